@@ -1,0 +1,19 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# qor_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable registered with ctest.  Tests run in a scratch
+# directory under the build tree and never touch the user's configuration.
+function(qor_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${QOR_BIN_DIR}")
+  set(work ${CMAKE_BINARY_DIR}/tests/work/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QOR_CONFIG_DIR=${work}/config;QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
+    TIMEOUT 300)
+endfunction()

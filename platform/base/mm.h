@@ -1,0 +1,64 @@
+/*
+** platform/base/mm.h  --  tagged memory handles with lock and reference counts
+**
+** A handle is a 32-bit id (slot index and a generation), so that it fits the
+** repository's 4-byte value slots and so that a freed handle used again is
+** caught instead of reaching reused memory.  A block is created with one
+** reference; `mm_decr_refc` frees it at zero.  Locks only count: blocks come
+** from the C heap and move only in `mm_resize`.
+**
+** Interface:  mm_alloc, mm_lock, mm_unlock, mm_resize, mm_get_size, mm_get_tag,
+**             mm_copy, mm_incr_refc, mm_decr_refc, mm_get_refc, mm_est_valide,
+**             mm_nb_blocs, mm_ptr
+** Raises:     ERR_HANDLE for a handle that is not live, ERR_MEMOIRE.
+*/
+#pragma once
+
+#include "platform/base/vqbs.h"
+
+/* A new block of `taille` bytes, cleared when `zero` is nonzero. */
+hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero);
+
+/* The block's address, valid until the next mm_resize of this handle. */
+void* mm_lock(contexte_module* ctx, hmem h);
+void mm_unlock(contexte_module* ctx, hmem h);
+
+/* The block's address without counting a lock (hot paths that do not hold it). */
+void* mm_ptr(contexte_module* ctx, hmem h);
+
+/* Resizes, keeping min(old, new) bytes; new bytes are zero. */
+void mm_resize(contexte_module* ctx, hmem h, size_t taille);
+
+size_t mm_get_size(contexte_module* ctx, hmem h);
+uint32_t mm_get_tag(contexte_module* ctx, hmem h);
+
+/* A new block (one reference) with the same tag and bytes. */
+hmem mm_copy(contexte_module* ctx, hmem h);
+
+void mm_incr_refc(contexte_module* ctx, hmem h);
+/* Drops one reference; frees the block at zero.  A null handle is ignored. */
+void mm_decr_refc(contexte_module* ctx, hmem h);
+uint32_t mm_get_refc(contexte_module* ctx, hmem h);
+
+/* 1 when `h` names a live block. */
+int mm_est_valide(hmem h);
+
+/* Live blocks, for leak checks in tests. */
+size_t mm_nb_blocs();
+
+/* Typed view of a locked block, unlocked at the end of the scope. */
+template <class T>
+class mm_verrou {
+public:
+    mm_verrou(contexte_module* ctx, hmem h) : ctx_(ctx), h_(h), p_(static_cast<T*>(mm_lock(ctx, h))) {}
+    ~mm_verrou() { if (h_) mm_unlock(ctx_, h_); }
+    mm_verrou(const mm_verrou&) = delete;
+    mm_verrou& operator=(const mm_verrou&) = delete;
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator[](size_t i) const { return p_[i]; }
+private:
+    contexte_module* ctx_;
+    hmem h_;
+    T* p_;
+};

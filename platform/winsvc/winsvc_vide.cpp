@@ -1,0 +1,1 @@
+// placeholder until the registry stand-in lands

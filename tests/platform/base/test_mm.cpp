@@ -1,0 +1,57 @@
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+int32_t code_de(auto&& f)
+{
+    try { f(); } catch (const erreur_qor& e) { return e.code; }
+    return 0;
+}
+
+TEST(MemoryHandles, FreedHandleUsedAgainOrFreedTwiceRaises)
+{
+    size_t avant = mm_nb_blocs();
+    hmem h = mm_alloc(ctx(), tag4("TEST"), 16, 1);
+    EXPECT_EQ(mm_get_tag(ctx(), h), tag4("TEST"));
+    mm_decr_refc(ctx(), h);
+    EXPECT_EQ(mm_nb_blocs(), avant);
+    EXPECT_EQ(code_de([&] { mm_lock(ctx(), h); }), ERR_HANDLE);
+    EXPECT_EQ(code_de([&] { mm_decr_refc(ctx(), h); }), ERR_HANDLE);
+    /* The slot comes back under a new generation: the stale handle stays dead. */
+    hmem h2 = mm_alloc(ctx(), tag4("TEST"), 4, 0);
+    EXPECT_NE(h2, h);
+    EXPECT_FALSE(mm_est_valide(h));
+    EXPECT_EQ(code_de([&] { mm_get_size(ctx(), h); }), ERR_HANDLE);
+    mm_decr_refc(ctx(), h2);
+    EXPECT_EQ(code_de([&] { mm_lock(ctx(), 0); }), ERR_HANDLE);
+}
+
+TEST(MemoryHandles, ReferencesResizeAndCopy)
+{
+    hmem h = mm_alloc(ctx(), tag4("TXT "), 4, 0);
+    std::memcpy(mm_lock(ctx(), h), "abc", 4);
+    mm_unlock(ctx(), h);
+    mm_incr_refc(ctx(), h);
+    mm_decr_refc(ctx(), h);
+    ASSERT_TRUE(mm_est_valide(h)) << "one reference left";
+    mm_resize(ctx(), h, 8);
+    EXPECT_EQ(mm_get_size(ctx(), h), 8u);
+    EXPECT_STREQ(static_cast<char*>(mm_ptr(ctx(), h)), "abc");
+    EXPECT_EQ(static_cast<char*>(mm_ptr(ctx(), h))[7], 0) << "grown bytes are zero";
+    hmem c = mm_copy(ctx(), h);
+    EXPECT_STREQ(static_cast<char*>(mm_ptr(ctx(), c)), "abc");
+    EXPECT_EQ(mm_get_tag(ctx(), c), tag4("TXT "));
+    mm_decr_refc(ctx(), h);
+    EXPECT_STREQ(static_cast<char*>(mm_ptr(ctx(), c)), "abc");
+    mm_decr_refc(ctx(), c);
+    mm_decr_refc(ctx(), 0); /* null is ignored */
+}
+
+} // namespace
