@@ -17,3 +17,18 @@ function(qor_test name)
     ENVIRONMENT "QOR_CONFIG_DIR=${work}/config;QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
     TIMEOUT 300)
 endfunction()
+
+# qor_tests_du_dossier(LIBS <targets...>)
+# Every test_*.cpp of the calling folder becomes one test executable named
+# after the folder and the file (tests/platform/base/test_vec.cpp ->
+# platform_base_test_vec), so that adding a test never edits a shared list.
+function(qor_tests_du_dossier)
+  cmake_parse_arguments(T "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB fichiers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefixe "${rel}")
+  foreach(f ${fichiers})
+    get_filename_component(base ${f} NAME_WE)
+    qor_test(${prefixe}_${base} SOURCES ${f} LIBS ${T_LIBS} ENV ${T_ENV})
+  endforeach()
+endfunction()
