@@ -263,6 +263,8 @@ void db_module_envoyer(db_module* m, db_commande* cmd);
 void db_module_appel_base(db_commande* cmd);
 void db_module_essayer(db_commande* cmd, const db_module_pfns_fn* fns);
 db_module* db_module_trouver(db_noyau* noyau, db_module_fn fn);
+/* Asks the database's module stack for the table of `tag` (command 10). */
+db_pfns* db_pfns_demander(db_contexte* bd, uint32_t tag, db_pfns* base);
 
 /* The RAM module: root of every stack. */
 void db_module_ram(db_commande* cmd);

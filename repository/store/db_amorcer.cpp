@@ -66,6 +66,7 @@ void classe_creer(db_contexte* bd, db_amorce* a, uint16_t no)
         t->nb_slots = d.nb_slots;
     }
     if (!t) db_erreur_ram(bd, DB_ERR_CLASSE, "no handler table for a built-in class", d.nom);
+    if (!t->cellules) t->cellules = bd->slots + db_classe_premiere_cellule(no);
     corps = db_brut<db_corps_classe>(bd, c);
     corps->pfns = t->h;
     t->flags &= uint16_t(~(DB_PF_DELTA | DB_PF_DELTA_HERITE));

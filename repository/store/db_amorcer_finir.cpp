@@ -40,6 +40,7 @@ bool descend_de(uint16_t no, uint16_t ancetre)
 }
 
 void bit_effacer(char* plan, uint32_t n) { plan[n >> 3] = char(plan[n >> 3] & ~(1 << (n & 7))); }
+void bit_poser(char* plan, uint32_t n) { plan[n >> 3] = char(plan[n >> 3] | (1 << (n & 7))); }
 
 /* 7a: inherited cells, the delta flag, default companions. */
 void cellules_et_compagnons(db_contexte* bd)
@@ -264,6 +265,17 @@ void db_noyau_classes_indexer(db_contexte* bd, db_amorce* a)
         c->hvec_slot_base = vb;
         c->hvec_slot_wam = vw;
         c->nb_slots_wam = uint16_t(wam.size());
+        /* The two lists were null when the presence planes were set. */
+        db_objet rec = db_brut<db_corps_dob>(bd, classe)->hlob;
+        db_pfns* tr = db_obj_pfns(bd, rec);
+        char* plan = static_cast<char*>(db_corps(bd, rec)) + tr->offset_bits;
+        uint32_t octets = db_pf_octets_plan(tr);
+        for (auto [v, s] : {std::pair{vb, slot_base}, std::pair{vw, slot_wam}}) {
+            if (!v) continue;
+            uint16_t seq = db_rec<db_corps_slot>(bd, s)->sequence;
+            bit_poser(plan, seq);
+            bit_poser(plan + octets, seq);
+        }
     }
     /* Descendants by name, case ignored.  The indexes over the engine's own
     ** collections (slots by sequence, classes and descendants by name) are

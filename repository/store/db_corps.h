@@ -197,3 +197,5 @@ inline T* db_rec(db_contexte* ctx, db_objet o) { return static_cast<T*>(db_recor
 /* Typed view of the object's own block (no resolution through versions). */
 template <class T>
 inline T* db_brut(const db_contexte* ctx, db_objet o) { return static_cast<T*>(db_corps(ctx, o)); }
+/* The body of a class (resolved through its versioned handle). */
+inline db_corps_classe* db_classe_corps(db_contexte* ctx, db_objet c) { return db_rec<db_corps_classe>(ctx, c); }

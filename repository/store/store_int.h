@@ -81,8 +81,6 @@ db_pfns* db_module_atomes(db_contexte* bd, uint32_t tag, db_pfns* base);
 db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base);
 db_pfns* db_module_etrangers(db_contexte* bd, uint32_t tag, db_pfns* base);
 
-/* Asks the database's module stack for the table of `tag` (command 10). */
-db_pfns* db_pfns_demander(db_contexte* bd, uint32_t tag, db_pfns* base);
 
 /* Raises RAM `code` with a text. */
 [[noreturn]] void db_erreur_ram(db_contexte* ctx, int32_t code, const char* a = nullptr, const char* b = nullptr);
@@ -102,8 +100,6 @@ inline uint16_t db_lire16(const void* corps, uint32_t off)
     return v;
 }
 
-/* The body of a class (resolved through its versioned handle). */
-inline db_corps_classe* db_classe_corps(db_contexte* ctx, db_objet c) { return db_rec<db_corps_classe>(ctx, c); }
 
 /* A plain vector's elements: its record (resolved), header word, start. */
 struct db_vec_vue {
