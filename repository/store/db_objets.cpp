@@ -70,7 +70,7 @@ DB_HANDLER(ob_taille_elem)
 DB_HANDLER(ob_to_str)
 {
     if (texte_len(a))
-        std::snprintf(texte_buf(a), texte_len(a), "<%s>", db_classe_nom(ctx, db_obj_pfns(ctx, obj)->classe));
+        std::snprintf(texte_buf(a), texte_len(a), "<%s>", db_classe_nom(ctx, db_obj_classe(ctx, obj)));
     return 0;
 }
 
