@@ -463,6 +463,22 @@ uint32_t db_enum_etat(db_contexte* ctx, db_objet e);
 /* An enumerator delivering nothing (an empty slot). */
 db_objet db_enum_vide(db_contexte* ctx, void* sortie);
 
+/* Procedures of the engine classes' computed slots (slot, object, output
+** cell): CLASS's hvec_instance, hvec_all_instance, hvec_all_anc,
+** hvec_all_desc and hvec_all_slot, OB's _class, TRANS's four chains of
+** changed objects and its read locks.  The slot argument may be 0 where the
+** procedure does not use it. */
+uint16_t db_calc_classe(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
+db_objet db_calc_instance(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
+db_objet db_calc_all_instance(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
+db_objet db_calc_all_anc(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
+db_objet db_calc_all_desc(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
+db_objet db_calc_all_slot(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
+db_objet db_calc_trans_chaine(db_contexte* ctx, db_objet slot, db_objet trans, void* sortie);
+db_objet db_calc_rlock(db_contexte* ctx, db_objet slot, db_objet trans, void* sortie);
+/* Orders two slot handles by sequence (no first slot: the uint16_t at arg->arg). */
+int db_slot_cmp_sequence(const void* a, const void* b, db_tri_arg* arg);
+
 /* Wait objects: the execution function receives the base-library wait
 ** commands (2 end, 8 step, 9 poll, 10 phase end) and may set the record's
 ** cancel indicator. */

@@ -213,16 +213,6 @@ DB_HANDLER(db_wait_pas_h);
 DB_HANDLER(db_wait_tester_h);
 DB_HANDLER(db_wait_fin_h);
 
-/* Computed-slot procedures of the engine's own classes. */
-uint16_t db_calc_classe(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
-db_objet db_calc_instance(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
-db_objet db_calc_all_instance(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
-db_objet db_calc_all_anc(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
-db_objet db_calc_all_desc(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
-db_objet db_calc_all_slot(db_contexte* ctx, db_objet slot, db_objet classe, void* sortie);
-db_objet db_calc_trans_chaine(db_contexte* ctx, db_objet slot, db_objet trans, void* sortie);
-db_objet db_calc_rlock(db_contexte* ctx, db_objet slot, db_objet trans, void* sortie);
-int db_slot_cmp_sequence(const void* a, const void* b, db_tri_arg* arg);
 /* An enumerator over the vector stored in `slot` of `obj` (read in place). */
 db_objet db_slot_vec_enum_brut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
 /* The stored value of a slot, read in place (no versioning, no handler). */
