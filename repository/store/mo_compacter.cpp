@@ -52,38 +52,32 @@ size_t places_trier(mo_tas* t)
     return n;
 }
 
-/* Unlinks the free block `id` from the stack or list it is on. */
+/* Unlinks the free block `id` from the stack it is on. */
 void libre_retirer(mo_tas* t, uint32_t id, uint32_t f)
 {
-    if (f <= t->thresh_len) {
-        uint32_t i = f / 4;
-        uint32_t* lien = &t->piles[i];
-        while (*lien != id) lien = &mo_entree(t, *lien)->user;
-        *lien = mo_entree(t, id)->user;
-        if (!t->piles[i]) t->bitmap[i >> 5] &= ~(1u << (i & 31));
-        return;
-    }
-    uint32_t* lien = &t->grande_liste;
+    bool grand = f > t->thresh_len;
+    uint32_t i = grand ? mo_grand_index(t, f) : f / 4;
+    uint32_t* piles = grand ? t->grands : t->piles;
+    uint32_t* lien = &piles[i];
     while (*lien != id) lien = &mo_entree(t, *lien)->user;
     *lien = mo_entree(t, id)->user;
+    if (!piles[i]) {
+        if (grand) mo_grand_demarquer(t, i);
+        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
+    }
 }
 
-/* The first free block (stacks ascending, then the large list) that takes
-** at least the highest packed block `plus_haut`, or 0. */
-uint32_t libre_candidat(mo_tas* t, uint32_t plus_haut, uint32_t depuis)
+/* The first free block, in the order stacks then large list, that takes at
+** least the highest packed block `plus_haut`, or 0.  Blocks of one stack
+** all have its size: only its top needs looking at. */
+uint32_t libre_candidat(mo_tas* t, uint32_t plus_haut)
 {
-    uint32_t dernier = t->thresh_len / 4;
-    for (uint32_t i = std::max(depuis, plus_haut / 4); i <= dernier; ++i) {
-        uint32_t mot = t->bitmap[i >> 5] >> (i & 31);
-        if (!mot) {
-            i |= 31;   /* the rest of this word is empty */
-            continue;
-        }
-        if (t->piles[i]) return t->piles[i];
+    if (plus_haut <= t->thresh_len) {
+        uint32_t i = mo_bits_chercher(t->bitmap, t->nb_udint_bits, plus_haut / 4, t->thresh_len / 4);
+        if (i != ~0u) return t->piles[i];
     }
-    for (uint32_t id = t->grande_liste; id; id = mo_entree(t, id)->user)
-        if ((mo_entree(t, id)->taille >> 8) >= plus_haut) return id;
-    return 0;
+    uint32_t j = mo_grand_chercher(t, plus_haut > t->thresh_len ? mo_grand_index(t, plus_haut) : 1);
+    return j != ~0u ? t->grands[j] : 0;
 }
 
 /* Moves the chunk's packed blocks (ids in `v`, `m` of them, packed from
@@ -92,7 +86,7 @@ uint32_t libre_candidat(mo_tas* t, uint32_t plus_haut, uint32_t depuis)
 uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
 {
     while (m && used) {
-        uint32_t candidat = libre_candidat(t, v[m - 1].r, 0);
+        uint32_t candidat = libre_candidat(t, v[m - 1].r);
         if (!candidat) break;
         mo_bloc* f_e = mo_entree(t, candidat);
         uint32_t f = f_e->taille >> 8;
@@ -123,9 +117,11 @@ uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
 
 void mo_compacter(mo_tas* t)
 {
+    t->nb_bytes_liberes = 0;
     std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
     std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
-    t->grande_liste = 0;
+    std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
+    std::memset(t->bitmap_grands, 0, (t->nb_mots_grands + mo_nb_mots_resume(t)) * sizeof(uint32_t));
 
     size_t n = places_trier(t);
     place* v = static_cast<place*>(t->tampon_tri);

@@ -55,7 +55,8 @@ void mo_stat_print(mo_tas* t, int synopsis, int used, int libre)
         for (uint32_t i = 0; i <= t->thresh_len / 4; ++i)
             for (uint32_t id = t->piles[i]; id; id = mo_entree(t, id)->user)
                 err_print(ctx, "  %4ld : 0x%08lx %lu\n", n++, (unsigned long)id, (unsigned long)mo_taille(t, id));
-        for (uint32_t id = t->grande_liste; id; id = mo_entree(t, id)->user)
-            err_print(ctx, "  %4ld : 0x%08lx %lu\n", n++, (unsigned long)id, (unsigned long)mo_taille(t, id));
+        for (uint32_t j = 1; j <= (t->chunk_len - t->thresh_len) / 4; ++j)
+            for (uint32_t id = t->grands[j]; id; id = mo_entree(t, id)->user)
+                err_print(ctx, "  %4ld : 0x%08lx %lu\n", n++, (unsigned long)id, (unsigned long)mo_taille(t, id));
     }
 }

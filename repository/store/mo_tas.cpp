@@ -51,46 +51,6 @@ void bloc_maitre_ajouter(mo_tas* t)
     }
 }
 
-/* Pops the free stack `i` (its top). */
-uint32_t pile_depiler(mo_tas* t, uint32_t i)
-{
-    uint32_t id = t->piles[i];
-    t->piles[i] = mo_entree(t, id)->user;
-    if (!t->piles[i]) t->bitmap[i >> 5] &= ~(1u << (i & 31));
-    return id;
-}
-
-/* First non-empty stack with index at least `i`, or 0. */
-uint32_t pile_chercher(const mo_tas* t, uint32_t i)
-{
-    uint32_t dernier = t->thresh_len / 4;
-    if (i > dernier) return 0;
-    uint32_t mot = i >> 5;
-    uint32_t bits = t->bitmap[mot] & (~0u << (i & 31));
-    while (!bits) {
-        if (++mot >= t->nb_udint_bits) return 0;
-        bits = t->bitmap[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : 0;
-}
-
-/* Takes the first block of the large list holding at least `r` bytes. */
-uint32_t grande_liste_prendre(mo_tas* t, uint32_t r)
-{
-    uint32_t* lien = &t->grande_liste;
-    while (*lien) {
-        mo_bloc* e = mo_entree(t, *lien);
-        if ((e->taille >> 8) >= r) {
-            uint32_t id = *lien;
-            *lien = e->user;
-            return id;
-        }
-        lien = &e->user;
-    }
-    return 0;
-}
-
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
@@ -98,14 +58,21 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
     if (r <= t->thresh_len) {
         uint32_t i = r / 4;
         if (t->piles[i]) {
-            id = pile_depiler(t, i);
+            id = mo_pile_depiler(t, i, false);
             ++t->tot_hit;
-        } else if (uint32_t j = pile_chercher(t, (r + t->offset_len) / 4)) {
-            id = pile_depiler(t, j);
-            ++t->tot_hit_near;
+        } else {
+            uint32_t j = mo_bits_chercher(t->bitmap, t->nb_udint_bits, (r + t->offset_len) / 4, t->thresh_len / 4);
+            if (j != ~0u) {
+                id = mo_pile_depiler(t, j, false);
+                ++t->tot_hit_near;
+            }
         }
     }
-    if (!id) id = grande_liste_prendre(t, r);
+    if (!id) {
+        /* The first block of the large list that holds r bytes. */
+        uint32_t j = mo_grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
+        if (j != ~0u) id = mo_pile_depiler(t, j, true);
+    }
     if (!id) return 0;
     uint32_t f = mo_entree(t, id)->taille >> 8;
     if (f > r) {
@@ -131,7 +98,7 @@ bool compactage_du(const mo_tas* t)
     uint64_t total = uint64_t(t->tot_chunk) * t->chunk_len;
     uint64_t occupe = t->nb_bytes_alloc - t->nb_bytes_gros;
     if (occupe >= total) return false;
-    return (total - occupe) * 100 / total >= t->pct_free;
+    return (total - occupe) * 100 / total >= t->pct_free && t->nb_bytes_liberes * 100 / total >= t->pct_free;
 }
 
 void chunk_ajouter(mo_tas* t)
@@ -186,6 +153,64 @@ void gros_liberer(mo_tas* t, void* data)
 
 } // namespace
 
+uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    if (mot >= nb_mots) return ~0u;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    while (!bits) {
+        if (++mot >= nb_mots) return ~0u;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand)
+{
+    uint32_t* piles = grand ? t->grands : t->piles;
+    uint32_t id = piles[i];
+    piles[i] = mo_entree(t, id)->user;
+    if (!piles[i]) {
+        if (grand) mo_grand_demarquer(t, i);
+        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
+    }
+    return id;
+}
+
+void mo_grand_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap_grands[mot] |= 1u << (i & 31);
+    t->resume_grands[mot >> 5] |= 1u << (mot & 31);
+}
+
+void mo_grand_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap_grands[mot] &= ~(1u << (i & 31));
+    if (!t->bitmap_grands[mot]) t->resume_grands[mot >> 5] &= ~(1u << (mot & 31));
+}
+
+/* Two levels: the rest of j's word, then the summary finds the next
+** non-empty word without scanning the empty ones. */
+uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
+{
+    uint32_t dernier = mo_grand_dernier(t);
+    if (j > dernier) return ~0u;
+    uint32_t mot = j >> 5;
+    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
+    if (!bits) {
+        uint32_t m = mo_bits_chercher(t->resume_grands, mo_nb_mots_resume(t), mot + 1, t->nb_mots_grands - 1);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = t->bitmap_grands[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
 uint32_t mo_entree_prendre(mo_tas* t)
 {
     if (!t->libres) bloc_maitre_ajouter(t);
@@ -213,17 +238,15 @@ void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
 {
     mo_bloc* e = mo_entree(t, id);
     e->taille = r << 8;
-    if (r <= t->thresh_len) {
-        uint32_t i = r / 4;
-        if (!t->piles[i]) t->bitmap[i >> 5] |= 1u << (i & 31);
-        e->user = t->piles[i];
-        t->piles[i] = id;
-        return;
+    bool grand = r > t->thresh_len;
+    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
+    uint32_t* piles = grand ? t->grands : t->piles;
+    if (!piles[i]) {
+        if (grand) mo_grand_marquer(t, i);
+        else t->bitmap[i >> 5] |= 1u << (i & 31);
     }
-    uint32_t* lien = &t->grande_liste;
-    while (*lien && (mo_entree(t, *lien)->taille >> 8) < r) lien = &mo_entree(t, *lien)->user;
-    e->user = *lien;
-    *lien = id;
+    e->user = piles[i];
+    piles[i] = id;
 }
 
 mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
@@ -245,12 +268,18 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     t->chunk_len = chunk_len & ~3u;
     t->pct_free = pct_free;
     t->compactage = 1;
+    t->nb_mots_grands = mo_grand_dernier(t) / 32 + 1;
     try {
+        t->h_grands = mm_alloc(ctx, tag4("MO_2"), (mo_grand_dernier(t) + 1) * sizeof(uint32_t), 1);
+        t->h_bitmap_grands =
+            mm_alloc(ctx, tag4("MO_3"), (t->nb_mots_grands + t->nb_mots_grands / 32 + 1) * sizeof(uint32_t), 1);
         t->h_piles = mm_alloc(ctx, tag4("MO_2"), (t->thresh_len / 4 + 1) * sizeof(uint32_t), 1);
         t->h_bitmap = mm_alloc(ctx, tag4("MO_3"), t->nb_udint_bits * sizeof(uint32_t), 1);
         t->h_maitres = mm_alloc(ctx, tag4("MO_4"), size_t(nb_sub) * sizeof(mo_bloc_maitre), 1);
         t->h_tampon_tri = mm_alloc(ctx, tag4("MO_5"), t->chunk_len, 0);
     } catch (...) {
+        mm_decr_refc(ctx, t->h_grands);
+        mm_decr_refc(ctx, t->h_bitmap_grands);
         mm_decr_refc(ctx, t->h_piles);
         mm_decr_refc(ctx, t->h_bitmap);
         mm_decr_refc(ctx, t->h_maitres);
@@ -261,6 +290,9 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     t->bitmap = static_cast<uint32_t*>(verrouiller(ctx, t->h_bitmap));
     t->maitres = static_cast<mo_bloc_maitre*>(verrouiller(ctx, t->h_maitres));
     t->tampon_tri = verrouiller(ctx, t->h_tampon_tri);
+    t->grands = static_cast<uint32_t*>(verrouiller(ctx, t->h_grands));
+    t->bitmap_grands = static_cast<uint32_t*>(verrouiller(ctx, t->h_bitmap_grands));
+    t->resume_grands = t->bitmap_grands + t->nb_mots_grands;
     t->taille_tampon_tri = t->chunk_len;
     return t;
 }
@@ -286,6 +318,8 @@ void mo_tas_detruire(mo_tas* t)
     mm_decr_refc(ctx, t->h_bitmap);
     mm_decr_refc(ctx, t->h_maitres);
     mm_decr_refc(ctx, t->h_tampon_tri);
+    mm_decr_refc(ctx, t->h_grands);
+    mm_decr_refc(ctx, t->h_bitmap_grands);
     mm_decr_refc(ctx, t->h_self);
 }
 
@@ -343,6 +377,7 @@ void mo_free(mo_tas* t, uint32_t id)
         mo_entree_rendre(t, id);
     } else if (r <= t->chunk_len) {
         mo_libre_pousser(t, id, r);
+        t->nb_bytes_liberes += r;
     } else {
         gros_liberer(t, e->data);
         mo_entree_rendre(t, id);
@@ -432,12 +467,6 @@ void mo_marques_effacer(mo_tas* t)
         for (uint32_t i = 0; i < t->nb_in_sub; ++i)
             if (e[i].taille & MO_ALLOUE) e[i].taille &= ~0xFEu;
     }
-}
-
-int mo_est_vivant(const mo_tas* t, uint32_t id)
-{
-    if (!id || (id >> t->nb_bits) >= t->nb_sub_cur) return 0;
-    return (mo_entree(t, id)->taille & MO_ALLOUE) ? 1 : 0;
 }
 
 void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)

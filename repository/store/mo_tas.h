@@ -66,7 +66,13 @@ struct mo_tas {
     uint32_t nb_udint_bits;
     uint32_t* bitmap;            /* "MO_3" */
     uint32_t* piles;             /* "MO_2": thresh_len / 4 + 1 heads */
-    uint32_t grande_liste;       /* free blocks above thresh_len, ascending size */
+    /* Free blocks above thresh_len (the large list, ascending size): one
+    ** stack per rounded size up to chunk_len and a bitmap of the non-empty
+    ** ones, so that the first fit is a bitmap scan, not a walk. */
+    uint32_t* grands;            /* (chunk_len - thresh_len) / 4 + 1 heads */
+    uint32_t* bitmap_grands;
+    uint32_t nb_mots_grands;
+    uint32_t* resume_grands;     /* bit k: word k of bitmap_grands is not 0 */
     uint32_t nb_sub;
     uint32_t nb_sub_cur;
     uint32_t nb_in_sub;
@@ -86,7 +92,12 @@ struct mo_tas {
     /* Bytes held by blocks of their own (above chunk_len): kept apart so
     ** that the compaction test measures the chunks only. */
     uint64_t nb_bytes_gros;
-    hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri;
+    /* Bytes freed into the chunks since the last compaction: compaction is
+    ** due again only once a share of the chunks has been freed since, so
+    ** that a run of requests that free space cannot reuse (a growing
+    ** vector) does not compact the whole heap at every request. */
+    uint64_t nb_bytes_liberes;
+    hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri, h_grands, h_bitmap_grands;
 };
 
 /* A chunk: a base-library block ("MO_8") whose data area follows the header. */
@@ -150,4 +161,8 @@ inline void* mo_data(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)
 inline uint32_t mo_taille(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->taille >> 8; }
 
 /* 1 when `id` names an allocated entry of the heap (never raises). */
-int mo_est_vivant(const mo_tas* tas, uint32_t id);
+inline int mo_est_vivant(const mo_tas* tas, uint32_t id)
+{
+    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return 0;
+    return (mo_entree(tas, id)->taille & MO_ALLOUE) ? 1 : 0;
+}

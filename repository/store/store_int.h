@@ -20,6 +20,20 @@ void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r);
 
 inline char* mo_chunk_data(mo_chunk* c) { return reinterpret_cast<char*>(c) + sizeof(mo_chunk); }
 
+/* First set bit at index `i` or above, up to `dernier`; ~0u when none. */
+uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier);
+/* The large list's stack of rounded size r (above thresh_len). */
+inline uint32_t mo_grand_index(const mo_tas* t, uint32_t r) { return (r - t->thresh_len) / 4; }
+inline uint32_t mo_grand_dernier(const mo_tas* t) { return (t->chunk_len - t->thresh_len) / 4; }
+/* Takes the top of stack `i` of the free stacks (grand: of the large list). */
+uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand);
+/* The large list's bitmap: mark stack i (non-empty) or unmark it, and the
+** first non-empty stack at index j or above (~0u when none). */
+void mo_grand_marquer(mo_tas* t, uint32_t i);
+void mo_grand_demarquer(mo_tas* t, uint32_t i);
+uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j);
+inline uint32_t mo_nb_mots_resume(const mo_tas* t) { return t->nb_mots_grands / 32 + 1; }
+
 /* ---- engine kernel ---- */
 
 #include "repository/store/db.h"

@@ -113,6 +113,22 @@ TEST(MoTas, LargeRequestsNeverTouchTheChunks)
     EXPECT_EQ(h.t->tot_chunk, 0u);
 }
 
+TEST(MoTas, LargeFreeBlocksAreTakenBestFitNewestFirst)
+{
+    Tas h(64, 1024, 20, 4, 4);
+    uint32_t b100 = mo_alloc(h.t, 100, 0), g1 = mo_alloc(h.t, 4, 0);
+    uint32_t b200 = mo_alloc(h.t, 200, 0), g2 = mo_alloc(h.t, 4, 0);
+    uint32_t c200 = mo_alloc(h.t, 200, 0), g3 = mo_alloc(h.t, 4, 0);
+    (void)g1, (void)g2, (void)g3;
+    mo_free(h.t, b200);
+    mo_free(h.t, c200);
+    mo_free(h.t, b100);
+    EXPECT_EQ(mo_alloc(h.t, 150, 0), c200) << "the smallest block that fits, the last freed of its size";
+    EXPECT_NE(h.t->piles[48 / 4], 0u) << "its 48-byte remainder is on the stacks";
+    EXPECT_EQ(mo_alloc(h.t, 90, 0), b100);
+    EXPECT_EQ(mo_alloc(h.t, 200, 0), b200);
+}
+
 TEST(MoTas, ResizeKeepsTheHandleAndTheBytes)
 {
     Tas h;
