@@ -21,7 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <array>
 #include <unordered_map>
 
 mc_valeur mc_valeur_par_defaut(meta_tc type)
@@ -291,20 +291,28 @@ private:
                                 {MC_attr_calc, "numero", false}, {MC_type, "define", false},
                                 {MC_type, "type_oracle", false}};
         for (const regle& rg : regles) {
-            std::map<int64_t, std::vector<size_t>> vus;
+            /* by number, the first record seen under each tool bit */
+            std::unordered_map<int64_t, std::array<int32_t, 16>> vus;
             for (size_t i = 0; i < m_.tables[rg.table].size(); ++i) {
                 const mc_record& r = m_.tables[rg.table][i];
                 int64_t n = champ(rg.table, r, rg.champ).entier;
-                for (size_t j : vus[n]) {
-                    const mc_record& a = m_.tables[rg.table][j];
-                    if (rg.par_outil && !(masque(rg.table, r) & masque(rg.table, a))) continue;
-                    faute(r.fichier, r.ligne,
-                          std::string(rg.champ) + " " + std::to_string(n) + " of " +
-                              meta_schema_classes()[rg.table].nom + " '" + r.label + "' is already that of '" + a.label +
-                              "' (" + lieu(a.fichier, a.ligne) + ")");
-                    break;
+                uint32_t bits = rg.par_outil ? masque(rg.table, r) : 1;
+                auto [it, nouveau] = vus.try_emplace(n);
+                if (nouveau) it->second.fill(-1);
+                bool signale = false;
+                for (int b = 0; b < 16; ++b) {
+                    if (!(bits >> b & 1)) continue;
+                    int32_t& premier = it->second[b];
+                    if (premier >= 0 && !signale) {
+                        const mc_record& a = m_.tables[rg.table][premier];
+                        faute(r.fichier, r.ligne,
+                              std::string(rg.champ) + " " + std::to_string(n) + " of " +
+                                  meta_schema_classes()[rg.table].nom + " '" + r.label + "' is already that of '" +
+                                  a.label + "' (" + lieu(a.fichier, a.ligne) + ")");
+                        signale = true;
+                    }
+                    if (premier < 0) premier = int32_t(i);
                 }
-                vus[n].push_back(i);
             }
         }
     }
