@@ -24,12 +24,12 @@
 
 /* Entry `index` of string list `liste` into `tampon`; the number of bytes
 ** copied (0 for an empty or missing entry). */
-int sys_get_str_ind2(contexte_module* ctx,
-                     void* module,        /* null: the main program */
-                     char* tampon,        /* receives the text, zero-ended */
-                     size_t taille,       /* size of tampon in bytes */
-                     uint32_t liste,
-                     uint32_t index);
+int sys_get_str_ind2(contexte_module* ctx,  /* the caller's context, for errors */
+                     void* module,          /* whose resources: null for the main program */
+                     char* tampon,          /* receives the text, zero-ended */
+                     size_t taille,         /* size of tampon in bytes */
+                     uint32_t liste,        /* the list's number */
+                     uint32_t index);       /* the entry, from 0 */
 
 /* Number of entries of list `liste`, empty ones included; 0 for a missing list. */
 uint32_t sys_get_str_nb2(contexte_module* ctx, void* module, uint32_t liste);
@@ -41,11 +41,11 @@ hmem sys_get_str_all2(contexte_module* ctx, void* module, uint32_t liste);
 
 /* String-table entry `id` into `tampon`; the number of bytes copied (0 for an
 ** empty or missing entry). */
-int sys_get_str2(contexte_module* ctx,
-                 void* module,            /* null: the main program */
-                 char* tampon,            /* receives the text, zero-ended */
-                 size_t taille,           /* size of tampon in bytes */
-                 uint32_t id);
+int sys_get_str2(contexte_module* ctx,      /* the caller's context, for errors */
+                 void* module,              /* whose resources: null for the main program */
+                 char* tampon,              /* receives the text, zero-ended */
+                 size_t taille,             /* size of tampon in bytes */
+                 uint32_t id);              /* the entry's number */
 
 /* Text resource `id` (type 3000) as a memory block (tag "TEXT", one
 ** reference) holding exactly the resource's bytes, with no terminator added:

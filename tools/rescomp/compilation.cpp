@@ -87,8 +87,9 @@ compilation compiler_sources(const std::vector<std::string>& fichiers)
 {
     compilation c;
     for (const std::string& f : fichiers) {
+        std::error_code ec;
         std::ifstream in(f, std::ios::binary);
-        if (!in) throw erreur_source({f, 0, 0}, "cannot read the source");
+        if (!std::filesystem::is_regular_file(f, ec) || !in) throw erreur_source({f, 0, 0}, "cannot read the source");
         std::ostringstream tout;
         tout << in.rdbuf();
         c.sources.push_back(f);
