@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint32_t PAS_DEFAUT = 16;
 constexpr uint32_t OCTETS_MIN_BLOC = 64;
+constexpr uint32_t OCTETS_MAX_BLOC = 1u << 20;
 
 /* Makes room for `total` rows: chunk table and chunks. */
 void assurer(contexte_module* ctx, vec_tete* t, uint64_t total)
@@ -125,6 +126,7 @@ hmem vec_allouer(contexte_module* ctx, hmem* vec, uint32_t nb, uint32_t taille_l
     t->taille = taille_ligne;
     uint32_t par_bloc = pas ? pas : PAS_DEFAUT;
     if (uint64_t(par_bloc) * taille_ligne < OCTETS_MIN_BLOC) par_bloc = (OCTETS_MIN_BLOC + taille_ligne - 1) / taille_ligne;
+    if (uint64_t(par_bloc) * taille_ligne > OCTETS_MAX_BLOC) par_bloc = std::max(1u, OCTETS_MAX_BLOC / taille_ligne);
     t->par_bloc = par_bloc;
     t->pas_table = pas_table ? pas_table : 4;
     try {

@@ -29,7 +29,7 @@ using vec_comparer = int (*)(const void* a, const void* b);
 /* ---- life ------------------------------------------------------------- */
 
 /* A new vector of `nb` zeroed rows of `taille_ligne` bytes, stored in chunks
-** of `pas` rows (0: 16; small chunks are widened to 64 bytes), with
+** of `pas` rows (0: 16; a chunk is kept between 64 bytes and 1 MiB), with
 ** `pas_table` chunk slots added at a time.  Written to *vec when given;
 ** also returned. */
 hmem vec_allouer(contexte_module* ctx, hmem* vec,
