@@ -18,9 +18,9 @@
 **
 ** Interface:  meta_<table> records (meta_attr, meta_comp, ...), meta_vec,
 **             meta_procedure, meta_modele, meta_desc_table, meta_source,
-**             meta_image_charger, meta_image_verrouiller, meta_image_liberer,
-**             meta_ptr_base, meta_ind_base, meta_is_good_pm, meta_table_de,
-**             meta_map, meta_records, meta_classe_de
+**             meta_source_module, meta_image_charger, meta_image_verrouiller,
+**             meta_image_liberer, meta_ptr_base, meta_ind_base, meta_is_good_pm,
+**             meta_table_de, meta_map, meta_records, meta_classe_de
 ** Raises:     code 0 with the reason as first argument when an image cannot be
 **             loaded (missing resource, bad magic, broken layout or reference).
 */
@@ -140,6 +140,10 @@ struct meta_modele {
 ** 1000, id) and answers nonzero, or answers 0 when there is none.  The bytes
 ** need only live until the call returns to the loader. */
 using meta_source = int (*)(void* arg, uint32_t id, const void** octets, size_t* taille);
+
+/* The source of the calling program: the resources of `arg`, a
+** contexte_module*, in the module that context reads (null: the main program). */
+int meta_source_module(void* arg, uint32_t id, const void** octets, size_t* taille);
 
 /* Copies resource `id` (the header) and the table resources id + 1 to id + 42
 ** that the header gives a size, puts them in host order and checks them.

@@ -6,13 +6,14 @@
 ** is kept, so that the lock step and every later lookup can trust it; a
 ** failed load leaves nothing behind.
 **
-** Interface (meta_image.h):  meta_image_charger, meta_image_liberer
-** Calls:  platform/base (mm, erreur), meta_image_format.cpp
+** Interface (meta_image.h):  meta_image_charger, meta_image_liberer, meta_source_module
+** Calls:  platform/base (mm, erreur, res), meta_image_format.cpp
 */
 #include "repository/store/meta_image.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "platform/base/res.h"
 
 #include <string>
 
@@ -51,6 +52,16 @@ void liberer_bloc(contexte_module* ctx, hmem h)
 }
 
 } // namespace
+
+int meta_source_module(void* arg, uint32_t id, const void** octets, size_t* taille)
+{
+    contexte_module* ctx = static_cast<contexte_module*>(arg);
+    const res_entree* r = res_trouver(ctx, ctx->module, META_TYPE_RESSOURCE, id);
+    if (!r) return 0;
+    *octets = r->octets;
+    *taille = r->taille;
+    return 1;
+}
 
 meta_modele* meta_image_charger(contexte_module* ctx, meta_source source, void* arg, uint32_t id)
 {

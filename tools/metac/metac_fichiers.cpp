@@ -1,7 +1,8 @@
 /*
 ** tools/metac/metac_fichiers.cpp  --  the image as one file per resource in a folder
 **
-** The compiler always writes all 43 files, empty ones included, so that the
+** The compiler always writes all 43 files, empty ones included, and beside
+** them the resource source that lists them for tools/rescomp, so that the
 ** build knows its outputs in advance; each goes to a temporary name first and
 ** is renamed over the old one.
 **
@@ -26,25 +27,36 @@ std::string faute_systeme(const std::string& quoi, const std::string& chemin)
     return quoi + " " + chemin + ": " + std::strerror(errno);
 }
 
+std::string ecrire_fichier(const std::string& chemin, const uint8_t* octets, size_t taille)
+{
+    std::string temporaire = chemin + ".tmp" + std::to_string(getpid());
+    std::FILE* f = std::fopen(temporaire.c_str(), "wb");
+    if (!f) return faute_systeme("cannot create", temporaire);
+    bool ok = (!taille || std::fwrite(octets, 1, taille, f) == taille) && std::fflush(f) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temporaire.c_str(), chemin.c_str()) != 0) {
+        std::string t = faute_systeme("cannot write", chemin);
+        std::remove(temporaire.c_str());
+        return t;
+    }
+    return {};
+}
+
 } // namespace
 
 std::string mc_ecrire_repertoire(const std::string& repertoire, const mc_image& image)
 {
+    std::string qrs = "# The meta-model image, written by metac: resources of type 1000.\n";
     for (int r = 0; r < META_NB_RESSOURCES; ++r) {
-        std::string chemin = repertoire + "/" + mc_nom_fichier(META_ID_IMAGE + uint32_t(r));
-        std::string temporaire = chemin + ".tmp" + std::to_string(getpid());
-        std::FILE* f = std::fopen(temporaire.c_str(), "wb");
-        if (!f) return faute_systeme("cannot create", temporaire);
+        uint32_t id = META_ID_IMAGE + uint32_t(r);
         const std::vector<uint8_t>& o = image.res[r];
-        bool ok = (o.empty() || std::fwrite(o.data(), 1, o.size(), f) == o.size()) && std::fflush(f) == 0;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok || std::rename(temporaire.c_str(), chemin.c_str()) != 0) {
-            std::string t = faute_systeme("cannot write", chemin);
-            std::remove(temporaire.c_str());
-            return t;
-        }
+        std::string faute = ecrire_fichier(repertoire + "/" + mc_nom_fichier(id), o.data(), o.size());
+        if (!faute.empty()) return faute;
+        qrs += "binary " + std::to_string(META_TYPE_RESSOURCE) + " " + std::to_string(id) + " \"" + mc_nom_fichier(id) +
+               "\"\n";
     }
-    return {};
+    return ecrire_fichier(repertoire + "/" + MC_SOURCE_RESSOURCES, reinterpret_cast<const uint8_t*>(qrs.data()),
+                          qrs.size());
 }
 
 std::string mc_lire_repertoire(const std::string& repertoire, mc_image& image)

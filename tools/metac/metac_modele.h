@@ -86,7 +86,9 @@ std::string mc_decoder_image(const mc_image& image, mc_modele& m);
 /* The text of a model: reading it back gives the same model. */
 std::string mc_imprimer(const mc_modele& m);
 
-/* Image files: one per resource, named mc_nom_fichier(id) in a folder. */
+/* Image files: one per resource, named mc_nom_fichier(id) in a folder, and
+** the resource source MC_SOURCE_RESSOURCES that embeds them. */
+constexpr const char* MC_SOURCE_RESSOURCES = "meta_image.qrs";
 std::string mc_nom_fichier(uint32_t id);
 std::string mc_ecrire_repertoire(const std::string& repertoire, const mc_image& image);
 std::string mc_lire_repertoire(const std::string& repertoire, mc_image& image);
