@@ -44,7 +44,7 @@ int chiffre_hex(char c)
 
 class lexeur {
 public:
-    lexeur(const mc_source& s, mc_erreurs& e) : src_(s), err_(e) {}
+    lexeur(const mc_source& s, int fichier, mc_erreurs& e) : src_(s), err_(e), fichier_(fichier) {}
 
     jeton suivant()
     {
@@ -100,16 +100,17 @@ private:
                 j.t += char(chiffre_hex(t[pos_]) * 16 + chiffre_hex(t[pos_ + 1]));
                 pos_ += 2;
             } else {
-                err_.ajouter(src_.nom, ligne_, std::string("unknown escape \\") + e + " in a quoted text");
+                err_.ajouter(src_.nom, ligne_, std::string("unknown escape \\") + e + " in a quoted text", fichier_);
             }
         }
-        if (pos_ >= t.size() || t[pos_] != '"') err_.ajouter(src_.nom, j.ligne, "quoted text not closed on its line");
+        if (pos_ >= t.size() || t[pos_] != '"') err_.ajouter(src_.nom, j.ligne, "quoted text not closed on its line", fichier_);
         else ++pos_;
         return j;
     }
 
     const mc_source& src_;
     mc_erreurs& err_;
+    int fichier_;
     size_t pos_ = 0;
     int ligne_ = 1;
 };
@@ -117,7 +118,7 @@ private:
 class analyseur {
 public:
     analyseur(const mc_source& s, int fichier, std::vector<mc_decl>& d, mc_erreurs& e)
-        : src_(s), fichier_(fichier), decls_(d), err_(e), lex_(s, e)
+        : src_(s), fichier_(fichier), decls_(d), err_(e), lex_(s, fichier, e)
     {
         j_ = lex_.suivant();
         suivant_ = lex_.suivant();
@@ -139,7 +140,7 @@ private:
 
     bool faute(int ligne, const std::string& t)
     {
-        err_.ajouter(src_.nom, ligne, t);
+        err_.ajouter(src_.nom, ligne, t, fichier_);
         return false;
     }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /* One field of one record.  Which members count depends on the field's type. */
@@ -54,11 +55,14 @@ std::string mc_nom_par_defaut(const std::string& label);
 /* 1 when `t` can stand in the text as a bare word (a label or a text without quotes). */
 bool mc_est_mot(const std::string& t);
 
-/* Messages "file:line: text", in the order found. */
+/* Messages "file:line: text"; mc_lire_sources leaves them in the order of
+** the files, then of the lines. */
 struct mc_erreurs {
     std::vector<std::string> messages;
+    std::vector<std::pair<int, int>> ou;   /* (file index or -1, line) of each message */
     void ajouter(const mc_modele& m, int fichier, int ligne, const std::string& texte);
-    void ajouter(const std::string& fichier, int ligne, const std::string& texte);
+    void ajouter(const std::string& fichier, int ligne, const std::string& texte, int index_fichier = -1);
+    void trier();
     bool vide() const { return messages.empty(); }
 };
 

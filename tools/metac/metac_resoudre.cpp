@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -47,14 +48,31 @@ bool mc_est_mot(const std::string& t)
     return true;
 }
 
-void mc_erreurs::ajouter(const std::string& fichier, int ligne, const std::string& texte)
+void mc_erreurs::ajouter(const std::string& fichier, int ligne, const std::string& texte, int index_fichier)
 {
     messages.push_back(fichier + ":" + std::to_string(ligne) + ": " + texte);
+    ou.emplace_back(index_fichier, ligne);
 }
 
 void mc_erreurs::ajouter(const mc_modele& m, int fichier, int ligne, const std::string& texte)
 {
-    ajouter(fichier >= 0 && fichier < int(m.fichiers.size()) ? m.fichiers[fichier] : std::string("?"), ligne, texte);
+    ajouter(fichier >= 0 && fichier < int(m.fichiers.size()) ? m.fichiers[fichier] : std::string("?"), ligne, texte,
+            fichier);
+}
+
+void mc_erreurs::trier()
+{
+    std::vector<size_t> ordre(messages.size());
+    for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    std::stable_sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) { return ou[a] < ou[b]; });
+    std::vector<std::string> m;
+    std::vector<std::pair<int, int>> o;
+    for (size_t i : ordre) {
+        m.push_back(messages[i]);
+        o.push_back(ou[i]);
+    }
+    messages = std::move(m);
+    ou = std::move(o);
 }
 
 namespace {
@@ -368,5 +386,6 @@ bool mc_lire_sources(const std::vector<mc_source>& sources, mc_modele& m, mc_err
         mc_analyser(s, int(m.fichiers.size()) - 1, decls, err);
     }
     resolveur(m, err).resoudre(decls);
+    err.trier();
     return err.vide();
 }

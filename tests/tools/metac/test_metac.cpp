@@ -182,13 +182,13 @@ TEST(Metac, RefusesFaultsWithTheirLine)
     for (const cas& c : cas_) EXPECT_NE(compiler_faute(c.source).find(c.attendu), std::string::npos)
         << "source: " << c.source << "\ngot: " << compiler_faute(c.source);
 
-    /* Every fault is reported, not just the first; the file is named. */
+    /* Every fault is reported, not just the first, in the order of the files and lines. */
     mc_image img;
     mc_erreurs err;
     EXPECT_FALSE(compiler({{"a.meta", "proc p\n"}, {"b.meta", "attr x { pmtype=T }\nfoo y\n"}}, img, err));
     ASSERT_EQ(err.messages.size(), 2u);
-    EXPECT_EQ(err.messages[0], "b.meta:2: no table is named 'foo'");
-    EXPECT_EQ(err.messages[1], "b.meta:1: field pmtype of attr 'x': no type is labelled 'T'");
+    EXPECT_EQ(err.messages[0], "b.meta:1: field pmtype of attr 'x': no type is labelled 'T'");
+    EXPECT_EQ(err.messages[1], "b.meta:2: no table is named 'foo'");
     /* Two concepts that no tool sees together may share a number. */
     EXPECT_EQ(compiler_faute("comp a { numero=5 tool_filter=1 }\ncomp b { numero=5 tool_filter=0x10002 }"), "compiled");
 }
