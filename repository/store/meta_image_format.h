@@ -86,6 +86,11 @@ const meta_schema_champ* meta_schema_champs();     /* META_NB_CHAMPS entries, cl
 int meta_schema_classe_de_nom(const char* nom);    /* -1 when no class has that name */
 /* Index (in meta_schema_champs()) of the field of that name in the class, or -1. */
 int meta_schema_champ_de_nom(int classe, const char* nom);
+/* Field `i` (from 0) of a class. */
+inline const meta_schema_champ& meta_schema_champ_de(int classe, int i)
+{
+    return meta_schema_champs()[meta_schema_classes()[classe].premier_champ + i];
+}
 
 /* Words of the image once it is in host order. */
 inline uint16_t meta_lire16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }

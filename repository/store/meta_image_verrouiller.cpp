@@ -112,7 +112,8 @@ void meta_image_verrouiller(contexte_module* ctx, meta_modele* mm, const meta_pr
     for (int k = 0; k < META_NB_CLASSES; ++k) {
         const meta_desc_table& d = mm->desc[k];
         if (d.nb_records)
-            v.debut[k] = static_cast<char*>(nouveaux.allouer(size_t(d.nb_records) * meta_schema_classes()[k].taille_memoire));
+            v.debut[k] =
+                static_cast<char*>(nouveaux.allouer(size_t(d.nb_records) * meta_schema_classes()[k].taille_memoire));
     }
 
     const uint8_t* mots = static_cast<const uint8_t*>(dv.debut);
@@ -127,10 +128,12 @@ void meta_image_verrouiller(contexte_module* ctx, meta_modele* mm, const meta_pr
         const meta_desc_table& d = mm->desc[k];
         const meta_schema_classe& sc = meta_schema_classes()[k];
         const uint8_t* src = static_cast<const uint8_t*>(d.debut);
-        for (uint32_t n = 0; n < d.nb_records; ++n)
+        for (uint32_t n = 0; n < d.nb_records; ++n) {
+            const uint8_t* image = src + size_t(n) * d.taille_record;
+            char* memoire = v.debut[k] + size_t(n) * sc.taille_memoire;
             for (int i = sc.premier_champ; i < sc.premier_champ + sc.nb_champs; ++i)
-                copier_champ(v, champs[i], src + size_t(n) * d.taille_record, v.debut[k] + size_t(n) * sc.taille_memoire,
-                             n, procs, nb_procs);
+                copier_champ(v, champs[i], image, memoire, n, procs, nb_procs);
+        }
     }
 
     /* From here nothing fails: the tables change hands. */

@@ -103,8 +103,10 @@ private:
                 err_.ajouter(src_.nom, ligne_, std::string("unknown escape \\") + e + " in a quoted text", fichier_);
             }
         }
-        if (pos_ >= t.size() || t[pos_] != '"') err_.ajouter(src_.nom, j.ligne, "quoted text not closed on its line", fichier_);
-        else ++pos_;
+        if (pos_ >= t.size() || t[pos_] != '"')
+            err_.ajouter(src_.nom, j.ligne, "quoted text not closed on its line", fichier_);
+        else
+            ++pos_;
         return j;
     }
 
@@ -176,7 +178,8 @@ private:
     {
         dans_accolades_ = false;
         if (j_.g != MOT) return faute(j_.ligne, "a declaration starts with a table name, not " + montrer(j_));
-        if (suivant_.g == EGAL) return faute(j_.ligne, "field '" + j_.t + "' stands outside the braces of a declaration");
+        if (suivant_.g == EGAL)
+            return faute(j_.ligne, "field '" + j_.t + "' stands outside the braces of a declaration");
         mc_decl d;
         d.table = j_.t;
         d.fichier = fichier_;

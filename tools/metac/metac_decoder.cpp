@@ -17,8 +17,6 @@
 
 namespace {
 
-const meta_schema_champ& champ_de(int t, int i) { return meta_schema_champs()[meta_schema_classes()[t].premier_champ + i]; }
-
 int32_t index_record(uint32_t ref, const meta_desc_image* desc)
 {
     return int32_t(meta_ref_offset(ref) / desc[meta_ref_table(ref)].taille_record);
@@ -106,7 +104,7 @@ std::string mc_decoder_image(const mc_image& source, mc_modele& m)
             mc_record r;
             const uint8_t* p = b.res[1 + t] + size_t(n) * desc[t].taille_record;
             for (int i = 0; i < sc.nb_champs; ++i) {
-                const meta_schema_champ& c = champ_de(t, i);
+                const meta_schema_champ& c = meta_schema_champ_de(t, i);
                 const uint8_t* q = p + c.offset_image;
                 mc_valeur v = mc_valeur_par_defaut(c.type);
                 switch (c.type) {
@@ -137,7 +135,8 @@ std::string mc_decoder_image(const mc_image& source, mc_modele& m)
                     v.nul = !ref;
                     if (!ref) break;
                     uint32_t o = meta_ref_offset(ref), nb = meta_lire32(voisins + o - 4);
-                    for (uint32_t j = 0; j < nb; ++j) v.liste.push_back(index_record(meta_lire32(voisins + o + 4 * j), desc));
+                    for (uint32_t j = 0; j < nb; ++j)
+                        v.liste.push_back(index_record(meta_lire32(voisins + o + 4 * j), desc));
                     break;
                 }
                 default: break;

@@ -39,8 +39,6 @@ struct disposition {
     std::vector<std::vector<std::vector<uint32_t>>> offset_liste;
 };
 
-const meta_schema_champ& champ_de(int t, int i) { return meta_schema_champs()[meta_schema_classes()[t].premier_champ + i]; }
-
 uint32_t ref_record(int t, int32_t index)
 {
     return meta_ref(t, uint32_t(index) * meta_schema_classes()[t].taille_image);
@@ -61,7 +59,7 @@ bool disposer(const mc_modele& m, disposition& d, mc_erreurs& err)
             }
             d.offset_liste[t][n].assign(sc.nb_champs, 0);
             for (int i = 0; i < sc.nb_champs; ++i) {
-                const meta_schema_champ& c = champ_de(t, i);
+                const meta_schema_champ& c = meta_schema_champ_de(t, i);
                 const mc_valeur& v = r.champs[i];
                 if ((c.type == meta_tc::STRING || c.type == meta_tc::STRING_N) && !v.nul) {
                     auto [it, nouveau] = d.offset_texte.emplace(v.texte, uint32_t(d.noms.size() + 1));
@@ -119,7 +117,7 @@ void ecrire(const mc_modele& m, const disposition& d, const ordre& o, uint32_t s
         o.e16(desc + 10, sc.taille_image);
         o.e32(desc + 20, taille);
         for (int i = 0; i < sc.nb_champs; ++i) {
-            const meta_schema_champ& c = champ_de(t, i);
+            const meta_schema_champ& c = meta_schema_champ_de(t, i);
             o.e16(&e[META_OFF_DESC + off_champs + 4 * i], uint16_t(c.type));
             o.e16(&e[META_OFF_DESC + off_champs + 4 * i + 2], uint16_t(c.cible));
         }
@@ -130,7 +128,7 @@ void ecrire(const mc_modele& m, const disposition& d, const ordre& o, uint32_t s
         for (size_t n = 0; n < m.tables[t].size(); ++n) {
             uint8_t* p = res.data() + n * sc.taille_image;
             for (int i = 0; i < sc.nb_champs; ++i) {
-                const meta_schema_champ& c = champ_de(t, i);
+                const meta_schema_champ& c = meta_schema_champ_de(t, i);
                 const mc_valeur& v = m.tables[t][n].champs[i];
                 uint8_t* q = p + c.offset_image;
                 switch (c.type) {

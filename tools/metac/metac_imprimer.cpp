@@ -18,8 +18,6 @@ namespace {
 
 constexpr size_t LARGEUR = 110;
 
-const meta_schema_champ& champ_de(int t, int i) { return meta_schema_champs()[meta_schema_classes()[t].premier_champ + i]; }
-
 std::string texte(const std::string& t)
 {
     if (mc_est_mot(t)) return t;
@@ -100,12 +98,13 @@ std::string mc_imprimer(const mc_modele& m)
         const meta_schema_classe& sc = meta_schema_classes()[t];
         if (m.tables[t].empty()) continue;
         size_t nb = m.tables[t].size();
-        s += "\n# " + std::to_string(t) + " " + sc.nom + ", " + std::to_string(nb) + (nb == 1 ? " record\n" : " records\n");
+        s += "\n# " + std::to_string(t) + " " + sc.nom + ", " + std::to_string(nb);
+        s += nb == 1 ? " record\n" : " records\n";
         for (const mc_record& r : m.tables[t]) {
             std::vector<std::string> champs;
             size_t longueur = 0;
             for (int i = 0; i < sc.nb_champs; ++i) {
-                std::string c = champ(m, r, champ_de(t, i), r.champs[i]);
+                std::string c = champ(m, r, meta_schema_champ_de(t, i), r.champs[i]);
                 if (c.empty()) continue;
                 longueur += c.size() + 1;
                 champs.push_back(std::move(c));

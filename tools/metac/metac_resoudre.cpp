@@ -275,7 +275,8 @@ private:
             bornes bo = bornes_de(c.type);
             if (!mot || !lire_entier(b.v.t, n)) return mal("a number is expected");
             if (n < bo.min || n > bo.max)
-                return mal(b.v.t + " is out of range (" + std::to_string(bo.min) + " to " + std::to_string(bo.max) + ")");
+                return mal(b.v.t + " is out of range (" + std::to_string(bo.min) + " to " + std::to_string(bo.max) +
+                           ")");
             v.entier = n;
             return;
         }
@@ -358,7 +359,8 @@ private:
                               nom_de(t, int32_t(i)) + "' comes after '" + nom_de(t, int32_t(i - 1)) + "'");
         }
         for (const mc_record& c : m_.tables[MC_comp]) {
-            for (auto [champ_liste, cible] : {std::pair{"ppmattr", int(MC_attr)}, std::pair{"ppmattr_calc", int(MC_attr_calc)}}) {
+            const std::pair<const char*, int> listes[] = {{"ppmattr", MC_attr}, {"ppmattr_calc", MC_attr_calc}};
+            for (auto [champ_liste, cible] : listes) {
                 const std::vector<int32_t>& l = champ(MC_comp, c, champ_liste).liste;
                 for (size_t i = 1; i < l.size(); ++i)
                     if (nom_de(cible, l[i]).compare(nom_de(cible, l[i - 1])) < 0) {

@@ -24,7 +24,10 @@ struct image_test {
     bool grand = true;
     uint32_t absente = 0;   /* a resource the source pretends not to have */
 
-    void w16(std::vector<uint8_t>& v, size_t o, uint32_t x) { grand ? ecrire_be16(&v[o], uint16_t(x)) : ecrire_le16(&v[o], uint16_t(x)); }
+    void w16(std::vector<uint8_t>& v, size_t o, uint32_t x)
+    {
+        grand ? ecrire_be16(&v[o], uint16_t(x)) : ecrire_le16(&v[o], uint16_t(x));
+    }
     void w32(std::vector<uint8_t>& v, size_t o, uint32_t x) { grand ? ecrire_be32(&v[o], x) : ecrire_le32(&v[o], x); }
     uint32_t r32(const std::vector<uint8_t>& v, size_t o) const { return grand ? lire_be32(&v[o]) : lire_le32(&v[o]); }
 
@@ -207,7 +210,8 @@ TEST(MetaImage, RefusesABrokenImageAndKeepsNothing)
          [](image_test& i) { i.w16(i.res[0], META_OFF_CHAMPS, uint16_t(meta_tc::UDINT)); }, "field ppmitem"},
         {"field of a type the loader cannot read",
          [](image_test& i) { i.w16(i.res[0], META_OFF_CHAMPS + 4 * 2, uint16_t(meta_tc::DREAL)); }, "cannot be read"},
-        {"resource shorter than its descriptor", [](image_test& i) { i.res[1 + MC_proc].resize(12); }, "holds 12 bytes"},
+        {"resource shorter than its descriptor", [](image_test& i) { i.res[1 + MC_proc].resize(12); },
+         "holds 12 bytes"},
         {"more records than the resource holds",
          [](image_test& i) { i.w16(i.res[0], META_OFF_DESC + META_TAILLE_DESC * MC_proc + 8, 3); }, "do not fit"},
         {"vector count beyond the end", [](image_test& i) { i.w32(i.res[1 + MC_voisins], 4, 1000); }, "beyond the end"},

@@ -42,7 +42,8 @@ TEST(MetaOrdre, ConceptsByNameNumberAndPackedOrders)
     /* The single-number orders never answer 0, so they sort distinct keys only. */
     EXPECT_EQ(trier(v, cmp_composantes_nu), (std::vector<std::string>{"Table", "table", "zone", "\xC3\xA9tat"}));
     EXPECT_EQ(trier(v, cmp_composantes_rapport), (std::vector<std::string>{"Table", "zone", "\xC3\xA9tat", "table"}));
-    EXPECT_EQ(trier({&a, &b, &d}, cmp_composantes_transfert), (std::vector<std::string>{"\xC3\xA9tat", "zone", "Table"}));
+    EXPECT_EQ(trier({&a, &b, &d}, cmp_composantes_transfert),
+              (std::vector<std::string>{"\xC3\xA9tat", "zone", "Table"}));
 
     meta_comp* pa = &a;
     meta_comp* pz = &a;

@@ -203,8 +203,8 @@ TEST(Metac, RefusesWhatTheImageCannotReference)
     s.clear();
     for (int i = 0; i < 22000; ++i) {
         std::string n = std::to_string(i);
-        s += "attr a" + n + " { nom=" + std::string(255 - n.size(), 'n') + n + " oracle=" + std::string(255 - n.size(), 'o') +
-             n + " outil=" + std::string(255 - n.size(), 'u') + n + " }\n";
+        auto texte = [&](char c) { return std::string(255 - n.size(), c) + n; };
+        s += "attr a" + n + " { nom=" + texte('n') + " oracle=" + texte('o') + " outil=" + texte('u') + " }\n";
     }
     std::string f = compiler_faute(s);
     EXPECT_NE(f.find("the name pool outgrows the 24-bit reference range at the text of field"), std::string::npos) << f;
