@@ -29,6 +29,7 @@
 #include "platform/base/vqbs.h"
 #include "repository/store/meta_image_format.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -183,6 +184,7 @@ struct meta_plage {
 template <class T>
 meta_plage<T> meta_records(const meta_modele* mm)
 {
+    assert(mm->verrouille);
     const meta_desc_table& d = mm->desc[meta_classe_de<T>::index];
     return {static_cast<T*>(d.debut), d.nb_records};
 }
