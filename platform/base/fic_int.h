@@ -32,6 +32,14 @@ int fic_sys_close(int fd);
 /* Writes all n bytes, going on after short writes; -1 with errno set on failure. */
 int fic_ecrire_tout(int fd, const void* buf, size_t n);
 
+/* Reads at most n bytes; answers how many (0 only at the end of the data). */
+size_t fic_lire_max(contexte_module* ctx, fichier* f, void* buf, size_t n);
+
+/* The byte form of one text line (fic_ecrire_str): backslash, LF and CR
+** escaped; and back (unknown escapes kept as they stand). */
+std::string fic_echapper(const char* texte);
+std::string fic_desechapper(const std::string& ligne);
+
 /* Path helpers. */
 std::string fic_normaliser(const char* texte);      /* absolute, lexically normalised */
 std::string fic_dossier_de(const std::string& chemin); /* folder part, "" when none */

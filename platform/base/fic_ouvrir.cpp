@@ -189,6 +189,16 @@ size_t fic_lire(contexte_module* ctx, fichier* f, void* buf, size_t n)
     return n;
 }
 
+size_t fic_lire_max(contexte_module* ctx, fichier* f, void* buf, size_t n)
+{
+    verifier(ctx, f);
+    size_t dispo = remplir(ctx, f);
+    size_t k = std::min(dispo, n);
+    std::memcpy(buf, f->tampon.data() + f->debut, k);
+    f->debut += k;
+    return k;
+}
+
 size_t fic_ecrire(contexte_module* ctx, fichier* f, const void* buf, size_t n)
 {
     verifier(ctx, f);
@@ -216,7 +226,7 @@ void fic_vider(contexte_module* ctx, fichier* f)
     vider(ctx, verifier(ctx, f));
 }
 
-void fic_ecrire_str(contexte_module* ctx, fichier* f, const char* texte)
+std::string fic_echapper(const char* texte)
 {
     std::string ligne;
     for (const char* c = texte ? texte : ""; *c; ++c) {
@@ -227,6 +237,30 @@ void fic_ecrire_str(contexte_module* ctx, fichier* f, const char* texte)
         default: ligne += *c;
         }
     }
+    return ligne;
+}
+
+std::string fic_desechapper(const std::string& brut)
+{
+    std::string texte;
+    for (size_t i = 0; i < brut.size(); ++i) {
+        char c = brut[i];
+        if (c == '\\' && i + 1 < brut.size()) {
+            char s = brut[i + 1];
+            if (s == '\\' || s == 'n' || s == 'r') {
+                texte += s == 'n' ? '\n' : s == 'r' ? '\r' : '\\';
+                ++i;
+                continue;
+            }
+        }
+        texte += c;
+    }
+    return texte;
+}
+
+void fic_ecrire_str(contexte_module* ctx, fichier* f, const char* texte)
+{
+    std::string ligne = fic_echapper(texte);
     ligne += '\n';
     fic_ecrire(ctx, f, ligne.data(), ligne.size());
 }
@@ -249,19 +283,7 @@ size_t fic_lire_str(contexte_module* ctx, fichier* f, char* buf, size_t taille)
     }
     if (!lu) fic_raise(ctx, ERR_FICHIER_LIRE, nom(ctx, f), 0);
     if (!brut.empty() && brut.back() == '\r') brut.pop_back();
-    std::string texte;
-    for (size_t i = 0; i < brut.size(); ++i) {
-        char c = brut[i];
-        if (c == '\\' && i + 1 < brut.size()) {
-            char s = brut[i + 1];
-            if (s == '\\' || s == 'n' || s == 'r') {
-                texte += s == 'n' ? '\n' : s == 'r' ? '\r' : '\\';
-                ++i;
-                continue;
-            }
-        }
-        texte += c;
-    }
+    std::string texte = fic_desechapper(brut);
     size_t k = taille ? std::min(texte.size(), taille - 1) : 0;
     if (buf && taille) {
         std::memcpy(buf, texte.data(), k);
