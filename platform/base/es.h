@@ -31,9 +31,9 @@
 ** Interface:  es_ouvrir2, es_ouvrir_avec_fa2, es_ouvrir_memoire, es_fermer2,
 **             es_abandonner, es_est_ouvert, es_get_nom, es_get_texte,
 **             es_ecrire, es_ecrire_str, es_ecrire_fmt, es_ecrire_fmt_indirect,
-**             es_ecrire_len_str, es_lire, es_lire_ligne, es_lire_len_str,
-**             es_fin_ligne, es_set_fin_ligne, es_set_forme_longueur,
-**             es_set_visionneuse
+**             es_ecrire_len_str, es_lire, es_lire_ligne, es_lire_ligne_sd,
+**             es_lire_len_str, es_fin_ligne, es_set_fin_ligne,
+**             es_set_forme_longueur, es_set_visionneuse
 ** Raises:     writes and es_lire raise the file codes (ERR_FICHIER_ECRIRE,
 **             ERR_FICHIER_LIRE); opening, closing and the length-prefixed
 **             reads and writes answer codes instead.
@@ -41,6 +41,7 @@
 #pragma once
 
 #include "platform/base/fic.h"
+#include "platform/base/str_dyn.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/vqbs.h"
 
@@ -116,6 +117,8 @@ enum : int32_t { ES_FIN = 4 };
 /* The next line without its line end (a CR before LF is dropped); 0, or
 ** ES_FIN at the end of the data. */
 int es_lire_ligne(contexte_module* ctx, es_flux* flux, std::string* ligne);
+/* The same into a dynamic string, whose text the line replaces. */
+int es_lire_ligne_sd(contexte_module* ctx, es_flux* flux, str_dyn ligne);
 
 enum es_forme_longueur { ES_LONGUEUR_CHIFFRE, ES_LONGUEUR_OCTET, ES_LONGUEUR_LIGNE };
 void es_set_forme_longueur(es_flux* flux, es_forme_longueur forme);

@@ -106,6 +106,15 @@ int es_lire_ligne(contexte_module* ctx, es_flux* flux, std::string* ligne)
     return ligne_suivante(ctx, e, ligne) ? 0 : ES_FIN;
 }
 
+int es_lire_ligne_sd(contexte_module* ctx, es_flux* flux, str_dyn ligne)
+{
+    std::string l;
+    if (es_lire_ligne(ctx, flux, &l) != 0) return ES_FIN;
+    str_dyn_shorten(ctx, ligne, 0);
+    str_dyn_catn(ctx, ligne, l.data(), l.size());
+    return 0;
+}
+
 int es_lire_len_str(contexte_module* ctx, es_flux* flux, char* buf, size_t taille)
 {
     try {

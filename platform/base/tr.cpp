@@ -7,14 +7,16 @@
 #include "platform/base/tr.h"
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "platform/base/vec.h"
 
 #include <vector>
 
 namespace {
 
 struct tenu {
-    hmem h = 0;               /* a memory block, or */
+    hmem h = 0;               /* a memory block or a vector, or */
     es_flux* flux = nullptr;  /* an open stream */
+    bool vecteur = false;
 };
 
 struct portee {
@@ -84,10 +86,20 @@ void tr_abort(contexte_module* ctx)
     portee fin = std::move(ps.back());
     ps.pop_back();
     for (auto t = fin.tenus.rbegin(); t != fin.tenus.rend(); ++t) {
-        if (t->flux) es_abandonner(ctx, t->flux);
+        if (t->flux) {
+            es_abandonner(ctx, t->flux);
+            continue;
+        }
         /* A block its owner already released is no longer live: skip it
         ** rather than raise on an error path. */
-        else if (mm_est_valide(t->h)) mm_decr_refc(ctx, t->h);
+        if (!mm_est_valide(t->h)) continue;
+        try {
+            erreur_cadre cadre(ctx);
+            if (t->vecteur) vec_liberer(ctx, t->h);
+            else mm_decr_refc(ctx, t->h);
+        } catch (const erreur_qor&) {
+            /* A vector its owner left barred: nothing more can be done here. */
+        }
     }
     signaler();
 }
@@ -100,14 +112,14 @@ int tr_profondeur(contexte_module*)
 hmem tr_mem_allouer(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
 {
     hmem h = mm_alloc(ctx, tag, taille, zero);
-    tenir({h, nullptr});
+    tenir({h, nullptr, false});
     return h;
 }
 
 void tr_mem_add(contexte_module* ctx, hmem h)
 {
     if (!mm_est_valide(h)) raise_erreur_avec_msg(ctx, ERR_HANDLE, "tr_mem_add");
-    tenir({h, nullptr});
+    tenir({h, nullptr, false});
 }
 
 void tr_mem_liberer(contexte_module* ctx, hmem h)
@@ -117,11 +129,31 @@ void tr_mem_liberer(contexte_module* ctx, hmem h)
     mm_decr_refc(ctx, h);
 }
 
+hmem tr_vec_allouer(contexte_module* ctx, hmem* vec, uint32_t nb, uint32_t taille_ligne, uint32_t pas,
+                    uint32_t pas_table)
+{
+    hmem v = vec_allouer(ctx, vec, nb, taille_ligne, pas, pas_table);
+    tenir({v, nullptr, true});
+    return v;
+}
+
+hmem tr_vec_creer(contexte_module* ctx, hmem* vec, uint32_t taille_ligne)
+{
+    return tr_vec_allouer(ctx, vec, 0, taille_ligne, 0, 0);
+}
+
+void tr_vec_liberer(contexte_module* ctx, hmem vec)
+{
+    if (!vec) return;
+    lacher(vec, nullptr);
+    vec_liberer(ctx, vec);
+}
+
 int tr_es_ouvrir(contexte_module* ctx, void* parent, es_flux* flux, int32_t genre, int32_t flags, const char* nom,
                  const char* invite)
 {
     int r = es_ouvrir2(ctx, parent, flux, genre, flags, nom, invite);
-    if (r == 0) tenir({0, flux});
+    if (r == 0) tenir({0, flux, false});
     return r;
 }
 

@@ -14,8 +14,8 @@
 ** while a scope is open.
 **
 ** Interface:  tr_debutt, tr_fin, tr_abort, tr_profondeur, tr_mem_allouer,
-**             tr_mem_add, tr_mem_liberer, tr_es_ouvrir, tr_es_fermer,
-**             tr_set_observateur
+**             tr_mem_add, tr_mem_liberer, tr_vec_allouer, tr_vec_creer,
+**             tr_vec_liberer, tr_es_ouvrir, tr_es_fermer, tr_set_observateur
 */
 #pragma once
 
@@ -39,6 +39,14 @@ hmem tr_mem_allouer(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
 void tr_mem_add(contexte_module* ctx, hmem h);
 /* Releases a block now and takes it out of its scope. */
 void tr_mem_liberer(contexte_module* ctx, hmem h);
+
+/* vec_allouer (vec.h), the vector belonging to the innermost scope. */
+hmem tr_vec_allouer(contexte_module* ctx, hmem* vec, uint32_t nb, uint32_t taille_ligne, uint32_t pas,
+                    uint32_t pas_table);
+/* An empty vector of `taille_ligne`-byte rows, belonging to the innermost scope. */
+hmem tr_vec_creer(contexte_module* ctx, hmem* vec, uint32_t taille_ligne);
+/* vec_liberer, the vector taken out of its scope. */
+void tr_vec_liberer(contexte_module* ctx, hmem vec);
 
 /* es_ouvrir2, the open stream belonging to the innermost scope.  The stream
 ** record must outlive the scope or be closed with tr_es_fermer. */

@@ -153,6 +153,10 @@ TEST(FluxLecture, LinesAndBytesFromFilesAndMemory)
         EXPECT_EQ(std::string(deux, 2), "fi");
         std::vector<std::string> lignes;
         std::string l;
+        str_dyn sd = str_dyn_init(ctx(), nullptr);
+        ASSERT_EQ(es_lire_ligne_sd(ctx(), &flux, sd), 0);
+        lignes.push_back(str_dyn_get_texte(ctx(), sd));
+        str_dyn_free(ctx(), sd);
         while (es_lire_ligne(ctx(), &flux, &l) == 0) lignes.push_back(l);
         EXPECT_EQ(lignes, (std::vector<std::string>{"rst", "second", "", "last"}));
         EXPECT_EQ(es_lire_ligne(ctx(), &flux, &l), ES_FIN);

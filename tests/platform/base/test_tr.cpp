@@ -1,6 +1,7 @@
 #include "platform/base/edc.h"
 #include "platform/base/mm.h"
 #include "platform/base/tr.h"
+#include "platform/base/vec.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -26,6 +27,8 @@ TEST(Transaction, AbortReleasesWhatTheScopeHoldsAndEndKeepsIt)
     hmem garde = tr_mem_allouer(ctx(), tag4("MTHD"), 32000, 1);
     tr_debutt(ctx());
     hmem interne = tr_mem_allouer(ctx(), tag4("SYNC"), 36, 0);
+    hmem ensemble = 0;
+    tr_vec_allouer(ctx(), &ensemble, 3, 36, 455, 56);
     hmem libere = tr_mem_allouer(ctx(), tag4("SYNC"), 36, 0);
     tr_mem_liberer(ctx(), libere);
     hmem deja = tr_mem_allouer(ctx(), tag4("SYNC"), 8, 0);
@@ -41,7 +44,8 @@ TEST(Transaction, AbortReleasesWhatTheScopeHoldsAndEndKeepsIt)
 
     EXPECT_FALSE(mm_est_valide(garde));
     EXPECT_FALSE(mm_est_valide(interne));
-    EXPECT_EQ(mm_nb_blocs(), blocs);
+    EXPECT_FALSE(mm_est_valide(ensemble));
+    EXPECT_EQ(mm_nb_blocs(), blocs) << "the vector's rows went with it";
     EXPECT_FALSE(es_est_ouvert(&rapport));
     std::ifstream in(d / "report.txt");
     std::string lu((std::istreambuf_iterator<char>(in)), {});
