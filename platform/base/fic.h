@@ -29,7 +29,7 @@
 **             replace: fic_nom_unique, fic_swap, fic_ecrire_par_echange
 **             errors: fic_afficher_erreur, fic_set_injecteur (fault injection)
 **             choosers: fic_dlg_ouvrir2, fic_dlg_sauver2, fic_dlg_select_dir,
-**               file_allouer_fic_attr, file_append_fic_attr,
+**               fic_charger_attr2, file_allouer_fic_attr, file_append_fic_attr,
 **               file_liberer_fic_attr, fic_liberer_attr, fic_set_selecteur,
 **               fic_script_ajouter, fic_script_vider, fic_script_restant,
 **               fic_script_derniere_demande
@@ -199,6 +199,12 @@ struct fic_attr {
     std::vector<fic_type> types;
 };
 fic_attr* file_allouer_fic_attr(contexte_module* ctx);
+/* The file types of string list `liste` of `module` (null: the main
+** program): entry 0 the type code, 1 the creator code, 2 the extensions,
+** 3 and on the texts shown.  With one text per extension, each extension is a
+** type of its own; otherwise one type holds them all under the first text.
+** A missing list gives an empty set.  Release with fic_liberer_attr. */
+fic_attr* fic_charger_attr2(contexte_module* ctx, void* module, uint32_t liste);
 void file_append_fic_attr(contexte_module* ctx, fic_attr* attr, const char* type, const char* createur,
                           const char* extensions, const char* description);
 void file_liberer_fic_attr(contexte_module* ctx, fic_attr* attr);

@@ -8,6 +8,7 @@
 */
 #include "platform/base/fic_int.h"
 #include "platform/base/mm.h"
+#include "platform/base/sys_str.h"
 
 #include <deque>
 
@@ -93,6 +94,33 @@ const fic_choix& fic_script_derniere_demande()
 fic_attr* file_allouer_fic_attr(contexte_module*)
 {
     return new fic_attr;
+}
+
+fic_attr* fic_charger_attr2(contexte_module* ctx, void* module, uint32_t liste)
+{
+    auto attr = new fic_attr;
+    uint32_t nb = sys_get_str_nb2(ctx, module, liste);
+    if (nb < 3) return attr;
+    std::vector<std::string> e(nb);
+    for (uint32_t i = 0; i < nb; ++i) {
+        char buf[256];
+        sys_get_str_ind2(ctx, module, buf, sizeof buf, liste, i);
+        e[i] = buf;
+    }
+    std::vector<std::string> extensions;
+    for (size_t i = 0; i <= e[2].size();) {
+        size_t j = e[2].find(';', i);
+        if (j == std::string::npos) j = e[2].size();
+        if (j > i) extensions.push_back(e[2].substr(i, j - i));
+        i = j + 1;
+    }
+    size_t nb_textes = nb - 3;
+    if (nb_textes > 1 && nb_textes == extensions.size()) {
+        for (size_t k = 0; k < nb_textes; ++k) attr->types.push_back({e[0], e[1], extensions[k], e[3 + k]});
+    } else {
+        attr->types.push_back({e[0], e[1], e[2], nb_textes ? e[3] : std::string()});
+    }
+    return attr;
 }
 
 void file_append_fic_attr(contexte_module* ctx, fic_attr* attr, const char* type, const char* createur,

@@ -29,6 +29,24 @@ TEST(Bibliotheque, PluginsWithTheSameEntryNamesEachAnswerForThemselves)
     EXPECT_EQ(fic_get_proc_address(ctx(), b, "greffon_nom"), b_entrees[0]);
     EXPECT_EQ(fic_get_proc_address(ctx(), b, "absent"), nullptr);
     mm_decr_refc(ctx(), ou);
+
+    /* The handle is also the plug-in's module for its resources: its file types. */
+    fic_attr* types = fic_charger_attr2(ctx(), a, 21122);
+    ASSERT_EQ(types->types.size(), 2u);
+    EXPECT_EQ(types->types[1].type, "QRIP");
+    EXPECT_EQ(types->types[1].createur, "CDMR");
+    EXPECT_EQ(types->types[1].extensions, "RPI");
+    EXPECT_EQ(types->types[1].description, "VQ Propagation Files");
+    fic_liberer_attr(ctx(), types);
+    types = fic_charger_attr2(ctx(), a, 1803);
+    ASSERT_EQ(types->types.size(), 1u);
+    EXPECT_EQ(types->types[0].extensions, "so");
+    EXPECT_EQ(types->types[0].description, "Library Files");
+    fic_liberer_attr(ctx(), types);
+    types = fic_charger_attr2(ctx(), b, 1803);
+    EXPECT_TRUE(types->types.empty()) << "a module without the list";
+    fic_liberer_attr(ctx(), types);
+
     fic_unload_library(ctx(), a);
     fic_unload_library(ctx(), b);
     try {
