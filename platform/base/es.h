@@ -13,9 +13,10 @@
 **                   window, and may set `accepter` on an evaluation).  With
 **                   ES_F_FICHIER it is also written to a file the user names
 **                   when the stream opens.
-** Flags: ES_F_DEMANDER asks for the file (save chooser, the default name
-** proposed, the prompt as title); ES_F_LIRE opens for reading and asks with
-** the open chooser when no name is given.  Other bits are kept for the viewer.
+** Flags: a file stream asks the chooser when no name is given, a written
+** one also with ES_F_DEMANDER (the save chooser, the name proposed, the
+** prompt as its title); ES_F_LIRE opens for reading (the open chooser).
+** Other bits are kept for the viewer.
 **
 ** Line ends: "$n" of es_ecrire_fmt and es_fin_ligne are "\n" unless the
 ** stream's owner sets another (a file format that wants CR LF).  Argument
@@ -26,7 +27,8 @@
 ** characters of the digit alphabet "0-9A-Za-z-_" (a first value with bit
 ** 0x20 announces two characters: (first & 0x1F) * 32 + second), so the text
 ** stays printable; ES_LONGUEUR_OCTET writes one length byte; ES_LONGUEUR_LIGNE
-** writes the text and a line end (files of one value a line).
+** writes the text as fic_ecrire_str does, one value a line, which
+** fic_lire_str reads back too.
 **
 ** Interface:  es_ouvrir2, es_ouvrir_avec_fa2, es_ouvrir_memoire, es_fermer2,
 **             es_abandonner, es_est_ouvert, es_get_nom, es_get_texte,

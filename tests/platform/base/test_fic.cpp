@@ -1,4 +1,5 @@
 #include "platform/base/edc.h"
+#include "platform/base/es.h"
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
 
@@ -144,6 +145,40 @@ TEST(Fichier, FailedWritesAreRaisedNeverReportedAsSuccess)
     EXPECT_EQ(code_de([&] { fic_ecrire(ctx(), f, gros.data(), gros.size()); }), ERR_FICHIER_ECRIRE);
     EXPECT_EQ(code_de([&] { fic_ecrire(ctx(), f, "z", 1); }), ERR_FICHIER_ECRIRE);
     EXPECT_EQ(code_de([&] { fic_fermer(ctx(), f); }), ERR_FICHIER_ECRIRE);
+}
+
+TEST(Fichier, FailedReadIsRaisedNotTakenForTheEndOfTheData)
+{
+    sans_injecteur s;
+    fs::path d = dossier("lecture_echec");
+    ecrire_brut(d / "m.qor", "VERSION\nrest");
+    fichier* f = fic_ouvrir_nom(ctx(), (d / "m.qor").c_str(), FIC_LIRE);
+    fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_LIRE ? EIO : 0; });
+    char buf[16];
+    erreur_qor vue(0, "", "", {});
+    try {
+        fic_lire_str(ctx(), f, buf, sizeof buf);
+    } catch (const erreur_qor& e) {
+        vue = e;
+    }
+    EXPECT_EQ(vue.code, ERR_FICHIER_LIRE);
+    EXPECT_EQ(vue.b, std::strerror(EIO));
+    fic_set_injecteur(nullptr);
+    fic_fermer(ctx(), f);
+
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, (d / "m.qor").c_str(), nullptr), 0);
+    fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_LIRE ? EIO : 0; });
+    std::string ligne;
+    int32_t code = 0;
+    try {
+        es_lire_ligne(ctx(), &flux, &ligne);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, ERR_FICHIER_LIRE);
+    fic_set_injecteur(nullptr);
+    es_fermer2(ctx(), &flux);
 }
 
 TEST(Fichier, ShortWritesAndReadsAreCompletedNotLost)
