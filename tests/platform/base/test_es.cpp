@@ -114,7 +114,8 @@ TEST(FluxEcriture, FailedWriteOrCloseKeepsTheOldFileAndLeavesNoTemporary)
         SCOPED_TRACE(c.nom);
         ecrire_brut(cible, "the old report");
         std::vector<int32_t> montres;
-        erreur_set_rapporteur([&](contexte_module*, int32_t code, const char*, const char*) { montres.push_back(code); });
+        erreur_set_rapporteur(
+            [&](contexte_module*, int32_t code, const char*, const char*) { montres.push_back(code); });
         es_flux flux{};
         ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, 1, cible.c_str(), nullptr), 0);
         fic_op op = c.op;
