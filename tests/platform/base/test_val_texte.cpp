@@ -153,9 +153,9 @@ TEST(TextValues, HierarchicalNamesSortAsATree)
     EXPECT_EQ(obtenu, attendu) << "a name comes right before the names below it, whatever byte follows it";
     for (hmem h : noms) mm_decr_refc(ctx(), h);
 
-    texte unix_("A\n/B"), windows("A\r\n/B"), autre("A\n/C");
-    EXPECT_EQ(cmp_id_ns(ctx(), &unix_.h, &windows.h), 0) << "either line end";
-    EXPECT_LT(cmp_id_ns(ctx(), &windows.h, &autre.h), 0);
+    texte lf("A\n/B"), crlf("A\r\n/B"), autre("A\n/C");
+    EXPECT_EQ(cmp_id_ns(ctx(), &lf.h, &crlf.h), 0) << "either line end";
+    EXPECT_LT(cmp_id_ns(ctx(), &crlf.h, &autre.h), 0);
 }
 
 } // namespace
