@@ -31,7 +31,7 @@
 **   COULEUR  "red,green,blue"  each 0 to 65535
 **   FONTE    "face,size,style" the face may hold commas: the last two fields
 **            are the numbers (size and style bits 0 to 65535)
-**   PKDATE   "YYYY-MM-DD HH:MM:SS" (val_date.h); "YYYY-MM-DD" and
+**   PKDATE   "YYYY-MM-DD HH:MM:SS" (packed as sys_temps.h says); "YYYY-MM-DD" and
 **            "YYYY-MM-DD HH:MM" read too
 **   TS       "DDDDDDDD-NNNNNNNN": both words in upper-case hexadecimal, 17
 **            characters, exact for every value (keys are compared as values)
@@ -93,7 +93,7 @@ struct val_fonte {
     uint32_t style;  /* bit 0 italic, bit 1 bold, bit 2 underline */
 };
 struct val_ts {
-    uint32_t date;   /* packed date and time (val_date.h) */
+    uint32_t date;   /* packed date and time (sys_temps.h) */
     uint32_t nombre; /* the count that tells apart stamps of the same second */
 };
 static_assert(sizeof(val_point) == 8 && sizeof(val_rect) == 16 && sizeof(val_couleur) == 12 &&
