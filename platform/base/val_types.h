@@ -31,8 +31,8 @@
 **   COULEUR  "red,green,blue"  each 0 to 65535
 **   FONTE    "face,size,style" the face may hold commas: the last two fields
 **            are the numbers (size and style bits 0 to 65535)
-**   PKDATE   "YYYY-MM-DD HH:MM:SS" (packed as sys_temps.h says); "YYYY-MM-DD" and
-**            "YYYY-MM-DD HH:MM" read too
+**   PKDATE   "YYYY-MM-DD HH:MM:SS", packed as sys_temps.h says; "YYYY-MM-DD"
+**            and "YYYY-MM-DD HH:MM" read too
 **   TS       "DDDDDDDD-NNNNNNNN": both words in upper-case hexadecimal, 17
 **            characters, exact for every value (keys are compared as values)
 **   ID_NS    the lines run together: "ORDER/LINE/D AMOUNT" for the three lines
