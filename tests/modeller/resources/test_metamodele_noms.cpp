@@ -148,6 +148,14 @@ TEST(MetamodeleNoms, NumbersThatFilesAndCodeUseStayPut)
         ASSERT_NE(c, nullptr) << nom;
         EXPECT_EQ(c->numero, numero) << nom;
     }
+    /* The dictionary synchronisation names concepts by these label lists. */
+    const std::map<std::string, uint16_t> listes = {
+        {"autre_repres", 10005}, {"caract", 10007}, {"caracter_cplt", 10008}, {"categ_comp", 10012},
+        {"composante", 10023}, {"domaine", 10036}, {"item_commun", 10058}, {"noeud_struct", 10062},
+        {"projet", 10069}, {"repres_comp", 10078}, {"repres_velq", 10082}, {"represent", 10085},
+        {"sgbd", 10116}, {"structure", 10125}, {"type_base", 10134}, {"val_car_cplt", 10136},
+        {"valeur_dom", 10138}};
+    for (const auto& [nom, liste] : listes) EXPECT_EQ(im.comp(nom)->no_ressource, liste) << nom;
     const std::map<std::string, uint32_t> attrs = {
         {"val_car_cplt.le_caracter_cplt", 3103}, {"val_car_cplt.le_choix", 3108}, {"val_car_cplt.valeur", 3102},
         {"repres_velq.est_diagramme", 1125}, {"repres_velq.le_repres_velq_su", 22946},
