@@ -174,6 +174,23 @@ TEST(MetamodeleNoms, NumbersThatFilesAndCodeUseStayPut)
     }
 }
 
+TEST(MetamodeleNoms, TheLinksTheProgramMakesOptionalAreMandatoryInTheImage)
+{
+    image im;
+    for (const char* p : {"comb_coln.le_direction_dv", "table.le_user", "index.le_user", "procedure.le_user",
+                          "sequence.le_user", "part.le_index", "part.le_tablespace", "part.le_table"}) {
+        std::string s = p;
+        size_t point = s.find('.');
+        meta_attr* a = im.attr(s.substr(0, point), s.substr(point + 1));
+        ASSERT_NE(a, nullptr) << p;
+        ASSERT_NE(a->pmdir, nullptr) << p;
+        ASSERT_NE(a->pm_cle, nullptr) << p;
+        EXPECT_EQ(a->pmdir->card_min, 1) << p;
+        EXPECT_TRUE(a->flags & 0x1) << p;
+        EXPECT_TRUE(a->pm_cle->flags & 0x1) << p;
+    }
+}
+
 TEST(MetamodeleNoms, ProceduresStandInTheirBindingPlaces)
 {
     image im;
