@@ -52,9 +52,13 @@ TEST(MetamodeleCoherence, AttributesAndTheirConcepts)
             EXPECT_EQ(a.pm_cle->pmconn_cle, &a) << nom(&a);
             EXPECT_STREQ(a.pm_cle->pmtype->nom, "TS") << nom(&a);
         }
-        if (a.pmconn_cle) EXPECT_EQ(a.pmconn_cle->pm_cle, &a) << nom(&a);
+        if (a.pmconn_cle) {
+            EXPECT_EQ(a.pmconn_cle->pm_cle, &a) << nom(&a);
+        }
         for (meta_attr* p : a.ppmcompose) EXPECT_EQ(p->pmcomposante, &a) << nom(p);
-        if (a.pmtype->flags & 0x04) EXPECT_GT(a.ppmcompose.nb(), 0u) << nom(&a) << " has no parts to hold its value";
+        if (a.pmtype->flags & 0x04) {
+            EXPECT_GT(a.ppmcompose.nb(), 0u) << nom(&a) << " has no parts to hold its value";
+        }
         for (meta_attr_coll* ac : a.ppmattr_coll) EXPECT_EQ(ac->pmattr, &a) << nom(&a);
     }
     for (meta_comp& c : meta_records<meta_comp>(im.mm))
@@ -98,8 +102,12 @@ TEST(MetamodeleCoherence, LinksGoBothWays)
     for (meta_attr& a : meta_records<meta_attr>(im.mm)) {
         bool role = a.pmcoll_dir_role != nullptr;
         EXPECT_EQ(est_lien(a.pmtype), a.pmdir != nullptr || role) << nom(&a);
-        if (role) EXPECT_EQ(a.pmcoll_dir_role->pmattr_role, &a) << nom(&a);
-        if (a.pmcoll_dir_type) EXPECT_EQ(a.pmcoll_dir_type->pmattr_type, &a) << nom(&a);
+        if (role) {
+            EXPECT_EQ(a.pmcoll_dir_role->pmattr_role, &a) << nom(&a);
+        }
+        if (a.pmcoll_dir_type) {
+            EXPECT_EQ(a.pmcoll_dir_type->pmattr_type, &a) << nom(&a);
+        }
     }
     for (meta_coll_dir& cd : meta_records<meta_coll_dir>(im.mm)) {
         EXPECT_TRUE(contient(cd.pmcomp->ppmcoll_dir, &cd)) << cd.pmcomp->nom;
