@@ -99,28 +99,43 @@ void liberer_valeurs(db_contexte* bd, db_objet obj, std::vector<hmem>& collectes
     }
 }
 
+/* The record of a class: its light body once versioned, else itself. */
+db_objet record_classe(db_contexte* bd, db_objet c)
+{
+    if (!c || !mo_est_vivant(bd->tas, c)) return 0;
+    db_pfns* t = db_obj_pfns(bd, c);
+    db_objet rec = (t && db_pf_delta(t)) ? db_brut<db_corps_dob>(bd, c)->hlob : c;
+    return rec && mo_est_vivant(bd->tas, rec) ? rec : 0;
+}
+
 void fermer(db_commande* cmd)
 {
     db_contexte* bd = cmd->bd;
     contexte_module* ctx = bd->ctx;
     std::vector<hmem> collectes;
-    if (bd->classes[DBC_PMEMP]) {
+    /* Values are dropped through their types once the classes have tables. */
+    db_objet classe = bd->classes[DBC_CLASS];
+    if (classe && mo_est_vivant(bd->tas, classe) && db_obj_pfns(bd, classe) && bd->classes[DBC_PMEMP]) {
         mo_enum e;
         mo_enum_debut(&e, bd->tas);
-        while (db_objet o = mo_enum_suivant(&e))
-            if (db_entree(bd, o)->user) liberer_valeurs(bd, o, collectes);
+        while (db_objet o = mo_enum_suivant(&e)) {
+            if (!db_entree(bd, o)->user) continue;
+            try {
+                erreur_cadre cadre(ctx);
+                liberer_valeurs(bd, o, collectes);
+            } catch (const erreur_qor&) {
+                /* A database left half built: what cannot be walked goes with the heap. */
+            }
+        }
     }
     /* A build that failed part way leaves tables that no slot list reaches yet. */
-    for (uint32_t i = 0; i < bd->nb_classes && i < DBC_NB; ++i) {
-        db_objet c = bd->classes[i];
-        if (!c || !mo_est_vivant(bd->tas, c)) continue;
-        db_objet rec = db_pf_delta(db_obj_pfns(bd, c)) ? db_brut<db_corps_dob>(bd, c)->hlob : c;
-        if (rec && mo_est_vivant(bd->tas, rec)) collectes.push_back(db_brut<db_corps_classe>(bd, rec)->pfns);
-    }
+    for (uint32_t i = 0; i < bd->nb_classes && i < DBC_NB; ++i)
+        if (db_objet rec = record_classe(bd, bd->classes[i]))
+            collectes.push_back(db_brut<db_corps_classe>(bd, rec)->pfns);
     std::sort(collectes.begin(), collectes.end());
     collectes.erase(std::unique(collectes.begin(), collectes.end()), collectes.end());
     for (hmem h : collectes) {
-        if (h == bd->h_self || !mm_est_valide(h)) continue;
+        if (!h || h == bd->h_self || !mm_est_valide(h)) continue;
         if (db_pfns* t = db_pfns_de_hmem(ctx, h)) db_pfns_liberer(ctx, t);
         else mm_decr_refc(ctx, h);
     }

@@ -168,6 +168,39 @@ TEST_F(Modules, CommandsTravelDownToRamAndDerivedTablesWin)
     EXPECT_EQ(recus, (std::vector<uint16_t>{DB_CMD_FERMER, DB_CMD_LIBERER}));
 }
 
+void module_en_panne(db_commande* cmd)
+{
+    switch (cmd->commande) {
+    case DB_CMD_DECLARER:
+        db_module_set(cmd->destinataire, db_module_ram, "PANNE", "1.0", 0);
+        break;
+    case DB_CMD_PFNS:
+        /* Fails the build at one class: before the tables are shared, then after. */
+        if (cmd->tag == uint32_t(cmd->valeur)) db_erreur(cmd->bd, module_en_panne, 9);
+        db_module_appel_base(cmd);
+        break;
+    default:
+        db_module_appel_base(cmd);
+        break;
+    }
+}
+
+TEST_F(Modules, AFailedBuildIsClosedWithNothingLeft)
+{
+    for (uint32_t tag : {tag4("DB  "), tag4("HSTR"), tag4("SLTS")}) {
+        size_t avant = mm_nb_blocs();
+        db_module* m = db_module_declarer(noyau, module_en_panne);
+        m->valeur = tag;
+        db_requete r{};
+        int32_t code = 0;
+        trace([&] { code = code_leve([&] { db_module_ouvrir(m, &r); }); });
+        EXPECT_EQ(code, m->base_erreur + 9) << tag;
+        EXPECT_EQ(m->bases[0], nullptr) << "the database was closed";
+        db_module_detruire(m);
+        EXPECT_EQ(mm_nb_blocs(), avant) << tag << ": everything the build made is given back";
+    }
+}
+
 TEST_F(Modules, EngineErrorsNameTheModuleAndAddItsBase)
 {
     db_module* m = db_module_declarer(noyau, module_test);
