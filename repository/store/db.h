@@ -4,11 +4,11 @@
 ** Every engine object is a heap block (mo_tas.h) whose master entry's user
 ** word names the handler table of its class: the id of the table in the
 ** kernel's table of handler tables (db_tables), so that an entry keeps its
-** design's three words and a table is one array index away.  All generic
+** three words and a table is one array index away.  All generic
 ** operations (release, duplicate, read a vector, find, print, load ...) are
 ** calls through that table.
 **
-** Values in object bodies are 32 bits, as designed: object handles are heap
+** Values in object bodies are 32 bits: object handles are heap
 ** ids, memory values (PMEMP) are base-library handles (hmem), pointer values
 ** (dbPVOID) are ids in the engine's pointer table (db_ptr_*).
 **

@@ -5,7 +5,7 @@
 ** class test walks handler tables (handler 21): both run on each creation,
 ** so they read the class record once and touch no vector.  This module
 ** declares the 21 core kinds (classes, slots, relations, indexes, light
-** vectors) so that their tables have the designed handler counts; it fills
+** vectors) so that their tables have their full handler counts; it fills
 ** the handlers that creating, testing and printing objects need.
 **
 ** Interface (db.h):  db_module_classes, db_new_v, db_class_is_a,

@@ -2,7 +2,7 @@
 ** repository/store/db_pbvec.cpp  --  the paged vectors' handler module (kinds only)
 **
 ** Declares the four paged-vector kinds so that their tables have the
-** designed shape (PBVEC adds the `nb` and `flags2` slots).  Until the paged
+** right shape (PBVEC adds the `nb` and `flags2` slots).  Until the paged
 ** handlers are installed here, a paged vector behaves as a plain vector
 ** whose elements start after its 12-byte body, and keeps the plain
 ** vector's limit of 8191 elements.

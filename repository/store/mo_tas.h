@@ -51,7 +51,7 @@ struct mo_bloc_maitre {
 
 struct mo_chunk;
 
-/* The heap record.  Field names and order follow the design's 27 words;
+/* The heap record: its 27 words by name and in order;
 ** pointers stand beside the handles of the base-library blocks they live in. */
 struct mo_tas {
     contexte_module* context;
