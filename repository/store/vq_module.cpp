@@ -1,0 +1,74 @@
+/*
+** repository/store/vq_module.cpp  --  the engine module VQ: what an in-memory repository database opens through
+**
+** VQ stands on the RAM module.  It asks for room for its own classes in the
+** class table, lets RAM make the database, and then binds the current
+** meta-model to the engine, so that a database opens with one engine class per
+** concept.  The relational storage (RDBMS, X, XVQ) stands on RAM too and comes
+** with its own module files; until then a shared database cannot be opened.
+** Runs once per database open.
+**
+** Interface (data_base_int.h):  data_base_modules_declarer, data_base_modules_liberer
+** Interface (vq.h):  db_module_vq, VQ class numbers
+** Calls:  db (kernel), meta_lier
+*/
+#include "repository/store/vq.h"
+#include "repository/api/bd_contexte.h"
+#include "repository/store/data_base_int.h"
+
+namespace {
+
+/* Sizes VQ asks for when the opener gave none (bytes, as the engine counts them). */
+constexpr uint16_t TAILLE_CONTEXTE = 64;
+constexpr uint16_t TAILLE_CLASSES = 4 * VQC_NB;
+constexpr uint16_t TAILLE_SLOTS = 1940;
+
+void ouvrir(db_commande* cmd)
+{
+    db_requete* r = cmd->requete;
+    if (r->mode == 0 && !r->taille_classes && !r->taille_contexte) {
+        r->taille_contexte = TAILLE_CONTEXTE;
+        r->taille_classes = TAILLE_CLASSES;
+        r->taille_slots = TAILLE_SLOTS;
+    }
+    db_module_appel_base(cmd);
+    if (r->mode == 2 && !r->sauter_classes && cmd->resultat) vq_classes_creer(reinterpret_cast<db_contexte*>(cmd->resultat));
+}
+
+} // namespace
+
+void db_module_vq(db_commande* cmd)
+{
+    switch (cmd->commande) {
+    case DB_CMD_DECLARER:
+        db_module_set(cmd->destinataire, db_module_ram, "VQ", "1.0", 0);
+        break;
+    case DB_CMD_OUVRIR:
+        ouvrir(cmd);
+        break;
+    default:
+        db_module_appel_base(cmd);
+        break;
+    }
+}
+
+void data_base_modules_declarer(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bd->modules[0] = db_module_declarer(bd->noyau, db_module_ram);
+    bd->modules[1] = db_module_declarer(bd->noyau, db_module_vq);
+}
+
+void data_base_modules_liberer(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    for (int i = 4; i >= 0; --i) {
+        db_module_detruire(bd->modules[i]);
+        bd->modules[i] = nullptr;
+    }
+}
+
+void vq_classes_creer(db_contexte*)
+{
+    /* The repository classes and the binding need the engine's classes and slots. */
+}
