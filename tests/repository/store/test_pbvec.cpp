@@ -316,6 +316,22 @@ TEST_F(Pagines, LinearFindWalksThePagesFromTheStartIndex)
     db_obj_release(bd, v);
 }
 
+TEST_F(Pagines, TheElementAccessorReachesEveryPage)
+{
+    db_objet v = pbvec(4, 3, 2);
+    std::vector<uint32_t> valeurs(20000);
+    for (uint32_t i = 0; i < valeurs.size(); ++i) valeurs[i] = i ^ 0x5A5A;
+    db_vec_splice(bd, v, 0, 0, valeurs.data(), uint32_t(valeurs.size()));
+    db_pbvec_desc d;
+    db_pbvec_desc_lire(bd, v, &d);
+    EXPECT_EQ(d.nb, 20000u);
+    EXPECT_EQ(d.niveaux, 3u);
+    uint32_t fautes = 0;
+    for (uint32_t i = 0; i < d.nb; ++i) fautes += lire(db_pbvec_vsort_aux(i, &d)) != valeurs[i];
+    EXPECT_EQ(fautes, 0u);
+    db_obj_release(bd, v);
+}
+
 TEST_F(Pagines, WalksGoPageByPageAndEndCleanlyWhenTheVectorChanges)
 {
     db_objet v = pbvec(4, 3, 3);
