@@ -93,10 +93,20 @@ DB_HANDLER(db_pbsvec_find)
     auto* rec = reinterpret_cast<db_tri_arg*>((*a)[2]);
     auto* index = reinterpret_cast<uint32_t*>((*a)[3]);
     uint32_t lo = std::min(*index, g.nb), hi = g.nb;
-    while (lo < hi) {
+    /* Down the tree while the range spans pages, then within the one page. */
+    while (lo < hi && (lo >> g.k) != ((hi - 1) >> g.k)) {
         uint32_t mi = lo + (hi - lo) / 2;
         if (cmp(cle, pbv_adresse(g, mi), rec) > 0) lo = mi + 1;
         else hi = mi;
+    }
+    if (lo < hi) {
+        const char* page = pbv_adresse(g, lo) - size_t(lo & ((1u << g.k) - 1)) * g.w;
+        uint32_t masque = (1u << g.k) - 1;
+        while (lo < hi) {
+            uint32_t mi = lo + (hi - lo) / 2;
+            if (cmp(cle, page + size_t(mi & masque) * g.w, rec) > 0) lo = mi + 1;
+            else hi = mi;
+        }
     }
     *index = lo;
     return lo < g.nb && cmp(cle, pbv_adresse(g, lo), rec) == 0;
