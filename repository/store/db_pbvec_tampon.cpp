@@ -40,7 +40,8 @@ void ecrire(db_vec_tampon* t, uint32_t jusqu_a)
 db_vec_tampon* db_vec_tampon_creer(db_contexte* ctx, db_objet vec, uint32_t capacite)
 {
     if (!capacite) capacite = 1;
-    uint32_t w = db_vec_get_taille_elem(ctx, vec);
+    /* A versioned vector's element size is its value's. */
+    uint32_t w = db_vec_get_taille_elem(ctx, db_obj_record(ctx, vec));
     hmem h = mm_alloc(ctx->ctx, TAG_TAMPON, sizeof(db_vec_tampon) + size_t(capacite) * w, 0);
     auto* t = static_cast<db_vec_tampon*>(mm_ptr(ctx->ctx, h));
     *t = db_vec_tampon{ctx, vec, capacite, 0, 0, uint16_t(w), 0, reinterpret_cast<char*>(t + 1), h};
