@@ -19,7 +19,7 @@
 **             dlg_creer_modele, dlg_terminer, dlg_terminer_code, dlg_defaut,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, dlg_alerte2,
-**             dlg_fichier_choisir, onglet_do, wizard_enable_buttons,
+**             dlg_fichier_choisir, onglet_do, onglet_page_fenetre, wizard_enable_buttons,
 **             couleur_select, fonte_select
 */
 #pragma once
@@ -222,6 +222,7 @@ struct onglet_descripteur {
     /* Set while the sheet runs: the sheet's window and the page shown. */
     fenetre assistant = 0;
     int32_t page_courante = 0;
+    void* prive = nullptr;
 };
 
 /* Runs the sheet modally over `parent`.  Each page is a dialog whose data
@@ -231,5 +232,7 @@ struct onglet_descripteur {
 ** (sheets) or of the current page (wizards); a handler answering 0 keeps
 ** the sheet open.  Answers 1 after OK, 0 after Cancel. */
 int onglet_do(onglet_descripteur* d, fenetre parent);
+/* The dialog of page `page` while the sheet runs; 0 when it was not shown yet. */
+fenetre onglet_page_fenetre(const onglet_descripteur* d, int32_t page);
 /* Enables the wizard's Back, Next, Cancel and OK buttons. */
 void wizard_enable_buttons(fenetre assistant, int precedent, int suivant, int annuler, int ok);

@@ -200,13 +200,24 @@ int onglet_do(onglet_descripteur* d, fenetre parent)
     }
     onglet_rec o;
     o.d = d;
+    d->prive = &o;
+    a_la_sortie fin([d] {
+        d->assistant = 0;
+        d->prive = nullptr;
+    });
     o.pages.assign(size_t(d->nb_pages), 0);
     o.zone = {0, dlu_y(haut), dlu_x(cx), dlu_y(haut + cy)};
     onglet_rec* adresse = &o;
     fenetre w = 0;
     int32_t code = dlg_creer_modele(d->ctx, &w, parent, f, DLG_MODAL, feuille_proc, sizeof adresse, &adresse);
-    d->assistant = 0;
     return code == 0 ? 1 : 0;
+}
+
+fenetre onglet_page_fenetre(const onglet_descripteur* d, int32_t page)
+{
+    auto* o = static_cast<const onglet_rec*>(d ? d->prive : nullptr);
+    if (!o || page < 0 || size_t(page) >= o->pages.size()) return 0;
+    return fen_si(o->pages[size_t(page)]) ? o->pages[size_t(page)] : 0;
 }
 
 void wizard_enable_buttons(fenetre assistant, int precedent, int suivant, int annuler, int ok)
