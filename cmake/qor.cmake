@@ -32,3 +32,43 @@ function(qor_tests_du_dossier)
     qor_test(${prefixe}_${base} SOURCES ${f} LIBS ${T_LIBS} ENV ${T_ENV})
   endforeach()
 endfunction()
+
+# qor_resources(<target> <source files...>)
+# Compiles the target's resource sources (tools/rescomp, sources relative to
+# the calling folder) at build time into one generated C++ source added to the
+# target, which then carries its own table of resources.  The generated source
+# is rebuilt when a source, a file it names (binary, bitmap) or the compiler
+# changes.  Call it once per target, with all of the target's sources.
+function(qor_resources cible)
+  if(NOT ARGN)
+    message(FATAL_ERROR "qor_resources(${cible}): no resource source given")
+  endif()
+  # Each module carries one table under one symbol: a static library would
+  # bring a second one into whatever links it.
+  get_target_property(genre ${cible} TYPE)
+  if(NOT genre MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    message(FATAL_ERROR "qor_resources(${cible}): only a program or a shared library carries resources")
+  endif()
+  get_target_property(deja ${cible} QOR_RESSOURCES)
+  if(deja)
+    message(FATAL_ERROR "qor_resources(${cible}): called twice; give all the target's sources in one call")
+  endif()
+  set_target_properties(${cible} PROPERTIES QOR_RESSOURCES ON)
+  set(sources)
+  foreach(s ${ARGN})
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${abs})
+  endforeach()
+  set(sortie ${CMAKE_CURRENT_BINARY_DIR}/${cible}_ressources.cpp)
+  add_custom_command(OUTPUT ${sortie}
+    COMMAND rescomp -o ${sortie} -d ${sortie}.d ${sources}
+    DEPENDS rescomp ${sources}
+    DEPFILE ${sortie}.d
+    COMMENT "Compiling the resources of ${cible}"
+    VERBATIM)
+  target_sources(${cible} PRIVATE ${sortie})
+  # The base library finds the table with dlsym; an executable must export it.
+  if(genre STREQUAL "EXECUTABLE")
+    target_link_options(${cible} PRIVATE "LINKER:--export-dynamic-symbol=qor_ressources_module")
+  endif()
+endfunction()

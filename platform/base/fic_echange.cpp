@@ -1,0 +1,102 @@
+/*
+** platform/base/fic_echange.cpp  --  replacing a file: unique temporary name, swap, the whole protocol
+**
+** Every file the program writes (models, parameter files, reports, the
+** registry stand-in) is written beside the old one under a fresh name and
+** renamed over it only once it is complete and on disk.  A crash, a full disk
+** or a raise half-way therefore leaves the old file byte for byte as it was.
+*/
+#include "platform/base/fic_int.h"
+#include "platform/base/mm.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string base_de(const std::string& chemin)
+{
+    size_t k = chemin.rfind('/');
+    return k == std::string::npos ? chemin : chemin.substr(k + 1);
+}
+
+/* Syncs a folder so that a rename in it survives a crash.  File systems that
+** cannot sync a folder answer EINVAL; that is not a failure of ours. */
+int synchroniser_dossier(const std::string& dossier)
+{
+    int fd = ::open(dossier.empty() ? "." : dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int r = fic_sys_fsync(fd);
+    int e = errno;
+    ::close(fd);
+    if (r != 0 && e != EINVAL && e != EROFS) {
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+hmem fic_nom_unique(contexte_module* ctx, hmem ref)
+{
+    std::string cible = fic_nom(ctx, ref);
+    std::string dossier = fic_dossier_de(cible);
+    std::string prefixe = (dossier.empty() ? std::string() : (dossier == "/" ? dossier : dossier + "/")) + "." +
+                          base_de(cible).substr(0, 64) + ".";
+    static std::mt19937_64 alea{std::random_device{}()};
+    for (int essai = 0; essai < 100; ++essai) {
+        char suffixe[32];
+        std::snprintf(suffixe, sizeof suffixe, "%012llx.tmp", (unsigned long long)(alea() & 0xFFFFFFFFFFFFull));
+        std::string nom = prefixe + suffixe;
+        int fd = fic_sys_open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return fic_ref_creer(ctx, nom.c_str());
+        }
+        if (errno != EEXIST) fic_raise(ctx, ERR_FICHIER, nom.c_str(), errno);
+    }
+    fic_raise(ctx, ERR_FICHIER, cible.c_str(), EEXIST);
+}
+
+void fic_swap(contexte_module* ctx, hmem temporaire, hmem cible)
+{
+    std::string tmp = fic_nom(ctx, temporaire), nom = fic_nom(ctx, cible);
+    int fd = fic_sys_open(tmp.c_str(), O_RDONLY, 0);
+    if (fd < 0) fic_raise(ctx, ERR_FICHIER, tmp.c_str(), errno);
+    /* The replaced file keeps its permissions: a file the user made
+    ** read-only for others stays so after a save. */
+    struct stat st;
+    if (::stat(nom.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
+    if (fic_sys_fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        fic_raise(ctx, ERR_FICHIER_ECRIRE, tmp.c_str(), e);
+    }
+    ::close(fd);
+    if (fic_sys_rename(tmp.c_str(), nom.c_str()) != 0) fic_raise(ctx, ERR_FICHIER, nom.c_str(), errno);
+    if (synchroniser_dossier(fic_dossier_de(nom)) != 0) fic_raise(ctx, ERR_FICHIER_ECRIRE, nom.c_str(), errno);
+}
+
+void fic_ecrire_par_echange(contexte_module* ctx, hmem cible, const std::function<void(fichier*)>& ecrivain)
+{
+    hmem tmp = fic_nom_unique(ctx, cible);
+    a_la_sortie liberer_nom([&] { mm_decr_refc(ctx, tmp); });
+    fichier* f = nullptr;
+    try {
+        f = fic_ouvrir(ctx, tmp, FIC_CREER);
+        ecrivain(f);
+        fichier* g = f;
+        f = nullptr;
+        fic_fermer(ctx, g);
+        fic_swap(ctx, tmp, cible);
+    } catch (...) {
+        if (f) fic_abandonner(ctx, f);
+        ::unlink(fic_nom(ctx, tmp));
+        throw;
+    }
+}

@@ -1,1 +1,0 @@
-// placeholder until the registry stand-in lands
