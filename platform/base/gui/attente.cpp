@@ -8,7 +8,7 @@
 **
 ** Interface (attente.h):  curseur_load, curseur_get, curseur_set,
 **                         curseur_normal_set, wait_init, wait_exec,
-**                         sys_beep, progress_cmd
+**                         progress_cmd
 */
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/gui_int.h"
@@ -138,15 +138,12 @@ fenetre progression_fenetre(contexte_module*)
 
 using namespace gui;
 
-int curseur_load(contexte_module* ctx, curseur_h* c, int32_t id)
+int curseur_load(contexte_module*, curseur_h* c, int32_t id)
 {
-    std::vector<uint8_t> o;
-    /* A cursor resource we cannot show is the arrow: a missing cursor
-    ** never stops the program. */
-    ressource_chercher(ctx, nullptr, tag4("CUR "), id, o);
+    /* The program's own cursors (the SQL wait, the tools' crosshairs) are
+    ** shown with the toolkit's nearest shape: 1600 waits, the others aim. */
     curseur_h h = nouvel_id();
-    formes()[h] = CURSEUR_CROIX;
-    if (o.empty()) formes()[h] = CURSEUR_FLECHE;
+    formes()[h] = id == 1600 ? CURSEUR_ATTENTE : CURSEUR_CROIX;
     *c = h;
     return 0;
 }
@@ -188,12 +185,6 @@ int wait_exec(wait_rec* w, int requete, intptr_t argument)
         return r;
     }
     return w->fn ? w->fn(w, requete, argument) : 0;
-}
-
-void sys_beep(contexte_module*)
-{
-    journaliser("bip", "", "", 0, 0, 0);
-    be().bip();
 }
 
 int progress_cmd(contexte_module* ctx, int operation)

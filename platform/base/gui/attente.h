@@ -8,7 +8,7 @@
 ** caller, which is how cancellation reaches working code.
 **
 ** Interface:  curseur_load, curseur_get, curseur_set, curseur_normal_set,
-**             wait_init, wait_exec, sys_beep, progress_cmd, PROGRESS_*
+**             wait_init, wait_exec, progress_cmd, PROGRESS_*
 */
 #pragma once
 
@@ -44,8 +44,6 @@ struct wait_rec {
 void wait_init(contexte_module* ctx, wait_rec* w, wait_fn fn = nullptr);
 /* Request 2 ends the wait (restores the cursor); others go to fn. */
 int wait_exec(wait_rec* w, int requete, intptr_t argument = 0);
-
-void sys_beep(contexte_module* ctx);
 
 /* progress_cmd operations. */
 enum : int {

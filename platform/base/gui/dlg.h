@@ -19,7 +19,7 @@
 **             dlg_creer_modele, dlg_terminer, dlg_terminer_code, dlg_defaut,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, dlg_alerte2,
-**             dlg_fichier_choisir, onglet_do, onglet_page_fenetre, wizard_enable_buttons,
+**             onglet_do, onglet_page_fenetre, wizard_enable_buttons,
 **             couleur_select, fonte_select
 */
 #pragma once
@@ -176,16 +176,6 @@ enum : int { REP_OK = 1, REP_ANNULER = 2, REP_OUI = 3, REP_NON = 4 };
 ** (the default button when nobody can answer). */
 int dlg_alerte2(contexte_module* ctx, const char* titre, const char* texte, int icone, int boutons,
                 int defaut, int reserve1 = 0, int reserve2 = 0);
-
-/* ---- file choosers ------------------------------------------------------ */
-
-/* Asks for a file to open (sauver 0) or to write (1).  `types` is a list of
-** "label|patterns" pairs separated by '\n' ("Models|*.qor;*.QOR").  *type
-** is the index of the type shown first and receives the one chosen.
-** Answers 1 with the path in `chemin`, 0 when cancelled. */
-int dlg_fichier_choisir(contexte_module* ctx, fenetre parent, int sauver, const char* invite,
-                        const char* nom_defaut, const char* types, int32_t* type, char* chemin,
-                        size_t taille);
 
 /* ---- colour and font choosers ------------------------------------------- */
 

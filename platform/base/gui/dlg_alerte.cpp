@@ -1,11 +1,11 @@
 /*
-** platform/base/gui/dlg_alerte.cpp  --  message boxes, file choosers, colour and font choosers
+** platform/base/gui/dlg_alerte.cpp  --  message boxes, colour and font choosers
 **
 ** Each box asks the script queue first, then the user when there is a
 ** display; with neither it answers as a user closing it would.  Every box
 ** shown is written to the journal, whoever answered it.
 **
-** Interface (dlg.h):  dlg_alerte2, dlg_fichier_choisir, couleur_select, fonte_select
+** Interface (dlg.h):  dlg_alerte2, couleur_select, fonte_select
 */
 #include "platform/base/gui/gui_int.h"
 
@@ -50,39 +50,6 @@ int dlg_alerte2(contexte_module*, const char* titre, const char* texte, int icon
     }
     journaliser("alerte", t, x, icone, boutons, reponse);
     return reponse;
-}
-
-int dlg_fichier_choisir(contexte_module*, fenetre parent, int sauver, const char* invite, const char* nom_defaut,
-                        const char* types, int32_t* type, char* chemin, size_t taille)
-{
-    demande_fichier d;
-    d.sauver = sauver != 0;
-    d.invite = invite ? invite : "";
-    d.nom_defaut = nom_defaut ? nom_defaut : "";
-    if (types) {
-        std::istringstream in(types);
-        std::string ligne;
-        while (std::getline(in, ligne)) {
-            size_t barre = ligne.find('|');
-            if (barre == std::string::npos) d.types.emplace_back(ligne, ligne);
-            else d.types.emplace_back(ligne.substr(0, barre), ligne.substr(barre + 1));
-        }
-    }
-    d.type = type ? *type : 0;
-    if (d.type < 0 || size_t(d.type) >= d.types.size()) d.type = 0;
-
-    std::string choisi;
-    bool annule = true;
-    if (reponse_fichier_suivante(choisi, annule)) {
-    } else if (be().a_ecran()) {
-        choisi = be().fichier(parent, d);
-        annule = choisi.empty();
-    }
-    journaliser("fichier", d.invite, annule ? std::string() : choisi, 0, 0, annule ? 0 : 1);
-    if (annule || choisi.empty() || choisi.size() + 1 > taille) return 0;
-    std::memcpy(chemin, choisi.c_str(), choisi.size() + 1);
-    if (type) *type = d.type;
-    return 1;
 }
 
 int couleur_select(contexte_module*, fenetre parent, couleur* c)

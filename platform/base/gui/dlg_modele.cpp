@@ -17,6 +17,7 @@
 */
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/endian.h"
+#include "platform/base/res.h"
 
 #include <cstring>
 #include <map>
@@ -112,7 +113,7 @@ bool menu_modele_trouver(contexte_module* ctx, void* module, int32_t id, menu_mo
         return true;
     }
     std::vector<uint8_t> o;
-    if (!ressource_chercher(ctx, module, tag4("MNU "), id, o)) return false;
+    if (!ressource_chercher(ctx, module, RES_MENU, id, o)) return false;
     return menu_modele_decoder(o.data(), o.size(), m) != 0;
 }
 
@@ -162,7 +163,7 @@ int dlg_modele_trouver(contexte_module* ctx, void* module, int32_t id, dlg_model
         return 1;
     }
     std::vector<uint8_t> o;
-    if (!ressource_chercher(ctx, module, tag4("DLG "), id, o)) return 0;
+    if (!ressource_chercher(ctx, module, RES_DIALOG, id, o)) return 0;
     return dlg_modele_decoder(o.data(), o.size(), m);
 }
 

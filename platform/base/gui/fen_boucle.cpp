@@ -15,13 +15,12 @@
 */
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/erreur.h"
+#include "platform/base/task.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace gui {
-
-int (*taches_dues)(contexte_module*) = nullptr;
 
 namespace {
 
@@ -132,9 +131,9 @@ bool tour_de_boucle()
 {
     noyau& n = k();
     bool fait = false;
-    if (taches_dues && n.bureau) {
-        if (taches_dues(fen(n.bureau).ctx)) fait = true;
-    }
+    /* Tasks run at every round but never keep a display-less loop alive:
+    ** some run at every pass by design. */
+    if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
     if (minuteries_dues()) fait = true;
     if (un_envoi()) return true;
     if (!be().a_ecran() && une_peinture()) return true;
@@ -327,7 +326,7 @@ int fen_boucle_sec(contexte_module*, fenetre)
     /* What is waiting now, not what this round's events bring. */
     size_t attente = n.file.size();
     int fait = 0;
-    if (taches_dues && n.bureau && fen_si(n.bureau)) taches_dues(fen(n.bureau).ctx);
+    if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
     for (size_t i = 0; i < attente && !n.file.empty(); ++i) {
         envoi x = n.file.front();
         n.file.pop_front();

@@ -19,6 +19,8 @@
 #include "platform/base/gui/port.h"
 #include "platform/base/gui/print.h"
 #include "platform/base/gui/gui.h"
+#include "platform/base/es.h"
+#include "platform/base/fic.h"
 
 #include <deque>
 #include <functional>
@@ -227,13 +229,6 @@ enum : unsigned {
     MAJ_CTL_LISTE = 32, MAJ_CTL_SELECTION = 64, MAJ_CTL_RECT = 128, MAJ_CTL_TOUT = 0xFFFF,
 };
 
-struct demande_fichier {
-    bool sauver = false;
-    std::string invite;
-    std::string nom_defaut;
-    std::vector<std::pair<std::string, std::string>> types;   /* {label, patterns} */
-    int32_t type = 0;
-};
 
 class backend {
 public:
@@ -260,8 +255,8 @@ public:
     virtual void dialogue_modal(fen_rec& f) = 0;
     virtual int alerte(fenetre parent, const std::string& titre, const std::string& texte, int icone,
                        int boutons, int defaut) = 0;
-    /* Empty when cancelled. */
-    virtual std::string fichier(fenetre parent, demande_fichier& d) = 0;
+    /* The file chooser (installed with fic_set_selecteur on a display). */
+    virtual bool fichier(fic_choix& d) = 0;
     /* The chosen id, 0 when none. */
     virtual int32_t menu_contexte(fenetre f, menu_h m, point ecran) = 0;
     virtual int dialogue_impression(impression_job& job, int mode) = 0;
@@ -351,8 +346,7 @@ void fen_deplacee(fen_rec& f, const rect& pos);
 /* Paints a zone (pixels) of a window now: event 19, or 12 for a dialog's drawn items. */
 void peindre(fen_rec& f, const rect& zone_px);
 rect rect_unites_vers_px(const port_rec& p, const rect& r);
-/* The base library's cooperative tasks, run by the loop when set. */
-extern int (*taches_dues)(contexte_module*);
+
 void fen_premier_plan(fen_rec& f);
 /* Recomputes a window port's default mapping after a size change. */
 void port_fenetre_maj(fen_rec& f);
@@ -380,7 +374,6 @@ bool qt_disponible();
 /* Scripts (gui_script.h): the next queued responder, and the journal. */
 bool repondeur_suivant(std::function<void(fenetre)>& r);
 bool reponse_alerte_suivante(int& bouton);
-bool reponse_fichier_suivante(std::string& chemin, bool& annule);
 bool reponse_menu_suivante(int32_t& id);
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies);
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,
@@ -401,13 +394,15 @@ void menu_etat_demander(fenetre bureau);
 /* A toolbar button pressed: its command when it is enabled. */
 int toolbar_presser(toolbar_rec& t, int32_t id);
 
+/* The report viewer installed for es (text windows). */
+es_visionneuse visionneuse_gui();
+
 /* The progress window, 0 when none is open. */
 fenetre progression_fenetre(contexte_module* ctx);
 
 /* Resources: registered by code first, then the module's compiled ones. */
 void ressource_enregistrer(void* module, uint32_t type, int32_t id, std::vector<uint8_t> octets);
 bool ressource_chercher(contexte_module* ctx, void* module, uint32_t type, int32_t id, std::vector<uint8_t>& octets);
-extern bool (*chercheur_ressources)(contexte_module*, void*, uint32_t, int32_t, std::vector<uint8_t>&);
 
 bool menu_modele_trouver(contexte_module* ctx, void* module, int32_t id, menu_modele* m);
 

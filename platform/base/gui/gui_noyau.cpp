@@ -11,6 +11,7 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/erreur.h"
 #include "platform/base/edc.h"
+#include "platform/base/sys_temps.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -40,7 +41,26 @@ bool ecran_present()
     return (d && *d) || (w && *w);
 }
 
-std::unique_ptr<backend> construire(const char* nom)
+/* What the rest of the base library asks of the GUI: the beep, the report
+** viewer and, with a display, the file chooser. */
+void crochets_installer(backend& b)
+{
+    sys_set_beep([] {
+        journaliser("bip", "", "", 0, 0, 0);
+        if (auto& n = etat_global(); n && n->b) n->b->bip();
+    });
+    es_set_visionneuse(visionneuse_gui());
+    if (b.a_ecran()) fic_set_selecteur([](fic_choix& c) { return be().fichier(c); });
+}
+
+void crochets_retirer()
+{
+    sys_set_beep(nullptr);
+    es_set_visionneuse(es_visionneuse());
+    fic_set_selecteur(nullptr);
+}
+
+std::unique_ptr<backend> construire_seul(const char* nom)
 {
     std::string choix;
     if (nom && *nom) {
@@ -56,6 +76,13 @@ std::unique_ptr<backend> construire(const char* nom)
         return backend_qt();
     }
     raise_erreur_avec_msg(ctx_global(), ERR_PRECONDITION, "gui", choix.c_str());
+}
+
+std::unique_ptr<backend> construire(const char* nom)
+{
+    std::unique_ptr<backend> b = construire_seul(nom);
+    crochets_installer(*b);
+    return b;
 }
 }  // namespace
 
@@ -173,6 +200,7 @@ void gui_fin()
         else n->hauts.erase(n->hauts.begin());
     }
     n.reset();
+    crochets_retirer();
     gui_repondeurs_effacer();
 }
 

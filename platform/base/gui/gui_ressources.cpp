@@ -2,11 +2,12 @@
 ** platform/base/gui/gui_ressources.cpp  --  finding templates, menus, bitmaps and cursors by module and id
 **
 ** Templates registered by code come first, then the compiled resources of
-** the module.  Keys are (module, type tag, id); tens to hundreds of them.
+** the module (res.h).  Keys are (module, type tag, id); tens to hundreds of them.
 **
 ** Interface (gui_int.h):  ressource_enregistrer, ressource_chercher
 */
 #include "platform/base/gui/gui_int.h"
+#include "platform/base/res.h"
 
 #include <map>
 #include <tuple>
@@ -22,8 +23,6 @@ std::map<cle, std::vector<uint8_t>>& registre()
 }
 }  // namespace
 
-bool (*chercheur_ressources)(contexte_module*, void*, uint32_t, int32_t, std::vector<uint8_t>&) = nullptr;
-
 void ressource_enregistrer(void* module, uint32_t type, int32_t id, std::vector<uint8_t> octets)
 {
     registre()[cle{module, type, id}] = std::move(octets);
@@ -37,7 +36,11 @@ bool ressource_chercher(contexte_module* ctx, void* module, uint32_t type, int32
         octets = it->second;
         return true;
     }
-    return chercheur_ressources && chercheur_ressources(ctx, module, type, id, octets);
+    const res_entree* e = res_trouver(ctx, module, type, uint32_t(id));
+    if (!e) return false;
+    const auto* p = static_cast<const uint8_t*>(e->octets);
+    octets.assign(p, p + e->taille);
+    return true;
 }
 
 }  // namespace gui

@@ -11,6 +11,7 @@
 */
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/sys_temps.h"
 #include "platform/base/gui/gui_int.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ struct reponse_impression {
 struct scripts {
     std::deque<dlg_repondeur> dialogues;
     std::deque<int> alertes;
-    std::deque<std::pair<bool, std::string>> fichiers;
     std::deque<int32_t> menus;
     std::deque<reponse_impression> impressions;
     std::vector<gui_trace> journal;
@@ -85,24 +85,15 @@ void radio_choisir(fenetre dlg, int32_t item)
     }
 }
 
-void bip(fenetre f)
+void bip(fenetre)
 {
-    sys_beep(fen_si(f) ? fen(f).ctx : nullptr);
+    sys_beep();
 }
 
 }  // namespace
 
 bool repondeur_suivant(std::function<void(fenetre)>& r) { return prendre(s().dialogues, r); }
 bool reponse_alerte_suivante(int& b) { return prendre(s().alertes, b); }
-
-bool reponse_fichier_suivante(std::string& chemin, bool& annule)
-{
-    std::pair<bool, std::string> v;
-    if (!prendre(s().fichiers, v)) return false;
-    annule = !v.first;
-    chemin = v.second;
-    return true;
-}
 
 bool reponse_menu_suivante(int32_t& id) { return prendre(s().menus, id); }
 
@@ -136,10 +127,6 @@ using namespace gui;
 
 void gui_repondre_dialogue(dlg_repondeur r) { s().dialogues.push_back(std::move(r)); }
 void gui_repondre_alerte(int bouton) { s().alertes.push_back(bouton); }
-void gui_repondre_fichier(const char* chemin)
-{
-    s().fichiers.emplace_back(chemin != nullptr, chemin ? chemin : "");
-}
 void gui_repondre_menu(int32_t id) { s().menus.push_back(id); }
 void gui_repondre_impression(int ok, int32_t premiere, int32_t derniere, int32_t copies)
 {
@@ -151,7 +138,6 @@ void gui_repondeurs_effacer()
     scripts& x = s();
     x.dialogues.clear();
     x.alertes.clear();
-    x.fichiers.clear();
     x.menus.clear();
     x.impressions.clear();
 }

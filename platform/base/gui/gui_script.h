@@ -1,8 +1,9 @@
 /*
 ** platform/base/gui/gui_script.h  --  answering dialogs without a user, and acting as one
 **
-** Without a display nobody answers a modal dialog, a message box, a file
-** chooser, a context menu or the printer dialog: scripts do.  Each is a
+** Without a display nobody answers a modal dialog, a message box, a
+** context menu or the printer dialog: scripts do (file choosers have theirs
+** in fic.h, fic_script_ajouter).  Each is a
 ** queue, taken in order; an empty queue answers the way a user closing the
 ** box would (Cancel for dialogs and choosers, the default button for
 ** message boxes, no entry for menus, OK for the printer dialog).  What the
@@ -12,7 +13,7 @@
 ** item as a click or a keystroke would and send the events the dialog
 ** would get.  They are what a responder uses inside a modal dialog.
 **
-** Interface:  gui_repondre_dialogue, gui_repondre_alerte, gui_repondre_fichier,
+** Interface:  gui_repondre_dialogue, gui_repondre_alerte,
 **             gui_repondre_menu, gui_repondre_impression, gui_journal,
 **             gui_journal_effacer, gui_enregistrement, gui_pages_imprimees,
 **             gui_png_ecrire, simul_*
@@ -31,8 +32,6 @@ using dlg_repondeur = std::function<void(fenetre dlg)>;
 void gui_repondre_dialogue(dlg_repondeur r);
 /* The button the next message box answers. */
 void gui_repondre_alerte(int bouton);
-/* The path the next file chooser answers; null cancels it. */
-void gui_repondre_fichier(const char* chemin);
 /* The id the next context menu answers; 0 chooses nothing. */
 void gui_repondre_menu(int32_t id);
 /* The next printer dialog: 1 OK (with the page range and copies), 0 cancels. */

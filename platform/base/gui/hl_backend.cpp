@@ -66,7 +66,7 @@ public:
 
     void dialogue_modal(fen_rec&) override {}
     int alerte(fenetre, const std::string&, const std::string&, int, int, int defaut) override { return defaut; }
-    std::string fichier(fenetre, demande_fichier&) override { return {}; }
+    bool fichier(fic_choix&) override { return false; }
     int32_t menu_contexte(fenetre, menu_h, point) override { return 0; }
     int dialogue_impression(impression_job&, int) override { return 1; }
     int couleur_choisir(fenetre, couleur&) override { return 0; }

@@ -10,6 +10,7 @@
 */
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/endian.h"
+#include "platform/base/res.h"
 #include "platform/base/erreur.h"
 
 #include <cstring>
@@ -92,7 +93,7 @@ pixmap_h pixmap_creer(int32_t largeur, int32_t hauteur, const uint8_t* rgba)
 int pixmap_load(contexte_module* ctx, pixmap_h* pix, void* module, int32_t id)
 {
     std::vector<uint8_t> o;
-    if (!ressource_chercher(ctx, module, tag4("BMP "), id, o))
+    if (!ressource_chercher(ctx, module, RES_BITMAP, id, o))
         raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "bitmap", std::to_string(id).c_str());
     pixmap_rec r;
     if (!decoder_pix1(o, r) && !decoder_bmp(o, r))

@@ -244,21 +244,4 @@ TEST_F(Dialogues, MessageBoxesAnswerTheScriptOrTheirDefault)
     EXPECT_EQ(j[2].genre, "alerte");
 }
 
-TEST_F(Dialogues, FileChooserTakesTheScriptedPathOrCancels)
-{
-    char chemin[64];
-    int32_t type = 1;
-    gui_repondre_fichier("/tmp/modele.qor");
-    EXPECT_EQ(dlg_fichier_choisir(ctx(), 0, 1, "Save as", "x.qor", "Models|*.qor\nAll|*", &type, chemin, sizeof chemin), 1);
-    EXPECT_STREQ(chemin, "/tmp/modele.qor");
-    EXPECT_EQ(type, 1);
-    gui_repondre_fichier(nullptr);
-    EXPECT_EQ(dlg_fichier_choisir(ctx(), 0, 0, "Open", "", "", &type, chemin, sizeof chemin), 0);
-    EXPECT_EQ(dlg_fichier_choisir(ctx(), 0, 0, "Open", "", "", &type, chemin, sizeof chemin), 0);
-    /* A path longer than the caller's buffer is not cut: it is refused. */
-    gui_repondre_fichier("/a/rather/long/path/that/does/not/fit/in/the/buffer.qor");
-    char court[8];
-    EXPECT_EQ(dlg_fichier_choisir(ctx(), 0, 0, "Open", "", "", nullptr, court, sizeof court), 0);
-}
-
 }  // namespace

@@ -7,7 +7,10 @@
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/menu.h"
+#include "platform/base/es.h"
+#include "platform/base/task.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -289,6 +292,47 @@ TEST_F(Fenetres, MenuTreeOperationsByIdAndGroup)
     e.w[4] = sizeof t;
     EXPECT_EQ(fen_tooltip_from_menu(bureau, &e), 1);
     EXPECT_STREQ(t, "Open...");
+}
+
+int executions = 0;
+intptr_t tache_proc(task_rec*, int32_t evenement, const intptr_t*)
+{
+    if (evenement == TASK_EXECUTER) ++executions;
+    return 0;
+}
+
+TEST_F(Fenetres, LoopRunsTheCooperativeTasksAndStillEndsWhenIdle)
+{
+    executions = 0;
+    uint32_t t = task_start(ctx(), tache_proc);
+    fen_boucle(ctx());
+    EXPECT_GE(executions, 1) << "a task that runs at every pass ran";
+    task_stop(ctx(), t);
+}
+
+TEST_F(Fenetres, ReportStreamsShowInATextWindow)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), reinterpret_cast<void*>(uintptr_t(bureau)), &flux, ES_RAPPORT, 0, nullptr, "Error Log"), 0);
+    fenetre f = fenetre(reinterpret_cast<uintptr_t>(flux.fenetre));
+    ASSERT_TRUE(fen_existe(f));
+    EXPECT_EQ(fen_get_type(f), FEN_TEXTE);
+    es_ecrire_str(ctx(), &flux, "line 1\n");
+    es_fermer2(ctx(), &flux);
+    EXPECT_EQ(dlg_libelle(f, 3), "line 1\n");
+
+    /* An evaluation is accepted only by someone pressing OK. */
+    es_flux eval{};
+    es_ouvrir2(ctx(), nullptr, &eval, ES_RAPPORT, 0, nullptr, "Check");
+    eval.evaluation = 1;
+    es_fermer2(ctx(), &eval);
+    EXPECT_EQ(eval.accepter, 0);
+    eval = es_flux{};
+    gui_repondre_dialogue([](fenetre d) { simul_presser(d, 1); });
+    es_ouvrir2(ctx(), nullptr, &eval, ES_RAPPORT, 0, nullptr, "Check");
+    eval.evaluation = 1;
+    es_fermer2(ctx(), &eval);
+    EXPECT_EQ(eval.accepter, 1);
 }
 
 }  // namespace
