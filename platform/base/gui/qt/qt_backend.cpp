@@ -145,11 +145,13 @@ class qt_backend : public backend {
 public:
     qt_backend()
     {
+        /* One application for the process: a backend made again after
+        ** gui_fin finds it in place. */
         if (!QApplication::instance()) {
             static int argc = 1;
             static char nom[] = "qor";
             static char* argv[] = {nom, nullptr};
-            app_ = std::make_unique<QApplication>(argc, argv);
+            new QApplication(argc, argv);
         }
         minuteur_ = std::make_unique<QTimer>();
         minuteur_->setInterval(20);
@@ -485,7 +487,6 @@ private:
         }
     }
 
-    std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTimer> minuteur_;
 };
 
