@@ -26,7 +26,7 @@
 **             fen_peindre, fen_rect_in_invalid_rgn, fen_event_available,
 **             fen_get_port, fen_set_menu, fen_get_menu, fen_set_minuterie,
 **             fen_arreter_minuterie, scroll_set, scroll_set_pos,
-**             scroll_get_pos, fen_scroll2
+**             scroll_get_pos, fen_scroll2, fen_evenement_demarrage, fic_param_suivant
 ** Raises:     ERR_FENETRES when no further window may be opened,
 **             ERR_PRECONDITION for a window handle that is not live.
 */
@@ -148,6 +148,16 @@ void fen_scroll2(fenetre f, int32_t dx, int32_t dy, const rect* r = nullptr);
 void scroll_set(fenetre f, int barre, const int32_t valeurs[4]);
 void scroll_set_pos(fenetre f, int barre, int32_t pos);
 int32_t scroll_get_pos(fenetre f, int barre);
+
+/* ---- start-up ---------------------------------------------------------------- */
+
+/* Sends the desktop its start-up event from the program's arguments:
+** 38 without files, 39 with files, 40 with -p (print them), 41 with -g
+** model template output; answers the desktop's answer. */
+int fen_evenement_demarrage(contexte_module* ctx, fenetre bureau);
+/* The next name of a start-up event's parameter list (w1) as a new file
+** reference (fic.h); 0 at the end. */
+int fic_param_suivant(contexte_module* ctx, void* liste, hmem* texte);
 
 /* ---- menus and timers ------------------------------------------------------ */
 

@@ -311,9 +311,11 @@ void simul_redimensionner(fenetre f, int32_t largeur, int32_t hauteur)
 {
     fen_rec& r = fen(f);
     rect p{r.pos.x1, r.pos.y1, r.pos.x1 + largeur, r.pos.y1 + hauteur};
-    be().fenetre_maj(r, MAJ_POS);
     fen_deplacee(r, p);
-    if (fen_si(f)) fen_invalide(f, nullptr);
+    if (fen_rec* x = fen_si(f)) {
+        be().fenetre_maj(*x, MAJ_POS);
+        fen_invalide(f, nullptr);
+    }
 }
 
 void simul_progression_annuler(contexte_module* ctx)

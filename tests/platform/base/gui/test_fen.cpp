@@ -10,6 +10,8 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/mm.h"
 #include "platform/base/task.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +335,45 @@ TEST_F(Fenetres, ReportStreamsShowInATextWindow)
     eval.evaluation = 1;
     es_fermer2(ctx(), &eval);
     EXPECT_EQ(eval.accepter, 1);
+}
+
+std::vector<std::string> parametres;
+intptr_t numero_demarrage = 0;
+
+int demarrage_proc(fenetre, fen_evt* e)
+{
+    numero_demarrage = e->w[0];
+    parametres.clear();
+    hmem nom = 0;
+    while (fic_param_suivant(ctx(), reinterpret_cast<void*>(e->w[1]), &nom)) {
+        parametres.push_back(fic_nom(ctx(), nom));
+        mm_decr_refc(ctx(), nom);
+    }
+    return 1;
+}
+
+TEST_F(Fenetres, CommandLineGivesTheStartUpEventAndItsFiles)
+{
+    struct cas {
+        std::vector<const char*> args;
+        intptr_t numero;
+        std::vector<std::string> noms;
+    } cas_[] = {
+        {{"qor"}, EV_DEMARRER, {}},
+        {{"qor", "a.qor", "b.qor"}, EV_OUVRIR_FICHIERS, {"a.qor", "b.qor"}},
+        {{"qor", "/p", "a.qor"}, EV_IMPRIMER_FICHIERS, {"a.qor"}},
+        {{"qor", "-g", "m.qor", "t.tpl", "out.sql"}, EV_GENERER, {"m.qor", "t.tpl", "out.sql"}},
+    };
+    fen_set_proc(bureau, demarrage_proc);
+    for (auto& c : cas_) {
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        edc_init(int(argv.size()), argv.data());
+        fen_evenement_demarrage(ctx(), bureau);
+        EXPECT_EQ(numero_demarrage, c.numero) << c.args.size();
+        EXPECT_EQ(parametres, c.noms);
+    }
+    edc_init(0, nullptr);
 }
 
 }  // namespace
