@@ -17,6 +17,8 @@
 ** Interface:  dlg_modele, dlg_controle_modele, dlg_modele_enregistrer,
 **             dlg_modele_decoder, dlg_modele_trouver, dlg_creer2,
 **             dlg_creer_modele, dlg_terminer, dlg_terminer_code, dlg_defaut,
+**             dlg_init_casier, dlg_get_casier_rect, dlg_get_casier_cellule,
+**             dlg_*_curseur*, dlg_init_surface, dlg_get_surface,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, dlg_alerte2,
 **             onglet_do, onglet_page_fenetre, wizard_enable_buttons,
@@ -44,9 +46,11 @@ enum : int {
     CTL_BOUTON = 7,    /* push button */
     CTL_POPUP = 8,     /* button that opens a menu */
     CTL_DESSIN = 9,    /* owner-drawn area (event 12) */
-    CTL_PERSO = 10,    /* a control of a named class ("SURFACE", "CASIER"), owner-drawn */
+    CTL_PERSO = 10,    /* the tool control ("PALETTE"), or an owner-drawn control of another class */
     CTL_JAUGE = 11,    /* progress gauge */
     CTL_ONGLETS = 12,  /* the tabs of a sheet (item ONGLET_ITEM_TABS; event 57 when one is chosen) */
+    CTL_SURFACE = 13,  /* the page grid: a number of columns and rows between a least and a greatest */
+    CTL_CASIER = 14,   /* a grid of cells drawn by the dialog (event 12), clicked as item events */
     CTL_COMBO = 16,    /* drop-down list */
 };
 
@@ -163,6 +167,36 @@ void dlg_set_jauge(fenetre dlg, int32_t item, int32_t minimum, int32_t maximum, 
 ** window's in-place editor: 1 cut, 2 paste, 3 copy, 4 clear, 5 undo, 6 redo. */
 int dlg_edit_possible(contexte_module* ctx, int operation);
 int dlg_edit(contexte_module* ctx, int operation);
+
+/* ---- tool controls, pixmap grids and page grids ------------------------- */
+
+/* A tool control ("PALETTE", its text "first-tool count rows columns") shows
+** tools; a click sends EV_OUTIL {29, item, button (0 left, 1 right), kind
+** (2 for a double click), tool id}, a right press first EV_POPUP_DEMANDE
+** {48, x, y} (29 follows when that is not handled).  Each mouse button has
+** one marked tool.  A pixmap grid ("CASIER") has cells the dialog draws
+** (event 12) and a click on a cell sends {2, item, cell}. */
+void dlg_init_casier(fenetre dlg, int32_t item, int32_t lignes, int32_t nb_cellules, const point* taille_cellule,
+                     int options);
+/* A cell's rectangle in the drawing units of the dialog's port. */
+void dlg_get_casier_rect(fenetre dlg, int32_t item, int32_t cellule, rect* r);
+/* The cell (index) or tool (id) under a point of the dialog (pixels); -1 or 0 when none. */
+int32_t dlg_get_casier_cellule(fenetre dlg, int32_t item, const point* pt);
+int32_t dlg_get_no_curseur(fenetre dlg, int32_t item, const point* pt);
+/* Marks `outil` for mouse button 1 or 2 (0 clears the mark). */
+void dlg_set_curseur(fenetre dlg, int32_t item, int bouton, int32_t outil);
+int32_t dlg_get_curseur(fenetre dlg, int32_t item, int bouton);
+void dlg_enable_curseur(fenetre dlg, int32_t item, int32_t outil, int actif);
+int dlg_is_enable_curseur(fenetre dlg, int32_t item, int32_t outil);
+void dlg_set_curseur_icon(fenetre dlg, int32_t item, int32_t outil, pixmap_h icone);
+pixmap_h dlg_get_curseur_icon(fenetre dlg, int32_t item, int32_t outil);
+/* The page grid ("SURFACE"): page size in drawing units, the least and the
+** greatest counts of columns (x) and rows (y), the counts chosen.  A click
+** chooses the counts up to the cell clicked (never below the least) and
+** sends {2, item}. */
+void dlg_init_surface(fenetre dlg, int32_t item, const point* page, const point* minimum, const point* choix,
+                      const point* maximum);
+void dlg_get_surface(fenetre dlg, int32_t item, point* choix);
 
 /* ---- message boxes ------------------------------------------------------ */
 

@@ -61,6 +61,11 @@ std::unique_ptr<controle> controle_de(const dlg_controle_modele& m)
         c->liste->multiple = !(m.style & STYLE_CHOIX_SIMPLE);
     }
     if (m.genre == CTL_JAUGE) c->jauge = {0, 100, 0};
+    if (m.genre == CTL_PERSO) {
+        if (m.classe == "CASIER") c->genre = CTL_CASIER;
+        else if (m.classe == "SURFACE") c->genre = CTL_SURFACE;
+        if (m.classe == "PALETTE" || c->genre != CTL_PERSO) grille_creer(*c);
+    }
     return c;
 }
 

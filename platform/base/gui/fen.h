@@ -26,7 +26,9 @@
 **             fen_peindre, fen_rect_in_invalid_rgn, fen_event_available,
 **             fen_get_port, fen_set_menu, fen_get_menu, fen_set_minuterie,
 **             fen_arreter_minuterie, scroll_set, scroll_set_pos,
-**             scroll_get_pos, fen_scroll2, fen_evenement_demarrage, fic_param_suivant
+**             scroll_get_pos, fen_scroll2, fen_evenement_demarrage, fic_param_suivant,
+**             fen_set_texte, fen_get_texte, fen_exit_texte, fen_texte_actif,
+**             fen_get_texte_fonte, fen_set_texte_fonte, mouse_move
 ** Raises:     ERR_FENETRES when no further window may be opened,
 **             ERR_PRECONDITION for a window handle that is not live.
 */
@@ -148,6 +150,34 @@ void fen_scroll2(fenetre f, int32_t dx, int32_t dy, const rect* r = nullptr);
 void scroll_set(fenetre f, int barre, const int32_t valeurs[4]);
 void scroll_set_pos(fenetre f, int barre, int32_t pos);
 int32_t scroll_get_pos(fenetre f, int barre);
+
+/* ---- the in-place text field ------------------------------------------------ */
+
+struct fonte;
+/* Opens a text field over `r` (drawing units of the window's port; null: a
+** line at the caret point) with the text and font.  While it is open, keys
+** go to the window's procedure first (event 44; an answer of 1 keeps them
+** from the field), and the field losing the focus sends event 27. */
+int fen_set_texte(fenetre f, const char* texte, const fonte* police, const rect* r, const point* curseur,
+                  int options);
+/* The field's text (and font and rectangle when asked); answers its length, -1 when no field is open. */
+int fen_get_texte(fenetre f, char* tampon, size_t taille, fonte* police = nullptr, rect* r = nullptr);
+/* Closes the field; sends nothing. */
+void fen_exit_texte(fenetre f);
+int fen_texte_actif(fenetre f);
+void fen_get_texte_fonte(fenetre f, fonte* police);
+void fen_set_texte_fonte(fenetre f, const fonte* police);
+
+/* ---- pointer tracking -------------------------------------------------------- */
+
+/* Codes of a tracking callback. */
+enum : int { SOURIS_DEBUT = 0, SOURIS_BOUGE = 1, SOURIS_RELACHE = 2, SOURIS_ANNULE = 3 };
+/* Answers nonzero to end the tracking.  `pt` is in the window port's drawing units. */
+using souris_fn = int (*)(void* contexte, int code, point* pt);
+/* Follows the pointer from *pt (the press) until the button is released,
+** Escape cancels or the callback ends it; *pt ends at the last point.
+** Answers 1 when released, 0 when cancelled. */
+int mouse_move(fenetre f, point* pt, souris_fn fn, void* contexte);
 
 /* ---- start-up ---------------------------------------------------------------- */
 

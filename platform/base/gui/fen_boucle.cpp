@@ -206,11 +206,14 @@ void peindre(fen_rec& f, const rect& zone_px)
         }
         return;
     }
-    /* Dialogs: their owner-drawn items. */
+    /* Dialogs: the grids the core draws, then the items the dialog draws. */
     fenetre id = f.id;
+    for (auto& c : f.controles)
+        if (c->grille && c->visible) grille_dessiner(f, *c);
     std::vector<int32_t> items;
     for (auto& c : f.controles)
-        if ((c->genre == CTL_DESSIN || c->genre == CTL_PERSO) && c->visible) items.push_back(c->id);
+        if (c->visible && (c->genre == CTL_DESSIN || c->genre == CTL_CASIER || (c->genre == CTL_PERSO && !c->grille)))
+            items.push_back(c->id);
     for (int32_t item : items) {
         fen_rec* r = fen_si(id);
         if (!r) return;

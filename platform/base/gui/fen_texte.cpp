@@ -1,96 +1,117 @@
 /*
-** platform/base/gui/fen_texte.cpp  --  text windows: the viewer of report streams
+** platform/base/gui/fen_texte.cpp  --  the in-place text field of a window, and pointer tracking
 **
-** A report stream (es.h, ES_RAPPORT) gets a window of kind FEN_TEXTE when
-** it opens and shows its text there when it closes.  A report marked as an
-** evaluation (after it opened) is shown in a modal box instead, whose OK
-** accepts it; with nobody to answer it is not accepted.
+** The field's text lives in the core (edition_rec), so that what the user
+** typed is read back the same way on both backends.  Pointer tracking is
+** driven by a script, the toolkit, or, with neither, ends at once where
+** it started (a click that did not move).
 **
-** Interface (gui_int.h):  visionneuse_gui
+** Interface (fen.h):  fen_set_texte, fen_get_texte, fen_exit_texte,
+**                     fen_texte_actif, fen_get_texte_fonte,
+**                     fen_set_texte_fonte, mouse_move
 */
 #include "platform/base/gui/gui_int.h"
-#include "platform/base/es.h"
+#include "platform/base/erreur.h"
 
-namespace gui {
+#include <cmath>
+#include <cstring>
 
-namespace {
+using namespace gui;
 
-constexpr int32_t ITEM_TEXTE = 3;
-
-dlg_modele modele_texte(bool evaluation)
+int fen_set_texte(fenetre f, const char* texte, const fonte* police, const rect* r, const point* curseur, int options)
 {
-    dlg_modele m;
-    m.id = -3;
-    m.cx = 320;
-    m.cy = evaluation ? 220 : 200;
-    m.style = DLG_REDIMENSIONNABLE;
-    dlg_controle_modele t;
-    t.id = ITEM_TEXTE;
-    t.genre = CTL_EDIT;
-    t.style = STYLE_MULTILIGNE | STYLE_LECTURE;
-    t.x = 0, t.y = 0, t.cx = 320, t.cy = 200;
-    m.controles.push_back(t);
-    if (evaluation) {
-        dlg_controle_modele b;
-        b.genre = CTL_BOUTON;
-        b.cx = 50, b.cy = 14, b.y = 203;
-        b.id = 1, b.texte = "OK", b.x = 206, b.style = STYLE_DEFAUT;
-        m.controles.push_back(b);
-        b.id = 2, b.texte = "Cancel", b.x = 262, b.style = 0;
-        m.controles.push_back(b);
+    fen_rec& x = fen(f);
+    auto e = std::make_unique<edition_rec>();
+    e->texte = texte ? texte : "";
+    if (police) e->police = *police;
+    else fonte_defaut(&e->police);
+    point c = curseur ? *curseur : point{};
+    if (r) {
+        e->r = *r;
+    } else {
+        double a, d, i;
+        be().metriques(e->police, a, d, i);
+        e->r = {c.x, c.y - int32_t(std::lround(a + d)), c.x + 5000, c.y};
     }
-    return m;
+    e->curseur = c;
+    e->options = options;
+    e->sel_debut = 0;
+    e->sel_fin = int32_t(e->texte.size());
+    x.edition = std::move(e);
+    be().edition_maj(x);
+    return 1;
 }
 
-struct texte_initial {
-    const std::string* texte;
-};
-
-int texte_proc(fenetre f, fen_evt* e)
+int fen_get_texte(fenetre f, char* tampon, size_t taille, fonte* police, rect* r)
 {
-    if (e->w[0] == EV_CREER && e->w[1]) {
-        auto* t = reinterpret_cast<const texte_initial*>(e->w[1]);
-        dlg_set_libelle(f, ITEM_TEXTE, t->texte->c_str());
+    fen_rec& x = fen(f);
+    if (!x.edition) return -1;
+    const std::string& t = x.edition->texte;
+    if (tampon && taille) {
+        size_t n = std::min(taille - 1, t.size());
+        std::memcpy(tampon, t.data(), n);
+        tampon[n] = 0;
+    }
+    if (police) *police = x.edition->police;
+    if (r) *r = x.edition->r;
+    return int(t.size());
+}
+
+void fen_exit_texte(fenetre f)
+{
+    fen_rec* x = fen_si(f);
+    if (!x || !x->edition) return;
+    x->edition.reset();
+    be().edition_maj(*x);
+}
+
+int fen_texte_actif(fenetre f)
+{
+    fen_rec* x = fen_si(f);
+    return x && x->edition ? 1 : 0;
+}
+
+void fen_get_texte_fonte(fenetre f, fonte* police)
+{
+    fen_rec& x = fen(f);
+    if (x.edition) *police = x.edition->police;
+    else fonte_defaut(police);
+}
+
+void fen_set_texte_fonte(fenetre f, const fonte* police)
+{
+    fen_rec& x = fen(f);
+    if (!x.edition) return;
+    x.edition->police = *police;
+    be().edition_maj(x);
+}
+
+int mouse_move(fenetre f, point* pt, souris_fn fn, void* contexte)
+{
+    fen_rec& x = fen(f);
+    fenetre id = x.id;
+    std::vector<point> chemin;
+    bool annule = false;
+    if (fn(contexte, SOURIS_DEBUT, pt)) return 1;
+    if (reponse_souris_suivante(chemin, annule)) {
+        for (const point& p : chemin) {
+            *pt = p;
+            if (fn(contexte, SOURIS_BOUGE, pt)) return 1;
+            if (!fen_si(id)) return 0;
+        }
+        fn(contexte, annule ? SOURIS_ANNULE : SOURIS_RELACHE, pt);
+        return annule ? 0 : 1;
+    }
+    if (!be().a_ecran()) {
+        fn(contexte, SOURIS_RELACHE, pt);
         return 1;
     }
-    return 0;
+    bool relache = be().souris_suivre(x, [&](int code, point px) {
+        fen_rec* r = fen_si(id);
+        if (!r) return true;
+        port_rec& p = prt(r->port);
+        *pt = {int32_t(std::lround(port_unite_x(p, px.x + 0.5))), int32_t(std::lround(port_unite_y(p, px.y + 0.5)))};
+        return fn(contexte, code, pt) != 0;
+    });
+    return relache ? 1 : 0;
 }
-
-fenetre parent_de(void* parent)
-{
-    fenetre p = fenetre(reinterpret_cast<uintptr_t>(parent));
-    return fen_si(p) ? p : 0;
-}
-
-}  // namespace
-
-es_visionneuse visionneuse_gui()
-{
-    es_visionneuse v;
-    v.ouvrir = [](contexte_module* ctx, es_flux*, void* parent, const char* titre, int32_t) -> void* {
-        dlg_modele m = modele_texte(false);
-        m.titre = titre ? titre : "";
-        fenetre f = 0;
-        dlg_creer_modele(ctx, &f, parent_de(parent), m, DLG_NON_MODAL, texte_proc, 0, nullptr);
-        if (fen_rec* r = fen_si(f)) r->genre = FEN_TEXTE;
-        return reinterpret_cast<void*>(uintptr_t(f));
-    };
-    v.fermer = [](contexte_module* ctx, es_flux* flux, const std::string& texte) {
-        fenetre f = fenetre(reinterpret_cast<uintptr_t>(flux->fenetre));
-        if (flux->evaluation) {
-            /* The evaluation is set once the stream is open: its window gives way to the box. */
-            if (fen_si(f)) fen_detruire(f);
-            flux->fenetre = nullptr;
-            dlg_modele m = modele_texte(true);
-            texte_initial t{&texte};
-            fenetre f = 0;
-            int32_t code = dlg_creer_modele(ctx, &f, fen_get_top(ctx, FEN_BUREAU), m, DLG_MODAL, texte_proc, 0, &t);
-            flux->accepter = code == 0 ? 1 : 0;
-            return;
-        }
-        if (fen_si(f) && ctl_si(f, ITEM_TEXTE)) dlg_set_libelle(f, ITEM_TEXTE, texte.c_str());
-    };
-    return v;
-}
-
-}  // namespace gui

@@ -60,6 +60,24 @@ struct liste_rec {
     int32_t ligne_remplie = -1;
 };
 
+/* Cell grids: the tool control ("PALETTE"), pixmap grids ("CASIER") and the
+** page grid ("SURFACE"). */
+struct cellule_grille {
+    int32_t id = 0;          /* tool id, or the cell's index */
+    bool actif = true;
+    pixmap_h icone = 0;
+};
+
+struct grille_rec {
+    int genre = 0;                   /* CTL_PERSO (tools), CTL_CASIER, CTL_SURFACE */
+    int32_t lignes = 1, colonnes = 1;
+    int32_t cl = 24, ch = 24;        /* cell size, pixels */
+    std::vector<cellule_grille> cellules;
+    int32_t marques[2] = {0, 0};     /* tool marked for buttons 1 and 2 */
+    /* Page grid: the page size (units), the least and the greatest counts, the counts chosen. */
+    point page, minimum, maximum, choix;
+};
+
 struct controle {
     int32_t id = 0;
     int genre = 0;                 /* CTL_* */
@@ -78,6 +96,7 @@ struct controle {
     menu_h popup = 0;
     std::unique_ptr<liste_rec> liste;
     std::vector<int32_t> jauge;    /* {min, max, position} of a gauge */
+    std::unique_ptr<grille_rec> grille;
     void* pair = nullptr;          /* the backend's widget */
 };
 
@@ -87,6 +106,16 @@ struct minuterie {
     int id;
     uint32_t periode;
     uint64_t prochaine;
+};
+
+/* The in-place text field of a window (fen_set_texte). */
+struct edition_rec {
+    std::string texte;
+    fonte police;
+    rect r;                         /* drawing units of the window's port */
+    point curseur;
+    int options = 0;
+    int32_t sel_debut = 0, sel_fin = 0;
 };
 
 struct onglet_rec {
@@ -132,6 +161,7 @@ struct fen_rec {
     int32_t code_fin = 0;
     int32_t focus = 0;
     onglet_rec* onglet = nullptr;   /* the sheet this dialog is a page of */
+    std::unique_ptr<edition_rec> edition;
     int32_t page = -1;
 };
 
@@ -242,6 +272,11 @@ public:
     virtual void fenetre_invalider(fen_rec& f) = 0;
     virtual void peindre_maintenant(fen_rec& f) = 0;
     virtual void controle_maj(fen_rec& f, controle& c, unsigned quoi) = 0;
+    /* The in-place text field opened, changed or closed (f.edition null). */
+    virtual void edition_maj(fen_rec& f) = 0;
+    /* Pointer tracking: runs `suivre` for every move until it answers true;
+    ** answers false when the user cancelled. */
+    virtual bool souris_suivre(fen_rec& f, const std::function<bool(int code, point px)>& suivre) = 0;
     virtual void menu_maj(menu_rec& m) = 0;
     virtual void toolbar_maj(toolbar_rec& t) = 0;
 
@@ -375,6 +410,7 @@ bool qt_disponible();
 bool repondeur_suivant(std::function<void(fenetre)>& r);
 bool reponse_alerte_suivante(int& bouton);
 bool reponse_menu_suivante(int32_t& id);
+bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule);
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies);
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,
                  int reponse);
@@ -399,6 +435,11 @@ es_visionneuse visionneuse_gui();
 
 /* The progress window, 0 when none is open. */
 fenetre progression_fenetre(contexte_module* ctx);
+
+/* Grids: made from a template control, drawn by the core, pressed at a dialog pixel. */
+void grille_creer(controle& c);
+void grille_dessiner(fen_rec& f, controle& c);
+void grille_presser(fenetre dlg, int32_t item, point pt, int bouton, bool double_clic);
 
 /* Resources: registered by code first, then the module's compiled ones. */
 void ressource_enregistrer(void* module, uint32_t type, int32_t id, std::vector<uint8_t> octets);

@@ -30,6 +30,7 @@ struct scripts {
     std::deque<dlg_repondeur> dialogues;
     std::deque<int> alertes;
     std::deque<int32_t> menus;
+    std::deque<std::pair<std::vector<point>, bool>> souris;
     std::deque<reponse_impression> impressions;
     std::vector<gui_trace> journal;
 };
@@ -97,6 +98,15 @@ bool reponse_alerte_suivante(int& b) { return prendre(s().alertes, b); }
 
 bool reponse_menu_suivante(int32_t& id) { return prendre(s().menus, id); }
 
+bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule)
+{
+    std::pair<std::vector<point>, bool> v;
+    if (!prendre(s().souris, v)) return false;
+    chemin = std::move(v.first);
+    annule = v.second;
+    return true;
+}
+
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies)
 {
     reponse_impression r;
@@ -128,6 +138,7 @@ using namespace gui;
 void gui_repondre_dialogue(dlg_repondeur r) { s().dialogues.push_back(std::move(r)); }
 void gui_repondre_alerte(int bouton) { s().alertes.push_back(bouton); }
 void gui_repondre_menu(int32_t id) { s().menus.push_back(id); }
+void gui_repondre_souris(std::vector<point> chemin, int annuler) { s().souris.emplace_back(std::move(chemin), annuler != 0); }
 void gui_repondre_impression(int ok, int32_t premiere, int32_t derniere, int32_t copies)
 {
     s().impressions.push_back({ok, premiere, derniere, copies});
@@ -139,6 +150,7 @@ void gui_repondeurs_effacer()
     x.dialogues.clear();
     x.alertes.clear();
     x.menus.clear();
+    x.souris.clear();
     x.impressions.clear();
 }
 
@@ -316,6 +328,65 @@ void simul_redimensionner(fenetre f, int32_t largeur, int32_t hauteur)
         be().fenetre_maj(*x, MAJ_POS);
         fen_invalide(f, nullptr);
     }
+}
+
+void simul_liste_frapper(fenetre dlg, int32_t item, const char* texte)
+{
+    std::string t = texte ? texte : "";
+    envoyer(dlg, evt(EV_LISTE_FRAPPE, item, reinterpret_cast<intptr_t>(t.c_str())));
+}
+
+void simul_texte_saisir(fenetre f, const char* texte)
+{
+    fen_rec& r = fen(f);
+    if (!r.edition) return;
+    r.edition->texte = texte ? texte : "";
+    r.edition->sel_debut = r.edition->sel_fin = int32_t(r.edition->texte.size());
+    be().edition_maj(r);
+}
+
+void simul_texte_quitter(fenetre f)
+{
+    if (fen_texte_actif(f)) envoyer(f, evt(EV_FIN_TEXTE));
+}
+
+namespace {
+point centre(const rect& r) { return {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
+
+/* The pixel centre of cell `i` of a grid control. */
+point centre_cellule(const controle& c, int32_t i)
+{
+    const grille_rec& g = *c.grille;
+    int32_t col = i % std::max(1, g.colonnes), lig = i / std::max(1, g.colonnes);
+    return {c.r.x1 + col * g.cl + g.cl / 2, c.r.y1 + lig * g.ch + g.ch / 2};
+}
+}  // namespace
+
+void simul_outil(fenetre dlg, int32_t item, int32_t outil, int bouton, int double_clic)
+{
+    controle& c = ctl(dlg, item);
+    if (!c.grille) return;
+    for (size_t i = 0; i < c.grille->cellules.size(); ++i)
+        if (c.grille->cellules[i].id == outil) {
+            grille_presser(dlg, item, centre_cellule(c, int32_t(i)), bouton, double_clic != 0);
+            return;
+        }
+}
+
+void simul_casier(fenetre dlg, int32_t item, int32_t cellule)
+{
+    controle& c = ctl(dlg, item);
+    if (c.grille) grille_presser(dlg, item, centre_cellule(c, cellule), 0, false);
+}
+
+void simul_surface(fenetre dlg, int32_t item, int32_t colonnes, int32_t lignes)
+{
+    controle& c = ctl(dlg, item);
+    if (!c.grille) return;
+    int32_t cols = std::max(1, c.grille->maximum.x), ligs = std::max(1, c.grille->maximum.y);
+    int32_t cl = std::max(1, (c.r.x2 - c.r.x1) / cols), ch = std::max(1, (c.r.y2 - c.r.y1) / ligs);
+    grille_presser(dlg, item, {c.r.x1 + (colonnes - 1) * cl + cl / 2, c.r.y1 + (lignes - 1) * ch + ch / 2}, 0, false);
+    (void)centre;
 }
 
 void simul_progression_annuler(contexte_module* ctx)

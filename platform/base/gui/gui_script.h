@@ -36,6 +36,9 @@ void gui_repondre_alerte(int bouton);
 void gui_repondre_menu(int32_t id);
 /* The next printer dialog: 1 OK (with the page range and copies), 0 cancels. */
 void gui_repondre_impression(int ok, int32_t premiere = 1, int32_t derniere = 9999, int32_t copies = 1);
+/* The path the next pointer tracking (mouse_move) follows, in the window
+** port's drawing units, released at the last point, or cancelled. */
+void gui_repondre_souris(std::vector<point> chemin, int annuler = 0);
 /* Drops every queued answer. */
 void gui_repondeurs_effacer();
 
@@ -88,5 +91,16 @@ void simul_caractere(fenetre f, int caractere);
 void simul_activer(fenetre f);
 /* Resizes a window's client area (pixels): event 18 follows. */
 void simul_redimensionner(fenetre f, int32_t largeur, int32_t hauteur);
+/* Types into a list (event 34 with the text). */
+void simul_liste_frapper(fenetre dlg, int32_t item, const char* texte);
+/* Replaces the text of a window's in-place field, as typing would. */
+void simul_texte_saisir(fenetre f, const char* texte);
+/* The in-place field loses the focus: event 27. */
+void simul_texte_quitter(fenetre f);
+/* Clicks a tool of a tool control (bouton 0 left, 1 right), a cell of a
+** pixmap grid, or chooses counts on a page grid. */
+void simul_outil(fenetre dlg, int32_t item, int32_t outil, int bouton = 0, int double_clic = 0);
+void simul_casier(fenetre dlg, int32_t item, int32_t cellule);
+void simul_surface(fenetre dlg, int32_t item, int32_t colonnes, int32_t lignes);
 /* Presses Cancel in the progress window. */
 void simul_progression_annuler(contexte_module* ctx);

@@ -52,6 +52,8 @@ public:
         peindre(f, zone);
     }
     void controle_maj(fen_rec&, controle&, unsigned) override {}
+    void edition_maj(fen_rec&) override {}
+    bool souris_suivre(fen_rec&, const std::function<bool(int, point)>&) override { return true; }
     void menu_maj(menu_rec&) override {}
     void toolbar_maj(toolbar_rec&) override {}
 

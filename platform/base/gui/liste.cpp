@@ -301,6 +301,36 @@ int liste_get_rect(fenetre dlg, int32_t item, int32_t ligne, rect* r)
     return 1;
 }
 
+int32_t fen_exec_liste_match(fenetre dlg, int32_t item, const char* tape, liste_match_fn fn, void* donnees)
+{
+    std::string cherche = tape ? tape : "";
+    auto minuscules = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return t;
+    };
+    cherche = minuscules(cherche);
+    int32_t n = liste_get_nb(dlg, item);
+    if (n <= 0 || cherche.empty()) return -1;
+    int32_t depart = std::max<int32_t>(0, liste_get_suivant(dlg, item, -1));
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t ligne = (depart + k) % n;
+        char t[256] = {};
+        if (fn) {
+            if (!fn(dlg, item, ligne, t, sizeof t, donnees)) continue;
+        } else {
+            liste_get_texte(dlg, item, ligne, 0, t, sizeof t);
+        }
+        if (minuscules(t).compare(0, cherche.size(), cherche) == 0) {
+            liste_select(dlg, item, -1, 0);
+            liste_select(dlg, item, ligne, 1);
+            liste_montrer_select(dlg, item);
+            return ligne;
+        }
+    }
+    return -1;
+}
+
 void liste_dessine_check(port_h port, const rect* r, int coche, int cadre)
 {
     int32_t cote = std::min(r->x2 - r->x1, r->y2 - r->y1);

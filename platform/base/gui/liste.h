@@ -15,7 +15,7 @@
 **             liste_select, liste_est_select, liste_get_suivant,
 **             liste_get_nb_select, liste_get_top, liste_set_top,
 **             liste_montrer_select, liste_has_check, liste_get_rect,
-**             liste_get_texte, liste_dessine_check, liste_set_simple
+**             liste_get_texte, liste_dessine_check, liste_set_simple, fen_exec_liste_match
 */
 #pragma once
 
@@ -79,5 +79,12 @@ void liste_montrer_select(fenetre dlg, int32_t item);
 void liste_has_check(fenetre dlg, int32_t item, int a_coches);
 /* A row's rectangle in the dialog's pixels. */
 int liste_get_rect(fenetre dlg, int32_t item, int32_t ligne, rect* r);
+/* Type-ahead: selects the first row from the current one on (wrapping)
+** whose match text starts with `tape` (letter case aside) and shows it;
+** answers the row, -1 when none.  The match text of a row is what `fn`
+** writes (answering 0 when the row has none), or its first column's text. */
+using liste_match_fn = int (*)(fenetre dlg, int32_t item, int32_t ligne, char* tampon, size_t taille, void* donnees);
+int32_t fen_exec_liste_match(fenetre dlg, int32_t item, const char* tape, liste_match_fn fn = nullptr,
+                             void* donnees = nullptr);
 /* Draws a check mark (checked or not) in `r` of a port (owner drawing). */
 void liste_dessine_check(port_h port, const rect* r, int coche, int cadre = 1);

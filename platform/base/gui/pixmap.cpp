@@ -13,6 +13,7 @@
 #include "platform/base/res.h"
 #include "platform/base/erreur.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace gui {
@@ -109,6 +110,8 @@ void pixmap_detruire(pixmap_h pix)
 
 void pixmap_get_taille(pixmap_h pix, point* taille)
 {
+    /* In drawing units at the screen's 96 dots an inch: callers lay pictures
+    ** out among texts and boxes measured in drawing units. */
     pixmap_rec* p = pix_si(pix);
-    *taille = p ? point{p->l, p->h} : point{};
+    *taille = p ? point{int32_t(std::lround(p->l * 2540.0 / 96)), int32_t(std::lround(p->h * 2540.0 / 96))} : point{};
 }

@@ -15,7 +15,7 @@
 **             poly_line, poly_fill, poly_frame, rect_frame, rect_fill,
 **             rect_invert, rect_effacer, roundrect_frame, roundrect_fill,
 **             oval_frame, oval_fill, arc_frame, arc_fill, string_dessiner,
-**             string_extent, string_fit2, gerer_string2, fonte_set,
+**             string_extent, string_fit2, gerer_string2, g_strstyle_*, fonte_set,
 **             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers
 */
 #pragma once
@@ -137,6 +137,20 @@ int string_fit2(port_h p, const char* texte, int lg, int32_t largeur, int mode);
 enum : int { GERER_DESSINER = 2, GERER_MESURER = 8 };
 int32_t gerer_string2(port_h p, const char* texte, int lg, const rect* r, int drapeaux);
 
+/* Styled text: runs of bytes of one text, each with its font. */
+struct strstyle {
+    int32_t debut = 0, lg = 0;
+    fonte police;
+};
+/* Width (x) and height (y: largest ascent plus largest descent). */
+void g_strstyle_extent(port_h p, const char* texte, const strstyle* runs, int nb, point* taille);
+/* Draws at the current point (baseline), which moves to the end. */
+void g_strstyle_dessiner(port_h p, const char* texte, const strstyle* runs, int nb);
+/* Draws cut to `largeur` (mode 1 ends a cut text with "..."); answers the bytes drawn. */
+int g_strstyle_fit(port_h p, const char* texte, const strstyle* runs, int nb, int32_t largeur, int mode);
+/* Lays the styled text out in `r` as gerer_string2 does. */
+int32_t g_strstyle_gerer(port_h p, const char* texte, const strstyle* runs, int nb, const rect* r, int drapeaux);
+
 /* Fills a font; a size of 0 takes 10 points. */
 void fonte_set(fonte* f, const char* nom, int32_t taille, uint32_t style);
 /* The environment's default font. */
@@ -151,7 +165,7 @@ int str_to_fonte(const char* texte, fonte* f);
 int pixmap_load(contexte_module* ctx, pixmap_h* pix, void* module, int32_t id);
 pixmap_h pixmap_creer(int32_t largeur, int32_t hauteur, const uint8_t* rgba);
 void pixmap_detruire(pixmap_h pix);
-/* Size in pixels. */
+/* Size in drawing units, at 96 pixels an inch. */
 void pixmap_get_taille(pixmap_h pix, point* taille);
 /* Draws the picture with its top-left corner at the current point, at its
 ** pixel size on screen, or stretched into `r` when given. */

@@ -15,8 +15,10 @@
 #include "platform/base/gui/qt/qt_int.h"
 #include "platform/base/edc.h"
 #include "platform/base/task.h"
+#include "platform/base/erreur.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -140,6 +142,87 @@ void souris(fenetre f, int numero, QMouseEvent* e)
         fm_send(f, &x);
     });
 }
+
+/* Keys typed into the in-place field go to the window's procedure first;
+** the field losing the focus ends the edit (event 27, once Qt is back in its loop). */
+class filtre_champ : public QObject {
+public:
+    filtre_champ(fenetre f, QObject* parent) : QObject(parent), f_(f) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            int vk = touche_virtuelle(k->key());
+            if (!vk) return false;
+            bool pris = false;
+            garde([&] {
+                fen_evt x;
+                x.w[0] = EV_TOUCHE;
+                x.w[1] = vk;
+                x.w[3] = modificateurs(k->modifiers());
+                pris = fen_si(f_) && fm_send(f_, &x) == 1;
+            });
+            return pris;
+        }
+        if (e->type() == QEvent::FocusOut) {
+            fenetre f = f_;
+            QTimer::singleShot(0, [f] {
+                garde([&] {
+                    if (!fen_texte_actif(f)) return;
+                    fen_evt x;
+                    x.w[0] = EV_FIN_TEXTE;
+                    fm_send(f, &x);
+                });
+            });
+        }
+        (void)o;
+        return false;
+    }
+
+private:
+    fenetre f_;
+};
+
+/* Pointer tracking: moves, the release and Escape go to the tracker. */
+class suivi : public QObject {
+public:
+    suivi(const std::function<bool(int, point)>& fn, bool& fini, bool& relache) : fn_(fn), fini_(fini), relache_(relache) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (fini_) return false;
+        int code = -1;
+        QPoint pos;
+        if (e->type() == QEvent::MouseMove) {
+            code = SOURIS_BOUGE;
+            pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            code = SOURIS_RELACHE;
+            pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            code = SOURIS_ANNULE;
+        } else {
+            return false;
+        }
+        garde([&] {
+            bool fin = fn_(code, {pos.x(), pos.y()});
+            if (code != SOURIS_BOUGE) fin = true;
+            if (code == SOURIS_ANNULE) relache_ = false;
+            if (fin) fini_ = true;
+        });
+        if (en_attente()) fini_ = true;
+        verifier();
+        return true;
+    }
+
+private:
+    const std::function<bool(int, point)>& fn_;
+    bool& fini_;
+    bool& relache_;
+};
 
 class qt_backend : public backend {
 public:
@@ -273,6 +356,63 @@ public:
     {
         pair_fen* p = pair_de(f.id);
         if (p) controle_montrer(f, *p, c, quoi);
+    }
+
+    void edition_maj(fen_rec& f) override
+    {
+        pair_fen* p = pair_de(f.id);
+        if (!p || !p->canevas) return;
+        if (!f.edition) {
+            if (p->champ) {
+                p->champ->hide();
+                p->champ->deleteLater();
+            }
+            p->champ = nullptr;
+            return;
+        }
+        auto* champ = qobject_cast<QLineEdit*>(p->champ.data());
+        if (!champ) {
+            champ = new QLineEdit(p->canevas);
+            champ->installEventFilter(new filtre_champ(f.id, champ));
+            fenetre id = f.id;
+            QObject::connect(champ, &QLineEdit::textEdited, [id](const QString& t) {
+                if (fen_rec* r = fen_si(id); r && r->edition) r->edition->texte = t.toUtf8().toStdString();
+            });
+            p->champ = champ;
+        }
+        port_rec& pr = prt(f.port);
+        const edition_rec& e = *f.edition;
+        rect px = rect_unites_vers_px(pr, e.r);
+        QFont police(QString::fromUtf8(e.police.nom));
+        police.setPixelSize(std::max(1, int(std::lround(port_px_l(pr, (e.police.taille > 0 ? e.police.taille : 10) * 2540.0 / 72.0)))));
+        police.setBold(e.police.style & FONTE_GRAS);
+        police.setItalic(e.police.style & FONTE_ITALIQUE);
+        champ->setFont(police);
+        champ->setFrame(false);
+        champ->setGeometry(px.x1, px.y1, std::max(8, px.x2 - px.x1), std::max(8, px.y2 - px.y1));
+        QString t = QString::fromUtf8(e.texte.c_str());
+        if (champ->text() != t) champ->setText(t);
+        champ->show();
+        champ->setFocus();
+    }
+
+    bool souris_suivre(fen_rec& f, const std::function<bool(int, point)>& suivre) override
+    {
+        pair_fen* p = pair_de(f.id);
+        if (!p || !p->canevas) return true;
+        bool fini = false, relache = true;
+        suivi s(suivre, fini, relache);
+        QWidget* c = p->canevas;
+        c->installEventFilter(&s);
+        c->grabMouse();
+        c->grabKeyboard();
+        a_la_sortie rendre([c, &s] {
+            c->releaseMouse();
+            c->releaseKeyboard();
+            c->removeEventFilter(&s);
+        });
+        boucle_jusqua([&] { return fini; });
+        return relache;
     }
 
     void menu_maj(menu_rec& m) override { qt_menu_maj(m); }

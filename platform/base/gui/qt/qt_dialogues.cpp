@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -110,6 +111,38 @@ public:
 private:
     fenetre dlg_;
     int32_t item_;
+};
+
+/* Letters typed into a list are offered to the dialog as type-ahead (event 34). */
+class frappe_liste : public QObject {
+public:
+    frappe_liste(fenetre dlg, int32_t item, QObject* parent) : QObject(parent), dlg_(dlg), item_(item) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        QString t = static_cast<QKeyEvent*>(e)->text();
+        if (t.isEmpty() || !t[0].isPrint()) return false;
+        if (!horloge_.isValid() || horloge_.elapsed() > 1000) tape_.clear();
+        horloge_.restart();
+        tape_ += t.toUtf8().toStdString();
+        bool pris = false;
+        garde([&] {
+            fen_evt x;
+            x.w[0] = EV_LISTE_FRAPPE;
+            x.w[1] = item_;
+            x.w[2] = reinterpret_cast<intptr_t>(tape_.c_str());
+            pris = fen_si(dlg_) && fm_send(dlg_, &x) == 1;
+        });
+        return pris;
+    }
+
+private:
+    fenetre dlg_;
+    int32_t item_;
+    std::string tape_;
+    QElapsedTimer horloge_;
 };
 
 /* Characters typed into a text field are offered to the dialog first (event 6). */
@@ -253,6 +286,7 @@ QWidget* widget_de(fen_rec& f, controle& c, QWidget* parent)
                 if (i.row() < k->liste->nb_lignes) k->liste->choisie[size_t(i.row())] = 1;
             envoyer(dlg, EV_LISTE_SELECTION, item);
         });
+        w->installEventFilter(new frappe_liste(dlg, item, w));
         QObject::connect(w, &QTableView::doubleClicked,
                          [dlg, item](const QModelIndex& i) { envoyer(dlg, EV_LISTE_DOUBLE_CLIC, item, i.row()); });
         QObject::connect(w, &QTableView::clicked, [dlg, item, m](const QModelIndex& i) {
@@ -306,6 +340,14 @@ boite::boite(fenetre f, pair_fen* pair, QWidget* parent, bool page)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+namespace {
+/* Items the dialog's image shows: drawn items and grids. */
+bool peint(const controle& c)
+{
+    return c.genre == CTL_DESSIN || c.genre == CTL_PERSO || c.genre == CTL_CASIER || c.genre == CTL_SURFACE;
+}
+}  // namespace
+
 void boite::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
@@ -313,7 +355,7 @@ void boite::paintEvent(QPaintEvent* e)
     pair_fen* p = pair_de(f);
     if (!r || !p) return;
     bool a_dessins = false;
-    for (auto& c : r->controles) a_dessins = a_dessins || c->genre == CTL_DESSIN || c->genre == CTL_PERSO;
+    for (auto& c : r->controles) a_dessins = a_dessins || peint(*c);
     if (!a_dessins) return;
     garde([&] {
         be().surface_fenetre(*r);
@@ -327,7 +369,7 @@ void boite::paintEvent(QPaintEvent* e)
     if (!r || !p->surf) return;
     QPainter q(this);
     for (auto& c : r->controles)
-        if ((c->genre == CTL_DESSIN || c->genre == CTL_PERSO) && c->visible) {
+        if (peint(*c) && c->visible) {
             QRect z(c->r.x1, c->r.y1, c->r.x2 - c->r.x1, c->r.y2 - c->r.y1);
             q.drawImage(z.topLeft(), p->surf->image, z);
         }
@@ -354,14 +396,26 @@ void boite::reject()
 
 void boite::mousePressEvent(QMouseEvent* e)
 {
+    presser(e, false);
+}
+
+void boite::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    presser(e, true);
+}
+
+void boite::presser(QMouseEvent* e, bool double_clic)
+{
     fen_rec* r = fen_si(f);
     if (!r) return;
     point pt{e->position().toPoint().x(), e->position().toPoint().y()};
-    for (auto& c : r->controles)
-        if ((c->genre == CTL_DESSIN || c->genre == CTL_PERSO) && c->visible && c->actif && rect_pt_in(&c->r, &pt)) {
-            envoyer(f, EV_ITEM, c->id, pt.x - c->r.x1, pt.y - c->r.y1);
-            return;
-        }
+    for (auto& c : r->controles) {
+        if (!peint(*c) || !c->visible || !c->actif || !rect_pt_in(&c->r, &pt)) continue;
+        int32_t item = c->id;
+        if (c->grille) garde([&] { grille_presser(f, item, pt, e->button() == Qt::RightButton ? 1 : 0, double_clic); });
+        else envoyer(f, EV_ITEM, item, pt.x - c->r.x1, pt.y - c->r.y1);
+        return;
+    }
 }
 
 void boite::moveEvent(QMoveEvent* e)

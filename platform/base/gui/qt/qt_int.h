@@ -113,8 +113,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void presser(QMouseEvent* e, bool double_clic);
 };
 
 struct pair_fen {
@@ -129,6 +133,7 @@ struct pair_fen {
     std::unique_ptr<surface_image> surf;
     std::map<int32_t, QWidget*> controles;
     QEventLoop* boucle_modale = nullptr;
+    QPointer<QWidget> champ;              /* the in-place text field */
     bool interne = false;                 /* a change made by us, not by the user */
 };
 

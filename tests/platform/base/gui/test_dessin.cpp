@@ -177,6 +177,31 @@ TEST_F(Dessin, ClipAndPenStateArePushedAndPopped)
     EXPECT_NEAR(v[1].epaisseur, 1.0, 1e-6);
 }
 
+TEST_F(Dessin, StyledRunsMeasureWithTheirOwnFonts)
+{
+    strstyle runs[2];
+    runs[0].debut = 0, runs[0].lg = 3;
+    fonte_set(&runs[0].police, "Sans", 10, 0);
+    runs[1].debut = 3, runs[1].lg = 2;
+    fonte_set(&runs[1].police, "Sans", 20, 0);
+    point t;
+    g_strstyle_extent(port, "FK_ID", runs, 2, &t);
+    /* Three characters of 10 points and two of 20 points; the height of the larger. */
+    EXPECT_EQ(t.x, int32_t(std::lround(3 * 0.6 * 352.7778 + 2 * 0.6 * 705.5556)));
+    EXPECT_EQ(t.y, 706);
+    move_abs(port, 0, 0);
+    g_strstyle_dessiner(port, "FK_ID", runs, 2);
+    const auto& v = gui_enregistrement(f);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].texte, "FK_");
+    EXPECT_EQ(v[1].texte, "ID");
+    EXPECT_NEAR(v[1].taille_px, 2 * v[0].taille_px, 1e-9);
+    rect r{0, -5000, 1500, 0};
+    /* Two lines: the first as high as its larger run, the second outside
+    ** every run in the port's font (10 points). */
+    EXPECT_EQ(g_strstyle_gerer(port, "FK_ID FK_ID", runs, 2, &r, GERER_MESURER), -1058);
+}
+
 TEST_F(Dessin, RectangleHelpers)
 {
     rect a{0, 0, 10, 10}, b{5, 5, 20, 20}, r;
