@@ -45,7 +45,8 @@ int copier(const std::string& s, char* tampon, size_t taille)
     return int(s.size());
 }
 
-/* The text field the edit commands act on: the focused item of the front dialog. */
+/* The text field the edit commands act on: the focused item of the front
+** dialog (the in-place field of the active window is handled apart). */
 controle* champ_actif(fenetre* dlg)
 {
     for (fenetre h : k().hauts) {
@@ -300,8 +301,64 @@ void dlg_set_jauge(fenetre dlg, int32_t item, int32_t minimum, int32_t maximum, 
     montrer(dlg, c, MAJ_CTL_ETAT);
 }
 
+/* The in-place field of the desktop's active child, when one is open. */
+static edition_rec* edition_active(fen_rec** f)
+{
+    fenetre b = k().bureau, a = 0;
+    if (!fen_si(b) || !fen_get_active(b, &a) || !a) return nullptr;
+    fen_rec* r = fen_si(a);
+    if (!r || !r->edition) return nullptr;
+    *f = r;
+    return r->edition.get();
+}
+
+static int edition_possible(contexte_module* ctx, const edition_rec& e, int operation)
+{
+    bool sel = e.sel_fin > e.sel_debut;
+    switch (operation) {
+    case 1:
+    case 3:
+    case 4: return sel ? 1 : 0;
+    case 2: return clipboard_disponible(ctx, PP_TEXTE);
+    default: return 0;
+    }
+}
+
+static int edition_faire(contexte_module* ctx, fen_rec& f, edition_rec& e, int operation)
+{
+    if (!edition_possible(ctx, e, operation)) return 0;
+    int32_t n = int32_t(e.texte.size());
+    e.sel_debut = std::clamp(e.sel_debut, 0, n);
+    e.sel_fin = std::clamp(e.sel_fin, e.sel_debut, n);
+    std::string sel = e.texte.substr(size_t(e.sel_debut), size_t(e.sel_fin - e.sel_debut));
+    auto remplacer = [&](const std::string& par) {
+        e.texte.replace(size_t(e.sel_debut), size_t(e.sel_fin - e.sel_debut), par);
+        e.sel_debut = e.sel_fin = e.sel_debut + int32_t(par.size());
+        be().edition_maj(f);
+    };
+    if (operation == 1 || operation == 3) {
+        hmem h = mm_alloc(ctx, tag4("TEXT"), sel.size(), 0);
+        if (!sel.empty()) std::memcpy(mm_ptr(ctx, h), sel.data(), sel.size());
+        clipboard_vider(ctx);
+        clipboard_set(ctx, PP_TEXTE, h);
+        mm_decr_refc(ctx, h);
+        if (operation == 1) remplacer("");
+    } else if (operation == 4) {
+        remplacer("");
+    } else if (operation == 2) {
+        hmem h = clipboard_get(ctx, PP_TEXTE);
+        if (!h) return 0;
+        std::string t(static_cast<const char*>(mm_ptr(ctx, h)));
+        mm_decr_refc(ctx, h);
+        remplacer(t);
+    }
+    return 1;
+}
+
 int dlg_edit_possible(contexte_module* ctx, int operation)
 {
+    fen_rec* w = nullptr;
+    if (edition_rec* e = edition_active(&w)) return edition_possible(ctx, *e, operation);
     fenetre d = 0;
     controle* c = champ_actif(&d);
     if (!c || (c->style & STYLE_LECTURE && operation != 3)) return 0;
@@ -317,6 +374,8 @@ int dlg_edit_possible(contexte_module* ctx, int operation)
 
 int dlg_edit(contexte_module* ctx, int operation)
 {
+    fen_rec* w = nullptr;
+    if (edition_rec* e = edition_active(&w)) return edition_faire(ctx, *w, *e, operation);
     if (!dlg_edit_possible(ctx, operation)) return 0;
     fenetre d = 0;
     controle* c = champ_actif(&d);

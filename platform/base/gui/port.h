@@ -16,7 +16,9 @@
 **             rect_invert, rect_effacer, roundrect_frame, roundrect_fill,
 **             oval_frame, oval_fill, arc_frame, arc_fill, string_dessiner,
 **             string_extent, string_fit2, gerer_string2, g_strstyle_*, fonte_set,
-**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers
+**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers,
+**             line_pt_in, oval_pt_in, rect_pt_frame, oval_pt_frame, poly_line_smooth,
+**             graf_spline, poly_line_smooth_pt_in, g_centrer_poignee
 */
 #pragma once
 
@@ -175,6 +177,22 @@ void pixmap_dessiner(port_h p, pixmap_h pix, const rect* r = nullptr);
 void pict_dessiner(port_h p, uint32_t image, const rect* r);
 void pict_get_rect(uint32_t image, rect* r);
 void pict_detruire(uint32_t image);
+
+/* Hit tests, in drawing units: on the segment a-b within *tolerance (which
+** answers the distance found); inside the ellipse of `r`; on the frame of a
+** rectangle or an ellipse within the tolerance. */
+int line_pt_in(const point* a, const point* b, const point* pt, int32_t* tolerance);
+int oval_pt_in(const rect* r, const point* pt);
+int rect_pt_frame(const rect* r, const point* pt, int32_t tolerance);
+int oval_pt_frame(const rect* r, const point* pt, int32_t tolerance);
+/* Smooth curves through control points (Catmull-Rom): drawn, sampled, hit. */
+void poly_line_smooth(port_h p, const point* pts, int nb);
+/* The curve's points, `precision` a segment, in a new memory block (one
+** reference) of `point`s; *nb receives their count. */
+hmem graf_spline(contexte_module* ctx, const point* pts, int nb, int precision, int* nb_points);
+int poly_line_smooth_pt_in(const point* pts, int nb, const point* pt, int32_t tolerance);
+/* The square handle drawn around a point: half a side of 3 pixels of the port. */
+void g_centrer_poignee(port_h p, const point* pt, rect* poignee);
 
 /* Rectangles and points. */
 void rect_set(rect* r, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

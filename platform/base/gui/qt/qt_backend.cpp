@@ -378,6 +378,14 @@ public:
             QObject::connect(champ, &QLineEdit::textEdited, [id](const QString& t) {
                 if (fen_rec* r = fen_si(id); r && r->edition) r->edition->texte = t.toUtf8().toStdString();
             });
+            QObject::connect(champ, &QLineEdit::selectionChanged, [id, champ] {
+                fen_rec* r = fen_si(id);
+                if (!r || !r->edition) return;
+                int debut = champ->hasSelectedText() ? champ->selectionStart() : champ->cursorPosition();
+                int lg = champ->hasSelectedText() ? champ->selectedText().size() : 0;
+                r->edition->sel_debut = int32_t(champ->text().left(debut).toUtf8().size());
+                r->edition->sel_fin = int32_t(champ->text().left(debut + lg).toUtf8().size());
+            });
             p->champ = champ;
         }
         port_rec& pr = prt(f.port);

@@ -7,6 +7,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/port.h"
+#include "platform/base/mm.h"
 #include "png_lu.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,40 @@ TEST_F(Dessin, StyledRunsMeasureWithTheirOwnFonts)
     /* Two lines: the first as high as its larger run, the second outside
     ** every run in the port's font (10 points). */
     EXPECT_EQ(g_strstyle_gerer(port, "FK_ID FK_ID", runs, 2, &r, GERER_MESURER), -1058);
+}
+
+TEST_F(Dessin, HitTestsWithinTheirTolerance)
+{
+    point a{0, 0}, b{1000, 0};
+    struct cas {
+        point pt;
+        int32_t tolerance;
+        int segment;
+    } cas_[] = {{{500, 40}, 50, 1}, {{500, 60}, 50, 0}, {{1040, 0}, 50, 1}, {{-60, 0}, 50, 0}};
+    for (const cas& c : cas_) {
+        int32_t t = c.tolerance;
+        EXPECT_EQ(line_pt_in(&a, &b, &c.pt, &t), c.segment) << c.pt.x << "," << c.pt.y;
+    }
+    rect r{0, 0, 1000, 500};
+    point centre{500, 250}, bord{1000, 250}, coin{990, 490};
+    EXPECT_EQ(oval_pt_in(&r, &centre), 1);
+    EXPECT_EQ(oval_pt_in(&r, &coin), 0) << "a corner of the box is outside the ellipse";
+    EXPECT_EQ(oval_pt_frame(&r, &bord, 30), 1);
+    EXPECT_EQ(oval_pt_frame(&r, &centre, 30), 0);
+    EXPECT_EQ(rect_pt_frame(&r, &coin, 30), 1);
+    EXPECT_EQ(rect_pt_frame(&r, &centre, 30), 0);
+
+    /* A smooth curve passes through its control points and hits near them only. */
+    point ctrl[3] = {{0, 0}, {1000, 1000}, {2000, 0}};
+    int nb = 0;
+    hmem h = graf_spline(ctx(), ctrl, 3, 10, &nb);
+    EXPECT_EQ(nb, 21);
+    auto* pts = static_cast<point*>(mm_ptr(ctx(), h));
+    EXPECT_EQ(pts[10], (point{1000, 1000}));
+    mm_decr_refc(ctx(), h);
+    point sur{1000, 990}, loin{1000, 0};
+    EXPECT_EQ(poly_line_smooth_pt_in(ctrl, 3, &sur, 20), 1);
+    EXPECT_EQ(poly_line_smooth_pt_in(ctrl, 3, &loin, 20), 0);
 }
 
 TEST_F(Dessin, RectangleHelpers)

@@ -150,8 +150,16 @@ TEST_F(Saisie, InPlaceFieldKeepsWhatIsTypedUntilClosed)
     EXPECT_EQ(fen_texte_actif(f), 0);
     fen_set_texte(f, "CUSTOMER", &police, &zone, nullptr, 17);
     EXPECT_EQ(fen_texte_actif(f), 1);
-    simul_texte_saisir(f, "CLIENT");
+    /* The Edit commands act on the field of the active window. */
     char t[32];
+    EXPECT_EQ(dlg_edit_possible(ctx(), 3), 1) << "the whole text is selected when the field opens";
+    EXPECT_EQ(dlg_edit(ctx(), 1), 1);
+    EXPECT_EQ(fen_get_texte(f, t, sizeof t), 0) << "cut";
+    EXPECT_EQ(dlg_edit(ctx(), 2), 1);
+    fen_get_texte(f, t, sizeof t);
+    EXPECT_STREQ(t, "CUSTOMER") << "pasted back";
+    EXPECT_EQ(dlg_edit_possible(ctx(), 3), 0) << "nothing selected after a paste";
+    simul_texte_saisir(f, "CLIENT");
     fonte lue;
     rect r;
     EXPECT_EQ(fen_get_texte(f, t, sizeof t, &lue, &r), 6);
