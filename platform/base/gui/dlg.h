@@ -21,7 +21,7 @@
 **             dlg_*_curseur*, dlg_init_surface, dlg_get_surface,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, dlg_alerte2,
-**             onglet_do, onglet_page_fenetre, wizard_enable_buttons,
+**             dlg_set_notice, dlg_get_notice, onglet_do, onglet_page_fenetre, wizard_enable_buttons,
 **             couleur_select, fonte_select
 */
 #pragma once
@@ -121,6 +121,10 @@ void dlg_set_libelle(fenetre dlg, int32_t item, const char* texte);
 /* Copies at most taille - 1 bytes; answers the text's length. */
 int dlg_get_libelle(fenetre dlg, int32_t item, char* tampon, size_t taille);
 std::string dlg_libelle(fenetre dlg, int32_t item);
+/* Long texts (notices) travel in memory handles: set copies the handle's
+** text, get answers a new handle (one reference, a final NUL). */
+void dlg_set_notice(fenetre dlg, int32_t item, hmem texte);
+hmem dlg_get_notice(fenetre dlg, int32_t item);
 void dlg_set_porte(fenetre dlg, int32_t item, int etat);
 int dlg_get_porte(fenetre dlg, int32_t item);
 /* Checks radio `item` and clears the others from `premier` to `dernier`. */

@@ -86,6 +86,26 @@ std::string dlg_libelle(fenetre dlg, int32_t item)
     return ctl(dlg, item).texte;
 }
 
+void dlg_set_notice(fenetre dlg, int32_t item, hmem texte)
+{
+    contexte_module* ctx = fen(dlg).ctx;
+    std::string t;
+    if (texte) {
+        const char* p = static_cast<const char*>(mm_ptr(ctx, texte));
+        t.assign(p, strnlen(p, mm_get_size(ctx, texte)));
+    }
+    dlg_set_libelle(dlg, item, t.c_str());
+}
+
+hmem dlg_get_notice(fenetre dlg, int32_t item)
+{
+    contexte_module* ctx = fen(dlg).ctx;
+    const std::string& t = ctl(dlg, item).texte;
+    hmem h = mm_alloc(ctx, tag4("NOTI"), t.size() + 1, 1);
+    std::memcpy(mm_ptr(ctx, h), t.c_str(), t.size() + 1);
+    return h;
+}
+
 void dlg_set_porte(fenetre dlg, int32_t item, int etat)
 {
     controle& c = ctl(dlg, item);

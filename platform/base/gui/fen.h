@@ -28,7 +28,8 @@
 **             fen_arreter_minuterie, scroll_set, scroll_set_pos,
 **             scroll_get_pos, fen_scroll2, fen_evenement_demarrage, fic_param_suivant,
 **             fen_set_texte, fen_get_texte, fen_exit_texte, fen_texte_actif,
-**             fen_get_texte_fonte, fen_set_texte_fonte, mouse_move
+**             fen_get_texte_fonte, fen_set_texte_fonte, mouse_move, fen_set_tooltip,
+**             tooltip_enable, tooltip_est_enable, fen_get_key_state
 ** Raises:     ERR_FENETRES when no further window may be opened,
 **             ERR_PRECONDITION for a window handle that is not live.
 */
@@ -178,6 +179,16 @@ using souris_fn = int (*)(void* contexte, int code, point* pt);
 ** Escape cancels or the callback ends it; *pt ends at the last point.
 ** Answers 1 when released, 0 when cancelled. */
 int mouse_move(fenetre f, point* pt, souris_fn fn, void* contexte);
+
+/* ---- tooltips and the keyboard ----------------------------------------------- */
+
+/* Shows `texte` in a tooltip window over `r` (drawing units of the window's
+** port); the caller destroys it (fen_detruire).  0 while tooltips are off. */
+fenetre fen_set_tooltip(fenetre f, const char* texte, const fonte* police, const rect* r);
+void tooltip_enable(contexte_module* ctx, int actif);
+int tooltip_est_enable(contexte_module* ctx);
+/* The modifier keys held now (MOD_*). */
+int fen_get_key_state(contexte_module* ctx);
 
 /* ---- start-up ---------------------------------------------------------------- */
 

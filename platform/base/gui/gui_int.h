@@ -153,6 +153,7 @@ struct fen_rec {
 
     /* Dialogs. */
     bool est_dialogue = false;
+    bool infobulle = false;
     void* module = nullptr;
     int32_t dlg_id = 0;
     int mode = 0;                   /* 0 modeless, 1 modal, 4 palette */
@@ -298,6 +299,7 @@ public:
     virtual int couleur_choisir(fenetre parent, couleur& c) = 0;
     virtual int fonte_choisir(fenetre parent, fonte& f) = 0;
     virtual void bip() = 0;
+    virtual int touches() = 0;
     virtual void curseur(int forme) = 0;
 
     /* Drawing. */
@@ -345,6 +347,7 @@ struct noyau {
     int code_quitter = 0;
     int nb_max = 250;
     int curseur = CURSEUR_FLECHE;
+    bool infobulles = true;
     std::unique_ptr<backend> b;
 };
 

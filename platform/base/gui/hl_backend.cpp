@@ -74,6 +74,7 @@ public:
     int couleur_choisir(fenetre, couleur&) override { return 0; }
     int fonte_choisir(fenetre, fonte&) override { return 0; }
     void bip() override {}
+    int touches() override { return 0; }
     void curseur(int) override {}
 
     surface* surface_fenetre(fen_rec& f) override

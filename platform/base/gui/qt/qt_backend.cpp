@@ -472,6 +472,7 @@ public:
     int couleur_choisir(fenetre parent, couleur& c) override { return qt_couleur(parent, c); }
     int fonte_choisir(fenetre parent, fonte& f) override { return qt_fonte(parent, f); }
     void bip() override { QApplication::beep(); }
+    int touches() override { return modificateurs(QGuiApplication::queryKeyboardModifiers()); }
 
     void curseur(int forme) override
     {

@@ -446,6 +446,7 @@ boite* qt_boite_creer(fen_rec& f, pair_fen& p)
     }
     auto* b = new boite(f.id, &p, parent, f.onglet != nullptr);
     if (f.genre == FEN_PALETTE) b->setWindowFlags(Qt::Tool);
+    if (f.infobulle) b->setWindowFlags(Qt::ToolTip);
     b->setWindowTitle(qs(f.titre));
     int l = f.pos.x2 - f.pos.x1, h = f.pos.y2 - f.pos.y1;
     if (f.onglet) {

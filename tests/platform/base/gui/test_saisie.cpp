@@ -176,6 +176,27 @@ TEST_F(Saisie, InPlaceFieldKeepsWhatIsTypedUntilClosed)
     EXPECT_EQ(fins.size(), 1u) << "no field, no end event";
 }
 
+TEST_F(Saisie, TooltipsAreWindowsTheCallerRemovesAndCanBeTurnedOff)
+{
+    fenetre bureau = 0, f = 0;
+    fen_creer_desktop(ctx(), &bureau, nullptr);
+    fen_creer(ctx(), &f, bureau, fenetre_proc, 0, nullptr);
+    rect boite{2540, -5080, 7620, -2540};
+    fenetre bulle = fen_set_tooltip(f, "CUSTOMER", nullptr, &boite);
+    ASSERT_TRUE(fen_existe(bulle));
+    EXPECT_EQ(fen_get_type(bulle), FEN_TEXTE);
+    EXPECT_EQ(dlg_libelle(bulle, 3), "CUSTOMER");
+    rect pos;
+    fen_get_pos(bulle, &pos);
+    rect fenetre_pos;
+    fen_get_pos(f, &fenetre_pos);
+    EXPECT_EQ(pos.y1, fenetre_pos.y1 + 192 + 2) << "just below the rectangle";
+    fen_detruire(bulle);
+    tooltip_enable(ctx(), 0);
+    EXPECT_EQ(fen_set_tooltip(f, "X", nullptr, &boite), 0u);
+    tooltip_enable(ctx(), 1);
+}
+
 TEST_F(Saisie, PointerTrackingFollowsTheScriptedPath)
 {
     fenetre bureau = 0, f = 0;
