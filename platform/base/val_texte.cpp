@@ -1,0 +1,183 @@
+/*
+** platform/base/val_texte.cpp  --  ordering and likeness of text values, and
+**                                  hierarchical names (ID_NS)
+**
+** The procedures behind sorted collections of names and the likeness test of
+** query programs.  Typical load: a binary search or a sort over thousands of
+** names, each comparison ending within a few characters, so the texts are
+** read in place from their handles and never copied.
+**
+** A hierarchical name is a text of lines: the first names the root, each
+** later one opens with "/" and names one level below ("ORDER", "/LINE",
+** "/D AMOUNT").  Its one-line text runs the lines together, which reads as a
+** path; a "/" inside a line is doubled there, so that the text gives back the
+** same lines.
+**
+** Interface (val_types.h):  cmp_chaine, cmp_nocase, like_chaine, cmp_id_ns,
+**                           id_ns_to_str, str_to_id_ns
+*/
+#include "platform/base/str_fmt.h"
+#include "platform/base/str_int.h"
+#include "platform/base/val_int.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+using namespace val_prive;
+using str_prive::car_code;
+using str_prive::car_long;
+using str_prive::code_majuscule;
+
+namespace {
+
+bool meme_lettre(const char* a, size_t na, const char* b, size_t nb)
+{
+    return code_majuscule(car_code(a, na)) == code_majuscule(car_code(b, nb));
+}
+
+/* Matches by whole characters; on a mismatch after a "%", the "%" takes one
+** more character and the rest is tried again, which keeps the work within
+** text length times pattern length. */
+bool correspond(const char* t, const char* m)
+{
+    const char* apres_pourcent = nullptr;
+    const char* reprise = nullptr;
+    while (*t) {
+        size_t nm = car_long(m);
+        if (nm == 1 && *m == '%') {
+            apres_pourcent = ++m;
+            reprise = t;
+            continue;
+        }
+        size_t nt = car_long(t);
+        if (nm && ((nm == 1 && *m == '_') || meme_lettre(t, nt, m, nm))) {
+            t += nt;
+            m += nm;
+            continue;
+        }
+        if (!apres_pourcent) return false;
+        m = apres_pourcent;
+        reprise += car_long(reprise);
+        t = reprise;
+    }
+    while (*m == '%') ++m;
+    return *m == 0;
+}
+
+/* Steps through the lines of a text; a line ends at "\n" or "\r\n". */
+class lignes {
+public:
+    explicit lignes(std::string_view t) : reste_(t), fini_(false) {}
+    bool suivante(std::string_view& ligne)
+    {
+        if (fini_) return false;
+        size_t fin = reste_.find('\n');
+        if (fin == std::string_view::npos) {
+            ligne = reste_;
+            fini_ = true;
+        } else {
+            ligne = reste_.substr(0, fin);
+            reste_.remove_prefix(fin + 1);
+        }
+        if (!ligne.empty() && ligne.back() == '\r') ligne.remove_suffix(1);
+        return true;
+    }
+
+private:
+    std::string_view reste_;
+    bool fini_;
+};
+
+void barres_doubler(std::string& s, std::string_view t)
+{
+    for (char c : t) {
+        s += c;
+        if (c == '/') s += '/';
+    }
+}
+
+} // namespace
+
+int cmp_chaine(contexte_module* ctx, const void* a, const void* b)
+{
+    texte_vue ta(ctx, a), tb(ctx, b);
+    return str_compare(ctx, ta.c_str(), tb.c_str(), STR_EXACT, 0);
+}
+
+int cmp_nocase(contexte_module* ctx, const void* a, const void* b)
+{
+    texte_vue ta(ctx, a), tb(ctx, b);
+    return str_compare(ctx, ta.c_str(), tb.c_str(), STR_SANS_CASSE, 0);
+}
+
+int like_chaine(contexte_module* ctx, const void* valeur, const void* motif)
+{
+    texte_vue t(ctx, valeur), m(ctx, motif);
+    return correspond(t.c_str(), m.c_str()) ? 1 : 0;
+}
+
+int cmp_id_ns(contexte_module* ctx, const void* a, const void* b)
+{
+    texte_vue ta(ctx, a), tb(ctx, b);
+    lignes la({ta.c_str(), ta.size()}), lb({tb.c_str(), tb.size()});
+    for (;;) {
+        std::string_view x, y;
+        bool encore_a = la.suivante(x), encore_b = lb.suivante(y);
+        if (!encore_a || !encore_b) return int(encore_a) - int(encore_b);
+        int r = x.compare(y); /* bytes in UTF-8 order are code points in order */
+        if (r) return r < 0 ? -1 : 1;
+    }
+}
+
+int id_ns_to_str(contexte_module* ctx, char* sortie, const void* valeur)
+{
+    texte_vue t(ctx, valeur);
+    lignes l({t.c_str(), t.size()});
+    std::string s;
+    std::string_view ligne;
+    for (bool premiere = true; l.suivante(ligne); premiere = false) {
+        if (premiere) {
+            barres_doubler(s, ligne);
+        } else if (!ligne.empty() && ligne.front() == '/') {
+            s += '/';
+            barres_doubler(s, ligne.substr(1));
+        } else {
+            s += '\n';
+            barres_doubler(s, ligne);
+        }
+    }
+    sortie_copier(sortie, s.data(), s.size());
+    return 0;
+}
+
+int str_to_id_ns(contexte_module* ctx, void* valeur, const char* texte)
+{
+    if (!texte) texte = "";
+    const char* debut = texte;
+    const char* fin = texte + std::strlen(texte);
+    while (debut < fin && (*debut == ' ' || *debut == '\t')) ++debut;
+    while (fin > debut && (fin[-1] == ' ' || fin[-1] == '\t')) --fin;
+    /* A "/" right after a line end opens the line that the line end began: so
+    ** the lines themselves, as a file holds them, read as they are. */
+    std::string s;
+    bool apres_fin_ligne = false;
+    for (const char* p = debut; p < fin; ++p) {
+        bool fin_ligne = false;
+        if (*p == '/' && p + 1 < fin && p[1] == '/') {
+            s += '/';
+            ++p;
+        } else if (*p == '/') {
+            if (!apres_fin_ligne) s += str_fin_ligne();
+            s += '/';
+        } else if (*p == '\n' || (*p == '\r' && p + 1 < fin && p[1] == '\n')) {
+            if (*p == '\r') ++p;
+            s += str_fin_ligne();
+            fin_ligne = true;
+        } else {
+            s += *p;
+        }
+        apres_fin_ligne = fin_ligne;
+    }
+    return str_to_chaine(ctx, valeur, s.c_str());
+}

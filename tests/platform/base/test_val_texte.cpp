@@ -1,0 +1,161 @@
+#include "platform/base/edc.h"
+#include "platform/base/mm.h"
+#include "platform/base/str.h"
+#include "platform/base/val_types.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+int signe(int r) { return (r > 0) - (r < 0); }
+
+/* A text value held by a handle, released at the end of the scope. */
+struct texte {
+    hmem h = 0;
+    explicit texte(const char* t) { str_to_chaine(ctx(), &h, t); }
+    texte(const texte&) = delete;
+    ~texte() { mm_decr_refc(ctx(), h); }
+};
+
+TEST(TextValues, OrderingExactAndCaseBlind)
+{
+    struct cas {
+        const char *a, *b;
+        int chaine, nocase;
+    };
+    const cas table[] = {
+        {"CLIENT", "CLIENT", 0, 0},
+        {"Client", "CLIENT", 1, 0},
+        {"B", "a", -1, 1},
+        {"ab", "abc", -1, -1},
+        {"", "a", -1, -1},
+        {"é", "z", 1, 1},   /* by code point, not by locale */
+        {"étape", "ÉTAPE", 1, 0},
+    };
+    for (const cas& c : table) {
+        texte a(c.a), b(c.b);
+        EXPECT_EQ(signe(cmp_chaine(ctx(), &a.h, &b.h)), c.chaine) << c.a << " / " << c.b;
+        EXPECT_EQ(signe(cmp_nocase(ctx(), &a.h, &b.h)), c.nocase) << c.a << " / " << c.b;
+        EXPECT_EQ(signe(cmp_chaine(ctx(), &b.h, &a.h)), -c.chaine) << "symmetry";
+    }
+    hmem nul = 0;
+    texte vide("");
+    EXPECT_EQ(cmp_chaine(ctx(), &nul, &vide.h), 0) << "a null handle reads as the empty text";
+}
+
+TEST(TextValues, UnterminatedBlockIsReadWithinItsSize)
+{
+    /* A block filled from a file may lack its terminating zero. */
+    hmem h = mm_alloc(ctx(), tag4("TXT "), 3, 0);
+    std::memcpy(mm_ptr(ctx(), h), "abc", 3);
+    texte abc("abc"), motif("a%");
+    EXPECT_EQ(cmp_chaine(ctx(), &h, &abc.h), 0);
+    EXPECT_EQ(like_chaine(ctx(), &h, &motif.h), 1);
+    char s[STR_TAILLE_VALEUR];
+    id_ns_to_str(ctx(), s, &h);
+    EXPECT_STREQ(s, "abc");
+    mm_decr_refc(ctx(), h);
+}
+
+TEST(TextValues, LikenessWildcards)
+{
+    struct cas {
+        const char *texte, *motif;
+        int alike;
+    };
+    const cas table[] = {
+        {"CLIENT", "CLIENT", 1},
+        {"client", "CLIENT", 1},     /* letter case never matters */
+        {"CLIENT", "CLI%", 1},
+        {"CLIENT", "%ENT", 1},
+        {"CLIENT", "%LIE%", 1},
+        {"CLIENT", "%", 1},
+        {"", "%", 1},
+        {"", "", 1},
+        {"", "_", 0},
+        {"CLIENT", "C_IENT", 1},
+        {"CLIENT", "C_ENT", 0},
+        {"CLIENT", "CLIENTS", 0},
+        {"CLIENTS", "CLIENT", 0},   /* a pattern without "%" matches the whole text */
+        {"CLIENT_ID", "%_ID", 1},
+        {"ÉTÉ", "_T_", 1},           /* "_" is one whole character */
+        {"été", "ÉTÉ", 1},
+        {"aaab", "%a%ab", 1},        /* the "%" has to give characters back */
+        {"abcabd", "%abd", 1},
+        {"abcabc", "%abd", 0},
+        {"a%b", "a%b", 1},
+    };
+    for (const cas& c : table) {
+        texte t(c.texte), m(c.motif);
+        EXPECT_EQ(like_chaine(ctx(), &t.h, &m.h), c.alike) << "\"" << c.texte << "\" like \"" << c.motif << "\"";
+    }
+}
+
+std::string lignes_de(hmem h) { return h ? static_cast<const char*>(mm_ptr(ctx(), h)) : ""; }
+
+TEST(TextValues, HierarchicalNamesTextRoundTrip)
+{
+    struct cas {
+        const char* texte;  /* as typed or shown */
+        const char* stocke; /* the lines kept in the value */
+        const char* rendu;  /* as shown again */
+    };
+    const cas table[] = {
+        {"ORDER", "ORDER", "ORDER"},
+        {"ORDER/LINE/D AMOUNT", "ORDER\n/LINE\n/D AMOUNT", "ORDER/LINE/D AMOUNT"},
+        {" ORDER/LINE ", "ORDER\n/LINE", "ORDER/LINE"},
+        {"IN//OUT/D A//B", "IN/OUT\n/D A/B", "IN//OUT/D A//B"},
+        {"//ROOT", "/ROOT", "//ROOT"},
+        {"/A", "\n/A", "/A"},
+        {"A\nB", "A\nB", "A\nB"}, /* a line that does not open with "/" keeps its line end */
+        {"A\r\n/B", "A\n/B", "A/B"},
+        {"", "", ""},
+    };
+    for (const cas& c : table) {
+        SCOPED_TRACE(c.texte);
+        hmem h = 0;
+        EXPECT_EQ(str_to_id_ns(ctx(), &h, c.texte), 0);
+        EXPECT_EQ(lignes_de(h), c.stocke);
+        char s[STR_TAILLE_VALEUR];
+        EXPECT_EQ(id_ns_to_str(ctx(), s, &h), 0);
+        EXPECT_STREQ(s, c.rendu);
+        hmem relu = 0;
+        str_to_id_ns(ctx(), &relu, s);
+        EXPECT_EQ(cmp_id_ns(ctx(), &h, &relu), 0);
+        EXPECT_EQ(lignes_de(relu), c.stocke) << "the shown text gives back the same lines";
+        mm_decr_refc(ctx(), h);
+        mm_decr_refc(ctx(), relu);
+    }
+}
+
+TEST(TextValues, HierarchicalNamesSortAsATree)
+{
+    /* Stored lines, in the order a tree shows them. */
+    const std::vector<std::string> attendu = {
+        "ORDER", "ORDER\n/D AMOUNT", "ORDER\n/LINE", "ORDER\n/LINE\n/D AMOUNT", "ORDER\n/LINE\n/D PRICE",
+        "ORDER\n/LINE2", "ORDER\t2", "ORDERS",
+    };
+    std::vector<hmem> noms;
+    for (auto it = attendu.rbegin(); it != attendu.rend(); ++it) {
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, it->c_str());
+        noms.push_back(h);
+    }
+    std::sort(noms.begin(), noms.end(), [](hmem a, hmem b) { return cmp_id_ns(ctx(), &a, &b) < 0; });
+    std::vector<std::string> obtenu;
+    for (hmem h : noms) obtenu.push_back(lignes_de(h));
+    EXPECT_EQ(obtenu, attendu) << "a name comes right before the names below it, whatever byte follows it";
+    for (hmem h : noms) mm_decr_refc(ctx(), h);
+
+    texte lf("A\n/B"), crlf("A\r\n/B"), autre("A\n/C");
+    EXPECT_EQ(cmp_id_ns(ctx(), &lf.h, &crlf.h), 0) << "either line end";
+    EXPECT_LT(cmp_id_ns(ctx(), &crlf.h, &autre.h), 0);
+}
+
+} // namespace
