@@ -9,6 +9,9 @@
 ** there (DISPLAY or WAYLAND_DISPLAY set and QT_QPA_PLATFORM neither
 ** "offscreen" nor "minimal"); else the display-less one.
 **
+** With a display the GUI also shows the codes raised with no frame open
+** (erreur_set_rapporteur); a caller may install its own afterwards.
+**
 ** Interface:  gui_init, gui_fin, gui_backend, gui_sans_ecran, gui_capturer,
 **             primitive, pt_d, PRIM_*
 */

@@ -50,7 +50,16 @@ void crochets_installer(backend& b)
         if (auto& n = etat_global(); n && n->b) n->b->bip();
     });
     es_set_visionneuse(visionneuse_gui());
-    if (b.a_ecran()) fic_set_selecteur([](fic_choix& c) { return be().fichier(c); });
+    if (b.a_ecran()) {
+        fic_set_selecteur([](fic_choix& c) { return be().fichier(c); });
+        /* A code raised with no frame open is shown in a box. */
+        erreur_set_rapporteur([](contexte_module* ctx, int32_t code, const char* a, const char* b) {
+            std::string t = "Error " + std::to_string(code);
+            if (a && *a) t += ": " + std::string(a);
+            if (b && *b) t += " (" + std::string(b) + ")";
+            dlg_alerte2(ctx, "", t.c_str(), ALERTE_ERREUR, BOUTONS_OK, REP_OK);
+        });
+    }
 }
 
 void crochets_retirer()
@@ -58,6 +67,7 @@ void crochets_retirer()
     sys_set_beep(nullptr);
     es_set_visionneuse(es_visionneuse());
     fic_set_selecteur(nullptr);
+    erreur_set_rapporteur(nullptr);
 }
 
 std::unique_ptr<backend> construire_seul(const char* nom)
@@ -72,7 +82,11 @@ std::unique_ptr<backend> construire_seul(const char* nom)
     }
     if (choix == "headless") return backend_sans_ecran();
     if (choix == "qt") {
-        if (!qt_disponible()) raise_erreur_avec_msg(ctx_global(), ERR_PRECONDITION, "gui", "qt");
+        /* Without a display Qt would end the process: ask for a platform
+        ** (QT_QPA_PLATFORM=offscreen) instead. */
+        const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        if (!qt_disponible() || (!ecran_present() && !(qpa && *qpa)))
+            raise_erreur_avec_msg(ctx_global(), ERR_PRECONDITION, "gui", "qt: no display");
         return backend_qt();
     }
     raise_erreur_avec_msg(ctx_global(), ERR_PRECONDITION, "gui", choix.c_str());

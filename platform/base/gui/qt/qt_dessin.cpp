@@ -25,6 +25,7 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <cstdio>
 
 namespace gui::qt {
 
@@ -229,6 +230,7 @@ private:
 
 struct travail_pdf {
     QString fichier;
+    QString temporaire;
     std::unique_ptr<QPdfWriter> ecrivain;
     std::unique_ptr<QPainter> peintre;
     std::unique_ptr<surface_page> page;
@@ -240,8 +242,10 @@ struct travail_pdf {
 void* qt_impression_ouvrir(const std::string& fichier, const std::string& titre, int32_t l, int32_t h, double& dpi)
 {
     auto t = std::make_unique<travail_pdf>();
+    /* Written beside the file under another name, then renamed over it. */
     t->fichier = QString::fromUtf8(fichier.c_str());
-    t->ecrivain = std::make_unique<QPdfWriter>(t->fichier);
+    t->temporaire = t->fichier + ".tmp";
+    t->ecrivain = std::make_unique<QPdfWriter>(t->temporaire);
     t->ecrivain->setResolution(600);
     t->ecrivain->setTitle(QString::fromUtf8(titre.c_str()));
     t->ecrivain->setPageSize(QPageSize(QSizeF(l / 100.0, h / 100.0), QPageSize::Millimeter));
@@ -273,12 +277,19 @@ int qt_impression_fermer(void* job, bool annuler)
     if (t->peintre && t->peintre->isActive()) ok = t->peintre->end();
     t->peintre.reset();
     t->ecrivain.reset();
-    if (annuler) {
-        QFile::remove(t->fichier);
+    if (annuler || t->pages == 0) {
+        QFile::remove(t->temporaire);
         return 0;
     }
-    if (t->pages == 0) return 0;
-    return ok && QFile::exists(t->fichier) ? 0 : 1;
+    if (!ok || !QFile::exists(t->temporaire)) {
+        QFile::remove(t->temporaire);
+        return 1;
+    }
+    if (std::rename(t->temporaire.toLocal8Bit().constData(), t->fichier.toLocal8Bit().constData()) != 0) {
+        QFile::remove(t->temporaire);
+        return 1;
+    }
+    return 0;
 }
 
 /* ---- clipboard ---- */
