@@ -113,7 +113,7 @@ public:
         std::unique_ptr<travail_impression> t(static_cast<travail_impression*>(job));
         if (t->page) impression_fin_page(t.get());
         pages_ = t->pages;
-        if (annuler) return 0;
+        if (annuler || t->pages.empty()) return 0;
         return pdf_ecrire(t->fichier, t->pages, t->l, t->h) ? 0 : 1;
     }
 

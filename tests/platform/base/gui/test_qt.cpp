@@ -7,7 +7,9 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/port.h"
 #include "png_lu.h"
 #include "tools/guidemo/demo.h"
 
@@ -138,6 +140,58 @@ TEST_F(Qt, ErrorRaisedInsideTheQtLoopReachesTheCallerOfTheLoop)
     e.w[1] = 533;
     fm_poster(d.bureau, e);
     EXPECT_EQ(fen_boucle(ctx()), 0) << "the loop goes on after an error";
+}
+
+int ok_page(void*) { return 1; }
+
+TEST_F(Qt, SheetPagesFieldsAndTooltipsLiveInsideTheirWindows)
+{
+    dlg_modele p;
+    p.id = 301;
+    p.titre = "Display";
+    p.cx = 150;
+    p.cy = 60;
+    dlg_controle_modele e;
+    e.id = 4;
+    e.genre = CTL_EDIT;
+    e.cx = 80;
+    e.cy = 12;
+    p.controles.push_back(e);
+    dlg_modele_enregistrer(nullptr, p);
+    p.id = 302;
+    p.titre = "Sheet";
+    dlg_modele_enregistrer(nullptr, p);
+    onglet_page pages[2];
+    pages[0].dlg_id = 301;
+    pages[1].dlg_id = 302;
+    pages[1].ok = ok_page;
+    onglet_descripteur o;
+    o.ctx = ctx();
+    o.nb_pages = 2;
+    o.pages = pages;
+    std::string vu;
+    gui_repondre_dialogue([&](fenetre w) {
+        simul_choisir(w, ONGLET_ITEM_TABS, 1);
+        simul_saisir(onglet_page_fenetre(&o, 1), 4, "A4");
+        vu = dlg_libelle(onglet_page_fenetre(&o, 1), 4);
+        simul_presser(w, 1);
+    });
+    EXPECT_EQ(onglet_do(&o, d.bureau), 1);
+    EXPECT_EQ(vu, "A4");
+
+    fonte police;
+    fonte_set(&police, "Sans", 10, 0);
+    rect zone{2540, -3000, 7000, -2540};
+    fen_set_texte(d.vue, "CUSTOMER", &police, &zone, nullptr, 17);
+    simul_texte_saisir(d.vue, "CLIENT");
+    char t[16];
+    fen_get_texte(d.vue, t, sizeof t);
+    EXPECT_STREQ(t, "CLIENT");
+    fen_exit_texte(d.vue);
+    fenetre bulle = fen_set_tooltip(d.vue, "CUSTOMER", nullptr, &zone);
+    EXPECT_TRUE(fen_existe(bulle));
+    fen_detruire(bulle);
+    EXPECT_EQ(gui_capturer(d.vue, "apres.png"), 1);
 }
 
 }  // namespace
