@@ -534,6 +534,8 @@ public:
         if (!p) return false;
         QWidget* w = p->canevas ? static_cast<QWidget*>(p->canevas) : p->haut;
         if (!w) return false;
+        /* Pending layouts (a menu bar just built) first, so that the grab shows them. */
+        garde([] { QCoreApplication::processEvents(); });
         return w->grab().toImage().save(QString::fromUtf8(chemin.c_str()), "PNG");
     }
 

@@ -615,6 +615,7 @@ void barre_construire(fen_rec& f, pair_fen& p)
 {
     if (!p.principal) return;
     QMenuBar* barre = p.principal->menuBar();
+    barre->setNativeMenuBar(false);
     p.barre = barre;
     remplir_barre(barre, f.menu, f.id);
 }
