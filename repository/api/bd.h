@@ -7,7 +7,7 @@
 ** a meta_comp*, an attribute a meta_attr*, and so on.
 **
 ** Families, in this order (each later issue adds its own section):
-**   context and traps          bd_init, bd_exit, bd_trap_*
+**   context and traps          bd_init, bd_exit, bd_tool_filter_set, bd_trap_*
 **   meta-model module          meta_load, meta_trap_add, ... (store/meta_module.h)
 **   schema tables, filters     nb_meta_filtre, ptr_meta_filtre, ..., bd_meta_map_n
 **   meta-model lookups         bd_pmcomp_*, bd_pmattr_*, bd_pmtype_*, bd_find_pmcoll*, ...
@@ -76,6 +76,12 @@ bd_trap_proc bd_trap_add(contexte_module* ctx, int32_t code, bd_trap_proc handle
 void bd_trap_del(contexte_module* ctx, int32_t code, bd_trap_proc* cellule);
 void bd_trap_disable(contexte_module* ctx, int32_t code, bd_trap_proc* cellule);
 void bd_trap_enable(contexte_module* ctx, int32_t code, bd_trap_proc* cellule);
+/* The context's tool filter: which tools' records the program sees when a
+** concept is given by name or number and when its arrays are filled after a
+** load.  0 after bd_init; the program sets it before it loads the meta-model. */
+void bd_tool_filter_set(contexte_module* ctx, uint32_t filtre);
+uint32_t bd_tool_filter(contexte_module* ctx);
+
 /* The current handler of a code (null when none). */
 bd_trap_proc bd_trap_courant(contexte_module* ctx, int32_t code);
 /* The same, in the shape of its code. */

@@ -5,7 +5,7 @@
 ** fixed order, each module finding in the context what the ones before it
 ** made; the exits run in reverse.  A failed init undoes the ones that ran.
 **
-** Interface (bd.h):  bd_init, bd_exit, bd_contexte_de
+** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
 ** Calls:             store/meta_module, store/data_base (ph_bd_init),
 **                    bd_meta_schema, bd_progress, platform/base (mm, erreur)
 */
@@ -93,4 +93,14 @@ void bd_exit(contexte_module* ctx)
     bd_progress_exit(ctx);
     bon_meta_exit(ctx);
     liberer_contexte(ctx, bd);
+}
+
+void bd_tool_filter_set(contexte_module* ctx, uint32_t filtre)
+{
+    bd_contexte_de(ctx)->tool_filter = filtre;
+}
+
+uint32_t bd_tool_filter(contexte_module* ctx)
+{
+    return bd_contexte_de(ctx)->tool_filter;
 }

@@ -40,7 +40,7 @@ struct Demarrage : ::testing::Test {
     {
         blocs = mm_nb_blocs();
         bd_init(ctx(), &courante);
-        bd_contexte_de(ctx())->tool_filter = 3;
+        bd_tool_filter_set(ctx(), 3);
     }
     void TearDown() override
     {

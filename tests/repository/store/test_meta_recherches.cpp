@@ -30,7 +30,7 @@ struct Recherches : ::testing::Test {
     static void SetUpTestSuite()
     {
         bd_init(ctx(), nullptr);
-        bd_contexte_de(ctx())->tool_filter = 3;
+        bd_tool_filter_set(ctx(), 3);
         meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
     }
     static void TearDownTestSuite() { bd_exit(ctx()); }
