@@ -12,6 +12,7 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_int.h"
 #include "repository/store/data_base.h"
+#include "repository/store/meta_lier.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
@@ -24,7 +25,6 @@ static_assert(std::is_trivially_destructible_v<bd_contexte>, "the context is fre
 namespace {
 
 constexpr uint32_t TAG_CONTEXTE = tag4("BDCX");
-constexpr uint32_t TAG_BDHM = tag4("BDHM");
 
 void liberer_contexte(contexte_module* ctx, bd_contexte* bd)
 {
@@ -69,8 +69,7 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         etape = 2;
         ph_bd_init(ctx);
         etape = 3;
-        bd->bdhm = mm_alloc(ctx, TAG_BDHM, 16, 1);
-        mm_lock(ctx, bd->bdhm);
+        bd_hm_init(ctx);
     } catch (const erreur_qor&) {
         if (etape >= 3) ph_bd_exit(ctx);
         if (etape >= 1) bon_meta_exit(ctx);
@@ -83,11 +82,7 @@ void bd_exit(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
     if (!bd) return;
-    if (bd->bdhm) {
-        mm_unlock(ctx, bd->bdhm);
-        mm_decr_refc(ctx, bd->bdhm);
-        bd->bdhm = 0;
-    }
+    bd_hm_exit(ctx);
     ph_bd_exit(ctx);
     bd_trap_exit(ctx);
     bd_progress_exit(ctx);

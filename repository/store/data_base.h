@@ -14,7 +14,7 @@
 ** registers the library's physical layer at bd_init.
 **
 ** Interface:  bd_base, bd_creation, data_base_creer, dbase_creer,
-**             dbase_liberer, data_base_liberer, data_base_switch,
+**             dbase_liberer, data_base_liberer, data_base_switch, data_base_abort,
 **             data_base_courante, data_base_meta_load, data_base_meta_unload,
 **             data_base_meta_switch, ts_generer, db_creer_alloc_init,
 **             db_creer_alloc_begin, db_creer_alloc_end, ph_bd_init, ph_bd_exit,
@@ -97,6 +97,9 @@ bd_base* data_base_liberer(bd_base* base);
 /* Makes the database current; answers the previous one.  Null changes nothing
 ** and answers null. */
 bd_base* data_base_switch(bd_base* base);
+/* A fatal abort: rolls back what shared databases have open in their storage
+** and forgets the current database; nothing when none is current. */
+void data_base_abort(contexte_module* ctx);
 /* The current database of the caller, or null. */
 bd_base* data_base_courante(contexte_module* ctx);
 /* The open databases, in creation order. */

@@ -54,6 +54,7 @@ void ph_bd_init(contexte_module* ctx)
 void ph_bd_exit(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_de(ctx);
+    data_base_abort(ctx);
     /* Databases the program left open go first: nothing reaches them once the context is gone. */
     while (data_base_nb(ctx)) dbase_liberer(data_base_de(ctx, data_base_nb(ctx) - 1));
     /* The engine's room on the meta-models goes with this layer. */

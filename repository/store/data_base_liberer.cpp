@@ -5,7 +5,7 @@
 ** in the reverse order of its making, and the current database moves to the
 ** first one left when the released one was current.
 **
-** Interface (data_base.h):  dbase_liberer, data_base_liberer
+** Interface (data_base.h):  dbase_liberer, data_base_liberer, data_base_abort
 ** Calls:  repository/api (context, traps, progress), db (modules), platform/base (mm, vec)
 */
 #include "repository/store/data_base.h"
@@ -58,4 +58,11 @@ bd_base* dbase_liberer(bd_base* base)
     }
     data_base_switch(avant);
     return avant;
+}
+
+void data_base_abort(contexte_module* ctx)
+{
+    /* Databases in memory hold nothing outside the process: only the
+    ** current-database cell is left to clear. */
+    if (data_base_courante(ctx)) data_base_courante_effacer(ctx);
 }
