@@ -29,6 +29,7 @@
 #include <cstdint>
 
 struct meta_lien;
+struct bd_base;
 
 /* What the caller asks of a new database.  Zeroed when the caller gives none. */
 struct bd_creation {
@@ -38,6 +39,7 @@ struct bd_creation {
     const char* source;             /* data-source name of a shared repository */
     uint16_t connexion_seule;       /* open a connection only (data upgrade check) */
     void* rappels;                  /* the storage callbacks of a shared database */
+    bd_base* base;                  /* the handle being made; the engine database points back to it */
 };
 
 /* The meta records each database keeps at hand. */

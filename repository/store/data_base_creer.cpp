@@ -104,36 +104,33 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
     meta_modele* avant = bd->meta_courant;
     bool bascule = meta != avant;
     if (bascule) basculer(ctx, meta);
+    /* The handle exists before the engine database, which the binding hangs on it. */
+    bd_base* b = allouer(ctx);
     db_contexte* racine = nullptr;
     try {
         erreur_cadre cadre(ctx);
+        b->meta = meta;
+        b->partage = partage;
+        /* Read by VQ, which hangs the engine database on the handle before binding. */
+        creation->base = b;
         creation->requete.suite = creation;
         racine = db_module_ouvrir(bd->modules[1], &creation->requete);
+        if (racine) {
+            b->bd = b->racine = racine;
+            data_base_pm_chercher(ctx, &b->pm);
+            vec_inserer(ctx, bd->bases, -1, &b);
+        }
     } catch (const erreur_qor&) {
+        if (racine) db_module_fermer(racine);
+        data_base_detacher(ctx, b);
         if (bascule) basculer(ctx, avant);
         throw;
     }
     bd_curseur_reinit(ctx);
     if (!racine) {
+        data_base_detacher(ctx, b);
         if (bascule) basculer(ctx, avant);
         return nullptr;
-    }
-
-    bd_base* b = nullptr;
-    try {
-        erreur_cadre cadre(ctx);
-        b = allouer(ctx);
-        racine->proprietaire = b;
-        b->meta = meta;
-        b->partage = partage;
-        b->bd = b->racine = racine;
-        data_base_pm_chercher(ctx, &b->pm);
-        vec_inserer(ctx, bd->bases, -1, &b);
-    } catch (const erreur_qor&) {
-        if (b) mm_decr_refc(ctx, b->h_propre);
-        db_module_fermer(racine);
-        if (bascule) basculer(ctx, avant);
-        throw;
     }
     data_base_switch(b);
     return b;

@@ -17,3 +17,6 @@ void data_base_ext_liberer(contexte_module* ctx, meta_modele* mm);
 void data_base_courante_effacer(contexte_module* ctx);
 /* Looks up the meta records a database keeps at hand, in the current meta-model. */
 void data_base_pm_chercher(contexte_module* ctx, bd_base_pm* pm);
+
+/* Frees what a database handle holds besides its engine database, and the handle. */
+void data_base_detacher(contexte_module* ctx, bd_base* base);

@@ -6,16 +6,37 @@
 ** first one left when the released one was current.
 **
 ** Interface (data_base.h):  dbase_liberer, data_base_liberer, data_base_abort
+** Interface (data_base_int.h):  data_base_detacher
 ** Calls:  repository/api (context, traps, progress), db (modules), platform/base (mm, vec)
 */
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/meta_lier.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "platform/base/task.h"
 #include "platform/base/vec.h"
+
+void data_base_detacher(contexte_module* ctx, bd_base* base)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    meta_lien_liberer(ctx, base->lien);
+    base->lien = nullptr;
+    vec_liberer(ctx, base->log_erreurs);
+    vec_liberer(ctx, base->log_avertissements);
+    for (uint32_t i = 0; i < vec_get_nb(ctx, bd->bases); ++i) {
+        bd_base* b;
+        vec_trf(ctx, bd->bases, i, &b);
+        if (b == base) {
+            vec_enlever(ctx, bd->bases, i);
+            break;
+        }
+    }
+    mm_unlock(ctx, base->h_propre);
+    mm_decr_refc(ctx, base->h_propre);
+}
 
 bd_base* data_base_liberer(bd_base* base)
 {
@@ -37,18 +58,7 @@ bd_base* dbase_liberer(bd_base* base)
         if (base->refresh_attente && bd->nb_refresh) --bd->nb_refresh;
     }
 
-    vec_liberer(ctx, base->log_erreurs);
-    vec_liberer(ctx, base->log_avertissements);
-    for (uint32_t i = 0; i < vec_get_nb(ctx, bd->bases); ++i) {
-        bd_base* b;
-        vec_trf(ctx, bd->bases, i, &b);
-        if (b == base) {
-            vec_enlever(ctx, bd->bases, i);
-            break;
-        }
-    }
-    mm_unlock(ctx, base->h_propre);
-    mm_decr_refc(ctx, base->h_propre);
+    data_base_detacher(ctx, base);
     data_base_courante_effacer(ctx);
 
     if (avant == base) {

@@ -15,6 +15,7 @@
 #include "repository/store/vq.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/meta_lier.h"
 
 namespace {
 
@@ -32,7 +33,14 @@ void ouvrir(db_commande* cmd)
         r->taille_slots = TAILLE_SLOTS;
     }
     db_module_appel_base(cmd);
-    if (r->mode == 2 && !r->sauter_classes && cmd->resultat) vq_classes_creer(reinterpret_cast<db_contexte*>(cmd->resultat));
+    auto* bd = reinterpret_cast<db_contexte*>(cmd->resultat);
+    if (!bd) return;
+    if (r->mode == 0) {
+        /* The repository's handle, through which the binding and its handlers find the database. */
+        if (auto* creation = static_cast<bd_creation*>(r->suite)) bd->proprietaire = creation->base;
+    } else if (r->mode == 2 && !r->sauter_classes) {
+        vq_classes_creer(bd);
+    }
 }
 
 } // namespace
@@ -68,7 +76,7 @@ void data_base_modules_liberer(contexte_module* ctx)
     }
 }
 
-void vq_classes_creer(db_contexte*)
+void vq_classes_creer(db_contexte* bd)
 {
-    /* The repository classes and the binding need the engine's classes and slots. */
+    bd_meta_lier_classes(bd, 0, tag4("VQVB"));
 }
