@@ -32,6 +32,7 @@ void ph_bd_init(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_de(ctx);
     bd_curseur_reinit(ctx);
+    bd_curseur_charger(ctx);
 
     bd->noyau = db_noyau_creer(ctx);
     data_base_modules_declarer(ctx);
