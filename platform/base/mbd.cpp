@@ -14,6 +14,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -179,7 +180,9 @@ void mbd_disconn(contexte_module* ctx, mbd* s, mbd_rec r, uint32_t lien)
     lien_etat& l = e.liens[lien];
     if (!l.parent) return;
     enfants& liste = s->enregs[l.parent - 1].enfants_par_lien[cle_liste(e.type, lien)];
-    std::erase(liste.ordre, r);
+    /* From the end: a caller that takes every child off does it last first, in constant time each. */
+    auto it = std::find(liste.ordre.rbegin(), liste.ordre.rend(), r);
+    if (it != liste.ordre.rend()) liste.ordre.erase(std::next(it).base());
     int32_t genre = s->types[size_t(e.type)].liens[lien].genre_cle;
     if (genre == MBD_CLE_ENTIER) liste.par_entier.erase(l.entier);
     if (genre == MBD_CLE_TEXTE) liste.par_texte.erase(l.texte);

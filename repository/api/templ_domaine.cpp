@@ -151,8 +151,9 @@ void cles_en_majuscules(templ_analyse& a, mbd_rec dom)
         str_ncpy(a.ctx, tampon, std::string(p, n).c_str(), sizeof tampon);
         str_upper(a.ctx, tampon);
         cles.push_back(tampon);
-        mbd_disconn(a.ctx, a.ensemble, v, 0);
     }
+    for (size_t i = valeurs.size(); i-- > 0;)
+        mbd_disconn(a.ctx, a.ensemble, valeurs[i], 0);
     for (size_t i = 0; i < valeurs.size(); i++) {
         mbd_cle k{0, cles[i].data(), cles[i].size()};
         if (!mbd_conn2(a.ctx, a.ensemble, valeurs[i], 0, dom, &k)) templ_erreur(a, TEMPL_E_VALEUR_DOUBLE, cles[i]);
