@@ -75,15 +75,29 @@ mbd_rec mbd_find(contexte_module* ctx, const mbd* store, int32_t type, const cha
 ** a link without key): 1 when done, 0 when a child of that link already
 ** holds the key under that parent (nothing changes).  A connected link is
 ** disconnected first. */
-int mbd_conn2(contexte_module* ctx, mbd* store, mbd_rec enfant, uint32_t lien, mbd_rec parent, const mbd_cle* cle);
+int mbd_conn2(contexte_module* ctx,
+              mbd* store,
+              mbd_rec enfant,        /* the record whose link is set */
+              uint32_t lien,         /* which of its type's links */
+              mbd_rec parent,
+              const mbd_cle* cle);   /* its key under the parent, or null */
 /* Disconnects `enfant`'s link `lien` (its word becomes 0); nothing when not connected. */
 void mbd_disconn(contexte_module* ctx, mbd* store, mbd_rec enfant, uint32_t lien);
 /* The child of `parent` with `cle` through link `lien` of records of `type`, or 0. */
-mbd_rec mbd_find_child(contexte_module* ctx, const mbd* store, mbd_rec parent, int32_t type, uint32_t lien,
+mbd_rec mbd_find_child(contexte_module* ctx,
+                       const mbd* store,
+                       mbd_rec parent,
+                       int32_t type,         /* the type of the child */
+                       uint32_t lien,        /* the child type's link to the parent */
                        const mbd_cle* cle);
 
 /* Replaces variable field `var` of `rec` by a copy of `taille` bytes (0: no block). */
-void mbd_set_var(contexte_module* ctx, mbd* store, mbd_rec rec, uint32_t var, const void* donnees, size_t taille);
+void mbd_set_var(contexte_module* ctx,
+                 mbd* store,
+                 mbd_rec rec,
+                 uint32_t var,               /* index in the type's variable fields */
+                 const void* donnees,
+                 size_t taille);
 
 /* What mbd_get_ptr2 reads. */
 enum : int32_t {
@@ -94,7 +108,11 @@ enum : int32_t {
 /* Address of the fixed part, the name, the key, or (champ >= 0) the bytes of
 ** variable field `champ` (null when it holds none); its size into *taille
 ** when given.  Good until the record is changed. */
-void* mbd_get_ptr2(contexte_module* ctx, const mbd* store, mbd_rec rec, int32_t champ, size_t* taille = nullptr);
+void* mbd_get_ptr2(contexte_module* ctx,
+                   const mbd* store,
+                   mbd_rec rec,
+                   int32_t champ,            /* MBD_FIXE, MBD_NOM, MBD_CLE or a variable field */
+                   size_t* taille = nullptr);
 int32_t mbd_get_type(contexte_module* ctx, const mbd* store, mbd_rec rec);
 
 /* Enumerations: every record of a type in the order of creation, or the

@@ -63,7 +63,10 @@ struct mparse_jeton {
 /* A tokenizer reading `flux` (open for reading) from where it stands.
 ** `separateurs`: ASCII characters delivered alone as separators;
 ** `commentaire`: the comment opener, or null. */
-mparse* mparse_init(contexte_module* ctx, es_flux* flux, const char* separateurs, const char* commentaire);
+mparse* mparse_init(contexte_module* ctx,
+                    es_flux* flux,            /* open for reading */
+                    const char* separateurs,
+                    const char* commentaire);  /* or null */
 
 /* The next token into *jeton: 1 when there is one, 0 at the end of the input. */
 int mparse_get_token(contexte_module* ctx, mparse* mp, mparse_jeton* jeton);

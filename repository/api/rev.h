@@ -169,8 +169,12 @@ constexpr uint32_t REV_VALEUR_MAX = 32767;
 /* Empties the row for a record of `nb_champs` fields. */
 void rev_ligne_vider(contexte_module* ctx, rev_ligne* ligne, int32_t enreg, int32_t nb_champs);
 /* Stores `n` bytes of `texte` as the value of `champ`, or appends them when `ajouter`. */
-void rev_ligne_poser(contexte_module* ctx, rev_ligne* ligne, int32_t champ, const char* texte, size_t n,
-                     bool ajouter);
+void rev_ligne_poser(contexte_module* ctx,
+                     rev_ligne* ligne,
+                     int32_t champ,            /* the field's index in its record */
+                     const char* texte,
+                     size_t n,                 /* bytes of texte */
+                     bool ajouter);            /* append to the value instead of replacing it */
 /* The value of `champ` ("" when empty), zero-ended, its length into *n when
 ** given.  Good until the row changes. */
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* ligne, int32_t champ, size_t* n = nullptr);

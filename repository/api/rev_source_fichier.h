@@ -37,5 +37,8 @@ void rev_fichier_debut(contexte_module* ctx, rev_lecteur* lecteur);
 /* The next record of the block's input into `ligne`: 1 when a row was read,
 ** 0 when there is none (the end of the input, or an error: REV_MALFORME is
 ** then set in the block's flags).  A failed read of the stream raises. */
-int rev_fichier_lire(contexte_module* ctx, rev_bloc* bloc, rev_lecteur* lecteur, rev_ligne* ligne);
+int rev_fichier_lire(contexte_module* ctx,
+                     rev_bloc* bloc,           /* input, records, markers, column, flags */
+                     rev_lecteur* lecteur,     /* from rev_fichier_debut */
+                     rev_ligne* ligne);        /* receives the row */
 void rev_fichier_fin(contexte_module* ctx, rev_lecteur* lecteur);
