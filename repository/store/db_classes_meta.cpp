@@ -1,0 +1,176 @@
+/*
+** repository/store/db_classes_meta.cpp  --  the metaclasses' handler module and object creation
+**
+** Every engine object is made by its class's class (handler 20) and every
+** class test walks handler tables (handler 21): both run on each creation,
+** so they read the class record once and touch no vector.  This module
+** declares the 21 core kinds (classes, slots, relations, indexes, light
+** vectors) so that their tables have their full handler counts; it fills
+** the handlers that creating, testing and printing objects need.
+**
+** Interface (db.h):  db_module_classes, db_new_v, db_class_is_a,
+**                    db_classe_nom, db_classe_pfns
+** Calls:             platform/base (mm_ptr)
+*/
+#include "repository/store/store_int.h"
+
+#include "platform/base/mm.h"
+
+#include <cstdio>
+
+namespace {
+
+enum : uint16_t {
+    K_CLAS, K_INDX, K_IDXS, K_LINK, K_LNK1, K_LNKN, K_LOB, K_LSV, K_LVEC, K_LVB, K_LVD, K_META, K_REL, K_SLOT,
+    K_SLTB, K_SLTC, K_SLTL, K_SLL1, K_SLLN, K_SLTV, K_SLTS, K_NB
+};
+
+const db_genre_def genres[K_NB] = {
+    {K_CLAS, tag4("CLAS"), 3}, {K_INDX, tag4("INDX"), 1}, {K_IDXS, tag4("IDXS"), 0}, {K_LINK, tag4("LINK"), 0},
+    {K_LNK1, tag4("LNK1"), 0}, {K_LNKN, tag4("LNKN"), 0}, {K_LOB, tag4("LOB "), 0},  {K_LSV, tag4("LSV "), 0},
+    {K_LVEC, tag4("LVEC"), 0}, {K_LVB, tag4("LVB "), 0},  {K_LVD, tag4("LVD "), 0},  {K_META, tag4("META"), 0},
+    {K_REL, tag4("REL "), 0},  {K_SLOT, tag4("SLOT"), 7}, {K_SLTB, tag4("SLTB"), 0}, {K_SLTC, tag4("SLTC"), 0},
+    {K_SLTL, tag4("SLTL"), 0}, {K_SLL1, tag4("SLL1"), 0}, {K_SLLN, tag4("SLLN"), 0}, {K_SLTV, tag4("SLTV"), 0},
+    {K_SLTS, tag4("SLTS"), 0},
+};
+
+void ecrire(char* buf, uint32_t len, const char* texte)
+{
+    if (len) std::snprintf(buf, len, "%s", texte);
+}
+
+/* Handler 12 of a metaclass: the class's name. */
+db_arg classe_to_str(db_contexte* ctx, db_objet obj, db_args* a)
+{
+    ecrire(reinterpret_cast<char*>((*a)[0]), uint32_t((*a)[1]), db_classe_nom(ctx, obj));
+    return 0;
+}
+
+/* Handler 21 of a metaclass: is the class `obj` (or one of its bases) the ancestor? */
+db_arg classe_is_a(db_contexte* ctx, db_objet obj, db_args* a)
+{
+    db_objet ancetre = db_objet((*a)[0]);
+    for (db_pfns* t = db_classe_pfns(ctx, obj); t; t = t->base)
+        if (t->classe == ancetre) return 1;
+    return 0;
+}
+
+/* Handler 20 of a metaclass: a new instance of the class `obj`. */
+db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
+{
+    uint32_t nb = uint32_t(a->suivant());
+    db_corps_classe* c = db_classe_corps(ctx, classe);
+    db_pfns* t = static_cast<db_pfns*>(mm_ptr(ctx->ctx, c->pfns));
+    uint32_t elem = c->is_vector == 32768 ? 0 : c->is_vector;
+    size_t taille = size_t(elem) * nb + ((c->status & DB_CS_ATOME) ? 0 : c->length);
+    db_objet hs_hc_xxx = c->hs_hc_xxx;
+
+    db_objet obj = mo_alloc(ctx->tas, taille, 1);
+    if ((t->flags & DB_PF_DELTA) && ctx->reutiliser) {
+        /* The revert of a deletion brings the object back under its old handle. */
+        db_objet ancien = ctx->reutiliser;
+        mo_echanger(ctx->tas, ancien, obj);
+        mo_free(ctx->tas, obj);
+        obj = ancien;
+        ctx->reutiliser = 0;
+    }
+    db_entree(ctx, obj)->user = t->id;
+    db_args init{a->v + a->i, a->n - a->i, 0};
+    t->pfn[DB_PFN_INIT](ctx, obj, &init);
+    if (hs_hc_xxx) {
+        db_objet identite = db_objet(db_obj_get_rel(ctx, classe, 4));
+        db_slot_put(ctx, hs_hc_xxx, obj, &identite);
+    }
+    return obj;
+}
+
+db_arg rel_to_str(db_contexte* ctx, db_objet obj, db_args* a)
+{
+    auto* r = db_rec<db_corps_rel>(ctx, obj);
+    ecrire(reinterpret_cast<char*>((*a)[0]), uint32_t((*a)[1]), db_hstring_texte(ctx, r->hname));
+    return 0;
+}
+
+db_arg slot_to_str(db_contexte* ctx, db_objet obj, db_args* a)
+{
+    auto* s = db_rec<db_corps_slot>(ctx, obj);
+    db_objet nom = s->hname;
+    const char* classe = s->hclass ? db_classe_nom(ctx, s->hclass) : "";
+    char* buf = reinterpret_cast<char*>((*a)[0]);
+    uint32_t len = uint32_t((*a)[1]);
+    if (len) std::snprintf(buf, len, "%s.%s", classe, db_hstring_texte(ctx, nom));
+    return 0;
+}
+
+} // namespace
+
+db_pfns* db_module_classes(db_contexte* bd, uint32_t tag, db_pfns* base)
+{
+    static db_pfns_ligne lignes[K_NB];
+    static bool prets = false;
+    if (!prets) {
+        db_lignes_construire(genres, K_NB, lignes);
+        prets = true;
+    }
+    uint16_t kind = 0;
+    db_pfns* t = db_pfns_creer(bd, lignes, K_NB, tag, base, &kind);
+    if (!t) return nullptr;
+    switch (kind) {
+    case K_CLAS:
+        t->pfn[DB_PFN_TO_STR] = classe_to_str;
+        t->pfn[20] = classe_nouveau;
+        t->pfn[21] = classe_is_a;
+        break;
+    case K_REL:
+        t->pfn[DB_PFN_TO_STR] = rel_to_str;
+        break;
+    case K_SLOT:
+        t->pfn[DB_PFN_TO_STR] = slot_to_str;
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_arg* a, uint32_t n)
+{
+    db_arg v[16];
+    if (n > 15) db_erreur_ram(ctx, DB_ERR_INDEX, "db_new: too many creation arguments");
+    v[0] = taille;
+    for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
+    auto* t = reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
+    if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
+    db_args args{v, n + 1, 0};
+    return db_objet(t->pfn[20](ctx, classe, &args));
+}
+
+uint16_t db_class_is_a(db_contexte* ctx, db_objet classe, db_objet ancetre)
+{
+    if (classe == ancetre) return 1;
+    if (!classe || !ancetre) return 0;
+    auto* t = reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
+    if (!t || t->nb_pfn <= 21) return 0;
+    db_arg v[1] = {ancetre};
+    db_args args{v, 1, 0};
+    return uint16_t(t->pfn[21](ctx, classe, &args));
+}
+
+const char* db_classe_nom(db_contexte* ctx, db_objet classe)
+{
+    if (!classe) return "";
+    return db_hstring_texte(ctx, db_classe_corps(ctx, classe)->hname);
+}
+
+db_pfns* db_classe_pfns(db_contexte* ctx, db_objet classe)
+{
+    hmem h = db_classe_corps(ctx, classe)->pfns;
+    return h ? static_cast<db_pfns*>(mm_ptr(ctx->ctx, h)) : nullptr;
+}
+
+uint16_t db_classe_no(const db_contexte* ctx, db_objet classe)
+{
+    for (uint16_t i = 0; i < DBC_NB && i < ctx->nb_classes; ++i)
+        if (ctx->classes[i] == classe) return i;
+    return DBC_AUCUNE;
+}

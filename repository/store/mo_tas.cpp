@@ -1,0 +1,498 @@
+/*
+** repository/store/mo_tas.cpp  --  the object heap: allocation, free, resize
+**
+** Tuned for millions of small engine objects (12 to 100 bytes): a request of
+** an exact rounded size pops a free stack in constant time, a miss scans a
+** bitmap of the stacks, and only requests above thresh_len walk the sorted
+** large list.  Free blocks are never merged here: compaction
+** (mo_compacter.cpp) rebuilds free space when it is due.
+**
+** Interface (mo_tas.h):  mo_tas_creer, mo_tas_detruire, mo_alloc, mo_free,
+**                        mo_realloc, mo_dupliquer, mo_echanger,
+**                        mo_enum_debut, mo_enum_suivant, mo_set_compactage,
+**                        mo_marques_effacer, mo_chainer, mo_est_vivant
+** Calls:                 platform/base (mm_*, erreur)
+*/
+#include "repository/store/mo_tas.h"
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
+constexpr size_t ENTETE_GROS = 16;          /* keeps the data of a large block 16-byte aligned */
+
+void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
+
+void bloc_maitre_ajouter(mo_tas* t)
+{
+    if (t->nb_sub_cur == t->nb_sub) {
+        uint32_t n = t->nb_sub * 2;
+        mm_resize(t->context, t->h_maitres, size_t(n) * sizeof(mo_bloc_maitre));
+        t->maitres = static_cast<mo_bloc_maitre*>(verrouiller(t->context, t->h_maitres));
+        t->nb_sub = n;
+    }
+    hmem h = mm_alloc(t->context, tag4("MO_7"), size_t(t->nb_in_sub) * sizeof(mo_bloc), 1);
+    uint32_t b = t->nb_sub_cur;
+    t->maitres[b].h = h;
+    t->maitres[b].entrees = static_cast<mo_bloc*>(verrouiller(t->context, h));
+    ++t->nb_sub_cur;
+    /* Pushed in index order so that the last entry is handed out first; the
+    ** very first entry of the heap stays unused: id 0 means "no object". */
+    for (uint32_t i = (b == 0 ? 1 : 0); i < t->nb_in_sub; ++i) {
+        uint32_t id = (b << t->nb_bits) | i;
+        t->maitres[b].entrees[i].user = t->libres;
+        t->libres = id;
+    }
+}
+
+/* A free block of at least `r` bytes, split to exactly `r`, or 0. */
+uint32_t bloc_trouver(mo_tas* t, uint32_t r)
+{
+    uint32_t id = 0;
+    if (r <= t->thresh_len) {
+        uint32_t i = r / 4;
+        if (t->piles[i]) {
+            id = mo_pile_depiler(t, i, false);
+            ++t->tot_hit;
+        } else {
+            uint32_t j = mo_bits_chercher(t->bitmap, t->nb_udint_bits, (r + t->offset_len) / 4, t->thresh_len / 4);
+            if (j != ~0u) {
+                id = mo_pile_depiler(t, j, false);
+                ++t->tot_hit_near;
+            }
+        }
+    }
+    if (!id) {
+        /* The first block of the large list that holds r bytes. */
+        uint32_t j = mo_grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
+        if (j != ~0u) id = mo_pile_depiler(t, j, true);
+    }
+    if (!id) return 0;
+    uint32_t f = mo_entree(t, id)->taille >> 8;
+    if (f > r) {
+        /* Taking the tail's entry may add a master block: re-find both entries. */
+        uint32_t reste;
+        try {
+            reste = mo_entree_prendre(t);
+        } catch (...) {
+            mo_libre_pousser(t, id, f);
+            throw;
+        }
+        mo_bloc* e = mo_entree(t, id);
+        mo_bloc* q = mo_entree(t, reste);
+        q->data = static_cast<char*>(e->data) + r;
+        mo_libre_pousser(t, reste, f - r);
+    }
+    return id;
+}
+
+bool compactage_du(const mo_tas* t)
+{
+    if (!t->compactage || !t->chunks) return false;
+    uint64_t total = uint64_t(t->tot_chunk) * t->chunk_len;
+    uint64_t occupe = t->nb_bytes_alloc - t->nb_bytes_gros;
+    if (occupe >= total) return false;
+    return (total - occupe) * 100 / total >= t->pct_free && t->nb_bytes_liberes * 100 / total >= t->pct_free;
+}
+
+void chunk_ajouter(mo_tas* t)
+{
+    hmem h = mm_alloc(t->context, tag4("MO_8"), sizeof(mo_chunk) + t->chunk_len, 0);
+    uint32_t id;
+    try {
+        id = mo_entree_prendre(t);
+    } catch (...) {
+        mm_decr_refc(t->context, h);
+        throw;
+    }
+    mo_chunk* c = static_cast<mo_chunk*>(verrouiller(t->context, h));
+    c->h = h;
+    c->suivant = t->chunks;
+    t->chunks = c;
+    ++t->tot_chunk;
+    mo_entree(t, id)->data = mo_chunk_data(c);
+    mo_libre_pousser(t, id, t->chunk_len);
+}
+
+uint32_t gros_allouer(mo_tas* t, uint32_t r)
+{
+    uint32_t id = mo_entree_prendre(t);
+    hmem h;
+    try {
+        h = mm_alloc(t->context, tag4("MO_6"), ENTETE_GROS + r, 0);
+    } catch (...) {
+        mo_entree_rendre(t, id);
+        throw;
+    }
+    char* p = static_cast<char*>(verrouiller(t->context, h));
+    std::memcpy(p, &h, sizeof h);
+    mo_entree(t, id)->data = p + ENTETE_GROS;
+    t->nb_bytes_gros += r;
+    return id;
+}
+
+void gros_liberer(mo_tas* t, void* data)
+{
+    hmem h;
+    std::memcpy(&h, static_cast<char*>(data) - ENTETE_GROS, sizeof h);
+    mm_decr_refc(t->context, h);
+}
+
+[[noreturn]] void trop_grand(mo_tas* t, size_t taille)
+{
+    char txt[32];
+    std::snprintf(txt, sizeof txt, "%zu", taille);
+    raise_erreur_avec_msg(t->context, ERR_PRECONDITION, "heap block of 16 MB or more", txt);
+}
+
+} // namespace
+
+uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    if (mot >= nb_mots) return ~0u;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    while (!bits) {
+        if (++mot >= nb_mots) return ~0u;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand)
+{
+    uint32_t* piles = grand ? t->grands : t->piles;
+    uint32_t id = piles[i];
+    piles[i] = mo_entree(t, id)->user;
+    if (!piles[i]) {
+        if (grand) mo_grand_demarquer(t, i);
+        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
+    }
+    return id;
+}
+
+void mo_grand_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap_grands[mot] |= 1u << (i & 31);
+    t->resume_grands[mot >> 5] |= 1u << (mot & 31);
+}
+
+void mo_grand_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap_grands[mot] &= ~(1u << (i & 31));
+    if (!t->bitmap_grands[mot]) t->resume_grands[mot >> 5] &= ~(1u << (mot & 31));
+}
+
+/* Two levels: the rest of j's word, then the summary finds the next
+** non-empty word without scanning the empty ones. */
+uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
+{
+    uint32_t dernier = mo_grand_dernier(t);
+    if (j > dernier) return ~0u;
+    uint32_t mot = j >> 5;
+    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
+    if (!bits) {
+        uint32_t m = mo_bits_chercher(t->resume_grands, mo_nb_mots_resume(t), mot + 1, t->nb_mots_grands - 1);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = t->bitmap_grands[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+uint32_t mo_entree_prendre(mo_tas* t)
+{
+    if (!t->libres) bloc_maitre_ajouter(t);
+    uint32_t id = t->libres;
+    mo_bloc* e = mo_entree(t, id);
+    t->libres = e->user;
+    e->data = nullptr;
+    e->taille = MO_ALLOUE;
+    e->user = 0;
+    ++t->nb;
+    return id;
+}
+
+void mo_entree_rendre(mo_tas* t, uint32_t id)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->data = nullptr;
+    e->taille = 0;
+    e->user = t->libres;
+    t->libres = id;
+    --t->nb;
+}
+
+void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->taille = r << 8;
+    bool grand = r > t->thresh_len;
+    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
+    uint32_t* piles = grand ? t->grands : t->piles;
+    if (!piles[i]) {
+        if (grand) mo_grand_marquer(t, i);
+        else t->bitmap[i >> 5] |= 1u << (i & 31);
+    }
+    e->user = piles[i];
+    piles[i] = id;
+}
+
+mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
+                     uint32_t nb_sub, uint32_t nb_bits)
+{
+    if (thresh_len > chunk_len || chunk_len >= TAILLE_MAX || nb_bits == 0 || nb_bits > 20 || nb_sub == 0)
+        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "heap parameters");
+    hmem h = mm_alloc(ctx, tag4("MO_1"), sizeof(mo_tas), 1);
+    mo_tas* t = static_cast<mo_tas*>(verrouiller(ctx, h));
+    t->h_self = h;
+    t->context = ctx;
+    t->thresh_len = thresh_len & ~3u;
+    t->offset_len = 32;
+    t->nb_udint_bits = (t->thresh_len / 4 + 9) / 32 + 1;
+    t->nb_sub = nb_sub;
+    t->nb_bits = nb_bits;
+    t->nb_in_sub = 1u << nb_bits;
+    t->mask = t->nb_in_sub - 1;
+    t->chunk_len = chunk_len & ~3u;
+    t->pct_free = pct_free;
+    t->compactage = 1;
+    t->nb_mots_grands = mo_grand_dernier(t) / 32 + 1;
+    try {
+        t->h_grands = mm_alloc(ctx, tag4("MO_2"), (mo_grand_dernier(t) + 1) * sizeof(uint32_t), 1);
+        t->h_bitmap_grands =
+            mm_alloc(ctx, tag4("MO_3"), (t->nb_mots_grands + t->nb_mots_grands / 32 + 1) * sizeof(uint32_t), 1);
+        t->h_piles = mm_alloc(ctx, tag4("MO_2"), (t->thresh_len / 4 + 1) * sizeof(uint32_t), 1);
+        t->h_bitmap = mm_alloc(ctx, tag4("MO_3"), t->nb_udint_bits * sizeof(uint32_t), 1);
+        t->h_maitres = mm_alloc(ctx, tag4("MO_4"), size_t(nb_sub) * sizeof(mo_bloc_maitre), 1);
+        t->h_tampon_tri = mm_alloc(ctx, tag4("MO_5"), t->chunk_len, 0);
+    } catch (...) {
+        mm_decr_refc(ctx, t->h_grands);
+        mm_decr_refc(ctx, t->h_bitmap_grands);
+        mm_decr_refc(ctx, t->h_piles);
+        mm_decr_refc(ctx, t->h_bitmap);
+        mm_decr_refc(ctx, t->h_maitres);
+        mm_decr_refc(ctx, h);
+        throw;
+    }
+    t->piles = static_cast<uint32_t*>(verrouiller(ctx, t->h_piles));
+    t->bitmap = static_cast<uint32_t*>(verrouiller(ctx, t->h_bitmap));
+    t->maitres = static_cast<mo_bloc_maitre*>(verrouiller(ctx, t->h_maitres));
+    t->tampon_tri = verrouiller(ctx, t->h_tampon_tri);
+    t->grands = static_cast<uint32_t*>(verrouiller(ctx, t->h_grands));
+    t->bitmap_grands = static_cast<uint32_t*>(verrouiller(ctx, t->h_bitmap_grands));
+    t->resume_grands = t->bitmap_grands + t->nb_mots_grands;
+    t->taille_tampon_tri = t->chunk_len;
+    return t;
+}
+
+void mo_tas_detruire(mo_tas* t)
+{
+    if (!t) return;
+    contexte_module* ctx = t->context;
+    /* Blocks of their own are not in the chunks: give them back first. */
+    for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
+        mo_bloc* e = t->maitres[b].entrees;
+        for (uint32_t i = 0; i < t->nb_in_sub; ++i)
+            if ((e[i].taille & MO_ALLOUE) && e[i].data && mo_arrondi(e[i].taille >> 8) > t->chunk_len)
+                gros_liberer(t, e[i].data);
+        mm_decr_refc(ctx, t->maitres[b].h);
+    }
+    for (mo_chunk* c = t->chunks; c;) {
+        mo_chunk* suivant = c->suivant;
+        mm_decr_refc(ctx, c->h);
+        c = suivant;
+    }
+    mm_decr_refc(ctx, t->h_piles);
+    mm_decr_refc(ctx, t->h_bitmap);
+    mm_decr_refc(ctx, t->h_maitres);
+    mm_decr_refc(ctx, t->h_tampon_tri);
+    mm_decr_refc(ctx, t->h_grands);
+    mm_decr_refc(ctx, t->h_bitmap_grands);
+    mm_decr_refc(ctx, t->h_self);
+}
+
+uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
+{
+    if (taille >= TAILLE_MAX) trop_grand(t, taille);
+    uint32_t r = mo_arrondi(taille);
+    uint32_t id;
+    if (r == 0) {
+        id = mo_entree_prendre(t);
+    } else if (r > t->chunk_len) {
+        id = gros_allouer(t, r);
+    } else {
+        bool compacte = false;
+        id = bloc_trouver(t, r);
+        if (!id && compactage_du(t)) {
+            mo_compacter(t);
+            compacte = true;
+            id = bloc_trouver(t, r);
+        }
+        if (!id) {
+            try {
+                erreur_cadre cadre(t->context);
+                chunk_ajouter(t);
+            } catch (const erreur_qor&) {
+                if (compacte) throw;
+                mo_compacter(t);
+                id = bloc_trouver(t, r);
+                if (!id) throw;
+            }
+            if (!id) id = bloc_trouver(t, r);
+            if (!id) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        }
+    }
+    mo_bloc* e = mo_entree(t, id);
+    e->taille = (uint32_t(taille) << 8) | MO_ALLOUE;
+    e->user = 0;
+    if (zero && r) std::memset(e->data, 0, r);
+    t->nb_bytes_alloc += r;
+    ++t->nb_mm_alloc;
+    ++t->tot_alloc;
+    return id;
+}
+
+void mo_free(mo_tas* t, uint32_t id)
+{
+    if (!mo_est_vivant(t, id)) {
+        char txt[16];
+        std::snprintf(txt, sizeof txt, "%08x", id);
+        raise_erreur_avec_msg(t->context, ERR_HANDLE, txt, "mo_free");
+    }
+    mo_bloc* e = mo_entree(t, id);
+    uint32_t r = mo_arrondi(e->taille >> 8);
+    if (r == 0) {
+        mo_entree_rendre(t, id);
+    } else if (r <= t->chunk_len) {
+        mo_libre_pousser(t, id, r);
+        t->nb_bytes_liberes += r;
+    } else {
+        gros_liberer(t, e->data);
+        mo_entree_rendre(t, id);
+        t->nb_bytes_gros -= r;
+    }
+    t->nb_bytes_alloc -= r;
+    ++t->tot_free;
+    --t->nb_mm_alloc;
+}
+
+uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
+{
+    if (taille >= TAILLE_MAX) trop_grand(t, taille);
+    mo_bloc* e = mo_entree(t, id);
+    uint32_t ancien = e->taille >> 8;
+    if (mo_arrondi(ancien) == mo_arrondi(taille)) {
+        if (zero && taille > ancien) std::memset(static_cast<char*>(e->data) + ancien, 0, taille - ancien);
+        e->taille = (uint32_t(taille) << 8) | (e->taille & 0xFF);
+        return id;
+    }
+    uint32_t n = mo_alloc(t, taille, zero);   /* may compact: re-find both entries */
+    mo_bloc* en = mo_entree(t, n);
+    e = mo_entree(t, id);
+    size_t nb = std::min<size_t>(ancien, taille);
+    if (nb) std::memcpy(en->data, e->data, nb);
+    en->taille = (en->taille & ~0xFFu) | (e->taille & 0xFF);
+    en->user = e->user;
+    mo_echanger(t, id, n);
+    mo_free(t, n);
+    return id;
+}
+
+uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
+{
+    uint32_t taille = mo_taille(t, id);
+    uint32_t n = mo_alloc(t, taille, 0);
+    mo_bloc* e = mo_entree(t, id);
+    mo_bloc* en = mo_entree(t, n);
+    if (taille) std::memcpy(en->data, e->data, taille);
+    en->user = e->user;
+    return n;
+}
+
+void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
+{
+    std::swap(*mo_entree(t, a), *mo_entree(t, b));
+}
+
+void mo_enum_debut(mo_enum* e, mo_tas* t)
+{
+    e->tas = t;
+    e->bloc = 0;
+    e->entree = 0;
+    e->masque = 1;
+    e->valeur = 1;
+    e->fini = 0;
+}
+
+uint32_t mo_enum_suivant(mo_enum* e)
+{
+    if (e->fini) return 0;
+    mo_tas* t = e->tas;
+    while (e->bloc < t->nb_sub_cur) {
+        while (e->entree < t->nb_in_sub) {
+            uint32_t i = e->entree++;
+            const mo_bloc& b = t->maitres[e->bloc].entrees[i];
+            uint32_t id = (e->bloc << t->nb_bits) | i;
+            if (id && (b.taille & e->masque) == e->valeur) return id;
+        }
+        ++e->bloc;
+        e->entree = 0;
+    }
+    e->fini = 1;
+    return 0;
+}
+
+void mo_set_compactage(mo_tas* t, int on)
+{
+    t->compactage = on ? 1 : 0;
+    if (on && compactage_du(t)) mo_compacter(t);
+}
+
+void mo_marques_effacer(mo_tas* t)
+{
+    for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
+        mo_bloc* e = t->maitres[b].entrees;
+        for (uint32_t i = 0; i < t->nb_in_sub; ++i)
+            if (e[i].taille & MO_ALLOUE) e[i].taille &= ~0xFEu;
+    }
+}
+
+void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
+{
+    auto cellule = [&](uint32_t o) {
+        return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, o)) + offset_cellule);
+    };
+    auto tete = [&](uint32_t p) {
+        return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, p)) + offset_tete);
+    };
+    uint32_t* c = cellule(objet);
+    if (c[0] == proprietaire) return;
+    if (c[0]) {
+        for (uint32_t* lien = tete(c[0]); *lien; lien = cellule(*lien) + 1) {
+            if (*lien == objet) {
+                *lien = c[1];
+                break;
+            }
+        }
+        c[0] = 0;
+        c[1] = 0;
+    }
+    if (proprietaire) {
+        uint32_t* h = tete(proprietaire);
+        c[0] = proprietaire;
+        c[1] = *h;
+        *h = objet;
+    }
+}

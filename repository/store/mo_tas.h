@@ -1,0 +1,168 @@
+/*
+** repository/store/mo_tas.h  --  the object heap of one engine database
+**
+** Every engine object lives in a block of the heap, named by a master entry
+** that never moves while the data it points to may move (compaction,
+** resizing).  A handle is the 32-bit id of a master entry:
+** (master block << nb_bits) | entry.  Id 0 is never handed out, so that 0
+** always means "no object".  Small blocks are cut from chunks and recycled
+** through free stacks indexed by size; blocks larger than a chunk are
+** allocated one by one from the base library.
+**
+** Interface:  mo_tas_creer, mo_tas_detruire, mo_alloc, mo_free, mo_realloc,
+**             mo_dupliquer, mo_echanger, mo_enum_debut, mo_enum_suivant,
+**             mo_set_compactage, mo_compacter, mo_marques_effacer,
+**             mo_stat_print, mo_chainer, mo_entree, mo_data, mo_taille,
+**             mo_est_vivant
+** Raises:     ERR_MEMOIRE (base library) when no memory can be had;
+**             ERR_PRECONDITION for a block of 16 MB or more (the size word
+**             keeps 24 bits of size).
+*/
+#pragma once
+
+#include "platform/base/vqbs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/* Master entry.  `taille` is the requested size shifted left by 8 with the
+** flag byte below; while the block is free it holds the rounded size and
+** `user` links to the next free block; while the entry is spare, `user`
+** links to the next spare entry.  For an engine object `user` is the id of
+** its class handler table (see db.h). */
+struct mo_bloc {
+    void* data;
+    uint32_t taille;
+    uint32_t user;
+};
+
+/* Flag byte of the size word. */
+enum : uint32_t {
+    MO_ALLOUE = 0x01,      /* the block is allocated */
+    MO_MARQUE = 0x02,      /* engine mark: saved into a graph, reachable ... */
+    MO_A_SAUVER = 0x40,    /* the graph save is to write the object */
+    MO_VISITE = 0x80,      /* the graph save has visited the object */
+};
+
+struct mo_bloc_maitre {
+    mo_bloc* entrees;
+    hmem h;
+};
+
+struct mo_chunk;
+
+/* The heap record: its 27 words by name and in order;
+** pointers stand beside the handles of the base-library blocks they live in. */
+struct mo_tas {
+    contexte_module* context;
+    uint32_t nb_mm_alloc;
+    uint64_t nb_bytes_alloc;
+    uint64_t tot_alloc;
+    uint64_t tot_free;
+    uint64_t tot_hit;
+    uint64_t tot_hit_near;
+    uint32_t thresh_len;
+    uint32_t offset_len;
+    uint32_t nb_udint_bits;
+    uint32_t* bitmap;            /* "MO_3" */
+    uint32_t* piles;             /* "MO_2": thresh_len / 4 + 1 heads */
+    /* Free blocks above thresh_len (the large list, ascending size): one
+    ** stack per rounded size up to chunk_len and a bitmap of the non-empty
+    ** ones, so that the first fit is a bitmap scan, not a walk. */
+    uint32_t* grands;            /* (chunk_len - thresh_len) / 4 + 1 heads */
+    uint32_t* bitmap_grands;
+    uint32_t nb_mots_grands;
+    uint32_t* resume_grands;     /* bit k: word k of bitmap_grands is not 0 */
+    uint32_t nb_sub;
+    uint32_t nb_sub_cur;
+    uint32_t nb_in_sub;
+    uint32_t nb_bits;
+    uint32_t mask;
+    mo_bloc_maitre* maitres;     /* "MO_4" */
+    uint32_t libres;             /* spare master entries */
+    uint32_t nb;
+    uint32_t chunk_len;
+    mo_chunk* chunks;
+    uint32_t tot_chunk;
+    uint32_t pct_free;
+    uint32_t compactage;
+    void* tampon_tri;            /* "MO_5" */
+    size_t taille_tampon_tri;
+
+    /* Bytes held by blocks of their own (above chunk_len): kept apart so
+    ** that the compaction test measures the chunks only. */
+    uint64_t nb_bytes_gros;
+    /* Bytes freed into the chunks since the last compaction: compaction is
+    ** due again only once a share of the chunks has been freed since, so
+    ** that a run of requests that free space cannot reuse (a growing
+    ** vector) does not compact the whole heap at every request. */
+    uint64_t nb_bytes_liberes;
+    hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri, h_grands, h_bitmap_grands;
+};
+
+/* A chunk: a base-library block ("MO_8") whose data area follows the header. */
+struct mo_chunk {
+    mo_chunk* suivant;
+    hmem h;
+    uint32_t reserve;
+    /* chunk_len bytes follow, 16-byte aligned */
+};
+
+mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
+                     uint32_t nb_sub, uint32_t nb_bits);
+void mo_tas_detruire(mo_tas* tas);
+
+/* A new block; cleared when `zero` is nonzero.  Size 0 gives an entry whose
+** data pointer is null. */
+uint32_t mo_alloc(mo_tas* tas, size_t taille, int zero);
+void mo_free(mo_tas* tas, uint32_t id);
+/* Resizes; the id stays, the data may move.  Bytes added are cleared when
+** `zero` is nonzero. */
+uint32_t mo_realloc(mo_tas* tas, uint32_t id, size_t taille, int zero);
+/* A new entry with a copy of the data and the same user word. */
+uint32_t mo_dupliquer(mo_tas* tas, uint32_t id);
+/* Swaps the three words of two entries: the two handles exchange contents. */
+void mo_echanger(mo_tas* tas, uint32_t a, uint32_t b);
+
+/* Walk of the master entries whose flag byte & masque == valeur (1 and 1
+** after mo_enum_debut: the allocated entries). */
+struct mo_enum {
+    mo_tas* tas;
+    uint32_t bloc;
+    uint32_t entree;
+    uint8_t masque;
+    uint8_t valeur;
+    uint8_t fini;
+};
+void mo_enum_debut(mo_enum* e, mo_tas* tas);
+uint32_t mo_enum_suivant(mo_enum* e);
+
+void mo_set_compactage(mo_tas* tas, int on);
+void mo_compacter(mo_tas* tas);
+/* Clears flag bits 0x02 to 0x80 of every allocated entry. */
+void mo_marques_effacer(mo_tas* tas);
+void mo_stat_print(mo_tas* tas, int synopsis, int used, int libre);
+
+/* Membership of `objet` in an owner's singly linked list: at `offset_cellule`
+** of the object's data lie {owner, next}; at `offset_tete` of an owner's data
+** the list head.  Moves the object from its old owner's list to the front of
+** the new one's (none when `proprietaire` is 0). */
+void mo_chainer(mo_tas* tas, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
+                uint32_t offset_tete);
+
+/* Rounded size of a request. */
+inline uint32_t mo_arrondi(size_t taille) { return uint32_t((taille + 3) & ~size_t(3)); }
+
+inline mo_bloc* mo_entree(const mo_tas* tas, uint32_t id)
+{
+    return &tas->maitres[id >> tas->nb_bits].entrees[id & tas->mask];
+}
+inline void* mo_data(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->data; }
+inline uint32_t mo_taille(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->taille >> 8; }
+
+/* 1 when `id` names an allocated entry of the heap (never raises). */
+inline int mo_est_vivant(const mo_tas* tas, uint32_t id)
+{
+    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return 0;
+    return (mo_entree(tas, id)->taille & MO_ALLOUE) ? 1 : 0;
+}

@@ -1,0 +1,342 @@
+#include "repository/store/mo_tas.h"
+
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+/* A heap sized like the engine's, or a tiny one where chunk boundaries matter. */
+struct Tas {
+    explicit Tas(uint32_t seuil = 1152, uint32_t chunk = 61440, uint32_t pct = 20, uint32_t sub = 1024, uint32_t bits = 12)
+        : t(mo_tas_creer(ctx(), seuil, chunk, pct, sub, bits)) {}
+    ~Tas() { mo_tas_detruire(t); }
+    mo_tas* t;
+};
+
+void remplir(mo_tas* t, uint32_t id, uint8_t graine)
+{
+    auto* p = static_cast<uint8_t*>(mo_data(t, id));
+    for (uint32_t i = 0; i < mo_taille(t, id); ++i) p[i] = uint8_t(graine + i * 7);
+}
+
+bool intact(mo_tas* t, uint32_t id, uint8_t graine)
+{
+    auto* p = static_cast<uint8_t*>(mo_data(t, id));
+    for (uint32_t i = 0; i < mo_taille(t, id); ++i)
+        if (p[i] != uint8_t(graine + i * 7)) return false;
+    return true;
+}
+
+TEST(MoTas, DestroyGivesEveryBaseLibraryBlockBack)
+{
+    size_t avant = mm_nb_blocs();
+    {
+        Tas h(64, 256, 20, 2, 4);
+        for (int i = 0; i < 200; ++i) mo_alloc(h.t, size_t(i % 40), 1);
+        mo_alloc(h.t, 5000, 0);   /* a block of its own, still allocated */
+    }
+    EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
+TEST(MoTas, SizeZeroHasNoDataAndFreesOnlyItsEntry)
+{
+    Tas h;
+    uint32_t id = mo_alloc(h.t, 0, 1);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(mo_data(h.t, id), nullptr);
+    EXPECT_EQ(h.t->tot_chunk, 0u);
+    uint32_t nb = h.t->nb;
+    mo_free(h.t, id);
+    EXPECT_EQ(h.t->nb, nb - 1);
+    EXPECT_EQ(h.t->nb_bytes_alloc, 0u);
+    EXPECT_EQ(h.t->nb_mm_alloc, 0u);
+}
+
+TEST(MoTas, FreeStacksAreIndexedByRoundedSize)
+{
+    struct { size_t libere, demande; bool reutilise; } cas[] = {
+        {1, 4, true},     /* 1 to 4 share stack 1 */
+        {4, 3, true},
+        {5, 8, true},     /* a 5-byte block is an 8-byte block */
+        {5, 4, false},
+        {8, 9, false},
+    };
+    for (auto& c : cas) {
+        Tas h;
+        uint32_t a = mo_alloc(h.t, c.libere, 0);
+        mo_free(h.t, a);
+        uint32_t b = mo_alloc(h.t, c.demande, 0);
+        EXPECT_EQ(b == a, c.reutilise) << c.libere << " then " << c.demande;
+        EXPECT_EQ(h.t->tot_hit, c.reutilise ? 1u : 0u);
+    }
+}
+
+TEST(MoTas, NearFitNeedsThirtyTwoBytesOfExcess)
+{
+    Tas h;
+    uint32_t a = mo_alloc(h.t, 36, 0);
+    mo_alloc(h.t, 4, 0);
+    mo_free(h.t, a);   /* the only small free block: 36 bytes on stack 9 */
+
+    uint32_t b = mo_alloc(h.t, 8, 0);   /* 8 + 32 = 40 > 36: not from that block */
+    EXPECT_NE(b, a);
+    EXPECT_EQ(h.t->tot_hit_near, 0u);
+
+    uint32_t c = mo_alloc(h.t, 4, 0);   /* 4 + 32 = 36: taken and split */
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(h.t->tot_hit_near, 1u);
+    EXPECT_EQ(h.t->piles[36 / 4], 0u);
+    EXPECT_NE(h.t->piles[32 / 4], 0u) << "the 32-byte remainder is free";
+}
+
+TEST(MoTas, LargeRequestsNeverTouchTheChunks)
+{
+    Tas h;
+    uint32_t id = mo_alloc(h.t, 61441, 1);
+    EXPECT_EQ(h.t->tot_chunk, 0u);
+    ASSERT_NE(mo_data(h.t, id), nullptr);
+    EXPECT_EQ(static_cast<uint8_t*>(mo_data(h.t, id))[61440], 0);
+    EXPECT_EQ(h.t->nb_bytes_alloc, 61444u);
+    mo_free(h.t, id);
+    EXPECT_EQ(h.t->nb_bytes_alloc, 0u);
+    EXPECT_EQ(h.t->tot_chunk, 0u);
+}
+
+TEST(MoTas, LargeFreeBlocksAreTakenBestFitNewestFirst)
+{
+    Tas h(64, 1024, 20, 4, 4);
+    uint32_t b100 = mo_alloc(h.t, 100, 0), g1 = mo_alloc(h.t, 4, 0);
+    uint32_t b200 = mo_alloc(h.t, 200, 0), g2 = mo_alloc(h.t, 4, 0);
+    uint32_t c200 = mo_alloc(h.t, 200, 0), g3 = mo_alloc(h.t, 4, 0);
+    (void)g1, (void)g2, (void)g3;
+    mo_free(h.t, b200);
+    mo_free(h.t, c200);
+    mo_free(h.t, b100);
+    EXPECT_EQ(mo_alloc(h.t, 150, 0), c200) << "the smallest block that fits, the last freed of its size";
+    EXPECT_NE(h.t->piles[48 / 4], 0u) << "its 48-byte remainder is on the stacks";
+    EXPECT_EQ(mo_alloc(h.t, 90, 0), b100);
+    EXPECT_EQ(mo_alloc(h.t, 200, 0), b200);
+}
+
+TEST(MoTas, ResizeKeepsTheHandleAndTheBytes)
+{
+    Tas h;
+    uint32_t id = mo_alloc(h.t, 9, 0);
+    std::memcpy(mo_data(h.t, id), "abcdefghi", 9);
+    void* avant = mo_data(h.t, id);
+
+    EXPECT_EQ(mo_realloc(h.t, id, 12, 1), id);
+    EXPECT_EQ(mo_data(h.t, id), avant) << "9 and 12 round to the same size";
+    EXPECT_EQ(mo_taille(h.t, id), 12u);
+    EXPECT_EQ(std::memcmp(mo_data(h.t, id), "abcdefghi\0\0\0", 12), 0);
+
+    EXPECT_EQ(mo_realloc(h.t, id, 13, 1), id);
+    EXPECT_NE(mo_data(h.t, id), avant);
+    EXPECT_EQ(mo_taille(h.t, id), 13u);
+    EXPECT_EQ(std::memcmp(mo_data(h.t, id), "abcdefghi\0\0\0\0", 13), 0);
+
+    EXPECT_EQ(mo_realloc(h.t, id, 70000, 0), id);   /* into a block of its own and back */
+    EXPECT_EQ(mo_realloc(h.t, id, 3, 0), id);
+    EXPECT_EQ(std::memcmp(mo_data(h.t, id), "abc", 3), 0);
+    EXPECT_EQ(h.t->nb_mm_alloc, 1u);
+    EXPECT_EQ(h.t->nb_bytes_alloc, 4u);
+}
+
+TEST(MoTas, DuplicateAndSwapWorkOnWholeEntries)
+{
+    Tas h;
+    uint32_t a = mo_alloc(h.t, 6, 0);
+    std::memcpy(mo_data(h.t, a), "alpha", 6);
+    mo_entree(h.t, a)->user = 77;
+    uint32_t b = mo_dupliquer(h.t, a);
+    EXPECT_NE(mo_data(h.t, b), mo_data(h.t, a));
+    EXPECT_STREQ(static_cast<char*>(mo_data(h.t, b)), "alpha");
+    EXPECT_EQ(mo_entree(h.t, b)->user, 77u);
+
+    std::memcpy(mo_data(h.t, b), "beta", 5);
+    mo_entree(h.t, b)->user = 5;
+    mo_echanger(h.t, a, b);
+    EXPECT_STREQ(static_cast<char*>(mo_data(h.t, a)), "beta");
+    EXPECT_EQ(mo_entree(h.t, a)->user, 5u);
+    EXPECT_EQ(mo_taille(h.t, a), 6u);
+}
+
+TEST(MoTas, OversizedBlocksAndDeadHandlesRaise)
+{
+    Tas h;
+    EXPECT_THROW(mo_alloc(h.t, size_t(1) << 24, 0), erreur_qor);
+    uint32_t id = mo_alloc(h.t, 8, 0);
+    EXPECT_THROW(mo_realloc(h.t, id, size_t(1) << 24, 0), erreur_qor);
+    mo_free(h.t, id);
+    EXPECT_THROW(mo_free(h.t, id), erreur_qor) << "a double free is caught, not followed";
+    EXPECT_THROW(mo_free(h.t, 0), erreur_qor);
+}
+
+TEST(MoTas, EnumerationFiltersOnFlagsAndStaysEnded)
+{
+    Tas h(64, 256, 20, 1, 3);   /* 8 entries a master block, table grows twice */
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 20; ++i) ids.push_back(mo_alloc(h.t, 8, 0));
+    mo_free(h.t, ids[3]);
+    mo_entree(h.t, ids[5])->taille |= MO_A_SAUVER;
+    mo_entree(h.t, ids[7])->taille |= MO_A_SAUVER | MO_MARQUE;
+
+    mo_enum e;
+    mo_enum_debut(&e, h.t);
+    size_t n = 0;
+    while (mo_enum_suivant(&e)) ++n;
+    EXPECT_EQ(n, 19u);
+    EXPECT_EQ(mo_enum_suivant(&e), 0u);
+    EXPECT_EQ(mo_enum_suivant(&e), 0u);
+
+    mo_enum_debut(&e, h.t);
+    e.masque = 0x41;
+    e.valeur = 0x41;
+    std::vector<uint32_t> marques;
+    while (uint32_t id = mo_enum_suivant(&e)) marques.push_back(id);
+    EXPECT_EQ(marques.size(), 2u);
+
+    mo_marques_effacer(h.t);
+    EXPECT_EQ(mo_entree(h.t, ids[7])->taille & 0xFF, MO_ALLOUE);
+}
+
+TEST(MoTas, ChainMovesAnObjectBetweenOwnersLists)
+{
+    Tas h;
+    /* Owners keep a head at offset 4; members a {owner, next} cell at 8. */
+    uint32_t p1 = mo_alloc(h.t, 8, 1), p2 = mo_alloc(h.t, 8, 1);
+    uint32_t o[3];
+    for (auto& x : o) x = mo_alloc(h.t, 16, 1);
+    auto tete = [&](uint32_t p) { return static_cast<uint32_t*>(mo_data(h.t, p))[1]; };
+    auto cell = [&](uint32_t x, int i) { return static_cast<uint32_t*>(mo_data(h.t, x))[2 + i]; };
+
+    for (auto x : o) mo_chainer(h.t, x, 8, p1, 4);
+    EXPECT_EQ(tete(p1), o[2]);
+    EXPECT_EQ(cell(o[2], 1), o[1]);
+
+    mo_chainer(h.t, o[1], 8, p2, 4);   /* from the middle of p1's list */
+    EXPECT_EQ(tete(p1), o[2]);
+    EXPECT_EQ(cell(o[2], 1), o[0]);
+    EXPECT_EQ(tete(p2), o[1]);
+    EXPECT_EQ(cell(o[1], 0), p2);
+
+    mo_chainer(h.t, o[1], 8, p2, 4);   /* already there: nothing */
+    EXPECT_EQ(tete(p2), o[1]);
+    mo_chainer(h.t, o[1], 8, 0, 4);
+    EXPECT_EQ(tete(p2), 0u);
+    EXPECT_EQ(cell(o[1], 0), 0u);
+    EXPECT_EQ(cell(o[1], 1), 0u);
+}
+
+TEST(MoCompacter, ChunkWhoseBlocksFitEarlierHolesIsReleased)
+{
+    Tas h(64, 256, 20, 4, 4);
+    std::vector<uint32_t> a;
+    for (int i = 0; i < 8; ++i) {
+        a.push_back(mo_alloc(h.t, 32, 0));
+        remplir(h.t, a.back(), uint8_t(i));
+    }
+    ASSERT_EQ(h.t->tot_chunk, 1u);
+    uint32_t b1 = mo_alloc(h.t, 32, 0), b2 = mo_alloc(h.t, 32, 0);
+    remplir(h.t, b1, 100);
+    remplir(h.t, b2, 101);
+    ASSERT_EQ(h.t->tot_chunk, 2u);
+    mo_free(h.t, a[1]);
+    mo_free(h.t, a[6]);
+
+    mo_compacter(h.t);
+    EXPECT_EQ(h.t->tot_chunk, 1u) << "the older chunk's six blocks fit the newer chunk's tail";
+    for (int i = 0; i < 8; ++i)
+        if (i != 1 && i != 6) {
+            EXPECT_TRUE(intact(h.t, a[i], uint8_t(i))) << i;
+        }
+    EXPECT_TRUE(intact(h.t, b1, 100));
+    EXPECT_TRUE(intact(h.t, b2, 101));
+    EXPECT_EQ(h.t->nb_bytes_alloc, 8u * 32);
+    EXPECT_EQ(h.t->nb_mm_alloc, 8u);
+    EXPECT_EQ(h.t->nb, 8u) << "a full chunk keeps no free entry";
+}
+
+/* Random allocations, frees and resizes against a reference: compaction
+** (run when due, and forced) moves blocks but every handle keeps its bytes. */
+TEST(MoCompacter, HandlesKeepTheirContentsThroughRandomWork)
+{
+    Tas h(128, 1024, 20, 2, 5);
+    std::mt19937 rng(42);
+    std::map<uint32_t, uint8_t> vivants;
+    size_t deplaces = 0;
+    for (int tour = 0; tour < 20000; ++tour) {
+        int op = int(rng() % 10);
+        if (op < 5 || vivants.empty()) {
+            size_t taille = (rng() % 8 == 0) ? rng() % 1500 : rng() % 90;
+            uint32_t id = mo_alloc(h.t, taille, 0);
+            ASSERT_EQ(vivants.count(id), 0u);
+            uint8_t g = uint8_t(rng());
+            remplir(h.t, id, g);
+            vivants[id] = g;
+        } else {
+            auto it = vivants.begin();
+            std::advance(it, rng() % vivants.size());
+            if (op < 8) {
+                ASSERT_TRUE(intact(h.t, it->first, it->second));
+                mo_free(h.t, it->first);
+                vivants.erase(it);
+            } else {
+                size_t taille = rng() % 200;
+                uint8_t g = it->second;
+                uint32_t ancien = mo_taille(h.t, it->first);
+                mo_realloc(h.t, it->first, taille, 0);
+                auto* p = static_cast<uint8_t*>(mo_data(h.t, it->first));
+                for (uint32_t i = 0; i < std::min<uint32_t>(ancien, uint32_t(taille)); ++i)
+                    ASSERT_EQ(p[i], uint8_t(g + i * 7));
+                remplir(h.t, it->first, g);
+            }
+        }
+        if (tour % 2500 == 2499) {
+            std::map<uint32_t, void*> avant;
+            for (auto& [id, g] : vivants) avant[id] = mo_data(h.t, id);
+            mo_compacter(h.t);
+            for (auto& [id, g] : vivants) {
+                ASSERT_TRUE(intact(h.t, id, g)) << "handle " << id << " after compaction";
+                deplaces += mo_data(h.t, id) != avant[id];
+            }
+        }
+    }
+    EXPECT_GT(deplaces, 0u) << "the test must actually move blocks";
+    uint64_t octets = 0;
+    for (auto& [id, g] : vivants) {
+        ASSERT_TRUE(intact(h.t, id, g));
+        octets += mo_arrondi(mo_taille(h.t, id));
+    }
+    EXPECT_EQ(h.t->nb_bytes_alloc, octets);
+    EXPECT_EQ(h.t->nb_mm_alloc, vivants.size());
+}
+
+TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
+{
+    Tas h;
+    uint32_t a = mo_alloc(h.t, 10, 0);
+    mo_alloc(h.t, 20, 0);
+    mo_free(h.t, a);
+    std::string trace;
+    err_set_sortie([&](const char* s) { trace += s; });
+    mo_stat_print(h.t, 1, 1, 1);
+    err_set_sortie(nullptr);
+    EXPECT_NE(trace.find("Synopsis\n  Statistics\n    nb_mm_alloc\t\t1\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("    tot_chunk\t\t1\n"), std::string::npos);
+    EXPECT_NE(trace.find("Used\n     0 : 0x"), std::string::npos);
+    EXPECT_NE(trace.find(" 20\nFree\n     0 : 0x"), std::string::npos) << trace;
+}
+
+} // namespace
