@@ -2,9 +2,10 @@
 ** repository/api/api_alerte.h  --  the error alert of the repository's headless engines
 **
 ** The template parser and the extraction-file reader end a failed run with
-** one alert.  They run from the windows and from the command line alike,
-** so the alert goes through the base library's message box when the GUI
-** half is present and to the trace output (err_print) when it is not.
+** one alert.  They run from the windows and from the command line alike;
+** the base library's message box serves both (without a display it answers
+** as a user closing it would, and its journal keeps the text).  This is
+** the one place where these engines reach the GUI half.
 **
 ** Interface:  api_alerte
 */

@@ -7,6 +7,8 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "repository/api/rev_source_fichier.h"
 
@@ -45,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
     static contexte_module* ctx = [] {
         contexte_module* c = edc_init(0, nullptr);
-        err_set_sortie([](const char*) {});
+        /* The display-less GUI answers the alerts; reports go nowhere. */
+        gui_init(c, "headless");
         return c;
     }();
+    gui_journal_effacer();
     if (taille < 1) return 0;
     uint8_t choix = donnees[0];
     size_t avant = mm_nb_blocs();

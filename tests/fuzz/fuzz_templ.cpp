@@ -6,6 +6,8 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
@@ -84,10 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
     static contexte_module* ctx = [] {
         contexte_module* c = edc_init(0, nullptr);
-        err_set_sortie([](const char*) {});
+        /* The display-less GUI answers the alerts; reports go nowhere. */
+        gui_init(c, "headless");
         es_set_visionneuse({nullptr, [](contexte_module*, es_flux*, const std::string&) {}});
         return c;
     }();
+    gui_journal_effacer();
     size_t avant = mm_nb_blocs();
     {
         repi interface{};

@@ -6,6 +6,8 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "platform/base/str_dyn.h"
 #include "repository/api/rev_source_fichier.h"
@@ -19,7 +21,15 @@
 
 namespace {
 
-contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+contexte_module* ctx()
+{
+    static contexte_module* c = [] {
+        contexte_module* m = edc_init(0, nullptr);
+        gui_init(m, "headless");
+        return m;
+    }();
+    return c;
+}
 
 const cible_champ_rev CHAMPS_TABLE[] = {
     {"OWNER", nullptr, {0}, 30, 1},
@@ -56,7 +66,7 @@ std::ostream& operator<<(std::ostream& o, const rangee& r)
 struct lecture {
     std::vector<rangee> rangees;
     std::string message;
-    std::string trace;
+    std::string alertes;
     uint32_t flags = 0;
 };
 
@@ -77,7 +87,7 @@ rev_bloc bloc_de_test(es_flux* flux, uint32_t flags = 0, int32_t colonne = 0, co
 lecture lire_tout(rev_bloc b)
 {
     lecture l;
-    err_set_sortie([&](const char* t) { l.trace += t; });
+    gui_journal_effacer();
     size_t avant = mm_nb_blocs();
     rev_lecteur lec;
     rev_ligne ligne;
@@ -98,7 +108,8 @@ lecture lire_tout(rev_bloc b)
     rev_ligne_liberer(ctx(), &ligne);
     rev_fichier_fin(ctx(), &lec);
     EXPECT_EQ(mm_nb_blocs(), avant);
-    err_set_sortie(nullptr);
+    for (const gui_trace& e : gui_journal())
+        if (e.genre == "alerte") l.alertes += e.texte + "|";
     return l;
 }
 
@@ -164,7 +175,7 @@ TEST(ExtractionFichier, AMalformedFileIsReportedOnceWithItsLine)
     EXPECT_EQ(l.rangees[0].valeurs["NAME"], "t1");
     EXPECT_EQ(l.flags & REV_MALFORME, REV_MALFORME);
     EXPECT_EQ(l.message, "Error in line 5 of input file:\n\"COLOUR  red\"\nOperation cancelled.");
-    EXPECT_EQ(l.trace, l.message + "\n") << "shown once";
+    EXPECT_EQ(l.alertes, l.message + "|") << "shown once";
 }
 
 TEST(ExtractionFichier, FaultsOfEveryKind)

@@ -7,6 +7,8 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
@@ -20,7 +22,26 @@
 
 namespace {
 
-contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+/* The GUI half is started first, so that the report viewer set here is the one in place. */
+contexte_module* ctx()
+{
+    static contexte_module* c = [] {
+        contexte_module* m = edc_init(0, nullptr);
+        gui_init(m, "headless");
+        return m;
+    }();
+    return c;
+}
+
+/* The texts of the message boxes shown since the last call. */
+std::string alertes()
+{
+    std::string t;
+    for (const gui_trace& e : gui_journal())
+        if (e.genre == "alerte") t += e.texte + "|";
+    gui_journal_effacer();
+    return t;
+}
 
 /* The fake vocabulary, sorted by name as the tables must be. */
 repi_entree ATTRIBUTS[] = {{"alias", {}, {0}}, {"nom", {}, {0}}, {"nom_code", {}, {0}}, {"type", {}, {0}}};
@@ -62,8 +83,8 @@ struct analyse {
     explicit analyse(const std::string& source, const templ_rappels* rappels = nullptr)
     {
         static const templ_rappels defaut{resoudre_fonction, resoudre_condition, nullptr};
+        alertes();
         es_set_visionneuse({nullptr, [this](contexte_module*, es_flux*, const std::string& t) { rapport += t; }});
-        err_set_sortie([this](const char* t) { alerte += t; });
         es_flux flux{};
         EXPECT_EQ(es_ouvrir_memoire(ctx(), &flux, source.data(), source.size()), 0);
         try {
@@ -79,7 +100,7 @@ struct analyse {
     {
         es_abandonner(ctx(), flux);
         es_set_visionneuse({});
-        err_set_sortie(nullptr);
+        alerte = alertes();
     }
     ~analyse() { templ_exit(&templ); }
 
@@ -373,7 +394,7 @@ TEST(TemplAnalyse, AFailedParseLeavesNothing)
         EXPECT_EQ(a.resultat, 0);
         EXPECT_EQ(a.templ.ensemble, nullptr);
         EXPECT_EQ(a.rapport, "Line 3: Invalid class \"FOO\".\n");
-        EXPECT_EQ(a.alerte, "Errors were found in the template file.\nOperation cancelled.\n");
+        EXPECT_EQ(a.alerte, "Errors were found in the template file.\nOperation cancelled.|");
         EXPECT_EQ(templ_exists(&a.templ, "a"), 0);
         EXPECT_TRUE(noms(&a.templ, 0).empty());
     }
