@@ -22,8 +22,9 @@ namespace {
 constexpr int32_t MAX_ERREURS = 100;
 /* The offending text is cut to what a message line can show. */
 constexpr size_t TEXTE_MAX = STR_TAILLE_VALEUR;
-/* A report that the viewer shows; no file is asked for in the middle of a parse. */
-constexpr int32_t FLAGS_RAPPORT = 0x2800;
+/* A report that the viewer shows, kept in memory: a file asked for in the
+** middle of a parse would stop it on a chooser. */
+constexpr int32_t FLAGS_RAPPORT = 0;
 
 enum : uint32_t { R_ALERTE = 0, R_TITRE = 1, R_LIGNE = 2 };
 
