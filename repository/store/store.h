@@ -9,4 +9,6 @@
 
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
+#include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
 #include "repository/store/mo_tas.h"
