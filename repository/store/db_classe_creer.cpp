@@ -210,7 +210,8 @@ DB_HANDLER(db_lob_to_str)
             if (!index || !(db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_NOMME)) continue;
             db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
             db_arg args[3] = {identite, (*a)[0], (*a)[1]};
-            return db_pfn_appeler(ctx, index, 19, args, 3);
+            /* The index is a light object: its handlers are its record's. */
+            return db_pfn_appeler(ctx, db_obj_record(ctx, index), 19, args, 3);
         }
     }
     return db_pfn_appeler_herite(ctx, obj, DB_PFN_TO_STR, db_lob_to_str, a->v, a->n);

@@ -292,10 +292,10 @@ DB_HANDLER(db_sltc_enum)
     auto fg = reinterpret_cast<db_calc_get_fn>(const_cast<void*>(db_ptr(s->pfn_get)));
     db_objet v = 0;
     if (!fg || !fg(ctx, obj, o, &v) || !v) return db_enum_vide(ctx, sortie);
+    /* A value computed by a get: walked as a single value. */
     db_arg args[1] = {db_arg(sortie)};
-    db_objet e = db_objet(db_pfn_appeler(ctx, o, DB_PFN_ENUM, args, 1));
-    db_enum_c(ctx, e)->objet = v;
-    return e;
+    db_args aa{args, 1, 0};
+    return db_ob_enum(ctx, v, &aa);
 }
 
 /* ---- SLOT_VEC: a vector of values ---- */

@@ -12,7 +12,8 @@
 */
 #include "repository/store/store_int.h"
 
-#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -63,14 +64,25 @@ std::vector<std::string> elements(db_contexte* ctx, db_objet vec)
     return r;
 }
 
-/* What `nouveau` holds and `ancien` does not, and the reverse (multisets). */
-void difference(std::vector<std::string> nouveau, std::vector<std::string> ancien, std::vector<std::string>* plus,
-                std::vector<std::string>* moins)
+/* What `nouveau` holds and `ancien` does not, and the reverse (multisets,
+** each in its vector's order: replayed additions keep their order). */
+void difference(const std::vector<std::string>& nouveau, const std::vector<std::string>& ancien,
+                std::vector<std::string>* plus, std::vector<std::string>* moins)
 {
-    std::sort(nouveau.begin(), nouveau.end());
-    std::sort(ancien.begin(), ancien.end());
-    std::set_difference(nouveau.begin(), nouveau.end(), ancien.begin(), ancien.end(), std::back_inserter(*plus));
-    std::set_difference(ancien.begin(), ancien.end(), nouveau.begin(), nouveau.end(), std::back_inserter(*moins));
+    std::unordered_map<std::string, int32_t> compte;
+    for (auto& x : ancien) ++compte[x];
+    for (auto& x : nouveau) {
+        auto it = compte.find(x);
+        if (it != compte.end() && it->second > 0) --it->second;
+        else plus->push_back(x);
+    }
+    for (auto& x : ancien) {
+        auto it = compte.find(x);
+        if (it->second > 0) {
+            --it->second;
+            moins->push_back(x);
+        }
+    }
 }
 
 /* The value the version was made from. */

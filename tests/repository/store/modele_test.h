@@ -9,6 +9,7 @@
 
 #include "repository/store/db_modele.h"
 #include "repository/store/db_trans.h"
+#include "repository/store/store_int.h"
 
 #include <vector>
 
