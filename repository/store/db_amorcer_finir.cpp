@@ -141,6 +141,14 @@ void liens_inverser(db_contexte* bd, db_amorce* a)
             if (inv < 0) continue;
             db_objet si = a->slots[inv];
             uint32_t off_inv = db_brut<db_corps_slot_base>(bd, si)->offset;
+            /* The partner may have been walked already, its empty slot
+            ** marked absent: the value it gets now is present. */
+            if (db_pfns* tv = db_obj_pfns(bd, v); tv->flags & DB_PF_BITS) {
+                char* p = static_cast<char*>(db_corps(bd, v)) + tv->offset_bits;
+                uint32_t seq = db_brut<db_corps_slot>(bd, si)->sequence;
+                bit_poser(p, seq);
+                bit_poser(p + db_pf_octets_plan(tv), seq);
+            }
             if (db_slots_desc[inv].genre == DBG_LIEN_1) {
                 if (!db_lire32(db_corps(bd, v), off_inv)) db_ecrire32(db_corps(bd, v), off_inv, o);
                 continue;

@@ -5,8 +5,9 @@
 ** class test walks handler tables (handler 21): both run on each creation,
 ** so they read the class record once and touch no vector.  This module
 ** declares the 21 core kinds (classes, slots, relations, indexes, light
-** vectors) so that their tables have their full handler counts; it fills
-** the handlers that creating, testing and printing objects need.
+** vectors) so that their tables have their full handler counts and
+** installs their handlers (classes, slots, links and indexes live in the
+** db_classe*, db_slot*, db_lien* and db_index* files).
 **
 ** Interface (db.h):  db_module_classes, db_new_v, db_class_is_a,
 **                    db_classe_nom, db_classe_pfns
@@ -76,12 +77,15 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     }
     db_entree(ctx, obj)->user = t->id;
     db_args init{a->v + a->i, a->n - a->i, 0};
-    t->pfn[DB_PFN_INIT](ctx, obj, &init);
+    /* The init answers the handle callers hold: the object itself, or for
+    ** a light object the versioned object made to hold it. */
+    db_objet r = db_objet(t->pfn[DB_PFN_INIT](ctx, obj, &init));
+    if (!r) r = obj;
     if (hs_hc_xxx) {
         db_objet identite = db_objet(db_obj_get_rel(ctx, classe, 4));
-        db_slot_put(ctx, hs_hc_xxx, obj, &identite);
+        db_slot_put(ctx, hs_hc_xxx, r, &identite);
     }
-    return obj;
+    return r;
 }
 
 db_arg rel_to_str(db_contexte* ctx, db_objet obj, db_args* a)
@@ -121,11 +125,62 @@ db_pfns* db_module_classes(db_contexte* bd, uint32_t tag, db_pfns* base)
         t->pfn[20] = classe_nouveau;
         t->pfn[21] = classe_is_a;
         break;
+    case K_INDX:
+        t->pfn[19] = db_index_texte;
+        break;
+    case K_LOB:
+        t->pfn[DB_PFN_INIT] = db_lob_init;
+        t->pfn[DB_PFN_TO_STR] = db_lob_to_str;
+        break;
+    case K_LSV:
+    case K_LVEC:
+        t->pfn[DB_PFN_INIT] = db_lvec_init;
+        t->pfn[DB_PFN_TO_STR] = db_lvec_to_str;
+        break;
+    case K_LVD:
+        t->pfn[DB_PFN_INIT] = db_lvec_init;
+        break;
     case K_REL:
         t->pfn[DB_PFN_TO_STR] = rel_to_str;
         break;
     case K_SLOT:
+        t->pfn[DB_PFN_INIT] = db_slot_init;
         t->pfn[DB_PFN_TO_STR] = slot_to_str;
+        break;
+    case K_SLTB:
+        t->pfn[DB_PFN_INIT] = db_sltb_init;
+        t->pfn[19] = db_sltb_get;
+        t->pfn[20] = db_sltb_put;
+        t->pfn[24] = db_sltb_enum;
+        break;
+    case K_SLTC:
+        t->pfn[19] = db_sltc_get;
+        t->pfn[20] = db_sltc_put;
+        t->pfn[24] = db_sltc_enum;
+        break;
+    case K_SLL1:
+        t->pfn[20] = db_sll1_put;
+        t->pfn[21] = db_sll1_add;
+        t->pfn[22] = db_sll1_del;
+        t->pfn[23] = db_sll1_nb;
+        break;
+    case K_SLLN:
+        t->pfn[20] = db_slln_put;
+        t->pfn[21] = db_slln_add;
+        t->pfn[22] = db_slln_del;
+        t->pfn[23] = db_slln_nb;
+        t->pfn[24] = db_slln_enum;
+        t->pfn[25] = db_slln_find;
+        break;
+    case K_SLTV:
+        t->pfn[21] = db_sltv_add;
+        t->pfn[22] = db_sltv_del;
+        t->pfn[23] = db_sltv_nb;
+        break;
+    case K_SLTS:
+        t->pfn[21] = db_slts_add;
+        t->pfn[22] = db_slts_del;
+        t->pfn[25] = db_slts_find;
         break;
     default:
         break;

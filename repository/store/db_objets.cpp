@@ -5,11 +5,10 @@
 ** print, count, enumerate); this module also installs the handlers of the
 ** plain and versioned vectors, enumerators and waits, and the part of the
 ** delta and versioned classes' behaviour that reading objects needs (pin,
-** print, the ring walk).  Their other handlers come with the versioning
-** layer and stay the default handler until then.
+** print, the ring walk); the versioning layer's handlers (db_version*.cpp)
+** are installed here too.
 **
-** Interface (store_int.h):  db_module_objets, db_version_chainer,
-**                           db_version_dechainer
+** Interface (store_int.h):  db_module_objets
 */
 #include "repository/store/store_int.h"
 
@@ -107,28 +106,6 @@ DB_HANDLER(dob_relacher)
     return 0;
 }
 
-/* ---- versioned objects ---- */
-
-DB_HANDLER(vob_to_str)
-{
-    char* buf = texte_buf(a);
-    uint32_t len = texte_len(a);
-    if (!len) return 0;
-    auto* d = db_brut<db_corps_dob>(ctx, obj);
-    db_objet valeur = d->hlob;
-    if (!valeur) {
-        std::snprintf(buf, len, "NULL");
-        return 0;
-    }
-    bool charge = !(d->nb_lock & DB_LOCK_NON_CHARGE);
-    if (d->status == DB_DOB_DETRUIT && charge && db_obj_pfns(ctx, valeur)->taille_elem == 0) {
-        std::snprintf(buf, len, "Deleted %s", db_classe_nom(ctx, db_obj_pfns(ctx, valeur)->classe));
-        return 0;
-    }
-    db_obj_to_str(ctx, valeur, buf, len, reinterpret_cast<const void*>((*a)[2]));
-    return 0;
-}
-
 DB_HANDLER(rlock_to_str)
 {
     auto* r = db_brut<db_corps_rlock>(ctx, obj);
@@ -138,37 +115,7 @@ DB_HANDLER(rlock_to_str)
     return 0;
 }
 
-/* The transaction list a version goes on, by its value. */
-uint32_t offset_liste(db_contexte* ctx, db_objet version)
-{
-    auto* d = db_brut<db_corps_dob>(ctx, version);
-    db_objet classe = 0;
-    if (d->hlob) classe = (d->nb_lock & DB_LOCK_NON_CHARGE) ? d->hlob : db_obj_pfns(ctx, d->hlob)->classe;
-    if (classe) {
-        db_corps_classe* c = db_classe_corps(ctx, classe);
-        if (c->is_vector) return offsetof(db_corps_trans, hnext_dvec_in_trans);
-        if (c->status & DB_CS_SCHEMA) return offsetof(db_corps_trans, hnext_meta_in_trans);
-    }
-    return offsetof(db_corps_trans, hnext_dob_in_trans);
-}
-
 } // namespace
-
-void db_version_chainer(db_contexte* ctx, db_objet version, db_objet trans)
-{
-    uint32_t tete = offset_liste(ctx, version);
-    mo_chainer(ctx->tas, version, offsetof(db_corps_dob, htrans), trans, tete);
-    /* Read locks are taken by the versioning layer; the root level takes none. */
-    if (!trans) return;
-    auto* t = db_brut<db_corps_trans>(ctx, trans);
-    auto* d = db_brut<db_corps_dob>(ctx, version);
-    if ((t->status & DB_TS_RACINE) && d->hvob == version) d->status = DB_DOB_BASE;
-}
-
-void db_version_dechainer(db_contexte* ctx, db_objet version)
-{
-    mo_chainer(ctx->tas, version, offsetof(db_corps_dob, htrans), 0, offset_liste(ctx, version));
-}
 
 db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
 {
@@ -194,8 +141,15 @@ db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
         p[DB_PFN_CHUNK] = ob_chunk;
         break;
     case K_DOB:
+        p[DB_PFN_INIT] = db_dob_init;
+        p[DB_PFN_RELEASE] = db_dob_release;
+        p[DB_PFN_GET_REL] = db_dob_get_rel;
+        p[DB_PFN_CONTENU] = db_dob_contenu;
         p[19] = dob_epingler;
         p[20] = dob_relacher;
+        p[22] = db_dob_passer;
+        p[23] = db_dob_rejouer;
+        p[24] = db_dob_jeter;
         break;
     case K_ENUM:
         p[DB_PFN_INIT] = db_enum_init;
@@ -220,8 +174,13 @@ db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
         p[DB_PFN_TO_STR] = rlock_to_str;
         break;
     case K_VOB:
+        p[DB_PFN_RELEASE] = db_vob_release;
+        p[DB_PFN_DUPLIQUER] = db_vob_dupliquer;
         p[DB_PFN_ENUM] = db_vob_enum;
-        p[DB_PFN_TO_STR] = vob_to_str;
+        p[DB_PFN_TO_STR] = db_vob_to_str;
+        p[DB_PFN_DECHARGER] = db_vob_decharger;
+        p[21] = db_vob_ecriture;
+        p[25] = db_vob_bit;
         break;
     case K_VVB:
         p[DB_PFN_NB] = db_vvb_nb;
@@ -234,6 +193,9 @@ db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
         break;
     case K_VVEC:
         p[DB_PFN_TO_STR] = db_vvec_to_str;
+        break;
+    case K_VVD:
+        p[DB_PFN_RELEASE] = db_vvd_release;
         break;
     case K_WAIT:
         p[DB_PFN_INIT] = db_wait_init;

@@ -69,6 +69,7 @@ void construire(db_commande* cmd)
     db_noyau_classes_creer(bd, &a);
     db_noyau_classes_finir(bd, &a);
     db_noyau_classes_indexer(bd, &a);
+    db_index_noyau_creer(bd);
     db_brut<db_corps_trans>(bd, bd->trans_courante)->max_nb_log = 0xFFFFFFFF;
 }
 

@@ -1,9 +1,9 @@
 /*
-** repository/store/db_trans.cpp  --  the transactions' handler module (kinds only)
+** repository/store/db_trans.cpp  --  the transactions' handler module
 **
 ** Declares the transaction kinds: TRANS adds the five transaction
-** operations (19 begin, 20 stop, 21 commit, 22 cancel, 23 revert), which
-** stay the default handler until the transaction layer installs them here.
+** operations (19 begin, 20 stop, 21 commit, 22 cancel, 23 revert, in the
+** db_trans_* and db_log_* files) and its release; TRANS_LOG its release.
 **
 ** Interface (store_int.h):  db_module_trans
 */
@@ -28,5 +28,18 @@ db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base)
         db_lignes_construire(genres, K_NB, lignes);
         prets = true;
     }
-    return db_pfns_creer(bd, lignes, K_NB, tag, base, nullptr);
+    uint16_t kind = 0;
+    db_pfns* t = db_pfns_creer(bd, lignes, K_NB, tag, base, &kind);
+    if (!t) return nullptr;
+    if (kind == K_TRN) {
+        t->pfn[DB_PFN_RELEASE] = db_trans_release_h;
+        t->pfn[19] = db_trans_debut_h;
+        t->pfn[20] = db_trans_fin_h;
+        t->pfn[21] = db_trans_valider_h;
+        t->pfn[22] = db_trans_annuler_h;
+        t->pfn[23] = db_trans_revert_h;
+    } else {
+        t->pfn[DB_PFN_RELEASE] = db_log_release;
+    }
+    return t;
 }

@@ -3,12 +3,16 @@
 **
 ** The object heap (mo_tas.h), the engine kernel with its modules, objects,
 ** atoms, vectors, enumerators and foreign objects (db.h), the bodies of
-** the built-in classes (db_corps.h), and the paged vectors' element accessor
-** and batch buffer (db_pbvec.h).  store_int.h is private to this folder.
+** the built-in classes (db_corps.h), classes, slots, relations and indexes
+** made at run time (db_modele.h), transactions (db_trans.h), and the paged
+** vectors' element accessor and batch buffer (db_pbvec.h).  store_int.h is
+** private to this folder.
 */
 #pragma once
 
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
+#include "repository/store/db_modele.h"
 #include "repository/store/db_pbvec.h"
+#include "repository/store/db_trans.h"
 #include "repository/store/mo_tas.h"

@@ -231,3 +231,227 @@ DB_HANDLER(db_wait_fin_h);
 db_objet db_slot_vec_enum_brut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
 /* The stored value of a slot, read in place (no versioning, no handler). */
 uint32_t db_slot_lire_brut(db_contexte* ctx, db_objet slot, db_objet obj);
+
+/* ---- data model and transactions (db_modele.h, db_trans.h) ---- */
+
+#include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+inline db_corps_dob* db_dob(const db_contexte* ctx, db_objet v) { return db_brut<db_corps_dob>(ctx, v); }
+inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_brut<db_corps_trans>(ctx, t); }
+/* 1 when the object is a delta object (its value lies in hlob). */
+inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
+inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
+inline bool db_dob_zombie(const db_corps_dob* d)
+{
+    return (d->nb_lock & DB_LOCK_DESTRUCTION) && d->status == DB_DOB_DETRUIT;
+}
+
+/* Status bit of a transaction (internal): it read with its read locks
+** recorded on the transaction as a whole. */
+constexpr uint16_t DB_TS_VERROU_GLOBAL = 0x1000;
+
+/* Calls handler `no` of the slot's class with (arguments...). */
+db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n);
+
+/* ---- versions (db_version*.cpp) ---- */
+
+/* The version of `tete`'s ring that belongs to `trans`, or 0. */
+db_objet db_version_de(db_contexte* ctx, db_objet tete, db_objet trans);
+/* The version `trans` sees: its own, else that of the transactions it
+** comes after (htrans_chrono), up to the root; 0 when none. */
+db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans);
+/* The version the current transaction may write (handler 21). */
+db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
+/* Raises RAM 4 when the current transaction may not change objects. */
+void db_version_verifier(db_contexte* ctx);
+/* Takes the current transaction's read lock on a versioned object, as the
+** transaction's status allows. */
+void db_verrou_lecture(db_contexte* ctx, db_objet obj);
+/* Releases (or, with `reprendre`, moves to the transaction's parent) every
+** read lock of a transaction. */
+void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre);
+/* Removes every read lock held on an object that goes. */
+void db_verrous_objet_liberer(db_contexte* ctx, db_objet obj);
+/* A record version's value: the record and its class's table; null when
+** the version has none. */
+db_objet db_version_valeur(db_contexte* ctx, db_objet v);
+/* Reads a bit of a record's bit plane (0 presence, 1 change). */
+inline bool db_plan_bit(const db_contexte* ctx, db_objet rec, uint32_t plan, uint32_t seq)
+{
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rec)) + t->offset_bits + plan * db_pf_octets_plan(t);
+    return (p[seq >> 3] >> (seq & 7)) & 1;
+}
+inline void db_plan_poser(const db_contexte* ctx, db_objet rec, uint32_t plan, uint32_t seq, bool v)
+{
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    uint8_t* p = static_cast<uint8_t*>(db_corps(ctx, rec)) + t->offset_bits + plan * db_pf_octets_plan(t);
+    if (v) p[seq >> 3] = uint8_t(p[seq >> 3] | (1u << (seq & 7)));
+    else p[seq >> 3] = uint8_t(p[seq >> 3] & ~(1u << (seq & 7)));
+}
+/* Handing a version on to the parent level, merging, discarding (handlers
+** 22, 24), replaying a vector version over another (23). */
+DB_HANDLER(db_dob_init);
+DB_HANDLER(db_dob_release);
+DB_HANDLER(db_dob_get_rel);
+DB_HANDLER(db_vob_release);
+DB_HANDLER(db_vob_dupliquer);
+DB_HANDLER(db_vob_to_str);
+DB_HANDLER(db_vob_decharger);
+DB_HANDLER(db_vob_ecriture);
+DB_HANDLER(db_vob_bit);
+DB_HANDLER(db_vvd_release);
+DB_HANDLER(db_dob_passer);
+DB_HANDLER(db_dob_jeter);
+DB_HANDLER(db_dob_rejouer);
+DB_HANDLER(db_dob_contenu);
+/* Merges version b into the older version a of the same object. */
+void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b);
+/* Frees a deleted object's value and leaves its handle inert: kept for a
+** log that can bring it back (`garder`), freed otherwise. */
+void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder);
+/* Sets, for the merge of a top-level transaction, the sorted deleted
+** objects its kept log can bring back (null: keep every one). */
+void db_version_gardes(const std::vector<db_objet>* v);
+/* The transaction status that decides read locks: that of the current
+** transaction's hcurrent. */
+uint16_t db_trans_statut_verrou(db_contexte* ctx);
+
+/* ---- slots (db_slot*.cpp) ---- */
+
+/* The plain stored-slot read and write (SLOT_BASE handlers 19, 20), which
+** link slots use for their own storage. */
+DB_HANDLER(db_slot_init);
+DB_HANDLER(db_sltb_init);
+DB_HANDLER(db_sltb_get);
+DB_HANDLER(db_sltb_put);
+DB_HANDLER(db_sltb_enum);
+DB_HANDLER(db_sltc_get);
+DB_HANDLER(db_sltc_put);
+DB_HANDLER(db_sltc_enum);
+DB_HANDLER(db_sltv_add);
+DB_HANDLER(db_sltv_del);
+DB_HANDLER(db_sltv_nb);
+DB_HANDLER(db_slts_add);
+DB_HANDLER(db_slts_del);
+DB_HANDLER(db_slts_find);
+/* The slots of a class's list (hvec_slot_base, hvec_slot_wam, hvec_slot),
+** copied out: what is done with them may move the list. */
+enum : uint32_t { DB_LISTE_BASE, DB_LISTE_WAM, DB_LISTE_DECLARES };
+void db_classe_liste(db_contexte* ctx, db_objet classe, uint32_t liste, std::vector<db_objet>* r);
+/* The elements of any vector, copied out (4-byte elements). */
+void db_vec_elements(db_contexte* ctx, db_objet vec, std::vector<db_objet>* r);
+/* Every record of a class's instances (one per live version), for layout
+** rewrites; false when the class's collection is not loaded. */
+bool db_classe_records(db_contexte* ctx, db_objet classe, std::vector<db_objet>* r);
+/* The handler table of a class (its pfns, resolved). */
+db_pfns* db_classe_table(db_contexte* ctx, db_objet classe);
+/* Layout changes over a class and its descendants: the slot's bit in both
+** bitmaps and its number (inserted or removed), and its value bytes (a
+** positive size opens them at `position`, a negative one closes them). */
+void db_slot_bits_inserer(db_contexte* ctx, db_objet classe, db_objet slot, bool inserer);
+void db_slot_stockage_changer(db_contexte* ctx, db_objet classe, db_objet slot, uint32_t position, int32_t taille);
+/* Raises DB_ERR_SCHEMA_TRANS unless the layout may change now. */
+void db_schema_verifier(db_contexte* ctx);
+
+/* ---- links and indexes (db_lien*.cpp, db_index*.cpp) ---- */
+
+/* A key descriptor, built for one comparison pass: mode 0 the values of
+** one object, 1 values given in key order, 2 none (both sides read). */
+struct db_cle_partie {
+    const void* valeur;
+    uint8_t tampon[DB_CLE_TAILLE_MAX];
+    db_objet slot, type;
+    uint16_t a2z;
+};
+struct db_cle {
+    db_contexte* ctx;
+    uint16_t mode, nb, manquant;
+    db_cle_partie p[DB_CLE_NB_MAX];
+};
+void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
+                     db_cle* k);
+/* Removes `e` from a collection vector (index-aware when the slot has one,
+** searching from the end otherwise); its position, or DB_FIN. */
+uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db_objet e);
+/* Insertion position of `e` in an indexed collection; *egal when an equal key is there. */
+uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, bool* egal, bool* manquant);
+/* The members of an indexed collection whose key equals e's: [*lo, *hi). */
+void db_index_bornes(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, uint32_t* lo, uint32_t* hi);
+/* Finds by key values (pointers in key order), from `debut`: the index or DB_FIN. */
+uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle);
+/* Runs of equal keys of a sorted collection: an operation at index i. */
+enum : uint32_t { DB_RUN_INSERTION, DB_RUN_DOUBLON, DB_RUN_RETRAIT };
+void db_runs_maj(db_contexte* ctx, db_objet collection, uint32_t i, uint32_t op);
+/* An enumerator over a link collection, with find by key and re-sort. */
+db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis);
+/* Before a key slot of `obj` changes: takes obj out of every ordered
+** collection that uses the slot, noting {collection slot, owner}; after:
+** puts it back at its new key position. */
+void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r);
+void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r);
+/* Builds the built-in indexes of a new database (bootstrap step 8). */
+void db_index_noyau_creer(db_contexte* ctx);
+
+DB_HANDLER(db_sll1_put);
+DB_HANDLER(db_sll1_add);
+DB_HANDLER(db_sll1_del);
+DB_HANDLER(db_sll1_nb);
+DB_HANDLER(db_slln_put);
+DB_HANDLER(db_slln_add);
+DB_HANDLER(db_slln_del);
+DB_HANDLER(db_slln_nb);
+DB_HANDLER(db_slln_enum);
+DB_HANDLER(db_slln_find);
+DB_HANDLER(db_index_texte);
+
+/* ---- classes and light objects (db_classe_creer.cpp) ---- */
+
+DB_HANDLER(db_lob_init);
+DB_HANDLER(db_lob_to_str);
+DB_HANDLER(db_lvec_init);
+DB_HANDLER(db_lvec_to_str);
+/* The versioned vector that holds a new light vector, recording its owner
+** and slot (for the light and paged light vector classes' inits). */
+db_objet db_vec_compagnon_creer(db_contexte* ctx, db_objet vec, db_objet proprietaire, db_objet slot);
+
+/* ---- transactions and logs (db_trans*.cpp, db_log*.cpp) ---- */
+
+/* The engine context of a transaction (its pcontext). */
+db_contexte* db_trans_ctx(db_contexte* ctx, db_objet trans);
+/* The merge rule on the context's current transaction. */
+void db_trans_fusion_regle(db_contexte* ctx);
+/* Builds the log of a stopping top-level transaction (its hlog). */
+void db_log_construire(db_contexte* ctx);
+/* A log entry: the object, and its kind | (offset of its values in the
+** value stream) << 3. */
+struct db_log_entree {
+    db_objet objet;
+    uint32_t genre;
+};
+enum : uint32_t { DB_LOG_DETRUIT = 1, DB_LOG_MODIFIE = 2, DB_LOG_CREE = 4 };
+enum : uint16_t { DB_LOG_ANNULATION = 512, DB_LOG_NORMAL = 1024, DB_LOG_A_GARDER = 0x8000 };
+void db_log_lire(db_contexte* ctx, db_objet log, std::vector<db_log_entree>* entrees, std::string* flux);
+/* A slot word of the value stream: handles are heap ids, not aligned
+** addresses, so the "a value follows" bit sits below the shifted handle. */
+inline uint32_t db_log_mot(db_objet slot, bool valeur) { return (slot << 1) | (valeur ? 1u : 0u); }
+inline db_objet db_log_mot_slot(uint32_t mot) { return mot >> 1; }
+/* Every deleted object a kept log can bring back. */
+void db_log_detruits(db_contexte* ctx, db_objet log, std::vector<db_objet>* r);
+DB_HANDLER(db_log_release);
+DB_HANDLER(db_trans_revert_h);
+DB_HANDLER(db_trans_debut_h);
+DB_HANDLER(db_trans_fin_h);
+DB_HANDLER(db_trans_valider_h);
+DB_HANDLER(db_trans_annuler_h);
+DB_HANDLER(db_trans_release_h);
+/* Links of a transaction written with their upkeep: 0 hroot, 1
+** htrans_tree, 2 htrans_chrono. */
+void db_trans_lier(db_contexte* ctx, db_objet trans, uint32_t quoi, db_objet valeur);
+/* The database's trace word. */
+uint32_t db_trans_trace(db_contexte* ctx);

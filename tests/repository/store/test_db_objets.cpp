@@ -28,7 +28,7 @@ TEST_F(Objets, ObjectsPrintAsTheirClass)
         {bd->trans_racine, "<TRANS>"},
         {classe(DBC_SLOT), "SLOT"},
         {slot_hc_xxx, "LOB.hc_xxx"},
-        {desc, "<LVEC>(N=2 W=4 P=3) : CLASS.hvec_descendent of DOB"},
+        {desc, "<LSVEC>(N=2 W=4 P=3) (2) : CLASS.hvec_descendent of DOB"},
     };
     for (auto& c : cas) EXPECT_EQ(texte(c.o), c.attendu);
 

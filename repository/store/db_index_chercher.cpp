@@ -1,0 +1,446 @@
+/*
+** repository/store/db_index_chercher.cpp  --  ordered collections: key comparison, positions, runs of equal keys
+**
+** Every insertion into an indexed collection and every find by key is a
+** binary search whose comparisons read key slots of members; the key of
+** the member being placed (or the caller's key values) is read once into a
+** descriptor, so a comparison reads only the other side.  Collections of
+** a repository hold up to tens of thousands of members.
+**
+** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
+**     db_index_position, db_index_bornes, db_index_chercher, db_runs_maj,
+**     db_index_retirer, db_index_remettre, db_index_enum_creer,
+**     db_index_texte (handler 19 of INDEX), db_cle_preparer
+*/
+#include "repository/store/store_int.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+uint32_t c_runs_slot() { static const uint32_t c = db_cellule_noyau(DBC_VSVEC, "hvec_duplicates"); return c; }
+
+int signe(int r) { return r < 0 ? -1 : r > 0; }
+
+/* A light or plain vector's elements, for probes by index. */
+struct acces {
+    db_contexte* ctx;
+    db_objet rec;
+    db_vec_vue vue;
+    bool direct;
+    uint32_t nb;
+    db_objet lire(uint32_t i) const
+    {
+        if (direct) return db_lire32(vue.elems, i * 4);
+        db_objet x = 0;
+        db_vec_lire(ctx, rec, i, 1, &x);
+        return x;
+    }
+};
+
+acces acceder(db_contexte* ctx, db_objet vec)
+{
+    acces a{ctx, db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec, {}, false, 0};
+    if (!a.rec) return a;
+    a.direct = db_vec_voir(ctx, a.rec, &a.vue) && a.vue.taille == 4;
+    a.nb = a.direct ? a.vue.nb : db_vec_get_nb(ctx, a.rec);
+    return a;
+}
+
+/* First index whose member compares >= (or > with `strict`) the key. */
+uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, bool strict)
+{
+    acces a = acceder(ctx, vec);
+    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
+    uint32_t lo = 0, hi = a.nb;
+    db_objet rien = 0;
+    while (lo < hi) {
+        uint32_t mi = lo + (hi - lo) / 2;
+        db_objet x = a.lire(mi);
+        int r = db_find_in_index_cmp(&rien, &x, &arg);
+        if (r > 0 || (strict && r == 0)) lo = mi + 1;
+        else hi = mi;
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
+    }
+    return lo;
+}
+
+void ecrire(char* buf, uint32_t len, size_t* n, const char* texte)
+{
+    if (*n + 2 > len) return;
+    int k = std::snprintf(buf + *n, len - *n, "%s", texte);
+    if (k > 0) *n = std::min<size_t>(len - 1, *n + size_t(k));
+}
+
+bool est_vsvec(db_contexte* ctx, db_objet coll)
+{
+    if (!db_est_objet(ctx, coll) || !db_est_delta(ctx, coll)) return false;
+    db_objet tete = db_dob(ctx, coll)->hvob;
+    return db_class_is_a(ctx, db_obj_pfns(ctx, tete)->classe, ctx->classes[DBC_VSVEC]);
+}
+
+struct run {
+    uint32_t premier, dernier;
+};
+
+} // namespace
+
+void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
+                     db_cle* k)
+{
+    k->ctx = ctx;
+    k->mode = mode;
+    k->nb = 0;
+    k->manquant = 0;
+    std::vector<db_objet> parts;
+    db_vec_elements(ctx, db_rec<db_corps_index>(ctx, index)->hvec_index_slot, &parts);
+    if (parts.size() > DB_CLE_NB_MAX) db_erreur_ram(ctx, DB_ERR_CLE, "an index of more than 16 key parts");
+    for (db_objet p : parts) {
+        auto* is = db_rec<db_corps_index_slot>(ctx, p);
+        db_cle_partie& r = k->p[k->nb];
+        r.slot = is->hslot;
+        r.a2z = is->a2z;
+        auto* s = db_rec<db_corps_slot_base>(ctx, r.slot);
+        r.type = s->htype;
+        uint16_t status = s->status;
+        r.valeur = nullptr;
+        std::memset(r.tampon, 0, sizeof r.tampon);
+        if (mode == 0) {
+            if (db_slot_get(ctx, r.slot, obj, r.tampon)) r.valeur = r.tampon;
+            else if (!(status & DB_SS_NUL_INDEX)) k->manquant = 1;
+        } else if (mode == 1) {
+            r.valeur = valeurs ? valeurs[k->nb] : nullptr;
+        }
+        ++k->nb;
+    }
+}
+
+int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg)
+{
+    auto* k = static_cast<db_cle*>(arg->arg);
+    db_contexte* ctx = arg->ctx;
+    db_objet ob = db_lire32(b, 0);
+    db_objet oa = k->mode == 2 ? db_lire32(a, 0) : 0;
+    for (uint32_t i = 0; i < k->nb; ++i) {
+        db_cle_partie& p = k->p[i];
+        uint8_t va[DB_CLE_TAILLE_MAX] = {}, vb[DB_CLE_TAILLE_MAX] = {};
+        const void* x = p.valeur;
+        bool pa = k->mode == 2 ? db_slot_get(ctx, p.slot, oa, va) != 0 : x != nullptr;
+        if (k->mode == 2) x = va;
+        bool pb = db_slot_get(ctx, p.slot, ob, vb) != 0;
+        int r;
+        if (pa != pb) r = int(pa) - int(pb);
+        else if (!pa) r = 0;
+        else r = signe(db_type_compare_ordre(ctx, p.type, x, vb));
+        if (r) return p.a2z ? r : -r;
+    }
+    return 0;
+}
+
+uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, bool* egal, bool* manquant)
+{
+    db_cle k;
+    db_cle_preparer(ctx, index, 0, e, nullptr, &k);
+    if (manquant) *manquant = k.manquant;
+    uint32_t i = borne(ctx, vec, &k, false);
+    acces a = acceder(ctx, vec);
+    bool eq = false;
+    if (i < a.nb) {
+        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+        db_objet x = a.lire(i), rien = 0;
+        eq = db_find_in_index_cmp(&rien, &x, &arg) == 0;
+    }
+    if (egal) *egal = eq;
+    return i;
+}
+
+void db_index_bornes(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, uint32_t* lo, uint32_t* hi)
+{
+    db_cle k;
+    db_cle_preparer(ctx, index, 0, e, nullptr, &k);
+    *lo = borne(ctx, vec, &k, false);
+    *hi = borne(ctx, vec, &k, true);
+}
+
+uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle)
+{
+    auto* t = db_tr(ctx, ctx->trans_courante);
+    bool pose = !(t->status & DB_TS_K);
+    if (pose) t->status |= DB_TS_K;
+    db_cle k;
+    db_cle_preparer(ctx, index, 1, 0, cle, &k);
+    uint32_t i = borne(ctx, vec, &k, false);
+    acces a = acceder(ctx, vec);
+    uint32_t r = DB_FIN;
+    if (i < debut) i = debut;
+    if (i < a.nb) {
+        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+        db_objet x = a.lire(i), rien = 0;
+        if (db_find_in_index_cmp(&rien, &x, &arg) == 0) r = i;
+    }
+    if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+    return r;
+}
+
+/* ---- runs of equal keys ---- */
+
+void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
+{
+    if (!est_vsvec(ctx, coll)) return;
+    db_objet tete = db_dob(ctx, coll)->hvob;
+    db_objet runs = db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates;
+    if (runs && !db_est_objet(ctx, runs)) runs = 0;
+    std::vector<run> v;
+    if (runs) {
+        uint32_t n = db_vec_get_nb(ctx, runs);
+        v.resize(n);
+        if (n) db_vec_lire(ctx, runs, 0, n, v.data());
+    }
+    bool change = false;
+    auto contient = [&](const run& r) { return r.premier <= i && i <= r.dernier; };
+    if (op == DB_RUN_INSERTION) {
+        for (run& r : v)
+            if (r.premier >= i) ++r.premier, ++r.dernier, change = true;
+    } else if (op == DB_RUN_DOUBLON) {
+        bool trouve = false;
+        for (run& r : v) {
+            if (contient(r)) ++r.dernier, trouve = true;
+            else if (r.premier > i) ++r.premier, ++r.dernier;
+        }
+        if (!trouve) v.push_back({i, i + 1});
+        change = true;
+    } else {
+        for (size_t j = 0; j < v.size();) {
+            run& r = v[j];
+            if (contient(r)) {
+                --r.dernier;
+                change = true;
+                if (r.dernier <= r.premier) {
+                    v.erase(v.begin() + long(j));
+                    continue;
+                }
+            } else if (r.premier > i) {
+                --r.premier, --r.dernier;
+                change = true;
+            }
+            ++j;
+        }
+    }
+    if (!change) return;
+    if (v.empty()) {
+        if (runs) {
+            db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates = 0;
+            db_obj_release(ctx, runs);
+        }
+        return;
+    }
+    if (!runs) {
+        runs = db_new(ctx, ctx->classes[DBC_LVEC_DUPL], 8, 0, 3, tete, db_slot_noyau(ctx, c_runs_slot()));
+        db_brut<db_corps_vsvec>(ctx, db_dob(ctx, coll)->hvob)->hvec_duplicates = runs;
+    }
+    uint32_t n = db_vec_get_nb(ctx, runs);
+    db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
+}
+
+/* ---- key slots that change ---- */
+
+void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r)
+{
+    std::vector<db_objet> parts;
+    db_vec_elements(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
+    if (parts.empty()) return;
+    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    uint16_t st = db_tr(ctx, ctx->trans_courante)->status;
+    for (db_objet p : parts) {
+        db_objet index = db_rec<db_corps_index_slot>(ctx, p)->hindex;
+        if (!index) continue;
+        auto* ix = db_rec<db_corps_index>(ctx, index);
+        db_objet lien1 = ix->hslot_link_1, collection = ix->hslot_link_n;
+        uint16_t dup = ix->duplicate;
+        if (!lien1 || !collection) continue;
+        db_objet proprietaire = 0;
+        if (!db_slot_get(ctx, lien1, obj, &proprietaire) || !proprietaire) continue;
+        if ((st & DB_TS_CHARGEMENT) && db_est_delta(ctx, proprietaire)) {
+            db_objet v = db_version_visible(ctx, db_dob(ctx, proprietaire)->hvob, ctx->trans_courante);
+            if (!v || !db_dob_charge(db_dob(ctx, v)) || db_dob(ctx, v)->status == DB_DOB_DETRUIT) continue;
+        }
+        if ((dup & DB_IX_CLASSE) &&
+            !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), db_rec<db_corps_slot>(ctx, collection)->hclass))
+            continue;
+        if (std::find(r->begin(), r->end(), std::pair{collection, proprietaire}) != r->end()) continue;
+        if (db_slot_vdel(ctx, collection, proprietaire, &identite)) r->push_back({collection, proprietaire});
+    }
+}
+
+void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)
+{
+    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    for (auto [collection, proprietaire] : r) db_slot_vadd(ctx, collection, proprietaire, &identite);
+}
+
+/* ---- the key as text (handler 19 of INDEX) ---- */
+
+DB_HANDLER(db_index_texte)
+{
+    db_objet o = db_objet((*a)[0]);
+    char* buf = reinterpret_cast<char*>((*a)[1]);
+    uint32_t len = uint32_t((*a)[2]);
+    if (!len) return 0;
+    buf[0] = 0;
+    size_t n = 0;
+    char txt[300];
+    auto* ix = db_rec<db_corps_index>(ctx, obj);
+    db_objet lien1 = ix->hslot_link_1, proprietaire = 0;
+    if (lien1 && db_slot_get(ctx, lien1, o, &proprietaire) && proprietaire) {
+        db_obj_to_str(ctx, proprietaire, txt, sizeof txt, nullptr);
+        ecrire(buf, len, &n, txt);
+    } else {
+        ecrire(buf, len, &n, "NULL");
+    }
+    std::vector<db_objet> parts;
+    db_vec_elements(ctx, db_rec<db_corps_index>(ctx, obj)->hvec_index_slot, &parts);
+    bool premier = true;
+    for (db_objet p : parts) {
+        if (n + 2 > len) break;
+        ecrire(buf, len, &n, premier ? "; " : ", ");
+        premier = false;
+        db_objet s = db_rec<db_corps_index_slot>(ctx, p)->hslot;
+        uint8_t v[DB_CLE_TAILLE_MAX] = {};
+        if (db_slot_get(ctx, s, o, v)) {
+            db_obj_to_str(ctx, db_rec<db_corps_slot>(ctx, s)->htype, txt, sizeof txt, v);
+            ecrire(buf, len, &n, txt);
+        } else {
+            ecrire(buf, len, &n, "NULL");
+        }
+    }
+    return 0;
+}
+
+/* ---- enumerator of a link collection: find by key, re-sort ---- */
+
+namespace {
+
+#pragma pack(push, 4)
+struct ix_propre {
+    db_objet interne;     /* the walk of the collection or of its sorted copy */
+    db_objet slot;
+    db_objet vec;
+    db_objet ordre;       /* the key list of a re-sort ({slot, a2z} pairs), a PVEC, or 0 */
+};
+#pragma pack(pop)
+
+uint16_t ix_suivant(db_contexte* ctx, db_objet e)
+{
+    db_objet interne = db_enum_propre<ix_propre>(ctx, e)->interne;
+    if (!interne) return 0;
+    uint16_t r = db_enum_suivant(ctx, interne);
+    db_enum_corps* c = db_enum_c(ctx, e);
+    db_enum_poser_etat(c, r ? 1u : uint32_t(DB_ENUM_FINI));
+    c->position = db_enum_position(ctx, interne);
+    return r;
+}
+
+void ix_fin(db_contexte* ctx, db_objet e)
+{
+    auto* p = db_enum_propre<ix_propre>(ctx, e);
+    db_objet interne = p->interne, ordre = p->ordre;
+    p->interne = p->ordre = 0;
+    if (interne) db_enum_fin(ctx, interne);
+    if (ordre && db_est_objet(ctx, ordre)) db_obj_release(ctx, ordre);
+}
+
+/* A descriptor over an explicit key list (pairs {slot, a2z}). */
+void cle_de_liste(db_contexte* ctx, db_objet ordre, uint16_t mode, const void* const* valeurs, db_cle* k)
+{
+    k->ctx = ctx;
+    k->mode = mode;
+    k->nb = 0;
+    k->manquant = 0;
+    std::vector<db_objet> paires;
+    db_vec_elements(ctx, ordre, &paires);
+    for (size_t i = 0; i + 1 < paires.size() && k->nb < DB_CLE_NB_MAX; i += 2) {
+        db_cle_partie& r = k->p[k->nb];
+        r.slot = paires[i];
+        r.a2z = uint16_t(paires[i + 1]);
+        r.type = db_rec<db_corps_slot>(ctx, r.slot)->htype;
+        r.valeur = mode == 1 && valeurs ? valeurs[k->nb] : nullptr;
+        ++k->nb;
+    }
+}
+
+uint16_t ix_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* resultat)
+{
+    auto* p = db_enum_propre<ix_propre>(ctx, e);
+    db_objet ordre = p->ordre, slot = p->slot, vec = p->vec;
+    db_objet cible = ordre ? db_enum_c(ctx, e)->objet : vec;
+    auto valeurs = static_cast<const void* const*>(cle);
+    uint32_t i = DB_FIN;
+    if (ordre) {
+        db_cle k;
+        cle_de_liste(ctx, ordre, 1, valeurs, &k);
+        uint32_t lo = borne(ctx, cible, &k, false);
+        acces a = acceder(ctx, cible);
+        if (lo < a.nb) {
+            db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+            db_objet x = a.lire(lo), rien = 0;
+            if (db_find_in_index_cmp(&rien, &x, &arg) == 0) i = lo;
+        }
+    } else if (db_objet index = db_rec<db_corps_slot_link_n>(ctx, slot)->hindex) {
+        i = db_index_chercher(ctx, index, vec, 0, valeurs);
+    }
+    if (resultat) *resultat = i;
+    return i != DB_FIN;
+}
+
+/* Re-sort: a sorted copy of the collection by the list of {slot, a2z}
+** pairs at `cle` (ended by a null slot), walked from its start. */
+void ix_ordre(db_contexte* ctx, db_objet e, db_arg cle)
+{
+    auto* paires = reinterpret_cast<const db_objet*>(cle);
+    db_objet ordre = db_new(ctx, ctx->classes[DBC_PVEC], 4, 0, 3);
+    for (uint32_t i = 0; paires && paires[i] && i < 2 * DB_CLE_NB_MAX; i += 2) {
+        db_objet deux[2] = {paires[i], paires[i + 1]};
+        db_vec_splice(ctx, ordre, DB_FIN, 0, deux, 2);
+    }
+    auto* p = db_enum_propre<ix_propre>(ctx, e);
+    db_objet vec = p->vec, interne = p->interne, ancien = p->ordre;
+    p->interne = 0;
+    p->ordre = ordre;
+    if (interne) db_enum_fin(ctx, interne);
+    if (ancien && db_est_objet(ctx, ancien)) db_obj_release(ctx, ancien);
+    std::vector<db_objet> membres;
+    db_vec_elements(ctx, vec, &membres);
+    /* A paged vector: a collection may hold more than a plain vector can. */
+    db_objet copie = db_new(ctx, ctx->classes[DBC_PBVEC], 4, 3, 8);
+    if (!membres.empty()) db_vec_splice(ctx, copie, 0, 0, membres.data(), uint32_t(membres.size()));
+    db_cle k;
+    cle_de_liste(ctx, ordre, 2, nullptr, &k);
+    db_vec_sort(ctx, copie, db_find_in_index_cmp, &k);
+    db_enum_corps* c = db_enum_c(ctx, e);
+    c->objet = copie;
+    c->cle_ordre = cle ? cle : 1;
+    void* sortie = c->sortie;
+    db_objet nouveau = db_vec_enum_depuis(ctx, copie, sortie, 0, 0);
+    db_enum_propre<ix_propre>(ctx, e)->interne = nouveau;
+    db_enum_poser_etat(db_enum_c(ctx, e), 0);
+}
+
+} // namespace
+
+db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis)
+{
+    db_objet interne = db_vec_enum_depuis(ctx, vec, sortie, depuis, 0);
+    db_objet e = db_enum_creer(ctx, sizeof(ix_propre), ix_suivant, ix_fin, sortie);
+    auto* p = db_enum_propre<ix_propre>(ctx, e);
+    p->interne = interne;
+    p->slot = slot;
+    p->vec = vec;
+    p->ordre = 0;
+    db_enum_corps* c = db_enum_c(ctx, e);
+    c->objet = vec;
+    c->find = ix_find;
+    c->set_ordre = ix_ordre;
+    c->position = 0xFFFFFFFF;
+    return e;
+}

@@ -1,0 +1,332 @@
+/*
+** repository/store/db_lien_maintenir.cpp  --  link slots: the other side kept consistent on every write
+**
+** Setting an object's single reference enters it into the partner's
+** collection, clearing it takes it out and may delete a partner that can
+** no longer exist alone.  A model import links tens of thousands of
+** objects, each into collections of up to thousands: a new member is
+** appended (or, for an indexed collection, placed by binary search), and a
+** member leaving is looked for from the end, where the most recent
+** additions (those an undo removes first) are.
+**
+** Interface (store_int.h):  handlers of SLOT_LINK_1 (20-23) and
+**     SLOT_LINK_N (20-25), db_collection_enlever
+*/
+#include "repository/store/store_int.h"
+
+#include <algorithm>
+
+namespace {
+
+db_corps_link* bout_(db_contexte* ctx, db_objet b) { return db_rec<db_corps_link>(ctx, b); }
+
+db_objet lien_du_slot(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_1>(ctx, slot)->hlink; }
+
+uint16_t statut_trans(db_contexte* ctx) { return db_tr(ctx, ctx->trans_courante)->status; }
+
+/* A partner that is gone for the current transaction: deleted, or a
+** versioned object whose value is not loaded. */
+bool absent(db_contexte* ctx, db_objet o, bool non_charge_compte)
+{
+    if (!db_est_objet(ctx, o)) return true;
+    if (!db_est_delta(ctx, o)) return false;
+    auto* h = db_dob(ctx, db_dob(ctx, o)->hvob);
+    if (non_charge_compte && !db_dob_charge(h)) return true;
+    db_objet v = db_version_visible(ctx, db_dob(ctx, o)->hvob, ctx->trans_courante);
+    return !v || db_dob(ctx, v)->status == DB_DOB_DETRUIT || !db_dob(ctx, v)->hlob;
+}
+
+db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
+{
+    db_objet v = 0;
+    return db_slot_get(ctx, slot, obj, &v) ? v : 0;
+}
+
+/* Clears x's reference to `proprietaire`, through x's end found from `bout`. */
+void reference_effacer(db_contexte* ctx, db_objet proprietaire, db_objet bout, db_objet x)
+{
+    db_objet f = db_lien_trouver(ctx, proprietaire, bout, x);
+    if (!f) return;
+    if (bout_(ctx, f)->status & DB_LS_UN) {
+        db_objet s = db_rec<db_corps_link_1>(ctx, f)->hslot;
+        if (s) db_slot_put(ctx, s, x, nullptr);
+        return;
+    }
+    std::vector<db_objet> slots;
+    db_vec_elements(ctx, db_rec<db_corps_link_n>(ctx, f)->hvec_slot, &slots);
+    for (db_objet s : slots) db_slot_vdel(ctx, s, x, &proprietaire);
+}
+
+/* The other side of obj's end E for partner P, on removal or addition. */
+void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajout)
+{
+    uint16_t st = statut_trans(ctx);
+    bool cascade = !ajout && !(st & DB_TS_CHARGEMENT);
+    if (st & DB_TS_CHARGEMENT) {
+        if (bout_(ctx, e)->status & DB_LS_PARENT) return;
+        if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
+    }
+    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    db_objet d = db_lien_trouver(ctx, identite, e, p);
+    if (!d) return;
+    auto* b = bout_(ctx, d);
+    uint16_t ds = b->status;
+    uint32_t card_min = b->card_min;
+    if (ds & DB_LS_UN) {
+        db_objet s = db_rec<db_corps_link_1>(ctx, d)->hslot;
+        if (!s) return;
+        if (ajout) {
+            db_objet x = valeur(ctx, s, p);
+            /* A one end has one partner at a time: the previous one lets go. */
+            if (x && x != identite && !absent(ctx, x, true)) reference_effacer(ctx, p, d, x);
+            db_slot_vadd(ctx, s, p, &identite);
+        } else {
+            db_slot_vdel(ctx, s, p, &identite);
+        }
+        if (cascade && (ds & DB_LS_EXACT) && !absent(ctx, p, false)) db_obj_release(ctx, p);
+        return;
+    }
+    std::vector<db_objet> slots;
+    db_vec_elements(ctx, db_rec<db_corps_link_n>(ctx, d)->hvec_slot, &slots);
+    db_objet classe = db_obj_classe(ctx, p);
+    db_objet compte = 0;
+    for (db_objet s : slots) {
+        if (!db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) continue;
+        if (ajout) db_slot_vadd(ctx, s, p, &identite);
+        else db_slot_vdel(ctx, s, p, &identite);
+        if (!compte) compte = s;
+    }
+    if (!cascade || !card_min || !compte || absent(ctx, p, false)) return;
+    db_objet coll = valeur(ctx, compte, p);
+    if (coll && db_est_delta(ctx, coll) && !db_dob_charge(db_dob(ctx, coll))) return;
+    if (db_slot_get_nb(ctx, compte, p) < card_min) db_obj_release(ctx, p);
+}
+
+/* The class whose vector class a new collection takes: that of the members. */
+db_objet classe_membres(db_contexte* ctx, db_objet slot, db_objet e)
+{
+    db_objet bout = lien_du_slot(ctx, slot);
+    db_objet dest = bout ? bout_(ctx, bout)->hlink_dest : 0;
+    if (dest) return bout_(ctx, dest)->hclass;
+    db_objet c = e ? db_obj_classe(ctx, e) : 0;
+    return c ? c : db_obj_classe(ctx, slot);
+}
+
+/* A collection not loaded: deferred (answer 1 or 0 given back through
+** *fait), or loaded now. */
+bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement, uint16_t* fait)
+{
+    if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
+    if (statut_trans(ctx) & DB_TS_CHARGEMENT) {
+        *fait = 1;
+        return true;
+    }
+    db_objet bout = lien_du_slot(ctx, slot);
+    if (!(bout_(ctx, bout)->status & bits_chargement)) {
+        db_vob_version_ecriture(ctx, coll);
+        *fait = 0;
+        return true;
+    }
+    db_vob_charger(ctx, coll);
+    return false;
+}
+
+db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
+
+bool doublons(db_contexte* ctx, db_objet index) { return db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS; }
+
+/* The element's position in a light vector value, searched from the end. */
+uint32_t chercher_depuis_la_fin(db_contexte* ctx, db_objet vec, db_objet e)
+{
+    db_objet rec = db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec;
+    if (!rec) return DB_FIN;
+    db_vec_vue v;
+    if (db_vec_voir(ctx, rec, &v) && v.taille == 4) {
+        for (uint32_t i = v.nb; i-- > 0;)
+            if (db_lire32(v.elems, i * 4) == e) return i;
+        return DB_FIN;
+    }
+    uint32_t n = db_vec_get_nb(ctx, rec);
+    if (db_vec_get_taille_elem(ctx, rec) != 4) return DB_FIN;
+    db_objet tampon[256];
+    while (n) {
+        uint32_t k = std::min<uint32_t>(n, 256);
+        n -= k;
+        db_vec_lire(ctx, rec, n, k, tampon);
+        for (uint32_t i = k; i-- > 0;)
+            if (tampon[i] == e) return n + i;
+    }
+    return DB_FIN;
+}
+
+} // namespace
+
+uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db_objet e)
+{
+    uint32_t pos = DB_FIN;
+    db_objet index = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] ? index_du(ctx, slot) : 0;
+    if (index) {
+        /* Among the members with e's key: where e is. */
+        uint32_t lo = 0, hi = 0;
+        db_index_bornes(ctx, index, vec, e, &lo, &hi);
+        for (uint32_t i = lo; i < hi && pos == DB_FIN; ++i) {
+            db_objet x;
+            db_vec_lire(ctx, vec, i, 1, &x);
+            if (x == e) pos = i;
+        }
+    }
+    if (pos == DB_FIN) pos = chercher_depuis_la_fin(ctx, vec, e);
+    if (pos != DB_FIN) db_vec_splice(ctx, vec, pos, 1, nullptr, 0);
+    return pos;
+}
+
+/* ---- SLOT_LINK_1 ---- */
+
+/* 20 put: the other side follows, then the plain write. */
+DB_HANDLER(db_sll1_put)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* v = reinterpret_cast<const void*>((*a)[1]);
+    db_objet nouveau = v ? db_lire32(v, 0) : 0;
+    db_objet ancien = valeur(ctx, obj, o);
+    if (ancien == nouveau) return 0;
+    db_objet e = lien_du_slot(ctx, obj);
+    if (e && ancien) maintenir(ctx, o, e, ancien, false);
+    if (e && nouveau) maintenir(ctx, o, e, nouveau, true);
+    db_arg args[2] = {o, db_arg(nouveau ? v : nullptr)};
+    db_args aa{args, 2, 0};
+    return db_sltb_put(ctx, obj, &aa);
+}
+
+/* 21, 22: store or clear the handle, with no maintenance. */
+DB_HANDLER(db_sll1_add)
+{
+    if (statut_trans(ctx) & DB_TS_CHARGEMENT) return 1;
+    db_sltb_put(ctx, obj, a);
+    return 1;
+}
+
+DB_HANDLER(db_sll1_del)
+{
+    if (statut_trans(ctx) & DB_TS_CHARGEMENT) return 1;
+    db_objet o = db_objet((*a)[0]);
+    const void* e = reinterpret_cast<const void*>((*a)[1]);
+    if (e && valeur(ctx, obj, o) != db_lire32(e, 0)) return 0;
+    db_arg args[2] = {o, 0};
+    db_args aa{args, 2, 0};
+    db_sltb_put(ctx, obj, &aa);
+    return 1;
+}
+
+DB_HANDLER(db_sll1_nb) { return valeur(ctx, obj, db_objet((*a)[0])) ? 1 : 0; }
+
+/* ---- SLOT_LINK_N ---- */
+
+/* 20 put: a collection handle is stored as is; null clears the collection,
+** deleting or letting go of each member first. */
+DB_HANDLER(db_slln_put)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* v = reinterpret_cast<const void*>((*a)[1]);
+    if (v && db_lire32(v, 0)) return db_sltb_put(ctx, obj, a);
+    db_objet coll = valeur(ctx, obj, o);
+    if (!coll) return db_sltb_put(ctx, obj, a);
+    if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
+        db_objet e = lien_du_slot(ctx, obj);
+        db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
+        db_objet dest = e ? bout_(ctx, e)->hlink_dest : 0;
+        std::vector<db_objet> membres;
+        if (!db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) db_vec_elements(ctx, coll, &membres);
+        for (db_objet x : membres) {
+            if (absent(ctx, x, false)) continue;
+            db_objet f = dest ? dest : (e ? db_lien_trouver(ctx, identite, e, x) : 0);
+            if (!e || !dest || (f && (bout_(ctx, f)->status & DB_LS_EXACT))) db_obj_release(ctx, x);
+            else reference_effacer(ctx, identite, e, x);
+        }
+    }
+    coll = valeur(ctx, obj, o);
+    if (coll && db_est_objet(ctx, coll)) db_obj_release(ctx, coll);
+    db_arg args[2] = {o, 0};
+    db_args aa{args, 2, 0};
+    return db_sltb_put(ctx, obj, &aa);
+}
+
+/* 21 add: at its key position, or at the end. */
+DB_HANDLER(db_slln_add)
+{
+    db_objet o = db_objet((*a)[0]);
+    db_objet e = db_lire32(reinterpret_cast<const void*>((*a)[1]), 0);
+    db_objet coll = valeur(ctx, obj, o);
+    uint16_t fait = 0;
+    if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
+    if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
+    uint32_t pos = DB_FIN;
+    if (db_objet index = index_du(ctx, obj)) {
+        bool egal = false, manquant = false;
+        pos = db_index_position(ctx, index, coll, e, &egal, &manquant);
+        db_objet ce = db_obj_classe(ctx, e);
+        if (doublons(ctx, index) && ce && (db_classe_corps(ctx, ce)->status & DB_CS_LEGER)) {
+            bool sans_run = db_rec<db_corps_index>(ctx, index)->duplicate == (DB_IX_DOUBLONS | DB_IX_SANS_MANQUANT) && manquant;
+            db_runs_maj(ctx, coll, pos, (egal && !sans_run) ? DB_RUN_DOUBLON : DB_RUN_INSERTION);
+        }
+    }
+    db_vec_splice(ctx, coll, pos, 0, &e, 1);
+    return 1;
+}
+
+/* 22 delete: 1 when the member was there. */
+DB_HANDLER(db_slln_del)
+{
+    db_objet o = db_objet((*a)[0]);
+    db_objet e = db_lire32(reinterpret_cast<const void*>((*a)[1]), 0);
+    db_objet coll = valeur(ctx, obj, o);
+    if (!coll) return 0;
+    uint16_t fait = 0;
+    if (differer(ctx, obj, coll, DB_LS_MIN | DB_LS_DOUBLONS, &fait)) return fait;
+    uint32_t pos = db_collection_enlever(ctx, obj, coll, e);
+    if (pos == DB_FIN) return 0;
+    db_objet index = index_du(ctx, obj);
+    if (index && doublons(ctx, index)) db_runs_maj(ctx, coll, pos, DB_RUN_RETRAIT);
+    return 1;
+}
+
+namespace {
+
+db_objet collection_lue(db_contexte* ctx, db_objet slot, db_objet o)
+{
+    db_objet coll = valeur(ctx, slot, o);
+    if (!coll || !db_est_objet(ctx, coll)) return 0;
+    if (db_est_delta(ctx, coll)) {
+        if (!db_dob_charge(db_dob(ctx, coll))) db_vob_charger(ctx, coll);
+        db_verrou_lecture(ctx, coll);
+    }
+    return coll;
+}
+
+} // namespace
+
+DB_HANDLER(db_slln_nb)
+{
+    db_objet coll = collection_lue(ctx, obj, db_objet((*a)[0]));
+    return coll ? db_vec_get_nb(ctx, coll) : 0;
+}
+
+DB_HANDLER(db_slln_enum)
+{
+    void* sortie = reinterpret_cast<void*>((*a)[1]);
+    db_objet coll = collection_lue(ctx, obj, db_objet((*a)[0]));
+    if (!coll || !db_vec_get_nb(ctx, coll)) return db_enum_vide(ctx, sortie);
+    return db_index_enum_creer(ctx, obj, coll, sortie, 0);
+}
+
+/* 25 find by key values (mode 1 of the key descriptor). */
+DB_HANDLER(db_slln_find)
+{
+    db_objet o = db_objet((*a)[0]);
+    uint32_t debut = uint32_t((*a)[1]);
+    const void* cle = reinterpret_cast<const void*>((*a)[2]);
+    db_objet coll = collection_lue(ctx, obj, o);
+    db_objet index = index_du(ctx, obj);
+    if (!coll || !index) return DB_FIN;
+    return db_index_chercher(ctx, index, coll, debut, static_cast<const void* const*>(cle));
+}

@@ -1,0 +1,189 @@
+/*
+** repository/store/db_log_creer.cpp  --  the log a top-level transaction leaves: old values, creations, deletions
+**
+** A user action leaves one log; an import leaves one of ~100,000 entries
+** and megabytes of old values.  The entries and the value stream are built
+** in memory and written to the log's paged vectors in one splice each,
+** and each class's list of stored slots is read once per class, not once
+** per object.
+**
+** Interface (store_int.h):  db_log_construire, db_log_detruits,
+**     db_log_lire
+** Calls:  platform/base (err_print)
+*/
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+struct cellules {
+    uint32_t htrans, no, hname, status;
+};
+
+const cellules& c()
+{
+    static const cellules c{db_cellule_noyau(DBC_TRANS_LOG, "htrans"), db_cellule_noyau(DBC_TRANS_LOG, "no"),
+                            db_cellule_noyau(DBC_TRANS_LOG, "hname"), db_cellule_noyau(DBC_TRANS_LOG, "status")};
+    return c;
+}
+
+constexpr uint32_t OFFSET_MAX = 1u << 29;   /* an entry keeps the stream offset in 29 bits */
+
+void ajouter32(std::string* flux, uint32_t v) { flux->append(reinterpret_cast<const char*>(&v), 4); }
+
+struct slot_log {
+    db_objet slot;
+    uint16_t sequence, status, length;
+};
+
+/* The stored slots of a class, read once per class. */
+const std::vector<slot_log>& slots_de(db_contexte* ctx, db_objet classe,
+                                      std::unordered_map<db_objet, std::vector<slot_log>>* cache)
+{
+    auto it = cache->find(classe);
+    if (it != cache->end()) return it->second;
+    std::vector<db_objet> l;
+    db_classe_liste(ctx, classe, DB_LISTE_BASE, &l);
+    std::vector<slot_log> r;
+    for (db_objet s : l) {
+        auto* b = db_rec<db_corps_slot_base>(ctx, s);
+        r.push_back({s, b->sequence, b->status, b->length});
+    }
+    return cache->emplace(classe, std::move(r)).first->second;
+}
+
+} // namespace
+
+void db_log_lire(db_contexte* ctx, db_objet log, std::vector<db_log_entree>* entrees, std::string* flux)
+{
+    auto* l = db_brut<db_corps_trans_log>(ctx, log);
+    db_objet vd = l->hvec_dob, vv = l->hvec_val;
+    entrees->clear();
+    if (vd) {
+        entrees->resize(db_vec_get_nb(ctx, vd));
+        if (!entrees->empty()) db_vec_lire(ctx, vd, 0, uint32_t(entrees->size()), entrees->data());
+    }
+    if (flux) {
+        flux->clear();
+        if (vv) {
+            flux->resize(db_vec_get_nb(ctx, vv));
+            if (!flux->empty()) db_vec_lire(ctx, vv, 0, uint32_t(flux->size()), flux->data());
+        }
+    }
+}
+
+void db_log_detruits(db_contexte* ctx, db_objet log, std::vector<db_objet>* r)
+{
+    std::vector<db_log_entree> entrees;
+    db_log_lire(ctx, log, &entrees, nullptr);
+    r->clear();
+    for (auto& e : entrees)
+        if ((e.genre & 7) == DB_LOG_DETRUIT) r->push_back(e.objet);
+    std::sort(r->begin(), r->end());
+}
+
+void db_log_construire(db_contexte* ctx)
+{
+    db_objet t = ctx->trans_courante;
+    db_objet racine = ctx->trans_racine;
+    db_tr(ctx, t)->hlog = 0;
+    auto* rb = db_tr(ctx, racine);
+    if (rb->max_nb_log == 0) return;
+    if (db_tr(ctx, t)->hnext_meta_in_trans || (db_tr(ctx, t)->status & DB_TS_SANS_LOG)) {
+        db_trans_liberer_logs(db_trans_ctx(ctx, racine) ? db_trans_ctx(ctx, racine) : ctx);
+        return;
+    }
+    if (!db_tr(ctx, t)->hnext_dob_in_trans) return;
+    db_contexte* parent = ctx->parent ? ctx->parent : ctx;
+
+    std::vector<db_log_entree> entrees;
+    std::string flux, valeur;
+    std::vector<db_objet> chunks;
+    std::unordered_map<db_objet, std::vector<slot_log>> cache;
+    bool utile = false;
+    for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
+        auto* d = db_dob(ctx, v);
+        if (d->nb_lock & DB_LOCK_DESTRUCTION) continue;
+        uint32_t genre = d->status == DB_DOB_CREE ? DB_LOG_CREE : d->status == DB_DOB_DETRUIT ? DB_LOG_DETRUIT : DB_LOG_MODIFIE;
+        db_objet tete = d->hvob;
+        db_objet rec = db_version_valeur(ctx, v);
+        size_t debut = flux.size();
+        if (debut >= OFFSET_MAX) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a transaction log of more than 512 MB of values");
+        if (genre != DB_LOG_CREE) {
+            if (!rec || !(db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) continue;
+            db_objet classe = db_obj_pfns(ctx, rec)->classe;
+            if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
+            uint32_t nb = 0;
+            for (const slot_log& s : slots_de(ctx, classe, &cache)) {
+                if (!db_plan_bit(ctx, rec, 1, s.sequence) || (s.status & DB_SS_NON_LOGUE)) continue;
+                valeur.assign(s.length, '\0');
+                bool present = db_slot_get(parent, s.slot, tete, valeur.data());
+                if (s.slot >> 31) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a slot handle beyond the log's 31 bits");
+                ajouter32(&flux, db_log_mot(s.slot, present));
+                if (present) flux.append(valeur);
+                if (!(s.status & DB_SS_LOG_INUTILE)) utile = true;
+                ++nb;
+                rec = db_version_valeur(ctx, v);
+            }
+            /* A deleted object keeps its entry even with no value to
+            ** restore: without one an undo could not bring it back. */
+            if (!nb && genre == DB_LOG_MODIFIE) {
+                flux.resize(debut);
+                continue;
+            }
+            if (genre == DB_LOG_DETRUIT) utile = true;
+            ajouter32(&flux, 0);
+        } else {
+            utile = true;
+        }
+        entrees.push_back({tete, genre | uint32_t(debut << 3)});
+        db_objet chunk = db_obj_get_chunk(ctx, tete);
+        if (std::find(chunks.begin(), chunks.end(), chunk) == chunks.end()) chunks.push_back(chunk);
+    }
+    if (!utile || entrees.empty()) return;
+
+    db_objet log = db_new(ctx, ctx->classes[DBC_TRANS_LOG]);
+    auto poser = [&](uint32_t cellule, auto valeur) { db_slot_put(ctx, db_slot_noyau(ctx, cellule), log, &valeur); };
+    poser(c().no, db_tr(ctx, t)->no);
+    uint16_t status = (db_tr(ctx, t)->status & DB_TS_UNDO) ? DB_LOG_ANNULATION : DB_LOG_NORMAL;
+    poser(c().status, status);
+    db_objet nom = db_tr(ctx, t)->hname;
+    db_tr(ctx, t)->hname = 0;
+    if (nom) poser(c().hname, nom);
+    db_objet vd = db_new(ctx, ctx->classes[DBC_PBVEC], 8, 3, 7);
+    db_brut<db_corps_trans_log>(ctx, log)->hvec_dob = vd;
+    db_objet vv = db_new(ctx, ctx->classes[DBC_PBVEC], 1, 511, 10);
+    db_brut<db_corps_trans_log>(ctx, log)->hvec_val = vv;
+    db_objet vc = db_new(ctx, ctx->classes[DBC_PVEC], 4, 0, 3);
+    db_brut<db_corps_trans_log>(ctx, log)->hvec_chunk = vc;
+    db_vec_splice(ctx, vd, 0, 0, entrees.data(), uint32_t(entrees.size()));
+    if (!flux.empty()) db_vec_splice(ctx, vv, 0, 0, flux.data(), uint32_t(flux.size()));
+    db_vec_splice(ctx, vc, 0, 0, chunks.data(), uint32_t(chunks.size()));
+    db_tr(ctx, t)->hlog = log;
+
+    /* The history: a new ordinary change ends the redo history; the
+    ** oldest logs go beyond the limit. */
+    db_contexte* cr = parent;
+    if (!(db_tr(ctx, t)->status & (DB_TS_UNDO | DB_TS_REDO))) {
+        std::vector<db_objet> logs;
+        db_vec_elements(ctx, db_tr(ctx, racine)->hvec_log, &logs);
+        for (size_t i = logs.size(); i-- > 0;)
+            if (db_brut<db_corps_trans_log>(ctx, logs[i])->status & DB_LOG_ANNULATION) db_obj_release(cr, logs[i]);
+    }
+    poser(c().htrans, racine);
+    while (true) {
+        std::vector<db_objet> logs;
+        db_vec_elements(ctx, db_tr(ctx, racine)->hvec_log, &logs);
+        if (logs.size() <= db_tr(ctx, racine)->max_nb_log) break;
+        db_obj_release(cr, logs.front());
+    }
+    if (db_trans_trace(ctx) & 0x10) {
+        db_objet n = db_brut<db_corps_trans_log>(ctx, log)->hname;
+        err_print(ctx->ctx, "Log End    [%08lx] %lu records (%lu bytes of val) %s\n", (unsigned long)log,
+                  (unsigned long)entrees.size(), (unsigned long)flux.size(), n ? db_hstring_texte(ctx, n) : "");
+    }
+}

@@ -1,0 +1,445 @@
+/*
+** repository/store/db_slot_acceder.cpp  --  reading and writing slots: stored, computed, vector and sorted slots
+**
+** db_slot_get and db_slot_put run for every attribute read and write of
+** the repository, so the stored-slot handlers read the slot record once,
+** copy values with fixed 2- and 4-byte moves, and take the transaction's
+** version only when the value really changes.  A write that changes
+** nothing returns 0 and touches neither the object nor the transaction.
+**
+** Interface (db_modele.h, store_int.h):  db_slot_pfn, db_slot_vadd,
+**     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
+**     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
+**     db_vec_elements, db_classe_table, db_classe_collection,
+**     db_schema_verifier; handlers of SLOT_BASE (19, 20, 24), SLOT_COMP
+**     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
+** Calls:  platform/base (err_print)
+*/
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <cstdio>
+
+namespace {
+
+/* What a stored-slot handler needs of its slot, read once. */
+struct slot_vue {
+    uint16_t sequence, status, offset, length;
+    db_objet type;
+    uint16_t statut_type;
+    db_objet index_slots;
+};
+
+slot_vue voir(db_contexte* ctx, db_objet slot)
+{
+    auto* s = db_rec<db_corps_slot_base>(ctx, slot);
+    slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
+    v.statut_type = v.type ? db_classe_corps(ctx, v.type)->status : 0;
+    return v;
+}
+
+void copier(void* dst, const void* src, uint32_t n)
+{
+    if (n == 4) std::memcpy(dst, src, 4);
+    else if (n == 2) std::memcpy(dst, src, 2);
+    else std::memcpy(dst, src, n);
+}
+
+[[noreturn]] void hors_record(db_contexte* ctx, db_objet slot)
+{
+    char txt[160];
+    db_obj_to_str(ctx, slot, txt, sizeof txt, nullptr);
+    db_erreur_ram(ctx, DB_ERR_INDEX, "a slot beyond the object's record", txt);
+}
+
+/* The record a slot handler works on: the object itself, or for a
+** versioned object the version the current transaction sees (loaded,
+** read-locked). */
+db_objet record_lu(db_contexte* ctx, db_objet o, bool* versionne)
+{
+    *versionne = db_est_delta(ctx, o);
+    if (!*versionne) return o;
+    if (!db_dob_charge(db_dob(ctx, o))) db_vob_charger(ctx, db_dob(ctx, o)->hvob);
+    db_verrou_lecture(ctx, o);
+    return db_obj_record(ctx, o);
+}
+
+bool presence(db_contexte* ctx, db_objet rec, const slot_vue& s)
+{
+    if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) return db_plan_bit(ctx, rec, 0, s.sequence);
+    if (s.statut_type & DB_ATOME_POINTEUR) {
+        const char* p = static_cast<const char*>(db_corps(ctx, rec)) + s.offset;
+        for (uint32_t i = 0; i < s.length; ++i)
+            if (p[i]) return true;
+        return false;
+    }
+    return true;
+}
+
+using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t presence);
+
+uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t p)
+{
+    uint32_t id = db_brut<db_corps_database>(ctx, ctx->racine)->pfn_db_get_put;
+    auto fn = reinterpret_cast<get_put_fn>(const_cast<void*>(db_ptr(id)));
+    return fn ? fn(ctx, obj, slot, valeur, lire, p) : p;
+}
+
+void tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+{
+    auto* r = db_brut<db_corps_database>(ctx, ctx->racine);
+    if (!(r->trace & 0x80)) return;
+    auto* s = db_rec<db_corps_slot>(ctx, slot);
+    db_objet hclass = s->hclass, hname = s->hname;
+    unsigned long no = db_tr(ctx, ctx->trans_courante)->no;
+    err_print(ctx->ctx, "db_slot_%-4.4s(%4lu, %08lx, %s.%s, ", op, no, (unsigned long)obj, db_classe_nom(ctx, hclass),
+              db_hstring_texte(ctx, hname));
+    if (!valeur) err_print(ctx->ctx, "NULL)\n");
+    else err_print(ctx->ctx, "%08lx)\n", (unsigned long)db_lire32(valeur, 0));
+}
+
+/* Runs a collection operation with status K on the current transaction. */
+uint16_t operation_k(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* element)
+{
+    auto* t = db_tr(ctx, ctx->trans_courante);
+    bool pose = !(t->status & DB_TS_K);
+    if (pose) t->status |= DB_TS_K;
+    db_arg args[2] = {obj, db_arg(element)};
+    try {
+        erreur_cadre cadre(ctx->ctx);
+        uint16_t r = uint16_t(db_slot_pfn(ctx, slot, no, args, 2));
+        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+        return r;
+    } catch (const erreur_qor&) {
+        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+        throw;
+    }
+}
+
+db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
+{
+    db_objet v = 0;
+    return db_slot_get(ctx, slot, obj, &v) ? v : 0;
+}
+
+} // namespace
+
+db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
+{
+    db_objet rec = db_obj_record(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    db_args args{a, n, 0};
+    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
+    return t->pfn[no](ctx, slot, &args);
+}
+
+uint16_t db_slot_vadd(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
+{
+    tracer(ctx, "vadd", slot, obj, element);
+    return operation_k(ctx, slot, 21, obj, element);
+}
+
+uint16_t db_slot_vdel(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
+{
+    tracer(ctx, "vdel", slot, obj, element);
+    return operation_k(ctx, slot, 22, obj, element);
+}
+
+uint32_t db_slot_get_nb(db_contexte* ctx, db_objet slot, db_objet obj)
+{
+    db_arg args[1] = {obj};
+    return uint32_t(db_slot_pfn(ctx, slot, 23, args, 1));
+}
+
+db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
+{
+    db_arg args[2] = {obj, db_arg(sortie)};
+    return db_objet(db_slot_pfn(ctx, slot, 24, args, 2));
+}
+
+uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t debut, const void* cle)
+{
+    db_arg args[3] = {obj, debut, db_arg(cle)};
+    return uint32_t(db_slot_pfn(ctx, slot, 25, args, 3));
+}
+
+/* ---- SLOT_BASE ---- */
+
+DB_HANDLER(db_sltb_get)
+{
+    db_objet o = db_objet((*a)[0]);
+    void* valeur = reinterpret_cast<void*>((*a)[1]);
+    slot_vue s = voir(ctx, obj);
+    bool versionne;
+    db_objet rec = record_lu(ctx, o, &versionne);
+    if (!rec) return 0;
+    if (uint32_t(s.offset) + s.length > mo_taille(ctx->tas, rec)) hors_record(ctx, obj);
+    bool p = presence(ctx, rec, s);
+    if ((p || (s.statut_type & DB_ATOME_POINTEUR)) && valeur)
+        copier(valeur, static_cast<const char*>(db_corps(ctx, rec)) + s.offset, s.length);
+    if ((s.status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, obj, valeur, 1, p);
+    return p;
+}
+
+DB_HANDLER(db_sltb_put)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* valeur = reinterpret_cast<const void*>((*a)[1]);
+    slot_vue s = voir(ctx, obj);
+    bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
+    bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
+    bool versionne;
+    db_objet rec = record_lu(ctx, o, &versionne);
+    if (!rec) db_erreur_msg(ctx, db_module_ram, DB_ERR_INVISIBLE, "an object the transaction cannot see", nullptr);
+    if (uint32_t(s.offset) + s.length > mo_taille(ctx->tas, rec)) hors_record(ctx, obj);
+
+    bool nul = !valeur;
+    if (valeur && pointeur) {
+        nul = true;
+        for (uint32_t i = 0; i < s.length && nul; ++i) nul = static_cast<const char*>(valeur)[i] == 0;
+    }
+    bool ancien = presence(ctx, rec, s);
+    if (!versionne) {
+        if (ancien && possede) {
+            uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
+            if (v && (nul || v != db_lire32(valeur, 0))) db_type_val_liberer(ctx, s.type, &v);
+        }
+    } else {
+        const char* vieux = static_cast<const char*>(db_corps(ctx, rec)) + s.offset;
+        if ((!ancien && nul) || (ancien && !nul && db_type_compare(ctx, s.type, vieux, valeur) == 0)) {
+            if (!nul && possede && std::memcmp(vieux, valeur, s.length) != 0) {
+                /* The value given is consumed even when nothing changes. */
+                uint32_t v = db_lire32(valeur, 0);
+                db_type_val_liberer(ctx, s.type, &v);
+            }
+            return 0;
+        }
+        if (!nul && possede) {
+            uint32_t v = db_lire32(valeur, 0);
+            db_type_val_prendre(ctx, s.type, &v);
+        }
+        db_objet version = 0;
+        if (!(s.status & DB_SS_SUR_PLACE)) {
+            version = db_version_ecriture(ctx, o);
+            rec = db_dob(ctx, version)->hlob;
+        }
+        if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) {
+            bool change = db_plan_bit(ctx, rec, 1, s.sequence);
+            /* The version owns the old value when it changed it already, or
+            ** when it is the base state; otherwise its predecessor does. */
+            bool racine = version && db_dob(ctx, version)->htrans == ctx->trans_racine;
+            if (!change) db_plan_poser(ctx, rec, 1, s.sequence, true);
+            if ((change || racine) && possede && presence(ctx, rec, s)) {
+                uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
+                if (v && v != (nul ? 0 : db_lire32(valeur, 0))) db_type_val_liberer(ctx, s.type, &v);
+            }
+        }
+    }
+
+    std::vector<std::pair<db_objet, db_objet>> remettre;
+    if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre);
+
+    char* champ = static_cast<char*>(db_corps(ctx, rec)) + s.offset;
+    if (!nul) copier(champ, valeur, s.length);
+    else std::memset(champ, 0, s.length);
+    if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) db_plan_poser(ctx, rec, 0, s.sequence, !nul);
+
+    if (!remettre.empty()) db_index_remettre(ctx, o, remettre);
+    if ((s.status & DB_SS_HOOK_ECRIRE) && versionne && !(db_tr(ctx, ctx->trans_courante)->status & DB_TS_SANS_HOOK))
+        return crochet(ctx, o, obj, const_cast<void*>(valeur), 0, 1);
+    return 1;
+}
+
+/* 24 enumeration of the vector a slot holds. */
+DB_HANDLER(db_sltb_enum)
+{
+    db_objet o = db_objet((*a)[0]);
+    void* sortie = reinterpret_cast<void*>((*a)[1]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    if (!v || !db_est_objet(ctx, v) || !db_vec_get_nb(ctx, v)) return db_enum_vide(ctx, sortie);
+    return db_vec_enum_depuis(ctx, v, sortie, 0, 0);
+}
+
+/* ---- SLOT_COMP: the slot's own procedures ---- */
+
+DB_HANDLER(db_sltc_get)
+{
+    auto* s = db_rec<db_corps_slot_comp>(ctx, obj);
+    auto fn = reinterpret_cast<db_calc_get_fn>(const_cast<void*>(db_ptr(s->pfn_get)));
+    /* A slot that is only an enumeration (pfn_get 0) has no value to read:
+    ** it is walked with db_slot_venum_debut. */
+    if (!fn) return 0;
+    return fn(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
+}
+
+DB_HANDLER(db_sltc_put)
+{
+    auto* s = db_rec<db_corps_slot_comp>(ctx, obj);
+    auto fn = reinterpret_cast<db_calc_get_fn>(const_cast<void*>(db_ptr(s->pfn_put)));
+    if (!fn) return 0;
+    return fn(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
+}
+
+DB_HANDLER(db_sltc_enum)
+{
+    auto* s = db_rec<db_corps_slot_comp>(ctx, obj);
+    db_objet o = db_objet((*a)[0]);
+    void* sortie = reinterpret_cast<void*>((*a)[1]);
+    auto fe = reinterpret_cast<db_calc_enum_fn>(const_cast<void*>(db_ptr(s->pfn_venum_begin)));
+    if (fe) return fe(ctx, obj, o, sortie);
+    auto fg = reinterpret_cast<db_calc_get_fn>(const_cast<void*>(db_ptr(s->pfn_get)));
+    db_objet v = 0;
+    if (!fg || !fg(ctx, obj, o, &v) || !v) return db_enum_vide(ctx, sortie);
+    /* A value computed by a get: walked as a single value. */
+    db_arg args[1] = {db_arg(sortie)};
+    db_args aa{args, 1, 0};
+    return db_ob_enum(ctx, v, &aa);
+}
+
+/* ---- SLOT_VEC: a vector of values ---- */
+
+DB_HANDLER(db_sltv_add)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* e = reinterpret_cast<const void*>((*a)[1]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    if (!v) v = db_slot_vec_get_ou_creer(ctx, o, db_obj_classe(ctx, o), obj, 0);
+    db_vec_splice(ctx, v, DB_FIN, 0, e, 1);
+    return 1;
+}
+
+DB_HANDLER(db_sltv_del)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* e = reinterpret_cast<const void*>((*a)[1]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    return v ? db_vec_find_remove(ctx, v, e, nullptr, nullptr) : 0;
+}
+
+DB_HANDLER(db_sltv_nb)
+{
+    db_objet v = valeur_handle(ctx, obj, db_objet((*a)[0]));
+    return v ? db_vec_get_nb(ctx, v) : 0;
+}
+
+/* ---- SLOT_SVEC: a vector kept sorted by the slot's comparator ---- */
+
+namespace {
+
+db_cmp_fn comparateur(db_contexte* ctx, db_objet slot)
+{
+    return reinterpret_cast<db_cmp_fn>(const_cast<void*>(db_ptr(db_rec<db_corps_slot_svec>(ctx, slot)->pfn)));
+}
+
+} // namespace
+
+DB_HANDLER(db_slts_add)
+{
+    db_objet o = db_objet((*a)[0]);
+    const void* e = reinterpret_cast<const void*>((*a)[1]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    uint32_t i = 0;
+    if (!v) v = db_slot_vec_get_ou_creer(ctx, o, db_obj_classe(ctx, o), obj, DB_VEC_TWIN);
+    else db_vec_find(ctx, v, e, comparateur(ctx, obj), nullptr, &i);
+    if (i == DB_FIN) i = db_vec_get_nb(ctx, v);
+    db_vec_splice(ctx, v, i, 0, e, 1);
+    return 1;
+}
+
+DB_HANDLER(db_slts_del)
+{
+    db_objet o = db_objet((*a)[0]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    return v ? db_vec_find_remove(ctx, v, reinterpret_cast<const void*>((*a)[1]), comparateur(ctx, obj), nullptr) : 0;
+}
+
+DB_HANDLER(db_slts_find)
+{
+    db_objet o = db_objet((*a)[0]);
+    uint32_t i = uint32_t((*a)[1]);
+    db_objet v = valeur_handle(ctx, obj, o);
+    if (!v) return DB_FIN;
+    return db_vec_find(ctx, v, reinterpret_cast<const void*>((*a)[2]), comparateur(ctx, obj), nullptr, &i) ? i : DB_FIN;
+}
+
+/* ---- vector values of slots ---- */
+
+db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet classe, db_objet slot, uint32_t flags)
+{
+    db_objet vc = db_classe_corps(ctx, classe)->hc_vec;
+    bool indexe = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] &&
+                  db_rec<db_corps_slot_link_n>(ctx, slot)->hindex;
+    if ((flags & DB_VEC_TWIN) || (indexe && !(flags & DB_VEC_SANS_TWIN))) {
+        db_objet twin = db_classe_corps(ctx, vc)->hc_vec;
+        if (twin) vc = twin;
+    }
+    db_objet cree = vc;
+    if (flags & DB_VEC_NON_VERSIONNE)
+        while (cree && (db_classe_corps(ctx, cree)->status & DB_CS_LEGER)) cree = db_classe_corps(ctx, cree)->hancestor;
+    if (!cree) cree = vc;
+    bool pagine = db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec);
+    db_objet v = pagine ? db_new(ctx, cree, 4, 3, 8, obj, slot) : db_new(ctx, cree, 4, 0, 3, obj, slot);
+    if (cree != vc) db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id;
+    if (!(flags & DB_VEC_NON_STOCKE)) db_slot_put(ctx, slot, obj, &v);
+    return v;
+}
+
+db_objet db_slot_effacer_val(db_contexte* ctx, db_objet slot, db_objet obj)
+{
+    db_objet v = valeur_handle(ctx, slot, obj);
+    if (!v || !db_est_objet(ctx, v)) return v;
+    bool versionne = db_est_delta(ctx, v);
+    if (!versionne || db_dob_charge(db_dob(ctx, v))) {
+        if (db_brut<db_corps_database>(ctx, ctx->racine)->is_ram) {
+            uint32_t n = db_vec_get_nb(ctx, v);
+            if (n) db_vec_splice(ctx, v, 0, n, nullptr, 0);
+        } else if (versionne) {
+            db_vob_decharger(ctx, v);
+        }
+    }
+    db_entree(ctx, v)->taille &= ~uint32_t(MO_MARQUE);
+    return v;
+}
+
+/* ---- helpers shared by the model's files ---- */
+
+void db_vec_elements(db_contexte* ctx, db_objet vec, std::vector<db_objet>* r)
+{
+    r->clear();
+    if (!vec || !db_est_objet(ctx, vec)) return;
+    db_vec_vue v;
+    if (!db_est_delta(ctx, vec) && db_vec_voir(ctx, vec, &v) && v.taille == 4) {
+        r->resize(v.nb);
+        if (v.nb) std::memcpy(r->data(), v.elems, size_t(v.nb) * 4);
+        return;
+    }
+    uint32_t n = db_vec_get_nb(ctx, vec);
+    r->resize(n);
+    if (n) db_vec_lire(ctx, vec, 0, n, r->data());
+}
+
+void db_classe_liste(db_contexte* ctx, db_objet classe, uint32_t liste, std::vector<db_objet>* r)
+{
+    r->clear();
+    if (!classe) return;
+    db_corps_classe* c = db_classe_corps(ctx, classe);
+    db_objet v = liste == DB_LISTE_BASE ? c->hvec_slot_base : liste == DB_LISTE_WAM ? c->hvec_slot_wam : c->hvec_slot;
+    db_vec_elements(ctx, v, r);
+}
+
+db_pfns* db_classe_table(db_contexte* ctx, db_objet classe) { return db_classe_pfns(ctx, classe); }
+
+db_objet db_classe_collection(db_contexte* ctx, db_objet classe)
+{
+    db_objet s = db_classe_corps(ctx, classe)->hs_hvec_xxx;
+    if (!s) return DB_FIN;
+    return valeur_handle(ctx, s, classe);
+}
+
+void db_schema_verifier(db_contexte* ctx)
+{
+    if (ctx->trans_courante != ctx->trans_racine || db_tr(ctx, ctx->trans_racine)->nb_open)
+        db_erreur_msg(ctx, db_module_ram, DB_ERR_SCHEMA_TRANS, "a class layout changes only at the root level", nullptr);
+}

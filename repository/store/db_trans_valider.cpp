@@ -1,0 +1,181 @@
+/*
+** repository/store/db_trans_valider.cpp  --  commit, cancel, and folding finished transactions into their parent
+**
+** A committed transaction is folded into its parent as soon as nothing
+** that depends on it is still open; cancelling drops its versions.  The
+** fold walks the transaction's lists of versions from their heads, so
+** each version is handed on or dropped in constant time and a commit of
+** an import of ~100,000 objects is linear in the changes.
+**
+** Interface (db_trans.h):  db_trans_valider, db_trans_annuler; handlers 21
+**     and 22 of TRANS; db_trans_fusion_regle
+** Calls:  platform/base (err_print, err_flush)
+*/
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+
+namespace {
+
+const uint32_t listes[3] = {offsetof(db_corps_trans, hnext_dob_in_trans), offsetof(db_corps_trans, hnext_meta_in_trans),
+                            offsetof(db_corps_trans, hnext_dvec_in_trans)};
+
+bool ouverte(db_contexte* ctx, db_objet t)
+{
+    auto* tb = db_tr(ctx, t);
+    return tb->nb_open > 0 || !(tb->status & DB_TS_VALIDE);
+}
+
+db_objet tete_liste(db_contexte* ctx, db_objet t, uint32_t off) { return db_lire32(db_corps(ctx, t), off); }
+
+/* Zombies and deferred value objects of the context's transaction. */
+void zombies_liberer(db_contexte* ctx)
+{
+    db_zombies_liberer(ctx);
+    db_objet t = ctx->trans_courante;
+    while (db_objet z = db_tr(ctx, t)->hnext_zombie_in_trans) {
+        db_obj_release(ctx, z);
+        if (db_est_objet(ctx, z) && db_tr(ctx, t)->hnext_zombie_in_trans == z) {
+            /* Not freed (its block is kept): off the list all the same. */
+            mo_chainer(ctx->tas, z, offsetof(db_corps_dob, htrans), 0, offsetof(db_corps_trans, hnext_zombie_in_trans));
+        }
+    }
+}
+
+/* Merges (or rolls back) transaction t into the one it comes after. */
+void plier(db_contexte* ctx, db_objet t, bool annuler)
+{
+    db_contexte* ct = db_trans_ctx(ctx, t);
+    db_contexte* parent = ct && ct->parent ? ct->parent : ctx;
+    auto* tb = db_tr(ctx, t);
+    db_objet avant = tb->htrans_chrono;
+    std::vector<db_objet> suivants;
+    db_vec_elements(ctx, tb->hvec_trans_chrono, &suivants);
+    for (db_objet s : suivants) db_trans_lier(ctx, s, 2, avant);
+    db_tr(ctx, t)->status |= DB_TS_R;
+    if (db_trans_trace(ctx) & 0x01) {
+        if (annuler) err_print(ctx->ctx, "---------- Rolled-back : %lu\n", (unsigned long)db_tr(ctx, t)->no);
+        else
+            err_print(ctx->ctx, "---------- Merged : %lu onto %lu\n", (unsigned long)db_tr(ctx, t)->no,
+                      (unsigned long)(avant ? db_tr(ctx, avant)->no : 0));
+        err_flush(ctx->ctx);
+    }
+    if (!ct) ct = ctx;
+    /* Walks left open in it end with it. */
+    while (db_objet e = db_tr(ctx, t)->hnext_enum_in_trans) {
+        db_enum_fin(ct, e);
+        if (db_tr(ctx, t)->hnext_enum_in_trans == e) break;
+    }
+    std::vector<db_objet> logs;
+    db_vec_elements(ctx, db_tr(ctx, t)->hvec_log, &logs);
+    for (db_objet l : logs) db_obj_release(ct, l);
+    zombies_liberer(ct);
+    db_verrous_liberer(ct, t, annuler ? 0 : db_tr(ctx, t)->htrans_tree);
+
+    /* Deleted objects a kept log can bring back keep their handle. */
+    std::vector<db_objet> gardes;
+    bool vers_racine = !annuler && avant == ctx->trans_racine;
+    if (vers_racine && db_tr(ctx, t)->hlog) db_log_detruits(ct, db_tr(ctx, t)->hlog, &gardes);
+    if (vers_racine) db_version_gardes(&gardes);
+    try {
+        erreur_cadre cadre(ctx->ctx);
+        for (uint32_t off : listes) {
+            while (db_objet v = tete_liste(ctx, t, off)) {
+                db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
+                if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
+            }
+        }
+    } catch (const erreur_qor&) {
+        db_version_gardes(nullptr);
+        throw;
+    }
+    db_version_gardes(nullptr);
+    db_obj_release(parent, t);
+}
+
+} // namespace
+
+void db_trans_fusion_regle(db_contexte* ctx)
+{
+    db_objet r = ctx->trans_courante;
+    auto seule = [&] {
+        db_objet v = db_brut<db_corps_database>(ctx, ctx->racine)->hvec_trans;
+        return !v || db_vec_get_nb(ctx, v) <= 1;
+    };
+    if (seule()) zombies_liberer(ctx);
+    for (uint32_t tour = 0; tour < 1u << 20; ++tour) {
+        std::vector<db_objet> suivants;
+        db_vec_elements(ctx, db_tr(ctx, r)->hvec_trans_chrono, &suivants);
+        if (suivants.empty()) break;
+        for (db_objet s : suivants)
+            if (ouverte(ctx, s)) return;
+        for (db_objet s : suivants) plier(ctx, s, false);
+    }
+    if (r == ctx->trans_racine && seule()) zombies_liberer(ctx);
+}
+
+db_contexte* db_trans_valider(db_contexte* ctx)
+{
+    return reinterpret_cast<db_contexte*>(db_pfn_appeler(ctx, ctx->trans_courante, 21, nullptr, 0));
+}
+
+db_contexte* db_trans_annuler(db_contexte* ctx)
+{
+    return reinterpret_cast<db_contexte*>(db_pfn_appeler(ctx, ctx->trans_courante, 22, nullptr, 0));
+}
+
+/* 21 commit: stopped if not yet, then put after the parent's last commit. */
+DB_HANDLER(db_trans_valider_h)
+{
+    (void)a;
+    db_objet t = obj;
+    if (!(db_tr(ctx, t)->status & DB_TS_ARRETE)) {
+        if (db_trans_fin(ctx, nullptr, nullptr)) db_erreur_msg(ctx, db_module_ram, DB_ERR_TRANS_ARRET, "commit of a transaction that cannot stop", nullptr);
+    }
+    uint32_t trace = db_trans_trace(ctx);
+    uint16_t st = db_tr(ctx, t)->status;
+    if ((trace & 0x04) || ((trace & 0x08) && (st & (DB_TS_TOP | DB_TS_CHARGEMENT)))) {
+        err_print(ctx->ctx, "---------- Transaction contents ----------\n");
+        db_trans_dump(ctx->ctx, ctx, t, (trace & 0x04) ? 0x27 : 0x2F, 1);
+    }
+    db_contexte* c0 = ctx->parent;
+    db_objet p = db_tr(ctx, t)->htrans_tree;
+    db_objet courant = db_tr(ctx, p)->hcurrent;
+    if (courant != t) db_trans_lier(ctx, t, 2, courant ? courant : p);
+    db_tr(ctx, p)->hcurrent = t;
+    if (trace & 0x01) err_print(ctx->ctx, "---------- Committed : %lu\n", (unsigned long)db_tr(ctx, t)->no);
+    auto* tb = db_tr(ctx, t);
+    tb->status = uint16_t((tb->status | DB_TS_VALIDE) & ~DB_TS_CHARGEMENT);
+    if (!(st & DB_TS_COURANT) && db_tr(ctx, p)->nb_open) --db_tr(ctx, p)->nb_open;
+    db_trans_fusion_regle(c0);
+    return db_arg(c0);
+}
+
+/* 22 cancel: the log being built goes, the transaction is rolled back. */
+DB_HANDLER(db_trans_annuler_h)
+{
+    (void)a;
+    db_objet t = obj;
+    if (db_objet log = db_tr(ctx, t)->hlog) {
+        db_tr(ctx, t)->hlog = 0;
+        if (db_est_objet(ctx, log)) {
+            db_brut<db_corps_trans_log>(ctx, log)->status = 0;
+            db_obj_release(ctx, log);
+        }
+    }
+    if (db_contexte* c = ctx->conflit) {
+        auto* tc = db_tr(ctx, c->trans_courante);
+        if (tc->nb_open) --tc->nb_open;
+        ctx->conflit = nullptr;
+    }
+    db_contexte* c0 = ctx->parent;
+    db_objet p = db_tr(ctx, t)->htrans_tree;
+    uint16_t st = db_tr(ctx, t)->status;
+    plier(ctx, t, true);
+    if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) --db_tr(c0, p)->nb_open;
+    db_trans_fusion_regle(c0);
+    /* The invalidating sibling may now be foldable into its parent too. */
+    return db_arg(c0);
+}

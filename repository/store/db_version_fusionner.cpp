@@ -1,0 +1,247 @@
+/*
+** repository/store/db_version_fusionner.cpp  --  versions handed on, merged and discarded
+**
+** When a transaction is folded into its parent each of its versions is
+** either merged into the parent's version of the same object or becomes
+** the parent's; when it is rolled back each is discarded.  A commit of a
+** large import merges tens of thousands of versions, so a merge is a swap
+** of values and a walk of the changed-slot bytes (eight slots a step), and
+** owned values are dropped exactly once: by the version that took them.
+**
+** Interface (store_int.h):  db_dob_passer, db_dob_jeter,
+**     db_version_fusionner, db_version_eteindre, db_version_gardes
+** Calls:  platform/base (err_print)
+*/
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t OFF_HTRANS = offsetof(db_corps_dob, htrans);
+constexpr uint32_t OFF_ZOMBIES = offsetof(db_corps_trans, hnext_zombie_in_trans);
+
+/* Deleted objects that a kept log can bring back (sorted): set by the merge
+** of a top-level transaction into the root. */
+const std::vector<db_objet>* gardes = nullptr;
+
+bool owned(db_contexte* ctx, db_objet type) { return db_classe_table(ctx, type)->flags & DB_ATOME_PROPRIETAIRE; }
+
+struct slot_vue {
+    db_objet slot;
+    uint16_t sequence, offset, length;
+    db_objet type;
+};
+
+slot_vue voir(db_contexte* ctx, db_objet slot)
+{
+    auto* s = db_rec<db_corps_slot_base>(ctx, slot);
+    return {slot, s->sequence, s->offset, s->length, s->htype};
+}
+
+bool present(db_contexte* ctx, db_objet rec, const slot_vue& s)
+{
+    return db_plan_bit(ctx, rec, 0, s.sequence);
+}
+
+/* Two records hold the same value of a slot. */
+bool memes(db_contexte* ctx, db_objet ra, db_objet rb, const slot_vue& s)
+{
+    bool pa = ra && present(ctx, ra, s), pb = rb && present(ctx, rb, s);
+    if (pa != pb) return false;
+    if (!pa) return true;
+    const char* a = static_cast<const char*>(db_corps(ctx, ra)) + s.offset;
+    const char* b = static_cast<const char*>(db_corps(ctx, rb)) + s.offset;
+    if (std::memcmp(a, b, s.length) == 0) return true;
+    /* An owned value equal by text is still another block: kept as changed. */
+    return !owned(ctx, s.type) && db_type_compare(ctx, s.type, a, b) == 0;
+}
+
+void lacher(db_contexte* ctx, db_objet rec, const slot_vue& s)
+{
+    if (!present(ctx, rec, s)) return;
+    char* p = static_cast<char*>(db_corps(ctx, rec)) + s.offset;
+    uint32_t v = db_lire32(p, 0);
+    if (!v) return;
+    db_type_val_liberer(ctx, s.type, &v);
+    db_ecrire32(p, 0, 0);
+}
+
+/* The state a version was made from: what its transaction's predecessors see. */
+db_objet etat_anterieur(db_contexte* ctx, db_objet a)
+{
+    auto* d = db_dob(ctx, a);
+    if (d->status == DB_DOB_CREE || !d->htrans || d->htrans == 0xFFFFFFFF) return 0;
+    db_objet precedent = db_tr(ctx, d->htrans)->htrans_chrono;
+    if (!precedent) return 0;
+    db_objet v = db_version_visible(ctx, d->hvob, precedent);
+    return v ? db_version_valeur(ctx, v) : 0;
+}
+
+void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
+{
+    db_pfns* t = db_obj_pfns(ctx, ra);
+    bool racine = db_dob(ctx, a)->htrans == ctx->trans_racine;
+    bool log = db_tr(ctx, ctx->trans_courante)->hlog != 0;
+    db_objet ancien = etat_anterieur(ctx, a);
+    std::vector<db_objet> slots;
+    db_classe_liste(ctx, t->classe, DB_LISTE_BASE, &slots);
+    uint32_t octets = db_pf_octets_plan(t);
+    for (db_objet slot : slots) {
+        slot_vue s = voir(ctx, slot);
+        bool bb = db_plan_bit(ctx, rb, 1, s.sequence);
+        if (!bb) continue;
+        /* The base state owns every value it holds; another version owns
+        ** only what it changed. */
+        bool ba = racine || db_plan_bit(ctx, ra, 1, s.sequence);
+        if (!ba) continue;
+        if (!log && owned(ctx, s.type)) lacher(ctx, ra, s);
+        db_plan_poser(ctx, rb, 1, s.sequence, !memes(ctx, rb, ancien, s));
+    }
+    uint8_t* pa = static_cast<uint8_t*>(db_corps(ctx, ra)) + t->offset_bits + octets;
+    uint8_t* pb = static_cast<uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
+    for (uint32_t i = 0; i < octets; ++i) pb[i] = uint8_t(pb[i] | pa[i]);
+}
+
+/* Values of different classes: A's changed owned values go unless logged. */
+void lacher_changes(db_contexte* ctx, db_objet a, db_objet ra)
+{
+    db_pfns* t = db_obj_pfns(ctx, ra);
+    if (!(t->flags & DB_PF_BITS)) return;
+    bool racine = db_dob(ctx, a)->htrans == ctx->trans_racine;
+    if (db_tr(ctx, ctx->trans_courante)->hlog) return;
+    std::vector<db_objet> slots;
+    db_classe_liste(ctx, t->classe, DB_LISTE_WAM, &slots);
+    for (db_objet slot : slots) {
+        slot_vue s = voir(ctx, slot);
+        if (racine || db_plan_bit(ctx, ra, 1, s.sequence)) lacher(ctx, ra, s);
+    }
+}
+
+/* A version whose object is deleted and that was created in its own
+** transaction: nothing is left to keep, it waits on the zombie list. */
+void zombifier(db_contexte* ctx, db_objet v)
+{
+    auto* d = db_dob(ctx, v);
+    db_objet trans = d->htrans;
+    db_version_dechainer(ctx, v);
+    d = db_dob(ctx, v);
+    d->status = DB_DOB_DETRUIT;
+    d->nb_lock |= DB_LOCK_DESTRUCTION;
+    if (trans && trans != 0xFFFFFFFF) mo_chainer(ctx->tas, v, OFF_HTRANS, trans, OFF_ZOMBIES);
+}
+
+} // namespace
+
+void db_version_gardes(const std::vector<db_objet>* v) { gardes = v; }
+
+void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
+{
+    auto* d = db_dob(ctx, tete);
+    db_objet valeur = d->hlob;
+    bool charge = db_dob_charge(d);
+    d->hlob = 0;
+    if (valeur && charge && db_est_objet(ctx, valeur)) {
+        if (db_obj_pfns(ctx, valeur)->taille_elem) db_obj_release(ctx, valeur);
+        else mo_free(ctx->tas, valeur);
+    }
+    db_verrous_objet_liberer(ctx, tete);
+    db_version_dechainer(ctx, tete);
+    d = db_dob(ctx, tete);
+    d->status = DB_DOB_DETRUIT;
+    d->nb_lock = 0;
+    if (!garder && d->hnext_in_vob == tete) mo_free(ctx->tas, tete);
+}
+
+void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
+{
+    db_objet ra = db_dob(ctx, a)->hlob, rb = db_dob(ctx, b)->hlob;
+    bool records = ra && rb && db_est_objet(ctx, ra) && db_est_objet(ctx, rb) &&
+                   db_obj_pfns(ctx, ra)->taille_elem == 0 && db_obj_pfns(ctx, rb)->taille_elem == 0;
+    if (records) {
+        db_pfns* ta = db_obj_pfns(ctx, ra);
+        if (ta == db_obj_pfns(ctx, rb) && (ta->flags & DB_PF_BITS)) fusionner_records(ctx, a, ra, rb);
+        else lacher_changes(ctx, a, ra);
+    }
+    /* A takes B's value; B, holding the old one, goes. */
+    db_dob(ctx, a)->hlob = rb;
+    db_dob(ctx, b)->hlob = ra;
+    if (records && (db_obj_pfns(ctx, rb)->flags & DB_PF_BITS)) db_brut<db_corps_lob>(ctx, rb)->hdob = a;
+    uint16_t statut_b = db_dob(ctx, b)->status;
+    db_obj_release(ctx, b);
+    if (statut_b != DB_DOB_DETRUIT) return;
+    auto* d = db_dob(ctx, a);
+    if (d->status == DB_DOB_CREE) {
+        zombifier(ctx, a);
+    } else if (d->htrans == ctx->trans_racine && d->hvob == a) {
+        bool garder = !gardes || std::binary_search(gardes->begin(), gardes->end(), a);
+        db_version_eteindre(ctx, a, garder);
+    } else {
+        d->status = DB_DOB_DETRUIT;
+    }
+}
+
+/* 22 hand on: to the transaction this one comes after. */
+DB_HANDLER(db_dob_passer)
+{
+    (void)a;
+    auto* d = db_dob(ctx, obj);
+    db_objet tete = d->hvob;
+    db_objet propre = d->htrans;
+    db_objet precedent = db_tr(ctx, ctx->trans_courante)->htrans_chrono;
+    bool effacer = d->nb_lock & DB_LOCK_EFFACER_SLOT;
+    db_objet cible = 0;
+    if (d->status != DB_DOB_CREE) {
+        db_objet v = tete;
+        do {
+            auto* dv = db_dob(ctx, v);
+            if (v != obj && (dv->htrans == propre || (precedent && dv->htrans == precedent))) {
+                cible = v;
+                if (dv->htrans == propre) break;
+            }
+            v = dv->hnext_in_vob;
+        } while (v != tete);
+    }
+    db_objet parent = 0, slot = 0;
+    if (effacer && db_obj_pfns(ctx, tete)->longueur >= sizeof(db_corps_vvec)) {
+        parent = db_brut<db_corps_vvec>(ctx, tete)->hparent;
+        slot = db_brut<db_corps_vvec>(ctx, tete)->hslot;
+    }
+    if (cible && !db_dob_charge(db_dob(ctx, obj))) {
+        if (db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x20) {
+            char txt[200];
+            db_obj_to_str(ctx, tete, txt, sizeof txt, nullptr);
+            err_print(ctx->ctx, "Bypassed loading of %s\n", txt);
+        }
+        db_obj_release(ctx, obj);
+    } else if (cible) {
+        db_version_fusionner(ctx, cible, obj);
+    } else {
+        db_version_chainer(ctx, obj, precedent);
+        db_dob(ctx, obj)->nb_lock &= uint16_t(~DB_LOCK_EFFACER_SLOT);
+    }
+    if (slot && parent) db_slot_effacer_val(ctx, slot, parent);
+    return 0;
+}
+
+/* 24 discard: what the version changed is dropped, then the version. */
+DB_HANDLER(db_dob_jeter)
+{
+    (void)a;
+    auto* d = db_dob(ctx, obj);
+    db_objet rec = d->hlob;
+    if (db_dob_charge(d) && d->status != DB_DOB_DETRUIT && rec && db_est_objet(ctx, rec) &&
+        (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) {
+        std::vector<db_objet> slots;
+        db_classe_liste(ctx, db_obj_pfns(ctx, rec)->classe, DB_LISTE_WAM, &slots);
+        for (db_objet slot : slots) {
+            slot_vue s = voir(ctx, slot);
+            if (db_plan_bit(ctx, rec, 1, s.sequence)) lacher(ctx, rec, s);
+        }
+    }
+    db_dob(ctx, obj)->status = DB_DOB_DETRUIT;
+    db_obj_release(ctx, obj);
+    return 0;
+}

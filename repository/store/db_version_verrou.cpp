@@ -1,0 +1,165 @@
+/*
+** repository/store/db_version_verrou.cpp  --  read locks of transactions on versioned objects
+**
+** A sibling that read what a stopping transaction changed is invalidated;
+** the read locks are how the stop finds out.  An object read by one
+** transaction (the common case) records it in two words of its own and
+** costs no allocation; only an object read by several transactions at
+** once gets RLOCK records.  Objects a transaction itself changed, and the
+** root's reads, take no lock at all.
+**
+** Interface (db_trans.h, store_int.h):  db_obj_rlock_cible,
+**     db_rlock_prendre, db_rlock_rendre, db_rlock_tient,
+**     db_verrou_lecture, db_verrous_liberer, db_verrous_objet_liberer,
+**     db_trans_statut_verrou
+*/
+#include "repository/store/store_int.h"
+
+namespace {
+
+constexpr uint32_t OFF_RL = offsetof(db_corps_vob, htrans_rlock);
+constexpr uint32_t OFF_LISTE_RL = offsetof(db_corps_vob, hnext_rlocked_vob_in_trans);
+constexpr uint32_t TETE_VOB = offsetof(db_corps_trans, hnext_rlocked_vob_in_trans);
+constexpr uint32_t TETE_RLOCK = offsetof(db_corps_trans, hnext_rlock_in_trans);
+constexpr uint32_t OFF_R_VOB = offsetof(db_corps_rlock, hvob);
+constexpr uint32_t OFF_R_TRANS = offsetof(db_corps_rlock, htrans);
+constexpr uint16_t SANS_VERROU = DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K;
+
+db_corps_vob* vob(db_contexte* ctx, db_objet o) { return db_brut<db_corps_vob>(ctx, o); }
+db_corps_rlock* rl(db_contexte* ctx, db_objet o) { return db_brut<db_corps_rlock>(ctx, o); }
+
+bool porte_verrous(db_contexte* ctx, db_objet o)
+{
+    return db_est_objet(ctx, o) && db_est_delta(ctx, o) && db_obj_pfns(ctx, o)->longueur >= sizeof(db_corps_vob);
+}
+
+void rlock_ajouter(db_contexte* ctx, db_objet o, db_objet trans)
+{
+    db_objet r = db_new(ctx, ctx->classes[DBC_RLOCK]);
+    mo_chainer(ctx->tas, r, OFF_R_VOB, o, OFF_LISTE_RL);
+    mo_chainer(ctx->tas, r, OFF_R_TRANS, trans, TETE_RLOCK);
+}
+
+void rlock_ote(db_contexte* ctx, db_objet r)
+{
+    mo_chainer(ctx->tas, r, OFF_R_VOB, 0, OFF_LISTE_RL);
+    mo_chainer(ctx->tas, r, OFF_R_TRANS, 0, TETE_RLOCK);
+    mo_free(ctx->tas, r);
+}
+
+} // namespace
+
+db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
+{
+    (void)valeur;
+    if (!db_est_objet(ctx, obj) || !db_est_delta(ctx, obj)) return obj;
+    return db_dob(ctx, obj)->hvob;
+}
+
+uint16_t db_trans_statut_verrou(db_contexte* ctx)
+{
+    auto* t = db_tr(ctx, ctx->trans_courante);
+    db_objet h = t->hcurrent;
+    uint16_t s = t->status & SANS_VERROU;
+    return uint16_t(s | ((h && h != ctx->trans_courante) ? db_tr(ctx, h)->status : t->status));
+}
+
+void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
+{
+    if (!trans || (db_tr(ctx, trans)->status & SANS_VERROU)) return;
+    if (!porte_verrous(ctx, obj)) return;
+    db_objet valeur = db_dob(ctx, obj)->hlob;
+    if (valeur && db_dob_charge(db_dob(ctx, obj)) && db_est_objet(ctx, valeur) &&
+        (db_obj_pfns(ctx, valeur)->flags & DB_PF_SCHEMA))
+        return;
+    auto* b = vob(ctx, obj);
+    if (b->htrans_rlock == trans) return;
+    if (!b->htrans_rlock && !b->hnext_rlocked_vob_in_trans) {
+        mo_chainer(ctx->tas, obj, OFF_RL, trans, TETE_VOB);
+        return;
+    }
+    if (b->htrans_rlock) {
+        /* A second reader: the first one's lock becomes a record too. */
+        db_objet autre = b->htrans_rlock;
+        mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
+        rlock_ajouter(ctx, obj, autre);
+    } else {
+        for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
+            if (rl(ctx, r)->htrans == trans) return;
+    }
+    rlock_ajouter(ctx, obj, trans);
+}
+
+void db_rlock_rendre(db_contexte* ctx, db_objet obj, db_objet trans)
+{
+    if (!porte_verrous(ctx, obj)) return;
+    auto* b = vob(ctx, obj);
+    if (b->htrans_rlock) {
+        if (b->htrans_rlock == trans) mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
+        return;
+    }
+    db_objet r = b->hnext_rlocked_vob_in_trans;
+    while (r && rl(ctx, r)->htrans != trans) r = rl(ctx, r)->hnext_in_vob;
+    if (!r) return;
+    rlock_ote(ctx, r);
+    b = vob(ctx, obj);
+    db_objet seul = b->hnext_rlocked_vob_in_trans;
+    if (seul && !rl(ctx, seul)->hnext_in_vob) {
+        /* One reader left: back to the object's own two words. */
+        db_objet t = rl(ctx, seul)->htrans;
+        rlock_ote(ctx, seul);
+        mo_chainer(ctx->tas, obj, OFF_RL, t, TETE_VOB);
+    }
+}
+
+uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans)
+{
+    if (db_tr(ctx, trans)->status & DB_TS_VERROU_GLOBAL) return 1;
+    if (!porte_verrous(ctx, obj)) return 0;
+    auto* b = vob(ctx, obj);
+    if (b->htrans_rlock) return b->htrans_rlock == trans;
+    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
+        if (rl(ctx, r)->htrans == trans) return 1;
+    return 0;
+}
+
+void db_verrou_lecture(db_contexte* ctx, db_objet obj)
+{
+    db_objet trans = ctx->trans_courante;
+    uint16_t s = db_trans_statut_verrou(ctx);
+    if (s & SANS_VERROU) return;
+    db_objet tete = db_dob(ctx, obj)->hvob;
+    db_objet v = db_version_visible(ctx, tete, trans);
+    if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */
+    if (s & DB_TS_R) {
+        db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
+        return;
+    }
+    db_rlock_prendre(ctx, tete, trans);
+}
+
+void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)
+{
+    while (db_objet o = db_tr(ctx, trans)->hnext_rlocked_vob_in_trans) {
+        mo_chainer(ctx->tas, o, OFF_RL, 0, TETE_VOB);
+        if (reprendre) db_rlock_prendre(ctx, o, reprendre);
+    }
+    while (db_objet r = db_tr(ctx, trans)->hnext_rlock_in_trans) {
+        db_objet o = rl(ctx, r)->hvob;
+        if (o) db_rlock_rendre(ctx, o, trans);
+        if (db_tr(ctx, trans)->hnext_rlock_in_trans == r) rlock_ote(ctx, r);
+        if (reprendre && o) db_rlock_prendre(ctx, o, reprendre);
+    }
+    db_tr(ctx, trans)->status &= uint16_t(~DB_TS_VERROU_GLOBAL);
+}
+
+void db_verrous_objet_liberer(db_contexte* ctx, db_objet obj)
+{
+    if (!porte_verrous(ctx, obj)) return;
+    auto* b = vob(ctx, obj);
+    if (b->htrans_rlock) {
+        mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
+        return;
+    }
+    while (db_objet r = vob(ctx, obj)->hnext_rlocked_vob_in_trans) rlock_ote(ctx, r);
+}

@@ -1,0 +1,280 @@
+#include "modele_test.h"
+
+#include <functional>
+
+namespace {
+
+/* Objects with a number and a name; folders holding elements (an
+** unindexed collection) and shelves holding books (an indexed one). */
+struct Trans : ModeleTest {
+    void SetUp() override
+    {
+        ModeleTest::SetUp();
+        objet = nouvelle_classe("objet");
+        n = slot(objet, "n", DBC_UDINT);
+        nom = slot(objet, "nom", DBC_HSTRING);
+        dossier = nouvelle_classe("dossier");
+        rel = relier("dossier-objet", dossier, "les_objets", objet, "le_dossier", 0);
+        rayon = nouvelle_classe("rayon");
+        rl = relier("rayon-objet", rayon, "les_livres", objet, "le_rayon", 0);
+        db_index_creer(bd, rl.slot_parent, 0, n, 1, db_objet(0));
+        x = db_new(bd, objet);
+        y = db_new(bd, objet);
+        put32(n, x, 1);
+        put32(n, y, 2);
+        d = db_new(bd, dossier);
+        r = db_new(bd, rayon);
+        /* The folder and the shelf hold something: their collections exist. */
+        w = db_new(bd, objet);
+        put32(n, w, 0);
+        put_ref(rel.slot_enfant, w, d);
+        put_ref(rl.slot_enfant, w, r);
+    }
+    uint16_t statut(db_contexte* c) { return db_tr(c, c->trans_courante)->status; }
+    db_objet trans(db_contexte* c) { return c->trans_courante; }
+
+    db_objet objet = 0, n = 0, nom = 0, dossier = 0, rayon = 0, x = 0, y = 0, w = 0, d = 0, r = 0;
+    relation rel{}, rl{};
+};
+
+TEST_F(Trans, ACommittedChildMergesIntoItsParent)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* c = db_trans_debut(t, 0);
+    EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 1);
+    put32(n, x, 10, c);
+    db_objet nouveau = db_new(c, objet);
+    put_ref(rel.slot_enfant, nouveau, d, c);
+    EXPECT_EQ(u32(n, x, c), 10u);
+    EXPECT_EQ(u32(n, x, t), 1u) << "the parent does not see an open child's changes";
+    auto* v = db_brut<db_corps_dob>(bd, nouveau);
+    EXPECT_EQ(v->status, DB_DOB_CREE);
+    EXPECT_EQ(v->hnext_in_vob, nouveau) << "a new object is alone in its ring";
+
+    EXPECT_EQ(db_trans_fin(c, nullptr, nullptr), 0u);
+    db_objet tc = trans(c);
+    EXPECT_EQ(db_trans_valider(c), t);
+    EXPECT_FALSE(db_est_objet(bd, tc)) << "merged and released at once";
+    EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
+    EXPECT_EQ(u32(n, x, t), 10u);
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, nouveau)->htrans, trans(t)) << "handed on without a merge";
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, nouveau}));
+    EXPECT_EQ(db_version_de(bd, x, trans(t)) != 0, true);
+    EXPECT_EQ(u32(n, x), 1u);
+
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 10u);
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, x)->hnext_in_vob, x) << "one version left, in the base state";
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, nouveau)->status, DB_DOB_BASE);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{w, nouveau}));
+}
+
+TEST_F(Trans, ACancelledTransactionLeavesNoTrace)
+{
+    put_chaine(nom, x, "avant");
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, x, 10, c);
+    put_chaine(nom, x, "apres", c);
+    put_ref(rel.slot_enfant, x, d, c);
+    db_objet nouveau = db_new(c, objet);
+    put_ref(rl.slot_enfant, nouveau, r, c);
+    db_obj_release(c, y);
+    EXPECT_FALSE(vivant(y, c));
+    EXPECT_EQ(db_trans_annuler(c), t);
+    EXPECT_EQ(u32(n, x, t), 1u);
+    EXPECT_EQ(chaine(nom, x, t), "avant");
+    EXPECT_FALSE(db_est_objet(bd, nouveau)) << "what it created is gone";
+    EXPECT_TRUE(vivant(y, t));
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w}));
+    EXPECT_EQ(membres(rl.slot_parent, r, t), (std::vector<db_objet>{w}));
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, x)->hnext_in_vob, x);
+    db_trans_annuler(t);
+    EXPECT_EQ(db_tr(bd, bd->trans_racine)->nb_open, 0);
+}
+
+/* Two siblings under one parent: what the first changes and stops against
+** what the second read or wrote. */
+TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
+{
+    using action = std::function<void(Trans&, db_contexte*)>;
+    struct cas {
+        const char* nom;
+        action premier, second;
+        bool conflit;
+    };
+    auto ecrire_x = [](Trans& f, db_contexte* c) { f.put32(f.n, f.x, 50, c); };
+    auto ecrire_y = [](Trans& f, db_contexte* c) { f.put32(f.n, f.y, 60, c); };
+    auto lire_x = [](Trans& f, db_contexte* c) { f.u32(f.n, f.x, c); };
+    auto lire_y = [](Trans& f, db_contexte* c) { f.u32(f.n, f.y, c); };
+    auto ranger_x = [](Trans& f, db_contexte* c) { f.put_ref(f.rel.slot_enfant, f.x, f.d, c); };
+    auto ranger_y = [](Trans& f, db_contexte* c) { f.put_ref(f.rel.slot_enfant, f.y, f.d, c); };
+    auto rayon_x = [](Trans& f, db_contexte* c) { f.put_ref(f.rl.slot_enfant, f.x, f.r, c); };
+    auto rayon_y = [](Trans& f, db_contexte* c) { f.put_ref(f.rl.slot_enfant, f.y, f.r, c); };
+    auto detruire_x = [](Trans& f, db_contexte* c) { db_obj_release(c, f.x); };
+    auto compter = [](Trans& f, db_contexte* c) { db_slot_get_nb(c, f.rel.slot_parent, f.d); };
+    auto creer = [](Trans& f, db_contexte* c) { db_new(c, f.objet); };
+    const cas table[] = {
+        {"write / read", ecrire_x, lire_x, true},           /* R */
+        {"write / write", ecrire_x, ecrire_x, true},        /* W */
+        {"delete / read", detruire_x, lire_x, true},        /* R */
+        {"write / read elsewhere", ecrire_x, lire_y, false},
+        {"write / write elsewhere", ecrire_x, ecrire_y, false},
+        {"create / create", creer, creer, false},
+        {"read / write", lire_x, ecrire_x, false},          /* only the stopper's changes count */
+        {"add / add to an unindexed collection", ranger_x, ranger_y, false},   /* F: replayed */
+        {"add / add to an indexed collection", rayon_x, rayon_y, true},        /* W */
+        {"add / count the collection", ranger_x, compter, true},              /* R */
+    };
+    for (const cas& k : table) {
+        SCOPED_TRACE(k.nom);
+        TearDown();
+        SetUp();
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        db_contexte* s1 = db_trans_debut(t, 0);
+        db_contexte* s2 = db_trans_debut(t, 0);
+        k.premier(*this, s1);
+        k.second(*this, s2);
+        ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+        EXPECT_EQ(db_trans_fin(s2, nullptr, nullptr) != 0, k.conflit);
+        db_objet t1 = trans(s1);
+        db_trans_valider(s1);
+        if (k.conflit) {
+            EXPECT_TRUE(db_est_objet(bd, t1)) << "not merged while the sibling it invalidated is open";
+            EXPECT_EQ(db_tr(bd, t1)->nb_open, 1);
+            EXPECT_EQ(db_trans_annuler(s2), t);
+        } else {
+            db_trans_valider(s2);
+        }
+        EXPECT_FALSE(db_est_objet(bd, t1));
+        EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
+        db_trans_valider(t);
+    }
+}
+
+TEST_F(Trans, ReplayedCollectionsKeepBothSiblingsAdditions)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    put_ref(rel.slot_enfant, x, d, s1);
+    db_objet z = db_new(s2, objet);
+    put_ref(rel.slot_enfant, y, d, s2);
+    put_ref(rel.slot_enfant, z, d, s2);
+    put_ref(rel.slot_enfant, w, 0, s2);
+    db_trans_valider(s1);
+    EXPECT_EQ(membres(rel.slot_parent, d, s2), (std::vector<db_objet>{x, y, z})) << "s2 now comes after s1";
+    db_trans_valider(s2);
+    db_trans_valider(t);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x, y, z}));
+    EXPECT_EQ(ref(rel.slot_enfant, w), 0u);
+    EXPECT_EQ(ref(rel.slot_enfant, z), d);
+}
+
+TEST_F(Trans, UndoAndRedoTransactionsAreAlwaysInvalidated)
+{
+    db_contexte* s1 = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* u = db_trans_debut(bd, DB_TF_TOP | DB_TF_UNDO);
+    put32(n, y, 3, s1);
+    db_trans_valider(s1);
+    EXPECT_NE(db_trans_fin(u, nullptr, nullptr), 0u);
+    db_trans_annuler(u);
+    EXPECT_EQ(u32(n, y), 3u);
+}
+
+TEST_F(Trans, StatusesNestingAndTheirErrors)
+{
+    /* Begun as the parent's current one: stopped and committed at once. */
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* courant = db_trans_debut(t, DB_TF_COURANT);
+    EXPECT_EQ(statut(courant) & (DB_TS_ARRETE | DB_TS_VALIDE), DB_TS_ARRETE | DB_TS_VALIDE);
+    EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
+    EXPECT_EQ(db_tr(bd, trans(t))->hcurrent, trans(courant));
+
+    /* A transaction with an open child may not change anything. */
+    db_contexte* c = db_trans_debut(t, 0);
+    EXPECT_EQ(code_leve([&] { put32(n, x, 9, t); }), 32768 + DB_ERR_TRANS_ENFANTS);
+    db_contexte* g = db_trans_debut(c, 0);
+    put32(n, x, 7, g);
+    db_trans_valider(g);
+    EXPECT_EQ(u32(n, x, c), 7u);
+    /* Cancelling the middle level drops what its committed child did. */
+    db_trans_annuler(c);
+    EXPECT_EQ(u32(n, x, t), 1u);
+
+    /* A top-level check that refuses keeps the transaction open, with no log. */
+    put32(n, x, 8, t);
+    auto refuser = [](db_contexte*, void*) -> db_arg { return 272; };
+    EXPECT_EQ(db_trans_fin(t, refuser, nullptr), 272u);
+    EXPECT_EQ(statut(t) & (DB_TS_ARRETE | DB_TS_R), 0);
+    EXPECT_EQ(db_tr(bd, trans(t))->hlog, 0u);
+    EXPECT_EQ(db_trans_fin(t, nullptr, nullptr), 0u);
+    EXPECT_NE(db_tr(bd, trans(t))->hlog, 0u);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 8u);
+}
+
+TEST_F(Trans, VersionsReadLocksAndZombies)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    /* Read by two transactions: two lock records; one left: the object's own words. */
+    u32(n, x, a);
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, trans(a));
+    u32(n, x, b);
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, 0u);
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(a)));
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(b)));
+    db_rlock_rendre(bd, x, trans(a));
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, trans(b));
+    EXPECT_FALSE(db_rlock_tient(bd, x, trans(a)));
+    db_trans_annuler(a);
+    db_trans_annuler(b);
+
+    /* A slot changed twice keeps one change bit; a version of its own per transaction. */
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, x, 4, c);
+    put32(n, x, 5, c);
+    db_objet v = db_version_de(bd, x, trans(c));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, v)->status, DB_DOB_CHANGE);
+    EXPECT_EQ(db_vob_bit_lire(c, x, n, 0), 1);
+    EXPECT_EQ(db_vob_bit_lire(c, x, nom, 0), 0);
+    std::vector<db_objet> changes;
+    db_objet cellule = 0;
+    db_objet e = db_vec_enum_debut(bd, v, &cellule);
+    while (db_enum_suivant(bd, e)) changes.push_back(cellule);
+    db_enum_fin(bd, e);
+    EXPECT_EQ(changes, (std::vector<db_objet>{n}));
+
+    /* An object created and deleted in the same transaction waits as a zombie. */
+    db_objet z = db_new(c, objet);
+    db_obj_release(c, z);
+    EXPECT_EQ(db_tr(bd, trans(c))->hnext_zombie_in_trans, z);
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, z)->status, DB_DOB_DETRUIT);
+    db_trans_valider(c);
+    EXPECT_FALSE(db_est_objet(bd, z)) << "freed with its transaction";
+    db_trans_valider(t);
+}
+
+TEST_F(Trans, TracesOfBeginStopCommitAndMerge)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x01;
+    uint32_t no = db_brut<db_corps_database>(bd, bd->racine)->next_trans_no;
+    std::string s = trace([&] {
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        put32(n, x, 3, t);
+        db_trans_fin(t, nullptr, nullptr);
+        db_trans_valider(t);
+    });
+    char attendu[300];
+    std::snprintf(attendu, sizeof attendu,
+                  "---------- Started : %u on 0\n---------- Stopped : %u\n---------- Committed : %u\n"
+                  "---------- Merged : %u onto 0\n",
+                  no + 1, no + 1, no + 1, no + 1);
+    EXPECT_EQ(s, attendu);
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+}
+
+} // namespace
