@@ -2,22 +2,19 @@
 ** repository/api/bd_progress_ihm.h  --  what the progress indicator asks of the window layer
 **
 ** The indicator drives the base library's progress window with the numbered
-** operations of its progress command, sets cursors and pumps messages.  The
-** program installs the window layer's procedures at start-up; until it does
-** (tests, command-line runs) a display-less stand-in answers them and keeps
-** what a window would show, so that tests can read it and act as the user.
+** operations of its progress command, sets cursors and runs the pending
+** messages.  By default these are the base library's own (its GUI half,
+** which works the same without a display); a caller may put others in front
+** of them, for instance to watch what the indicator asks.
 **
 ** Interface:  bd_progress_ihm, bd_progress_set_ihm, bd_progress_ihm_courante,
-**             BD_PW_* operations, BD_CURSEUR_*, bd_progress_sans_ecran,
-**             bd_progress_sans_ecran_etat, bd_progress_sans_ecran_annuler,
-**             bd_progress_sans_ecran_raz
+**             bd_progress_ihm_base, BD_PW_* operations, BD_CURSEUR_OCCUPE
 */
 #pragma once
 
 #include "platform/base/vqbs.h"
 
 #include <cstdint>
-#include <string>
 
 /* Operations of the progress command, as the base library numbers them. */
 enum : int {
@@ -37,9 +34,6 @@ enum : int {
     BD_PW_MONTRER = 23,
 };
 
-/* Cursors the stand-in tells apart. */
-enum : uint32_t { BD_CURSEUR_FLECHE = 1, BD_CURSEUR_OCCUPE = 2 };
-
 struct bd_progress_ihm {
     /* The progress command; raises 2818 from an advancing operation once the
     ** user pressed Cancel. */
@@ -52,28 +46,8 @@ struct bd_progress_ihm {
     void (*boucle_sec)(contexte_module* ctx);              /* runs the pending messages */
 };
 
-/* Installs the window layer's procedures; null puts the stand-in back. */
+/* Puts other procedures in front of the window layer; null puts the base library's back. */
 void bd_progress_set_ihm(const bd_progress_ihm* ihm);
 const bd_progress_ihm& bd_progress_ihm_courante();
-
-/* ---- the display-less stand-in ---------------------------------------- */
-
-struct bd_progress_sans_ecran {
-    int ouverte = 0;
-    int annulable = 0;           /* its Cancel button is enabled */
-    int montree = 0;
-    int animee = 0;
-    int jauge = 0;
-    uint32_t total = 0;
-    uint32_t position = 0;
-    std::string texte;
-    int annulation = 0;          /* Cancel pressed: the next advance raises 2818 */
-    uint32_t nb_ouvertures = 0;
-    uint32_t curseur = BD_CURSEUR_FLECHE;
-    uint32_t nb_pompages = 0;
-};
-bd_progress_sans_ecran& bd_progress_sans_ecran_etat();
-/* Acts as the user pressing Cancel. */
-void bd_progress_sans_ecran_annuler();
-/* Back to no window and the standard cursor. */
-void bd_progress_sans_ecran_raz();
+/* The base library's. */
+const bd_progress_ihm& bd_progress_ihm_base();
