@@ -15,6 +15,7 @@
 #include "repository/store/data_base_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
 #include "platform/base/vec.h"
 
@@ -99,7 +100,8 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
 
     bd_progress_garde progress(ctx, partage ? BD_TXT_CONNEXION : BD_TXT_INITIALISER, 0, 0);
     nommer_cache(meta, creation);
-    creation->cache = 0;
+    /* Shift held while a model opens asks for the engine graph to be cached. */
+    creation->cache = (!partage && (fen_get_key_state(ctx) & MOD_MAJ)) ? 1 : 0;
 
     meta_modele* avant = bd->meta_courant;
     bool bascule = meta != avant;
