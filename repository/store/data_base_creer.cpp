@@ -13,6 +13,7 @@
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -135,5 +136,7 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
         return nullptr;
     }
     data_base_switch(b);
+    /* Undo and redo reach back five transactions. */
+    db_trans_max_log(racine, 5);
     return b;
 }

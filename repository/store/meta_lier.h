@@ -14,10 +14,11 @@
 ** 15 of attribute `flags`.
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
-**             bd_meta_lier_classes, meta_lien_de, bd_cvt_table_init,
-**             bd_hm_init, bd_hm_exit, bd_hm_lire, bd_hm_compteurs,
-**             bd_ii_lire_mot_meta, bd_info_class_creer,
-**             bd_attr_slot_allouer, bd_attr_slot_liberer
+**             bd_meta_lier_classes, meta_lien_de, meta_lien_liberer,
+**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_longs,
+**             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
+**             meta_lier_connus, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
+**             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
 */
 #pragma once
 
@@ -47,7 +48,8 @@ struct meta_lien {
     uint32_t nb_classes;
     db_objet* slots;
     uint32_t nb_slots;
-    hmem h_classes, h_slots;
+    db_objet* les_projet;                   /* by idb_class: the database's list of a root concept */
+    hmem h_classes, h_slots, h_les_projet;
 
     /* character set: when `jeu_restreint`, code c >= 128 is stored as jeu[c - 128] */
     uint32_t jeu_restreint;
@@ -55,12 +57,15 @@ struct meta_lien {
     /* by define - 1: [0] every attribute, [1] attributes whose flags have bit 7 */
     meta_limite limites[META_NB_TYPES][2];
 
+    meta_type* types[META_NB_TYPES];        /* the meta-model's value types, by define - 1 */
+
     /* the engine classes of the binding */
     db_objet c_bd_atom, bd_atom, c_vq, vq;
-    db_objet slot_pmtype, slot_pmcomp, slot_pmattr;
+    db_objet slot_pmtype, slot_pmcomp;      /* an atom class's meta type, a concept class's concept */
     db_objet atomes[META_NB_TYPES];         /* "BD_<type>", by define - 1 */
     db_objet atomes_courts[META_NB_TYPES];  /* "BD_<type>2" for short values, where there is one */
     db_objet longval[META_NB_TYPES];        /* "longval_<type>" for types whose values may be long */
+    db_objet longval_rel[META_NB_TYPES];
     db_objet longval_le_role[META_NB_TYPES];
     db_objet longval_valeur[META_NB_TYPES];
 
@@ -68,9 +73,6 @@ struct meta_lien {
     db_objet cl_projet, cl_represent, cl_repres_velq, cl_caracter_cplt, cl_val_car_cplt;
     db_objet sl_le_role, sl_le_projet, sl_le_projet_repres, sl_est_diagramme, sl_le_represent;
     db_objet sl_le_repres_velq_su, sl_le_caracter_cplt, sl_le_choix;
-    db_objet sl_database_projet, sl_les_projet;
-    db_objet ix_caracter_cplt;
-    uint32_t offset_mot_meta;               /* the word bd_ii_lire_mot_meta reads */
 };
 
 /* Numbers the meta-model for the engine and fills the record's limits.
@@ -90,6 +92,21 @@ meta_lien* meta_lien_de(db_contexte* bd);
 ** the vector class of its collections, `tag_vob` the tag of its versioned
 ** objects.  The record goes to the database handle (db_contexte::proprietaire). */
 void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob);
+/* The atom classes of the value types (in the binding's order of work). */
+void meta_lier_atomes(db_contexte* bd, meta_lien* lien);
+/* The handler tables of the binding's atom classes (a handler module of VQ). */
+db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
+/* The meta type of an atom class of the binding, or null. */
+const meta_type* meta_lier_type_de(const meta_lien* lien, db_objet classe);
+
+/* The steps of the binding, in order (meta_lier_classes.cpp). */
+void meta_lier_longs(db_contexte* bd, meta_lien* lien);
+void meta_lier_concepts(db_contexte* bd, meta_lien* lien);
+void meta_lier_attributs(db_contexte* bd, meta_lien* lien);
+void meta_lier_collections(db_contexte* bd, meta_lien* lien);
+struct bd_base_pm;
+void meta_lier_connus(db_contexte* bd, meta_lien* lien, const bd_base_pm& pm);
+
 /* Frees the binding record of a database being released. */
 void meta_lien_liberer(contexte_module* ctx, meta_lien* lien);
 

@@ -16,6 +16,7 @@
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base_int.h"
 #include "repository/store/meta_lier.h"
+#include "repository/store/store_int.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ void ouvrir(db_commande* cmd)
 
 } // namespace
 
+namespace {
+
+const db_module_pfns_fn modules_vq[] = {meta_lier_pfns, vq_pfns, nullptr};
+
+} // namespace
+
 void db_module_vq(db_commande* cmd)
 {
     switch (cmd->commande) {
@@ -53,6 +60,9 @@ void db_module_vq(db_commande* cmd)
         break;
     case DB_CMD_OUVRIR:
         ouvrir(cmd);
+        break;
+    case DB_CMD_PFNS:
+        db_module_essayer(cmd, modules_vq);
         break;
     default:
         db_module_appel_base(cmd);
@@ -78,5 +88,22 @@ void data_base_modules_liberer(contexte_module* ctx)
 
 void vq_classes_creer(db_contexte* bd)
 {
-    bd_meta_lier_classes(bd, 0, tag4("VQVB"));
+    struct def {
+        uint16_t no;
+        uint32_t tag;
+        const char* nom;
+        uint16_t ancetre;
+    };
+    const def defs[] = {
+        {VQC_LSVEC, tag4("VQLS"), "VQ_LSVEC", DBC_LBSVEC}, {VQC_LVEC, tag4("VQLV"), "VQ_LVEC", DBC_LBVEC},
+        {VQC_VSVEC, tag4("VQVS"), "VQ_VSVEC", DBC_VSVEC},  {VQC_VVEC, tag4("VQVV"), "VQ_VVEC", DBC_VVEC},
+        {VQC_VOB, tag4("VQVB"), "VQ_VOB", DBC_CVOB},
+    };
+    for (const def& d : defs) {
+        db_objet a = bd->classes[d.ancetre];
+        const db_corps_classe* c = db_classe_corps(bd, a);
+        uint16_t leger = (c->status & DB_CS_LEGER) ? 1 : 0;
+        bd->classes[d.no] = db_class_creer(bd, 0, d.tag, d.nom, a, 0, c->is_vector, leger);
+    }
+    bd_meta_lier_classes(bd, bd->classes[VQC_LVEC], tag4("VQVB"));
 }
