@@ -17,6 +17,7 @@
 */
 #include "repository/store/store_int.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -89,14 +90,18 @@ bool fid_de(db_contexte* ctx, db_objet obj, db_objet classe, uint32_t* fid)
         return true;
     }
     db_objet table = classe ? table_fid(ctx, classe, false) : 0;
-    db_vec_vue v;
-    if (!table || !db_vec_voir(ctx, table, &v)) return false;
-    for (uint32_t i = 0; i < v.nb; ++i) {
-        fid_elem e;
-        std::memcpy(&e, v.elems + size_t(i) * 8, 8);
-        if (e.obj == obj) {
-            *fid = e.fid;
-            return true;
+    if (!table) return false;
+    /* Read through the table's handler: beyond one page its elements are not in its own block. */
+    fid_elem lus[256];
+    uint32_t nb = db_vec_get_nb(ctx, table);
+    for (uint32_t i = 0; i < nb; i += 256) {
+        uint32_t n = std::min(nb - i, 256u);
+        db_vec_lire(ctx, table, i, n, lus);
+        for (uint32_t j = 0; j < n; ++j) {
+            if (lus[j].obj == obj) {
+                *fid = lus[j].fid;
+                return true;
+            }
         }
     }
     return false;

@@ -129,7 +129,9 @@ TEST_F(Classes, SlotsChangeUnderLiveInstancesWithoutLosingValues)
             EXPECT_EQ(u32(a1, o), 100 + n) << quand << " " << i;
             EXPECT_EQ(chaine(a2, o), "nom" + std::to_string(n)) << quand << " " << i;
             EXPECT_EQ(u16(a3, o), 7 * n + 1) << quand << " " << i;
-            if (i >= 3) EXPECT_EQ(u32(b1, o), 5000 + i - 3) << quand;
+            if (i >= 3) {
+                EXPECT_EQ(u32(b1, o), 5000 + i - 3) << quand;
+            }
         }
     };
     verifier("before");

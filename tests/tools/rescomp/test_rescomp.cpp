@@ -68,7 +68,7 @@ TEST(Rescomp, RefusesFaultySourcesNamingFileLineAndColumn)
         {{{"a.qrs", "string 1 \"caf\xC3\""}}, "a.qrs:1:14: invalid UTF-8 in a string"},
         {{{"a.qrs", "string 1 \"\xED\xA0\x80\""}}, "a.qrs:1:11: invalid UTF-8 in a string"},
         {{{"a.qrs", "string 1 \"open\nstring 2 \"x\""}}, "a.qrs:1:10: string not closed on its line"},
-        {{{"a.qrs", "\n  dialogue 5 { }"}}, "a.qrs:2:3: unknown kind 'dialogue' (known: binary, list, string)"},
+        {{{"a.qrs", "\n  dialogue 5 { }"}}, "a.qrs:2:3: unknown kind 'dialogue' (known: binary, bitmap, dialog, list, menu, string)"},
         {{{"a.qrs", "list 3 { \"a\" "}}, "a.qrs:1:14: list 3 is not closed with '}'"},
         {{{"a.qrs", "list 3 { 4 \"a\" }"}}, "a.qrs:1:12: expected ':'"},
         {{{"a.qrs", "list 3 { 70000: \"a\" }"}}, "a.qrs:1:10: entry index 70000 too large"},

@@ -1,0 +1,147 @@
+/*
+** repository/api/rev_ligne.cpp  --  the row of a reverse run: one text per field of a record
+**
+** A catalogue delivers tens of thousands of rows of a few short fields, so
+** a row is one block reused from row to row: values are appended after the
+** slots and the block is emptied, not freed.  Long values and values built
+** by appending live in blocks of their own, kept while the record stays the
+** same, since the next row of that record usually needs them again.
+**
+** Interface (rev.h):  rev_ligne_vider, rev_ligne_poser, rev_ligne_valeur,
+**                     rev_ligne_liberer
+** Calls:              mm_*
+*/
+#include "repository/api/rev.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t PAS = 1024;
+constexpr uint32_t TAG = tag4("REV ");
+
+struct slot {
+    hmem separe;
+    uint32_t position;   /* in the row block, or the separate block's capacity */
+    uint32_t longueur;
+};
+
+uint32_t arrondi(size_t n)
+{
+    return uint32_t((n + PAS - 1) / PAS * PAS);
+}
+
+slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+{
+    if (champ < 0 || champ >= l->nb_champs) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
+    slot s;
+    std::memcpy(&s, static_cast<const char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), sizeof s);
+    return s;
+}
+
+void ecrire_slot(contexte_module* ctx, rev_ligne* l, int32_t champ, const slot& s)
+{
+    std::memcpy(static_cast<char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), &s, sizeof s);
+}
+
+void assurer(contexte_module* ctx, rev_ligne* l, size_t taille)
+{
+    if (taille <= l->capacite) return;
+    uint32_t c = arrondi(taille);
+    if (!l->tampon) l->tampon = mm_alloc(ctx, TAG, c, 1);
+    else mm_resize(ctx, l->tampon, c);
+    l->capacite = c;
+}
+
+void liberer_separes(contexte_module* ctx, rev_ligne* l)
+{
+    for (int32_t i = 0; i < l->nb_champs; i++) {
+        slot s = lire_slot(ctx, l, i);
+        if (s.separe) mm_decr_refc(ctx, s.separe);
+    }
+}
+
+/* Makes the slot's separate block hold at least `taille` bytes, keeping its value. */
+void separer(contexte_module* ctx, rev_ligne* l, slot* s, size_t taille)
+{
+    if (s->separe) {
+        if (taille > s->position) {
+            s->position = arrondi(taille);
+            mm_resize(ctx, s->separe, s->position);
+        }
+        return;
+    }
+    uint32_t c = arrondi(taille);
+    hmem h = mm_alloc(ctx, TAG, c, 1);
+    if (s->longueur)
+        std::memcpy(mm_ptr(ctx, h), static_cast<const char*>(mm_ptr(ctx, l->tampon)) + s->position, s->longueur);
+    s->separe = h;
+    s->position = c;
+}
+
+} // namespace
+
+void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t nb_champs)
+{
+    if (nb_champs < 0) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: fields");
+    bool meme = l->tampon && enreg == l->enreg && nb_champs == l->nb_champs;
+    if (!meme) {
+        if (l->tampon) liberer_separes(ctx, l);
+        assurer(ctx, l, size_t(nb_champs) * sizeof(slot) + 1);
+        std::memset(mm_ptr(ctx, l->tampon), 0, size_t(nb_champs) * sizeof(slot));
+    } else {
+        for (int32_t i = 0; i < nb_champs; i++) {
+            slot s = lire_slot(ctx, l, i);
+            s.longueur = 0;
+            if (!s.separe) s.position = 0;
+            ecrire_slot(ctx, l, i, s);
+        }
+    }
+    l->enreg = enreg;
+    l->nb_champs = nb_champs;
+    l->utilise = uint32_t(size_t(nb_champs) * sizeof(slot));
+}
+
+void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const char* texte, size_t n, bool ajouter)
+{
+    slot s = lire_slot(ctx, l, champ);
+    size_t avant = ajouter ? s.longueur : 0;
+    if (n > REV_VALEUR_MAX - avant) n = REV_VALEUR_MAX - avant;
+    size_t total = avant + n;
+    if (ajouter || total >= PAS || s.separe) {
+        separer(ctx, l, &s, total + 1);
+        char* p = static_cast<char*>(mm_ptr(ctx, s.separe));
+        std::memcpy(p + avant, texte, n);
+        p[total] = 0;
+    } else {
+        assurer(ctx, l, size_t(l->utilise) + n + 1);
+        char* p = static_cast<char*>(mm_ptr(ctx, l->tampon)) + l->utilise;
+        std::memcpy(p, texte, n);
+        p[n] = 0;
+        s.position = l->utilise;
+        l->utilise += uint32_t(n + 1);
+    }
+    s.longueur = uint32_t(total);
+    ecrire_slot(ctx, l, champ, s);
+}
+
+const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
+{
+    slot s = lire_slot(ctx, l, champ);
+    if (n) *n = s.longueur;
+    if (!s.longueur) return "";
+    if (s.separe) return static_cast<const char*>(mm_ptr(ctx, s.separe));
+    return static_cast<const char*>(mm_ptr(ctx, l->tampon)) + s.position;
+}
+
+void rev_ligne_liberer(contexte_module* ctx, rev_ligne* l)
+{
+    if (l->tampon) {
+        liberer_separes(ctx, l);
+        mm_decr_refc(ctx, l->tampon);
+    }
+    *l = rev_ligne{};
+}

@@ -1,0 +1,320 @@
+/*
+** repository/api/rev_source_fichier.cpp  --  the reader of extraction files (rev_source_fichier.h)
+**
+** Files are as large as the catalogue they describe (tens of thousands of
+** records), so the reader goes through the stream once, a line at a time,
+** and keeps nothing but the current line and value; the line that starts
+** the next record is held for the next call.  A malformed file stops the
+** run at the first fault, since every record after it would be misread.
+**
+** Interface (rev_source_fichier.h):  rev_fichier_debut, rev_fichier_lire,
+**                                    rev_fichier_fin
+** Calls:                             es_lire_ligne_sd, str_dequote_sd,
+**                                    rev_ligne_*, string list 1810, api_alerte
+*/
+#include "repository/api/rev_source_fichier.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/es.h"
+#include "platform/base/str.h"
+#include "platform/base/str_fmt.h"
+#include "platform/base/sys_str.h"
+#include "repository/api/api_alerte.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr uint32_t LISTE_MESSAGES = 1810;
+constexpr size_t MORCEAU = 64;
+constexpr size_t EXTRAIT = 100;   /* characters of the faulty line in the message */
+
+bool blanc(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool commence_par(std::string_view texte, const char* marque)
+{
+    size_t n = marque ? std::strlen(marque) : 0;
+    return n && texte.substr(0, n) == std::string_view(marque, n);
+}
+
+struct lecture {
+    contexte_module* ctx;
+    rev_bloc* bloc;
+    rev_lecteur* l;
+    rev_ligne* ligne;
+
+    std::string_view texte() const
+    {
+        return {str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
+    }
+    bool jetons() const { return bloc->flags & REV_JETONS; }
+
+    /* The next line as it is; false at the end of the input. */
+    bool brute()
+    {
+        if (l->fin) return false;
+        if (es_lire_ligne_sd(ctx, bloc->entree, l->ligne) != 0) {
+            l->fin = 1;
+            return false;
+        }
+        l->no_ligne++;
+        l->position = 0;
+        return true;
+    }
+
+    /* The next line that is not blank; false at the end of the input. */
+    bool suivante()
+    {
+        while (brute()) {
+            for (char c : texte())
+                if (!blanc(c)) return true;
+        }
+        return false;
+    }
+
+    bool debut_enreg() const
+    {
+        std::string_view t = texte();
+        size_t n = std::strlen(bloc->mot_enreg);
+        return commence_par(t, bloc->mot_enreg) && t.size() > n && blanc(t[n]);
+    }
+
+    size_t sauter_blancs(size_t p) const
+    {
+        std::string_view t = texte();
+        while (p < t.size() && blanc(t[p]))
+            p++;
+        return p;
+    }
+
+    size_t fin_mot(size_t p) const
+    {
+        std::string_view t = texte();
+        while (p < t.size() && !blanc(t[p]))
+            p++;
+        return p;
+    }
+
+    /* Shows the fault with the current line; reading stops.  Always 0. */
+    int erreur()
+    {
+        std::string_view t = texte();
+        const char* debut = t.data();
+        const char* p = debut;
+        for (size_t i = 0; i < EXTRAIT && size_t(p - debut) < t.size(); i++)
+            p = str_next(ctx, p);
+        std::string extrait(debut, size_t(p - debut));
+        char format[256];
+        sys_get_str_ind2(ctx, nullptr, format, sizeof format, LISTE_MESSAGES, 0);
+        int32_t no = l->no_ligne;
+        std::string message = str_fmt_texte(ctx, format, &no, extrait.c_str());
+        str_dyn_shorten(ctx, l->message, 0);
+        str_dyn_cat(ctx, l->message, message.c_str());
+        api_alerte(ctx, "", message.c_str());
+        bloc->flags |= REV_MALFORME;
+        l->fin = 1;
+        l->gardee = 0;
+        return 0;
+    }
+
+    /* Where a value starts after a field name ending at `fin_nom`. */
+    size_t debut_valeur(size_t fin_nom) const
+    {
+        if (jetons() || bloc->colonne <= 0) return sauter_blancs(fin_nom);
+        size_t c = std::max(size_t(bloc->colonne), fin_nom);
+        return std::min(c, texte().size());
+    }
+
+    /* Line mode: the rest of the line, and for a multi-line field the lines
+    ** up to the one that begins with the text end marker. */
+    bool valeur_ligne(const cible_champ_rev& champ, size_t debut, std::string* v)
+    {
+        *v = texte().substr(debut);
+        if ((champ.flags & REV_CHAMP_TEXTE) && bloc->marque_fin_texte && *bloc->marque_fin_texte) {
+            for (;;) {
+                if (!brute()) return false;
+                std::string_view t = texte();
+                if (commence_par(t, bloc->marque_fin_texte)) break;
+                size_t c = size_t(bloc->colonne > 0 ? bloc->colonne : 0);
+                if ((bloc->flags & REV_SUITE_COLONNE) && c) {
+                    size_t n = std::min(c, t.size());
+                    bool blancs = true;
+                    for (size_t i = 0; i < n; i++)
+                        blancs = blancs && blanc(t[i]);
+                    if (blancs) t.remove_prefix(n);
+                }
+                *v += str_fin_ligne();
+                *v += t;
+            }
+        }
+        l->position = uint32_t(texte().size());
+        return true;
+    }
+
+    /* Token mode: up to the text end marker, a quoted string, or a word. */
+    bool valeur_jeton(const cible_champ_rev& champ, size_t debut, std::string* v)
+    {
+        std::string_view t = texte();
+        const char* marque = bloc->marque_fin_texte;
+        if ((champ.flags & REV_CHAMP_JUSQUA_MARQUE) && marque && *marque) {
+            size_t p = debut;
+            v->clear();
+            for (;;) {
+                t = texte();
+                size_t q = t.find(marque, p);
+                if (q != std::string_view::npos) {
+                    *v += t.substr(p, q - p);
+                    l->position = uint32_t(q + std::strlen(marque));
+                    return true;
+                }
+                *v += t.substr(p);
+                if (!brute()) return false;
+                *v += str_fin_ligne();
+                p = 0;
+            }
+        }
+        if (debut < t.size() && (t[debut] == '\'' || t[debut] == '"')) {
+            char guillemet = t[debut];
+            str_dyn_shorten(ctx, l->valeur, 0);
+            const char* base = str_dyn_get_texte(ctx, l->ligne);
+            const char* reste = str_dequote_sd(ctx, l->valeur, base + debut, 0);
+            while (!reste) {
+                if (!brute()) return false;
+                str_dyn_cat(ctx, l->valeur, str_fin_ligne());
+                base = str_dyn_get_texte(ctx, l->ligne);
+                reste = str_dequote_sd(ctx, l->valeur, base, guillemet);
+            }
+            l->position = uint32_t(reste - base);
+            v->assign(str_dyn_get_texte(ctx, l->valeur), str_dyn_get_longueur(ctx, l->valeur));
+            return true;
+        }
+        size_t fin = fin_mot(debut);
+        *v = t.substr(debut, fin - debut);
+        l->position = uint32_t(fin);
+        return true;
+    }
+
+    /* A value in 64-character chunks, one a line, each line opening with the field's name. */
+    bool valeur_morceaux(const cible_champ_rev& champ, size_t fin_nom, std::string* v)
+    {
+        size_t longueur = champ.longueur;
+        size_t nb = longueur ? (longueur - 1) / MORCEAU + 1 : 1;
+        size_t dernier = longueur % MORCEAU ? longueur % MORCEAU : MORCEAU;
+        v->clear();
+        for (size_t k = 0; k < nb; k++) {
+            if (k > 0) {
+                if (!suivante()) return false;
+                fin_nom = fin_mot(0);
+                if (texte().substr(0, fin_nom) != champ.nom) return false;
+            }
+            size_t taille = k + 1 == nb ? dernier : MORCEAU;
+            std::string morceau(texte().substr(debut_valeur(fin_nom)).substr(0, taille));
+            morceau.resize(taille, ' ');
+            *v += morceau;
+        }
+        l->position = uint32_t(texte().size());
+        return true;
+    }
+
+    /* One field from the reading position; false on a fault (already shown). */
+    bool lire_champ(const cible_enreg_rev& enreg)
+    {
+        std::string_view t = texte();
+        size_t fin_nom = fin_mot(l->position);
+        std::string_view nom = t.substr(l->position, fin_nom - l->position);
+        int32_t j = 0;
+        while (j < enreg.nb_champs && nom != enreg.champs[j].nom)
+            j++;
+        if (j == enreg.nb_champs) return erreur();
+        const cible_champ_rev& champ = enreg.champs[j];
+        std::string v;
+        bool lu = champ.flags & REV_CHAMP_MORCEAUX ? valeur_morceaux(champ, fin_nom, &v)
+                  : jetons()                       ? valeur_jeton(champ, debut_valeur(fin_nom), &v)
+                                                   : valeur_ligne(champ, debut_valeur(fin_nom), &v);
+        if (!lu) return erreur();
+        bool fixe = (champ.flags & REV_CHAMP_CONCAT) && !(champ.flags & REV_CHAMP_LIGNES);
+        if (fixe) {
+            if (v.size() < champ.longueur) v.resize(champ.longueur, ' ');
+        } else {
+            while (!v.empty() && blanc(v.back()))
+                v.pop_back();
+        }
+        if (!v.empty()) rev_ligne_poser(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
+        return true;
+    }
+
+    /* Fields up to the next record, the record end marker or the end of the input. */
+    int lire_champs(const cible_enreg_rev& enreg)
+    {
+        for (;;) {
+            l->position = uint32_t(sauter_blancs(l->position));
+            if (l->position >= texte().size()) {
+                if (!suivante()) return 1;
+                if (debut_enreg()) {
+                    l->gardee = 1;
+                    return 1;
+                }
+            }
+            if (commence_par(texte().substr(l->position), bloc->marque_fin_enreg)) {
+                l->position = uint32_t(texte().size());
+                return 1;
+            }
+            if (!lire_champ(enreg)) return 0;
+        }
+    }
+
+    int lire()
+    {
+        if (!l->gardee && !suivante()) return 0;
+        l->gardee = 0;
+        while (!debut_enreg())
+            if (!suivante()) return 0;
+        size_t p = sauter_blancs(std::strlen(bloc->mot_enreg));
+        std::string_view t = texte();
+        size_t fin = jetons() ? fin_mot(p) : t.size();
+        std::string_view nom = t.substr(p, fin - p);
+        if (!jetons())
+            while (!nom.empty() && blanc(nom.back()))
+                nom.remove_suffix(1);
+        int32_t i = 0;
+        while (i < bloc->nb_enregs && nom != bloc->enregs[i].nom)
+            i++;
+        if (i == bloc->nb_enregs) return erreur();
+        l->position = uint32_t(fin);
+        rev_ligne_vider(ctx, ligne, i, bloc->enregs[i].nb_champs);
+        return lire_champs(bloc->enregs[i]);
+    }
+};
+
+} // namespace
+
+void rev_fichier_debut(contexte_module* ctx, rev_lecteur* l)
+{
+    *l = rev_lecteur{};
+    str_dyn_init(ctx, &l->ligne);
+    str_dyn_init(ctx, &l->valeur);
+    str_dyn_init(ctx, &l->message);
+}
+
+int rev_fichier_lire(contexte_module* ctx, rev_bloc* bloc, rev_lecteur* l, rev_ligne* ligne)
+{
+    if (!bloc || !bloc->entree || !bloc->mot_enreg || !*bloc->mot_enreg)
+        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_fichier_lire: block");
+    if (l->fin && !l->gardee) return 0;
+    lecture lec{ctx, bloc, l, ligne};
+    return lec.lire();
+}
+
+void rev_fichier_fin(contexte_module* ctx, rev_lecteur* l)
+{
+    str_dyn_free(ctx, l->ligne);
+    str_dyn_free(ctx, l->valeur);
+    str_dyn_free(ctx, l->message);
+    *l = rev_lecteur{};
+}

@@ -1,0 +1,44 @@
+/*
+** repository/api/rev_source_fichier.h  --  rows of an extraction file
+**
+** An extraction file is text that a script wrote on the database side: a
+** header (read by the host, and skipped here like any line before the first
+** record), then records.  A record starts on a line that begins with the
+** block's record keyword and a blank, followed by the record's name; its
+** fields follow, each on a line of its own that begins with the field's
+** name (line mode), or as name-value pairs anywhere (token mode, block flag
+** REV_JETONS).  Values run to the end of their line, or over several lines
+** up to the text end marker, or in 64-character chunks, as each field's
+** flags say.  The rules are written out in README.md.
+**
+** A malformed file (an unknown record or field, the input ending inside a
+** value, a broken chunk sequence) is reported once: "Error in line N of
+** input file:" with the line, in an alert; REV_MALFORME is set in the
+** block and no further row is delivered.
+**
+** Interface:  rev_lecteur, rev_fichier_debut, rev_fichier_lire, rev_fichier_fin
+*/
+#pragma once
+
+#include "repository/api/rev.h"
+
+/* The reader's state, kept in the run state of the reverse engine. */
+struct rev_lecteur {
+    str_dyn ligne = 0;               /* the line being read */
+    str_dyn valeur = 0;              /* the value being built */
+    str_dyn message = 0;             /* the text of the error shown, when there was one */
+    int32_t no_ligne = 0;            /* lines read so far, blank ones included */
+    uint32_t position = 0;           /* reading position in `ligne` */
+    int32_t gardee = 0;              /* `ligne` starts the next record */
+    int32_t fin = 0;                 /* the input is exhausted, or reading stopped on an error */
+};
+
+void rev_fichier_debut(contexte_module* ctx, rev_lecteur* lecteur);
+/* The next record of the block's input into `ligne`: 1 when a row was read,
+** 0 when there is none (the end of the input, or an error: REV_MALFORME is
+** then set in the block's flags).  A failed read of the stream raises. */
+int rev_fichier_lire(contexte_module* ctx,
+                     rev_bloc* bloc,           /* input, records, markers, column, flags */
+                     rev_lecteur* lecteur,     /* from rev_fichier_debut */
+                     rev_ligne* ligne);        /* receives the row */
+void rev_fichier_fin(contexte_module* ctx, rev_lecteur* lecteur);

@@ -1,0 +1,102 @@
+/*
+** repository/store/db_pbvec_splice.cpp  --  paged vectors: read and splice
+**
+** Tuned for appends and single-element reads (a link collection of tens of
+** thousands of occurrences is filled one element at a time): each is one
+** walk down the last branch.  Longer transfers go run by run, a run being
+** the longest stretch that crosses no page boundary on either side, so that
+** a splice at the front of a million elements is a few thousand memmoves.
+**
+** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice
+** Raises:  RAM 240 when the count would pass PBV_NB_MAX; the heap's memory
+**          error when pages cannot be had (the vector is then as before).
+*/
+#include "repository/store/db_pbvec_int.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+/* Moves cnt elements from src to dst (dst < src), first run first. */
+void deplacer_vers_le_bas(const pbv_geo& g, uint32_t src, uint32_t dst, uint32_t cnt)
+{
+    while (cnt) {
+        uint32_t run = std::min({cnt, pbv_reste_page(g, src), pbv_reste_page(g, dst)});
+        std::memmove(pbv_adresse(g, dst), pbv_adresse(g, src), size_t(run) * g.w);
+        src += run;
+        dst += run;
+        cnt -= run;
+    }
+}
+
+/* Moves cnt elements from src to dst (dst > src), last run first. */
+void deplacer_vers_le_haut(const pbv_geo& g, uint32_t src, uint32_t dst, uint32_t cnt)
+{
+    uint32_t masque = (1u << g.k) - 1;
+    uint32_t fin_src = src + cnt, fin_dst = dst + cnt;
+    while (cnt) {
+        uint32_t run = std::min({cnt, ((fin_src - 1) & masque) + 1, ((fin_dst - 1) & masque) + 1});
+        fin_src -= run;
+        fin_dst -= run;
+        std::memmove(pbv_adresse(g, fin_dst), pbv_adresse(g, fin_src), size_t(run) * g.w);
+        cnt -= run;
+    }
+}
+
+} // namespace
+
+DB_HANDLER(db_pbvec_lire)
+{
+    uint32_t debut = uint32_t((*a)[0]), nb = uint32_t((*a)[1]);
+    char* tampon = reinterpret_cast<char*>((*a)[2]);
+    pbv_geo g = pbv_geo_lire(ctx, obj);
+    if (!nb) return g.w;
+    for (uint32_t i = debut, reste = nb; reste;) {
+        uint32_t run = std::min(reste, pbv_reste_page(g, i));
+        std::memcpy(tampon, pbv_adresse(g, i), size_t(run) * g.w);
+        tampon += size_t(run) * g.w;
+        i += run;
+        reste -= run;
+    }
+    return db_arg(nb) * g.w;
+}
+
+DB_HANDLER(db_pbvec_splice)
+{
+    uint32_t debut = uint32_t((*a)[0]), enlever = uint32_t((*a)[1]);
+    const char* tampon = reinterpret_cast<const char*>((*a)[2]);
+    uint32_t n = uint32_t((*a)[3]);
+    pbv_geo g = pbv_geo_lire(ctx, obj);
+    uint64_t nouveau = uint64_t(g.nb) - enlever + n;
+    if (nouveau > PBV_NB_MAX) {
+        char txt[48];
+        std::snprintf(txt, sizeof txt, "%u - %u + %u elements", g.nb, enlever, n);
+        db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a paged vector holds at most 4294967294 elements", txt);
+    }
+    uint32_t queue = debut + enlever, nb_queue = g.nb - queue;
+    if (enlever > n) {
+        deplacer_vers_le_bas(g, queue, debut + n, nb_queue);
+        pbv_redimensionner(ctx, obj, uint32_t(nouveau));
+    } else if (enlever < n) {
+        pbv_redimensionner(ctx, obj, uint32_t(nouveau));
+        g = pbv_geo_lire(ctx, obj);
+        deplacer_vers_le_haut(g, queue, debut + n, nb_queue);
+    }
+    if (n) {
+        g = pbv_geo_lire(ctx, obj);
+        for (uint32_t i = debut, reste = n; reste;) {
+            uint32_t run = std::min(reste, pbv_reste_page(g, i));
+            char* dst = pbv_adresse(g, i);
+            if (tampon) {
+                std::memcpy(dst, tampon, size_t(run) * g.w);
+                tampon += size_t(run) * g.w;
+            } else {
+                std::memset(dst, 0, size_t(run) * g.w);
+            }
+            i += run;
+            reste -= run;
+        }
+    }
+    return db_arg(n) * g.w;
+}

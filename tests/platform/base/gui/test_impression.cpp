@@ -1,0 +1,145 @@
+/*
+** Printing: pages drawn through a print port in drawing units land on the
+** paper inside the margins, and a job writes a PDF with one page per
+** print_page_debut; a cancelled job raises 1793.
+*/
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/port.h"
+#include "platform/base/gui/print.h"
+#include "platform/base/mm.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+/* Pages of a PDF as pdftoppm sees them. */
+int pages_pdf(const std::string& pdf)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all("ppm");
+    fs::create_directory("ppm");
+    std::string commande = "pdftoppm -r 10 '" + pdf + "' ppm/p > /dev/null 2>&1";
+    if (std::system(commande.c_str()) != 0) return -1;
+    int n = 0;
+    for (auto& e : fs::directory_iterator("ppm")) n += e.path().extension() == ".ppm";
+    return n;
+}
+
+class Impression : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui_init(ctx(), "headless");
+        print_allouer(ctx(), &job.format);
+        std::snprintf(job.titre, sizeof job.titre, "Schema");
+    }
+    void TearDown() override
+    {
+        print_liberer(ctx(), job.format);
+        gui_fin();
+    }
+
+    /* Prints `nb` pages of a sheet one page wide, each with a frame and a text. */
+    void imprimer(int nb)
+    {
+        int32_t l, h;
+        print_surface(ctx(), job.format, &l, &h);
+        port_h p = 0;
+        port_ouvrir(ctx(), &p, PORT_IMPRESSION, reinterpret_cast<intptr_t>(&job));
+        for (int i = 0; i < nb; ++i) {
+            rect page{0, -h * (i + 1), l, -h * i};
+            print_page_debut(p, i + 1, &page);
+            rect r{1000, page.y2 - 2000, 3000, page.y2 - 1000};
+            rect_frame(p, &r);
+            move_abs(p, 1000, page.y2 - 3000);
+            string_dessiner(p, "Page");
+            print_page_fin(p);
+        }
+        port_fermer(p);
+    }
+
+    impression_job job;
+};
+
+TEST_F(Impression, TwoPagesMakeATwoPagePdf)
+{
+    print_set_fichier(ctx(), job.format, "deux.pdf");
+    ASSERT_EQ(print_dlg(ctx(), &job, 2), 1) << "nobody to ask: print everything";
+    imprimer(2);
+    EXPECT_EQ(g_has_printing_in_progress(ctx()), 0);
+    EXPECT_EQ(pages_pdf("deux.pdf"), 2);
+
+    /* Each page shows its own part of the sheet at 1:1, inside the 0.25 inch margins. */
+    const auto& pages = gui_pages_imprimees();
+    ASSERT_EQ(pages.size(), 2u);
+    for (const auto& page : pages) {
+        ASSERT_EQ(page.size(), 2u);
+        EXPECT_EQ(page[0].genre, PRIM_RECT);
+        EXPECT_NEAR(page[0].pts[0].x, 18 + 1000 * 72.0 / 2540, 1e-6);
+        EXPECT_NEAR(page[0].pts[0].y, 18 + 1000 * 72.0 / 2540, 1e-6);
+        EXPECT_NEAR(page[0].pts[1].x, 18 + 3000 * 72.0 / 2540, 1e-6);
+    }
+}
+
+TEST_F(Impression, SurfaceIsThePaperLessTheMargins)
+{
+    int32_t l, h;
+    print_surface(ctx(), job.format, &l, &h);
+    EXPECT_EQ(l, 21590 - 2 * 635);
+    EXPECT_EQ(h, 27940 - 2 * 635);
+    auto* f = static_cast<format_impression*>(mm_ptr(ctx(), job.format));
+    f->paysage = 1;
+    print_surface(ctx(), job.format, &l, &h);
+    EXPECT_EQ(l, 27940 - 2 * 635);
+}
+
+TEST_F(Impression, ScriptedDialogSetsTheRangeOrCancels)
+{
+    gui_repondre_impression(1, 3, 4, 2);
+    ASSERT_EQ(print_dlg(ctx(), &job, 3), 1);
+    EXPECT_EQ(job.premiere, 3);
+    EXPECT_EQ(job.derniere, 4);
+    EXPECT_EQ(job.copies, 2);
+    gui_repondre_impression(0);
+    EXPECT_EQ(print_dlg(ctx(), &job, 3), 0);
+}
+
+int annule(impression_job*) { return 1; }
+
+TEST_F(Impression, CancelledJobRaises1793AndTheNextJobStillPrints)
+{
+    print_set_fichier(ctx(), job.format, "annule.pdf");
+    job.sonder = annule;
+    port_h p = 0;
+    port_ouvrir(ctx(), &p, PORT_IMPRESSION, reinterpret_cast<intptr_t>(&job));
+    int32_t code = 0;
+    try {
+        print_page_debut(p, 1);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, ERR_IMPRESSION_ANNULEE);
+    /* The port was left open: the next job abandons it instead of refusing to start. */
+    job.sonder = nullptr;
+    print_set_fichier(ctx(), job.format, "apres.pdf");
+    imprimer(1);
+    EXPECT_EQ(pages_pdf("apres.pdf"), 1);
+    EXPECT_FALSE(std::filesystem::exists("annule.pdf"));
+}
+
+TEST_F(Impression, UnwritableFileIsReportedNotIgnored)
+{
+    print_set_fichier(ctx(), job.format, "/nonexistent-folder/x.pdf");
+    EXPECT_THROW(imprimer(1), erreur_qor);
+    EXPECT_EQ(g_has_printing_in_progress(ctx()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+/*
+** The Qt backend under QT_QPA_PLATFORM=offscreen: the demo's window grabbed
+** to a PNG shows the drawn box where the drawing put it, at 1:1 and 1:2;
+** printing writes a PDF of as many pages; dialogs, menus and errors behave
+** as on the display-less backend.
+*/
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/liste.h"
+#include "platform/base/gui/port.h"
+#include "png_lu.h"
+#include "tools/guidemo/demo.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+bool bleu(const png_lu& im, int x, int y)
+{
+    const uint8_t* p = im.px(x, y);
+    return p[0] < 80 && p[2] > 180;
+}
+
+int pages_pdf(const std::string& pdf)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all("ppm");
+    fs::create_directory("ppm");
+    if (std::system(("pdftoppm -r 10 '" + pdf + "' ppm/p > /dev/null 2>&1").c_str()) != 0) return -1;
+    int n = 0;
+    for (auto& e : fs::directory_iterator("ppm")) n += e.path().extension() == ".ppm";
+    return n;
+}
+
+class Qt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui_init(ctx(), "qt");
+        demo_ouvrir(ctx(), d);
+    }
+    void TearDown() override { gui_fin(); }
+    demo d;
+};
+
+TEST_F(Qt, GrabbedDemoWindowShowsTheBoxWhereTheDrawingPutIt)
+{
+    ASSERT_STREQ(gui_backend(), "qt");
+    struct cas {
+        int n;
+        int x1, x2;   /* the box's pixels: x1 <= x < x2, and the same down */
+    } cas_[] = {{1, 96, 192}, {2, 48, 96}};
+    for (const cas& c : cas_) {
+        demo_zoom(d, c.n);
+        std::string png = "demo" + std::to_string(c.n) + ".png";
+        ASSERT_EQ(gui_capturer(d.vue, png.c_str()), 1);
+        png_lu im;
+        ASSERT_TRUE(png_lire(png, im));
+        EXPECT_EQ(im.l, 640);
+        EXPECT_EQ(im.h, 480);
+        int m = (c.x1 + c.x2) / 2;
+        EXPECT_TRUE(im.noir(c.x1, m)) << "left edge of the frame at 1:" << c.n;
+        EXPECT_TRUE(im.noir(c.x2 - 1, m)) << "right edge";
+        EXPECT_TRUE(im.noir(m, c.x1)) << "top edge";
+        EXPECT_TRUE(im.noir(m, c.x2 - 1)) << "bottom edge";
+        EXPECT_TRUE(bleu(im, m, m)) << "filled inside";
+        EXPECT_TRUE(im.blanc(c.x1 - 1, m)) << "nothing left of it";
+        EXPECT_TRUE(im.blanc(c.x2, m)) << "nothing right of it";
+    }
+}
+
+TEST_F(Qt, PrintingTwoPagesWritesATwoPagePdf)
+{
+    gui_repondre_impression(1);
+    demo_imprimer(d, "qt_deux.pdf", 2);
+    EXPECT_EQ(pages_pdf("qt_deux.pdf"), 2);
+}
+
+TEST_F(Qt, TemplateDialogAnsweredThroughItsWidgets)
+{
+    demo_table t;
+    gui_repondre_dialogue([](fenetre f) {
+        simul_saisir(f, 4, "Invoice");
+        simul_cocher(f, 5, 1);
+        simul_liste_choisir(f, 6, 2);
+        simul_presser(f, 1);
+    });
+    EXPECT_EQ(demo_dialogue(d, t), 0);
+    EXPECT_EQ(t.nom, "Invoice");
+    EXPECT_EQ(t.logique, 1);
+    EXPECT_EQ(t.modele, 2);
+
+    gui_repondre_dialogue([](fenetre f) {
+        simul_saisir(f, 4, "Lost");
+        simul_presser(f, 2);
+    });
+    EXPECT_EQ(demo_dialogue(d, t), ERR_ANNULE);
+    EXPECT_EQ(t.nom, "Invoice");
+}
+
+TEST_F(Qt, MenuCommandRunsAndTheLoopEndsAtExit)
+{
+    EXPECT_EQ(simul_menu(d.bureau, 2563), 1);
+    EXPECT_EQ(d.reduction, 2);
+    fen_evt e;
+    e.w[0] = EV_COMMANDE;
+    e.w[1] = 533;
+    fm_poster(d.bureau, e);
+    EXPECT_EQ(fen_boucle(ctx()), 0);
+}
+
+int echoue(fenetre, fen_evt* e)
+{
+    if (e->w[0] == EV_COMMANDE && e->w[1] == 1) raise_erreur_avec_msg(ctx(), 6401);
+    return 0;
+}
+
+TEST_F(Qt, ErrorRaisedInsideTheQtLoopReachesTheCallerOfTheLoop)
+{
+    fenetre f = 0;
+    fen_creer(ctx(), &f, d.bureau, echoue, 0, nullptr);
+    fen_evt e;
+    e.w[0] = EV_COMMANDE;
+    e.w[1] = 1;
+    fm_poster(f, e);
+    int32_t code = 0;
+    try {
+        fen_boucle(ctx());
+    } catch (const erreur_qor& x) {
+        code = x.code;
+    }
+    EXPECT_EQ(code, 6401);
+    EXPECT_TRUE(fen_existe(f));
+    e.w[1] = 533;
+    fm_poster(d.bureau, e);
+    EXPECT_EQ(fen_boucle(ctx()), 0) << "the loop goes on after an error";
+}
+
+int ok_page(void*) { return 1; }
+
+TEST_F(Qt, SheetPagesFieldsAndTooltipsLiveInsideTheirWindows)
+{
+    dlg_modele p;
+    p.id = 301;
+    p.titre = "Display";
+    p.cx = 150;
+    p.cy = 60;
+    dlg_controle_modele e;
+    e.id = 4;
+    e.genre = CTL_EDIT;
+    e.cx = 80;
+    e.cy = 12;
+    p.controles.push_back(e);
+    dlg_modele_enregistrer(nullptr, p);
+    p.id = 302;
+    p.titre = "Sheet";
+    dlg_modele_enregistrer(nullptr, p);
+    onglet_page pages[2];
+    pages[0].dlg_id = 301;
+    pages[1].dlg_id = 302;
+    pages[1].ok = ok_page;
+    onglet_descripteur o;
+    o.ctx = ctx();
+    o.nb_pages = 2;
+    o.pages = pages;
+    std::string vu;
+    gui_repondre_dialogue([&](fenetre w) {
+        simul_choisir(w, ONGLET_ITEM_TABS, 1);
+        simul_saisir(onglet_page_fenetre(&o, 1), 4, "A4");
+        vu = dlg_libelle(onglet_page_fenetre(&o, 1), 4);
+        simul_presser(w, 1);
+    });
+    EXPECT_EQ(onglet_do(&o, d.bureau), 1);
+    EXPECT_EQ(vu, "A4");
+
+    fonte police;
+    fonte_set(&police, "Sans", 10, 0);
+    rect zone{2540, -3000, 7000, -2540};
+    fen_set_texte(d.vue, "CUSTOMER", &police, &zone, nullptr, 17);
+    simul_texte_saisir(d.vue, "CLIENT");
+    char t[16];
+    fen_get_texte(d.vue, t, sizeof t);
+    EXPECT_STREQ(t, "CLIENT");
+    fen_exit_texte(d.vue);
+    fenetre bulle = fen_set_tooltip(d.vue, "CUSTOMER", nullptr, &zone);
+    EXPECT_TRUE(fen_existe(bulle));
+    fen_detruire(bulle);
+    EXPECT_EQ(gui_capturer(d.vue, "apres.png"), 1);
+}
+
+}  // namespace

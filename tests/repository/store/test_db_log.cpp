@@ -1,0 +1,174 @@
+#include "modele_test.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Log : ModeleTest {
+    void SetUp() override
+    {
+        ModeleTest::SetUp();
+        objet = nouvelle_classe("objet");
+        n = slot(objet, "n", DBC_UDINT);
+        nom = slot(objet, "nom", DBC_HSTRING);
+        vu = db_slot_base_creer(bd, objet, "vu", DB_FIN, DB_SS_LOG_INUTILE, type(DBC_UDINT));
+        dossier = nouvelle_classe("dossier");
+        rel = relier("dossier-objet", dossier, "les_objets", objet, "le_dossier", 0);
+        d = db_new(bd, dossier);
+        x = creer(1, "x");
+        y = creer(2, "y");
+        db_trans_max_log(bd, 5);
+    }
+    db_objet creer(uint32_t v, const char* t, db_contexte* c = nullptr)
+    {
+        db_objet o = db_new(c ? c : bd, objet);
+        put32(n, o, v, c);
+        put_chaine(nom, o, t, c);
+        put_ref(rel.slot_enfant, o, d, c);
+        return o;
+    }
+    /* One top-level transaction running f, committed. */
+    template <class F>
+    void action(F f, uint32_t flags = 0)
+    {
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP | flags);
+        f(t);
+        db_trans_valider(t);
+    }
+    void annuler() { action([](db_contexte* t) { db_trans_revert(t, 1); }, DB_TF_UNDO); }
+    void refaire() { action([](db_contexte* t) { db_trans_revert(t, 0); }, DB_TF_REDO); }
+    std::pair<uint32_t, uint32_t> logs()
+    {
+        uint32_t a = 0, b = 0;
+        db_trans_compter_revert(bd, &a, &b);
+        return {a, b};
+    }
+
+    db_objet objet = 0, n = 0, nom = 0, vu = 0, dossier = 0, d = 0, x = 0, y = 0;
+    relation rel{};
+};
+
+TEST_F(Log, UndoAndRedoRestoreValuesUnderTheSameHandles)
+{
+    action([&](db_contexte* t) {
+        put32(n, x, 10, t);
+        put_chaine(nom, x, "x2", t);
+        put_ref(rel.slot_enfant, y, 0, t);
+    });
+    EXPECT_EQ(logs(), std::make_pair(1u, 0u));
+    annuler();
+    EXPECT_EQ(logs(), std::make_pair(0u, 1u));
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(chaine(nom, x), "x");
+    EXPECT_EQ(ref(rel.slot_enfant, y), d);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x, y}));
+    refaire();
+    EXPECT_EQ(logs(), std::make_pair(1u, 0u));
+    EXPECT_EQ(u32(n, x), 10u);
+    EXPECT_EQ(chaine(nom, x), "x2");
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x}));
+    /* And again: undo and redo alternate without limit. */
+    annuler();
+    refaire();
+    annuler();
+    EXPECT_EQ(chaine(nom, x), "x");
+}
+
+TEST_F(Log, CreatedObjectsGoAndComeBackAndDeletedOnesReturn)
+{
+    db_objet z = 0;
+    action([&](db_contexte* t) { z = creer(3, "z", t); });
+    annuler();
+    EXPECT_FALSE(vivant(z));
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x, y}));
+    refaire();
+    EXPECT_TRUE(vivant(z)) << "back under its handle";
+    EXPECT_EQ(u32(n, z), 3u);
+    EXPECT_EQ(chaine(nom, z), "z");
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x, y, z}));
+
+    action([&](db_contexte* t) { db_obj_release(t, y); });
+    EXPECT_FALSE(vivant(y));
+    EXPECT_EQ(texte(y), "Deleted");
+    annuler();
+    EXPECT_TRUE(vivant(y));
+    EXPECT_EQ(u32(n, y), 2u);
+    EXPECT_EQ(chaine(nom, y), "y");
+    EXPECT_EQ(ref(rel.slot_enfant, y), d);
+    EXPECT_EQ(membres(rel.slot_parent, d).size(), 3u);
+    refaire();
+    EXPECT_FALSE(vivant(y));
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{x, z}));
+
+    /* Deleting the folder takes its objects' references; undo gives them back. */
+    action([&](db_contexte* t) { db_obj_release(t, d); });
+    EXPECT_EQ(ref(rel.slot_enfant, x), 0u);
+    annuler();
+    EXPECT_TRUE(vivant(d));
+    EXPECT_EQ(ref(rel.slot_enfant, x), d);
+    auto m = membres(rel.slot_parent, d);
+    std::sort(m.begin(), m.end());
+    EXPECT_EQ(m, (std::vector<db_objet>{std::min(x, z), std::max(x, z)})) << "the derived side is rebuilt, in any order";
+}
+
+TEST_F(Log, TheHistoryIsCutAsDesigned)
+{
+    for (uint32_t i = 0; i < 3; ++i) action([&](db_contexte* t) { put32(n, x, 100 + i, t); });
+    annuler();
+    annuler();
+    EXPECT_EQ(logs(), std::make_pair(1u, 2u));
+    /* A new ordinary change ends the redo history. */
+    action([&](db_contexte* t) { put32(n, y, 7, t); });
+    EXPECT_EQ(logs(), std::make_pair(2u, 0u));
+    /* At most five: the sixth drops the oldest. */
+    for (uint32_t i = 0; i < 4; ++i) action([&](db_contexte* t) { put32(n, y, 20 + i, t); });
+    EXPECT_EQ(logs(), std::make_pair(5u, 0u));
+    db_objet ancien = db_trans_dernier_log(bd);
+    (void)ancien;
+    /* A change of slots that do not make a log worth keeping leaves none. */
+    action([&](db_contexte* t) { put32(vu, x, 1, t); });
+    EXPECT_EQ(logs(), std::make_pair(5u, 0u));
+    /* A transaction keeping no log, or a schema change, drops them all. */
+    action([&](db_contexte* t) { put32(n, x, 1, t); }, DB_TF_SANS_LOG);
+    EXPECT_EQ(logs(), std::make_pair(0u, 0u));
+    action([&](db_contexte* t) { put32(n, x, 2, t); });
+    action([&](db_contexte* t) { db_class_creer(t, 0, tag4("NEUF"), "neuve", classe(DBC_LOB), 0, 0, 1); });
+    EXPECT_EQ(logs(), std::make_pair(0u, 0u));
+    db_trans_max_log(bd, 0);
+    action([&](db_contexte* t) { put32(n, x, 3, t); });
+    EXPECT_EQ(logs(), std::make_pair(0u, 0u)) << "no history kept";
+}
+
+TEST_F(Log, ALargeLogReadsBackUnchanged)
+{
+    std::vector<db_objet> os;
+    for (uint32_t i = 0; i < 150; ++i) os.push_back(creer(i, "o"));
+    action([&](db_contexte* t) {
+        for (uint32_t i = 0; i < os.size(); ++i) put32(n, os[i], 1000 + i, t);
+    });
+    db_objet log = db_trans_dernier_log(bd);
+    EXPECT_GT(db_vec_get_nb(bd, db_brut<db_corps_trans_log>(bd, log)->hvec_val), 1024u);
+    annuler();
+    for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), i);
+}
+
+TEST_F(Log, LogTraces)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x10;
+    std::string s = trace([&] {
+        action([&](db_contexte* t) {
+            db_objet nomt = db_hstring_creer(bd, "renommer");
+            db_tr(t, t->trans_courante)->hname = nomt;
+            put_chaine(nom, x, "x2", t);
+        });
+        annuler();
+    });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    EXPECT_NE(s.find("] 1 records ("), std::string::npos) << s;
+    EXPECT_NE(s.find(" renommer\nLog Revert ["), std::string::npos) << s;
+    EXPECT_NE(s.find("Log Free   ["), std::string::npos) << s;
+    EXPECT_EQ(db_hstring_texte(bd, db_brut<db_corps_trans_log>(bd, db_trans_dernier_log(bd))->hname), std::string("renommer"))
+        << "the undo's log takes the name";
+}
+
+} // namespace
