@@ -198,7 +198,12 @@ TEST_F(Classes, WritesThatChangeNothingAndNullValues)
     db_objet s = slot(c, "s", DBC_HSTRING);
     db_objet o = db_new(bd, c);
 
-    EXPECT_EQ(put32(n, o, 5), 1);
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x80;
+    std::string t = trace([&] { EXPECT_EQ(put32(n, o, 5), 1); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[100];
+    std::snprintf(attendu, sizeof attendu, "db_slot_put (   0, %08x, chose.n, 00000005)\n", o);
+    EXPECT_EQ(t, attendu);
     EXPECT_EQ(put32(n, o, 5), 0) << "the same value twice";
     uint32_t tampon = 0xAAAA;
     db_slot_put(bd, n, o, nullptr);

@@ -258,6 +258,46 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     db_trans_valider(t);
 }
 
+TEST_F(Trans, ACommitWaitsForItsOpenChild)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 5, t);
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, y, 6, c);
+    db_objet tt = trans(t);
+    EXPECT_EQ(db_trans_fin(t, nullptr, nullptr), 0u);
+    EXPECT_EQ(db_trans_valider(t), bd);
+    EXPECT_TRUE(db_est_objet(bd, tt)) << "not folded while its child is open";
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(db_trans_valider(c), bd) << "the parent folded too: its own parent's context answers";
+    EXPECT_FALSE(db_est_objet(bd, tt));
+    EXPECT_EQ(u32(n, x), 5u);
+    EXPECT_EQ(u32(n, y), 6u);
+}
+
+TEST_F(Trans, ConflictTraces)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x02;
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    put32(n, x, 9, s1);
+    put32(n, y, 9, s1);
+    u32(n, x, s2);
+    put32(n, y, 8, s2);
+    std::string s = trace([&] { db_trans_fin(s1, nullptr, nullptr); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[400];
+    std::snprintf(attendu, sizeof attendu,
+                  "---------- Transaction conflicts ----------\n (%u) <TRANS>\n  WMM <objet>\n  RM  <objet>\n"
+                  " Conflicts with %u\n",
+                  db_tr(bd, trans(s1))->no, db_tr(bd, trans(s2))->no);
+    EXPECT_EQ(s, attendu);
+    db_trans_annuler(s2);
+    db_trans_valider(s1);
+    db_trans_valider(t);
+}
+
 TEST_F(Trans, TracesOfBeginStopCommitAndMerge)
 {
     db_brut<db_corps_database>(bd, bd->racine)->trace = 0x01;
