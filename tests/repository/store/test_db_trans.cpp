@@ -255,7 +255,31 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_EQ(db_brut<db_corps_dob>(bd, z)->status, DB_DOB_DETRUIT);
     db_trans_valider(c);
     EXPECT_FALSE(db_est_objet(bd, z)) << "freed with its transaction";
+
+    /* Created by the parent, deleted by a child: the parent keeps nothing of it. */
+    db_objet p = db_new(t, objet);
+    db_contexte* g = db_trans_debut(t, 0);
+    db_obj_release(g, p);
+    db_trans_valider(g);
+    EXPECT_EQ(db_tr(bd, trans(t))->hnext_zombie_in_trans, p);
     db_trans_valider(t);
+    EXPECT_FALSE(db_est_objet(bd, p));
+}
+
+TEST_F(Trans, CommitDumpsTheTransactionsContents)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x04;
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 42, t);
+    uint32_t no = db_tr(bd, trans(t))->no;
+    std::string s = trace([&] { db_trans_valider(t); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[300];
+    std::snprintf(attendu, sizeof attendu,
+                  "---------- Transaction contents ----------\n (%u) <TRANS>\n (%u) Dob  M objet <objet>\n"
+                  "        n               42\n",
+                  no, no);
+    EXPECT_EQ(s.substr(0, std::strlen(attendu)), attendu) << s;
 }
 
 TEST_F(Trans, ACommitWaitsForItsOpenChild)
