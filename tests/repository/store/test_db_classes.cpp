@@ -98,6 +98,18 @@ TEST_F(Classes, StoredSlotsArePlacedWithTheirGapsAndBitmaps)
     EXPECT_EQ(u32(s9, o), 0xFFFFFFFFu) << "the new slot is null";
 }
 
+TEST_F(Classes, ALightClassHoldsAtMost1016Slots)
+{
+    /* Beyond, a bitmap's size no longer fits the handler table's flags. */
+    db_objet c = nouvelle_classe("large");
+    while (db_classe_corps(bd, c)->nb_slots < 1016) slot(c, "s", DBC_USINT);
+    db_objet o = db_new(bd, c);
+    EXPECT_EQ(code_leve([&] { slot(c, "trop", DBC_USINT); }), 32768 + DB_ERR_INDEX);
+    EXPECT_EQ(db_classe_corps(bd, c)->nb_slots, 1016) << "nothing changed";
+    EXPECT_EQ(db_pf_octets_plan(db_classe_pfns(bd, c)), 127u);
+    EXPECT_EQ(mo_taille(bd->tas, db_obj_record(bd, o)), db_classe_corps(bd, c)->length);
+}
+
 /* A slot added to (and removed from) a class whose descendants and
 ** instances exist: every value stays where it can be read. */
 TEST_F(Classes, SlotsChangeUnderLiveInstancesWithoutLosingValues)
