@@ -172,3 +172,84 @@ TEST_F(Log, LogTraces)
 }
 
 } // namespace
+
+namespace {
+
+/* Random changes in nested transactions, then every step undone and redone:
+** each undo gives back exactly the state before its transaction. */
+struct Hasard : Log {
+    using etat = std::vector<std::string>;
+    etat photo()
+    {
+        etat r;
+        db_objet coll = db_classe_collection(bd, objet);
+        std::vector<db_objet> vus;
+        if (coll && coll != DB_FIN) {
+            vus.resize(db_vec_get_nb(bd, coll));
+            if (!vus.empty()) db_vec_lire(bd, coll, 0, uint32_t(vus.size()), vus.data());
+        }
+        for (db_objet o : vus)
+            r.push_back(std::to_string(o) + ":" + std::to_string(u32(n, o)) + ":" + chaine(nom, o) + ":" +
+                        std::to_string(ref(rel.slot_enfant, o)));
+        for (db_objet f : dossiers) {
+            auto m = membres(rel.slot_parent, f);
+            std::sort(m.begin(), m.end());
+            std::string t = "dossier " + std::to_string(f);
+            for (db_objet o : m) t += " " + std::to_string(o);
+            r.push_back(t);
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    void operation(db_contexte* c, uint32_t choix)
+    {
+        std::vector<db_objet> vivants;
+        for (db_objet o : tous)
+            if (vivant(o, c)) vivants.push_back(o);
+        db_objet o = vivants.empty() ? 0 : vivants[choix / 8 % vivants.size()];
+        db_objet f = dossiers[choix / 64 % dossiers.size()];
+        switch (o ? choix % 8 : 0) {
+        case 0:
+        case 1: tous.push_back(creer(choix % 1000, "nouveau", c)); break;
+        case 2: put32(n, o, choix % 977, c); break;
+        case 3: put_chaine(nom, o, ("nom" + std::to_string(choix % 13)).c_str(), c); break;
+        case 4: put_ref(rel.slot_enfant, o, f, c); break;
+        case 5: put_ref(rel.slot_enfant, o, 0, c); break;
+        default: db_obj_release(c, o); break;
+        }
+    }
+    std::vector<db_objet> tous, dossiers;
+};
+
+TEST_F(Hasard, EveryStepUndoneAndRedoneExactly)
+{
+    db_trans_max_log(bd, 0xFFFFFFFF);
+    dossiers = {d, db_new(bd, dossier), db_new(bd, dossier)};
+    tous = {x, y};
+    uint32_t graine = 12345;
+    auto hasard = [&] { return graine = graine * 1103515245u + 12345u, graine >> 8; };
+    std::vector<etat> etats{photo()};
+    for (int pas = 0; pas < 25; ++pas) {
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        for (int k = 0; k < 6; ++k) operation(t, hasard());
+        /* A child that commits, one that is cancelled. */
+        db_contexte* c = db_trans_debut(t, 0);
+        for (int k = 0; k < 4; ++k) operation(c, hasard());
+        db_trans_valider(c);
+        c = db_trans_debut(t, 0);
+        for (int k = 0; k < 4; ++k) operation(c, hasard());
+        db_trans_annuler(c);
+        db_trans_valider(t);
+        etats.push_back(photo());
+    }
+    for (size_t i = etats.size() - 1; i-- > 0;) {
+        annuler();
+        ASSERT_EQ(photo(), etats[i]) << "undo to step " << i;
+    }
+    for (size_t i = 1; i < etats.size(); ++i) {
+        refaire();
+        ASSERT_EQ(photo(), etats[i]) << "redo to step " << i;
+    }
+}
+
+} // namespace
