@@ -250,6 +250,9 @@ TEST_F(Hasard, EveryStepUndoneAndRedoneExactly)
         refaire();
         ASSERT_EQ(photo(), etats[i]) << "redo to step " << i;
     }
+    /* Once the history is let go, nothing is left that nothing reaches. */
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
 }
 
 } // namespace

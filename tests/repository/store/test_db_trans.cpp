@@ -149,6 +149,9 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         EXPECT_FALSE(db_est_objet(bd, t1));
         EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
         db_trans_valider(t);
+        db_trans_liberer_logs(bd);
+        EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n")
+            << "nothing left behind";
     }
 }
 
@@ -264,6 +267,32 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_EQ(db_tr(bd, trans(t))->hnext_zombie_in_trans, p);
     db_trans_valider(t);
     EXPECT_FALSE(db_est_objet(bd, p));
+}
+
+TEST_F(Trans, AWalkKeepsItsVersionWhileTheCollectionChanges)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put_ref(rel.slot_enfant, x, d, t);
+    db_objet cellule = 0;
+    db_objet e = db_slot_venum_debut(t, rel.slot_parent, d, &cellule);
+    std::vector<db_objet> vus;
+    while (db_enum_suivant(t, e)) {
+        vus.push_back(cellule);
+        if (vus.size() == 1) put_ref(rel.slot_enfant, y, d, t);   /* a pinned version: a new one is made */
+    }
+    EXPECT_EQ(vus, (std::vector<db_objet>{w, x})) << "the walk sees the version it started on";
+    db_objet coll = ref(rel.slot_parent, d, t);
+    db_enum_fin(t, e);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x, y}));
+    uint32_t versions = 0;
+    db_objet v = coll;
+    do {
+        versions += db_brut<db_corps_dob>(bd, v)->htrans == trans(t);
+        v = db_brut<db_corps_dob>(bd, v)->hnext_in_vob;
+    } while (v != coll);
+    EXPECT_EQ(versions, 1u) << "merged back into one version once the walk ended";
+    db_trans_valider(t);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{w, x, y}));
 }
 
 TEST_F(Trans, CommitDumpsTheTransactionsContents)
