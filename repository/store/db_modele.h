@@ -17,7 +17,7 @@
 **             db_slot_base_creer, db_slot_vadd, db_slot_vdel,
 **             db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **             db_slot_vec_get_ou_creer, db_slot_effacer_val,
-**             db_slot_detruire, db_fvob_creer, db_obj_nomme_creer,
+**             db_slot_detruire, db_fvob_creer, db_trace_cle, db_obj_nomme_creer,
 **             db_link_creer, db_slot_link_creer, db_lien_marquer,
 **             db_lien_trouver, db_obj_select_vec, db_lien_statut_teste,
 **             db_index_creer, db_find_in_index_cmp, db_cellule_noyau
@@ -107,7 +107,11 @@ enum : uint32_t {
 db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet classe, db_objet slot, uint32_t flags);
 db_objet db_slot_effacer_val(db_contexte* ctx, db_objet slot, db_objet obj);
 void db_slot_detruire(db_contexte* ctx, db_objet slot);
+/* A link collection that storage has not read yet: a not-loaded versioned
+** vector recording its target class, reference object and slot. */
 db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference);
+/* Writes "(class.slot, K=key)" for such a vector (999999 for an object of no storage key). */
+void db_trace_cle(db_contexte* ctx, db_objet fvob);
 
 /* The cell in ctx->slots of a built-in slot by class number and name (the
 ** same in every database); callers keep it in a static. */

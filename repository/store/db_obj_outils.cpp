@@ -68,6 +68,7 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
 {
+    db_slot_tracer(ctx, "put", slot, obj, valeur);
     return uint16_t(slot_appeler(ctx, slot, 20, obj, valeur));
 }
 

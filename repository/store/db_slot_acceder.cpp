@@ -86,10 +86,11 @@ uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, in
     return fn ? fn(ctx, obj, slot, valeur, lire, p) : p;
 }
 
-void tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+} // namespace
+
+void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
 {
-    auto* r = db_brut<db_corps_database>(ctx, ctx->racine);
-    if (!(r->trace & 0x80)) return;
+    if (!ctx->racine || !(db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x80)) return;
     auto* s = db_rec<db_corps_slot>(ctx, slot);
     db_objet hclass = s->hclass, hname = s->hname;
     unsigned long no = db_tr(ctx, ctx->trans_courante)->no;
@@ -98,6 +99,8 @@ void tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const
     if (!valeur) err_print(ctx->ctx, "NULL)\n");
     else err_print(ctx->ctx, "%08lx)\n", (unsigned long)db_lire32(valeur, 0));
 }
+
+namespace {
 
 /* Runs a collection operation with status K on the current transaction. */
 uint16_t operation_k(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* element)
@@ -137,13 +140,13 @@ db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a
 
 uint16_t db_slot_vadd(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
 {
-    tracer(ctx, "vadd", slot, obj, element);
+    db_slot_tracer(ctx, "vadd", slot, obj, element);
     return operation_k(ctx, slot, 21, obj, element);
 }
 
 uint16_t db_slot_vdel(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
 {
-    tracer(ctx, "vdel", slot, obj, element);
+    db_slot_tracer(ctx, "vdel", slot, obj, element);
     return operation_k(ctx, slot, 22, obj, element);
 }
 
@@ -442,4 +445,43 @@ void db_schema_verifier(db_contexte* ctx)
 {
     if (ctx->trans_courante != ctx->trans_racine || db_tr(ctx, ctx->trans_racine)->nb_open)
         db_erreur_msg(ctx, db_module_ram, DB_ERR_SCHEMA_TRANS, "a class layout changes only at the root level", nullptr);
+}
+
+/* ---- vectors not yet read from storage ---- */
+
+db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference)
+{
+    db_objet bout = db_rec<db_corps_slot_link_1>(ctx, slot)->hlink;
+    if (!classe_cible) {
+        db_objet dest = bout ? db_rec<db_corps_link>(ctx, bout)->hlink_dest : 0;
+        classe_cible = dest ? db_rec<db_corps_link>(ctx, dest)->hclass : db_rec<db_corps_slot>(ctx, slot)->hclass;
+    }
+    db_objet vc = db_classe_corps(ctx, classe_cible)->hc_vec;
+    bool indexe = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] &&
+                  db_rec<db_corps_slot_link_n>(ctx, slot)->hindex;
+    if (indexe && db_classe_corps(ctx, vc)->hc_vec) vc = db_classe_corps(ctx, vc)->hc_vec;
+    db_objet vob = db_classe_corps(ctx, vc)->hc_vob;
+    if (!vob) db_erreur_ram(ctx, DB_ERR_CLASSE, "a vector class without versioned counterpart", db_classe_nom(ctx, vc));
+    db_objet o = db_new(ctx, vob, 0, 0);
+    auto* d = db_dob(ctx, o);
+    d->hlob = classe_cible;
+    d->nb_lock |= DB_LOCK_NON_CHARGE;
+    if (db_obj_pfns(ctx, o)->longueur >= sizeof(db_corps_vvec)) {
+        auto* v = db_brut<db_corps_vvec>(ctx, o);
+        v->hparent = reference;
+        v->hslot = slot;
+    }
+    db_version_chainer(ctx, o, ctx->trans_courante);
+    return o;
+}
+
+void db_trace_cle(db_contexte* ctx, db_objet fvob)
+{
+    auto* v = db_brut<db_corps_vvec>(ctx, fvob);
+    db_objet slot = v->hslot, ref = v->hparent;
+    auto* s = db_rec<db_corps_slot>(ctx, slot);
+    unsigned long cle = 999999;
+    if (ref && db_est_objet(ctx, ref) && db_class_is_a(ctx, db_obj_pfns(ctx, ref)->classe, ctx->classes[DBC_FVOB]))
+        cle = db_brut<db_corps_fvob>(ctx, ref)->fid;
+    err_print(ctx->ctx, "(%s.%s, K=%ld)", db_classe_nom(ctx, s->hclass), db_hstring_texte(ctx, s->hname), long(cle));
 }

@@ -35,6 +35,25 @@ void poser(db_contexte* ctx, db_objet slot, uint32_t cellule, T valeur)
 
 bool stocke(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot>(ctx, slot)->status & DB_SS_STOCKE; }
 
+/* Before anything changes: one more slot of `octets` fits in the class and
+** every descendant (a bitmap's size has 7 bits in a table's flags, a
+** record's length 16). */
+struct capacite {
+    uint32_t octets;
+};
+
+void capacite_verifier(db_contexte* ctx, db_objet classe, uint32_t, void* arg)
+{
+    db_pfns* t = db_classe_table(ctx, classe);
+    db_corps_classe* c = db_classe_corps(ctx, classe);
+    uint32_t nb = (t ? t->nb_slots : c->nb_slots) + 1u;
+    bool plans = t && (t->flags & DB_PF_BITS);
+    if (nb > 0xFFFE || (plans && (nb + 7) / 8 > 127))
+        db_erreur_ram(ctx, DB_ERR_INDEX, "a class holds at most 1016 slots", db_classe_nom(ctx, classe));
+    if (uint32_t(c->length) + static_cast<capacite*>(arg)->octets + 2 > 0xFFFF)
+        db_erreur_ram(ctx, DB_ERR_INDEX, "a class record beyond 65535 bytes", db_classe_nom(ctx, classe));
+}
+
 } // namespace
 
 /* 0 of SLOT (class, name, sequence, status, type): named, numbered, linked
@@ -50,7 +69,8 @@ DB_HANDLER(db_slot_init)
     db_pfns* t = db_classe_table(ctx, classe);
     uint32_t nb = t ? t->nb_slots : db_classe_corps(ctx, classe)->nb_slots;
     if (sequence == 0xFFFF || sequence > nb) sequence = nb;
-    if (nb >= 0xFFFF) db_erreur_ram(ctx, DB_ERR_INDEX, "a class holds at most 65535 slots", db_classe_nom(ctx, classe));
+    capacite cap{(status & DB_SS_STOCKE) && type ? db_classe_corps(ctx, type)->length + 3u : 0u};
+    db_classe_parcourir(ctx, classe, 0, &cap, capacite_verifier);
     db_objet hname = db_hstring_creer(ctx, nom ? nom : "");
     db_objet id = db_objet(db_pfn_appeler_herite(ctx, obj, DB_PFN_INIT, db_slot_init, a->v + a->i, a->n - a->i));
     if (!id) id = obj;
@@ -120,4 +140,6 @@ void db_slot_detruire(db_contexte* ctx, db_objet slot)
     db_slot_bits_inserer(ctx, classe, slot, false);
     if (est_stocke) db_slot_stockage_changer(ctx, classe, slot, offset, -int32_t(longueur));
     db_obj_release(ctx, slot);
+    /* Kept logs name slots by handle: this one's go with it. */
+    db_trans_liberer_logs(ctx);
 }

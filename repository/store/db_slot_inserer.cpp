@@ -104,6 +104,10 @@ void bits_classe(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* a
     int32_t d = int32_t(nb2) - int32_t(ob);
     std::vector<db_objet> records;
     bool charges = plans && db_classe_records(ctx, classe, &records);
+    /* The table's flags keep a bitmap's size in 7 bits. */
+    if (plans && nb2 > 127) db_erreur_ram(ctx, DB_ERR_INDEX, "a light class holds at most 1016 slots", db_classe_nom(ctx, classe));
+    if (plans && int32_t(c->length) + 2 * d > 0xFFFF)
+        db_erreur_ram(ctx, DB_ERR_INDEX, "a class record beyond 65535 bytes", db_classe_nom(ctx, classe));
     t->nb_slots = uint16_t(nb);
     c->nb_slots = uint16_t(nb);
     if (!plans) return;

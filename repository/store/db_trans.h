@@ -43,7 +43,9 @@ db_contexte* db_trans_debut(db_contexte* ctx, uint32_t flags);
 /* 0 when stopped; else the check's answer, or the context of the sibling
 ** that invalidated this transaction (then it can only be cancelled). */
 db_arg db_trans_fin(db_contexte* ctx, db_trans_check_fn check, void* arg);
-/* Both answer the parent's context; the transaction's own context is gone. */
+/* Both answer the parent's context (or, when the parent had been committed
+** already and is folded along, the context that parent was begun from);
+** the transaction's own context is gone. */
 db_contexte* db_trans_valider(db_contexte* ctx);
 db_contexte* db_trans_annuler(db_contexte* ctx);
 /* Undo (1) or redo (0) the newest matching log, in the context of a

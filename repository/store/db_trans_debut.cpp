@@ -59,6 +59,7 @@ DB_HANDLER(db_trans_debut_h)
 {
     uint32_t f = uint32_t((*a)[0]);
     db_objet p = obj;
+    if (db_tr(ctx, p)->nb_open == 0xFFFF) db_erreur_ram(ctx, DB_ERR_INDEX, "a transaction holds at most 65535 open children");
     bool avait_r = db_tr(ctx, p)->status & DB_TS_R;
     db_tr(ctx, p)->status |= DB_TS_R;
 

@@ -95,6 +95,18 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     db_obj_release(parent, t);
 }
 
+/* The merge rule above the parent P, and the context to answer: P's, or,
+** when P was committed already and has now been folded, the one it was
+** begun from. */
+db_contexte* regle_puis_retour(db_contexte* c0, db_objet p)
+{
+    bool valide = db_tr(c0, p)->status & DB_TS_VALIDE;
+    db_contexte* dessus = c0->parent;
+    mo_tas* tas = c0->tas;
+    db_trans_fusion_regle(c0);
+    return valide && dessus && !mo_est_vivant(tas, p) ? dessus : c0;
+}
+
 } // namespace
 
 void db_trans_fusion_regle(db_contexte* ctx)
@@ -113,7 +125,17 @@ void db_trans_fusion_regle(db_contexte* ctx)
             if (ouverte(ctx, s)) return;
         for (db_objet s : suivants) plier(ctx, s, false);
     }
-    if (r == ctx->trans_racine && seule()) zombies_liberer(ctx);
+    if (r == ctx->trans_racine) {
+        if (seule()) zombies_liberer(ctx);
+        return;
+    }
+    /* A transaction committed while a child was open is foldable once that
+    ** child is folded into it: its own parent's rule runs next. */
+    auto* rb = db_tr(ctx, r);
+    if ((rb->status & DB_TS_VALIDE) && !rb->nb_open && ctx->parent && rb->htrans_tree) {
+        db_contexte* parent = db_trans_ctx(ctx, rb->htrans_tree);
+        if (parent && parent->trans_courante == rb->htrans_tree) db_trans_fusion_regle(parent);
+    }
 }
 
 db_contexte* db_trans_valider(db_contexte* ctx)
@@ -149,8 +171,7 @@ DB_HANDLER(db_trans_valider_h)
     auto* tb = db_tr(ctx, t);
     tb->status = uint16_t((tb->status | DB_TS_VALIDE) & ~DB_TS_CHARGEMENT);
     if (!(st & DB_TS_COURANT) && db_tr(ctx, p)->nb_open) --db_tr(ctx, p)->nb_open;
-    db_trans_fusion_regle(c0);
-    return db_arg(c0);
+    return db_arg(regle_puis_retour(c0, p));
 }
 
 /* 22 cancel: the log being built goes, the transaction is rolled back. */
@@ -175,7 +196,6 @@ DB_HANDLER(db_trans_annuler_h)
     uint16_t st = db_tr(ctx, t)->status;
     plier(ctx, t, true);
     if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) --db_tr(c0, p)->nb_open;
-    db_trans_fusion_regle(c0);
     /* The invalidating sibling may now be foldable into its parent too. */
-    return db_arg(c0);
+    return db_arg(regle_puis_retour(c0, p));
 }

@@ -320,7 +320,12 @@ void db_vec_changer_classe(db_contexte* ctx, db_objet vec)
     if (!jumeau) return;
     db_objet vob = db_classe_corps(ctx, jumeau)->hc_vob;
     uint32_t id_jumeau = db_classe_pfns(ctx, jumeau)->id;
-    if (vob) db_entree(ctx, vec)->user = db_classe_pfns(ctx, vob)->id;
+    if (vob) {
+        /* The sorted twin's versioned class is longer (its runs of equal keys). */
+        uint32_t longueur = db_classe_corps(ctx, vob)->length;
+        if (mo_taille(ctx->tas, vec) < longueur) mo_realloc(ctx->tas, vec, longueur, 1);
+        db_entree(ctx, vec)->user = db_classe_pfns(ctx, vob)->id;
+    }
     db_objet delta = vob ? db_classe_corps(ctx, vob)->hc_vob : 0;
     db_objet v = vec;
     do {

@@ -289,6 +289,11 @@ DB_HANDLER(db_vob_release)
     d->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION);
     uint16_t avant = d->status;
     d->status = DB_DOB_DETRUIT;
+    if (ctx->trans_courante == ctx->trans_racine && db_tr(ctx, ctx->trans_racine)->hvec_log) {
+        /* Deleted outside any transaction, its handle will be freed: no
+        ** kept log may name it any more. */
+        db_trans_liberer_logs(ctx);
+    }
     if (w == tete && (avant & DB_DOB_CREE)) {
         /* Created in this transaction (or part of the base state deleted at
         ** the root level): nothing to keep a version for. */

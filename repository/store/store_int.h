@@ -324,6 +324,8 @@ uint16_t db_trans_statut_verrou(db_contexte* ctx);
 
 /* ---- slots (db_slot*.cpp) ---- */
 
+/* The slot trace line of a write (database trace bit 0x80). */
+void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur);
 /* The plain stored-slot read and write (SLOT_BASE handlers 19, 20), which
 ** link slots use for their own storage. */
 DB_HANDLER(db_slot_init);

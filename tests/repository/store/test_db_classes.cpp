@@ -98,6 +98,18 @@ TEST_F(Classes, StoredSlotsArePlacedWithTheirGapsAndBitmaps)
     EXPECT_EQ(u32(s9, o), 0xFFFFFFFFu) << "the new slot is null";
 }
 
+TEST_F(Classes, ALightClassHoldsAtMost1016Slots)
+{
+    /* Beyond, a bitmap's size no longer fits the handler table's flags. */
+    db_objet c = nouvelle_classe("large");
+    while (db_classe_corps(bd, c)->nb_slots < 1016) slot(c, "s", DBC_USINT);
+    db_objet o = db_new(bd, c);
+    EXPECT_EQ(code_leve([&] { slot(c, "trop", DBC_USINT); }), 32768 + DB_ERR_INDEX);
+    EXPECT_EQ(db_classe_corps(bd, c)->nb_slots, 1016) << "nothing changed";
+    EXPECT_EQ(db_pf_octets_plan(db_classe_pfns(bd, c)), 127u);
+    EXPECT_EQ(mo_taille(bd->tas, db_obj_record(bd, o)), db_classe_corps(bd, c)->length);
+}
+
 /* A slot added to (and removed from) a class whose descendants and
 ** instances exist: every value stays where it can be read. */
 TEST_F(Classes, SlotsChangeUnderLiveInstancesWithoutLosingValues)
@@ -129,7 +141,9 @@ TEST_F(Classes, SlotsChangeUnderLiveInstancesWithoutLosingValues)
             EXPECT_EQ(u32(a1, o), 100 + n) << quand << " " << i;
             EXPECT_EQ(chaine(a2, o), "nom" + std::to_string(n)) << quand << " " << i;
             EXPECT_EQ(u16(a3, o), 7 * n + 1) << quand << " " << i;
-            if (i >= 3) EXPECT_EQ(u32(b1, o), 5000 + i - 3) << quand;
+            if (i >= 3) {
+                EXPECT_EQ(u32(b1, o), 5000 + i - 3) << quand;
+            }
         }
     };
     verifier("before");
@@ -196,7 +210,12 @@ TEST_F(Classes, WritesThatChangeNothingAndNullValues)
     db_objet s = slot(c, "s", DBC_HSTRING);
     db_objet o = db_new(bd, c);
 
-    EXPECT_EQ(put32(n, o, 5), 1);
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x80;
+    std::string t = trace([&] { EXPECT_EQ(put32(n, o, 5), 1); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[100];
+    std::snprintf(attendu, sizeof attendu, "db_slot_put (   0, %08x, chose.n, 00000005)\n", o);
+    EXPECT_EQ(t, attendu);
     EXPECT_EQ(put32(n, o, 5), 0) << "the same value twice";
     uint32_t tampon = 0xAAAA;
     db_slot_put(bd, n, o, nullptr);

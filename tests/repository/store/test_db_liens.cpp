@@ -232,6 +232,8 @@ TEST_F(Index, AnIndexOverExistingCollectionsSortsThem)
     std::vector<uint32_t> rangs;
     for (db_objet c : membres(dc.slot_parent, d)) rangs.push_back(u32(rang, c));
     EXPECT_EQ(rangs, (std::vector<uint32_t>{1, 1, 2, 4, 5}));
+    EXPECT_GE(mo_taille(bd->tas, ref(dc.slot_parent, d)), sizeof(db_corps_vsvec))
+        << "the collection became its sorted twin, runs word included";
     db_objet v = db_brut<db_corps_vsvec>(bd, ref(dc.slot_parent, d))->hvec_duplicates;
     ASSERT_NE(v, 0u);
     uint32_t run[2];

@@ -149,6 +149,9 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         EXPECT_FALSE(db_est_objet(bd, t1));
         EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
         db_trans_valider(t);
+        db_trans_liberer_logs(bd);
+        EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n")
+            << "nothing left behind";
     }
 }
 
@@ -255,6 +258,96 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_EQ(db_brut<db_corps_dob>(bd, z)->status, DB_DOB_DETRUIT);
     db_trans_valider(c);
     EXPECT_FALSE(db_est_objet(bd, z)) << "freed with its transaction";
+
+    /* Created by the parent, deleted by a child: the parent keeps nothing of it. */
+    db_objet p = db_new(t, objet);
+    db_contexte* g = db_trans_debut(t, 0);
+    db_obj_release(g, p);
+    db_trans_valider(g);
+    EXPECT_EQ(db_tr(bd, trans(t))->hnext_zombie_in_trans, p);
+    db_trans_valider(t);
+    EXPECT_FALSE(db_est_objet(bd, p));
+}
+
+TEST_F(Trans, AWalkKeepsItsVersionWhileTheCollectionChanges)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put_ref(rel.slot_enfant, x, d, t);
+    db_objet cellule = 0;
+    db_objet e = db_slot_venum_debut(t, rel.slot_parent, d, &cellule);
+    std::vector<db_objet> vus;
+    while (db_enum_suivant(t, e)) {
+        vus.push_back(cellule);
+        if (vus.size() == 1) put_ref(rel.slot_enfant, y, d, t);   /* a pinned version: a new one is made */
+    }
+    EXPECT_EQ(vus, (std::vector<db_objet>{w, x})) << "the walk sees the version it started on";
+    db_objet coll = ref(rel.slot_parent, d, t);
+    db_enum_fin(t, e);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x, y}));
+    uint32_t versions = 0;
+    db_objet v = coll;
+    do {
+        versions += db_brut<db_corps_dob>(bd, v)->htrans == trans(t);
+        v = db_brut<db_corps_dob>(bd, v)->hnext_in_vob;
+    } while (v != coll);
+    EXPECT_EQ(versions, 1u) << "merged back into one version once the walk ended";
+    db_trans_valider(t);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{w, x, y}));
+}
+
+TEST_F(Trans, CommitDumpsTheTransactionsContents)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x04;
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 42, t);
+    uint32_t no = db_tr(bd, trans(t))->no;
+    std::string s = trace([&] { db_trans_valider(t); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[300];
+    std::snprintf(attendu, sizeof attendu,
+                  "---------- Transaction contents ----------\n (%u) <TRANS>\n (%u) Dob  M objet <objet>\n"
+                  "        n               42\n",
+                  no, no);
+    EXPECT_EQ(s.substr(0, std::strlen(attendu)), attendu) << s;
+}
+
+TEST_F(Trans, ACommitWaitsForItsOpenChild)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 5, t);
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, y, 6, c);
+    db_objet tt = trans(t);
+    EXPECT_EQ(db_trans_fin(t, nullptr, nullptr), 0u);
+    EXPECT_EQ(db_trans_valider(t), bd);
+    EXPECT_TRUE(db_est_objet(bd, tt)) << "not folded while its child is open";
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(db_trans_valider(c), bd) << "the parent folded too: its own parent's context answers";
+    EXPECT_FALSE(db_est_objet(bd, tt));
+    EXPECT_EQ(u32(n, x), 5u);
+    EXPECT_EQ(u32(n, y), 6u);
+}
+
+TEST_F(Trans, ConflictTraces)
+{
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0x02;
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    put32(n, x, 9, s1);
+    put32(n, y, 9, s1);
+    u32(n, x, s2);
+    put32(n, y, 8, s2);
+    std::string s = trace([&] { db_trans_fin(s1, nullptr, nullptr); });
+    db_brut<db_corps_database>(bd, bd->racine)->trace = 0;
+    char attendu[400];
+    std::snprintf(attendu, sizeof attendu,
+                  "---------- Transaction conflicts ----------\n (%u) <TRANS>\n  WMM <objet>\n  RM  <objet>\n"
+                  " Conflicts with %u\n",
+                  db_tr(bd, trans(s1))->no, db_tr(bd, trans(s2))->no);
+    EXPECT_EQ(s, attendu);
+    db_trans_annuler(s2);
+    db_trans_valider(s1);
     db_trans_valider(t);
 }
 
