@@ -169,6 +169,11 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     relier(c, "table", "le_repres_velq", schema);
     EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{a, c, b}));
 
+    /* A rename moves the member: the index finds it by its old name, which
+    ** must still be alive when the index lets it go. */
+    nommer(a, "table", "z");
+    EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{c, b, a}));
+
     /* Every occurrence belongs to its project. */
     EXPECT_EQ(db_obj_get_chunk(bd(), a), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), schema), projet);
