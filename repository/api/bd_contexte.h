@@ -10,7 +10,7 @@
 **
 ** Interface:  bd_contexte, bd_contexte_de, bd_contexte_ou_nul, bd_trap_vecteur,
 **             bd_progress_etat, bd_meta_type_champ, bd_meta_classe, bd_meta_champ,
-**             bd_trap_poser, ph_bd_dummy, bd_chunk_ligne
+**             bd_trap_poser, ph_bd_dummy
 */
 #pragma once
 
@@ -93,15 +93,6 @@ struct bd_progress_etat {
     uint32_t attente_profondeur;
 };
 
-/* ---- chunks ------------------------------------------------------------ */
-
-/* A row of the context's chunk table: a project or model loaded in a database. */
-struct bd_chunk_ligne {
-    bd_base* base;
-    uint32_t objet;             /* the chunk's engine object */
-    uint32_t numero;
-};
-
 /* ---- the context ------------------------------------------------------- */
 
 struct bd_contexte {
@@ -136,7 +127,7 @@ struct bd_contexte {
     uint32_t nb_refresh;                    /* databases with a refresh pending */
     uint32_t delai_refresh;                 /* seconds between refreshes of a shared database */
     uint32_t tache_fermeture;               /* the task that closes transactions at exit */
-    hmem chunks;                            /* bd_chunk_ligne rows */
+    hmem chunks;                            /* 12-byte chunk rows {database, object, number} */
     hmem bdhm;                              /* memory counters of value slots */
 
     /* occurrences and transactions (bd_occ*.cpp, ph_bd_*.cpp, bd_log_*.cpp) */

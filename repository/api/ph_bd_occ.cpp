@@ -14,7 +14,6 @@
 #include "repository/api/bd_occ_int.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/vec.h"
 
 namespace {
 
@@ -58,15 +57,16 @@ void ph_bd_detruire(bd_base* base, const ii* occ)
 uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ)
 {
     if (ii_est_nul(occ)) return 0;
-    /* The chunk rows of the context: {database, engine object, number}. */
-    bd_contexte* bd = bd_contexte_de(base->ctx);
-    if (!bd->chunks) return 0;
-    uint32_t n = vec_get_nb(base->ctx, bd->chunks);
-    for (uint32_t i = 0; i < n; ++i) {
-        const auto* ligne = static_cast<const bd_chunk_ligne*>(vec_get_ptr(base->ctx, bd->chunks, i));
-        if (ligne->base == base && ligne->objet == occ->objet) return 1;
-    }
-    return 0;
+    /* A database in memory holds every chunk it has: its projects, and the
+    ** models in them (schemas without super-schema). */
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    if (!bd_obj_vivant(ctx, occ->objet)) return 0;
+    const meta_comp* comp = bd_comp_objet(base, occ->objet);
+    if (!comp) return 0;
+    if (!comp->pmetoile) return 1;
+    if (comp != base->pm.repres_velq || !base->pm.le_repres_velq_su) return 0;
+    db_objet su = 0;
+    return bd_lire(base, ctx, occ->objet, base->pm.le_repres_velq_su, &su) && su ? 0 : 1;
 }
 
 void ph_bd_get_chunk(bd_base* base, const ii* occ, ii* sortie)
