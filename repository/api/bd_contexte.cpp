@@ -1,0 +1,101 @@
+/*
+** repository/api/bd_contexte.cpp  --  the repository context: creation and the library's module inits
+**
+** Runs once per caller, at start-up and at shut-down.  The inits run in a
+** fixed order, each module finding in the context what the ones before it
+** made; the exits run in reverse.  A failed init undoes the ones that ran.
+**
+** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
+** Calls:             store/meta_module, store/data_base (ph_bd_init),
+**                    bd_meta_schema, bd_progress, platform/base (mm, erreur)
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_int.h"
+#include "repository/store/data_base.h"
+#include "repository/store/meta_lier.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <new>
+#include <type_traits>
+
+static_assert(std::is_trivially_destructible_v<bd_contexte>, "the context is freed as a plain block");
+
+namespace {
+
+constexpr uint32_t TAG_CONTEXTE = tag4("BDCX");
+
+void liberer_contexte(contexte_module* ctx, bd_contexte* bd)
+{
+    hmem h = bd->h_propre;
+    ctx->bd = nullptr;
+    mm_unlock(ctx, h);
+    mm_decr_refc(ctx, h);
+}
+
+} // namespace
+
+bd_contexte* bd_contexte_de(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    if (!bd) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the repository library is not initialised");
+    return bd;
+}
+
+void bd_init(contexte_module* ctx, bd_base** courante)
+{
+    if (ctx->bd) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the repository library is already initialised");
+    hmem h = 0;
+    try {
+        erreur_cadre cadre(ctx);
+        h = mm_alloc(ctx, TAG_CONTEXTE, sizeof(bd_contexte), 1);
+    } catch (const erreur_qor&) {
+        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no memory for the repository context");
+    }
+    bd_contexte* bd = new (mm_lock(ctx, h)) bd_contexte();
+    bd->h_propre = h;
+    bd->ctx = ctx;
+    bd->cellule_courante = courante;
+    ctx->bd = bd;
+
+    /* Each step that completed is undone if a later one fails. */
+    int etape = 0;
+    try {
+        erreur_cadre cadre(ctx);
+        bon_meta_init(ctx);
+        etape = 1;
+        bd_meta_schema_init(ctx);
+        etape = 2;
+        ph_bd_init(ctx);
+        etape = 3;
+        bd_hm_init(ctx);
+    } catch (const erreur_qor&) {
+        if (etape >= 3) ph_bd_exit(ctx);
+        if (etape >= 1) bon_meta_exit(ctx);
+        liberer_contexte(ctx, bd);
+        throw;
+    }
+}
+
+void bd_exit(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    if (!bd) return;
+    bd_hm_exit(ctx);
+    ph_bd_exit(ctx);
+    bd_trap_exit(ctx);
+    bd_progress_exit(ctx);
+    bon_meta_exit(ctx);
+    liberer_contexte(ctx, bd);
+}
+
+void bd_tool_filter_set(contexte_module* ctx, uint32_t filtre)
+{
+    bd_contexte_de(ctx)->tool_filter = filtre;
+}
+
+uint32_t bd_tool_filter(contexte_module* ctx)
+{
+    return bd_contexte_de(ctx)->tool_filter;
+}

@@ -1,0 +1,156 @@
+/*
+** repository/api/bd_contexte.h  --  the repository context: what the library keeps per caller
+**
+** `bd_init` makes one context per caller and hangs it on the caller's module
+** context (contexte_module::bd); every export reaches it from there.  Each
+** area belongs to one module of the library, named beside it; a module adds
+** its fields to its own area.  The record is plain data, allocated zeroed.
+**
+** Inside the library only: callers use bd.h.
+**
+** Interface:  bd_contexte, bd_contexte_de, bd_contexte_ou_nul, bd_trap_vecteur,
+**             bd_progress_etat, bd_meta_type_champ, bd_meta_classe, bd_meta_champ,
+**             bd_trap_poser, ph_bd_dummy
+*/
+#pragma once
+
+#include "platform/base/vqbs.h"
+#include "repository/store/meta_module.h"
+
+#include <cstdint>
+
+struct bd_base;
+struct db_noyau;
+struct db_module;
+
+/* A repository trap handler, stored untyped: each code has its own shape (bd.h). */
+using bd_trap_proc = void (*)();
+
+constexpr int BD_NB_TRAPS = 45;          /* codes 0 to 44 */
+constexpr int BD_NB_CELLULES_TRAP = 23;  /* codes that have a current handler */
+
+/* The registrations of one trap code, in order (a base-library vector of
+** bd_trap_entree rows) and the handler that was current before the first. */
+struct bd_trap_vecteur {
+    hmem entrees;
+    bd_trap_proc base;
+};
+
+/* ---- the static schema of the meta-model image ------------------------- */
+
+struct bd_meta_classe;
+
+/* One field type (0 to 16). */
+struct bd_meta_type_champ {
+    uint32_t taille;            /* bytes in the image */
+    uint32_t taille_memoire;    /* bytes in the record in memory */
+    const char* nom;
+};
+
+/* One field of a meta class. */
+struct bd_meta_champ {
+    uint8_t type;               /* field type, 0 to 16 */
+    uint8_t cible;              /* target table of a reference field, else 0 */
+    uint8_t liste_filtree;      /* a list whose entries pass or fail the tool filter */
+    uint16_t offset;            /* byte offset in the record in memory */
+    const bd_meta_classe* classe;
+    const char* nom;
+};
+
+/* One meta class (record table). */
+struct bd_meta_classe {
+    const bd_meta_champ* premier;   /* its first field */
+    uint8_t nb_champs;
+    uint8_t index;                  /* table index, 0 to 39 */
+    uint16_t offset_tool_filter;    /* offset of `tool_filter` in memory; 0 when it has none */
+    const char* nom;
+};
+
+/* ---- progress and wait ------------------------------------------------- */
+
+enum : uint32_t {
+    BD_PROG_EMPRUNTEE = 0x01,   /* a progress window was open when this progress began */
+    BD_PROG_FENETRE = 0x02,     /* this progress opened its window */
+    BD_PROG_ANIMATION = 0x04,   /* the window is indeterminate */
+    BD_PROG_JAUGE = 0x08,       /* the window is a gauge */
+    BD_PROG_ANNULABLE = 0x10,   /* the user may cancel */
+    BD_PROG_ANNULE = 0x20,      /* the user cancelled */
+    BD_PROG_CURSEUR = 0x80,     /* the progress set the busy cursor */
+};
+
+struct bd_progress_etat {
+    uint32_t tache;             /* the task running the indicator; 0 when idle */
+    uint32_t delai;             /* ms after the start before the window may open */
+    uint32_t temps;             /* ms of the start; idle: of the last message pump */
+    uint32_t texte;             /* string id below 0x10000, else list * 0x10000 + index */
+    uint32_t profondeur;        /* nested brackets */
+    uint32_t flags;             /* BD_PROG_* */
+    uint32_t curseur_sauve;
+    uint32_t total;             /* gauge steps; 0 indeterminate */
+    uint32_t pas;               /* steps counted since the window last moved */
+    uint32_t curseur_sql;       /* the cursor of long SQL waits */
+    uint32_t attente_sauve;     /* the cursor before the nested busy cursor */
+    uint32_t attente_profondeur;
+};
+
+/* ---- the context ------------------------------------------------------- */
+
+struct bd_contexte {
+    hmem h_propre;
+    contexte_module* ctx;                   /* back to the caller's module context */
+
+    /* meta-model module (store/meta_module.cpp) */
+    hmem meta_modeles;                      /* vector of meta_modele* */
+    meta_modele* meta_courant;
+    uint32_t tool_filter;                   /* set by the program (3) before it loads */
+    meta_procedure meta_hooks[META_NB_HOOKS];
+
+    /* meta-model schema (bd_meta_schema.cpp) */
+    const bd_meta_type_champ* types_champ[META_NB_TYPES_CHAMP];
+    const bd_meta_classe* meta_classes[META_NB_CLASSES];
+    const bd_meta_champ* meta_champs[META_NB_CHAMPS];
+
+    /* records of the current meta-model's `type` table, in table order */
+    meta_type* types[31];
+
+    /* databases (store/data_base_*.cpp) */
+    hmem bases;                             /* vector of bd_base* */
+    bd_base** cellule_courante;             /* the caller's current-database cell */
+    bd_base* courante;                      /* the cell when the caller gave none */
+    meta_procedure hooks_sauves[3];         /* load, unload, switch hooks that the database layer replaced */
+    db_noyau* noyau;
+    db_module* modules[5];                  /* RAM, VQ, RDBMS, X, XVQ */
+    uint32_t nb_regions;                    /* regions reserved in every new database */
+    uint32_t taille_regions;
+    uint16_t ts_compteur;                   /* time stamps */
+    uint32_t nb_trans_ouvertes;             /* databases with an open engine transaction */
+    uint32_t nb_refresh;                    /* databases with a refresh pending */
+    uint32_t delai_refresh;                 /* seconds between refreshes of a shared database */
+    uint32_t tache_fermeture;               /* the task that closes transactions at exit */
+    hmem chunks;                            /* 12-byte chunk rows {database, object, number} */
+    hmem bdhm;                              /* memory counters of value slots */
+
+    /* traps (bd_trap.cpp) */
+    bd_trap_proc traps[BD_NB_CELLULES_TRAP];
+    bd_trap_vecteur vecteurs_trap[BD_NB_TRAPS];
+
+    /* progress and wait (bd_progress*.cpp) */
+    bd_progress_etat progress;
+};
+
+/* ---- for the library's own modules ------------------------------------ */
+
+/* Makes `handler` the current handler of `code` without registering it: the
+** library's own handlers, which every registration chains to. */
+void bd_trap_poser(contexte_module* ctx, int32_t code, bd_trap_proc handler);
+/* The handler of the library's codes that have nothing to do; it ignores
+** whatever it is given. */
+void ph_bd_dummy();
+
+/* The caller's repository context; raises 256 when bd_init has not run. */
+bd_contexte* bd_contexte_de(contexte_module* ctx);
+/* The same, or null. */
+inline bd_contexte* bd_contexte_ou_nul(contexte_module* ctx)
+{
+    return ctx ? static_cast<bd_contexte*>(ctx->bd) : nullptr;
+}

@@ -1,0 +1,142 @@
+/*
+** repository/store/data_base_creer.cpp  --  creation of a repository database
+**
+** Once per opened model or repository connection.  The engine database opens
+** through VQ, which binds the meta-model; that meta-model must therefore be
+** current while it opens, so a database asked for under another meta-model
+** switches to it first, and back if the open fails.
+**
+** Interface (data_base.h):  data_base_creer, dbase_creer
+** Interface (data_base_int.h):  data_base_pm_chercher
+** Calls:  repository/api (context, traps, progress, lookups), db (modules), platform/base (mm, vec)
+*/
+#include "repository/store/data_base.h"
+#include "repository/api/bd.h"
+#include "repository/store/data_base_int.h"
+#include "repository/store/db_trans.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/mm.h"
+#include "platform/base/vec.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t TAG_BASE = tag4("BDAS");
+
+/* The graph cache of a meta-model: the first letter of its second tag, "3", its version. */
+void nommer_cache(const meta_modele* mm, bd_creation* c)
+{
+    std::snprintf(c->fichier_cache, sizeof c->fichier_cache, "%c3%u.bin", mm && mm->tag_mmc[0] ? mm->tag_mmc[0] : 'M',
+                  mm ? unsigned(mm->version_mmc) : 0u);
+}
+
+meta_modele* basculer(contexte_module* ctx, meta_modele* mm)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    return reinterpret_cast<meta_hook_switch>(bd->meta_hooks[META_HOOK_SWITCH])(ctx, mm);
+}
+
+bd_base* allouer(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    size_t taille = sizeof(bd_base) + sizeof(void*) * bd->nb_regions + bd->taille_regions;
+    hmem h = mm_alloc(ctx, TAG_BASE, taille, 1);
+    bd_base* b = new (mm_lock(ctx, h)) bd_base();
+    b->h_propre = h;
+    b->ctx = ctx;
+    b->nb_regions = bd->nb_regions;
+    b->regions = reinterpret_cast<void**>(b + 1);
+    b->region_precedente = reinterpret_cast<char*>(b->regions + b->nb_regions);
+    return b;
+}
+
+} // namespace
+
+void data_base_pm_chercher(contexte_module* ctx, bd_base_pm* pm)
+{
+    uint32_t f = bd_contexte_de(ctx)->tool_filter;
+    *pm = {};
+    pm->projet = bd_pmcomp_from_numero_tf(ctx, 1200, f);
+    pm->represent = bd_pmcomp_from_numero_tf(ctx, 2100, f);
+    pm->repres_velq = bd_pmcomp_from_numero_tf(ctx, 1100, f);
+    pm->caracter_cplt = bd_pmcomp_from_numero_tf(ctx, 3000, f);
+    pm->val_car_cplt = bd_pmcomp_from_numero_tf(ctx, 3100, f);
+    if (pm->val_car_cplt) {
+        pm->le_caracter_cplt = bd_pmattr_from_numero_tf(ctx, pm->val_car_cplt, 3103, f);
+        pm->le_choix = bd_pmattr_from_numero_tf(ctx, pm->val_car_cplt, 3108, f);
+        pm->valeur = bd_pmattr_from_numero_tf(ctx, pm->val_car_cplt, 3102, f);
+    }
+    if (pm->repres_velq) {
+        pm->est_diagramme = bd_pmattr_from_numero_tf(ctx, pm->repres_velq, 1125, f);
+        pm->le_repres_velq_su = bd_pmattr_from_numero_tf(ctx, pm->repres_velq, 22946, BD_FILTRE_TOUS);
+    }
+    if (pm->represent) pm->le_role = bd_pmattr_from_numero_tf(ctx, pm->represent, 2145, f);
+    pm->uniq_le_role = bd_find_pmattr_uniq_tf(ctx, "le_role", f);
+}
+
+bd_base* data_base_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    if (!meta) meta = bd->meta_courant;
+    bd_creation vide{};
+    if (!creation) creation = &vide;
+    bd_base* b = bd_trap<bd_trap_creer>(ctx, BD_TRAP_BASE_CREER)(ctx, meta, partage, creation);
+    if (!b) return nullptr;
+    /* The record is the caller's. */
+    if (b->racine) b->racine->requete = nullptr;
+    return b;
+}
+
+bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    if (!meta) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no meta-model to create a database under");
+    if (partage || !bd->modules[1])
+        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no storage module can open a shared repository");
+
+    bd_progress_garde progress(ctx, partage ? BD_TXT_CONNEXION : BD_TXT_INITIALISER, 0, 0);
+    nommer_cache(meta, creation);
+    /* Shift held while a model opens asks for the engine graph to be cached. */
+    creation->cache = (!partage && (fen_get_key_state(ctx) & MOD_MAJ)) ? 1 : 0;
+
+    meta_modele* avant = bd->meta_courant;
+    bool bascule = meta != avant;
+    if (bascule) basculer(ctx, meta);
+    /* The handle exists before the engine database, which the binding hangs on it. */
+    bd_base* b = allouer(ctx);
+    db_contexte* racine = nullptr;
+    try {
+        erreur_cadre cadre(ctx);
+        b->meta = meta;
+        b->partage = partage;
+        /* Read by VQ, which hangs the engine database on the handle before binding. */
+        creation->base = b;
+        creation->requete.suite = creation;
+        racine = db_module_ouvrir(bd->modules[1], &creation->requete);
+        if (racine) {
+            b->bd = b->racine = racine;
+            data_base_pm_chercher(ctx, &b->pm);
+            vec_inserer(ctx, bd->bases, -1, &b);
+        }
+    } catch (const erreur_qor&) {
+        if (racine) db_module_fermer(racine);
+        data_base_detacher(ctx, b);
+        if (bascule) basculer(ctx, avant);
+        throw;
+    }
+    bd_curseur_reinit(ctx);
+    if (!racine) {
+        data_base_detacher(ctx, b);
+        if (bascule) basculer(ctx, avant);
+        return nullptr;
+    }
+    data_base_switch(b);
+    /* Undo and redo reach back five transactions. */
+    db_trans_max_log(racine, 5);
+    return b;
+}

@@ -1,0 +1,78 @@
+/*
+** repository/store/data_base_liberer.cpp  --  release of a repository database
+**
+** Once per closed model or connection.  What the database holds is given back
+** in the reverse order of its making, and the current database moves to the
+** first one left when the released one was current.
+**
+** Interface (data_base.h):  dbase_liberer, data_base_liberer, data_base_abort
+** Interface (data_base_int.h):  data_base_detacher
+** Calls:  repository/api (context, traps, progress), db (modules), platform/base (mm, vec)
+*/
+#include "repository/store/data_base.h"
+#include "repository/api/bd.h"
+#include "repository/store/data_base_int.h"
+#include "repository/store/meta_lier.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+#include "platform/base/task.h"
+#include "platform/base/vec.h"
+
+void data_base_detacher(contexte_module* ctx, bd_base* base)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    meta_lien_liberer(ctx, base->lien);
+    base->lien = nullptr;
+    vec_liberer(ctx, base->log_erreurs);
+    vec_liberer(ctx, base->log_avertissements);
+    for (uint32_t i = 0; i < vec_get_nb(ctx, bd->bases); ++i) {
+        bd_base* b;
+        vec_trf(ctx, bd->bases, i, &b);
+        if (b == base) {
+            vec_enlever(ctx, bd->bases, i);
+            break;
+        }
+    }
+    mm_unlock(ctx, base->h_propre);
+    mm_decr_refc(ctx, base->h_propre);
+}
+
+bd_base* data_base_liberer(bd_base* base)
+{
+    if (!base) return nullptr;
+    return bd_trap<bd_trap_liberer>(base->ctx, BD_TRAP_BASE_LIBERER)(base);
+}
+
+bd_base* dbase_liberer(bd_base* base)
+{
+    contexte_module* ctx = base->ctx;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bd_base* avant = data_base_switch(base);
+    {
+        bd_curseur_attente_debut(ctx);
+        a_la_sortie fin_attente([ctx] { bd_curseur_attente_fin(ctx); });
+        db_module_fermer(base->racine);
+        base->racine = base->bd = nullptr;
+        if (base->tache_refresh) task_stop(ctx, base->tache_refresh);
+        if (base->refresh_attente && bd->nb_refresh) --bd->nb_refresh;
+    }
+
+    data_base_detacher(ctx, base);
+    data_base_courante_effacer(ctx);
+
+    if (avant == base) {
+        bd_base* premiere = data_base_nb(ctx) ? data_base_de(ctx, 0) : nullptr;
+        data_base_switch(premiere);
+        return premiere;
+    }
+    data_base_switch(avant);
+    return avant;
+}
+
+void data_base_abort(contexte_module* ctx)
+{
+    /* Databases in memory hold nothing outside the process: only the
+    ** current-database cell is left to clear. */
+    if (data_base_courante(ctx)) data_base_courante_effacer(ctx);
+}

@@ -1,0 +1,96 @@
+/*
+** repository/store/meta_lier.cpp  --  the binding record of a repository database
+**
+** Made once per database open, freed with the database.  The engine reaches
+** it from any of the database's contexts through the repository handle the
+** engine database points back to, so that the atom handlers and the value
+** checks find the meta type and the limits of the database they work on.
+**
+** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_liberer, meta_lien_de
+** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm)
+*/
+#include "repository/store/meta_lier.h"
+#include "repository/api/bd_contexte.h"
+#include "repository/store/data_base.h"
+#include "repository/store/data_base_int.h"
+#include "repository/store/store_int.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint32_t TAG_LIEN = tag4("BDLI");
+
+db_objet* tableau(contexte_module* ctx, hmem* h, uint32_t nb)
+{
+    *h = mm_alloc(ctx, TAG_LIEN, sizeof(db_objet) * (nb ? nb : 1), 1);
+    return static_cast<db_objet*>(mm_lock(ctx, *h));
+}
+
+} // namespace
+
+meta_lien* meta_lien_de(db_contexte* bd)
+{
+    for (; bd; bd = bd->parent)
+        if (auto* b = static_cast<bd_base*>(bd->proprietaire)) return b->lien;
+    return nullptr;
+}
+
+void meta_lien_liberer(contexte_module* ctx, meta_lien* lien)
+{
+    if (!lien) return;
+    for (hmem h : {lien->h_classes, lien->h_slots, lien->h_les_projet})
+        if (h) {
+            mm_unlock(ctx, h);
+            mm_decr_refc(ctx, h);
+        }
+    hmem h = lien->h_propre;
+    mm_unlock(ctx, h);
+    mm_decr_refc(ctx, h);
+}
+
+/* The class a module put in the class table under `tag`, or 0. */
+db_objet classe_de_tag(db_contexte* bd, uint32_t tag)
+{
+    for (uint32_t i = 0; i < bd->nb_classes; ++i)
+        if (bd->classes[i] && db_classe_corps(bd, bd->classes[i])->id == tag) return bd->classes[i];
+    return 0;
+}
+
+void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob)
+{
+    contexte_module* ctx = bd->ctx;
+    auto* base = static_cast<bd_base*>(bd->proprietaire);
+    meta_modele* mm = meta_courant(ctx);
+    if (!base || !mm) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a repository database opens under a meta-model");
+
+    hmem h = mm_alloc(ctx, TAG_LIEN, sizeof(meta_lien), 1);
+    auto* lien = new (mm_lock(ctx, h)) meta_lien();
+    lien->h_propre = h;
+    lien->mm = mm;
+    base->lien = lien;
+    meta_lier_numeroter(mm, lien, 0, false);
+    lien->classes = tableau(ctx, &lien->h_classes, lien->nb_classes);
+    lien->slots = tableau(ctx, &lien->h_slots, lien->nb_slots);
+    lien->les_projet = tableau(ctx, &lien->h_les_projet, lien->nb_classes);
+    for (int c = 128; c < 256; ++c) lien->jeu[c - 128] = uint8_t(c);
+    data_base_pm_chercher(ctx, &base->pm);
+
+    meta_lier_atomes(bd, lien);
+    /* Every class of the repository names its concept; a slot's attribute is
+    ** found through its number in the record (the engine's own class of slots
+    ** cannot take a slot while it makes one). */
+    lien->c_vq = db_class_creer(bd, 0, tag4("^VQ "), "C_VQ", bd->classes[DBC_CLASS], 0, 0, 1);
+    lien->slot_pmcomp = db_slot_base_creer(bd, lien->c_vq, "pmcomp", DB_FIN, 0, bd->classes[DBC_PVOID]);
+    lien->vq = db_class_creer(bd, lien->c_vq, tag4("VQ  "), "VQ", bd->classes[DBC_LOB], 0, 0, 1);
+    db_objet vob = classe_de_tag(bd, tag_vob);
+    if (classe_vec && vob) db_classe_extent_poser(bd, lien->vq, classe_vec, vob);
+    meta_lier_longs(bd, lien);
+    meta_lier_concepts(bd, lien);
+    meta_lier_attributs(bd, lien);
+    meta_lier_collections(bd, lien);
+    meta_lier_connus(bd, lien, base->pm);
+}

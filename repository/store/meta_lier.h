@@ -1,0 +1,128 @@
+/*
+** repository/store/meta_lier.h  --  the meta-model bound to the engine classes of a repository database
+**
+** When a repository database opens, its current meta-model becomes engine
+** structure: value types become atom classes, every concept of a product's
+** tools an engine class, every attribute a slot, every link a relation with
+** its link slots, every collection an index.  The binding record that
+** results is kept with the database (bd_base::lien); it also holds the
+** database's character set and the length limits that value checks use.
+**
+** Numbering writes into the meta records (shared by every database made
+** under the meta-model, which all number it the same way): `idb_class` of
+** each concept, `idb_slot` of each attribute and collection, and bits 7 and
+** 15 of attribute `flags`.
+**
+** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
+**             bd_meta_lier_classes, meta_lien_de, meta_lien_liberer,
+**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_longs,
+**             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
+**             meta_lier_connus, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
+**             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
+*/
+#pragma once
+
+#include "repository/store/db.h"
+#include "repository/store/meta_image.h"
+
+#include <cstdint>
+
+struct bd_base;
+
+/* Length limits of a value type: the shortest and longest value accepted. */
+struct meta_limite {
+    uint32_t minimum;
+    uint32_t maximum;
+    uint32_t maximum_origine;   /* the maximum before the storage reduced it */
+};
+
+constexpr int META_NB_TYPES = 31;   /* value types, by define 1 to 31 */
+
+/* The binding of one database.  A base-library block owned by the database. */
+struct meta_lien {
+    hmem h_propre;
+    meta_modele* mm;
+    /* one engine class per concept, by idb_class; one slot per attribute and
+    ** collection, by idb_slot */
+    db_objet* classes;
+    uint32_t nb_classes;
+    db_objet* slots;
+    uint32_t nb_slots;
+    db_objet* les_projet;                   /* by idb_class: the database's list of a root concept */
+    hmem h_classes, h_slots, h_les_projet;
+
+    /* character set: when `jeu_restreint`, code c >= 128 is stored as jeu[c - 128] */
+    uint32_t jeu_restreint;
+    uint8_t jeu[128];
+    /* by define - 1: [0] every attribute, [1] attributes whose flags have bit 7 */
+    meta_limite limites[META_NB_TYPES][2];
+
+    meta_type* types[META_NB_TYPES];        /* the meta-model's value types, by define - 1 */
+
+    /* the engine classes of the binding */
+    db_objet c_bd_atom, bd_atom, c_vq, vq;
+    db_objet slot_pmtype, slot_pmcomp;      /* an atom class's meta type, a concept class's concept */
+    db_objet atomes[META_NB_TYPES];         /* "BD_<type>", by define - 1 */
+    db_objet atomes_courts[META_NB_TYPES];  /* "BD_<type>2" for short values, where there is one */
+    db_objet longval[META_NB_TYPES];        /* "longval_<type>" for types whose values may be long */
+    db_objet longval_rel[META_NB_TYPES];
+    db_objet longval_le_role[META_NB_TYPES];
+    db_objet longval_valeur[META_NB_TYPES];
+
+    /* well-known classes and slots */
+    db_objet cl_projet, cl_represent, cl_repres_velq, cl_caracter_cplt, cl_val_car_cplt;
+    db_objet sl_le_role, sl_le_projet, sl_le_projet_repres, sl_est_diagramme, sl_le_represent;
+    db_objet sl_le_repres_velq_su, sl_le_caracter_cplt, sl_le_choix;
+};
+
+/* Numbers the meta-model for the engine and fills the record's limits.
+** `mode_large` (0, 1 or 2) is the storage's wide-character mode; `courtes`
+** asks for short strings (both only for a database kept in a relational
+** storage). */
+void meta_lier_numeroter(meta_modele* mm, meta_lien* lien, int mode_large, bool courtes);
+
+/* The limits of a type (by define) for an attribute with or without flag bit 7. */
+const meta_limite& meta_lien_limite(const meta_lien* lien, uint32_t define, bool court);
+
+/* The binding of an engine database (any of its transaction levels), or null. */
+meta_lien* meta_lien_de(db_contexte* bd);
+
+/* Binds the current meta-model to a database being opened (the VQ module's
+** open): creates its classes, slots, relations and indexes.  `classe_vec` is
+** the vector class of its collections, `tag_vob` the tag of its versioned
+** objects.  The record goes to the database handle (db_contexte::proprietaire). */
+void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob);
+/* The atom classes of the value types (in the binding's order of work). */
+void meta_lier_atomes(db_contexte* bd, meta_lien* lien);
+/* The handler tables of the binding's atom classes (a handler module of VQ). */
+db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
+/* The meta type of an atom class of the binding, or null. */
+const meta_type* meta_lier_type_de(const meta_lien* lien, db_objet classe);
+
+/* The steps of the binding, in order (meta_lier_classes.cpp). */
+void meta_lier_longs(db_contexte* bd, meta_lien* lien);
+void meta_lier_concepts(db_contexte* bd, meta_lien* lien);
+void meta_lier_attributs(db_contexte* bd, meta_lien* lien);
+void meta_lier_collections(db_contexte* bd, meta_lien* lien);
+struct bd_base_pm;
+void meta_lier_connus(db_contexte* bd, meta_lien* lien, const bd_base_pm& pm);
+
+/* Frees the binding record of a database being released. */
+void meta_lien_liberer(contexte_module* ctx, meta_lien* lien);
+
+/* A 129-byte character table: codes 128 to 255 mapped to themselves, then 0. */
+void bd_cvt_table_init(uint8_t* table);
+
+/* Memory counters of the handles that value slots hold: number and bytes,
+** for handles with one reference and for shared ones. */
+struct bd_hm_compteurs {
+    uint32_t nb_simples;
+    uint32_t octets_simples;
+    uint32_t nb_partages;
+    uint32_t octets_partages;
+};
+void bd_hm_init(contexte_module* ctx);
+void bd_hm_exit(contexte_module* ctx);
+bd_hm_compteurs bd_hm_lire(contexte_module* ctx);
+/* A slot takes (+1) or releases (-1) a handle. */
+void bd_hm_compter(contexte_module* ctx, hmem h, int sens);

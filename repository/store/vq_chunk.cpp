@@ -1,0 +1,81 @@
+/*
+** repository/store/vq_chunk.cpp  --  the chunk an occurrence belongs to
+**
+** Every occurrence belongs to a project: its concept's owner link
+** (`pmetoile`) leads from owner to owner up to one.  Locks, loading and
+** saving ask it for every occurrence they touch, so the answer is kept on
+** the occurrence's versioned object once found.
+**
+** Interface (vq.h):  vq_pfns
+** Calls:  meta_lier (the binding record), db (slots, records)
+*/
+#include "repository/store/vq.h"
+#include "repository/store/data_base.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/store_int.h"
+
+namespace {
+
+constexpr uint32_t PROFONDEUR_MAX = 64;
+
+/* The meta concept of an occurrence's record, held by its class. */
+const meta_comp* concept_de(db_contexte* ctx, const meta_lien* lien, db_objet rec)
+{
+    db_objet classe = db_obj_pfns(ctx, rec)->classe;
+    uint32_t id = 0;
+    if (!classe || !db_slot_get(ctx, lien->slot_pmcomp, classe, &id) || !id) return nullptr;
+    return static_cast<const meta_comp*>(db_ptr(id));
+}
+
+/* The owner link of a concept: the path up towards the project. */
+db_objet lien_proprietaire(db_contexte* ctx, const meta_lien* lien, const bd_base_pm& pm, const meta_comp* comp,
+                           db_objet obj)
+{
+    const meta_attr* a = comp->pmetoile;
+    if (comp == pm.val_car_cplt && pm.le_choix) a = pm.le_choix;
+    if (comp == pm.represent && pm.le_role) a = pm.le_role;
+    if (comp == pm.repres_velq && lien->sl_est_diagramme && pm.le_repres_velq_su) {
+        uint32_t diagramme = 0;
+        if (db_slot_get(ctx, lien->sl_est_diagramme, obj, &diagramme) && diagramme) a = pm.le_repres_velq_su;
+    }
+    return a && a->idb_slot < lien->nb_slots ? lien->slots[a->idb_slot] : 0;
+}
+
+db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
+{
+    db_pfns* t = db_obj_pfns(ctx, obj);
+    bool cvob = t && t->longueur >= sizeof(db_corps_cvob);
+    if (cvob && db_brut<db_corps_cvob>(ctx, obj)->hchunk) return db_brut<db_corps_cvob>(ctx, obj)->hchunk;
+    meta_lien* lien = meta_lien_de(ctx);
+    auto* base = static_cast<bd_base*>(ctx->proprietaire);
+    db_objet rec = db_obj_record(ctx, obj);
+    const meta_comp* comp = lien && rec ? concept_de(ctx, lien, rec) : nullptr;
+    if (!comp || !base) return ctx->racine;
+    db_objet chunk = 0;
+    if (!comp->pmetoile) {
+        chunk = obj;   /* a project is its own chunk */
+    } else if (profondeur < PROFONDEUR_MAX) {
+        db_objet slot = lien_proprietaire(ctx, lien, base->pm, comp, obj);
+        db_objet proprietaire = 0;
+        if (slot && db_slot_get(ctx, slot, obj, &proprietaire) && proprietaire)
+            chunk = chunk_de(ctx, proprietaire, profondeur + 1);
+    }
+    if (chunk && cvob) db_brut<db_corps_cvob>(ctx, obj)->hchunk = chunk;
+    return chunk;
+}
+
+db_arg chunk_h(db_contexte* ctx, db_objet obj, db_args*)
+{
+    return chunk_de(ctx, obj, 0);
+}
+
+} // namespace
+
+db_pfns* vq_pfns(db_contexte* bd, uint32_t tag, db_pfns* base)
+{
+    if (tag != tag4("VQVB") || !base) return nullptr;
+    db_pfns* t = db_pfns_copier(bd, base);
+    t->cellules = nullptr;
+    t->pfn[DB_PFN_CHUNK] = chunk_h;
+    return t;
+}

@@ -1,0 +1,222 @@
+/* The binding of the program's meta-model to the engine classes of a new
+** repository database: engine numbers, length limits, and the record the
+** database's contexts reach. */
+#include "repository/api/bd.h"
+#include "repository/store/data_base.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/meta_module.h"
+#include "repository/store/store.h"
+
+#include "platform/base/edc.h"
+#include "platform/base/mm.h"
+
+#include "platform/base/str.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+namespace {
+
+contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
+
+struct Liaison : ::testing::Test {
+    void SetUp() override
+    {
+        blocs = mm_nb_blocs();
+        bd_init(ctx(), nullptr);
+        bd_tool_filter_set(ctx(), 3);
+        mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+        base = data_base_creer(ctx(), nullptr, 0, nullptr);
+        ASSERT_NE(base, nullptr);
+        lien = base->lien;
+        ASSERT_NE(lien, nullptr);
+    }
+    void TearDown() override
+    {
+        bd_exit(ctx());
+        EXPECT_EQ(mm_nb_blocs(), blocs);
+    }
+    size_t blocs = 0;
+    meta_modele* mm = nullptr;
+    bd_base* base = nullptr;
+    meta_lien* lien = nullptr;
+};
+
+TEST_F(Liaison, ConceptsAttributesAndCollectionsAreNumberedInTableOrder)
+{
+    EXPECT_EQ(meta_lien_de(base->racine), lien);
+    uint32_t n = 0;
+    for (meta_comp& c : meta_records<meta_comp>(mm)) {
+        if (c.tool_filter) {
+            EXPECT_EQ(c.idb_class, n++) << c.nom;
+        }
+    }
+    EXPECT_EQ(lien->nb_classes, n);
+    n = 0;
+    for (meta_attr& a : meta_records<meta_attr>(mm)) {
+        if (!a.tool_filter) continue;
+        EXPECT_EQ(a.idb_slot, n++) << a.nom;
+        EXPECT_FALSE(a.flags & 0x8000);
+    }
+    for (meta_coll& c : meta_records<meta_coll>(mm)) EXPECT_EQ(c.idb_slot, n++);
+    EXPECT_EQ(lien->nb_slots, n);
+}
+
+TEST_F(Liaison, DefaultLengthLimitsByType)
+{
+    struct cas {
+        const char* type;
+        uint32_t min, max, min_court, max_court;
+    } cas_[] = {
+        {"CHAINE", 1, 240, 1, 100}, {"IDENT", 1, 240, 1, 100},   {"NOCASE", 1, 240, 1, 0},
+        {"TEXTE", 1, 32767, 1, 0},  {"HIMAGE", 1, 2097151, 1, 0}, {"UINT", 0, 0, 0, 0},
+    };
+    for (const cas& c : cas_) {
+        meta_type* t = bd_pmtype_from_nom(ctx(), c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        const meta_limite& l = meta_lien_limite(lien, t->define, false);
+        const meta_limite& k = meta_lien_limite(lien, t->define, true);
+        EXPECT_EQ(l.minimum, c.min) << c.type;
+        EXPECT_EQ(l.maximum, c.max) << c.type;
+        EXPECT_EQ(k.minimum, c.min_court) << c.type;
+        EXPECT_EQ(k.maximum, c.max_court) << c.type;
+    }
+    EXPECT_EQ(meta_lien_limite(lien, 0, false).maximum, 0u);
+    EXPECT_EQ(meta_lien_limite(lien, 99, false).maximum, 0u);
+}
+
+/* Occurrences of the program's concepts in the bound engine. */
+struct Occurrences : Liaison {
+    db_contexte* bd() const { return base->racine; }
+    meta_comp* comp(const char* nom) { return bd_pmcomp_from_nom_tf(ctx(), nom, 3); }
+    meta_attr* attr(const char* c, const char* a) { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
+    db_objet classe(const char* c) { return lien->classes[comp(c)->idb_class]; }
+    db_objet slot(const char* c, const char* a) { return lien->slots[attr(c, a)->idb_slot]; }
+    db_objet nouveau(const char* c) { return db_new(bd(), classe(c)); }
+    void nommer(db_objet o, const char* c, const char* nom)
+    {
+        hmem h = 0;
+        str_to_ident(ctx(), &h, nom);
+        db_slot_put(bd(), slot(c, "nom"), o, &h);
+    }
+    void relier(db_objet o, const char* c, const char* a, db_objet cible)
+    {
+        db_slot_put(bd(), slot(c, a), o, &cible);
+    }
+    std::vector<db_objet> membres(db_objet s, db_objet o)
+    {
+        std::vector<db_objet> r;
+        db_objet cellule = 0;
+        db_objet e = db_slot_venum_debut(bd(), s, o, &cellule);
+        while (db_enum_suivant(bd(), e)) r.push_back(cellule);
+        db_enum_fin(bd(), e);
+        return r;
+    }
+};
+
+TEST_F(Occurrences, EveryConceptOfTheToolsIsAClassAndEveryStoredAttributeASlot)
+{
+    uint32_t nb_classes = 0, nb_slots = 0;
+    for (meta_comp& c : meta_records<meta_comp>(mm)) {
+        if (!c.tool_filter) continue;
+        db_objet k = lien->classes[c.idb_class];
+        ASSERT_NE(k, 0u) << c.nom;
+        EXPECT_STREQ(db_classe_nom(bd(), k), c.nom);
+        EXPECT_EQ(db_obj_classe(bd(), k), lien->c_vq) << "concept classes are made by C_VQ";
+        EXPECT_EQ(db_class_is_a(bd(), k, lien->vq), 1);
+        uint32_t id = 0;
+        ASSERT_TRUE(db_slot_get(bd(), lien->slot_pmcomp, k, &id));
+        EXPECT_EQ(db_ptr(id), &c) << "the class holds its concept";
+        ++nb_classes;
+    }
+    EXPECT_EQ(nb_classes, lien->nb_classes);
+    for (meta_attr& a : meta_records<meta_attr>(mm)) {
+        if (!a.tool_filter || ((a.sequence & 0x01) && !(a.sequence & 0x02))) continue;
+        EXPECT_NE(lien->slots[a.idb_slot], 0u) << a.pmcomp->nom << '.' << a.nom;
+        ++nb_slots;
+    }
+    EXPECT_GT(nb_slots, 1000u);
+    for (meta_coll& c : meta_records<meta_coll>(mm)) {
+        if (c.pmcomp->tool_filter) {
+            EXPECT_NE(lien->slots[c.idb_slot], 0u) << c.pmcomp->nom << " collection " << c.ordre;
+        }
+    }
+}
+
+TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
+{
+    db_objet projet = nouveau("projet");
+    db_objet schema = nouveau("repres_velq");
+    relier(schema, "repres_velq", "le_projet", projet);
+    EXPECT_EQ(membres(slot("projet", "les_repres_velq"), projet), std::vector<db_objet>{schema});
+
+    db_objet b = nouveau("table"), a = nouveau("table");
+    nommer(b, "table", "b");
+    nommer(a, "table", "A");
+    relier(b, "table", "le_repres_velq", schema);
+    relier(a, "table", "le_repres_velq", schema);
+    EXPECT_EQ(membres(slot("repres_velq", "les_table"), schema), (std::vector<db_objet>{b, a})) << "in order of linking";
+    meta_coll* par_nom = bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 2);
+    db_objet trie = lien->slots[par_nom->idb_slot];
+    EXPECT_STREQ(db_classe_nom(bd(), db_rec<db_corps_slot>(bd(), trie)->hclass), "repres_velq");
+    EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{a, b})) << "by name, letter case aside";
+    db_objet c = nouveau("table");
+    nommer(c, "table", "a0");
+    relier(c, "table", "le_repres_velq", schema);
+    EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{a, c, b}));
+
+    /* Every occurrence belongs to its project. */
+    EXPECT_EQ(db_obj_get_chunk(bd(), a), projet);
+    EXPECT_EQ(db_obj_get_chunk(bd(), schema), projet);
+    EXPECT_EQ(db_obj_get_chunk(bd(), projet), projet);
+}
+
+TEST_F(Occurrences, ARoleReachesTheSpecialisedOccurrence)
+{
+    db_objet rep = nouveau("rep_graphique"), rg = nouveau("rg_table");
+    relier(rep, "rep_graphique", "le_role", rg);
+    db_objet v = 0;
+    ASSERT_TRUE(db_slot_get(bd(), slot("rg_table", "le_rep_graphique"), rg, &v));
+    EXPECT_EQ(v, rep) << "the target sees its generic occurrence";
+}
+
+TEST_F(Occurrences, ValueTypesOrderAndWriteValuesThroughTheirProcedures)
+{
+    db_objet chaine = lien->atomes[bd_pmtype_from_nom(ctx(), "CHAINE")->define - 1];
+    ASSERT_NE(chaine, 0u);
+    EXPECT_STREQ(db_classe_nom(bd(), chaine), "BD_CHAINE");
+    EXPECT_NE(lien->atomes_courts[bd_pmtype_from_nom(ctx(), "CHAINE")->define - 1], 0u) << "BD_CHAINE2";
+    hmem x = 0, y = 0;
+    str_to_chaine(ctx(), &x, "b");
+    str_to_chaine(ctx(), &y, "A");
+    EXPECT_EQ(db_type_compare(bd(), chaine, &x, &y), 1) << "by code point";
+    EXPECT_EQ(db_type_compare_ordre(bd(), chaine, &x, &y), 1);
+    EXPECT_EQ(db_type_compare_ordre(bd(), chaine, &y, &x), -1) << "without case: A before b";
+    char buf[64];
+    db_obj_to_str(bd(), chaine, buf, sizeof buf, &x);
+    EXPECT_STREQ(buf, "b");
+
+    /* A slot that takes a text counts its memory until it lets it go. */
+    bd_hm_compteurs avant = bd_hm_lire(ctx());
+    db_objet t = nouveau("table");
+    db_slot_put(bd(), slot("table", "nom"), t, &x);
+    EXPECT_EQ(bd_hm_lire(ctx()).nb_simples, avant.nb_simples + 1);
+    db_slot_put(bd(), slot("table", "nom"), t, nullptr);
+    EXPECT_EQ(bd_hm_lire(ctx()).nb_simples, avant.nb_simples);
+    mm_decr_refc(ctx(), y);
+}
+
+TEST(TableCaracteres, CodesAbove127MapToThemselvesThenAZero)
+{
+    uint8_t t[129];
+    std::memset(t, 0xAA, sizeof t);
+    bd_cvt_table_init(t);
+    for (int c = 128; c < 256; ++c) EXPECT_EQ(t[c - 128], c);
+    EXPECT_EQ(t[128], 0);
+}
+
+} // namespace
