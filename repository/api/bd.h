@@ -9,6 +9,7 @@
 ** Families, in this order (each later issue adds its own section):
 **   context and traps          bd_init, bd_exit, bd_tool_filter_set, bd_trap_*
 **   meta-model module          meta_load, meta_trap_add, ... (store/meta_module.h)
+**   repository databases       data_base_creer, data_base_switch, ... (store/data_base.h)
 **   schema tables, filters     nb_meta_filtre, ptr_meta_filtre, ..., bd_meta_map_n
 **   meta-model lookups         bd_pmcomp_*, bd_pmattr_*, bd_pmtype_*, bd_find_pmcoll*, ...
 **   progress and wait          bd_init_progress2, bd_test_progress, ..., bd_progress_garde
@@ -18,6 +19,7 @@
 #include "platform/base/vqbs.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/meta_image.h"
+#include "repository/store/data_base.h"
 #include "repository/store/meta_module.h"
 
 #include <cstdint>

@@ -204,10 +204,13 @@ DB_HANDLER(db_sltb_put)
         for (uint32_t i = 0; i < s.length && nul; ++i) nul = static_cast<const char*>(valeur)[i] == 0;
     }
     bool ancien = presence(ctx, rec, s);
+    /* The old owned value is released only after the object has left the
+    ** indexes: they find it by that value, as its key. */
+    uint32_t a_liberer = 0;
     if (!versionne) {
         if (ancien && possede) {
             uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
-            if (v && (nul || v != db_lire32(valeur, 0))) db_type_val_liberer(ctx, s.type, &v);
+            if (v && (nul || v != db_lire32(valeur, 0))) a_liberer = v;
         }
     } else {
         const char* vieux = static_cast<const char*>(db_corps(ctx, rec)) + s.offset;
@@ -236,13 +239,14 @@ DB_HANDLER(db_sltb_put)
             if (!change) db_plan_poser(ctx, rec, 1, s.sequence, true);
             if ((change || racine) && possede && presence(ctx, rec, s)) {
                 uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
-                if (v && v != (nul ? 0 : db_lire32(valeur, 0))) db_type_val_liberer(ctx, s.type, &v);
+                if (v && v != (nul ? 0 : db_lire32(valeur, 0))) a_liberer = v;
             }
         }
     }
 
     std::vector<std::pair<db_objet, db_objet>> remettre;
     if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre);
+    if (a_liberer) db_type_val_liberer(ctx, s.type, &a_liberer);
 
     char* champ = static_cast<char*>(db_corps(ctx, rec)) + s.offset;
     if (!nul) copier(champ, valeur, s.length);

@@ -6,7 +6,7 @@
 ** engine database points back to, so that the atom handlers and the value
 ** checks find the meta type and the limits of the database they work on.
 **
-** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_liberer, meta_lien_de
+** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_liberer, meta_lien_de, meta_base_de
 ** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm)
 */
 #include "repository/store/meta_lier.h"
@@ -32,11 +32,17 @@ db_objet* tableau(contexte_module* ctx, hmem* h, uint32_t nb)
 
 } // namespace
 
-meta_lien* meta_lien_de(db_contexte* bd)
+bd_base* meta_base_de(db_contexte* bd)
 {
     for (; bd; bd = bd->parent)
-        if (auto* b = static_cast<bd_base*>(bd->proprietaire)) return b->lien;
+        if (auto* b = static_cast<bd_base*>(bd->proprietaire)) return b;
     return nullptr;
+}
+
+meta_lien* meta_lien_de(db_contexte* bd)
+{
+    bd_base* b = meta_base_de(bd);
+    return b ? b->lien : nullptr;
 }
 
 void meta_lien_liberer(contexte_module* ctx, meta_lien* lien)

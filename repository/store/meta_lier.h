@@ -14,7 +14,7 @@
 ** 15 of attribute `flags`.
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
-**             bd_meta_lier_classes, meta_lien_de, meta_lien_liberer,
+**             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
 **             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
 **             meta_lier_connus, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
@@ -58,6 +58,7 @@ struct meta_lien {
     meta_limite limites[META_NB_TYPES][2];
 
     meta_type* types[META_NB_TYPES];        /* the meta-model's value types, by define - 1 */
+    const meta_proc* cmp_chaine;            /* the ordering of CHAINE, which NOCASE values keep too */
 
     /* the engine classes of the binding */
     db_objet c_bd_atom, bd_atom, c_vq, vq;
@@ -86,6 +87,8 @@ const meta_limite& meta_lien_limite(const meta_lien* lien, uint32_t define, bool
 
 /* The binding of an engine database (any of its transaction levels), or null. */
 meta_lien* meta_lien_de(db_contexte* bd);
+/* The repository database an engine database belongs to, or null. */
+bd_base* meta_base_de(db_contexte* bd);
 
 /* Binds the current meta-model to a database being opened (the VQ module's
 ** open): creates its classes, slots, relations and indexes.  `classe_vec` is

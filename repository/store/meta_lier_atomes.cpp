@@ -70,11 +70,7 @@ int comparer(db_contexte* ctx, db_objet classe, db_args* a, bool sans_casse)
     if (sans_casse && (t->flags & TYPE_TEXTE)) return signe(cmp_nocase(ctx->ctx, x, y));
     const meta_proc* p = t->pmcmp_physique;
     /* Case-insensitive names are stored, and so kept unique, as they are written. */
-    if (t->nom && std::strcmp(t->nom, "NOCASE") == 0) {
-        const meta_lien* lien = meta_lien_de(ctx);
-        for (const meta_type& u : meta_records<meta_type>(lien->mm))
-            if (u.nom && std::strcmp(u.nom, "CHAINE") == 0) p = u.pmcmp_physique;
-    }
+    if (t->nom && std::strcmp(t->nom, "NOCASE") == 0) p = meta_lien_de(ctx)->cmp_chaine;
     if (auto f = proc_de<proc_cmp>(p)) return signe(f(ctx->ctx, x, y));
     return comparer_octets(x, y, t->longueur);
 }
@@ -156,6 +152,7 @@ void meta_lier_atomes(db_contexte* bd, meta_lien* lien)
     for (uint32_t i = 0; i < types.nb && i < uint32_t(META_NB_TYPES); ++i) {
         meta_type& t = types[i];
         lien->types[i] = &t;
+        if (t.nom && std::strcmp(t.nom, "CHAINE") == 0) lien->cmp_chaine = t.pmcmp_physique;
         /* Values of a link to many are the vectors of their slots, never atoms. */
         if (!t.nom || !t.define || !t.longueur || std::strcmp(t.nom, "CONN_N") == 0) continue;
         std::string nom = std::string("BD_") + t.nom;

@@ -3,10 +3,10 @@
 **
 ** The object heap (mo_tas.h), the engine kernel with its modules, objects,
 ** atoms, vectors, enumerators and foreign objects (db.h), the bodies of
-** the built-in classes (db_corps.h), classes, slots, relations and indexes
-** made at run time (db_modele.h), the paged vectors' element accessor and
-** batch buffer (db_pbvec.h), and the transactions, versions and logs
-** (db_trans.h).  store_int.h is private to this folder.
+** the built-in classes (db_corps.h), the paged vectors' element accessor
+** and batch buffer (db_pbvec.h), the data model (db_modele.h) and the
+** transactions, versions and logs (db_trans.h).  store_int.h is private to
+** this folder.
 */
 #pragma once
 

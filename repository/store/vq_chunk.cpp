@@ -47,7 +47,7 @@ db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
     bool cvob = t && t->longueur >= sizeof(db_corps_cvob);
     if (cvob && db_brut<db_corps_cvob>(ctx, obj)->hchunk) return db_brut<db_corps_cvob>(ctx, obj)->hchunk;
     meta_lien* lien = meta_lien_de(ctx);
-    auto* base = static_cast<bd_base*>(ctx->proprietaire);
+    bd_base* base = meta_base_de(ctx);
     db_objet rec = db_obj_record(ctx, obj);
     const meta_comp* comp = lien && rec ? concept_de(ctx, lien, rec) : nullptr;
     if (!comp || !base) return ctx->racine;

@@ -169,6 +169,11 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     relier(c, "table", "le_repres_velq", schema);
     EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{a, c, b}));
 
+    /* A rename moves the member: the index finds it by its old name, which
+    ** must still be alive when the index lets it go. */
+    nommer(a, "table", "z");
+    EXPECT_EQ(membres(trie, schema), (std::vector<db_objet>{c, b, a}));
+
     /* Every occurrence belongs to its project. */
     EXPECT_EQ(db_obj_get_chunk(bd(), a), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), schema), projet);
@@ -182,6 +187,22 @@ TEST_F(Occurrences, ARoleReachesTheSpecialisedOccurrence)
     db_objet v = 0;
     ASSERT_TRUE(db_slot_get(bd(), slot("rg_table", "le_rep_graphique"), rg, &v));
     EXPECT_EQ(v, rep) << "the target sees its generic occurrence";
+}
+
+TEST_F(Occurrences, ALongValueLivesInAnObjectTiedToItsOwner)
+{
+    uint32_t texte = bd_pmtype_from_nom(ctx(), "TEXTE")->define - 1;
+    db_objet classe_long = lien->longval[texte];
+    ASSERT_NE(classe_long, 0u);
+    EXPECT_STREQ(db_classe_nom(bd(), classe_long), "longval_TEXTE");
+    db_objet t = nouveau("table"), v = db_new(bd(), classe_long);
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, "a long comment");
+    db_slot_put(bd(), lien->longval_valeur[texte], v, &h);
+    relier(t, "table", "notice", v);
+    db_objet proprietaire = 0;
+    ASSERT_TRUE(db_slot_get(bd(), lien->longval_le_role[texte], v, &proprietaire));
+    EXPECT_EQ(proprietaire, t);
 }
 
 TEST_F(Occurrences, ValueTypesOrderAndWriteValuesThroughTheirProcedures)
