@@ -1,0 +1,65 @@
+/*
+** repository/api/bd_log_rollback.cpp  --  rollback of a named transaction, and the values of a failed one
+**
+** Every caught error inside a user action ends here, as does every
+** transaction a failed end left aside: the engine levels are cancelled from
+** the innermost to the top-level one, whatever state the transaction was in.
+**
+** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
+**                    bd_set_consult_erreur
+** Interface (bd_log_int.h):  bd_log_annuler_niveaux
+** Calls:  repository/store (db_trans_annuler), progress (busy cursor), traps
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
+#include "repository/store/db_trans.h"
+
+void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis)
+{
+    db_contexte* c = depuis;
+    while (c && c != base->racine && c->trans_courante != c->trans_racine) c = db_trans_annuler(c);
+    base->bd = base->racine;
+    base->trans_echec = nullptr;
+    base->trans_profondeur = 0;
+}
+
+void bd_log_rollback(bd_base* base)
+{
+    if (!base) return;
+    data_base_switch(base);
+    bd_trap_base(base, BD_TRAP_ROLLBACK);
+}
+
+void ph_bd_log_rollback(bd_base* base)
+{
+    if (!base || base->trans_etat == BD_ETAT_AUCUNE) return;
+    contexte_module* ctx = base->ctx;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bool curseur = base->trans_etat > BD_ETAT_MOTEUR;
+    if (curseur) bd_curseur_attente_debut(ctx);
+    /* In state 8 the failed transaction is aside; the current context is its parent. */
+    db_contexte* a_annuler = base->trans_etat == BD_ETAT_ECHEC && base->trans_echec ? base->trans_echec : base->bd;
+    bd_log_annuler_niveaux(base, a_annuler);
+    base->trans_etat = BD_ETAT_AUCUNE;
+    base->trans_rejeu = 0;
+    if (bd->nb_trans_ouvertes) --bd->nb_trans_ouvertes;
+    bd->chargement = 0;
+    bd->trans.premiere_passe = nullptr;
+    bd->trans.arg_premiere_passe = nullptr;
+    if (curseur) bd_curseur_attente_fin(ctx);
+}
+
+void bd_log_rollback_refresh(bd_base* base)
+{
+    /* A database in memory has no other connection whose changes it would read. */
+    bd_log_rollback(base);
+}
+
+uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles)
+{
+    if (!base || base->trans_etat != BD_ETAT_ECHEC || !base->trans_echec) return 0;
+    data_base_switch(base);
+    uint32_t avant = base->bd == base->trans_echec ? 1 : 0;
+    base->bd = nouvelles ? base->trans_echec : base->racine;
+    return avant;
+}
