@@ -81,7 +81,7 @@ bool bd_chunk_est_projet(bd_base* base, db_objet chunk)
     return bd_log_comp_de(base, base->bd, chunk) == base->pm.projet;
 }
 
-void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb)
+void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer)
 {
     using proc = void (*)(bd_base*, const ii*);
     try {
@@ -92,6 +92,7 @@ void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint
             poser_ii(&c, chunks[i]);
             if (proc p = bd_trap<proc>(base->ctx, code)) p(base, &c);
         }
+        if (tirer) bd_dirty_pull(base);
         bd_log_fin2(base, 0);
     } catch (const erreur_qor&) {
         /* The chunk operation goes on whatever its listeners made of it. */
@@ -148,7 +149,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
         vq_modele_ajouter(base->racine, projet, c);
         ajoutes[nb++] = c;
     }
-    if (lancer && nb) bd_chunk_notifier(base, BD_TRAP_CHUNK_AJOUTER, ajoutes, nb);
+    if (lancer && nb) bd_chunk_notifier(base, BD_TRAP_CHUNK_AJOUTER, ajoutes, nb, true);
     reset(base, c);
     return 1;
 }
@@ -167,7 +168,7 @@ void bd_remove_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
             bd_remove_ii_chunk2(base, &m, lancer);
         }
     }
-    if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1);
+    if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1, false);
     bd_log_rollback(base);
     bd_log_reset(base);
     if (projet) {
@@ -229,7 +230,7 @@ void bd_change_chunk_type(bd_base* base, const ii* chunk, uint32_t type, uint32_
     db_objet c = chunk->objet;
     bool projet = bd_chunk_est_projet(base, c);
     if (type == 0) {
-        if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1);
+        if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1, false);
         if (projet) {
             vq_projet_enlever(base->racine, c, VQ_ENLEVER_GARDER);
         } else {
@@ -239,7 +240,7 @@ void bd_change_chunk_type(bd_base* base, const ii* chunk, uint32_t type, uint32_
     } else if (type == 1) {
         if (projet) vq_projet_ajouter(base->racine, c);
         else vq_modele_ajouter(base->racine, projet_de(base, c), c);
-        if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_AJOUTER, &c, 1);
+        if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_AJOUTER, &c, 1, false);
         reset(base, c);
     }
 }

@@ -5,11 +5,11 @@
 ** transaction underneath on their own, so a begin usually finds it open.
 ** Nested begins only count: the work is all at the outermost end.
 **
-** Interface (bd.h):  bd_trans_ouvrir, bd_log_debut_nommer, bd_log_nommer,
+** Interface (bd.h):  bd_log_debut_nommer, bd_log_nommer,
 **                    bd_log_garde
 ** Interface (bd_log_int.h):  bd_log_init, bd_trap_base, bd_log_statut_moteur, bd_log_existait,
 **                    bd_log_statut_de, bd_log_ctx_vide, bd_log_ctx_journal
-** Calls:  repository/store (db_trans_debut, versions), bd_erreur_log, traps
+** Calls:  bd_trans_ouvrir, repository/store (versions), bd_erreur_log, traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
@@ -22,11 +22,6 @@
 #include <exception>
 
 namespace {
-
-/* Begin flags of the top-level engine transaction: the image loader's runs
-** in load mode, which keeps no log. */
-constexpr uint32_t FLAGS_TRANS = DB_TF_TOP;
-constexpr uint32_t FLAGS_CHARGEMENT = DB_TF_TOP | DB_TF_SANS_LOG;
 
 /* Writes an engine text into a transaction's name, dropping the one it had. */
 void nommer_trans(db_contexte* ctx, db_objet trans, db_objet nom)
@@ -62,20 +57,6 @@ void bd_trap_base(bd_base* base, int32_t code)
 {
     using proc = void (*)(bd_base*);
     if (proc p = bd_trap<proc>(base->ctx, code)) p(base);
-}
-
-db_contexte* bd_trans_ouvrir(bd_base* base)
-{
-    if (base->trans_etat != BD_ETAT_AUCUNE) return base->bd;
-    bd_contexte* bd = bd_contexte_de(base->ctx);
-    base->bd = db_trans_debut(base->racine, bd->chargement ? FLAGS_CHARGEMENT : FLAGS_TRANS);
-    base->trans_etat = BD_ETAT_MOTEUR;
-    ++bd->nb_trans_ouvertes;
-    if (db_objet nom = base->nom_attente) {
-        base->nom_attente = 0;
-        nommer_trans(base->bd, base->bd->trans_courante, nom);
-    }
-    return base->bd;
 }
 
 void bd_log_debut_nommer(bd_base* base, const char* nom)

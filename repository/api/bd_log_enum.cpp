@@ -21,13 +21,11 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
 
-#include "platform/base/mm.h"
 
 namespace {
 
 constexpr uint16_t SEQ_SANS_CLE = 0x04;
 constexpr uint16_t SEQ_MAX_1 = 0x20;
-constexpr uint16_t TYPE_HANDLE = 0x01;
 
 db_corps_dob* dob(db_contexte* ctx, db_objet v) { return db_brut<db_corps_dob>(ctx, v); }
 
@@ -38,19 +36,15 @@ db_objet premiere(db_contexte* ctx, bool zombies)
     return zombies ? t->hnext_zombie_in_trans : t->hnext_dob_in_trans;
 }
 
-/* The drop of the handles a value record handed to the walk's caller. */
+/* Drops the references a value record handed to the walk's caller: its
+** value's and its old value's. */
 void rendre_valeur(contexte_module* ctx, bd_valeur* v)
 {
-    if (!v->type || !(v->type->flags & TYPE_HANDLE) || v->type->longueur != 4) return;
-    uint32_t h = 0;
-    if (!(v->flags & BD_VAL_NUL)) {
-        std::memcpy(&h, bd_val(v), 4);
-        if (h) mm_decr_refc(ctx, h);
-    }
-    if (!(v->flags & BD_VAL_ANCIEN_NUL)) {
-        std::memcpy(&h, bd_val_ancien(v), 4);
-        if (h) mm_decr_refc(ctx, h);
-    }
+    if (!v->type) return;
+    bd_valeur ancienne{};
+    bd_new_from_old(ctx, &ancienne, v);
+    bd_mem_incr_decr(ctx, v, 0);
+    bd_mem_incr_decr(ctx, &ancienne, 0);
     v->type = nullptr;
 }
 
@@ -142,7 +136,8 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
         default: continue;
         }
         e->version = v;
-        e->occurrence = ii{0, nullptr, tete, 0};
+        e->occurrence = ii{};
+        ii_poser(&e->occurrence, tete);
         e->comp = comp;
         e->statut = statut;
         e->statut_moteur = moteur;

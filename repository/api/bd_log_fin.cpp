@@ -14,7 +14,7 @@
 **
 ** Interface (bd.h):  bd_log_fin2, bd_log_fin_avec_recuperation
 ** Calls:  repository/store (db_trans_*), vq (the chunk table), bd_trig_lancer,
-**         bd_erreur_log, progress, traps
+**         bd_erreur_log, dirty sets, progress, traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
@@ -117,6 +117,7 @@ void triggers_et_validation(bd_base* base)
     base->trans_etat = BD_ETAT_TRIGGERS;
     for (;;) {
         passes(base);
+        bd_dirty_pull(base);
         base->trans_etat = BD_ETAT_VALIDATION;
         bd_trap_base(base, BD_TRAP_LOG_VALIDER);
         int (*reparer)(void*) = bd->trans.reparer;
@@ -145,7 +146,7 @@ void valider(bd_base* base)
     if (db_arg refus = db_trans_fin(base->bd, &verifier, &v)) {
         base->trans_contexte_echec = base->bd;
         /* A sibling's conflict answers a context; the check answers its code. */
-        raise_erreur_avec_msg(ctx, refus == db_arg(BD_ERR_LECTURE_SEULE) ? BD_ERR_LECTURE_SEULE : ERR_PRECONDITION);
+        raise_erreur_avec_msg(ctx, refus == db_arg(BD_ERR_LECTURE_SEULE) ? int32_t(BD_ERR_LECTURE_SEULE) : int32_t(ERR_PRECONDITION));
     }
 
     base->trans_etat = BD_ETAT_NOTIFICATION;
@@ -216,6 +217,7 @@ void bd_log_fin2(bd_base* base, uint32_t garder_ouvert)
         try {
             erreur_cadre cadre(ctx);
             if (base->trans_rejeu == 0) triggers_et_validation(base);
+            else bd_dirty_pull(base);
             if (garder_ouvert) {
                 base->trans_etat = BD_ETAT_NOMMEE;
                 base->trans_profondeur = 1;

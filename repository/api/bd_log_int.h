@@ -90,8 +90,8 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm);
 /* 1 when the chunk is a project (else a model). */
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk);
 /* Fires trap 40 or 41 for each chunk inside a transaction of its own whose
-** errors are absorbed by a rollback. */
-void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb);
+** errors are absorbed by a rollback; `tirer` pulls the dirty sets before its end. */
+void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer);
 
 /* ---- what the end of a transaction calls ---- */
 
@@ -101,7 +101,5 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase);
 void bd_log_erreurs_liberer(bd_base* base, int avertissements);
 /* The value check of one value: 0, or the code to record. */
 int32_t bd_valider_domaine(bd_base* base, const meta_attr* a, bd_valeur* v);
-/* The number of targets of a link from an engine object. */
-uint32_t bd_valider_voisins(bd_base* base, db_objet obj, const meta_attr* a);
 /* The domain repair: 1 when no error is left. */
 int bd_log_reparer_domaines(bd_base* base);

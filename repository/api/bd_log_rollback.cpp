@@ -8,7 +8,7 @@
 ** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
 **                    bd_set_consult_erreur
 ** Interface (bd_log_int.h):  bd_log_annuler_niveaux
-** Calls:  repository/store (db_trans_annuler), progress (busy cursor), traps
+** Calls:  repository/store (db_trans_annuler), dirty sets, progress (busy cursor), traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
@@ -46,6 +46,7 @@ void ph_bd_log_rollback(bd_base* base)
     bd->chargement = 0;
     bd->trans.premiere_passe = nullptr;
     bd->trans.arg_premiere_passe = nullptr;
+    bd_dirty_exit(base);
     if (curseur) bd_curseur_attente_fin(ctx);
 }
 

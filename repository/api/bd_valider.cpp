@@ -22,7 +22,6 @@
 #include "repository/store/meta_lier.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/mm.h"
 #include "platform/base/vec.h"
 
 #include <cstring>
@@ -126,7 +125,8 @@ private:
     void noter(int32_t code, db_objet obj, const meta_comp* comp, const meta_attr* a, const meta_coll* coll,
                const ii* autre, uintptr_t valeur1)
     {
-        ii occ{0, nullptr, obj, 0};
+        ii occ{};
+        ii_poser(&occ, obj);
         bd_log_add_err_warn(base_, 0, code, &occ, comp, a, coll, autre, valeur1, 0);
     }
 
@@ -173,7 +173,10 @@ private:
             min = a->pmcoll_dir_role->min;
             max = a->pmcoll_dir_role->max == 0xFFFF ? ILLIMITE : a->pmcoll_dir_role->max;
         }
-        uint32_t nb = bd_valider_voisins(base_, obj, a);
+        ii occ{};
+        ii_poser(&occ, obj);
+        uint32_t nb = 0;
+        bdut_nb_voisins(base_, &occ, a, &nb);
         int32_t code = nb < min ? BD_ERR_CARD_MIN : nb > max ? BD_ERR_CARD_MAX : 0;
         if (code && !deja_note(code, a, obj)) noter(code, obj, comp, a, nullptr, nullptr, 0);
     }
@@ -220,24 +223,18 @@ private:
         if (dernier <= premier || dernier >= db_vec_get_nb(ctx, vec)) return;
         std::vector<db_objet> membres(dernier - premier + 1);
         db_vec_lire(ctx, vec, premier, uint32_t(membres.size()), membres.data());
-        ii autre{0, nullptr, membres.back(), 0};
+        ii autre{};
+        ii_poser(&autre, membres.back());
         for (size_t i = 0; i + 1 < membres.size(); ++i)
             noter(BD_ERR_DOUBLON, membres[i], bd_log_comp_de(base_, ctx, membres[i]), nullptr, coll, &autre, 0);
     }
 
-    void liberer_valeur(bd_valeur& v)
-    {
-        if (!v.type || !(v.type->flags & 0x01) || v.type->longueur != 4 || (v.flags & BD_VAL_NUL)) return;
-        uint32_t h = 0;
-        std::memcpy(&h, bd_val(&v), 4);
-        if (h) mm_decr_refc(ctx_, h);
-    }
+    void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
     void liberer_ancienne(bd_valeur& v)
     {
-        if (!v.type || !(v.type->flags & 0x01) || v.type->longueur != 4 || (v.flags & BD_VAL_ANCIEN_NUL)) return;
-        uint32_t h = 0;
-        std::memcpy(&h, bd_val_ancien(&v), 4);
-        if (h) mm_decr_refc(ctx_, h);
+        bd_valeur ancienne{};
+        bd_new_from_old(ctx_, &ancienne, &v);
+        bd_mem_incr_decr(ctx_, &ancienne, 0);
         v.flags |= BD_VAL_ANCIEN_NUL;
     }
 
