@@ -678,6 +678,10 @@ void bd_log_rollback(bd_base* base);
 void ph_bd_log_rollback(bd_base* base);
 /* The same, then, in a shared database, what other connections changed. */
 void bd_log_rollback_refresh(bd_base* base);
+/* Undoes the current transaction's work on one occurrence: a created one is
+** destroyed, a modified one gets back the values its stored attributes had;
+** a destroyed one raises 256. */
+void bd_log_undo_pii(bd_base* base, const ii* occ);
 /* In state 8, makes reads see the failed transaction's values (nonzero) or
 ** the values before it (0); answers 1 when the failed values were seen. */
 uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles);

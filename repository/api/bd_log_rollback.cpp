@@ -6,13 +6,16 @@
 ** the innermost to the top-level one, whatever state the transaction was in.
 **
 ** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
-**                    bd_set_consult_erreur
+**                    bd_set_consult_erreur, bd_log_undo_pii
 ** Interface (bd_log_int.h):  bd_log_annuler_niveaux
-** Calls:  repository/store (db_trans_annuler), dirty sets, progress (busy cursor), traps
+** Calls:  repository/store (db_trans_annuler), occurrence access, dirty sets, progress
+**         (busy cursor), traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/store/db_trans.h"
+
+#include "platform/base/erreur.h"
 
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis)
 {
@@ -63,4 +66,32 @@ uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles)
     uint32_t avant = base->bd == base->trans_echec ? 1 : 0;
     base->bd = nouvelles ? base->trans_echec : base->racine;
     return avant;
+}
+
+void bd_log_undo_pii(bd_base* base, const ii* occ)
+{
+    data_base_switch(base);
+    switch (bd_log_get_statut(base, occ)) {
+    case BD_STATUT_CREE:
+        bdut_detruire(base, occ);
+        break;
+    case BD_STATUT_DETRUIT:
+        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a destroyed occurrence cannot be given back here");
+    case BD_STATUT_MODIFIE: {
+        const meta_comp* comp = bd_log_comp_de(base, base->bd, occ->objet);
+        for (const meta_attr* a : comp->ppmattr) {
+            if (!a->tool_filter || (a->sequence & 0x01)) continue;
+            bd_valeur v{};
+            bd_log_consulter_pii(base, occ, a, &v);
+            bd_valeur ancienne{};
+            bd_new_from_old(base->ctx, &ancienne, &v);
+            bd_mem_incr_decr(base->ctx, &v, 0);
+            if (v.flags & BD_VAL_CHANGE) bdut_modifier(base, occ, a, &ancienne);
+            else bd_mem_incr_decr(base->ctx, &ancienne, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
