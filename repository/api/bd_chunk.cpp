@@ -137,8 +137,8 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
     db_objet ajoutes[2];
     uint32_t nb = 0;
     if (bd_chunk_est_projet(base, c)) {
-        if (vq_chunk_index(base->racine, c) == DB_FIN) ajoutes[nb++] = c;
         vq_projet_ajouter(base->racine, c);
+        ajoutes[nb++] = c;
     } else {
         db_objet projet = projet_de(base, c);
         if (!vivant(base, projet)) return 0;
@@ -188,6 +188,8 @@ void ph_bd_trap_add_chunk(bd_base* base, const ii* chunk)
     uint32_t masque = 0, plus_haut = 0;
     for (uint32_t i = 0; i < n; ++i) {
         auto* l = static_cast<ligne_projet*>(vec_get_ptr(base->ctx, bd->chunks, i));
+        /* A project loaded again keeps its number. */
+        if (l->base == base && l->objet == chunk->objet) return;
         if (l->numero >= 1 && l->numero <= 32) masque |= 1u << (l->numero - 1);
         plus_haut = std::max(plus_haut, l->numero);
     }

@@ -80,6 +80,7 @@ struct vq_connexions {
     /* 1 when another connection uses the chunk; its user's name into `nom`. */
     uint32_t (*utilise_par)(db_contexte* ctx, db_objet chunk, char* nom, void* arg);
     void* arg;
+    uint32_t cle;           /* this connection's key */
 };
 
 /* VQ's state of the database of a context (any transaction level); null
@@ -113,7 +114,8 @@ uint32_t vq_chunk_est_charge(db_contexte* ctx, db_objet chunk);
 ** context's state; 1 when it dropped any. */
 uint32_t vq_chunk_vec_purger(db_contexte* ctx);
 
-/* This connection's key, and the services of the other connections. */
+/* This connection's key, and the services of the other connections; the
+** record (kept, not copied) gives both, null puts back the database's own. */
 uint32_t vq_connexion(db_contexte* ctx);
 const vq_connexions* vq_connexions_de(db_contexte* ctx);
 void vq_connexions_poser(db_contexte* ctx, const vq_connexions* c);

@@ -36,7 +36,6 @@ struct vq_etat {
     std::vector<vq_entree> projets;
     std::vector<vq_entree> modeles;
     std::vector<db_objet> vecteur;      /* every chunk the storage knows, temporary ones too */
-    uint32_t connexion = 1;
     db_objet refuse = 0;
     const vq_connexions* connexions = nullptr;
 };
@@ -62,7 +61,7 @@ uint32_t utilise_seul(db_contexte*, db_objet, char* nom, void*)
     if (nom) nom[0] = 0;
     return 0;
 }
-const vq_connexions connexions_seules = {verrouiller_seul, detenteur_seul, utilise_seul, nullptr};
+const vq_connexions connexions_seules = {verrouiller_seul, detenteur_seul, utilise_seul, nullptr, 1};
 
 vq_etat& etat(db_contexte* ctx)
 {
@@ -273,7 +272,7 @@ uint32_t vq_chunk_vec_purger(db_contexte* ctx)
 
 uint32_t vq_connexion(db_contexte* ctx)
 {
-    return etat(ctx).connexion;
+    return etat(ctx).connexions->cle;
 }
 
 const vq_connexions* vq_connexions_de(db_contexte* ctx)
