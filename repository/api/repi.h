@@ -20,8 +20,16 @@
 ** The repository records named below (bd_base, ii, bd_valeur, bd_programme)
 ** belong to the repository API; this header only points at them.
 **
+** After repi_init every connector path is compiled (REPI_CHEMIN_COMPILE):
+** its steps are checked once, and an inconsistent path raises
+** REPI_ERR_CHEMIN to the caller of repi_init.  Errors met while reading or
+** enumerating are raised again with the message of string list 1820 naming
+** the word and the occurrence's concept; the code stays the one caught.
+**
 ** Interface:  repi, repi_entree, repi_enum, repi_conn_args, the callback
-**             types, repi_get_fno
+**             types, repi_init, repi_exit, repi_get_fno, repi_get_val,
+**             repi_enum_begin, repi_enum_next, repi_enum_end, repi_get_udf_val,
+**             repi_meta, REPI_ERR_*
 */
 #pragma once
 
@@ -31,10 +39,20 @@
 
 struct bd_base;
 struct bd_programme;
+struct repi_plan;
 struct bd_valeur;
 struct ii;
 
-enum : int16_t { REPI_RAPPEL = -2, REPI_PROGRAMME = -1 };
+/* Kinds of entry, by pas[0].  REPI_CHEMIN_COMPILE exists only in the tables
+** built by repi_init: mot.chemin_compile is then the connector path's plan. */
+enum : int16_t { REPI_CHEMIN_COMPILE = -3, REPI_RAPPEL = -2, REPI_PROGRAMME = -1 };
+
+/* Codes raised. */
+enum : int32_t {
+    REPI_ERR_CHEMIN = 0x1001,    /* a path step that is neither a link nor a role where one is needed */
+    REPI_ERR_FNO = 0x1002,       /* a field number outside the table */
+};
+constexpr uint32_t REPI_LISTE_MESSAGES = 1820;
 enum : uint32_t { REPI_CHEMIN_NB = 0x0F, REPI_CHEMIN_UNIQ = 0x10 };
 
 /* The word of an entry, read according to pas[0]. */
@@ -43,6 +61,7 @@ union repi_mot {
     bd_programme* programme;
     int32_t index;
     uint32_t chemin;
+    repi_plan* chemin_compile;
 };
 
 /* One entry, the same in a caller's arrays and in the tables. */
@@ -87,6 +106,7 @@ enum : uint32_t {
     REPI_ENUM_RAPPEL = 1,        /* the callback enumerates */
     REPI_ENUM_PROGRAMME = 2,     /* a query program */
     REPI_ENUM_VECTEUR = 3,       /* the state is a vector of engine handles */
+    REPI_ENUM_CHEMIN = 4,        /* a compiled connector path */
 };
 
 /* An enumeration of the occurrences reached through a connector entry. */
@@ -106,3 +126,45 @@ struct repi_enum {
 ** or the attribute table, found by bisection; -1 when absent.  Of two
 ** entries with the same name, either may be found. */
 int32_t repi_get_fno(contexte_module* ctx, const repi* r, const char* nom, int connecteur);
+
+/* The meta record at byte offset `offset` of a meta-handle array. */
+inline const void* repi_meta(const void* metas, int32_t offset)
+{
+    const void* m = nullptr;
+    if (metas && offset >= 0) m = *reinterpret_cast<const void* const*>(static_cast<const char*>(metas) + offset);
+    return m;
+}
+
+/* Builds the two tables (tag "REPI", sorted by name) from the caller's
+** arrays, which stay the caller's: a query-program entry's index is replaced
+** by programmes[index], which the record owns from then on; every path of
+** the connector table is compiled.  Raises REPI_ERR_CHEMIN for a connector
+** path that cannot be walked, and nothing is kept then. */
+void repi_init(contexte_module* ctx,
+               repi* r,                         /* filled here */
+               const repi_entree* attributs, int32_t nb_attributs,
+               const repi_entree* connecteurs, int32_t nb_connecteurs,
+               bd_programme* const* programmes, /* indexed by the query-program entries, or null */
+               const void* metas,               /* the meta-handle array the paths point into */
+               void* user);                     /* handed to the callback entries */
+/* Frees the tables, their compiled paths and their query programs; nothing
+** when the record holds no table. */
+void repi_exit(contexte_module* ctx, repi* r);
+
+/* The value of attribute entry `fno` for `occ` into `sortie`, which is first
+** marked null; an unset or unreachable value leaves it null.  The value's
+** handles are the caller's. */
+void repi_get_val(repi* r, int32_t fno, bd_base* db, ii* occ, bd_valeur* sortie);
+
+/* Enumerates the occurrences reached from `occ` through connector entry
+** `fno`: each repi_enum_next puts the next one in `sortie` and answers 1, or
+** answers 0 with `sortie` null.  repi_enum_end may come at any time, and
+** must come, also when an error left the enumeration: enumerations nest
+** strictly, as the occurrence enumerations they hold do. */
+void repi_enum_begin(repi_enum* e, repi* r, int32_t fno, bd_base* db, ii* occ, ii* sortie);
+int repi_enum_next(repi_enum* e);
+void repi_enum_end(repi_enum* e);
+
+/* The value of the user-defined property `nom` of `occ`'s concept in the
+** project that holds `occ`, into `sortie` (null when there is none). */
+void repi_get_udf_val(contexte_module* ctx, const char* nom, bd_base* db, ii* occ, bd_valeur* sortie);
