@@ -49,3 +49,13 @@ void* repi_prog_debut(bd_base* db, bd_programme* p, ii* occ, ii* sortie);
 int repi_prog_suivant(void* run);
 void repi_prog_fin(void* run);
 void repi_prog_liberer(contexte_module* ctx, bd_programme* p);
+
+/* ---- user-defined properties (repi_udf.cpp) ---- */
+
+/* The project that holds an occurrence (up its owner links). */
+void repi_udf_projet(bd_base* db, const ii* occ, ii* projet);
+/* The definition of property `nom` of concept `comp` in the project, created
+** when missing and `creer` is set; 1 when `sortie` holds one. */
+int repi_udf_definition(bd_base* db, const ii* projet, const meta_comp* comp, const char* nom, ii* sortie, int creer);
+/* Sets the property's value for `occ` as an identifier; an empty text removes it. */
+void repi_udf_ecrire(bd_base* db, const ii* definition, const ii* occ, const char* texte);
