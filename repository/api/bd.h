@@ -13,6 +13,7 @@
 **   schema tables, filters     nb_meta_filtre, ptr_meta_filtre, ..., bd_meta_map_n
 **   meta-model lookups         bd_pmcomp_*, bd_pmattr_*, bd_pmtype_*, bd_find_pmcoll*, ...
 **   values and occurrences     bd_valeur, ii, bd_trans_ouvrir, ph_bd_*, bd_get, bd_put, ...
+**   value records, validation  bd_compare, bd_bd_like, bdut_prep_buf, ..., valid_domain, str_cvt, str_to_code
 **   occurrence access          bdut_add, bdut_consulter, bdut_modifier, bdut_join, bdut_get_ii_hier, ...
 **   calculated attributes      calc_get_info, calc_consulter, calc_modifier, calc_trig
 **   dynamic attributes         bd_attr_*, bd_info_get/set, bd_pii_*_info, bd_zero_info, bd_dirty_*
@@ -348,6 +349,46 @@ void bd_mem_incr_decr(contexte_module* ctx, bd_valeur* v, uint32_t mode);
 ** bytes: "NULL", "x0 y0 x1 y1" for RECT, "x y" for POINT, the type's text,
 ** or "???" for texts and types without one. */
 void bdut_prep_buf(contexte_module* ctx, char* sortie, const bd_valeur* v, uint32_t ancien);
+
+/* ---- value validation and conversion ---- */
+
+/* A type's procedures by role, through its `type` record: to text (the
+** empty text without one), from text (0, nothing done, without one), check
+** of one character and of a whole text (0 without one). */
+int to_str(contexte_module* ctx, char* sortie, const meta_type* type, const void* valeur);
+int from_str(contexte_module* ctx, void* valeur, const meta_type* type, const char* texte);
+int valid_car(contexte_module* ctx, const meta_type* type, const char* car);
+int valid_str(contexte_module* ctx, const meta_type* type, const char* texte);
+/* The character and text checks of the text types, against the current
+** database's character set: a character of several bytes always passes; a
+** byte standing alone must be printable (the blank included) and, from 128
+** up, stored as itself by a database that restricts characters.  A text
+** must not be empty; an identifier must hold something else than blanks. */
+int valid_chaine_car(contexte_module* ctx, const char* car);
+int valid_ident_car(contexte_module* ctx, const char* car);
+int valid_id_ns_car(contexte_module* ctx, const char* car);
+int valid_chaine(contexte_module* ctx, const char* texte);
+int valid_ident(contexte_module* ctx, const char* texte);
+int valid_id_ns(contexte_module* ctx, const char* texte);
+/* Replaces in place each byte standing alone from 128 up by the one the
+** current database stores for it (nothing when it does not restrict). */
+void str_cvt(contexte_module* ctx, char* texte);
+/* Checks the value at `valeur` (the type given, else the attribute's):
+** 0 valid, 291 a UINT or INT out of range, 276 a handle value's length
+** outside the current database's limits, 277 a converted text with a
+** character the database cannot store.  With `reparer`, an over-long text
+** that may be cut is cut (an HPOINT keeps 8 + maximum bytes) and converted
+** texts are converted in place. */
+int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* t, void* valeur, uint32_t reparer);
+
+/* A password typed: checked against the length limits of CODE (276) and
+** the characters (277), then kept as a new text handle holding its salted
+** hash; 0 when done.  The value written is null on failure. */
+int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe);
+/* 1 when the password typed is the one the CODE value keeps. */
+int code_verifier(contexte_module* ctx, const void* valeur, const char* mot_de_passe);
+/* 1 when the handle holds a password hash of ours. */
+int code_est_empreinte(contexte_module* ctx, hmem h);
 
 /* ======================================================================= */
 /* Occurrence access                                                       */
