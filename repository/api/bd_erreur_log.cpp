@@ -8,7 +8,7 @@
 **
 ** Interface (bd.h):  bd_log_add_err_warn, bd_log_del_err_warn, bd_log_erreur2warning
 ** Interface (bd_log_int.h):  bd_log_erreurs_liberer
-** Calls:  bd_log (status), platform/base (vec, mm)
+** Calls:  bd_log (status), occurrence levels, platform/base (vec, mm)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
@@ -81,7 +81,8 @@ uint32_t bd_log_add_err_warn(bd_base* base, uint32_t avertissement, int32_t code
     if (occ) e.occurrence = *occ;
     else e.occurrence.flags = II_NUL;
     e.statut = bd_log_get_statut(base, &e.occurrence);
-    e.feuille = comp;
+    e.feuille = ii_est_nul(&e.occurrence) ? comp : bd_get_ii_leaf(base, &e.occurrence, nullptr);
+    if (!e.feuille) e.feuille = comp;
     e.collection = coll;
     e.attribut = attr;
     e.autre.flags = II_NUL;
