@@ -496,6 +496,12 @@ void bdut_print_semantique(bd_base* base, const ii* occ, const char* format);
 /* The first non-zero comparison of the two occurrences' values of the
 ** collection's sort keys, in order; 0 when all are equal. */
 int bdut_pmcoll_compare(bd_base* base, const ii* a, const ii* b, const meta_coll* coll);
+/* 1 when the error log holds a duplicate (279) on the collection. */
+uint32_t bdut_err_duplicat(bd_base* base, const meta_coll* coll);
+/* The error log through err_print, one block per entry: "    <code> pour
+** <concept>.", the attribute, or the collection's sort keys with the two
+** duplicates' keys, or "*", then " (<the occurrence's key>)". */
+void bdut_print_errors(bd_base* base);
 
 /* ======================================================================= */
 /* Calculated attributes                                                   */
