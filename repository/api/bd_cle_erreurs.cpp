@@ -79,4 +79,5 @@ void bdut_print_errors(bd_base* base)
         }
         err_print(ctx, " (%s)\n", texte(ctx, e.cle).c_str());
     }
+    err_flush(ctx);
 }
