@@ -200,6 +200,7 @@ TEST_F(Acces, ANullOccurrenceReadsNullAndANullAttributeIsRefused)
     ii t = nouveau("table");
     EXPECT_EQ(bdut_is_foreign(base, &t), 0u);
     EXPECT_EQ(code_leve([&] { bdut_consulter(base, &t, nullptr, &v); }), 267);
+    EXPECT_EQ(ii_to_pmcomp(base, base->racine->racine), nullptr) << "the engine's own objects are no occurrences";
     ii inconnu{};
     ii_poser(&inconnu, 0x7FFFFFF0);
     EXPECT_EQ(code_leve([&] { bd_pii_existe(base, &inconnu); }), 285);
