@@ -1005,6 +1005,9 @@ uint32_t bd_get_no_modele(bd_base* base, const ii* modele, uint32_t* no_projet);
 void bd_chunk_has_changed_reset(bd_base* base, const ii* chunk);
 uint32_t bd_chunk_has_changed(bd_base* base, const ii* chunk);
 void bd_chunk_has_changed_simulate(bd_base* base, const ii* chunk);
+/* Moves an occurrence to another chunk: writes its owner attribute when its
+** chunk is not that one. */
+void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk);
 
 /* The refresh timer of a shared database (a task procedure), and its
 ** interval in seconds, kept between 1 and 300. */

@@ -183,6 +183,24 @@ TEST_F(Chunk, AReadOnlyChunkRefusesTheCommitThatChangesIt)
     EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
 }
 
+TEST_F(Chunk, AnOccurrenceMovesToAnotherChunk)
+{
+    bd_log_debut_nommer(base, "p2");
+    db_objet p2 = projet("p2");
+    bd_log_fin2(base, 0);
+    ii iu = occ(u), ip2 = occ(p2), chunk{};
+    bdut_get_chunk(base, &iu, &chunk);
+    EXPECT_EQ(chunk.objet, p) << "its project, found once and kept";
+    bd_log_debut_nommer(base, "move");
+    bdut_switch_chunk(base, &iu, &ip2);
+    bdut_get_chunk(base, &iu, &chunk);
+    EXPECT_EQ(chunk.objet, p2);
+    bd_log_fin2(base, 0);
+    db_objet proprietaire = 0;
+    db_slot_get(base->racine, slot("user", "le_projet"), u, &proprietaire);
+    EXPECT_EQ(proprietaire, p2);
+}
+
 /* Two connections of one shared storage, as the storage would answer them:
 ** a lock table keyed by the chunk's name, and the user of each connection. */
 std::map<std::string, uint32_t> g_verrous;
