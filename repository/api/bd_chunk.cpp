@@ -87,17 +87,18 @@ void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint
     using proc = void (*)(bd_base*, const ii*);
     try {
         erreur_cadre cadre(base->ctx);
-        bd_log_debut_nommer(base, nullptr);
+        /* Inside a caller's transaction the notification is a nested one: a
+        ** failure closes it without taking the caller's work along. */
+        bd_log_garde transaction(base, nullptr);
         for (uint32_t i = 0; i < nb; ++i) {
             ii c{};
             poser_ii(&c, chunks[i]);
             if (proc p = bd_trap<proc>(base->ctx, code)) p(base, &c);
         }
         if (tirer) bd_dirty_pull(base);
-        bd_log_fin2(base, 0);
+        transaction.fin();
     } catch (const erreur_qor&) {
         /* The chunk operation goes on whatever its listeners made of it. */
-        bd_log_rollback(base);
     }
 }
 
