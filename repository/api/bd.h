@@ -15,6 +15,7 @@
 **   values and occurrences     bd_valeur, ii, bd_trans_ouvrir, ph_bd_*, bd_get, bd_put, ...
 **   value records, validation  bd_compare, bd_bd_like, bdut_prep_buf, ..., valid_domain, str_cvt, str_to_code
 **   occurrence access          bdut_add, bdut_consulter, bdut_modifier, bdut_join, bdut_get_ii_hier, ...
+**   collection keys            bdut_coll_allouer, bdut_coll_info_to_str, bdut_pmcoll_to_str, ...
 **   calculated attributes      calc_get_info, calc_consulter, calc_modifier, calc_trig
 **   dynamic attributes         bd_attr_*, bd_info_get/set, bd_pii_*_info, bd_zero_info, bd_dirty_*
 **   enumerations               ii_enum_debut, ii_enum_suivant, ii_enum_fin, ii_enum_find, ii_enum_sort
@@ -459,6 +460,48 @@ bd_base* ii_to_db(contexte_module* ctx, db_objet objet);
 uint32_t bd_is_descendent_of(bd_base* base, const meta_comp* comp, const meta_comp* ancetre);
 /* A read lock on the occurrence's engine object. */
 void bd_pii_rlock(bd_base* base, const ii* occ);
+
+/* ======================================================================= */
+/* Collection keys                                                         */
+/* ======================================================================= */
+
+/* A collection-key record ("BDSI"): the values that name an occurrence, its
+** key attributes' in order, each link replaced by the key of the occurrence
+** it leads to (one level deeper).  Values are those before the transaction
+** for an occurrence that existed then, else the current ones. */
+constexpr uint32_t BD_CLE_NB_SLOTS = 20;
+struct bd_cle_slot {
+    uint32_t profondeur;        /* 1 for the occurrence keyed, one more per link followed */
+    const meta_attr* attribut;
+    bd_valeur valeur;           /* holds one reference to its handles */
+    ii occurrence;              /* the occurrence that holds the value */
+};
+struct bd_cle_info {
+    hmem h_propre;
+    uint32_t nb;
+    const meta_comp* comp;
+    const meta_coll* coll;      /* the key used: a specialised occurrence is named by its general level's */
+    bd_cle_slot slots[BD_CLE_NB_SLOTS];
+};
+/* A new key record of the occurrence on the collection (at most 20 slots). */
+hmem bdut_coll_allouer(bd_base* base, const ii* occ, const meta_coll* coll);
+void bdut_coll_liberer(contexte_module* ctx, hmem h);
+/* The key's values as text, separated by blanks, cut to `taille`; the slots
+** of depth 2 (of the first slot's depth when it is not 1) are left out. */
+void bdut_coll_info_to_str(contexte_module* ctx, hmem h, char* sortie, size_t taille);
+/* The text of the occurrence's key on the collection (null: its semantic key). */
+void bdut_pmcoll_to_str(bd_base* base, const ii* occ, const meta_coll* coll, char* sortie, size_t taille);
+/* The text of its semantic key through err_print with the caller's format. */
+void bdut_print_semantique(bd_base* base, const ii* occ, const char* format);
+/* The first non-zero comparison of the two occurrences' values of the
+** collection's sort keys, in order; 0 when all are equal. */
+int bdut_pmcoll_compare(bd_base* base, const ii* a, const ii* b, const meta_coll* coll);
+/* 1 when the error log holds a duplicate (279) on the collection. */
+uint32_t bdut_err_duplicat(bd_base* base, const meta_coll* coll);
+/* The error log through err_print, one block per entry: "    <code> pour
+** <concept>.", the attribute, or the collection's sort keys with the two
+** duplicates' keys, or "*", then " (<the occurrence's key>)". */
+void bdut_print_errors(bd_base* base);
 
 /* ======================================================================= */
 /* Calculated attributes                                                   */
