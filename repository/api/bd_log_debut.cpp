@@ -1,5 +1,5 @@
 /*
-** repository/api/bd_log_debut.cpp  --  named transactions: the engine transaction, begin, names, scope guard
+** repository/api/bd_log_debut.cpp  --  named transactions: begin, names, the scope guard, statuses in a level
 **
 ** Every user action opens one named transaction; reads open the engine
 ** transaction underneath on their own, so a begin usually finds it open.
@@ -15,12 +15,10 @@
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
-#include "repository/store/db_modele.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
 
-#include <exception>
 
 namespace {
 
