@@ -6,7 +6,7 @@
 ** knows it).  Meta records are the typed records of meta_image.h: a concept is
 ** a meta_comp*, an attribute a meta_attr*, and so on.
 **
-** Families, in this order (each later issue adds its own section):
+** Families, in this order (a new family adds its own section):
 **   context and traps          bd_init, bd_exit, bd_tool_filter_set, bd_trap_*
 **   meta-model module          meta_load, meta_trap_add, ... (store/meta_module.h)
 **   repository databases       data_base_creer, data_base_switch, ... (store/data_base.h)
