@@ -11,9 +11,18 @@
 ** API, and the SQL handles to the SQL call layer; this header only points
 ** at them.
 **
+** rev_exec reads every record of the block's source and applies it to the
+** repository: each record finds or creates one occurrence, each field sets
+** an attribute at the end of a path of links, a user-defined property, a
+** link to another reversed occurrence, or calls back the library.  The run
+** belongs to the caller's named transaction, which the caller ends or
+** rolls back.
+**
 ** Interface:  cible_champ_rev, cible_enreg_rev, rev_recette, rev_colonne,
-**             rev_requete, rev_bloc, REV_* flags, rev_ligne, rev_ligne_vider,
-**             rev_ligne_poser, rev_ligne_valeur, rev_ligne_liberer
+**             rev_requete, rev_bloc, REV_* flags, rev_correspondance, the
+**             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
+**             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
+**             rev_get_val, REV_ERR_*
 */
 #pragma once
 
@@ -26,6 +35,29 @@
 struct bd_base;
 struct es_flux;
 struct ii;
+struct rev_etat;
+
+/* Codes rev_exec raises. */
+enum : int32_t {
+    REV_ERR_TYPE = 0x1000,           /* a field's attribute has a value type a catalogue text cannot give */
+    REV_ERR_NOUVEAU = 0x1001,        /* REV_ENREG_NOUVEAU: an occurrence this run did not create */
+};
+
+/* A record callback: phase 0 before the fields (the occurrence arrives null;
+** 0 skips the record; an occurrence put there is used instead of a new
+** one), phase 1 after them. */
+using rev_rappel_enreg = int32_t (*)(bd_base* db, ii* occ, int32_t phase, uint32_t parametre, void* descripteur);
+/* A field callback: 0 ends the record at once. */
+using rev_rappel_champ = int32_t (*)(bd_base* db, ii* occ, const char* texte, uint32_t parametres, void* descripteur);
+
+/* One entry of a value map (the target of a plain attribute field), ended by
+** a null text.  REV_TOUT_TEXTE as the text matches any value.  For a text
+** type the value is the address of a text. */
+struct rev_correspondance {
+    const char* texte;
+    uintptr_t valeur;
+};
+inline const char* const REV_TOUT_TEXTE = reinterpret_cast<const char*>(1);
 
 /* ---- descriptions supplied by the target libraries ---------------------- */
 
@@ -47,7 +79,8 @@ enum : uint32_t {
 
 struct cible_champ_rev {
     const char* nom;
-    const void* cible;               /* property name, callback (< 248: service offset) or value map */
+    const void* cible;               /* property name, callback (< 248: service offset) or value map
+                                        (rev_correspondance[]) */
     int16_t pas[4];                  /* meta offsets of the path, or a callback's two parameters */
     uint16_t longueur;               /* fixed or maximum length */
     uint32_t flags;                  /* REV_CHAMP_* */
@@ -145,7 +178,7 @@ struct rev_bloc {
     uintptr_t reserve24;
     uint32_t options;
     uint32_t flags;                  /* REV_DIRECT ... REV_MALFORME */
-    uint32_t occ_rejetee[4];         /* the ii refused under REV_ENREG_NOUVEAU */
+    alignas(8) unsigned char occ_rejetee[24];  /* the ii refused under REV_ENREG_NOUVEAU (its bytes) */
 };
 
 /* ---- a row ------------------------------------------------------------------ */
@@ -180,3 +213,16 @@ void rev_ligne_poser(contexte_module* ctx,
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* ligne, int32_t champ, size_t* n = nullptr);
 /* Releases every block; the row becomes fresh. */
 void rev_ligne_liberer(contexte_module* ctx, rev_ligne* ligne);
+
+/* ---- the run ------------------------------------------------------------------ */
+
+/* Reads and applies every record of the block's source.  The run's state is
+** written to *cellule for the callbacks (rev_get_val) while it runs.  1 when
+** the whole input was read, 0 when the extraction file was malformed (the
+** message was shown; what was applied stays in the caller's transaction).
+** Errors of the repository, the SQL layer and the callbacks are raised after
+** the run let go of what it held. */
+int rev_exec(rev_etat** cellule, rev_bloc* bloc);
+
+/* The text of field `champ` of the current row ("" when empty). */
+const char* rev_get_val(const rev_etat* etat, int32_t champ);

@@ -1,0 +1,268 @@
+/*
+** repository/api/rev_appliquer.cpp  --  one reversed record applied to the repository
+**
+** Each record gives one occurrence (found by key, made, or handed by the
+** library's callback) and each of its fields one value: an attribute at the
+** end of a path of links, a link to another reversed occurrence, a
+** user-defined property, or a callback of the library.  A required field
+** left empty takes the occurrence away again.
+**
+** Interface (rev_int.h):  rev_appliquer, rev_convertir, rev_stocker
+** Calls:  rev_trouver, bdut_add_hier, bdut_join, bdut_modifier, bdut_detruire,
+**         repi_udf_definition, repi_udf_ecrire, the library's callbacks
+*/
+#include "repository/api/bd_occ_int.h"
+#include "repository/api/repi_int.h"
+#include "repository/api/rev_int.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/str.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t CHAINE_MAX = 240;
+/* An attribute set from the other side: the opposite link is written instead. */
+constexpr uint16_t ATTR_ECRIT_EN_FACE = 0x04;
+
+static_assert(sizeof(ii) <= sizeof(rev_bloc::occ_rejetee), "the rejected occurrence fits its words");
+
+/* `t` cut to `n` bytes, never inside a character. */
+std::string couper(const char* t, size_t n)
+{
+    size_t l = std::strlen(t);
+    if (l <= n) return t;
+    while (n && (uint8_t(t[n]) & 0xC0) == 0x80)
+        n--;
+    return std::string(t, n);
+}
+
+bool egaux(contexte_module* ctx, const char* a, const char* b, bool sans_casse)
+{
+    return sans_casse ? str_compare(ctx, a, b, STR_SANS_CASSE, 0) == 0 : std::strcmp(a, b) == 0;
+}
+
+void detruire(rev_etat& e, ii* occ)
+{
+    if (!ii_est_nul(occ)) bdut_detruire(e.bloc->db, occ);
+    ii_poser(occ, 0);
+    e.fini = true;
+}
+
+/* A copy of a value record that owns its own handles. */
+bd_valeur copie(contexte_module* ctx, const bd_valeur& v)
+{
+    bd_valeur c{};
+    bd_bd_dupl(ctx, &c, &v);
+    if (!(c.flags & BD_VAL_NUL)) bd_mem_incr_decr(ctx, &c, 1);
+    return c;
+}
+
+void stocker(rev_etat& e, const ii& cible, const meta_attr* a, bd_valeur& v, bool lien, const ii& reference)
+{
+    bd_base* db = e.bloc->db;
+    const meta_attr* en_face = a->pmdir && a->pmdir->pmdir_dest ? a->pmdir->pmdir_dest->pmattr : nullptr;
+    if (lien && (a->flags & ATTR_ECRIT_EN_FACE) && en_face) {
+        if (!ii_est_nul(&reference)) {
+            bd_valeur retour = bd_valeur_lien(en_face, &cible);
+            bdut_modifier(db, &reference, en_face, &retour);
+        }
+        return;
+    }
+    rev_stocker(e, cible, a, v);
+}
+
+} // namespace
+
+void rev_stocker(rev_etat& e, const ii& cible, const meta_attr* a, bd_valeur& v)
+{
+    bd_base* db = e.bloc->db;
+    bool nom = a->nom && std::strcmp(a->nom, "nom") == 0;
+    const meta_comp* comp = a->pmcomp;
+    uint32_t filtre = bd_tool_filter(e.ctx);
+    const meta_attr* aussi[2] = {
+        nom && (e.bloc->flags & REV_NOM_CODE) && e.nom_code ? bd_find_pmattr_tf(e.ctx, comp, e.nom_code, filtre) : nullptr,
+        nom && (e.bloc->flags & REV_ALIAS) && e.alias ? bd_find_pmattr_tf(e.ctx, comp, e.alias, filtre) : nullptr,
+    };
+    for (const meta_attr* x : aussi) {
+        if (!x) continue;
+        bd_valeur c = copie(e.ctx, v);
+        bdut_modifier(db, &cible, x, &c);
+    }
+    bdut_modifier(db, &cible, a, &v);
+}
+
+namespace {
+
+/* A field of path length 0: a user-defined property, or the library's callback. */
+void champ_sans_chemin(rev_etat& e, const cible_champ_rev& ch, const char* texte, ii* occ)
+{
+    rev_bloc* b = e.bloc;
+    if (!*texte && (ch.flags & REV_CHAMP_REQUIS)) {
+        detruire(e, occ);
+        return;
+    }
+    if (ch.flags & REV_CHAMP_PROPRIETE) {
+        if (!*texte || ii_est_nul(occ)) return;
+        ii def{};
+        const meta_comp* comp = ii_to_pmcomp(b->db, occ->objet);
+        if (repi_udf_definition(b->db, &e.projet, comp, static_cast<const char*>(ch.cible), &def, 1))
+            repi_udf_ecrire(b->db, &def, occ, texte);
+    } else if (ch.flags & REV_CHAMP_RAPPEL) {
+        auto f = reinterpret_cast<rev_rappel_champ>(const_cast<void*>(rev_rappel(b, ch.cible)));
+        uint32_t p = (uint32_t(uint16_t(ch.pas[0])) << 16) | uint16_t(ch.pas[1]);
+        if (f && !f(b->db, occ, texte, p, b->descripteur)) e.fini = true;
+    }
+}
+
+void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
+{
+    rev_bloc* b = e.bloc;
+    int32_t i = e.curseur;
+    const cible_champ_rev& ch = enreg.champs[i];
+    uint32_t option = ch.flags >> 28;
+    if (option && !(b->options & (1u << (option - 1)))) {
+        e.curseur++;
+        return;
+    }
+    std::string texte = rev_ligne_valeur(e.ctx, &e.courant, i);
+    uint32_t n = ch.flags & REV_CHAMP_CHEMIN;
+    if (!n) {
+        e.curseur++;
+        champ_sans_chemin(e, ch, texte.c_str(), occ);
+        return;
+    }
+    if (n > 4) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a field's path has 1 to 4 steps", ch.nom);
+    const void* dernier = rev_meta(b, ch.pas[n - 1]);
+    bool vers_concept = dernier && is_good_pm(e.ctx, dernier, MC_comp);
+    uint32_t liens = vers_concept ? n - 2 : n - 1;
+    auto a = static_cast<const meta_attr*>(vers_concept ? (n >= 2 ? rev_meta(b, ch.pas[n - 2]) : nullptr) : dernier);
+    if (!a) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "no attribute at the end of a field's path", ch.nom);
+    const meta_comp* reference = vers_concept ? static_cast<const meta_comp*>(dernier)
+                                 : a->pmdir                        ? a->pmdir->pmcomp_dest
+                                                                   : nullptr;
+    bd_valeur v{};
+    ii cible_lien{};
+    bool present;
+    if (reference) {
+        present = rev_trouver(e, reference, false, &cible_lien) != 0;
+        if (e.curseur == i) e.curseur++;
+        v = bd_valeur_lien(a, present ? &cible_lien : nullptr);
+    } else {
+        e.curseur++;
+        present = rev_convertir(e, ch, a, texte.c_str(), &v);
+    }
+    a_la_sortie rendre([&] {
+        if (!reference && !(v.flags & BD_VAL_NUL)) bd_mem_incr_decr(e.ctx, &v, 0);
+    });
+    if (!present && (ch.flags & REV_CHAMP_REQUIS)) {
+        detruire(e, occ);
+        return;
+    }
+    ii cible = *occ;
+    for (uint32_t k = 0; k < liens; k++)
+        if (!bdut_join(b->db, &cible, rev_meta(b, ch.pas[k]), &cible)) return;
+    stocker(e, cible, a, v, reference != nullptr, cible_lien);
+    v.flags = BD_VAL_NUL;   /* the write took the value's handles */
+}
+
+} // namespace
+
+bool rev_convertir(rev_etat& e, const cible_champ_rev& ch, const meta_attr* a, const char* texte, bd_valeur* v)
+{
+    const meta_type* type = a->pmtype;
+    *v = bd_valeur{};
+    v->type = type;
+    v->flags = BD_VAL_NUL;
+    if (!type) return false;
+    bool est_texte = type->flags & TYPE_TEXTE;
+    long nombre = 0;
+    const char* t = nullptr;
+    auto carte = (ch.flags & (REV_CHAMP_PROPRIETE | REV_CHAMP_RAPPEL)) ? nullptr
+                                                                       : static_cast<const rev_correspondance*>(ch.cible);
+    if (carte) {
+        const rev_correspondance* trouve = nullptr;
+        for (const rev_correspondance* c = carte; c->texte && !trouve; c++)
+            if (c->texte == REV_TOUT_TEXTE || egaux(e.ctx, c->texte, texte, ch.flags & REV_CHAMP_SANS_CASSE)) trouve = c;
+        if (!trouve) return false;
+        if (est_texte) t = reinterpret_cast<const char*>(trouve->valeur);
+        else nombre = long(trouve->valeur);
+        if (est_texte && !t) return false;
+    } else {
+        if (!*texte) return false;
+        if (est_texte) t = texte;
+        else nombre = std::atol(texte);
+    }
+    void* o = bd_val(v);
+    switch (type->define) {
+    case DEF_UINT: {
+        uint32_t x = uint16_t(nombre);
+        std::memcpy(o, &x, sizeof x);
+        break;
+    }
+    case DEF_INT: {
+        int32_t x = int16_t(nombre);
+        std::memcpy(o, &x, sizeof x);
+        break;
+    }
+    case DEF_UDINT:
+    case DEF_DINT:
+    case DEF_COORD_X:
+    case DEF_COORD_Y: {
+        uint32_t x = uint32_t(nombre);
+        std::memcpy(o, &x, sizeof x);
+        break;
+    }
+    case DEF_BOOL: {
+        uint32_t x = nombre ? 1 : 0;
+        std::memcpy(o, &x, sizeof x);
+        break;
+    }
+    case DEF_CHAINE:
+        str_to_chaine(e.ctx, o, couper(t ? t : "", CHAINE_MAX).c_str());
+        break;
+    case DEF_IDENT:
+        str_to_ident(e.ctx, o, t ? t : "");
+        break;
+    case DEF_TEXTE:
+        str_to_chaine(e.ctx, o, couper(t ? t : "", REV_VALEUR_MAX).c_str());
+        break;
+    default:
+        raise_erreur_avec_msg(e.ctx, REV_ERR_TYPE, "a catalogue value of a type that cannot be reversed", a->nom);
+    }
+    v->flags = 0;
+    return true;
+}
+
+void rev_appliquer(rev_etat& e)
+{
+    rev_bloc* b = e.bloc;
+    bd_base* db = b->db;
+    const cible_enreg_rev& enreg = b->enregs[e.courant.enreg];
+    if (enreg.genre >= 0 && !(b->genres & (1u << enreg.genre))) return;
+    e.curseur = 0;
+    e.fini = false;
+    const meta_comp* comp = rev_comp(e, enreg.composante);
+    auto rappel = reinterpret_cast<rev_rappel_enreg>(const_cast<void*>(rev_rappel(b, enreg.rappel)));
+    ii occ{};
+    if (!(enreg.flags & REV_ENREG_PAR_CLE)) {
+        if (rappel && !rappel(db, &occ, 0, enreg.parametre, b->descripteur)) return;
+        if (ii_est_nul(&occ)) {
+            if (!comp) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a record without concept", enreg.nom);
+            ii p = rev_proprietaire(e, comp);
+            bdut_add_hier(db, &occ, comp, ii_est_nul(&p) ? nullptr : &p);
+        }
+    } else {
+        if (!comp) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a record without concept", enreg.nom);
+        if (!rev_trouver(e, comp, !(enreg.flags & REV_ENREG_TROUVER), &occ)) return;
+        if ((enreg.flags & REV_ENREG_NOUVEAU) && bd_log_get_statut(db, &occ) != BD_STATUT_CREE) {
+            std::memcpy(b->occ_rejetee, &occ, sizeof occ);
+            raise_erreur_avec_msg(e.ctx, REV_ERR_NOUVEAU, "an occurrence this run did not create", enreg.nom);
+        }
+    }
+    while (e.curseur < enreg.nb_champs && !e.fini)
+        champ(e, enreg, &occ);
+    if (!e.fini && rappel) rappel(db, &occ, 1, enreg.parametre, b->descripteur);
+}

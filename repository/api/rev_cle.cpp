@@ -1,0 +1,218 @@
+/*
+** repository/api/rev_cle.cpp  --  reversed occurrences found, or made, by their semantic key
+**
+** A catalogue names things by their keys: a column by its table's name and
+** its own, a key member by its key and its column.  Each record that is
+** found by key reads its key values from the row's fields (or from the
+** host's recipes), finds the occurrence through the key's index, and makes
+** it when it is missing.  A link in a key is itself a find by key, which
+** reads the fields that follow: one field cursor serves the whole record.
+**
+** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
+** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
+**         bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
+*/
+#include "repository/api/bd_occ_int.h"
+#include "repository/api/rev_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/* Keys that lead to themselves through links would never end. */
+constexpr int PROFONDEUR_MAX = 8;
+constexpr uint16_t CONSTANTE = 0x8000;
+
+/* The semantic key of a concept: a specialised concept is keyed by its ancestor's. */
+const meta_coll* cle_de(contexte_module* ctx, const meta_comp* comp)
+{
+    const meta_coll* c = bd_find_pmcoll_type_ordre(ctx, comp, 1, 2);
+    for (int i = 0; c && i < PROFONDEUR_MAX; i++) {
+        const meta_attr* premier = c->ppmattr_coll.nb() ? c->ppmattr_coll[0]->pmattr : nullptr;
+        if (!premier || !premier->pmdir || !premier->pmdir->pmcoll_dir || !premier->pmdir->pmcomp_dest) break;
+        c = bd_find_pmcoll_type_ordre(ctx, premier->pmdir->pmcomp_dest, 1, 2);
+    }
+    return c;
+}
+
+const rev_recette* recette_de(rev_etat& e, const meta_comp* comp)
+{
+    const rev_bloc* b = e.bloc;
+    for (int32_t i = 0; b->recettes && i < b->nb_recettes; i++)
+        if (rev_comp(e, b->recettes[i].mots[0]) == comp) return &b->recettes[i];
+    return nullptr;
+}
+
+/* The source of key member `i` in a recipe (0 when it has none). */
+uint16_t source(const rev_recette* r, uint32_t i)
+{
+    return r && i + 1 < 5 ? r->mots[i + 1] : 0;
+}
+
+bool est_proprietaire(const meta_coll* c, const meta_attr* a)
+{
+    return a && c->pmcomp && a == c->pmcomp->pmetoile;
+}
+
+bool est_lien(const meta_attr* a)
+{
+    return a && (a->pmdir || a->pmcoll_dir_role);
+}
+
+const meta_comp* destination(const meta_attr* a)
+{
+    return a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+}
+
+/* One key value: an occurrence for a link, a value record otherwise. */
+struct valeur_cle {
+    const meta_attr* attr = nullptr;
+    bool lien = false;
+    ii occ{};
+    bd_valeur v{};
+    bool present = false;
+};
+
+/* Gives back the handles of the values that were not stored. */
+struct valeurs_cle {
+    contexte_module* ctx;
+    std::vector<valeur_cle> t;
+    ~valeurs_cle()
+    {
+        for (valeur_cle& k : t)
+            if (!k.lien && k.present && !(k.v.flags & BD_VAL_NUL)) bd_mem_incr_decr(ctx, &k.v, 0);
+    }
+};
+
+int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int profondeur);
+
+/* The value of a key member, from the recipe or from the row. */
+bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur)
+{
+    k.attr = a;
+    k.lien = est_lien(a);
+    if (est_proprietaire(c, a)) {
+        k.occ = rev_proprietaire(e, c->pmcomp);
+        k.present = !ii_est_nul(&k.occ);
+        return k.present;
+    }
+    if (src & CONSTANTE) {
+        auto base = static_cast<const char*>(e.bloc->base_recettes);
+        if (!base) return false;
+        const auto* constante = reinterpret_cast<const bd_valeur*>(base + (src & ~CONSTANTE));
+        if (k.lien) {
+            std::memcpy(&k.occ, constante, sizeof k.occ);
+        } else {
+            bd_bd_dupl(e.ctx, &k.v, constante);
+            bd_mem_incr_decr(e.ctx, &k.v, 1);
+        }
+        k.present = k.lien ? !ii_est_nul(&k.occ) : !(k.v.flags & BD_VAL_NUL);
+        return k.present;
+    }
+    if (k.lien) {
+        const meta_comp* cible = src ? rev_comp(e, int16_t(src)) : destination(a);
+        k.present = cible && trouver(e, cible, false, &k.occ, profondeur + 1);
+        return k.present;
+    }
+    const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
+    if (e.curseur >= enreg.nb_champs) return false;
+    int32_t i = e.curseur++;
+    k.present = rev_convertir(e, enreg.champs[i], a, rev_ligne_valeur(e.ctx, &e.courant, i), &k.v);
+    return k.present;
+}
+
+/* The fields the key member takes from a row. */
+int32_t compter(rev_etat& e, const meta_comp* comp, int profondeur)
+{
+    const meta_coll* c = cle_de(e.ctx, comp);
+    if (!c || profondeur > PROFONDEUR_MAX) return 0;
+    const rev_recette* r = recette_de(e, comp);
+    int32_t n = 0;
+    uint32_t i = 0;
+    for (const meta_attr_coll* m : c->ppmattr_coll) {
+        const meta_attr* a = m->pmattr;
+        uint16_t src = source(r, i++);
+        if (est_proprietaire(c, a) || (src & CONSTANTE)) continue;
+        if (est_lien(a)) {
+            const meta_comp* cible = src ? rev_comp(e, int16_t(src)) : destination(a);
+            if (cible) n += compter(e, cible, profondeur + 1);
+        } else {
+            n++;
+        }
+    }
+    return n;
+}
+
+int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int profondeur)
+{
+    bd_base* db = e.bloc->db;
+    ii_poser(sortie, 0);
+    const meta_coll* c = cle_de(e.ctx, comp);
+    if (!c || profondeur > PROFONDEUR_MAX) return 0;
+    const rev_recette* r = recette_de(e, comp);
+    const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
+    bool seulement_crees = e.curseur < enreg.nb_champs && (enreg.champs[e.curseur].flags & REV_CHAMP_CREE);
+    valeurs_cle vals{e.ctx, {}};
+    vals.t.resize(c->ppmattr_coll.nb());
+    bool complet = true;
+    ii proprietaire{};
+    std::vector<const void*> cles;
+    for (uint32_t i = 0; i < c->ppmattr_coll.nb(); i++) {
+        const meta_attr_coll* m = c->ppmattr_coll[i];
+        valeur_cle& k = vals.t[i];
+        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur)) complet = false;
+        if (!m->ordre_tri) proprietaire = k.occ;
+        else cles.push_back(k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v));
+    }
+    if (!complet) return 0;
+    if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
+    if (bdut_find_in_index_indirect(db, &proprietaire, c, sortie, cles.data())) {
+        if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
+            bd_get_ii_leaf(db, sortie, sortie);
+            return 1;
+        }
+        ii_poser(sortie, 0);
+    }
+    if (!creer) return 0;
+    ii p = rev_proprietaire(e, comp);
+    bdut_add_hier(db, sortie, comp, ii_est_nul(&p) ? nullptr : &p);
+    for (valeur_cle& k : vals.t) {
+        if (est_proprietaire(c, k.attr)) {
+            continue;
+        } else if (k.lien) {
+            bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
+            bdut_modifier(db, sortie, k.attr, &l);
+        } else {
+            rev_stocker(e, *sortie, k.attr, k.v);
+            k.present = false;   /* the write took the value's handles */
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+ii rev_proprietaire(rev_etat& e, const meta_comp* comp)
+{
+    bd_base* db = e.bloc->db;
+    const ii* racine = e.bloc->racine;
+    const meta_attr* etoile = comp ? comp->pmetoile : nullptr;
+    if (etoile && !ii_est_nul(racine) && etoile->pmdir && etoile->pmdir->pmcomp_dest) {
+        const meta_comp* c = ii_to_pmcomp(db, racine->objet);
+        if (c && bd_pmcomp_is_under_pmc2(e.ctx, c, etoile->pmdir->pmcomp_dest)) return *racine;
+    }
+    return e.projet;
+}
+
+int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)
+{
+    return trouver(e, comp, creer, sortie, 0);
+}
+
+int32_t rev_nb_champs_cle(rev_etat& e, const meta_comp* comp)
+{
+    return compter(e, comp, 0);
+}

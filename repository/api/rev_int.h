@@ -1,0 +1,58 @@
+/*
+** repository/api/rev_int.h  --  private to the reverse engine (rev_exec*.cpp)
+**
+** The run state: the block, the project the run works in, two rows (the
+** current one and the one read ahead while merging), the row sources, and
+** the cursor over the current record's fields, which key lookups move too.
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+#include "repository/api/rev_source_fichier.h"
+#include "repository/api/rev_source_sql.h"
+
+#include <string>
+
+struct rev_etat {
+    rev_bloc* bloc = nullptr;
+    contexte_module* ctx = nullptr;
+    ii projet{};
+    const meta_attr_uniq* nom_code = nullptr;
+    const meta_attr_uniq* alias = nullptr;
+    rev_ligne courant;
+    rev_ligne avance;                /* a row read ahead (REV_LIGNE_EN_AVANCE) */
+    rev_sql_etat direct;
+    rev_lecteur lecteur;
+    int32_t curseur = 0;             /* the next field of the record to apply */
+    bool fini = false;               /* the record ended early (deleted, or a callback said so) */
+};
+
+/* The meta record at a meta offset of the block. */
+inline const void* rev_meta(const rev_bloc* b, int32_t offset)
+{
+    if (!b->metas || offset < 0) return nullptr;
+    return *reinterpret_cast<const void* const*>(static_cast<const char*>(b->metas) + offset);
+}
+/* The concept a meta offset names: a concept, or an attribute's concept. */
+const meta_comp* rev_comp(rev_etat& e, int32_t offset);
+/* A callback value: an address, or below the limit a byte offset in the services. */
+const void* rev_rappel(const rev_bloc* b, const void* valeur);
+
+/* ---- applying (rev_appliquer.cpp) ---- */
+
+void rev_appliquer(rev_etat& e);
+/* Stores a plain value (consumed) in the occurrence, and a "nom" also in
+** "nom_code" and "alias" as the block asks. */
+void rev_stocker(rev_etat& e, const ii& cible, const meta_attr* a, bd_valeur& v);
+/* The current field's text turned into a value of the attribute; false when empty. */
+bool rev_convertir(rev_etat& e, const cible_champ_rev& champ, const meta_attr* a, const char* texte, bd_valeur* v);
+
+/* ---- keys (rev_cle.cpp) ---- */
+
+/* The owner a new occurrence of `comp` goes under: the root, or the project. */
+ii rev_proprietaire(rev_etat& e, const meta_comp* comp);
+/* Finds (or, with `creer`, creates) the occurrence of `comp` whose key the
+** row's fields give from the cursor on; 1 when `sortie` holds one. */
+int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie);
+/* How many fields of a row the key of `comp` takes. */
+int32_t rev_nb_champs_cle(rev_etat& e, const meta_comp* comp);

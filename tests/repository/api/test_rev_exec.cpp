@@ -1,0 +1,512 @@
+/*
+** Reverse runs over a test reverse block: an extraction file of tables,
+** columns, merged text rows and checks (fixtures extraction/catalogue*.txt)
+** becomes occurrences found or made by their keys, with value maps, options,
+** required references, record kinds and callbacks; a malformed file stops
+** the run and the caller's rollback keeps nothing; the live source reads the
+** same records from a fake SQL call layer, rowset by rowset.
+*/
+#include "modele_test.h"
+
+#include "platform/base/es.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/vec.h"
+#include "platform/winsvc/journal.h"
+#include "repository/api/rev.h"
+#include "repository/api/rev_source_sql.h"
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+namespace {
+
+/* ---- the test reverse block ------------------------------------------------ */
+
+const rev_correspondance OUI_NON[] = {{"Y", 1}, {"N", 0}, {nullptr, 0}};
+const rev_correspondance NULLITE[] = {{"NOT NULL", 0}, {"NULL", 1}, {nullptr, 0}};
+
+struct appels_rappel {
+    int phase0 = 0, phase1 = 0;
+} appels;
+
+int32_t rappel_check(bd_base*, ii*, int32_t phase, uint32_t parametre, void*)
+{
+    EXPECT_EQ(parametre, 77u);
+    (phase ? appels.phase1 : appels.phase0)++;
+    return 1;
+}
+
+struct bloc_test {
+    std::vector<void*>& metas;
+    OccTest& t;
+    int16_t off(const char* c, const char* a)
+    {
+        const meta_attr* m = t.attr(c, a);
+        for (size_t i = 0; i < metas.size(); i++)
+            if (metas[i] == m) return int16_t(i * sizeof(void*));
+        return -1;
+    }
+
+    std::vector<cible_champ_rev> utilisateur, table, colonne, texte, check, index;
+    std::vector<cible_enreg_rev> enregs;
+
+    explicit bloc_test(std::vector<void*>& m, OccTest& o) : metas(m), t(o)
+    {
+        utilisateur = {{"NAME", nullptr, {off("user", "nom")}, 30, 1}};
+        table = {{"NAME", nullptr, {off("table", "nom")}, 30, 1},
+                 {"OWNER", nullptr, {off("table", "le_user")}, 30, 1 | REV_CHAMP_REQUIS},
+                 {"TEMP", OUI_NON, {off("table", "est_temporaire")}, 1, 1},
+                 {"COMMENT", nullptr, {off("table", "notice")}, 2000, 1 | REV_CHAMP_TEXTE}};
+        colonne = {{"TABLE", nullptr, {off("colonne", "le_table")}, 30, 1},
+                   {"NAME", nullptr, {off("colonne", "nom")}, 30, 1},
+                   {"LEN", nullptr, {off("colonne", "longueur")}, 5, 1},
+                   {"NULLS", NULLITE, {off("colonne", "null_poss")}, 8, 1 | REV_CHAMP_SANS_CASSE}};
+        texte = {{"TABLE", nullptr, {off("table", "nom")}, 30, 1},
+                 {"LINE", nullptr, {off("table", "notice")}, 80, 1 | REV_CHAMP_CONCAT | REV_CHAMP_LIGNES}};
+        check = {{"TABLE", nullptr, {off("contrainte", "le_table")}, 30, 1 | REV_CHAMP_REQUIS},
+                 {"NAME", nullptr, {off("contrainte", "nom")}, 30, 1},
+                 {"CODE", nullptr, {off("contrainte", "alias")}, 30, 1 | (3u << 28)},
+                 {"DEF", nullptr, {off("contrainte", "definition")}, 200, 1}};
+        index = {{"NAME", nullptr, {off("index", "nom")}, 30, 1}};
+        enregs = {
+            {"TABLE", nullptr, 0, table.data(), 4, off("table", "cle"), -1, REV_ENREG_PAR_CLE},
+            {"COLUMN", nullptr, 0, colonne.data(), 4, off("colonne", "cle"), -1, REV_ENREG_PAR_CLE},
+            {"TEXT", nullptr, 0, texte.data(), 2, off("table", "cle"), -1,
+             REV_ENREG_PAR_CLE | REV_ENREG_TROUVER | REV_ENREG_FUSION},
+            {"CHECK", reinterpret_cast<const void*>(&rappel_check), 77, check.data(), 4, off("contrainte", "cle"), 1, 0},
+            {"INDEX", nullptr, 0, index.data(), 1, off("index", "cle"), 5, 0},
+            {"USER", nullptr, 0, utilisateur.data(), 1, off("user", "cle"), -1, REV_ENREG_PAR_CLE},
+        };
+    }
+
+    rev_bloc bloc(bd_base* db, ii* racine)
+    {
+        rev_bloc b{};
+        b.db = db;
+        b.metas = metas.data();
+        b.limite_services = 248;
+        b.racine = racine;
+        b.enregs = enregs.data();
+        b.nb_enregs = int32_t(enregs.size());
+        b.mot_enreg = "RECORD";
+        b.marque_fin_texte = "_vq_e_o_t_";
+        b.genres = 1u << 1;   /* checks yes, indexes no */
+        b.flags = REV_NOM_CODE;
+        return b;
+    }
+};
+
+std::string chemin_fixture(const char* nom)
+{
+    return std::string(std::getenv("QOR_TEST_FIXTURES")) + "/extraction/" + nom;
+}
+
+struct RevExec : ModeleTest {
+    void SetUp() override
+    {
+        ModeleTest::SetUp();
+        static bool gui = (gui_init(ctx(), "headless"), true);
+        (void)gui;
+        schema_vide();
+        terminer();
+        journal_set_sortie([this](const char* source, int, const std::string&) { journal.push_back(source); });
+        appels = {};
+    }
+    void TearDown() override
+    {
+        journal_set_sortie(nullptr);
+        ModeleTest::TearDown();
+    }
+
+    /* One run in a named transaction: committed when it answered 1, rolled back otherwise. */
+    int executer(rev_bloc& b)
+    {
+        rev_etat* cellule = nullptr;
+        bd_log_debut_nommer(base, "reverse");
+        int r = 0;
+        try {
+            r = rev_exec(&cellule, &b);
+        } catch (...) {
+            bd_log_rollback(base);
+            throw;
+        }
+        EXPECT_EQ(cellule, nullptr) << "the state lives only while the run does";
+        if (r) {
+            try {
+                bd_log_fin2(base, 0);
+            } catch (...) {
+                hmem v = bd_log_erreurs(base, 0);
+                for (uint32_t i = 0; v && i < vec_get_nb(ctx(), v); i++) {
+                    bd_erreur er;
+                    vec_trf(ctx(), v, i, &er);
+                    ADD_FAILURE() << er.code << " " << (er.feuille ? er.feuille->nom : "?") << "."
+                                  << (er.attribut ? er.attribut->nom : "?");
+                }
+                bd_log_rollback(base);
+                throw;
+            }
+        }
+        else bd_log_rollback(base);
+        return r;
+    }
+    int depuis_fichier(const char* nom, uint32_t options = 0, uint32_t flags = 0, uint32_t genres = 1u << 1)
+    {
+        es_flux flux{};
+        EXPECT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture(nom).c_str(), nullptr), 0);
+        a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+        bloc_test d(metas, *this);
+        rev_bloc b = d.bloc(base, &schema);
+        b.entree = &flux;
+        b.options = options;
+        b.flags |= flags;
+        b.genres = genres;
+        gui_journal_effacer();
+        return executer(b);
+    }
+
+    std::string lire(const ii& o, const char* c, const char* a)
+    {
+        bd_valeur v{};
+        bdut_consulter(base, &o, attr(c, a), &v);
+        return texte(v);
+    }
+    /* "name:attribute" of each occurrence linked through `lien`. */
+    std::vector<std::string> liste(const ii& o, const char* c, const char* lien, const char* ce, const char* a)
+    {
+        std::vector<std::string> t;
+        for (db_objet x : enumerer(0, &o, attr(c, lien))) {
+            ii y = occ(x);
+            t.push_back(lire(y, ce, "nom") + ":" + lire(y, ce, a));
+        }
+        return t;
+    }
+    ii occ(db_objet o) const { return ii{0, bd_type_ii(), o, 0}; }
+    ii table_nommee(const char* nom)
+    {
+        for (db_objet x : enumerer(0, &schema, attr("repres_velq", "les_table")))
+            if (lire(occ(x), "table", "nom") == nom) return occ(x);
+        return {};
+    }
+    std::string alertes()
+    {
+        std::string t;
+        for (const gui_trace& e : gui_journal())
+            if (e.genre == "alerte") t += e.texte;
+        return t;
+    }
+
+    std::vector<std::string> journal;
+};
+
+TEST_F(RevExec, AnExtractionFileBecomesOccurrences)
+{
+    ASSERT_EQ(depuis_fichier("catalogue.txt"), 1);
+    EXPECT_EQ(journal, std::vector<std::string>{"QOR-REVERSE-BEGIN"});
+    EXPECT_EQ(liste(projet, "projet", "les_user", "user", "nom_code"), (std::vector<std::string>{"sales:sales"}))
+        << "a user goes under the project, the root's owner";
+    EXPECT_EQ(liste(schema, "repres_velq", "les_table", "table", "nom_code"),
+              (std::vector<std::string>{"CLIENT:CLIENT", "COMMANDE:COMMANDE"}))
+        << "each table once, its name in nom_code too";
+    ii client = table_nommee("CLIENT"), commande = table_nommee("COMMANDE");
+    EXPECT_EQ(lire(client, "table", "est_temporaire"), "0");
+    ii u{};
+    EXPECT_TRUE(bdut_join(base, &client, attr("table", "le_user"), &u));
+    EXPECT_EQ(lire(u, "user", "nom"), "sales");
+    EXPECT_EQ(lire(commande, "table", "est_temporaire"), "1");
+    EXPECT_EQ(lire(client, "table", "notice"), "Customers\nof the shop");
+    EXPECT_EQ(lire(commande, "table", "notice"), "first line\nsecond line\nthird line")
+        << "three rows with one key merged into one text";
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10", "NOM:40"}));
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "null_poss"), (std::vector<std::string>{"ID:0", "NOM:1"}))
+        << "value map, letter case ignored";
+    EXPECT_EQ(liste(commande, "table", "les_colonne", "colonne", "null_poss"), (std::vector<std::string>{"NO:0"}));
+    EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("colonne")).size(), 3u) << "no column made for an unknown table";
+
+    EXPECT_EQ(liste(client, "table", "les_contrainte", "contrainte", "definition"),
+              (std::vector<std::string>{"CK_ID:ID > 0"}));
+    std::vector<db_objet> checks = enumerer(II_ENUM_COMP, &schema, comp("contrainte"));
+    ASSERT_EQ(checks.size(), 1u) << "the check on an unknown table was made, then taken away";
+    EXPECT_EQ(lire(occ(checks[0]), "contrainte", "nom_code"), "CK_ID") << "the name, in nom_code too";
+    EXPECT_EQ(lire(occ(checks[0]), "contrainte", "alias"), "<null>") << "option 3 is off";
+    EXPECT_EQ(appels.phase0, 2);
+    EXPECT_EQ(appels.phase1, 1) << "no phase 1 for the record that was taken away";
+    EXPECT_TRUE(enumerer(II_ENUM_COMP, &schema, comp("index")).empty()) << "a record kind not asked for is dropped";
+}
+
+TEST_F(RevExec, OptionsKeysFoundAgainAndOccurrencesThatMustBeNew)
+{
+    ASSERT_EQ(depuis_fichier("catalogue.txt", 1u << 2), 1);
+    std::vector<db_objet> checks = enumerer(II_ENUM_COMP, &schema, comp("contrainte"));
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(lire(occ(checks[0]), "contrainte", "alias"), "CK_ID_CODE") << "option 3 is on";
+
+    /* A second run finds the tables and columns by their keys (checks, which have none, are left out). */
+    ASSERT_EQ(depuis_fichier("catalogue.txt", 0, 0, 0), 1);
+    EXPECT_EQ(enumerer(0, &schema, attr("repres_velq", "les_table")).size(), 2u);
+    EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("colonne")).size(), 3u);
+
+    /* Tables that must be new, but exist from the first run. */
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.enregs[0].flags |= REV_ENREG_NOUVEAU;
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    b.genres = 0;
+    EXPECT_EQ(code_leve([&] { executer(b); }), REV_ERR_NOUVEAU);
+    ii rejetee;
+    std::memcpy(&rejetee, b.occ_rejetee, sizeof rejetee);
+    EXPECT_EQ(rejetee.objet, table_nommee("CLIENT").objet) << "the occurrence refused is kept for the message";
+}
+
+TEST_F(RevExec, AMalformedFileStopsTheRunAndNothingIsKept)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue_erreur.txt").c_str(),
+                         nullptr),
+              0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    gui_journal_effacer();
+    rev_etat* cellule = nullptr;
+    bd_log_debut_nommer(base, "reverse");
+    EXPECT_EQ(rev_exec(&cellule, &b), 0);
+    EXPECT_TRUE(b.flags & REV_MALFORME);
+    EXPECT_EQ(alertes(), "Error in line 9 of input file:\n\"COLOUR  red\"\nOperation cancelled.");
+    EXPECT_EQ(liste(schema, "repres_velq", "les_table", "table", "nom"), std::vector<std::string>{"CLIENT:CLIENT"})
+        << "what came before the fault was applied in the transaction, and nothing after it";
+    bd_log_rollback(base);
+    EXPECT_TRUE(enumerer(0, &schema, attr("repres_velq", "les_table")).empty()) << "the caller rolled back: nothing kept";
+}
+
+/* ---- a fake SQL call layer -------------------------------------------------- */
+
+using rangee = std::vector<std::optional<std::string>>;
+
+struct liaison {
+    char* tampon;
+    int32_t taille;
+    int32_t* indicateur;
+};
+
+struct faux_sql {
+    bool etendu = true;
+    std::map<std::string, std::vector<std::vector<rangee>>> resultats;   /* per statement text: result sets */
+    std::vector<std::string> textes;
+    std::vector<int32_t> rowsets;
+    int32_t rowset = 1;
+    std::map<uint16_t, liaison> liaisons;
+    std::vector<rangee> lignes;
+    size_t position = 0;
+    int instructions = 0;
+} faux;
+
+sql_retour f_alloc(void*, void** h)
+{
+    faux.instructions++;
+    *h = &faux;
+    faux.liaisons.clear();
+    faux.rowset = 1;
+    return 0;
+}
+sql_retour f_free(void*, uint16_t option)
+{
+    if (option == REV_SQL_DROP) faux.instructions--;
+    if (option == REV_SQL_UNBIND) faux.liaisons.clear();
+    return 0;
+}
+sql_retour f_exec(void*, const char* texte, int32_t n)
+{
+    std::string t(texte, size_t(n));
+    faux.textes.push_back(t);
+    faux.rowsets.push_back(faux.rowset);
+    auto& rs = faux.resultats[t];
+    faux.lignes = rs.empty() ? std::vector<rangee>{} : rs.front();
+    faux.position = 0;
+    return rs.empty() ? REV_SQL_ERROR : 0;
+}
+sql_retour f_bind(void*, uint16_t col, int16_t type, void* tampon, int32_t taille, int32_t* ind)
+{
+    EXPECT_EQ(type, REV_SQL_C_CHAR);
+    faux.liaisons[col] = {static_cast<char*>(tampon), taille, ind};
+    return 0;
+}
+void poser_ligne(uint32_t i, const rangee& r)
+{
+    for (auto& [col, l] : faux.liaisons) {
+        const std::optional<std::string>& v = r[col - 1];
+        char* p = l.tampon + size_t(l.taille) * i;
+        if (!v) {
+            l.indicateur[i] = REV_SQL_NULL_DATA;
+            continue;
+        }
+        size_t n = std::min(v->size(), size_t(l.taille - 1));
+        std::memcpy(p, v->data(), n);
+        p[n] = 0;
+        l.indicateur[i] = int32_t(v->size());
+    }
+}
+sql_retour f_fetch(void*)
+{
+    if (faux.position >= faux.lignes.size()) return REV_SQL_NO_DATA_FOUND;
+    poser_ligne(0, faux.lignes[faux.position++]);
+    return 0;
+}
+sql_retour f_ext(void*, uint16_t, int32_t, uint32_t* n, uint16_t* statuts)
+{
+    if (faux.position >= faux.lignes.size()) return REV_SQL_NO_DATA_FOUND;
+    *n = 0;
+    while (*n < uint32_t(faux.rowset) && faux.position < faux.lignes.size()) {
+        statuts[*n] = 0;
+        poser_ligne((*n)++, faux.lignes[faux.position++]);
+    }
+    return 0;
+}
+sql_retour f_scroll(void*, uint16_t, int32_t, uint16_t rowset)
+{
+    faux.rowset = rowset;
+    return 0;
+}
+sql_retour f_option(void*, uint16_t, uint32_t) { return REV_SQL_ERROR; }
+sql_retour f_fonctions(void*, uint16_t f, uint16_t* existe)
+{
+    *existe = f == REV_SQL_API_SQLEXTENDEDFETCH && faux.etendu;
+    return 0;
+}
+sql_retour f_erreur(contexte_module* ctx, void*, void*, void*, sql_retour code)
+{
+    if (code == 0 || code == 1) return code;
+    raise_erreur_avec_msg(ctx, 0x1101, "DBMS error:");
+}
+const sql_appels FAUX{f_alloc, f_free, f_exec, f_bind, f_fetch, f_ext, f_scroll, f_option, f_fonctions, f_erreur};
+
+int32_t substituer(str_dyn sd, int32_t position, void*)
+{
+    rev_sql_litteral(ctx_occ(), sd, "ven'tes");
+    return position + 1;
+}
+
+struct RevDirect : RevExec {
+    void SetUp() override
+    {
+        RevExec::SetUp();
+        avant = rev_sql_appels_poser(&FAUX);
+        faux = {};
+    }
+    void TearDown() override
+    {
+        rev_sql_appels_poser(avant);
+        RevExec::TearDown();
+    }
+    const sql_appels* avant = nullptr;
+};
+
+TEST_F(RevDirect, LiveQueriesGiveTheSameRecordsRowsetByRowset)
+{
+    bloc_test d(metas, *this);
+    const rev_colonne col_tables[] = {{"TABNAME", 0}, {"CREATOR", 1}, {"TEMP", 2}, {"REMARKS", 3}};
+    const rev_colonne col_users[] = {{"NAME", 0}};
+    const rev_colonne col_colonnes[] = {{"TABNAME", 0}, {"COLNAME", 1}, {"LEN", 2}, {"NULLS", 3}};
+    const rev_colonne col_checks[] = {{"TABNAME", 0}, {"NAME", 1}, {"TEXT", 3}};
+    rev_requete users{col_users, 1, 5, "FROM SYSUSERS", 0, nullptr};
+    rev_requete tables{col_tables, 4, 0, "FROM SYSTABLES WHERE CREATOR = $", 0, nullptr};
+    rev_requete colonnes{col_colonnes, 4, 1, "FROM SYSCOLUMNS", 0, nullptr};
+    rev_requete checks{col_checks, 3, 3, "FROM SYSCHECKS", 0, nullptr};
+    rev_requete index{col_tables, 1, 4, "FROM SYSINDEXES", 0, nullptr};
+    const rev_requete* requetes[] = {&users, &tables, &index, &colonnes, &checks, nullptr};
+    faux.resultats["SELECT NAME FROM SYSUSERS"] = {{{"sales"}}};
+    faux.resultats["SELECT TABNAME, CREATOR, TEMP, REMARKS FROM SYSTABLES WHERE CREATOR = 'ven''tes'"] = {
+        {{"CLIENT    ", "sales", "N", "Customers\r\nof the shop"}, {"COMMANDE", "sales", "Y", std::nullopt}}};
+    std::vector<rangee> cols;
+    for (int i = 0; i < 25; i++)
+        cols.push_back({"CLIENT", "C" + std::to_string(i), std::to_string(i), "NULL"});
+    cols.push_back({"COMMANDE", "NO", std::nullopt, "not null"});
+    faux.resultats["SELECT TABNAME, COLNAME, LEN, NULLS FROM SYSCOLUMNS"] = {cols};
+    faux.resultats["SELECT TABNAME, NAME, TEXT FROM SYSCHECKS"] = {
+        {{"CLIENT", "CK_ID", "ID > 0"}, {std::nullopt, "CK_LOST", "X > 0"}}};
+
+    rev_bloc b = d.bloc(base, &schema);
+    b.flags |= REV_DIRECT;
+    b.connexion = &faux;
+    b.requetes = requetes;
+    b.substitution = substituer;
+    ASSERT_EQ(executer(b), 1);
+    EXPECT_EQ(faux.instructions, 0) << "the statement was let go";
+    EXPECT_EQ(faux.textes.size(), 4u) << "the query of a record kind not asked for never ran";
+    EXPECT_EQ(faux.rowsets, (std::vector<int32_t>{20, 1, 20, 20}))
+        << "short columns: the most rows a fetch may bring; a 2000-character comment: one row";
+
+    EXPECT_EQ(liste(schema, "repres_velq", "les_table", "table", "notice"),
+              (std::vector<std::string>{"CLIENT:Customers\nof the shop", "COMMANDE:<null>"}))
+        << "trailing blanks gone, line breaks made ours, a NULL column leaves the field empty";
+    ii client = table_nommee("CLIENT");
+    EXPECT_EQ(enumerer(0, &client, attr("table", "les_colonne")).size(), 25u) << "two fetches of 20 and 5 rows";
+    EXPECT_EQ(liste(table_nommee("COMMANDE"), "table", "les_colonne", "colonne", "longueur"),
+              (std::vector<std::string>{"NO:<null>"}));
+    EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("contrainte")).size(), 1u) << "a NULL required reference";
+}
+
+TEST_F(RevDirect, RowsetSizesFollowTheColumnsAndErrorsTravel)
+{
+    bloc_test d(metas, *this);
+    struct cas {
+        std::vector<uint16_t> longueurs;
+        bool etendu;
+        int32_t attendu;
+    } table_cas[] = {
+        {{255, 255, 255}, true, 10},
+        {{9, 9, 9}, true, 20},
+        {{2000, 9, 9}, true, 1},
+        {{9, 9, 9}, false, 1},
+    };
+    for (const cas& c : table_cas) {
+        faux = {};
+        faux.etendu = c.etendu;
+        std::vector<cible_champ_rev> champs(3, cible_champ_rev{"F", nullptr, {0}, 0, 0});
+        for (size_t i = 0; i < 3; i++)
+            champs[i].longueur = c.longueurs[i];
+        cible_enreg_rev enreg{"R", nullptr, 0, champs.data(), 3, d.off("table", "cle"), -1, REV_ENREG_PAR_CLE | REV_ENREG_TROUVER};
+        const rev_colonne cols[] = {{"A", 0}, {"B", 1}, {"C", 2}};
+        rev_requete q{cols, 3, 0, nullptr, 0, nullptr};
+        const rev_requete* requetes[] = {&q, nullptr};
+        faux.resultats["SELECT A, B, C"] = {{{"x", "y", "z"}}};
+        rev_bloc b = d.bloc(base, &schema);
+        b.enregs = &enreg;
+        b.nb_enregs = 1;
+        b.flags |= REV_DIRECT;
+        b.requetes = requetes;
+        ASSERT_EQ(executer(b), 1);
+        EXPECT_EQ(faux.rowsets, std::vector<int32_t>{c.attendu}) << c.longueurs[0] << " " << c.etendu;
+    }
+
+    /* A statement the driver refuses raises the SQL layer's error, and the statement is let go. */
+    faux = {};
+    const rev_colonne cols[] = {{"A", 0}};
+    rev_requete q{cols, 1, 0, "FROM NOWHERE", 0, nullptr};
+    const rev_requete* requetes[] = {&q, nullptr};
+    rev_bloc b = d.bloc(base, &schema);
+    b.flags |= REV_DIRECT;
+    b.requetes = requetes;
+    EXPECT_EQ(code_leve([&] { executer(b); }), 0x1101);
+    EXPECT_EQ(faux.instructions, 0);
+}
+
+TEST(RevSql, NamesAreQuotedNeverPasted)
+{
+    contexte_module* c = ctx_occ();
+    str_dyn sd = str_dyn_init(c, nullptr);
+    rev_sql_litteral(c, sd, "O'Brien'); DROP TABLE x; --");
+    str_dyn_cat(c, sd, " ");
+    rev_sql_identifiant(c, sd, "a\"b");
+    str_dyn_cat(c, sd, " ");
+    rev_sql_identifiant(c, sd, "x]y", '[');
+    EXPECT_STREQ(str_dyn_get_texte(c, sd), "'O''Brien''); DROP TABLE x; --' \"a\"\"b\" [x]]y]");
+    str_dyn_free(c, sd);
+}
+
+} // namespace
