@@ -159,6 +159,30 @@ TEST_F(Repi, ConnectorPathsWalkInTheirOrder)
     EXPECT_EQ(noms("membres", k, attr("comb_coln", "le_colonne")), (std::vector<std::string>{"ID"}));
 }
 
+TEST_F(Repi, ARoleFollowedByAnAttributeKeepsTheTargetsOfThatConcept)
+{
+    schema_vide();
+    ii boite = creer("rg_table", schema);
+    ii graphique{};
+    ASSERT_TRUE(bdut_join(base, &boite, attr("rg_table", "le_rep_graphique"), &graphique));
+    construire({}, {chemin("boite", {{"rep_graphique", "le_role"}, {"rg_table", "cle"}}),
+                    chemin("symbole", {{"rep_graphique", "le_role"}, {"rg_choix", "cle"}}),
+                    chemin("role", {{"rep_graphique", "le_role"}})});
+    auto cibles = [&](const char* mot) {
+        std::vector<db_objet> t;
+        repi_enum e;
+        ii x = graphique, s{};
+        repi_enum_begin(&e, &r, repi_get_fno(ctx(), &r, mot, 1), base, &x, &s);
+        a_la_sortie fin([&] { repi_enum_end(&e); });
+        while (repi_enum_next(&e))
+            t.push_back(s.objet);
+        return t;
+    };
+    EXPECT_EQ(cibles("role"), std::vector<db_objet>{boite.objet});
+    EXPECT_EQ(cibles("boite"), std::vector<db_objet>{boite.objet}) << "the role leads to a table box";
+    EXPECT_EQ(cibles("symbole"), std::vector<db_objet>{}) << "not to a choice symbol";
+}
+
 /* Connector callbacks of every kind: the data word picks what they answer. */
 struct rappel_etat {
     std::vector<db_objet> objets;

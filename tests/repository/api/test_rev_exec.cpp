@@ -496,6 +496,37 @@ TEST_F(RevDirect, RowsetSizesFollowTheColumnsAndErrorsTravel)
     EXPECT_EQ(faux.instructions, 0);
 }
 
+/* A custom executor: it runs the statement, then hands over a second result set. */
+int32_t executeur(int32_t phase, void*)
+{
+    static int ensembles = 0;
+    if (phase == 1) {
+        ensembles = 0;
+        faux.lignes = {{"sales"}};
+        faux.position = 0;
+        return 1;
+    }
+    if (++ensembles > 1) return 0;
+    faux.lignes = {{"dba"}, {"guest"}};
+    faux.position = 0;
+    return 1;
+}
+
+TEST_F(RevDirect, ACustomExecutorRunsTheStatementAndItsResultSets)
+{
+    bloc_test d(metas, *this);
+    const rev_colonne cols[] = {{"NAME", 0}};
+    rev_requete q{cols, 1, 5, "FROM SYSUSERS", 0, executeur};
+    const rev_requete* requetes[] = {&q, nullptr};
+    rev_bloc b = d.bloc(base, &schema);
+    b.flags |= REV_DIRECT;
+    b.requetes = requetes;
+    ASSERT_EQ(executer(b), 1);
+    EXPECT_TRUE(faux.textes.empty()) << "the executor ran it, not exec_direct";
+    EXPECT_EQ(liste(projet, "projet", "les_user", "user", "nom_code"),
+              (std::vector<std::string>{"sales:sales", "dba:dba", "guest:guest"}));
+}
+
 TEST(RevSql, NamesAreQuotedNeverPasted)
 {
     contexte_module* c = ctx_occ();
