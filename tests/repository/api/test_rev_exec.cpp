@@ -58,7 +58,8 @@ struct bloc_test {
         table = {{"NAME", nullptr, {off("table", "nom")}, 30, 1},
                  {"OWNER", nullptr, {off("table", "le_user")}, 30, 1 | REV_CHAMP_REQUIS},
                  {"TEMP", OUI_NON, {off("table", "est_temporaire")}, 1, 1},
-                 {"COMMENT", nullptr, {off("table", "notice")}, 2000, 1 | REV_CHAMP_TEXTE}};
+                 {"COMMENT", nullptr, {off("table", "notice")}, 2000, 1 | REV_CHAMP_TEXTE},
+                 {"STORAGE", "stockage", {0}, 40, REV_CHAMP_PROPRIETE}};
         colonne = {{"TABLE", nullptr, {off("colonne", "le_table")}, 30, 1},
                    {"NAME", nullptr, {off("colonne", "nom")}, 30, 1},
                    {"LEN", nullptr, {off("colonne", "longueur")}, 5, 1},
@@ -71,7 +72,7 @@ struct bloc_test {
                  {"DEF", nullptr, {off("contrainte", "definition")}, 200, 1}};
         index = {{"NAME", nullptr, {off("index", "nom")}, 30, 1}};
         enregs = {
-            {"TABLE", nullptr, 0, table.data(), 4, off("table", "cle"), -1, REV_ENREG_PAR_CLE},
+            {"TABLE", nullptr, 0, table.data(), 5, off("table", "cle"), -1, REV_ENREG_PAR_CLE},
             {"COLUMN", nullptr, 0, colonne.data(), 4, off("colonne", "cle"), -1, REV_ENREG_PAR_CLE},
             {"TEXT", nullptr, 0, texte.data(), 2, off("table", "cle"), -1,
              REV_ENREG_PAR_CLE | REV_ENREG_TROUVER | REV_ENREG_FUSION},
@@ -216,6 +217,11 @@ TEST_F(RevExec, AnExtractionFileBecomesOccurrences)
     EXPECT_EQ(lire(u, "user", "nom"), "sales");
     EXPECT_EQ(lire(commande, "table", "est_temporaire"), "1");
     EXPECT_EQ(lire(client, "table", "notice"), "Customers\nof the shop");
+    bd_valeur stockage{};
+    repi_get_udf_val(ctx(), "stockage", base, &client, &stockage);
+    EXPECT_EQ(texte(stockage), "fast disks") << "a user-defined property of the project, defined on first use";
+    repi_get_udf_val(ctx(), "stockage", base, &commande, &stockage);
+    EXPECT_EQ(texte(stockage), "<null>");
     EXPECT_EQ(lire(commande, "table", "notice"), "first line\nsecond line\nthird line")
         << "three rows with one key merged into one text";
     EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10", "NOM:40"}));

@@ -9,6 +9,7 @@
 #include "modele_test.h"
 
 #include "platform/base/es.h"
+#include "repository/api/repi_int.h"
 #include "repository/api/templ.h"
 
 #include <cstdlib>
@@ -249,7 +250,13 @@ TEST_F(TemplExec, UserFunctionsTakeTheValueAndParameterAndValuesAreNeverFormats)
 {
     analyser("f USERFN longueur_type ATTR=type PARM=\"$longueur;\"; g USERFN longueur_type;"
              "longueur ATTR sequence; n ATTR nom_code;"
-             "e TEMPL \"avant $xx;\"; xx USERFN echouer;");
+             "e TEMPL \"avant $xx;\"; xx USERFN echouer;"
+             "u UDF \"stockage\" PREF=\"on \" NULL=\"-\";");
+    ii def{};
+    ASSERT_TRUE(repi_udf_definition(base, &projet, comp("table"), "stockage", &def, 1));
+    repi_udf_ecrire(base, &def, &client, "fast disks");
+    EXPECT_EQ(executer("u", client), "on fast disks") << "a user-defined property";
+    EXPECT_EQ(executer("u", commande), "-");
     ii id = colonne_de(client, "ID");
     EXPECT_EQ(executer("f", id), "INTEGER(1)");
     EXPECT_EQ(executer("g", id), "?") << "no ATTR, no PARM";
