@@ -32,7 +32,6 @@ struct templ_cadre {
 };
 
 /* One run of templ_exec. */
-struct templ_exec_ctx;
 struct templ_exec_ctx {
     contexte_module* ctx = nullptr;
     bd_base* db = nullptr;
