@@ -1196,3 +1196,51 @@ void bd_consulter_n(contexte_module* ctx, const ii* occ, ...);
 void bd_modifier_n(contexte_module* ctx, const ii* occ, ...);
 void bdut_consulter_n(bd_base* base, const ii* occ, ...);
 void bdut_modifier_n(bd_base* base, const ii* occ, ...);
+
+/* ======================================================================= */
+/* Selection sets                                                          */
+/* ======================================================================= */
+
+/* The occurrences of one database that an image will hold, concept by
+** concept.  A selected occurrence carries 0xFFFFFFFF in its scratch word
+** (bd_pii_get_info), so membership is one lookup; two sets on one database
+** at once would share the marks.  The caller owns the records. */
+constexpr uint32_t BD_SELECT_MARQUE = 0xFFFFFFFF;
+struct bd_selection;
+struct bd_selection_slot {
+    bd_selection* selection;
+    const meta_comp* pmcomp;
+    hmem vecteur;               /* the selected occurrences' engine objects, 0 before the first */
+};
+struct bd_selection {
+    bd_base* base;
+    hmem h_slots;               /* "BDSL": the slots, then the slot of each concept by its table index */
+    bd_selection_slot* slots;   /* one per concept that passes the tool filter, in table order */
+    uint32_t nb_slots;
+};
+struct bd_select_enum {
+    uint32_t etat;              /* 0 not started, 1 running, 2 ended */
+    bd_selection* selection;
+    const meta_comp* pmcomp;
+    bd_selection_slot* slot;
+    ii* sortie;
+    uint32_t en;                /* the base library's vector enumeration */
+};
+
+/* Makes the database current and prepares an empty set on it. */
+void bd_select_begin(bd_base* base, bd_selection* sel);
+/* Selects the occurrence (nothing when it is already), and with
+** `dependants` what depends on it, recursively.  An occurrence of a concept
+** that the tool filter hides is not selected (no image would hold it). */
+void bd_select_one(bd_selection* sel, const ii* occ, uint32_t dependants);
+/* Clears the mark (even of an occurrence not selected) and removes the
+** occurrence, with `dependants` those selected that depend on it. */
+void bd_deselect_one(bd_selection* sel, const ii* occ, uint32_t dependants);
+uint32_t bd_select_find(bd_selection* sel, const ii* occ);
+uint32_t bd_select_get_nb(bd_selection* sel, const meta_comp* comp);
+/* The selected occurrences of a concept, in the order they were selected. */
+void bd_select_enum_begin(bd_select_enum* e, bd_selection* sel, const meta_comp* comp, ii* sortie);
+uint32_t bd_select_enum_next(bd_select_enum* e);
+void bd_select_enum_end(bd_select_enum* e);
+/* Clears the scratch word of every selected occurrence and frees the set. */
+void bd_select_end(bd_selection* sel);
