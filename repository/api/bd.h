@@ -1244,3 +1244,32 @@ uint32_t bd_select_enum_next(bd_select_enum* e);
 void bd_select_enum_end(bd_select_enum* e);
 /* Clears the scratch word of every selected occurrence and frees the set. */
 void bd_select_end(bd_selection* sel);
+
+/* ======================================================================= */
+/* Navigation and user-defined field values                                */
+/* ======================================================================= */
+
+/* The project that contains the occurrence, up its owner links (a project
+** is its own); null when a link on the way is empty. */
+void bd_get_ii_projet_from_ii(bd_base* base, ii* sortie, const ii* occ);
+/* The topmost representation above a representation (itself when none). */
+void bd_modele_from_repvlq(bd_base* base, ii* sortie, const ii* occ);
+/* A vector of 4-byte engine objects: the representation, then depth first
+** every representation below it.  The caller frees it (vec_liberer). */
+hmem bd_allouer_vec_repvlq(bd_base* base, const ii* occ);
+/* Loads what lies under the occurrence ahead of use (a shared database
+** fetches it then): its members of every concept it owns, and for a
+** representation its user-defined values and, with `recursif`, the
+** representations below it. */
+void bd_preload(bd_base* base, const ii* occ, uint32_t recursif);
+/* The definition of the user-defined field `nom` (an IDENT value) of a
+** concept under an owner (its project): 1 with it in `sortie`; with
+** `creer`, made when absent (the name's handles get a reference of the
+** definition's own). */
+uint32_t bd_cu_find_from_nom(bd_base* base, const ii* proprietaire, const meta_comp* comp, const bd_valeur* nom,
+                             ii* sortie, uint32_t creer);
+/* The field's value for an occurrence: 1 when not null.  The value's
+** handles are the caller's, as a read gives them. */
+uint32_t bd_cu_get_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* sortie);
+/* Sets it: a null value removes the value occurrence; the value is consumed. */
+void bd_cu_set_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* valeur);
