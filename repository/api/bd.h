@@ -1273,3 +1273,61 @@ uint32_t bd_cu_find_from_nom(bd_base* base, const ii* proprietaire, const meta_c
 uint32_t bd_cu_get_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* sortie);
 /* Sets it: a null value removes the value occurrence; the value is consumed. */
 void bd_cu_set_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* valeur);
+
+/* ======================================================================= */
+/* Occurrence search, unique names and sequence numbers                    */
+/* ======================================================================= */
+
+/* A semantic key that cannot be searched in another database (more than
+** four attributes, or a link among them). */
+constexpr int32_t BD_ERR_CLE_SEMANTIQUE = 290;
+/* The longest generated name, in bytes. */
+constexpr uint32_t BD_NOM_UNIQUE_MAX = 241;
+/* Sequence numbers are 16-bit; this one is never written. */
+constexpr uint32_t BD_SEQ_MAX = 65535;
+/* gen_nom_unique's separator: the base itself is tried first. */
+constexpr uint32_t BD_NOM_BASE_D_ABORD = 0x80;
+
+/* An occurrence whose attribute holds the value: among the concept's
+** occurrences under the owner (through the collection keyed by the
+** attribute when it refuses duplicates), or with no concept among every
+** occurrence of the attribute's concept (the enumeration compares
+** identifiers without case).  The value takes the attribute's type.  1 with
+** it in `sortie` (may be null), else 0 and a null `sortie`. */
+uint32_t bdut_find_occ_by_id(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
+                             bd_valeur* valeur, ii* sortie);
+/* The occurrence of `autre` that matches `occ`: by time stamp under
+** `proprio_ts`, then by the semantic key's values under `proprio_sem`
+** (either may be null).  290 for a key that cannot be searched. */
+uint32_t bdut_find_occ_ts_sem(bd_base* base, const ii* occ, bd_base* autre, const ii* proprio_ts,
+                              const ii* proprio_sem, ii* sortie);
+/* A name no occurrence of the concept under the owner has: the base when
+** `separateur` has BD_NOM_BASE_D_ABORD, else base + separator + n for the
+** counter's next values (`compteur` keeps the last one; null counts from 0).
+** The base is cut so that a name never exceeds BD_NOM_UNIQUE_MAX bytes.
+** The name goes to `sortie` (IDENT, one reference of the caller's); 0. */
+uint32_t bdut_gen_nom_unique(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
+                             const char* texte_base, uint32_t separateur, uint32_t* compteur, bd_valeur* sortie);
+/* The same unique in a collection: the name is its last key; the other
+** keys' values (pointers to value bytes, or ii* for links) follow, in order. */
+uint32_t bdut_gen_nom_unique_pmcoll(bd_base* base, const ii* proprietaire, const meta_coll* coll,
+                                    const char* texte_base, uint32_t separateur, uint32_t* compteur,
+                                    bd_valeur* sortie, ...);
+/* Numbers the owner's occurrences of the concept start, start + step ... in
+** the order of the collection keyed by the sequence attribute. */
+void bdut_renum(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* sequence,
+                uint32_t debut, uint32_t pas);
+/* The same in a collection's order; with `sauter_nuls` a null number stays
+** null and its place is counted.  The step is halved until the numbers fit
+** below BD_SEQ_MAX; a step of 0 numbers nothing. */
+void bdut_renum_aux(bd_base* base, const ii* proprietaire, const meta_coll* coll, const meta_attr* sequence,
+                    uint32_t debut, uint32_t pas, uint32_t sauter_nuls);
+/* Gives the occurrence the number that puts it right after *precedent
+** (first when *precedent is null), or with no `precedent` after the last
+** of its siblings (those with the same leading keys); the siblings are
+** renumbered when no number is free. */
+void bdut_renum_move(bd_base* base, const ii* proprietaire, const meta_coll* coll, const ii* precedent,
+                     const ii* occ, uint32_t debut, uint32_t pas);
+/* Marks the concept virtual (flags bit 64) in the loaded meta-model, and
+** the concepts that reach it through role links, until nothing changes. */
+void bd_virtualise(contexte_module* ctx, meta_comp* comp);
