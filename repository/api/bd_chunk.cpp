@@ -11,13 +11,15 @@
 **     bd_get_ii_modele, bd_add_ii_chunk2, bd_remove_ii_chunk2,
 **     ph_bd_trap_add_chunk, ph_bd_trap_remove_chunk, bd_is_chunk_tmp,
 **     bd_change_chunk_type, bd_get_no_projet, bd_get_no_modele,
-**     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate
+**     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate,
+**     bdut_switch_chunk
 ** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet
 ** Calls:  vq (the chunk table), bd_log (transactions, reset), traps, progress,
 **         platform/base (vec)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
@@ -56,14 +58,6 @@ db_objet projet_de(bd_base* base, db_objet modele)
     return projet;
 }
 
-bool vivant(bd_base* base, db_objet o)
-{
-    db_contexte* ctx = base->bd;
-    if (!o || !db_est_objet(ctx, o)) return false;
-    db_objet v = db_objet(db_obj_get_rel(ctx, o, 2));
-    return v && db_brut<db_corps_dob>(ctx, v)->status != DB_DOB_DETRUIT;
-}
-
 void exiger_chunk(bd_base* base, const ii* chunk)
 {
     if (ii_est_nul(chunk)) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "no chunk given");
@@ -78,7 +72,7 @@ void reset(bd_base* base, db_objet chunk)
 
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk)
 {
-    return bd_log_comp_de(base, base->bd, chunk) == base->pm.projet;
+    return bd_comp_objet(base, chunk) == base->pm.projet;
 }
 
 void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer)
@@ -86,17 +80,18 @@ void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint
     using proc = void (*)(bd_base*, const ii*);
     try {
         erreur_cadre cadre(base->ctx);
-        bd_log_debut_nommer(base, nullptr);
+        /* Inside a caller's transaction the notification is a nested one: a
+        ** failure closes it without taking the caller's work along. */
+        bd_log_garde transaction(base, nullptr);
         for (uint32_t i = 0; i < nb; ++i) {
             ii c{};
             poser_ii(&c, chunks[i]);
             if (proc p = bd_trap<proc>(base->ctx, code)) p(base, &c);
         }
         if (tirer) bd_dirty_pull(base);
-        bd_log_fin2(base, 0);
+        transaction.fin();
     } catch (const erreur_qor&) {
         /* The chunk operation goes on whatever its listeners made of it. */
-        bd_log_rollback(base);
     }
 }
 
@@ -133,7 +128,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
     bd_progress_garde progress(base->ctx, BD_TXT_CHUNK_OUVRIR, 0, 5000);
     bd_log_reset(base);
     db_objet c = chunk->objet;
-    if (!vivant(base, c)) return 0;
+    if (!bd_obj_vivant(base->bd, c)) return 0;
     db_objet ajoutes[2];
     uint32_t nb = 0;
     if (bd_chunk_est_projet(base, c)) {
@@ -141,7 +136,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
         ajoutes[nb++] = c;
     } else {
         db_objet projet = projet_de(base, c);
-        if (!vivant(base, projet)) return 0;
+        if (!bd_obj_vivant(base->bd, projet)) return 0;
         if (vq_chunk_index(base->racine, projet) == DB_FIN) {
             vq_projet_ajouter(base->racine, projet);
             ajoutes[nb++] = projet;
@@ -294,4 +289,21 @@ void bd_chunk_has_changed_simulate(bd_base* base, const ii* chunk)
     data_base_switch(base);
     exiger_chunk(base, chunk);
     vq_chunk_set_trans(base->racine, chunk->objet, base->trans_compteur + 1, 0);
+}
+
+void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk)
+{
+    data_base_switch(base);
+    if (ii_est_nul(occ) || ii_est_nul(chunk)) return;
+    ii actuel{};
+    bdut_get_chunk(base, occ, &actuel);
+    if (!ii_est_nul(&actuel) && actuel.objet == chunk->objet) return;
+    const meta_comp* comp = bd_comp_objet(base, occ->objet);
+    if (!comp || !comp->pmetoile) return;
+    bd_valeur v = bd_valeur_lien(comp->pmetoile, chunk);
+    bdut_modifier(base, occ, comp->pmetoile, &v);
+    /* The chunk the engine found for the object is no longer its own. */
+    db_contexte* ctx = base->bd;
+    db_pfns* t = db_obj_pfns(ctx, occ->objet);
+    if (t && t->longueur >= sizeof(db_corps_cvob)) db_brut<db_corps_cvob>(ctx, occ->objet)->hchunk = 0;
 }
