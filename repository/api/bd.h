@@ -1341,3 +1341,64 @@ void bdut_renum_move(bd_base* base, const ii* proprietaire, const meta_coll* col
 /* Marks the concept virtual (flags bit 64) in the loaded meta-model, and
 ** the concepts that reach it through role links, until nothing changes. */
 void bd_virtualise(contexte_module* ctx, meta_comp* comp);
+
+/* ======================================================================= */
+/* Error display and object naming                                         */
+/* ======================================================================= */
+
+struct es_flux;
+
+/* The five replaceable steps of the error display (bdut_trap_add). */
+enum : int32_t {
+    BD_HOOK_AFFICHER = 0,       /* the whole display: 1, then 2 when there is a log, then 3 */
+    BD_HOOK_AFFICHER_DEBUT = 1, /* sorts the log */
+    BD_HOOK_AFFICHER_ENUM = 2,  /* one message per entry, a blank line between concepts */
+    BD_HOOK_AFFICHER_FIN = 3,
+    BD_HOOK_NOM = 4,            /* the display name of a meta record */
+};
+/* Hooks 0 to 3; `exclus` is a null-ended list of attributes whose values
+** are left out of the keys. */
+using bd_hook_afficher = void (*)(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+/* Hook 4: what bit 0 a concept (bit 3 its plural), bit 1 an attribute (bit
+** 2 its short name). */
+using bd_hook_nom = void (*)(contexte_module* ctx, char* sortie, size_t taille, uint32_t quoi, const void* meta,
+                             const meta_attr* const* exclus);
+enum : uint32_t { BD_NOM_COMP = 0x1, BD_NOM_ATTR = 0x2, BD_NOM_COURT = 0x4, BD_NOM_PLURIEL = 0x8 };
+/* An error-log entry of a code the repository has no text for may carry
+** in `valeur2` the procedure that writes its message (or 0). */
+using bd_erreur_fmt = void (*)(const bd_erreur* entree, char* sortie, size_t taille, uintptr_t reserve);
+
+/* Stores the hook current until now in `*precedent` (when given), installs
+** `proc` (when given) and answers the hook's cell.  256 for another kind. */
+bd_trap_proc* bdut_trap_add(contexte_module* ctx, int32_t genre, bd_trap_proc proc, bd_trap_proc* precedent);
+
+/* Writes the database's error log to the stream as the user reads it: the
+** excluded attributes follow the stream, ended by a null one.  Through hook 0. */
+void afficher_erreurs(bd_base* base, es_flux* flux, ...);
+/* The library's hooks. */
+void afficher_erreurs_liste(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_debut(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_enum(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_fin(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void bon_pmobject_to_str(contexte_module* ctx, char* sortie, size_t taille, uint32_t quoi, const void* meta,
+                         const meta_attr* const* exclus);
+/* The order of the display: by concept, code, then attribute or collection. */
+int bdut_cmp_erreurs(const void* a, const void* b);
+/* One entry's message, from the string table's texts 5101 to 5124. */
+void bdut_fmt_msg_erreur(bd_base* base, es_flux* flux, const meta_attr* const* exclus, const bd_erreur* entree);
+
+/* The name of what an attribute links to: its direction's concept, or the
+** concepts a role may lead to, joined by ", ". */
+void bdut_attr_fmt_comps(contexte_module* ctx, char* sortie, size_t taille, const meta_attr* attribut,
+                         const meta_attr* const* exclus);
+/* The names of a collection's key attributes, joined by ", ". */
+void bdut_coll_fmt_nom(contexte_module* ctx, char* sortie, size_t taille, const meta_coll* coll,
+                       const meta_attr* const* exclus);
+/* The values of a key record (bdut_coll_allouer) joined by ", ": bits 0-14
+** of `taille_flag` the output's size, BD_FMT_ANCIEN the values before the
+** transaction.  A value with possible values shows its label. */
+constexpr uint32_t BD_FMT_ANCIEN = 0x8000;
+void bdut_coll_fmt_indirect(contexte_module* ctx, char* sortie, uint32_t taille_flag, hmem cle,
+                            const meta_attr* const* exclus);
+/* The same with the excluded attributes as arguments, ended by a null one. */
+void bdut_coll_fmt(contexte_module* ctx, char* sortie, uint32_t taille_flag, hmem cle, ...);
