@@ -1402,3 +1402,53 @@ void bdut_coll_fmt_indirect(contexte_module* ctx, char* sortie, uint32_t taille_
                             const meta_attr* const* exclus);
 /* The same with the excluded attributes as arguments, ended by a null one. */
 void bdut_coll_fmt(contexte_module* ctx, char* sortie, uint32_t taille_flag, hmem cle, ...);
+
+/* ======================================================================= */
+/* Copy programs and occurrence copying                                    */
+/* ======================================================================= */
+
+/* A concept's pair of programs: one reads every copyable attribute of an
+** occurrence into the value buffer, the other writes them to another
+** occurrence.  The caller owns the record; bdut_build_prog fills it for
+** the concept the caller set, bdut_free_prog empties it. */
+struct bdut_prog_copie {
+    const meta_comp* comp;
+    bd_programme* lire;
+    bd_programme* ecrire;
+    hmem valeurs;       /* the argument vector (bdut_lock_val), "BDZT" or "BDUT" */
+};
+/* The value buffer, locked: the count of arguments, their addresses
+** (argument 0 the occurrence, then one value record per attribute), then
+** the arguments themselves. */
+struct bdut_valeurs {
+    uint64_t nb;
+    void* args[1];      /* nb of them */
+};
+/* Flags of the copies. */
+enum : uint32_t {
+    BDUT_COPIE_CREER = 0x1,     /* create the destination (with its levels, for the hollow copy) */
+    BDUT_COPIE_TS = 0x2,        /* copy the time stamp as well */
+    BDUT_COPIE_LIENS = 0x4,     /* hollow copy: links whose direction has no direction collection */
+    BDUT_COPIE_SEQUENCE = 0x8,  /* hollow copy: the attribute named "sequence" */
+};
+
+/* The pair for every copyable attribute of the concept (one that passes the
+** tool filter, has a stored value, is no link, is not "sequence" nor the
+** time stamp). */
+void bdut_build_prog(contexte_module* ctx, bdut_prog_copie* desc);
+/* The pair for the attributes given (addresses of cells that hold them);
+** the concept is the first one's. */
+void bdut_build_prog2(contexte_module* ctx, bdut_prog_copie* desc, const meta_attr* const* const* attributs,
+                      uint32_t nb);
+void bdut_free_prog(contexte_module* ctx, bdut_prog_copie* desc);
+/* The buffer locked, its addresses put right if the block has moved. */
+bdut_valeurs* bdut_lock_val(contexte_module* ctx, hmem valeurs);
+/* Copies the attributes of `source` in one database to `destination` in
+** another (or the same), inside the destination's transaction. */
+void bdut_copy_occ(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination,
+                   bdut_prog_copie* desc, uint32_t flags);
+/* Copies attribute by attribute along the specialisation levels of the
+** source's most specialised level. */
+void bdut_copy_hollow(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination, uint32_t flags);
+void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_dest, const ii* destination,
+                       const meta_comp* niveau, uint32_t flags);
