@@ -1050,6 +1050,9 @@ void bd_free_vec_chunk_used(contexte_module* ctx, hmem usages);
 ** has none), a model's within its project (and its project's, when asked). */
 uint32_t bd_get_no_projet(bd_base* base, const ii* projet);
 uint32_t bd_get_no_modele(bd_base* base, const ii* modele, uint32_t* no_projet);
+/* The chunk's semantic key as text (at most 241 bytes with its zero); a
+** model's key holds its project's, so it reads "project, model". */
+void bd_get_chunk_name(bd_base* base, const ii* chunk, char* sortie);
 
 /* Whether a chunk changed since it was loaded or last marked unchanged. */
 void bd_chunk_has_changed_reset(bd_base* base, const ii* chunk);
