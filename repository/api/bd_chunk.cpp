@@ -12,7 +12,7 @@
 **     ph_bd_trap_add_chunk, ph_bd_trap_remove_chunk, bd_is_chunk_tmp,
 **     bd_change_chunk_type, bd_get_no_projet, bd_get_no_modele,
 **     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate,
-**     bdut_switch_chunk
+**     bdut_switch_chunk, bd_get_chunk_name
 ** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet
 ** Calls:  vq (the chunk table), bd_log (transactions, reset), traps, progress,
 **         platform/base (vec)
@@ -306,4 +306,17 @@ void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk)
     db_contexte* ctx = base->bd;
     db_pfns* t = db_obj_pfns(ctx, occ->objet);
     if (t && t->longueur >= sizeof(db_corps_cvob)) db_brut<db_corps_cvob>(ctx, occ->objet)->hchunk = 0;
+}
+
+void bd_get_chunk_name(bd_base* base, const ii* chunk, char* sortie)
+{
+    data_base_switch(base);
+    sortie[0] = 0;
+    if (ii_est_nul(chunk)) return;
+    const meta_comp* comp = ii_to_pmcomp(base, chunk->objet);
+    const meta_coll* cle = comp ? bd_find_pmcoll_type_ordre(base->ctx, comp, 1, 2) : nullptr;
+    if (!cle) return;
+    hmem h = bdut_coll_allouer(base, chunk, cle);
+    a_la_sortie liberer([&] { bdut_coll_liberer(base->ctx, h); });
+    bdut_coll_fmt_indirect(base->ctx, sortie, 241, h, nullptr);
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 struct bd_base;
+struct bd_programme;
 struct db_noyau;
 struct db_module;
 
@@ -165,6 +166,13 @@ struct bd_contexte {
 
     /* validation (bd_valider*.cpp): the trap-32 handler it chains to */
     bd_trap_proc valider_precedent;
+
+    /* query programs (bd_prog_*.cpp): the one under construction and the four standard ones */
+    bd_programme* prog_construction;
+    bd_programme* progs_standard[4];
+
+    /* error display (bdut_erreur.cpp, bdut_nom.cpp): the five hooks, by kind */
+    bd_trap_proc hooks_erreurs[5];
 };
 
 /* ---- for the library's own modules ------------------------------------ */

@@ -1,138 +1,95 @@
 /*
-** A small relational model on the program's meta-model, for the tests of the
-** value interface, template runs and reverse runs: a project with a target
-** system and its data types and domains, a schema, tables with columns in
-** sequence, keys and their members.  Values are written from text through
-** each type's own conversion, as a user types them.
+** A small committed model for the tests of query programs and the services
+** built on them: a project with a user and a schema, three tables (CLIENT
+** and COMMANDE with columns, VIDE without), made through the repository
+** API as the program makes them.
+**
+**   CLIENT    ID (seq 1), NOM (seq 2), VILLE (seq 3)
+**   COMMANDE  DATE (seq 3), ID (seq 1), CLIENT_ID (seq 2)   -- created out of sequence order
+**   VIDE
 */
 #pragma once
 
 #include "occ_test.h"
 
-#include "platform/base/fic_lib.h"
-#include "repository/api/repi.h"
-
-#include <map>
+#include "repository/api/bd.h"
 
 struct ModeleTest : OccTest {
     void SetUp() override
     {
         OccTest::SetUp();
-        bd_meta_classe_de(ctx(), MC_attr);
-        uint32_t n = nb_meta_filtre(ctx(), 3, bd_meta_classe_de(ctx(), MC_attr));
-        metas.assign(n, nullptr);
-        bd_meta_map(ctx(), MC_attr, 3, metas.data());
+        bd_log_debut_nommer(base, "model");
+        projet = nouveau("projet");
+        ecrire_texte(projet, "projet", "nom", "P");
+        user = nouveau("user");
+        lier(user, "user", "le_projet", projet);
+        ecrire_texte(user, "user", "nom", "U");
+        schema = nouveau("repres_velq");
+        lier(schema, "repres_velq", "le_projet", projet);
+        ecrire_texte(schema, "repres_velq", "nom", "M");
+        client = table("CLIENT", {{"ID", 1}, {"NOM", 2}, {"VILLE", 3}});
+        commande = table("COMMANDE", {{"DATE", 3}, {"ID", 1}, {"CLIENT_ID", 2}});
+        vide = table("VIDE", {});
+        bd_log_fin2(base, 0);
     }
 
-    /* The byte offset of an attribute in the array of attribute handles. */
-    int16_t off(const char* c, const char* a)
+    struct col {
+        const char* nom;
+        uint16_t sequence;
+    };
+    ii table(const char* nom, std::initializer_list<col> colonnes)
     {
-        const meta_attr* m = attr(c, a);
-        for (size_t i = 0; i < metas.size(); i++)
-            if (metas[i] == m) return int16_t(i * sizeof(void*));
-        ADD_FAILURE() << c << '.' << a << " is not in the array";
-        return -1;
-    }
-
-    /* An occurrence of `c` under `parent`, with its levels. */
-    ii creer(const char* c, const ii& parent)
-    {
-        ii o{};
-        bdut_add_hier(base, &o, comp(c), &parent);
-        return o;
-    }
-    /* Writes any attribute from its text (null for none). */
-    void poser(const ii& o, const char* c, const char* a, const char* texte)
-    {
-        meta_attr* m = attr(c, a);
-        bd_valeur v{};
-        v.type = m->pmtype;
-        if (!texte) v.flags = BD_VAL_NUL;
-        else ASSERT_EQ(from_str(ctx(), bd_val(&v), m->pmtype, texte), 0) << c << '.' << a << " = " << texte;
-        bdut_modifier(base, &o, m, &v);
-    }
-    ii table(const char* nom, const char* nom_code = nullptr)
-    {
-        ii t = creer("table", schema);
-        poser(t, "table", "nom", nom);
-        poser(t, "table", "nom_code", nom_code ? nom_code : nom);
+        ii t = nouveau("table");
+        lier(t, "table", "le_repres_velq", schema);
+        lier(t, "table", "le_user", user);
+        ecrire_texte(t, "table", "nom", nom);
+        for (const col& c : colonnes) colonne(t, c.nom, c.sequence);
         return t;
     }
-    ii colonne(const ii& t, const char* nom, int sequence, const ii* dom = nullptr, bool nul = true)
+    ii colonne(const ii& t, const char* nom, uint16_t sequence)
     {
-        ii c = creer("colonne", schema);
+        ii c = nouveau("colonne");
+        lier(c, "colonne", "le_repres_velq", schema);
         lier(c, "colonne", "le_table", t);
-        poser(c, "colonne", "nom", nom);
-        poser(c, "colonne", "nom_code", nom);
-        poser(c, "colonne", "sequence", std::to_string(sequence).c_str());
-        poser(c, "colonne", "null_poss", nul ? "1" : "0");
-        if (dom) lier(c, "colonne", "le_domaine", *dom);
+        ecrire_texte(c, "colonne", "nom", nom);
+        ecrire_seq(c, sequence);
         return c;
     }
-    ii domaine(const char* nom, const char* type)
+    void ecrire_seq(const ii& c, uint16_t sequence)
     {
-        ii tb = creer("type_base", projet);
-        poser(tb, "type_base", "nom", type);
-        poser(tb, "type_base", "nom_code", type);
-        ii d = creer("domaine", projet);
-        poser(d, "domaine", "nom", nom);
-        poser(d, "domaine", "nom_code", nom);
-        lier(d, "domaine", "le_type_base", tb);
-        return d;
+        bd_valeur v{};
+        v.type = attr("colonne", "sequence")->pmtype;
+        std::memcpy(bd_val(&v), &sequence, sizeof sequence);
+        bdut_modifier(base, &c, attr("colonne", "sequence"), &v);
     }
-    /* A key of the table (category 0, number `no`) over columns, in order. */
-    ii cle(const ii& t, const char* nom, int no, std::initializer_list<ii> colonnes)
+    uint16_t lire_seq(const ii& c)
     {
-        ii k = creer("combinaison", schema);
-        lier(k, "combinaison", "le_table", t);
-        poser(k, "combinaison", "nom", nom);
-        poser(k, "combinaison", "nom_code", nom);
-        poser(k, "combinaison", "categorie", "0");
-        poser(k, "combinaison", "no_cle", std::to_string(no).c_str());
-        int s = 1;
-        for (const ii& c : colonnes) {
-            ii m = creer("comb_coln", schema);
-            lier(m, "comb_coln", "le_combinaison", k);
-            lier(m, "comb_coln", "le_colonne", c);
-            poser(m, "comb_coln", "sequence", std::to_string(s++).c_str());
-        }
-        return k;
+        bd_valeur v{};
+        if (bdut_consulter(base, &c, attr("colonne", "sequence"), &v) & BD_VAL_NUL) return 0;
+        uint16_t s;
+        std::memcpy(&s, bd_val(&v), sizeof s);
+        return s;
     }
-    /* The project, its schema "ventes", and nothing else. */
-    void schema_vide()
+    /* A text value (IDENT unless told), for constants and searches; the
+    ** caller releases it with bd_mem_incr_decr(ctx, &v, 0). */
+    bd_valeur texte(const char* s, const char* type = "IDENT")
     {
-        projet = nouveau("projet");
-        poser(projet, "projet", "nom", "p");
-        schema = creer("repres_velq", projet);
-        poser(schema, "repres_velq", "nom", "ventes");
-        poser(schema, "repres_velq", "nom_code", "VENTES");
+        bd_valeur v{};
+        v.type = bd_pmtype_from_nom(ctx(), type);
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, s);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        return v;
     }
-    /* The schema with two tables: CLIENT (id, nom, ville) keyed on id, and COMMANDE (no, client). */
-    void modele()
-    {
-        schema_vide();
-        ii entier = domaine("entier", "INTEGER");
-        ii texte = domaine("texte", "VARCHAR");
-        client = table("client", "CLIENT");
-        ii id = colonne(client, "ID", 1, &entier, false);
-        colonne(client, "VILLE", 3, &texte);
-        colonne(client, "NOM", 2, &texte, false);
-        cle(client, "PK_CLIENT", 0, {id});
-        commande = table("commande", "COMMANDE");
-        colonne(commande, "NO", 1, &entier, false);
-        colonne(commande, "CLIENT", 2);
-    }
-
-    /* The text of a value record (its type's text form), "<null>" for none. */
-    std::string texte(bd_valeur& v)
+    /* The text of a value record ("<null>" when null). */
+    std::string texte_de(const bd_valeur& v)
     {
         if (v.flags & BD_VAL_NUL) return "<null>";
-        char t[STR_TAILLE_VALEUR] = "";
-        to_str(ctx(), t, v.type, bd_val(&v));
-        bd_mem_incr_decr(ctx(), &v, 0);
-        return t;
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        return h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
     }
+    std::string nom_de(const ii& o) { return ii_est_nul(&o) ? "<null>" : lire_texte(o, bd_find_pmattr_uniq_tf(ctx(), "nom", 3)); }
 
-    std::vector<void*> metas;
-    ii projet{}, schema{}, client{}, commande{};
+    ii projet{}, user{}, schema{}, client{}, commande{}, vide{};
 };

@@ -5,17 +5,17 @@
 ** walks) and as callbacks of each kind, the errors of inconsistent paths and
 ** of field numbers, and the qor_repi plug-in's vocabulary.
 */
-#include "modele_test.h"
+#include "modele_repi_test.h"
 
 #include "platform/base/vec.h"
 
 namespace {
 
-struct Repi : ModeleTest {
+struct Repi : ModeleRepiTest {
     void TearDown() override
     {
         repi_exit(ctx(), &r);
-        ModeleTest::TearDown();
+        ModeleRepiTest::TearDown();
     }
 
     repi_entree chemin(const char* nom, std::initializer_list<std::pair<const char*, const char*>> pas,

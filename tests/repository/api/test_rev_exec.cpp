@@ -6,7 +6,7 @@
 ** the run and the caller's rollback keeps nothing; the live source reads the
 ** same records from a fake SQL call layer, rowset by rowset.
 */
-#include "modele_test.h"
+#include "modele_repi_test.h"
 
 #include "platform/base/es.h"
 #include "platform/base/gui/gui.h"
@@ -104,10 +104,10 @@ std::string chemin_fixture(const char* nom)
     return std::string(std::getenv("QOR_TEST_FIXTURES")) + "/extraction/" + nom;
 }
 
-struct RevExec : ModeleTest {
+struct RevExec : ModeleRepiTest {
     void SetUp() override
     {
-        ModeleTest::SetUp();
+        ModeleRepiTest::SetUp();
         static bool gui = (gui_init(ctx(), "headless"), true);
         (void)gui;
         schema_vide();
@@ -118,7 +118,7 @@ struct RevExec : ModeleTest {
     void TearDown() override
     {
         journal_set_sortie(nullptr);
-        ModeleTest::TearDown();
+        ModeleRepiTest::TearDown();
     }
 
     /* One run in a named transaction: committed when it answered 1, rolled back otherwise. */

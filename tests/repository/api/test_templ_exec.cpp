@@ -6,7 +6,7 @@
 ** raises (unknown template, FILE outside the output folder, a template that
 ** contains itself), each leaving nothing behind.
 */
-#include "modele_test.h"
+#include "modele_repi_test.h"
 
 #include "platform/base/es.h"
 #include "repository/api/repi_int.h"
@@ -78,10 +78,10 @@ std::string fixture(const char* nom)
     return s.str();
 }
 
-struct TemplExec : ModeleTest {
+struct TemplExec : ModeleRepiTest {
     void SetUp() override
     {
-        ModeleTest::SetUp();
+        ModeleRepiTest::SetUp();
         lib = fic_load_library(ctx(), "qor_repi.dll");
         using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
         auto entree = reinterpret_cast<entree_t>(fic_get_proc_address(ctx(), lib, "zoq_repi_init2"));
@@ -95,7 +95,7 @@ struct TemplExec : ModeleTest {
         templ_exit(&templ);
         repi_exit(ctx(), &r);
         fic_unload_library(ctx(), lib);
-        ModeleTest::TearDown();
+        ModeleRepiTest::TearDown();
     }
 
     void analyser(const std::string& source)
