@@ -4,13 +4,16 @@
 **     python3 ../shared/bench/genschema.py 2000 /tmp/schema2000
 **     build/bench/bench_templ_ddl /tmp/schema2000/schema.json [template] [output]
 **
-** Builds the schema of the generator's neutral JSON in a repository database
-** (tables, columns with their data types through domains, primary keys),
+** Builds the schema of the generator's neutral JSON (read by
+** chargeur_schema.h) in a repository database, with what a DDL needs beyond
+** that loader's model: coded names, data types through domains, primary keys;
 ** binds the qor_repi vocabulary, parses the DDL template (by default
 ** tests/fixtures/templates/ddl.tpl) and runs its "ddl" declaration over the
 ** schema into a file.  Reports the time of each step, the output's size and
-** the blocks the run left behind (none expected).
+** the blocks the vocabulary, the template and the run did not give back
+** (none expected).
 */
+#include "bench/chargeur_schema.h"
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -40,119 +43,6 @@ using horloge = std::chrono::steady_clock;
 double depuis(horloge::time_point t)
 {
     return std::chrono::duration<double>(horloge::now() - t).count();
-}
-
-/* ---- the generator's JSON: only what the DDL needs ---- */
-
-struct colonne_json {
-    std::string nom, type;
-    bool nullable = false;
-};
-struct table_json {
-    std::string nom;
-    std::vector<colonne_json> colonnes;
-    std::vector<std::string> cle;
-};
-
-class lecteur {
-public:
-    explicit lecteur(std::string s) : s_(std::move(s)) {}
-    char voir()
-    {
-        while (i_ < s_.size() && std::strchr(" \n\r\t", s_[i_])) i_++;
-        return i_ < s_.size() ? s_[i_] : 0;
-    }
-    bool prendre(char c)
-    {
-        if (voir() != c) return false;
-        i_++;
-        return true;
-    }
-    void exiger(char c)
-    {
-        if (!prendre(c)) throw std::runtime_error(std::string("schema.json: '") + c + "' expected at " + std::to_string(i_));
-    }
-    std::string chaine()
-    {
-        exiger('"');
-        std::string r;
-        while (i_ < s_.size() && s_[i_] != '"') {
-            if (s_[i_] == '\\') i_++;
-            r += s_[i_++];
-        }
-        exiger('"');
-        return r;
-    }
-    void sauter()
-    {
-        char c = voir();
-        if (c == '"') chaine();
-        else if (c == '{') objet([&](const std::string&) { sauter(); });
-        else if (c == '[') tableau([&] { sauter(); });
-        else while (i_ < s_.size() && !std::strchr(",}] \n\r\t", s_[i_])) i_++;
-    }
-    bool booleen()
-    {
-        voir();
-        bool v = s_.compare(i_, 4, "true") == 0;
-        sauter();
-        return v;
-    }
-    template <class F> void objet(F f)
-    {
-        exiger('{');
-        if (prendre('}')) return;
-        do {
-            std::string k = chaine();
-            exiger(':');
-            f(k);
-        } while (prendre(','));
-        exiger('}');
-    }
-    template <class F> void tableau(F f)
-    {
-        exiger('[');
-        if (prendre(']')) return;
-        do f();
-        while (prendre(','));
-        exiger(']');
-    }
-
-private:
-    std::string s_;
-    size_t i_ = 0;
-};
-
-std::vector<table_json> lire_json(const std::string& chemin)
-{
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot read " + chemin);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    lecteur l(ss.str());
-    std::vector<table_json> tables;
-    l.objet([&](const std::string& k) {
-        if (k != "tables") return l.sauter();
-        l.tableau([&] {
-            table_json& t = tables.emplace_back();
-            l.objet([&](const std::string& kt) {
-                if (kt == "name") t.nom = l.chaine();
-                else if (kt == "primary_key") l.tableau([&] { t.cle.push_back(l.chaine()); });
-                else if (kt == "columns")
-                    l.tableau([&] {
-                        colonne_json& c = t.colonnes.emplace_back();
-                        l.objet([&](const std::string& kc) {
-                            if (kc == "name") c.nom = l.chaine();
-                            else if (kc == "type") c.type = l.chaine();
-                            else if (kc == "nullable") c.nullable = l.booleen();
-                            else l.sauter();
-                        });
-                    });
-                else l.sauter();
-            });
-        });
-    });
-    return tables;
 }
 
 /* ---- the model in the repository ---- */
@@ -196,7 +86,7 @@ struct modele {
 ** meta-model asks of a key member a derivation direction that a schema
 ** built from a catalogue has not, so the end-of-transaction validation would
 ** refuse the keys. */
-ii construire(modele& m, const std::vector<table_json>& tables, size_t* nb_colonnes)
+ii construire(modele& m, const schema_json& s, size_t* nb_colonnes)
 {
     ii projet = m.creer("projet", nullptr);
     m.texte(projet, "projet", "nom", "BENCH");
@@ -205,13 +95,13 @@ ii construire(modele& m, const std::vector<table_json>& tables, size_t* nb_colon
     ii schema = m.creer("repres_velq", &projet);
     m.nommer(schema, "repres_velq", "SCHEMA");
     std::map<std::string, ii> domaines;
-    for (const table_json& t : tables) {
+    for (const schema_table& t : s.tables) {
         ii table = m.creer("table", &schema);
         m.lier(table, "table", "le_user", user);
         m.nommer(table, "table", t.nom);
         uint32_t sequence = 0;
         std::map<std::string, ii> par_nom;
-        for (const colonne_json& c : t.colonnes) {
+        for (const schema_colonne& c : t.colonnes) {
             auto [it, nouveau] = domaines.try_emplace(c.type);
             if (nouveau) {
                 ii tb = m.creer("type_base", &projet);
@@ -235,7 +125,7 @@ ii construire(modele& m, const std::vector<table_json>& tables, size_t* nb_colon
         m.texte(cle, "combinaison", "categorie", "0");
         m.texte(cle, "combinaison", "no_cle", "0");
         uint32_t s = 0;
-        for (const std::string& n : t.cle) {
+        for (const std::string& n : t.cle_primaire) {
             ii membre = m.creer("comb_coln", &schema);
             m.lier(membre, "comb_coln", "le_combinaison", cle);
             m.lier(membre, "comb_coln", "le_colonne", par_nom[n]);
@@ -284,13 +174,14 @@ int main(int argc, char** argv)
         bd_base* base = data_base_creer(ctx, nullptr, 0, nullptr);
 
         auto t0 = horloge::now();
-        std::vector<table_json> tables = lire_json(argv[1]);
+        schema_json json = schema_lire(argv[1]);
         modele m{base, ctx};
         size_t nb_colonnes = 0;
-        ii schema = construire(m, tables, &nb_colonnes);
+        ii schema = construire(m, json, &nb_colonnes);
         double t_charge = depuis(t0);
 
         std::vector<void*> metas(nb_meta_filtre(ctx, 3, bd_meta_classe_de(ctx, MC_attr)));
+        size_t blocs = mm_nb_blocs();
         bd_meta_map(ctx, MC_attr, 3, metas.data());
         void* lib = fic_load_library(ctx, "qor_repi.dll");
         using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
@@ -312,7 +203,6 @@ int main(int argc, char** argv)
         if (!bon) throw std::runtime_error("the template did not parse: " + modele_tpl);
         double t_analyse = depuis(t0);
 
-        size_t blocs = mm_nb_blocs();
         t0 = horloge::now();
         es_flux out{};
         if (es_ouvrir2(ctx, nullptr, &out, ES_FICHIER, ES_F_FICHIER, sortie.c_str(), nullptr))
@@ -320,17 +210,16 @@ int main(int argc, char** argv)
         templ_exec(&templ, &out, "ddl", base, &schema, 0, nullptr, 0);
         es_fermer2(ctx, &out);
         double t_exec = depuis(t0);
-        size_t restes = mm_nb_blocs() - blocs;
         uintmax_t octets = std::filesystem::file_size(sortie);
 
-        std::printf("tables %zu, columns %zu\n", tables.size(), nb_colonnes);
+        std::printf("tables %zu, columns %zu\n", json.tables.size(), nb_colonnes);
         std::printf("model built in %.3f s; template parsed in %.4f s\n", t_charge, t_analyse);
         std::printf("ddl run: %.3f s, %ju bytes written to %s (%.1f MB/s, %.1f us per table)\n", t_exec, octets,
                     sortie.c_str(), t_exec > 0 ? double(octets) / t_exec / 1e6 : 0.0,
-                    tables.empty() ? 0.0 : t_exec * 1e6 / double(tables.size()));
-        std::printf("blocks left behind by the run: %zu\n", restes);
+                    json.tables.empty() ? 0.0 : t_exec * 1e6 / double(json.tables.size()));
         templ_exit(&templ);
         repi_exit(ctx, &r);
+        std::printf("blocks not given back by the template engine: %zu\n", mm_nb_blocs() - blocs);
         fic_unload_library(ctx, lib);
         bd_exit(ctx);
     } catch (const erreur_qor& e) {

@@ -20,9 +20,9 @@
 ** The repository records named below (bd_base, ii, bd_valeur, bd_programme)
 ** belong to the repository API; this header only points at them.
 **
-** After repi_init every connector path is compiled (REPI_CHEMIN_COMPILE):
-** its steps are checked once, and an inconsistent path raises
-** REPI_ERR_CHEMIN to the caller of repi_init.  Errors met while reading or
+** repi_init compiles every connector path into a query program (the entry
+** becomes a REPI_PROGRAMME one): its steps are checked once, and an
+** inconsistent path raises REPI_ERR_CHEMIN to the caller of repi_init.  Errors met while reading or
 ** enumerating are raised again with the message of string list 1820 naming
 ** the word and the occurrence's concept; the code stays the one caught.
 **
@@ -39,13 +39,11 @@
 
 struct bd_base;
 struct bd_programme;
-struct repi_plan;
 struct bd_valeur;
 struct ii;
 
-/* Kinds of entry, by pas[0].  REPI_CHEMIN_COMPILE exists only in the tables
-** built by repi_init: mot.chemin_compile is then the connector path's plan. */
-enum : int16_t { REPI_CHEMIN_COMPILE = -3, REPI_RAPPEL = -2, REPI_PROGRAMME = -1 };
+/* Kinds of entry, by pas[0]. */
+enum : int16_t { REPI_RAPPEL = -2, REPI_PROGRAMME = -1 };
 
 /* Codes raised. */
 enum : int32_t {
@@ -61,7 +59,6 @@ union repi_mot {
     bd_programme* programme;
     int32_t index;
     uint32_t chemin;
-    repi_plan* chemin_compile;
 };
 
 /* One entry, the same in a caller's arrays and in the tables. */
@@ -106,7 +103,6 @@ enum : uint32_t {
     REPI_ENUM_RAPPEL = 1,        /* the callback enumerates */
     REPI_ENUM_PROGRAMME = 2,     /* a query program */
     REPI_ENUM_VECTEUR = 3,       /* the state is a vector of engine handles */
-    REPI_ENUM_CHEMIN = 4,        /* a compiled connector path */
 };
 
 /* An enumeration of the occurrences reached through a connector entry. */

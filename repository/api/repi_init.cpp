@@ -6,7 +6,7 @@
 ** parser reads; insertion by bisection keeps the build simple and sorted.
 **
 ** Interface (repi.h):  repi_init, repi_exit
-** Calls:               mm_*, repi_plan_construire, repi_prog_liberer
+** Calls:               mm_*, repi_prog_construire, bd_libere
 */
 #include "repository/api/repi_int.h"
 
@@ -14,6 +14,7 @@
 #include "platform/base/mm.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -52,9 +53,7 @@ void liberer_table(contexte_module* ctx, hmem h, repi_entree* t, int32_t nb)
 {
     if (!h) return;
     for (int32_t i = 0; t && i < nb; i++) {
-        if (t[i].pas[0] == REPI_PROGRAMME && t[i].mot.programme) repi_prog_liberer(ctx, t[i].mot.programme);
-        else if (t[i].pas[0] == REPI_CHEMIN_COMPILE && t[i].mot.chemin_compile)
-            repi_plan_liberer(ctx, t[i].mot.chemin_compile);
+        if (t[i].pas[0] == REPI_PROGRAMME && t[i].mot.programme) bd_libere(ctx, t[i].mot.programme);
         t[i].pas[0] = 0;
     }
     mm_unlock(ctx, h);
@@ -80,6 +79,7 @@ void repi_init(contexte_module* ctx, repi* r, const repi_entree* attributs, int3
     *r = repi{};
     r->metas = metas;
     r->user = user;
+    std::vector<bd_programme*> compiles;
     try {
         erreur_cadre cadre(ctx);
         r->h_attributs = trier(ctx, attributs, nb_attributs, &r->attributs);
@@ -91,11 +91,13 @@ void repi_init(contexte_module* ctx, repi* r, const repi_entree* attributs, int3
         for (int32_t i = 0; i < nb_connecteurs; i++) {
             repi_entree& e = r->connecteurs[i];
             if (e.pas[0] < 0) continue;
-            repi_plan* plan = repi_plan_construire(ctx, e, metas);
-            e.mot.chemin_compile = plan;
-            e.pas[0] = REPI_CHEMIN_COMPILE;
+            e.mot.programme = repi_prog_construire(ctx, e, metas);
+            e.pas[0] = REPI_PROGRAMME;
+            compiles.push_back(e.mot.programme);
         }
     } catch (const erreur_qor&) {
+        for (bd_programme* p : compiles)
+            bd_libere(ctx, p);
         /* The programs taken from the caller stay the caller's when nothing was built. */
         for (repi_entree* t : {r->attributs, r->connecteurs}) {
             int32_t n = t == r->attributs ? r->nb_attributs : r->nb_connecteurs;

@@ -7,7 +7,7 @@
 **
 ** Interface (repi.h):      repi_get_val
 ** Interface (repi_int.h):  repi_erreur
-** Calls:                   bdut_join, bdut_consulter, repi_prog_lire, string list 1820
+** Calls:                   bdut_join, bdut_consulter, bd_exec, bd_suivant, bd_fin, string list 1820
 */
 #include "repository/api/repi_int.h"
 
@@ -27,7 +27,7 @@ constexpr size_t NOM_COMP_MAX = 32;
 void lire_chemin(const repi* r, const repi_entree& e, bd_base* db, ii* occ, bd_valeur* sortie)
 {
     uint32_t n = e.mot.chemin & REPI_CHEMIN_NB;
-    if (n < 1 || n > REPI_PAS_MAX) raise_erreur_avec_msg(db->ctx, ERR_PRECONDITION, "a path has 1 to 4 steps", e.nom);
+    if (n < 1 || n > 4) raise_erreur_avec_msg(db->ctx, ERR_PRECONDITION, "a path has 1 to 4 steps", e.nom);
     ii courant = *occ;
     for (uint32_t i = 0; i < n; i++) {
         auto a = static_cast<const meta_attr*>(repi_meta(r->metas, e.pas[i]));
@@ -71,9 +71,14 @@ void repi_get_val(repi* r, int32_t fno, bd_base* db, ii* occ, bd_valeur* sortie)
         const repi_entree& e = r->attributs[fno];
         nom = e.nom;
         switch (e.pas[0]) {
-        case REPI_PROGRAMME:
-            repi_prog_lire(db, e.mot.programme, occ, sortie);
+        case REPI_PROGRAMME: {
+            /* The value a run reads is the run's until it ends: the caller gets its own. */
+            bd_programme* run = bd_exec(db, e.mot.programme, occ, sortie);
+            bd_run_garde garde(run);
+            if (run && bd_suivant(run) && !(sortie->flags & BD_VAL_NUL)) bd_mem_incr_decr(ctx, sortie, 1);
+            else sortie->flags |= BD_VAL_NUL;
             break;
+        }
         case REPI_RAPPEL: {
             auto f = reinterpret_cast<repi_attr_rappel>(e.mot.fonction);
             uint32_t parametres = (uint32_t(uint16_t(e.pas[1])) << 16) | uint16_t(e.pas[2]);

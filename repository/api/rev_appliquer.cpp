@@ -9,10 +9,9 @@
 **
 ** Interface (rev_int.h):  rev_appliquer, rev_convertir, rev_stocker
 ** Calls:  rev_trouver, bdut_add_hier, bdut_join, bdut_modifier, bdut_detruire,
-**         repi_udf_definition, repi_udf_ecrire, the library's callbacks
+**         bd_cu_find_from_nom, bd_cu_set_valeur, the library's callbacks
 */
 #include "repository/api/bd_occ_int.h"
-#include "repository/api/repi_int.h"
 #include "repository/api/rev_int.h"
 
 #include "platform/base/erreur.h"
@@ -42,6 +41,17 @@ std::string couper(const char* t, size_t n)
 bool egaux(contexte_module* ctx, const char* a, const char* b, bool sans_casse)
 {
     return sans_casse ? str_compare(ctx, a, b, STR_SANS_CASSE, 0) == 0 : std::strcmp(a, b) == 0;
+}
+
+/* A value of an identifier type holding `texte`; its handle is the record's. */
+bd_valeur ident(contexte_module* ctx, const meta_type* type, const char* texte)
+{
+    bd_valeur v{};
+    v.type = type;
+    hmem h = 0;
+    str_to_ident(ctx, &h, texte ? texte : "");
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    return v;
 }
 
 void detruire(rev_etat& e, ii* occ)
@@ -106,10 +116,15 @@ void champ_sans_chemin(rev_etat& e, const cible_champ_rev& ch, const char* texte
     }
     if (ch.flags & REV_CHAMP_PROPRIETE) {
         if (!*texte || ii_est_nul(occ)) return;
+        const meta_comp* cc = b->db->pm.caracter_cplt;
+        const meta_attr* a_nom = cc ? bd_pmattr_from_nom_tf(e.ctx, cc, "nom", BD_FILTRE_TOUS) : nullptr;
+        if (!a_nom || !b->db->pm.valeur) return;
+        bd_valeur nom = ident(e.ctx, a_nom->pmtype, static_cast<const char*>(ch.cible));
+        a_la_sortie liberer([&] { bd_mem_incr_decr(e.ctx, &nom, 0); });
         ii def{};
-        const meta_comp* comp = ii_to_pmcomp(b->db, occ->objet);
-        if (repi_udf_definition(b->db, &e.projet, comp, static_cast<const char*>(ch.cible), &def, 1))
-            repi_udf_ecrire(b->db, &def, occ, texte);
+        if (!bd_cu_find_from_nom(b->db, &e.projet, ii_to_pmcomp(b->db, occ->objet), &nom, &def, 1)) return;
+        bd_valeur v = ident(e.ctx, b->db->pm.valeur->pmtype, texte);
+        bd_cu_set_valeur(b->db, occ, &def, &v);
     } else if (ch.flags & REV_CHAMP_RAPPEL) {
         auto f = reinterpret_cast<rev_rappel_champ>(const_cast<void*>(rev_rappel(b, ch.cible)));
         uint32_t p = (uint32_t(uint16_t(ch.pas[0])) << 16) | uint16_t(ch.pas[1]);

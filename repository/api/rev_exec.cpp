@@ -12,7 +12,6 @@
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
 **         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle
 */
-#include "repository/api/repi_int.h"
 #include "repository/api/rev_int.h"
 
 #include "platform/base/erreur.h"
@@ -155,7 +154,7 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
         if (cellule && *cellule == &e) *cellule = nullptr;
     });
     b->flags &= 0xFF;
-    if (b->racine) repi_udf_projet(b->db, b->racine, &e.projet);
+    if (b->racine) bd_get_ii_projet_from_ii(b->db, &e.projet, b->racine);
     uint32_t filtre = bd_tool_filter(e.ctx);
     e.nom_code = bd_find_pmattr_uniq_tf(e.ctx, "nom_code", filtre);
     e.alias = bd_find_pmattr_uniq_tf(e.ctx, "alias", filtre);

@@ -57,10 +57,11 @@ struct Repi : ModeleRepiTest {
         return t;
     }
 
-    void construire(std::vector<repi_entree> attributs, std::vector<repi_entree> connecteurs)
+    void construire(std::vector<repi_entree> attributs, std::vector<repi_entree> connecteurs,
+                    bd_programme* const* programmes = nullptr)
     {
         repi_init(ctx(), &r, attributs.data(), int32_t(attributs.size()), connecteurs.data(),
-                  int32_t(connecteurs.size()), nullptr, metas.data(), reinterpret_cast<void*>(0xCAFE));
+                  int32_t(connecteurs.size()), programmes, metas.data(), reinterpret_cast<void*>(0xCAFE));
     }
 
     repi r{};
@@ -100,10 +101,19 @@ TEST_F(Repi, AttributeWordsFollowTheirPaths)
     ii vide = table("vide");
     ii orpheline = colonne(vide, "X", 1);
     repi_entree rappel{"parametres", {reinterpret_cast<void*>(&attribut_rappel)}, {REPI_RAPPEL, 3, 7}};
+    /* A caller's query program, which the record owns from then on. */
+    bd_programme* lire_nom = nullptr;
+    bd_ouvrir(ctx(), &lire_nom);
+    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), attr("table", "nom"), bd_arg(1));
+    bd_fermer(ctx());
+    bd_programme* programmes[] = {lire_nom};
+    repi_entree programme{"par_programme", {}, {REPI_PROGRAMME}};
+    programme.mot.index = 0;
     construire({chemin("nom_code", {{"table", "nom_code"}}, true),
                 chemin("type", {{"colonne", "le_domaine"}, {"domaine", "le_type_base"}, {"type_base", "nom_code"}}),
-                chemin("table", {{"colonne", "le_table"}, {"table", "nom_code"}}, true), rappel},
-               {chemin("colonnes", {{"table", "les_colonne"}, {"colonne", "sequence"}})});
+                chemin("table", {{"colonne", "le_table"}, {"table", "nom_code"}}, true), rappel, programme},
+               {chemin("colonnes", {{"table", "les_colonne"}, {"colonne", "sequence"}})}, programmes);
+    EXPECT_EQ(valeur("par_programme", client), "client") << "a query program's value, the caller's to release";
     EXPECT_EQ(valeur("nom_code", client), "CLIENT");
     std::vector<std::string> types;
     repi_enum e;

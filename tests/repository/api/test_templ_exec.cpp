@@ -9,7 +9,6 @@
 #include "modele_repi_test.h"
 
 #include "platform/base/es.h"
-#include "repository/api/repi_int.h"
 #include "repository/api/templ.h"
 
 #include <cstdlib>
@@ -253,8 +252,16 @@ TEST_F(TemplExec, UserFunctionsTakeTheValueAndParameterAndValuesAreNeverFormats)
              "e TEMPL \"avant $xx;\"; xx USERFN echouer;"
              "u UDF \"stockage\" PREF=\"on \" NULL=\"-\";");
     ii def{};
-    ASSERT_TRUE(repi_udf_definition(base, &projet, comp("table"), "stockage", &def, 1));
-    repi_udf_ecrire(base, &def, &client, "fast disks");
+    bd_valeur nom{}, v{};
+    nom.type = v.type = attr("caracter_cplt", "nom")->pmtype;
+    hmem h = 0;
+    str_to_ident(ctx(), &h, "stockage");
+    std::memcpy(bd_val(&nom), &h, sizeof h);
+    ASSERT_TRUE(bd_cu_find_from_nom(base, &projet, comp("table"), &nom, &def, 1));
+    bd_mem_incr_decr(ctx(), &nom, 0);
+    str_to_ident(ctx(), &h, "fast disks");
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bd_cu_set_valeur(base, &client, &def, &v);
     EXPECT_EQ(executer("u", client), "on fast disks") << "a user-defined property";
     EXPECT_EQ(executer("u", commande), "-");
     ii id = colonne_de(client, "ID");
