@@ -1,5 +1,5 @@
 /*
-** plugins/qor_repi/qor_repi_int.h  --  private to qor_repi: the words, as meta-model names
+** platform/qor_repi/qor_repi_int.h  --  private to qor_repi: the words, as meta-model names
 */
 #pragma once
 
