@@ -12,6 +12,13 @@
 **   repository databases       data_base_creer, data_base_switch, ... (store/data_base.h)
 **   schema tables, filters     nb_meta_filtre, ptr_meta_filtre, ..., bd_meta_map_n
 **   meta-model lookups         bd_pmcomp_*, bd_pmattr_*, bd_pmtype_*, bd_find_pmcoll*, ...
+**   values and occurrences     bd_valeur, ii, bd_trans_ouvrir, ph_bd_*, bd_get, bd_put, ...
+**   value records, validation  bd_compare, bd_bd_like, bdut_prep_buf, ..., valid_domain, str_cvt, str_to_code
+**   occurrence access          bdut_add, bdut_consulter, bdut_modifier, bdut_join, bdut_get_ii_hier, ...
+**   collection keys            bdut_coll_allouer, bdut_coll_info_to_str, bdut_pmcoll_to_str, ...
+**   calculated attributes      calc_get_info, calc_consulter, calc_modifier, calc_trig
+**   dynamic attributes         bd_attr_*, bd_info_get/set, bd_pii_*_info, bd_zero_info, bd_dirty_*
+**   enumerations               ii_enum_debut, ii_enum_suivant, ii_enum_fin, ii_enum_find, ii_enum_sort
 **   progress and wait          bd_init_progress2, bd_test_progress, ..., bd_progress_garde
 */
 #pragma once
@@ -22,6 +29,9 @@
 #include "repository/store/data_base.h"
 #include "repository/store/meta_module.h"
 
+#include "platform/base/erreur.h"
+
+#include <cstddef>
 #include <cstdint>
 
 struct bd_base;
@@ -203,6 +213,431 @@ struct bd_enum_chemin {
 void bd_enum_path_begin(contexte_module* ctx, bd_enum_chemin* e, const meta_comp* depart, const void** sortie);
 /* The length of the next path, copied to the output array; 0 at the end. */
 uint32_t bd_enum_path_suivant(bd_enum_chemin* e);
+
+/* ======================================================================= */
+/* Values and occurrences                                                  */
+/* ======================================================================= */
+
+/* Flags of a value record.  Every operation rewrites only the bits it sets
+** and keeps the others as the caller left them. */
+enum : uint32_t {
+    BD_VAL_CHANGE = 0x1,        /* a write changed the stored value; a read found it changed in the transaction */
+    BD_VAL_NUL = 0x2,           /* no value */
+    BD_VAL_ANCIEN_NUL = 0x4,    /* no old value */
+};
+
+/* The longest value of any type (RECT); a value record holds two. */
+constexpr uint32_t BD_LONGUEUR_MAX = 16;
+
+/* One attribute value: the value, then the old value (the one stored
+** before a write, or before the transaction), each `type->longueur` bytes
+** long.  Callers own the record.  A value whose type holds memory handles
+** owns one reference to each: a write consumes it (the store takes it over,
+** or drops it when nothing changes), a read hands one to the caller. */
+struct bd_valeur {
+    uint32_t flags;
+    const meta_type* type;
+    alignas(8) uint8_t octets[2 * BD_LONGUEUR_MAX];
+};
+inline void* bd_val(bd_valeur* v) { return v->octets; }
+inline const void* bd_val(const bd_valeur* v) { return v->octets; }
+inline void* bd_val_ancien(bd_valeur* v) { return v->octets + (v->type ? v->type->longueur : 0); }
+inline const void* bd_val_ancien(const bd_valeur* v) { return v->octets + (v->type ? v->type->longueur : 0); }
+
+/* An occurrence identifier: a value record of the occurrence type whose
+** value is the engine object that stores the occurrence (one level of its
+** specialisation hierarchy).  Zero-filled, it names no occurrence. */
+struct ii {
+    uint32_t flags;             /* II_NUL: no occurrence; other bits are the caller's */
+    const meta_type* type;      /* bd_type_ii() */
+    db_objet objet;
+    db_objet ancien;            /* the old-value half; not used by the occurrence operations */
+};
+constexpr uint32_t II_NUL = BD_VAL_NUL;
+static_assert(offsetof(ii, objet) == offsetof(bd_valeur, octets), "an ii is a value record of the occurrence type");
+
+/* The built-in 4-byte value type of occurrence identifiers. */
+const meta_type* bd_type_ii();
+/* 1 when the identifier names no occurrence (null pointer, null bit or no object). */
+inline int ii_est_nul(const ii* p) { return !p || (p->flags & II_NUL) || !p->objet ? 1 : 0; }
+/* Makes `p` name `objet` (null when 0); other flag bits stay. */
+void ii_poser(ii* p, db_objet objet);
+/* The value record of a link attribute whose target is `cible` (null when it names none). */
+bd_valeur bd_valeur_lien(const meta_attr* lien, const ii* cible);
+
+/* Transaction states of a database (bd_base::trans_etat). */
+enum : uint32_t {
+    BD_ETAT_AUCUNE = 0,         /* no engine transaction */
+    BD_ETAT_MOTEUR = 1,         /* an engine transaction, no named one */
+    BD_ETAT_NOMMEE = 2,         /* a named transaction is open */
+    BD_ETAT_FIN = 3,            /* the end of the outermost one has begun */
+    BD_ETAT_TRIGGERS = 4,
+    BD_ETAT_VALIDATION = 5,
+    BD_ETAT_COMMIT = 6,
+    BD_ETAT_NOTIFICATION = 7,
+    BD_ETAT_ECHEC = 8,          /* the end failed; reads see the state before the transaction */
+};
+
+/* Makes sure the database has an engine transaction open: in state 0 begins
+** one (in load mode while the context's load flag is set), names it with
+** the pending name, counts it in the context and sets state 1.  Every read
+** and write of occurrences calls it.  Answers the current engine context. */
+db_contexte* bd_trans_ouvrir(bd_base* base);
+
+/* The handlers of the occurrence traps, in the shape of each code. */
+using bd_trap_ajouter = void (*)(bd_base* base, ii* sortie, const meta_comp* comp);                        /* 0 */
+using bd_trap_detruire = void (*)(bd_base* base, const ii* occ);                                           /* 1 */
+using bd_trap_consulter = uint32_t (*)(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);   /* 2, 3 */
+using bd_trap_is_chunk = uint32_t (*)(bd_base* base, const ii* occ);                                      /* 4 */
+using bd_trap_get_chunk = void (*)(bd_base* base, const ii* occ, ii* sortie);                             /* 5 */
+using bd_trap_modifier = void (*)(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);        /* 6 */
+
+/* The library's own handlers (the physical layer), installed when the
+** library initialises; a caller's hook chains to them.  They expect a
+** non-null occurrence. */
+/* Reads one attribute at the occurrence's level of its component; answers the value's flags. */
+uint32_t ph_bd_consulter(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+/* Only the null bit; a value present leaves the value bytes zero-filled. */
+uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+/* Writes one attribute; the old value goes to the record's old half (for
+** comparison only: its handles are not the caller's), the changed bit tells
+** whether the stored value changed.  The value is consumed. */
+void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+/* A new occurrence of one level: stamped with a fresh time stamp, and a
+** concept without owner attribute (a project) listed by the database. */
+void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp);
+void ph_bd_detruire(bd_base* base, const ii* occ);
+uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ);
+void ph_bd_get_chunk(bd_base* base, const ii* occ, ii* sortie);
+/* Installs the handlers above on traps 0 to 6 (from ph_bd_init). */
+void ph_bd_occ_poser(contexte_module* ctx);
+
+/* Reads the current value into the value and the value before the engine
+** transaction into the old value, and sets the changed bit when they
+** differ.  Both halves hand their handles to the caller.  1 when the
+** current value is null. */
+uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+/* Raw read of one attribute of an engine object, no level resolution: the
+** stored bytes (their handles stay the store's).  1 when not null. */
+uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets);
+/* Raw write of the attribute's slot (null: no value); only while a named
+** transaction is open and not committing (states 2 to 5), or for an
+** attribute that is not transactioned.  The engine's answer, 0 when it did
+** nothing. */
+uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);
+
+/* ---- value records ---- */
+
+/* -1, 0, 1: nulls first, then the type's ordering (its own procedure, parts
+** of a composite in turn, numbers by sign, blocks byte by byte with the
+** shorter first).  Both of a's type. */
+int bd_compare(contexte_module* ctx, const bd_valeur* a, const bd_valeur* b);
+/* 1 when alike: both null, or the type's likeness, or equal (trap 20's own handler). */
+uint32_t bd_bd_like(contexte_module* ctx, const bd_valeur* a, const bd_valeur* b);
+/* Copies flags, type, value and old value (trap 28's own handler). */
+void bd_bd_dupl(contexte_module* ctx, bd_valeur* destination, const bd_valeur* source);
+/* The source's old value as the destination's value (both may be one record). */
+void bd_new_from_old(contexte_module* ctx, bd_valeur* destination, const bd_valeur* source);
+/* The value's handles (and its composite parts'): 0 drop one reference, 1
+** and 2 add one (the base library never hands back another handle). */
+void bd_mem_incr_decr(contexte_module* ctx, bd_valeur* v, uint32_t mode);
+/* The value (the old one when `ancien`) for a message, into STR_TAILLE_VALEUR
+** bytes: "NULL", "x0 y0 x1 y1" for RECT, "x y" for POINT, the type's text,
+** or "???" for texts and types without one. */
+void bdut_prep_buf(contexte_module* ctx, char* sortie, const bd_valeur* v, uint32_t ancien);
+
+/* ---- value validation and conversion ---- */
+
+/* A type's procedures by role, through its `type` record: to text (the
+** empty text without one), from text (0, nothing done, without one), check
+** of one character and of a whole text (0 without one). */
+int to_str(contexte_module* ctx, char* sortie, const meta_type* type, const void* valeur);
+int from_str(contexte_module* ctx, void* valeur, const meta_type* type, const char* texte);
+int valid_car(contexte_module* ctx, const meta_type* type, const char* car);
+int valid_str(contexte_module* ctx, const meta_type* type, const char* texte);
+/* The character and text checks of the text types, against the current
+** database's character set: a character of several bytes always passes; a
+** byte standing alone must be printable (the blank included) and, from 128
+** up, stored as itself by a database that restricts characters.  A text
+** must not be empty; an identifier must hold something else than blanks. */
+int valid_chaine_car(contexte_module* ctx, const char* car);
+int valid_ident_car(contexte_module* ctx, const char* car);
+int valid_id_ns_car(contexte_module* ctx, const char* car);
+int valid_chaine(contexte_module* ctx, const char* texte);
+int valid_ident(contexte_module* ctx, const char* texte);
+int valid_id_ns(contexte_module* ctx, const char* texte);
+/* Replaces in place each byte standing alone from 128 up by the one the
+** current database stores for it (nothing when it does not restrict). */
+void str_cvt(contexte_module* ctx, char* texte);
+/* Checks the value at `valeur` (the type given, else the attribute's):
+** 0 valid, 291 a UINT or INT out of range, 276 a handle value's length
+** outside the current database's limits, 277 a converted text with a
+** character the database cannot store.  With `reparer`, an over-long text
+** that may be cut is cut (an HPOINT keeps 8 + maximum bytes) and converted
+** texts are converted in place. */
+int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* t, void* valeur, uint32_t reparer);
+
+/* A password typed: checked against the length limits of CODE (276) and
+** the characters (277), then kept as a new text handle holding its salted
+** hash; 0 when done.  The value written is null on failure. */
+int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe);
+/* 1 when the password typed is the one the CODE value keeps. */
+int code_verifier(contexte_module* ctx, const void* valeur, const char* mot_de_passe);
+/* 1 when the handle holds a password hash of ours. */
+int code_est_empreinte(contexte_module* ctx, hmem h);
+
+/* ======================================================================= */
+/* Occurrence access                                                       */
+/* ======================================================================= */
+
+/* An attribute argument (`attribut`) is a meta_attr*, a meta_attr_uniq* (the
+** attribute of the occurrence's concept that carries it) or, where said, a
+** meta_attr_calc*; the table the pointer lies in tells which.  Every call
+** makes its database current and opens an engine transaction when none is
+** open. */
+
+/* Through trap 0: a new occurrence of one level. */
+void bdut_add(bd_base* base, ii* sortie, const meta_comp* comp);
+/* Through trap 1. */
+void bdut_detruire(bd_base* base, const ii* occ);
+/* Through trap 2 (a calculated attribute: calc_consulter).  A null occurrence
+** gives a null value; a null attribute raises 267.  Answers the value's flags. */
+uint32_t bdut_consulter(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
+/* Through trap 6 (a calculated attribute: calc_modifier).  The value is consumed. */
+void bdut_modifier(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
+/* Through traps 4 and 5.  A null occurrence: 0, and a null chunk. */
+uint32_t bdut_is_chunk(bd_base* base, const ii* occ);
+void bdut_get_chunk(bd_base* base, const ii* occ, ii* sortie);
+uint32_t bdut_is_chunk2(bd_base* base, const ii* occ);
+/* 1 when null, without trap 3. */
+uint32_t bdut_is_null(bd_base* base, const ii* occ, const void* attribut);
+
+/* An occurrence with all its generalisation levels; with a parent, each
+** level's owner attribute names it.  `sortie` names the most specialised level. */
+void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* parent);
+/* Follows a link from the occurrence (the first target of a link to many);
+** 1 when there is a target.  `sortie` may be `occ`. */
+uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie);
+/* The number of occurrences linked through an attribute, or of a concept's
+** occurrences under an owner (`occ` null: the first project, or its first
+** model for a concept of another tool than the dictionary). */
+void bdut_nb_voisins(bd_base* base, const ii* occ, const void* attribut_ou_comp, uint32_t* nb);
+
+/* The occurrence's level at `comp`; 1, or 256 raised when it has none.
+** `sortie` may be `occ`. */
+uint32_t bdut_get_ii_hier(bd_base* base, const ii* occ, const meta_comp* comp, ii* sortie);
+/* The same answering 0 (and a null `sortie`, which may be null itself) when there is none. */
+uint32_t bdut_get_ii_hier2(bd_base* base, const ii* occ, const meta_comp* comp, ii* sortie);
+/* The most specialised level (read before the transaction when it was
+** destroyed in it); answers its concept.  `sortie` may be null. */
+const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie);
+
+/* Finds an occurrence by its key in a collection under `proprietaire`: one
+** key value per key attribute of the collection (non-zero `ordre_tri`), in
+** order: a pointer to the value bytes, to an ii for a link, or null for a
+** null key.  1 when found; `sortie` (may be null) is null otherwise. */
+uint32_t bdut_find_in_index_indirect(bd_base* base, const ii* proprietaire, const meta_coll* coll, ii* sortie,
+                                     const void* const* cles);
+uint32_t bdut_find_in_index(bd_base* base, const ii* proprietaire, const meta_coll* coll, ii* sortie, ...);
+
+/* 1 for a null occurrence, or an object of a proxy class not loaded yet. */
+uint32_t bdut_is_foreign(bd_base* base, const ii* occ);
+/* 0 for null or a dead handle; 285 raised for a handle the engine never
+** gave; else 1 unless the occurrence is destroyed. */
+uint32_t bd_pii_existe(bd_base* base, const ii* occ);
+/* The raw time stamp of the occurrence (its concept's key attribute). */
+uint64_t bd_get_ts(bd_base* base, const ii* occ);
+/* The concept of an engine object's class (the `objet` of an ii), or null. */
+const meta_comp* ii_to_pmcomp(bd_base* base, db_objet objet);
+/* The open database that holds the engine object: the current one first,
+** since engine handles are numbered per database. */
+bd_base* ii_to_db(contexte_module* ctx, db_objet objet);
+uint32_t bd_is_descendent_of(bd_base* base, const meta_comp* comp, const meta_comp* ancetre);
+/* A read lock on the occurrence's engine object. */
+void bd_pii_rlock(bd_base* base, const ii* occ);
+
+/* ======================================================================= */
+/* Collection keys                                                         */
+/* ======================================================================= */
+
+/* A collection-key record ("BDSI"): the values that name an occurrence, its
+** key attributes' in order, each link replaced by the key of the occurrence
+** it leads to (one level deeper).  Values are those before the transaction
+** for an occurrence that existed then, else the current ones. */
+constexpr uint32_t BD_CLE_NB_SLOTS = 20;
+struct bd_cle_slot {
+    uint32_t profondeur;        /* 1 for the occurrence keyed, one more per link followed */
+    const meta_attr* attribut;
+    bd_valeur valeur;           /* holds one reference to its handles */
+    ii occurrence;              /* the occurrence that holds the value */
+};
+struct bd_cle_info {
+    hmem h_propre;
+    uint32_t nb;
+    const meta_comp* comp;
+    const meta_coll* coll;      /* the key used: a specialised occurrence is named by its general level's */
+    bd_cle_slot slots[BD_CLE_NB_SLOTS];
+};
+/* A new key record of the occurrence on the collection (at most 20 slots). */
+hmem bdut_coll_allouer(bd_base* base, const ii* occ, const meta_coll* coll);
+void bdut_coll_liberer(contexte_module* ctx, hmem h);
+/* The key's values as text, separated by blanks, cut to `taille`; the slots
+** of depth 2 (of the first slot's depth when it is not 1) are left out. */
+void bdut_coll_info_to_str(contexte_module* ctx, hmem h, char* sortie, size_t taille);
+/* The text of the occurrence's key on the collection (null: its semantic key). */
+void bdut_pmcoll_to_str(bd_base* base, const ii* occ, const meta_coll* coll, char* sortie, size_t taille);
+/* The text of its semantic key through err_print with the caller's format. */
+void bdut_print_semantique(bd_base* base, const ii* occ, const char* format);
+/* The first non-zero comparison of the two occurrences' values of the
+** collection's sort keys, in order; 0 when all are equal. */
+int bdut_pmcoll_compare(bd_base* base, const ii* a, const ii* b, const meta_coll* coll);
+
+/* ======================================================================= */
+/* Calculated attributes                                                   */
+/* ======================================================================= */
+
+/* What a calculated attribute's procedure is asked. */
+enum : uint32_t {
+    CALC_INFO = 0,              /* describe: answer in `argument` */
+    CALC_LIRE = 1,              /* fill `valeur` (and its null bit) for `occurrence` */
+    CALC_ECRIRE = 2,            /* set it from `valeur` */
+    CALC_ENREGISTRER = 3,       /* register `argument` (a screen element) for its changes */
+};
+/* The request record, zero-filled before use. */
+struct calc_requete {
+    uint32_t requete;
+    contexte_module* ctx;
+    bd_base* base;              /* null for requests 0 and 3 */
+    const meta_attr_calc* attribut;
+    const ii* occurrence;       /* requests 1 and 2 */
+    uintptr_t argument;         /* request 3: the caller's argument; request 0: the answer */
+    bd_valeur* valeur;          /* requests 1 and 2 */
+};
+/* The program's procedure a calculated attribute's `pmproc` names. */
+using calc_procedure = uint32_t (*)(calc_requete* r);
+
+uint32_t calc_get_info(contexte_module* ctx, const meta_attr_calc* a);
+/* The value's type is the attribute's afterwards, whatever the procedure did. */
+uint32_t calc_consulter(bd_base* base, const ii* occ, const meta_attr_calc* a, bd_valeur* v);
+uint32_t calc_modifier(bd_base* base, const ii* occ, const meta_attr_calc* a, bd_valeur* v);
+uint32_t calc_trig(contexte_module* ctx, const meta_attr_calc* a, uintptr_t argument);
+void ec_calc_init();
+void ec_calc_exit();
+
+/* ======================================================================= */
+/* Dynamic attributes, scratch words and dirty sets                        */
+/* ======================================================================= */
+
+/* The concept's dynamic attribute of that number, made (named "info<n>",
+** of the type given) on first use; each call adds a reference.  Its values
+** behave like any attribute's: transactions, undo, destruction with the
+** occurrence.  Raises 256 for a type no value can be kept of. */
+meta_attr* bd_attr_alloc(bd_base* base, const meta_comp* comp, uint32_t numero, const meta_type* type);
+meta_attr* bd_attr_find(bd_base* base, const meta_comp* comp, uint32_t numero);
+/* Drops one reference and the dirty entries of the attribute; the last one
+** removes the attribute and, in the current transaction, every value it has.
+** 256 for an attribute that is not one of the database's. */
+void bd_attr_free(bd_base* base, meta_attr* a);
+/* Frees every dynamic attribute of the database, concept by concept. */
+void bd_attr_liberer_tout(bd_base* base);
+/* Lets bd_put write the attribute outside a named transaction (oui) or not. */
+void bd_attr_set_is_not_transactioned(bd_base* base, meta_attr* a, uint32_t oui);
+/* Reads the value of dynamic attribute `numero` of the occurrence's concept
+** into `tampon` (its type's length): 1, or 0 with the bytes zeroed when
+** null.  267 when the concept has no such attribute. */
+uint32_t bd_info_get(bd_base* base, const ii* occ, uint32_t numero, void* tampon);
+/* Writes it from the BD_LONGUEUR_MAX bytes at `valeur`, or null. */
+void bd_info_set(bd_base* base, const ii* occ, uint32_t numero, const void* valeur);
+
+/* The caller's 4-byte word on an occurrence: no trap, no log, kept through
+** commits, rollbacks and undo; 0 until set, and on a new occurrence. */
+void bd_pii_set_info(bd_base* base, const ii* occ, uint32_t mot);
+uint32_t bd_pii_get_info(bd_base* base, const ii* occ);
+/* Every scratch word of the database back to 0. */
+void bd_zero_info(bd_base* base);
+
+/* Slots to fetch again: bd_dirty_add empties the slot (bd_put) and records
+** the pair once; bd_dirty_pull reads each recorded slot of a live object
+** again, newest first (285 for an object the engine does not hold), and
+** forgets them; bd_dirty_exit forgets them. */
+void bd_dirty_init(bd_base* base);
+void bd_dirty_exit(bd_base* base);
+void bd_dirty_add(bd_base* base, db_objet objet, const meta_attr* a);
+void bd_dirty_del(bd_base* base, db_objet objet, const meta_attr* a);
+void bd_dirty_pull(bd_base* base);
+
+/* ======================================================================= */
+/* Enumerations                                                            */
+/* ======================================================================= */
+
+/* Caller flags of ii_enum_debut. */
+enum : uint32_t {
+    II_ENUM_COMP = 0x01,        /* the meta object is a concept: its occurrences under the owner */
+    II_ENUM_COLL = 0x02,        /* the meta object is a collection: in its order (before 0x01) */
+    II_ENUM_ARRIERE = 0x04,     /* backwards */
+    II_ENUM_NUL_SI_VIDE = 0x08, /* an enumeration that finds nothing yields one null occurrence */
+};
+/* State bits (bits 8 to 15); bits 16 and up are the caller's and stay. */
+enum : uint32_t {
+    II_ENUM_OUVERT = 0x100,
+    II_ENUM_UNIQUE = 0x200,     /* a link to one: no engine enumeration */
+    II_ENUM_RENDU = 0x400,      /* an element was returned */
+    II_ENUM_FINI = 0x800,
+};
+
+/* An enumeration: the caller's record, opaque to it.  It lives from
+** ii_enum_debut to ii_enum_fin with an error frame pushed for that time,
+** so enumerations nest strictly; kept on the caller's stack, it is ended by
+** its destructor when an error leaves the caller's scope, and the error
+** goes on. */
+struct ii_enum {
+    bd_base* base = nullptr;
+    ii courant{};
+    const void* meta = nullptr;
+    ii* resultat = nullptr;
+    db_objet element = 0;       /* the engine enumeration writes here */
+    db_objet slot = 0;
+    db_objet enumerateur = 0;
+    hmem proprietaires = 0;     /* owners walked one after the other */
+    uint32_t indice = 0;
+    hmem tri = 0;               /* the order asked with ii_enum_sort: {slot, direction} pairs */
+    db_objet repris = 0;        /* the element a search positioned on: the next one returned */
+    uint32_t flags = 0;
+    alignas(erreur_cadre) unsigned char cadre[sizeof(erreur_cadre)];
+
+    ii_enum() = default;
+    ~ii_enum();
+    ii_enum(const ii_enum&) = delete;
+    ii_enum& operator=(const ii_enum&) = delete;
+};
+
+/* Begins: `meta` is a link attribute of the owner's concept (flags 0), a
+** concept (II_ENUM_COMP) or a collection (II_ENUM_COLL); each element goes
+** to `resultat`. */
+void ii_enum_debut(bd_base* base, ii_enum* e, uint32_t flags, const ii* proprietaire, const void* meta, ii* resultat);
+/* 1 with the next element in the result, 0 at the end. */
+uint32_t ii_enum_suivant(ii_enum* e);
+/* Ends an open enumeration; answers its flags word (state bits cleared).
+** Enumerations end in the reverse order of their beginning (256 otherwise). */
+uint32_t ii_enum_fin(ii_enum* e);
+/* On a collection's enumeration: positions it on the element whose key
+** values (pointers to value bytes, null for a null key) are given; the
+** engine object goes to `*objet` (may be null).  1 when found. */
+uint32_t ii_enum_find_indirect(ii_enum* e, db_objet* objet, const void* const* cles);
+uint32_t ii_enum_find(ii_enum* e, db_objet* objet, ...);
+
+/* One sort key: an attribute and its direction (1 ascending, 0 descending). */
+struct ii_enum_tri {
+    const meta_attr* attribut;
+    uint32_t ordre;
+};
+constexpr uint32_t II_ENUM_TRI_MAX = 25;
+/* Fills `tri` (room for II_ENUM_TRI_MAX + 1) from (meta_attr*, int order)
+** pairs ended by a null attribute. */
+void ii_enum_sort_prepare(ii_enum_tri* tri, ...);
+/* Has the engine walk the open enumeration in that order from its start;
+** an enumeration of a link to one is left as it is. */
+void ii_enum_sort(ii_enum* e, const ii_enum_tri* tri);
 
 /* ======================================================================= */
 /* Progress and wait                                                       */

@@ -130,6 +130,9 @@ struct bd_contexte {
     hmem chunks;                            /* 12-byte chunk rows {database, object, number} */
     hmem bdhm;                              /* memory counters of value slots */
 
+    /* occurrences and transactions (bd_occ*.cpp, ph_bd_*.cpp, bd_log_*.cpp) */
+    uint32_t chargement;                    /* the image loader's transaction: load mode; links checked against their destination */
+
     /* traps (bd_trap.cpp) */
     bd_trap_proc traps[BD_NB_CELLULES_TRAP];
     bd_trap_vecteur vecteurs_trap[BD_NB_TRAPS];

@@ -77,12 +77,16 @@ struct bd_base {
     hmem dirty[2];
     bd_base_pm pm;
     meta_lien* lien;                /* the binding of the meta-model to the engine */
+    struct bd_occ_etat* occ;        /* dynamic attributes, scratch words, dirty set (repository/api/bd_attr_*) */
     void** regions;                 /* the region pointers; the regions follow them */
     uint32_t nb_regions;
     char* region_precedente;        /* db_creer_alloc_end: the last region placed */
     uint32_t region_courue;         /* and its size */
     hmem h_propre;
 };
+
+/* Frees a database's occurrence state (repository/api/bd_attr_etat.cpp). */
+void bd_occ_liberer(bd_base* base);
 
 /* ---- creation, release, current database ---- */
 

@@ -49,6 +49,7 @@ void ph_bd_init(contexte_module* ctx)
     meta_trap_add(ctx, META_HOOK_SWITCH, reinterpret_cast<meta_procedure>(&data_base_meta_switch),
                   &bd->hooks_sauves[2]);
 
+    ph_bd_occ_poser(ctx);
     for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, &ph_bd_dummy);
 }
 

@@ -22,6 +22,7 @@
 void data_base_detacher(contexte_module* ctx, bd_base* base)
 {
     bd_contexte* bd = bd_contexte_de(ctx);
+    bd_occ_liberer(base);
     meta_lien_liberer(ctx, base->lien);
     base->lien = nullptr;
     vec_liberer(ctx, base->log_erreurs);

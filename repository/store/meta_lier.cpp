@@ -95,6 +95,7 @@ void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob
     db_objet vob = classe_de_tag(bd, tag_vob);
     if (classe_vec && vob) db_classe_extent_poser(bd, lien->vq, classe_vec, vob);
     meta_lier_longs(bd, lien);
+    bd_info_class_creer(bd, lien);
     meta_lier_concepts(bd, lien);
     meta_lier_attributs(bd, lien);
     meta_lier_collections(bd, lien);

@@ -17,7 +17,7 @@
 **             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
 **             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
-**             meta_lier_connus, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
+**             meta_lier_connus, bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
 */
 #pragma once
@@ -74,6 +74,11 @@ struct meta_lien {
     db_objet cl_projet, cl_represent, cl_repres_velq, cl_caracter_cplt, cl_val_car_cplt;
     db_objet sl_le_role, sl_le_projet, sl_le_projet_repres, sl_est_diagramme, sl_le_represent;
     db_objet sl_le_repres_velq_su, sl_le_caracter_cplt, sl_le_choix;
+
+    /* the values of dynamic attributes: INFO objects tied to their occurrence */
+    db_objet cl_info, sl_les_info, sl_info_porteur, sl_info_numero;
+    db_objet info[META_NB_TYPES];           /* "info_<type>", by define - 1 */
+    db_objet info_valeur[META_NB_TYPES];
 };
 
 /* Numbers the meta-model for the engine and fills the record's limits.
@@ -109,6 +114,10 @@ void meta_lier_attributs(db_contexte* bd, meta_lien* lien);
 void meta_lier_collections(db_contexte* bd, meta_lien* lien);
 struct bd_base_pm;
 void meta_lier_connus(db_contexte* bd, meta_lien* lien, const bd_base_pm& pm);
+
+/* The INFO classes that hold the values of dynamic attributes, and the link
+** from every concept to them (before the concepts' classes are made). */
+void bd_info_class_creer(db_contexte* bd, meta_lien* lien);
 
 /* Frees the binding record of a database being released. */
 void meta_lien_liberer(contexte_module* ctx, meta_lien* lien);

@@ -16,9 +16,10 @@
 ** Interface (meta_module.h):  meta_callbacks, meta_callbacks_enregistrer,
 **     meta_callbacks_chercher, meta_callbacks_non_construits,
 **     meta_proc_est_construite, meta_callbacks_lier
-** Calls:  platform/base (str, val_types, erreur)
+** Calls:  platform/base (str, val_types, erreur), repository/api (the text checks)
 */
 #include "repository/store/meta_module.h"
+#include "repository/api/bd.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/str.h"
@@ -75,6 +76,10 @@ std::unordered_map<std::string, meta_procedure> valeurs_de_base()
         {"cmp_id_ns", proc(cmp_id_ns)}, {"id_ns_to_str", proc(id_ns_to_str)},
         {"str_to_id_ns", proc(str_to_id_ns)},
         {"hm_to_str", proc(hm_to_str)}, {"code_to_str", proc(code_to_str)},
+        /* The text checks against the database's character set are the repository's own. */
+        {"valid_chaine_car", proc(valid_chaine_car)}, {"valid_chaine", proc(valid_chaine)},
+        {"valid_ident_car", proc(valid_ident_car)}, {"valid_ident", proc(valid_ident)},
+        {"valid_id_ns_car", proc(valid_id_ns_car)}, {"valid_id_ns", proc(valid_id_ns)},
     };
 }
 

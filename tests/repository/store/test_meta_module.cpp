@@ -115,10 +115,10 @@ TEST_F(Demarrage, ProceduresBindByNameAndTheUnbuiltOnesSayWhoTheyAre)
     EXPECT_LT(manquantes.size(), 533u);
 
     /* A type whose procedure is not built yet fails clearly, naming it. */
-    meta_type* ident = bd_pmtype_from_nom(ctx(), "IDENT");
-    ASSERT_FALSE(meta_proc_est_construite(ident->pmvalid_str->proc));
-    auto valid = reinterpret_cast<proc_valid_str>(ident->pmvalid_str->proc);
-    EXPECT_EQ(message_leve([&] { valid(ctx(), "x"); }), "256 the procedure valid_ident is not built yet");
+    meta_type* hierar = bd_pmtype_from_nom(ctx(), "HM_HIERAR");
+    ASSERT_FALSE(meta_proc_est_construite(hierar->pmvalid_str->proc));
+    auto valid = reinterpret_cast<proc_valid_str>(hierar->pmvalid_str->proc);
+    EXPECT_EQ(message_leve([&] { valid(ctx(), "x"); }), "256 the procedure valid_hm_hierar is not built yet");
 }
 
 int g_appels = 0;

@@ -1,0 +1,186 @@
+/*
+** repository/api/bd_attr_dyn.cpp  --  dynamic attributes: numbered attributes a concept gets while a database is open
+**
+** The model loaders and the transfer commands add a few work attributes to
+** a concept for the time of one command (attribute 0 of a concept, 9000 on
+** schemas, 22000 on columns ...), read and write them like any other, and
+** free them.  Records are counted: the same number asked twice is the same
+** attribute, and the last free removes it with every value it had.
+**
+** Interface (bd.h):  bd_attr_alloc, bd_attr_find, bd_attr_free, bd_attr_liberer_tout,
+**     bd_attr_set_is_not_transactioned, bd_info_get, bd_info_set
+** Interface (bd_attr_int.h, data_base.h):  BD_ATTR_DYN_MARQUE, bd_attr_est_dynamique,
+**     bd_occ_etat_de, bd_occ_liberer
+** Calls:  bdut_acces.cpp (values through the traps), bd_attr_valeur.cpp, repository/store
+*/
+#include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_occ_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+const char BD_ATTR_DYN_MARQUE[] = "\x87\x65\x43\x21";
+
+namespace {
+
+bd_attr_dyn* record_de(const meta_attr* a) { return reinterpret_cast<bd_attr_dyn*>(const_cast<meta_attr*>(a)); }
+
+bd_attr_dyn* chercher(bd_occ_etat* e, const meta_comp* comp, uint32_t numero)
+{
+    for (bd_attr_dyn* d : e->attributs)
+        if (d->attr.pmcomp == comp && d->attr.numero == numero) return d;
+    return nullptr;
+}
+
+/* The dynamic attribute of a number on an occurrence's concept; 267 when none. */
+const meta_attr* attr_info(bd_base* base, const ii* occ, uint32_t numero)
+{
+    const meta_comp* comp = ii_est_nul(occ) ? nullptr : bd_comp_objet(base, occ->objet);
+    bd_attr_dyn* d = comp ? chercher(bd_occ_etat_de(base), comp, numero) : nullptr;
+    if (!d) raise_erreur_avec_msg(base->ctx, BD_ERR_ATTRIBUT, "no dynamic attribute of that number on the concept");
+    return &d->attr;
+}
+
+/* Removes every value of the attribute, in the current transaction. */
+void valeurs_detruire(bd_base* base, const meta_attr* a)
+{
+    bd_occ_etat* e = bd_occ_etat_de(base);
+    auto it = e->porteurs.find(a);
+    if (it == e->porteurs.end()) return;
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    for (db_objet porteur : it->second)
+        if (bd_obj_vivant(ctx, porteur) && bd_comp_objet(base, porteur) == a->pmcomp) bd_attr_dyn_ecrire(base, porteur, a, nullptr);
+    e->porteurs.erase(it);
+}
+
+} // namespace
+
+int bd_attr_est_dynamique(const void* record)
+{
+    return record && static_cast<const meta_attr*>(record)->outil == BD_ATTR_DYN_MARQUE ? 1 : 0;
+}
+
+bd_occ_etat* bd_occ_etat_de(bd_base* base)
+{
+    if (!base->occ) base->occ = new bd_occ_etat();
+    return base->occ;
+}
+
+void bd_occ_liberer(bd_base* base)
+{
+    bd_occ_etat* e = base->occ;
+    if (!e) return;
+    for (bd_attr_dyn* d : e->attributs) delete d;
+    delete e;
+    base->occ = nullptr;
+}
+
+meta_attr* bd_attr_alloc(bd_base* base, const meta_comp* comp, uint32_t numero, const meta_type* type)
+{
+    data_base_switch(base);
+    bd_occ_etat* e = bd_occ_etat_de(base);
+    if (bd_attr_dyn* d = chercher(e, comp, numero)) {
+        ++d->refs;
+        return &d->attr;
+    }
+    const meta_lien* l = lien_de(base);
+    uint32_t i = type ? type->define - 1u : ~0u;
+    if (!comp || !bd_classe_de(base, comp) || !l || i >= uint32_t(META_NB_TYPES) || !l->info[i])
+        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "no dynamic attribute of that type on that concept");
+    auto* d = new bd_attr_dyn();
+    d->attr.pmcomp = const_cast<meta_comp*>(comp);
+    d->attr.pmtype = const_cast<meta_type*>(type);
+    d->attr.numero = numero;
+    std::snprintf(d->nom, sizeof d->nom, "info%lu", static_cast<unsigned long>(numero));
+    d->attr.nom = d->nom;
+    d->attr.outil = BD_ATTR_DYN_MARQUE;
+    d->attr.flags = ATTR_DYNAMIQUE;
+    d->attr.trig_read = &d->ext;
+    d->refs = 1;
+    e->attributs.insert(e->attributs.begin(), d);
+    return &d->attr;
+}
+
+meta_attr* bd_attr_find(bd_base* base, const meta_comp* comp, uint32_t numero)
+{
+    data_base_switch(base);
+    bd_attr_dyn* d = chercher(bd_occ_etat_de(base), comp, numero);
+    return d ? &d->attr : nullptr;
+}
+
+void bd_attr_free(bd_base* base, meta_attr* a)
+{
+    data_base_switch(base);
+    bd_occ_etat* e = bd_occ_etat_de(base);
+    auto it = std::find(e->attributs.begin(), e->attributs.end(), record_de(a));
+    if (!bd_attr_est_dynamique(a) || it == e->attributs.end())
+        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "not a dynamic attribute of this database");
+    bd_attr_dyn* d = *it;
+    auto& dirty = e->dirty;
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [a](const auto& c) { return c.second == a; }), dirty.end());
+    if (--d->refs) return;
+    valeurs_detruire(base, a);
+    e->attributs.erase(std::find(e->attributs.begin(), e->attributs.end(), d));
+    delete d;
+}
+
+void bd_attr_liberer_tout(bd_base* base)
+{
+    data_base_switch(base);
+    bd_occ_etat* e = base->occ;
+    if (!e || e->attributs.empty()) return;
+    /* Concept by concept in table order, each one's attributes newest first. */
+    for (const meta_comp& c : meta_records<meta_comp>(base->meta)) {
+        if (!c.tool_filter) continue;
+        std::vector<bd_attr_dyn*> siens;
+        for (bd_attr_dyn* d : e->attributs)
+            if (d->attr.pmcomp == &c) siens.push_back(d);
+        for (bd_attr_dyn* d : siens) {
+            d->refs = 1;
+            bd_attr_free(base, &d->attr);
+        }
+    }
+}
+
+void bd_attr_set_is_not_transactioned(bd_base* base, meta_attr* a, uint32_t oui)
+{
+    data_base_switch(base);
+    if (oui) a->flags |= ATTR_NON_TRANSACTIONNE;
+    else a->flags &= uint16_t(~ATTR_NON_TRANSACTIONNE);
+    /* A meta-model attribute's slot is written in place from now on; the
+    ** values of dynamic ones share their type's slot, which keeps its mode. */
+    db_objet slot = bd_slot_de(base, a);
+    if (!slot) return;
+    auto* s = db_rec<db_corps_slot>(base->racine, slot);
+    if (oui) s->status |= DB_SS_SUR_PLACE;
+    else s->status &= uint16_t(~DB_SS_SUR_PLACE);
+}
+
+uint32_t bd_info_get(bd_base* base, const ii* occ, uint32_t numero, void* tampon)
+{
+    data_base_switch(base);
+    const meta_attr* a = attr_info(base, occ, numero);
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    uint32_t n = a->pmtype->longueur;
+    if (v.flags & BD_VAL_NUL) {
+        std::memset(tampon, 0, n);
+        return 0;
+    }
+    std::memcpy(tampon, bd_val(&v), n);
+    return 1;
+}
+
+void bd_info_set(bd_base* base, const ii* occ, uint32_t numero, const void* valeur)
+{
+    data_base_switch(base);
+    const meta_attr* a = attr_info(base, occ, numero);
+    bd_valeur v{};
+    v.type = a->pmtype;
+    if (valeur) std::memcpy(bd_val(&v), valeur, BD_LONGUEUR_MAX);
+    else v.flags = BD_VAL_NUL;
+    bdut_modifier(base, occ, a, &v);
+}

@@ -1,0 +1,62 @@
+/*
+** repository/api/bd_attr_int.h  --  private: dynamic attributes, scratch words and dirty sets of a database
+**
+** Dynamic attributes are added to a concept while a database is open, most
+** often inside a transaction, where the engine cannot add a slot to a
+** class.  So their values live in engine objects of their own: one INFO
+** object per (occurrence, attribute) that has a value, of the INFO class of
+** the value's type, tied to the occurrence by a link to one (`le_porteur`)
+** whose other end (`les_info`) every concept class inherits from VQ.  The
+** values are thus versioned, logged, undone and cascaded with their
+** occurrence like any other; the records that name the attributes are the
+** database's, kept in its occurrence state with the scratch words and the
+** dirty set.
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+#include "repository/store/data_base.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+/* The text a dynamic attribute record holds in place of its tool: its
+** address is the marker. */
+extern const char BD_ATTR_DYN_MARQUE[];
+
+/* A dynamic attribute record: the attribute callers hold, first. */
+struct bd_attr_dyn {
+    meta_attr attr;
+    char nom[16];                           /* "info%lu" */
+    bd_ext_attr ext;                        /* the run-time block its trig_read points at */
+    uint32_t refs;
+};
+static_assert(std::is_standard_layout_v<bd_attr_dyn>, "a record is reached from its attribute");
+
+/* A database's occurrence state (bd_base::occ), made on first use. */
+struct bd_occ_etat {
+    std::vector<bd_attr_dyn*> attributs;    /* newest first */
+    /* every occurrence level ever given a value of an attribute */
+    std::unordered_map<const meta_attr*, std::unordered_set<db_objet>> porteurs;
+    std::unordered_map<db_objet, uint32_t> infos;   /* scratch words that are not 0 */
+    bool dirty_ouvert = false;
+    bool racine_prete = false;              /* the root object's collections exist */
+    std::vector<std::pair<db_objet, const meta_attr*>> dirty;   /* newest last */
+};
+
+bd_occ_etat* bd_occ_etat_de(bd_base* base);
+
+/* 1 when the record is a dynamic attribute (it carries the marker). */
+int bd_attr_est_dynamique(const void* record);
+
+/* The value of a dynamic attribute on an occurrence level, as `ctx` sees it. */
+bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets);
+/* Writes it in the current context; null removes the value. */
+uint32_t bd_attr_dyn_ecrire(bd_base* base, db_objet porteur, const meta_attr* a, const void* octets);
+
+/* A new occurrence starts with a scratch word of 0, whatever handle it got. */
+void bd_info_oublier(bd_base* base, db_objet objet);

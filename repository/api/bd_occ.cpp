@@ -1,0 +1,160 @@
+/*
+** repository/api/bd_occ.cpp  --  occurrence identifiers, the engine structure of a database, attribute kinds
+**
+** The small pieces every occurrence operation stands on.  They run on every
+** read and write (tens of thousands per model load), so each is a few
+** lookups in the binding record and at most one slot read.
+**
+** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
+** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_de, bd_slot_coll, bd_obj_statut,
+**     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
+** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
+*/
+#include "repository/api/bd_occ_int.h"
+#include "repository/api/bd_attr_int.h"
+
+#include "platform/base/erreur.h"
+
+#include <cstring>
+
+namespace {
+
+/* The occurrence type: 4 bytes, no procedure; a value type of no meta-model. */
+meta_type type_ii_creer()
+{
+    meta_type t{};
+    t.nom = "II";
+    t.longueur = 4;
+    return t;
+}
+const meta_type TYPE_II = type_ii_creer();
+
+/* The database's own collections (of projects, and by their keys) live on
+** its root object, which has no versions: made at the root level before the
+** first transaction, their handles outlive any rollback, and each
+** transaction gets versions of them like any other collection. */
+void racine_preparer(bd_base* base)
+{
+    bd_occ_etat* e = bd_occ_etat_de(base);
+    const meta_lien* l = lien_de(base);
+    if (e->racine_prete || !l) return;
+    e->racine_prete = true;
+    db_contexte* r = base->racine;
+    auto preparer = [&](db_objet slot, const meta_comp* membres) {
+        db_objet v = 0;
+        if (!slot || !db_lien_statut_teste(r, slot, DB_LS_N) || (db_slot_get(r, slot, r->racine, &v) && v)) return;
+        db_slot_vec_get_ou_creer(r, r->racine, bd_classe_de(base, membres), slot, 0);
+    };
+    for (const meta_comp& c : meta_records<meta_comp>(l->mm))
+        if (c.tool_filter && !c.pmetoile && c.idb_class < l->nb_classes) preparer(l->les_projet[c.idb_class], &c);
+    for (const meta_coll& c : meta_records<meta_coll>(l->mm))
+        if (c.pmcomp && c.pmcomp->tool_filter && !c.pmcomp->pmetoile) preparer(bd_slot_coll(base, &c), c.pmcomp);
+}
+
+} // namespace
+
+const meta_type* bd_type_ii() { return &TYPE_II; }
+
+void ii_poser(ii* p, db_objet objet)
+{
+    p->type = &TYPE_II;
+    p->objet = objet;
+    if (objet) p->flags &= ~II_NUL;
+    else p->flags |= II_NUL;
+}
+
+bd_valeur bd_valeur_lien(const meta_attr* lien, const ii* cible)
+{
+    bd_valeur v{};
+    v.type = lien ? lien->pmtype : &TYPE_II;
+    if (ii_est_nul(cible)) {
+        v.flags = BD_VAL_NUL;
+    } else {
+        std::memcpy(v.octets, &cible->objet, sizeof(db_objet));
+    }
+    return v;
+}
+
+db_contexte* bd_trans_ouvrir(bd_base* base)
+{
+    if (base->trans_etat != BD_ETAT_AUCUNE) return base->bd;
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    racine_preparer(base);
+    /* The image loader's transaction keeps no log: it is not a step to undo. */
+    uint32_t flags = bd->chargement ? (DB_TF_TOP | DB_TF_SANS_LOG) : DB_TF_TOP;
+    db_contexte* n = db_trans_debut(base->bd, flags);
+    base->bd = n;
+    ++bd->nb_trans_ouvertes;
+    base->trans_etat = BD_ETAT_MOTEUR;
+    if (db_objet nom = base->nom_attente) {
+        static const uint32_t cellule = db_cellule_noyau(DBC_TRANS, "hname");
+        base->nom_attente = 0;
+        db_slot_put(n, db_slot_noyau(n, cellule), n->trans_courante, &nom);
+    }
+    return n;
+}
+
+db_objet bd_classe_de(const bd_base* base, const meta_comp* comp)
+{
+    const meta_lien* l = lien_de(base);
+    return l && comp && comp->tool_filter && comp->idb_class < l->nb_classes ? l->classes[comp->idb_class] : 0;
+}
+
+db_objet bd_slot_de(const bd_base* base, const meta_attr* a)
+{
+    const meta_lien* l = lien_de(base);
+    if (!l || !a) return 0;
+    if (bd_attr_est_dynamique(a)) return 0;
+    return a->tool_filter && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
+}
+
+db_objet bd_slot_coll(const bd_base* base, const meta_coll* c)
+{
+    const meta_lien* l = lien_de(base);
+    return l && c && c->idb_slot < l->nb_slots ? l->slots[c->idb_slot] : 0;
+}
+
+uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet)
+{
+    if (!objet || !db_est_objet(ctx, objet)) return 0;
+    if (!db_pf_delta(db_obj_pfns(ctx, objet))) return DB_DOB_BASE;
+    db_objet v = db_objet(db_obj_get_rel(ctx, objet, 0));
+    return v ? db_brut<db_corps_dob>(ctx, v)->status : 0;
+}
+
+db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
+{
+    for (db_contexte* c = base->bd; c; c = c->parent) {
+        if (bd_obj_vivant(c, objet)) return c;
+        if (c == base->racine) break;
+    }
+    return nullptr;
+}
+
+const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
+{
+    const meta_lien* l = lien_de(base);
+    if (!l || !objet) return nullptr;
+    for (db_contexte* c = base->bd; c; c = c->parent) {
+        if (!db_est_objet(c, objet)) return nullptr;
+        db_objet classe = db_obj_get_classe(c, objet);
+        uint32_t id = 0;
+        if (classe && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) return static_cast<const meta_comp*>(db_ptr(id));
+        if (c == base->racine) break;
+    }
+    return nullptr;
+}
+
+bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
+{
+    contexte_module* ctx = base->ctx;
+    if (is_good_pm(ctx, attribut, MC_attr)) return {static_cast<const meta_attr*>(attribut), nullptr};
+    if (is_good_pm(ctx, attribut, MC_attr_uniq)) {
+        const meta_comp* comp = ii_est_nul(occ) ? nullptr : bd_comp_objet(base, occ->objet);
+        auto* u = static_cast<const meta_attr_uniq*>(attribut);
+        return {comp ? bd_find_pmattr_tf(ctx, comp, u, BD_FILTRE_TOUS) : nullptr, nullptr};
+    }
+    if (is_good_pm(ctx, attribut, MC_attr_calc)) return {nullptr, static_cast<const meta_attr_calc*>(attribut)};
+    if (bd_attr_est_dynamique(attribut)) return {static_cast<const meta_attr*>(attribut), nullptr};
+    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "not an attribute of the current meta-model");
+}

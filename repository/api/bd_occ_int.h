@@ -1,0 +1,114 @@
+/*
+** repository/api/bd_occ_int.h  --  private to the occurrence files of repository/api/
+**
+** What the physical layer, the access operations, the enumerations and the
+** utilities share: the bits of the meta records they read, the engine class
+** and slot of a meta record in a database, the state of an engine object in
+** a context, the kinds an attribute argument may be, and the physical read
+** and write of one attribute.
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/store.h"
+
+/* Bits of an attribute's `sequence` (computed when a meta-model is loaded). */
+enum : uint16_t {
+    SEQ_SANS_DONNEE = 0x01,     /* no plain stored value of its own */
+    SEQ_LIEN = 0x02,
+    SEQ_SANS_CLE = 0x04,        /* a link without key partner */
+    SEQ_MAX_1 = 0x20,           /* at most one target */
+};
+/* Bits of a value type's `flags`. */
+enum : uint16_t {
+    TYPE_HANDLE = 0x01,         /* the value is a memory handle */
+    TYPE_LIEN = 0x02,
+    TYPE_COMPOSE = 0x04,        /* made of the values of the type's own attributes */
+    TYPE_LONG = 0x08,           /* kept in a value object of its own; may be cut */
+    TYPE_TEXTE = 0x10,          /* a text converted to the database's character set */
+};
+/* Bits of an attribute's `flags`. */
+enum : uint16_t {
+    ATTR_DYNAMIQUE = 0x04,
+    ATTR_COURT = 0x80,
+    ATTR_NON_TRANSACTIONNE = 0x400,
+};
+/* Component `flags`: the concept carries the universal attribute "le_role". */
+constexpr uint16_t COMP_ROLE = 0x20;
+/* Engine status of a destroyed object (DB_DOB_DETRUIT). */
+constexpr uint16_t STATUT_DETRUIT = 4;
+
+/* Defines of the types the value operations single out. */
+enum : uint16_t {
+    DEF_UINT = 1, DEF_INT = 2, DEF_UDINT = 3, DEF_DINT = 4, DEF_BOOL = 5, DEF_DREAL = 6, DEF_CONN_1 = 7,
+    DEF_CHAINE = 8, DEF_IDENT = 9, DEF_TEXTE = 10, DEF_CONN_N = 11, DEF_DOMAINE = 12, DEF_HM = 13,
+    DEF_COORD_X = 14, DEF_COORD_Y = 15, DEF_RECT = 16, DEF_POINT = 17, DEF_FONTE = 18, DEF_COULEUR = 19,
+    DEF_ROLE = 20, DEF_NOCASE = 21, DEF_PRINT = 22, DEF_CHOIX = 23, DEF_HM_HIERAR = 24, DEF_TS = 25,
+    DEF_PKDATE = 26, DEF_CODE = 27, DEF_HPINT = 28, DEF_HPOINT = 29, DEF_HIMAGE = 30, DEF_ID_NS = 31,
+};
+
+/* Codes of the occurrence operations. */
+enum : int32_t {
+    BD_ERR_ATTRIBUT = 267,      /* no attribute (null, or no such dynamic attribute) */
+    BD_ERR_OBJET_INCONNU = 285, /* the engine never gave that object */
+};
+
+/* ---- engine structure of a database ---- */
+
+inline meta_lien* lien_de(const bd_base* base) { return base->lien; }
+/* The engine class of a concept (0 when the concept has none in this database). */
+db_objet bd_classe_de(const bd_base* base, const meta_comp* comp);
+/* The engine slot of an attribute or collection (0 when none). */
+db_objet bd_slot_de(const bd_base* base, const meta_attr* a);
+db_objet bd_slot_coll(const bd_base* base, const meta_coll* c);
+
+/* The engine status of an object in a context: 0 when the context sees no
+** such object, else the status of the version it sees (1 created, 2
+** changed, 4 destroyed, 9 base state). */
+uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet);
+inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
+{
+    uint16_t s = bd_obj_statut(ctx, objet);
+    return s && s != STATUT_DETRUIT;
+}
+/* The context where an object still lives: the current one, else the
+** nearest enclosing transaction level that sees it alive (an object
+** destroyed in the current transaction), else null. */
+db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet);
+/* The concept an engine object stores, read where it still lives. */
+const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet);
+
+/* ---- attribute arguments ---- */
+
+/* What an attribute argument turned out to be. */
+struct bd_attribut {
+    const meta_attr* attr;          /* a component's attribute (a universal one resolved) */
+    const meta_attr_calc* calc;     /* or a calculated one */
+};
+/* Resolves an attribute argument for an occurrence's concept; a universal
+** attribute that the concept does not carry resolves to nothing. */
+bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut);
+/* 1 when the record is a dynamic attribute (outside the meta-model). */
+int bd_attr_est_dynamique(const void* record);
+
+/* ---- values ---- */
+
+/* Adds (+1) or drops (-1) one reference to each memory handle a value of the
+** type holds (handle types, and the handle parts of composite ones). */
+void bd_valeur_refs(contexte_module* ctx, const meta_type* type, void* octets, int sens);
+/* The parts of a composite type, in order; their offsets relative to the first. */
+meta_vec<meta_attr> bd_type_parties(const meta_type* type);
+
+/* ---- the physical read and write ---- */
+
+/* Reads attribute `a` of engine object `objet` as context `ctx` sees it,
+** without level resolution; the value's handles stay the store's.  true
+** when not null.  `octets` has room for the type's length. */
+bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets);
+/* Writes the attribute's slot of the object in the current context (null:
+** no value); a type kept in value objects gets a new one.  The engine's answer. */
+uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);
+/* Compares a stored value with a new one by the rules of writes: true when equal. */
+bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
+                       const void* b);

@@ -1,0 +1,125 @@
+/*
+** repository/api/ph_bd_ecrire.cpp  --  the physical write of an attribute: the default handler of trap 6
+**
+** A write first reads what is stored and compares, so that writing the
+** value already there touches neither the object nor the transaction's log
+** (screens write back every field of a dialog).  A value given to a write
+** is consumed: the slot takes its handles over, or they are dropped when
+** nothing changes.
+**
+** Interface (bd.h):  ph_bd_modifier, bd_put
+** Interface (bd_occ_int.h):  bd_ecrire_slot
+** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp, repository/store (slots, objects)
+*/
+#include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_occ_int.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <cstring>
+
+uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)
+{
+    db_contexte* ctx = base->bd;
+    if (bd_attr_est_dynamique(a)) return bd_attr_dyn_ecrire(base, objet, a, octets);
+    db_objet slot = bd_slot_de(base, a);
+    if (!slot) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "the attribute has no slot in this database", a->nom);
+    const meta_type* t = a->pmtype;
+    if (!(a->sequence & SEQ_LIEN) && (t->flags & TYPE_LONG)) {
+        /* A long value goes into a new value object; the old one, tied to
+        ** its owner by a link to exactly one, goes with the link. */
+        if (!octets) return db_slot_put(ctx, slot, objet, nullptr);
+        const meta_lien* l = lien_de(base);
+        uint32_t i = t->define - 1u;
+        db_objet valeur = db_new(ctx, l->longval[i]);
+        db_slot_put(ctx, l->longval_valeur[i], valeur, octets);
+        return db_slot_put(ctx, slot, objet, &valeur);
+    }
+    return db_slot_put(ctx, slot, objet, octets);
+}
+
+namespace {
+
+/* A part of a composite value: the whole value is read, the part put into
+** it, and the whole written back. */
+void ecrire_partie(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    if (v->flags & BD_VAL_NUL) return;
+    const meta_attr* c = a->pmcomposante;
+    bd_valeur tout{};
+    ph_bd_consulter(base, occ, c, &tout);
+    uint32_t decalage = uint32_t(a->offset) - c->offset;
+    uint32_t n = a->pmtype->longueur;
+    if (decalage + n > c->pmtype->longueur)
+        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a part lies outside its composite value", a->nom);
+    if (tout.flags & BD_VAL_NUL) {
+        std::memset(bd_val(&tout), 0, c->pmtype->longueur);
+        tout.flags &= ~BD_VAL_NUL;
+    } else {
+        /* The part replaced lets its handle go. */
+        bd_valeur_refs(base->ctx, a->pmtype, static_cast<uint8_t*>(bd_val(&tout)) + decalage, -1);
+    }
+    std::memcpy(static_cast<uint8_t*>(bd_val(&tout)) + decalage, bd_val(v), n);
+    ph_bd_modifier(base, occ, c, &tout);
+    v->type = a->pmtype;
+    v->flags = (v->flags & ~BD_VAL_CHANGE) | (tout.flags & BD_VAL_CHANGE);
+}
+
+} // namespace
+
+void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    contexte_module* ctx = base->ctx;
+    bd_trans_ouvrir(base);
+    if (a->pmcomposante) {
+        ecrire_partie(base, occ, a, v);
+        return;
+    }
+    bool nul = v->flags & BD_VAL_NUL;
+    bool lien = a->sequence & SEQ_LIEN;
+    const meta_comp* destination = lien && a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+    if (!nul && lien && destination && bd_contexte_de(ctx)->chargement) {
+        /* The image loader drops links to occurrences of the wrong concept. */
+        db_objet c;
+        std::memcpy(&c, bd_val(v), sizeof c);
+        if (bd_comp_objet(base, c) != destination) return;
+    }
+    v->type = a->pmtype;
+    if (!nul && v->type->define == DEF_BOOL) {
+        uint32_t b;
+        std::memcpy(&b, bd_val(v), sizeof b);
+        if (b > 1) {
+            b = 1;
+            std::memcpy(bd_val(v), &b, sizeof b);
+        }
+    }
+    ii niveau;
+    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    if (!nul && lien && destination) {
+        ii c{};
+        db_objet objet;
+        std::memcpy(&objet, bd_val(v), sizeof objet);
+        ii_poser(&c, objet);
+        bdut_get_ii_hier(base, &c, destination, &c);
+        std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
+    }
+    bool ancien = bd_lire(base, base->bd, niveau.objet, a, bd_val_ancien(v));
+    v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
+    if (bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
+        v->flags &= ~BD_VAL_CHANGE;
+        /* Nothing takes the value over. */
+        if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
+        return;
+    }
+    v->flags |= BD_VAL_CHANGE;
+    bd_ecrire_slot(base, niveau.objet, a, nul ? nullptr : bd_val(v));
+}
+
+uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)
+{
+    data_base_switch(base);
+    bool nommee = base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION;
+    if (!nommee && !(a->flags & ATTR_NON_TRANSACTIONNE)) return 0;
+    return bd_ecrire_slot(base, objet, a, octets);
+}

@@ -1,0 +1,139 @@
+/*
+** repository/api/ph_bd_lire.cpp  --  the physical read of an attribute: the default handlers of traps 2 and 3
+**
+** Every attribute read of the system ends here, so the common case (a value
+** stored in its own slot) is one slot read after the level check; the
+** kinds that have no slot of their own (parts of a composite value, the key
+** a link shows, a role's type) are computed from the slots they stand for.
+**
+** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
+** Interface (bd_occ_int.h):  bd_lire
+** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
+*/
+#include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_occ_int.h"
+
+#include <cstring>
+
+namespace {
+
+/* The single-valued link `a` of the object, or 0. */
+db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a)
+{
+    db_objet v = 0;
+    return a && bd_lire(base, ctx, objet, a, &v) ? v : 0;
+}
+
+bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+{
+    db_objet slot = bd_slot_de(base, a);
+    if (!slot) return false;
+    const meta_type* t = a->pmtype;
+    bool lien = a->sequence & SEQ_LIEN;
+    if (lien && !(a->sequence & SEQ_MAX_1)) return false;   /* a link to many is read by enumeration */
+    if (!lien && (t->flags & TYPE_LONG)) {
+        /* A long value lives in a value object of its own. */
+        const meta_lien* l = lien_de(base);
+        uint32_t i = t->define - 1u;
+        db_objet valeur = 0;
+        if (i >= uint32_t(META_NB_TYPES) || !db_slot_get(ctx, slot, objet, &valeur) || !valeur) return false;
+        return db_slot_get(ctx, l->longval_valeur[i], valeur, octets) != 0;
+    }
+    if (lien) {
+        db_objet v = 0;
+        if (!db_slot_get(ctx, slot, objet, &v) || !v) return false;
+        std::memcpy(octets, &v, sizeof v);
+        return true;
+    }
+    return db_slot_get(ctx, slot, objet, octets) != 0;
+}
+
+} // namespace
+
+bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+{
+    if (!bd_obj_vivant(ctx, objet)) return false;
+    if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
+    uint16_t seq = a->sequence;
+    if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1) && !a->pmcoll_dir_type))
+        return lire_stocke(base, ctx, objet, a, octets);
+    if (const meta_attr* c = a->pmcomposante) {
+        uint8_t tout[BD_LONGUEUR_MAX];
+        if (!lire_stocke(base, ctx, objet, c, tout)) return false;
+        uint32_t decalage = uint32_t(a->offset) - c->offset;
+        uint32_t n = a->pmtype->longueur;
+        if (decalage + n > BD_LONGUEUR_MAX) return false;
+        std::memcpy(octets, tout + decalage, n);
+        return true;
+    }
+    if (a->pmconn_cle) {
+        db_objet c = cible(base, ctx, objet, a->pmconn_cle);
+        const meta_comp* comp = c ? bd_comp_objet(base, c) : nullptr;
+        return comp && comp->pmcle && bd_lire(base, ctx, c, comp->pmcle, octets);
+    }
+    if (const meta_coll_dir* cd = a->pmcoll_dir_type) {
+        db_objet c = cible(base, ctx, objet, cd->pmattr_role);
+        const meta_comp* comp = c ? bd_comp_objet(base, c) : nullptr;
+        if (!comp) return false;
+        uint32_t numero = comp->numero;
+        std::memcpy(octets, &numero, sizeof numero);
+        return true;
+    }
+    return false;
+}
+
+uint32_t ph_bd_consulter(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    bd_trans_ouvrir(base);
+    ii niveau;
+    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    v->type = a->pmtype;
+    if (bd_lire(base, base->bd, niveau.objet, a, bd_val(v))) {
+        v->flags &= ~BD_VAL_NUL;
+        bd_valeur_refs(base->ctx, v->type, bd_val(v), +1);
+    } else {
+        v->flags |= BD_VAL_NUL;
+    }
+    return v->flags;
+}
+
+uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    bd_trans_ouvrir(base);
+    ii niveau;
+    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    v->type = a->pmtype;
+    /* The value itself is not handed out: the caller owns no handle of it. */
+    if (bd_lire(base, base->bd, niveau.objet, a, bd_val(v))) {
+        v->flags &= ~BD_VAL_NUL;
+        std::memset(bd_val(v), 0, a->pmtype->longueur);
+    } else {
+        v->flags |= BD_VAL_NUL;
+    }
+    return v->flags & BD_VAL_NUL;
+}
+
+uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    data_base_switch(base);
+    bd_trans_ouvrir(base);
+    ii niveau;
+    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    v->type = a->pmtype;
+    bool courant = bd_lire(base, base->bd, niveau.objet, a, bd_val(v));
+    bool avant = bd_lire(base, base->racine, niveau.objet, a, bd_val_ancien(v));
+    v->flags = courant ? (v->flags & ~BD_VAL_NUL) : (v->flags | BD_VAL_NUL);
+    v->flags = avant ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
+    if (bd_valeurs_egales(base->ctx, v->type, !courant, bd_val(v), !avant, bd_val_ancien(v))) v->flags &= ~BD_VAL_CHANGE;
+    else v->flags |= BD_VAL_CHANGE;
+    if (courant) bd_valeur_refs(base->ctx, v->type, bd_val(v), +1);
+    if (avant) bd_valeur_refs(base->ctx, v->type, bd_val_ancien(v), +1);
+    return courant ? 0 : 1;
+}
+
+uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets)
+{
+    data_base_switch(base);
+    bd_trans_ouvrir(base);
+    return bd_lire(base, base->bd, objet, a, octets) ? 1 : 0;
+}

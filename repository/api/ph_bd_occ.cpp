@@ -1,0 +1,92 @@
+/*
+** repository/api/ph_bd_occ.cpp  --  the physical layer of whole occurrences: creation, destruction, chunks
+**
+** The library's own handlers of traps 0, 1, 4 and 5, and the installation of
+** the whole physical layer (traps 0 to 6, 20 and 28) when the library
+** initialises, before any caller hooks them.  A model import creates tens of
+** thousands of occurrences, each one engine object, a time stamp and, for a
+** project, a link to the database.
+**
+** Interface (bd.h):  ph_bd_ajouter, ph_bd_detruire, ph_bd_is_chunk, ph_bd_get_chunk, ph_bd_occ_poser
+** Calls:  repository/store (objects, links, chunks, time stamps), bd_occ.cpp
+*/
+#include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_occ_int.h"
+
+#include "platform/base/erreur.h"
+
+namespace {
+
+/* The project's own end of its link to the database (`le_database`), found
+** from the database's end that the binding keeps. */
+db_objet slot_le_database(db_contexte* ctx, db_objet les_projet)
+{
+    db_objet bout = db_rec<db_corps_slot_link_n>(ctx, les_projet)->hlink;
+    db_objet autre = bout ? db_rec<db_corps_link>(ctx, bout)->hlink_dest : 0;
+    return autre ? db_rec<db_corps_link_1>(ctx, autre)->hslot : 0;
+}
+
+} // namespace
+
+void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp)
+{
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    db_objet classe = bd_classe_de(base, comp);
+    if (!classe) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "the concept has no class in this database",
+                                       comp ? comp->nom : nullptr);
+    db_objet objet = db_new(ctx, classe);
+    bd_info_oublier(base, objet);
+    if (comp->pmcle) {
+        bd_ts ts = ts_generer(base->ctx);
+        bd_ecrire_slot(base, objet, comp->pmcle, &ts);
+    }
+    if (!comp->pmetoile) {
+        db_objet les_projet = lien_de(base)->les_projet[comp->idb_class];
+        db_objet slot = les_projet ? slot_le_database(ctx, les_projet) : 0;
+        if (slot) db_slot_put(ctx, slot, objet, &ctx->racine);
+    }
+    ii_poser(sortie, objet);
+}
+
+void ph_bd_detruire(bd_base* base, const ii* occ)
+{
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    if (bd_obj_vivant(ctx, occ->objet)) db_obj_release(ctx, occ->objet);
+}
+
+uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ)
+{
+    if (ii_est_nul(occ)) return 0;
+    /* A database in memory holds every chunk it has: its projects, and the
+    ** models in them (schemas without super-schema). */
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    if (!bd_obj_vivant(ctx, occ->objet)) return 0;
+    const meta_comp* comp = bd_comp_objet(base, occ->objet);
+    if (!comp) return 0;
+    if (!comp->pmetoile) return 1;
+    if (comp != base->pm.repres_velq || !base->pm.le_repres_velq_su) return 0;
+    db_objet su = 0;
+    return bd_lire(base, ctx, occ->objet, base->pm.le_repres_velq_su, &su) && su ? 0 : 1;
+}
+
+void ph_bd_get_chunk(bd_base* base, const ii* occ, ii* sortie)
+{
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    db_objet chunk = bd_obj_vivant(ctx, occ->objet) ? db_obj_get_chunk(ctx, occ->objet) : 0;
+    /* The engine answers its root for what belongs to no project. */
+    if (chunk == ctx->racine) chunk = 0;
+    ii_poser(sortie, chunk);
+}
+
+void ph_bd_occ_poser(contexte_module* ctx)
+{
+    bd_trap_poser(ctx, BD_TRAP_AJOUTER, bd_trap_fn(&ph_bd_ajouter));
+    bd_trap_poser(ctx, BD_TRAP_CONSULTER, bd_trap_fn(&ph_bd_consulter));
+    bd_trap_poser(ctx, BD_TRAP_IS_NULL, bd_trap_fn(&ph_bd_is_null));
+    bd_trap_poser(ctx, BD_TRAP_IS_CHUNK, bd_trap_fn(&ph_bd_is_chunk));
+    bd_trap_poser(ctx, BD_TRAP_GET_CHUNK, bd_trap_fn(&ph_bd_get_chunk));
+    bd_trap_poser(ctx, BD_TRAP_DETRUIRE, bd_trap_fn(&ph_bd_detruire));
+    bd_trap_poser(ctx, BD_TRAP_MODIFIER, bd_trap_fn(&ph_bd_modifier));
+    bd_trap_poser(ctx, BD_TRAP_DUPL, bd_trap_fn(&bd_bd_dupl));
+    bd_trap_poser(ctx, BD_TRAP_LIKE, bd_trap_fn(&bd_bd_like));
+}

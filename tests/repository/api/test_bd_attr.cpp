@@ -1,0 +1,151 @@
+/* Dynamic attributes, scratch words and dirty sets of a database. */
+#include "occ_test.h"
+
+#include "repository/api/bd_attr_int.h"
+#include "repository/store/meta_lier.h"
+
+namespace {
+
+struct Dynamiques : OccTest {
+    meta_type* type(const char* nom) { return bd_pmtype_from_nom(ctx(), nom); }
+    uint32_t info(const ii& o, uint32_t n)
+    {
+        uint32_t v = 0xDEADBEEF;
+        uint8_t tampon[BD_LONGUEUR_MAX];
+        std::memset(tampon, 0xAA, sizeof tampon);
+        uint32_t r = bd_info_get(base, &o, n, tampon);
+        std::memcpy(&v, tampon, 4);
+        return r ? v : (v == 0 ? 0xFFFFFFFF : 0xBAD);
+    }
+    void poser(const ii& o, uint32_t n, uint32_t v)
+    {
+        uint8_t tampon[BD_LONGUEUR_MAX] = {};
+        std::memcpy(tampon, &v, 4);
+        bd_info_set(base, &o, n, tampon);
+    }
+};
+
+TEST_F(Dynamiques, AnAttributeIsCountedAndItsLastFreeRemovesIt)
+{
+    meta_attr* a = bd_attr_alloc(base, comp("colonne"), 22000, type("BOOL"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->nom, "info22000");
+    EXPECT_EQ(a->numero, 22000u);
+    EXPECT_EQ(a->pmcomp, comp("colonne"));
+    EXPECT_EQ(a->pmtype, type("BOOL"));
+    EXPECT_TRUE(a->flags & 0x04);
+    EXPECT_EQ(bd_attr_alloc(base, comp("colonne"), 22000, type("BOOL")), a);
+    EXPECT_EQ(bd_attr_find(base, comp("colonne"), 22000), a);
+    EXPECT_EQ(bd_attr_find(base, comp("table"), 22000), nullptr) << "another concept";
+    bd_attr_free(base, a);
+    EXPECT_EQ(bd_attr_find(base, comp("colonne"), 22000), a) << "still usable";
+    bd_attr_free(base, a);
+    EXPECT_EQ(bd_attr_find(base, comp("colonne"), 22000), nullptr);
+    EXPECT_EQ(code_leve([&] { bd_attr_free(base, attr("table", "nom")); }), 256) << "not a dynamic attribute";
+    EXPECT_EQ(code_leve([&] { bd_attr_alloc(base, comp("colonne"), 1, type("CONN_N")); }), 256);
+}
+
+TEST_F(Dynamiques, ValuesBehaveLikeAnyAttributes)
+{
+    meta_attr* a = bd_attr_alloc(base, comp("table"), 0, type("UDINT"));
+    ii t = nouveau("table"), u = nouveau("table");
+    EXPECT_EQ(info(t, 0), 0xFFFFFFFFu) << "never written: 0 and the buffer zeroed";
+    poser(t, 0, 41);
+    poser(u, 0, 7);
+    poser(t, 0, 42);
+    EXPECT_EQ(info(t, 0), 42u);
+    EXPECT_EQ(info(u, 0), 7u) << "one value per occurrence";
+    bd_valeur v{};
+    bdut_consulter(base, &t, a, &v);
+    EXPECT_FALSE(v.flags & BD_VAL_NUL) << "read through the traps like any attribute";
+    EXPECT_EQ(code_leve([&] { info(t, 1); }), 267) << "no attribute of that number";
+    terminer();
+
+    poser(t, 0, 43);
+    bd_info_set(base, &u, 0, nullptr);
+    EXPECT_EQ(info(u, 0), 0xFFFFFFFFu);
+    terminer(false);
+    EXPECT_EQ(info(t, 0), 42u) << "a cancelled transaction takes its writes back";
+    EXPECT_EQ(info(u, 0), 7u);
+
+    /* A value goes with its occurrence. */
+    db_objet valeur = 0;
+    ASSERT_TRUE(db_slot_get(base->bd, base->lien->sl_les_info, u.objet, &valeur));
+    db_objet objet_info = 0;
+    db_vec_lire(base->bd, valeur, 0, 1, &objet_info);
+    ASSERT_NE(objet_info, 0u);
+    ASSERT_TRUE(db_obj_get_rel(base->bd, objet_info, 0));
+    bdut_detruire(base, &u);
+    terminer();
+    EXPECT_FALSE(db_est_objet(base->bd, objet_info) && db_obj_get_rel(base->bd, objet_info, 0));
+
+    /* The last free removes every value; the number asked again starts afresh. */
+    bd_attr_free(base, a);
+    terminer();
+    bd_attr_alloc(base, comp("table"), 0, type("UDINT"));
+    EXPECT_EQ(info(t, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(Dynamiques, TextValuesKeepTheirHandles)
+{
+    bd_attr_alloc(base, comp("direction"), 3, type("CHAINE"));
+    ii d = nouveau("direction");
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, "FICHIER");
+    uint8_t tampon[BD_LONGUEUR_MAX] = {};
+    std::memcpy(tampon, &h, 4);
+    bd_info_set(base, &d, 3, tampon);
+    std::memset(tampon, 0, sizeof tampon);
+    EXPECT_EQ(bd_info_get(base, &d, 3, tampon), 1u);
+    hmem lu;
+    std::memcpy(&lu, tampon, 4);
+    EXPECT_STREQ(static_cast<const char*>(mm_ptr(ctx(), lu)), "FICHIER");
+    mm_decr_refc(ctx(), lu);
+}
+
+TEST_F(Dynamiques, AScratchWordIsTheCallersAndSurvivesRollbacks)
+{
+    ii t = nouveau("table"), u = nouveau("table");
+    terminer();
+    EXPECT_EQ(bd_pii_get_info(base, &t), 0u);
+    bd_pii_set_info(base, &t, 12);
+    bd_pii_set_info(base, &u, 13);
+    ecrire_texte(t, "table", "nom", "X");
+    terminer(false);
+    EXPECT_EQ(bd_pii_get_info(base, &t), 12u) << "not undone";
+    EXPECT_EQ(bd_pii_get_info(base, &u), 13u);
+    ii v = nouveau("table");
+    EXPECT_EQ(bd_pii_get_info(base, &v), 0u) << "a new occurrence starts at 0";
+    bd_zero_info(base);
+    EXPECT_EQ(bd_pii_get_info(base, &t), 0u);
+    EXPECT_EQ(bd_pii_get_info(base, &u), 0u);
+    ii nul{};
+    EXPECT_EQ(bd_pii_get_info(base, &nul), 0u);
+}
+
+TEST_F(Dynamiques, ADirtySlotIsEmptiedAndReadBackOnce)
+{
+    ii t = nouveau("table");
+    meta_attr* longueur = attr("table", "longueur");
+    ecrire_mot(t, "table", "longueur", 10);
+    base->trans_etat = BD_ETAT_NOMMEE;
+    bd_dirty_init(base);
+    bd_dirty_add(base, t.objet, longueur);
+    bd_dirty_add(base, t.objet, longueur);
+    base->trans_etat = BD_ETAT_MOTEUR;
+    EXPECT_EQ(lire_mot(t, "table", "longueur"), ~0u) << "emptied";
+    ASSERT_NE(base->occ, nullptr);
+    EXPECT_EQ(base->occ->dirty.size(), 1u) << "a pair is recorded once";
+    bd_dirty_pull(base);
+    EXPECT_TRUE(base->occ->dirty.empty());
+    EXPECT_FALSE(base->occ->dirty_ouvert) << "the store goes once pulled";
+
+    bd_dirty_add(base, t.objet, longueur);
+    bd_dirty_del(base, t.objet, longueur);
+    EXPECT_TRUE(base->occ->dirty.empty());
+    bd_dirty_add(base, 0x7FFFFFF0, longueur);
+    EXPECT_EQ(code_leve([&] { bd_dirty_pull(base); }), 285);
+    bd_dirty_exit(base);
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+/* Occurrences on the program's meta-model: creation, reads and writes through
+** the traps, what a write reports, links, the keys links show, parts of
+** composite values, raw writes, and the levels of specialisation
+** hierarchies. */
+#include "occ_test.h"
+
+namespace {
+
+struct Acces : OccTest {};
+
+TEST_F(Acces, ANewOccurrenceIsStampedAndAProjectIsListedByTheDatabase)
+{
+    ii p = nouveau("projet");
+    EXPECT_FALSE(ii_est_nul(&p));
+    EXPECT_EQ(p.type, bd_type_ii());
+    EXPECT_EQ(ii_to_pmcomp(base, p.objet), comp("projet"));
+    EXPECT_NE(bd_get_ts(base, &p), 0u);
+    EXPECT_EQ(base->trans_etat, BD_ETAT_MOTEUR) << "the first operation opened an engine transaction";
+    ii q = nouveau("projet");
+    EXPECT_NE(bd_get_ts(base, &q), bd_get_ts(base, &p));
+    EXPECT_EQ(enumerer(II_ENUM_COMP, nullptr, comp("projet")), (std::vector<db_objet>{p.objet, q.objet}));
+    EXPECT_EQ(bd_pii_existe(base, &p), 1u);
+    EXPECT_EQ(ii_to_db(ctx(), p.objet), base);
+}
+
+TEST_F(Acces, AWriteTellsWhetherItChangedAndConsumesTheValue)
+{
+    ii t = nouveau("table");
+    uint32_t f = ecrire_texte(t, "table", "nom", "CLIENT");
+    EXPECT_TRUE(f & BD_VAL_CHANGE);
+    EXPECT_TRUE(f & BD_VAL_ANCIEN_NUL);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "CLIENT");
+
+    size_t avant = mm_nb_blocs();
+    f = ecrire_texte(t, "table", "nom", "CLIENT");
+    EXPECT_FALSE(f & BD_VAL_CHANGE) << "the value already stored";
+    EXPECT_FALSE(f & BD_VAL_ANCIEN_NUL);
+    EXPECT_EQ(mm_nb_blocs(), avant) << "the text given was dropped, nothing took it over";
+
+    f = ecrire_texte(t, "table", "nom", "FOURNISSEUR");
+    EXPECT_TRUE(f & BD_VAL_CHANGE);
+    EXPECT_EQ(mm_nb_blocs(), avant) << "the slot let the old text go and took the new one";
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "FOURNISSEUR");
+
+    /* A universal attribute reaches the concept's own. */
+    meta_attr_uniq* nom = bd_find_pmattr_uniq_tf(ctx(), "nom", BD_FILTRE_TOUS);
+    EXPECT_EQ(lire_texte(t, nom), "FOURNISSEUR");
+
+    bd_valeur nul{};
+    nul.flags = BD_VAL_NUL;
+    bdut_modifier(base, &t, attr("table", "nom"), &nul);
+    EXPECT_TRUE(nul.flags & BD_VAL_CHANGE);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "<null>");
+    EXPECT_EQ(bdut_is_null(base, &t, attr("table", "nom")), 1u);
+}
+
+TEST_F(Acces, BooleansStoreZeroOrOne)
+{
+    ii t = nouveau("table");
+    struct {
+        uint32_t ecrit, lu;
+    } cas[] = {{7, 1}, {0, 0}, {1, 1}, {0xFFFFFFFF, 1}};
+    for (auto c : cas) {
+        ecrire_mot(t, "table", "est_vue", c.ecrit);
+        EXPECT_EQ(lire_mot(t, "table", "est_vue"), c.lu) << c.ecrit;
+    }
+    EXPECT_EQ(bdut_is_null(base, &t, attr("table", "est_vue")), 0u);
+}
+
+TEST_F(Acces, LinksAreFollowedAndTheKeyALinkShowsIsItsTargetsStamp)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table");
+    meta_attr* cle = attr("table", "cle_repres_velq");
+    EXPECT_EQ(bdut_is_null(base, &t, cle), 1u) << "no target yet";
+    ii x{};
+    EXPECT_EQ(bdut_join(base, &t, attr("table", "le_repres_velq"), &x), 0u);
+    EXPECT_TRUE(ii_est_nul(&x));
+
+    lier(t, "table", "le_repres_velq", s);
+    EXPECT_EQ(bdut_join(base, &t, attr("table", "le_repres_velq"), &x), 1u);
+    EXPECT_EQ(x.objet, s.objet);
+    EXPECT_EQ(bdut_join(base, &s, attr("repres_velq", "les_table"), &x), 1u) << "the other side follows";
+    EXPECT_EQ(x.objet, t.objet);
+    uint32_t nb = 0;
+    bdut_nb_voisins(base, &s, attr("repres_velq", "les_table"), &nb);
+    EXPECT_EQ(nb, 1u);
+
+    bd_valeur v{};
+    bdut_consulter(base, &t, cle, &v);
+    ASSERT_FALSE(v.flags & BD_VAL_NUL);
+    uint64_t ts;
+    std::memcpy(&ts, bd_val(&v), sizeof ts);
+    EXPECT_EQ(ts, bd_get_ts(base, &s));
+}
+
+TEST_F(Acces, APartOfANullCompositeValueMakesItWithTheOtherPartsZero)
+{
+    /* The parts of a RECT value, as its type lists them. */
+    meta_type* rect = bd_pmtype_from_nom(ctx(), "RECT");
+    ASSERT_GE(rect->ppmattr.nb(), 4u);
+    meta_attr* y1 = rect->ppmattr[1];
+    meta_attr* tout = y1->pmcomposante;
+    ASSERT_NE(tout, nullptr);
+    ii r{};
+    bdut_add(base, &r, y1->pmcomp);
+
+    bd_valeur p{};
+    p.flags = BD_VAL_NUL;
+    bdut_modifier(base, &r, y1, &p);
+    EXPECT_EQ(bdut_is_null(base, &r, tout), 1u) << "a null part changes nothing";
+
+    int32_t cinq = 5;
+    p = bd_valeur{};
+    std::memcpy(bd_val(&p), &cinq, 4);
+    bdut_modifier(base, &r, y1, &p);
+    EXPECT_TRUE(p.flags & BD_VAL_CHANGE);
+    bd_valeur v{};
+    bdut_consulter(base, &r, tout, &v);
+    ASSERT_FALSE(v.flags & BD_VAL_NUL);
+    int32_t quatre[4];
+    std::memcpy(quatre, bd_val(&v), sizeof quatre);
+    EXPECT_EQ(quatre[0], 0);
+    EXPECT_EQ(quatre[1], 5);
+    EXPECT_EQ(quatre[2], 0);
+    EXPECT_EQ(quatre[3], 0);
+    bd_valeur w{};
+    bdut_consulter(base, &r, y1, &w);
+    EXPECT_EQ(std::memcmp(bd_val(&w), &cinq, 4), 0) << "a part reads out of its composite";
+}
+
+TEST_F(Acces, AValueChangedAndChangedBackInTheTransactionIsNotChanged)
+{
+    ii t = nouveau("table");
+    ecrire_texte(t, "table", "nom", "A");
+    terminer();
+    meta_attr* nom = attr("table", "nom");
+    bd_valeur v{};
+    EXPECT_EQ(bd_log_consulter_pii(base, &t, nom, &v), 0u);
+    EXPECT_FALSE(v.flags & BD_VAL_CHANGE);
+    bd_mem_incr_decr(ctx(), &v, 0);
+    hmem h;
+    std::memcpy(&h, bd_val_ancien(&v), sizeof h);
+    mm_decr_refc(ctx(), h);
+
+    ecrire_texte(t, "table", "nom", "B");
+    v = bd_valeur{};
+    bd_log_consulter_pii(base, &t, nom, &v);
+    EXPECT_TRUE(v.flags & BD_VAL_CHANGE);
+    std::memcpy(&h, bd_val_ancien(&v), sizeof h);
+    EXPECT_STREQ(static_cast<const char*>(mm_ptr(ctx(), h)), "A") << "the value before the transaction";
+    bd_mem_incr_decr(ctx(), &v, 0);
+    mm_decr_refc(ctx(), h);
+
+    ecrire_texte(t, "table", "nom", "A");
+    v = bd_valeur{};
+    bd_log_consulter_pii(base, &t, nom, &v);
+    EXPECT_FALSE(v.flags & BD_VAL_CHANGE) << "changed back";
+    bd_mem_incr_decr(ctx(), &v, 0);
+    std::memcpy(&h, bd_val_ancien(&v), sizeof h);
+    mm_decr_refc(ctx(), h);
+}
+
+TEST_F(Acces, ARawWriteOutsideANamedTransactionOnlyReachesAttributesNotTransactioned)
+{
+    ii t = nouveau("table");
+    meta_attr* longueur = attr("table", "longueur");
+    uint32_t dix = 10;
+    EXPECT_EQ(bd_put(base, t.objet, longueur, &dix), 0u);
+    uint32_t lu = 0;
+    EXPECT_EQ(bd_get(base, t.objet, longueur, &lu), 0u) << "nothing was written";
+    bd_attr_set_is_not_transactioned(base, longueur, 1);
+    EXPECT_NE(bd_put(base, t.objet, longueur, &dix), 0u);
+    EXPECT_EQ(bd_get(base, t.objet, longueur, &lu), 1u);
+    EXPECT_EQ(lu, 10u);
+    bd_attr_set_is_not_transactioned(base, longueur, 0);
+    base->trans_etat = BD_ETAT_NOMMEE;
+    EXPECT_NE(bd_put(base, t.objet, longueur, nullptr), 0u) << "inside a named transaction";
+    base->trans_etat = BD_ETAT_MOTEUR;
+    EXPECT_EQ(bd_get(base, t.objet, longueur, &lu), 0u);
+}
+
+TEST_F(Acces, ANullOccurrenceReadsNullAndANullAttributeIsRefused)
+{
+    ii nul{};
+    bd_valeur v{};
+    EXPECT_TRUE(bdut_consulter(base, &nul, attr("table", "nom"), &v) & BD_VAL_NUL);
+    ii x = nouveau("table");
+    EXPECT_EQ(bdut_join(base, &nul, attr("table", "le_repres_velq"), &x), 0u);
+    EXPECT_TRUE(ii_est_nul(&x));
+    EXPECT_EQ(bdut_is_chunk(base, &nul), 0u);
+    EXPECT_EQ(bdut_is_foreign(base, &nul), 1u);
+    EXPECT_EQ(bd_pii_existe(base, &nul), 0u);
+    ii t = nouveau("table");
+    EXPECT_EQ(bdut_is_foreign(base, &t), 0u);
+    EXPECT_EQ(code_leve([&] { bdut_consulter(base, &t, nullptr, &v); }), 267);
+    ii inconnu{};
+    ii_poser(&inconnu, 0x7FFFFFF0);
+    EXPECT_EQ(code_leve([&] { bd_pii_existe(base, &inconnu); }), 285);
+}
+
+TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table");
+    lier(t, "table", "le_repres_velq", s);
+    terminer();
+    bdut_detruire(base, &t);
+    EXPECT_EQ(bd_pii_existe(base, &t), 0u);
+    EXPECT_TRUE(enumerer(0, &s, attr("repres_velq", "les_table")).empty());
+    EXPECT_EQ(bd_get_ii_leaf(base, &t, nullptr), comp("table")) << "still named by its record before the transaction";
+    terminer(false);
+    EXPECT_EQ(bd_pii_existe(base, &t), 1u) << "a cancelled transaction gives it back";
+}
+
+/* Hooks of the operation traps see every operation and chain to the library. */
+bd_trap_proc g_avant = nullptr;
+int g_vus = 0;
+void compter_ecriture(bd_base* b, const ii* o, const meta_attr* a, bd_valeur* v)
+{
+    ++g_vus;
+    reinterpret_cast<bd_trap_modifier>(g_avant)(b, o, a, v);
+}
+
+TEST_F(Acces, AHookOnTheWriteTrapSeesTheWriteAndChains)
+{
+    g_vus = 0;
+    bd_trap_add(ctx(), BD_TRAP_MODIFIER, bd_trap_fn(&compter_ecriture), &g_avant);
+    EXPECT_EQ(g_avant, bd_trap_fn(&ph_bd_modifier));
+    ii t = nouveau("table");
+    ecrire_texte(t, "table", "nom", "X");
+    EXPECT_EQ(g_vus, 1);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "X");
+}
+
+/* ---- levels of specialisation hierarchies ---- */
+
+/* The concept's link to its more general level, as the semantic key tells. */
+const meta_attr* general(contexte_module* ctx, const meta_comp* c)
+{
+    meta_coll* cle = bd_find_pmcoll_type_ordre(ctx, c, 1, 2);
+    if (!cle || !cle->ppmattr_coll.nb()) return nullptr;
+    const meta_attr* a = cle->ppmattr_coll[0]->pmattr;
+    return a && a->pmdir && a->pmdir->pmcoll_dir ? a : nullptr;
+}
+
+TEST_F(Acces, LevelsAreReachedUpAndDown)
+{
+    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
+    lier(rg, "rg_table", "le_rep_graphique", rep);
+    ii x{};
+    EXPECT_EQ(bdut_get_ii_hier(base, &rg, comp("rg_table"), &x), 1u);
+    EXPECT_EQ(x.objet, rg.objet) << "its own level";
+    EXPECT_EQ(bdut_get_ii_hier(base, &rg, comp("rep_graphique"), &x), 1u);
+    EXPECT_EQ(x.objet, rep.objet);
+    EXPECT_EQ(bdut_get_ii_hier(base, &rep, comp("rg_table"), &x), 1u);
+    EXPECT_EQ(x.objet, rg.objet) << "down through the role";
+    EXPECT_EQ(bdut_get_ii_hier2(base, &rep, comp("rg_choix"), &x), 0u) << "another specialisation";
+    EXPECT_TRUE(ii_est_nul(&x));
+    EXPECT_EQ(bdut_get_ii_hier2(base, &rep, comp("table"), nullptr), 0u);
+    EXPECT_EQ(code_leve([&] { bdut_get_ii_hier(base, &rep, comp("table"), &x); }), 256);
+    x = rg;
+    EXPECT_EQ(bdut_get_ii_hier(base, &x, comp("rep_graphique"), &x), 1u) << "in place";
+    EXPECT_EQ(x.objet, rep.objet);
+    EXPECT_EQ(bd_get_ii_leaf(base, &rep, &x), comp("rg_table"));
+    EXPECT_EQ(x.objet, rg.objet);
+
+    /* An attribute of the general level read from the specialised one. */
+    meta_attr* cle = comp("rep_graphique")->pmcle;
+    bd_valeur v{};
+    bdut_consulter(base, &rg, cle, &v);
+    uint64_t ts;
+    std::memcpy(&ts, bd_val(&v), 8);
+    EXPECT_EQ(ts, bd_get_ts(base, &rep));
+}
+
+TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
+{
+    /* The deepest hierarchy of the meta-model. */
+    const meta_comp* plus_profond = nullptr;
+    uint32_t profondeur = 0;
+    for (const meta_comp& c : meta_records<meta_comp>(mm)) {
+        if (!c.tool_filter) continue;
+        uint32_t n = 0;
+        for (const meta_comp* k = &c; const meta_attr* a = general(ctx(), k); k = a->pmdir->pmcomp_dest) ++n;
+        if (n > profondeur) profondeur = n, plus_profond = &c;
+    }
+    ASSERT_NE(plus_profond, nullptr);
+    ASSERT_GE(profondeur, 1u);
+    ii s = nouveau("repres_velq");
+    ii o{};
+    bdut_add_hier(base, &o, plus_profond, &s);
+    EXPECT_EQ(ii_to_pmcomp(base, o.objet), plus_profond) << "the most specialised level";
+    std::vector<db_objet> niveaux{o.objet};
+    const meta_comp* c = plus_profond;
+    for (uint32_t i = 0; i < profondeur; ++i) {
+        const meta_attr* a = general(ctx(), c);
+        c = a->pmdir->pmcomp_dest;
+        ii x{};
+        ASSERT_EQ(bdut_get_ii_hier(base, &o, c, &x), 1u) << c->nom;
+        niveaux.push_back(x.objet);
+    }
+    for (size_t i = 0; i < niveaux.size(); ++i)
+        for (size_t j = i + 1; j < niveaux.size(); ++j) EXPECT_NE(niveaux[i], niveaux[j]);
+    ii x{};
+    c = plus_profond;
+    for (db_objet n : niveaux) {
+        ii niveau{};
+        ii_poser(&niveau, n);
+        const meta_comp* k = ii_to_pmcomp(base, n);
+        if (k->pmetoile && k->pmetoile->pmdir && k->pmetoile->pmdir->pmcomp_dest == comp("repres_velq")) {
+            EXPECT_EQ(bdut_join(base, &niveau, k->pmetoile, &x), 1u) << k->nom;
+            EXPECT_EQ(x.objet, s.objet) << k->nom;
+        }
+    }
+}
+
+} // namespace
