@@ -20,6 +20,11 @@
 **   dynamic attributes         bd_attr_*, bd_info_get/set, bd_pii_*_info, bd_zero_info, bd_dirty_*
 **   enumerations               ii_enum_debut, ii_enum_suivant, ii_enum_fin, ii_enum_find, ii_enum_sort
 **   progress and wait          bd_init_progress2, bd_test_progress, ..., bd_progress_garde
+**   named transactions         bd_log_debut_nommer, bd_log_fin2, bd_log_rollback, bd_log_undo, ...,
+**                              bd_log_garde
+**   the transaction's log      bd_log_enum_*, bd_log_join_*, bd_log_add_err_warn, ...
+**   chunks and locks           bd_get_nb_projet, bd_add_ii_chunk2, bd_lock_ii_chunk, ...
+**   triggers and validation    bd_trig_add, bd_trig_del, bd_trig_upd, vl_bd_log_fin, ...
 */
 #pragma once
 
@@ -706,3 +711,340 @@ struct bd_attente_sql {
     uint32_t curseur_sauve;
 };
 uint32_t bd_wait_sql(bd_attente_sql* attente, int32_t evenement);
+
+/* ======================================================================= */
+/* Named transactions, undo and redo                                       */
+/* ======================================================================= */
+
+/* Codes the end of a transaction raises. */
+enum : int32_t {
+    BD_ERR_VALIDATION = 272,    /* validation left errors that no repair resolved */
+    BD_ERR_LECTURE_SEULE = 284, /* the commit changed a chunk opened read-only */
+};
+/* Replay mode of a transaction (bd_base::trans_rejeu) and revert directions. */
+enum : uint32_t { BD_REJEU_UNDO = 1, BD_REJEU_REDO = 2 };
+/* Status of an occurrence in a transaction, as an operation code. */
+enum : uint32_t {
+    BD_STATUT_CREE = 0,
+    BD_STATUT_DETRUIT = 1,
+    BD_STATUT_MODIFIE = 6,
+    BD_STATUT_INTACT = 45,
+};
+
+
+/* Opens a named transaction, or a nested one inside it; `nom` (or null) names
+** the undo step.  Does nothing at all while the end of a transaction runs
+** (triggers and handlers that begin and end transactions of their own). */
+void bd_log_debut_nommer(bd_base* base, const char* nom);
+/* Names the current transaction, or the next one when none is open. */
+void bd_log_nommer(bd_base* base, const char* nom);
+/* Ends a named transaction.  Only the outermost end works: update triggers
+** pass after pass, validation, the commit, then trap 35.  With
+** `garder_ouvert` the triggers and the validation run but nothing is
+** committed: the transaction stays open.  Raises 272 (the error log holds
+** why), 284, or whatever a trigger or a trap raised; the database is then in
+** state 8 (reads see the state before the transaction) until the caller
+** rolls back.  An error raised by trap 35 comes after the commit: the
+** changes stay. */
+void bd_log_fin2(bd_base* base, uint32_t garder_ouvert);
+/* bd_log_fin2 with a repair procedure called once when validation finds
+** errors; a nonzero answer runs the trigger passes and the validation again. */
+void bd_log_fin_avec_recuperation(bd_base* base, int (*reparer)(void* arg), void* arg);
+
+/* Rolls back whatever is open (trap 37); nothing for a null handle. */
+void bd_log_rollback(bd_base* base);
+void ph_bd_log_rollback(bd_base* base);
+/* The same, then, in a shared database, what other connections changed. */
+void bd_log_rollback_refresh(bd_base* base);
+/* Undoes the current transaction's work on one occurrence: a created one is
+** destroyed, a modified one gets back the values its stored attributes had;
+** a destroyed one raises 256. */
+void bd_log_undo_pii(bd_base* base, const ii* occ);
+/* In state 8, makes reads see the failed transaction's values (nonzero) or
+** the values before it (0); answers 1 when the failed values were seen. */
+uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles);
+
+/* Undo and redo one step of the history (traps 33, 34): each is a
+** transaction of its own that runs no trigger and no validation, only trap
+** 35.  Nothing happens when there is nothing to revert, or while a named
+** transaction is open; a replay that fails is rolled back and its error
+** raised. */
+void bd_log_undo(bd_base* base);
+void bd_log_redo(bd_base* base);
+void ph_bd_log_undo(bd_base* base);
+void ph_bd_log_redo(bd_base* base);
+/* Rolls back, then answers 1 when a step can be undone (direction 1) or
+** redone (2). */
+uint32_t bd_log_revert_possible(bd_base* base, uint32_t direction);
+/* Forgets the whole history (trap 36). */
+void bd_log_reset(bd_base* base);
+void ph_bd_log_reset(bd_base* base);
+
+/* 1 when the current engine transaction has changed nothing. */
+uint32_t bd_log_is_empty(bd_base* base);
+/* The occurrence's status in the current transaction level: BD_STATUT_*. */
+uint32_t bd_log_get_statut(bd_base* base, const ii* occ);
+/* The same while the update triggers run, as it was before their levels. */
+uint32_t bd_log_get_statut_avant_trig(bd_base* base, const ii* occ);
+
+/* A named transaction held by scope: begins it; `fin` ends it.  An error
+** leaving the scope (or a scope left without `fin`) rolls the whole
+** transaction back when this guard opened the outermost one, and only
+** closes its own level otherwise, so that a caller that catches an error
+** inside an outer transaction keeps the outer one open.  Guards nest
+** strictly. */
+class bd_log_garde {
+public:
+    bd_log_garde(bd_base* base, const char* nom);
+    ~bd_log_garde();
+    void fin(uint32_t garder_ouvert = 0);
+    bd_log_garde(const bd_log_garde&) = delete;
+    bd_log_garde& operator=(const bd_log_garde&) = delete;
+private:
+    bd_base* base_;
+    bool exterieure_;
+    bool ouverte_;
+};
+
+/* ======================================================================= */
+/* The error log and the warning log of a transaction                      */
+/* ======================================================================= */
+
+/* One entry: what is wrong (or, in the warning log, what was repaired) with
+** an occurrence.  The keys are collection-key records of the occurrences
+** (their semantic key; `cle_collection` in the collection of the entry). */
+struct bd_erreur {
+    uint32_t numero;                /* 1 for a log's first entry, then the last one's plus 1 */
+    int32_t code;
+    ii occurrence;
+    uint32_t statut;                /* BD_STATUT_* in the transaction */
+    const meta_comp* feuille;       /* the concept of its most specialised level */
+    const meta_coll* collection;
+    const meta_attr* attribut;      /* the attribute or role concerned */
+    ii autre;                       /* the other occurrence (a duplicate), null when none */
+    uint32_t autre_statut;
+    hmem cle, autre_cle, cle_collection;
+    uintptr_t valeur1;              /* codes 276, 277: a reference to the faulty value; else the caller's */
+    uintptr_t valeur2;              /* the caller's */
+};
+/* Codes the validation and the value checks record. */
+enum : int32_t {
+    BD_ERR_NUL = 273,               /* no value for a mandatory attribute */
+    BD_ERR_CARD_MIN = 274,
+    BD_ERR_CARD_MAX = 275,
+    BD_ERR_LONGUEUR = 276,
+    BD_ERR_CARACTERE = 277,
+    BD_ERR_DOUBLON = 279,
+    BD_ERR_DOMAINE = 291,
+};
+
+/* Adds an entry to the error log (`avertissement` 0) or the warning log;
+** `autre` may be null.  Answers the entry's number. */
+uint32_t bd_log_add_err_warn(bd_base* base, uint32_t avertissement, int32_t code, const ii* occ, const meta_comp* comp,
+                             const meta_attr* attr, const meta_coll* coll, const ii* autre, uintptr_t valeur1,
+                             uintptr_t valeur2);
+/* Removes the entry of the same number, freeing what it holds. */
+void bd_log_del_err_warn(bd_base* base, uint32_t avertissement, const bd_erreur* entree);
+/* Moves an error to the warning log: the caller's copy is renumbered there. */
+void bd_log_erreur2warning(bd_base* base, bd_erreur* entree);
+/* The entries of a log (a base-library vector of bd_erreur), 0 when empty. */
+inline hmem bd_log_erreurs(const bd_base* base, uint32_t avertissement)
+{
+    return avertissement ? base->log_avertissements : base->log_erreurs;
+}
+
+/* ======================================================================= */
+/* The log of the current transaction                                      */
+/* ======================================================================= */
+
+/* A walk over what the current transaction level changed: the touched
+** occurrences, then, for one of them, its changed attributes.  While the
+** update triggers run nested, the level walked is the one whose changes
+** they process.  The caller owns the record; it reads the fields marked. */
+struct bd_log_enum {
+    bd_base* base;
+    ii occurrence;                  /* read: the touched occurrence */
+    const meta_comp* comp;          /* read: its concept */
+    const meta_attr* attribut;      /* read: the changed attribute (attribute walk) */
+    bd_valeur valeur;               /* read: its value now, before the transaction, and the changed bit */
+    uint32_t statut;                /* read: BD_STATUT_CREE, _MODIFIE or _DETRUIT */
+    uint32_t statut_moteur;         /* 1 created, 2 changed, 3 changed after being created by the transaction, 4 destroyed */
+    uint32_t chunk_absent;          /* read: during a commit, its project or model is not in the chunk table */
+    db_contexte* ctx;               /* the level walked */
+    db_objet version;               /* the current entry's version */
+    db_objet suivante;              /* the next version of the walk */
+    uint32_t zombies;               /* walking the objects the level created and destroyed */
+    uint32_t attr_ouvert;           /* the attribute walk is open */
+    uint32_t indice;                /* its place in the concept's attributes */
+};
+
+void bd_log_enum_debut(bd_base* base, bd_log_enum* e);
+/* 1 with the next touched occurrence, 0 at the end. */
+uint32_t bd_log_enum_suivant(bd_log_enum* e);
+void bd_log_enum_fin(bd_log_enum* e);
+/* The changed attributes of the current occurrence, or of a given one of the level. */
+void bd_log_enum_attr_debut(bd_log_enum* e);
+void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ);
+/* 1 with the next changed attribute and its values, 0 at the end.  The
+** value's handles are the caller's until the next call, which drops them. */
+uint32_t bd_log_enum_attr_suivant(bd_log_enum* e);
+void bd_log_enum_attr_fin(bd_log_enum* e);
+
+/* A walk over the targets a link lost in the current transaction. */
+struct bd_log_join {
+    bd_base* base;
+    db_objet objet;                 /* the occurrence's level at the link's concept */
+    ii* resultat;
+    const meta_attr* lien;
+    db_objet slot;                  /* the link's slot */
+    db_objet slot_retour;           /* the reverse attribute's slot */
+    db_objet enumerateur;           /* the targets before the transaction (link to many), 0 else */
+    db_objet cellule;               /* where that walk writes */
+    uint32_t fini;
+};
+void bd_log_join_debut(bd_base* base, bd_log_join* j, const ii* occ, const void* lien, ii* resultat);
+/* 1 with the next target lost, 0 at the end. */
+uint32_t bd_log_join_suivant(bd_log_join* j);
+void bd_log_join_fin(bd_log_join* j);
+
+/* ======================================================================= */
+/* Triggers and end-of-transaction validation                              */
+/* ======================================================================= */
+
+/* Event bits: a trigger's mask and the event of each call.  A trigger fires
+** for an event when its mask holds every bit of the event. */
+enum : uint32_t {
+    BD_TRIG_LISTE_COMPS = 0x8000,   /* registration: concepts follow */
+    BD_TRIG_LISTE_ATTRS = 0x4000,   /* registration: attributes follow */
+    BD_TRIG_COMP = 0x2000,          /* a concept trigger; every concept event carries it */
+    BD_TRIG_ATTR = 0x1000,          /* an attribute trigger; every attribute event carries it */
+    BD_TRIG_CHUNK_ABSENT = 0x0800,  /* during a commit, the occurrence's chunk is not loaded */
+    BD_TRIG_ATTR_DETRUIT = 0x0400,  /* attribute event of a destroyed occurrence */
+    BD_TRIG_ATTR_CREE = 0x0200,     /* attribute event of a created occurrence */
+    BD_TRIG_NOTIFICATION = 0x0100,  /* after the commit (added to every mask without 0x0080) */
+    BD_TRIG_MAJ = 0x0080,           /* update: while the transaction ends */
+    BD_TRIG_DONNEES = 0x0040,       /* registration: a data block follows */
+    BD_TRIG_VALEUR_APPELANT = 0x0020, /* registration: links, then the caller's value record */
+    BD_TRIG_VALEUR_COPIE = 0x0010,  /* registration: links, then a value to copy */
+    BD_TRIG_CHANGE = 0x0008,        /* an attribute changed */
+    BD_TRIG_MODIFIE = 0x0004,       /* concept event: modified */
+    BD_TRIG_DETRUIT = 0x0002,       /* concept event: destroyed */
+    BD_TRIG_CREE = 0x0001,          /* concept event: created */
+};
+
+/* What a trigger procedure is called with. */
+struct trig_appel {
+    bd_base* base;
+    hmem trigger;
+    const ii* occurrence;
+    uint32_t statut;                /* BD_STATUT_CREE, _MODIFIE or _DETRUIT */
+    const meta_comp* comp;
+    const meta_attr* attribut;      /* null for a concept trigger */
+    bd_valeur* valeur;              /* attribute triggers: now, before the transaction, changed bit */
+    uint32_t evenement;
+    void* donnees;                  /* the trigger's data block, null when none */
+};
+using bd_trig_proc = void (*)(trig_appel* appel);
+
+/* Registers a trigger; after the procedure, in this order: with 0x8000 a
+** count (int) and that many concepts (meta_comp*), or a negative count and
+** the address of an array of them; with 0x4000 the same for attributes;
+** with 0x0010 or 0x0020 the same for the value list (link attributes, then
+** a value record address); with 0x0040 the data size (uint32_t) and its
+** address.  Answers the trigger's handle. */
+hmem bd_trig_add(contexte_module* ctx, uint32_t masque, bd_trig_proc proc, ...);
+/* Removes a trigger from every chain; one that is running is freed when it returns. */
+void bd_trig_del(contexte_module* ctx, hmem trigger);
+/* With 0x0020, replaces the data block (size, address); then with 0x8000
+** and 0x4000 appends concepts and attributes, hooked in the phase of `masque`. */
+void bd_trig_upd(contexte_module* ctx, hmem trigger, uint32_t masque, ...);
+/* The data block's size, copied into `tampon` when given. */
+uint32_t bd_trig_get_data(contexte_module* ctx, hmem trigger, void* tampon);
+
+/* The validation (trap 32): records in the error log what the transaction
+** breaks of the meta-model's rules.  Never raises but to cancel. */
+void vl_bd_log_fin(bd_base* base);
+/* Trap 35: the notification triggers over the committed transaction. */
+void ph_bd_log_maj(bd_base* base);
+
+/* ======================================================================= */
+/* Chunks, projects, models and locks                                      */
+/* ======================================================================= */
+
+/* A database holds its data by chunks: projects and their models.  Its
+** chunk table lists those loaded, each with a lock mode. */
+enum : uint32_t {
+    BD_CHUNK_LECTURE = 1,       /* read-only here: a commit that changes it is refused (284) */
+    BD_CHUNK_ECRITURE = 2,      /* writable, not locked */
+    BD_CHUNK_VERROU = 3,        /* locked by this connection */
+};
+/* A lock refused: another connection holds it. */
+constexpr int32_t BD_ERR_VERROUILLE = 282;
+/* Progress texts of chunk operations. */
+enum : uint32_t {
+    BD_TXT_CHUNK_OUVRIR = 3035,
+    BD_TXT_CHUNK_FERMER = 3036,
+    BD_TXT_CHUNK_VERROUILLER = 3037,
+    BD_TXT_CHUNK_DEVERROUILLER = 3038,
+};
+
+/* Loaded projects and their loaded models, in the order they came. */
+uint32_t bd_get_nb_projet(bd_base* base);
+void bd_get_ii_projet(bd_base* base, uint32_t index, ii* sortie);
+uint32_t bd_get_nb_modele(bd_base* base, const ii* projet);
+void bd_get_ii_modele(bd_base* base, const ii* projet, uint32_t index, ii* sortie);
+
+/* Loads a chunk: a model brings its project when that is not loaded.  With
+** `lancer`, trap 40 fires for each chunk added (project first) inside a
+** transaction of its own, whose errors are absorbed.  The undo history is
+** reset.  1 loaded, 0 when the chunk no longer exists. */
+uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer);
+/* Unloads a chunk, a project's models first; trap 41 for each with `lancer`. */
+void bd_remove_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer);
+/* The library's handlers of traps 40 and 41: project numbers for display. */
+void ph_bd_trap_add_chunk(bd_base* base, const ii* chunk);
+void ph_bd_trap_remove_chunk(bd_base* base, const ii* chunk);
+/* 1 when the chunk is known to the storage but not in the chunk table. */
+uint32_t bd_is_chunk_tmp(bd_base* base, const ii* chunk);
+/* Type 0 makes the chunk temporary (its data stays), 1 permanent again. */
+void bd_change_chunk_type(bd_base* base, const ii* chunk, uint32_t type, uint32_t lancer);
+
+/* Sets the chunk's lock mode (BD_CHUNK_*); any open transaction is rolled
+** back first.  Locking a chunk that another connection holds is refused:
+** the user is told and 0 is answered.  Trap 42 fires with the new mode. */
+uint32_t bd_lock_ii_chunk(bd_base* base, const ii* chunk, uint32_t mode);
+/* The chunk's lock mode, 0 when it is not loaded. */
+uint32_t bd_get_ii_chunk_lock_mode(bd_base* base, const ii* chunk);
+/* 0 nobody holds the chunk's lock, 1 this connection, 2 another (its user's
+** name into `utilisateur`, 241 bytes, when given). */
+uint32_t bd_get_chunk_locker(bd_base* base, const ii* chunk, char* utilisateur);
+/* 1 when another connection uses the chunk (its user's name into `utilisateur`). */
+uint32_t bd_is_chunk_used_by_other(bd_base* base, const ii* chunk, char* utilisateur);
+
+/* Who uses which chunk: rows of a base-library vector. */
+struct bd_chunk_usage {
+    db_objet objet;                 /* 0 when this connection has not loaded it */
+    uint32_t cle_chunk;
+    uint32_t cle_connexion;
+    hmem utilisateur;               /* the user's name; one reference held by the row */
+    uint32_t verrouille;
+};
+hmem bd_get_vec_chunk_used(bd_base* base);
+void bd_refresh_vec_chunk_used(bd_base* base, hmem usages);
+void bd_free_vec_chunk_used(contexte_module* ctx, hmem usages);
+
+/* Display numbers: a project's (from 1, given by trap 40; 256 raised when it
+** has none), a model's within its project (and its project's, when asked). */
+uint32_t bd_get_no_projet(bd_base* base, const ii* projet);
+uint32_t bd_get_no_modele(bd_base* base, const ii* modele, uint32_t* no_projet);
+
+/* Whether a chunk changed since it was loaded or last marked unchanged. */
+void bd_chunk_has_changed_reset(bd_base* base, const ii* chunk);
+uint32_t bd_chunk_has_changed(bd_base* base, const ii* chunk);
+void bd_chunk_has_changed_simulate(bd_base* base, const ii* chunk);
+
+/* The refresh timer of a shared database (a task procedure), and its
+** interval in seconds, kept between 1 and 300. */
+intptr_t bd_timer_refresh(task_rec* tache, int32_t evenement, const intptr_t* args);
+uint32_t bd_get_delay_refresh(contexte_module* ctx);
+void bd_set_delay_refresh(contexte_module* ctx, uint32_t secondes);

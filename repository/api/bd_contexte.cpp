@@ -7,10 +7,12 @@
 **
 ** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
 ** Calls:             store/meta_module, store/data_base (ph_bd_init),
-**                    bd_meta_schema, bd_progress, platform/base (mm, erreur)
+**                    bd_meta_schema, bd_log (transactions' traps), bd_valider,
+**                    bd_progress, platform/base (mm, erreur)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_int.h"
+#include "repository/api/bd_log_int.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 
@@ -69,6 +71,8 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         etape = 2;
         ph_bd_init(ctx);
         etape = 3;
+        bd_log_init(ctx);
+        bd_valider_init(ctx);
         bd_hm_init(ctx);
     } catch (const erreur_qor&) {
         if (etape >= 3) ph_bd_exit(ctx);

@@ -10,7 +10,7 @@
 **
 ** Interface:  bd_contexte, bd_contexte_de, bd_contexte_ou_nul, bd_trap_vecteur,
 **             bd_progress_etat, bd_meta_type_champ, bd_meta_classe, bd_meta_champ,
-**             bd_trap_poser, ph_bd_dummy
+**             bd_trans_hooks, bd_trap_poser, ph_bd_dummy
 */
 #pragma once
 
@@ -93,6 +93,22 @@ struct bd_progress_etat {
     uint32_t attente_profondeur;
 };
 
+/* ---- named transactions ------------------------------------------------ */
+
+/* What the program and the image loader set for the end of a transaction
+** (with the context's load flag).  The repair hook is one-shot: the end
+** takes and clears it. */
+struct bd_trans_hooks {
+    void (*premiere_passe)(bd_base* base, void* arg);
+    void* arg_premiere_passe;
+    void (*journal)();                              /* after trap 43, when the log is not empty */
+    void (*passe)();                                /* after every trigger pass */
+    int (*reparer)(void* arg);                      /* nonzero: run the trigger passes again */
+    void* arg_reparer;
+    void (*avertir)(void* arg);                     /* warnings left by a commit; enables the domain repair */
+    void* arg_avertir;
+};
+
 /* ---- the context ------------------------------------------------------- */
 
 struct bd_contexte {
@@ -127,7 +143,7 @@ struct bd_contexte {
     uint32_t nb_refresh;                    /* databases with a refresh pending */
     uint32_t delai_refresh;                 /* seconds between refreshes of a shared database */
     uint32_t tache_fermeture;               /* the task that closes transactions at exit */
-    hmem chunks;                            /* 12-byte chunk rows {database, object, number} */
+    hmem chunks;                            /* project-number rows (bd_ligne_projet, bd_chunk.cpp) */
     hmem bdhm;                              /* memory counters of value slots */
 
     /* occurrences and transactions (bd_occ*.cpp, ph_bd_*.cpp, bd_log_*.cpp) */
@@ -139,6 +155,16 @@ struct bd_contexte {
 
     /* progress and wait (bd_progress*.cpp) */
     bd_progress_etat progress;
+
+    /* named transactions (bd_log_*.cpp): the hooks the end of a transaction calls */
+    bd_trans_hooks trans;
+
+    /* triggers (bd_trig*.cpp): the chain being fired, for removals made meanwhile */
+    hmem trig_chaine;
+    int32_t trig_position;
+
+    /* validation (bd_valider*.cpp): the trap-32 handler it chains to */
+    bd_trap_proc valider_precedent;
 };
 
 /* ---- for the library's own modules ------------------------------------ */

@@ -8,10 +8,12 @@
 ** project, a link to the database.
 **
 ** Interface (bd.h):  ph_bd_ajouter, ph_bd_detruire, ph_bd_is_chunk, ph_bd_get_chunk, ph_bd_occ_poser
-** Calls:  repository/store (objects, links, chunks, time stamps), bd_occ.cpp
+** Calls:  repository/store (objects, links, chunks, time stamps, the chunk table), bd_occ.cpp
 */
 #include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
+
+#include "repository/store/vq.h"
 
 #include "platform/base/erreur.h"
 
@@ -57,16 +59,9 @@ void ph_bd_detruire(bd_base* base, const ii* occ)
 uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ)
 {
     if (ii_est_nul(occ)) return 0;
-    /* A database in memory holds every chunk it has: its projects, and the
-    ** models in them (schemas without super-schema). */
-    db_contexte* ctx = bd_trans_ouvrir(base);
-    if (!bd_obj_vivant(ctx, occ->objet)) return 0;
-    const meta_comp* comp = bd_comp_objet(base, occ->objet);
-    if (!comp) return 0;
-    if (!comp->pmetoile) return 1;
-    if (comp != base->pm.repres_velq || !base->pm.le_repres_velq_su) return 0;
-    db_objet su = 0;
-    return bd_lire(base, ctx, occ->objet, base->pm.le_repres_velq_su, &su) && su ? 0 : 1;
+    /* The chunks are those the storage's chunk table holds: projects and
+    ** models loaded (bd_add_ii_chunk2), not every project in memory. */
+    return vq_chunk_index(bd_trans_ouvrir(base), occ->objet) != DB_FIN ? 1 : 0;
 }
 
 void ph_bd_get_chunk(bd_base* base, const ii* occ, ii* sortie)

@@ -40,7 +40,6 @@ void ph_bd_init(contexte_module* ctx)
     bd->ts_compteur = uint16_t(std::rand());
     bd->delai_refresh = 5;
     vec_allouer(ctx, &bd->bases, 0, sizeof(bd_base*), 4096 / sizeof(bd_base*), 0);
-    vec_allouer(ctx, &bd->chunks, 0, 12, 1365, 0);
     bd_trap_poser(ctx, BD_TRAP_BASE_CREER, bd_trap_fn(&dbase_creer));
     bd_trap_poser(ctx, BD_TRAP_BASE_LIBERER, bd_trap_fn(&dbase_liberer));
     meta_trap_add(ctx, META_HOOK_CHARGER, reinterpret_cast<meta_procedure>(&data_base_meta_load), &bd->hooks_sauves[0]);

@@ -11,6 +11,7 @@
 */
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
 #include "repository/store/data_base_int.h"
 #include "repository/store/meta_lier.h"
 
@@ -25,8 +26,8 @@ void data_base_detacher(contexte_module* ctx, bd_base* base)
     bd_occ_liberer(base);
     meta_lien_liberer(ctx, base->lien);
     base->lien = nullptr;
-    vec_liberer(ctx, base->log_erreurs);
-    vec_liberer(ctx, base->log_avertissements);
+    bd_log_erreurs_liberer(base, 0);
+    bd_log_erreurs_liberer(base, 1);
     for (uint32_t i = 0; i < vec_get_nb(ctx, bd->bases); ++i) {
         bd_base* b;
         vec_trf(ctx, bd->bases, i, &b);
@@ -53,6 +54,17 @@ bd_base* dbase_liberer(bd_base* base)
     {
         bd_curseur_attente_debut(ctx);
         a_la_sortie fin_attente([ctx] { bd_curseur_attente_fin(ctx); });
+        /* What is open goes back, the projects close, and the history with them. */
+        bd_log_rollback(base);
+        while (bd_get_nb_projet(base)) {
+            ii projet{};
+            bd_get_ii_projet(base, 0, &projet);
+            bd_remove_ii_chunk2(base, &projet, 1);
+        }
+        bd_log_rollback(base);
+        bd_log_reset(base);
+        if (base->nom_attente) db_obj_release(base->racine, base->nom_attente);
+        base->nom_attente = 0;
         db_module_fermer(base->racine);
         base->racine = base->bd = nullptr;
         if (base->tache_refresh) task_stop(ctx, base->tache_refresh);

@@ -15,6 +15,7 @@
 */
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
 #include "repository/store/data_base_int.h"
 
 #include "platform/base/mm.h"
@@ -182,6 +183,7 @@ meta_modele* data_base_meta_load(contexte_module* ctx, uint32_t id, const meta_p
 void data_base_ext_liberer(contexte_module* ctx, meta_modele* mm)
 {
     if (!mm || !mm->verrouille) return;
+    bd_trig_chaines_liberer(ctx, mm);
     liberer_ext(ctx, premier_ext<meta_comp>(mm));
     liberer_ext(ctx, premier_ext<meta_attr>(mm));
     for (meta_comp& c : meta_records<meta_comp>(mm)) c.trig_read = nullptr;

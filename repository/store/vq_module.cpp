@@ -21,7 +21,7 @@
 namespace {
 
 /* Sizes VQ asks for when the opener gave none (bytes, as the engine counts them). */
-constexpr uint16_t TAILLE_CONTEXTE = 64;
+constexpr uint16_t TAILLE_CONTEXTE = sizeof(vq_contexte);
 constexpr uint16_t TAILLE_CLASSES = 4 * VQC_NB;
 constexpr uint16_t TAILLE_SLOTS = 1940;
 
@@ -39,6 +39,7 @@ void ouvrir(db_commande* cmd)
     if (r->mode == 0) {
         /* The repository's handle, through which the binding and its handlers find the database. */
         if (auto* creation = static_cast<bd_creation*>(r->suite)) bd->proprietaire = creation->base;
+        if (bd->taille >= sizeof(vq_contexte)) vq_etat_creer(static_cast<vq_contexte*>(bd));
     } else if (r->mode == 2 && !r->sauter_classes) {
         vq_classes_creer(bd);
     }
@@ -60,6 +61,10 @@ void db_module_vq(db_commande* cmd)
         break;
     case DB_CMD_OUVRIR:
         ouvrir(cmd);
+        break;
+    case DB_CMD_FERMER:
+        if (vq_etat_de(cmd->bd)) vq_etat_liberer(static_cast<vq_contexte*>(cmd->bd));
+        db_module_appel_base(cmd);
         break;
     case DB_CMD_PFNS:
         db_module_essayer(cmd, modules_vq);

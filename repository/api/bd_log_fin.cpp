@@ -1,0 +1,248 @@
+/*
+** repository/api/bd_log_fin.cpp  --  the end of a named transaction: trigger passes, validation, commit
+**
+** The outermost end of every user action.  Triggers may change more data,
+** so they run in passes, each in an engine level of its own over the
+** changes of the level below, until a pass changes nothing; the nested
+** levels are then folded into the transaction, which is validated and
+** committed as one undo step.  Typical load: tens of changed occurrences
+** and one or two passes; a large import tens of thousands in one pass.
+**
+** Until the commit, a failure leaves the database in state 8: the
+** transaction is kept aside (bd_set_consult_erreur shows its values) and
+** reads see the state before it, until the caller rolls back.
+**
+** Interface (bd.h):  bd_log_fin2, bd_log_fin_avec_recuperation
+** Calls:  repository/store (db_trans_*), vq (the chunk table), bd_trig_lancer,
+**         bd_erreur_log, dirty sets, progress, traps
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
+#include "repository/store/db_corps.h"
+#include "repository/store/db_trans.h"
+#include "repository/store/vq.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+/* What the commit check finds, for the steps after the commit. */
+struct verification {
+    bd_base* base;
+    std::vector<db_objet> chunks;   /* the chunks the transaction changed, in order */
+    bool reset;                     /* the history must go: a chunk the storage cannot bring back */
+};
+
+/* The chunks of the objects a top-level transaction changed. */
+void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
+{
+    db_objet t = ctx->trans_courante;
+    for (db_objet v = db_brut<db_corps_trans>(ctx, t)->hnext_dob_in_trans; v;
+         v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
+        db_objet chunk = db_obj_get_chunk(ctx, db_brut<db_corps_dob>(ctx, v)->hvob);
+        if (std::find(r->begin(), r->end(), chunk) == r->end()) r->push_back(chunk);
+    }
+}
+
+/* Run by the engine as the transaction stops, before its log is made: a
+** chunk opened read-only refuses the whole commit. */
+db_arg verifier(db_contexte* ctx, void* arg)
+{
+    auto* v = static_cast<verification*>(arg);
+    chunks_changes(ctx, &v->chunks);
+    bool memoire = db_brut<db_corps_database>(ctx, ctx->racine)->is_ram != 0;
+    for (db_objet chunk : v->chunks) {
+        if (!memoire && chunk != ctx->racine && vq_chunk_est_charge(ctx, chunk) != 1) v->reset = true;
+        uint32_t i = vq_chunk_index(ctx, chunk);
+        if (i == DB_FIN) continue;
+        vq_chunk_info info;
+        vq_chunk_info_lire(ctx, i, &info);
+        if (info.mode == VQ_MODE_LECTURE) {
+            vq_chunk_refuse_poser(ctx, chunk);
+            return BD_ERR_LECTURE_SEULE;
+        }
+    }
+    return 0;
+}
+
+void fermer_niveaux(bd_base* base)
+{
+    while (base->trans_profondeur > 0) {
+        base->bd = db_trans_valider(base->bd);
+        --base->trans_profondeur;
+    }
+}
+
+void ouvrir_niveau(bd_base* base)
+{
+    base->bd = db_trans_debut(base->bd, 0);
+    ++base->trans_profondeur;
+}
+
+void tester_annulation(contexte_module* ctx)
+{
+    if (bd_test_progress(ctx)) bd_progress_raise_erreur(ctx);
+}
+
+/* Trigger passes: each pass runs in a new level over the changes of the
+** level below, until a level is left unchanged. */
+void passes(bd_base* base)
+{
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    while (!bd_log_ctx_vide(base->bd)) {
+        ouvrir_niveau(base);
+        if (base->trans_profondeur == 1 && bd->trans.premiere_passe) {
+            bd->trans.premiere_passe(base, bd->trans.arg_premiere_passe);
+            ouvrir_niveau(base);
+        }
+        bd_trig_lancer_log(base, 0x80);
+        /* A trigger that rolled the transaction back leaves nothing to end. */
+        if (base->trans_etat != BD_ETAT_TRIGGERS)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a trigger ended the transaction it runs in");
+        tester_annulation(base->ctx);
+        if (bd->trans.passe) bd->trans.passe();
+    }
+    fermer_niveaux(base);
+}
+
+/* Triggers and validation, until the error log is empty or no repair helps. */
+void triggers_et_validation(bd_base* base)
+{
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    bd_trap_base(base, BD_TRAP_LOG_FIN_DEBUT);
+    if (bd->trans.journal && !bd_log_ctx_vide(base->bd)) bd->trans.journal();
+    base->trans_etat = BD_ETAT_TRIGGERS;
+    for (;;) {
+        passes(base);
+        bd_dirty_pull(base);
+        base->trans_etat = BD_ETAT_VALIDATION;
+        bd_trap_base(base, BD_TRAP_LOG_VALIDER);
+        int (*reparer)(void*) = bd->trans.reparer;
+        void* arg = bd->trans.arg_reparer;
+        bd->trans.reparer = nullptr;
+        bd->trans.arg_reparer = nullptr;
+        if (!base->log_erreurs) return;
+        if (!reparer && !bd->trans.avertir) raise_erreur_avec_msg(base->ctx, BD_ERR_VALIDATION);
+        base->trans_etat = BD_ETAT_TRIGGERS;
+        ouvrir_niveau(base);
+        if (bd->trans.avertir && bd_log_reparer_domaines(base)) continue;
+        if (reparer && reparer(arg)) continue;
+        raise_erreur_avec_msg(base->ctx, BD_ERR_VALIDATION);
+    }
+}
+
+void valider(bd_base* base)
+{
+    contexte_module* ctx = base->ctx;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    tester_annulation(ctx);
+    bd_progress_disable_cancel(ctx);
+
+    base->trans_etat = BD_ETAT_COMMIT;
+    verification v{base, {}, false};
+    if (db_arg refus = db_trans_fin(base->bd, &verifier, &v)) {
+        base->trans_contexte_echec = base->bd;
+        /* A sibling's conflict answers a context; the check answers its code. */
+        raise_erreur_avec_msg(ctx, refus == db_arg(BD_ERR_LECTURE_SEULE) ? int32_t(BD_ERR_LECTURE_SEULE) : int32_t(ERR_PRECONDITION));
+    }
+
+    base->trans_etat = BD_ETAT_NOTIFICATION;
+    int32_t erreur_maj = 0;
+    std::string a, b;
+    try {
+        erreur_cadre cadre(ctx);
+        bd_trap_base(base, BD_TRAP_LOG_MAJ);
+    } catch (const erreur_qor& e) {
+        erreur_maj = e.code;
+        a = e.a;
+        b = e.b;
+    }
+
+    base->bd = db_trans_valider(base->bd);
+    if (base->trans_rejeu == BD_REJEU_UNDO) --base->trans_compteur;
+    else ++base->trans_compteur;
+    for (db_objet chunk : v.chunks)
+        if (vq_chunk_index(base->racine, chunk) != DB_FIN) vq_chunk_set_trans(base->racine, chunk, base->trans_compteur, 0);
+    base->trans_etat = BD_ETAT_AUCUNE;
+    if (bd->nb_trans_ouvertes) --bd->nb_trans_ouvertes;
+    if (v.reset) bd_log_reset(base);
+    bd->chargement = 0;
+    bd->trans.premiere_passe = nullptr;
+    bd->trans.arg_premiere_passe = nullptr;
+
+    if (erreur_maj) raise_erreur_avec_msg(ctx, erreur_maj, a.c_str(), b.c_str());
+}
+
+/* A failure before the commit: the nested levels go, the transaction stays
+** aside in state 8 and reads see the state before it. */
+void echouer(bd_base* base)
+{
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    bd->chargement = 0;
+    bd->trans.premiere_passe = nullptr;
+    bd->trans.arg_premiere_passe = nullptr;
+    bd->trans.reparer = nullptr;
+    bd->trans.arg_reparer = nullptr;
+    uint32_t etat = base->trans_etat;
+    if (etat < BD_ETAT_FIN || etat > BD_ETAT_COMMIT) return;
+    while (base->trans_profondeur > 0) {
+        base->bd = db_trans_annuler(base->bd);
+        --base->trans_profondeur;
+    }
+    base->trans_echec = base->bd;
+    base->trans_etat = BD_ETAT_ECHEC;
+    base->bd = base->bd->parent ? base->bd->parent : base->racine;
+    if (etat != BD_ETAT_FIN) bd_trap_base(base, BD_TRAP_LOG_FIN_ECHEC);
+}
+
+} // namespace
+
+void bd_log_fin2(bd_base* base, uint32_t garder_ouvert)
+{
+    data_base_switch(base);
+    if (base->trans_etat > BD_ETAT_NOMMEE || base->trans_etat < BD_ETAT_NOMMEE) return;
+    if (base->trans_profondeur > 1) {
+        --base->trans_profondeur;
+        return;
+    }
+    contexte_module* ctx = base->ctx;
+    base->trans_profondeur = 0;
+    base->trans_etat = BD_ETAT_FIN;
+    {
+        bd_progress_garde progress(ctx, BD_TXT_UPDATE, 0, 5000);
+        if (bd_progress_get_cnt(ctx) == 1) bd_progress_disable_cancel(ctx);
+        try {
+            erreur_cadre cadre(ctx);
+            if (base->trans_rejeu == 0) triggers_et_validation(base);
+            else bd_dirty_pull(base);
+            if (garder_ouvert) {
+                base->trans_etat = BD_ETAT_NOMMEE;
+                base->trans_profondeur = 1;
+            } else {
+                valider(base);
+            }
+        } catch (const erreur_qor&) {
+            echouer(base);
+            throw;
+        }
+    }
+    bd_contexte* bd = bd_contexte_de(ctx);
+    if (base->log_avertissements && bd->trans.avertir) {
+        bd_log_erreurs_liberer(base, 0);
+        base->log_erreurs = base->log_avertissements;
+        base->log_avertissements = 0;
+        bd->trans.avertir(bd->trans.arg_avertir);
+        bd_log_erreurs_liberer(base, 0);
+    }
+}
+
+void bd_log_fin_avec_recuperation(bd_base* base, int (*reparer)(void* arg), void* arg)
+{
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    bd->trans.reparer = reparer;
+    bd->trans.arg_reparer = arg;
+    bd_log_fin2(base, 0);
+}

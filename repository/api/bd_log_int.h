@@ -1,0 +1,105 @@
+/*
+** repository/api/bd_log_int.h  --  private to repository/api/: named transactions' shared helpers
+**
+** The engine levels a database's named transaction works in, the engine
+** status of an object in one level, and the module inits that bd_init runs
+** for transactions, triggers, chunks and validation.
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+#include "repository/store/db.h"
+
+#include <vector>
+
+/* ---- inits and exits (bd_contexte.cpp) ---- */
+
+/* Installs the library's handlers of traps 33 to 37, 40 and 41. */
+void bd_log_init(contexte_module* ctx);
+/* Hooks the validation on trap 32, keeping the handler before it. */
+void bd_valider_init(contexte_module* ctx);
+
+/* ---- engine levels ---- */
+
+/* The context that sees the state before the named transaction: the
+** database's own. */
+inline db_contexte* bd_log_ctx_avant(bd_base* base) { return base->racine; }
+
+/* The level whose changes the log enumeration and the triggers walk: the
+** current one, or while the update triggers run nested, the one below it. */
+db_contexte* bd_log_ctx_journal(bd_base* base);
+
+/* The engine status of an object in the current transaction of `ctx`:
+** 0 untouched there, else the status of its version there (1 created,
+** 2 changed, 4 deleted). */
+enum : uint32_t { BD_MOTEUR_CREE = 1, BD_MOTEUR_CHANGE = 2, BD_MOTEUR_CHANGE_NOUVEAU = 3, BD_MOTEUR_DETRUIT = 4 };
+uint32_t bd_log_statut_moteur(db_contexte* ctx, db_objet obj);
+/* 1 when the state before the named transaction holds the object, alive. */
+bool bd_log_existait(bd_base* base, db_objet obj);
+/* The status as an operation code (BD_STATUT_*) of an object in the
+** current transaction of `ctx`. */
+uint32_t bd_log_statut_de(bd_base* base, db_contexte* ctx, db_objet obj);
+
+/* The concept an engine object stores (read before the transaction for
+** one destroyed in it), or null for an object that is no occurrence. */
+const meta_comp* bd_log_comp_de(bd_base* base, db_contexte* ctx, db_objet obj);
+
+/* 1 when the current transaction of `ctx` has changed no record. */
+bool bd_log_ctx_vide(db_contexte* ctx);
+
+/* Fires a trap that takes the database alone. */
+void bd_trap_base(bd_base* base, int32_t code);
+
+/* Closes every engine level the named transaction opened, the top-level
+** one included, and makes the database's own context current. */
+void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
+
+/* ---- triggers (bd_trig.cpp) ---- */
+
+/* A trigger's record, read out of its block. */
+struct bd_trig_contenu {
+    uint32_t masque = 0;
+    bd_trig_proc proc = nullptr;
+    std::vector<const meta_comp*> comps;
+    std::vector<const meta_attr*> attrs;
+    std::vector<const void*> valeurs;       /* link attributes, then the value record */
+    std::vector<char> donnees;
+    bool copie = false;
+    bd_valeur valeur_copiee{};
+    uint32_t en_cours = 0;
+};
+void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c);
+/* The data block inside the trigger's block, null when it has none. */
+void* bd_trig_donnees(contexte_module* ctx, hmem trigger);
+/* The update (phase 1) or notification (0) chain of a concept or attribute, 0 when empty. */
+hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase);
+uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
+void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
+/* The procedure, and the length of the value list. */
+bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs);
+/* A call begins (+1) or ends (-1); a trigger removed meanwhile goes with its last call. */
+void bd_trig_tenir(contexte_module* ctx, hmem trigger, int sens);
+void bd_trig_relacher(contexte_module* ctx, hmem trigger);
+/* 1 when the occurrence reaches the value of the trigger's value list. */
+bool bd_trig_valeurs_ok(bd_base* base, hmem trigger, const ii* occ);
+/* Frees the chains of a meta-model's concepts and attributes (its unload). */
+void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm);
+
+/* ---- chunks (bd_chunk.cpp) ---- */
+
+/* 1 when the chunk is a project (else a model). */
+bool bd_chunk_est_projet(bd_base* base, db_objet chunk);
+/* Fires trap 40 or 41 for each chunk inside a transaction of its own whose
+** errors are absorbed by a rollback; `tirer` pulls the dirty sets before its end. */
+void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer);
+
+/* ---- what the end of a transaction calls ---- */
+
+/* The update (0x80) or notification (0x100) triggers over the log. */
+void bd_trig_lancer_log(bd_base* base, uint32_t phase);
+/* Frees the error log (`avertissements` 0) or the warning log. */
+void bd_log_erreurs_liberer(bd_base* base, int avertissements);
+/* The value check of one value: 0, or the code to record. */
+int32_t bd_valider_domaine(bd_base* base, const meta_attr* a, bd_valeur* v);
+/* The domain repair: 1 when no error is left. */
+int bd_log_reparer_domaines(bd_base* base);

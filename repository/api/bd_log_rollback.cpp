@@ -1,0 +1,97 @@
+/*
+** repository/api/bd_log_rollback.cpp  --  rollback of a named transaction, and the values of a failed one
+**
+** Every caught error inside a user action ends here, as does every
+** transaction a failed end left aside: the engine levels are cancelled from
+** the innermost to the top-level one, whatever state the transaction was in.
+**
+** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
+**                    bd_set_consult_erreur, bd_log_undo_pii
+** Interface (bd_log_int.h):  bd_log_annuler_niveaux
+** Calls:  repository/store (db_trans_annuler), occurrence access, dirty sets, progress
+**         (busy cursor), traps
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
+#include "repository/store/db_trans.h"
+
+#include "platform/base/erreur.h"
+
+void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis)
+{
+    db_contexte* c = depuis;
+    while (c && c != base->racine && c->trans_courante != c->trans_racine) c = db_trans_annuler(c);
+    base->bd = base->racine;
+    base->trans_echec = nullptr;
+    base->trans_profondeur = 0;
+}
+
+void bd_log_rollback(bd_base* base)
+{
+    if (!base) return;
+    data_base_switch(base);
+    bd_trap_base(base, BD_TRAP_ROLLBACK);
+}
+
+void ph_bd_log_rollback(bd_base* base)
+{
+    if (!base || base->trans_etat == BD_ETAT_AUCUNE) return;
+    contexte_module* ctx = base->ctx;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bool curseur = base->trans_etat > BD_ETAT_MOTEUR;
+    if (curseur) bd_curseur_attente_debut(ctx);
+    /* In state 8 the failed transaction is aside; the current context is its parent. */
+    db_contexte* a_annuler = base->trans_etat == BD_ETAT_ECHEC && base->trans_echec ? base->trans_echec : base->bd;
+    bd_log_annuler_niveaux(base, a_annuler);
+    base->trans_etat = BD_ETAT_AUCUNE;
+    base->trans_rejeu = 0;
+    if (bd->nb_trans_ouvertes) --bd->nb_trans_ouvertes;
+    bd->chargement = 0;
+    bd->trans.premiere_passe = nullptr;
+    bd->trans.arg_premiere_passe = nullptr;
+    bd_dirty_exit(base);
+    if (curseur) bd_curseur_attente_fin(ctx);
+}
+
+void bd_log_rollback_refresh(bd_base* base)
+{
+    /* A database in memory has no other connection whose changes it would read. */
+    bd_log_rollback(base);
+}
+
+uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles)
+{
+    if (!base || base->trans_etat != BD_ETAT_ECHEC || !base->trans_echec) return 0;
+    data_base_switch(base);
+    uint32_t avant = base->bd == base->trans_echec ? 1 : 0;
+    base->bd = nouvelles ? base->trans_echec : base->racine;
+    return avant;
+}
+
+void bd_log_undo_pii(bd_base* base, const ii* occ)
+{
+    data_base_switch(base);
+    switch (bd_log_get_statut(base, occ)) {
+    case BD_STATUT_CREE:
+        bdut_detruire(base, occ);
+        break;
+    case BD_STATUT_DETRUIT:
+        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a destroyed occurrence cannot be given back here");
+    case BD_STATUT_MODIFIE: {
+        const meta_comp* comp = bd_log_comp_de(base, base->bd, occ->objet);
+        for (const meta_attr* a : comp->ppmattr) {
+            if (!a->tool_filter || (a->sequence & 0x01)) continue;
+            bd_valeur v{};
+            bd_log_consulter_pii(base, occ, a, &v);
+            bd_valeur ancienne{};
+            bd_new_from_old(base->ctx, &ancienne, &v);
+            bd_mem_incr_decr(base->ctx, &v, 0);
+            if (v.flags & BD_VAL_CHANGE) bdut_modifier(base, occ, a, &ancienne);
+            else bd_mem_incr_decr(base->ctx, &ancienne, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}

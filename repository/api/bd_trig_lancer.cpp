@@ -1,0 +1,143 @@
+/*
+** repository/api/bd_trig_lancer.cpp  --  firing the triggers over a transaction's log
+**
+** Once per trigger pass while a transaction ends (update triggers) and once
+** after each commit (notification triggers, trap 35): every touched
+** occurrence, then each of its changed attributes, calls the chain of its
+** concept or attribute.  Most occurrences have no trigger on them, so a step
+** costs the walk and two empty chains.
+**
+** Interface (bd.h):  ph_bd_log_maj
+** Interface (bd_log_int.h):  bd_trig_lancer_log
+** Calls:  bd_log_enum (the log), bd_trig (chains and records), progress
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
+#include "repository/store/db_corps.h"
+
+#include "platform/base/erreur.h"
+
+namespace {
+
+constexpr uint32_t EVT_COMP = BD_TRIG_LISTE_COMPS | BD_TRIG_COMP;
+constexpr uint32_t EVT_ATTR = BD_TRIG_LISTE_ATTRS | BD_TRIG_ATTR | BD_TRIG_CHANGE;
+
+/* 1 when the occurrence is destroyed in the current level. */
+bool detruite(bd_base* base, db_objet obj)
+{
+    db_contexte* ctx = base->bd;
+    if (!db_est_objet(ctx, obj)) return true;
+    db_objet v = db_objet(db_obj_get_rel(ctx, obj, 2));
+    return !v || db_brut<db_corps_dob>(ctx, v)->status == DB_DOB_DETRUIT;
+}
+
+/* The chain being fired, kept in the context so that a trigger removed
+** meanwhile moves the position back; put back as it was on both paths. */
+class chaine_en_cours {
+public:
+    chaine_en_cours(bd_contexte* bd, hmem chaine) : bd_(bd), chaine_(bd->trig_chaine), position_(bd->trig_position)
+    {
+        bd->trig_chaine = chaine;
+        bd->trig_position = 0;
+    }
+    ~chaine_en_cours()
+    {
+        bd_->trig_chaine = chaine_;
+        bd_->trig_position = position_;
+    }
+private:
+    bd_contexte* bd_;
+    hmem chaine_;
+    int32_t position_;
+};
+
+/* Fires the chain of a concept or attribute for one event.  False when a
+** concept trigger destroyed the occurrence: nothing more fires for it. */
+bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel)
+{
+    hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
+    contexte_module* ctx = base->ctx;
+    if (!bd_trig_chaine_nb(ctx, chaine)) return true;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
+    chaine_en_cours en_cours(bd, chaine);
+    for (; bd->trig_position < int32_t(bd_trig_chaine_nb(ctx, chaine)); ++bd->trig_position) {
+        uint32_t masque = 0;
+        hmem trigger = 0;
+        bd_trig_chaine_entree(ctx, chaine, uint32_t(bd->trig_position), &masque, &trigger);
+        if ((masque & appel->evenement) != appel->evenement) continue;
+        uint32_t nb_valeurs = 0;
+        bd_trig_proc proc = bd_trig_proc_de(ctx, trigger, &nb_valeurs);
+        if (nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, trigger, appel->occurrence)) continue;
+        appel->trigger = trigger;
+        appel->donnees = bd_trig_donnees(ctx, trigger);
+        bd_trig_tenir(ctx, trigger, 1);
+        try {
+            erreur_cadre cadre(ctx);
+            proc(appel);
+        } catch (const erreur_qor&) {
+            bd_trig_tenir(ctx, trigger, -1);
+            throw;
+        }
+        bd_trig_tenir(ctx, trigger, -1);
+        if (!attribut && !detruite_avant && detruite(base, appel->occurrence->objet)) return false;
+    }
+    return true;
+}
+
+/* The log walk, closed on both paths. */
+class walk {
+public:
+    explicit walk(bd_base* base) { bd_log_enum_debut(base, &e); }
+    ~walk() { bd_log_enum_fin(&e); }
+    bd_log_enum e;
+};
+
+void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
+{
+    bd_log_enum_attr_debut(&e);
+    bool change = bd_log_enum_attr_suivant(&e) != 0;
+    uint32_t chunk = e.chunk_absent ? uint32_t(BD_TRIG_CHUNK_ABSENT) : 0u;
+    trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
+    bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (e.statut == BD_STATUT_MODIFIE && !change);
+    if (!silencieux) {
+        uint32_t genre = BD_TRIG_MODIFIE;
+        if (e.statut == BD_STATUT_CREE) genre = BD_TRIG_CREE;
+        else if (e.statut == BD_STATUT_DETRUIT) genre = BD_TRIG_DETRUIT;
+        appel.evenement = phase | EVT_COMP | genre | chunk;
+        if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
+    }
+    uint32_t etat = 0;
+    if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
+    else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
+    for (; change; change = bd_log_enum_attr_suivant(&e) != 0) {
+        if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
+        appel.attribut = e.attribut;
+        appel.valeur = &e.valeur;
+        appel.evenement = phase | EVT_ATTR | etat | chunk;
+        lancer_chaine(base, e.attribut, true, phase, &appel);
+    }
+}
+
+} // namespace
+
+void bd_trig_lancer_log(bd_base* base, uint32_t phase)
+{
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    if (bd->chargement && !bd->trans.premiere_passe) return;
+    walk w(base);
+    uint32_t n = 0;
+    while (bd_log_enum_suivant(&w.e)) {
+        if (phase == BD_TRIG_MAJ) {
+            if ((++n & 15) == 0 && bd_test_progress(base->ctx)) bd_progress_raise_erreur(base->ctx);
+            /* What the transaction made and unmade is nobody's business. */
+            if (w.e.statut == BD_STATUT_DETRUIT && !bd_log_existait(base, w.e.occurrence.objet)) continue;
+        }
+        lancer_occurrence(base, w.e, phase);
+    }
+}
+
+void ph_bd_log_maj(bd_base* base)
+{
+    bd_trig_lancer_log(base, BD_TRIG_NOTIFICATION);
+}

@@ -1,0 +1,276 @@
+/*
+** repository/api/bd_valider.cpp  --  the validation at the end of a transaction (trap 32)
+**
+** What a transaction touched is checked against the meta-model's rules:
+** values against their domain, mandatory values, the number of targets of
+** links on both sides, and duplicate keys in the collections it changed.
+** Everything wrong goes to the error log; the end of the transaction turns
+** a non-empty log into 272.  Tens of occurrences per user action, tens of
+** thousands after an import: each touched occurrence costs one walk over
+** its concept's attributes, and duplicates are found from the runs of equal
+** keys the indexes keep, never by comparing keys here.
+**
+** Interface (bd.h):  vl_bd_log_fin
+** Interface (bd_log_int.h):  bd_valider_init
+** Calls:  bd_log_enum (the log), bd_erreur_log, lookups (directions), the
+**         value reads and checks, repository/store (vectors and runs)
+*/
+#include "repository/api/bd.h"
+#include "repository/api/bd_log_int.h"
+#include "repository/store/db_corps.h"
+#include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/vec.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+/* Bits of an attribute's `sequence`. */
+enum : uint16_t {
+    SEQ_SANS_DONNEE = 0x01,
+    SEQ_LIEN = 0x02,
+    SEQ_SANS_CLE = 0x04,
+    SEQ_MIN = 0x08,
+    SEQ_UN_EXACT = 0x10,
+    SEQ_MAX_1 = 0x20,
+    SEQ_MAX = 0x40,
+};
+constexpr uint16_t ATTR_OBLIGATOIRE = 0x01;
+constexpr uint32_t ILLIMITE = 0xFFFFFFFF;
+
+/* A target read from a value record: now or before the transaction. */
+db_objet cible(const bd_valeur& v, bool avant)
+{
+    if (v.flags & (avant ? BD_VAL_ANCIEN_NUL : BD_VAL_NUL)) return 0;
+    db_objet o = 0;
+    std::memcpy(&o, avant ? bd_val_ancien(&v) : bd_val(&v), sizeof o);
+    return o;
+}
+
+/* The reverse side of a link towards `vers`. */
+const meta_attr* inverse(bd_base* base, const meta_attr* a, const meta_comp* vers)
+{
+    if (const meta_dir* d = a->pmdir) {
+        if (d->pmcoll_dir && d->pmcoll_dir->pmattr_role) return d->pmcoll_dir->pmattr_role;
+        return d->pmdir_dest ? d->pmdir_dest->pmattr : nullptr;
+    }
+    /* A role: the direction that comes from the target's concept. */
+    const meta_dir* d = vers ? bd_pmdir_from_pmattr_tf(base, a, vers, BD_FILTRE_TOUS) : nullptr;
+    return d ? d->pmattr : nullptr;
+}
+
+class validation {
+public:
+    explicit validation(bd_base* base) : base_(base), ctx_(base->ctx) {}
+
+    void occurrence(bd_log_enum& e)
+    {
+        const ii& occ = e.occurrence;
+        switch (e.statut) {
+        case BD_STATUT_CREE:
+            for (const meta_attr* a : e.comp->ppmattr) {
+                if (!a->tool_filter) continue;
+                if (!(a->sequence & SEQ_LIEN)) {
+                    if (!(a->sequence & SEQ_SANS_DONNEE)) valeur(occ, e.comp, a);
+                } else if (!(a->sequence & SEQ_SANS_CLE)) {
+                    lien(occ, e.comp, a, false);
+                } else {
+                    cardinalite(occ.objet, e.comp, a);
+                }
+            }
+            break;
+        case BD_STATUT_DETRUIT:
+            for (const meta_attr* a : e.comp->ppmattr)
+                if (a->tool_filter && a->pm_cle) lien(occ, e.comp, a, true);
+            break;
+        default:
+            bd_log_enum_attr_debut(&e);
+            while (bd_log_enum_attr_suivant(&e)) {
+                if (e.attribut->sequence & SEQ_LIEN) lien(occ, e.comp, e.attribut, false);
+                else valeur(occ, e.comp, e.attribut);
+            }
+            break;
+        }
+    }
+
+    /* Runs of equal keys in the sorted collections the transaction changed. */
+    void doublons()
+    {
+        db_contexte* ctx = base_->bd;
+        if (ctx->trans_courante == ctx->trans_racine) return;
+        for (db_objet v = db_brut<db_corps_trans>(ctx, ctx->trans_courante)->hnext_dvec_in_trans; v;
+             v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
+            auto* d = db_brut<db_corps_dob>(ctx, v);
+            if (d->status == DB_DOB_DETRUIT) continue;
+            db_objet tete = d->hvob;
+            db_pfns* t = db_obj_pfns(ctx, tete);
+            if (t->longueur < sizeof(db_corps_vsvec) || !db_class_is_a(ctx, t->classe, ctx->classes[DBC_VSVEC])) continue;
+            auto* vs = db_brut<db_corps_vsvec>(ctx, tete);
+            const meta_coll* coll = collection(vs->hslot);
+            db_objet runs = vs->hvec_duplicates;
+            if (!coll || !runs || !db_est_objet(ctx, runs)) continue;
+            uint32_t nb = db_vec_get_nb(ctx, runs);
+            std::vector<uint32_t> bornes(size_t(nb) * 2);
+            if (nb) db_vec_lire(ctx, runs, 0, nb, bornes.data());
+            for (uint32_t r = 0; r < nb; ++r) run(tete, bornes[2 * r], bornes[2 * r + 1], coll);
+        }
+    }
+
+private:
+    void noter(int32_t code, db_objet obj, const meta_comp* comp, const meta_attr* a, const meta_coll* coll,
+               const ii* autre, uintptr_t valeur1)
+    {
+        ii occ{};
+        ii_poser(&occ, obj);
+        bd_log_add_err_warn(base_, 0, code, &occ, comp, a, coll, autre, valeur1, 0);
+    }
+
+    bool deja_note(int32_t code, const meta_attr* a, db_objet obj)
+    {
+        hmem log = base_->log_erreurs;
+        uint32_t n = vec_get_nb(ctx_, log);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto* e = static_cast<const bd_erreur*>(vec_get_ptr(ctx_, log, i));
+            if (e->code == code && e->attribut == a && e->occurrence.objet == obj) return true;
+        }
+        return false;
+    }
+
+    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
+    {
+        bd_valeur v{};
+        uint32_t nul = bd_log_consulter_pii(base_, &occ, a, &v);
+        liberer_ancienne(v);
+        if (nul) {
+            if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
+            return;
+        }
+        int32_t code = bd_valider_domaine(base_, a, &v);
+        if (code == BD_ERR_LONGUEUR || code == BD_ERR_CARACTERE) {
+            /* The entry keeps the reference the read handed over. */
+            uint32_t h = 0;
+            std::memcpy(&h, bd_val(&v), 4);
+            noter(code, occ.objet, comp, a, nullptr, nullptr, h);
+            return;
+        }
+        if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
+        liberer_valeur(v);
+    }
+
+    void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
+    {
+        if (!(a->sequence & (SEQ_MIN | SEQ_MAX))) return;
+        uint32_t min = 0, max = ILLIMITE;
+        if (a->pmdir) {
+            min = a->pmdir->card_min > 0 ? uint32_t(a->pmdir->card_min) : 0;
+            max = a->pmdir->card_max < 0 ? ILLIMITE : uint32_t(a->pmdir->card_max);
+        } else if (a->pmcoll_dir_role) {
+            min = a->pmcoll_dir_role->min;
+            max = a->pmcoll_dir_role->max == 0xFFFF ? ILLIMITE : a->pmcoll_dir_role->max;
+        }
+        ii occ{};
+        ii_poser(&occ, obj);
+        uint32_t nb = 0;
+        bdut_nb_voisins(base_, &occ, a, &nb);
+        int32_t code = nb < min ? BD_ERR_CARD_MIN : nb > max ? BD_ERR_CARD_MAX : 0;
+        if (code && !deja_note(code, a, obj)) noter(code, obj, comp, a, nullptr, nullptr, 0);
+    }
+
+    void lien(const ii& occ, const meta_comp* comp, const meta_attr* a, bool detruite)
+    {
+        bd_valeur v{};
+        bd_log_consulter_pii(base_, &occ, a, &v);
+        db_objet nouvelle = cible(v, false), ancienne = cible(v, true);
+        if ((a->sequence & SEQ_UN_EXACT) && !nouvelle && !detruite && !deja_note(BD_ERR_CARD_MIN, a, occ.objet))
+            noter(BD_ERR_CARD_MIN, occ.objet, comp, a, nullptr, nullptr, 0);
+        for (db_objet c : {nouvelle, ancienne}) {
+            if (!c || (c == ancienne && (c == nouvelle || !vivante(c)))) continue;
+            const meta_comp* vers = bd_log_comp_de(base_, base_->bd, c);
+            const meta_attr* r = vers ? inverse(base_, a, vers) : nullptr;
+            if (r && (r->sequence & (SEQ_MIN | SEQ_MAX))) cardinalite(c, vers, r);
+        }
+    }
+
+    bool vivante(db_objet o)
+    {
+        db_contexte* ctx = base_->bd;
+        if (!db_est_objet(ctx, o)) return false;
+        db_objet v = db_objet(db_obj_get_rel(ctx, o, 2));
+        return v && db_brut<db_corps_dob>(ctx, v)->status != DB_DOB_DETRUIT;
+    }
+
+    /* The collection whose index a sorted vector's slot is. */
+    const meta_coll* collection(db_objet slot)
+    {
+        if (collections_.empty()) {
+            const meta_lien* l = base_->lien;
+            for (meta_coll& c : meta_records<meta_coll>(base_->meta))
+                if (c.pmcomp && c.pmcomp->tool_filter && c.idb_slot < l->nb_slots && l->slots[c.idb_slot])
+                    collections_.emplace(l->slots[c.idb_slot], &c);
+        }
+        auto i = collections_.find(slot);
+        return i == collections_.end() ? nullptr : i->second;
+    }
+
+    void run(db_objet vec, uint32_t premier, uint32_t dernier, const meta_coll* coll)
+    {
+        db_contexte* ctx = base_->bd;
+        if (dernier <= premier || dernier >= db_vec_get_nb(ctx, vec)) return;
+        std::vector<db_objet> membres(dernier - premier + 1);
+        db_vec_lire(ctx, vec, premier, uint32_t(membres.size()), membres.data());
+        ii autre{};
+        ii_poser(&autre, membres.back());
+        for (size_t i = 0; i + 1 < membres.size(); ++i)
+            noter(BD_ERR_DOUBLON, membres[i], bd_log_comp_de(base_, ctx, membres[i]), nullptr, coll, &autre, 0);
+    }
+
+    void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
+    void liberer_ancienne(bd_valeur& v)
+    {
+        bd_valeur ancienne{};
+        bd_new_from_old(ctx_, &ancienne, &v);
+        bd_mem_incr_decr(ctx_, &ancienne, 0);
+        v.flags |= BD_VAL_ANCIEN_NUL;
+    }
+
+    bd_base* base_;
+    contexte_module* ctx_;
+    std::unordered_map<db_objet, const meta_coll*> collections_;
+};
+
+class walk {
+public:
+    explicit walk(bd_base* base) { bd_log_enum_debut(base, &e); }
+    ~walk() { bd_log_enum_fin(&e); }
+    bd_log_enum e;
+};
+
+} // namespace
+
+void bd_valider_init(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bd_trap_add(ctx, BD_TRAP_LOG_VALIDER, bd_trap_fn(&vl_bd_log_fin), &bd->valider_precedent);
+}
+
+void vl_bd_log_fin(bd_base* base)
+{
+    contexte_module* ctx = base->ctx;
+    validation v(base);
+    {
+        walk w(base);
+        uint32_t n = 0;
+        while (bd_log_enum_suivant(&w.e)) {
+            if ((++n & 15) == 0 && bd_test_progress(ctx)) bd_progress_raise_erreur(ctx);
+            v.occurrence(w.e);
+        }
+    }
+    v.doublons();
+    using proc = void (*)(bd_base*);
+    if (auto p = reinterpret_cast<proc>(bd_contexte_de(ctx)->valider_precedent)) p(base);
+}

@@ -1,0 +1,156 @@
+/* The log of the current transaction in repository terms, the links it
+** removed, and the error and warning logs. */
+#include "depot_test.h"
+
+#include <algorithm>
+
+namespace {
+
+struct LogEnum : DepotTest {
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        donnees();
+    }
+    struct entree {
+        db_objet objet;
+        std::string comp;
+        uint32_t statut;
+        bool operator==(const entree& o) const = default;
+    };
+    std::vector<entree> log()
+    {
+        std::vector<entree> r;
+        bd_log_enum e;
+        bd_log_enum_debut(base, &e);
+        while (bd_log_enum_suivant(&e)) r.push_back({e.occurrence.objet, e.comp->nom, e.statut});
+        bd_log_enum_fin(&e);
+        return r;
+    }
+    bool contient(const std::vector<entree>& v, const entree& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+};
+
+TEST_F(LogEnum, TouchedOccurrencesWithTheirStatus)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet vieille = table("old");
+    bd_log_fin2(base, 0);
+
+    bd_log_debut_nommer(base, "mix");
+    db_objet t = table("t");
+    nommer(m, "repres_velq", "m2");
+    db_obj_release(bd(), vieille);
+    db_objet ephemere = table("gone");
+    db_obj_release(bd(), ephemere);
+    auto l = log();
+    EXPECT_TRUE(contient(l, {t, "table", BD_STATUT_CREE}));
+    EXPECT_TRUE(contient(l, {m, "repres_velq", BD_STATUT_MODIFIE}));
+    EXPECT_TRUE(contient(l, {vieille, "table", BD_STATUT_DETRUIT}));
+    EXPECT_TRUE(contient(l, {ephemere, "table", BD_STATUT_DETRUIT})) << "made and unmade: reported destroyed";
+    EXPECT_FALSE(std::any_of(l.begin(), l.end(), [&](const entree& e) { return e.objet == p; })) << "untouched";
+    bd_log_rollback(base);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(LogEnum, ChangedAttributesWithTheirValuesBefore)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+
+    bd_log_debut_nommer(base, "rename");
+    nommer(t, "table", "t2");
+    nommer(m, "repres_velq", "other");
+    nommer(m, "repres_velq", "m");
+    bd_log_enum e;
+    ii it = occ(t);
+    bd_log_enum_attr_begin(base, &e, &it);
+    ASSERT_EQ(bd_log_enum_attr_suivant(&e), 1u);
+    EXPECT_STREQ(e.attribut->nom, "nom");
+    EXPECT_TRUE(e.valeur.flags & BD_VAL_CHANGE);
+    EXPECT_STREQ(static_cast<const char*>(mm_ptr(ctx(), *static_cast<hmem*>(bd_val(&e.valeur)))), "t2");
+    EXPECT_STREQ(static_cast<const char*>(mm_ptr(ctx(), *static_cast<hmem*>(bd_val_ancien(&e.valeur)))), "t");
+    EXPECT_EQ(bd_log_enum_attr_suivant(&e), 0u);
+    bd_log_enum_attr_fin(&e);
+
+    ii im = occ(m);
+    bd_log_enum_attr_begin(base, &e, &im);
+    ASSERT_EQ(bd_log_enum_attr_suivant(&e), 1u) << "changed and changed back is still in the log";
+    EXPECT_STREQ(e.attribut->nom, "nom");
+    EXPECT_FALSE(e.valeur.flags & BD_VAL_CHANGE) << "but its value equals the one before";
+    bd_log_enum_attr_fin(&e);
+    bd_log_rollback(base);
+}
+
+TEST_F(LogEnum, RemovedLinksAreTheFormerTargetsThatLeft)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t1 = table("t1");
+    db_objet t2 = table("t2");
+    db_objet t3 = table("t3");
+    db_objet m2 = modele(p, "m2");
+    bd_log_fin2(base, 0);
+
+    bd_log_debut_nommer(base, "move");
+    relier(t1, "table", "le_repres_velq", m2);      /* moved to another model */
+    db_obj_release(bd(), t2);                       /* destroyed */
+    db_objet t4 = table("t4");                      /* added: not a loss */
+    auto perdues = [&](db_objet o, const meta_attr* a) {
+        std::vector<db_objet> r;
+        ii resultat{};
+        ii depart = occ(o);
+        bd_log_join j;
+        bd_log_join_debut(base, &j, &depart, a, &resultat);
+        while (bd_log_join_suivant(&j)) r.push_back(resultat.objet);
+        bd_log_join_fin(&j);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    std::vector<db_objet> attendu{t1, t2};
+    std::sort(attendu.begin(), attendu.end());
+    EXPECT_EQ(perdues(m, attr("repres_velq", "les_table")), attendu);
+    EXPECT_EQ(perdues(t1, attr("table", "le_repres_velq")), std::vector<db_objet>{m}) << "a single-valued link";
+    EXPECT_TRUE(perdues(t3, attr("table", "le_repres_velq")).empty());
+    EXPECT_TRUE(perdues(t4, attr("table", "le_repres_velq")).empty()) << "made by the transaction: lost nothing";
+    bd_log_rollback(base);
+}
+
+TEST_F(LogEnum, ErrorAndWarningLogsNumberTheirEntries)
+{
+    bd_log_debut_nommer(base, "t");
+    ii im = occ(m);
+    const meta_attr* a = attr("repres_velq", "nom");
+    EXPECT_EQ(bd_log_add_err_warn(base, 0, BD_ERR_NUL, &im, comp("repres_velq"), a, nullptr, nullptr, 0, 0), 1u);
+    EXPECT_EQ(bd_log_add_err_warn(base, 0, 7000, &im, comp("repres_velq"), nullptr, nullptr, nullptr, 1, 2), 2u);
+    auto* premiere = static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, 0));
+    EXPECT_EQ(premiere->statut, BD_STATUT_INTACT);
+    EXPECT_EQ(premiere->attribut, a);
+    EXPECT_EQ(premiere->autre.flags & II_NUL, II_NUL);
+
+    bd_erreur copie = *premiere;
+    bd_log_erreur2warning(base, &copie);
+    EXPECT_EQ(copie.numero, 1u) << "first of the warning log";
+    ASSERT_EQ(vec_get_nb(ctx(), base->log_erreurs), 1u);
+    EXPECT_EQ(static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, 0))->numero, 2u);
+    ASSERT_EQ(vec_get_nb(ctx(), base->log_avertissements), 1u);
+    EXPECT_EQ(bd_log_add_err_warn(base, 1, 7001, &im, nullptr, nullptr, nullptr, nullptr, 0, 0), 2u);
+
+    bd_erreur deuxieme = *static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, 0));
+    bd_log_del_err_warn(base, 0, &deuxieme);
+    EXPECT_EQ(base->log_erreurs, 0u) << "an emptied log is freed";
+    bd_log_rollback(base);
+
+    /* A value held by a 276 entry goes with the log, which the next
+    ** transaction frees (the test's end checks that nothing is left). */
+    bd_log_debut_nommer(base, "t");
+    hmem h = 0;
+    str_to_ident(ctx(), &h, "too long");
+    bd_log_add_err_warn(base, 0, BD_ERR_LONGUEUR, &im, comp("repres_velq"), a, nullptr, nullptr, h, 0);
+    bd_log_rollback(base);
+    EXPECT_NE(base->log_erreurs, 0u) << "a rolled-back transaction's errors stay for the error display";
+    bd_log_debut_nommer(base, "next");
+    EXPECT_EQ(base->log_erreurs, 0u);
+    bd_log_rollback(base);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+/* Triggers: which masks fire for which events, in which phase, with what;
+** value conditions; data blocks; removal while firing; a trigger that
+** destroys its occurrence. */
+#include "depot_test.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct appel_vu {
+    std::string quoi;       /* the concept's or attribute's name */
+    uint32_t evenement;
+    uint32_t statut;
+    bool change;
+};
+std::vector<appel_vu> g_vus;
+
+void espion(trig_appel* a)
+{
+    g_vus.push_back({a->attribut ? a->attribut->nom : a->comp->nom, a->evenement, a->statut,
+                     a->valeur && (a->valeur->flags & BD_VAL_CHANGE)});
+}
+
+struct Trig : DepotTest {
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        donnees();
+        g_vus.clear();
+    }
+    void TearDown() override
+    {
+        for (hmem h : triggers) bd_trig_del(ctx(), h);
+        DepotTest::TearDown();
+    }
+    hmem sur_comp(uint32_t masque, const char* c, bd_trig_proc proc = &espion)
+    {
+        triggers.push_back(bd_trig_add(ctx(), masque | BD_TRIG_LISTE_COMPS, proc, 1, comp(c)));
+        return triggers.back();
+    }
+    hmem sur_attr(uint32_t masque, const char* c, const char* a, bd_trig_proc proc = &espion)
+    {
+        triggers.push_back(bd_trig_add(ctx(), masque | BD_TRIG_LISTE_ATTRS, proc, 1, attr(c, a)));
+        return triggers.back();
+    }
+    /* Runs a transaction and answers the calls seen, as "name:event". */
+    template <class F>
+    std::vector<std::string> vus(F f)
+    {
+        g_vus.clear();
+        bd_log_debut_nommer(base, "t");
+        f();
+        bd_log_fin2(base, 0);
+        std::vector<std::string> r;
+        char buf[64];
+        for (const appel_vu& v : g_vus) {
+            std::snprintf(buf, sizeof buf, "%s:%x", v.quoi.c_str(), v.evenement);
+            r.push_back(buf);
+        }
+        return r;
+    }
+    std::vector<hmem> triggers;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(Trig, MasksChooseEventsAndPhases)
+{
+    sur_comp(0xA081, "table");          /* update phase, created */
+    sur_comp(0xA083, "repres_velq");    /* update phase, created or destroyed */
+    sur_comp(0xA004, "table");          /* notification phase, modified */
+    db_objet t = 0;
+    EXPECT_EQ(vus([&] { t = table("t"); }), (V{"table:a081"})) << "a created table, update phase only";
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t2"); }), (V{"table:a104"})) << "modified: after the commit";
+    db_objet m2 = 0;
+    EXPECT_EQ(vus([&] { m2 = modele(p, "m2"); }), (V{"repres_velq:a081"}));
+    EXPECT_EQ(vus([&] { db_obj_release(bd(), m2); }), (V{"repres_velq:a082"}));
+}
+
+TEST_F(Trig, AttributeTriggersOfCreatedOccurrencesOnlyWhenAsked)
+{
+    sur_attr(0x5088, "table", "nom");
+    hmem cree = sur_attr(0x5288, "table", "nom");
+    db_objet t = 0;
+    EXPECT_EQ(vus([&] { t = table("t"); }), (V{"nom:5288"}));
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t2"); }), (V{"nom:5088", "nom:5088"}));
+    ASSERT_EQ(g_vus.size(), 2u);
+    EXPECT_EQ(g_vus[0].statut, BD_STATUT_MODIFIE);
+    EXPECT_TRUE(g_vus[0].change);
+    (void)cree;
+}
+
+TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+    sur_attr(0x5088, "table", "nom");   /* update */
+    sur_attr(0x5108, "table", "nom");   /* notification */
+    EXPECT_EQ(vus([&] {
+                  nommer(t, "table", "other");
+                  nommer(t, "table", "t");
+              }),
+              (V{"nom:5088"}));
+    EXPECT_FALSE(g_vus[0].change) << "the update trigger sees the value equal to the one before";
+}
+
+/* A trigger that destroys its occurrence: the occurrence's other triggers stop. */
+void detruire(trig_appel* a)
+{
+    espion(a);
+    db_obj_release(a->base->bd, a->occurrence->objet);
+}
+
+TEST_F(Trig, ATriggerThatDestroysItsOccurrenceStopsTheOthers)
+{
+    sur_comp(0xA081, "table", &detruire);
+    sur_comp(0xA081, "table");
+    sur_attr(0x5288, "table", "nom");
+    db_objet t = 0;
+    EXPECT_EQ(vus([&] { t = table("t"); }), (V{"table:a081"}));
+    EXPECT_EQ(nom(t, "table", base->racine), "<gone>");
+}
+
+/* A trigger that removes the next one of its chain, and then itself. */
+hmem g_a_enlever = 0, g_soi = 0;
+void enlever_suivant(trig_appel* a)
+{
+    espion(a);
+    if (g_a_enlever) bd_trig_del(ctx(), g_a_enlever);
+    g_a_enlever = 0;
+    bd_trig_del(ctx(), g_soi);
+}
+
+TEST_F(Trig, RemovalsWhileFiringSkipNoEntry)
+{
+    hmem premier = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &espion, 1, comp("table"));
+    g_soi = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &enlever_suivant, 1, comp("table"));
+    hmem troisieme = sur_comp(0xA081, "table");
+    sur_comp(0xA081, "table");
+    /* The first removes nothing; the second removes the first (before it) and itself. */
+    g_a_enlever = premier;
+    EXPECT_EQ(vus([&] { table("t"); }), (V{"table:a081", "table:a081", "table:a081", "table:a081"}));
+    EXPECT_EQ(vus([&] { table("t2"); }), (V{"table:a081", "table:a081"})) << "both are gone from the chain";
+    (void)troisieme;
+}
+
+TEST_F(Trig, AValueConditionFiresForOccurrencesThatReachTheValue)
+{
+    bd_log_debut_nommer(base, "m2");
+    db_objet m2 = modele(p, "m2");
+    bd_log_fin2(base, 0);
+    ii cible = occ(m2);
+    bd_valeur v{};
+    v.type = cible.type;
+    std::memcpy(bd_val(&v), &m2, sizeof m2);
+    /* Tables of m2 only: a copy of the value, taken now. */
+    triggers.push_back(bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS | BD_TRIG_VALEUR_COPIE, &espion, 1,
+                                   comp("table"), 2, attr("table", "le_repres_velq"), &v));
+    EXPECT_EQ(vus([&] { table("in m"); }), V{});
+    EXPECT_EQ(vus([&] {
+                  db_objet t = nouveau("table", "in m2");
+                  relier(t, "table", "le_repres_velq", m2);
+                  relier(t, "table", "le_user", u);
+              }),
+              (V{"table:a081"}));
+}
+
+struct donnees_trig {
+    int n;
+    char texte[8];
+};
+int g_vu_n = 0;
+void lire_donnees(trig_appel* a)
+{
+    g_vu_n = static_cast<donnees_trig*>(a->donnees)->n;
+}
+
+TEST_F(Trig, DataBlocksAndUpdates)
+{
+    donnees_trig d{7, "abc"};
+    hmem h = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS | BD_TRIG_DONNEES, &lire_donnees, 1, comp("table"),
+                         uint32_t(sizeof d), &d);
+    triggers.push_back(h);
+    d.n = 8;
+    EXPECT_EQ(bd_trig_get_data(ctx(), h, nullptr), sizeof d);
+    donnees_trig copie{};
+    bd_trig_get_data(ctx(), h, &copie);
+    EXPECT_EQ(copie.n, 7) << "the block was copied at registration";
+    vus([&] { table("t"); });
+    EXPECT_EQ(g_vu_n, 7);
+
+    /* New data, and the trigger hooked on models too. */
+    donnees_trig d2{9, ""};
+    bd_trig_upd(ctx(), h, 0xA081 | BD_TRIG_VALEUR_APPELANT | BD_TRIG_LISTE_COMPS, uint32_t(sizeof d2), &d2, 1,
+                comp("repres_velq"));
+    g_vu_n = 0;
+    vus([&] { modele(p, "m2"); });
+    EXPECT_EQ(g_vu_n, 9);
+}
+
+TEST_F(Trig, TriggersDoNotFireForTheImageLoaderWithoutAFirstPass)
+{
+    sur_comp(0xA081, "table");
+    bd_contexte_de(ctx())->chargement = 1;
+    EXPECT_EQ(vus([&] { table("t"); }), V{});
+    EXPECT_EQ(bd_contexte_de(ctx())->chargement, 0u) << "the load flag lasts one transaction";
+    EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), 0u) << "a load keeps no undo step";
+}
+
+} // namespace
