@@ -496,6 +496,12 @@ void bdut_print_semantique(bd_base* base, const ii* occ, const char* format);
 /* The first non-zero comparison of the two occurrences' values of the
 ** collection's sort keys, in order; 0 when all are equal. */
 int bdut_pmcoll_compare(bd_base* base, const ii* a, const ii* b, const meta_coll* coll);
+/* 1 when the error log holds a duplicate (279) on the collection. */
+uint32_t bdut_err_duplicat(bd_base* base, const meta_coll* coll);
+/* The error log through err_print, one block per entry: "    <code> pour
+** <concept>.", the attribute, or the collection's sort keys with the two
+** duplicates' keys, or "*", then " (<the occurrence's key>)". */
+void bdut_print_errors(bd_base* base);
 
 /* ======================================================================= */
 /* Calculated attributes                                                   */
@@ -995,9 +1001,10 @@ uint32_t bd_get_nb_modele(bd_base* base, const ii* projet);
 void bd_get_ii_modele(bd_base* base, const ii* projet, uint32_t index, ii* sortie);
 
 /* Loads a chunk: a model brings its project when that is not loaded.  With
-** `lancer`, trap 40 fires for each chunk added (project first) inside a
-** transaction of its own, whose errors are absorbed.  The undo history is
-** reset.  1 loaded, 0 when the chunk no longer exists. */
+** `lancer`, trap 40 fires for the project when it came with the model, then
+** for the chunk, inside a transaction of its own (nested in the caller's
+** when one is open) whose errors are absorbed.  The undo history is reset.
+** 1 loaded, 0 when the chunk no longer exists. */
 uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer);
 /* Unloads a chunk, a project's models first; trap 41 for each with `lancer`. */
 void bd_remove_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer);
@@ -1042,6 +1049,9 @@ uint32_t bd_get_no_modele(bd_base* base, const ii* modele, uint32_t* no_projet);
 void bd_chunk_has_changed_reset(bd_base* base, const ii* chunk);
 uint32_t bd_chunk_has_changed(bd_base* base, const ii* chunk);
 void bd_chunk_has_changed_simulate(bd_base* base, const ii* chunk);
+/* Moves an occurrence to another chunk: writes its owner attribute when its
+** chunk is not that one. */
+void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk);
 
 /* The refresh timer of a shared database (a task procedure), and its
 ** interval in seconds, kept between 1 and 300. */

@@ -11,7 +11,8 @@
 **     bd_get_ii_modele, bd_add_ii_chunk2, bd_remove_ii_chunk2,
 **     ph_bd_trap_add_chunk, ph_bd_trap_remove_chunk, bd_is_chunk_tmp,
 **     bd_change_chunk_type, bd_get_no_projet, bd_get_no_modele,
-**     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate
+**     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate,
+**     bdut_switch_chunk
 ** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet
 ** Calls:  vq (the chunk table), bd_log (transactions, reset), traps, progress,
 **         platform/base (vec)
@@ -86,17 +87,18 @@ void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint
     using proc = void (*)(bd_base*, const ii*);
     try {
         erreur_cadre cadre(base->ctx);
-        bd_log_debut_nommer(base, nullptr);
+        /* Inside a caller's transaction the notification is a nested one: a
+        ** failure closes it without taking the caller's work along. */
+        bd_log_garde transaction(base, nullptr);
         for (uint32_t i = 0; i < nb; ++i) {
             ii c{};
             poser_ii(&c, chunks[i]);
             if (proc p = bd_trap<proc>(base->ctx, code)) p(base, &c);
         }
         if (tirer) bd_dirty_pull(base);
-        bd_log_fin2(base, 0);
+        transaction.fin();
     } catch (const erreur_qor&) {
         /* The chunk operation goes on whatever its listeners made of it. */
-        bd_log_rollback(base);
     }
 }
 
@@ -294,4 +296,21 @@ void bd_chunk_has_changed_simulate(bd_base* base, const ii* chunk)
     data_base_switch(base);
     exiger_chunk(base, chunk);
     vq_chunk_set_trans(base->racine, chunk->objet, base->trans_compteur + 1, 0);
+}
+
+void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk)
+{
+    data_base_switch(base);
+    if (ii_est_nul(occ) || ii_est_nul(chunk)) return;
+    ii actuel{};
+    bdut_get_chunk(base, occ, &actuel);
+    if (!ii_est_nul(&actuel) && actuel.objet == chunk->objet) return;
+    const meta_comp* comp = bd_log_comp_de(base, base->bd, occ->objet);
+    if (!comp || !comp->pmetoile) return;
+    bd_valeur v = bd_valeur_lien(comp->pmetoile, chunk);
+    bdut_modifier(base, occ, comp->pmetoile, &v);
+    /* The chunk the engine found for the object is no longer its own. */
+    db_contexte* ctx = base->bd;
+    db_pfns* t = db_obj_pfns(ctx, occ->objet);
+    if (t && t->longueur >= sizeof(db_corps_cvob)) db_brut<db_corps_cvob>(ctx, occ->objet)->hchunk = 0;
 }

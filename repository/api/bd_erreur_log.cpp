@@ -8,7 +8,7 @@
 **
 ** Interface (bd.h):  bd_log_add_err_warn, bd_log_del_err_warn, bd_log_erreur2warning
 ** Interface (bd_log_int.h):  bd_log_erreurs_liberer
-** Calls:  bd_log (status), platform/base (vec, mm)
+** Calls:  bd_log (status), occurrence levels, collection keys, platform/base (vec, mm)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
@@ -28,8 +28,7 @@ hmem& log_de(bd_base* base, uint32_t avertissement)
 /* What an entry holds beyond its own row. */
 void vider(contexte_module* ctx, bd_erreur& e)
 {
-    for (hmem h : {e.cle, e.autre_cle, e.cle_collection})
-        if (h) mm_decr_refc(ctx, h);
+    for (hmem h : {e.cle, e.autre_cle, e.cle_collection}) bdut_coll_liberer(ctx, h);
     e.cle = e.autre_cle = e.cle_collection = 0;
     if ((e.code == BD_ERR_LONGUEUR || e.code == BD_ERR_CARACTERE) && e.valeur1) {
         mm_decr_refc(ctx, hmem(e.valeur1));
@@ -81,7 +80,8 @@ uint32_t bd_log_add_err_warn(bd_base* base, uint32_t avertissement, int32_t code
     if (occ) e.occurrence = *occ;
     else e.occurrence.flags = II_NUL;
     e.statut = bd_log_get_statut(base, &e.occurrence);
-    e.feuille = comp;
+    e.feuille = ii_est_nul(&e.occurrence) ? comp : bd_get_ii_leaf(base, &e.occurrence, nullptr);
+    if (!e.feuille) e.feuille = comp;
     e.collection = coll;
     e.attribut = attr;
     e.autre.flags = II_NUL;
@@ -91,6 +91,13 @@ uint32_t bd_log_add_err_warn(bd_base* base, uint32_t avertissement, int32_t code
     }
     e.valeur1 = valeur1;
     e.valeur2 = valeur2;
+    /* The occurrences as the user knew them, for the messages. */
+    const meta_coll* semantique = comp ? bd_find_pmcoll_type_ordre(base->ctx, comp, 1, 2) : nullptr;
+    if (!ii_est_nul(&e.occurrence) && semantique) e.cle = bdut_coll_allouer(base, &e.occurrence, semantique);
+    if (!ii_est_nul(&e.autre)) {
+        if (semantique) e.autre_cle = bdut_coll_allouer(base, &e.autre, semantique);
+        if (coll) e.cle_collection = bdut_coll_allouer(base, &e.occurrence, coll);
+    }
     return ajouter(base, avertissement, e);
 }
 

@@ -90,7 +90,8 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm);
 /* 1 when the chunk is a project (else a model). */
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk);
 /* Fires trap 40 or 41 for each chunk inside a transaction of its own whose
-** errors are absorbed by a rollback; `tirer` pulls the dirty sets before its end. */
+** errors are absorbed (a rollback, or in a caller's transaction the end of
+** the nested one); `tirer` pulls the dirty sets before its end. */
 void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer);
 
 /* ---- what the end of a transaction calls ---- */

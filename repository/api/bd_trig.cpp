@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint32_t TAG_TRIGGER = tag4("BDTG");
-constexpr uint16_t TYPE_HANDLE = 0x01;
 
 /* The head of a trigger's block; its lists, data and copied value follow. */
 struct tete_trigger {
@@ -48,16 +47,6 @@ struct tete_chaine {
 };
 
 size_t arrondi(size_t n) { return (n + 7) & ~size_t(7); }
-
-void valeur_refs(contexte_module* ctx, bd_valeur* v, int sens)
-{
-    if (!v->type || !(v->type->flags & TYPE_HANDLE) || v->type->longueur != 4 || (v->flags & BD_VAL_NUL)) return;
-    uint32_t h = 0;
-    std::memcpy(&h, bd_val(v), 4);
-    if (!h) return;
-    if (sens > 0) mm_incr_refc(ctx, h);
-    else mm_decr_refc(ctx, h);
-}
 
 /* Writes a trigger's contents into its block (a new one when `h` is 0). */
 hmem ecrire(contexte_module* ctx, hmem h, const bd_trig_contenu& c)
@@ -204,7 +193,7 @@ void bd_trig_relacher(contexte_module* ctx, hmem trigger)
 {
     bd_trig_contenu c;
     bd_trig_lire(ctx, trigger, &c);
-    if (c.copie) valeur_refs(ctx, &c.valeur_copiee, -1);
+    if (c.copie) bd_mem_incr_decr(ctx, &c.valeur_copiee, 0);
     mm_decr_refc(ctx, trigger);
 }
 
@@ -267,8 +256,8 @@ hmem bd_trig_add(contexte_module* ctx, uint32_t masque, bd_trig_proc proc, ...)
     va_end(ap);
     if ((masque & BD_TRIG_VALEUR_COPIE) && !c.valeurs.empty()) {
         c.copie = true;
-        std::memcpy(&c.valeur_copiee, c.valeurs.back(), sizeof(bd_valeur));
-        valeur_refs(ctx, &c.valeur_copiee, 1);
+        bd_bd_dupl(ctx, &c.valeur_copiee, static_cast<const bd_valeur*>(c.valeurs.back()));
+        bd_mem_incr_decr(ctx, &c.valeur_copiee, 1);
     }
     hmem h = ecrire(ctx, 0, c);
     try {

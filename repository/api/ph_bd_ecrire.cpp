@@ -66,6 +66,22 @@ void ecrire_partie(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* 
     v->flags = (v->flags & ~BD_VAL_CHANGE) | (tout.flags & BD_VAL_CHANGE);
 }
 
+/* A composite value written over one that holds the same handle in a part:
+** the slot owns that handle already, so the reference the value brings goes. */
+void refs_communes(contexte_module* ctx, const meta_type* t, const void* ancien, const void* nouveau)
+{
+    if (!(t->flags & TYPE_COMPOSE)) return;
+    meta_vec<meta_attr> parties = bd_type_parties(t);
+    for (const meta_attr* p : parties) {
+        if (!p->pmtype || !(p->pmtype->flags & TYPE_HANDLE)) continue;
+        uint32_t d = uint32_t(p->offset) - parties[0]->offset;
+        hmem x, y;
+        std::memcpy(&x, static_cast<const uint8_t*>(ancien) + d, sizeof x);
+        std::memcpy(&y, static_cast<const uint8_t*>(nouveau) + d, sizeof y);
+        if (x && x == y) mm_decr_refc(ctx, y);
+    }
+}
+
 } // namespace
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
@@ -113,6 +129,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         return;
     }
     v->flags |= BD_VAL_CHANGE;
+    if (ancien && !nul) refs_communes(ctx, v->type, bd_val_ancien(v), bd_val(v));
     bd_ecrire_slot(base, niveau.objet, a, nul ? nullptr : bd_val(v));
 }
 

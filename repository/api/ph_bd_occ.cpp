@@ -12,6 +12,7 @@
 */
 #include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
+#include "repository/store/vq.h"
 
 #include "repository/store/vq.h"
 
@@ -59,9 +60,7 @@ void ph_bd_detruire(bd_base* base, const ii* occ)
 uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ)
 {
     if (ii_est_nul(occ)) return 0;
-    /* The chunks are those the storage's chunk table holds: projects and
-    ** models loaded (bd_add_ii_chunk2), not every project in memory. */
-    return vq_chunk_index(bd_trans_ouvrir(base), occ->objet) != DB_FIN ? 1 : 0;
+    return vq_chunk_index(base->racine, occ->objet) != DB_FIN ? 1 : 0;
 }
 
 void ph_bd_get_chunk(bd_base* base, const ii* occ, ii* sortie)

@@ -27,7 +27,7 @@
 
 namespace {
 
-enum : uint16_t { TYPE_HANDLE = 0x01, TYPE_TEXTE = 0x10 };
+enum : uint16_t { TYPE_HANDLE = 0x01, TYPE_COMPOSE = 0x04, TYPE_TEXTE = 0x10 };
 
 constexpr uint32_t PREFIXE_ATOME = (uint32_t('B') << 16) | (uint32_t('D') << 8) | uint32_t(' ');
 constexpr uint32_t PREFIXE_COURT = (uint32_t('B') << 16) | (uint32_t('D') << 8) | uint32_t('2');
@@ -122,6 +122,17 @@ db_arg lacher_h(db_contexte* ctx, db_objet, db_args* a)
     return 0;
 }
 
+/* A value that holds a handle in its first word: a handle type, or a
+** composite one whose first part is (a font's face name).  Its slots own that
+** handle, so that an overwritten or deleted value lets it go. */
+bool possede_handle(const meta_type* t)
+{
+    if (t->flags & TYPE_HANDLE) return true;
+    if (!(t->flags & TYPE_COMPOSE) || !t->ppmattr.nb()) return false;
+    const meta_attr* premier = t->ppmattr[0];
+    return premier && premier->pmtype && (premier->pmtype->flags & TYPE_HANDLE);
+}
+
 db_objet atome(db_contexte* bd, meta_lien* lien, uint32_t tag, const std::string& nom, const meta_type& t)
 {
     db_objet c = db_class_creer(bd, lien->c_bd_atom, tag, nom.c_str(), lien->bd_atom, t.longueur, 0, 0);
@@ -175,7 +186,7 @@ db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base)
     t->pfn[DB_PFN_COMPARE_ORDRE] = comparer_ordre_h;
     uint32_t i = tag & 0xFF;
     const meta_type* type = i < uint32_t(META_NB_TYPES) ? lien->types[i] : nullptr;
-    if (type && (type->flags & TYPE_HANDLE) && t->nb_pfn > 20) {
+    if (type && possede_handle(type) && t->nb_pfn > 20) {
         t->pfn[19] = prendre_h;
         t->pfn[20] = lacher_h;
     }

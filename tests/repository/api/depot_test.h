@@ -123,7 +123,12 @@ struct DepotTest : ::testing::Test {
         if (!db_slot_get(x, slot(c, "nom"), o, &h) || !h) return "<null>";
         return static_cast<const char*>(mm_ptr(ctx(), h));
     }
-    ii occ(db_objet o) const { return ii{0, nullptr, o, 0}; }
+    ii occ(db_objet o) const
+    {
+        ii r{};
+        ii_poser(&r, o);
+        return r;
+    }
 
     size_t blocs = 0;
     db_objet p = 0, u = 0, m = 0;

@@ -149,3 +149,25 @@ TEST_F(Dynamiques, ADirtySlotIsEmptiedAndReadBackOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dynamiques, UndoTakesADynamicValueBackButNotAScratchWord)
+{
+    bd_attr_alloc(base, comp("projet"), 9001, type("UDINT"));
+    bd_log_debut_nommer(base, "creer");
+    ii p = nouveau("projet");
+    bd_log_fin2(base, 0);
+    bd_log_debut_nommer(base, "poser");
+    poser(p, 9001, 99);
+    bd_pii_set_info(base, &p, 3);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(info(p, 9001), 99u);
+    bd_log_undo(base);
+    EXPECT_EQ(info(p, 9001), 0xFFFFFFFFu) << "the value is part of the step undone";
+    EXPECT_EQ(bd_pii_get_info(base, &p), 3u) << "the scratch word is not";
+    bd_log_redo(base);
+    EXPECT_EQ(info(p, 9001), 99u);
+}
+
+} // namespace

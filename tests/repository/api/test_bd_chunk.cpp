@@ -123,6 +123,16 @@ TEST_F(Chunk, ErrorsOfTheListenersAreAbsorbed)
     EXPECT_EQ(bd_add_ii_chunk2(base, &projet, 1), 1u);
     EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE) << "the notification's transaction was rolled back";
     EXPECT_EQ(bdut_is_chunk(base, &projet), 1u) << "the chunk is loaded all the same";
+
+    /* Loaded inside the caller's transaction: its failure leaves the caller's work. */
+    bd_remove_ii_chunk2(base, &projet, 0);
+    bd_log_debut_nommer(base, "add and load");
+    db_objet t = table("t");
+    EXPECT_EQ(bd_add_ii_chunk2(base, &projet, 1), 1u);
+    EXPECT_EQ(base->trans_etat, BD_ETAT_NOMMEE);
+    EXPECT_EQ(base->trans_profondeur, 1u);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(nom(t, "table", base->racine), "t");
     g_lever_40 = false;
 }
 
@@ -181,6 +191,24 @@ TEST_F(Chunk, AReadOnlyChunkRefusesTheCommitThatChangesIt)
     table("t");
     bd_log_fin2(base, 0);
     EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
+}
+
+TEST_F(Chunk, AnOccurrenceMovesToAnotherChunk)
+{
+    bd_log_debut_nommer(base, "p2");
+    db_objet p2 = projet("p2");
+    bd_log_fin2(base, 0);
+    ii iu = occ(u), ip2 = occ(p2), chunk{};
+    bdut_get_chunk(base, &iu, &chunk);
+    EXPECT_EQ(chunk.objet, p) << "its project, found once and kept";
+    bd_log_debut_nommer(base, "move");
+    bdut_switch_chunk(base, &iu, &ip2);
+    bdut_get_chunk(base, &iu, &chunk);
+    EXPECT_EQ(chunk.objet, p2);
+    bd_log_fin2(base, 0);
+    db_objet proprietaire = 0;
+    db_slot_get(base->racine, slot("user", "le_projet"), u, &proprietaire);
+    EXPECT_EQ(proprietaire, p2);
 }
 
 /* Two connections of one shared storage, as the storage would answer them:

@@ -106,3 +106,29 @@ TEST_F(Cles, TwoOccurrencesCompareOnTheSortKeys)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cles, TheErrorListingNamesEachEntry)
+{
+    meta_coll* semantique = bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 2);
+    EXPECT_EQ(bdut_err_duplicat(base, semantique), 0u);
+    bd_log_add_err_warn(base, 0, 273, &t, comp("table"), attr("table", "nom"), nullptr, nullptr, 0, 0);
+    bd_log_add_err_warn(base, 0, 279, &t, comp("table"), nullptr, semantique, &t, 0, 0);
+    bd_log_add_err_warn(base, 0, 278, &t, comp("table"), nullptr, nullptr, nullptr, 0, 0);
+    EXPECT_EQ(bdut_err_duplicat(base, semantique), 1u);
+    EXPECT_EQ(bdut_err_duplicat(base, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 1)), 0u);
+
+    std::string trace;
+    err_set_sortie([&](const char* l) { trace += l; });
+    bdut_print_errors(base);
+    err_set_sortie(nullptr);
+    std::vector<std::string> lignes;
+    for (size_t p = 0, q; (q = trace.find('\n', p)) != std::string::npos; p = q + 1) lignes.push_back(trace.substr(p, q - p));
+    ASSERT_EQ(lignes.size(), 3u) << trace;
+    EXPECT_EQ(lignes[0], "    NULL pas permis pour table.nom (S T)");
+    EXPECT_EQ(lignes[1], "    Duplicat pour table.(nom (S T) vs (S T)) (S T)");
+    EXPECT_EQ(lignes[2], "    ???????? pour table.* (S T)") << "an unknown code without its own text";
+}
+
+} // namespace

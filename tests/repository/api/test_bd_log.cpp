@@ -437,7 +437,17 @@ TEST_F(Log, StatusOfOccurrencesInTheTransaction)
     EXPECT_EQ(bd_log_get_statut(base, &iu), BD_STATUT_DETRUIT);
     EXPECT_EQ(bd_log_get_statut(base, &ip), BD_STATUT_INTACT);
     EXPECT_EQ(bd_log_is_empty(base), 0u);
-    bd_log_rollback(base);
+
+    /* One occurrence's work undone, the rest of the transaction kept. */
+    bd_log_undo_pii(base, &it);
+    EXPECT_EQ(nom(t, "table"), "<gone>") << "created: destroyed";
+    bd_log_undo_pii(base, &im);
+    EXPECT_EQ(nom(m, "repres_velq"), "m") << "modified: its values back";
+    EXPECT_EQ(code_leve([&] { bd_log_undo_pii(base, &iu); }), ERR_PRECONDITION) << "destroyed";
+    bd_log_undo_pii(base, &ip);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(committed(vieille), "<gone>");
+    EXPECT_EQ(nom(m, "repres_velq", base->racine), "m");
     EXPECT_EQ(bd_log_is_empty(base), 1u);
 }
 

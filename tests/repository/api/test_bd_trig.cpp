@@ -151,9 +151,8 @@ TEST_F(Trig, AValueConditionFiresForOccurrencesThatReachTheValue)
     bd_log_debut_nommer(base, "m2");
     db_objet m2 = modele(p, "m2");
     bd_log_fin2(base, 0);
-    ii cible = occ(m2);
     bd_valeur v{};
-    v.type = cible.type;
+    v.type = bd_type_ii();
     std::memcpy(bd_val(&v), &m2, sizeof m2);
     /* Tables of m2 only: a copy of the value, taken now. */
     triggers.push_back(bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS | BD_TRIG_VALEUR_COPIE, &espion, 1,

@@ -314,3 +314,28 @@ TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Acces, AnOccurrenceBelongsToItsProjectAChunkOnceLoaded)
+{
+    ii p = nouveau("projet"), s = nouveau("repres_velq"), t = nouveau("table");
+    lier(s, "repres_velq", "le_projet", p);
+    lier(t, "table", "le_repres_velq", s);
+    ii c{};
+    bdut_get_chunk(base, &t, &c);
+    EXPECT_EQ(c.objet, p.objet);
+    bdut_get_chunk(base, &p, &c);
+    EXPECT_EQ(c.objet, p.objet) << "a project is its own chunk";
+    ii seul = nouveau("table");
+    bdut_get_chunk(base, &seul, &c);
+    EXPECT_TRUE(ii_est_nul(&c)) << "in no project";
+    EXPECT_EQ(bdut_is_chunk(base, &p), 0u) << "not loaded as a chunk yet";
+    terminer();
+    bd_add_ii_chunk2(base, &p, 0);
+    EXPECT_EQ(bdut_is_chunk(base, &p), 1u);
+    EXPECT_EQ(bdut_is_chunk(base, &t), 0u);
+    EXPECT_EQ(bdut_is_chunk2(base, &t), 1u);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+/*
+** bench/bench_repo_trans.cpp  --  a large schema made, renamed and undone through named transactions
+**
+** A repository database on the program's meta-model; in one named
+** transaction, through the occurrence access of the API, a project, a user,
+** a model and 2,000 tables of 15 columns each (the size of a large real
+** schema), each linked and named; the end of the transaction runs the
+** trigger pass, the validation of every new occurrence and the commit.
+** Then every table is renamed in one transaction, which is undone and
+** redone.  Prints the time of each step, the engine heap and the peak
+** resident memory.
+**
+**   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
+*/
+#include "repository/api/bd.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/store.h"
+
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/str.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using horloge = std::chrono::steady_clock;
+
+double ms_depuis(horloge::time_point t) { return std::chrono::duration<double, std::milli>(horloge::now() - t).count(); }
+
+long rss_max_ko()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct depot {
+    contexte_module* ctx;
+    bd_base* base;
+
+    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx, c, 3); }
+    const meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx, comp(c), a, 3); }
+
+    ii ajouter(const meta_comp* c)
+    {
+        ii o{};
+        bdut_add(base, &o, c);
+        return o;
+    }
+    void lier(const ii& o, const meta_attr* a, const ii& cible)
+    {
+        bd_valeur v = bd_valeur_lien(a, &cible);
+        bdut_modifier(base, &o, a, &v);
+    }
+    void nommer(const ii& o, const meta_attr* a, const char* nom)
+    {
+        bd_valeur v{};
+        v.type = a->pmtype;
+        hmem h = 0;
+        str_to_ident(ctx, &h, nom);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(base, &o, a, &v);
+    }
+};
+
+size_t octets_tas(bd_base* base)
+{
+    mo_tas* t = base->racine->tas;
+    return size_t(t->tot_chunk) * t->chunk_len + size_t(t->nb_bytes_gros);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint32_t nb_tables = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 2000;
+    uint32_t nb_colonnes = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 15;
+    contexte_module* ctx = edc_init(0, nullptr);
+    bd_base* courante = nullptr;
+    try {
+        erreur_cadre cadre(ctx);
+        bd_init(ctx, &courante);
+        bd_tool_filter_set(ctx, 3);
+        meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
+        depot d{ctx, data_base_creer(ctx, nullptr, 0, nullptr)};
+        if (!d.base) return 1;
+        std::printf("%u tables of %u columns, one named transaction\n", nb_tables, nb_colonnes);
+        long rss0 = rss_max_ko();
+        size_t tas0 = octets_tas(d.base);
+
+        const meta_comp *c_table = d.comp("table"), *c_colonne = d.comp("colonne");
+        const meta_attr *t_modele = d.attr("table", "le_repres_velq"), *t_user = d.attr("table", "le_user"),
+                        *t_nom = d.attr("table", "nom");
+        const meta_attr *c_modele = d.attr("colonne", "le_repres_velq"), *c_table_a = d.attr("colonne", "le_table"),
+                        *c_nom = d.attr("colonne", "nom");
+        std::vector<ii> tables;
+        tables.reserve(nb_tables);
+
+        auto t0 = horloge::now();
+        bd_log_debut_nommer(d.base, "Import schema");
+        ii projet = d.ajouter(d.comp("projet"));
+        d.nommer(projet, d.attr("projet", "nom"), "bench");
+        ii user = d.ajouter(d.comp("user"));
+        d.lier(user, d.attr("user", "le_projet"), projet);
+        d.nommer(user, d.attr("user", "nom"), "dbo");
+        ii modele = d.ajouter(d.comp("repres_velq"));
+        d.lier(modele, d.attr("repres_velq", "le_projet"), projet);
+        d.nommer(modele, d.attr("repres_velq", "nom"), "large");
+        char nom[32];
+        for (uint32_t i = 0; i < nb_tables; ++i) {
+            ii t = d.ajouter(c_table);
+            d.lier(t, t_modele, modele);
+            d.lier(t, t_user, user);
+            std::snprintf(nom, sizeof nom, "t%05u", i);
+            d.nommer(t, t_nom, nom);
+            tables.push_back(t);
+            for (uint32_t j = 0; j < nb_colonnes; ++j) {
+                ii c = d.ajouter(c_colonne);
+                d.lier(c, c_modele, modele);
+                d.lier(c, c_table_a, t);
+                std::snprintf(nom, sizeof nom, "c%02u", j);
+                d.nommer(c, c_nom, nom);
+            }
+        }
+        double d_creer = ms_depuis(t0);
+        long rss1 = rss_max_ko();
+        t0 = horloge::now();
+        bd_log_fin2(d.base, 0);
+        double d_fin = ms_depuis(t0);
+        std::printf("  create, link, name   %9.1f ms\n  end: passes, validation, commit %9.1f ms\n", d_creer, d_fin);
+
+        t0 = horloge::now();
+        bd_log_debut_nommer(d.base, "Rename tables");
+        for (uint32_t i = 0; i < nb_tables; ++i) {
+            std::snprintf(nom, sizeof nom, "renamed_%05u", i);
+            d.nommer(tables[i], t_nom, nom);
+        }
+        double d_renommer = ms_depuis(t0);
+        t0 = horloge::now();
+        bd_log_fin2(d.base, 0);
+        double d_fin_renommer = ms_depuis(t0);
+        std::printf("  rename every table   %9.1f ms (+ end %.1f ms)\n", d_renommer, d_fin_renommer);
+
+        t0 = horloge::now();
+        bd_log_undo(d.base);
+        double d_undo = ms_depuis(t0);
+        t0 = horloge::now();
+        bd_log_redo(d.base);
+        double d_redo = ms_depuis(t0);
+        std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);
+
+        std::printf("  engine heap %.1f MiB (%.1f MiB before); peak resident %.1f MiB (%.1f MiB before, %.1f MiB "
+                    "before the end)\n",
+                    double(octets_tas(d.base)) / 1048576.0, double(tas0) / 1048576.0, double(rss_max_ko()) / 1024.0,
+                    double(rss0) / 1024.0, double(rss1) / 1024.0);
+        bd_exit(ctx);
+    } catch (const erreur_qor& e) {
+        std::fprintf(stderr, "error %d: %s\n", e.code, e.what());
+        return 1;
+    }
+    return 0;
+}

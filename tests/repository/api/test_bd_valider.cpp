@@ -1,0 +1,168 @@
+/* The validation at the end of a transaction: mandatory values, link
+** cardinalities on both sides, value domains and their repair, duplicate
+** keys; and the error log it leaves. */
+#include "depot_test.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Valider : DepotTest {
+    void SetUp() override
+    {
+        DepotTest::SetUp();
+        donnees();
+    }
+    struct erreur {
+        int32_t code;
+        db_objet objet;
+        std::string attribut;
+        bool operator==(const erreur& o) const = default;
+    };
+    /* Ends the transaction; the errors it recorded, then a rollback. */
+    std::vector<erreur> finir(int32_t code_attendu = BD_ERR_VALIDATION)
+    {
+        EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), code_attendu);
+        std::vector<erreur> r;
+        uint32_t n = vec_get_nb(ctx(), base->log_erreurs);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto* e = static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, i));
+            r.push_back({e->code, e->occurrence.objet, e->attribut ? e->attribut->nom : ""});
+        }
+        if (code_attendu) bd_log_rollback(base);
+        return r;
+    }
+    using E = std::vector<erreur>;
+};
+
+TEST_F(Valider, AMandatoryValueLeftNull)
+{
+    /* The schema designer's rule: a table has a name. */
+    meta_attr* nom_table = const_cast<meta_attr*>(attr("table", "nom"));
+    nom_table->flags |= 0x01;
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table(nullptr);
+    EXPECT_EQ(finir(), (E{{BD_ERR_NUL, t, "nom"}})) << "recorded once";
+    EXPECT_EQ(nom(t, "table", base->racine), "<gone>");
+
+    bd_log_debut_nommer(base, "add");
+    table("named");
+    EXPECT_TRUE(finir(0).empty());
+    nom_table->flags &= ~0x01;
+}
+
+TEST_F(Valider, ALinkToExactlyOneLeftEmpty)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = nouveau("table", "t");
+    relier(t, "table", "le_repres_velq", m);
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MIN, t, "le_user"}}));
+
+    /* Removed from an existing table: its modification is checked too. */
+    bd_log_debut_nommer(base, "add");
+    t = table("t");
+    bd_log_fin2(base, 0);
+    bd_log_debut_nommer(base, "unlink");
+    relier(t, "table", "le_user", 0);
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MIN, t, "le_user"}}));
+}
+
+TEST_F(Valider, ValuesOutOfTheirDomain)
+{
+    std::string long_nom(300, 'x');
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table(long_nom.c_str());
+    auto erreurs = finir(BD_ERR_VALIDATION);
+    EXPECT_EQ(erreurs, (E{{BD_ERR_LONGUEUR, t, "nom"}}));
+}
+
+/* The program asks for repairs: a value cut to its length is a warning. */
+std::vector<int32_t> g_avertissements;
+bd_base* g_base = nullptr;
+void avertir(void*)
+{
+    uint32_t n = vec_get_nb(ctx(), g_base->log_erreurs);
+    for (uint32_t i = 0; i < n; ++i)
+        g_avertissements.push_back(static_cast<bd_erreur*>(vec_get_ptr(ctx(), g_base->log_erreurs, i))->code);
+}
+
+TEST_F(Valider, TheDomainRepairCutsAndWarns)
+{
+    g_base = base;
+    g_avertissements.clear();
+    bd_contexte* bd = bd_contexte_de(ctx());
+    std::string long_texte(40000, 'x');
+    auto commenter = [&](db_objet t) {
+        bd_valeur v{};
+        v.type = attr("table", "notice")->pmtype;
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, long_texte.c_str());
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        ii it = occ(t);
+        bdut_modifier(base, &it, attr("table", "notice"), &v);
+    };
+    auto lire = [&](db_objet t) {
+        bd_valeur v{};
+        ii it = occ(t);
+        bdut_consulter(base, &it, attr("table", "notice"), &v);
+        hmem h = 0;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        std::string r = (v.flags & BD_VAL_NUL) ? "<null>" : static_cast<const char*>(mm_ptr(ctx(), h));
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return r;
+    };
+
+    /* Without the program's warning hook, a text too long fails. */
+    bd_log_debut_nommer(base, "add");
+    db_objet t0 = table("t");
+    commenter(t0);
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t0, "notice"}}));
+
+    bd->trans.avertir = &avertir;
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    commenter(t);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(g_avertissements, (std::vector<int32_t>{BD_ERR_LONGUEUR})) << "the hook is shown the warnings";
+    std::string garde = lire(t);
+    EXPECT_EQ(garde.size(), 32767u);
+    EXPECT_EQ(garde, long_texte.substr(0, garde.size())) << "cut, not replaced";
+    EXPECT_EQ(base->log_erreurs, 0u) << "shown, then freed";
+    EXPECT_EQ(base->log_avertissements, 0u);
+    bd->trans.avertir = nullptr;
+}
+
+TEST_F(Valider, DuplicateKeysInACollection)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet a = table("same");
+    db_objet b = table("same");
+    db_objet c = table("same");
+    table("other");
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_VALIDATION);
+    ASSERT_EQ(vec_get_nb(ctx(), base->log_erreurs), 2u) << "every member of the run but the last";
+    std::vector<db_objet> nommes;
+    db_objet autre = 0;
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* e = static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, i));
+        EXPECT_EQ(e->code, BD_ERR_DOUBLON);
+        ASSERT_NE(e->collection, nullptr);
+        EXPECT_EQ(e->collection->ordre, 2) << "the semantic key";
+        EXPECT_EQ(e->feuille, comp("table"));
+        if (autre) {
+            EXPECT_EQ(e->autre.objet, autre) << "both name the run's last member";
+        }
+        autre = e->autre.objet;
+        nommes.push_back(e->occurrence.objet);
+    }
+    nommes.push_back(autre);
+    std::sort(nommes.begin(), nommes.end());
+    std::vector<db_objet> trois{a, b, c};
+    std::sort(trois.begin(), trois.end());
+    EXPECT_EQ(nommes, trois);
+    bd_log_rollback(base);
+}
+
+} // namespace
