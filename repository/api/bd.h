@@ -25,6 +25,7 @@
 **   the transaction's log      bd_log_enum_*, bd_log_join_*, bd_log_add_err_warn, ...
 **   chunks and locks           bd_get_nb_projet, bd_add_ii_chunk2, bd_lock_ii_chunk, ...
 **   triggers and validation    bd_trig_add, bd_trig_del, bd_trig_upd, vl_bd_log_fin, ...
+**   repository image           bd_sauver, bd_sauver_dic, bd_charger, bdls_* (the loaded image)
 */
 #pragma once
 
@@ -1058,6 +1059,202 @@ void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk);
 intptr_t bd_timer_refresh(task_rec* tache, int32_t evenement, const intptr_t* args);
 uint32_t bd_get_delay_refresh(contexte_module* ctx);
 void bd_set_delay_refresh(contexte_module* ctx, uint32_t secondes);
+
+/* ======================================================================= */
+/* Query programs                                                          */
+/* ======================================================================= */
+
+/* A compiled sequence of repository operations, run as a backtracking
+** search: every enumerating operation is a choice point, and each
+** bd_suivant gives the next combination that satisfies the program's
+** conditions, with its results in the caller's variables.  Compiled once
+** (bd_ouvrir, bd_global ..., bd_fermer), run many times (bd_exec,
+** bd_suivant ..., bd_fin).  A running program is also its run. */
+struct bd_programme;
+
+/* Operation codes (also the trap codes of the operations that have one). */
+enum : int32_t {
+    BD_OP_AJOUTER = 0,      /* (output, concept)                 create, when the condition holds */
+    BD_OP_DETRUIRE = 1,     /* (input)                           destroy, when the condition holds */
+    BD_OP_CONSULTER = 2,    /* (input, attribute, output)        read; a link becomes a join */
+    BD_OP_IS_NULL = 3,      /* (input, attribute, output)        null test into the output's null bit */
+    BD_OP_IS_CHUNK = 4,     /* (input)                           pushes whether it is a chunk */
+    BD_OP_GET_CHUNK = 5,    /* (input, output) */
+    BD_OP_MODIFIER = 6,     /* (input, attribute, input)         write, when the condition holds */
+    BD_OP_JOIN = 7,         /* (input, attribute, output)        follow a link; a link to many enumerates */
+    BD_OP_OUTER = 8,        /* ()                                the previous operation also yields a null */
+    BD_OP_REVERSE = 9,      /* ()                                the previous enumeration runs backwards */
+    BD_OP_SJOIN = 10,       /* (input, collection, output)       the owner's members in the collection's order */
+    BD_OP_STABLE = 11,      /* (collection, output)              every member of a collection */
+    BD_OP_TABLE = 12,       /* (input, concept, output)          the concept's occurrences under the owner */
+    BD_OP_CMP = 13,         /* (procedure, input, input)         pushes the procedure's answer (bd_prog_cmp) */
+    BD_OP_EQ = 14,          /* (input, input)                    push bd_compare == 0 */
+    BD_OP_NE = 15,
+    BD_OP_GE = 16,
+    BD_OP_GT = 17,
+    BD_OP_LE = 18,
+    BD_OP_LT = 19,
+    BD_OP_LIKE = 20,        /* (input, input)                    pushes trap 20's answer */
+    BD_OP_AND = 21,         /* ()                                the two top conditions become one */
+    BD_OP_OR = 22,
+    BD_OP_NOT = 23,
+    BD_OP_ASC = 24,         /* (input)                           sort markers: nothing at run time */
+    BD_OP_DESC = 25,
+    BD_OP_SERA_MAJ = 26,    /* ()                                the program runs in a named transaction of its own */
+    BD_OP_CAST = 27,        /* (output, type, input)             copy through trap 28, then retype */
+    BD_OP_DUPL = 28,        /* (output, input)                   copy through trap 28 */
+    BD_OP_CONTINUE = 29,    /* ()                                go on when the condition holds, else backtrack */
+    BD_OP_GET_II_HIER = 30, /* (input, concept, output)          the occurrence's level; pushes whether it exists */
+    BD_NB_OPERATIONS = 31,
+};
+
+/* Operands: a meta record (or an attribute's name, for the attribute of
+** operations 2, 3, 6 and 7), or a variable code: argument n of the run
+** (from 0), a temporary, a constant (from bd_constant).  Values from
+** 0xFFF00000 to 0xFFFFFFFF are variable codes, never addresses. */
+constexpr uintptr_t BD_VAR_ARG = 0xFFFF0000u;
+constexpr uintptr_t BD_VAR_TMP = 0xFFFE0000u;
+constexpr uintptr_t BD_VAR_CTE = 0xFFFD0000u;
+inline uintptr_t bd_arg(uint32_t n) { return BD_VAR_ARG + n; }
+inline uintptr_t bd_tmp(uint32_t n) { return BD_VAR_TMP + n; }
+inline bool bd_est_variable(uintptr_t op) { return (op >> 20) == 0xFFF; }
+/* The procedure operand of BD_OP_CMP: nonzero for true. */
+using bd_prog_cmp = uint32_t (*)(contexte_module* ctx, const bd_valeur* a, const bd_valeur* b);
+
+/* Begins a program (one under construction at a time; one left behind by an
+** error is dropped).  With a cell, the program is kept by the caller: its
+** address goes into the cell, and bd_fermer leaves it for bd_exec.  An
+** error raised by bd_global, bd_constant or bd_fermer abandons it (the cell
+** is cleared) before it goes on. */
+void bd_ouvrir(contexte_module* ctx, bd_programme** cellule);
+/* Records one operation, its operands after the code (as many as the code
+** takes; uintptr_t or pointers); answers 0.  With no program under
+** construction, does it at once on the current database: 1 and 6 inside a
+** nested named transaction (256 outside a transaction), 2, 3, 5, 28 as
+** they are; answers trap 4's or 20's answer, or for 14 and 15 the test. */
+uintptr_t bd_global(contexte_module* ctx, int32_t code, ...);
+/* A constant operand: a copy of the value record (the program keeps a
+** reference to its handles). */
+uintptr_t bd_constant(contexte_module* ctx, const bd_valeur* valeur);
+/* The program under construction changes the repository: it runs to its
+** end inside a nested named transaction of bd_exec. */
+void bd_prog_de_maj(contexte_module* ctx);
+/* Ends the construction: 256 when conditions are left unbalanced.  A kept
+** program is left in its cell (null answered); another is started at once
+** on the current database and its run answered (null when it was an
+** updating program, which has then run). */
+bd_programme* bd_fermer(contexte_module* ctx);
+/* Closes the program under construction on the database, reads its first
+** result and ends the run: 1 when there was one. */
+uint32_t bd_fermer_et_lire(bd_base* base);
+
+/* Starts a run: the arguments are addresses (an ii, a value record, or a
+** meta record given as an operand).  A program already running runs on a
+** copy.  An updating program runs to its end at once (256 outside a
+** transaction) and null is answered.  Values the run reads into its
+** outputs are the run's: the caller borrows them until the next
+** bd_suivant or bd_fin (bd_mem_incr_decr mode 1 to keep one). */
+bd_programme* bd_exec(bd_base* base, bd_programme* prog, ...);
+bd_programme* bd_exec_indirect(bd_base* base, bd_programme* prog, void* const* args);
+/* Start, one bd_suivant, end: 1 when there was a result. */
+uint32_t bd_exec_et_lire(bd_base* base, bd_programme* prog, void* arg0, void* arg1);
+uint32_t bd_exec_indirect_et_lire(bd_base* base, bd_programme* prog, void* const* args);
+/* The number of results. */
+uint32_t bdut_count(bd_base* base, bd_programme* prog, ...);
+/* 1 with the next result in the outputs, 0 when there is none.  An error
+** ends the run's enumerations before it goes on; bd_fin is still due. */
+uint32_t bd_suivant(bd_programme* run);
+/* Ends the run: enumerations closed, its transaction ended, a program the
+** caller did not keep released.  Nothing for null. */
+void bd_fin(bd_programme* run);
+/* A run held by scope: bd_fin when the scope ends, on both paths. */
+class bd_run_garde {
+public:
+    explicit bd_run_garde(bd_programme* run) : run_(run) {}
+    ~bd_run_garde() { bd_fin(run_); }
+    bd_run_garde(const bd_run_garde&) = delete;
+    bd_run_garde& operator=(const bd_run_garde&) = delete;
+    bd_programme* get() const { return run_; }
+private:
+    bd_programme* run_;
+};
+
+/* Releases a program and its copies. */
+void bd_libere(contexte_module* ctx, bd_programme* prog);
+/* 1 when there is no program, or when it was compiled under another
+** meta-model than the current one (it is then released); else 0. */
+uint32_t bd_prog_invalide(contexte_module* ctx, bd_programme* prog);
+uint32_t bd_prog_nb_arg(contexte_module* ctx, const bd_programme* prog);
+/* The meta record the program pairs with an argument: the operand just
+** before it in the first operation that names it (0 when none, or when it
+** is an operation's first operand). */
+const void* bd_prog_pm_from_arg(contexte_module* ctx, const bd_programme* prog, uintptr_t argument);
+/* Writes the program through err_print, one line per operation. */
+void bd_prog_print(contexte_module* ctx, const bd_programme* prog);
+/* The program itself (nothing is copied). */
+bd_programme* bd_copie(contexte_module* ctx, bd_programme* prog);
+bd_programme* bd_append(contexte_module* ctx, bd_programme* prog);
+
+/* The four programs bd_init compiles: ajouter(arg 0, arg 1),
+** consulter(arg 0, arg 1, arg 2), join(arg 0, arg 1, arg 2), sjoin(...). */
+enum : uint32_t { BD_PROG_AJOUTER = 0, BD_PROG_CONSULTER = 1, BD_PROG_JOIN = 2, BD_PROG_SJOIN = 3 };
+bd_programme* bd_prog_standard(contexte_module* ctx, uint32_t quel);
+
+/* bd_global 2 (read) or 6 (write) for each (attribute, value) pair after
+** the occurrence, up to a null attribute; the bdut_ forms go through
+** bdut_consulter and bdut_modifier on the database. */
+void bd_consulter_n(contexte_module* ctx, const ii* occ, ...);
+void bd_modifier_n(contexte_module* ctx, const ii* occ, ...);
+void bdut_consulter_n(bd_base* base, const ii* occ, ...);
+void bdut_modifier_n(bd_base* base, const ii* occ, ...);
+
+/* ======================================================================= */
+/* Selection sets                                                          */
+/* ======================================================================= */
+
+/* The occurrences of one database that an image will hold, concept by
+** concept.  A selected occurrence carries 0xFFFFFFFF in its scratch word
+** (bd_pii_get_info), so membership is one lookup; two sets on one database
+** at once would share the marks.  The caller owns the records. */
+constexpr uint32_t BD_SELECT_MARQUE = 0xFFFFFFFF;
+struct bd_selection;
+struct bd_selection_slot {
+    bd_selection* selection;
+    const meta_comp* pmcomp;
+    hmem vecteur;               /* the selected occurrences' engine objects, 0 before the first */
+};
+struct bd_selection {
+    bd_base* base;
+    hmem h_slots;               /* "BDSL": the slots, then the slot of each concept by its table index */
+    bd_selection_slot* slots;   /* one per concept that passes the tool filter, in table order */
+    uint32_t nb_slots;
+};
+struct bd_select_enum {
+    uint32_t etat;              /* 0 not started, 1 running, 2 ended */
+    bd_selection* selection;
+    const meta_comp* pmcomp;
+    bd_selection_slot* slot;
+    ii* sortie;
+    uint32_t en;                /* the base library's vector enumeration */
+};
+
+/* Makes the database current and prepares an empty set on it. */
+void bd_select_begin(bd_base* base, bd_selection* sel);
+/* Selects the occurrence (nothing when it is already), and with
+** `dependants` what depends on it, recursively.  An occurrence of a concept
+** that the tool filter hides is not selected (no image would hold it). */
+void bd_select_one(bd_selection* sel, const ii* occ, uint32_t dependants);
+/* Clears the mark (even of an occurrence not selected) and removes the
+** occurrence, with `dependants` those selected that depend on it. */
+void bd_deselect_one(bd_selection* sel, const ii* occ, uint32_t dependants);
+uint32_t bd_select_find(bd_selection* sel, const ii* occ);
+uint32_t bd_select_get_nb(bd_selection* sel, const meta_comp* comp);
+/* The selected occurrences of a concept, in the order they were selected. */
+void bd_select_enum_begin(bd_select_enum* e, bd_selection* sel, const meta_comp* comp, ii* sortie);
+uint32_t bd_select_enum_next(bd_select_enum* e);
+void bd_select_enum_end(bd_select_enum* e);
+/* Clears the scratch word of every selected occurrence and frees the set. */
+void bd_select_end(bd_selection* sel);
 
 /* ======================================================================= */
 /* The repository image: save, load, the loaded image                      */

@@ -7,12 +7,13 @@
 **
 ** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
 ** Calls:             store/meta_module, store/data_base (ph_bd_init),
-**                    bd_meta_schema, bd_log (transactions' traps), bd_valider,
+**                    bd_meta_schema, bd_log (transactions' traps), bd_valider, bd_prog (standard programs),
 **                    bd_progress, platform/base (mm, erreur)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_int.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_prog_int.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 
@@ -73,8 +74,11 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         etape = 3;
         bd_log_init(ctx);
         bd_valider_init(ctx);
+        bd_prog_init(ctx);
+        etape = 4;
         bd_hm_init(ctx);
     } catch (const erreur_qor&) {
+        if (etape >= 4) bd_prog_exit(ctx);
         if (etape >= 3) ph_bd_exit(ctx);
         if (etape >= 1) bon_meta_exit(ctx);
         liberer_contexte(ctx, bd);
@@ -87,6 +91,7 @@ void bd_exit(contexte_module* ctx)
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
     if (!bd) return;
     bd_hm_exit(ctx);
+    bd_prog_exit(ctx);
     ph_bd_exit(ctx);
     bd_trap_exit(ctx);
     bd_progress_exit(ctx);

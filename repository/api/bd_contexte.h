@@ -20,6 +20,7 @@
 #include <cstdint>
 
 struct bd_base;
+struct bd_programme;
 struct db_noyau;
 struct db_module;
 
@@ -172,6 +173,12 @@ struct bd_contexte {
     uint32_t image_permutee;                /* the last image read was written in the other byte order */
     uint32_t echange_dic;                   /* the program saves for the dictionary link (bd_sauver_dic) */
     uint32_t cvt_types[31];                 /* per type define - 1: the last load's answer to request 3 */
+    /* query programs (bd_prog_*.cpp): the one under construction and the four standard ones */
+    bd_programme* prog_construction;
+    bd_programme* progs_standard[4];
+
+    /* error display (bdut_erreur.cpp, bdut_nom.cpp): the five hooks, by kind */
+    bd_trap_proc hooks_erreurs[5];
 };
 
 /* ---- for the library's own modules ------------------------------------ */
