@@ -299,6 +299,59 @@ struct ImageTest : ModeleTest {
         return r;
     }
 
+    /* ---- the dictionary of an image this writer wrote (little-endian) ---- */
+
+    struct entree_comp {
+        size_t position;            /* of its number */
+        uint32_t numero;
+        std::vector<size_t> descripteurs; /* positions */
+    };
+    static uint32_t lire32(const octets& o, size_t p)
+    {
+        return uint32_t(o[p]) | uint32_t(o[p + 1]) << 8 | uint32_t(o[p + 2]) << 16 | uint32_t(o[p + 3]) << 24;
+    }
+    static void poser32(octets& o, size_t p, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) o[p + size_t(i)] = uint8_t(v >> (8 * i));
+    }
+    static uint16_t lire16(const octets& o, size_t p) { return uint16_t(o[p] | o[p + 1] << 8); }
+    static void poser16(octets& o, size_t p, uint16_t v)
+    {
+        o[p] = uint8_t(v);
+        o[p + 1] = uint8_t(v >> 8);
+    }
+    /* Offsets of the header's fields, and of the dictionary's entries. */
+    enum : size_t { P_VERSION = 0, P_MARQUEUR = 1, P_N = 5, P_S = 9, P_U = 13, P_POSITION = 17, P_T = 19, P_C = 21,
+                    P_A = 23, P_TYPES = 25 };
+    static std::vector<entree_comp> dictionnaire(const octets& o)
+    {
+        std::vector<entree_comp> r;
+        size_t p = P_TYPES + size_t(lire16(o, P_T)) * 6;
+        for (uint32_t k = 0, nb = lire16(o, P_C); k < nb; ++k) {
+            entree_comp c{p, lire32(o, p), {}};
+            uint16_t n = lire16(o, p + 4);
+            p += 6;
+            for (uint16_t i = 0; i < n; ++i, p += 4) c.descripteurs.push_back(p);
+            r.push_back(c);
+        }
+        return r;
+    }
+    static entree_comp comp_de(const octets& o, uint32_t numero)
+    {
+        for (auto& c : dictionnaire(o))
+            if (c.numero == numero) return c;
+        ADD_FAILURE() << "no concept " << numero << " in the image";
+        return {};
+    }
+    /* The position of an attribute's descriptor. */
+    static size_t descripteur_de(const octets& o, uint32_t comp, uint32_t attribut)
+    {
+        for (size_t p : comp_de(o, comp).descripteurs)
+            if (lire32(o, p) >> 8 == attribut) return p;
+        ADD_FAILURE() << "no attribute " << attribut << " in concept " << comp;
+        return 0;
+    }
+
     fs::path dossier;
     ii connecteur{}, cle{}, diagramme{}, boite{}, ligne{}, fonte{};
 };
