@@ -4,6 +4,9 @@
 ** it was. */
 #include "image_test.h"
 
+#include "platform/base/gui/attente.h"
+#include "platform/base/sys_temps.h"
+
 #include <algorithm>
 #include <set>
 
@@ -80,6 +83,63 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheDatabaseAsItWas)
         ASSERT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), defaire) << n;
     }
     EXPECT_EQ(vidage(base, projet), avant);
+}
+
+} // namespace
+
+namespace {
+
+/* A wait object that notes what it is told and, when asked, cancels at
+** its second step report. */
+struct attente_test {
+    wait_rec w;
+    std::vector<std::pair<int, intptr_t>> requetes;
+    bool annuler = false;
+};
+int noter(wait_rec* w, int requete, intptr_t argument)
+{
+    auto* a = reinterpret_cast<attente_test*>(w);
+    a->requetes.push_back({requete, argument});
+    if (a->annuler && requete == 7 && a->requetes.size() > 2) raise_erreur_avec_msg(ctx_occ(), ERR_ANNULE);
+    return 0;
+}
+
+TEST_F(Image, ProgressGoesToTheWaitObjectWhichMayCancel)
+{
+    enrichir();
+    /* A clock that moves 600 ms a reading: every step is reported. */
+    uint32_t temps = 0;
+    sys_set_horloge([&] { return temps += 600; });
+    attente_test a{{ctx(), &noter, 0, 0}, {}, false};
+    bd_selection sel{};
+    bd_select_begin(base, &sel);
+    bd_select_one(&sel, &projet, 1);
+    fs::path p = chemin("progres.img");
+    fichier* f = fic_ouvrir_nom(ctx(), p.c_str(), FIC_CREER);
+    bd_sauver(base, f, 0, 0, &sel, &a.w);
+    fic_fermer(ctx(), f);
+    bd_select_end(&sel);
+    ASSERT_GE(a.requetes.size(), 3u);
+    EXPECT_EQ(a.requetes.front().first, 8);
+    EXPECT_EQ(a.requetes.back().first, 10);
+    intptr_t pas = 0;
+    for (auto& [r, n] : a.requetes) pas += r == 7 ? n : 0;
+    EXPECT_EQ(pas, a.requetes.front().second) << "every record reported";
+
+    /* A load the user cancels leaves nothing. */
+    octets image = lire_fichier(p);
+    bd_base* b = nouvelle_base();
+    attente_test c{{ctx(), &noter, 0, 0}, {}, true};
+    f = fic_ouvrir_nom(ctx(), p.c_str(), FIC_LIRE);
+    EXPECT_EQ(code_leve([&] { bd_charger(b, f, nullptr, nullptr, &c.w); }), ERR_ANNULE);
+    fic_abandonner(ctx(), f);
+    sys_set_horloge(nullptr);
+    EXPECT_EQ(c.requetes.back().first, 10) << "the gauge is closed";
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(b, &e, II_ENUM_COMP, nullptr, comp("projet"), &x);
+    EXPECT_EQ(ii_enum_suivant(&e), 0u);
+    ii_enum_fin(&e);
 }
 
 } // namespace
