@@ -6,7 +6,7 @@
 ** knows it).  Meta records are the typed records of meta_image.h: a concept is
 ** a meta_comp*, an attribute a meta_attr*, and so on.
 **
-** Families, in this order (each later issue adds its own section):
+** Families, in this order (a new family adds its own section):
 **   context and traps          bd_init, bd_exit, bd_tool_filter_set, bd_trap_*
 **   meta-model module          meta_load, meta_trap_add, ... (store/meta_module.h)
 **   repository databases       data_base_creer, data_base_switch, ... (store/data_base.h)
@@ -25,6 +25,12 @@
 **   the transaction's log      bd_log_enum_*, bd_log_join_*, bd_log_add_err_warn, ...
 **   chunks and locks           bd_get_nb_projet, bd_add_ii_chunk2, bd_lock_ii_chunk, ...
 **   triggers and validation    bd_trig_add, bd_trig_del, bd_trig_upd, vl_bd_log_fin, ...
+**   query programs             bd_ouvrir, bd_global, bd_fermer, bd_exec, bd_suivant, bd_fin, ...
+**   selection sets             bd_select_begin, bd_select_one, bd_select_enum_*, bd_select_end
+**   navigation                 bd_get_ii_projet_from_ii, bd_modele_from_repvlq, bd_cu_*, ...
+**   search, names, sequences   bdut_find_occ_by_id, bdut_gen_nom_unique, bdut_renum*, bd_virtualise
+**   error display, naming      afficher_erreurs, bdut_fmt_msg_erreur, bon_pmobject_to_str, bdut_coll_fmt*
+**   copies                     bdut_build_prog, bdut_copy_occ, bdut_copy_hollow, ...
 **   repository image           bd_sauver, bd_sauver_dic, bd_charger, bdls_* (the loaded image)
 */
 #pragma once
@@ -1045,6 +1051,9 @@ void bd_free_vec_chunk_used(contexte_module* ctx, hmem usages);
 ** has none), a model's within its project (and its project's, when asked). */
 uint32_t bd_get_no_projet(bd_base* base, const ii* projet);
 uint32_t bd_get_no_modele(bd_base* base, const ii* modele, uint32_t* no_projet);
+/* The chunk's semantic key as text (at most 241 bytes with its zero); a
+** model's key holds its project's, so it reads "project, model". */
+void bd_get_chunk_name(bd_base* base, const ii* chunk, char* sortie);
 
 /* Whether a chunk changed since it was loaded or last marked unchanged. */
 void bd_chunk_has_changed_reset(bd_base* base, const ii* chunk);
@@ -1255,6 +1264,204 @@ uint32_t bd_select_enum_next(bd_select_enum* e);
 void bd_select_enum_end(bd_select_enum* e);
 /* Clears the scratch word of every selected occurrence and frees the set. */
 void bd_select_end(bd_selection* sel);
+
+/* ======================================================================= */
+/* Navigation and user-defined field values                                */
+/* ======================================================================= */
+
+/* The project that contains the occurrence, up its owner links (a project
+** is its own); null when a link on the way is empty. */
+void bd_get_ii_projet_from_ii(bd_base* base, ii* sortie, const ii* occ);
+/* The topmost representation above a representation (itself when none). */
+void bd_modele_from_repvlq(bd_base* base, ii* sortie, const ii* occ);
+/* A vector of 4-byte engine objects: the representation, then depth first
+** every representation below it.  The caller frees it (vec_liberer). */
+hmem bd_allouer_vec_repvlq(bd_base* base, const ii* occ);
+/* Loads what lies under the occurrence ahead of use (a shared database
+** fetches it then): its members of every concept it owns, and for a
+** representation its user-defined values and, with `recursif`, the
+** representations below it. */
+void bd_preload(bd_base* base, const ii* occ, uint32_t recursif);
+/* The definition of the user-defined field `nom` (an IDENT value) of a
+** concept under an owner (its project): 1 with it in `sortie`; with
+** `creer`, made when absent (the name's handles get a reference of the
+** definition's own). */
+uint32_t bd_cu_find_from_nom(bd_base* base, const ii* proprietaire, const meta_comp* comp, const bd_valeur* nom,
+                             ii* sortie, uint32_t creer);
+/* The field's value for an occurrence: 1 when not null.  The value's
+** handles are the caller's, as a read gives them. */
+uint32_t bd_cu_get_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* sortie);
+/* Sets it: a null value removes the value occurrence; the value is consumed. */
+void bd_cu_set_valeur(bd_base* base, const ii* occ, const ii* definition, bd_valeur* valeur);
+
+/* ======================================================================= */
+/* Occurrence search, unique names and sequence numbers                    */
+/* ======================================================================= */
+
+/* A semantic key that cannot be searched in another database (more than
+** four attributes, or a link among them). */
+constexpr int32_t BD_ERR_CLE_SEMANTIQUE = 290;
+/* The longest generated name, in bytes. */
+constexpr uint32_t BD_NOM_UNIQUE_MAX = 241;
+/* Sequence numbers are 16-bit; this one is never written. */
+constexpr uint32_t BD_SEQ_MAX = 65535;
+/* gen_nom_unique's separator: the base itself is tried first. */
+constexpr uint32_t BD_NOM_BASE_D_ABORD = 0x80;
+
+/* An occurrence whose attribute holds the value: among the concept's
+** occurrences under the owner (through the collection keyed by the
+** attribute when it refuses duplicates), or with no concept among every
+** occurrence of the attribute's concept (the enumeration compares
+** identifiers without case).  The value takes the attribute's type.  1 with
+** it in `sortie` (may be null), else 0 and a null `sortie`. */
+uint32_t bdut_find_occ_by_id(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
+                             bd_valeur* valeur, ii* sortie);
+/* The occurrence of `autre` that matches `occ`: by time stamp under
+** `proprio_ts`, then by the semantic key's values under `proprio_sem`
+** (either may be null).  290 for a key that cannot be searched. */
+uint32_t bdut_find_occ_ts_sem(bd_base* base, const ii* occ, bd_base* autre, const ii* proprio_ts,
+                              const ii* proprio_sem, ii* sortie);
+/* A name no occurrence of the concept under the owner has: the base when
+** `separateur` has BD_NOM_BASE_D_ABORD, else base + separator + n for the
+** counter's next values (`compteur` keeps the last one; null counts from 0).
+** The base is cut so that a name never exceeds BD_NOM_UNIQUE_MAX bytes.
+** The name goes to `sortie` (IDENT, one reference of the caller's); 0. */
+uint32_t bdut_gen_nom_unique(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
+                             const char* texte_base, uint32_t separateur, uint32_t* compteur, bd_valeur* sortie);
+/* The same unique in a collection: the name is its last key; the other
+** keys' values (pointers to value bytes, or ii* for links) follow, in order. */
+uint32_t bdut_gen_nom_unique_pmcoll(bd_base* base, const ii* proprietaire, const meta_coll* coll,
+                                    const char* texte_base, uint32_t separateur, uint32_t* compteur,
+                                    bd_valeur* sortie, ...);
+/* Numbers the owner's occurrences of the concept start, start + step ... in
+** the order of the collection keyed by the sequence attribute. */
+void bdut_renum(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* sequence,
+                uint32_t debut, uint32_t pas);
+/* The same in a collection's order; with `sauter_nuls` a null number stays
+** null and its place is counted.  The step is halved until the numbers fit
+** below BD_SEQ_MAX; a step of 0 numbers nothing. */
+void bdut_renum_aux(bd_base* base, const ii* proprietaire, const meta_coll* coll, const meta_attr* sequence,
+                    uint32_t debut, uint32_t pas, uint32_t sauter_nuls);
+/* Gives the occurrence the number that puts it right after *precedent
+** (first when *precedent is null), or with no `precedent` after the last
+** of its siblings (those with the same leading keys); the siblings are
+** renumbered when no number is free. */
+void bdut_renum_move(bd_base* base, const ii* proprietaire, const meta_coll* coll, const ii* precedent,
+                     const ii* occ, uint32_t debut, uint32_t pas);
+/* Marks the concept virtual (flags bit 64) in the loaded meta-model, and
+** the concepts that reach it through role links, until nothing changes. */
+void bd_virtualise(contexte_module* ctx, meta_comp* comp);
+
+/* ======================================================================= */
+/* Error display and object naming                                         */
+/* ======================================================================= */
+
+struct es_flux;
+
+/* The five replaceable steps of the error display (bdut_trap_add). */
+enum : int32_t {
+    BD_HOOK_AFFICHER = 0,       /* the whole display: 1, then 2 when there is a log, then 3 */
+    BD_HOOK_AFFICHER_DEBUT = 1, /* sorts the log */
+    BD_HOOK_AFFICHER_ENUM = 2,  /* one message per entry, a blank line between concepts */
+    BD_HOOK_AFFICHER_FIN = 3,
+    BD_HOOK_NOM = 4,            /* the display name of a meta record */
+};
+/* Hooks 0 to 3; `exclus` is a null-ended list of attributes whose values
+** are left out of the keys. */
+using bd_hook_afficher = void (*)(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+/* Hook 4: what bit 0 a concept (bit 3 its plural), bit 1 an attribute (bit
+** 2 its short name). */
+using bd_hook_nom = void (*)(contexte_module* ctx, char* sortie, size_t taille, uint32_t quoi, const void* meta,
+                             const meta_attr* const* exclus);
+enum : uint32_t { BD_NOM_COMP = 0x1, BD_NOM_ATTR = 0x2, BD_NOM_COURT = 0x4, BD_NOM_PLURIEL = 0x8 };
+/* An error-log entry of a code the repository has no text for may carry
+** in `valeur2` the procedure that writes its message (or 0). */
+using bd_erreur_fmt = void (*)(const bd_erreur* entree, char* sortie, size_t taille, uintptr_t reserve);
+
+/* Stores the hook current until now in `*precedent` (when given), installs
+** `proc` (when given) and answers the hook's cell.  256 for another kind. */
+bd_trap_proc* bdut_trap_add(contexte_module* ctx, int32_t genre, bd_trap_proc proc, bd_trap_proc* precedent);
+
+/* Writes the database's error log to the stream as the user reads it: the
+** excluded attributes follow the stream, ended by a null one.  Through hook 0. */
+void afficher_erreurs(bd_base* base, es_flux* flux, ...);
+/* The library's hooks. */
+void afficher_erreurs_liste(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_debut(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_enum(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void afficher_erreurs_fin(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void bon_pmobject_to_str(contexte_module* ctx, char* sortie, size_t taille, uint32_t quoi, const void* meta,
+                         const meta_attr* const* exclus);
+/* The order of the display: by concept, code, then attribute or collection. */
+int bdut_cmp_erreurs(const void* a, const void* b);
+/* One entry's message, from the string table's texts 5101 to 5124. */
+void bdut_fmt_msg_erreur(bd_base* base, es_flux* flux, const meta_attr* const* exclus, const bd_erreur* entree);
+
+/* The name of what an attribute links to: its direction's concept, or the
+** concepts a role may lead to, joined by ", ". */
+void bdut_attr_fmt_comps(contexte_module* ctx, char* sortie, size_t taille, const meta_attr* attribut,
+                         const meta_attr* const* exclus);
+/* The names of a collection's key attributes, joined by ", ". */
+void bdut_coll_fmt_nom(contexte_module* ctx, char* sortie, size_t taille, const meta_coll* coll,
+                       const meta_attr* const* exclus);
+/* The values of a key record (bdut_coll_allouer) joined by ", ": bits 0-14
+** of `taille_flag` the output's size, BD_FMT_ANCIEN the values before the
+** transaction.  A value with possible values shows its label. */
+constexpr uint32_t BD_FMT_ANCIEN = 0x8000;
+void bdut_coll_fmt_indirect(contexte_module* ctx, char* sortie, uint32_t taille_flag, hmem cle,
+                            const meta_attr* const* exclus);
+/* The same with the excluded attributes as arguments, ended by a null one. */
+void bdut_coll_fmt(contexte_module* ctx, char* sortie, uint32_t taille_flag, hmem cle, ...);
+
+/* ======================================================================= */
+/* Copy programs and occurrence copying                                    */
+/* ======================================================================= */
+
+/* A concept's pair of programs: one reads every copyable attribute of an
+** occurrence into the value buffer, the other writes them to another
+** occurrence.  The caller owns the record; bdut_build_prog fills it for
+** the concept the caller set, bdut_free_prog empties it. */
+struct bdut_prog_copie {
+    const meta_comp* comp;
+    bd_programme* lire;
+    bd_programme* ecrire;
+    hmem valeurs;       /* the argument vector (bdut_lock_val), "BDZT" or "BDUT" */
+};
+/* The value buffer, locked: the count of arguments, their addresses
+** (argument 0 the occurrence, then one value record per attribute), then
+** the arguments themselves. */
+struct bdut_valeurs {
+    uint64_t nb;
+    void* args[1];      /* nb of them */
+};
+/* Flags of the copies. */
+enum : uint32_t {
+    BDUT_COPIE_CREER = 0x1,     /* create the destination (with its levels, for the hollow copy) */
+    BDUT_COPIE_TS = 0x2,        /* copy the time stamp as well */
+    BDUT_COPIE_LIENS = 0x4,     /* hollow copy: links whose direction has no direction collection */
+    BDUT_COPIE_SEQUENCE = 0x8,  /* hollow copy: the attribute named "sequence" */
+};
+
+/* The pair for every copyable attribute of the concept (one that passes the
+** tool filter, has a stored value, is no link, is not "sequence" nor the
+** time stamp). */
+void bdut_build_prog(contexte_module* ctx, bdut_prog_copie* desc);
+/* The pair for the attributes given (addresses of cells that hold them);
+** the concept is the first one's. */
+void bdut_build_prog2(contexte_module* ctx, bdut_prog_copie* desc, const meta_attr* const* const* attributs,
+                      uint32_t nb);
+void bdut_free_prog(contexte_module* ctx, bdut_prog_copie* desc);
+/* The buffer locked, its addresses put right if the block has moved. */
+bdut_valeurs* bdut_lock_val(contexte_module* ctx, hmem valeurs);
+/* Copies the attributes of `source` in one database to `destination` in
+** another (or the same), inside the destination's transaction. */
+void bdut_copy_occ(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination,
+                   bdut_prog_copie* desc, uint32_t flags);
+/* Copies attribute by attribute along the specialisation levels of the
+** source's most specialised level. */
+void bdut_copy_hollow(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination, uint32_t flags);
+void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_dest, const ii* destination,
+                       const meta_comp* niveau, uint32_t flags);
 
 /* ======================================================================= */
 /* The repository image: save, load, the loaded image                      */

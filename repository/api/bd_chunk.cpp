@@ -12,13 +12,14 @@
 **     ph_bd_trap_add_chunk, ph_bd_trap_remove_chunk, bd_is_chunk_tmp,
 **     bd_change_chunk_type, bd_get_no_projet, bd_get_no_modele,
 **     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate,
-**     bdut_switch_chunk
+**     bdut_switch_chunk, bd_get_chunk_name
 ** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet
 ** Calls:  vq (the chunk table), bd_log (transactions, reset), traps, progress,
 **         platform/base (vec)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
@@ -57,14 +58,6 @@ db_objet projet_de(bd_base* base, db_objet modele)
     return projet;
 }
 
-bool vivant(bd_base* base, db_objet o)
-{
-    db_contexte* ctx = base->bd;
-    if (!o || !db_est_objet(ctx, o)) return false;
-    db_objet v = db_objet(db_obj_get_rel(ctx, o, 2));
-    return v && db_brut<db_corps_dob>(ctx, v)->status != DB_DOB_DETRUIT;
-}
-
 void exiger_chunk(bd_base* base, const ii* chunk)
 {
     if (ii_est_nul(chunk)) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "no chunk given");
@@ -79,7 +72,7 @@ void reset(bd_base* base, db_objet chunk)
 
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk)
 {
-    return bd_log_comp_de(base, base->bd, chunk) == base->pm.projet;
+    return bd_comp_objet(base, chunk) == base->pm.projet;
 }
 
 void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer)
@@ -135,7 +128,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
     bd_progress_garde progress(base->ctx, BD_TXT_CHUNK_OUVRIR, 0, 5000);
     bd_log_reset(base);
     db_objet c = chunk->objet;
-    if (!vivant(base, c)) return 0;
+    if (!bd_obj_vivant(base->bd, c)) return 0;
     db_objet ajoutes[2];
     uint32_t nb = 0;
     if (bd_chunk_est_projet(base, c)) {
@@ -143,7 +136,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
         ajoutes[nb++] = c;
     } else {
         db_objet projet = projet_de(base, c);
-        if (!vivant(base, projet)) return 0;
+        if (!bd_obj_vivant(base->bd, projet)) return 0;
         if (vq_chunk_index(base->racine, projet) == DB_FIN) {
             vq_projet_ajouter(base->racine, projet);
             ajoutes[nb++] = projet;
@@ -305,7 +298,7 @@ void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk)
     ii actuel{};
     bdut_get_chunk(base, occ, &actuel);
     if (!ii_est_nul(&actuel) && actuel.objet == chunk->objet) return;
-    const meta_comp* comp = bd_log_comp_de(base, base->bd, occ->objet);
+    const meta_comp* comp = bd_comp_objet(base, occ->objet);
     if (!comp || !comp->pmetoile) return;
     bd_valeur v = bd_valeur_lien(comp->pmetoile, chunk);
     bdut_modifier(base, occ, comp->pmetoile, &v);
@@ -313,4 +306,17 @@ void bdut_switch_chunk(bd_base* base, const ii* occ, const ii* chunk)
     db_contexte* ctx = base->bd;
     db_pfns* t = db_obj_pfns(ctx, occ->objet);
     if (t && t->longueur >= sizeof(db_corps_cvob)) db_brut<db_corps_cvob>(ctx, occ->objet)->hchunk = 0;
+}
+
+void bd_get_chunk_name(bd_base* base, const ii* chunk, char* sortie)
+{
+    data_base_switch(base);
+    sortie[0] = 0;
+    if (ii_est_nul(chunk)) return;
+    const meta_comp* comp = ii_to_pmcomp(base, chunk->objet);
+    const meta_coll* cle = comp ? bd_find_pmcoll_type_ordre(base->ctx, comp, 1, 2) : nullptr;
+    if (!cle) return;
+    hmem h = bdut_coll_allouer(base, chunk, cle);
+    a_la_sortie liberer([&] { bdut_coll_liberer(base->ctx, h); });
+    bdut_coll_fmt_indirect(base->ctx, sortie, 241, h, nullptr);
 }

@@ -8,12 +8,14 @@
 ** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
 ** Calls:             store/meta_module, store/data_base (ph_bd_init),
 **                    bd_meta_schema, bd_log (transactions' traps), bd_valider, bd_prog (standard programs),
+**                    bdut_erreur (the error display's hooks),
 **                    bd_progress, platform/base (mm, erreur)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_int.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_prog_int.h"
+#include "repository/api/bdut_erreur_int.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 
@@ -77,6 +79,7 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         bd_prog_init(ctx);
         etape = 4;
         bd_hm_init(ctx);
+        bdut_erreur_init(ctx);
     } catch (const erreur_qor&) {
         if (etape >= 4) bd_prog_exit(ctx);
         if (etape >= 3) ph_bd_exit(ctx);

@@ -1,5 +1,5 @@
 /*
-** repository/api/bd_log_debut.cpp  --  named transactions: the engine transaction, begin, names, scope guard
+** repository/api/bd_log_debut.cpp  --  named transactions: begin, names, the scope guard, statuses in a level
 **
 ** Every user action opens one named transaction; reads open the engine
 ** transaction underneath on their own, so a begin usually finds it open.
@@ -7,19 +7,18 @@
 **
 ** Interface (bd.h):  bd_log_debut_nommer, bd_log_nommer,
 **                    bd_log_garde
-** Interface (bd_log_int.h):  bd_log_init, bd_trap_base, bd_log_statut_moteur, bd_log_existait,
+** Interface (bd_log_int.h):  bd_log_init, bd_trap_base, bd_log_statut_moteur,
 **                    bd_log_statut_de, bd_log_ctx_vide, bd_log_ctx_journal
 ** Calls:  bd_trans_ouvrir, repository/store (versions), bd_erreur_log, traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
-#include "repository/store/db_modele.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
 
-#include <exception>
 
 namespace {
 
@@ -137,21 +136,11 @@ uint32_t bd_log_statut_moteur(db_contexte* ctx, db_objet obj)
     return (s == DB_DOB_CREE || s == DB_DOB_CHANGE || s == DB_DOB_DETRUIT) ? s : 0;
 }
 
-bool bd_log_existait(bd_base* base, db_objet obj)
-{
-    db_contexte* avant = bd_log_ctx_avant(base);
-    if (!obj || !db_est_objet(avant, obj)) return false;
-    db_pfns* t = db_obj_pfns(avant, obj);
-    if (!t || !db_pf_delta(t)) return true;
-    db_objet v = db_objet(db_obj_get_rel(avant, obj, 2));
-    return v && db_brut<db_corps_dob>(avant, v)->status != DB_DOB_DETRUIT;
-}
-
 uint32_t bd_log_statut_de(bd_base* base, db_contexte* ctx, db_objet obj)
 {
     switch (bd_log_statut_moteur(ctx, obj)) {
     case BD_MOTEUR_CREE: return BD_STATUT_CREE;
-    case BD_MOTEUR_CHANGE: return bd_log_existait(base, obj) ? BD_STATUT_MODIFIE : BD_STATUT_CREE;
+    case BD_MOTEUR_CHANGE: return bd_obj_vivant(bd_log_ctx_avant(base), obj) ? BD_STATUT_MODIFIE : BD_STATUT_CREE;
     case BD_MOTEUR_DETRUIT: return BD_STATUT_DETRUIT;
     default: return BD_STATUT_INTACT;
     }

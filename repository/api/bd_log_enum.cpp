@@ -10,12 +10,12 @@
 ** Interface (bd.h):  bd_log_enum_debut, bd_log_enum_suivant, bd_log_enum_fin,
 **                    bd_log_enum_attr_debut, bd_log_enum_attr_begin,
 **                    bd_log_enum_attr_suivant, bd_log_enum_attr_fin
-** Interface (bd_log_int.h):  bd_log_comp_de
 ** Calls:  repository/store (versions, content enumeration, binding), vq (chunk table),
 **         bd_log_consulter_pii
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
 #include "repository/store/meta_lier.h"
@@ -82,17 +82,6 @@ void fermer_attr(bd_log_enum* e)
 
 } // namespace
 
-const meta_comp* bd_log_comp_de(bd_base* base, db_contexte* ctx, db_objet obj)
-{
-    const meta_lien* l = base->lien;
-    if (!l || !db_est_objet(ctx, obj)) return nullptr;
-    db_objet classe = db_obj_classe(ctx, obj);
-    if (!classe) classe = db_obj_classe(bd_log_ctx_avant(base), obj);
-    uint32_t id = 0;
-    if (!classe || !db_slot_get(ctx, l->slot_pmcomp, classe, &id) || !id) return nullptr;
-    return static_cast<const meta_comp*>(db_ptr(id));
-}
-
 void bd_log_enum_debut(bd_base* base, bd_log_enum* e)
 {
     data_base_switch(base);
@@ -118,14 +107,14 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
         e->suivante = dob(ctx, v)->hnext_in_trans;
         db_objet tete = dob(ctx, v)->hvob;
         if (db_vob_non_charge(ctx, tete)) continue;
-        const meta_comp* comp = bd_log_comp_de(base, ctx, tete);
+        const meta_comp* comp = bd_comp_objet(base, tete);
         if (!comp) continue;
         uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : dob(ctx, v)->status;
         uint32_t statut;
         switch (moteur) {
         case BD_MOTEUR_CREE: statut = BD_STATUT_CREE; break;
         case BD_MOTEUR_CHANGE:
-            if (bd_log_existait(base, tete)) {
+            if (bd_obj_vivant(bd_log_ctx_avant(base), tete)) {
                 statut = BD_STATUT_MODIFIE;
             } else {
                 statut = BD_STATUT_CREE;
@@ -171,7 +160,7 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     e->ctx = bd_log_ctx_journal(base);
     if (ii_est_nul(occ)) return;
     e->occurrence = *occ;
-    e->comp = bd_log_comp_de(base, e->ctx, occ->objet);
+    e->comp = bd_comp_objet(base, occ->objet);
     db_objet v = db_objet(db_obj_get_rel(e->ctx, occ->objet, 1));
     if (!v || e->ctx->trans_courante == e->ctx->trans_racine) return;
     e->version = v;

@@ -34,15 +34,9 @@ db_contexte* bd_log_ctx_journal(bd_base* base);
 ** 2 changed, 4 deleted). */
 enum : uint32_t { BD_MOTEUR_CREE = 1, BD_MOTEUR_CHANGE = 2, BD_MOTEUR_CHANGE_NOUVEAU = 3, BD_MOTEUR_DETRUIT = 4 };
 uint32_t bd_log_statut_moteur(db_contexte* ctx, db_objet obj);
-/* 1 when the state before the named transaction holds the object, alive. */
-bool bd_log_existait(bd_base* base, db_objet obj);
 /* The status as an operation code (BD_STATUT_*) of an object in the
 ** current transaction of `ctx`. */
 uint32_t bd_log_statut_de(bd_base* base, db_contexte* ctx, db_objet obj);
-
-/* The concept an engine object stores (read before the transaction for
-** one destroyed in it), or null for an object that is no occurrence. */
-const meta_comp* bd_log_comp_de(bd_base* base, db_contexte* ctx, db_objet obj);
 
 /* 1 when the current transaction of `ctx` has changed no record. */
 bool bd_log_ctx_vide(db_contexte* ctx);
@@ -53,6 +47,16 @@ void bd_trap_base(bd_base* base, int32_t code);
 /* Closes every engine level the named transaction opened, the top-level
 ** one included, and makes the database's own context current. */
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
+
+/* A walk over the log of the current level, closed on both paths. */
+class bd_log_parcours {
+public:
+    explicit bd_log_parcours(bd_base* base) { bd_log_enum_debut(base, &e); }
+    ~bd_log_parcours() { bd_log_enum_fin(&e); }
+    bd_log_parcours(const bd_log_parcours&) = delete;
+    bd_log_parcours& operator=(const bd_log_parcours&) = delete;
+    bd_log_enum e;
+};
 
 /* ---- triggers (bd_trig.cpp) ---- */
 

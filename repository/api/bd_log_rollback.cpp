@@ -13,6 +13,7 @@
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
@@ -78,7 +79,7 @@ void bd_log_undo_pii(bd_base* base, const ii* occ)
     case BD_STATUT_DETRUIT:
         raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a destroyed occurrence cannot be given back here");
     case BD_STATUT_MODIFIE: {
-        const meta_comp* comp = bd_log_comp_de(base, base->bd, occ->objet);
+        const meta_comp* comp = bd_comp_objet(base, occ->objet);
         for (const meta_attr* a : comp->ppmattr) {
             if (!a->tool_filter || (a->sequence & 0x01)) continue;
             bd_valeur v{};

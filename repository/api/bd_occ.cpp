@@ -139,7 +139,9 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
         uint32_t id = 0;
-        if (classe && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) return static_cast<const meta_comp*>(db_ptr(id));
+        /* Only the classes the binding made know a concept. */
+        if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id)
+            return static_cast<const meta_comp*>(db_ptr(id));
         if (c == base->racine) break;
     }
     return nullptr;

@@ -14,6 +14,7 @@
 ** Calls:  bd_prog_programme.cpp, bd_prog_executer.cpp, bd_prog_operations.cpp (bd_global at once),
 **         lookups, platform/base (vec, mm)
 */
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
 #include "repository/api/bd_prog_int.h"
 
@@ -54,6 +55,20 @@ auto etape(contexte_module* ctx, F f)
     }
 }
 
+/* A dynamic attribute of one of the open databases.  Looked up by address:
+** an operand may also be an attribute's name, whose text cannot be read as
+** a record. */
+bool dynamique_connu(contexte_module* ctx, const void* p)
+{
+    for (uint32_t i = 0; i < data_base_nb(ctx); ++i) {
+        bd_base* b = data_base_de(ctx, i);
+        if (!b || !b->occ) continue;
+        for (const bd_attr_dyn* d : b->occ->attributs)
+            if (static_cast<const void*>(&d->attr) == p) return true;
+    }
+    return false;
+}
+
 /* Whether an attribute operand names a link, and a link to one at most; a
 ** universal attribute by its carriers. */
 struct lien_info {
@@ -68,7 +83,7 @@ lien_info lien_de_attr(contexte_module* ctx, uintptr_t op)
         bool lien = (a->sequence & SEQ_LIEN) || (a->pmtype && (a->pmtype->flags & TYPE_LIEN));
         return {lien, lien && (a->sequence & SEQ_MAX_1)};
     };
-    if (is_good_pm(ctx, p, MC_attr) || bd_attr_est_dynamique(p)) return un(static_cast<const meta_attr*>(p));
+    if (is_good_pm(ctx, p, MC_attr) || dynamique_connu(ctx, p)) return un(static_cast<const meta_attr*>(p));
     if (is_good_pm(ctx, p, MC_attr_uniq)) {
         const auto* u = static_cast<const meta_attr_uniq*>(p);
         if (!u->ppmattr.nb()) return {false, false};
@@ -84,7 +99,7 @@ uintptr_t resoudre_attribut(contexte_module* ctx, uintptr_t op)
     if (bd_est_variable(op) || !op) return op;
     auto* p = reinterpret_cast<const void*>(op);
     if (is_good_pm(ctx, p, MC_attr) || is_good_pm(ctx, p, MC_attr_uniq) || is_good_pm(ctx, p, MC_attr_calc) ||
-        bd_attr_est_dynamique(p))
+        dynamique_connu(ctx, p))
         return op;
     const meta_attr_uniq* u = bd_find_pmattr_uniq_tf(ctx, static_cast<const char*>(p), bd_tool_filter(ctx));
     if (!u) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute of that name", static_cast<const char*>(p));

@@ -80,10 +80,11 @@ void* resoudre(bd_programme* p, uintptr_t o, void* const* args)
 uint8_t genre_attribut(contexte_module* ctx, const void* a)
 {
     if (!a) return ATTR_AUCUN;
-    if (is_good_pm(ctx, a, MC_attr) || bd_attr_est_dynamique(a)) return ATTR_META;
+    if (is_good_pm(ctx, a, MC_attr)) return ATTR_META;
     if (is_good_pm(ctx, a, MC_attr_uniq)) return ATTR_UNIQ;
     if (is_good_pm(ctx, a, MC_attr_calc)) return ATTR_CALC;
-    return ATTR_AUCUN;
+    /* Last: the marker test reads the record. */
+    return bd_attr_est_dynamique(a) ? ATTR_META : ATTR_AUCUN;
 }
 
 /* Everything a run needs from its start: operands, variables, state. */

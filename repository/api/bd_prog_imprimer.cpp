@@ -51,7 +51,10 @@ std::string operande(contexte_module* ctx, const bd_programme* p, const bd_opera
     }
     auto* r = reinterpret_cast<const void*>(o);
     if (r && is_good_pm(ctx, r, MC_comp)) return std::string("c.") + nom_de(static_cast<const meta_comp*>(r)->nom);
-    if (r && (is_good_pm(ctx, r, MC_attr) || bd_attr_est_dynamique(r))) {
+    bool table_connue = r && (is_good_pm(ctx, r, MC_comp) || is_good_pm(ctx, r, MC_attr) || is_good_pm(ctx, r, MC_attr_calc) ||
+                              is_good_pm(ctx, r, MC_attr_uniq) || is_good_pm(ctx, r, MC_coll) || is_good_pm(ctx, r, MC_type));
+    if (r && (is_good_pm(ctx, r, MC_attr) || (!table_connue && bd_op_genre(op.code, k) == BD_GENRE_ATTR &&
+                                                 bd_attr_est_dynamique(r)))) {
         auto* a = static_cast<const meta_attr*>(r);
         return std::string("a.") + (a->pmcomp ? nom_de(a->pmcomp->nom) : "") + "." + nom_de(a->nom);
     }

@@ -13,6 +13,7 @@
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 
 #include "platform/base/erreur.h"
@@ -21,15 +22,6 @@ namespace {
 
 constexpr uint32_t EVT_COMP = BD_TRIG_LISTE_COMPS | BD_TRIG_COMP;
 constexpr uint32_t EVT_ATTR = BD_TRIG_LISTE_ATTRS | BD_TRIG_ATTR | BD_TRIG_CHANGE;
-
-/* 1 when the occurrence is destroyed in the current level. */
-bool detruite(bd_base* base, db_objet obj)
-{
-    db_contexte* ctx = base->bd;
-    if (!db_est_objet(ctx, obj)) return true;
-    db_objet v = db_objet(db_obj_get_rel(ctx, obj, 2));
-    return !v || db_brut<db_corps_dob>(ctx, v)->status == DB_DOB_DETRUIT;
-}
 
 /* The chain being fired, kept in the context so that a trigger removed
 ** meanwhile moves the position back; put back as it was on both paths. */
@@ -80,18 +72,11 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
             throw;
         }
         bd_trig_tenir(ctx, trigger, -1);
-        if (!attribut && !detruite_avant && detruite(base, appel->occurrence->objet)) return false;
+        if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
 }
 
-/* The log walk, closed on both paths. */
-class walk {
-public:
-    explicit walk(bd_base* base) { bd_log_enum_debut(base, &e); }
-    ~walk() { bd_log_enum_fin(&e); }
-    bd_log_enum e;
-};
 
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
 {
@@ -125,13 +110,13 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
 {
     bd_contexte* bd = bd_contexte_de(base->ctx);
     if (bd->chargement && !bd->trans.premiere_passe) return;
-    walk w(base);
+    bd_log_parcours w(base);
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {
         if (phase == BD_TRIG_MAJ) {
             if ((++n & 15) == 0 && bd_test_progress(base->ctx)) bd_progress_raise_erreur(base->ctx);
             /* What the transaction made and unmade is nobody's business. */
-            if (w.e.statut == BD_STATUT_DETRUIT && !bd_log_existait(base, w.e.occurrence.objet)) continue;
+            if (w.e.statut == BD_STATUT_DETRUIT && !bd_obj_vivant(bd_log_ctx_avant(base), w.e.occurrence.objet)) continue;
         }
         lancer_occurrence(base, w.e, phase);
     }

@@ -17,6 +17,7 @@
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
 #include "repository/store/meta_lier.h"
@@ -189,19 +190,11 @@ private:
         if ((a->sequence & SEQ_UN_EXACT) && !nouvelle && !detruite && !deja_note(BD_ERR_CARD_MIN, a, occ.objet))
             noter(BD_ERR_CARD_MIN, occ.objet, comp, a, nullptr, nullptr, 0);
         for (db_objet c : {nouvelle, ancienne}) {
-            if (!c || (c == ancienne && (c == nouvelle || !vivante(c)))) continue;
-            const meta_comp* vers = bd_log_comp_de(base_, base_->bd, c);
+            if (!c || (c == ancienne && (c == nouvelle || !bd_obj_vivant(base_->bd, c)))) continue;
+            const meta_comp* vers = bd_comp_objet(base_, c);
             const meta_attr* r = vers ? inverse(base_, a, vers) : nullptr;
             if (r && (r->sequence & (SEQ_MIN | SEQ_MAX))) cardinalite(c, vers, r);
         }
-    }
-
-    bool vivante(db_objet o)
-    {
-        db_contexte* ctx = base_->bd;
-        if (!db_est_objet(ctx, o)) return false;
-        db_objet v = db_objet(db_obj_get_rel(ctx, o, 2));
-        return v && db_brut<db_corps_dob>(ctx, v)->status != DB_DOB_DETRUIT;
     }
 
     /* The collection whose index a sorted vector's slot is. */
@@ -226,7 +219,7 @@ private:
         ii autre{};
         ii_poser(&autre, membres.back());
         for (size_t i = 0; i + 1 < membres.size(); ++i)
-            noter(BD_ERR_DOUBLON, membres[i], bd_log_comp_de(base_, ctx, membres[i]), nullptr, coll, &autre, 0);
+            noter(BD_ERR_DOUBLON, membres[i], bd_comp_objet(base_, membres[i]), nullptr, coll, &autre, 0);
     }
 
     void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
@@ -243,12 +236,6 @@ private:
     std::unordered_map<db_objet, const meta_coll*> collections_;
 };
 
-class walk {
-public:
-    explicit walk(bd_base* base) { bd_log_enum_debut(base, &e); }
-    ~walk() { bd_log_enum_fin(&e); }
-    bd_log_enum e;
-};
 
 } // namespace
 
@@ -263,7 +250,7 @@ void vl_bd_log_fin(bd_base* base)
     contexte_module* ctx = base->ctx;
     validation v(base);
     {
-        walk w(base);
+        bd_log_parcours w(base);
         uint32_t n = 0;
         while (bd_log_enum_suivant(&w.e)) {
             if ((++n & 15) == 0 && bd_test_progress(ctx)) bd_progress_raise_erreur(ctx);

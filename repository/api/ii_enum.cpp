@@ -30,8 +30,10 @@
 #include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <vector>
 #include <new>
 
 namespace {
@@ -183,13 +185,30 @@ uint32_t rendre(ii_enum* e, db_objet objet)
     return 1;
 }
 
-/* Drops the frame from the error state: from the top, or, while an error
-** unwinds scopes whose frames are popped in their own order, from within. */
 erreur_etat& etat_de(contexte_module* ctx)
 {
     return (ctx && ctx->env ? ctx->env : vqbs_env_global())->erreur;
 }
 
+/* The frames of the enumerations open now (one thread, a few at a time). */
+std::vector<const erreur_cadre*>& cadres_ouverts()
+{
+    static std::vector<const erreur_cadre*> v;
+    return v;
+}
+
+/* An enumeration begun after this one and still open. */
+bool enumeration_dessus(contexte_module* ctx, const erreur_cadre* c)
+{
+    const auto& ouverts = cadres_ouverts();
+    for (const erreur_cadre* f = etat_de(ctx).top; f && f != c; f = f->precedent)
+        if (std::find(ouverts.begin(), ouverts.end(), f) != ouverts.end()) return true;
+    return false;
+}
+
+/* Drops the frame from the error state: from the top, or from under the
+** frames of guarded blocks the caller opened since it began (which it may
+** end inside of), so that the chain of frames stays whole. */
 void frame_retirer(contexte_module* ctx, erreur_cadre* c)
 {
     erreur_etat& etat = etat_de(ctx);
@@ -296,6 +315,7 @@ void ii_enum_debut(bd_base* base, ii_enum* e, uint32_t flags, const ii* propriet
     e->tri = 0;
     e->repris = 0;
     new (e->cadre) erreur_cadre(base->ctx);
+    cadres_ouverts().push_back(cadre_de(e));
     try {
         if (flags & II_ENUM_COLL) debut_collection(e, static_cast<const meta_coll*>(meta));
         else if (flags & II_ENUM_COMP) debut_concept(e, static_cast<const meta_comp*>(meta));
@@ -349,9 +369,11 @@ uint32_t ii_enum_fin(ii_enum* e)
     if (!(e->flags & II_ENUM_OUVERT)) return e->flags;
     contexte_module* ctx = e->base->ctx;
     erreur_cadre* c = cadre_de(e);
-    if (c->ouvert && etat_de(ctx).top != c && std::uncaught_exceptions() == 0)
+    if (c->ouvert && std::uncaught_exceptions() == 0 && enumeration_dessus(ctx, c))
         raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "enumerations end in the reverse order of their beginning");
     frame_retirer(ctx, c);
+    auto& ouverts = cadres_ouverts();
+    ouverts.erase(std::remove(ouverts.begin(), ouverts.end(), c), ouverts.end());
     c->~erreur_cadre();
     ii_enum_fermer(e);
     if (e->proprietaires) vec_liberer(ctx, e->proprietaires);

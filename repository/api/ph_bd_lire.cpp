@@ -55,7 +55,7 @@ bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a
     if (!bd_obj_vivant(ctx, objet)) return false;
     if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
     uint16_t seq = a->sequence;
-    if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1) && !a->pmcoll_dir_type))
+    if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1)))
         return lire_stocke(base, ctx, objet, a, octets);
     if (const meta_attr* c = a->pmcomposante) {
         uint8_t tout[BD_LONGUEUR_MAX];

@@ -51,6 +51,16 @@ struct Chunk : DepotTest {
     using L = std::vector<std::pair<int, db_objet>>;
 };
 
+TEST_F(Chunk, ChunksAreNamedByTheirSemanticKey)
+{
+    char nom[241];
+    ii projet = ip(), modele = im();
+    bd_get_chunk_name(base, &projet, nom);
+    EXPECT_STREQ(nom, "p");
+    bd_get_chunk_name(base, &modele, nom);
+    EXPECT_STREQ(nom, "p, m") << "a model is named within its project";
+}
+
 TEST_F(Chunk, AModelBringsItsProjectFirst)
 {
     ii modele = im();

@@ -337,6 +337,24 @@ TEST_F(Prog, ValuesReadByARunAreItsOwnUntilTheNextRow)
     bd_libere(ctx(), prog);
 }
 
+TEST_F(Prog, TheStandardProgramsTakeTheirMetaRecordsAsArguments)
+{
+    bd_valeur nom{};
+    EXPECT_EQ(bd_exec_indirect_et_lire(base, bd_prog_standard(ctx(), BD_PROG_CONSULTER),
+                                       std::vector<void*>{&client, const_cast<meta_attr*>(attr("table", "nom")), &nom}.data()),
+              1u);
+    EXPECT_EQ(texte_de(nom), "CLIENT") << "borrowed from the run until it ended: the store still holds it";
+    ii col{};
+    void* args[3] = {&commande, const_cast<meta_attr*>(attr("table", "les_colonne")), &col};
+    bd_programme* run = bd_exec_indirect(base, bd_prog_standard(ctx(), BD_PROG_JOIN), args);
+    std::vector<std::string> noms;
+    while (bd_suivant(run)) noms.push_back(nom_de(col));
+    bd_fin(run);
+    EXPECT_EQ(noms, (V{"DATE", "ID", "CLIENT_ID"}));
+    args[1] = const_cast<meta_coll*>(coll("colonne", 3));
+    EXPECT_EQ(bdut_count(base, bd_prog_standard(ctx(), BD_PROG_SJOIN), args[0], args[1], args[2]), 3u);
+}
+
 TEST_F(Prog, ImmediateOperationsAndTheListing)
 {
     bd_valeur nom{};

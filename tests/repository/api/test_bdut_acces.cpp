@@ -37,8 +37,15 @@ TEST_F(Acces, AWriteTellsWhetherItChangedAndConsumesTheValue)
     EXPECT_FALSE(f & BD_VAL_ANCIEN_NUL);
     EXPECT_EQ(mm_nb_blocs(), avant) << "the text given was dropped, nothing took it over";
 
+    terminer();
+    f = ecrire_texte(t, "table", "nom", "CLIENT");
+    EXPECT_EQ(bd_log_is_empty(base), 1u) << "and nothing logged";
+
     f = ecrire_texte(t, "table", "nom", "FOURNISSEUR");
     EXPECT_TRUE(f & BD_VAL_CHANGE);
+    EXPECT_EQ(bd_log_is_empty(base), 0u);
+    EXPECT_EQ(mm_nb_blocs(), avant + 1) << "the old text stays while the transaction may need it";
+    terminer();
     EXPECT_EQ(mm_nb_blocs(), avant) << "the slot let the old text go and took the new one";
     EXPECT_EQ(lire_texte(t, attr("table", "nom")), "FOURNISSEUR");
 
@@ -193,6 +200,7 @@ TEST_F(Acces, ANullOccurrenceReadsNullAndANullAttributeIsRefused)
     ii t = nouveau("table");
     EXPECT_EQ(bdut_is_foreign(base, &t), 0u);
     EXPECT_EQ(code_leve([&] { bdut_consulter(base, &t, nullptr, &v); }), 267);
+    EXPECT_EQ(ii_to_pmcomp(base, base->racine->racine), nullptr) << "the engine's own objects are no occurrences";
     ii inconnu{};
     ii_poser(&inconnu, 0x7FFFFFF0);
     EXPECT_EQ(code_leve([&] { bd_pii_existe(base, &inconnu); }), 285);

@@ -164,6 +164,18 @@ TEST_F(Enum, EnumerationsEndInTheReverseOrderOfTheirBeginning)
     ii_enum_fin(&dedans);
     ii_enum_fin(&dehors);
     EXPECT_EQ(erreur_profondeur(ctx()), 0);
+
+    /* Ended inside a guarded block opened since it began: the block's frame stays whole. */
+    ii_enum_debut(base, &dehors, 0, &s1, attr("repres_velq", "les_table"), &x);
+    try {
+        erreur_cadre bloc(ctx());
+        ii_enum_fin(&dehors);
+        EXPECT_EQ(erreur_profondeur(ctx()), 1);
+        raise_erreur_avec_msg(ctx(), 1234);
+    } catch (const erreur_qor& e) {
+        EXPECT_EQ(e.code, 1234);
+    }
+    EXPECT_EQ(erreur_profondeur(ctx()), 0);
 }
 
 } // namespace

@@ -126,7 +126,9 @@ TEST_F(ValeurTexte, ALineIsAppendedToACopyOfAText)
         EXPECT_EQ(texte_de(sortie), c.attendu);
         EXPECT_EQ(sortie.type, t.type);
         EXPECT_FALSE(sortie.flags & BD_VAL_NUL);
-        if (c.texte) EXPECT_EQ(texte_de(t), c.texte) << "the text given is left alone";
+        if (c.texte) {
+            EXPECT_EQ(texte_de(t), c.texte) << "the text given is left alone";
+        }
         bd_mem_incr_decr(ctx(), &sortie, 0);
         mm_decr_refc(ctx(), ht);
         mm_decr_refc(ctx(), hn);

@@ -1,0 +1,113 @@
+/* Search by an identifying value, matches in another database, unique names. */
+#include "modele_test.h"
+
+namespace {
+
+struct Chercher : ModeleTest {};
+
+TEST_F(Chercher, AnOccurrenceByItsValueThroughTheIndexOrAWalk)
+{
+    const meta_attr* nom = attr("table", "nom");
+    bd_valeur v = texte("client");
+    ii t{};
+    EXPECT_EQ(bdut_find_occ_by_id(base, &schema, nullptr, nom, &v, &t), 1u) << "a walk compares identifiers without case";
+    EXPECT_EQ(t.objet, client.objet);
+    EXPECT_EQ(v.type, nom->pmtype);
+    t = ii{};
+    EXPECT_EQ(bdut_find_occ_by_id(base, &schema, comp("table"), nom, &v, &t), 1u) << "so does the index";
+    EXPECT_EQ(t.objet, client.objet);
+    bd_mem_incr_decr(ctx(), &v, 0);
+    v = texte("CLIENTS");
+    EXPECT_EQ(bdut_find_occ_by_id(base, &schema, comp("table"), nom, &v, &t), 0u);
+    EXPECT_TRUE(ii_est_nul(&t));
+    bd_mem_incr_decr(ctx(), &v, 0);
+
+    v = texte("CLIENT_ID");
+    ii c{};
+    EXPECT_EQ(bdut_find_occ_by_id(base, &commande, comp("colonne"), attr("colonne", "nom"), &v, &c), 1u);
+    EXPECT_EQ(nom_de(c), "CLIENT_ID");
+    EXPECT_EQ(bdut_find_occ_by_id(base, &client, comp("colonne"), attr("colonne", "nom"), &v, &c), 0u)
+        << "another table's columns";
+    bd_mem_incr_decr(ctx(), &v, 0);
+}
+
+TEST_F(Chercher, AMatchInAnotherDatabaseBySemanticKey)
+{
+    bd_base* autre = data_base_creer(ctx(), nullptr, 0, nullptr);
+    ASSERT_NE(autre, nullptr);
+    bd_base* ici = base;
+    base = autre;
+    bd_log_debut_nommer(autre, "other");
+    ii p2 = nouveau("projet");
+    ecrire_texte(p2, "projet", "nom", "P");
+    ii s2 = nouveau("repres_velq");
+    lier(s2, "repres_velq", "le_projet", p2);
+    ecrire_texte(s2, "repres_velq", "nom", "M");
+    ii u2 = nouveau("user");
+    lier(u2, "user", "le_projet", p2);
+    ecrire_texte(u2, "user", "nom", "U");
+    ii t2 = nouveau("table");
+    lier(t2, "table", "le_repres_velq", s2);
+    lier(t2, "table", "le_user", u2);
+    ecrire_texte(t2, "table", "nom", "COMMANDE");
+    bd_log_fin2(autre, 0);
+    base = ici;
+
+    ii trouve{};
+    EXPECT_EQ(bdut_find_occ_ts_sem(base, &commande, autre, &s2, &s2, &trouve), 1u);
+    EXPECT_EQ(trouve.objet, t2.objet);
+    EXPECT_EQ(bdut_find_occ_ts_sem(base, &client, autre, &s2, &s2, &trouve), 0u);
+    EXPECT_EQ(bdut_find_occ_ts_sem(base, &commande, autre, &s2, nullptr, &trouve), 0u)
+        << "its time stamp is its own: only the key finds it";
+
+    /* A user-defined value is named by a link: it cannot be searched so. */
+    bd_valeur nom = texte("F"), val = texte("x");
+    ii def{};
+    bd_log_debut_nommer(base, "udf");
+    bd_cu_find_from_nom(base, &projet, comp("table"), &nom, &def, 1);
+    bd_cu_set_valeur(base, &client, &def, &val);
+    bd_log_fin2(base, 0);
+    bd_mem_incr_decr(ctx(), &nom, 0);
+    ii v{};
+    bdut_find_in_index(base, &def, bd_find_pmcoll_type_ordre(ctx(), comp("val_car_cplt"), 1, 2), &v, &client);
+    ASSERT_FALSE(ii_est_nul(&v));
+    EXPECT_EQ(code_leve([&] { bdut_find_occ_ts_sem(base, &v, autre, nullptr, &p2, &trouve); }), BD_ERR_CLE_SEMANTIQUE);
+}
+
+TEST_F(Chercher, UniqueNamesFromTheCounterWithTheBaseCut)
+{
+    bd_log_debut_nommer(base, "t");
+    table("Table_1", {});
+    table("Table_2", {});
+    bd_log_fin2(base, 0);
+    const meta_attr* nom = attr("table", "nom");
+    uint32_t compteur = 0;
+    bd_valeur v{};
+    EXPECT_EQ(bdut_gen_nom_unique(base, &schema, comp("table"), nom, "Table", '_', &compteur, &v), 0u);
+    EXPECT_EQ(texte_de(v), "Table_3");
+    EXPECT_EQ(compteur, 3u) << "the counter keeps the last value tried";
+    bd_mem_incr_decr(ctx(), &v, 0);
+    bdut_gen_nom_unique(base, &schema, comp("table"), nom, "Table", '_' | BD_NOM_BASE_D_ABORD, nullptr, &v);
+    EXPECT_EQ(texte_de(v), "Table") << "the base itself is free";
+    bd_mem_incr_decr(ctx(), &v, 0);
+    bdut_gen_nom_unique(base, &schema, comp("table"), nom, "VIDE", BD_NOM_BASE_D_ABORD, nullptr, &v);
+    EXPECT_EQ(texte_de(v), "VIDE1") << "taken: the counter follows without separator";
+    bd_mem_incr_decr(ctx(), &v, 0);
+
+    std::string long_(250, 'A');
+    compteur = 8;
+    bdut_gen_nom_unique(base, &schema, comp("table"), nom, long_.c_str(), '_', &compteur, &v);
+    EXPECT_EQ(texte_de(v), std::string(239, 'A') + "_9") << "the base is cut, the suffix kept";
+    bd_mem_incr_decr(ctx(), &v, 0);
+
+    /* Unique in a collection: a column name within its table. */
+    const meta_coll* c2 = bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, 2);
+    bdut_gen_nom_unique_pmcoll(base, &client, c2, "NOM", BD_NOM_BASE_D_ABORD | '_', nullptr, &v);
+    EXPECT_EQ(texte_de(v), "NOM_1");
+    bd_mem_incr_decr(ctx(), &v, 0);
+    bdut_gen_nom_unique_pmcoll(base, &commande, c2, "NOM", BD_NOM_BASE_D_ABORD | '_', nullptr, &v);
+    EXPECT_EQ(texte_de(v), "NOM");
+    bd_mem_incr_decr(ctx(), &v, 0);
+}
+
+} // namespace
