@@ -254,7 +254,7 @@ void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii&
         return;
     }
     if (pa->pmtype != t) {
-        if (s.cvt(BD_CVT_ATTR_VALEUR, s.donnees, t, pa->pmtype, v)) {
+        if (!s.cvt || s.cvt(BD_CVT_ATTR_VALEUR, s.donnees, t, pa->pmtype, v)) {
             lacher(s, v);
             return;
         }
