@@ -8,7 +8,7 @@
 ** knows how many bytes the file still holds: every count read from an
 ** image is checked against them before anything is sized by it.
 **
-** Interface (bd_image.h):  bd_image_fichier, bd_image_type_courant, bd_image_taille_fixe
+** Interface (bd_image.h):  bd_image_fichier, bd_image_type_courant
 ** Calls:  platform/base (fic, endian)
 */
 #include "repository/api/bd_image.h"
@@ -27,27 +27,6 @@ uint32_t bd_image_type_courant(uint32_t numero)
     case TN_UINT_B: return TN_UINT;
     case TN_DATE8: return TN_PKDATE;
     default: return numero;
-    }
-}
-
-uint32_t bd_image_taille_fixe(uint32_t numero)
-{
-    switch (numero) {
-    case TN_UINT:
-    case TN_BOOL:
-    case TN_INT: return 2;
-    case TN_UDINT:
-    case TN_DINT:
-    case TN_9516:
-    case TN_DOMAINE:
-    case TN_COORD_X:
-    case TN_COORD_Y:
-    case TN_PKDATE: return 4;
-    case TN_DREAL:
-    case TN_REEL4:
-    case TN_DATE8: return 8;
-    case TN_TS: return 6;
-    default: return 0;
     }
 }
 

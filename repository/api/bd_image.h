@@ -27,14 +27,13 @@ constexpr uint32_t BD_IMAGE_TAMPON = 4096;
 constexpr uint32_t BD_IMAGE_LIEN_COURT = 0x10000;
 
 constexpr uint32_t TAG_TCHN = tag4("TCHN");   /* a memory-handle value read from an image */
-constexpr uint32_t TAG_BDRC = tag4("BDRC");   /* a record buffer */
 
 /* Type numbers (`type_oracle`) that values are encoded by, the legacy ones too. */
 enum : uint32_t {
     TN_UINT = 9501, TN_INT = 9502, TN_UDINT = 9503, TN_DINT = 9504, TN_BOOL = 9505, TN_DREAL = 9506,
     TN_REEL4 = 9507,            /* legacy: a 4-byte real and 4 zero bytes; read as DREAL */
     TN_UINT_A = 9508, TN_UINT_B = 9509, /* legacy: read as UINT */
-    TN_CONN_1 = 9510, TN_TEXTE = 9513,
+    TN_CONN_1 = 9510,
     TN_DATE8 = 9514,            /* legacy: 8 bytes; read as PKDATE */
     TN_9516 = 9516, TN_DOMAINE = 9517, TN_COORD_X = 9519, TN_COORD_Y = 9520,
     TN_ROLE = 9525, TN_CHOIX = 9528, TN_TS = 9531, TN_PKDATE = 9532,
@@ -47,9 +46,6 @@ inline bool bd_image_type_lien(uint32_t numero)
 {
     return numero == TN_CONN_1 || numero == TN_CHOIX || numero == TN_ROLE;
 }
-/* The bytes a fixed value of this type number takes (0 for the types that
-** have none: links, handles and composites are encoded apart). */
-uint32_t bd_image_taille_fixe(uint32_t numero);
 
 /* ---- the buffered file access ------------------------------------------ */
 
