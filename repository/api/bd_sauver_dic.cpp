@@ -88,8 +88,8 @@ public:
         sous_zone_zone_ = attr_de(ctx_, COMP_SOUS_ZONE, 24123);
         acces_sz_ = attr_de(ctx_, COMP_ACCES_SZ, 23807);
         fonte_genre_ = attr_de(ctx_, COMP_FONTE, 21407);
-        fonte_nom_ = attr_de(ctx_, COMP_FONTE, 21412);
-        fonte_choisie_ = attr_de(ctx_, COMP_FONTE, 21414);
+        fonte_prefixe_ = attr_de(ctx_, COMP_FONTE, 21412);
+        fonte_prefixe_montre_ = attr_de(ctx_, COMP_FONTE, 21414);
         rg_table_ = attr_de(ctx_, COMP_RG_TABLE, 22203);
         sous_schema_ = base->pm.le_repres_velq_su;
     }
@@ -150,9 +150,9 @@ public:
     {
         if (v->nul) return;
         const meta_type* t = a->pmtype;
-        if (a == fonte_nom_) {
-            uint32_t choisie;
-            if (lire(occ, fonte_choisie_, &choisie) && choisie == 0) v->nul = true;
+        if (a == fonte_prefixe_) {
+            uint32_t montre;
+            if (lire(occ, fonte_prefixe_montre_, &montre) && montre == 0) v->nul = true;
         } else if (a == rg_table_) {
             uint32_t n;
             std::memcpy(&n, v->octets, 4);
@@ -297,8 +297,8 @@ private:
     const meta_attr* sous_zone_zone_ = nullptr;
     const meta_attr* acces_sz_ = nullptr;
     const meta_attr* fonte_genre_ = nullptr;
-    const meta_attr* fonte_nom_ = nullptr;
-    const meta_attr* fonte_choisie_ = nullptr;
+    const meta_attr* fonte_prefixe_ = nullptr;
+    const meta_attr* fonte_prefixe_montre_ = nullptr;
     const meta_attr* rg_table_ = nullptr;
     const meta_attr* sous_schema_ = nullptr;
 };
