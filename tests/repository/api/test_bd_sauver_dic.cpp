@@ -127,4 +127,31 @@ TEST_F(SauverDic, TheExchangeLeavesOutRewritesAndAdds)
     EXPECT_EQ(numeros, (std::vector<uint32_t>{4})) << "a box's duplicate number, one less";
 }
 
+TEST_F(SauverDic, AValueTooLongForVersion2IsRefusedNotCut)
+{
+    /* A picture of 70,000 bytes: through the buffer in one piece both ways
+    ** in version 3; no version 2 form. */
+    enrichir();
+    std::vector<uint8_t> octets_image(70000);
+    for (size_t i = 0; i < octets_image.size(); ++i) octets_image[i] = uint8_t(i * 7);
+    bd_log_debut_nommer(base, "picture");
+    ii image = ajouter_hier("rg_image");
+    ii dessin = ajouter("image", &schema);
+    mot(dessin, "image", "numero", 1);
+    lier(image, "rg_image", "le_image", dessin);
+    lier(image, "rep_graphique", "le_diagramme", diagramme);
+    mot(image, "rep_graphique", "numero", 4);
+    bloc(image, "rg_image", "image", octets_image.data(), octets_image.size());
+    int32_t fin = code_leve([&] { bd_log_fin2(base, 0); });
+    erreurs_de_validation();
+    ASSERT_EQ(fin, 0);
+    auto avant = vidage(base, projet);
+    EXPECT_EQ(code_leve([&] { sauver(base, projet, 2); }), ERR_PRECONDITION);
+    EXPECT_EQ(bd_pii_get_info(base, &client), 0u) << "the numbers are gone";
+
+    bd_base* b = nouvelle_base();
+    charger(b, sauver(base, projet, 3), nullptr, nullptr, 10);
+    EXPECT_EQ(vidage(b, projet_de(b)), avant);
+}
+
 } // namespace
