@@ -31,6 +31,7 @@
 **   search, names, sequences   bdut_find_occ_by_id, bdut_gen_nom_unique, bdut_renum*, bd_virtualise
 **   error display, naming      afficher_erreurs, bdut_fmt_msg_erreur, bon_pmobject_to_str, bdut_coll_fmt*
 **   copies                     bdut_build_prog, bdut_copy_occ, bdut_copy_hollow, ...
+**   repository image           bd_sauver, bd_sauver_dic, bd_charger, bdls_* (the loaded image)
 */
 #pragma once
 
@@ -1461,3 +1462,167 @@ void bdut_copy_occ(bd_base* base_source, const ii* source, bd_base* base_dest, i
 void bdut_copy_hollow(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination, uint32_t flags);
 void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_dest, const ii* destination,
                        const meta_comp* niveau, uint32_t flags);
+
+/* ======================================================================= */
+/* The repository image: save, load, the loaded image                      */
+/* ======================================================================= */
+
+/* The image is the binary form of a set of occurrences (the "DB" payload of
+** a model file): a header, a dictionary of the value types, concepts and
+** attributes as the meta-model had them when it was written, then one
+** record per occurrence.  Concepts and attributes are matched by number on
+** load, so that an image written under an older meta-model reads under a
+** newer one. */
+
+struct fichier;
+struct wait_rec;
+struct bd_selection;
+
+/* What a damaged image raises: a bad marker or version, a count or index
+** that does not fit what the file holds, a file that ends too early. */
+constexpr int32_t BD_ERR_IMAGE = 256;
+
+/* Writes, at the file's current position, the image (version 3) of the
+** occurrences the selection set names (a file of the base library open for
+** writing).  `mot1` and `mot2` are the caller's and are not read.  The wait
+** object, when given, receives the progress (8 total, 7 steps, 10 end).
+** Raises what fails (a write, the repository, a cancel); the file then
+** holds part of an image, so the caller writes to a temporary file and puts
+** it in place only when the save returned.  Afterwards every scratch word
+** of the database is 0 and the file is positioned just after the image. */
+void bd_sauver(bd_base* base, fichier* f, uint32_t mot1, uint32_t mot2, bd_selection* selection,
+               wait_rec* attente);
+/* The same in version 2, the form the dictionary link reads; while the
+** dictionary-exchange flag is set, shaped for it (some occurrences left out,
+** older value forms, extra attributes of four concepts).  A value of
+** 0xFFFE bytes or more cannot be written in version 2 and raises 256. */
+void bd_sauver_dic(bd_base* base, fichier* f, uint32_t mot1, uint32_t mot2, bd_selection* selection,
+                   wait_rec* attente);
+/* The dictionary-exchange flag: set by the commands that hand a model to the
+** dictionary link, cleared by the model-file writer. */
+void bd_set_echange_dic(contexte_module* ctx, uint32_t oui);
+uint32_t bd_get_echange_dic(contexte_module* ctx);
+
+/* Requests of a load's conversion callback. */
+enum : uint32_t {
+    BD_CVT_DICTIONNAIRE = 1,    /* the dictionary is read: renumber entries now (bdls_*_changer_numero) */
+    BD_CVT_FIN = 2,             /* every record is read: record buffers can be read (bdls_consulter) */
+    BD_CVT_TYPE = 3,            /* `type`: nonzero when its values need a load conversion */
+    BD_CVT_VALEUR = 4,          /* `type`, `valeur`: convert in place; nonzero drops the value */
+    BD_CVT_ATTR = 5,            /* `type` (the image's), `type_courant`: nonzero converts the values one by one */
+    BD_CVT_ATTR_VALEUR = 6,     /* `type`, `type_courant`, `valeur`: convert in place; nonzero drops it */
+};
+/* The conversion callback; the arguments a request does not use are null.
+** The value's handles are the load's: a callback that replaces one drops
+** the one it replaced. */
+using bd_charger_cvt = int32_t (*)(uint32_t requete,         /* BD_CVT_* */
+                                   void* donnees,            /* the caller's data */
+                                   const meta_type* type,    /* requests 3 to 6 */
+                                   const meta_type* type_courant, /* requests 5 and 6 */
+                                   bd_valeur* valeur);       /* requests 4 and 6 */
+
+/* Reads the image at the file's current position into the database, in one
+** transaction whose triggers do not run and which cannot be undone (the
+** undo history is reset).  The callback (or null) takes part as its
+** requests say.  On return the file is positioned just after the image.
+** Raises 256 for a damaged image, or what fails (the file, the repository,
+** the validation, the callback, a cancel); the database is then as it was
+** before the call. */
+void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wait_rec* attente);
+/* 1 when the last image read was written in the other byte order, for
+** callbacks that swap data of their own. */
+uint32_t bd_image_permutee(contexte_module* ctx);
+
+/* ---- the loaded image, during the callback's requests ---- */
+
+/* A value type of the image. */
+struct bdls_type {
+    const meta_type* pmtype;    /* the meta-model's type of that number (legacy numbers remapped), or null */
+    uint32_t numero;            /* as the image has it: it decides how values are decoded */
+    uint32_t mot;               /* BDLS_TYPE_* and the size */
+};
+constexpr uint32_t BDLS_TYPE_TAILLE = 0x3FFF;    /* the value size in the image */
+constexpr uint32_t BDLS_TYPE_HANDLE = 0x4000;
+constexpr uint32_t BDLS_TYPE_COMPOSE = 0x8000;
+
+/* An attribute of a concept of the image. */
+struct bdls_attr {
+    const meta_attr* pmattr;    /* matched by number, or null */
+    uint32_t numero;
+    const bdls_type* type;
+    uint32_t flags;             /* BDLS_ATTR_*, and the index among the buffered ones */
+    uint32_t offset;            /* in the data of a record buffer */
+};
+constexpr uint32_t BDLS_ATTR_STOCKE = 0x1;     /* its values are in the records */
+constexpr uint32_t BDLS_ATTR_LISIBLE = 0x2;    /* and they can be read into the meta-model */
+constexpr uint32_t BDLS_ATTR_TAMPON = 0x4;     /* they go to record buffers instead of occurrences */
+constexpr uint32_t BDLS_ATTR_COMPOSE = 0x8;    /* its value completes a composite attribute */
+inline uint32_t bdls_attr_indice(const bdls_attr* a) { return (a->flags >> 4) & 0xFFF; }
+
+/* A concept of the image. */
+struct bdls_comp {
+    const meta_comp* pmcomp;    /* matched by number, or null */
+    uint32_t numero;
+    uint32_t nb_enreg;          /* its records */
+    uint32_t premier;           /* the number of its first record */
+    uint32_t nb_attr;
+    uint32_t nb_stockes;
+    uint32_t flags;             /* BDLS_COMP_*, and the number of buffered attributes */
+    uint32_t taille;            /* the data of its record buffers */
+    bdls_attr* attrs;           /* its first attribute entry */
+    const uint8_t* code;        /* version 1: its code string */
+};
+constexpr uint32_t BDLS_COMP_NON_CREE = 0x1;   /* no occurrence is made of its records */
+constexpr uint32_t BDLS_COMP_HANDLES = 0x2;    /* a buffered attribute holds memory handles */
+inline uint32_t bdls_comp_nb_tampon(const bdls_comp* c) { return (c->flags >> 2) & 0x3FFF; }
+
+/* The values of one record that have no place in the meta-model. */
+struct bdls_enreg {
+    const bdls_comp* comp;
+    uint32_t numero;            /* the record's number in the image */
+    uint8_t* donnees;           /* comp->taille bytes */
+    uint8_t* nuls;              /* one bit per buffered attribute (bit i: byte i/8, 0x80 >> i%8), set: null */
+};
+
+/* Walks over the entries: the cell names each entry in turn. */
+struct bdls_enum {
+    uint32_t restant;
+    uint32_t suivant;
+    void* cellule;              /* bdls_type**, bdls_comp**, bdls_attr** or bdls_enreg** */
+    uint32_t selection;         /* attributes: 2 written to occurrences, 3 buffered, else readable */
+    const bdls_comp* comp;      /* records */
+};
+constexpr uint32_t BDLS_SEL_OCCURRENCES = 2, BDLS_SEL_TAMPON = 3;
+
+void bdls_enum_type_debut(contexte_module* ctx, bdls_enum* e, bdls_type** cellule);
+uint32_t bdls_enum_type_suivant(contexte_module* ctx, bdls_enum* e);
+void bdls_enum_comp_debut(contexte_module* ctx, bdls_enum* e, bdls_comp** cellule);
+uint32_t bdls_enum_comp_suivant(contexte_module* ctx, bdls_enum* e);
+void bdls_enum_attr_debut(contexte_module* ctx, bdls_enum* e, bdls_comp* comp, bdls_attr** cellule,
+                          uint32_t selection);
+uint32_t bdls_enum_attr_suivant(contexte_module* ctx, bdls_enum* e);
+/* The records of the concept that have a record buffer. */
+void bdls_enum_rec_debut(contexte_module* ctx, bdls_enum* e, const bdls_comp* comp, bdls_enreg** cellule);
+uint32_t bdls_enum_rec_suivant(contexte_module* ctx, bdls_enum* e);
+
+bdls_comp* bdls_comp_from_pmcomp(contexte_module* ctx, const meta_comp* pmcomp);
+bdls_comp* bdls_comp_from_numero(contexte_module* ctx, uint32_t numero);
+bdls_attr* bdls_attr_from_pmattr(contexte_module* ctx, const bdls_comp* comp, const meta_attr* pmattr);
+bdls_attr* bdls_attr_from_numero(contexte_module* ctx, const bdls_comp* comp, uint32_t numero);
+/* Renumbers the first entry of the old number (request 1 only: entries are
+** matched afterwards); answers it, or null. */
+bdls_comp* bdls_comp_changer_numero(contexte_module* ctx, uint32_t ancien, uint32_t nouveau);
+bdls_attr* bdls_attr_changer_numero(contexte_module* ctx, bdls_comp* comp, uint32_t ancien, uint32_t nouveau);
+/* Asks that the concept's records, or the attribute's values, go to record
+** buffers: in request 1, before the entries are matched. */
+void bdls_charger_comp_dans_rec(contexte_module* ctx, bdls_comp* comp);
+void bdls_charger_attr_dans_rec(contexte_module* ctx, bdls_attr* attr);
+/* The occurrence made of the buffer's record: 1, or 0 with a null `sortie`. */
+uint32_t bdls_ii_from_rec(contexte_module* ctx, ii* sortie, const bdls_enreg* enreg);
+/* A value of the record: from the buffer for a buffered attribute (typed
+** as the image's type), else from the record's occurrence.  The value's
+** handles are the caller's, as any read hands them. */
+void bdls_consulter(contexte_module* ctx, const bdls_enreg* enreg, const bdls_attr* attr, bd_valeur* valeur);
+/* Asks request 3 of every value type of the meta-model (nothing without a
+** callback) and keeps the answers for the load; 1 when one was nonzero. */
+uint32_t bdls_cvt_a_faire(contexte_module* ctx, bd_charger_cvt cvt, void* donnees);

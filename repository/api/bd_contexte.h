@@ -167,6 +167,12 @@ struct bd_contexte {
     /* validation (bd_valider*.cpp): the trap-32 handler it chains to */
     bd_trap_proc valider_precedent;
 
+    /* repository image (bd_sauver*.cpp, bd_charger*.cpp, bdls_*.cpp): one load or save at a time */
+    struct bd_sauver_etat* sauvegarde;      /* the save running, null otherwise */
+    struct bd_charger_etat* lecture;        /* the load running: what the bdls_ functions read */
+    uint32_t image_permutee;                /* the last image read was written in the other byte order */
+    uint32_t echange_dic;                   /* the program saves for the dictionary link (bd_sauver_dic) */
+    uint32_t cvt_types[31];                 /* per type define - 1: the last load's answer to request 3 */
     /* query programs (bd_prog_*.cpp): the one under construction and the four standard ones */
     bd_programme* prog_construction;
     bd_programme* progs_standard[4];

@@ -1,0 +1,434 @@
+/*
+** repository/api/bd_charger_enreg.cpp  --  the records of a repository image: occurrences and values
+**
+** Every occurrence is made in a first pass, so that a link becomes a
+** direct table index whatever record it names; values follow in a second
+** pass.  Some 100,000 records for a 2,000-table model: one physical write
+** per value, no trap.  Every number read from the file is checked before
+** it indexes a table (a record number against the records, a shared index
+** against the shared values, a size against the bytes left), so a damaged
+** image raises 256 or loses a value, never writes astray.
+**
+** Ownership of memory handles: the load holds one reference to each shared
+** value until it ends; a value handed on holds its own, which a write
+** consumes and a dropped value releases.
+**
+** Interface (bd_image.h):  bd_charger_donnees, bd_charger_liberer_parties
+** Calls:  ph_bd_ajouter, ph_bd_modifier, the conversion callback, platform/base (mm, endian)
+*/
+#include "repository/api/bd_image.h"
+#include "repository/api/bd_int.h"
+
+#include "platform/base/endian.h"
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+#include "platform/base/val_types.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t TN_CONN_N = 9515;
+constexpr uint8_t CODE_LIEN = 1;
+constexpr uint16_t V2_INDEX_LIEN = 0xFFFF;
+constexpr uint16_t V2_INDEX_32 = 0xFFFE;
+
+[[noreturn]] void abime(const bd_charger_etat& s, const char* quoi)
+{
+    raise_erreur_avec_msg(s.ctx, BD_ERR_IMAGE, "a damaged repository image", quoi);
+}
+
+uint32_t lire_lien(bd_charger_etat& s) { return s.lien4 ? s.f->lire32() : s.f->lire16(); }
+
+void sauter_liste(bd_charger_etat& s)
+{
+    uint32_t nb = s.f->lire16();
+    s.f->sauter(uint64_t(nb) * (s.lien4 ? 4 : 2));
+}
+
+/* A new block of `taille` bytes from the file, one reference. */
+hmem lire_bloc(bd_charger_etat& s, uint32_t taille)
+{
+    if (!taille) return 0;
+    s.f->exiger(taille, "a value");
+    hmem h = mm_alloc(s.ctx, TAG_TCHN, taille, 0);
+    try {
+        mm_verrou<uint8_t> p(s.ctx, h);
+        s.f->lire(p.get(), taille);
+    } catch (...) {
+        mm_decr_refc(s.ctx, h);
+        throw;
+    }
+    return h;
+}
+
+/* A memory-handle value in the image's encoding; `frais` is false for a
+** shared value already read.  The handle returned carries a reference. */
+hmem lire_hm(bd_charger_etat& s, bool* frais)
+{
+    uint32_t index;
+    s.dernier_partage = -1;
+    *frais = true;
+    if (s.version >= 3) {
+        uint32_t w = s.f->lire32();
+        if (!(w & 0x80000000u)) return lire_bloc(s, w);
+        index = w & 0x7FFFFFFFu;
+    } else {
+        uint16_t v = s.f->lire16();
+        if (v < V2_INDEX_32) return lire_bloc(s, v);
+        index = v == V2_INDEX_LIEN ? lire_lien(s) : s.f->lire32();
+    }
+    if (index >= s.S) abime(s, "a shared value beyond those announced");
+    s.dernier_partage = index;
+    if (!s.partages_lus[index]) {
+        uint32_t taille = s.version >= 3 ? s.f->lire32() : s.f->lire16();
+        s.partages[index] = lire_bloc(s, taille);
+        s.partages_lus[index] = 1;
+    } else {
+        *frais = false;
+    }
+    hmem h = s.partages[index];
+    if (h) mm_incr_refc(s.ctx, h);
+    return h;
+}
+
+/* A value of a fixed encoding into `octets` (16 bytes, zeroed). */
+void lire_fixe(bd_charger_etat& s, uint32_t numero, uint8_t* octets)
+{
+    bd_image_fichier& f = *s.f;
+    switch (numero) {
+    case TN_UINT:
+    case TN_BOOL: {
+        uint32_t v = f.lire16();
+        std::memcpy(octets, &v, 4);
+        break;
+    }
+    case TN_INT: {
+        int32_t v = int16_t(f.lire16());
+        std::memcpy(octets, &v, 4);
+        break;
+    }
+    case TN_UDINT:
+    case TN_DINT:
+    case TN_9516:
+    case TN_DOMAINE:
+    case TN_COORD_X:
+    case TN_COORD_Y:
+    case TN_PKDATE: {
+        uint32_t v = f.lire32();
+        std::memcpy(octets, &v, 4);
+        break;
+    }
+    case TN_DREAL: {
+        double d = double_from_bits(f.lire64());
+        std::memcpy(octets, &d, 8);
+        break;
+    }
+    case TN_REEL4: {
+        uint32_t bits = f.lire32();
+        f.sauter(4);
+        float r;
+        std::memcpy(&r, &bits, 4);
+        double d = r;
+        std::memcpy(octets, &d, 8);
+        break;
+    }
+    case TN_DATE8: {
+        uint8_t b[8];
+        f.lire(b, 8);
+        if (f.permute) std::swap(b[0], b[1]);
+        uint32_t v = lire_le32(b);
+        std::memcpy(octets, &v, 4);
+        break;
+    }
+    case TN_TS: {
+        val_ts ts{};
+        ts.date = f.lire32();
+        ts.nombre = f.lire16();
+        std::memcpy(octets, &ts, sizeof ts);
+        break;
+    }
+    default: break;
+    }
+}
+
+/* Drops a value the load will not place: its handles go. */
+void lacher(bd_charger_etat& s, bd_valeur* v)
+{
+    if (v->type) bd_valeur_refs(s.ctx, v->type, bd_val(v), -1);
+}
+
+bool cvt_type(const bd_charger_etat& s, const meta_type* t)
+{
+    return t && t->define >= 1 && t->define <= 31 && s.cvt_type[t->define - 1];
+}
+
+/* The shared value the handle was read from follows a conversion that
+** replaced it, so that later references to it give the converted one. */
+void suivre_partage(bd_charger_etat& s, const bd_valeur& v)
+{
+    if (s.dernier_partage < 0 || !v.type) return;
+    if (!(v.type->flags & TYPE_HANDLE) && v.type->define != DEF_FONTE) return;
+    hmem h;
+    std::memcpy(&h, bd_val(&v), sizeof h);
+    hmem& slot = s.partages[size_t(s.dernier_partage)];
+    if (h == slot) return;
+    if (h) mm_incr_refc(s.ctx, h);
+    if (slot) mm_decr_refc(s.ctx, slot);
+    slot = h;
+}
+
+bdls_enreg* nouveau_tampon(bd_charger_etat& s, const bdls_comp& c, uint32_t numero)
+{
+    uint32_t nb = bdls_comp_nb_tampon(&c);
+    size_t octets_nuls = (nb + 7) / 8;
+    auto b = std::make_unique<bd_enreg_bloc>();
+    b->octets = std::make_unique<uint8_t[]>(c.taille + octets_nuls);
+    b->enreg.comp = &c;
+    b->enreg.numero = numero;
+    b->enreg.donnees = b->octets.get();
+    b->enreg.nuls = b->octets.get() + c.taille;
+    std::memset(b->enreg.nuls, 0xFF, octets_nuls);
+    bdls_enreg* e = &b->enreg;
+    s.enregs[numero] = std::move(b);
+    return e;
+}
+
+/* Parts of a composite value go to the record's buffer until the last one
+** is read; then the composite is written whole. */
+void placer_partie(bd_charger_etat& s, const ii& occ, const meta_attr* partie, bd_valeur* v, bool complete)
+{
+    const meta_attr* tout = partie->pmcomposante;
+    uint32_t n = partie->pmtype->longueur;
+    if (size_t(partie->offset) + n > s.tampon.size() || size_t(tout->offset) + tout->pmtype->longueur > s.tampon.size()) {
+        lacher(s, v);
+        return;
+    }
+    if (partie->pmtype->flags & TYPE_HANDLE) {
+        /* A part read twice in a record lets its first value go. */
+        auto it = std::find(s.parties.begin(), s.parties.end(), partie);
+        if (it != s.parties.end()) {
+            hmem ancien;
+            std::memcpy(&ancien, s.tampon.data() + partie->offset, sizeof ancien);
+            if (ancien) mm_decr_refc(s.ctx, ancien);
+            s.parties.erase(it);
+        }
+        s.parties.push_back(partie);
+    }
+    std::memcpy(s.tampon.data() + partie->offset, bd_val(v), n);
+    if (!complete) return;
+
+    bd_valeur w{};
+    w.type = tout->pmtype;
+    std::memcpy(bd_val(&w), s.tampon.data() + tout->offset, tout->pmtype->longueur);
+    /* The composite value owns its parts' handles from here on. */
+    for (const meta_attr* p : tout->ppmcompose) {
+        auto it = std::find(s.parties.begin(), s.parties.end(), p);
+        if (it != s.parties.end()) s.parties.erase(it);
+    }
+    if (cvt_type(s, w.type) && s.cvt(BD_CVT_VALEUR, s.donnees, w.type, nullptr, &w)) {
+        lacher(s, &w);
+        return;
+    }
+    suivre_partage(s, w);
+    ph_bd_modifier(s.base, &occ, tout, &w);
+}
+
+void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii& occ, bd_valeur* v)
+{
+    const meta_type* t = a.type->pmtype;
+    if (a.flags & BDLS_ATTR_TAMPON) {
+        if (!enreg) {
+            lacher(s, v);
+            return;
+        }
+        uint32_t k = bdls_attr_indice(&a);
+        std::memcpy(enreg->donnees + a.offset, bd_val(v), t->longueur);
+        enreg->nuls[k / 8] &= uint8_t(~(0x80 >> (k % 8)));
+        return;
+    }
+    const meta_attr* pa = a.pmattr;
+    if (!pa || ii_est_nul(&occ)) {
+        lacher(s, v);
+        return;
+    }
+    if (pa->pmtype != t) {
+        if (!s.cvt || s.cvt(BD_CVT_ATTR_VALEUR, s.donnees, t, pa->pmtype, v)) {
+            lacher(s, v);
+            return;
+        }
+        v->type = pa->pmtype;
+        if (!cvt_type(s, t) && cvt_type(s, pa->pmtype) && s.cvt(BD_CVT_VALEUR, s.donnees, pa->pmtype, nullptr, v)) {
+            lacher(s, v);
+            return;
+        }
+    }
+    if (pa->pmcomposante) {
+        placer_partie(s, occ, pa, v, a.flags & BDLS_ATTR_COMPOSE);
+        return;
+    }
+    suivre_partage(s, *v);
+    ph_bd_modifier(s.base, &occ, pa, v);
+}
+
+void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero)
+{
+    bd_image_fichier& f = *s.f;
+    s.nuls.resize((c.nb_stockes + 7) / 8);
+    f.lire(s.nuls.data(), s.nuls.size());
+    bdls_enreg* enreg = bdls_comp_nb_tampon(&c) ? nouveau_tampon(s, c, numero) : nullptr;
+    std::fill(s.tampon.begin(), s.tampon.end(), 0);
+    ii occ{};
+    ii_poser(&occ, s.occurrences[numero]);
+
+    uint32_t bit = 0;
+    for (uint32_t i = 0; i < c.nb_attr; ++i) {
+        const bdls_attr& a = c.attrs[i];
+        const bdls_type& t = *a.type;
+        if (!(a.flags & BDLS_ATTR_STOCKE)) {
+            if (s.v1) {
+                if (t.numero == TN_CONN_N) sauter_liste(s);
+                else lire_lien(s);
+            }
+            continue;
+        }
+        bool nul = s.nuls[bit / 8] & (0x80 >> (bit % 8));
+        ++bit;
+        if (nul) continue;
+
+        bd_valeur v{};
+        v.type = t.pmtype;
+        bool frais = true;
+        bool handle = false;
+        if (bd_image_type_lien(t.numero)) {
+            uint32_t r = lire_lien(s);
+            db_objet cible = r >= 1 && r < s.N ? s.occurrences[r] : 0;
+            if (!cible) continue;
+            std::memcpy(bd_val(&v), &cible, sizeof cible);
+        } else if (t.mot & BDLS_TYPE_COMPOSE) {
+            continue;
+        } else if (t.mot & BDLS_TYPE_HANDLE) {
+            hmem h = lire_hm(s, &frais);
+            std::memcpy(bd_val(&v), &h, sizeof h);
+            handle = true;
+        } else {
+            lire_fixe(s, t.numero, v.octets);
+        }
+        if (!(a.flags & BDLS_ATTR_LISIBLE) || !v.type) {
+            if (handle) {
+                hmem h;
+                std::memcpy(&h, bd_val(&v), sizeof h);
+                if (h) mm_decr_refc(s.ctx, h);
+            }
+            continue;
+        }
+        if (handle && a.pmattr && !a.pmattr->pmcomposante) {
+            /* An empty text is no value. */
+            hmem h;
+            std::memcpy(&h, bd_val(&v), sizeof h);
+            if (!h || mm_get_size(s.ctx, h) <= 1) {
+                lacher(s, &v);
+                continue;
+            }
+        }
+        if (frais && cvt_type(s, v.type) && s.cvt(BD_CVT_VALEUR, s.donnees, v.type, nullptr, &v)) {
+            lacher(s, &v);
+            continue;
+        }
+        placer(s, a, enreg, occ, &v);
+    }
+
+    if (s.v1 && c.code) {
+        for (const uint8_t* p = c.code; *p != 3; ++p) {
+            if (*p == CODE_LIEN) lire_lien(s);
+            else sauter_liste(s);
+        }
+    }
+    bd_charger_liberer_parties(s);
+}
+
+/* The smallest number of bytes a record of the concept takes. */
+uint64_t taille_min(const bd_charger_etat& s, const bdls_comp& c)
+{
+    uint64_t n = (c.nb_stockes + 7) / 8;
+    if (s.v1) {
+        n += uint64_t(c.nb_attr - c.nb_stockes) * 2;
+        if (c.code)
+            for (const uint8_t* p = c.code; *p != 3; ++p) n += 2;
+    }
+    return n;
+}
+
+} // namespace
+
+void bd_charger_liberer_parties(bd_charger_etat& s)
+{
+    for (const meta_attr* p : s.parties) {
+        hmem h;
+        std::memcpy(&h, s.tampon.data() + p->offset, sizeof h);
+        if (h) mm_decr_refc(s.ctx, h);
+    }
+    s.parties.clear();
+}
+
+void bd_charger_donnees(bd_charger_etat& s)
+{
+    bd_image_fichier& f = *s.f;
+    contexte_module* ctx = s.ctx;
+
+    f.exiger(uint64_t(s.comps.size()) * 4, "record counts");
+    uint64_t total = 0;
+    for (bdls_comp& c : s.comps) {
+        c.nb_enreg = f.lire32();
+        c.premier = uint32_t(1 + total);
+        total += c.nb_enreg;
+        if (total > uint64_t(s.N) - 1) abime(s, "more records than its record counter");
+    }
+    if (total != uint64_t(s.N) - 1) abime(s, "fewer records than its record counter");
+
+    /* Before any table is sized by them: the records, the shared and the
+    ** unshared values must fit the bytes left.  A record takes at least
+    ** its bitmap, and at least a byte: so no file makes more occurrences
+    ** than it has bytes. */
+    uint64_t besoin = s.v1 ? (s.lien4 ? 4 : 2) : 0;
+    for (const bdls_comp& c : s.comps) besoin += uint64_t(c.nb_enreg) * std::max<uint64_t>(1, taille_min(s, c));
+    besoin += uint64_t(s.S) * (s.version >= 3 ? 8 : 6) + uint64_t(s.U) * (s.version >= 3 ? 4 : 2);
+    f.exiger(besoin, "records");
+
+    s.occurrences.assign(s.N, 0);
+    s.partages.assign(s.S, 0);
+    s.partages_lus.assign(s.S, 0);
+    uint32_t taille = 0;
+    for (const meta_comp& c : meta_records<meta_comp>(bd_meta_exiger(ctx)))
+        if (bd_passe(c.tool_filter, bd_contexte_de(ctx)->tool_filter)) taille = std::max<uint32_t>(taille, c.longueur_data);
+    s.tampon.assign(taille, 0);
+
+    if (s.cvt) s.cvt(BD_CVT_DICTIONNAIRE, s.donnees, nullptr, nullptr, nullptr);
+    bd_charger_apparier(s);
+    bool tampons = false;
+    for (const bdls_comp& c : s.comps) tampons |= bdls_comp_nb_tampon(&c) != 0;
+    if (tampons) s.enregs.resize(s.N);
+
+    uint32_t r = uint32_t(total);
+    s.progress->debut(r + r / 10);
+    uint32_t n = 0;
+    for (const bdls_comp& c : s.comps) {
+        if (c.flags & BDLS_COMP_NON_CREE) continue;
+        for (uint32_t k = 0; k < c.nb_enreg; ++k) {
+            ii x{};
+            ph_bd_ajouter(s.base, &x, c.pmcomp);
+            s.occurrences[c.premier + k] = x.objet;
+            if (++n % 10 == 0) s.progress->pas();
+        }
+    }
+    if (s.v1) lire_lien(s);
+    for (const bdls_comp& c : s.comps) {
+        for (uint32_t k = 0; k < c.nb_enreg; ++k) {
+            lire_enregistrement(s, c, c.premier + k);
+            s.progress->pas();
+        }
+    }
+    s.progress->fin();
+    if (s.cvt) s.cvt(BD_CVT_FIN, s.donnees, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,115 @@
+/*
+** libFuzzer target: repository images.  The first byte chooses whether the
+** load has a conversion callback (one that keeps every changed type in
+** record buffers and reads them all back in request 2); the rest is the
+** image, read from a file into a database on the program's meta-model.
+** Any bytes must load or raise, never crash, write astray or leak, and a
+** load that raises must leave the database as it was.
+*/
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/fic.h"
+#include "platform/base/mm.h"
+#include "repository/api/bd.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void verifier(bool condition)
+{
+    if (!condition) __builtin_trap();
+}
+
+contexte_module* ctx;
+bd_base* courante;
+bd_base* base;
+
+int32_t tout_lire(uint32_t requete, void*, const meta_type*, const meta_type*, bd_valeur*)
+{
+    if (requete != BD_CVT_FIN) return 0;
+    bdls_enum ec;
+    bdls_comp* c = nullptr;
+    bdls_enum_comp_debut(ctx, &ec, &c);
+    while (bdls_enum_comp_suivant(ctx, &ec)) {
+        bdls_enum er;
+        bdls_enreg* r = nullptr;
+        bdls_enum_rec_debut(ctx, &er, c, &r);
+        while (bdls_enum_rec_suivant(ctx, &er)) {
+            ii occ{};
+            bdls_ii_from_rec(ctx, &occ, r);
+            bdls_enum ea;
+            bdls_attr* a = nullptr;
+            bdls_enum_attr_debut(ctx, &ea, c, &a, BDLS_SEL_TAMPON);
+            while (bdls_enum_attr_suivant(ctx, &ea)) {
+                bd_valeur v{};
+                bdls_consulter(ctx, r, a, &v);
+                bd_mem_incr_decr(ctx, &v, 0);
+            }
+        }
+    }
+    return 0;
+}
+
+uint32_t nb_projets()
+{
+    ii p{};
+    ii_enum e;
+    ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, bd_pmcomp_from_nom_tf(ctx, "projet", 3), &p);
+    uint32_t n = 0;
+    while (ii_enum_suivant(&e)) ++n;
+    ii_enum_fin(&e);
+    bd_log_rollback(base);
+    return n;
+}
+
+} // namespace
+
+/* The database kept from input to input holds its blocks by handle, which
+** the leak sanitizer cannot follow; leaks are counted here instead, in the
+** base library's own blocks, after every load that failed. */
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
+{
+    static std::string chemin = [] {
+        ctx = edc_init(0, nullptr);
+        bd_init(ctx, &courante);
+        bd_tool_filter_set(ctx, 3);
+        meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
+        base = data_base_creer(ctx, nullptr, 0, nullptr);
+        return "fuzz_image_" + std::to_string(getpid()) + ".img";
+    }();
+    if (taille < 1) return 0;
+    FILE* sortie = std::fopen(chemin.c_str(), "wb");
+    std::fwrite(donnees + 1, 1, taille - 1, sortie);
+    std::fclose(sortie);
+
+    size_t avant = mm_nb_blocs();
+    fichier* f = fic_ouvrir_nom(ctx, chemin.c_str(), FIC_LIRE);
+    bool charge = true;
+    try {
+        bd_charger(base, f, donnees[0] & 1 ? &tout_lire : nullptr, nullptr, nullptr);
+    } catch (const erreur_qor& e) {
+        charge = false;
+        /* A model the validation refused leaves its error log for the
+        ** caller's report, until the next transaction begins. */
+        if (e.code == BD_ERR_VALIDATION) {
+            bd_log_debut_nommer(base, nullptr);
+            bd_log_rollback(base);
+        }
+    }
+    fic_abandonner(ctx, f);
+    verifier(base->trans_etat == BD_ETAT_AUCUNE);
+    if (!charge) {
+        verifier(mm_nb_blocs() == avant);
+        verifier(nb_projets() == 0);
+        return 0;
+    }
+    /* An image that loaded: a fresh database for the next input. */
+    data_base_liberer(base);
+    base = data_base_creer(ctx, nullptr, 0, nullptr);
+    return 0;
+}

@@ -1,0 +1,145 @@
+/* The repository image end to end: a model saved and loaded into a fresh
+** database comes back the same; the header as written; the other byte
+** order; every truncation of an image refused with the database left as
+** it was. */
+#include "image_test.h"
+
+#include "platform/base/gui/attente.h"
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+struct Image : ImageTest {};
+
+TEST_F(Image, AModelSavedAndLoadedComesBackTheSame)
+{
+    enrichir();
+    octets image = sauver(base, projet);
+    ASSERT_GE(image.size(), 5u);
+    EXPECT_EQ(image[0], 3) << "version 3";
+    EXPECT_EQ((octets{image.begin() + 1, image.begin() + 5}), (octets{0x78, 0x56, 0x34, 0x12}))
+        << "the marker in the writer's (little-endian) order";
+
+    auto avant = vidage(base, projet);
+    for (const char* c : {"projet", "table", "colonne", "connecteur", "direction", "combinaison", "comb_coln",
+                          "diagramme", "rep_graphique", "rg_table", "rg_connecteur", "fonte"}) {
+        bool vu = false;
+        for (auto& [k, v] : avant) vu |= k.rfind(std::string(c) + "#", 0) == 0;
+        EXPECT_TRUE(vu) << c << " is in the image";
+    }
+
+    bd_base* autre = nouvelle_base();
+    charger(autre, image);
+    ii p = projet_de(autre);
+    EXPECT_EQ(vidage(autre, p), avant);
+    EXPECT_EQ(bd_log_revert_possible(autre, BD_REJEU_UNDO), 0u) << "a load is not a step to undo";
+
+    /* The name both tables' coded names shared came back as one block. */
+    std::string commande = "COMMANDE";
+    auto fois = std::search(image.begin(), image.end(), commande.begin(), commande.end());
+    ASSERT_NE(fois, image.end());
+    EXPECT_EQ(std::search(fois + 1, image.end(), commande.begin(), commande.end()), image.end())
+        << "a shared text is written once";
+    std::set<hmem> codes;
+    ii s{}, t{};
+    bdut_join(autre, &p, attr("projet", "les_repres_velq"), &s);
+    ii_enum e;
+    ii_enum_debut(autre, &e, 0, &s, attr("repres_velq", "les_table"), &t);
+    while (ii_enum_suivant(&e)) {
+        bd_valeur v{};
+        if (bdut_consulter(autre, &t, attr("table", "nom_code"), &v) & BD_VAL_NUL) continue;
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        codes.insert(h);
+        bd_mem_incr_decr(ctx(), &v, 0);
+    }
+    ii_enum_fin(&e);
+    EXPECT_EQ(codes.size(), 1u) << "two values, one handle";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheDatabaseAsItWas)
+{
+    enrichir();
+    octets image = sauver(base, projet);
+    auto avant = vidage(base, projet);
+    uint32_t defaire = bd_log_revert_possible(base, BD_REJEU_UNDO);
+    size_t blocs = mm_nb_blocs();
+    fs::path p = chemin("tronque.img");
+    for (size_t n = 0; n < image.size(); ++n) {
+        ecrire_fichier(p, octets(image.begin(), image.begin() + std::ptrdiff_t(n)));
+        fichier* f = fic_ouvrir_nom(ctx(), p.c_str(), FIC_LIRE);
+        int32_t code = code_leve([&] { bd_charger(base, f, nullptr, nullptr, nullptr); });
+        fic_abandonner(ctx(), f);
+        ASSERT_EQ(code, BD_ERR_IMAGE) << "cut after " << n << " of " << image.size() << " bytes";
+        ASSERT_EQ(base->trans_etat, BD_ETAT_AUCUNE) << n;
+        ASSERT_EQ(mm_nb_blocs(), blocs) << "nothing kept, nothing leaked, cut after " << n;
+        ASSERT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), defaire) << n;
+    }
+    EXPECT_EQ(vidage(base, projet), avant);
+}
+
+} // namespace
+
+namespace {
+
+/* A wait object that notes what it is told and, when asked, cancels at
+** its second step report. */
+struct attente_test {
+    wait_rec w;
+    std::vector<std::pair<int, intptr_t>> requetes;
+    bool annuler = false;
+};
+int noter(wait_rec* w, int requete, intptr_t argument)
+{
+    auto* a = reinterpret_cast<attente_test*>(w);
+    a->requetes.push_back({requete, argument});
+    if (a->annuler && requete == 7 && a->requetes.size() > 2) raise_erreur_avec_msg(ctx_occ(), ERR_ANNULE);
+    return 0;
+}
+
+TEST_F(Image, ProgressGoesToTheWaitObjectWhichMayCancel)
+{
+    enrichir();
+    /* A clock that moves 600 ms a reading: every step is reported. */
+    uint32_t temps = 0;
+    sys_set_horloge([&] { return temps += 600; });
+    attente_test a{{ctx(), &noter, 0, 0}, {}, false};
+    bd_selection sel{};
+    bd_select_begin(base, &sel);
+    bd_select_one(&sel, &projet, 1);
+    fs::path p = chemin("progres.img");
+    fichier* f = fic_ouvrir_nom(ctx(), p.c_str(), FIC_CREER);
+    bd_sauver(base, f, 0, 0, &sel, &a.w);
+    fic_fermer(ctx(), f);
+    bd_select_end(&sel);
+    ASSERT_GE(a.requetes.size(), 3u);
+    EXPECT_EQ(a.requetes.front().first, 8);
+    EXPECT_EQ(a.requetes.back().first, 10);
+    intptr_t pas = 0;
+    for (auto& [r, n] : a.requetes) pas += r == 7 ? n : 0;
+    EXPECT_EQ(pas, a.requetes.front().second) << "every record reported";
+
+    /* A load the user cancels leaves nothing. */
+    octets image = lire_fichier(p);
+    bd_base* b = nouvelle_base();
+    attente_test c{{ctx(), &noter, 0, 0}, {}, true};
+    f = fic_ouvrir_nom(ctx(), p.c_str(), FIC_LIRE);
+    EXPECT_EQ(code_leve([&] { bd_charger(b, f, nullptr, nullptr, &c.w); }), ERR_ANNULE);
+    fic_abandonner(ctx(), f);
+    sys_set_horloge(nullptr);
+    EXPECT_EQ(c.requetes.back().first, 10) << "the gauge is closed";
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(b, &e, II_ENUM_COMP, nullptr, comp("projet"), &x);
+    EXPECT_EQ(ii_enum_suivant(&e), 0u);
+    ii_enum_fin(&e);
+}
+
+} // namespace
