@@ -186,9 +186,13 @@ struct bd_contexte {
 /* Makes `handler` the current handler of `code` without registering it: the
 ** library's own handlers, which every registration chains to. */
 void bd_trap_poser(contexte_module* ctx, int32_t code, bd_trap_proc handler);
-/* The handler of the library's codes that have nothing to do; it ignores
-** whatever it is given. */
-void ph_bd_dummy();
+/* The handlers of the library's codes that have nothing to do, one per call
+** shape, so that a trap is never called through a pointer of another type:
+** the transaction codes take the database, the lock code a chunk and a mode. */
+struct bd_base;
+struct ii;
+void ph_bd_dummy(bd_base* base);
+void ph_bd_dummy_verrou(bd_base* base, const ii* chunk, uint32_t mode);
 
 /* The caller's repository context; raises 256 when bd_init has not run. */
 bd_contexte* bd_contexte_de(contexte_module* ctx);

@@ -11,7 +11,7 @@
 **
 ** Interface (bd.h):  bd_trap_add, bd_trap_del, bd_trap_disable, bd_trap_enable,
 **                    bd_trap_courant
-** Interface (bd_contexte.h):  bd_trap_poser, ph_bd_dummy
+** Interface (bd_contexte.h):  bd_trap_poser, ph_bd_dummy, ph_bd_dummy_verrou
 ** Interface (bd_int.h):  bd_trap_exit
 */
 #include "repository/api/bd.h"
@@ -91,7 +91,9 @@ void activer(contexte_module* ctx, int32_t code, bd_trap_proc* cellule, uint32_t
 
 } // namespace
 
-void ph_bd_dummy() {}
+void ph_bd_dummy(bd_base*) {}
+
+void ph_bd_dummy_verrou(bd_base*, const ii*, uint32_t) {}
 
 void bd_trap_poser(contexte_module* ctx, int32_t code, bd_trap_proc handler)
 {

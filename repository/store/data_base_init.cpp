@@ -23,8 +23,8 @@ namespace {
 /* The library's handlers of the repository traps, installed before any
 ** registration.  Codes whose handler belongs to a module not built yet keep
 ** none until that module installs it. */
-constexpr int32_t codes_neutres[] = {BD_TRAP_LOG_DEBUT, BD_TRAP_LOG_VALIDER, BD_TRAP_CHUNK_VERROU,
-                                     BD_TRAP_LOG_FIN_DEBUT, BD_TRAP_LOG_FIN_ECHEC};
+constexpr int32_t codes_neutres[] = {BD_TRAP_LOG_DEBUT, BD_TRAP_LOG_VALIDER, BD_TRAP_LOG_FIN_DEBUT,
+                                     BD_TRAP_LOG_FIN_ECHEC};
 
 } // namespace
 
@@ -49,7 +49,8 @@ void ph_bd_init(contexte_module* ctx)
                   &bd->hooks_sauves[2]);
 
     ph_bd_occ_poser(ctx);
-    for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, &ph_bd_dummy);
+    for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, bd_trap_fn(&ph_bd_dummy));
+    bd_trap_poser(ctx, BD_TRAP_CHUNK_VERROU, bd_trap_fn(&ph_bd_dummy_verrou));
 }
 
 void ph_bd_exit(contexte_module* ctx)

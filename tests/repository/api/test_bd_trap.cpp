@@ -64,7 +64,8 @@ TEST_F(Traps, ContextHoldsTheLibrarysOwnHandlers)
 {
     EXPECT_EQ(bd_trap_courant(ctx(), BD_TRAP_BASE_CREER), bd_trap_fn(&dbase_creer));
     EXPECT_EQ(bd_trap_courant(ctx(), BD_TRAP_BASE_LIBERER), bd_trap_fn(&dbase_liberer));
-    EXPECT_EQ(bd_trap_courant(ctx(), BD_TRAP_LOG_FIN_ECHEC), &ph_bd_dummy);
+    EXPECT_EQ(bd_trap_courant(ctx(), BD_TRAP_LOG_FIN_ECHEC), bd_trap_fn(&ph_bd_dummy));
+    EXPECT_EQ(bd_trap_courant(ctx(), BD_TRAP_CHUNK_VERROU), bd_trap_fn(&ph_bd_dummy_verrou));
     EXPECT_EQ(code_leve([] { bd_init(ctx(), nullptr); }), ERR_PRECONDITION) << "one context per caller";
 }
 
