@@ -34,7 +34,7 @@
 **             es_abandonner, es_est_ouvert, es_get_nom, es_get_texte,
 **             es_ecrire, es_ecrire_str, es_ecrire_fmt, es_ecrire_fmt_indirect,
 **             es_ecrire_len_str, es_lire, es_lire_ligne, es_lire_ligne_sd,
-**             es_lire_len_str, es_fin_ligne, es_set_fin_ligne,
+**             es_lire_len_str, es_get_position, es_set_position, es_fin_ligne, es_set_fin_ligne,
 **             es_set_forme_longueur, es_set_visionneuse
 ** Raises:     writes and es_lire raise the file codes (ERR_FICHIER_ECRIRE,
 **             ERR_FICHIER_LIRE); opening, closing and the length-prefixed
@@ -129,6 +129,10 @@ int es_ecrire_len_str(contexte_module* ctx, es_flux* flux, const char* texte);
 /* Keeps taille - 1 bytes of the text and skips the rest.  0, or
 ** ERR_FICHIER_LIRE at the end of the data or on a malformed length. */
 int es_lire_len_str(contexte_module* ctx, es_flux* flux, char* buf, size_t taille);
+/* The read position, counted in bytes from the start of the data; a reader
+** may set it back to one it took (a file stream reads again from there). */
+uint64_t es_get_position(contexte_module* ctx, es_flux* flux);
+void es_set_position(contexte_module* ctx, es_flux* flux, uint64_t position);
 
 const char* es_fin_ligne(const es_flux* flux);
 void es_set_fin_ligne(es_flux* flux, const char* fin);

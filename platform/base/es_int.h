@@ -12,6 +12,7 @@ struct flux_interne {
     std::string texte;              /* memory and report streams: what was written */
     std::string lu;                 /* reading: data not yet consumed start at pos */
     size_t pos = 0;
+    uint64_t avant_lu = 0;          /* reading: bytes of the source dropped before `lu` */
     bool fin_source = false;        /* reading: nothing more to load into `lu` */
     fichier* f = nullptr;           /* the file read, or the temporary file written */
     hmem cible = 0, tmp = 0;        /* writing a file: the target and its temporary */

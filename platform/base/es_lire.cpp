@@ -27,6 +27,7 @@ bool charger(contexte_module* ctx, flux_interne* e)
     if (e->fin_source || !e->f) return false;
     if (e->pos > 0) {
         e->lu.erase(0, e->pos);
+        e->avant_lu += e->pos;
         e->pos = 0;
     }
     size_t avant = e->lu.size();
@@ -164,4 +165,26 @@ int es_lire_len_str(contexte_module* ctx, es_flux* flux, char* buf, size_t taill
     } catch (const erreur_qor& err) {
         return err.code;
     }
+}
+
+uint64_t es_get_position(contexte_module* ctx, es_flux* flux)
+{
+    flux_interne* e = lecteur(ctx, flux);
+    return e->avant_lu + e->pos;
+}
+
+void es_set_position(contexte_module* ctx, es_flux* flux, uint64_t position)
+{
+    flux_interne* e = lecteur(ctx, flux);
+    if (position >= e->avant_lu && position <= e->avant_lu + e->lu.size()) {
+        e->pos = size_t(position - e->avant_lu);
+        return;
+    }
+    /* Behind what is still held: only a file can be read again from there. */
+    if (!e->f) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "stream position no longer held");
+    fic_set_curseur(ctx, e->f, int64_t(position), FIC_DEBUT);
+    e->lu.clear();
+    e->pos = 0;
+    e->avant_lu = position;
+    e->fin_source = false;
 }

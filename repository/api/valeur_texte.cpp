@@ -7,7 +7,8 @@
 ** from-text procedures, so a file reads back exactly what was written.
 **
 ** Interface (valeur_texte.h):  valeur_lire, valeur_ecrire, valeur_es_lire, valeur_es_ecrire,
-**                              chaine_ligne_lire, chaine_ligne_ecrire, texte_ligne_concatener
+**                              chaine_ligne_lire, chaine_ligne_ecrire, texte_ligne_concatener,
+**                              version_es_ecrire, version_es_lire
 ** Calls:  to_str, from_str, valid_str (bd_valid.cpp), platform/base (fic, es, mm, str)
 */
 #include "repository/api/valeur_texte.h"
@@ -134,4 +135,31 @@ void texte_ligne_concatener(contexte_module* ctx, bd_valeur* sortie, const bd_va
     *sortie = bd_valeur{};
     sortie->type = texte ? texte->type : nullptr;
     std::memcpy(bd_val(sortie), &h, sizeof h);
+}
+
+int version_es_ecrire(contexte_module* ctx, es_flux* flux, const version_rec* version)
+{
+    int r = 0;
+    for (const char* champ : {version->acronyme, version->version, version->genre, version->version_compatible,
+                              version->application})
+        r |= es_ecrire_len_str(ctx, flux, champ);
+    return r;
+}
+
+int version_es_lire(contexte_module* ctx, es_flux* flux, version_rec* lu, version_controle controle, void* attendu)
+{
+    uint64_t depart = es_get_position(ctx, flux);
+    version_rec v{};
+    bool bloc = true;
+    for (char* champ : {v.acronyme, v.version, v.genre, v.version_compatible, v.application})
+        if (es_lire_len_str(ctx, flux, champ, sizeof v.acronyme) != 0) {
+            bloc = false;
+            break;
+        }
+    if (bloc && controle && controle(ctx, &v, attendu)) {
+        *lu = v;
+        return 1;
+    }
+    es_set_position(ctx, flux, depart);
+    return 0;
 }

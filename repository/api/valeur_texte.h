@@ -14,7 +14,8 @@
 **
 ** Interface:  valeur_lire, valeur_ecrire, valeur_dlg_lire, valeur_dlg_ecrire,
 **             valeur_es_lire, valeur_es_ecrire, chaine_ligne_lire, chaine_ligne_ecrire,
-**             chaine_texte, texte_ligne_concatener, VALEUR_REFUSEE
+**             chaine_texte, texte_ligne_concatener, VALEUR_REFUSEE,
+**             version_rec, version_es_ecrire, version_es_lire
 */
 #pragma once
 
@@ -66,3 +67,24 @@ int chaine_ligne_lire(contexte_module* ctx, fichier* f, chaine_texte* valeur);
 ** null, typed as the text. */
 void texte_ligne_concatener(contexte_module* ctx, bd_valeur* sortie, const bd_valeur* texte, const bd_valeur* nom,
                             uint32_t donnee);
+
+/* The version block heading a versioned file: five texts of at most 30
+** characters, in this order. */
+struct version_rec {
+    char acronyme[31];
+    char version[31];
+    char genre[31];
+    char version_compatible[31];
+    char application[31];
+};
+/* Writes the five texts as length-prefixed strings: the OR of the five
+** results (0 when all were written). */
+int version_es_ecrire(contexte_module* ctx, es_flux* flux, const version_rec* version);
+/* The caller's check of a block read: 1 when it is a version block of a
+** kind the caller reads. */
+using version_controle = int (*)(contexte_module* ctx, const version_rec* lu, void* attendu);
+/* Reads five strings of at most 30 characters into `lu` and checks them.
+** 1 when they are a version block the check accepts; otherwise 0, with the
+** stream set back where it was, so that an older file without a version
+** block is read from its first byte. */
+int version_es_lire(contexte_module* ctx, es_flux* flux, version_rec* lu, version_controle controle, void* attendu);

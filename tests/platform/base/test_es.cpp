@@ -180,6 +180,36 @@ TEST(FluxLecture, LinesAndBytesFromFilesAndMemory)
     es_fermer2(ctx(), &flux);
 }
 
+TEST(FluxLecture, APositionTakenCanBeReadAgain)
+{
+    /* Longer than the reader's buffer, so that going back to the start of a
+    ** file means reading it again. */
+    std::string donnees(200000, 'x');
+    for (size_t i = 0; i < donnees.size(); i += 1000) donnees[i] = char('a' + (i / 1000) % 26);
+    fs::path d = dossier("position");
+    ecrire_brut(d / "grand.bin", donnees);
+    for (int memoire = 0; memoire < 2; ++memoire) {
+        SCOPED_TRACE(memoire ? "memory" : "file");
+        es_flux flux{};
+        if (memoire) ASSERT_EQ(es_ouvrir_memoire(ctx(), &flux, donnees.data(), donnees.size()), 0);
+        else ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, (d / "grand.bin").c_str(), nullptr), 0);
+        char c = 0;
+        es_lire(ctx(), &flux, &c, 1);
+        uint64_t debut = es_get_position(ctx(), &flux);
+        EXPECT_EQ(debut, 1u);
+        std::string tout(donnees.size() - 1, '\0');
+        es_lire(ctx(), &flux, tout.data(), tout.size());
+        EXPECT_EQ(es_get_position(ctx(), &flux), donnees.size());
+        es_set_position(ctx(), &flux, 1000);
+        es_lire(ctx(), &flux, &c, 1);
+        EXPECT_EQ(c, 'b');
+        es_set_position(ctx(), &flux, debut);
+        es_lire(ctx(), &flux, tout.data(), tout.size());
+        EXPECT_EQ(tout, donnees.substr(1));
+        es_fermer2(ctx(), &flux);
+    }
+}
+
 TEST(FluxLongueur, EveryFormRoundTripsAndTheDigitFormReadsStoredScopes)
 {
     std::string l31(31, 'a'), l32(32, 'b'), l1023(1023, 'c');

@@ -146,3 +146,55 @@ TEST_F(ValeurTexte, ALineIsAppendedToACopyOfAText)
 }
 
 } // namespace
+
+namespace {
+
+int modele_accepte(contexte_module*, const version_rec* lu, void* attendu)
+{
+    return std::strcmp(lu->acronyme, "QOR") == 0 && std::strcmp(lu->genre, static_cast<const char*>(attendu)) == 0;
+}
+
+TEST_F(ValeurTexte, AVersionBlockIsReadOrTheStreamGoesBackForAnOlderFile)
+{
+    version_rec ecrit{"QOR", "4.0", "MODEL", "3.0", "LINUX"};
+    struct cas {
+        bool avec_bloc;
+        const char* attendu;
+        int lu;
+    } cas_[] = {
+        {true, "MODEL", 1},          /* the block of the kind read */
+        {true, "PARAM RAPPORT", 0},  /* a block of another kind: read again from the start */
+        {false, "MODEL", 0},         /* an older file without a block */
+    };
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(std::string(c.attendu) + (c.avec_bloc ? " with a block" : " without"));
+        es_flux flux{};
+        ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr), 0);
+        if (c.avec_bloc) {
+            EXPECT_EQ(version_es_ecrire(ctx(), &flux, &ecrit), 0);
+        }
+        es_ecrire_len_str(ctx(), &flux, "data");
+        hmem contenu = 0;
+        es_fermer2(ctx(), &flux, &contenu);
+        es_ouvrir_memoire(ctx(), &flux, mm_ptr(ctx(), contenu), mm_get_size(ctx(), contenu) - 1);
+        version_rec lu{};
+        EXPECT_EQ(version_es_lire(ctx(), &flux, &lu, &modele_accepte, const_cast<char*>(c.attendu)), c.lu);
+        if (c.lu) {
+            EXPECT_STREQ(lu.version, "4.0");
+            EXPECT_STREQ(lu.application, "LINUX");
+        } else if (c.avec_bloc) {
+            char premier[32];
+            ASSERT_EQ(es_lire_len_str(ctx(), &flux, premier, sizeof premier), 0);
+            EXPECT_STREQ(premier, "QOR") << "read from its first byte again";
+        }
+        if (!c.avec_bloc || c.lu) {
+            char donnee[8];
+            ASSERT_EQ(es_lire_len_str(ctx(), &flux, donnee, sizeof donnee), 0);
+            EXPECT_STREQ(donnee, "data");
+        }
+        es_fermer2(ctx(), &flux);
+        mm_decr_refc(ctx(), contenu);
+    }
+}
+
+} // namespace
