@@ -119,14 +119,8 @@ DB_HANDLER(rlock_to_str)
 
 db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
 {
-    static db_pfns_ligne lignes[K_NB];
-    static bool prets = false;
-    if (!prets) {
-        db_lignes_construire(genres, K_NB, lignes);
-        prets = true;
-    }
     uint16_t kind = 0;
-    db_pfns* t = db_pfns_creer(bd, lignes, K_NB, tag, base, &kind);
+    db_pfns* t = db_pfns_creer_genres(bd, genres, K_NB, tag, base, &kind);
     if (!t) return nullptr;
     db_pfn* p = t->pfn;
     switch (kind) {

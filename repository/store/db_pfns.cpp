@@ -246,3 +246,21 @@ void db_pfns_entete(db_pfns* t, db_objet classe, const db_corps_classe* c)
     if ((c->status & DB_CS_LEGER) && c->is_vector == 0) f |= uint16_t(DB_PF_BITS | (((c->nb_slots + 7) / 8) << 9));
     t->flags = f;
 }
+
+db_pfns* db_pfns_creer_genres(db_contexte* bd, const db_genre_def* defs, uint32_t n, uint32_t tag, db_pfns* base,
+                              uint16_t* kind)
+{
+    /* A handful of modules, each asked for every class it serves at every
+    ** database open: the rows are built once per module. */
+    static std::vector<std::pair<const db_genre_def*, std::vector<db_pfns_ligne>>> faits;
+    const std::vector<db_pfns_ligne>* lignes = nullptr;
+    for (const auto& f : faits)
+        if (f.first == defs) lignes = &f.second;
+    if (!lignes) {
+        std::vector<db_pfns_ligne> l(n);
+        db_lignes_construire(defs, n, l.data());
+        faits.emplace_back(defs, std::move(l));
+        lignes = &faits.back().second;
+    }
+    return db_pfns_creer(bd, lignes->data(), n, tag, base, kind);
+}

@@ -156,6 +156,10 @@ struct db_genre_def {
     uint16_t nb_pfn;
 };
 void db_lignes_construire(const db_genre_def* defs, uint32_t n, db_pfns_ligne* lignes);
+/* The table a handler module makes for `tag` (db_pfns_creer), its rows built
+** from `defs` on first use and kept for the process. */
+db_pfns* db_pfns_creer_genres(db_contexte* bd, const db_genre_def* defs, uint32_t n, uint32_t tag, db_pfns* base,
+                              uint16_t* kind);
 
 /* Fills the header of a class's table from the class body. */
 void db_pfns_entete(db_pfns* t, db_objet classe, const db_corps_classe* c);
