@@ -94,38 +94,34 @@ uintptr_t bd_prog_immediat(contexte_module* ctx, int32_t code, const uintptr_t* 
     }
 }
 
+namespace {
+
+/* One operation per (attribute, value) pair of the list, up to its null attribute. */
+void global_n(contexte_module* ctx, int32_t operation, const ii* occ, va_list ap)
+{
+    erreur_cadre cadre(ctx);
+    while (const void* a = va_arg(ap, const void*)) {
+        bd_valeur* v = va_arg(ap, bd_valeur*);
+        bd_global(ctx, operation, occ, a, v);
+    }
+}
+
+} // namespace
+
 void bd_consulter_n(contexte_module* ctx, const ii* occ, ...)
 {
     va_list ap;
     va_start(ap, occ);
-    try {
-        erreur_cadre cadre(ctx);
-        while (const void* a = va_arg(ap, const void*)) {
-            bd_valeur* v = va_arg(ap, bd_valeur*);
-            bd_global(ctx, BD_OP_CONSULTER, occ, a, v);
-        }
-    } catch (const erreur_qor&) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    a_la_sortie fin([&] { va_end(ap); });
+    global_n(ctx, BD_OP_CONSULTER, occ, ap);
 }
 
 void bd_modifier_n(contexte_module* ctx, const ii* occ, ...)
 {
     va_list ap;
     va_start(ap, occ);
-    try {
-        erreur_cadre cadre(ctx);
-        while (const void* a = va_arg(ap, const void*)) {
-            bd_valeur* v = va_arg(ap, bd_valeur*);
-            bd_global(ctx, BD_OP_MODIFIER, occ, a, v);
-        }
-    } catch (const erreur_qor&) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    a_la_sortie fin([&] { va_end(ap); });
+    global_n(ctx, BD_OP_MODIFIER, occ, ap);
 }
 
 void bdut_consulter_n(bd_base* base, const ii* occ, ...)
