@@ -344,17 +344,17 @@ static int edition_possible(contexte_module* ctx, const edition_rec& e, int oper
     }
 }
 
-static int edition_faire(contexte_module* ctx, fen_rec& f, edition_rec& e, int operation)
+/* Cut (1), paste (2), copy (3) or clear (4) on the selection of a text;
+** `maj` shows what changed. */
+template <class Maj>
+static int edition_appliquer(contexte_module* ctx, int operation, std::string& texte, int32_t& debut, int32_t& fin,
+                             Maj maj)
 {
-    if (!edition_possible(ctx, e, operation)) return 0;
-    int32_t n = int32_t(e.texte.size());
-    e.sel_debut = std::clamp(e.sel_debut, 0, n);
-    e.sel_fin = std::clamp(e.sel_fin, e.sel_debut, n);
-    std::string sel = e.texte.substr(size_t(e.sel_debut), size_t(e.sel_fin - e.sel_debut));
+    std::string sel = texte.substr(size_t(debut), size_t(fin - debut));
     auto remplacer = [&](const std::string& par) {
-        e.texte.replace(size_t(e.sel_debut), size_t(e.sel_fin - e.sel_debut), par);
-        e.sel_debut = e.sel_fin = e.sel_debut + int32_t(par.size());
-        be().edition_maj(f);
+        texte.replace(size_t(debut), size_t(fin - debut), par);
+        debut = fin = debut + int32_t(par.size());
+        maj();
     };
     if (operation == 1 || operation == 3) {
         hmem h = mm_alloc(ctx, tag4("TEXT"), sel.size(), 0);
@@ -373,6 +373,15 @@ static int edition_faire(contexte_module* ctx, fen_rec& f, edition_rec& e, int o
         remplacer(t);
     }
     return 1;
+}
+
+static int edition_faire(contexte_module* ctx, fen_rec& f, edition_rec& e, int operation)
+{
+    if (!edition_possible(ctx, e, operation)) return 0;
+    int32_t n = int32_t(e.texte.size());
+    e.sel_debut = std::clamp(e.sel_debut, 0, n);
+    e.sel_fin = std::clamp(e.sel_fin, e.sel_debut, n);
+    return edition_appliquer(ctx, operation, e.texte, e.sel_debut, e.sel_fin, [&] { be().edition_maj(f); });
 }
 
 int dlg_edit_possible(contexte_module* ctx, int operation)
@@ -399,27 +408,6 @@ int dlg_edit(contexte_module* ctx, int operation)
     if (!dlg_edit_possible(ctx, operation)) return 0;
     fenetre d = 0;
     controle* c = champ_actif(&d);
-    std::string sel = c->texte.substr(size_t(c->sel_debut), size_t(c->sel_fin - c->sel_debut));
-    auto remplacer = [&](const std::string& par) {
-        c->texte.replace(size_t(c->sel_debut), size_t(c->sel_fin - c->sel_debut), par);
-        c->sel_debut = c->sel_fin = c->sel_debut + int32_t(par.size());
-        montrer(d, *c, MAJ_CTL_TEXTE | MAJ_CTL_SELECTION);
-    };
-    if (operation == 1 || operation == 3) {
-        hmem h = mm_alloc(ctx, tag4("TEXT"), sel.size(), 0);
-        if (!sel.empty()) std::memcpy(mm_ptr(ctx, h), sel.data(), sel.size());
-        clipboard_vider(ctx);
-        clipboard_set(ctx, PP_TEXTE, h);
-        mm_decr_refc(ctx, h);
-        if (operation == 1) remplacer("");
-    } else if (operation == 4) {
-        remplacer("");
-    } else if (operation == 2) {
-        hmem h = clipboard_get(ctx, PP_TEXTE);
-        if (!h) return 0;
-        std::string t(static_cast<const char*>(mm_ptr(ctx, h)));
-        mm_decr_refc(ctx, h);
-        remplacer(t);
-    }
-    return 1;
+    return edition_appliquer(ctx, operation, c->texte, c->sel_debut, c->sel_fin,
+                             [&] { montrer(d, *c, MAJ_CTL_TEXTE | MAJ_CTL_SELECTION); });
 }
