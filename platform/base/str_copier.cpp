@@ -58,6 +58,14 @@ char* str_ncat(contexte_module*, char* dest, const char* source, size_t taille)
 int str_replace_all(contexte_module*, char* texte, size_t taille, const char* motif, const char* par)
 {
     if (!texte || taille == 0 || !motif || !*motif) return 0;
+    std::string s;
+    int nb = remplacer_tout(texte, motif, par, s);
+    if (nb) poser(texte, taille, s);
+    return nb;
+}
+
+int str_prive::remplacer_tout(const char* texte, const char* motif, const char* par, std::string& sortie)
+{
     if (!par) par = "";
     size_t lm = std::strlen(motif);
     std::string s;
@@ -70,7 +78,7 @@ int str_replace_all(contexte_module*, char* texte, size_t taille, const char* mo
     }
     if (nb == 0) return 0;
     s += p;
-    poser(texte, taille, s);
+    sortie = std::move(s);
     return nb;
 }
 

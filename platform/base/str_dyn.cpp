@@ -189,18 +189,8 @@ int str_repl_all_sd(contexte_module* ctx, str_dyn sd, const char* motif, const c
 {
     tete* t = modifiable(ctx, sd);
     if (!motif || !*motif) return 0;
-    if (!par) par = "";
-    size_t lm = std::strlen(motif);
-    const char* p = texte_de(t);
     std::string s;
-    int nb = 0;
-    for (const char* q; (q = std::strstr(p, motif)) != nullptr; p = q + lm) {
-        s.append(p, size_t(q - p));
-        s += par;
-        ++nb;
-    }
-    if (nb == 0) return 0;
-    s += p;
-    remplacer(ctx, sd, s);
+    int nb = remplacer_tout(texte_de(t), motif, par, s);
+    if (nb) remplacer(ctx, sd, s);
     return nb;
 }

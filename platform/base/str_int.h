@@ -11,6 +11,8 @@
 */
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +47,10 @@ inline uint32_t car_code(const char* p, size_t n)
 /* Largest length <= `max` of a prefix of the `n`-byte text `s` that ends on a
 ** whole character. */
 size_t couper(const char* s, size_t n, size_t max);
+
+/* `texte` with every `motif` replaced by `par` into `sortie`: the number of
+** replacements (0 leaves `sortie` alone). */
+int remplacer_tout(const char* texte, const char* motif, const char* par, std::string& sortie);
 
 /* Case of ASCII and Latin-1 letters, on code points (others unchanged). */
 inline uint32_t code_majuscule(uint32_t c)
