@@ -12,6 +12,7 @@
 **   bench_repo_occ [number of tables, 20000 by default]
 */
 #include "repository/api/bd.h"
+#include "bench/depot_bench.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/mm.h"
@@ -40,10 +41,7 @@ int main(int argc, char** argv)
     uint32_t nb = argc > 1 ? uint32_t(std::atoi(argv[1])) : 20000;
     contexte_module* ctx = edc_init(0, nullptr);
     bd_base* courante = nullptr;
-    bd_init(ctx, &courante);
-    bd_tool_filter_set(ctx, 3);
-    meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
-    bd_base* base = data_base_creer(ctx, nullptr, 0, nullptr);
+    bd_base* base = depot_ouvrir(ctx, &courante);
     auto comp = [&](const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, 3); };
     auto attr = [&](const char* c, const char* a) { return bd_pmattr_from_nom_tf(ctx, comp(c), a, 3); };
     const meta_attr* nom = attr("table", "nom");

@@ -20,6 +20,7 @@
 #include "chargeur_schema.h"
 
 #include "repository/api/bd.h"
+#include "bench/depot_bench.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -55,10 +56,7 @@ int main(int argc, char** argv)
         schema_json s = schema_lire(argv[1]);
         std::printf("read %zu tables, %zu columns: %.1f ms\n", s.tables.size(), s.nb_colonnes(), ms_depuis(t0));
 
-        bd_init(ctx, &courante);
-        bd_tool_filter_set(ctx, 3);
-        meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
-        bd_base* base = data_base_creer(ctx, nullptr, 0, nullptr);
+        bd_base* base = depot_ouvrir(ctx, &courante);
         t0 = horloge::now();
         modele_charge m = schema_creer(base, s);
         std::printf("model built and committed: %.1f ms\n", ms_depuis(t0));

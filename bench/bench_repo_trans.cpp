@@ -12,6 +12,7 @@
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
 */
+#include "bench/depot_bench.h"
 #include "repository/api/bd.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/store.h"
@@ -87,10 +88,7 @@ int main(int argc, char** argv)
     bd_base* courante = nullptr;
     try {
         erreur_cadre cadre(ctx);
-        bd_init(ctx, &courante);
-        bd_tool_filter_set(ctx, 3);
-        meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
-        depot d{ctx, data_base_creer(ctx, nullptr, 0, nullptr)};
+        depot d{ctx, depot_ouvrir(ctx, &courante)};
         if (!d.base) return 1;
         std::printf("%u tables of %u columns, one named transaction\n", nb_tables, nb_colonnes);
         long rss0 = rss_max_ko();

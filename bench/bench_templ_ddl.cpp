@@ -21,6 +21,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "repository/api/bd.h"
+#include "bench/depot_bench.h"
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
 #include "repository/store/meta_lier.h"
@@ -168,10 +169,7 @@ int main(int argc, char** argv)
     try {
         erreur_cadre cadre(ctx);
         bd_base* courante = nullptr;
-        bd_init(ctx, &courante);
-        bd_tool_filter_set(ctx, 3);
-        meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
-        bd_base* base = data_base_creer(ctx, nullptr, 0, nullptr);
+        bd_base* base = depot_ouvrir(ctx, &courante);
 
         auto t0 = horloge::now();
         schema_json json = schema_lire(argv[1]);
