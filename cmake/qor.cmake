@@ -1,8 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # qor_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable registered with ctest.  Tests run in a scratch
-# directory under the build tree and never touch the user's configuration.
+# One GoogleTest executable registered with ctest.  Each run works in a fresh
+# folder under the build tree and never touches the user's configuration.
 function(qor_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,11 +10,12 @@ function(qor_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${QOR_BIN_DIR}")
+  # Each run gets a fresh folder under this one (see lancer_test.sh).
   set(work ${CMAKE_BINARY_DIR}/tests/work/${name})
-  file(MAKE_DIRECTORY ${work})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/lancer_test.sh ${work} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QOR_CONFIG_DIR=${work}/config;QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
     TIMEOUT 300)
 endfunction()
 
