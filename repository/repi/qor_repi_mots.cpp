@@ -1,11 +1,11 @@
 /*
-** platform/qor_repi/qor_repi_mots.cpp  --  the words of attributes and connectors
+** repository/repi/qor_repi_mots.cpp  --  the words of attributes and connectors
 **
 ** The words target templates name, each as the meta-model path it reads.
 ** They grow with the target libraries; README.md lists them.  A word keeps
 ** its meaning once a template file names it.
 */
-#include "platform/qor_repi/qor_repi_int.h"
+#include "repository/repi/qor_repi_int.h"
 
 #include <iterator>
 

@@ -1,5 +1,5 @@
 /*
-** platform/qor_repi/qor_repi.cpp  --  the entry of the value interface's vocabulary
+** repository/repi/qor_repi.cpp  --  the entry of the value interface's vocabulary
 **
 ** The program loads this library by name and calls zoq_repi_init2 once per
 ** target driver or generation command; the words are resolved then against
@@ -9,7 +9,7 @@
 ** Interface:  zoq_repi_init2 (exported)
 ** Calls:      bd_pmattr_from_nom_tf, ind_meta_filtre, repi_init
 */
-#include "platform/qor_repi/qor_repi_int.h"
+#include "repository/repi/qor_repi_int.h"
 #include "repository/api/bd.h"
 #include "repository/api/repi.h"
 

@@ -1,5 +1,5 @@
 /*
-** platform/qor_repi/qor_repi_int.h  --  private to qor_repi: the words, as meta-model names
+** repository/repi/qor_repi_int.h  --  private to qor_repi: the words, as meta-model names
 */
 #pragma once
 
