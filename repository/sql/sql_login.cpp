@@ -94,15 +94,18 @@ void titre_poser(fenetre d, const login_bloc* b)
         uint16_t sens = SQL_FETCH_FIRST;
         char nom[SQL_VALEUR_MAX + 1], description[241];
         int16_t l1 = 0, l2 = 0;
+        bool trouve = false;
+        /* The enumeration goes to its end: a driver left in the middle of its
+        ** list would start the next one there. */
         for (;;) {
             sql_retour r = sql_data_sources(env, sens, nom, sizeof nom, &l1, description, sizeof description, &l2);
             sens = SQL_FETCH_NEXT;
             if (r == SQL_NO_DATA_FOUND || r < 0) break;
-            if (strcasecmp(nom, b->attr->source) == 0) {
+            if (!trouve && strcasecmp(nom, b->attr->source) == 0) {
                 char t[121];
                 str_fmt(ctx, t, sizeof t, titre, description);
                 str_ncpy(ctx, titre, t, sizeof titre);
-                break;
+                trouve = true;
             }
         }
         sql_erreurs_vider(&env->erreurs);

@@ -230,7 +230,7 @@ struct Profil : Dialogues {
     }
 };
 
-TEST_F(Profil, SourcesAreTheKeysOfTheSectionInFileOrder)
+std::vector<std::string> sources(sql_env* env)
 {
     std::vector<std::string> vus;
     char nom[33], descr[241];
@@ -239,7 +239,14 @@ TEST_F(Profil, SourcesAreTheKeysOfTheSectionInFileOrder)
                                           SQL_NO_DATA_FOUND;
          sens = SQL_FETCH_NEXT)
         vus.push_back(std::string(nom) + "=" + descr);
-    EXPECT_EQ(vus, (std::vector<std::string>{"Alpha=First base", "beta=Second base"}));
+    return vus;
+}
+
+TEST_F(Profil, SourcesAreTheKeysOfTheSectionInFileOrder)
+{
+    EXPECT_EQ(sources(env), (std::vector<std::string>{"Alpha=First base", "beta=Second base"}));
+    char nom[33], descr[241];
+    int16_t l1 = 0, l2 = 0;
     EXPECT_EQ(sql_data_sources(env, SQL_FETCH_NEXT, nom, sizeof nom, &l1, descr, sizeof descr, &l2), SQL_NO_DATA_FOUND);
 }
 
@@ -259,6 +266,8 @@ TEST_F(Profil, CompletionModesDecideWhetherTheLoginDialogOpens)
     EXPECT_EQ(connecter("DSN=Alpha", SQL_DRIVER_COMPLETE), SQL_SUCCESS) << tout_texte(env, c);
     EXPECT_STREQ(sortie, "DSN=Alpha;UID=me");
     sql_disconnect(c);
+    EXPECT_EQ(sources(env), (std::vector<std::string>{"Alpha=First base", "beta=Second base"}))
+        << "the title's lookup left no list half read";
 
     EXPECT_EQ(connecter("DSN=Alpha", SQL_DRIVER_NOPROMPT), SQL_SUCCESS) << "never a dialog";
     sql_disconnect(c);
