@@ -6,7 +6,7 @@
 ** is never a blank, a digit or a letter and comes back as itself.  The
 ** token text is bounded by its buffer: a longer identifier or string is cut
 ** (the scan still goes to its end).  A string left open at the end of the
-** text ends there.
+** text ends there; a NUL byte ends the text.
 **
 ** Interface (sql_lex.h):  sql_lex, sql_mots_cles, sql_lex_debut, sql_lex_suivant,
 **                         sql_lex_mot_cle, sql_mot_cle_chercher
@@ -47,11 +47,14 @@ bool lettre(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void avancer()
 {
-    if (sql_lex.reste > 0) {
+    if (sql_lex.reste > 0 && *sql_lex.curseur) {
         sql_lex.car = static_cast<unsigned char>(*sql_lex.curseur++);
         --sql_lex.reste;
     } else {
+        /* A NUL ends the text as it ends the statement the DBMS gets: a
+        ** token 0 is always the end, and nothing is scanned after it. */
         sql_lex.car = -1;
+        sql_lex.reste = 0;
     }
 }
 

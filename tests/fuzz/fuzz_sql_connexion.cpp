@@ -12,6 +12,7 @@
 #include "platform/base/mm.h"
 #include "repository/sql/dc_int.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
         dc_config config;
         config.pilotes = 0;
         dc_init(c, &config);
+        static contexte_module* a_liberer = c;
+        std::atexit([] { dc_exit(a_liberer); });
         return c;
     }();
     if (taille > 600) return 0;
@@ -88,7 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
         std::vector<char> t(masque.begin(), masque.end());
         t.push_back(0);
         sql_masquer_mots_de_passe(t.data(), t.size());
-        verifier(std::strstr(t.data(), "secret9") == nullptr);
+        /* The value behind the last key is gone; the input's own bytes may hold the same text. */
+        auto compter = [](const char* h) {
+            int n = 0;
+            for (const char* q = h; (q = std::strstr(q, "secret9")); ++q) ++n;
+            return n;
+        };
+        verifier(compter(t.data()) <= compter(texte.c_str()));
 
         sql_erreurs_vider(&p.c.erreurs);
         sql_erreurs_vider(&p.env.erreurs);

@@ -63,6 +63,8 @@ TEST(SqlLex, TokensOfStatements)
         {"pl1 cobol Work", {{299, "pl1"}, {267, "cobol"}, {319, "Work"}, {0, ""}}},
         {"x1y2 9z", {{360, "x1y2"}, {361, ""}, {360, "z"}, {0, ""}}},
         {"\xc3\xa9t\xc3\xa9", {{0xc3, ""}, {0xa9, ""}, {360, "t"}, {0xc3, ""}, {0xa9, ""}, {0, ""}}},
+        {std::string("a\0b", 3), {{360, "a"}, {0, ""}}},
+        {std::string("'a\0b'", 5), {{363, "a"}, {0, ""}}},
     };
     for (const cas& c : table) {
         std::vector<jeton> v = scanner(c.texte);
