@@ -19,6 +19,7 @@
 
 #include "platform/base/fic_lib.h"
 
+#include <dlfcn.h>
 #include <string>
 
 sql_odbc_entrees sql_odbc_dm;
@@ -75,10 +76,23 @@ dc_contexte* dc_de(contexte_module* ctx) { return dc_contexte_de(ctx); }
 
 /* ---- ODBC ---- */
 
+/* The driver manager and its installer library keep caches (the parsed
+** ini files, the drivers' list) in their globals and never free them:
+** unmapped by the last unload, that memory is lost.  They stay mapped for
+** the life of the process; the layer's own load and unload still pair up. */
+void garder_en_memoire(const char* fichier)
+{
+    if (fichier && *fichier) dlopen(fichier, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
 void odbc_charger(contexte_module* ctx)
 {
     dc_contexte* dc = dc_de(ctx);
     dc->lib_odbc = charger(ctx, nom_dm().c_str(), noms_odbc, reinterpret_cast<void**>(&sql_odbc_dm));
+    if (dc->lib_odbc) {
+        garder_en_memoire(fic_library_chemin(dc->lib_odbc));
+        garder_en_memoire("libodbcinst.so.2");
+    }
 }
 
 void odbc_liberer(contexte_module* ctx)
