@@ -10,6 +10,8 @@
 **                                desktop_boucle, appli_fin, modeleur_meta
 */
 #include "modeller/shell/appli.h"
+#include "modeller/shell/chaines.h"
+#include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -61,6 +63,10 @@ void modeleur_nettoyer(bool sur_erreur)
             appli()->meta = nullptr;
         });
     }
+    etape("env_liberer", [&] {
+        env_liberer();
+        chaines_constantes_liberer(ctx);
+    });
 }
 
 }  // namespace
