@@ -169,7 +169,7 @@ int appli_texte_hook(int requete, void* donnees)
     };
     auto* r = static_cast<requete_texte*>(donnees);
     if (!r || !r->base || !r->occ) return 0;
-    const meta_comp* c = bd_get_ii_leaf(r->base, r->occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(r->base, r->occ->objet);
     if (requete == 1) {
         if (c != shell::comp_si("categ_action") && c != shell::comp_si("symbole")) return 0;
         ii schema{}, racine{};

@@ -260,7 +260,7 @@ void diagramme_relire(bd_base* base, const ii* d, int, void*)
 
 void trap_chunk_ajoute(bd_base* base, const ii* chunk)
 {
-    bool representation = bd_get_ii_leaf(base, chunk, nullptr) == shell::comp("repres_velq");
+    bool representation = ii_to_pmcomp(base, chunk->objet) == shell::comp("repres_velq");
     if (representation) schema_portees_reecrire(base, chunk);
     reinterpret_cast<trap_chunk_fn>(g_chunk_ajoute)(base, chunk);
     if (!representation) return;

@@ -103,7 +103,7 @@ int modele_nouveau(const ii* occ, int nouveau)
             if (dlg_alerte2(ctx, "", question.c_str(), ALERTE_QUESTION, BOUTONS_OUI_NON, REP_NON) != REP_OUI) return 0;
             creer_projet = creer_modele = true;
             data_base_switch(base);
-        } else if (bd_get_ii_leaf(base, occ, nullptr) == shell::comp("repres_velq")) {
+        } else if (ii_to_pmcomp(base, occ->objet) == shell::comp("repres_velq")) {
             ii racine{};
             schema_racine_get(base, &racine, occ);
             bdut_join(base, &racine, shell::attr("repres_velq", "le_projet"), &projet);

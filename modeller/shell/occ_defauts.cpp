@@ -139,7 +139,7 @@ void schema_init(bd_base* base, const ii* r)
 void occ_defauts_base_init(bd_base* base, const ii* occ, uint32_t liste_noms, uint32_t liste_produit)
 {
     contexte_module* ctx = base->ctx;
-    const meta_comp* c = bd_get_ii_leaf(base, occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     if (!c) return;
     auto a = [&](const char* nom) { return bd_pmattr_from_nom_tf(ctx, c, nom, bd_tool_filter(ctx)); };
     if (const meta_attr* nom = a("nom"); nul(base, occ, nom)) {
@@ -168,7 +168,7 @@ void occ_defauts_base_init(bd_base* base, const ii* occ, uint32_t liste_noms, ui
 void occ_nouvelle_init(bd_base* base, const ii* occ)
 {
     occ_defauts_base_init(base, occ, LISTE_NOMS_DEFAUT, LISTE_PRODUIT);
-    const meta_comp* c = bd_get_ii_leaf(base, occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     if (c == shell::comp("repres_velq")) schema_init(base, occ);
     else if (c == shell::comp("diagramme")) diagramme_init(base, occ);
 }

@@ -126,7 +126,7 @@ bool est_lien(const meta_attr* a)
 void texte_occ(bd_base* base, char* sortie, size_t taille, const ii* occ, const ii* autre, uint32_t flags, int profondeur)
 {
     contexte_module* ctx = base->ctx;
-    const meta_comp* c = bd_get_ii_leaf(base, occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     const meta_coll* coll = c ? bd_find_pmcoll_type_ordre(ctx, c, 1, 2) : nullptr;
     if (!coll || profondeur > 16) return;
     const meta_comp* projet = shell::comp_si("projet");
@@ -143,7 +143,7 @@ void texte_occ(bd_base* base, char* sortie, size_t taille, const ii* occ, const 
         }
         ii cible{};
         if (!bdut_join(base, occ, a, &cible)) continue;
-        const meta_comp* cc = bd_get_ii_leaf(base, &cible, nullptr);
+        const meta_comp* cc = ii_to_pmcomp(base, cible.objet);
         if (cc == projet || cc == repres) {
             if (!(flags & VAL_AFF_REPRES)) continue;
             if (autre && !ii_est_nul(autre) && autre->objet == cible.objet) continue;
@@ -179,7 +179,7 @@ void occ_valeur_formater(bd_base* base, char* sortie, size_t taille, const ii* o
     contexte_module* ctx = base->ctx;
     ii courant = *occ;
     for (int pas = 0; pas < 16; ++pas) {
-        const meta_comp* c = bd_get_ii_leaf(base, &courant, nullptr);
+        const meta_comp* c = ii_to_pmcomp(base, courant.objet);
         if (!c) return;
         if (bd_pmcomp_is_under_pmc2(ctx, c, a->pmcomp)) {
             bd_valeur v{};

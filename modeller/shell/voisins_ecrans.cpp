@@ -51,7 +51,7 @@ uint32_t ecrans_ouverts_nb() { return 0; }
 
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom)
 {
-    const meta_comp* c = bd_get_ii_leaf(base, occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     ii proprietaire{};
     const ii* p = nullptr;
     if (c && c->pmetoile && bdut_join(base, occ, c->pmetoile, &proprietaire)) p = &proprietaire;

@@ -114,7 +114,7 @@ void vue_parametres_lire(fen_repres* f)
 void vue_parametres_maj(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* valeur)
 {
     ii r{};
-    const meta_comp* c = bd_get_ii_leaf(base, occ, nullptr);
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     if (c == shell::comp("repres_velq")) r = *occ;
     else if (!bdut_join(base, occ, shell::attr("diagramme", "le_repres_velq"), &r)) return;
     fen_repres* f = fen_repres_trouver(base, &r);
