@@ -72,7 +72,11 @@ int nom_unique_contexte_init(const meta_attr* a, const meta_comp* comp, const bd
 int nom_unique_rendre(bd_base* base, nom_unique_contexte* c, const ii* occ, bd_valeur* nom)
 {
     contexte_module* ctx = base->ctx;
-    std::string texte = shell::texte_de(ctx, *nom);
+    /* Read whole: a name may be longer than a value's display text. */
+    std::string texte;
+    hmem h = 0;
+    if (!(nom->flags & BD_VAL_NUL)) std::memcpy(&h, bd_val(nom), sizeof h);
+    if (h) texte = static_cast<const char*>(mm_ptr(ctx, h));
     bd_mem_incr_decr(ctx, nom, 0);
     const meta_attr* a = c->attribut;
     size_t max = longueur_max(base, a);

@@ -40,7 +40,13 @@ inline qor_run qor_lancer(std::vector<std::string> arguments = {}, std::function
     demarrage_observateur_poser([&](const char* e) {
         if (r.corps_execute || std::strcmp(e, etape) != 0) return;
         r.corps_execute = true;
-        if (corps) corps();
+        if (!corps) return;
+        try {
+            corps();
+        } catch (const erreur_qor& x) {
+            ADD_FAILURE() << "the test body raised " << x.what();
+            throw;
+        }
     });
     r.statut = qor_executer(int(arguments.size()), argv.data());
     demarrage_observateur_poser({});
