@@ -80,12 +80,21 @@ int erreur_classer(bd_base* base, const bd_erreur* e, ii* role)
     hmem bloc = e->cle;
     if (!e->attribut) bloc = e->code == BD_ERR_DOUBLON && e->autre_cle ? e->autre_cle : 0;
     if (!bloc) return 0;
-    const meta_attr* nom = shell::attr("represent", "nom");
+    /* The schema is named in the key by its model's name, whose role it is,
+    ** or by a name of its own. */
+    const meta_attr* nom_modele = shell::attr("represent", "nom");
+    const meta_comp* schema = shell::comp("repres_velq");
     auto* cle = static_cast<const bd_cle_info*>(mm_ptr(base->ctx, bloc));
     for (uint32_t i = 0; i < cle->nb && i < BD_CLE_NB_SLOTS; ++i) {
-        if (cle->slots[i].attribut != nom) continue;
-        bdut_join(base, &cle->slots[i].occurrence, shell::attr("represent", "le_role"), role);
-        break;
+        const bd_cle_slot& s = cle->slots[i];
+        if (s.attribut == nom_modele) {
+            bdut_join(base, &s.occurrence, shell::attr("represent", "le_role"), role);
+            break;
+        }
+        if (s.attribut && s.attribut->pmcomp == schema) {
+            *role = s.occurrence;
+            break;
+        }
     }
     if (!erreurs_par_schema || ii_est_nul(&schema_reference)) return 3;
     return memes(*role, schema_reference) ? 1 : 2;
@@ -138,7 +147,7 @@ void erreurs_montrer()
     for (uint32_t i = 0; log && i < vec_get_nb(ctx, log); ++i) {
         bd_erreur e = *static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i));
         es_flux flux{};
-        es_ouvrir_memoire(ctx, &flux, nullptr, 0);
+        es_ouvrir2(ctx, nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr);
         bdut_fmt_msg_erreur(base, &flux, nullptr, &e);
         std::string texte = es_get_texte(&flux);
         es_abandonner(ctx, &flux);

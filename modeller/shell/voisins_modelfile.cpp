@@ -49,7 +49,7 @@ std::string journal_texte()
     erreurs_regroupement = 0;
     a_la_sortie remettre([&] { erreurs_regroupement = regroupement; });
     es_flux flux{};
-    es_ouvrir_memoire(ctx, &flux, nullptr, 0);
+    es_ouvrir2(ctx, nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr);
     a_la_sortie fermer([&] { es_abandonner(ctx, &flux); });
     afficher_erreurs(base, &flux, nullptr);
     return es_get_texte(&flux);
