@@ -166,4 +166,33 @@ TEST(Depot, RowsFromDataListsAreCreatedOnceAndLinkedByListAndRow)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+TEST(Depot, AUserDefinedValueIsFoundByItsCharacteristicAndOccurrence)
+{
+    qor_run r = qor_lancer({}, [] {
+        ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+        bd_base* b = base_courante();
+        modele m = premier(b);
+        ii s = par_nom(b, m.schema, "les_symbole", "symbole", "Copy");
+        bd_log_debut_nommer(b, "Characteristic");
+        ii c{};
+        bdut_add(b, &c, shell::comp("caracter_cplt"));
+        shell::ecrire_lien(b, &c, shell::attr("caracter_cplt", "le_projet"), &m.projet);
+        shell::ecrire_texte(b, &c, shell::attr("caracter_cplt", "nom"), "Owner");
+        const meta_attr* valeur = shell::attr("val_car_cplt", "valeur");
+        for (const char* v : {"alice", "bob"}) {
+            bd_valeur x = shell::valeur_de_texte(qor_ctx(), valeur, v);
+            occ_index_creer_maj(b, &x, &c, &s, &m.projet);
+        }
+        EXPECT_EQ(code_leve([&] { bd_log_fin2(b, 0); }), 0);
+        bd_valeur lu{};
+        occ_index_consulter(b, &lu, &c, &s);
+        EXPECT_EQ(shell::texte_de(qor_ctx(), lu), "bob") << "one value, written again";
+        bd_mem_incr_decr(qor_ctx(), &lu, 0);
+        ii autre = par_nom(b, m.schema, "les_symbole", "symbole", "Fcn");
+        occ_index_consulter(b, &lu, &c, &autre);
+        EXPECT_TRUE(lu.flags & BD_VAL_NUL);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell_int.h"
+#include "modeller/shell/voisins.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
@@ -231,6 +232,55 @@ TEST(ModeleNouveau, AKeyMemberWithoutItsDirectionCommitsAndAKeyChangeMakesTheSch
         }
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+TEST(ModeleNouveau, DisplaySettingsReachTheWindowsOfTheirDiagramsButNotFromAnUndo)
+{
+    qor_run r = qor_lancer({}, [] {
+        ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+        bd_base* b = base_courante();
+        nouveau_modele m = dernier(b);
+        bd_log_debut_nommer(b, "Add diagram");
+        ii d{};
+        bdut_add(b, &d, shell::comp("diagramme"));
+        shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &m.schema);
+        bd_log_fin2(b, 0);
+        /* A window showing the diagram, as the diagram windows keep one. */
+        fen_repres f{};
+        f.appli = appli();
+        f.base = b;
+        f.representation = m.schema;
+        f.diagramme = d;
+        schema_fen_nouveau(&f);
+        fen_repres_enregistrer(&f);
+        uint32_t nb = 0;
+        const vue_ligne* table = vue_table(&nb);
+        auto mot = [&](const char* attribut) {
+            for (uint32_t i = 0; i < nb; ++i)
+                if (std::string(table[i].attribut) == attribut) return f.vue.valeurs[table[i].indice];
+            return 0xFFFFFFFFu;
+        };
+        EXPECT_EQ(mot("s_colonne_montre"), 1u) << "read from the new diagram";
+        EXPECT_EQ(f.schema_courant.objet, m.schema.objet) << "the root schema of its schema";
+        auto changer = [&](const ii& o, const char* c, const char* a, uint32_t n) {
+            bd_log_debut_nommer(b, "Display");
+            shell::ecrire_entier(b, &o, shell::attr(c, a), n);
+            bd_log_fin2(b, 0);
+        };
+        changer(d, "diagramme", "s_colonne_montre", 0);
+        EXPECT_EQ(mot("s_colonne_montre"), 0u);
+        EXPECT_EQ(f.redessiner, 1u);
+        changer(m.schema, "repres_velq", "s_cle_genere", 1);
+        EXPECT_EQ(mot("s_cle_genere"), 1u) << "a schema's setting reaches the windows of its diagrams";
+        bd_log_undo(b);
+        EXPECT_EQ(mot("s_cle_genere"), 1u) << "replayed by undo: no window changes";
+        changer(d, "diagramme", "s_repl_colonne", 2);
+        EXPECT_EQ(f.vue.genre_nom, 2u) << "a new name kind chooses the attributes again";
+        fen_repres_oublier(&f);
+        schema_fen_fermer(&f);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 }  // namespace
