@@ -19,6 +19,8 @@
 #include "platform/base/gui/gui.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -74,6 +76,12 @@ int qor_executer(int argc, char** argv)
         if (gui_sans_ecran()) ligne = qor_ligne_sans_ecran();
     } catch (const erreur_qor& e) {
         erreur_afficher(e.code, e.a.c_str(), e.b.c_str());
+        statut = 1;
+    } catch (const std::bad_alloc&) {
+        erreur_afficher(ERR_MEMOIRE);
+        statut = 1;
+    } catch (const std::exception& e) {
+        erreur_afficher(ERR_PRECONDITION, e.what());
         statut = 1;
     }
     liberer("gui_fin", [] { gui_fin(); });

@@ -27,9 +27,10 @@ struct qor_run {
 };
 
 /* The program with `arguments` (the program's name first is added); `corps`
-** runs once at step `etape`. */
+** runs once at step `etape`; a code it raises fails the test unless `leve` says
+** the test raises it on purpose. */
 inline qor_run qor_lancer(std::vector<std::string> arguments = {}, std::function<void()> corps = {},
-                          const char* etape = "fen_boucle")
+                          const char* etape = "fen_boucle", bool leve = false)
 {
     arguments.insert(arguments.begin(), "qor");
     std::vector<char*> argv;
@@ -44,7 +45,7 @@ inline qor_run qor_lancer(std::vector<std::string> arguments = {}, std::function
         try {
             corps();
         } catch (const erreur_qor& x) {
-            ADD_FAILURE() << "the test body raised " << x.what();
+            if (!leve) ADD_FAILURE() << "the test body raised " << x.what();
             throw;
         }
     });

@@ -79,7 +79,7 @@ TEST(Demarrage, AFailureAtStartUpIsShownOnceAndReleasesWhatWasTaken)
         if (!c.etape) module_init_table[2].init = &init_en_echec;
         testing::internal::CaptureStderr();
         qor_run r = qor_lancer({}, [] { raise_erreur_avec_msg(qor_ctx(), 4242, "modeller"); },
-                               c.etape ? c.etape : "never");
+                               c.etape ? c.etape : "never", true);
         std::string erreurs = testing::internal::GetCapturedStderr();
         module_init_table[2].init = init;
         EXPECT_EQ(r.statut, 1);
