@@ -5,7 +5,7 @@
 ** real, into bound columns) from the private PostgreSQL that scripts/pg
 ** starts, once through the layer and once through a plain loop over the
 ** driver manager's own functions, row by row and then by rowsets of 100,
-** alternating the two so that the server's caches favour neither.  Prints
+** each going first every other run so that the server's caches favour neither.  Prints
 ** the shortest time of each (the machine may be shared) for the whole query
 ** and for the fetch loop alone, and the layer's extra cost: the layer should
 ** cost under 10% more.
@@ -191,18 +191,25 @@ int main(int argc, char** argv)
         double f = 0;
         c.lire(tampon, rowset, &f);   /* warms the server's caches */
         for (int i = 0; i < tours; ++i) {
-            double fb = 0, fc = 0;
-            auto t0 = horloge::now();
-            long n1 = b.lire(tampon, rowset, &fb);
-            auto t1 = horloge::now();
-            long n2 = c.lire(tampon, rowset, &fc);
-            auto t2 = horloge::now();
+            double fb = 0, fc = 0, tb = 0, tc = 0;
+            long n1 = 0, n2 = 0;
+            /* Each goes first every other run, so that neither always finds the server warmer. */
+            for (int k = 0; k < 2; ++k) {
+                auto t0 = horloge::now();
+                if ((i + k) % 2 == 0) {
+                    n1 = b.lire(tampon, rowset, &fb);
+                    tb = std::chrono::duration<double, std::milli>(horloge::now() - t0).count();
+                } else {
+                    n2 = c.lire(tampon, rowset, &fc);
+                    tc = std::chrono::duration<double, std::milli>(horloge::now() - t0).count();
+                }
+            }
             if (n1 != nb || n2 != nb) {
                 std::fprintf(stderr, "bench_sql_fetch: %ld and %ld rows instead of %ld\n", n1, n2, nb);
                 return 1;
             }
-            t_brut.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            t_couche.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+            t_brut.push_back(tb);
+            t_couche.push_back(tc);
             f_brut.push_back(fb);
             f_couche.push_back(fc);
         }
