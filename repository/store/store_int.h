@@ -96,6 +96,10 @@ db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base);
 db_pfns* db_module_etrangers(db_contexte* bd, uint32_t tag, db_pfns* base);
 
 
+/* Raises RAM 242 (with the handle) unless `o` is a live engine object:
+** checked before a dead entry's words are read as a table. */
+void db_objet_verifier(db_contexte* ctx, db_objet o);
+
 /* Raises RAM `code` with a text. */
 [[noreturn]] void db_erreur_ram(db_contexte* ctx, int32_t code, const char* a = nullptr, const char* b = nullptr);
 

@@ -203,9 +203,13 @@ struct Hasard : Log {
     }
     void operation(db_contexte* c, uint32_t choix)
     {
+        /* A handle freed with what a cancelled child created, or with a
+        ** zombie, may since name anything the heap handed out. */
         std::vector<db_objet> vivants;
         for (db_objet o : tous)
-            if (vivant(o, c)) vivants.push_back(o);
+            if (db_est_objet(c, o) && db_est_delta(c, o) && vivant(o, c) && db_obj_classe(c, o) == objet &&
+                std::find(vivants.begin(), vivants.end(), o) == vivants.end())
+                vivants.push_back(o);
         db_objet o = vivants.empty() ? 0 : vivants[choix / 8 % vivants.size()];
         db_objet f = dossiers[choix / 64 % dossiers.size()];
         switch (o ? choix % 8 : 0) {
