@@ -193,6 +193,16 @@ DB_HANDLER(db_trans_annuler_h)
     }
     db_contexte* c0 = ctx->parent;
     db_objet p = db_tr(ctx, t)->htrans_tree;
+    /* The siblings this one invalidated: what they conflicted with is
+    ** dropped, and their cells would point at a context about to be freed. */
+    if (p) {
+        std::vector<db_objet> freres;
+        db_vec_elements(ctx, db_tr(ctx, p)->hvec_trans_tree, &freres);
+        for (db_objet s : freres) {
+            db_contexte* cs = s != t && db_est_objet(ctx, s) ? db_trans_ctx(ctx, s) : nullptr;
+            if (cs && cs->conflit == ctx) cs->conflit = nullptr;
+        }
+    }
     uint16_t st = db_tr(ctx, t)->status;
     plier(ctx, t, true);
     if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) --db_tr(c0, p)->nb_open;

@@ -35,6 +35,7 @@ struct Trans : ModeleTest {
 
     db_objet objet = 0, n = 0, nom = 0, dossier = 0, rayon = 0, x = 0, y = 0, w = 0, d = 0, r = 0;
     relation rel{}, rl{};
+    db_contexte* enfant = nullptr;   /* a child begun by a case, committed before its parent stops */
 };
 
 TEST_F(Trans, ACommittedChildMergesIntoItsParent)
@@ -114,6 +115,14 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
     auto detruire_x = [](Trans& f, db_contexte* c) { db_obj_release(c, f.x); };
     auto compter = [](Trans& f, db_contexte* c) { db_slot_get_nb(c, f.rel.slot_parent, f.d); };
     auto creer = [](Trans& f, db_contexte* c) { db_new(c, f.objet); };
+    auto enfant_ecrit_x = [](Trans& f, db_contexte* c) {
+        f.enfant = db_trans_debut(c, 0);
+        f.put32(f.n, f.x, f.u32(f.n, f.x, f.enfant) + 60, f.enfant);
+    };
+    auto enfant_lit_x = [](Trans& f, db_contexte* c) {
+        f.enfant = db_trans_debut(c, 0);
+        f.u32(f.n, f.x, f.enfant);
+    };
     const cas table[] = {
         {"write / read", ecrire_x, lire_x, true},           /* R */
         {"write / write", ecrire_x, ecrire_x, true},        /* W */
@@ -125,6 +134,11 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         {"add / add to an unindexed collection", ranger_x, ranger_y, false},   /* F: replayed */
         {"add / add to an indexed collection", rayon_x, rayon_y, true},        /* W */
         {"add / count the collection", ranger_x, compter, true},              /* R */
+        /* What a sibling's open child did is the sibling's: else the
+        ** child's write would land on top of the first one's, unseen. */
+        {"write / write in an open child", ecrire_x, enfant_ecrit_x, true},    /* W */
+        {"write / read in an open child", ecrire_x, enfant_lit_x, true},       /* R */
+        {"write / write elsewhere in an open child", ecrire_y, enfant_ecrit_x, false},
     };
     for (const cas& k : table) {
         SCOPED_TRACE(k.nom);
@@ -136,6 +150,10 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         k.premier(*this, s1);
         k.second(*this, s2);
         ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+        if (enfant) {
+            EXPECT_EQ(db_trans_valider(enfant), s2);
+            enfant = nullptr;
+        }
         EXPECT_EQ(db_trans_fin(s2, nullptr, nullptr) != 0, k.conflit);
         db_objet t1 = trans(s1);
         db_trans_valider(s1);
@@ -153,6 +171,59 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n")
             << "nothing left behind";
     }
+}
+
+/* s1 invalidates s2, then is cancelled itself: s2 no longer conflicts with
+** anything and must not keep a pointer to s1's freed context. */
+TEST_F(Trans, ACancelledTransactionReleasesTheSiblingsItInvalidated)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    put32(n, x, 10, s1);
+    put32(n, x, 20, s2);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    ASSERT_EQ(s2->conflit, s1);
+    EXPECT_EQ(db_trans_annuler(s1), t);
+    EXPECT_EQ(s2->conflit, nullptr);
+    EXPECT_EQ(db_trans_fin(s2, nullptr, nullptr), 0u);
+    db_trans_valider(s2);
+    EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 20u);
+
+    /* Cancelled in the other order: the invalidated one first. */
+    t = db_trans_debut(bd, DB_TF_TOP);
+    s1 = db_trans_debut(t, 0);
+    s2 = db_trans_debut(t, 0);
+    put32(n, x, 30, s1);
+    put32(n, x, 40, s2);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    db_objet t1 = trans(s1);
+    db_trans_annuler(s2);
+    EXPECT_EQ(db_tr(bd, t1)->nb_open, 0);
+    db_trans_valider(s1);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 30u);
+}
+
+/* A write of a sibling's open child is the sibling's: the first to stop
+** invalidates the sibling, whose update would otherwise be lost. */
+TEST_F(Trans, ASiblingsOpenChildCannotOverwriteUnseen)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    db_contexte* g = db_trans_debut(s2, 0);
+    put32(n, x, u32(n, x, s1) + 10, s1);
+    put32(n, x, u32(n, x, g) + 100, g);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    db_trans_valider(s1);
+    EXPECT_EQ(db_trans_valider(g), s2);
+    EXPECT_NE(db_trans_fin(s2, nullptr, nullptr), 0u) << "s2 read x before s1 changed it";
+    db_trans_annuler(s2);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 11u) << "s1's update stands";
 }
 
 TEST_F(Trans, ReplayedCollectionsKeepBothSiblingsAdditions)
