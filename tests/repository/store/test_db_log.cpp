@@ -203,13 +203,11 @@ struct Hasard : Log {
     }
     void operation(db_contexte* c, uint32_t choix)
     {
-        /* A handle freed with what a cancelled child created, or with a
-        ** zombie, may since name anything the heap handed out. */
+        /* Handles freed with what a cancelled child created, or with a
+        ** zombie, are passed over. */
         std::vector<db_objet> vivants;
         for (db_objet o : tous)
-            if (db_est_objet(c, o) && db_est_delta(c, o) && vivant(o, c) && db_obj_classe(c, o) == objet &&
-                std::find(vivants.begin(), vivants.end(), o) == vivants.end())
-                vivants.push_back(o);
+            if (vivant_de(o, objet, c) && std::find(vivants.begin(), vivants.end(), o) == vivants.end()) vivants.push_back(o);
         db_objet o = vivants.empty() ? 0 : vivants[choix / 8 % vivants.size()];
         db_objet f = dossiers[choix / 64 % dossiers.size()];
         switch (o ? choix % 8 : 0) {
