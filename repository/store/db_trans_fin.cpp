@@ -123,12 +123,17 @@ DB_HANDLER(db_trans_fin_h)
     if (ctx->conflit) return db_arg(ctx->conflit);
     db_objet p = db_tr(ctx, t)->htrans_tree;
     if (p == ctx->trans_racine) {
-        /* The check runs before the log is made: a refused transaction
-        ** stays open and leaves the history as it was. */
-        if (check) {
-            if (db_arg r = check(ctx, arg)) return r;
-        }
+        /* The check reads the log (its chunks); the history changes only
+        ** once the check accepts: a refused transaction stays open and
+        ** leaves the history as it was. */
         db_log_construire(ctx);
+        if (check) {
+            if (db_arg r = check(ctx, arg)) {
+                db_log_abandonner(ctx);
+                return r;
+            }
+        }
+        db_log_finir(ctx);
     }
     db_tr(ctx, t)->status |= DB_TS_R | DB_TS_ARRETE;
     if (db_trans_trace(ctx) & 0x01) err_print(ctx->ctx, "---------- Stopped : %lu\n", (unsigned long)db_tr(ctx, t)->no);
