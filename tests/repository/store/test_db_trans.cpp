@@ -173,6 +173,27 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
     }
 }
 
+/* A child committed onto its parent and not yet folded into it goes with
+** the parent's cancel: left behind, it would be folded later through the
+** parent's freed context. */
+TEST_F(Trans, ACancelTakesItsUnfoldedChildrenAlong)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* k = db_trans_debut(t, DB_TF_COURANT);
+    db_objet tk = trans(k);
+    put32(n, x, 5, t);
+    db_contexte* s = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, y, 7, s);
+    EXPECT_EQ(db_trans_annuler(t), bd);
+    EXPECT_FALSE(db_est_objet(bd, tk));
+    db_trans_valider(s);
+    EXPECT_EQ(db_tr(bd, bd->trans_racine)->nb_open, 0);
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(u32(n, y), 7u);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
 /* s1 invalidates s2, then is cancelled itself: s2 no longer conflicts with
 ** anything and must not keep a pointer to s1's freed context. */
 TEST_F(Trans, ACancelledTransactionReleasesTheSiblingsItInvalidated)
