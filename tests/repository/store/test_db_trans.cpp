@@ -361,6 +361,69 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_FALSE(db_est_objet(bd, p));
 }
 
+/* What a collection's version added (3) and removed (5), among the
+** members the reading transaction itself changed. */
+TEST_F(Trans, AVectorVersionDeliversWhatItsTransactionChanged)
+{
+    auto contenu = [&](db_contexte* c, db_objet v) {
+        std::vector<std::pair<db_objet, uint16_t>> r;
+        db_objet cellule = 0;
+        db_objet e = db_vec_enum_debut(c, v, &cellule);
+        while (uint16_t code = db_enum_suivant(c, e)) r.push_back({cellule, code});
+        db_enum_fin(c, e);
+        return r;
+    };
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put_ref(rel.slot_enfant, x, d, t);
+    put_ref(rel.slot_enfant, w, 0, t);
+    db_objet v = db_version_de(bd, ref(rel.slot_parent, d, t), trans(t));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(contenu(t, v), (std::vector<std::pair<db_objet, uint16_t>>{{x, 3}, {w, 5}}));
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, x, 5, c);
+    EXPECT_EQ(contenu(c, v), (std::vector<std::pair<db_objet, uint16_t>>{{x, 3}})) << "w has no version in the child";
+    db_trans_annuler(c);
+    db_trans_annuler(t);
+}
+
+/* Reads lock the object, or the whole transaction once its reads lock at
+** that level; a deleted versioned object given as the value takes it. */
+TEST_F(Trans, ReadLockTargets)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    EXPECT_EQ(db_obj_rlock_cible(a, x, 0), x);
+    db_objet v = db_version_ecriture(a, x);
+    EXPECT_EQ(db_obj_rlock_cible(a, v, 0), x) << "a version locks its object";
+    EXPECT_EQ(db_obj_rlock_cible(a, x, y), x) << "a live value does not";
+    db_contexte* b = db_trans_debut(t, 0);
+    db_obj_release(b, y);
+    db_trans_valider(b);
+    EXPECT_EQ(db_obj_rlock_cible(t, x, y), x);
+    db_contexte* g = db_trans_debut(t, 0);
+    db_objet mort = db_new(g, objet);
+    db_obj_release(g, mort);
+    EXPECT_EQ(db_obj_rlock_cible(g, x, mort), mort) << "a deleted one does";
+    db_trans_annuler(g);
+    db_trans_annuler(a);
+
+    /* The transaction t comes after is stopped and marked to lock at
+    ** transaction level: t's reads now lock t as a whole, and a sibling's
+    ** change of anything then invalidates it. */
+    db_contexte* s1 = db_trans_debut(bd, DB_TF_TOP);
+    db_trans_debut(t, DB_TF_COURANT);
+    db_trans_set_flags(t, 64, 0);
+    EXPECT_EQ(db_obj_rlock_cible(t, x, 0), trans(t));
+    u32(n, w, t);
+    EXPECT_TRUE(db_rlock_tient(bd, r, trans(t))) << "locked as a whole";
+    put32(n, x, 77, s1);
+    EXPECT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    EXPECT_NE(db_trans_fin(t, nullptr, nullptr), 0u);
+    db_trans_annuler(t);
+    db_trans_valider(s1);
+    EXPECT_EQ(u32(n, x), 77u);
+}
+
 TEST_F(Trans, AWalkKeepsItsVersionWhileTheCollectionChanges)
 {
     db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
