@@ -144,7 +144,8 @@ int cmd_router(fen_repres* f, fen_evt* e)
     uint32_t id = uint32_t(e->w[1]) & 0xFFFF;
     commandes_table* table = f && f->appli ? &f->appli->commandes : nullptr;
     bd_base* base = data_base_courante(ctx);
-    bool libre = base && base->trans_etat == BD_ETAT_AUCUNE;
+    /* Reads keep an engine transaction open: only a named one is the caller's. */
+    bool libre = base && base->trans_etat < BD_ETAT_NOMMEE;
     const commande_ligne* ligne = commande_debut(table, id, 0);
     dispatcher d = dispatcher_de(id & 0xFF00);
     int r = 0;
@@ -156,7 +157,7 @@ int cmd_router(fen_repres* f, fen_evt* e)
         ** pass to the next transaction. */
         if (base && data_base_courante(ctx) == base) {
             if (libre && base->trans_etat != BD_ETAT_AUCUNE) bd_log_rollback(base);
-            if (base->trans_etat == BD_ETAT_AUCUNE) bd_log_nommer(base, nullptr);
+            if (base->trans_etat == BD_ETAT_AUCUNE && base->nom_attente) bd_log_nommer(base, nullptr);
         }
         throw;
     }

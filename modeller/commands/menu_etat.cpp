@@ -131,10 +131,11 @@ int sous_menus_attacher(menu_h menu)
     return menu ? sous_menus_poser(menu, 12, SOUS_MENUS) : 0;
 }
 
-void desktop_menu_etat(fenetre bureau)
+void desktop_menu_etat(fenetre)
 {
     contexte_module* ctx = qor_ctx();
-    menu_h menu = fen_get_menu(bureau);
+    /* The desktop's own menu, whichever bar shows now. */
+    menu_h menu = appli()->menu_bureau;
     if (!menu) return;
     bool ne = mode_travail & MODE_NEWERA;
     uint32_t depot = env_option_depot(ctx);
