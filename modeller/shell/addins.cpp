@@ -26,6 +26,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/sys_str.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,12 @@ std::string dossier_addins()
     mm_decr_refc(ctx, programme);
     char nom[121] = {};
     sys_get_str_ind2(ctx, nullptr, nom, sizeof nom, LISTE_ADDINS_DOSSIER_SHELL, 0);
+    /* The folder's name is written the design's way ("addins\"). */
+    std::string n = nom;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    if (n.empty() || n[0] == '/' || n.find("..") != std::string::npos) return {};
     char chemin[1024] = {};
-    if (!fic_path_name_get(ctx, (d + nom).c_str(), chemin, sizeof chemin)) return {};
+    if (!fic_path_name_get(ctx, (d + n).c_str(), chemin, sizeof chemin)) return {};
     std::string c = chemin;
     if (c.empty() || c.back() != '/') c += '/';
     return c;
