@@ -194,10 +194,13 @@ int cible_trouver(cible_entree*, uint32_t) { return 0; }
 void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>&) {}
 int cible_lib_presente(uint32_t) { return 0; }
 
+/* Without a catalogue: the plug-in commands stay reachable (reverse
+** engineering needs no target), the physical concepts have none. */
 int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
 {
-    menu_activer(menu, item, 0);
-    return 0;
+    int actif = item == 1544 ? 1 : 0;
+    menu_activer(menu, item, actif);
+    return actif;
 }
 
 void concepts_menu_construire(menu_h, bd_base*, const ii*) {}

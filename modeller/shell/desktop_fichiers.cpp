@@ -90,7 +90,9 @@ int fichiers_parametres_traiter(int numero, void* parametres, appli_descripteur*
     return ouverts;
 }
 
-void repi_params_ouvrir(void* parametres)
+namespace {
+
+void generer(void* parametres)
 {
     contexte_module* ctx = qor_ctx();
     appli_descripteur* d = appli();
@@ -110,12 +112,20 @@ void repi_params_ouvrir(void* parametres)
         return;
     }
     a_la_sortie liberer([&] { repi_exit(ctx, &r); });
+    gabarit_generer(base, &schema, &r, gabarit.ref, sortie.ref, 1, 0);
+}
+
+}  // namespace
+
+void repi_params_ouvrir(void* parametres)
+{
+    contexte_module* ctx = qor_ctx();
     erreur_cadre cadre(ctx);
     try {
-        gabarit_generer(base, &schema, &r, gabarit.ref, sortie.ref, 1, 0);
+        generer(parametres);
         on_error_pop(ctx, &cadre);
     } catch (const erreur_qor& e) {
-        /* Said once: a failure the generation reported ends as cancelled. */
+        /* Said once: a failure the generation reported ends as cancelled, never shown again. */
         qor_echec_noter();
         erreur_montrer_et_continuer(cadre, e);
     }

@@ -49,7 +49,7 @@ TEST(MenuEtat, TheDesktopWithoutAModelOffersOnlyWhatCanRun)
         etat_menus(bureau);
         for (int32_t off : {519, 521, 522, 523, 527, 529, 530, 1040, 1559, 769, 770, 772, 773, 774, 775, 12801, 12802})
             EXPECT_EQ(menu_est_actif(m, off), 0) << off;
-        for (int32_t on : {517, 518, 525, 533, 1555, 1546, 12803, 32001}) EXPECT_EQ(menu_est_actif(m, on), 1) << on;
+        for (int32_t on : {517, 518, 525, 533, 1555, 1546, 1544, 12803, 32001}) EXPECT_EQ(menu_est_actif(m, on), 1) << on;
         for (int32_t parti : {513, 514, 515, 526, 5066, 5067, 5068, 5069})
             EXPECT_EQ(menu_valid_id(m, parti), 0) << parti << " is removed";
         EXPECT_EQ(menu_est_marque(m, 4865), 1) << "the standard mode is marked";
