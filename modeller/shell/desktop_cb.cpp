@@ -208,13 +208,11 @@ int desktop_event(fenetre f, fen_evt* e, appli_descripteur* d)
         prefs_charger();
         fichiers_parametres_traiter(EV_OUVRIR_FICHIERS, reinterpret_cast<void*>(e->w[1]), d);
         return 1;
-    case EV_IMPRIMER_FICHIERS: {
-        uint32_t interactif = d->classe.interactif;
+    case EV_IMPRIMER_FICHIERS:
+        /* Printing from the command line asks nothing and runs no loop after it. */
         d->classe.interactif = 0;
-        a_la_sortie remettre([&] { d->classe.interactif = interactif; });
         fichiers_parametres_traiter(EV_IMPRIMER_FICHIERS, reinterpret_cast<void*>(e->w[1]), d);
         return 1;
-    }
     case EV_INFOBULLE: return infobulle(f, e, d);
     case EV_BARRE_ETAT: barre_etat(d); return 1;
     default: return 0;
