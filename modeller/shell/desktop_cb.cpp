@@ -168,10 +168,12 @@ void barre_creer(appli_descripteur* d)
     int32_t ids[11];
     for (size_t i = 0; i < 11; ++i) ids[i] = int32_t(d->desktop_commandes[actions[i]]);
     if (d->barre_bureau) toolbar_detruire(d->barre_bureau);
-    toolbar_create_default(ctx, &d->barre_bureau, ids, 11);
+    /* The pictures first, so that each button is made with its own. */
+    toolbar_create_default(ctx, &d->barre_bureau, nullptr, 0);
     pixmap_h images = 0;
     pixmap_load(ctx, &images, nullptr, BITMAP_BARRE);
     if (images) toolbar_add_bitmap(d->barre_bureau, images);
+    toolbar_add_items(d->barre_bureau, ids, 11, 0);
     toolbar_montrer(d->barre_bureau, 1);
 }
 

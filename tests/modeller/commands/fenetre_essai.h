@@ -135,6 +135,7 @@ struct fenetre_essai {
         fenetre f = 0;
         fen_creer(qor_ctx(), &f, appli()->bureau, &fenetre_essai_proc, 0, nullptr);
         fen_set_data(f, 0, reinterpret_cast<intptr_t>(r.get()));
+        fen_set_titre(f, "Untitled1 - Diagram1");
         r->fen = r->dessin = f;
         vue_parametres_lire(r.get());
         fen_repres_enregistrer(r.get());
