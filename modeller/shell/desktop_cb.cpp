@@ -161,18 +161,27 @@ int infobulle(fenetre f, fen_evt* e, appli_descripteur* d)
     }
 }
 
+pixmap_h g_images = 0;
+
+void barre_detruire(appli_descripteur* d)
+{
+    if (d->barre_bureau) toolbar_detruire(d->barre_bureau);
+    d->barre_bureau = 0;
+    if (g_images) pixmap_detruire(g_images);
+    g_images = 0;
+}
+
 void barre_creer(appli_descripteur* d)
 {
     contexte_module* ctx = qor_ctx();
     static const uint32_t actions[] = {1, 2, 4, 8, 12, 13, 14, 10, 11, 31, 32};
     int32_t ids[11];
     for (size_t i = 0; i < 11; ++i) ids[i] = int32_t(d->desktop_commandes[actions[i]]);
-    if (d->barre_bureau) toolbar_detruire(d->barre_bureau);
+    barre_detruire(d);
     /* The pictures first, so that each button is made with its own. */
     toolbar_create_default(ctx, &d->barre_bureau, nullptr, 0);
-    pixmap_h images = 0;
-    pixmap_load(ctx, &images, nullptr, BITMAP_BARRE);
-    if (images) toolbar_add_bitmap(d->barre_bureau, images);
+    pixmap_load(ctx, &g_images, nullptr, BITMAP_BARRE);
+    if (g_images) toolbar_add_bitmap(d->barre_bureau, g_images);
     toolbar_add_items(d->barre_bureau, ids, 11, 0);
     toolbar_montrer(d->barre_bureau, 1);
 }
@@ -197,6 +206,7 @@ int desktop_event(fenetre f, fen_evt* e, appli_descripteur* d)
     contexte_module* ctx = qor_ctx();
     switch (e->w[0]) {
     case EV_CREER: barre_creer(d); return 1;
+    case EV_DETRUIRE: barre_detruire(d); return 0;
     case EV_FERMER: return quitter(f, e);
     case EV_CARACTERE:
     case EV_TOUCHE: return int(hidcom_match(ctx, e));

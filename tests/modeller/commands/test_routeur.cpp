@@ -95,6 +95,21 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
             if (c.appel) EXPECT_EQ(voisins_journal(), std::vector<std::string>{c.appel});
             else EXPECT_TRUE(voisins_journal().empty());
         }
+        /* Print on a NewEra SuperView prints SuperViews. */
+        {
+            bd_log_garde t(m.base, "SuperView");
+            shell::ecrire_entier(m.base, &m.schema, shell::attr("repres_velq", "s_categorie"), 1);
+            t.fin();
+        }
+        for (uint32_t mode : {0u, uint32_t(MODE_NEWERA)}) {
+            mode_travail = mode;
+            voisins_journal_effacer();
+            fen_evt e = commande(530);
+            EXPECT_EQ(cmd_router(f.get(), &e), 1);
+            EXPECT_EQ(voisins_journal(),
+                      std::vector<std::string>{mode ? "superview_imprimer_dlg 1" : "schema_imprimer 2"});
+        }
+        mode_travail = 0;
     });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.statut, 0);
