@@ -13,6 +13,7 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
+#include "repository/sql/dc.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -45,8 +46,8 @@ void liberer(const char* etape, F f)
     demarrage_noter(etape);
 }
 
-/* The SQL layer's configuration: its version, then a procedure answering 0. */
-intptr_t sql_rien() { return 0; }
+/* The SQL layer hides no data source from the choice. */
+int sql_rien(contexte_module*, const char*) { return 0; }
 
 bool option(const char* a, char lettre)
 {
@@ -106,10 +107,11 @@ int qor_executer(int argc, char** argv)
     int statut = 0;
     std::string ligne, texte_sortie = shell::liste(LISTE_MESSAGES, MSG_SORTIE);
     try {
-        const intptr_t configuration[9] = {7, 0, 0, reinterpret_cast<intptr_t>(&sql_rien), 0, 0, 0, 0, 0};
-        voisin::dc_init(g_ctx, configuration);
+        dc_config configuration;   /* the three drivers, the layer's own dialogs */
+        configuration.source_filtre = &sql_rien;
+        dc_init(g_ctx, &configuration);
         demarrage_noter("dc_init");
-        a_la_sortie fin_dc([] { liberer("dc_exit", [] { voisin::dc_exit(g_ctx); }); });
+        a_la_sortie fin_dc([] { liberer("dc_exit", [] { dc_exit(g_ctx); }); });
         bd_init(g_ctx, &g_courante);
         demarrage_noter("bd_init");
         a_la_sortie fin_bd([] { liberer("bd_exit", [] { bd_exit(g_ctx); }); });

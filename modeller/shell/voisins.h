@@ -170,9 +170,6 @@ const options_page* options_pages(uint32_t* nb);
 /* ---- the repository library and the base library -------------------------- */
 
 namespace voisin {
-/* The SQL call layer: started between the base library and the repository. */
-void dc_init(contexte_module* ctx, const intptr_t configuration[9]);
-void dc_exit(contexte_module* ctx);
 /* The shared-repository layer's handling of a caught code. */
 int bdvq_process_db_error(contexte_module* ctx, int32_t code, void* gestion);
 void bdvq_connexion_active_liberer(contexte_module* ctx);

@@ -71,8 +71,6 @@ const options_page* options_pages(uint32_t* nb)
 
 namespace voisin {
 
-void dc_init(contexte_module*, const intptr_t*) {}
-void dc_exit(contexte_module*) {}
 
 int bdvq_process_db_error(contexte_module* ctx, int32_t code, void*)
 {
