@@ -36,18 +36,13 @@ struct verification {
     bool reset;                     /* the history must go: a chunk the storage cannot bring back */
 };
 
-/* The chunks a top-level transaction changed: its log's list, or, when it
-** leaves no log (no history kept, a schema change), those of the objects
-** it changed. */
+/* The chunks a top-level transaction changed, from the objects it changed
+** rather than from its log: the log leaves out slots that are not logged
+** (selection, view state), and a change to those still changes the chunk
+** and must still meet a read-only chunk's refusal. */
 void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
     db_objet t = ctx->trans_courante;
-    if (db_objet log = db_brut<db_corps_trans>(ctx, t)->hlog) {
-        db_objet vc = db_brut<db_corps_trans_log>(ctx, log)->hvec_chunk;
-        r->resize(vc ? db_vec_get_nb(ctx, vc) : 0);
-        if (!r->empty()) db_vec_lire(ctx, vc, 0, uint32_t(r->size()), r->data());
-        return;
-    }
     for (db_objet v = db_brut<db_corps_trans>(ctx, t)->hnext_dob_in_trans; v;
          v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
         db_objet chunk = db_obj_get_chunk(ctx, db_brut<db_corps_dob>(ctx, v)->hvob);
