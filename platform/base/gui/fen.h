@@ -149,6 +149,7 @@ port_h fen_get_port(fenetre f);
 void fen_scroll2(fenetre f, int32_t dx, int32_t dy, const rect* r = nullptr);
 /* Scroll bars: bar 1 horizontal, 2 vertical; {minimum, maximum, position, page}. */
 void scroll_set(fenetre f, int barre, const int32_t valeurs[4]);
+/* Sets the position, kept within the bar's range {minimum, maximum}. */
 void scroll_set_pos(fenetre f, int barre, int32_t pos);
 int32_t scroll_get_pos(fenetre f, int barre);
 

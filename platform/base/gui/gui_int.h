@@ -465,6 +465,11 @@ int print_port_fermer(port_rec& p);
 void metriques_fixes(const fonte& f, double& ascent, double& descent, double& interligne);
 double largeur_fixe(const fonte& f, const std::string& texte);
 
+/* Writes a whole file through the base library's safe replace (a temporary
+** beside it, synced, renamed over it; links followed): false when it failed,
+** the old file then being as it was. */
+bool fichier_ecrire_par_echange(const std::string& chemin, const void* octets, size_t taille);
+
 /* Dialog units to pixels. */
 int32_t dlu_x(int32_t v);
 int32_t dlu_y(int32_t v);

@@ -18,6 +18,7 @@
 #include "platform/base/erreur.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -536,7 +537,11 @@ public:
         if (!w) return false;
         /* Pending layouts (a menu bar just built) first, so that the grab shows them. */
         garde([] { QCoreApplication::processEvents(); });
-        return w->grab().toImage().save(QString::fromUtf8(chemin.c_str()), "PNG");
+        QByteArray png;
+        QBuffer tampon(&png);
+        tampon.open(QIODevice::WriteOnly);
+        if (!w->grab().toImage().save(&tampon, "PNG")) return false;
+        return fichier_ecrire_par_echange(chemin, png.constData(), size_t(png.size()));
     }
 
 private:

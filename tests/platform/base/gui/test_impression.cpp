@@ -8,12 +8,17 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/port.h"
 #include "platform/base/gui/print.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -140,6 +145,66 @@ TEST_F(Impression, UnwritableFileIsReportedNotIgnored)
     print_set_fichier(ctx(), job.format, "/nonexistent-folder/x.pdf");
     EXPECT_THROW(imprimer(1), erreur_qor);
     EXPECT_EQ(g_has_printing_in_progress(ctx()), 0);
+}
+
+std::string lire(const std::string& chemin)
+{
+    std::ifstream in(chemin, std::ios::binary);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+}
+
+TEST_F(Impression, TypographicCharactersOfWinAnsiArePrintedNotQuestionMarks)
+{
+    print_set_fichier(ctx(), job.format, "signes.pdf");
+    port_h p = 0;
+    port_ouvrir(ctx(), &p, PORT_IMPRESSION, reinterpret_cast<intptr_t>(&job));
+    print_page_debut(p, 1);
+    const char* lignes[] = {"Price: 5 \u20ac", "\u201cquoted\u201d \u2018single\u2019", "a \u2013 b \u2014 c\u2026",
+                            "\u0152uvre \u2122 \u2022 caf\u00e9", "\u4e2d"};
+    for (int i = 0; i < 5; ++i) {
+        move_abs(p, 1000, -1000 - 800 * i);
+        string_dessiner(p, lignes[i]);
+    }
+    print_page_fin(p);
+    port_fermer(p);
+    ASSERT_EQ(std::system("pdftotext -enc UTF-8 signes.pdf signes.txt > /dev/null 2>&1"), 0);
+    std::string texte = lire("signes.txt");
+    for (int i = 0; i < 4; ++i) EXPECT_NE(texte.find(lignes[i]), std::string::npos) << lignes[i] << " in:\n" << texte;
+    EXPECT_NE(texte.find("?"), std::string::npos) << "a character WinAnsi lacks still shows as '?'";
+}
+
+TEST_F(Impression, AFailedWriteOfAPdfOrAPngLeavesTheOldFileAndNoTemporary)
+{
+    struct cas {
+        const char* nom;
+        fic_op op;
+    } cas_[] = {{"the write fails", FIC_OP_ECRIRE}, {"the sync fails", FIC_OP_SYNC}, {"the rename fails", FIC_OP_RENOMMER}};
+    namespace fs = std::filesystem;
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all("sortie");
+        fs::create_directory("sortie");
+        std::ofstream("sortie/page.pdf") << "old pdf";
+        std::ofstream("sortie/vue.png") << "old png";
+        print_set_fichier(ctx(), job.format, "sortie/page.pdf");
+        fic_set_injecteur([&](fic_op op, size_t*) { return op == c.op ? 5 /* EIO */ : 0; });
+        EXPECT_THROW(imprimer(1), erreur_qor);
+        fenetre bureau = 0;
+        fen_creer_desktop(ctx(), &bureau, nullptr, "qor");
+        EXPECT_EQ(gui_capturer(bureau, "sortie/vue.png"), 0);
+        fic_set_injecteur(nullptr);
+        fen_detruire_desktop(bureau);
+        EXPECT_EQ(lire("sortie/page.pdf"), "old pdf");
+        EXPECT_EQ(lire("sortie/vue.png"), "old png");
+        int n = 0;
+        for (auto it = fs::directory_iterator("sortie"); it != fs::directory_iterator(); ++it) ++n;
+        EXPECT_EQ(n, 2) << "no temporary left";
+    }
+    /* And when nothing fails, both are replaced. */
+    imprimer(1);
+    EXPECT_EQ(lire("sortie/page.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace
