@@ -320,6 +320,9 @@ public:
 
     /* Saves a window's look as a PNG file. */
     virtual bool capturer(fen_rec& f, const std::string& chemin) = 0;
+    /* Where the window's client area starts on the screen (pixels), when the
+    ** toolkit knows better than the records (frames, title and menu bars). */
+    virtual bool origine_client(fen_rec&, point&) { return false; }
     /* What was recorded (display-less backend only; null otherwise). */
     virtual const std::vector<primitive>* enregistrement(fen_rec&) { return nullptr; }
     virtual const std::vector<std::vector<primitive>>* pages_imprimees() { return nullptr; }
@@ -413,6 +416,7 @@ bool qt_disponible();
 bool repondeur_suivant(std::function<void(fenetre)>& r);
 bool reponse_alerte_suivante(int& bouton);
 bool reponse_menu_suivante(int32_t& id);
+bool capture_menu_suivante(fenetre& f, std::string& chemin);
 bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule);
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies);
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,

@@ -72,6 +72,19 @@ std::exception_ptr& en_attente()
     return e;
 }
 
+/* A widget as the user sees it: with the popups (context menus) open above it. */
+QImage image_avec_popups(QWidget* w)
+{
+    QImage image = w->grab().toImage();
+    QPainter peintre(&image);
+    QPoint origine = w->mapToGlobal(QPoint(0, 0));
+    for (QWidget* haut : QApplication::topLevelWidgets()) {
+        if (haut == w || !haut->isVisible() || haut->windowType() != Qt::Popup) continue;
+        peintre.drawImage(haut->mapToGlobal(QPoint(0, 0)) - origine, haut->grab().toImage());
+    }
+    return image;
+}
+
 std::map<fenetre, std::unique_ptr<pair_fen>>& pairs()
 {
     static std::map<fenetre, std::unique_ptr<pair_fen>> m;
@@ -540,8 +553,24 @@ public:
         QByteArray png;
         QBuffer tampon(&png);
         tampon.open(QIODevice::WriteOnly);
-        if (!w->grab().toImage().save(&tampon, "PNG")) return false;
+        if (!image_avec_popups(w).save(&tampon, "PNG")) return false;
         return fichier_ecrire_par_echange(chemin, png.constData(), size_t(png.size()));
+    }
+
+    bool origine_client(fen_rec& f, point& o) override
+    {
+        pair_fen* p = pair_de(f.id);
+        if (!p) return false;
+        QWidget* w = p->canevas ? static_cast<QWidget*>(p->canevas)
+                   : p->dlg     ? static_cast<QWidget*>(p->dlg)
+                   : p->mdi     ? p->mdi->viewport()
+                                : p->haut;
+        if (!w) return false;
+        /* A menu bar just built moves everything under it once laid out. */
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QPoint g = w->mapToGlobal(QPoint(0, 0));
+        o = {g.x(), g.y()};
+        return true;
     }
 
 private:
