@@ -126,6 +126,13 @@ struct onglet_rec {
     rect zone;                    /* where pages go, pixels of the sheet */
 };
 
+/* A dialog whose items follow its size (fen_init_taille): the template's
+** client size and each item's place at that size. */
+struct suivi_taille {
+    int32_t l0 = 0, h0 = 0;
+    std::vector<std::pair<int32_t, rect>> places;
+};
+
 struct fen_rec {
     fenetre id = 0;
     int genre = 0;
@@ -164,6 +171,7 @@ struct fen_rec {
     onglet_rec* onglet = nullptr;   /* the sheet this dialog is a page of */
     std::unique_ptr<edition_rec> edition;
     int32_t page = -1;
+    std::unique_ptr<suivi_taille> taille;
 };
 
 /* ---- menus and toolbars ----------------------------------------------- */
@@ -426,6 +434,8 @@ int32_t dlg_executer_modal(fenetre id);
 int dlg_creer_interne(contexte_module* ctx, fenetre* dlg, fenetre parent, const dlg_modele& m, int mode, fen_proc proc,
                       size_t taille_data, const void* data, onglet_rec* o, int32_t page);
 
+/* Lists: the height of a row in pixels. */
+int32_t liste_hauteur_ligne();
 /* Lists: asks the columns once; a row's texts (event 53) when not known. */
 void liste_colonnes_assurer(fenetre dlg, int32_t item);
 const std::vector<cellule>& liste_ligne(fenetre dlg, int32_t item, int32_t ligne);

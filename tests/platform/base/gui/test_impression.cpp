@@ -106,6 +106,36 @@ TEST_F(Impression, SurfaceIsThePaperLessTheMargins)
     EXPECT_EQ(l, 27940 - 2 * 635);
 }
 
+TEST_F(Impression, ADiagramsSettingsMergeIntoTheJobsKeepingWhereTheJobWrites)
+{
+    print_set_fichier(ctx(), job.format, "tous.pdf");
+    hmem diagramme = 0;
+    print_allouer(ctx(), &diagramme);
+    auto* f = static_cast<format_impression*>(mm_ptr(ctx(), diagramme));
+    f->papier_l = 21000;
+    f->papier_h = 29700;
+    f->paysage = 1;
+    f->marge_g = f->marge_d = 1000;
+    f->couleur = 0;
+    print_set_fichier(ctx(), diagramme, "diagramme.pdf");
+    print_fusionner(ctx(), job.format, diagramme);
+    const auto* j = static_cast<const format_impression*>(mm_ptr(ctx(), job.format));
+    EXPECT_EQ(j->papier_l, 21000);
+    EXPECT_EQ(j->paysage, 1);
+    EXPECT_EQ(j->marge_g, 1000);
+    EXPECT_EQ(j->couleur, 0);
+    EXPECT_STREQ(j->fichier, "tous.pdf") << "the job still writes where it did";
+    int32_t l, h;
+    print_surface(ctx(), job.format, &l, &h);
+    EXPECT_EQ(l, 29700 - 2000) << "landscape: the surface follows the merged paper";
+    print_fusionner(ctx(), job.format, 0);
+    EXPECT_EQ(j->papier_l, 21000) << "no settings: nothing changes";
+    hmem petit = mm_alloc(ctx(), tag4("PFMT"), 8, 1);
+    EXPECT_THROW(print_fusionner(ctx(), job.format, petit), erreur_qor) << "a damaged handle is refused";
+    mm_decr_refc(ctx(), petit);
+    print_liberer(ctx(), diagramme);
+}
+
 TEST_F(Impression, ScriptedDialogSetsTheRangeOrCancels)
 {
     gui_repondre_impression(1, 3, 4, 2);
