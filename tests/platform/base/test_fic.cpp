@@ -296,9 +296,10 @@ TEST(Remplacement, ThroughASymbolicLinkTheFileItPointsToIsReplacedAndTheLinkStay
         fic_ecrire_par_echange(ctx(), r.h, [](fichier* f) { fic_ecrire(ctx(), f, "new", 3); });
         EXPECT_TRUE(fs::is_symlink(d / "modele.qor")) << "the link is kept";
         EXPECT_EQ(contenu(d / c.cible), "new");
-        if (c.existe)
+        if (c.existe) {
             EXPECT_EQ(fs::status(d / c.cible).permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write);
+        }
         for (const auto& e : fs::recursive_directory_iterator(d))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
