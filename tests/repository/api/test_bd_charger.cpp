@@ -267,6 +267,9 @@ TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
     ASSERT_EQ(lire32(bon, P_S), 1u) << "one shared text";
     auto avant = vidage(base, projet);
     uint32_t defaire = bd_log_revert_possible(base, BD_REJEU_UNDO);
+    /* The engine's heap keeps the room a refused load took: count blocks once it has it. */
+    octets tronque(bon.begin(), bon.end() - 1);
+    EXPECT_EQ(code_leve([&] { charger(base, tronque); }), BD_ERR_IMAGE);
     size_t blocs = mm_nb_blocs();
     auto comps = dictionnaire(bon);
     size_t comptes = comps.back().descripteurs.empty() ? comps.back().position + 6
