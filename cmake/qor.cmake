@@ -18,7 +18,7 @@ function(qor_test name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/lancer_test.sh ${work} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV};${QOR_ENV_SANITIZE}"
     TIMEOUT 300)
 endfunction()
 
