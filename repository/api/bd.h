@@ -734,6 +734,11 @@ enum : int32_t {
     BD_ERR_VALIDATION = 272,    /* validation left errors that no repair resolved */
     BD_ERR_LECTURE_SEULE = 284, /* the commit changed a chunk opened read-only */
 };
+/* Bounds of the end of a transaction: trigger passes, and rounds of
+** validation and repair.  Rules that keep undoing each other's work would
+** otherwise never let the end return; past a bound it fails with 256. */
+constexpr uint32_t BD_PASSES_MAX = 1000;
+constexpr uint32_t BD_VALIDATIONS_MAX = 16;
 /* Replay mode of a transaction (bd_base::trans_rejeu) and revert directions. */
 enum : uint32_t { BD_REJEU_UNDO = 1, BD_REJEU_REDO = 2 };
 /* Status of an occurrence in a transaction, as an operation code. */

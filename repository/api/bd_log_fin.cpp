@@ -89,10 +89,15 @@ void tester_annulation(contexte_module* ctx)
 
 /* Trigger passes: each pass runs in a new level over the changes of the
 ** level below, until a level is left unchanged. */
+static_assert(BD_PASSES_MAX == 1000 && BD_VALIDATIONS_MAX == 16, "the messages below name the bounds");
+
 void passes(bd_base* base)
 {
     bd_contexte* bd = bd_contexte_de(base->ctx);
-    while (!bd_log_ctx_vide(base->bd)) {
+    for (uint32_t n = 0; !bd_log_ctx_vide(base->bd); ++n) {
+        if (n == BD_PASSES_MAX)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                                  "the update triggers still change data after 1000 passes: two rules may undo each other");
         ouvrir_niveau(base);
         if (base->trans_profondeur == 1 && bd->trans.premiere_passe) {
             bd->trans.premiere_passe(base, bd->trans.arg_premiere_passe);
@@ -115,7 +120,10 @@ void triggers_et_validation(bd_base* base)
     bd_trap_base(base, BD_TRAP_LOG_FIN_DEBUT);
     if (bd->trans.journal && !bd_log_ctx_vide(base->bd)) bd->trans.journal();
     base->trans_etat = BD_ETAT_TRIGGERS;
-    for (;;) {
+    for (uint32_t tour = 0;; ++tour) {
+        if (tour == BD_VALIDATIONS_MAX)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                                  "values repaired 16 times are still refused: a trigger may undo the repairs");
         passes(base);
         bd_dirty_pull(base);
         base->trans_etat = BD_ETAT_VALIDATION;

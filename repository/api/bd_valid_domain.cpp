@@ -71,9 +71,18 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
     if (longueur < l.minimum) return LONGUEUR;
     if (l.maximum && longueur > l.maximum) {
         if (!reparer) return LONGUEUR;
-        if ((t->flags & TYPE_TEXTE) && (t->flags & TYPE_LONG)) couper(ctx, h, size_t(l.maximum) + 1, true);
-        else if (t->define == DEF_HPOINT) couper(ctx, h, 8 + size_t(l.maximum), false);
-        else return LONGUEUR;
+        if ((t->flags & TYPE_TEXTE) && (t->flags & TYPE_LONG)) {
+            couper(ctx, h, size_t(l.maximum) + 1, true);
+        } else if (t->define == DEF_HPOINT) {
+            /* A point list keeps the whole points (8 bytes each) that fit the
+            ** limit: the repaired value must pass the check it failed, and a
+            ** repair never makes a value longer. */
+            size_t garde = size_t(l.maximum) & ~size_t(7);
+            if (garde < l.minimum) return LONGUEUR;
+            couper(ctx, h, garde, false);
+        } else {
+            return LONGUEUR;
+        }
     }
     if (!(t->flags & TYPE_TEXTE) || !h) return VALIDE;
     char* s = static_cast<char*>(mm_ptr(ctx, h));

@@ -224,6 +224,30 @@ TEST_F(Log, TriggerPassesGoOnUntilAPassChangesNothing)
     bd_trig_del(ctx(), h);
 }
 
+/* Two triggers that undo each other's work never settle: the end gives up
+** with an error instead of running forever, and the transaction fails. */
+void basculer(trig_appel* a)
+{
+    ++g_renommages;
+    std::string n = g_test->nom(a->occurrence->objet, "table");
+    g_test->nommer(a->occurrence->objet, "table", n == "ping" ? "pong" : "ping");
+}
+
+TEST_F(Log, TriggerPassesThatNeverSettleFailTheTransaction)
+{
+    g_test = this;
+    g_renommages = 0;
+    hmem h = bd_trig_add(ctx(), 0x5288 | BD_TRIG_LISTE_ATTRS, &basculer, 1, attr("table", "nom"));
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), ERR_PRECONDITION);
+    EXPECT_EQ(g_renommages, int(BD_PASSES_MAX));
+    EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+    bd_log_rollback(base);
+    EXPECT_EQ(committed(t), "<gone>");
+    bd_trig_del(ctx(), h);
+}
+
 /* The image loader's first pass: the hook runs in a level of its own, and
 ** the triggers of that pass see only what the hook changed. */
 db_objet g_a_renommer = 0;

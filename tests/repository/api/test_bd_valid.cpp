@@ -106,12 +106,15 @@ TEST_F(Validation, RangesLengthsAndRepair)
     EXPECT_EQ(lire(h), "cafe") << "converted in place";
     mm_decr_refc(ctx(), h);
 
-    /* An HPOINT keeps its eight bytes and the maximum beyond them. */
-    hmem points = mm_alloc(ctx(), tag4("TEST"), 8 + 241, 1);
-    EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 276);
-    EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 1), 0);
-    EXPECT_EQ(mm_get_size(ctx(), points), 8u + 240u);
-    mm_decr_refc(ctx(), points);
+    /* A point list keeps the whole points that fit: never longer, always valid after. */
+    for (size_t taille : {241u, 244u, 248u, 4000u}) {
+        hmem points = mm_alloc(ctx(), tag4("TEST"), taille, 1);
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 276) << taille;
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 1), 0) << taille;
+        EXPECT_EQ(mm_get_size(ctx(), points), 240u) << taille;
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 0) << taille;
+        mm_decr_refc(ctx(), points);
+    }
 }
 
 TEST_F(Validation, APasswordIsKeptAsASaltedHash)
