@@ -1463,7 +1463,10 @@ bdut_valeurs* bdut_lock_val(contexte_module* ctx, hmem valeurs);
 void bdut_copy_occ(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination,
                    bdut_prog_copie* desc, uint32_t flags);
 /* Copies attribute by attribute along the specialisation levels of the
-** source's most specialised level. */
+** source's most specialised level.  Into another database, a copied link
+** names the occurrence there that matches its target (by time stamp, else
+** by semantic key, under the match of the index's owner), and stays empty
+** when there is none. */
 void bdut_copy_hollow(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination, uint32_t flags);
 void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_dest, const ii* destination,
                        const meta_comp* niveau, uint32_t flags);
