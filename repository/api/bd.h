@@ -384,9 +384,11 @@ void str_cvt(contexte_module* ctx, char* texte);
 /* Checks the value at `valeur` (the type given, else the attribute's):
 ** 0 valid, 291 a UINT or INT out of range, 276 a handle value's length
 ** outside the current database's limits, 277 a converted text with a
-** character the database cannot store.  With `reparer`, an over-long text
-** that may be cut is cut (an HPOINT keeps 8 + maximum bytes) and converted
-** texts are converted in place. */
+** character the database cannot store, or a CODE value that is not one of
+** our password hashes.  With `reparer`, an over-long text that may be cut is
+** cut (a point list keeps the whole points that fit), converted texts are
+** converted in place and a CODE text is replaced by its hash.  A repaired
+** value always passes the check. */
 int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* t, void* valeur, uint32_t reparer);
 
 /* A password typed: checked against the length limits of CODE (276) and
@@ -395,8 +397,11 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
 int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe);
 /* 1 when the password typed is the one the CODE value keeps. */
 int code_verifier(contexte_module* ctx, const void* valeur, const char* mot_de_passe);
-/* 1 when the handle holds a password hash of ours. */
+/* 1 when the handle holds a password hash of ours, with a work factor in
+** bounds (a stored hash names its iteration count). */
 int code_est_empreinte(contexte_module* ctx, hmem h);
+/* Replaces the text the handle holds by its hash; 0 when done. */
+int code_hacher(contexte_module* ctx, hmem h);
 
 /* ======================================================================= */
 /* Occurrence access                                                       */

@@ -9,7 +9,7 @@
 **
 ** Passwords (CODE) are stored as salted hashes whose length says nothing of
 ** the password's: their length is checked when the password is typed
-** (str_to_code), so a hashed value is valid here.
+** (str_to_code), so a hashed value is valid here, and any other is not.
 **
 ** Interface (bd.h):  valid_domain
 ** Calls:  bd_valid.cpp (characters), bd_valid_code.cpp, the binding record (limits), platform/base (mm)
@@ -62,7 +62,13 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
     hmem h;
     std::memcpy(&h, valeur, sizeof h);
     bool code = t->define == DEF_CODE;
-    if (code && code_est_empreinte(ctx, h)) return VALIDE;
+    if (code && h) {
+        /* A password is kept only as one of our hashes: anything else was
+        ** written as typed (or forged) and is hashed by the repair. */
+        if (code_est_empreinte(ctx, h)) return VALIDE;
+        if (!reparer) return CARACTERE;
+        return code_hacher(ctx, h) == 0 ? VALIDE : CARACTERE;
+    }
     bool texte = (t->flags & TYPE_TEXTE) || code;
     size_t taille = h ? mm_get_size(ctx, h) : 0;
     size_t longueur = texte && taille ? taille - 1 : taille;

@@ -76,6 +76,17 @@ TEST_F(Valider, ValuesOutOfTheirDomain)
     db_objet t = table(long_nom.c_str());
     auto erreurs = finir(BD_ERR_VALIDATION);
     EXPECT_EQ(erreurs, (E{{BD_ERR_LONGUEUR, t, "nom"}}));
+
+    /* A password written as typed, not through its hash, never commits. */
+    bd_log_debut_nommer(base, "password");
+    ii projet = occ(p);
+    bd_valeur v{};
+    v.type = attr("projet", "mot_passe_maj")->pmtype;
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, "in clear");
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bdut_modifier(base, &projet, attr("projet", "mot_passe_maj"), &v);
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARACTERE, p, "mot_passe_maj"}}));
 }
 
 /* The program asks for repairs: a value cut to its length is a warning. */
