@@ -1334,7 +1334,9 @@ uint32_t bdut_find_occ_ts_sem(bd_base* base, const ii* occ, bd_base* autre, cons
 /* A name no occurrence of the concept under the owner has: the base when
 ** `separateur` has BD_NOM_BASE_D_ABORD, else base + separator + n for the
 ** counter's next values (`compteur` keeps the last one; null counts from 0).
-** The base is cut so that a name never exceeds BD_NOM_UNIQUE_MAX bytes.
+** The base is cut so that a name never exceeds what the attribute stores in
+** the current database (240 bytes for an identifier, 100 for a short one;
+** never more than BD_NOM_UNIQUE_MAX).
 ** The name goes to `sortie` (IDENT, one reference of the caller's); 0. */
 uint32_t bdut_gen_nom_unique(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
                              const char* texte_base, uint32_t separateur, uint32_t* compteur, bd_valeur* sortie);
