@@ -899,10 +899,13 @@ struct bd_log_enum {
     uint32_t zombies;               /* walking the objects the level created and destroyed */
     uint32_t attr_ouvert;           /* the attribute walk is open */
     uint32_t indice;                /* its place in the concept's attributes */
+    uint32_t dynamiques;            /* the entry is there for its dynamic attributes' values alone */
+    void* porteurs;                 /* the occurrences so entered (freed by bd_log_enum_fin) */
 };
 
 void bd_log_enum_debut(bd_base* base, bd_log_enum* e);
-/* 1 with the next touched occurrence, 0 at the end. */
+/* 1 with the next touched occurrence, 0 at the end.  An occurrence whose
+** dynamic attributes alone changed is entered once, as modified. */
 uint32_t bd_log_enum_suivant(bd_log_enum* e);
 void bd_log_enum_fin(bd_log_enum* e);
 /* The changed attributes of the current occurrence, or of a given one of the level. */
