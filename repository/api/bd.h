@@ -420,7 +420,10 @@ void bdut_detruire(bd_base* base, const ii* occ);
 /* Through trap 2 (a calculated attribute: calc_consulter).  A null occurrence
 ** gives a null value; a null attribute raises 267.  Answers the value's flags. */
 uint32_t bdut_consulter(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
-/* Through trap 6 (a calculated attribute: calc_modifier).  The value is consumed. */
+/* Through trap 6 (a calculated attribute: calc_modifier).  The value is
+** consumed.  The library's handler writes only inside a named transaction
+** before its commit (or to an attribute marked not transactioned); any
+** other write, a failed transaction's among them, raises 256. */
 void bdut_modifier(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
 /* Through traps 4 and 5.  A null occurrence: 0, and a null chunk. */
 uint32_t bdut_is_chunk(bd_base* base, const ii* occ);

@@ -232,7 +232,8 @@ TEST_F(Acces, AHookOnTheWriteTrapSeesTheWriteAndChains)
 {
     g_vus = 0;
     bd_trap_add(ctx(), BD_TRAP_MODIFIER, bd_trap_fn(&compter_ecriture), &g_avant);
-    EXPECT_EQ(g_avant, bd_trap_fn(&ph_bd_modifier));
+    EXPECT_EQ(g_avant, bd_trap_fn(&ecrire_en_transaction)) << "the fixture's hook, in front of the library's";
+    EXPECT_EQ(g_ecrire_avant, bd_trap_fn(&ph_bd_modifier));
     ii t = nouveau("table");
     ecrire_texte(t, "table", "nom", "X");
     EXPECT_EQ(g_vus, 1);
