@@ -241,6 +241,36 @@ TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
     EXPECT_EQ(mm_nb_blocs(), avant) << "every separator freed once";
 }
 
+/* A FILE path is judged where it leads: a symbolic link inside the output
+** folder that points out of it is refused like a ".." step; one that stays
+** inside is followed. */
+TEST_F(TemplExec, FileLinksThatLeadOutOfTheOutputFolderAreRefused)
+{
+    analyser("f TEMPL \"x\" FILE=\"$0;\";");
+    fs::path dehors = fs::current_path() / "dehors";
+    fs::create_directories(dehors);
+    fs::create_directories(dossier / "sous");
+    std::ofstream(dehors / "cible.sql") << "kept";
+    fs::create_symlink(dehors, dossier / "fuite");
+    fs::create_symlink(dehors / "cible.sql", dossier / "lien.sql");
+    fs::create_symlink(dossier / "sous", dossier / "alias");
+    struct cas {
+        const char* nom;
+        bool refuse;
+    };
+    for (const cas& c : {cas{"fuite/x.sql", true}, cas{"fuite/neuf/x.sql", true}, cas{"lien.sql", true},
+                         cas{"alias/x.sql", false}, cas{"sous/../alias/y.sql", true}}) {
+        int32_t code = code_leve([&] { executer("f", client, 0, {c.nom}); });
+        EXPECT_EQ(code, c.refuse ? TEMPL_ERR_FICHIER : 0) << c.nom;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dehors), fs::directory_iterator()), 1) << "nothing written outside";
+    std::ifstream f(dehors / "cible.sql");
+    std::string t;
+    f >> t;
+    EXPECT_EQ(t, "kept");
+    EXPECT_TRUE(fs::exists(dossier / "sous" / "x.sql")) << "a link that stays inside is followed";
+}
+
 TEST_F(TemplExec, DomainsQuotingAndCase)
 {
     ii nom = colonne_de(client, "NOM");
