@@ -741,6 +741,7 @@ uint32_t bd_wait_sql(bd_attente_sql* attente, int32_t evenement);
 enum : int32_t {
     BD_ERR_VALIDATION = 272,    /* validation left errors that no repair resolved */
     BD_ERR_LECTURE_SEULE = 284, /* the commit changed a chunk opened read-only */
+    BD_ERR_CONFLIT = 283,       /* data conflict: another transaction changed the same data first */
 };
 /* Bounds of the end of a transaction: trigger passes, and rounds of
 ** validation and repair.  Rules that keep undoing each other's work would
@@ -768,7 +769,8 @@ void bd_log_nommer(bd_base* base, const char* nom);
 ** pass after pass, validation, the commit, then trap 35.  With
 ** `garder_ouvert` the triggers and the validation run but nothing is
 ** committed: the transaction stays open.  Raises 272 (the error log holds
-** why), 284, or whatever a trigger or a trap raised; the database is then in
+** why), 284, 283 (another transaction changed the same data first), or
+** whatever a trigger or a trap raised; the database is then in
 ** state 8 (reads see the state before the transaction) until the caller
 ** rolls back.  An error raised by trap 35 comes after the commit: the
 ** changes stay. */

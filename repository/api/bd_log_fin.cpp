@@ -153,8 +153,10 @@ void valider(bd_base* base)
     verification v{base, {}, false};
     if (db_arg refus = db_trans_fin(base->bd, &verifier, &v)) {
         base->trans_contexte_echec = base->bd;
-        /* A sibling's conflict answers a context; the check answers its code. */
-        raise_erreur_avec_msg(ctx, refus == db_arg(BD_ERR_LECTURE_SEULE) ? int32_t(BD_ERR_LECTURE_SEULE) : int32_t(ERR_PRECONDITION));
+        /* A sibling that committed first answers with its context, a data
+        ** conflict; the check answers with its own code. */
+        bool conflit = base->bd->conflit && refus == db_arg(base->bd->conflit);
+        raise_erreur_avec_msg(ctx, conflit ? int32_t(BD_ERR_CONFLIT) : int32_t(refus));
     }
 
     base->trans_etat = BD_ETAT_NOTIFICATION;

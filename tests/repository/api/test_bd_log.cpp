@@ -275,6 +275,28 @@ TEST_F(Log, WritesOutsideANamedTransactionAreRefused)
     EXPECT_EQ(committed(t), "x");
 }
 
+/* The engine refuses the commit of a transaction that a sibling's commit
+** invalidated: that is a data conflict, and the end says so by its code. */
+TEST_F(Log, ACommitRefusedForAConflictRaisesTheConflictsCode)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+    bd_log_debut_nommer(base, "rename");
+    nommer(t, "table", "a");
+    /* Another transaction on the same state changes the same table first. */
+    db_contexte* autre = db_trans_debut(base->racine, 8);
+    hmem h = 0;
+    str_to_ident(ctx(), &h, "b");
+    db_slot_put(autre, slot("table", "nom"), t, &h);
+    ASSERT_EQ(db_trans_fin(autre, nullptr, nullptr), 0u);
+    db_trans_valider(autre);
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_CONFLIT);
+    EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+    bd_log_rollback(base);
+    EXPECT_EQ(committed(t), "b");
+}
+
 /* Two triggers that undo each other's work never settle: the end gives up
 ** with an error instead of running forever, and the transaction fails. */
 void basculer(trig_appel* a)
