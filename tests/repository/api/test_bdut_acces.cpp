@@ -4,6 +4,12 @@
 ** hierarchies. */
 #include "occ_test.h"
 
+#include "repository/api/bd_contexte.h"
+
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Acces : OccTest {};
@@ -345,6 +351,36 @@ TEST_F(Acces, AnOccurrenceBelongsToItsProjectAChunkOnceLoaded)
     EXPECT_EQ(bdut_is_chunk(base, &p), 1u);
     EXPECT_EQ(bdut_is_chunk(base, &t), 0u);
     EXPECT_EQ(bdut_is_chunk2(base, &t), 1u);
+}
+
+/* Time stamps name occurrences across repositories that users share: two
+** processes must not start counting them from the same value.  Processes
+** forked from one parent start alike in every other respect. */
+TEST_F(Acces, EachProcessStartsItsTimeStampsElsewhere)
+{
+    std::set<uint16_t> departs;
+    for (int i = 0; i < 3; ++i) {
+        int tube[2];
+        ASSERT_EQ(pipe(tube), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bd_exit(ctx());
+            bd_base* c = nullptr;
+            bd_init(ctx(), &c);
+            uint16_t depart = bd_contexte_de(ctx())->ts_compteur;
+            ssize_t n = write(tube[1], &depart, sizeof depart);
+            _exit(n == sizeof depart ? 0 : 1);
+        }
+        close(tube[1]);
+        uint16_t depart = 0;
+        EXPECT_EQ(read(tube[0], &depart, sizeof depart), ssize_t(sizeof depart));
+        close(tube[0]);
+        int statut = 0;
+        waitpid(pid, &statut, 0);
+        departs.insert(depart);
+    }
+    EXPECT_GT(departs.size(), 1u) << "three processes, one starting value";
 }
 
 } // namespace
