@@ -36,10 +36,18 @@ struct verification {
     bool reset;                     /* the history must go: a chunk the storage cannot bring back */
 };
 
-/* The chunks of the objects a top-level transaction changed. */
+/* The chunks a top-level transaction changed: its log's list, or, when it
+** leaves no log (no history kept, a schema change), those of the objects
+** it changed. */
 void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
     db_objet t = ctx->trans_courante;
+    if (db_objet log = db_brut<db_corps_trans>(ctx, t)->hlog) {
+        db_objet vc = db_brut<db_corps_trans_log>(ctx, log)->hvec_chunk;
+        r->resize(vc ? db_vec_get_nb(ctx, vc) : 0);
+        if (!r->empty()) db_vec_lire(ctx, vc, 0, uint32_t(r->size()), r->data());
+        return;
+    }
     for (db_objet v = db_brut<db_corps_trans>(ctx, t)->hnext_dob_in_trans; v;
          v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
         db_objet chunk = db_obj_get_chunk(ctx, db_brut<db_corps_dob>(ctx, v)->hvob);
@@ -47,8 +55,9 @@ void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
     }
 }
 
-/* Run by the engine as the transaction stops, before its log is made: a
-** chunk opened read-only refuses the whole commit. */
+/* Run by the engine as the transaction stops, once its log is made and
+** before the history takes it: a chunk opened read-only refuses the whole
+** commit. */
 db_arg verifier(db_contexte* ctx, void* arg)
 {
     auto* v = static_cast<verification*>(arg);

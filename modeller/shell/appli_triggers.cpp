@@ -1,0 +1,392 @@
+/*
+** modeller/shell/appli_triggers.cpp  --  the start-up registrations: triggers and traps of the shell
+**
+** Three groups, registered once per modeller run: the views (diagram titles,
+** pages, fonts and window geometry follow the data), the start-up group (new
+** occurrences get their defaults, display settings reach the windows, a
+** changed key structure makes the schema unverified, representation settings
+** spread over a schema tree) and the chunks (loaded chunks, locks, titles).
+** Every trigger the shell registers is kept in a book and removed when the
+** run ends; every trap chains to the handler it replaced.
+**
+** Interface (appli.h):  trig_vues_installer, trig_demarrage_installer,
+**                       trig_chunks_installer, trig_shell_liberer, trig_occ_nouvelle,
+**                       operation_en_cours
+*/
+#include "modeller/shell/appli.h"
+#include "modeller/shell/depot_aides.h"
+#include "modeller/shell/shell.h"
+#include "modeller/shell/shell_int.h"
+#include "modeller/shell/voisins.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/vec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+uint32_t operation_en_cours = 0;
+
+namespace {
+
+std::vector<hmem>& livre()
+{
+    static std::vector<hmem> l;
+    return l;
+}
+
+/* Registers `proc` for `masque` on the concepts and the "concept.attribute" names given. */
+hmem enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
+                 std::initializer_list<const char*> attrs)
+{
+    std::vector<const meta_comp*> c;
+    std::vector<const meta_attr*> a;
+    for (const char* n : comps) c.push_back(shell::comp(n));
+    for (const char* n : attrs) {
+        std::string s = n;
+        size_t point = s.find('.');
+        a.push_back(shell::attr(s.substr(0, point).c_str(), s.substr(point + 1).c_str()));
+    }
+    hmem h = 0;
+    contexte_module* ctx = qor_ctx();
+    bool lc = masque & BD_TRIG_LISTE_COMPS, la = masque & BD_TRIG_LISTE_ATTRS;
+    if (lc && la) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data(), -int(a.size()), a.data());
+    else if (lc) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data());
+    else if (la) h = bd_trig_add(ctx, masque, proc, -int(a.size()), a.data());
+    else h = bd_trig_add(ctx, masque, proc);
+    return shell::trig_noter(h);
+}
+
+/* The representation of an occurrence: itself, or the schema that owns it. */
+bool representation_de(bd_base* base, const ii* occ, const meta_comp* c, ii* sortie)
+{
+    if (c == shell::comp("repres_velq")) {
+        *sortie = *occ;
+        return true;
+    }
+    if (c == shell::comp("represent")) return bdut_join(base, occ, shell::attr("represent", "le_role"), sortie);
+    return c && c->pmetoile && bdut_join(base, occ, c->pmetoile, sortie);
+}
+
+/* The window of the occurrence's representation is marked for redrawing. */
+void fenetre_redessiner(trig_appel* t)
+{
+    if (operation_en_cours) return;
+    ii r{};
+    if (!representation_de(t->base, t->occurrence, t->comp, &r)) return;
+    if (fen_repres* f = fen_repres_trouver(t->base, &r)) f->redessiner = 1;
+}
+
+void trig_projet_ajoute(trig_appel*) {}
+void trig_diagramme_titre(trig_appel* t)
+{
+    if (operation_en_cours) return;
+    ii projet{};
+    bd_get_ii_projet_from_ii(t->base, &projet, t->occurrence);
+    fen_titres_maj(t->base, &projet);
+}
+
+void trig_fonte_notice(trig_appel* t)
+{
+    if (shell::trig_rejoue(t) || (t->statut == BD_STATUT_DETRUIT)) return;
+    fonte_notice_set(t->base, t->occurrence, t->attribut);
+}
+
+void trig_mot_de_passe(trig_appel* t)
+{
+    if (shell::trig_rejoue(t)) return;
+    fen_repres* f = fen_repres_trouver(t->base, t->occurrence);
+    if (!f) return;
+    if (t->attribut == shell::attr("repres_velq", "mot_passe_maj") || (t->valeur && !(t->valeur->flags & BD_VAL_NUL)))
+        f->flags &= ~uint32_t(0x2);
+}
+
+void trig_vue_parametres(trig_appel* t)
+{
+    if (operation_en_cours) return;
+    if (t->comp == shell::comp("repres_velq")) {
+        if (shell::trig_rejoue(t)) return;
+        std::vector<ii> diagrammes;
+        ii_enum e;
+        ii d{};
+        ii_enum_debut(t->base, &e, 0, t->occurrence, shell::attr("repres_velq", "les_diagramme"), &d);
+        while (ii_enum_suivant(&e)) diagrammes.push_back(d);
+        ii_enum_fin(&e);
+        for (const ii& x : diagrammes) vue_parametres_maj(t->base, &x, t->attribut, t->valeur);
+        return;
+    }
+    vue_parametres_maj(t->base, t->occurrence, t->attribut, t->valeur);
+}
+
+bool valeur_fausse(const bd_valeur& v)
+{
+    return !(v.flags & BD_VAL_NUL) && shell::entier_de(v) == 0;
+}
+
+void ecrire_faux(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    bool deja = valeur_fausse(v);
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    if (!deja) shell::ecrire_entier(base, occ, a, 0);
+}
+
+/* The link of an occurrence, read as it was before the transaction when the
+** occurrence was destroyed in it. */
+bool lien_lu(bd_base* base, const ii* occ, const meta_attr* a, bool detruite, ii* sortie)
+{
+    if (!detruite) return bdut_join(base, occ, a, sortie);
+    bd_valeur v{};
+    bd_log_consulter_pii(base, occ, a, &v);
+    db_objet cible = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    *sortie = ii{};
+    sortie->type = bd_type_ii();
+    ii_poser(sortie, cible);
+    return cible != 0;
+}
+
+void trig_schema_verifie(trig_appel* t)
+{
+    if (operation_en_cours) return;
+    bd_base* base = t->base;
+    bool detruite = t->statut == BD_STATUT_DETRUIT;
+    const meta_comp* c = t->comp;
+    /* The combination whose category decides whether keys are concerned. */
+    ii combinaison{};
+    bool a_comb = false;
+    if (c == shell::comp("combinaison")) {
+        combinaison = *t->occurrence;
+        a_comb = true;
+    } else if (c == shell::comp("comb_coln")) {
+        a_comb = lien_lu(base, t->occurrence, shell::attr("comb_coln", "le_combinaison"), detruite, &combinaison);
+    } else if (c == shell::comp("comb_dir")) {
+        a_comb = lien_lu(base, t->occurrence, shell::attr("comb_dir", "le_combinaison"), detruite, &combinaison);
+    }
+    bool cles = true;
+    if (a_comb) {
+        bd_valeur v{};
+        bd_log_consulter_pii(base, &combinaison, shell::attr("combinaison", "categorie"), &v);
+        bool nul = (detruite ? (v.flags & BD_VAL_ANCIEN_NUL) : (v.flags & BD_VAL_NUL)) != 0;
+        uint32_t cat = 0;
+        if (!nul) std::memcpy(&cat, detruite ? bd_val_ancien(&v) : bd_val(&v), std::min<size_t>(4, v.type->longueur));
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        if (!nul && (cat == 2 || cat == 3 || cat == 5 || cat == 6 || cat == 7)) cles = false;
+    }
+    ii schema{};
+    if (!c->pmetoile || !lien_lu(base, t->occurrence, c->pmetoile, detruite, &schema)) return;
+    if (!bd_pii_existe(base, &schema)) return;
+    ecrire_faux(base, &schema, shell::attr("repres_velq", "s_est_verifie"));
+    if (cles) ecrire_faux(base, &schema, shell::attr("repres_velq", "s_cle_genere"));
+}
+
+void trig_fonte_numero(trig_appel* t) { fenetre_redessiner(t); }
+void trig_caract_affichage(trig_appel* t) { fenetre_redessiner(t); }
+void trig_connecteur_bouts(trig_appel* t) { fenetre_redessiner(t); }
+void trig_presentation_options(trig_appel* t) { fenetre_redessiner(t); }
+void trig_local_nom(trig_appel*) {}
+
+/* A representation setting spreads over the whole schema tree it belongs to. */
+void trig_repres_propager(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (base->trans_etat != BD_ETAT_TRIGGERS || t->statut == BD_STATUT_DETRUIT || !t->valeur) return;
+    bool modele = t->comp == shell::comp("represent");
+    ii schema{}, racine{};
+    if (!representation_de(base, t->occurrence, t->comp, &schema)) return;
+    schema_racine_get(base, &racine, &schema);
+    hmem famille = bd_allouer_vec_repvlq(base, &racine);
+    a_la_sortie liberer([&] { vec_liberer(base->ctx, famille); });
+    const meta_attr* le_represent = shell::attr("repres_velq", "le_represent");
+    for (uint32_t i = 0; i < vec_get_nb(base->ctx, famille); ++i) {
+        ii membre{};
+        membre.type = bd_type_ii();
+        ii_poser(&membre, *static_cast<db_objet*>(vec_get_ptr(base->ctx, famille, i)));
+        ii cible = membre;
+        if (modele && !bdut_join(base, &membre, le_represent, &cible)) continue;
+        if (cible.objet == t->occurrence->objet) continue;
+        bd_valeur v{};
+        bdut_consulter(base, &cible, t->attribut, &v);
+        bd_valeur nouvelle{};
+        bd_bd_dupl(base->ctx, &nouvelle, t->valeur);
+        bool egal = bd_compare(base->ctx, &v, &nouvelle) == 0;
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        if (egal) continue;
+        bd_mem_incr_decr(base->ctx, &nouvelle, 1);
+        nouvelle.flags &= ~uint32_t(BD_VAL_CHANGE);
+        bdut_modifier(base, &cible, t->attribut, &nouvelle);
+    }
+}
+
+void trig_repres_titre(trig_appel* t)
+{
+    if (operation_en_cours) return;
+    ii projet{};
+    bd_get_ii_projet_from_ii(t->base, &projet, t->occurrence);
+    fen_titres_maj(t->base, &projet);
+    if (t->comp == shell::comp("repres_velq")) ecran_titres_maj(t->base, t->occurrence);
+}
+
+void trig_diagramme_montre(trig_appel* t)
+{
+    if (!t->base->partage || !t->valeur || shell::entier_de(*t->valeur) == 0) return;
+    ii r{};
+    if (bdut_join(t->base, t->occurrence, shell::attr("diagramme", "le_repres_velq"), &r)) repres_precharger(t->base, &r);
+}
+
+/* ---- traps: each chains to the handler it replaced ---- */
+
+bd_trap_proc g_verrou_vues = nullptr, g_liberer = nullptr, g_valider = nullptr, g_debut = nullptr, g_echec = nullptr,
+             g_maj = nullptr, g_chunk_ajoute = nullptr, g_verrou = nullptr;
+
+using trap_base = void (*)(bd_base*);
+using trap_verrou_fn = void (*)(bd_base*, const ii*, uint32_t);
+using trap_chunk_fn = void (*)(bd_base*, const ii*);
+
+void trap_verrou_vues(bd_base* b, const ii* c, uint32_t m) { reinterpret_cast<trap_verrou_fn>(g_verrou_vues)(b, c, m); }
+bd_base* trap_base_liberee(bd_base* b) { return reinterpret_cast<bd_trap_liberer>(g_liberer)(b); }
+void trap_validation(bd_base* b) { reinterpret_cast<trap_base>(g_valider)(b); }
+void trap_debut(bd_base* b) { reinterpret_cast<trap_base>(g_debut)(b); }
+void trap_echec(bd_base* b) { reinterpret_cast<trap_base>(g_echec)(b); }
+void trap_maj(bd_base* b) { reinterpret_cast<trap_base>(g_maj)(b); }
+
+void diagramme_relire(bd_base* base, const ii* d, int, void*)
+{
+    vue_parametres_maj(base, d, nullptr, nullptr);
+}
+
+void trap_chunk_ajoute(bd_base* base, const ii* chunk)
+{
+    bool representation = ii_to_pmcomp(base, chunk->objet) == shell::comp("repres_velq");
+    if (representation) schema_portees_reecrire(base, chunk);
+    reinterpret_cast<trap_chunk_fn>(g_chunk_ajoute)(base, chunk);
+    if (!representation) return;
+    hierarchie_parcourir_occ(base, chunk, 4, &diagramme_relire, nullptr);
+}
+
+void trap_verrou(bd_base* base, const ii* chunk, uint32_t mode)
+{
+    reinterpret_cast<trap_verrou_fn>(g_verrou)(base, chunk, mode);
+    fen_titres_maj(base, chunk);
+    ecran_titres_maj(base, chunk);
+}
+
+void trap(int32_t code, bd_trap_proc handler, bd_trap_proc* cellule)
+{
+    bd_trap_add(qor_ctx(), code, handler, cellule);
+}
+
+}  // namespace
+
+namespace shell {
+hmem trig_noter(hmem h)
+{
+    if (h) livre().push_back(h);
+    return h;
+}
+}  // namespace shell
+
+void trig_shell_liberer()
+{
+    contexte_module* ctx = qor_ctx();
+    std::vector<hmem> l;
+    l.swap(livre());
+    if (!bd_contexte_ou_nul(ctx)) return;
+    for (hmem h : l) bd_trig_del(ctx, h);
+}
+
+void trig_occ_nouvelle(trig_appel* t)
+{
+    if (operation_en_cours || t->statut != BD_STATUT_CREE) return;
+    occ_nouvelle_init(t->base, t->occurrence);
+}
+
+void trig_vues_installer()
+{
+    enregistrer(41089, &trig_projet_ajoute, {"projet"}, {});
+    enregistrer(61449, &trig_diagramme_titre, {"diagramme"},
+                {"diagramme.est_montre", "projet.nom", "represent.nom", "represent.version"});
+    enregistrer(20488, &trig_fonte_notice, {}, {"represent.fonte_not"});
+    enregistrer(20488, &trig_mot_de_passe, {}, {"repres_velq.mot_passe_maj", "repres_velq.mp_prem_sauve"});
+    enregistrer(61579, &fenetre_redessiner, {"diagramme"}, {"diagramme.est_montre"});
+    enregistrer(61451, &fenetre_redessiner, {"diagramme"}, {"diagramme.est_montre"});
+    enregistrer(20616, &fenetre_redessiner, {}, {"diagramme.page"});
+    enregistrer(41089, &fenetre_redessiner, {"diagramme"}, {});
+    enregistrer(20488, &fenetre_redessiner, {}, {"diagramme.pos", "diagramme.pos_etat"});
+    enregistrer(61961, &fenetre_redessiner, {"fonte"},
+                {"diagramme.no_page_pos", "diagramme.page_montre", "diagramme.grille", "diagramme.grille_active",
+                 "diagramme.grille_montre"});
+    enregistrer(40964, &fenetre_redessiner, {"fonte"}, {});
+    for (uint32_t masque : {61577u, 21128u})
+        enregistrer(masque, &fenetre_redessiner, {"diagramme"},
+                    {"diagramme.nb_page", "diagramme.page", "diagramme.pos", "diagramme.pos_etat", "diagramme.zoom",
+                     "diagramme.port", "diagramme.est_montre"});
+    trap(BD_TRAP_CHUNK_VERROU, bd_trap_fn(&trap_verrou_vues), &g_verrou_vues);
+    trap(BD_TRAP_BASE_LIBERER, bd_trap_fn(&trap_base_liberee), &g_liberer);
+    trap(BD_TRAP_LOG_VALIDER, bd_trap_fn(&trap_validation), &g_valider);
+    trap(BD_TRAP_LOG_DEBUT, bd_trap_fn(&trap_debut), &g_debut);
+    trap(BD_TRAP_LOG_FIN_ECHEC, bd_trap_fn(&trap_echec), &g_echec);
+    trap(BD_TRAP_LOG_MAJ, bd_trap_fn(&trap_maj), &g_maj);
+    modele_traps_installer();
+}
+
+void trig_demarrage_installer()
+{
+    enregistrer(41089, &trig_occ_nouvelle, {"projet", "represent", "repres_velq", "diagramme"}, {});
+    enregistrer(21000, &trig_vue_parametres, {},
+                {"repres_velq.s_cle_genere", "repres_velq.s_opt_itc_col", "repres_velq.s_gen_appl",
+                 "repres_velq.s_sgbd", "diagramme.s_cadrer_auto", "diagramme.s_prefix_col_alig",
+                 "diagramme.s_repl_colonne", "diagramme.s_repl_libelle", "diagramme.s_spec_montre",
+                 "diagramme.s_action_montre", "diagramme.s_caract_montre", "diagramme.s_cspec_montre",
+                 "diagramme.s_cchoix_montre", "diagramme.s_lspec_montre", "diagramme.s_lchoix_montre",
+                 "diagramme.s_ldirc_montre", "diagramme.s_ldirp_montre", "diagramme.s_lconn_montre",
+                 "diagramme.s_cdirc_montre", "diagramme.s_cdirp_montre", "diagramme.s_no_dir_mon",
+                 "diagramme.s_coln_copie_montre", "diagramme.s_cle_etran_montre", "diagramme.s_ident_montre",
+                 "diagramme.s_colonne_montre"});
+    enregistrer(21000, &trig_vue_parametres, {},
+                {"diagramme.s_desc_col_extra", "diagramme.s_desc_tab_extra", "diagramme.s_user_montre",
+                 "diagramme.s_ndx_uniq_montre", "diagramme.s_ndx_cat_montre", "diagramme.s_index_montre",
+                 "diagramme.s_gabarit_montre", "diagramme.s_defaut_montre", "diagramme.s_nul_poss_montre",
+                 "diagramme.s_longueur_montre", "diagramme.s_type_montre", "diagramme.s_domaine_montre"});
+    enregistrer(21000, &trig_vue_parametres, {},
+                {"diagramme.s_neighor_copied", "diagramme.s_anchor_notused", "diagramme.s_anchor_copied",
+                 "diagramme.s_levelanchor", "diagramme.s_levelname", "diagramme.s_levelno", "diagramme.s_viewpoint",
+                 "diagramme.s_colonne_caract"});
+#define BOUTS                                                                                                        \
+    "diagramme.s_bout_dependant", "diagramme.s_bout_enfant", "diagramme.s_bout_max_n", "diagramme.s_bout_max_1",    \
+        "diagramme.s_bout_min_n", "diagramme.s_bout_min_1", "diagramme.s_bout_min_0", "diagramme.s_pos_enfant_g",  \
+        "diagramme.s_connect_div", "diagramme.s_pos_conn_g", "diagramme.s_max_montre_g", "diagramme.s_min_montre_g", \
+        "diagramme.s_pos_conn_t", "diagramme.s_max_montre_t", "diagramme.s_min_montre_t"
+    enregistrer(20488, &trig_connecteur_bouts, {}, {BOUTS});
+    enregistrer(21000, &trig_presentation_options, {},
+                {"diagramme.s_ndx_uniq_montre", "diagramme.s_ndx_cat_montre", "diagramme.s_index_montre",
+                 "diagramme.s_prefix_col_alig", "diagramme.s_action_montre", "diagramme.s_gabarit_montre",
+                 "diagramme.s_defaut_montre", "diagramme.s_nul_poss_montre", "diagramme.s_longueur_montre",
+                 "diagramme.s_type_montre", "diagramme.s_domaine_montre", "diagramme.s_spec_montre"});
+    enregistrer(20616, &trig_connecteur_bouts, {},
+                {BOUTS, "diagramme.s_coln_copie_montre", "diagramme.s_cle_etran_montre", "diagramme.s_no_dir_mon"});
+#undef BOUTS
+    enregistrer(61579, &trig_schema_verifie, {"table", "connecteur", "combinaison", "comb_coln", "comb_dir", "choix"},
+                {"choix.est_spec", "choix.conn_max", "choix.conn_min", "combinaison.no_cle", "combinaison.categorie",
+                 "direction.le_choix", "direction.derive_tout", "direction.est_enfant", "direction.conn_max",
+                 "direction.conn_min"});
+    enregistrer(20616, &trig_fonte_numero, {}, {"fonte.fonte", "fonte.prefix", "fonte.style_add", "fonte.prefix_disp"});
+    enregistrer(21128, &trig_caract_affichage, {}, {"diagramme.s_caract_montre", "diagramme.s_colonne_caract"});
+    enregistrer(21000, &trig_caract_affichage, {}, {"diagramme.s_caract_montre", "diagramme.s_colonne_caract"});
+    enregistrer(20616, &trig_repres_propager, {}, {"represent.fonte_not", "repres_velq.unite_mesure"});
+    trig_desktop_ecrans_installer();
+    enregistrer(61451, &trig_local_nom, {"repres_velq"}, {"repres_velq.s_nom_local", "repres_velq.s_vers_local"});
+}
+
+void trig_chunks_installer()
+{
+    trap(BD_TRAP_CHUNK_AJOUTER, bd_trap_fn(&trap_chunk_ajoute), &g_chunk_ajoute);
+    trap(BD_TRAP_CHUNK_VERROU, bd_trap_fn(&trap_verrou), &g_verrou);
+    enregistrer(20488, &trig_repres_titre, {},
+                {"represent.nom", "represent.version", "repres_velq.s_cle_genere", "repres_velq.s_est_verifie",
+                 "repres_velq.le_repres_velq_su"});
+    enregistrer(20488, &trig_diagramme_montre, {}, {"diagramme.est_montre"});
+}

@@ -1,0 +1,63 @@
+/*
+** modeller/shell/erreurs.h  --  what the program does with a caught error code
+**
+** A guarded block is a try whose body holds an erreur_cadre (platform/base/
+** erreur.h); the owner's policy runs in the catch, after the frame is popped.
+** The policies the program's owners apply are named here, so that each owner
+** says which one it applies instead of spelling it out:
+**   - show and go on (erreur_montrer_et_continuer)
+**   - hand to the repository, else raise again (erreur_vers_depot)
+**   - roll back, then raise again (a bd_log_garde in the scope does it)
+** Code 2818 (cancelled) is never shown.
+**
+** The repository's error and warning log is filtered, ordered and written by
+** the callbacks below when an operation touches several schemas: errors of
+** the schema it started from hide those of the schemas it propagated to.
+**
+** Interface:  process_db_error, erreur_montrer_et_continuer, erreur_vers_depot,
+**             erreurs_par_schema, schema_reference, erreur_classer,
+**             erreurs_comparer, erreurs_preparer, erreurs_montrer,
+**             erreurs_trier, erreurs_ecrire
+*/
+#pragma once
+
+#include "platform/base/erreur.h"
+#include "repository/api/bd.h"
+
+/* Hands a caught code to the shared-repository layer, which shows it when it
+** knows it and, handled or not, rolls the current database back with a
+** refresh.  Nonzero when handled.  `gestion` is the handler record (0: the
+** built-in handlers). */
+int process_db_error(int32_t code, void* gestion);
+
+/* Show and go on: the program-error display reports the code (never 2818)
+** and the frame's saved word is put back. */
+void erreur_montrer_et_continuer(const erreur_cadre& cadre, const erreur_qor& e);
+
+/* Hand to the repository, else raise again: 2818 is dropped when
+** `annulable`; a code the repository handled puts the saved word back and
+** answers 0 (the operation's failure result); any other is raised again. */
+int erreur_vers_depot(const erreur_cadre& cadre, const erreur_qor& e, bool annulable = true);
+
+/* ---- the error log over several schemas ---------------------------------- */
+
+/* Set by the operations that touch several schemas (clean-up, integration,
+** propagation ...) for as long as they run. */
+extern uint32_t erreurs_par_schema;
+extern ii schema_reference;
+
+/* 0: no representation concerned; 1: the schema the operation started from;
+** 2: another schema; 3: no operation over several schemas.  The role (the
+** schema of the entry's representation) goes to `role`. */
+int erreur_classer(bd_base* base, const bd_erreur* entree, ii* role);
+/* The log's order: class first; then, for two entries of other schemas,
+** the schemas' order; then the repository's own order. */
+int erreurs_comparer(bd_base* base, const bd_erreur* a, const bd_erreur* b);
+
+/* The object-screen engine's hooks 1 and 2: before the log is shown, and
+** each entry shown. */
+void erreurs_preparer();
+void erreurs_montrer();
+/* The repository's error-display hooks 1 and 2. */
+void erreurs_trier(bd_base* base, es_flux* flux, const meta_attr* const* exclus);
+void erreurs_ecrire(bd_base* base, es_flux* flux, const meta_attr* const* exclus);

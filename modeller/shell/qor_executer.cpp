@@ -1,0 +1,101 @@
+/*
+** modeller/shell/qor_executer.cpp  --  the program: start, run, and release in reverse on every path
+**
+** Program states in order: base library, SQL call layer, repository
+** context, module rows, desktop, modeller; each is released by a guard, so
+** an error anywhere (a damaged meta-model image, a failed init) is shown
+** once and everything taken so far is given back before the program ends
+** with a nonzero status.  It never starts again by itself: an error at
+** start-up would only come back.
+**
+** Interface (shell.h):  qor_executer, qor_ctx, qor_base_courante, rien
+*/
+#include "modeller/shell/shell.h"
+#include "modeller/shell/shell_int.h"
+#include "modeller/shell/voisins.h"
+#include "repository/sql/dc.h"
+
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/gui/gui.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+namespace {
+
+contexte_module* g_ctx = nullptr;
+bd_base* g_courante = nullptr;
+int g_echecs = 0;
+
+/* Runs one release step; an error there is shown and the other steps still run. */
+template <class F>
+void liberer(const char* etape, F f)
+{
+    try {
+        f();
+    } catch (const erreur_qor& e) {
+        erreur_afficher(e.code, e.a.c_str(), e.b.c_str());
+        ++g_echecs;
+    }
+    demarrage_noter(etape);
+}
+
+/* The SQL layer hides no data source from the choice. */
+int sql_rien(contexte_module*, const char*) { return 0; }
+
+}  // namespace
+
+contexte_module* qor_ctx() { return g_ctx; }
+bd_base** qor_base_courante() { return &g_courante; }
+void rien() {}
+
+void qor_echec_noter() { ++g_echecs; }
+
+int qor_executer(int argc, char** argv)
+{
+    g_echecs = 0;
+    g_courante = nullptr;
+    demarrage_journal_effacer();
+    g_ctx = edc_init(argc, argv);
+    demarrage_noter("edc_init");
+    int statut = 0;
+    std::string ligne, texte_sortie = shell::liste(LISTE_MESSAGES, MSG_SORTIE);
+    try {
+        dc_config configuration;   /* the three drivers, the layer's own dialogs */
+        configuration.source_filtre = &sql_rien;
+        dc_init(g_ctx, &configuration);
+        demarrage_noter("dc_init");
+        a_la_sortie fin_dc([] { liberer("dc_exit", [] { dc_exit(g_ctx); }); });
+        bd_init(g_ctx, &g_courante);
+        demarrage_noter("bd_init");
+        a_la_sortie fin_bd([] { liberer("bd_exit", [] { bd_exit(g_ctx); }); });
+        a_la_sortie fin_modules([] { liberer("modules_exit", [] { modules_exit(); }); });
+        modules_init();
+        demarrage_noter("modules_init");
+        statut = desktop_executer();
+        if (gui_sans_ecran()) ligne = qor_ligne_sans_ecran();
+    } catch (const erreur_qor& e) {
+        erreur_afficher(e.code, e.a.c_str(), e.b.c_str());
+        statut = 1;
+    } catch (const std::bad_alloc&) {
+        erreur_afficher(ERR_MEMOIRE);
+        statut = 1;
+    } catch (const std::exception& e) {
+        erreur_afficher(ERR_PRECONDITION, e.what());
+        statut = 1;
+    }
+    liberer("gui_fin", [] { gui_fin(); });
+    edc_exit(g_ctx);
+    demarrage_noter("edc_exit");
+    g_ctx = nullptr;
+    if (statut == 0 && g_echecs) statut = 1;
+    if (statut == 0 && !ligne.empty()) std::printf("%s\n", ligne.c_str());
+    /* A full disk or a closed pipe must not pass for success. */
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "qor: %s\n", texte_sortie.c_str());
+        statut = 1;
+    }
+    return statut;
+}

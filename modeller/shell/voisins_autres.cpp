@@ -1,0 +1,101 @@
+/*
+** modeller/shell/voisins_autres.cpp  --  stand-ins of the other subsystems, and of the libraries' parts to come
+**
+** Relational concepts, integration, transformation tools, the dictionary
+** link and the work modes start nothing yet; the shared-repository layer
+** knows no connection, so it handles what a database in memory can raise.
+*/
+#include "modeller/shell/erreurs.h"
+#include "modeller/shell/shell.h"
+#include "modeller/shell/shell_int.h"
+#include "modeller/shell/voisins.h"
+
+#include "platform/base/str.h"
+
+#include <vector>
+
+/* ---- relational diagram concepts ---- */
+
+void connecteur_constantes_init() {}
+void zones_requetes_init() {}
+void repres_notation_defaut_ecrire(bd_base*, const ii*) {}
+
+/* ---- integration and propagation ---- */
+
+void propagation_triggers_installer() {}
+void superviseur_init() {}
+void superviseur_pending_liberer() {}
+void superviseur_rapport_ecrire() {}
+void superviseur_etat_creer(fen_repres*) {}
+/* The access options keep their defaults until their dialog exists. */
+int schema_acces_dlg(bd_base*, const ii*, hmem) { return 1; }
+int schema_ajouter(bd_base*, const ii*, int) { return 0; }
+void schema_defauts_init(bd_base*, const ii*) {}
+
+void schema_chemin_texte(bd_base* base, const ii* schema, char* sortie, size_t taille)
+{
+    const meta_attr* su = shell::attr("repres_velq", "le_repres_velq_su");
+    const meta_attr* nom = shell::attr("repres_velq", "nom");
+    std::vector<std::string> noms;
+    ii courant = *schema, parent{};
+    for (int n = 0; n < 1000 && !ii_est_nul(&courant); ++n) {
+        noms.push_back(shell::lire_texte(base, &courant, nom));
+        if (!bdut_join(base, &courant, su, &parent)) break;
+        courant = parent;
+    }
+    std::string chemin;
+    for (auto it = noms.rbegin(); it != noms.rend(); ++it) chemin += "/" + *it;
+    str_ncpy(qor_ctx(), sortie, chemin.c_str(), taille);
+}
+
+/* ---- transformation tools, dictionary link, work modes ---- */
+
+void trig_derivation_init() {}
+void dico_fen_init() {}
+void dico_fen_exit() {}
+void dico_menu_init() {}
+bd_base* dico_base_get() { return nullptr; }
+void synon_trig_init() {}
+
+/* ---- the menu state and the options sheet (the desktop issue) ---- */
+
+void sous_menus_attacher(menu_h) {}
+
+const options_page* options_pages(uint32_t* nb)
+{
+    /* Fonts, Sheet, Display, Notation, Prefixes, Miscellaneous. */
+    static const options_page pages[6] = {{9001, 0}, {9002, 0}, {9003, 0}, {21002, 0}, {9005, 0}, {9006, 0}};
+    if (nb) *nb = 6;
+    return pages;
+}
+
+/* ---- the repository library and the base library ---- */
+
+namespace voisin {
+
+
+int bdvq_process_db_error(contexte_module* ctx, int32_t code, void*)
+{
+    int gere = 0;
+    switch (code) {
+    case BD_ERR_VALIDATION:
+    case BD_ERR_VERROUILLE:
+    case 283:
+    case BD_ERR_LECTURE_SEULE:
+    case 286:
+    case 287:
+    case 289:
+        erreur_afficher(code);
+        gere = 1;
+        break;
+    default:
+        break;
+    }
+    if (bd_base* base = data_base_courante(ctx)) bd_log_rollback_refresh(base);
+    return gere;
+}
+
+void bdvq_connexion_active_liberer(contexte_module*) {}
+void es_handle_edit_menu(contexte_module*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
+}  // namespace voisin
