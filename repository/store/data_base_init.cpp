@@ -17,7 +17,9 @@
 #include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
-#include <cstdlib>
+#include <ctime>
+#include <sys/random.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +40,11 @@ void ph_bd_init(contexte_module* ctx)
     bd->noyau = db_noyau_creer(ctx);
     data_base_modules_declarer(ctx);
     bd->nb_regions = bd->taille_regions = 0;
-    bd->ts_compteur = uint16_t(std::rand());
+    /* Stamps name occurrences in repositories that users share: each process
+    ** starts its counter elsewhere, from the system's random source. */
+    uint16_t graine = 0;
+    if (getrandom(&graine, sizeof graine, 0) != ssize_t(sizeof graine)) graine = uint16_t(getpid() ^ time(nullptr));
+    bd->ts_compteur = graine;
     bd->delai_refresh = 5;
     vec_allouer(ctx, &bd->bases, 0, sizeof(bd_base*), 4096 / sizeof(bd_base*), 0);
     bd_trap_poser(ctx, BD_TRAP_BASE_CREER, bd_trap_fn(&dbase_creer));
