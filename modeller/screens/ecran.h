@@ -161,6 +161,30 @@ int ecran_donnees_lire(hmem h, ecran_vue* vue);
 /* The dialog of a page of an open screen, 0 when it does not exist. */
 fenetre ecran_page_fenetre(hmem h, const meta_page* page);
 
+/* The state word of a field (validity bits 0-3, change bits 4-7 ...) and of
+** a screen table (validity summary bits 1-4, change summary 5-8 ...), with
+** its number of current occurrences; for tools and tests that inspect a screen. */
+uint32_t ecran_champ_etat(hmem h, const meta_element* e);
+uint32_t ecran_table_etat(hmem h, const meta_table* t, uint32_t* nb = nullptr);
+/* A list field's rows and how many times they were built; 0 when `e` is no list. */
+int ecran_liste_lire(hmem h, const meta_element* e, uint32_t* nb_lignes, uint32_t* constructions);
+/* The availability rule of an operation's type over a table's number of
+** current occurrences and summary bits (validity, change), before the
+** concept is asked; *masque receives the bits code 80 is asked with. */
+int operation_regle(uint32_t type, uint32_t nb, int16_t card_min, int16_t card_max, uint32_t validite,
+                    uint32_t change, intptr_t* masque);
+/* Whether an operation may run now on a screen table (the driver's rule). */
+int ecran_operation_disponible(hmem h, const meta_table* t, const meta_operation* op);
+/* Finds the occurrence the table's key fields designate (asking whether to
+** add it when missing and `creer` allows); raises 5636 on a refusal. */
+void ecran_cle_chercher(hmem h, const meta_table* t, int creer);
+
+/* Title templates: a text with numbered placeholders "^1" .. "^9" ("^^" is
+** a caret); filling one moves the rest of the title.  240 bytes at most. */
+hmem titre_modele_creer(const char* texte, int format);
+void titre_modele_remplir(hmem modele, int chiffre, const char* texte);
+std::string titre_modele_texte(hmem modele);
+
 /* ---- hooks --------------------------------------------------------------- */
 
 /* Hooks 0 to 4 of the error display (show all, begin, show each, end, as

@@ -197,7 +197,7 @@ struct zone_liste {
     int (*proc_ligne)(ecran_donnees* s, const meta_element* liste, int message, void* donnees);
     int32_t premiere_modifiee, derniere_modifiee;
     int32_t item_selection;         /* the list item whose selection is being applied */
-    hmem prog_lignes, prog_colonnes;
+    uint32_t constructions;         /* how many times the rows were built */
 };
 enum : uint32_t { ZL_RECONSTRUIRE = 1, ZL_PRETE = 2, ZL_COCHES = 4 };
 
@@ -321,9 +321,6 @@ void ecran_dlg_creer(ecran_donnees* s, const meta_page* page, int reutilise);
 void page_ouverte(ecran_donnees* s, const meta_page* p, fenetre f);
 void page_fermee(ecran_donnees* s, const meta_page* p);
 void page_activer_items(ecran_donnees* s, const meta_page* p, int actif);
-hmem titre_modele_creer(const char* texte, int format);
-void titre_modele_remplir(hmem modele, int chiffre, const char* texte);
-std::string titre_modele_texte(hmem modele);
 void titres_remplir(ecran_donnees* s, hmem modele, meta_vec<meta_titre> titres);
 std::string titre_texte(ecran_donnees* s, const meta_titre* t);
 void page_titre_maj(ecran_donnees* s, const meta_page* p);

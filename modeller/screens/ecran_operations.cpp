@@ -122,10 +122,11 @@ int ecran_modifier_heritiers(ecran_donnees* s, fen_evt* e, const void* cible, in
     if (!t) return 0;
     ecran_modifier(s, e, t, phase);
     if (!t->pmcomp || !(t->pmcomp->flags & 0x40)) return 0;
-    for (const meta_voisin_inter* vi : t->ppmvoisin_inter)
-        if (vi->pmtable && vi->pmtable != t && vi->pmtable->pmcomp &&
-            bd_is_descendent_of(s->base, vi->pmtable->pmcomp, t->pmcomp))
-            ecran_modifier_heritiers(s, e, vi->pmtable, phase);
+    for (const meta_voisin_inter* vi : t->ppmvoisin_inter) {
+        const meta_table* x = vi->pmelement ? vi->pmelement->pmtable : nullptr;
+        if (x && x != t && x->pmcomp && bd_is_descendent_of(s->base, x->pmcomp, t->pmcomp))
+            ecran_modifier_heritiers(s, e, x, phase);
+    }
     return 0;
 }
 

@@ -298,3 +298,33 @@ fenetre ecran_page_fenetre(hmem h, const meta_page* page)
     page_etat* pe = petat(s, page);
     return (pe->flags & PE_EXISTE) ? pe->fen : 0;
 }
+
+uint32_t ecran_champ_etat(hmem h, const meta_element* e)
+{
+    if (!mm_est_valide(h) || !e) return 0;
+    auto* s = static_cast<ecran_donnees*>(mm_ptr(ctx(), h));
+    return eetat(s, e)->etat;
+}
+
+uint32_t ecran_table_etat(hmem h, const meta_table* t, uint32_t* nb)
+{
+    if (!mm_est_valide(h) || !t) return 0;
+    auto* s = static_cast<ecran_donnees*>(mm_ptr(ctx(), h));
+    if (nb) *nb = tetat(s, t)->nb;
+    return tetat(s, t)->etat;
+}
+
+int ecran_operation_disponible(hmem h, const meta_table* t, const meta_operation* op)
+{
+    if (!mm_est_valide(h) || !t || !op) return 0;
+    ecran_tenu s(h);
+    return operation_disponible(s.get(), t, op);
+}
+
+void ecran_cle_chercher(hmem h, const meta_table* t, int creer)
+{
+    if (!mm_est_valide(h) || !t) return;
+    ecran_tenu s(h);
+    base_courante_garde garde(s->base);
+    table_cle_chercher(s.get(), t, creer);
+}

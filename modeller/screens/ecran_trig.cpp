@@ -322,7 +322,9 @@ void chemins_installer(ecran_trig_etat* et, int registre_base, uint32_t index, i
     }
     for (auto& [prefixe, attrs] : groupes) {
         attrs.erase(std::remove(attrs.begin(), attrs.end(), nullptr), attrs.end());
-        if (attrs.empty()) continue;
+        std::vector<const void*> pas(prefixe.begin(), prefixe.end());
+        bd_programme* prog = prog_chemin(false, pas);
+        if (attrs.empty() || !prog) continue;
         uint32_t i = uint32_t(et->registres[registre_chemins].size());
         entree& en = entree_de(et, registre_chemins, i);
         en.base_registre = registre_base;
@@ -330,8 +332,7 @@ void chemins_installer(ecran_trig_etat* et, int registre_base, uint32_t index, i
         en.prefixe = prefixe;
         const meta_attr* dernier = prefixe.back();
         en.cle = dernier->pmdir ? dernier->pmdir->pmcomp_dest : nullptr;
-        std::vector<const void*> pas(prefixe.begin(), prefixe.end());
-        en.prog = prog_chemin(false, pas);
+        en.prog = prog;
         donnees_trigger d{et, registre_chemins, i};
         en.trigger = trigger_poser(0x5008, &declencher, {}, attrs, d);
         entree_de(et, registre_base, index).chemins.push_back({registre_chemins, i});

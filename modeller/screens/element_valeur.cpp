@@ -291,9 +291,11 @@ void element_statut(ecran_donnees* s, const meta_element* e)
         const meta_comp* proprio = a && a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
         if (!proprio || !(proprio->flags & 0x40)) break;
         const meta_table* suivante = nullptr;
-        for (const meta_table* x : s->ecran->ppmtable)
-            for (const meta_voisin_inter* vi : x->ppmvoisin_inter)
-                if (vi->pmtable == t && x->pmcomp == proprio) suivante = x;
+        for (const meta_element* x : t->ppmelement)
+            if (genre_element(x) == GENRE_VOISIN_INTER && x->pmrubrique) {
+                const meta_table* n = static_cast<const meta_voisin_inter*>(x->pmrubrique)->pmtable;
+                if (n && n->pmcomp == proprio) suivante = n;
+            }
         if (!suivante) break;
         table_statut(s, suivante);
         t = suivante;
@@ -311,9 +313,10 @@ void table_statut(ecran_donnees* s, const meta_table* t)
         change |= (etat >> 4) & 0xF;
         validite &= etat & 0xF;
     }
+    /* A concept with specialisations folds in the tables of its descendants that link to it. */
     if (t->pmcomp && (t->pmcomp->flags & 0x40))
         for (const meta_voisin_inter* vi : t->ppmvoisin_inter) {
-            const meta_table* x = vi->pmtable;
+            const meta_table* x = vi->pmelement ? vi->pmelement->pmtable : nullptr;
             if (!x || x == t || !x->pmcomp || !bd_is_descendent_of(s->base, x->pmcomp, t->pmcomp)) continue;
             uint32_t etat = tetat(s, x)->etat;
             change |= te_change(etat);

@@ -61,9 +61,9 @@ void requete(ecran_donnees* s, const meta_element* e, multi_requete& r, bool pre
     r.porteur = ii_de_objet(0);
     if (!table_occ_unique(s, e->pmtable, &r.courant)) {
         r.courant = ii_de_objet(0);
-        for (const meta_voisin_inter* vi : e->pmtable->ppmvoisin_inter) {
-            const meta_element* ve = vi->pmelement;
-            if (!ve || !(ve->flags & EF_AJOUT) || !ve->pmattr || !ve->pmattr->pm_cle) continue;
+        for (const meta_element* ve : e->pmtable->ppmelement) {
+            if (genre_element(ve) != GENRE_VOISIN_INTER || !(ve->flags & EF_AJOUT) || !ve->pmattr || !ve->pmattr->pm_cle)
+                continue;
             element_etat* vee = eetat(s, ve);
             if (!(vee->courante.flags & BD_VAL_NUL)) std::memcpy(&r.lien_cle.objet, bd_val(&vee->courante), sizeof r.lien_cle.objet);
             break;

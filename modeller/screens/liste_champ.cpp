@@ -209,6 +209,7 @@ void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
     if (z->lignes) vec_liberer(c, z->lignes);
     z->lignes = lignes;
     z->nb_lignes = vec_get_nb(c, lignes);
+    ++z->constructions;
     z->flags &= ~ZL_RECONSTRUIRE;
     z->premiere_modifiee = z->derniere_modifiee = -1;
     for (const meta_item* i : items_existants(s, l)) {
@@ -608,3 +609,13 @@ void elements_attr_marquer(const void* attribut)
 }
 
 void ecran_elements_marquer(const meta_attr* a) { elements_attr_marquer(a); }
+
+int ecran_liste_lire(hmem h, const meta_element* e, uint32_t* nb_lignes, uint32_t* constructions)
+{
+    if (!mm_est_valide(h) || !e || genre_element(e) != GENRE_LISTE) return 0;
+    auto* s = static_cast<ecran_donnees*>(mm_ptr(ctx(), h));
+    zone_liste* z = zl(s, e);
+    if (nb_lignes) *nb_lignes = z->nb_lignes;
+    if (constructions) *constructions = z->constructions;
+    return 1;
+}

@@ -228,44 +228,43 @@ bool disponible_garde(ecran_donnees* s, const std::vector<pas_operation>& pas)
 
 } // namespace
 
+int operation_regle(uint32_t type, uint32_t nb, int16_t card_min, int16_t card_max, uint32_t v, uint32_t c,
+                    intptr_t* masque)
+{
+    int64_t n = nb;
+    *masque = 0;
+    switch (type) {
+    case 0: return 1;
+    case 2:
+        *masque = OP_MASQUE_AJOUTER;
+        return (v & 1) && dans_limite(n, card_max);
+    case 11:
+        *masque = OP_MASQUE_AJOUTER;
+        if (!(v & 1) || !dans_limite(n, card_max)) return 0;
+        if (n == 0) return (c & 2) != 0;
+        return n == 1 ? (v & 2) && (c & 2) : (v & 4) != 0;
+    case 3:
+        *masque = OP_MASQUE_MODIFIER;
+        if (n == 0 || !dans_limite(n, card_max)) return 0;
+        return n == 1 ? (v & 2) && (c & 2) : (v & 4) != 0;
+    case 4:
+        *masque = OP_MASQUE_DETRUIRE;
+        return n >= 1 && dans_limite(n, card_max);
+    case 10:
+        *masque = OP_MASQUE_CHAMP;
+        return n >= 1 && dans_limite(n, card_max);
+    case 5: return (v & 8) && (c & 8);
+    default: return n >= card_min && dans_limite(n, card_max);
+    }
+}
+
 int operation_disponible(ecran_donnees* s, const meta_table* t, const meta_operation* op)
 {
     table_etat* te = tetat(s, t);
-    int64_t n = te->nb;
-    uint32_t v = te_validite(te->etat), c = te_change(te->etat);
-    bool dispo = false;
     intptr_t masque = 0;
-    switch (op->type) {
-    case 0: return 1;
-    case 2:
-        dispo = (v & 1) && dans_limite(n, op->card_max);
-        masque = OP_MASQUE_AJOUTER;
-        break;
-    case 11:
-        dispo = (v & 1) && dans_limite(n, op->card_max);
-        if (dispo && n == 0) dispo = c & 2;
-        else if (dispo) dispo = n == 1 ? (v & 2) && (c & 2) : (v & 4) != 0;
-        masque = OP_MASQUE_AJOUTER;
-        break;
-    case 3:
-        if (n == 0 || !dans_limite(n, op->card_max)) dispo = false;
-        else if (n == 1) dispo = (v & 2) && (c & 2);
-        else dispo = v & 4;
-        masque = OP_MASQUE_MODIFIER;
-        break;
-    case 4:
-        dispo = n >= 1 && dans_limite(n, op->card_max);
-        masque = OP_MASQUE_DETRUIRE;
-        break;
-    case 10:
-        dispo = n >= 1 && dans_limite(n, op->card_max);
-        masque = OP_MASQUE_CHAMP;
-        break;
-    case 5: return (v & 8) && (c & 8) ? 1 : 0;
-    default: return n >= op->card_min && dans_limite(n, op->card_max) ? 1 : 0;
-    }
-    if (!dispo) return 0;
-    return masque_accepte(s, t, masque) ? 1 : 0;
+    if (!operation_regle(op->type, te->nb, op->card_min, op->card_max, te_validite(te->etat), te_change(te->etat), &masque))
+        return 0;
+    return !masque || masque_accepte(s, t, masque) ? 1 : 0;
 }
 
 int operation_champ_disponible(ecran_donnees* s, const meta_element* e, const meta_operation* op)

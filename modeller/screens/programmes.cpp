@@ -361,8 +361,11 @@ bd_programme* prog_chemin(bool ordonne, const std::vector<const void*>& pas)
     if (!em) return nullptr;
     for (ecran_meta::chemin& c : em->chemins)
         if (c.ordonne == ordonne && c.pas == pas && valide(c.prog)) return c.prog;
-    bd_programme* p = nullptr;
     meta_modele* mm = em->mm;
+    /* A link without its way back cannot be walked backwards. */
+    for (const void* r : pas)
+        if (meta_table_de(mm, r) != MC_coll && !inverse(static_cast<const meta_attr*>(r))) return nullptr;
+    bd_programme* p = nullptr;
     compiler(p, [&] {
         if (pas.empty()) {
             bd_global(ctx(), BD_OP_DUPL, bd_arg(1), bd_arg(0));

@@ -236,7 +236,11 @@ void table_cle_chercher(ecran_donnees* s, const meta_table* t, int creer)
             if (auto* v = static_cast<const meta_voisin_intra*>(e->pmrubrique); v && v->pmtable && v->pmtable != t)
                 table_cle_chercher(s, v->pmtable, creer && v->propage);
     table_etat* te = tetat(s, t);
-    if (!(te_validite(te->etat) & 1)) return;
+    if (!(te_validite(te->etat) & 1)) {
+        /* Keys not all given: the table shows nothing. */
+        ecran_table_set_occ(s, t, 0, nullptr, 0, 0);
+        return;
+    }
     ii trouve{};
     bool a = false;
     if (bd_programme* p = prog_cle(t)) {

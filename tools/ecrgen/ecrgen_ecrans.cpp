@@ -198,7 +198,6 @@ public:
         record t("table", t0_);
         t.champ("pmcomp", l_.label(MC_comp, c_)).champ("pmecran", e_).liste("ppmsous_action", sous_actions_t0_);
         t.liste("ppmelement", elements_t0_).liste("ppmliste_dep", listes_);
-        if (!vinter_.empty()) t.liste("ppmvoisin_inter", {vinter_});
         t.champ("pmop_defaut", "op_ajouter_modifier").nombre("card_max", 1).nombre("card_min", 1).nombre("primaire", 1);
         o << t.ecrire();
         for (const std::string& r : titres) o << r;
@@ -316,9 +315,11 @@ private:
         std::string el = "el_" + n_ + "__proprio", vi = "vi_" + n_;
         vinter_ = vi;
         elements_t0_.push_back(el);
+        /* A table lists the link fields that show it: they load when its occurrence changes. */
         records_.push_back(record("table", proprio_)
                                .champ("pmcomp", l_.label(MC_comp, o))
                                .champ("pmecran", e_)
+                               .liste("ppmvoisin_inter", {vi})
                                .nombre("card_max", 1)
                                .ecrire());
         records_.push_back(record("element", el)
@@ -429,11 +430,17 @@ private:
         tables_listes_.push_back(tl);
         listes_.push_back(li);
         std::vector<std::string> elements = {el}, colonnes_al, sous_actions;
-        int32_t tri = -1;
-        for (int32_t k : l_.liste(MC_comp, membre, "ppmcoll"))
-            if (l_.n(MC_coll, k, "type") == 1 && l_.n(MC_coll, k, "ordre") == 2 &&
-                l_.ref(MC_coll, k, "pmdir_tri") == l_.ref(MC_attr, retour, "pmdir"))
-                tri = k;
+        /* The members' order under C: by their sequence when a collection keeps one, else by their key. */
+        int32_t tri = -1, par_cle = -1;
+        for (int32_t k : l_.liste(MC_comp, membre, "ppmcoll")) {
+            if (l_.n(MC_coll, k, "type") != 1 || l_.ref(MC_coll, k, "pmdir_tri") != l_.ref(MC_attr, retour, "pmdir")) continue;
+            if (l_.n(MC_coll, k, "ordre") == 2) par_cle = k;
+            for (int32_t ac : l_.liste(MC_coll, k, "ppmattr_coll"))
+                if (l_.n(MC_attr_coll, ac, "ordre_tri") && l_.nom(MC_attr, l_.ref(MC_attr_coll, ac, "pmattr")) == "sequence" &&
+                    tri < 0)
+                    tri = k;
+        }
+        if (tri < 0) tri = par_cle;
 
         bloc b;
         int y = 0;
@@ -642,12 +649,14 @@ private:
         }
         for (auto& [ac, op] : actions_t0_) {
             std::string sa = "sa_" + ac.substr(3);
-            sous_actions_t0_.push_back(sa);
-            records_.push_back(record("sous_action", sa)
-                                   .champ("pmtable", t0_)
-                                   .champ("pmoperation", op)
-                                   .champ("pmaction", ac)
-                                   .ecrire());
+            /* OK and Cancel act on the whole screen: their sub-actions name no table. */
+            bool ecran_entier = op == "op_ok" || op == "op_annuler";
+            record r("sous_action", sa);
+            if (!ecran_entier) {
+                sous_actions_t0_.push_back(sa);
+                r.champ("pmtable", t0_);
+            }
+            records_.push_back(r.champ("pmoperation", op).champ("pmaction", ac).ecrire());
             records_.push_back(record("action", ac)
                                    .liste("ppmitem", items_de_controle_["action:" + ac])
                                    .liste("ppmsous_action", {sa})

@@ -61,6 +61,7 @@ inline std::string lire_texte(const ii& o, const meta_attr* a)
     if (v.flags & BD_VAL_NUL) return "<null>";
     char t[512] = "";
     to_str(ctx(), t, a->pmtype, bd_val(&v));
+    bd_mem_incr_decr(ctx(), &v, 0);
     return t;
 }
 
