@@ -431,3 +431,5 @@ meta_procedure proc_de(const meta_proc* p);
 std::string utf8_de(uint32_t code);
 bool ii_egaux(const ii* a, const ii* b);
 ii ii_de_objet(db_objet o);
+/* The occurrence a link value names (null for a null value). */
+ii ii_de_valeur(const bd_valeur* v);

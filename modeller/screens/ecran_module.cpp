@@ -305,6 +305,13 @@ ii ii_de_objet(db_objet o)
     return r;
 }
 
+ii ii_de_valeur(const bd_valeur* v)
+{
+    db_objet o = 0;
+    if (!(v->flags & BD_VAL_NUL)) std::memcpy(&o, bd_val(v), sizeof o);
+    return ii_de_objet(o);
+}
+
 base_courante_garde::base_courante_garde(bd_base* base) : base_(base), avant_(data_base_courante(ecr_ctx()))
 {
     if (base_ && avant_ != base_) data_base_switch(base_);

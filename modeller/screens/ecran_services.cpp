@@ -123,8 +123,7 @@ void page_item_occ_get(fenetre page, int32_t item, ii* occ)
     const meta_element* e = element_item(page, item);
     if (!pt.h || !e || e->offset == offsetof(ecran_donnees, partage)) return;
     ecran_tenu s(pt.h);
-    const bd_valeur& v = eetat(s.get(), e)->courante;
-    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&occ->objet, bd_val(&v), sizeof occ->objet);
+    *occ = ii_de_valeur(&eetat(s.get(), e)->courante);
 }
 
 void page_item_valeur_set(fenetre page, int32_t item, bd_valeur* valeur)
@@ -444,8 +443,7 @@ void attr_valeur_restaurer(const ii* occ, const meta_attr* a, const meta_attr* l
     bd_valeur lv{};
     bd_log_consulter_pii(base, occ, lien, &lv);
     if (lv.flags & BD_VAL_NUL) return;
-    ii autre = ii_de_objet(0);
-    std::memcpy(&autre.objet, bd_val(&lv), sizeof autre.objet);
+    ii autre = ii_de_valeur(&lv);
     if (ii_est_nul(&autre) || !a->pmattr_uniq) return;
     bd_valeur v{};
     bdut_consulter(base, &autre, a->pmattr_uniq, &v);

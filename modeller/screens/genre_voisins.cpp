@@ -105,8 +105,7 @@ void vinter_ajouter(ecran_donnees* s, const meta_element* e, element_etat* ee, u
     if (tn && !ii_est_nul(&tn->scratch)) {
         a = occ_voisin(s, v, &tn->scratch, &cible);
     } else if (!(ee->courante.flags & BD_VAL_NUL)) {
-        cible = ii_de_objet(0);
-        std::memcpy(&cible.objet, bd_val(&ee->courante), sizeof cible.objet);
+        cible = ii_de_valeur(&ee->courante);
         a = !ii_est_nul(&cible);
     } else if (v && v->pmtable) {
         ii n{};
@@ -137,10 +136,7 @@ void vintra_montrer(ecran_donnees* s, void* ctl, void*, element_etat* ee)
     if (!v || !v->pmtable || v->pmtable->primaire) return;
     ii o{};
     bool nul = ee->courante.flags & BD_VAL_NUL;
-    if (!nul) {
-        o = ii_de_objet(0);
-        std::memcpy(&o.objet, bd_val(&ee->courante), sizeof o.objet);
-    }
+    if (!nul) o = ii_de_valeur(&ee->courante);
     ii courant{};
     bool a_un = table_occ_unique(s, v->pmtable, &courant);
     if (nul ? tetat(s, v->pmtable)->nb == 0 : (a_un && ii_egaux(&courant, &o))) return;

@@ -34,9 +34,7 @@ zone_liste* zl(ecran_donnees* s, const meta_element* e) { return static_cast<zon
 bool source_de(ecran_donnees* s, const meta_element* e, ii* occ)
 {
     element_etat* ee = eetat(s, e);
-    *occ = ii_de_objet(0);
-    if (ee->courante.flags & BD_VAL_NUL) return false;
-    std::memcpy(&occ->objet, bd_val(&ee->courante), sizeof occ->objet);
+    *occ = ii_de_valeur(&ee->courante);
     return !ii_est_nul(occ);
 }
 

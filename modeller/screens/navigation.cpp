@@ -153,7 +153,7 @@ void ecran_navigation_init(ecran_donnees* s)
     intptr_t m[3] = {COMP_NAVIGATION, reinterpret_cast<intptr_t>(t), reinterpret_cast<intptr_t>(&d)};
     if (comp_envoyer(s->base, t->pmcomp, nullptr, m)) return;
     if (!(d.flags & OCC_LISTE_FIXES) && ii_est_nul(&proprietaire)) return;
-    if (!te->liste || !ii_egaux(&proprietaire, &proprietaire)) {
+    if (!te->liste) {
         hmem liste = occ_liste_creer(&d);
         bd_valeur a0{};
         std::memcpy(&a0, &proprietaire, sizeof proprietaire);

@@ -55,8 +55,7 @@ bool occ_lien_cle(ecran_donnees* s, const meta_table* t, ii* occ)
         if (!bd_is_pmattr_semantique(ctx(), e->pmattr)) continue;
         element_etat* ee = eetat(s, e);
         if (ee->courante.flags & BD_VAL_NUL) return false;
-        *occ = ii_de_objet(0);
-        std::memcpy(&occ->objet, bd_val(&ee->courante), sizeof occ->objet);
+        *occ = ii_de_valeur(&ee->courante);
         return !ii_est_nul(occ);
     }
     return false;

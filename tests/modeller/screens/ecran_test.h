@@ -146,6 +146,19 @@ inline hmem ouvrir(const ii& occ, const char* c, const meta_page* page = nullptr
     return h;
 }
 
+/* A concept's behaviour, replaced for the time of a test. */
+struct comportement {
+    meta_proc* proc;
+    meta_procedure avant;
+    comportement(const char* c, comp_dispatch f) : proc(const_cast<meta_proc*>(comp(c)->pmdispatch)), avant(proc->proc)
+    {
+        proc->proc = reinterpret_cast<meta_procedure>(f);
+    }
+    ~comportement() { proc->proc = avant; }
+    comportement(const comportement&) = delete;
+    comportement& operator=(const comportement&) = delete;
+};
+
 inline fenetre page_de(hmem h)
 {
     ecran_vue v{};

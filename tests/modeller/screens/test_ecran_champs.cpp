@@ -8,15 +8,7 @@
 
 namespace {
 
-struct comportement {
-    meta_proc* proc;
-    meta_procedure avant;
-    comportement(const char* c, comp_dispatch f) : proc(const_cast<meta_proc*>(et::comp(c)->pmdispatch)), avant(proc->proc)
-    {
-        proc->proc = reinterpret_cast<meta_procedure>(f);
-    }
-    ~comportement() { proc->proc = avant; }
-};
+using et::comportement;
 
 /* A field's page opened and its dialog item. */
 struct champ {

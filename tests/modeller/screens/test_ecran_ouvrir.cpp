@@ -10,16 +10,7 @@
 
 namespace {
 
-/* The concept's behaviour, replaced for a test. */
-struct comportement {
-    meta_proc* proc;
-    meta_procedure avant;
-    comportement(const char* c, comp_dispatch f) : proc(const_cast<meta_proc*>(et::comp(c)->pmdispatch)), avant(proc->proc)
-    {
-        proc->proc = reinterpret_cast<meta_procedure>(f);
-    }
-    ~comportement() { proc->proc = avant; }
-};
+using et::comportement;
 
 const meta_page* g_refusee = nullptr;
 int g_appels_82 = 0;
