@@ -61,6 +61,8 @@ void trap_maj(bd_base* base)
             listes_reconstruire(s.get());
             for (const meta_table* t : s->ecran->ppmtable)
                 if (tetat(s.get(), t)->etat & TE_DISPARUS) table_occ_nettoyer(s.get(), t);
+            /* A dropped occurrence may be the source of a list: that list follows now. */
+            listes_reconstruire(s.get());
             for (const meta_table* t : s->ecran->ppmtable) {
                 table_etat* te = tetat(s.get(), t);
                 if (t->primaire && int32_t(te->nb) < t->card_min) fermer = true;

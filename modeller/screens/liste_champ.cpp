@@ -219,6 +219,36 @@ void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
     }
 }
 
+namespace {
+
+/* The list control's columns, one per column field, placed under their header items. */
+void colonnes_poser(fenetre page, const meta_liste* l, int32_t id, int32_t minimum)
+{
+    liste_reset_columns(page, id);
+    rect lr{};
+    dlg_get_item_rect(page, id, &lr);
+    for (const meta_attr_liste* al : l->ppmattr_liste) {
+        const meta_item* entete = al->ppmitem.nb() ? al->ppmitem[0] : nullptr;
+        int32_t gauche = minimum, largeur = 0;
+        std::string titre;
+        if (entete && dlg_item_existe(page, int32_t(entete->no_item)) && dlg_est_montre_item(page, int32_t(entete->no_item))) {
+            rect r{};
+            dlg_get_item_rect(page, int32_t(entete->no_item), &r);
+            gauche = std::max(minimum, r.x1 - lr.x1);
+            largeur = r.x2 - r.x1;
+            titre = dlg_libelle(page, int32_t(entete->no_item));
+        }
+        uint32_t options = 0;
+        const meta_type* t = al->pmelement ? element_type(al->pmelement) : nullptr;
+        if (proc_de(al->pmdraw)) options |= LISTE_COL_DESSINEE;
+        if (colonne_coche(al)) options |= LISTE_COL_COCHE;
+        if (t && t->define == 10) largeur = 0;
+        liste_add_column(page, id, gauche, largeur, options, titre.c_str());
+    }
+}
+
+} // namespace
+
 void liste_item_creer(ecran_donnees* s, void* ctl, const meta_item* i)
 {
     auto* l = static_cast<const meta_liste*>(ctl);
@@ -236,11 +266,11 @@ void liste_item_creer(ecran_donnees* s, void* ctl, const meta_item* i)
         liste_trig_inscrire(s, l);
         z->tri = l->pmcoll_tri;
         ee->etat |= EE_LIGNES;
-        liste_reset_columns(f, id);
+        colonnes_poser(f, l, id, 0);
         liste_lignes_construire(s, e);
         return;
     }
-    liste_reset_columns(f, id);
+    colonnes_poser(f, l, id, 0);
     liste_set(f, id, int32_t(z->nb_lignes));
     selection_montrer(s, e, i, false);
 }
@@ -524,30 +554,9 @@ int liste_evenement(ecran_donnees* s, fenetre page, fen_evt* e, const meta_item*
         return 1;
     }
     case EV_LISTE_CLIC: return clic_coche(s, page, el, id, int32_t(e->w[2]), int32_t(e->w[3]));
-    case EV_LISTE_COLONNES: {
-        rect lr{};
-        dlg_get_item_rect(page, id, &lr);
-        int32_t minimum = int32_t(e->w[2]);
-        for (const meta_attr_liste* al : l->ppmattr_liste) {
-            const meta_item* entete = al->ppmitem.nb() ? al->ppmitem[0] : nullptr;
-            int32_t gauche = minimum, largeur = 0;
-            std::string titre;
-            if (entete && dlg_item_existe(page, int32_t(entete->no_item)) && dlg_est_montre_item(page, int32_t(entete->no_item))) {
-                rect r{};
-                dlg_get_item_rect(page, int32_t(entete->no_item), &r);
-                gauche = std::max(minimum, r.x1 - lr.x1);
-                largeur = r.x2 - r.x1;
-                titre = dlg_libelle(page, int32_t(entete->no_item));
-            }
-            uint32_t options = 0;
-            const meta_type* t = al->pmelement ? element_type(al->pmelement) : nullptr;
-            if (proc_de(al->pmdraw)) options |= LISTE_COL_DESSINEE;
-            if (colonne_coche(al)) options |= LISTE_COL_COCHE;
-            if (t && t->define == 10) largeur = 0;
-            liste_add_column(page, id, gauche, largeur, options, titre.c_str());
-        }
+    case EV_LISTE_COLONNES:
+        colonnes_poser(page, l, id, int32_t(e->w[2]));
         return 1;
-    }
     case EV_LISTE_TEXTES: {
         uint32_t ligne = uint32_t(e->w[2]);
         uint32_t nb_col = 0;

@@ -213,41 +213,53 @@ void ecran_naviguer(ecran_donnees* s, const meta_table* t, int direction)
 {
     table_etat* te = tetat(s, t);
     if (!te->liste) return;
-    hmem lignes = occ_liste_lignes_vec(te->liste);
-    uint32_t nb = vec_get_nb(ctx(), lignes);
+    hmem lignes = 0;
+    uint32_t nb = 0;
     auto ligne = [&](int32_t k) { return ii_de_objet(*static_cast<const db_objet*>(vec_get_ptr(ctx(), lignes, uint32_t(k)))); };
     auto rang = [&](const ii& o) {
         for (uint32_t k = 0; k < nb; ++k)
             if (ligne(int32_t(k)).objet == o.objet) return int32_t(k);
         return int32_t(-1);
     };
-    ii courant{};
-    int32_t actuel = table_occ_unique(s, t, &courant) ? rang(courant) : -1;
+    int32_t actuel = -1;
+    /* The rows and the current one's place, read again after anything that may rebuild the list. */
+    auto relire = [&] {
+        lignes = occ_liste_lignes_vec(te->liste);
+        nb = lignes ? vec_get_nb(ctx(), lignes) : 0;
+        ii courant{};
+        actuel = table_occ_unique(s, t, &courant) ? rang(courant) : -1;
+    };
+    auto suivante = [&](int32_t depart) {
+        switch (direction) {
+        case 0: return int32_t(0);
+        case 3: return int32_t(nb) - 1;
+        case 1: return depart <= 0 ? int32_t(nb) - 1 : depart - 1;
+        default: return depart < 0 || depart >= int32_t(nb) - 1 ? int32_t(0) : depart + 1;
+        }
+    };
+    relire();
     if (direction == 4 || nb == 0) {
         boutons_maj(s, nb, actuel);
         return;
     }
+    if (actuel == suivante(actuel) && te->nb == 1) return;
     const meta_page* page = s->page_courante;
+    const meta_table* active = page ? petat(s, page)->table_active : nullptr;
+    if (active && active != t && !changements_gardes(s, active)) return;
+    if (!changements_gardes(s, t)) return;
+    /* Saving the changes ended a transaction, which refreshed the browse list. */
+    if (!te->liste) return;
+    relire();
+    if (nb == 0) {
+        boutons_maj(s, nb, actuel);
+        return;
+    }
     const meta_page* page_cible = page;
     int32_t cible = -1;
-    bool demande = false;
     /* Each row is tried once at most. */
     for (uint32_t essais = 0; essais < nb; ++essais) {
-        int32_t depart = cible < 0 ? actuel : cible;
-        switch (direction) {
-        case 0: cible = 0; break;
-        case 3: cible = int32_t(nb) - 1; break;
-        case 1: cible = depart <= 0 ? int32_t(nb) - 1 : depart - 1; break;
-        default: cible = depart < 0 || depart >= int32_t(nb) - 1 ? 0 : depart + 1; break;
-        }
+        cible = suivante(cible < 0 ? actuel : cible);
         ii o = ligne(cible);
-        if (essais == 0 && actuel == cible && te->nb == 1) return;
-        if (!demande) {
-            demande = true;
-            const meta_table* active = page ? petat(s, page)->table_active : nullptr;
-            if (active && active != t && !changements_gardes(s, active)) return;
-            if (!changements_gardes(s, t)) return;
-        }
         if (!page || !page_refusee(s, &o, page)) {
             page_cible = page;
             break;
