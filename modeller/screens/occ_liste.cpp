@@ -471,7 +471,10 @@ uint32_t occ_liste_remplir(fenetre dlg, int32_t item, const occ_liste_descripteu
     occ_liste_args_set(h, data_base_courante(c), args);
     uint32_t nb = r->prog ? occ_liste_executer(h) : vec_get_nb(c, occ_liste_lignes_vec(h));
     if (r->flags & OL_COCHES) liste_has_check(dlg, item, 0);
-    liste_reset_columns(dlg, item);
+    fen_evt colonnes{};
+    colonnes.w[0] = EV_LISTE_COLONNES;
+    colonnes.w[1] = item;
+    occ_liste_colonnes(dlg, &colonnes);
     liste_set(dlg, item, int32_t(nb));
     if (r->d.flags & OCC_LISTE_PRESELECT) {
         r->d.flags &= ~OCC_LISTE_PRESELECT;
@@ -500,6 +503,7 @@ void occ_liste_colonnes(fenetre dlg, const fen_evt* e)
     hmem h = hmem(fen_get_item_data(dlg, item));
     if (!h || !mm_est_valide(h)) return;
     occ_liste_rec* r = rec(h);
+    liste_reset_columns(dlg, item);
     if (r->colonnes.size() < 2) return;
     rect lr{};
     dlg_get_item_rect(dlg, item, &lr);

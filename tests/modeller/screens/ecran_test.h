@@ -14,6 +14,7 @@
 #include "platform/base/gui/liste.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
+#include "platform/base/vec.h"
 
 #include <cstring>
 #include <string>
