@@ -173,6 +173,8 @@ int ecran_liste_lire(hmem h, const meta_element* e, uint32_t* nb_lignes, uint32_
 ** concept is asked; *masque receives the bits code 80 is asked with. */
 int operation_regle(uint32_t type, uint32_t nb, int16_t card_min, int16_t card_max, uint32_t validite,
                     uint32_t change, intptr_t* masque);
+/* The repository triggers the open screens installed, and their registrations. */
+uint32_t ecran_triggers_compter(uint32_t* inscriptions);
 /* Whether an operation may run now on a screen table (the driver's rule). */
 int ecran_operation_disponible(hmem h, const meta_table* t, const meta_operation* op);
 /* Finds the occurrence the table's key fields designate (asking whether to

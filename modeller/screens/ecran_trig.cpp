@@ -14,7 +14,7 @@
 ** again; an addition, a removal or a change of its sort keys rebuilds it.
 **
 ** Interface (ecran_int.h, ecran.h):  table_trig_inscrire, table_trig_maj, table_trig_retirer,
-**     liste_trig_inscrire, liste_trig_retirer, trig_liberer, calc_trig_element_ajouter,
+**     liste_trig_inscrire, liste_trig_retirer, trig_liberer, ecran_triggers_compter, calc_trig_element_ajouter,
 **     calc_trig_propager, calc_attr_propager
 */
 #include "modeller/screens/ecran_meta.h"
@@ -492,6 +492,20 @@ void liste_trig_retirer(ecran_donnees* s, const meta_liste* l)
     auto& v = entree_de(et, REG_LISTES, i).inscriptions;
     v.erase(std::remove_if(v.begin(), v.end(), [&](const inscription& x) { return x.ecran == s->poignee && x.record == l; }),
             v.end());
+}
+
+uint32_t ecran_triggers_compter(uint32_t* inscriptions)
+{
+    ecran_trig_etat* et = etat_trig();
+    uint32_t triggers = 0, n = 0;
+    if (et)
+        for (const auto& reg : et->registres)
+            for (const entree& en : reg) {
+                if (en.trigger) ++triggers;
+                n += uint32_t(en.inscriptions.size());
+            }
+    if (inscriptions) *inscriptions = n;
+    return triggers;
 }
 
 void trig_liberer(ecran_meta* em)
