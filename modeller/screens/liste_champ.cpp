@@ -231,17 +231,22 @@ void colonnes_poser(fenetre page, const meta_liste* l, int32_t id, int32_t minim
         const meta_item* entete = al->ppmitem.nb() ? al->ppmitem[0] : nullptr;
         int32_t gauche = minimum, largeur = 0;
         std::string titre;
-        if (entete && dlg_item_existe(page, int32_t(entete->no_item)) && dlg_est_montre_item(page, int32_t(entete->no_item))) {
+        bool entete_existe = entete && dlg_item_existe(page, int32_t(entete->no_item));
+        /* A hidden header still titles its column; only a shown one places it. */
+        if (entete_existe) titre = dlg_libelle(page, int32_t(entete->no_item));
+        if (entete_existe && dlg_est_montre_item(page, int32_t(entete->no_item))) {
             rect r{};
             dlg_get_item_rect(page, int32_t(entete->no_item), &r);
             gauche = std::max(minimum, r.x1 - lr.x1);
             largeur = r.x2 - r.x1;
-            titre = dlg_libelle(page, int32_t(entete->no_item));
         }
         uint32_t options = 0;
         const meta_type* t = al->pmelement ? element_type(al->pmelement) : nullptr;
         if (proc_de(al->pmdraw)) options |= LISTE_COL_DESSINEE;
-        if (colonne_coche(al)) options |= LISTE_COL_COCHE;
+        if (colonne_coche(al)) {
+            options |= LISTE_COL_COCHE;
+            largeur = 0;
+        }
         if (t && t->define == 10) largeur = 0;
         liste_add_column(page, id, gauche, largeur, options, titre.c_str());
     }

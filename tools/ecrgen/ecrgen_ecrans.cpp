@@ -368,7 +368,7 @@ private:
             b.controles.push_back({"check", 0, lib, X_CHAMP, 0, L_CHAMP, 12, ""});
         } else {
             b.controles.push_back({"text", -1, lib + ":", X_LIBELLE, 2, L_LIBELLE, 10, ""});
-            if (genre == K_VP) b.controles.push_back({"combo", 0, "", X_CHAMP, 0, L_CHAMP, 80, ""});
+            if (genre == K_VP) b.controles.push_back({"combo", 0, "", X_CHAMP, 0, L_CHAMP, 12, ""});
             else if (genre == K_NOTICE) b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, H_NOTICE, "multiline"});
             else b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, 12, ""});
         }
@@ -447,7 +447,8 @@ private:
         int largeur = X_CHAMP + L_CHAMP - X_LIBELLE;
         b.controles.push_back({"text", -1, libelle_attr(a) + ":", X_LIBELLE, y, L_LIBELLE, 10, ""});
         y += 11;
-        /* Column headers side by side above the list; a check column is narrow. */
+        /* Column headers side by side over the list, hidden: they give the columns their
+        ** titles, and the list control draws its own header row. */
         int x = X_LIBELLE;
         int nb_larges = int(colonnes.size() - coches.size());
         int l_large = nb_larges ? (largeur - 24 * int(coches.size())) / nb_larges : 0;
@@ -465,11 +466,10 @@ private:
                                    .nombre("flags", 256)
                                    .ecrire());
             int w = coche ? 24 : l_large;
-            b.controles.push_back({"text", 0, libelle_attr(col), x, y, w, 10, ""});
+            b.controles.push_back({"text", 0, libelle_attr(col), x, y, w, 10, "hidden"});
             controles_a_lier(b, K_COLONNE, "attr_liste:" + al, b.controles.size() - 1, "", li);
             x += w;
         }
-        y += 11;
         b.controles.push_back({"list", 0, "", X_LIBELLE, y, largeur, H_LISTE, ""});
         controles_a_lier(b, K_LISTE, "liste:" + li, b.controles.size() - 1, el);
         y += H_LISTE + 2;
