@@ -254,30 +254,57 @@ TEST(EcranOperations, AConceptThatForbidsAddingDisablesTheAddButton)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
-TEST(EcranOperations, ADuplicateNameIsShownAtTheEndOfTheTransactionAndRolledBack)
+/* The texts of the message boxes shown since the journal was cleared. */
+std::vector<std::string> alertes()
+{
+    std::vector<std::string> t;
+    for (const gui_trace& g : gui_journal())
+        if (g.genre == "alerte") t.push_back(g.texte);
+    return t;
+}
+
+TEST(EcranOperations, AFailedOkShowsWhatTheRepositoryRefusedAndKeepsTheScreen)
 {
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
         et::table(m, "CUSTOMER");
         ii t = et::table(m, "ORDERS");
+
+        /* A duplicate name. */
         ecran_table x = ouvrir_table(m, &t);
         gui_journal_effacer();
         simul_saisir(x.f, x.id_nom, "CUSTOMER");
-        simul_presser(x.f, MODIFIER);
+        simul_presser(x.f, OK);
+        EXPECT_EQ(alertes(), (std::vector<std::string>{"There is another table with the same name."}));
         EXPECT_EQ(et::lire_texte(t, et::attr("table", "nom")), "ORDERS");
-        std::vector<std::string> textes;
-        for (const gui_trace& g : gui_journal())
-            if (g.genre == "alerte") textes.push_back(g.texte);
-        ASSERT_EQ(textes.size(), 1u);
-        EXPECT_EQ(textes[0], "There is another table with the same name.");
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u) << "the screen stays for the user to mend";
         EXPECT_EQ(operation_en_cours, 0u);
         EXPECT_LT(et::base()->trans_etat, BD_ETAT_NOMMEE);
 
-        /* The driver is free again: the next operation runs and commits. */
+        /* The driver is free again: the next OK commits and closes. */
         simul_saisir(x.f, x.id_nom, "ORDER_LINES");
-        simul_presser(x.f, MODIFIER);
+        simul_presser(x.f, OK);
         EXPECT_EQ(et::lire_texte(t, et::attr("table", "nom")), "ORDER_LINES");
-        ecran_liberer(x.h);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+
+        /* A new table without a value the repository requires and the screen, laid out
+        ** before, does not. */
+        auto* alias = const_cast<meta_attr*>(et::attr("table", "alias"));
+        uint32_t avant = alias->flags;
+        alias->flags |= 0x1;
+        auto* primaire = const_cast<meta_table*>(x.t);
+        int16_t card_min = primaire->card_min;
+        primaire->card_min = 0;
+        ecran_table y = ouvrir_table(m, nullptr);
+        gui_journal_effacer();
+        simul_saisir(y.f, y.id_nom, "INVOICES");
+        simul_presser(y.f, OK);
+        EXPECT_EQ(alertes(), (std::vector<std::string>{"A value for alias must be given."}));
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        alias->flags = avant;
+        simul_presser(y.f, OK);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+        primaire->card_min = card_min;
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
