@@ -1,5 +1,6 @@
 /* Opening, finding and closing object screens: every concept of the product
-** opens on its screen with its fields loaded and closes with nothing left; a
+** opens on its screen with its fields loaded, each page laid out without an
+** item over another, and closes with nothing left; a
 ** screen is reused for the same primary occurrence and another opens for
 ** another; the default page follows the concept (code 82); deleting the
 ** primary occurrence closes the screen when the transaction ends; releasing
@@ -66,7 +67,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
         bd_base* b = et::base();
-        uint32_t ouverts = 0, champs = 0;
+        uint32_t ouverts = 0, champs = 0, pages = 0;
         bd_log_debut_nommer(b, "every concept");
         for (const meta_comp& c : meta_records<meta_comp>(meta_courant(et::ctx()))) {
             if (!(c.tool_filter & bd_tool_filter(et::ctx()))) continue;
@@ -100,9 +101,34 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
                     ++champs;
                 }
             }
+            /* Every page lays its shown items out inside itself, none over another. */
+            for (const meta_page* p : e->ppmpage) {
+                hmem x = 0;
+                ecran_ouvrir(&x, appli()->bureau, e, p, {{t, 1, &o}});
+                ASSERT_EQ(x, h) << "the same screen shows its other page";
+                fenetre f = ecran_page_fenetre(h, p);
+                ASSERT_NE(f, 0u) << p->no_ressource;
+                point taille{};
+                fen_get_taille(f, &taille);
+                std::vector<std::pair<int32_t, rect>> montres;
+                for (const meta_item* i : p->ppmitem) {
+                    int32_t id = int32_t(i->no_item);
+                    if (!dlg_item_existe(f, id) || !dlg_est_montre_item(f, id)) continue;
+                    rect r{};
+                    dlg_get_item_rect(f, id, &r);
+                    EXPECT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= taille.x && r.y2 <= taille.y)
+                        << "page " << p->no_ressource << " item " << id << " lies outside the page";
+                    for (auto& [autre, ar] : montres)
+                        EXPECT_FALSE(r.x1 < ar.x2 && ar.x1 < r.x2 && r.y1 < ar.y2 && ar.y1 < r.y2)
+                            << "page " << p->no_ressource << ": items " << autre << " and " << id << " overlap";
+                    montres.push_back({id, r});
+                }
+                ++pages;
+            }
             ecran_liberer(h);
         }
         bd_log_rollback(b);
+        EXPECT_EQ(pages, 207u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);
