@@ -1,9 +1,9 @@
 /* Screen operations: the availability rule of each operation type; the add,
 ** modify and delete buttons of a generated screen following its fields; OK
-** and Cancel without changes opening no transaction; a cancelled operation
-** rolled back without a word; a concept that forbids adding; a validation
-** failure at the end of the transaction shown and rolled back, the driver
-** left ready for the next operation. */
+** and Cancel without changes opening no transaction; an operation cancelled
+** while it writes, rolled back without a word; a check phase that fails; a
+** concept that forbids adding; a failed OK shown and rolled back; after each
+** failure the driver is ready for the next operation. */
 #include "ecran_test.h"
 
 #include "platform/base/erreur.h"
@@ -224,6 +224,47 @@ TEST(EcranOperations, ACancelledOperationRollsBackSilentlyAndTheNextOneRuns)
         EXPECT_EQ(et::lire_texte(t, et::attr("table", "nom")), "CLIENT");
         ecran_liberer(x.h);
         bd_trap_del(et::ctx(), BD_TRAP_MODIFIER, &g_modifier_avant);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The modify operation, made to fail in its check phase, which runs from the
+** repository's update notification inside bd_log_fin2. */
+using operation_fn = int (*)(void* ecran, fen_evt* e, const void* cible, int phase);
+operation_fn g_modifier = nullptr;
+int modifier_qui_echoue(void* ecran, fen_evt* e, const void* cible, int phase)
+{
+    int r = g_modifier(ecran, e, cible, phase);
+    if (phase == 2) raise_erreur_avec_msg(et::ctx(), ERR_ANNULE);
+    return r;
+}
+
+TEST(EcranOperations, AFailureWhileTheTransactionEndsFreesTheDriver)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "CUSTOMER");
+        meta_proc* proc = nullptr;
+        for (const meta_operation& op : meta_records<meta_operation>(meta_courant(et::ctx())))
+            if (op.nom && std::string(op.nom) == "_modifier") proc = const_cast<meta_proc*>(op.pmproc);
+        ASSERT_NE(proc, nullptr);
+        meta_procedure avant = proc->proc;
+        g_modifier = reinterpret_cast<operation_fn>(avant);
+        proc->proc = reinterpret_cast<meta_procedure>(&modifier_qui_echoue);
+        ecran_table x = ouvrir_table(m, &t);
+        gui_journal_effacer();
+        simul_saisir(x.f, x.id_nom, "CLIENT");
+        simul_presser(x.f, MODIFIER);
+        proc->proc = avant;
+        EXPECT_TRUE(gui_journal().empty());
+        EXPECT_EQ(operation_en_cours, 0u);
+        EXPECT_LT(et::base()->trans_etat, BD_ETAT_NOMMEE);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        simul_saisir(x.f, x.id_nom, "CLIENTS");
+        simul_presser(x.f, MODIFIER);
+        EXPECT_EQ(et::lire_texte(t, et::attr("table", "nom")), "CLIENTS");
+        ecran_liberer(x.h);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
