@@ -36,7 +36,10 @@ struct verification {
     bool reset;                     /* the history must go: a chunk the storage cannot bring back */
 };
 
-/* The chunks of the objects a top-level transaction changed. */
+/* The chunks a top-level transaction changed, from the objects it changed
+** rather than from its log: the log leaves out slots that are not logged
+** (selection, view state), and a change to those still changes the chunk
+** and must still meet a read-only chunk's refusal. */
 void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
     db_objet t = ctx->trans_courante;
@@ -47,8 +50,9 @@ void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
     }
 }
 
-/* Run by the engine as the transaction stops, before its log is made: a
-** chunk opened read-only refuses the whole commit. */
+/* Run by the engine as the transaction stops, once its log is made and
+** before the history takes it: a chunk opened read-only refuses the whole
+** commit. */
 db_arg verifier(db_contexte* ctx, void* arg)
 {
     auto* v = static_cast<verification*>(arg);

@@ -14,6 +14,7 @@
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
 
+#include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
 #include <cstdlib>
@@ -51,11 +52,14 @@ void ph_bd_init(contexte_module* ctx)
     ph_bd_occ_poser(ctx);
     for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, bd_trap_fn(&ph_bd_dummy));
     bd_trap_poser(ctx, BD_TRAP_CHUNK_VERROU, bd_trap_fn(&ph_bd_dummy_verrou));
+    /* A fatal end leaves no shared transaction open. */
+    err_register_abort(ctx, &data_base_abort);
 }
 
 void ph_bd_exit(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_de(ctx);
+    err_unregister_abort(ctx, &data_base_abort);
     data_base_abort(ctx);
     /* Databases the program left open go first: nothing reaches them once the context is gone. */
     while (data_base_nb(ctx)) dbase_liberer(data_base_de(ctx, data_base_nb(ctx) - 1));

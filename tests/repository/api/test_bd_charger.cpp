@@ -267,7 +267,7 @@ TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
     ASSERT_EQ(lire32(bon, P_S), 1u) << "one shared text";
     auto avant = vidage(base, projet);
     uint32_t defaire = bd_log_revert_possible(base, BD_REJEU_UNDO);
-    size_t blocs = mm_nb_blocs();
+    size_t blocs = blocs_hors_tas();
     auto comps = dictionnaire(bon);
     size_t comptes = comps.back().descripteurs.empty() ? comps.back().position + 6
                                                        : comps.back().descripteurs.back() + 4;
@@ -297,7 +297,7 @@ TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
         c.abimer(image);
         EXPECT_EQ(code_leve([&] { charger(base, image); }), BD_ERR_IMAGE);
         EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
-        EXPECT_EQ(mm_nb_blocs(), blocs) << "nothing kept, nothing leaked";
+        EXPECT_EQ(blocs_hors_tas(), blocs) << "nothing kept, nothing leaked";
         EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), defaire);
     }
     EXPECT_EQ(vidage(base, projet), avant);
@@ -311,7 +311,7 @@ TEST_F(Charger, AReadThatFailsAnywhereLeavesNothingBehind)
     fs::path p = chemin("lu.img");
     ecrire_fichier(p, image);
     bd_base* b = nouvelle_base();
-    size_t blocs = mm_nb_blocs();
+    size_t blocs = blocs_hors_tas(b);
     for (int echec = 1;; ++echec) {
         int lectures = 0;
         fic_set_injecteur([&](fic_op op, size_t*) { return op == FIC_OP_LIRE && ++lectures == echec ? EIO : 0; });
@@ -330,7 +330,7 @@ TEST_F(Charger, AReadThatFailsAnywhereLeavesNothingBehind)
         EXPECT_EQ(ii_enum_suivant(&e), 0u) << "nothing loaded, read " << echec;
         ii_enum_fin(&e);
         bd_log_rollback(b);
-        EXPECT_EQ(mm_nb_blocs(), blocs) << "read " << echec;
+        EXPECT_EQ(blocs_hors_tas(b), blocs) << "read " << echec;
     }
     EXPECT_EQ(vidage(b, projet_de(b)), avant);
 }
