@@ -17,7 +17,10 @@
 **
 ** Interface:  ecran_module_init, ecran_module_exit, ecran_ouvrir, ecran_ouvrir_tab,
 **             ecran_chercher, ecran_liberer, ecran_proc, ecrans_ouverts_nb,
-**             ecran_ecran_defaut, ecran_donnees_lire, ecran_hook_set, ecran_hook_get,
+**             ecran_ecran_defaut, ecran_donnees_lire, ecran_page_fenetre, inspection
+**             (ecran_champ_etat, ecran_table_etat, ecran_liste_lire, ecran_triggers_compter,
+**             operation_regle, ecran_operation_disponible, ecran_cle_chercher), titre_modele_*,
+**             ecran_hook_set, ecran_hook_get, ecran_erreur_message,
 **             ecran_apres_charger_poser, ecran_elements_marquer, elements_attr_marquer,
 **             page services (ecran_db_get ... ecrans_rafraichir), associations_creer,
 **             attr_valeur_restaurer, liste_pfn_*_lier, voisin_filtre_lier,
