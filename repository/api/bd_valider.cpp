@@ -164,7 +164,8 @@ private:
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
-        bool nul = !bd_lire(base_, base_->bd, niveau(occ, a->pmcomp), a, bd_val(&v));
+        db_objet n = niveau(occ, a->pmcomp);
+        bool nul = !n || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         if (nul) v.flags |= BD_VAL_NUL;
         else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
@@ -242,7 +243,8 @@ private:
             noter(BD_ERR_DOUBLON, membres[i], bd_comp_objet(base_, membres[i]), nullptr, coll, &autre, 0);
     }
 
-    /* The engine object of the occurrence's level of `comp`. */
+    /* The engine object of the occurrence's level of `comp`, 0 when the
+    ** transaction does not see it alive (all its values read null). */
     db_objet niveau(const ii& occ, const meta_comp* comp)
     {
         if (occ.objet != niveau_occ_ || comp != niveau_comp_) {
@@ -252,7 +254,7 @@ private:
             bdut_get_ii_hier(base_, &occ, comp, &n);
             niveau_occ_ = occ.objet;
             niveau_comp_ = comp;
-            niveau_ = n.objet;
+            niveau_ = bd_obj_vivant(base_->bd, n.objet) ? n.objet : 0;
         }
         return niveau_;
     }
