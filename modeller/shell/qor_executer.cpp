@@ -19,7 +19,11 @@
 #include "platform/base/erreur.h"
 #include "platform/base/gui/gui.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <exception>
 #include <new>
 
@@ -45,6 +49,42 @@ void liberer(const char* etape, F f)
 /* The SQL layer hides no data source from the choice. */
 int sql_rien(contexte_module*, const char*) { return 0; }
 
+bool option(const char* a, char lettre)
+{
+    return (a[0] == '-' || a[0] == '/') && (a[1] == lettre || a[1] == lettre - 'a' + 'A') && a[2] == 0;
+}
+
+bool finit_par(const std::string& t, const char* fin)
+{
+    size_t n = std::strlen(fin);
+    if (t.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(t[t.size() - n + i])) != fin[i]) return false;
+    return true;
+}
+
+/* A template generation runs without windows.  Besides "-g MODEL TEMPLATE
+** OUTPUT", three names whose second is a template file (".tpl") ask for
+** one; the base library hears it as "-g". */
+bool generation_lire(int argc, char** argv, std::vector<char*>& arguments)
+{
+    arguments.assign(argv, argv + argc);
+    bool g = false, p = false;
+    std::vector<std::string> noms;
+    for (int i = 1; i < argc; ++i) {
+        if (option(argv[i], 'g')) g = true;
+        else if (option(argv[i], 'p')) p = true;
+        else noms.emplace_back(argv[i]);
+    }
+    if (!g && !p && noms.size() == 3 && finit_par(noms[1], ".tpl")) {
+        static char tiret_g[] = "-g";
+        arguments.insert(arguments.begin() + 1, tiret_g);
+        g = true;
+    }
+    arguments.push_back(nullptr);
+    return g;
+}
+
 }  // namespace
 
 contexte_module* qor_ctx() { return g_ctx; }
@@ -58,8 +98,12 @@ int qor_executer(int argc, char** argv)
     g_echecs = 0;
     g_courante = nullptr;
     demarrage_journal_effacer();
-    g_ctx = edc_init(argc, argv);
+    std::vector<char*> arguments;
+    bool generation = generation_lire(argc, argv, arguments);
+    g_ctx = edc_init(int(arguments.size()) - 1, arguments.data());
     demarrage_noter("edc_init");
+    /* A generation opens no window, even on a display: its messages go to stderr. */
+    if (generation) gui_init(g_ctx, "headless");
     int statut = 0;
     std::string ligne, texte_sortie = shell::liste(LISTE_MESSAGES, MSG_SORTIE);
     try {
@@ -75,7 +119,7 @@ int qor_executer(int argc, char** argv)
         modules_init();
         demarrage_noter("modules_init");
         statut = desktop_executer();
-        if (gui_sans_ecran()) ligne = qor_ligne_sans_ecran();
+        if (gui_sans_ecran() && !generation) ligne = qor_ligne_sans_ecran();
     } catch (const erreur_qor& e) {
         erreur_afficher(e.code, e.a.c_str(), e.b.c_str());
         statut = 1;

@@ -34,6 +34,8 @@ struct fen_repres {
     uint32_t presentation_chargee;
     uint32_t redessiner;
     vue_parametres vue;
+    fenetre dessin;                     /* the drawing control (the window itself when it draws) */
+    uint32_t zoom_min, zoom_max;        /* at its smallest, at its largest zoom */
 };
 
 /* The open window record of a representation (from the vector of diagram
@@ -154,11 +156,10 @@ void dico_menu_init();
 bd_base* dico_base_get();
 void synon_trig_init();
 
-/* ---- the shell's own Parts that come with the desktop issue --------------- */
+/* ---- the shell's own ---------------------------------------------------------- */
 
 /* The desktop's event callback. */
 int desktop_cb(fenetre f, fen_evt* e);
-void sous_menus_attacher(menu_h menu);
 /* The rows of the options sheet. */
 struct options_page {
     int32_t dialogue;

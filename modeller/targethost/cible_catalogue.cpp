@@ -11,8 +11,10 @@
 ** Interface (cible_hote.h):  cibles_parcourir, cible_trouver, cible_fichier_get,
 **     cible_ouvrir, cible_fermer, cible_type_trouver, cible_type_champ_trouver,
 **     cible_types_alias_egaux, cibles_dossier_poser, cibles_oublier, cibles_dossier
+**     (voisins_commandes.h):  cible_trouver (the menus' entry), cible_catalogue_parcourir, cible_lib_presente
 ** Calls:  typ_*, fic_*, vec_*, std::filesystem (the folder walk)
 */
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/hote_int.h"
 
 #include "platform/base/erreur.h"
@@ -292,4 +294,42 @@ int cible_types_alias_egaux(hmem alias, const char* nom1, const char* nom2)
         if (!l2 && (egal_nocase(l->alias, nom2) || egal_nocase(l->type, nom2))) l2 = l;
     }
     return l1 && l2 && egal_nocase(l1->alias, l2->alias) ? 1 : 0;
+}
+
+/* ---- what the menus and the About box read of the catalogue ---- */
+
+int cible_trouver(cible_entree* sortie, uint32_t numero)
+{
+    cible_catalogue_entree e{};
+    if (!cible_trouver(&e, int32_t(numero))) return 0;
+    sortie->numero = uint32_t(e.id);
+    sortie->genre = uint32_t(e.id_racine);
+    std::memcpy(sortie->dll, e.dll, sizeof sortie->dll);
+    return 1;
+}
+
+void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f)
+{
+    contexte_module* ctx = hote::ctx();
+    hmem catalogue = cibles_parcourir();
+    if (!catalogue) return;
+    uint32_t n = vec_get_nb(ctx, catalogue);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto e = static_cast<const cible_catalogue_entree*>(vec_get_ptr(ctx, catalogue, i));
+        cible_entree c;
+        c.numero = uint32_t(e->id);
+        c.genre = uint32_t(e->id_racine);
+        std::memcpy(c.dll, e->dll, sizeof c.dll);
+        f(c);
+    }
+}
+
+/* A target whose library file is where the driver would load it from. */
+int cible_lib_presente(uint32_t numero)
+{
+    cible_catalogue_entree e{};
+    if (!cible_trouver(&e, int32_t(numero)) || !e.dll[0]) return 0;
+    if (std::strchr(e.dll, '/') || std::strchr(e.dll, '\\')) return 0;
+    std::error_code ec;
+    return std::filesystem::exists(cible_lib_fichier(e), ec) ? 1 : 0;
 }

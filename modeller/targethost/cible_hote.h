@@ -95,7 +95,8 @@ void* cible_fonction_trouver(contexte_module* ctx, const char* nom, void* descri
 int32_t cible_condition_trouver(contexte_module* ctx, const char* nom, void* descripteur);
 int schema_cible_dll_existe(bd_base* base, const ii* schema);
 int schema_cible_gabarit_existe(bd_base* base, const ii* schema);
-/* The value interface plug-in, loaded once per process; 0 after its alert. */
+/* The value interface plug-in, loaded once per process; 0 after its alert
+** (the template generation's loader, modeller/commands/gabarit_lot.cpp). */
 int repi_charger(repi* r, void* user);
 
 /* ---- the commands ------------------------------------------------------------- */
@@ -112,8 +113,9 @@ void ddl_passe_executer(cible_descripteur* d, int creer);
 ** the option word when nonzero), through a temporary file swapped in.
 ** Answers 0, or a nonzero status after one message on stderr. */
 int ddl_generer_fichier(bd_base* base, const ii* schema, const char* chemin, uint32_t options = 0);
-/* Target System Plug-In > Validate. */
+/* Target System Plug-In > Validate, on a schema or on a diagram window's current schema. */
 void cible_valider(bd_base* base, const ii* schema);
+void cible_valider(fen_repres* f);
 
 /* Messages to stderr instead of alerts, for runs without windows. */
 void cible_mode_lot(int actif);

@@ -14,7 +14,7 @@
 **
 ** Interface (cible_hote.h):  cible_services, cible_pilote_ouvrir, cible_lib_charger,
 **     cible_pilote_fermer, cible_fonction_trouver, cible_condition_trouver,
-**     schema_cible_dll_existe, schema_cible_gabarit_existe, repi_charger
+**     schema_cible_dll_existe, schema_cible_gabarit_existe
 ** Calls:  cible_trouver, cible_ouvrir, fic_load_library, templ_init, templ_exit, repi_exit
 */
 #include "modeller/targethost/cible_valider.h"
@@ -72,22 +72,6 @@ void non_installe(const cible_catalogue_entree& e)
 }
 
 /* The library file of a DLL E name: beside the ".typ" file, else in the target systems folder. */
-std::string fichier_lib(const cible_catalogue_entree& e)
-{
-    std::string nom = e.dll;
-    std::string ext = fs::path(nom).extension().string();
-    if (ext.empty()) nom += ".so";
-    std::vector<fs::path> dossiers;
-    if (e.fichier) dossiers.push_back(fs::path(fic_nom(hote::ctx(), e.fichier)).parent_path());
-    dossiers.push_back(cibles_dossier());
-    std::error_code ec;
-    for (const fs::path& d : dossiers) {
-        fs::path p = d / nom;
-        if (fs::exists(p, ec)) return p.string();
-    }
-    return (dossiers.front() / nom).string();
-}
-
 void remapper(cible_descripteur* d)
 {
     for (cible_synchro_cmp* l = d->synchro_cmp; l && l->attribut != -1; ++l)
@@ -130,26 +114,21 @@ bool lire_gabarit(cible_descripteur* d, const cible_catalogue_entree& e)
 
 }  // namespace
 
-int repi_charger(repi* r, void* user)
+/* The library file of an entry: beside its ".typ" file, else in the target systems folder. */
+std::string cible_lib_fichier(const cible_catalogue_entree& e)
 {
-    static void* lib = nullptr;
-    contexte_module* ctx = hote::ctx();
-    using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
-    static entree_t entree = nullptr;
-    if (!lib) {
-        try {
-            erreur_cadre cadre(ctx);
-            const char* noms[] = {"zoq_repi_init2"};
-            void* e = nullptr;
-            lib = fic_load_library(ctx, "qor_repi.dll", noms, &e, 1);
-            entree = reinterpret_cast<entree_t>(e);
-        } catch (const erreur_qor&) {
-            lib = nullptr;
-            hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, "qor_repi"), 3);
-            return 0;
-        }
+    std::string nom = e.dll;
+    std::string ext = fs::path(nom).extension().string();
+    if (ext.empty()) nom += ".so";
+    std::vector<fs::path> dossiers;
+    if (e.fichier) dossiers.push_back(fs::path(fic_nom(hote::ctx(), e.fichier)).parent_path());
+    dossiers.push_back(cibles_dossier());
+    std::error_code ec;
+    for (const fs::path& d : dossiers) {
+        fs::path p = d / nom;
+        if (fs::exists(p, ec)) return p.string();
     }
-    return entree && entree(ctx, r, meta_attributs.data(), nullptr, user, CIBLE_VERSION_INTERFACE) ? 1 : 0;
+    return (dossiers.front() / nom).string();
 }
 
 void* cible_fonction_trouver(contexte_module*, const char* nom, void* descripteur)
@@ -222,7 +201,7 @@ cible_descripteur* cible_pilote_ouvrir(bd_base* base, const ii* schema, int avec
         non_installe(e);
         return nullptr;
     }
-    cible_descripteur* d = cible_lib_charger(nullptr, fichier_lib(e).c_str(), &e, id, message);
+    cible_descripteur* d = cible_lib_charger(nullptr, cible_lib_fichier(e).c_str(), &e, id, message);
     if (!d) return nullptr;
     d->services = cible_services;
     d->db = base;

@@ -8,7 +8,7 @@
 ** error part and a warning part.  Names that come from the model are
 ** written as texts, never as formats.
 **
-** Interface (cible_hote.h):  cible_valider
+** Interface (cible_hote.h):  cible_valider (on a schema, on a diagram window)
 **           (cible_valider.h):  valid_executer, valid_nom_code, valid_nom_code_unique,
 **                               valid_message_ecrire
 */
@@ -17,6 +17,7 @@
 #include "modeller/targethost/hote_int.h"
 #include "modeller/targethost/valid_int.h"
 
+#include "modeller/shell/voisins.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
 #include "platform/base/mm.h"
@@ -314,4 +315,10 @@ void cible_valider(bd_base* base, const ii* schema)
     uint32_t n = (d->options & CIBLE_OPT_ERREURS) ? DDL_VALID_ERREURS
                  : (d->options & CIBLE_OPT_AVERTISSEMENTS) ? DDL_VALID_AVERTISSEMENTS : DDL_VALID_CORRECT;
     hote::message(hote::liste(LISTE_DDL, n), 1);
+}
+
+void cible_valider(fen_repres* f)
+{
+    if (!f || !f->base) return;
+    cible_valider(f->base, ii_est_nul(&f->schema_courant) ? &f->schema : &f->schema_courant);
 }

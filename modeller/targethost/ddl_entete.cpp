@@ -51,7 +51,7 @@ void ddl_entete_construire(cible_descripteur* d, str_dyn sortie, uint32_t liste)
 {
     contexte_module* ctx = hote::ctx();
     auto ligne = [&](uint32_t n, auto... args) {
-        std::string f = hote::liste(liste, n);
+        std::string f = hote::format_textes(hote::liste(liste, n));
         str_dyn_cat(ctx, sortie, str_fmt_texte(ctx, f.c_str(), args...).c_str());
         str_dyn_cat(ctx, sortie, "\n");
     };

@@ -129,3 +129,7 @@ const meta_hote& m();
 void m_rafraichir();
 
 }  // namespace hote
+
+/* The library file of a catalogue entry: beside its ".typ" file, else in the
+** target systems folder (cible_pilote.cpp). */
+std::string cible_lib_fichier(const cible_catalogue_entree& e);

@@ -101,7 +101,7 @@ TEST(Installer, TheInitialValueOfAUserFieldGoesToEveryTableOfTheModel)
         m.table("t2");
         typ_etat t;
         typ_etat_init(&t, qor_ctx(), &m.projet, &m.schema, nullptr);
-        cible_occ_creer(500, &m.projet, &t.sgbd);
+        m.transaction("target", [&] { cible_occ_creer(500, &m.projet, &t.sgbd); });
         cible_fichier_get(&t.fichier, 500);
         ASSERT_EQ(typ_charger(&t, 0, 1), 1);
         t.ajouter_types = t.ajouter_domaines = 0;
