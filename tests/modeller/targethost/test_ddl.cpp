@@ -9,9 +9,11 @@
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/ddl_int.h"
 #include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
+#include "platform/base/fic.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/sys_temps.h"
 
@@ -234,6 +236,12 @@ TEST(Ddl, TheCommandLineWritesThroughATemporaryFileAndReportsFailures)
         for (const auto& e : std::filesystem::directory_iterator("."))
             EXPECT_EQ(e.path().filename().string().find("ancien.sql."), std::string::npos) << "a temporary file is left";
         EXPECT_NE(erreurs.find("nulle/part/genddl.sql"), std::string::npos) << erreurs;
+        /* The command line's template generation, given a target-system file, writes the DDL. */
+        hmem typ = fic_ref_creer(qor_ctx(), "app/target_s/essai.typ"), sortie = fic_ref_creer(qor_ctx(), "lot.sql");
+        gabarit_generer(s.m.b, &s.m.schema, nullptr, typ, sortie, 1, 0);
+        mm_decr_refc(qor_ctx(), typ);
+        mm_decr_refc(qor_ctx(), sortie);
+        EXPECT_NE(essai::lire_fichier("lot.sql").find("create table t1"), std::string::npos);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
