@@ -11,6 +11,7 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/ddl_int.h"
+#include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
 #include "targets/common/cible.h"
 
@@ -90,6 +91,7 @@ std::string generer(modele_srv& s, const std::function<void(cible_descripteur*)>
     regler(d);
     EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "genddl.sql", nullptr), 0);
     EXPECT_EQ(ddl_generer_ecrire(d), 1);
+    ddl_portee_liberer(d);
     cible_fermer(d->types_base, 3);
     d->types_base = 0;
     cible_pilote_fermer(d);
