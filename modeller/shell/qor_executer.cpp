@@ -13,6 +13,7 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/targethost/cible_hote.h"
 #include "repository/sql/dc.h"
 
 #include "platform/base/edc.h"
@@ -115,7 +116,12 @@ int qor_executer(int argc, char** argv)
         bd_init(g_ctx, &g_courante);
         demarrage_noter("bd_init");
         a_la_sortie fin_bd([] { liberer("bd_exit", [] { bd_exit(g_ctx); }); });
-        a_la_sortie fin_modules([] { liberer("modules_exit", [] { modules_exit(); }); });
+        /* The target-system catalogue holds file references of this run's
+        ** context: it goes with the modules, so a run leaves nothing behind. */
+        a_la_sortie fin_modules([] { liberer("modules_exit", [] {
+            cibles_oublier();
+            modules_exit();
+        }); });
         modules_init();
         demarrage_noter("modules_init");
         statut = desktop_executer();

@@ -9,7 +9,6 @@
 
 #include "../../platform/base/gui/png_lu.h"
 #include "platform/base/gui/gui.h"
-#include "platform/base/gui/gui_script.h"
 
 #include <cstdlib>
 #include <string>
@@ -45,9 +44,6 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
     std::string backend;
     bool vide[6] = {}, plein[6] = {};
     qor_run r = qor_lancer({}, [&] {
-        /* The menu state asks for the schema's target system; the test program
-        ** has no target systems folder beside it, which is said once. */
-        gui_repondre_alerte(1);
         backend = gui_backend();
         fenetre bureau = appli()->bureau;
         menu_h m = appli()->menu_bureau;
