@@ -21,6 +21,7 @@
 #include "platform/base/tr.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -89,14 +90,28 @@ void occurrence_dump(coll_etat* s, bd_base* base, const ii* o)
     }
 }
 
-std::vector<ii> occurrences(bd_base* base, const meta_comp* c)
+/* Every occurrence of a concept: under each occurrence of its owner's
+** concept in turn, up to the concepts that have no owner. */
+std::vector<ii> occurrences(bd_base* base, const meta_comp* c, int profondeur = 0)
 {
     std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, c, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
+    std::unordered_set<db_objet> vus;
+    auto enumerer = [&](const ii* proprietaire) {
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(base, &e, II_ENUM_COMP, proprietaire, c, &x);
+        while (ii_enum_suivant(&e))
+            if (vus.insert(x.objet).second) v.push_back(x);
+        ii_enum_fin(&e);
+    };
+    const meta_attr* etoile = c->pmetoile;
+    const meta_comp* dest = etoile && etoile->pmdir ? etoile->pmdir->pmcomp_dest : nullptr;
+    /* A meta-model's owner chains are short; the bound only stops a loop. */
+    if (!dest || dest == c || profondeur > 16) {
+        enumerer(nullptr);
+        return v;
+    }
+    for (const ii& o : occurrences(base, dest, profondeur + 1)) enumerer(&o);
     return v;
 }
 

@@ -55,7 +55,10 @@ std::vector<estampille> table_construire()
     for (void* p : meta_composantes) {
         const meta_comp* c = static_cast<const meta_comp*>(p);
         const meta_attr* e = c ? c->pmetoile : nullptr;
-        if (e && e->pmdir && e->pmdir->pmcomp_dest == schema) ligne(false, c, c, nullptr);
+        const meta_dir* d = e ? e->pmdir : nullptr;
+        /* Through the schema's own link to them: the schemas below it have their turn. */
+        if (d && d->pmcomp_dest == schema && d->pmdir_dest && d->pmdir_dest->pmattr)
+            ligne(false, c, c, d->pmdir_dest->pmattr);
     }
     ligne(true, nullptr, represent, nullptr);
     for (const char* nom : {"repres_type", "repres_item_c", "repres_dom", "repres_struct", "repres_comp", "repres_rep"}) {

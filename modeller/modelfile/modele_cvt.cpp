@@ -22,6 +22,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/val_types.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -206,9 +207,10 @@ int32_t changement_convertir(const meta_type* de, const meta_type* vers, bd_vale
     return 0;
 }
 
-/* The loaded project: the last one created in this transaction; its model:
+/* The loaded project: the last one the load made (the load keeps no log of
+** what it creates, so the projects there before are left out); its model:
 ** the last of its top schemas that is a diagram schema. */
-void charges_trouver(bd_base* base, modele_fic_contexte* c)
+void charges_trouver(bd_base* base, const db_charge& d, modele_fic_contexte* c)
 {
     const meta_comp* projet = mf::comp("projet");
     ii p{}, trouve{};
@@ -216,7 +218,8 @@ void charges_trouver(bd_base* base, modele_fic_contexte* c)
     ii_enum e;
     ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, projet, &p);
     while (ii_enum_suivant(&e))
-        if (bd_log_get_statut(base, &p) == 0) trouve = p, un = true;
+        if (std::find(d.projets_avant.begin(), d.projets_avant.end(), p.objet) == d.projets_avant.end())
+            trouve = p, un = true;
     ii_enum_fin(&e);
     if (!un) return;
     c->projet = trouve;
@@ -273,7 +276,7 @@ int32_t modele_cvt(uint32_t requete, void* donnees, const meta_type* type, const
         /* Still inside the load's transaction: a refusal here leaves nothing loaded. */
         if (bdls_position(mf::ctx()) != d->fin)
             raise_erreur_avec_msg(mf::ctx(), MODELE_ERR_CORROMPU, "the image does not end at its section's end");
-        if (bd_base* base = data_base_courante(mf::ctx())) charges_trouver(base, c);
+        if (bd_base* base = data_base_courante(mf::ctx())) charges_trouver(base, *d, c);
         return passer(requete, c, 1);
     }
     default:

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct bd_selection;
 struct wait_rec;
@@ -123,6 +124,7 @@ int32_t modele_cvt(uint32_t requete, void* donnees, const meta_type* type, const
 struct db_charge {
     modele_fic_contexte* contexte;
     int64_t fin;                        /* where the image must end */
+    std::vector<db_objet> projets_avant;/* the database's projects before the load */
 };
 int db_lire(fichier* f, void* donnees, int64_t fin);
 void db_ecrire(fichier* f, void* donnees);

@@ -23,9 +23,9 @@
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
-#include "platform/base/vec.h"
 
-#include <vector>
+#include <cstring>
+#include <unordered_map>
 
 uint32_t sauver_format_ancien = 0;
 
@@ -47,23 +47,69 @@ void sections_ecrire(fichier* f, uint32_t liste, section_ecrivain ecrivain, void
     section_ecrire(f, "DB", &db_ecrire, c);
 }
 
-bool meme_chunk(const ii& a, const ii* b) { return b && !ii_est_nul(b) && !ii_est_nul(&a) && a.objet == b->objet; }
-
-/* The owners whose members lie "within" a chunk: the chunk itself and, for
-** a schema, every schema below it. */
-std::vector<ii> proprietaires(bd_base* base, const ii* a)
-{
-    std::vector<ii> v{*a};
-    if (ii_to_pmcomp(base, a->objet) != mf::comp("repres_velq")) return v;
-    contexte_module* ctx = base->ctx;
-    hmem vec = bd_allouer_vec_repvlq(base, a);
-    a_la_sortie liberer([&] { vec_liberer(ctx, vec); });
-    for (uint32_t i = 1; i < vec_get_nb(ctx, vec); ++i) {
-        ii x = *a;
-        x.objet = *static_cast<db_objet*>(vec_get_ptr(ctx, vec, i));
-        v.push_back(x);
+/* The chunk an occurrence lies in: the first loaded chunk up its owner
+** links (a diagram schema's owner is its parent schema, as the store has
+** it).  A model's root schema is a chunk of its own, which the store's own
+** answer (the project, or none) does not tell; this walk does.  Owners
+** already met are remembered: a model's thousands of columns share a few. */
+class chunks {
+public:
+    explicit chunks(bd_base* base)
+        : base_(base), schema_(mf::comp("repres_velq")), represent_(mf::comp_si("represent")),
+          diagramme_(mf::attr("repres_velq", "est_diagramme")), su_(mf::attr("repres_velq", "le_repres_velq_su")),
+          role_(mf::attr_si("represent", "le_role"))
+    {
     }
-    return v;
+
+    db_objet de(const ii& occ)
+    {
+        if (bdut_is_chunk(base_, &occ)) return occ.objet;
+        ii x = occ, y{};
+        if (!proprietaire(x, &y)) return 0;
+        auto it = memo_.find(y.objet);
+        if (it != memo_.end()) return it->second;
+        db_objet c = 0, premier = y.objet;
+        x = y;
+        /* An owner chain is short; the bound only stops a loop a damaged model could hold. */
+        for (int n = 0; n < 64 && !c; ++n) {
+            if (bdut_is_chunk(base_, &x)) c = x.objet;
+            else if (!proprietaire(x, &y)) break;
+            else x = y;
+        }
+        memo_[premier] = c;
+        return c;
+    }
+
+private:
+    bool proprietaire(const ii& x, ii* y)
+    {
+        const meta_comp* c = ii_to_pmcomp(base_, x.objet);
+        const meta_attr* lien = c ? c->pmetoile : nullptr;
+        if (c == schema_) {
+            bd_valeur d{};
+            bdut_consulter(base_, &x, diagramme_, &d);
+            uint32_t oui = 0;
+            std::memcpy(&oui, bd_val(&d), std::min<size_t>(sizeof oui, d.type ? d.type->longueur : 0));
+            ii parent{};
+            if (!(d.flags & BD_VAL_NUL) && oui && bdut_join(base_, &x, su_, &parent)) {
+                *y = parent;
+                return true;
+            }
+        } else if (c == represent_ && role_ && bdut_join(base_, &x, role_, y)) {
+            return true;
+        }
+        return lien && bdut_join(base_, &x, lien, y) != 0;
+    }
+
+    bd_base* base_;
+    const meta_comp* schema_, *represent_;
+    const meta_attr* diagramme_, *su_, *role_;
+    std::unordered_map<db_objet, db_objet> memo_;
+};
+
+bool dans(db_objet chunk, const ii* a, const ii* b)
+{
+    return chunk && ((a && !ii_est_nul(a) && a->objet == chunk) || (b && !ii_est_nul(b) && b->objet == chunk));
 }
 
 }  // namespace
@@ -72,26 +118,21 @@ void modele_chunks_selectionner(bd_selection* selection, const ii* a, const ii* 
 {
     bd_base* base = selection->base;
     contexte_module* ctx = base->ctx;
-    ii chunk{};
-    bdut_get_chunk(base, a, &chunk);
-    if (meme_chunk(chunk, a) || meme_chunk(chunk, b)) bd_select_one(selection, a, 0);
+    chunks ch(base);
+    if (dans(ch.de(*a), a, b)) bd_select_one(selection, a, 0);
     const meta_comp* ca = ii_to_pmcomp(base, a->objet);
-    std::vector<ii> dans = proprietaires(base, a);
     for (void* p : meta_composantes) {
         const meta_comp* c = static_cast<const meta_comp*>(p);
         const meta_attr* etoile = c ? c->pmetoile : nullptr;
         const meta_comp* dest = etoile && etoile->pmdir ? etoile->pmdir->pmcomp_dest : nullptr;
         if (!dest || (dest != ca && !bd_pmcomp_is_under_pmc2(ctx, ca, dest))) continue;
-        for (const ii& o : dans) {
-            ii x{};
-            ii_enum e;
-            ii_enum_debut(base, &e, II_ENUM_COMP, &o, c, &x);
-            while (ii_enum_suivant(&e)) {
-                bdut_get_chunk(base, &x, &chunk);
-                if (meme_chunk(chunk, a) || meme_chunk(chunk, b)) bd_select_one(selection, &x, 0);
-            }
-            ii_enum_fin(&e);
-        }
+        /* Under a schema, the walk takes in the schemas below it too. */
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(base, &e, II_ENUM_COMP, a, c, &x);
+        while (ii_enum_suivant(&e))
+            if (dans(ch.de(x), a, b)) bd_select_one(selection, &x, 0);
+        ii_enum_fin(&e);
     }
 }
 
