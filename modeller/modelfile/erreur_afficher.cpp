@@ -171,7 +171,15 @@ int erreur_afficher(int32_t code, const char* a, const char* b)
     case BD_ERR_VALIDATION: {
         bd_base* base = data_base_courante(ctx);
         es_flux flux{};
-        if (base && bd_log_erreurs(base, 0) && journal_montrer(base, ERR_TITRE_JOURNAL, &journal_erreurs, &flux)) return 1;
+        /* The display runs in its callers' error handlers: what fails while
+        ** the log is written ends as the reference, never as a new error. */
+        try {
+            erreur_cadre cadre(ctx);
+            if (base && bd_log_erreurs(base, 0) && journal_montrer(base, ERR_TITRE_JOURNAL, &journal_erreurs, &flux))
+                return 1;
+        } catch (const erreur_qor&) {
+            es_abandonner(ctx, &flux);
+        }
         break;
     }
     case ERR_CONNEXION:

@@ -72,13 +72,25 @@ void entete_lire(fichier* f, modele_fic_contexte* c, const uint32_t* acceptees, 
     default: break;
     }
     if (!section_lire(f, "CVT", &cvt_lire, nullptr)) {
+        /* Before asking about characters, the file must be whole enough to
+        ** go on: an "APPL" section next. */
+        int64_t ici = fic_set_curseur(mf::ctx(), f, 0, FIC_COURANT);
+        if (!section_lire(f, "APPL", nullptr, nullptr))
+            raise_erreur_avec_msg(mf::ctx(), MODELE_ERR_CORROMPU, "a model file without its \"APPL\" section");
+        fic_set_curseur(mf::ctx(), f, ici, FIC_DEBUT);
         int entree = std::strcmp(c->version_trouvee->plateforme, c->version_fichier->plateforme) != 0
                          ? int(CHARGER_AUTRE_PLATEFORME)
                          : !voisin::conversion_off() ? int(CHARGER_CONVERSION) : -1;
         if (entree >= 0 && !mf::question(mf::liste(LISTE_CHARGER, uint32_t(entree)))) throw arret{};
     }
     appl_donnees d{donnees, c};
-    if (!section_lire(f, "APPL", lecteur ? lecteur : &appl_lire, &d)) throw arret{};
+    int64_t ici = fic_set_curseur(mf::ctx(), f, 0, FIC_COURANT);
+    if (!section_lire(f, "APPL", lecteur ? lecteur : &appl_lire, &d)) {
+        /* Absent, the file is not whole; present, the user did not give the password. */
+        if (fic_set_curseur(mf::ctx(), f, 0, FIC_COURANT) == ici)
+            raise_erreur_avec_msg(mf::ctx(), MODELE_ERR_CORROMPU, "a model file without its \"APPL\" section");
+        throw arret{};
+    }
 }
 
 /* Where the "DB" payload lies; the file then stands at its end. */

@@ -129,7 +129,11 @@ hmem chaine_concatener(contexte_module* ctx, hmem a, hmem b)
 int schema_ordre(bd_base* base, const ii* a, const ii* b)
 {
     if (ii_est_nul(a) || ii_est_nul(b)) return ii_est_nul(a) - ii_est_nul(b);
-    const meta_coll* cle = bd_find_pmcoll_type_ordre(base->ctx, shell::comp("repres_velq"), 1, 2);
+    const meta_comp* schema = shell::comp("repres_velq");
+    /* A damaged model can name something else as an entry's schema: it sorts apart. */
+    if (ii_to_pmcomp(base, a->objet) != schema || ii_to_pmcomp(base, b->objet) != schema)
+        return (ii_to_pmcomp(base, a->objet) != schema) - (ii_to_pmcomp(base, b->objet) != schema);
+    const meta_coll* cle = bd_find_pmcoll_type_ordre(base->ctx, schema, 1, 2);
     return cle ? bdut_pmcoll_compare(base, a, b, cle) : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/voisins.h"
 
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
