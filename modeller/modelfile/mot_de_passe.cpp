@@ -145,7 +145,9 @@ void ok(fenetre dlg, mdp_etat* s)
     case ETAT_CONFIRMER:
         if (std::strcmp(saisie, s->premiere) != 0) {
             refuser(MSG_MAL_CONFIRME);
-        } else if (poser(s, saisie)) {
+            break;
+        }
+        if (poser(s, saisie)) {
             s->resultat = 1;
             dlg_terminer(dlg);
         } else {
