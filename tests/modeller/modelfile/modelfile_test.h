@@ -53,6 +53,14 @@ inline std::string texte(bd_base* b, const ii& o, const char* c, const char* a)
     return t;
 }
 
+/* Any value as the program shows it (the current database's occurrence). */
+inline std::string valeur_texte(const ii& o, const char* c, const char* a)
+{
+    char t[256] = {};
+    attr_valeur_texte(t, sizeof t, reinterpret_cast<const bd_valeur*>(&o), attr(c, a), 0);
+    return t;
+}
+
 inline void entier_poser(bd_base* b, const ii& o, const char* c, const char* a, uint32_t n)
 {
     bd_valeur v{};
