@@ -315,9 +315,15 @@ hmem coll_valeur_texte(coll_etat* s, const bd_valeur* v, const meta_attr* a)
     if (s->mode == 0 && s->tampon && s->pas) s->tampon[0] = 0;
     if (a && sans_valeur(a)) {
         mf::coll_ajouter(s, s->texte_sans_valeur);
-    } else if (v && (v->type == bd_type_ii() || est_lien(v->type))) {
+    } else if (v && v->type == bd_type_ii()) {
+        /* An occurrence's identifier: shorter than a value record, read as itself. */
+        const ii* p = reinterpret_cast<const ii*>(v);
+        ii o{II_NUL, bd_type_ii(), 0, 0};
+        if (!ii_est_nul(p)) ii_poser(&o, p->objet);
+        mf::coll_occ_texte(s, &o);
+    } else if (v && est_lien(v->type)) {
         bd_valeur x = *v;
-        if (s->anciennes && v->type != bd_type_ii()) bd_new_from_old(mf::ctx(), &x, v);
+        if (s->anciennes) bd_new_from_old(mf::ctx(), &x, v);
         ii o{II_NUL, bd_type_ii(), 0, 0};
         if (!(x.flags & BD_VAL_NUL)) ii_poser(&o, *static_cast<const db_objet*>(bd_val(&x)));
         mf::coll_occ_texte(s, &o);

@@ -163,4 +163,27 @@ TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+TEST(FichierModele, TheSampleModelOpens)
+{
+    std::string chemin = std::string(std::getenv("QOR_TEST_FIXTURES")) + "/../../samples/demo.qor";
+    qor_run r = qor_lancer({chemin}, [&] {
+        bd_base* b = mf::base_travail_si();
+        ASSERT_NE(b, nullptr) << "the program opened the model named on its command line";
+        modele m = dernier(b);
+        std::vector<std::string> t = tables(b, m.schema);
+        EXPECT_EQ(t.size(), 13u);
+        EXPECT_NE(std::find(t.begin(), t.end(), "V_ORDER_TOTAL(ORDER_ID,TOTAL)"), t.end());
+        uint32_t cles = 0, connecteurs = 0;
+        bdut_nb_voisins(b, &m.schema, attr("repres_velq", "les_combinaison"), &cles);
+        bdut_nb_voisins(b, &m.schema, attr("repres_velq", "les_connecteur"), &connecteurs);
+        EXPECT_EQ(cles, 22u) << "twelve primary keys and ten foreign keys";
+        EXPECT_EQ(connecteurs, 10u);
+        uint32_t domaines = 0;
+        bdut_nb_voisins(b, &m.projet, attr("projet", "les_domaine"), &domaines);
+        EXPECT_EQ(domaines, 1u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 }  // namespace
