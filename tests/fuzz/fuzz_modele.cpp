@@ -52,8 +52,10 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, b
         return;
     }
     verifier(b == mf::base_travail_si());
-    /* A model that loaded is one the program can walk and close. */
-    base_dump(nullptr, b, BASE_DUMP_BASE, nullptr);
+    /* A model that loaded is one the program can show and close: the
+    ** concepts a model file's values mostly land in, every value as text. */
+    for (const char* c : {"projet", "repres_velq", "represent", "table", "colonne", "combinaison", "direction"})
+        base_dump(nullptr, b, BASE_DUMP_COMP, mf::comp(c));
     base_travail_liberer();
     verifier(!compter || mm_nb_blocs() == blocs);
 }
