@@ -104,8 +104,8 @@ void modele_sauver(const char* nom, uint32_t liste, section_ecrivain ecrivain, v
                    modele_fic_contexte* contexte);
 
 bd_base* modele_base_choisir(int mode, bd_creation* creation);
-/* The active shared-repository connection's database; none until the
-** shared repository is there to connect to. */
+/* The active shared-repository connection's database (asked for with
+** `force`); it comes with the shared repository's commands. */
 bd_base* connexion_active_get(int force);
 struct connexion_requete {
     char version[32];
