@@ -28,7 +28,8 @@
 **             wordbreaks_utilisateur_get, wordbreaks_modele_ecrire,
 **             mot_de_passe_saisir, modele_sauver_verifier, mots_de_passe_dlg,
 **             msg_liste_alerte, texte_rapport_proposer, conversions_montrer,
-**             clone_sauver, clone_preparer, clone_ecrire, appli_fichiers_t, appli_fichiers
+**             clone_sauver, clone_preparer, clone_ecrire, appli_fichiers_t, appli_fichiers,
+**             modele_lisible
 **             (voisins.h: erreur_afficher, base_travail_get, base_travail_liberer,
 **             mot_de_passe_demander, modele_ouvrir, appli_fichiers_init)
 */
@@ -156,6 +157,8 @@ struct appli_fichiers_t {
     modele_fic_contexte* contexte;
 };
 appli_fichiers_t* appli_fichiers();
+/* 1 when the file can be read; else 0 after the message that says why. */
+int modele_lisible(const char* nom);
 
 /* ---- passwords ------------------------------------------------------------- */
 

@@ -11,7 +11,7 @@
 ** last opened first.
 **
 ** Interface (modeller/commands/voisins_commandes.h):  modele_ouvrir_lot, modele_fermer_lot
-** Calls:  modele_charger.cpp, modele_fermer.cpp, sections_modele.cpp (appl_lire),
+** Calls:  modele_charger.cpp, modele_fermer.cpp, modele_ouvrir.cpp, sections_modele.cpp (appl_lire),
 **         modeller/shell (messages)
 */
 #include "modeller/modelfile/modelfile_int.h"
@@ -20,16 +20,10 @@
 
 #include "platform/base/gui/gui.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
-
-/* The shell's messages (modeller/resources/shell_textes.qrs, list 9000). */
-constexpr uint32_t LISTE_SHELL = 9000, MSG_ABSENT = 1, MSG_MOT_DE_PASSE_LOT = 2;
 
 /* The models this file opened, with the database each went to. */
 std::vector<std::pair<bd_base*, ii>> g_ouverts;
@@ -45,7 +39,7 @@ int appl_lire_lot(fichier* f, void* donnees, int64_t fin)
     auto* d = static_cast<appl_donnees*>(donnees);
     int r = appl_lire(f, donnees, fin);
     if (!r && gui_sans_ecran())
-        message_montrer(message_texte(LISTE_SHELL, MSG_MOT_DE_PASSE_LOT, static_cast<lot_donnees*>(d->donnees)->nom));
+        message_montrer(message_texte(LISTE_MESSAGES_SHELL, MSG_MODELE_MDP_LOT, static_cast<lot_donnees*>(d->donnees)->nom));
     return r;
 }
 
@@ -56,12 +50,7 @@ bd_base* modele_ouvrir_lot(const char* nom, void* fichiers, ii* schema)
     *schema = ii{II_NUL, bd_type_ii(), 0, 0};
     /* A missing or unreadable file is the common mistake on a command line:
     ** said with the system's reason, before any load starts. */
-    if (std::FILE* essai = std::fopen(nom, "rb")) {
-        std::fclose(essai);
-    } else {
-        message_montrer(message_texte(LISTE_SHELL, MSG_ABSENT, nom, std::strerror(errno)));
-        return nullptr;
-    }
+    if (!modele_lisible(nom)) return nullptr;
     auto* f = fichiers ? static_cast<appli_fichiers_t*>(fichiers) : appli_fichiers();
     modele_fic_contexte c = f->contexte ? *f->contexte : *appli_modele_contexte();
     modele_fic_contexte_poser(&c, nullptr, nullptr);
