@@ -113,10 +113,17 @@ void fonte_convertir(const modele_fic_contexte& c, bd_valeur* v)
     if (fic && nous && std::strcmp(fic->plateforme, nous->plateforme) == 0 && std::strcmp(fic->plateforme, "WIN") == 0 &&
         std::strncmp(fic->version, "2.0", 3) == 0)
         f->taille = uint32_t(uint64_t(f->taille) * 2 / 3);
-    std::string nom = f->nom && mm_est_valide(f->nom) ? static_cast<const char*>(mm_ptr(mf::ctx(), f->nom)) : "";
-    if (!nom.empty()) return;
-    hmem h = mm_alloc(mf::ctx(), TAG_TCHN, sizeof FONTE_DEFAUT, 0);
-    std::memcpy(mm_ptr(mf::ctx(), h), FONTE_DEFAUT, sizeof FONTE_DEFAUT);
+    /* The name's block comes from the file as it is: its text ends at its
+    ** first zero, or at the block's end, where a zero is put so that no
+    ** reader of the name runs past the block. */
+    std::string octets = f->nom && mm_est_valide(f->nom) ? octets_de(f->nom) : std::string();
+    size_t fin = octets.find('\0');
+    std::string nom = octets.substr(0, fin);
+    if (!nom.empty() && fin != std::string::npos) return;
+    const char* texte = nom.empty() ? FONTE_DEFAUT : nom.c_str();
+    size_t n = nom.empty() ? sizeof FONTE_DEFAUT : nom.size() + 1;
+    hmem h = mm_alloc(mf::ctx(), TAG_TCHN, n, 0);
+    std::memcpy(mm_ptr(mf::ctx(), h), texte, n);
     if (f->nom && mm_est_valide(f->nom)) mm_decr_refc(mf::ctx(), f->nom);
     f->nom = h;
 }

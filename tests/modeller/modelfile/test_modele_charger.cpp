@@ -163,7 +163,7 @@ TEST(ModeleCharger, TheFramingAroundTheImageIsCheckedBeforeAnythingIsLoaded)
             {"an image that ends before its section", avec("DB", payload(f, s[3]) + "xxxx")},
             {"bytes after the last section", apres_db("DB\n")},
             {"more delimiters than a model holds", apres_db(delim_long)},
-            {"an APPL count past its section", avec("APPL", std::string("\xFF\x05ab", 4))},
+            {"an APPL count past its section", avec("APPL", std::string("\xFF\x05" "ab", 4))},
             {"a password that is not a hash", avec("APPL", std::string("\xFF\x04", 2) + "abcd")},
             {"a hash asking for a weak work factor", avec("APPL", appl(empreinte("1")))},
             {"a hash asking for a check of minutes", avec("APPL", appl(empreinte("999999999")))},
