@@ -10,7 +10,8 @@
 ** parts that are not the file's own (the selection, the image written to
 ** and read from a plain file, a new database), so that the framing's share
 ** (checks, sections, swap) of each is printed.  The parent reports the
-** child's peak resident memory.  Each load is checked: tables and columns
+** child's peak resident memory, and at the end how each figure grows per
+** tenfold of the model.  Each load is checked: tables and columns
 ** come back.  Every figure is the shortest of the runs: other work on the
 ** machine only makes a run longer.  The framing is timed by itself: the
 ** sections written and read around an image, and the swap (sync and
@@ -31,10 +32,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,8 +246,14 @@ void mesurer(const modele_bench& m, int runs, int64_t* taille, mesures* r)
     r->sections_lues = minimum(runs, [&] { cadre_lire("bench.qor"); });
 }
 
-/* One size, in the child: the program runs, builds, measures and prints. */
-int enfant(const char* chemin, int runs)
+/* What a child hands its parent for the growth per tenfold. */
+struct resume {
+    double tables = 0, sauver = 0, ouvrir = 0, taille = 0, memoire = 0;
+};
+
+/* One size, in the child: the program runs, builds, measures and prints;
+** its figures also go to `tube` for the summary. */
+int enfant(const char* chemin, int runs, int tube)
 {
     int statut = 1;
     demarrage_observateur_poser([&](const char* etape) {
@@ -264,6 +273,8 @@ int enfant(const char* chemin, int runs)
                         100.0 * (r.sections_ecrites + r.swap) / r.sauver);
             std::printf("  open %8.1f ms: new database %.1f, image %.1f; framing and checks %.2f = %.1f%% of the open\n",
                         r.ouvrir, r.base_neuve, r.image_lue, r.sections_lues, 100.0 * r.sections_lues / r.ouvrir);
+            resume z{double(m.tables), r.sauver, r.ouvrir, double(taille), 0};
+            if (write(tube, &z, sizeof z) != ssize_t(sizeof z)) throw std::runtime_error("the summary pipe");
             statut = 0;
         } catch (const erreur_qor& e) {
             std::fprintf(stderr, "error %d: %s\n", e.code, e.what());
@@ -294,15 +305,38 @@ int main(int argc, char** argv)
     }
     setenv("QOR_GUI", "headless", 1);
     int echecs = 0;
+    std::vector<resume> tailles;
     for (int i = 1; i <= nb; ++i) {
         std::fflush(stdout);
+        int tube[2];
+        if (pipe(tube) != 0) return 1;
         pid_t pid = fork();
-        if (pid == 0) _exit(enfant(argv[i], runs));
+        if (pid == 0) {
+            close(tube[0]);
+            _exit(enfant(argv[i], runs, tube[1]));
+        }
+        close(tube[1]);
+        resume z{};
+        bool lu = read(tube[0], &z, sizeof z) == ssize_t(sizeof z);
+        close(tube[0]);
         int etat = 0;
         rusage ru{};
         wait4(pid, &etat, 0, &ru);
-        if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0) ++echecs;
+        if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || !lu) ++echecs;
         std::printf("  peak resident memory %ld MB\n", ru.ru_maxrss / 1024);
+        z.memoire = double(ru.ru_maxrss) / 1024;
+        if (lu) tailles.push_back(z);
+    }
+    /* How each figure grows when the model is ten times larger (1 would be
+    ** constant, 10 linear). */
+    for (size_t i = 1; i < tailles.size(); ++i) {
+        const resume &a = tailles[i - 1], &b = tailles[i];
+        double dizaines = std::log10(b.tables / a.tables);
+        if (dizaines <= 0) continue;
+        auto facteur = [&](double x, double y) { return x > 0 ? std::pow(y / x, 1 / dizaines) : 0.0; };
+        std::printf("%.0f -> %.0f tables, growth per tenfold: save x%.1f, open x%.1f, file x%.1f, peak memory x%.1f\n",
+                    a.tables, b.tables, facteur(a.sauver, b.sauver), facteur(a.ouvrir, b.ouvrir),
+                    facteur(a.taille, b.taille), facteur(a.memoire, b.memoire));
     }
     std::remove("bench.qor");
     std::remove("bench.img");
