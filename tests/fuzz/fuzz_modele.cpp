@@ -64,6 +64,19 @@ void boucle(const char* etape)
 {
     if (std::strcmp(etape, "fen_boucle") != 0) return;
     std::string chemin = "fuzz_modele_" + std::to_string(getpid()) + ".qor";
+    /* The program starts on a new model of its own: closed, so that each
+    ** input finds no work database, and a refusal must leave none. */
+    for (bd_base* w = mf::base_travail_si(); w && bd_get_nb_projet(w) > 0; w = mf::base_travail_si()) {
+        ii p{}, s{};
+        bd_get_ii_projet(w, 0, &p);
+        if (bd_get_nb_modele(w, &p) == 0) {
+            base_travail_liberer();
+            break;
+        }
+        bd_get_ii_modele(w, &p, 0, &s);
+        data_base_switch(w);
+        modele_fermer_base(&s);
+    }
     /* A first refusal and a first load take what the program keeps for the
     ** later ones (the error display's, the repository's caches). */
     static const uint8_t rien[] = {'V'};
