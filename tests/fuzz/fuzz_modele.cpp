@@ -31,8 +31,10 @@ void verifier(bool condition)
     if (!condition) __builtin_trap();
 }
 
-std::mutex g_verrou;
-std::condition_variable g_signal;
+/* Never destroyed: the program's thread still waits on them when the
+** process exits, and a condition destroyed under a waiter blocks the exit. */
+std::mutex& g_verrou = *new std::mutex;
+std::condition_variable& g_signal = *new std::condition_variable;
 const uint8_t* g_donnees = nullptr;
 size_t g_taille = 0;
 bool g_a_faire = false, g_fait = false;
