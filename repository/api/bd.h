@@ -1646,6 +1646,8 @@ uint32_t bdls_ii_from_rec(contexte_module* ctx, ii* sortie, const bdls_enreg* en
 ** as the image's type), else from the record's occurrence.  The value's
 ** handles are the caller's, as any read hands them. */
 void bdls_consulter(contexte_module* ctx, const bdls_enreg* enreg, const bdls_attr* attr, bd_valeur* valeur);
+/* The file position of the image's next byte, during a load's requests. */
+int64_t bdls_position(contexte_module* ctx);
 /* Asks request 3 of every value type of the meta-model (nothing without a
 ** callback) and keeps the answers for the load; 1 when one was nonzero. */
 uint32_t bdls_cvt_a_faire(contexte_module* ctx, bd_charger_cvt cvt, void* donnees);

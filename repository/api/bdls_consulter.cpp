@@ -9,7 +9,7 @@
 ** Interface (bd.h):  bdls_comp_from_pmcomp, bdls_comp_from_numero, bdls_attr_from_pmattr,
 **                    bdls_attr_from_numero, bdls_comp_changer_numero, bdls_attr_changer_numero,
 **                    bdls_charger_comp_dans_rec, bdls_charger_attr_dans_rec, bdls_ii_from_rec,
-**                    bdls_consulter, bdls_cvt_a_faire
+**                    bdls_consulter, bdls_cvt_a_faire, bdls_position
 ** Calls:  the load's state (bd_charger_courant), ph_bd_consulter, lookups
 */
 #include "repository/api/bd_image.h"
@@ -141,3 +141,5 @@ uint32_t bdls_cvt_a_faire(contexte_module* ctx, bd_charger_cvt cvt, void* donnee
     }
     return une;
 }
+
+int64_t bdls_position(contexte_module* ctx) { return bd_charger_courant(ctx)->f->position(); }

@@ -2,14 +2,13 @@
 ** The command line "qor MODEL TEMPLATE OUTPUT": the template runs over the
 ** model without windows and its text replaces the output file; a failure
 ** says one thing on stderr, ends with a nonzero status and leaves the old
-** output as it was.  Model files are opened here by a model this test
-** builds: this file stands in for the model-file opening of runs without
-** windows (the program's own stand-in reports that model files cannot be
-** read yet, which the binary shows below).
+** output as it was.  The model is a real model file, written by a run of
+** the program through its own save and read back by the generation's run.
 */
 #include "tests/modeller/shell/qor_test.h"
 
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/modelfile/modele_fic.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell_int.h"
 
@@ -21,44 +20,47 @@
 
 namespace fs = std::filesystem;
 
-/* The model a test run opens: a root schema with two tables. */
-bd_base* modele_ouvrir_lot(const char* nom, void*, ii* schema)
-{
-    if (!fs::exists(nom)) {
-        std::fprintf(stderr, "qor: test model \"%s\" missing\n", nom);
-        return nullptr;
-    }
-    if (!modele_nouveau(nullptr, 1)) return nullptr;
-    bd_base* b = base_travail_get();
-    ii projet{};
-    bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
-    bdut_join(b, &projet, shell::attr("projet", "les_repres_velq"), schema);
-    bd_log_garde t(b, "Build");
-    int sequence = 0;
-    for (auto [table, colonnes] : {std::pair{"CUSTOMER", "ID NAME"}, std::pair{"ORDERS", "ID"}}) {
-        ii x{};
-        bdut_add(b, &x, shell::comp("table"));
-        shell::ecrire_lien(b, &x, shell::attr("table", "le_repres_velq"), schema);
-        shell::ecrire_texte(b, &x, shell::attr("table", "nom"), table);
-        shell::ecrire_texte(b, &x, shell::attr("table", "nom_code"), table);
-        std::istringstream noms(colonnes);
-        for (std::string c; noms >> c;) {
-            ii col{};
-            bdut_add(b, &col, shell::comp("colonne"));
-            shell::ecrire_lien(b, &col, shell::attr("colonne", "le_table"), &x);
-            shell::ecrire_lien(b, &col, shell::attr("colonne", "le_repres_velq"), schema);
-            shell::ecrire_texte(b, &col, shell::attr("colonne", "nom"), c.c_str());
-            shell::ecrire_texte(b, &col, shell::attr("colonne", "nom_code"), c.c_str());
-            shell::ecrire_entier(b, &col, shell::attr("colonne", "sequence"), uint32_t(++sequence * 10));
-        }
-    }
-    t.fin();
-    return b;
-}
-
-void modele_fermer_lot(bd_base*) {}
-
 namespace {
+
+/* The model the generations read: the start-up model's root schema with
+** two tables, saved as `nom` (with that Open password when one is given). */
+void modele_ecrire(const char* nom, const char* mot_de_passe = nullptr)
+{
+    qor_run r = qor_lancer({}, [&] {
+        bd_base* b = base_travail_get();
+        ii projet{}, schema{};
+        bd_get_ii_projet(b, 0, &projet);
+        bd_get_ii_modele(b, &projet, 0, &schema);
+        bd_log_garde t(b, "Build");
+        int sequence = 0;
+        for (auto [table, colonnes] : {std::pair{"CUSTOMER", "ID NAME"}, std::pair{"ORDERS", "ID"}}) {
+            ii x{};
+            bdut_add(b, &x, shell::comp("table"));
+            shell::ecrire_lien(b, &x, shell::attr("table", "le_repres_velq"), &schema);
+            shell::ecrire_texte(b, &x, shell::attr("table", "nom"), table);
+            shell::ecrire_texte(b, &x, shell::attr("table", "nom_code"), table);
+            std::istringstream noms(colonnes);
+            for (std::string c; noms >> c;) {
+                ii col{};
+                bdut_add(b, &col, shell::comp("colonne"));
+                shell::ecrire_lien(b, &col, shell::attr("colonne", "le_table"), &x);
+                shell::ecrire_lien(b, &col, shell::attr("colonne", "le_repres_velq"), &schema);
+                shell::ecrire_texte(b, &col, shell::attr("colonne", "nom"), c.c_str());
+                shell::ecrire_texte(b, &col, shell::attr("colonne", "nom_code"), c.c_str());
+                shell::ecrire_entier(b, &col, shell::attr("colonne", "sequence"), uint32_t(++sequence * 10));
+            }
+        }
+        t.fin();
+        modele_fic_contexte c{};
+        modele_fic_contexte_init(&c, &projet, &schema);
+        bd_valeur mdp{};
+        mdp.type = shell::attr("repres_velq", "mot_passe_lec")->pmtype;
+        if (mot_de_passe) ASSERT_EQ(str_to_code(qor_ctx(), bd_val(&mdp), mot_de_passe), 0);
+        EXPECT_EQ(modele_sauver_fic(nom, versions_modele[0], &appl_ecrire, mot_de_passe ? &mdp : nullptr, &c), 1);
+        if (mot_de_passe) bd_mem_incr_decr(qor_ctx(), &mdp, 0);
+    });
+    ASSERT_EQ(r.statut, 0);
+}
 
 const char* const GABARIT =
     "// One CREATE TABLE per table of the schema.\n"
@@ -103,7 +105,7 @@ size_t lignes(const std::string& t)
 
 TEST(LigneCommande, ModelTemplateOutputWritesTheGeneratedFileAndEndsWithZero)
 {
-    ecrire("model.qor", "a model");
+    modele_ecrire("model.qor");
     ecrire("ddl.tpl", GABARIT);
     ecrire("out.sql", "the old output");
     for (auto arguments : {std::vector<std::string>{"model.qor", "ddl.tpl", "out.sql"},
@@ -124,7 +126,11 @@ TEST(LigneCommande, ModelTemplateOutputWritesTheGeneratedFileAndEndsWithZero)
 
 TEST(LigneCommande, AFailureSaysOneThingEndsNonZeroAndKeepsTheOldOutput)
 {
-    ecrire("model.qor", "a model");
+    modele_ecrire("model.qor");
+    modele_ecrire("locked.qor", "s3cret");
+    ecrire("not_a_model.qor", "a model");
+    std::string octets = lire("model.qor");
+    ecrire("cut.qor", octets.substr(0, octets.size() / 2));
     ecrire("ddl.tpl", GABARIT);
     ecrire("deux.tpl", std::string(GABARIT) + "autre CONN tables CHILD=table_ddl EXTERN;\n");
     ecrire("faux.tpl", "ddl CONN tables CHILD=inconnu EXTERN;\nbizarre KEYWORD;\n");
@@ -138,7 +144,10 @@ TEST(LigneCommande, AFailureSaysOneThingEndsNonZeroAndKeepsTheOldOutput)
         {{"model.qor", "deux.tpl", "out.sql"}, "asks which templates or conditions to use"},
         {{"model.qor", "evasion.tpl", "out.sql"}, "evasion.sql"},       /* refused while it runs */
         {{"model.qor", "ddl.tpl", "nowhere/out.sql"}, "The output file \"nowhere/out.sql\" cannot be written."},
-        {{"absent.qor", "ddl.tpl", "out.sql"}, "absent.qor"},
+        {{"absent.qor", "ddl.tpl", "out.sql"}, "The model \"absent.qor\" cannot be opened: No such file"},
+        {{"not_a_model.qor", "ddl.tpl", "out.sql"}, "This file does not belong to "},
+        {{"cut.qor", "ddl.tpl", "out.sql"}, "This file is corrupted."},
+        {{"locked.qor", "ddl.tpl", "out.sql"}, "\"locked.qor\" cannot be opened: it asks for its Open password"},
     };
     for (const cas& c : cas_) {
         SCOPED_TRACE(c.arguments[1]);
@@ -177,6 +186,17 @@ TEST(LigneCommande, TheProgramSaysOnceThatAModelCannotBeOpened)
     EXPECT_EQ(lignes(e), 1u) << e;
     EXPECT_NE(e.find("\"absent.qor\" cannot be opened"), std::string::npos) << e;
     EXPECT_FALSE(fs::exists("out.sql"));
+}
+
+TEST(LigneCommande, TheProgramGeneratesFromAModelFile)
+{
+    modele_ecrire("model.qor");
+    ecrire("ddl.tpl", GABARIT);
+    std::string qor = "'" + programme() + "'";
+    int statut = std::system((qor + " model.qor ddl.tpl out.sql > sortie.txt 2> erreurs.txt").c_str());
+    EXPECT_EQ(statut, 0) << lire("erreurs.txt");
+    EXPECT_EQ(lire("erreurs.txt"), "");
+    EXPECT_EQ(lire("out.sql"), "CREATE TABLE CUSTOMER (ID, NAME);\nCREATE TABLE ORDERS (ID);");
 }
 
 }  // namespace

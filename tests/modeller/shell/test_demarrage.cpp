@@ -98,8 +98,8 @@ TEST(Demarrage, AModelArgumentThatDoesNotOpenEndsTheRunWithAFailure)
         const char* fichier;
         const char* message;
     } cas_[] = {
-        {"absent.qor", "\"absent.qor\" cannot be opened: No such file or directory"},
-        {"pas_un_modele.qor", "\"pas_un_modele.qor\" cannot be opened: this version"},
+        {"absent.qor", "The model \"absent.qor\" cannot be opened: No such file or directory."},
+        {"pas_un_modele.qor", "This file does not belong to QOR"},
     };
     for (const cas& c : cas_) {
         testing::internal::CaptureStderr();

@@ -1,0 +1,105 @@
+/*
+** modeller/modelfile/modele_ouvrir.cpp  --  opening a model file named by the user; the application's file record
+**
+** A file named on the command line (or chosen later from File > Open) is
+** told apart by its version record (a file that cannot be read at all is
+** said first, with the system's reason, in the shell's words): a model is loaded into the shared work
+** database, a report or transfer parameter file is pointed to the menu that
+** opens it, anything else is refused with the designed message.  The
+** windows of a loaded model come with its chunk (repository trap 40); the
+** desktop stands for them until diagram windows exist.
+**
+** Interface (voisins.h):  modele_ouvrir, appli_fichiers_init
+** Interface (modele_fic.h):  appli_fichiers, appli_fichiers_t, modele_lisible
+** Calls:  modele_charger.cpp, version.cpp, modeller/shell (the application descriptor)
+*/
+#include "modeller/modelfile/modelfile_int.h"
+#include "modeller/shell/appli.h"
+#include "modeller/shell/messages.h"
+#include "modeller/shell/shell.h"
+#include "modeller/shell/voisins.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/str_fmt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t LISTE_PARAMETRES = 9034;
+enum : uint32_t { PARAM_RAPPORT = 1, PARAM_TRANSFERT = 3 };
+
+const uint32_t TYPES_MODELE[] = {21070, 21073, 0};
+const uint32_t TYPES_RAPPORT[] = {21075, 21077, 0};
+const uint32_t TYPES_TRANSFERT[] = {21076, 21078, 0};
+
+appli_fichiers_t g_fichiers{versions_modele, versions_rapport, versions_transfert, TYPES_MODELE, TYPES_RAPPORT,
+                            TYPES_TRANSFERT, 1, 21084, nullptr};
+
+void parametres_fichier_signaler(uint32_t k)
+{
+    std::string format = mf::liste(LISTE_PARAMETRES, 0);
+    std::string a = mf::liste(LISTE_PARAMETRES, k), b = mf::liste(LISTE_PARAMETRES, k + 1);
+    mf::alerte(str_fmt_texte(mf::ctx(), format.c_str(), a.c_str(), b.c_str()), ALERTE_INFO, BOUTONS_OK, REP_OK);
+}
+
+}  // namespace
+
+int modele_lisible(const char* nom)
+{
+    if (std::FILE* essai = std::fopen(nom, "rb")) {
+        std::fclose(essai);
+        return 1;
+    }
+    message_montrer(message_texte(LISTE_MESSAGES_SHELL, MSG_MODELE_ILLISIBLE, nom, std::strerror(errno)));
+    return 0;
+}
+
+appli_fichiers_t* appli_fichiers() { return &g_fichiers; }
+
+void appli_fichiers_init(appli_descripteur* d)
+{
+    g_fichiers.contexte = appli_modele_contexte();
+    d->classe.appli_fichiers = &g_fichiers;
+}
+
+fenetre modele_ouvrir(const char* nom, void* fichiers, int)
+{
+    contexte_module* ctx = mf::ctx();
+    auto* f = fichiers ? static_cast<appli_fichiers_t*>(fichiers) : &g_fichiers;
+    modele_fic_contexte* contexte = f->contexte ? f->contexte : appli_modele_contexte();
+    if (!modele_lisible(nom)) return 0;
+    erreur_cadre cadre(ctx);
+    try {
+        fichier* essai = fic_ouvrir_nom(ctx, nom, FIC_LIRE);
+        fic_fermer(ctx, essai);
+        bd_base* base = nullptr;
+        if (fichier_est_du_type(nom, f->versions_modele)) {
+            base = modele_charger(nom, nullptr, BASE_TRAVAIL, f->versions_modele, 0, &appl_lire, nullptr, contexte);
+            base_exclue = nullptr;
+        } else if (fichier_est_du_type(nom, f->versions_transfert)) {
+            parametres_fichier_signaler(PARAM_TRANSFERT);
+        } else if (fichier_est_du_type(nom, f->versions_rapport)) {
+            parametres_fichier_signaler(PARAM_RAPPORT);
+        } else {
+            /* Not a file of ours: the refusal says so. */
+            fic_version_controler(nom, f->versions_modele, 0, nullptr);
+        }
+        on_error_pop(ctx, &cadre);
+        if (!base) return 0;
+        fenetre bureau = appli()->bureau;
+        return bureau ? bureau : fenetre(1);
+    } catch (const erreur_qor& e) {
+        on_error_pop(ctx, &cadre);
+        if ((e.code & 0xFF00) == 0x500) fic_afficher_erreur(ctx, &e);
+        else if (e.code == MODELE_ERR_CORROMPU)
+            mf::alerte(mf::liste(LISTE_CHARGER, CHARGER_CORROMPU), ALERTE_ERREUR, BOUTONS_OK, REP_OK);
+        else throw;
+        cadre.remettre();
+        return 0;
+    }
+}
