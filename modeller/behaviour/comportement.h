@@ -33,9 +33,10 @@ void dates_estampiller(trig_appel* t);
 /* The modification stamp: today into the concept's `date_modif`, unless the
 ** transaction wrote it itself or changed only attributes added at run time. */
 void date_modif_estampiller(trig_appel* t);
-/* Forgets what the behaviour cached for a modeller run (lookups, programs,
-** the calculated attributes' triggers): the run's end releases the
-** meta-model and the repository context they belong to. */
+/* Forgets what the behaviour cached for a modeller run (lookups, programs)
+** and removes the triggers registered through cpt::trig_enregistrer: the
+** run's end releases the meta-model and the repository context they belong
+** to.  Until then the triggers stay registered. */
 void comportement_oublier();
 /* The run's number: caches kept by value compare it. */
 uint32_t comportement_generation();
@@ -61,7 +62,8 @@ struct ref_attr {
 };
 
 /* Registers `proc` under `masque` on the concepts and the "concept.attribute"
-** names given; the list bits of the mask are set from the lists. */
+** names given; the list bits of the mask are set from the lists.  The
+** trigger lives until comportement_oublier (the run's end) or bd_trig_del. */
 hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
                       std::initializer_list<const char*> attrs = {});
 

@@ -27,9 +27,17 @@ int dico_synchro_en_cours = 0;
 
 namespace {
 uint32_t g_generation = 1;
+/* The triggers registered in this run: they live until the run ends. */
+std::vector<hmem> g_livre;
 }
 
-void comportement_oublier() { ++g_generation; }
+void comportement_oublier()
+{
+    contexte_module* ctx = qor_ctx();
+    for (hmem h : g_livre) bd_trig_del(ctx, h);
+    g_livre.clear();
+    ++g_generation;
+}
 uint32_t comportement_generation() { return g_generation; }
 
 namespace cpt {
@@ -77,10 +85,13 @@ hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<
     masque &= ~uint32_t(BD_TRIG_LISTE_COMPS | BD_TRIG_LISTE_ATTRS);
     if (!c.empty()) masque |= BD_TRIG_LISTE_COMPS;
     if (!a.empty()) masque |= BD_TRIG_LISTE_ATTRS;
-    if (!c.empty() && !a.empty()) return bd_trig_add(ctx, masque, proc, -int(c.size()), c.data(), -int(a.size()), a.data());
-    if (!c.empty()) return bd_trig_add(ctx, masque, proc, -int(c.size()), c.data());
-    if (!a.empty()) return bd_trig_add(ctx, masque, proc, -int(a.size()), a.data());
-    return bd_trig_add(ctx, masque, proc);
+    hmem h = 0;
+    if (!c.empty() && !a.empty()) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data(), -int(a.size()), a.data());
+    else if (!c.empty()) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data());
+    else if (!a.empty()) h = bd_trig_add(ctx, masque, proc, -int(a.size()), a.data());
+    else h = bd_trig_add(ctx, masque, proc);
+    g_livre.push_back(h);
+    return h;
 }
 
 bd_valeur nul(const meta_attr* a)

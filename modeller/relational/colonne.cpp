@@ -165,7 +165,7 @@ void ordre_donner(bd_base* base, const ii* colonne)
     ii table{};
     if (!cpt::est_nul(base, colonne, C_SEQUENCE()) || !cpt::lien(base, colonne, C_TABLE(), &table)) return;
     bd_valeur v{};
-    sequence_suivante_defaut(base, &table, T_COLONNES(), &v);
+    sequence_suivante(base, &table, T_COLONNES(), nullptr, nullptr, C_SEQUENCE(), 10, 10, &v);
     cpt::ecrire(base, colonne, C_SEQUENCE(), &v);
 }
 

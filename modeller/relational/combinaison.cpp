@@ -123,7 +123,7 @@ void ordre_donner(bd_base* base, const ii* occ, const meta_attr* vers_cle, const
     ii cle{};
     if (!cpt::est_nul(base, occ, sequence) || !cpt::lien(base, occ, vers_cle, &cle)) return;
     bd_valeur v{};
-    sequence_suivante_defaut(base, &cle, collection, &v);
+    sequence_suivante(base, &cle, collection, nullptr, nullptr, sequence, 10, 10, &v);
     cpt::ecrire(base, occ, sequence, &v);
 }
 

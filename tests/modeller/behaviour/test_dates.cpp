@@ -48,8 +48,8 @@ TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
     /* 2024-03-05 at noon, UTC. */
     sys_set_maintenant([] { return int64_t(1709640000) * 1000; });
     qor_run r = qor_lancer({}, [] {
-        hmem creation = cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table"});
-        hmem modif = cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"table"});
+        cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table"});
+        cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"table"});
         uint32_t jour = today_to_pkdate(ctx());
         modele m = nouveau();
         ii t = table(m, "T");
@@ -78,8 +78,6 @@ TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
         ii calme = table(m, "QUIET");
         dico_synchro_en_cours = 0;
         EXPECT_EQ(lire(calme, "table", "date_creation"), 0u);
-        bd_trig_del(ctx(), creation);
-        bd_trig_del(ctx(), modif);
     });
     sys_set_maintenant({});
     EXPECT_EQ(r.statut, 0);

@@ -77,6 +77,14 @@ ii membre(const modele& m, const ii& k, const ii& colonne)
     return x;
 }
 
+bd_valeur shell_texte_valeur(const meta_attr* a, const char* t)
+{
+    bd_valeur v{};
+    v.type = a->pmtype;
+    from_str(ctx(), bd_val(&v), a->pmtype, t);
+    return v;
+}
+
 bool existe(const ii& o) { return bd_pii_existe(base(), &o) == 1; }
 
 void calc_ecrire(const ii& o, const char* c, const char* a, uint32_t n)
@@ -413,6 +421,76 @@ TEST(Colonnes, RenamingRelinksToACopyOfTheCommonItem)
         ii encore{};
         bdut_join(base(), &col, attr("colonne", "le_item_commun"), &encore);
         EXPECT_EQ(encore.objet, nouveau_item.objet);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Edition, CreatorsNamesRenumberingAndRepairs)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "T");
+
+        /* Connectors and directions: a computed-name flag only with a name. */
+        ii k1{}, k2{};
+        bd_valeur nom = shell_texte_valeur(attr("connecteur", "nom"), "R1");
+        transaction([&] {
+            connecteur_creer(&k1, &m.schema, &nom);
+            connecteur_creer(&k2, &m.schema, nullptr);
+        });
+        bool nul = false;
+        EXPECT_EQ(lire(k1, "connecteur", "nom_calcule", &nul), 0u);
+        EXPECT_FALSE(nul);
+        lire(k2, "connecteur", "nom_calcule", &nul);
+        EXPECT_TRUE(nul);
+        bd_mem_incr_decr(ctx(), &nom, 0);
+
+        /* The name of a copied column: free, then prefixed, then numbered. */
+        colonne(m, t, "CODE");
+        struct cas {
+            const char* voulu;
+            const char* attendu;
+        } const noms[] = {{"FREE", "FREE"}, {"CODE", "FK CODE"}};
+        for (const cas& c : noms) {
+            bd_valeur v = shell_texte_valeur(attr("colonne", "nom"), c.voulu), s{};
+            nom_unique_former(&t, "FK", attr("colonne", "nom"), &v, &s);
+            char texte[256] = "";
+            to_str(ctx(), texte, s.type, bd_val(&s));
+            EXPECT_STREQ(texte, c.attendu) << c.voulu;
+            bd_mem_incr_decr(ctx(), &v, 0);
+            bd_mem_incr_decr(ctx(), &s, 0);
+        }
+        colonne(m, t, "FK CODE");
+        bd_valeur v = shell_texte_valeur(attr("colonne", "nom"), "CODE"), s{};
+        nom_unique_former(&t, "FK", attr("colonne", "nom"), &v, &s);
+        char texte[256] = "";
+        to_str(ctx(), texte, s.type, bd_val(&s));
+        EXPECT_STREQ(texte, "FK CODE1");
+        bd_mem_incr_decr(ctx(), &v, 0);
+        bd_mem_incr_decr(ctx(), &s, 0);
+
+        /* Renumbering a kind, one key placed last. */
+        ii r1 = cle(m, t, CLE_RELATION, nullptr), r2 = cle(m, t, CLE_RELATION, nullptr), r3 = cle(m, t, CLE_RELATION, nullptr);
+        transaction([&] { cles_renumeroter(&t, CLE_RELATION, &r1, -1); });
+        EXPECT_EQ(lire(r2, "combinaison", "no_cle"), 1u);
+        EXPECT_EQ(lire(r3, "combinaison", "no_cle"), 2u);
+        EXPECT_EQ(lire(r1, "combinaison", "no_cle"), 3u);
+
+        /* The schema's tables through prepared program 7. */
+        uint32_t nb = 0;
+        ii schema = m.schema, x{};
+        bd_run_garde run(bd_exec(base(), prog_prepare_get(7), &schema, &x));
+        while (bd_suivant(run.get())) ++nb;
+        EXPECT_EQ(nb, 1u);
+
+        /* A duplicate name ending in a number is repaired with the next one. */
+        ii t2{};
+        bd_log_debut_nommer(base(), "test");
+        bdut_add(base(), &t2, comp("table"));
+        lier(t2, attr("table", "le_repres_velq"), m.schema);
+        ecrire_texte(t2, attr("table", "nom"), "T");
+        bd_log_fin_avec_recuperation(base(), &log_erreurs_reparer, nullptr);
+        EXPECT_EQ(lire_texte(t2, attr("table", "nom")), "T_1");
     });
     EXPECT_EQ(r.statut, 0);
 }
