@@ -82,3 +82,33 @@ TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
     sys_set_maintenant({});
     EXPECT_EQ(r.statut, 0);
 }
+
+namespace {
+int g_anciennes = 0, g_toutes = 0;
+void compter_anciennes(trig_appel*) { ++g_anciennes; }
+void compter_toutes(trig_appel*) { ++g_toutes; }
+}  // namespace
+
+TEST(Triggers, AnAttributeMaskWithout0x0200IgnoresTheValuesOfANewOccurrence)
+{
+    qor_run r = qor_lancer({}, [] {
+        cpt::trig_enregistrer(0x5088, &compter_anciennes, {}, {"table.nom"});
+        cpt::trig_enregistrer(0x5288, &compter_toutes, {}, {"table.nom"});
+        modele m = nouveau();
+        struct cas {
+            const char* quoi;
+            bool nouvelle;
+            int anciennes, toutes;
+        } const table_cas[] = {{"a new table's name", true, 0, 1}, {"an existing table renamed", false, 1, 1}};
+        ii t{};
+        for (const cas& c : table_cas) {
+            SCOPED_TRACE(c.quoi);
+            g_anciennes = g_toutes = 0;
+            if (c.nouvelle) t = table(m, "T");
+            else transaction([&] { ecrire_texte(t, attr("table", "nom"), "RENAMED"); });
+            EXPECT_EQ(g_anciennes, c.anciennes);
+            EXPECT_EQ(g_toutes, c.toutes);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}

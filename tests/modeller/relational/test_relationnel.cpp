@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -108,6 +109,55 @@ uint32_t calc_lire(const ii& o, const char* c, const char* a)
 }
 
 }  // namespace
+
+namespace {
+int g_passes = 0;
+void (*g_passe_suivante)() = nullptr;
+void passe_comptee()
+{
+    ++g_passes;
+    if (g_passe_suivante) g_passe_suivante();
+}
+}  // namespace
+
+/* Rules that write back what they read must still let the end of a
+** transaction come to rest after a few passes. */
+TEST(Colonnes, EachRuleComesToRestInAFewPasses)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "C");
+        bd_contexte* bd = bd_contexte_de(ctx());
+        g_passe_suivante = bd->trans.passe;
+        bd->trans.passe = &passe_comptee;
+        uint32_t zero = 0;
+        struct cas {
+            const char* regle;
+            std::function<void()> changer;
+        } const table_cas[] = {
+            {"naming flags", [&] { ecrire_texte(c, attr("colonne", "nom"), "D"); }},
+            {"identity and nullability", [&] { ecrire(c, "colonne", "identite", 1); ecrire(c, "colonne", "null_poss", 1); }},
+            {"null rule against identity", [&] { ecrire(c, "colonne", "null_poss", 1); }},
+            {"order", [&] { ecrire_texte(c, attr("colonne", "sequence"), "15"); }},
+            {"a new key and its member", [&] {
+                 ii k{}, x{};
+                 bd_valeur g = entier("combinaison", "categorie", CLE_IDENTIFIANTE), n = entier("combinaison", "no_cle", zero);
+                 cle_creer(&k, &m.schema, &t, nullptr, &g, &n, nullptr, nullptr);
+                 cle_colonne_creer(&x, &m.schema, &k, &c, nullptr, nullptr, nullptr);
+             }},
+        };
+        for (const cas& x : table_cas) {
+            SCOPED_TRACE(x.regle);
+            g_passes = 0;
+            transaction(x.changer);
+            EXPECT_GE(g_passes, 1);
+            EXPECT_LE(g_passes, 6);
+        }
+        bd->trans.passe = g_passe_suivante;
+    });
+    EXPECT_EQ(r.statut, 0);
+}
 
 TEST(Colonnes, NewColumnDefaultsFlagsAndNullability)
 {
