@@ -65,13 +65,16 @@ void initialiser(ecran_donnees* s, const meta_ecran* ecran)
             ie->valide_car = validateur(i);
         }
     }
-    for (const meta_table* t : ecran->ppmtable) {
+    /* Every state is set before any kind's set-up runs: a set-up that raises
+    ** (5632) leaves a record the release can walk, a table's dependent lists
+    ** naming fields of tables further on among it. */
+    for (const meta_table* t : ecran->ppmtable)
         for (const meta_element* e : t->ppmelement)
             if (e->offset != offsetof(ecran_donnees, partage)) element_etat_init(s, e, eetat(s, e));
-        table_etat_init(s, t, tetat(s, t));
+    for (const meta_table* t : ecran->ppmtable) table_etat_init(s, t, tetat(s, t));
+    for (const meta_table* t : ecran->ppmtable)
         for (const meta_element* e : t->ppmelement)
             if (auto init = genre_de(genre_element(e)).valeur_init) init(s, e->pmrubrique, zone(s, e));
-    }
     for (const meta_table* t : ecran->ppmtable)
         for (const meta_element* e : t->ppmelement) {
             if (!e->val_def || e->offset == offsetof(ecran_donnees, partage)) continue;

@@ -2,8 +2,8 @@
 ** modeller/screens/genres.cpp  --  the control kinds: one descriptor per meta table a control lives in
 **
 ** The engine calls a kind's procedures at fixed moments of a screen's life
-** (Part of the design: value set-up and release, item set-up and tear-down,
-** page (de)activation, show, take, load, write, status, enable).  A null
+** (value set-up and release, item set-up and tear-down, page (de)activation,
+** show, take, load, write, status, enable).  A null
 ** procedure does nothing at that moment.  A kind no descriptor knows is an
 ** inconsistency of the meta-model: the compiler refuses such screens, and a
 ** screen that still has one raises 5632 when it opens or is released.
@@ -202,7 +202,8 @@ const element_genre& genre_de(int genre)
     return g_genres[genre];
 }
 
-bool genre_a_descripteur(int genre) { return &genre_de(genre) != &g_defaut; }
+/* Unset kinds below 41 hold copies of the default, so the test is on what it does, not where it lives. */
+bool genre_a_descripteur(int genre) { return genre_de(genre).valeur_init != &sans_descripteur; }
 
 int genre_item(const meta_item* i)
 {

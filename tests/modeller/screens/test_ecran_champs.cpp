@@ -229,12 +229,12 @@ TEST(EcranChamps, AShorterPlaceholderTextMovesTheRestOfTheTitle)
         }
         /* A text that does not fit is cut at a whole character, 240 bytes at most. */
         hmem h = titre_modele_creer("^1", 0);
-        std::string long_texte;
+        std::string long_texte = "a";
         for (int k = 0; k < 130; ++k) long_texte += "\xC3\xA9";
         titre_modele_remplir(h, 1, long_texte.c_str());
         std::string t = titre_modele_texte(h);
-        EXPECT_EQ(t.size(), 240u);
-        EXPECT_EQ(t, long_texte.substr(0, 240));
+        EXPECT_EQ(t.size(), 239u) << "byte 240 would split the last character";
+        EXPECT_EQ(t, long_texte.substr(0, 239));
         mm_decr_refc(et::ctx(), h);
     });
     EXPECT_EQ(r.statut, 0);

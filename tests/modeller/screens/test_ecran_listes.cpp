@@ -2,8 +2,13 @@
 ** the sort collection's order with their cells, no rows once the source is
 ** gone, several selected rows disabling the table's fields, the check-box
 ** column saving at once, a row deleted elsewhere dropped; the browse buttons
-** going round the schema's tables and asking about pending changes. */
+** going round the schema's tables and asking about pending changes, passing
+** over rows the concept refuses and beeping once every row was refused. */
 #include "ecran_test.h"
+
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -273,6 +278,55 @@ TEST(EcranListes, TheBrowseButtonsGoRoundTheSchemasTables)
         simul_presser(f, SUIVANT);
         EXPECT_EQ(nom_montre(h), "GAMMA");
         EXPECT_EQ(et::lire_texte(beta, et::attr("table", "nom")), "BETA2");
+        ecran_liberer(h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The concept refuses its page for the tables named here. */
+std::vector<std::string> g_refusees;
+int refuser_page(const ii* occ, intptr_t* m)
+{
+    if (m[0] != COMP_PAGE || !occ || ii_est_nul(occ)) return 0;
+    std::string nom = et::lire_texte(*occ, et::attr("table", "nom"));
+    return std::find(g_refusees.begin(), g_refusees.end(), nom) != g_refusees.end();
+}
+
+TEST(EcranListes, BrowsingPassesOverRefusedRowsAndBeepsWhenEveryRowIsRefused)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii alone = et::table(m, "ALONE");
+        et::table(m, "BETA");
+        et::table(m, "GAMMA");
+        hmem h = et::ouvrir(alone, "table");
+        fenetre f = et::page_de(h);
+        /* A page that is not a default one is never traded for another. */
+        ecran_vue v{};
+        ecran_donnees_lire(h, &v);
+        auto* page = const_cast<meta_page*>(v.page_courante);
+        ASSERT_NE(page, nullptr);
+        auto defaut = page->defaut;
+        page->defaut = 0;
+        {
+            et::comportement c("table", &refuser_page);
+            g_refusees = {"BETA"};
+            simul_presser(f, SUIVANT);
+            EXPECT_EQ(nom_montre(h), "GAMMA");
+
+            g_refusees = {"ALONE", "BETA", "GAMMA"};
+            uint32_t bips = sys_beep_compte();
+            simul_presser(f, SUIVANT);
+            EXPECT_EQ(sys_beep_compte(), bips + 1) << "each row tried once, then a beep";
+            EXPECT_EQ(nom_montre(h), "GAMMA");
+            simul_presser(f, PREMIER);
+            EXPECT_EQ(sys_beep_compte(), bips + 2);
+            EXPECT_EQ(nom_montre(h), "GAMMA");
+            EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        }
+        g_refusees.clear();
+        page->defaut = defaut;
         ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);

@@ -4,7 +4,8 @@
 ** screen is reused for the same primary occurrence and another opens for
 ** another; the default page follows the concept (code 82); deleting the
 ** primary occurrence closes the screen when the transaction ends; releasing
-** the database closes its screens. */
+** the database closes its screens; a field of a kind no descriptor knows
+** refuses its screen with 5632. */
 #include "ecran_test.h"
 
 #include <functional>
@@ -42,6 +43,26 @@ TEST(EcranOuvrir, ATableOpensOnItsScreenWithItsNameAndClosesLeavingNothing)
         fen_get_titre(f, titre, sizeof titre);
         EXPECT_STREQ(titre, "Table (1): CUSTOMER");
         ecran_liberer(h);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, AFieldOfAKindWithoutDescriptorRefusesTheScreenWithoutStoppingTheProgram)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "CUSTOMER");
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        auto* nom = const_cast<meta_element*>(et::element(et::primaire(e), et::attr("table", "nom"), 6));
+        ASSERT_NE(nom, nullptr);
+        /* What an image from another compiler could hold: the compiler here refuses it. */
+        nom->type = 1;
+        hmem h = 0;
+        EXPECT_EQ(code_leve([&] { ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{et::primaire(e), 1, &t}}); }),
+                  ECRAN_ERR_META);
+        nom->type = 6;
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);
     });
     EXPECT_EQ(r.statut, 0);
