@@ -104,7 +104,6 @@ std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet)
 
 /* ---- relational concepts ---- */
 
-void colonnes_repositionner(bd_base*, const ii*) { appel("colonnes_repositionner"); }
 void presentation_recharger(bd_base*, const ii*) { appel("presentation_recharger"); }
 
 /* ---- object screens ---- */

@@ -162,7 +162,7 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         const meta_attr* nom = shell::attr("table", "nom");
         voisins_observateur_poser([&](const char* quoi) {
             std::string n = quoi;
-            if (n != "fk_generer" && n != "colonnes_repositionner") return;
+            if (n != "fk_generer") return;
             if (n == "fk_generer") {
                 bd_log_debut_nommer(m.base, nullptr);
                 shell::ecrire_texte(m.base, &m.t1, nom, "CHANGED");
@@ -171,7 +171,8 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         });
         curseur_h avant = 0;
         curseur_get(ctx, &avant);
-        for (int32_t id : {3329, 1028}) {
+        /* Reposition Columns is built: its failures are tested with the column positions. */
+        for (int32_t id : {3329}) {
             SCOPED_TRACE(id);
             fen_evt e = commande(id);
             EXPECT_EQ(code_leve([&] { cmd_router(f.get(), &e); }), 4242) << "the error goes on to the caller";

@@ -74,9 +74,13 @@ modele_colonnes trois_colonnes()
     x.a = et::colonne(x.m, x.t, "AMOUNT");
     x.b = et::colonne(x.m, x.t, "ID");
     x.c = et::colonne(x.m, x.t, "CUSTOMER");
-    poser(x.a, "sequence", "30");
-    poser(x.b, "sequence", "10");
-    poser(x.c, "sequence", "20");
+    /* New columns are numbered 10, 20, 30: the new order is given in one step,
+    ** since two columns of a table never share a number. */
+    bd_log_debut_nommer(et::base(), "test");
+    et::ecrire_texte(x.a, et::attr("colonne", "sequence"), "30");
+    et::ecrire_texte(x.b, et::attr("colonne", "sequence"), "10");
+    et::ecrire_texte(x.c, et::attr("colonne", "sequence"), "20");
+    bd_log_fin2(et::base(), 0);
     poser(x.b, "null_poss", "0");
     poser(x.a, "null_poss", "1");
     poser(x.c, "null_poss", "1");

@@ -1,0 +1,100 @@
+/*
+** modeller/behaviour/comportement.h  --  what the concepts' behaviour shares: triggers, stamps, values
+**
+** The dispatch procedures of the concepts keep the model consistent through
+** update triggers that run when the outermost transaction ends.  They share
+** the registration of a trigger from concept and attribute names, lookups
+** cached per meta-model, reads of what the transaction's log holds, and
+** writes that only happen when the value differs: a write of an equal value
+** would log a change and fire the trigger that made it again, pass after pass.
+**
+** Interface:  dico_synchro_en_cours, dates_estampiller, date_modif_estampiller,
+**             cpt::ref_comp, cpt::ref_attr, cpt::trig_enregistrer, cpt::nul,
+**             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
+**             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
+**             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::passe_premiere,
+**             cpt::liste_texte, cpt::existe, comportement_oublier, comportement_generation
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+/* 1 while the dictionary synchronisation, or the dictionary update that
+** follows the saving of a model, runs: stamps and defaults then stay away. */
+extern int dico_synchro_en_cours;
+
+/* The creation stamp: today into `date_creation` and `date_modif` of an
+** occurrence whose creation date is still null. */
+void dates_estampiller(trig_appel* t);
+/* The modification stamp: today into the concept's `date_modif`, unless the
+** transaction wrote it itself or changed only attributes added at run time. */
+void date_modif_estampiller(trig_appel* t);
+/* Forgets what the behaviour cached for a modeller run (lookups, programs)
+** and removes the triggers registered through cpt::trig_enregistrer: the
+** run's end releases the meta-model and the repository context they belong
+** to.  Until then the triggers stay registered. */
+void comportement_oublier();
+/* The run's number: caches kept by value compare it. */
+uint32_t comportement_generation();
+
+namespace cpt {
+
+/* A concept or an attribute looked up by name once per meta-model; raises
+** 256 naming it when the meta-model lacks it. */
+struct ref_comp {
+    const char* nom;
+    mutable const meta_comp* p = nullptr;
+    mutable const meta_modele* mm = nullptr;
+    mutable uint32_t generation = 0;
+    const meta_comp* operator()() const;
+};
+struct ref_attr {
+    const char* comp;
+    const char* nom;
+    mutable const meta_attr* p = nullptr;
+    mutable const meta_modele* mm = nullptr;
+    mutable uint32_t generation = 0;
+    const meta_attr* operator()() const;
+};
+
+/* Registers `proc` under `masque` on the concepts and the "concept.attribute"
+** names given; the list bits of the mask are set from the lists.  The
+** trigger lives until comportement_oublier (the run's end) or bd_trig_del. */
+hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
+                      std::initializer_list<const char*> attrs = {});
+
+/* A null value of the attribute's type. */
+bd_valeur nul(const meta_attr* a);
+/* The whole number an attribute holds; `nul` tells when it holds none (0 then). */
+uint32_t lire_entier(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul = nullptr);
+bool est_nul(bd_base* base, const ii* occ, const meta_attr* a);
+/* Follows a link to one: true with the target. */
+bool lien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie);
+/* The target a link had before the transaction (what a destroyed
+** occurrence's link was): true with it. */
+bool lien_ancien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie);
+/* The number an attribute held before the transaction. */
+uint32_t entier_ancien(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul = nullptr);
+/* True when the occurrence exists (not null, not destroyed). */
+bool existe(bd_base* base, const ii* occ);
+
+/* Writes the value (consumed) only when it differs from the one stored;
+** true when it wrote. */
+bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
+bool ecrire_nul(bd_base* base, const ii* occ, const meta_attr* a);
+bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cible);
+/* A default: writes the number only while the attribute is null. */
+bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
+
+/* True while the first pass of the update triggers runs: the user's own change. */
+bool passe_premiere(bd_base* base);
+
+/* Entry `index` of a string list of the program ("" when missing). */
+std::string liste_texte(uint32_t liste, uint32_t index);
+
+}  // namespace cpt

@@ -1,0 +1,231 @@
+/*
+** modeller/behaviour/comportement_outils.cpp  --  lookups, trigger registration and guarded writes
+**
+** Every trigger of the concepts reads and writes through these: the writes
+** compare first, because a trigger pass that logs nothing is what ends the
+** end-of-transaction processing.  Lookups are cached per meta-model, since
+** a large import calls each trigger tens of thousands of times.
+**
+** Interface (comportement.h):  cpt::ref_comp, cpt::ref_attr, cpt::trig_enregistrer,
+**     cpt::nul, cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
+**     cpt::entier_ancien, cpt::existe, cpt::ecrire, cpt::ecrire_entier,
+**     cpt::ecrire_nul, cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::passe_premiere,
+**     cpt::liste_texte, dico_synchro_en_cours
+*/
+#include "modeller/behaviour/comportement.h"
+#include "modeller/shell/shell.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/sys_str.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int dico_synchro_en_cours = 0;
+
+namespace {
+uint32_t g_generation = 1;
+/* The triggers registered in this run: they live until the run ends. */
+std::vector<hmem> g_livre;
+}
+
+void comportement_oublier()
+{
+    contexte_module* ctx = qor_ctx();
+    for (hmem h : g_livre) bd_trig_del(ctx, h);
+    g_livre.clear();
+    ++g_generation;
+}
+uint32_t comportement_generation() { return g_generation; }
+
+namespace cpt {
+
+const meta_comp* ref_comp::operator()() const
+{
+    contexte_module* ctx = qor_ctx();
+    const meta_modele* courant = meta_courant(ctx);
+    if (!p || mm != courant || generation != g_generation) {
+        generation = g_generation;
+        p = bd_pmcomp_from_nom_tf(ctx, nom, bd_tool_filter(ctx));
+        if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no concept", nom);
+        mm = courant;
+    }
+    return p;
+}
+
+const meta_attr* ref_attr::operator()() const
+{
+    contexte_module* ctx = qor_ctx();
+    const meta_modele* courant = meta_courant(ctx);
+    if (!p || mm != courant || generation != g_generation) {
+        generation = g_generation;
+        const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, comp, bd_tool_filter(ctx));
+        p = c ? bd_pmattr_from_nom_tf(ctx, c, nom, bd_tool_filter(ctx)) : nullptr;
+        if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute", (std::string(comp) + "." + nom).c_str());
+        mm = courant;
+    }
+    return p;
+}
+
+hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
+                      std::initializer_list<const char*> attrs)
+{
+    contexte_module* ctx = qor_ctx();
+    std::vector<const meta_comp*> c;
+    std::vector<const meta_attr*> a;
+    for (const char* n : comps) c.push_back(ref_comp{n}());
+    for (const char* n : attrs) {
+        std::string s = n;
+        size_t point = s.find('.');
+        a.push_back(ref_attr{s.substr(0, point).c_str(), s.substr(point + 1).c_str()}());
+    }
+    /* The lists say which of the two kinds of hooks the trigger has. */
+    masque &= ~uint32_t(BD_TRIG_LISTE_COMPS | BD_TRIG_LISTE_ATTRS);
+    if (!c.empty()) masque |= BD_TRIG_LISTE_COMPS;
+    if (!a.empty()) masque |= BD_TRIG_LISTE_ATTRS;
+    hmem h = 0;
+    if (!c.empty() && !a.empty()) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data(), -int(a.size()), a.data());
+    else if (!c.empty()) h = bd_trig_add(ctx, masque, proc, -int(c.size()), c.data());
+    else if (!a.empty()) h = bd_trig_add(ctx, masque, proc, -int(a.size()), a.data());
+    else h = bd_trig_add(ctx, masque, proc);
+    g_livre.push_back(h);
+    return h;
+}
+
+bd_valeur nul(const meta_attr* a)
+{
+    bd_valeur v{};
+    v.type = a->pmtype;
+    v.flags = BD_VAL_NUL;
+    return v;
+}
+
+namespace {
+
+uint32_t entier_octets(const bd_valeur& v, const void* octets)
+{
+    uint32_t n = 0;
+    if (!v.type) return 0;
+    std::memcpy(&n, octets, std::min<size_t>(sizeof n, v.type->longueur));
+    if (v.type->longueur == 2) n &= 0xFFFF;
+    if (v.type->longueur == 1) n &= 0xFF;
+    return n;
+}
+
+}  // namespace
+
+uint32_t lire_entier(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
+{
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    bool n = (v.flags & BD_VAL_NUL) != 0;
+    uint32_t r = n ? 0 : entier_octets(v, bd_val(&v));
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    if (est_nul) *est_nul = n;
+    return r;
+}
+
+bool est_nul(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    return bdut_is_null(base, occ, a) != 0;
+}
+
+bool lien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie)
+{
+    *sortie = ii{};
+    if (ii_est_nul(occ)) return false;
+    return bdut_join(base, occ, a, sortie) != 0 && !ii_est_nul(sortie);
+}
+
+bool lien_ancien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie)
+{
+    bd_valeur v{};
+    bd_log_consulter_pii(base, occ, a, &v);
+    db_objet cible = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    *sortie = ii{};
+    sortie->type = bd_type_ii();
+    ii_poser(sortie, cible);
+    return cible != 0;
+}
+
+uint32_t entier_ancien(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
+{
+    bd_valeur v{};
+    bd_log_consulter_pii(base, occ, a, &v);
+    bool n = (v.flags & BD_VAL_ANCIEN_NUL) != 0;
+    uint32_t r = n ? 0 : entier_octets(v, bd_val_ancien(&v));
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    if (est_nul) *est_nul = n;
+    return r;
+}
+
+bool existe(bd_base* base, const ii* occ)
+{
+    return !ii_est_nul(occ) && bd_pii_existe(base, occ) == 1;
+}
+
+bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    bd_valeur avant{};
+    bdut_consulter(base, occ, a, &avant);
+    bool egal = bd_compare(base->ctx, &avant, v) == 0;
+    bd_mem_incr_decr(base->ctx, &avant, 0);
+    if (egal) {
+        bd_mem_incr_decr(base->ctx, v, 0);
+        return false;
+    }
+    bdut_modifier(base, occ, a, v);
+    return true;
+}
+
+bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+{
+    bd_valeur v{};
+    v.type = a->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    return ecrire(base, occ, a, &v);
+}
+
+bool ecrire_nul(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    if (bdut_is_null(base, occ, a)) return false;
+    bd_valeur v = nul(a);
+    bdut_modifier(base, occ, a, &v);
+    return true;
+}
+
+bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cible)
+{
+    ii avant{};
+    bool a_avant = lien(base, occ, a, &avant);
+    bool a_cible = !ii_est_nul(cible);
+    if (a_avant == a_cible && (!a_cible || avant.objet == cible->objet)) return false;
+    bd_valeur v = a_cible ? bd_valeur_lien(a, cible) : nul(a);
+    bdut_modifier(base, occ, a, &v);
+    return true;
+}
+
+bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+{
+    if (!bdut_is_null(base, occ, a)) return false;
+    return ecrire_entier(base, occ, a, n);
+}
+
+bool passe_premiere(bd_base* base)
+{
+    if (base->trans_etat != BD_ETAT_TRIGGERS) return false;
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    return base->trans_profondeur == (bd->trans.premiere_passe ? 2u : 1u);
+}
+
+std::string liste_texte(uint32_t liste, uint32_t index)
+{
+    char tampon[512] = "";
+    sys_get_str_ind2(qor_ctx(), nullptr, tampon, sizeof tampon, liste, index);
+    return tampon;
+}
+
+}  // namespace cpt

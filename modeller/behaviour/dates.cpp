@@ -1,0 +1,89 @@
+/*
+** modeller/behaviour/dates.cpp  --  creation and modification dates stamped by triggers
+**
+** Dates are written when the transaction ends, so that one user action
+** stamps each occurrence once, whatever number of writes it made.  A value
+** the transaction gave itself (a copy, an import) wins over the stamp.
+**
+** Interface (comportement.h):  dates_estampiller, date_modif_estampiller
+*/
+#include "modeller/behaviour/comportement.h"
+#include "modeller/shell/shell.h"
+
+#include "platform/base/sys_temps.h"
+
+namespace {
+
+/* The universal attributes, resolved once per meta-model. */
+struct universels {
+    const meta_modele* mm = nullptr;
+    uint32_t generation = 0;
+    const meta_attr_uniq* creation = nullptr;
+    const meta_attr_uniq* modif = nullptr;
+};
+
+const universels& dates_universelles()
+{
+    static universels u;
+    contexte_module* ctx = qor_ctx();
+    if (u.mm != meta_courant(ctx) || u.generation != comportement_generation()) {
+        u.generation = comportement_generation();
+        u.creation = bd_find_pmattr_uniq_tf(ctx, "date_creation", bd_tool_filter(ctx));
+        u.modif = bd_find_pmattr_uniq_tf(ctx, "date_modif", bd_tool_filter(ctx));
+        u.mm = meta_courant(ctx);
+    }
+    return u;
+}
+
+/* The concept's own attribute that carries a universal one, any tool's. */
+const meta_attr* attribut_de(const meta_comp* c, const meta_attr_uniq* u)
+{
+    return c && u ? bd_find_pmattr_tf(qor_ctx(), c, u, BD_FILTRE_TOUS) : nullptr;
+}
+
+void aujourdhui_ecrire(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    cpt::ecrire_entier(base, occ, a, today_to_pkdate(base->ctx));
+}
+
+/* True when the occurrence changed an attribute of the meta-model's table,
+** not only attributes added to the database at run time. */
+bool attribut_du_metamodele_change(bd_base* base, const ii* occ)
+{
+    bd_log_enum e{};
+    bd_log_enum_attr_begin(base, &e, occ);
+    bool trouve = false;
+    while (!trouve && bd_log_enum_attr_suivant(&e))
+        trouve = e.attribut && is_good_pm(base->ctx, e.attribut, MC_attr);
+    bd_log_enum_attr_fin(&e);
+    return trouve;
+}
+
+}  // namespace
+
+void dates_estampiller(trig_appel* t)
+{
+    if (dico_synchro_en_cours) return;
+    const universels& u = dates_universelles();
+    const meta_comp* c = ii_to_pmcomp(t->base, t->occurrence->objet);
+    const meta_attr* creation = attribut_de(c, u.creation);
+    if (!creation || !cpt::est_nul(t->base, t->occurrence, creation)) return;
+    aujourdhui_ecrire(t->base, t->occurrence, creation);
+    if (const meta_attr* modif = attribut_de(c, u.modif)) aujourdhui_ecrire(t->base, t->occurrence, modif);
+}
+
+void date_modif_estampiller(trig_appel* t)
+{
+    if (dico_synchro_en_cours) return;
+    if (!t->attribut && t->statut == BD_STATUT_MODIFIE && !attribut_du_metamodele_change(t->base, t->occurrence))
+        return;
+    const universels& u = dates_universelles();
+    const meta_attr* modif = attribut_de(ii_to_pmcomp(t->base, t->occurrence->objet), u.modif);
+    if (!modif) return;
+    bd_valeur v{};
+    bd_log_consulter_pii(t->base, t->occurrence, modif, &v);
+    bool change = (v.flags & BD_VAL_CHANGE) != 0;
+    bd_mem_incr_decr(t->base->ctx, &v, 0);
+    if (change) return;
+    aujourdhui_ecrire(t->base, t->occurrence, modif);
+}

@@ -1,0 +1,439 @@
+/*
+** modeller/relational/colonne.cpp  --  the column concept: defaults, flags, nullability, common items
+**
+** A new column gets its defaults (category, flags, order, a unique name);
+** after every change its naming flags, nullability, identity, SuperView
+** alias and common item are brought back in step.  Each rule writes only a
+** value that differs, so that the trigger passes of a transaction end.
+**
+** Interface (relationnel.h):  zoq_obj_colonne, schema_option_lire, colonne_nom_derive,
+**     fk_fusion_en_cours, transfert_import_en_cours
+*/
+#include "modeller/relational/edition_int.h"
+#include "modeller/commands/commandes.h"
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/appli.h"
+#include "modeller/shell/depot_aides.h"
+
+#include "platform/base/str.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+uint32_t fk_fusion_en_cours = 0;
+uint32_t transfert_import_en_cours = 0;
+
+namespace {
+
+cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
+    DOMAINE{"domaine"}, ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
+    REPRES{"repres_velq"}, TABLE{"table"};
+cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"}, C_ALIAS{"colonne", "alias"},
+    C_NOM_CALC{"colonne", "nom_calcule"}, C_NOMC_CALC{"colonne", "nomc_calcule"}, C_ALIAS_CALC{"colonne", "alias_calcule"},
+    C_CATEGORIE{"colonne", "categorie"}, C_SEQUENCE{"colonne", "sequence"}, C_NULL{"colonne", "null_poss"},
+    C_IDENTITE{"colonne", "identite"}, C_TEMP{"colonne", "est_temporaire"}, C_DERIV_FN{"colonne", "est_deriv_fn"},
+    C_DERIV_CPY{"colonne", "est_deriv_cpy"}, C_SVW_ALIAS{"colonne", "svw_alias"},
+    C_SVW_CALC{"colonne", "svw_alias_calcule"}, C_TABLE{"colonne", "le_table"}, C_ITEM{"colonne", "le_item_commun"},
+    C_TAB_PART{"colonne", "le_tab_part"}, C_SEQ_PART{"colonne", "sequence_part"}, C_COLEXT{"colonne", "le_svw_colext"},
+    C_SCHEMA{"colonne", "le_repres_velq"};
+cpt::ref_attr T_COLONNES{"table", "les_colonne"}, T_COL_PART{"table", "les_col_part"}, T_VUE{"table", "est_vue"},
+    T_SCHEMA{"table", "le_repres_velq"};
+cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"}, M_CLE{"comb_coln", "le_combinaison"},
+    K_GENRE{"combinaison", "categorie"}, K_MEMBRES{"combinaison", "les_comb_coln"},
+    D_CLES{"direction", "les_combinaison"}, DOM_NULL{"domaine", "s_null_poss"}, DOM_IDENTITE{"domaine", "s_identite"};
+cpt::ref_attr S_CATEGORIE{"repres_velq", "s_categorie"}, S_OPTION{"repres_velq", "s_opt_itc_col"},
+    S_PROJET{"repres_velq", "le_projet"}, P_ITEMS{"projet", "les_item_commun"};
+cpt::ref_attr I_NOM{"item_commun", "nom"}, I_LONGUEUR{"item_commun", "longueur"},
+    I_DECIMALES{"item_commun", "nb_decimale"}, I_RESPONSABLE{"item_commun", "responsable"},
+    I_DOMAINE{"item_commun", "le_domaine"}, I_PROJET{"item_commun", "le_projet"},
+    I_VALEURS{"item_commun", "les_val_car_cplt"};
+cpt::ref_attr V_CARACTER{"val_car_cplt", "le_caracter_cplt"}, V_VALEUR{"val_car_cplt", "valeur"},
+    V_CHOIX{"val_car_cplt", "le_choix"}, V_PROJET{"val_car_cplt", "le_projet"};
+cpt::ref_attr X_SCHEMA{"svw_colext", "le_repres_velq"}, X_COLONNE{"svw_colext", "le_colonne"};
+
+bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    bool nul = false;
+    uint32_t v = cpt::lire_entier(base, occ, a, &nul);
+    return !nul && v != 0;
+}
+
+bool copier(bd_base* base, const ii* source, const meta_attr* de, const ii* cible, const meta_attr* vers)
+{
+    bd_valeur v = ed::lire(base, source, de);
+    return cpt::ecrire(base, cible, vers, &v);
+}
+
+/* The concept an event concerns: the attribute's owner, else the chain's. */
+const meta_comp* concept_de(const trig_appel* t)
+{
+    return t->attribut ? t->attribut->pmcomp : t->comp;
+}
+
+/* ---- the null rule ---- */
+
+bool dans_primaire(bd_base* base, const ii* colonne)
+{
+    bd_programme* requete = prog_prepare_get(0);
+    ii col = *colonne, membre{}, cle{};
+    bd_valeur genre{}, numero{};
+    bd_run_garde run(bd_exec(base, requete, &col, &membre, &cle, &genre, &numero));
+    while (bd_suivant(run.get())) {
+        if ((genre.flags & BD_VAL_NUL) || (numero.flags & BD_VAL_NUL)) continue;
+        uint32_t g = 0, n = 0;
+        std::memcpy(&g, bd_val(&genre), std::min<size_t>(4, genre.type->longueur));
+        std::memcpy(&n, bd_val(&numero), std::min<size_t>(4, numero.type->longueur));
+        if (genre.type->longueur == 2) g &= 0xFFFF;
+        if (numero.type->longueur == 2) n &= 0xFFFF;
+        if (g == CLE_IDENTIFIANTE && n == 0) return true;
+    }
+    return false;
+}
+
+void regle_nulle(bd_base* base, const ii* colonne)
+{
+    if (!cpt::existe(base, colonne)) return;
+    bool nul = false;
+    uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
+    uint32_t valeur = nul ? 1 : (v ? 1 : 0);
+    if (dans_primaire(base, colonne)) valeur = 0;
+    cpt::ecrire_entier(base, colonne, C_NULL(), valeur);
+}
+
+void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)
+{
+    ii m{}, c{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, cle, K_MEMBRES(), &m);
+    std::vector<ii> membres;
+    while (ii_enum_suivant(&e)) membres.push_back(m);
+    ii_enum_fin(&e);
+    for (const ii& x : membres)
+        if (cpt::lien(base, &x, M_COLONNE(), &c)) sortie.push_back(c);
+}
+
+void trig_nulle(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const meta_comp* c = concept_de(t);
+    std::vector<ii> colonnes;
+    if (c == COLONNE()) {
+        colonnes.push_back(*t->occurrence);
+    } else if (c == COMB_COLN()) {
+        ii col{};
+        if (t->statut == BD_STATUT_DETRUIT) {
+            if (cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)) colonnes.push_back(col);
+        } else if (cpt::lien(base, t->occurrence, M_COLONNE(), &col)) {
+            colonnes.push_back(col);
+        }
+    } else if (c == DIRECTION()) {
+        ii k{};
+        ii_enum e;
+        std::vector<ii> cles;
+        ii_enum_debut(base, &e, 0, t->occurrence, D_CLES(), &k);
+        while (ii_enum_suivant(&e)) cles.push_back(k);
+        ii_enum_fin(&e);
+        for (const ii& x : cles)
+            if (cpt::lire_entier(base, &x, K_GENRE()) == CLE_ETRANGERE) colonnes_membres(base, &x, colonnes);
+    } else if (c == COMBINAISON()) {
+        colonnes_membres(base, t->occurrence, colonnes);
+    }
+    for (const ii& x : colonnes) regle_nulle(base, &x);
+}
+
+/* ---- identity ---- */
+
+void trig_identite(trig_appel* t)
+{
+    if (!cpt::existe(t->base, t->occurrence)) return;
+    if (vrai(t->base, t->occurrence, C_IDENTITE()) && vrai(t->base, t->occurrence, C_NULL()))
+        cpt::ecrire_entier(t->base, t->occurrence, C_NULL(), 0);
+}
+
+void trig_identite_domaine(trig_appel* t)
+{
+    if (!cpt::existe(t->base, t->occurrence)) return;
+    if (vrai(t->base, t->occurrence, DOM_IDENTITE()) && vrai(t->base, t->occurrence, DOM_NULL()))
+        cpt::ecrire_entier(t->base, t->occurrence, DOM_NULL(), 0);
+}
+
+/* ---- defaults and order ---- */
+
+void ordre_donner(bd_base* base, const ii* colonne)
+{
+    ii table{};
+    if (!cpt::est_nul(base, colonne, C_SEQUENCE()) || !cpt::lien(base, colonne, C_TABLE(), &table)) return;
+    bd_valeur v{};
+    sequence_suivante(base, &table, T_COLONNES(), nullptr, nullptr, C_SEQUENCE(), 10, 10, &v);
+    cpt::ecrire(base, colonne, C_SEQUENCE(), &v);
+}
+
+void superview_defauts(bd_base* base, const ii* colonne)
+{
+    ii schema{};
+    if (!cpt::lien(base, colonne, C_SCHEMA(), &schema)) return;
+    uint32_t categorie = cpt::lire_entier(base, &schema, S_CATEGORIE());
+    if (categorie != 1 && categorie != 2) return;
+    if (cpt::est_nul(base, colonne, C_COLEXT())) {
+        ii ext{};
+        bdut_add(base, &ext, SVW_COLEXT());
+        cpt::ecrire_lien(base, &ext, X_SCHEMA(), &schema);
+        cpt::ecrire_lien(base, &ext, X_COLONNE(), colonne);
+    }
+    if (categorie == 1 && cpt::est_nul(base, colonne, C_SVW_ALIAS())) {
+        copier(base, colonne, cpt::est_nul(base, colonne, C_NOM_CODE()) ? C_NOM() : C_NOM_CODE(), colonne, C_SVW_ALIAS());
+        cpt::ecrire_entier(base, colonne, C_SVW_CALC(), 1);
+    }
+}
+
+void trig_nouvelle(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* col = t->occurrence;
+    if (!cpt::existe(base, col)) return;
+    superview_defauts(base, col);
+    if (cpt::est_nul(base, col, C_CATEGORIE())) cpt::ecrire_entier(base, col, C_CATEGORIE(), colonne_marque_cle(base, col));
+    cpt::ecrire_si_nul(base, col, C_TEMP(), 0);
+    cpt::ecrire_si_nul(base, col, C_DERIV_FN(), 0);
+    cpt::ecrire_si_nul(base, col, C_DERIV_CPY(), 0);
+    ordre_donner(base, col);
+    ii table{};
+    if (cpt::est_nul(base, col, C_NOM()) && cpt::lien(base, col, C_TABLE(), &table)) {
+        std::string nom = ed::nom_libre(base, &table, T_COLONNES(), C_NOM(), cpt::liste_texte(LISTE_NOMS_COLONNES, 0), "", 1, col);
+        bd_valeur v = cpt::nul(C_NOM());
+        v.flags = 0;
+        if (from_str(base->ctx, bd_val(&v), v.type, nom.c_str()) == 0) cpt::ecrire(base, col, C_NOM(), &v);
+    }
+}
+
+void trig_ordre(trig_appel* t)
+{
+    if (cpt::existe(t->base, t->occurrence)) ordre_donner(t->base, t->occurrence);
+}
+
+void trig_membre_import(trig_appel* t)
+{
+    if (!transfert_import_en_cours || !cpt::existe(t->base, t->occurrence)) return;
+    ii col{};
+    if (cpt::lien(t->base, t->occurrence, M_COLONNE(), &col))
+        cpt::ecrire_entier(t->base, &col, C_CATEGORIE(), colonne_marque_cle(t->base, &col));
+}
+
+void trig_partition(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (!cpt::existe(base, t->occurrence)) return;
+    ii table{};
+    if (!cpt::lien(base, t->occurrence, C_TAB_PART(), &table)) {
+        cpt::ecrire_nul(base, t->occurrence, C_SEQ_PART());
+        return;
+    }
+    if (!cpt::est_nul(base, t->occurrence, C_SEQ_PART())) return;
+    bd_valeur v{};
+    sequence_suivante(base, &table, T_COL_PART(), nullptr, nullptr, C_SEQ_PART(), 10, 10, &v);
+    cpt::ecrire(base, t->occurrence, C_SEQ_PART(), &v);
+}
+
+/* ---- names ---- */
+
+void trig_drapeaux_noms(trig_appel* t)
+{
+    if (!cpt::existe(t->base, t->occurrence)) return;
+    const meta_attr* drapeau = t->attribut == C_NOM() ? C_NOM_CALC() : t->attribut == C_NOM_CODE() ? C_NOMC_CALC()
+                                                                                                 : C_ALIAS_CALC();
+    cpt::ecrire_entier(t->base, t->occurrence, drapeau, fk_fusion_en_cours ? 1 : 0);
+}
+
+void trig_superview_alias(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* col = t->occurrence;
+    if (!cpt::existe(base, col)) return;
+    if (t->attribut == C_SVW_ALIAS()) {
+        if (cpt::passe_premiere(base)) cpt::ecrire_entier(base, col, C_SVW_CALC(), 0);
+        return;
+    }
+    ii schema{};
+    if (!cpt::lien(base, col, C_SCHEMA(), &schema) || cpt::lire_entier(base, &schema, S_CATEGORIE()) != 1) return;
+    if (t->attribut == C_NOM() && !cpt::est_nul(base, col, C_NOM_CODE())) return;
+    if (!vrai(base, col, C_SVW_CALC())) return;
+    bd_valeur alias{};
+    bd_log_consulter_pii(base, col, C_SVW_ALIAS(), &alias);
+    bool change = (alias.flags & BD_VAL_CHANGE) != 0;
+    bd_mem_incr_decr(base->ctx, &alias, 0);
+    if (change) return;
+    copier(base, col, cpt::est_nul(base, col, t->attribut) ? C_NOM() : t->attribut, col, C_SVW_ALIAS());
+}
+
+/* A copy of the common item under a new name, with its user-defined field values. */
+ii item_copier(bd_base* base, const ii* ancien, const bd_valeur* nom)
+{
+    ii item{}, projet{};
+    bdut_add(base, &item, ITEM_COMMUN());
+    bd_valeur n = *nom;
+    bd_mem_incr_decr(base->ctx, &n, 1);
+    bdut_modifier(base, &item, I_NOM(), &n);
+    copier(base, ancien, I_LONGUEUR(), &item, I_LONGUEUR());
+    copier(base, ancien, I_DECIMALES(), &item, I_DECIMALES());
+    copier(base, ancien, I_RESPONSABLE(), &item, I_RESPONSABLE());
+    ii domaine{};
+    if (cpt::lien(base, ancien, I_DOMAINE(), &domaine)) cpt::ecrire_lien(base, &item, I_DOMAINE(), &domaine);
+    cpt::lien(base, ancien, I_PROJET(), &projet);
+    cpt::ecrire_lien(base, &item, I_PROJET(), &projet);
+    std::vector<ii> valeurs;
+    ii v{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, ancien, I_VALEURS(), &v);
+    while (ii_enum_suivant(&e)) valeurs.push_back(v);
+    ii_enum_fin(&e);
+    for (const ii& x : valeurs) {
+        ii copie{}, caracter{};
+        bdut_add(base, &copie, VAL_CAR());
+        if (cpt::lien(base, &x, V_CARACTER(), &caracter)) cpt::ecrire_lien(base, &copie, V_CARACTER(), &caracter);
+        copier(base, &x, V_VALEUR(), &copie, V_VALEUR());
+        cpt::ecrire_lien(base, &copie, V_CHOIX(), &item);
+        cpt::ecrire_lien(base, &copie, V_PROJET(), &projet);
+    }
+    return item;
+}
+
+void trig_item_commun(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* col = t->occurrence;
+    ii ancien{}, schema{}, projet{};
+    if (!cpt::existe(base, col) || !schema_option_lire(base, col) || !cpt::lien(base, col, C_ITEM(), &ancien)) return;
+    if (!cpt::lien(base, col, C_SCHEMA(), &schema) || !cpt::lien(base, &schema, S_PROJET(), &projet)) return;
+    bd_valeur nom = ed::lire(base, col, C_NOM());
+    a_la_sortie liberer([&] { bd_mem_incr_decr(base->ctx, &nom, 0); });
+    if (nom.flags & BD_VAL_NUL) return;
+    ii item{};
+    bd_valeur cle = nom;
+    bd_mem_incr_decr(base->ctx, &cle, 1);
+    cle.type = I_NOM()->pmtype;
+    if (!bdut_find_occ_by_id(base, &projet, ITEM_COMMUN(), I_NOM(), &cle, &item)) {
+        bd_log_debut_nommer(base, nullptr);
+        item = item_copier(base, &ancien, &nom);
+        ed::transaction_finir(base);
+    }
+    bd_mem_incr_decr(base->ctx, &cle, 0);
+    cpt::ecrire_lien(base, col, C_ITEM(), &item);
+}
+
+/* Page test of the column screens. */
+int page_refusee(bd_base* base, const ii* col, int32_t page)
+{
+    ii table{};
+    if (cpt::lien(base, col, C_TABLE(), &table) && vrai(base, &table, T_VUE())) {
+        switch (page) {
+        case 11022: case 11024: case 11025: case 11026: case 11209: case 11213: return 1;
+        default: return 0;
+        }
+    }
+    bool delphi = (mode_travail & MODE_DELPHI) != 0;
+    if (page == 11025) return vrai(base, col, C_DERIV_FN()) ? 0 : 1;
+    if (page == 11026) return vrai(base, col, C_DERIV_CPY()) ? 0 : 1;
+    if (page == 11044) return delphi ? 0 : 1;
+    if (page == 11021) return delphi ? 1 : 0;
+    return 0;
+}
+
+}  // namespace
+
+int zoq_obj_colonne(const ii* occ, intptr_t* message)
+{
+    switch (message[0]) {
+    case 1:
+        cpt::trig_enregistrer(0x5288, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
+        cpt::trig_enregistrer(0x5088, &trig_item_commun, {}, {"colonne.nom"});
+        cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"colonne"});
+        cpt::trig_enregistrer(0x5288, &trig_ordre, {}, {"colonne.sequence"});
+        cpt::trig_enregistrer(0xA081, &trig_membre_import, {"comb_coln"});
+        cpt::trig_enregistrer(0x5288, &trig_partition, {}, {"colonne.le_tab_part"});
+        cpt::trig_enregistrer(0xF289, &trig_nulle, {"colonne"},
+                              {"colonne.null_poss", "comb_coln.le_colonne", "direction.conn_min", "combinaison.categorie"});
+        cpt::trig_enregistrer(0xA082, &trig_nulle, {"comb_coln"});
+        cpt::trig_enregistrer(0xF289, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
+        cpt::trig_enregistrer(0xF289, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
+        cpt::trig_enregistrer(0xF28B, &colonnes_table_noter, {"comb_coln"},
+                              {"colonne.sequence", "combinaison.categorie", "combinaison.no_cle", "comb_coln.sequence",
+                               "direction.numero", "direction.le_choix"});
+        cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
+        {
+            bd_contexte* bd = bd_contexte_de(qor_ctx());
+            bd->trans.journal = &colonnes_fin_transaction_debut;
+            bd->trans.passe = &colonnes_fin_transaction_passe;
+        }
+        return 1;
+    case 2: {
+        /* The triggers stay; what was cached for this run goes with its context. */
+        bd_contexte* bd = bd_contexte_de(qor_ctx());
+        if (bd->trans.journal == &colonnes_fin_transaction_debut) bd->trans.journal = nullptr;
+        if (bd->trans.passe == &colonnes_fin_transaction_passe) bd->trans.passe = nullptr;
+        programmes_liberer();
+        calculs_oublier();
+        positions_oublier();
+        comportement_oublier();
+        return 1;
+    }
+    case 13: {
+        if (mode_travail & MODE_NEWERA) return 1;
+        const meta_ecran* e = nullptr;
+        if (meta_modele* mm = meta_courant(qor_ctx()))
+            for (const meta_ecran& x : meta_records<meta_ecran>(mm))
+                if (x.nom && std::strcmp(x.nom, "e14colonne") == 0) e = &x;
+        if (!e || !occ) return 1;
+        for (const meta_table* t : e->ppmtable)
+            if (t->nom && std::strcmp(t->nom, "t14colonne") == 0) {
+                hmem h = 0;
+                ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, occ}});
+            }
+        return 1;
+    }
+    case 82: {
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        return page && occ && !ii_est_nul(occ) ? page_refusee(base_courante(), occ, int32_t(page->no_ressource)) : 0;
+    }
+    case 87: {
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        bool delphi = (mode_travail & MODE_DELPHI) != 0;
+        int32_t p = page ? int32_t(page->no_ressource) : 0;
+        if (p == 11021) return delphi ? 2 : 0;
+        if (p == 11044) return delphi ? 0 : 1;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+uint32_t schema_option_lire(bd_base* base, const ii* objet)
+{
+    ii schema = *objet;
+    if (ii_to_pmcomp(base, objet->objet) != REPRES()) {
+        const meta_attr* lien = ii_to_pmcomp(base, objet->objet) == TABLE() ? T_SCHEMA() : C_SCHEMA();
+        if (!cpt::lien(base, objet, lien, &schema)) return 0;
+    }
+    return cpt::lire_entier(base, &schema, S_OPTION());
+}
+
+int colonne_nom_derive(colonne_nom_requete* r)
+{
+    bd_base* base = base_courante();
+    std::string nom = r->nom;
+    if (ed::membre_avec(base, &r->table, T_COLONNES(), C_NOM(), nom, nullptr)) {
+        std::string forme = cpt::liste_texte(LISTE_NOMS_COPIE, 0);
+        nom = ed::remplacer(ed::remplacer(forme, "^0", nom), "^1", r->prefixe ? r->prefixe : "");
+        ii schema{}, projet{};
+        cpt::lien(base, &r->table, T_SCHEMA(), &schema);
+        cpt::lien(base, &schema, S_PROJET(), &projet);
+        std::string debut = nom;
+        for (uint32_t n = 1; ed::membre_avec(base, &r->table, T_COLONNES(), C_NOM(), nom, nullptr) ||
+                             (!ii_est_nul(&projet) && ed::membre_avec(base, &projet, P_ITEMS(), I_NOM(), nom, nullptr));
+             ++n)
+            nom = debut + "_" + std::to_string(n);
+    }
+    str_ncpy(qor_ctx(), r->nom, nom.c_str(), sizeof r->nom);
+    return std::strcmp(r->ancien ? r->ancien : "", r->nom);
+}

@@ -1,0 +1,103 @@
+/*
+** modeller/relational/relationnel.h  --  behaviour of the relational concepts: keys, columns, positions
+**
+** The dispatch procedures the meta-model binds to the combination, key
+** member, key-direction link, column, attribute set and column value; the
+** rule that derives a column's category from its keys; the key-order
+** positions of columns and the refresh that follows every transaction; the
+** calculated attributes "shown", "in the primary key" and "index number".
+**
+** Interface:  zoq_obj_combinaison, zoq_obj_comb_coln, zoq_obj_comb_dir, zoq_obj_colonne,
+**             zoq_obj_attribute_set, zoq_obj_valeur_col, colonne_marque_cle,
+**             numeros_ensemble, numeros_vider, numeros_ajouter, numeros_contient,
+**             schema_option_lire, colonne_nom_derive, colonne_nom_requete,
+**             colonnes_repositionner, colonnes_fin_transaction_debut,
+**             colonnes_fin_transaction_passe, colonnes_table_noter, redessin_composante_noter,
+**             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
+**             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
+**             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
+**             relationnel_procedures_enregistrer
+*/
+#pragma once
+
+#include "repository/api/bd.h"
+
+#include <cstdint>
+
+/* ---- dispatch procedures (occurrence or null, message record) ------------- */
+
+int zoq_obj_combinaison(const ii* occ, intptr_t* message);
+int zoq_obj_comb_coln(const ii* occ, intptr_t* message);
+int zoq_obj_comb_dir(const ii* occ, intptr_t* message);
+int zoq_obj_colonne(const ii* occ, intptr_t* message);
+int zoq_obj_attribute_set(const ii* occ, intptr_t* message);
+int zoq_obj_valeur_col(const ii* occ, intptr_t* message);
+
+/* Registers them, and the calculated attributes, by name. */
+void relationnel_procedures_enregistrer();
+
+/* ---- keys and column categories ------------------------------------------ */
+
+/* The column's category from the keys it belongs to: 0 base, 1 foreign-key,
+** 2 choice, 3 specialization column. */
+uint16_t colonne_marque_cle(bd_base* base, const ii* colonne);
+
+/* A set of key numbers 0 to 255 and the number of additions made. */
+struct numeros_ensemble {
+    uint32_t nb;
+    uint32_t bits[8];
+};
+void numeros_vider(numeros_ensemble* e);
+void numeros_ajouter(numeros_ensemble* e, uint32_t numero);
+int numeros_contient(const numeros_ensemble* e, uint32_t numero);
+
+/* ---- columns ------------------------------------------------------------- */
+
+/* Set while foreign-key columns are merged or unmerged: names written then
+** are computed ones. */
+extern uint32_t fk_fusion_en_cours;
+/* Set while a text transfer import runs. */
+extern uint32_t transfert_import_en_cours;
+
+/* The model option "change common item link for renamed cols?" of the model
+** an object belongs to (a model, a table or a column). */
+uint32_t schema_option_lire(bd_base* base, const ii* objet);
+
+struct colonne_nom_requete {
+    ii table;
+    const char* ancien;         /* the old name */
+    char nom[242];              /* in and out */
+    const char* prefixe;
+};
+/* The name a derived column takes in its table; answers 0 when it stayed the old one. */
+int colonne_nom_derive(colonne_nom_requete* r);
+
+/* ---- positions and the end-of-transaction refresh -------------------------- */
+
+/* Renumbers the table's columns 10, 20 ... in key order, in a named
+** transaction of its own. */
+void colonnes_repositionner(bd_base* base, const ii* table);
+/* The repository's end-of-transaction hooks: before the first pass, and
+** after each pass. */
+void colonnes_fin_transaction_debut();
+void colonnes_fin_transaction_passe();
+void colonnes_table_noter(trig_appel* t);
+/* Notes a table box or a diagram to refresh when the transaction ends. */
+void redessin_composante_noter(db_objet occ);
+/* What refreshes one noted occurrence (the diagram windows install it). */
+using redessin_rafraichir_fn = void (*)(bd_base* base, const ii* occ);
+void redessin_rafraichir_poser(redessin_rafraichir_fn f);
+
+/* ---- attribute sets, column values, presentations ------------------------- */
+
+/* Clears `combine` of sub-zone 7 of every zone 2 of the model's presentations;
+** 1 when it changed something. */
+uint32_t presentation_acces_reparer(bd_base* base, const ii* modele);
+
+/* ---- calculated attributes ----------------------------------------------- */
+
+uint32_t zoq_choix_fmontre_calc(calc_requete* r);
+uint32_t zoq_connecteur_fmontre_calc(calc_requete* r);
+uint32_t zoq_table_fmontre_calc(calc_requete* r);
+uint32_t zoq_colonne_fprimaire_calc(calc_requete* r);
+uint32_t zoq_index_fnumero_calc(calc_requete* r);

@@ -1,0 +1,114 @@
+/*
+** Dates stamped by triggers, on a fixed day: a new occurrence gets both
+** dates unless it came with a creation date, a change stamps the
+** modification date unless the transaction wrote it, and nothing is stamped
+** while the dictionary synchronisation runs.
+*/
+#include "tests/modeller/screens/ecran_test.h"
+
+#include "modeller/behaviour/comportement.h"
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace et;
+
+uint32_t lire(const ii& o, const char* c, const char* a)
+{
+    bd_valeur v{};
+    bdut_consulter(base(), &o, attr(c, a), &v);
+    uint32_t r = 0;
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&r, bd_val(&v), std::min<size_t>(sizeof r, v.type->longueur));
+    return r;
+}
+
+void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
+{
+    bd_valeur v{};
+    v.type = attr(c, a)->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    bdut_modifier(base(), &o, attr(c, a), &v);
+}
+
+template <class F>
+void transaction(F f)
+{
+    bd_log_debut_nommer(base(), "test");
+    f();
+    bd_log_fin2(base(), 0);
+}
+
+}  // namespace
+
+TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
+{
+    /* 2024-03-05 at noon, UTC. */
+    sys_set_maintenant([] { return int64_t(1709640000) * 1000; });
+    qor_run r = qor_lancer({}, [] {
+        cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table"});
+        cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"table"});
+        uint32_t jour = today_to_pkdate(ctx());
+        modele m = nouveau();
+        ii t = table(m, "T");
+        EXPECT_EQ(lire(t, "table", "date_creation"), jour);
+        EXPECT_EQ(lire(t, "table", "date_modif"), jour);
+
+        ii donnee{};
+        transaction([&] {
+            bdut_add(base(), &donnee, comp("table"));
+            lier(donnee, attr("table", "le_repres_velq"), m.schema);
+            ecrire(donnee, "table", "date_creation", jour - 40);
+            ecrire(donnee, "table", "date_modif", jour - 30);
+        });
+        EXPECT_EQ(lire(donnee, "table", "date_creation"), jour - 40) << "a given creation date keeps both dates";
+        EXPECT_EQ(lire(donnee, "table", "date_modif"), jour - 30);
+
+        transaction([&] { ecrire_texte(donnee, attr("table", "nom"), "RENAMED"); });
+        EXPECT_EQ(lire(donnee, "table", "date_modif"), jour) << "a change stamps the modification date";
+        transaction([&] {
+            ecrire_texte(donnee, attr("table", "nom"), "AGAIN");
+            ecrire(donnee, "table", "date_modif", jour - 5);
+        });
+        EXPECT_EQ(lire(donnee, "table", "date_modif"), jour - 5) << "a date the transaction wrote wins";
+
+        dico_synchro_en_cours = 1;
+        ii calme = table(m, "QUIET");
+        dico_synchro_en_cours = 0;
+        EXPECT_EQ(lire(calme, "table", "date_creation"), 0u);
+    });
+    sys_set_maintenant({});
+    EXPECT_EQ(r.statut, 0);
+}
+
+namespace {
+int g_anciennes = 0, g_toutes = 0;
+void compter_anciennes(trig_appel*) { ++g_anciennes; }
+void compter_toutes(trig_appel*) { ++g_toutes; }
+}  // namespace
+
+TEST(Triggers, AnAttributeMaskWithout0x0200IgnoresTheValuesOfANewOccurrence)
+{
+    qor_run r = qor_lancer({}, [] {
+        cpt::trig_enregistrer(0x5088, &compter_anciennes, {}, {"table.nom"});
+        cpt::trig_enregistrer(0x5288, &compter_toutes, {}, {"table.nom"});
+        modele m = nouveau();
+        struct cas {
+            const char* quoi;
+            bool nouvelle;
+            int anciennes, toutes;
+        } const table_cas[] = {{"a new table's name", true, 0, 1}, {"an existing table renamed", false, 1, 1}};
+        ii t{};
+        for (const cas& c : table_cas) {
+            SCOPED_TRACE(c.quoi);
+            g_anciennes = g_toutes = 0;
+            if (c.nouvelle) t = table(m, "T");
+            else transaction([&] { ecrire_texte(t, attr("table", "nom"), "RENAMED"); });
+            EXPECT_EQ(g_anciennes, c.anciennes);
+            EXPECT_EQ(g_toutes, c.toutes);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
