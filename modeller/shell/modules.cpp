@@ -83,7 +83,7 @@ void curseurs_module_init()
     contexte_module* ctx = qor_ctx();
     const int32_t ids[3] = {32769, 9000, 9001};
     for (int i = 0; i < 3; ++i) curseur_load(ctx, &g_curseurs[i], ids[i]);
-    vec_allouer(ctx, &g_fen_repres, 0, sizeof(fen_repres*), 4096, 4);
+    vec_allouer(ctx, &g_fen_repres, 0, sizeof(hmem), 4096, 4);
     modele_trap_base_installer();
 }
 
