@@ -48,6 +48,8 @@ int main(int argc, char** argv)
     const meta_attr* longueur = attr("table", "longueur");
     const meta_attr* schema_de = attr("table", "le_repres_velq");
 
+    /* One named transaction holds every write, left open for the reads. */
+    bd_log_debut_nommer(base, "bench");
     auto t0 = horloge::now();
     ii s{};
     bdut_add(base, &s, comp("repres_velq"));

@@ -6,8 +6,11 @@
 ** vectors of 256 elements growing 4 at a time (the shape of the pages of a
 ** large collection), walks the vectors with enumerators freeing every
 ** object, and does it a second time so that the freed blocks are reused.
-** Prints the time of each phase and the heap's figures; run it under
-** /usr/bin/time -v for the peak memory.
+** Prints the time of each phase, the heap's figures and the peak resident
+** memory, split into what the process held before the run (the shared
+** libraries: the base library brings Qt 6 and its dependencies along) and
+** what the run added (the heap's chunks and master entries, the
+** benchmark's own arrays of handles).
 **
 **   bench_store_objets [number of objects]
 */
@@ -40,6 +43,24 @@ long rss_max_ko()
     return u.ru_maxrss;
 }
 
+/* The heap's own footprint at its fullest: chunks, master entries, large
+** blocks, compaction's sort buffer. */
+struct empreinte {
+    uint64_t chunks = 0, maitres = 0, gros = 0, tri = 0;
+};
+empreinte au_plus_plein;
+
+void mesurer(const mo_tas* t)
+{
+    empreinte e;
+    e.chunks = uint64_t(t->tot_chunk) * t->chunk_len;
+    e.maitres = uint64_t(t->nb_sub_cur) * t->nb_in_sub * sizeof(mo_bloc);
+    e.gros = t->nb_bytes_gros;
+    e.tri = t->taille_tampon_tri;
+    if (e.chunks + e.maitres + e.gros + e.tri > au_plus_plein.chunks + au_plus_plein.maitres + au_plus_plein.gros + au_plus_plein.tri)
+        au_plus_plein = e;
+}
+
 void tour(db_contexte* bd, uint32_t nb, int numero)
 {
     db_objet classe = bd->classes[DBC_RLOCK];
@@ -59,6 +80,7 @@ void tour(db_contexte* bd, uint32_t nb, int numero)
     double lier = ms_depuis(t);
     uint64_t octets = bd->tas->nb_bytes_alloc;
     uint32_t chunks = bd->tas->tot_chunk;
+    mesurer(bd->tas);
 
     t = horloge::now();
     uint64_t liberes = 0;
@@ -85,6 +107,7 @@ void tour(db_contexte* bd, uint32_t nb, int numero)
 
 int main(int argc, char** argv)
 {
+    long rss_debut = rss_max_ko();
     uint32_t nb = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 1000000;
     contexte_module* ctx = edc_init(argc, argv);
     try {
@@ -105,6 +128,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_store_objets: %s\n", e.what());
         return 1;
     }
-    std::printf("peak resident memory: %ld kB\n", rss_max_ko());
+    long pic = rss_max_ko();
+    const empreinte& e = au_plus_plein;
+    uint64_t propres = (uint64_t(nb) + nb / 256 + 1) * sizeof(db_objet);   /* the objects and vectors kept by handle */
+    std::printf("peak resident memory: %ld kB\n", pic);
+    std::printf("  before the run: %ld kB (the program and its libraries)\n", rss_debut);
+    std::printf("  added by the run: %ld kB; the heap at its fullest: chunks %llu kB, master entries %llu kB,"
+                " large blocks %llu kB, sort buffer %llu kB; the benchmark's handle arrays %llu kB\n",
+                pic - rss_debut, (unsigned long long)(e.chunks / 1024), (unsigned long long)(e.maitres / 1024),
+                (unsigned long long)(e.gros / 1024), (unsigned long long)(e.tri / 1024),
+                (unsigned long long)(propres / 1024));
     return 0;
 }

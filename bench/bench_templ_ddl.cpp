@@ -83,12 +83,13 @@ struct modele {
 };
 
 /* Builds the schema; answers the schema occurrence.  The model stays in the
-** engine transaction that the first write opened, which the run reads: the
+** named transaction opened for it, never ended, which the run reads: the
 ** meta-model asks of a key member a derivation direction that a schema
 ** built from a catalogue has not, so the end-of-transaction validation would
 ** refuse the keys. */
 ii construire(modele& m, const schema_json& s, size_t* nb_colonnes)
 {
+    bd_log_debut_nommer(m.base, "model");
     ii projet = m.creer("projet", nullptr);
     m.texte(projet, "projet", "nom", "BENCH");
     ii user = m.creer("user", &projet);

@@ -7,6 +7,9 @@ function(qor_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Test bodies are expanded assertion macros: optimising them doubles the
+  # build for no gain, the code under test keeps the build's own flags.
+  target_compile_options(${name} PRIVATE -O0 -g1)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${QOR_BIN_DIR}")
@@ -15,7 +18,7 @@ function(qor_test name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/lancer_test.sh ${work} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV};${QOR_ENV_SANITIZE}"
     TIMEOUT 300)
 endfunction()
 

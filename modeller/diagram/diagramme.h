@@ -250,6 +250,11 @@ struct stats_ligne {
     int32_t genre;
     int32_t selectionnes, caches, montres;
 };
+/* The window statistics, one row per relational symbol kind (line, figure,
+** stamp, free text, image, table, choice, choice line, connector, label,
+** connection), then a closing row; the totals stand in nb_select, nb_montres
+** and nb_caches. */
+constexpr uint32_t NB_STATS_LIGNES = 11;
 stats_ligne* fen_stats_get(fen_repres* f);
 void trig_stats_installer();
 int occ_booleen_inverser(bd_base* base, const ii* occ, const meta_attr* a);

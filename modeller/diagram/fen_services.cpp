@@ -29,6 +29,7 @@ constexpr uint32_t TAG_STAT = tag4("STAT");
 /* The relational symbol kinds, in row order. */
 const int32_t GENRES[] = {23100, 23000, 22400, 22300, 22100, 22200, 21800, 23700, 22000, 21900, 22800};
 constexpr uint32_t NB_GENRES = sizeof GENRES / sizeof GENRES[0];
+static_assert(NB_GENRES == NB_STATS_LIGNES, "one statistics row per symbol kind");
 
 uint32_t genre_de(bd_base* base, const ii* g, bool avant)
 {

@@ -10,7 +10,9 @@
 **
 ** Interface (diagramme.h):  schema_fen_proc, schema_fen_defaut, schema_menu_etat
 */
+#include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
 
@@ -18,6 +20,7 @@
 #include "platform/base/gui/clipboard.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
+#include "platform/base/gui/fen_requetes.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/sys_temps.h"
 
@@ -294,6 +297,8 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
         return touche(f, e);
     case 36:
         return 1;
+    case EV_CHEMIN_OBJET:
+        return chemin_objet_resoudre(f, e);
     default:
         return 0;
     }
@@ -330,7 +335,27 @@ int schema_fen_proc(::fenetre w, fen_evt* e)
             if (reponse && f->base == data_base_courante(c) && fen_repres_de_handle(f->handle)) bd_log_reset(f->base);
             break;
         case EV_COMMANDE:
-            reponse = schema_commande(f, e);
+            /* The shell's router takes its menu groups first; the rest are the diagram's own. */
+            reponse = cmd_router(f, e);
+            if (!reponse && garde.get() && !f->libere) reponse = schema_commande(f, e);
+            break;
+        case EV_MENU_ETAT: {
+            const uint32_t etat_avant = f->base->trans_etat;
+            bd_base* base = f->base;
+            schema_menu_etat(f);
+            try {
+                erreur_cadre cadre_menu(c);
+                menu_etat(f);
+            } catch (const erreur_qor&) {
+                /* The menu opens whatever its state could not be read. */
+            }
+            if (etat_avant == BD_ETAT_AUCUNE && base->trans_etat != BD_ETAT_AUCUNE && base->trans_etat < BD_ETAT_FIN)
+                bd_log_rollback(base);
+            reponse = 1;
+            break;
+        }
+        case EV_BARRE_ETAT:
+            reponse = barre_outils_etat(f);
             break;
         default:
             reponse = schema_fen_defaut(f, e);

@@ -12,7 +12,7 @@
 ** Typical load: a model of 2,000 tables is some 4 MB; the framing reads a
 ** few hundred bytes and seeks twice, the image reads the rest once.
 **
-** Interface (modele_fic.h):  modele_charger, modele_base_choisir, connexion_active_get,
+** Interface (modele_fic.h):  modele_charger, modele_base_choisir,
 **     connexion_params_preparer, db_lire, base_exclue, modele_fic_contexte_init,
 **     modele_fic_contexte_poser, appli_modele_contexte
 ** Interface (voisins.h):  base_travail_get, base_travail_liberer
@@ -214,13 +214,6 @@ void base_travail_liberer()
     g_base_travail = nullptr;
     if (base_exclue == b) base_exclue = nullptr;
     data_base_liberer(b);
-}
-
-bd_base* connexion_active_get(int)
-{
-    /* The shared repository's connections come with its storage; until
-    ** then there is no connection to take or to ask for. */
-    return nullptr;
 }
 
 void connexion_params_preparer(connexion_requete* r)

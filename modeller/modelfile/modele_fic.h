@@ -28,7 +28,8 @@
 **             wordbreaks_utilisateur_get, wordbreaks_modele_ecrire,
 **             mot_de_passe_saisir, modele_sauver_verifier, mots_de_passe_dlg,
 **             msg_liste_alerte, texte_rapport_proposer, conversions_montrer,
-**             clone_sauver, clone_preparer, clone_ecrire, appli_fichiers_t, appli_fichiers
+**             clone_sauver, clone_preparer, clone_ecrire, appli_fichiers_t, appli_fichiers,
+**             modele_lisible
 **             (voisins.h: erreur_afficher, base_travail_get, base_travail_liberer,
 **             mot_de_passe_demander, modele_ouvrir, appli_fichiers_init)
 */
@@ -104,8 +105,8 @@ void modele_sauver(const char* nom, uint32_t liste, section_ecrivain ecrivain, v
                    modele_fic_contexte* contexte);
 
 bd_base* modele_base_choisir(int mode, bd_creation* creation);
-/* The active shared-repository connection's database; none until the
-** shared repository is there to connect to. */
+/* The active shared-repository connection's database (asked for with
+** `force`); it comes with the shared repository's commands. */
 bd_base* connexion_active_get(int force);
 struct connexion_requete {
     char version[32];
@@ -156,6 +157,8 @@ struct appli_fichiers_t {
     modele_fic_contexte* contexte;
 };
 appli_fichiers_t* appli_fichiers();
+/* 1 when the file can be read; else 0 after the message that says why. */
+int modele_lisible(const char* nom);
 
 /* ---- passwords ------------------------------------------------------------- */
 

@@ -2,18 +2,20 @@
 ** modeller/modelfile/modele_ouvrir.cpp  --  opening a model file named by the user; the application's file record
 **
 ** A file named on the command line (or chosen later from File > Open) is
-** told apart by its version record: a model is loaded into the shared work
+** told apart by its version record (a file that cannot be read at all is
+** said first, with the system's reason, in the shell's words): a model is loaded into the shared work
 ** database, a report or transfer parameter file is pointed to the menu that
 ** opens it, anything else is refused with the designed message.  The
 ** windows of a loaded model come with its chunk (repository trap 40); the
 ** desktop stands for them until diagram windows exist.
 **
 ** Interface (voisins.h):  modele_ouvrir, appli_fichiers_init
-** Interface (modele_fic.h):  appli_fichiers, appli_fichiers_t
+** Interface (modele_fic.h):  appli_fichiers, appli_fichiers_t, modele_lisible
 ** Calls:  modele_charger.cpp, version.cpp, modeller/shell (the application descriptor)
 */
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/shell/appli.h"
+#include "modeller/shell/messages.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
@@ -21,6 +23,10 @@
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/str_fmt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +49,16 @@ void parametres_fichier_signaler(uint32_t k)
 
 }  // namespace
 
+int modele_lisible(const char* nom)
+{
+    if (std::FILE* essai = std::fopen(nom, "rb")) {
+        std::fclose(essai);
+        return 1;
+    }
+    message_montrer(message_texte(LISTE_MESSAGES_SHELL, MSG_MODELE_ILLISIBLE, nom, std::strerror(errno)));
+    return 0;
+}
+
 appli_fichiers_t* appli_fichiers() { return &g_fichiers; }
 
 void appli_fichiers_init(appli_descripteur* d)
@@ -56,6 +72,7 @@ fenetre modele_ouvrir(const char* nom, void* fichiers, int)
     contexte_module* ctx = mf::ctx();
     auto* f = fichiers ? static_cast<appli_fichiers_t*>(fichiers) : &g_fichiers;
     modele_fic_contexte* contexte = f->contexte ? f->contexte : appli_modele_contexte();
+    if (!modele_lisible(nom)) return 0;
     erreur_cadre cadre(ctx);
     try {
         fichier* essai = fic_ouvrir_nom(ctx, nom, FIC_LIRE);

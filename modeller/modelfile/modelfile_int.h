@@ -23,6 +23,8 @@
 
 /* String lists and string-table entries of the model files. */
 enum : uint32_t {
+    LISTE_MESSAGES_SHELL = 9000,    /* the shell's: 1 a model that cannot be read, 2 its password in a run
+                                    ** without a display */
     LISTE_DEPOT_PARTAGE = 501,      /* 6: the broken connection */
     LISTE_MDP = 9003,               /* the Password dialog's prompts and alerts */
     LISTE_TYPES_FICHIER = 9008,     /* the kind triples of versioned files */
@@ -36,6 +38,7 @@ enum : uint32_t {
     CHAINE_ERREUR_APPLI = 6000,     /* the application error's text */
 };
 
+enum : uint32_t { MSG_MODELE_ILLISIBLE = 1, MSG_MODELE_MDP_LOT = 2 };
 /* Entries of LISTE_CHARGER. */
 enum : uint32_t {
     CHARGER_CORROMPU = 0, CHARGER_OUVRIR = 1, CHARGER_FICHIER_ERREURS = 2, CHARGER_RAPPORT = 3,

@@ -9,6 +9,7 @@
 ** Interface (shell.h, appli.h):  desktop_executer, modeleur_executer,
 **                                desktop_boucle, appli_fin, modeleur_meta
 */
+#include "modeller/commands/commandes.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/chaines.h"
 #include "modeller/shell/depot_aides.h"
@@ -130,7 +131,11 @@ void desktop_boucle(fenetre bureau, appli_descripteur* d)
     ** interactive flag is tested: a batch run clears the flag. */
     fen_evenement_demarrage(ctx, bureau);
     demarrage_noter("evenement_demarrage");
-    if (!d->classe.interactif) return;
+    if (!d->classe.interactif) {
+        /* The run ends here; the next one starts interactive again. */
+        d->classe.interactif = 1;
+        return;
+    }
     dico_menu_init();
     d->bureau = bureau;
     fen_evt barre;
@@ -166,6 +171,8 @@ void appli_fin(appli_descripteur* d)
         basculer(ctx, d->meta);
     }
     appli_concepts_prevenir(2, nullptr);
+    modes_fin();
+    fichiers_recents_fin();
     trig_shell_liberer();
     voisin::bdvq_connexion_active_liberer(ctx);
     base_travail_liberer();

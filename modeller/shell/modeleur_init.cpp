@@ -10,6 +10,7 @@
 ** Interface (shell.h):  modeleur_init, meta_globaux_remplir, meta_attributs,
 **                       meta_composantes, meta_ecrans, meta_operations, meta_tables
 */
+#include "modeller/commands/commandes.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/prefs.h"

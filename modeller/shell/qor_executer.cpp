@@ -13,12 +13,17 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
+#include "repository/sql/dc.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/gui.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <exception>
 #include <new>
 
@@ -41,8 +46,44 @@ void liberer(const char* etape, F f)
     demarrage_noter(etape);
 }
 
-/* The SQL layer's configuration: its version, then a procedure answering 0. */
-intptr_t sql_rien() { return 0; }
+/* The SQL layer hides no data source from the choice. */
+int sql_rien(contexte_module*, const char*) { return 0; }
+
+bool option(const char* a, char lettre)
+{
+    return (a[0] == '-' || a[0] == '/') && (a[1] == lettre || a[1] == lettre - 'a' + 'A') && a[2] == 0;
+}
+
+bool finit_par(const std::string& t, const char* fin)
+{
+    size_t n = std::strlen(fin);
+    if (t.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(t[t.size() - n + i])) != fin[i]) return false;
+    return true;
+}
+
+/* A template generation runs without windows.  Besides "-g MODEL TEMPLATE
+** OUTPUT", three names whose second is a template file (".tpl") ask for
+** one; the base library hears it as "-g". */
+bool generation_lire(int argc, char** argv, std::vector<char*>& arguments)
+{
+    arguments.assign(argv, argv + argc);
+    bool g = false, p = false;
+    std::vector<std::string> noms;
+    for (int i = 1; i < argc; ++i) {
+        if (option(argv[i], 'g')) g = true;
+        else if (option(argv[i], 'p')) p = true;
+        else noms.emplace_back(argv[i]);
+    }
+    if (!g && !p && noms.size() == 3 && finit_par(noms[1], ".tpl")) {
+        static char tiret_g[] = "-g";
+        arguments.insert(arguments.begin() + 1, tiret_g);
+        g = true;
+    }
+    arguments.push_back(nullptr);
+    return g;
+}
 
 }  // namespace
 
@@ -57,15 +98,20 @@ int qor_executer(int argc, char** argv)
     g_echecs = 0;
     g_courante = nullptr;
     demarrage_journal_effacer();
-    g_ctx = edc_init(argc, argv);
+    std::vector<char*> arguments;
+    bool generation = generation_lire(argc, argv, arguments);
+    g_ctx = edc_init(int(arguments.size()) - 1, arguments.data());
     demarrage_noter("edc_init");
+    /* A generation opens no window, even on a display: its messages go to stderr. */
+    if (generation) gui_init(g_ctx, "headless");
     int statut = 0;
     std::string ligne, texte_sortie = shell::liste(LISTE_MESSAGES, MSG_SORTIE);
     try {
-        const intptr_t configuration[9] = {7, 0, 0, reinterpret_cast<intptr_t>(&sql_rien), 0, 0, 0, 0, 0};
-        voisin::dc_init(g_ctx, configuration);
+        dc_config configuration;   /* the three drivers, the layer's own dialogs */
+        configuration.source_filtre = &sql_rien;
+        dc_init(g_ctx, &configuration);
         demarrage_noter("dc_init");
-        a_la_sortie fin_dc([] { liberer("dc_exit", [] { voisin::dc_exit(g_ctx); }); });
+        a_la_sortie fin_dc([] { liberer("dc_exit", [] { dc_exit(g_ctx); }); });
         bd_init(g_ctx, &g_courante);
         demarrage_noter("bd_init");
         a_la_sortie fin_bd([] { liberer("bd_exit", [] { bd_exit(g_ctx); }); });
@@ -73,7 +119,7 @@ int qor_executer(int argc, char** argv)
         modules_init();
         demarrage_noter("modules_init");
         statut = desktop_executer();
-        if (gui_sans_ecran()) ligne = qor_ligne_sans_ecran();
+        if (gui_sans_ecran() && !generation) ligne = qor_ligne_sans_ecran();
     } catch (const erreur_qor& e) {
         erreur_afficher(e.code, e.a.c_str(), e.b.c_str());
         statut = 1;

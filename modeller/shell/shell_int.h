@@ -40,7 +40,7 @@ enum : uint32_t {
 enum : uint32_t {
     MSG_SANS_ECRAN = 0,             /* the headless run's one line */
     MSG_MODELE_ABSENT = 1,          /* a model file that cannot be read */
-    MSG_MODELE_PAS_ENCORE = 2,      /* model files cannot be opened yet */
+    MSG_MODELE_MOT_DE_PASSE = 2,    /* a password a run without a display cannot give */
     MSG_REGISTRE_ECRITURE = 3,      /* the preferences could not be written */
     MSG_SORTIE = 4,                 /* the output could not be written */
     MSG_JOURNAL_ERREURS = 5,        /* title of the error log */

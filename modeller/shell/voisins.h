@@ -134,11 +134,10 @@ void dico_menu_init();
 bd_base* dico_base_get();
 void synon_trig_init();
 
-/* ---- the shell's own Parts that come with the desktop issue --------------- */
+/* ---- the shell's own ---------------------------------------------------------- */
 
 /* The desktop's event callback. */
 int desktop_cb(fenetre f, fen_evt* e);
-void sous_menus_attacher(menu_h menu);
 /* The rows of the options sheet. */
 struct options_page {
     int32_t dialogue;
@@ -149,9 +148,6 @@ const options_page* options_pages(uint32_t* nb);
 /* ---- the repository library and the base library -------------------------- */
 
 namespace voisin {
-/* The SQL call layer: started between the base library and the repository. */
-void dc_init(contexte_module* ctx, const intptr_t configuration[9]);
-void dc_exit(contexte_module* ctx);
 /* The shared-repository layer's handling of a caught code. */
 int bdvq_process_db_error(contexte_module* ctx, int32_t code, void* gestion);
 void bdvq_connexion_active_liberer(contexte_module* ctx);

@@ -57,9 +57,7 @@ void dico_menu_init() {}
 bd_base* dico_base_get() { return nullptr; }
 void synon_trig_init() {}
 
-/* ---- the menu state and the options sheet (the desktop issue) ---- */
-
-void sous_menus_attacher(menu_h) {}
+/* ---- the options sheet ---- */
 
 const options_page* options_pages(uint32_t* nb)
 {
@@ -73,8 +71,6 @@ const options_page* options_pages(uint32_t* nb)
 
 namespace voisin {
 
-void dc_init(contexte_module*, const intptr_t*) {}
-void dc_exit(contexte_module*) {}
 
 int bdvq_process_db_error(contexte_module* ctx, int32_t code, void*)
 {

@@ -7,9 +7,16 @@
 ** (on both paths) before the owner's policy runs in the catch.  Resources are
 ** held by RAII objects, so release runs in reverse order on both paths.
 **
+** A long operation that a caller brackets with a begin and an end call (not
+** an RAII object) pushes an escape (err_echappement_pousser): when an error
+** unwinds the frame that was innermost at the begin, the escape runs, so that
+** no bracket outlives the error that left it.
+**
 ** Interface:  erreur_qor, raise_erreur_avec_msg, erreur_cadre, on_error_pop,
 **             erreur_code_courant, erreur_rapporter, err_display_msg,
-**             err_print, err_flush, err_set_sortie, ERR_* codes
+**             err_print, err_flush, err_set_sortie, err_echappement_pousser,
+**             err_echappement_retirer, err_register_abort, err_unregister_abort,
+**             err_exec_abort, bombe, ERR_* codes
 */
 #pragma once
 
@@ -29,6 +36,7 @@ enum : int32_t {
     ERR_FICHIER = 1280,       /* a file operation failed (see errno in the message) */
     ERR_FICHIER_ECRIRE = 1281,/* a write or flush failed or was short */
     ERR_FICHIER_LIRE = 1282,  /* a read failed or the file ended early */
+    ERR_RESSOURCE = 1283,     /* a resource is missing or damaged (the reason in the message) */
     ERR_LIBRAIRIE = 1290,     /* a library could not be loaded (its name in the message) */
     ERR_FENETRES = 2248,      /* too many windows */
     ERR_ANNULE = 2818,        /* the user cancelled: never shown */
@@ -70,6 +78,7 @@ struct erreur_cadre {
     int32_t flag_precedent;
     uint32_t saved;
     bool ouvert;
+    int exceptions;            /* errors already unwinding when the frame was pushed */
 };
 
 /* Pops `cadre` if it is still open (the destructor does it too). */
@@ -87,8 +96,31 @@ void erreur_rapporter(contexte_module* ctx, int32_t code, const char* a = nullpt
 using erreur_rapporteur = std::function<void(contexte_module*, int32_t, const char*, const char*)>;
 void erreur_set_rapporteur(erreur_rapporteur r);
 
-/* Shows the base library's message for the current code; nonzero when it did. */
+/* Shows the base library's message for the current code, with the message
+** arguments of its raise; nonzero when it did. */
 int err_display_msg(contexte_module* ctx);
+
+/* An escape: `fn(ctx, arg)` runs if an error unwinds the frame that is
+** innermost now, before the error travels on; it must not raise.  Answers a
+** handle for err_echappement_retirer, which the bracket's normal end calls
+** (an unknown or 0 handle is ignored).  With no frame open nothing unwinds. */
+using err_echappement_fn = void (*)(contexte_module* ctx, void* arg);
+uint32_t err_echappement_pousser(contexte_module* ctx, err_echappement_fn fn, void* arg);
+void err_echappement_retirer(contexte_module* ctx, uint32_t echappement);
+
+/* Hooks of a fatal end: err_exec_abort runs each registered hook once, the
+** last registered first (a hook that raises is passed over), so that a
+** library can put back what must not stay half-done (an open transaction
+** of a shared database).  Registering a hook twice keeps one. */
+using err_abort_fn = void (*)(contexte_module* ctx);
+void err_register_abort(contexte_module* ctx, err_abort_fn fn);
+void err_unregister_abort(contexte_module* ctx, err_abort_fn fn);
+void err_exec_abort(contexte_module* ctx);
+
+/* An internal error that no caller can mend (a meta-model the program does
+** not match): the text goes to the trace output and to the user, the abort
+** hooks run, and the program stops. */
+[[noreturn]] void bombe(contexte_module* ctx, const char* texte);
 
 /* The trace output ("Error %d in DB_%s\n", engine dumps).  Goes to stderr
 ** unless a sink is installed (tests capture it). */

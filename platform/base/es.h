@@ -134,6 +134,13 @@ int es_lire_len_str(contexte_module* ctx, es_flux* flux, char* buf, size_t taill
 uint64_t es_get_position(contexte_module* ctx, es_flux* flux);
 void es_set_position(contexte_module* ctx, es_flux* flux, uint64_t position);
 
+/* Flags of an open stream (es_set_drapeaux): ES_D_AUTRE_PLATEFORME, the
+** data was written on another platform and its texts are converted when
+** read (str_nxlate).  A closed stream has none. */
+enum : int32_t { ES_D_AUTRE_PLATEFORME = 0x1 };
+void es_set_drapeaux(es_flux* flux, int32_t drapeaux);
+int32_t es_get_drapeaux(const es_flux* flux);
+
 const char* es_fin_ligne(const es_flux* flux);
 void es_set_fin_ligne(es_flux* flux, const char* fin);
 

@@ -8,6 +8,7 @@
 struct flux_interne {
     int32_t genre = 0;
     int32_t flags = 0;
+    int32_t drapeaux = 0;           /* es_set_drapeaux */
     bool lecture = false;
     std::string texte;              /* memory and report streams: what was written */
     std::string lu;                 /* reading: data not yet consumed start at pos */

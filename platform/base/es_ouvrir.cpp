@@ -209,3 +209,13 @@ void es_set_visionneuse(es_visionneuse v)
 {
     visionneuse() = std::move(v);
 }
+
+void es_set_drapeaux(es_flux* flux, int32_t drapeaux)
+{
+    if (flux && flux->interne) static_cast<flux_interne*>(flux->interne)->drapeaux = drapeaux;
+}
+
+int32_t es_get_drapeaux(const es_flux* flux)
+{
+    return flux && flux->interne ? static_cast<const flux_interne*>(flux->interne)->drapeaux : 0;
+}

@@ -5,11 +5,14 @@
 ** registry stand-in) is written beside the old one under a fresh name and
 ** renamed over it only once it is complete and on disk.  A crash, a full disk
 ** or a raise half-way therefore leaves the old file byte for byte as it was.
+** A name that is a symbolic link is followed first: the file it points to is
+** the one replaced, in its own folder, and the link stays a link.
 */
 #include "platform/base/fic_int.h"
 #include "platform/base/mm.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -22,6 +25,29 @@ std::string base_de(const std::string& chemin)
 {
     size_t k = chemin.rfind('/');
     return k == std::string::npos ? chemin : chemin.substr(k + 1);
+}
+
+/* The file a name stands for once its symbolic links are followed (a link
+** to a file not made yet gives that file's name).  A loop of links is left
+** as it is: opening it then fails with the system's own reason. */
+std::string suivre_liens(const std::string& chemin)
+{
+    std::string nom = chemin;
+    for (int n = 0; n < 40; ++n) {
+        struct stat st;
+        if (::lstat(nom.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return nom;
+        char cible[PATH_MAX];
+        ssize_t l = ::readlink(nom.c_str(), cible, sizeof cible - 1);
+        if (l <= 0) return nom;
+        cible[l] = 0;
+        if (cible[0] == '/') {
+            nom = cible;
+        } else {
+            std::string dossier = fic_dossier_de(nom);
+            nom = dossier.empty() ? std::string(cible) : (dossier == "/" ? "/" : dossier + "/") + cible;
+        }
+    }
+    return chemin;
 }
 
 /* Syncs a folder so that a rename in it survives a crash.  File systems that
@@ -44,7 +70,7 @@ int synchroniser_dossier(const std::string& dossier)
 
 hmem fic_nom_unique(contexte_module* ctx, hmem ref)
 {
-    std::string cible = fic_nom(ctx, ref);
+    std::string cible = suivre_liens(fic_nom(ctx, ref));
     std::string dossier = fic_dossier_de(cible);
     std::string prefixe = (dossier.empty() ? std::string() : (dossier == "/" ? dossier : dossier + "/")) + "." +
                           base_de(cible).substr(0, 64) + ".";
@@ -65,7 +91,7 @@ hmem fic_nom_unique(contexte_module* ctx, hmem ref)
 
 void fic_swap(contexte_module* ctx, hmem temporaire, hmem cible)
 {
-    std::string tmp = fic_nom(ctx, temporaire), nom = fic_nom(ctx, cible);
+    std::string tmp = fic_nom(ctx, temporaire), nom = suivre_liens(fic_nom(ctx, cible));
     int fd = fic_sys_open(tmp.c_str(), O_RDONLY, 0);
     if (fd < 0) fic_raise(ctx, ERR_FICHIER, tmp.c_str(), errno);
     /* The replaced file keeps its permissions: a file the user made

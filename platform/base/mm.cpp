@@ -3,8 +3,12 @@
 **
 ** A handle is (generation << 24) | slot, slot from 1.  Freed slots go on a
 ** free list and come back with the next generation, so a stale handle fails
-** the generation check.  Typical load: tens of thousands of live handles (one
-** per text value of a large model); lookups are one index and one compare.
+** the generation check.  A slot whose 255 generations are used up is retired
+** instead of wrapping: a stale handle then stays stale for the next four
+** billion allocations (a retired slot costs its 40-byte record, one per 255
+** allocations).  Only when all 16 million slots are taken do retired slots
+** come back.  Typical load: tens of thousands of live handles (one per text
+** value of a large model); lookups are one index and one compare.
 */
 #include "platform/base/mm.h"
 #include "platform/base/erreur.h"
@@ -32,6 +36,7 @@ struct bloc {
 struct table {
     std::vector<bloc> blocs{1};  /* slot 0 is never handed out */
     uint32_t libre = 0;
+    uint32_t retires = 0;        /* slots whose generations are used up, linked as the free list is */
     size_t nb = 0;
 };
 
@@ -74,13 +79,17 @@ hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
     uint32_t slot = tab.libre;
     if (slot) {
         tab.libre = tab.blocs[slot].suivant_libre;
-    } else {
-        if (tab.blocs.size() > MASQUE_SLOT) {
-            std::free(p);
-            raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
-        }
+    } else if (tab.blocs.size() <= MASQUE_SLOT) {
         slot = uint32_t(tab.blocs.size());
         tab.blocs.emplace_back();
+    } else if (tab.retires) {
+        /* Every slot is taken: retired ones start their generations again. */
+        slot = tab.retires;
+        tab.retires = tab.blocs[slot].suivant_libre;
+        tab.blocs[slot].generation = 1;
+    } else {
+        std::free(p);
+        raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
     }
     bloc& b = tab.blocs[slot];
     b.data = p;
@@ -155,12 +164,16 @@ void mm_decr_refc(contexte_module* ctx, hmem h)
     b.data = nullptr;
     b.taille = 0;
     b.verrous = 0;
-    b.generation = uint8_t(b.generation + 1);
-    if (b.generation == 0) b.generation = 1;
     table& tab = t();
     uint32_t slot = h & MASQUE_SLOT;
-    b.suivant_libre = tab.libre;
-    tab.libre = slot;
+    if (b.generation == 0xFF) {
+        b.suivant_libre = tab.retires;
+        tab.retires = slot;
+    } else {
+        ++b.generation;
+        b.suivant_libre = tab.libre;
+        tab.libre = slot;
+    }
     --tab.nb;
 }
 

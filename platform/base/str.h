@@ -17,11 +17,14 @@
 **             str_to_uint, str_to_int, str_to_udint, str_to_dint,
 **             str_to_usint, str_to_sint, uint_to_str, int_to_str,
 **             udint_to_str, dint_to_str, usint_to_str, sint_to_str,
-**             str_to_chaine, chaine_to_str, str_to_ident, ident_to_str
+**             str_to_chaine, chaine_to_str, str_to_ident, ident_to_str,
+**             str_wrap_text, to_ansi, from_ansi, str_cvt_set_table, str_nxlate
 */
 #pragma once
 
 #include "platform/base/vqbs.h"
+
+#include <string>
 
 /* ---- comparison and search ------------------------------------------- */
 
@@ -156,3 +159,28 @@ int str_to_chaine(contexte_module* ctx, void* valeur, const char* texte);
 int chaine_to_str(contexte_module* ctx, char* sortie, const void* valeur);
 int str_to_ident(contexte_module* ctx, void* valeur, const char* texte);
 int ident_to_str(contexte_module* ctx, char* sortie, const void* valeur);
+
+/* ---- layout and other platforms' texts ------------------------------- */
+
+/* Appends `texte` to `sortie` cut into lines of at most `largeur` characters
+** at blanks, each line opened by `debut_ligne` (not counted), the lines
+** joined by this platform's line end.  The text's own line ends are kept;
+** a word longer than the width stands alone on its line, whole.  Answers
+** the number of lines (0 for an empty text). */
+size_t str_wrap_text(contexte_module* ctx, const char* texte, size_t largeur, const char* debut_ligne,
+                     std::string& sortie);
+
+/* This platform's tables between its characters 128 to 255 and ANSI
+** (Windows-1252), 128 entries each.  Texts here are Unicode, whose
+** single-byte form ANSI is: both are the identity, and a file written here
+** carries that table. */
+const uint8_t* to_ansi();
+const uint8_t* from_ansi();
+/* Installs the to-ANSI table that a file of another platform carries, for
+** the str_nxlate calls that read it; null puts back plain ANSI. */
+void str_cvt_set_table(contexte_module* ctx, const uint8_t* table_fichier);
+/* Converts in place a text of a file written on another platform (bytes
+** from 128 up are that platform's characters) into this platform's UTF-8,
+** within the `taille` bytes buffer: a result too long is cut after its
+** last whole character.  Bytes below 128 stay.  Answers the new length. */
+size_t str_nxlate(contexte_module* ctx, char* texte, size_t taille);

@@ -10,6 +10,7 @@
 **                         str_fmt_set_valeur, str_fmt_set_date, str_fin_ligne
 */
 #include "platform/base/str_fmt.h"
+#include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "platform/base/str_int.h"
 
@@ -25,7 +26,7 @@ str_fmt_ecrivain ecrivain_valeur = nullptr;
 str_fmt_ecrivain ecrivain_date = nullptr;
 
 /* What a placeholder asks for. */
-enum class forme { texte, titre, car, handle, entier, naturel, reel, date, valeur };
+enum class forme { texte, titre, majuscules, car, handle, entier, naturel, reel, date, valeur };
 
 /* Placeholders after "%", longest first so that "%di0" is not read as "%d". */
 struct prefixe {
@@ -34,7 +35,7 @@ struct prefixe {
     forme f;
 };
 constexpr prefixe prefixes[] = {
-    {"<T>", 3, forme::titre},  {"udi", 3, forme::naturel}, {"ui", 2, forme::naturel}, {"ch", 2, forme::handle},
+    {"<T>", 3, forme::titre},  {"<U>", 3, forme::majuscules}, {"udi", 3, forme::naturel}, {"ui", 2, forme::naturel}, {"ch", 2, forme::handle},
     {"id", 2, forme::handle},  {"di", 2, forme::entier},   {"dr", 2, forme::reel},    {"s", 1, forme::texte},
     {"i", 1, forme::entier},   {"c", 1, forme::car},       {"d", 1, forme::date},     {"", 0, forme::texte},
 };
@@ -55,6 +56,17 @@ void ajouter_titre(std::string& s, const char* t)
     if (n) car_majuscule(s.data() + debut, n);
 }
 
+void ajouter_majuscules(std::string& s, const char* t)
+{
+    if (!t) return;
+    size_t i = s.size();
+    s += t;
+    while (size_t n = car_long(s.data() + i)) {
+        car_majuscule(s.data() + i, n);
+        i += n;
+    }
+}
+
 void ajouter_handle(contexte_module* ctx, std::string& s, const hmem* h)
 {
     if (!*h) return;
@@ -69,6 +81,7 @@ void remplir(contexte_module* ctx, std::string& s, forme f, const void* a)
     switch (f) {
     case forme::texte: ajouter_texte(s, static_cast<const char*>(a)); break;
     case forme::titre: ajouter_titre(s, static_cast<const char*>(a)); break;
+    case forme::majuscules: ajouter_majuscules(s, static_cast<const char*>(a)); break;
     case forme::car: {
         const char* t = static_cast<const char*>(a);
         s.append(t, car_long(t));
@@ -96,8 +109,10 @@ void remplir(contexte_module* ctx, std::string& s, forme f, const void* a)
         else ajouter_texte(s, static_cast<const char*>(a));
         break;
     case forme::valeur:
-        if (ecrivain_valeur) ecrivain_valeur(ctx, a, s);
-        else ajouter_texte(s, static_cast<const char*>(a));
+        /* Reading a value record as a text would run past it. */
+        if (!ecrivain_valeur)
+            raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a repository value (^N) and no value writer installed");
+        ecrivain_valeur(ctx, a, s);
         break;
     }
 }

@@ -9,6 +9,7 @@
 **
 **   %N  %sN   the text argument N
 **   %<T>N     the text argument N with its first letter in upper case
+**   %<U>N     the text argument N in upper case
 **   %cN       the first character of the text argument N
 **   %chN %idN the text held by the memory handle at address N (hmem*)
 **   %iN %diN  the int32_t at address N, in decimal
@@ -22,8 +23,10 @@
 **
 ** Anything else, "%" or "^" or "$" included, is copied as it stands.  A
 ** placeholder whose argument is missing (number beyond the count, or a null
-** address) writes nothing.  Without an installed writer, "^N" and "%dN" take
-** their argument as a plain text.
+** address) writes nothing.  Without an installed writer, "%dN" takes its
+** argument as a plain text; "^N" raises ERR_PRECONDITION, since its argument
+** is a value record that no one here can read (the repository library
+** installs its writer for as long as it is up).
 **
 ** Interface:  str_fmt_ajouter, str_fmt, str_fmt_indirect, str_fmt_texte,
 **             str_fmt_set_valeur, str_fmt_set_date, str_fin_ligne

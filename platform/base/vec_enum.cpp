@@ -3,7 +3,11 @@
 **
 ** An enumeration is a cursor in a table of its own, named by a 32-bit
 ** handle (slot and generation), so that a caller can keep it in a record
-** and a stale one is caught.  Cursors hold an index, not an address: rows
+** and a stale one is caught.  A slot whose 4,095 generations are used up is
+** retired rather than wrapped, so a stale handle stays stale for the next
+** four billion enumerations; retired slots come back only when the million
+** slots are all taken.  Open cursors are also listed apart, so that moving
+** them costs what is open, not what the table ever held.  Cursors hold an index, not an address: rows
 ** appended while the walk runs are reached, and a vector emptied meanwhile
 ** simply ends the walk.  Insertions and removals move the cursors of their
 ** vector (few are open at a time: a scan of the table, only when the
@@ -22,20 +26,24 @@
 
 namespace {
 
-constexpr uint32_t BITS_SLOT = 24;
+constexpr uint32_t BITS_SLOT = 20;
 constexpr uint32_t MASQUE_SLOT = (1u << BITS_SLOT) - 1;
+constexpr uint32_t GENERATION_MAX = (1u << (32 - BITS_SLOT)) - 1;
 
 struct curseur {
     hmem vec = 0;           /* 0 for the null vector or once the vector was freed */
     uint32_t position = 0;  /* index of the next row to give */
-    uint8_t generation = 1;
+    uint32_t generation = 1;
     bool ouvert = false;
     uint32_t suivant_libre = 0;
+    uint32_t rang = 0;      /* place in table_curseurs::ouverts while open */
 };
 
 struct table_curseurs {
     std::vector<curseur> c{1}; /* slot 0 is never handed out */
     uint32_t libre = 0;
+    uint32_t retires = 0;
+    std::vector<uint32_t> ouverts;
 };
 
 table_curseurs& tc()
@@ -75,15 +83,22 @@ vec_enum vec_enum_debut(contexte_module* ctx, hmem vec)
     uint32_t slot = tab.libre;
     if (slot) {
         tab.libre = tab.c[slot].suivant_libre;
-    } else {
-        if (tab.c.size() > MASQUE_SLOT) raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
+    } else if (tab.c.size() <= MASQUE_SLOT) {
         slot = uint32_t(tab.c.size());
         tab.c.emplace_back();
+    } else if (tab.retires) {
+        slot = tab.retires;
+        tab.retires = tab.c[slot].suivant_libre;
+        tab.c[slot].generation = 1;
+    } else {
+        raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
     }
     curseur& c = tab.c[slot];
     c.vec = vec;
     c.position = 0;
     c.ouvert = true;
+    c.rang = uint32_t(tab.ouverts.size());
+    tab.ouverts.push_back(slot);
     if (t) ++t->nb_enums;
     return (uint32_t(c.generation) << BITS_SLOT) | slot;
 }
@@ -106,9 +121,18 @@ void vec_enum_fin(contexte_module* ctx, vec_enum e)
     uint32_t slot = e & MASQUE_SLOT;
     c.vec = 0;
     c.ouvert = false;
-    c.generation = uint8_t(c.generation + 1);
-    c.suivant_libre = tab.libre;
-    tab.libre = slot;
+    uint32_t dernier = tab.ouverts.back();
+    tab.ouverts[c.rang] = dernier;
+    tab.c[dernier].rang = c.rang;
+    tab.ouverts.pop_back();
+    if (c.generation == GENERATION_MAX) {
+        c.suivant_libre = tab.retires;
+        tab.retires = slot;
+    } else {
+        ++c.generation;
+        c.suivant_libre = tab.libre;
+        tab.libre = slot;
+    }
 }
 
 void* vec_get_ptr_debut(contexte_module* ctx, hmem vec, vec_enum* e)
@@ -130,8 +154,10 @@ void vec_get_ptr_fin(contexte_module* ctx, vec_enum e)
 
 void vec_enums_decaler(hmem vec, uint32_t position, int64_t ecart)
 {
-    for (curseur& c : tc().c) {
-        if (!c.ouvert || c.vec != vec) continue;
+    table_curseurs& tab = tc();
+    for (uint32_t slot : tab.ouverts) {
+        curseur& c = tab.c[slot];
+        if (c.vec != vec) continue;
         if (ecart > 0) {
             if (position < c.position) c.position += uint32_t(ecart);
         } else if (c.position > position) {
@@ -143,6 +169,7 @@ void vec_enums_decaler(hmem vec, uint32_t position, int64_t ecart)
 
 void vec_enums_detacher(hmem vec)
 {
-    for (curseur& c : tc().c)
-        if (c.ouvert && c.vec == vec) c.vec = 0;
+    table_curseurs& tab = tc();
+    for (uint32_t slot : tab.ouverts)
+        if (tab.c[slot].vec == vec) tab.c[slot].vec = 0;
 }

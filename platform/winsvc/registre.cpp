@@ -3,7 +3,10 @@
 **
 ** The preferences load walks every key once at start (a few hundred keys,
 ** each enumerated by index) and save them once at the end, so the store is a
-** sorted map in memory and the file is read and written whole.
+** sorted map in memory and the file is read and written whole.  Several
+** processes of the user may share the file: a write takes the file's lock,
+** reads the file again and applies to it only what this process changed
+** since it last read or wrote it, so that no process loses another's keys.
 */
 #include "platform/winsvc/registre_int.h"
 
@@ -11,7 +14,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,6 +27,7 @@ constexpr const char* RACINE = "HKEY_CURRENT_USER";
 
 struct etat {
     reg_magasin magasin;
+    reg_magasin lu;                          /* the file as last read or written: what changed is the difference */
     bool charge = false;
     bool modifie = false;
     std::map<hcle, std::string> ouvertes;   /* handle -> lower-case path */
@@ -60,6 +68,74 @@ void charger()
     noter_fichier();
     reg_cle& racine = s.magasin[reg_minuscule(RACINE)];
     if (racine.chemin.empty()) racine.chemin = RACINE;
+    s.lu = s.magasin;
+}
+
+/* The lock of the file's folder (made first when missing), held for one
+** read-merge-write and released when it goes; the folder, not the file,
+** since the file is replaced on every write. */
+class verrou_fichier {
+public:
+    explicit verrou_fichier(const std::string& chemin)
+    {
+        size_t k = chemin.rfind('/');
+        std::string dossier = k == std::string::npos ? "." : k == 0 ? "/" : chemin.substr(0, k);
+        for (size_t i = 1; i <= dossier.size(); ++i)
+            if (i == dossier.size() || dossier[i] == '/') ::mkdir(dossier.substr(0, i).c_str(), 0700);
+        fd_ = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~verrou_fichier()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    verrou_fichier(const verrou_fichier&) = delete;
+    verrou_fichier& operator=(const verrou_fichier&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool a_des_sous_cles(const reg_magasin& m, const std::string& cle)
+{
+    std::string prefixe = cle + "\\";
+    auto it = m.lower_bound(prefixe);
+    return it != m.end() && it->first.compare(0, prefixe.size(), prefixe) == 0;
+}
+
+/* Applies to `disque` (the file as it is now) what this process changed
+** since `lu` (the file as it last saw it) to reach `courant`. */
+void fusionner(reg_magasin& disque, const reg_magasin& lu, const reg_magasin& courant)
+{
+    for (const auto& [cle, c] : lu) {
+        auto it = courant.find(cle);
+        if (it == courant.end()) {
+            /* Deleted here; kept when another process put keys under it since. */
+            if (!a_des_sous_cles(disque, cle)) disque.erase(cle);
+            continue;
+        }
+        auto d = disque.find(cle);
+        if (d == disque.end()) continue;
+        for (const auto& [nom, v] : c.valeurs)
+            if (!it->second.valeurs.count(nom)) d->second.valeurs.erase(nom);
+    }
+    for (const auto& [cle, c] : courant) {
+        auto avant = lu.find(cle);
+        reg_cle& d = disque[cle];
+        if (d.chemin.empty()) d.chemin = c.chemin;
+        for (const auto& [nom, v] : c.valeurs) {
+            const reg_valeur* ancienne = nullptr;
+            if (avant != lu.end()) {
+                auto x = avant->second.valeurs.find(nom);
+                if (x != avant->second.valeurs.end()) ancienne = &x->second;
+            }
+            bool change = !ancienne || ancienne->type != v.type || ancienne->octets != v.octets || ancienne->nom != v.nom;
+            if (change) d.valeurs[nom] = v;
+        }
+    }
 }
 
 /* The lower-case path of an open key, or null. */
@@ -149,8 +225,17 @@ std::string registre_chemin_fichier()
     if (q && *q) return std::string(q) + "/registre.txt";
     const char* x = std::getenv("XDG_CONFIG_HOME");
     if (x && *x == '/') return std::string(x) + "/qor/registre.txt";
+    std::string maison;
     const char* h = std::getenv("HOME");
-    return std::string(h && *h ? h : ".") + "/.config/qor/registre.txt";
+    if (h && *h == '/') {
+        maison = h;
+    } else {
+        /* Without HOME (a service, a cron job), the user's home as the system knows it. */
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') maison = pw->pw_dir;
+    }
+    /* No home at all: no file, rather than one in whatever folder we run in. */
+    if (maison.empty()) return std::string();
+    return maison + "/.config/qor/registre.txt";
 }
 
 int32_t registre_ouvrir_cle(hcle parent, const char* sous_cle, hcle* cle)
@@ -299,8 +384,21 @@ int32_t registre_vider()
 {
     etat& s = e();
     if (!s.modifie) return REG_OK;
+    std::string chemin = registre_chemin_fichier();
+    if (chemin.empty()) {
+        err_print(nullptr, "registry: no home folder to keep it in\n");
+        return REG_ECRITURE;
+    }
     try {
-        reg_ecrire_fichier(registre_chemin_fichier(), s.magasin);
+        verrou_fichier verrou(chemin);
+        reg_magasin disque;
+        reg_lire_fichier(chemin, disque);
+        fusionner(disque, s.lu, s.magasin);
+        reg_cle& racine = disque[reg_minuscule(RACINE)];
+        if (racine.chemin.empty()) racine.chemin = RACINE;
+        reg_ecrire_fichier(chemin, disque);
+        s.magasin = std::move(disque);
+        s.lu = s.magasin;
     } catch (const erreur_qor& err) {
         err_print(nullptr, "registry: %s could not be written: %s\n", err.a.c_str(), err.b.c_str());
         return REG_ECRITURE;
@@ -314,6 +412,7 @@ void registre_oublier()
 {
     etat& s = e();
     s.magasin.clear();
+    s.lu.clear();
     s.ouvertes.clear();
     s.charge = false;
     s.modifie = false;

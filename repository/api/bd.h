@@ -384,9 +384,11 @@ void str_cvt(contexte_module* ctx, char* texte);
 /* Checks the value at `valeur` (the type given, else the attribute's):
 ** 0 valid, 291 a UINT or INT out of range, 276 a handle value's length
 ** outside the current database's limits, 277 a converted text with a
-** character the database cannot store.  With `reparer`, an over-long text
-** that may be cut is cut (an HPOINT keeps 8 + maximum bytes) and converted
-** texts are converted in place. */
+** character the database cannot store, or a CODE value that is not one of
+** our password hashes.  With `reparer`, an over-long text that may be cut is
+** cut (a point list keeps the whole points that fit), converted texts are
+** converted in place and a CODE text is replaced by its hash.  A repaired
+** value always passes the check. */
 int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* t, void* valeur, uint32_t reparer);
 
 /* A password typed: checked against the length limits of CODE (276) and
@@ -395,8 +397,11 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
 int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe);
 /* 1 when the password typed is the one the CODE value keeps. */
 int code_verifier(contexte_module* ctx, const void* valeur, const char* mot_de_passe);
-/* 1 when the handle holds a password hash of ours. */
+/* 1 when the handle holds a password hash of ours, with a work factor in
+** bounds (a stored hash names its iteration count). */
 int code_est_empreinte(contexte_module* ctx, hmem h);
+/* Replaces the text the handle holds by its hash; 0 when done. */
+int code_hacher(contexte_module* ctx, hmem h);
 
 /* ======================================================================= */
 /* Occurrence access                                                       */
@@ -415,7 +420,10 @@ void bdut_detruire(bd_base* base, const ii* occ);
 /* Through trap 2 (a calculated attribute: calc_consulter).  A null occurrence
 ** gives a null value; a null attribute raises 267.  Answers the value's flags. */
 uint32_t bdut_consulter(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
-/* Through trap 6 (a calculated attribute: calc_modifier).  The value is consumed. */
+/* Through trap 6 (a calculated attribute: calc_modifier).  The value is
+** consumed.  The library's handler writes only inside a named transaction
+** before its commit (or to an attribute marked not transactioned); any
+** other write, a failed transaction's among them, raises 256. */
 void bdut_modifier(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
 /* Through traps 4 and 5.  A null occurrence: 0, and a null chunk. */
 uint32_t bdut_is_chunk(bd_base* base, const ii* occ);
@@ -733,7 +741,13 @@ uint32_t bd_wait_sql(bd_attente_sql* attente, int32_t evenement);
 enum : int32_t {
     BD_ERR_VALIDATION = 272,    /* validation left errors that no repair resolved */
     BD_ERR_LECTURE_SEULE = 284, /* the commit changed a chunk opened read-only */
+    BD_ERR_CONFLIT = 283,       /* data conflict: another transaction changed the same data first */
 };
+/* Bounds of the end of a transaction: trigger passes, and rounds of
+** validation and repair.  Rules that keep undoing each other's work would
+** otherwise never let the end return; past a bound it fails with 256. */
+constexpr uint32_t BD_PASSES_MAX = 1000;
+constexpr uint32_t BD_VALIDATIONS_MAX = 16;
 /* Replay mode of a transaction (bd_base::trans_rejeu) and revert directions. */
 enum : uint32_t { BD_REJEU_UNDO = 1, BD_REJEU_REDO = 2 };
 /* Status of an occurrence in a transaction, as an operation code. */
@@ -755,7 +769,8 @@ void bd_log_nommer(bd_base* base, const char* nom);
 ** pass after pass, validation, the commit, then trap 35.  With
 ** `garder_ouvert` the triggers and the validation run but nothing is
 ** committed: the transaction stays open.  Raises 272 (the error log holds
-** why), 284, or whatever a trigger or a trap raised; the database is then in
+** why), 284, 283 (another transaction changed the same data first), or
+** whatever a trigger or a trap raised; the database is then in
 ** state 8 (reads see the state before the transaction) until the caller
 ** rolls back.  An error raised by trap 35 comes after the commit: the
 ** changes stay. */
@@ -889,10 +904,13 @@ struct bd_log_enum {
     uint32_t zombies;               /* walking the objects the level created and destroyed */
     uint32_t attr_ouvert;           /* the attribute walk is open */
     uint32_t indice;                /* its place in the concept's attributes */
+    uint32_t dynamiques;            /* the entry is there for its dynamic attributes' values alone */
+    void* porteurs;                 /* the occurrences so entered (freed by bd_log_enum_fin) */
 };
 
 void bd_log_enum_debut(bd_base* base, bd_log_enum* e);
-/* 1 with the next touched occurrence, 0 at the end. */
+/* 1 with the next touched occurrence, 0 at the end.  An occurrence whose
+** dynamic attributes alone changed is entered once, as modified. */
 uint32_t bd_log_enum_suivant(bd_log_enum* e);
 void bd_log_enum_fin(bd_log_enum* e);
 /* The changed attributes of the current occurrence, or of a given one of the level. */
@@ -1324,7 +1342,9 @@ uint32_t bdut_find_occ_ts_sem(bd_base* base, const ii* occ, bd_base* autre, cons
 /* A name no occurrence of the concept under the owner has: the base when
 ** `separateur` has BD_NOM_BASE_D_ABORD, else base + separator + n for the
 ** counter's next values (`compteur` keeps the last one; null counts from 0).
-** The base is cut so that a name never exceeds BD_NOM_UNIQUE_MAX bytes.
+** The base is cut so that a name never exceeds what the attribute stores in
+** the current database (240 bytes for an identifier, 100 for a short one;
+** never more than BD_NOM_UNIQUE_MAX).
 ** The name goes to `sortie` (IDENT, one reference of the caller's); 0. */
 uint32_t bdut_gen_nom_unique(bd_base* base, const ii* proprietaire, const meta_comp* comp, const meta_attr* attribut,
                              const char* texte_base, uint32_t separateur, uint32_t* compteur, bd_valeur* sortie);
@@ -1458,7 +1478,10 @@ bdut_valeurs* bdut_lock_val(contexte_module* ctx, hmem valeurs);
 void bdut_copy_occ(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination,
                    bdut_prog_copie* desc, uint32_t flags);
 /* Copies attribute by attribute along the specialisation levels of the
-** source's most specialised level. */
+** source's most specialised level.  Into another database, a copied link
+** names the occurrence there that matches its target (by time stamp, else
+** by semantic key, under the match of the index's owner), and stays empty
+** when there is none. */
 void bdut_copy_hollow(bd_base* base_source, const ii* source, bd_base* base_dest, ii* destination, uint32_t flags);
 void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_dest, const ii* destination,
                        const meta_comp* niveau, uint32_t flags);

@@ -14,6 +14,7 @@
 ** Calls:  bdut_acces.cpp (values through the traps), bd_attr_valeur.cpp, repository/store
 */
 #include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
 
 #include "platform/base/erreur.h"
@@ -69,11 +70,22 @@ bd_occ_etat* bd_occ_etat_de(bd_base* base)
     return base->occ;
 }
 
+namespace {
+
+/* A record goes with its trigger chains. */
+void detruire(contexte_module* ctx, bd_attr_dyn* d)
+{
+    bd_trig_attr_oublier(ctx, &d->attr);
+    delete d;
+}
+
+} // namespace
+
 void bd_occ_liberer(bd_base* base)
 {
     bd_occ_etat* e = base->occ;
     if (!e) return;
-    for (bd_attr_dyn* d : e->attributs) delete d;
+    for (bd_attr_dyn* d : e->attributs) detruire(base->ctx, d);
     delete e;
     base->occ = nullptr;
 }
@@ -124,7 +136,7 @@ void bd_attr_free(bd_base* base, meta_attr* a)
     if (--d->refs) return;
     valeurs_detruire(base, a);
     e->attributs.erase(std::find(e->attributs.begin(), e->attributs.end(), d));
-    delete d;
+    detruire(base->ctx, d);
 }
 
 void bd_attr_liberer_tout(bd_base* base)

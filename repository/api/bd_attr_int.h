@@ -57,6 +57,10 @@ int bd_attr_est_dynamique(const void* record);
 bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets);
 /* Writes it in the current context; null removes the value. */
 uint32_t bd_attr_dyn_ecrire(bd_base* base, db_objet porteur, const meta_attr* a, const void* octets);
+/* The INFO object that holds the value as `ctx` sees it, 0 for none.  Each
+** change makes a new one, so two contexts that see different objects see
+** a change between them. */
+db_objet bd_attr_dyn_info(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a);
 
 /* A new occurrence starts with a scratch word of 0, whatever handle it got. */
 void bd_info_oublier(bd_base* base, db_objet objet);

@@ -10,7 +10,7 @@
 ** An occurrence carries a handful at most, so a read walks them.
 **
 ** Interface (meta_lier.h):  bd_info_class_creer
-** Interface (bd_attr_int.h):  bd_attr_dyn_lire, bd_attr_dyn_ecrire
+** Interface (bd_attr_int.h):  bd_attr_dyn_lire, bd_attr_dyn_ecrire, bd_attr_dyn_info
 ** Calls:  repository/store (classes, relations, slots, objects)
 */
 #include "repository/api/bd_attr_int.h"
@@ -71,17 +71,22 @@ bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const m
     return info && db_slot_get(ctx, lien_de(base)->info_valeur[a->pmtype->define - 1], info, octets) != 0;
 }
 
+db_objet bd_attr_dyn_info(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a)
+{
+    return bd_obj_vivant(ctx, porteur) ? info_de(base, ctx, porteur, a) : 0;
+}
+
 uint32_t bd_attr_dyn_ecrire(bd_base* base, db_objet porteur, const meta_attr* a, const void* octets)
 {
     db_contexte* ctx = base->bd;
     const meta_lien* l = lien_de(base);
     db_objet info = info_de(base, ctx, porteur, a);
-    if (!octets) {
-        if (info) db_obj_release(ctx, info);
-        return info ? 1 : 0;
-    }
+    /* Every change takes a new INFO object: unlinking the old one and linking
+    ** the new one change the occurrence itself, which the log then shows,
+    ** and the level's change is told by the object it sees. */
+    if (info) db_obj_release(ctx, info);
+    if (!octets) return info ? 1 : 0;
     uint32_t i = a->pmtype->define - 1u;
-    if (info) return db_slot_put(ctx, l->info_valeur[i], info, octets);
     info = db_new(ctx, l->info[i]);
     uint32_t numero = a->numero;
     db_slot_put(ctx, l->sl_info_numero, info, &numero);

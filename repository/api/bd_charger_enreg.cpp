@@ -349,6 +349,8 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
 }
 
 /* The smallest number of bytes a record of the concept takes. */
+constexpr uint64_t RECORDS_VIDES_MAX = 65536;
+
 uint64_t taille_min(const bd_charger_etat& s, const bdls_comp& c)
 {
     uint64_t n = (c.nb_stockes + 7) / 8;
@@ -388,13 +390,22 @@ void bd_charger_donnees(bd_charger_etat& s)
     if (total != uint64_t(s.N) - 1) abime(s, "fewer records than its record counter");
 
     /* Before any table is sized by them: the records, the shared and the
-    ** unshared values must fit the bytes left.  A record takes at least
-    ** its bitmap, and at least a byte: so no file makes more occurrences
+    ** unshared values must fit the bytes left.  A record takes at least its
+    ** bitmap.  A concept that stores nothing has records of no byte, which
+    ** the bytes left cannot bound: they may be as many as those bytes, and
+    ** RECORDS_VIDES_MAX more, so that no file makes many more occurrences
     ** than it has bytes. */
     uint64_t besoin = s.v1 ? (s.lien4 ? 4 : 2) : 0;
-    for (const bdls_comp& c : s.comps) besoin += uint64_t(c.nb_enreg) * std::max<uint64_t>(1, taille_min(s, c));
+    uint64_t vides = 0;
+    for (const bdls_comp& c : s.comps) {
+        uint64_t t = taille_min(s, c);
+        besoin += uint64_t(c.nb_enreg) * t;
+        if (!t) vides += c.nb_enreg;
+    }
     besoin += uint64_t(s.S) * (s.version >= 3 ? 8 : 6) + uint64_t(s.U) * (s.version >= 3 ? 4 : 2);
     f.exiger(besoin, "records");
+    if (vides > RECORDS_VIDES_MAX && vides - RECORDS_VIDES_MAX > f.restant() - besoin)
+        abime(s, "more records of no byte than the image can hold");
 
     s.occurrences.assign(s.N, 0);
     s.partages.assign(s.S, 0);

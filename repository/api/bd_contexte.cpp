@@ -21,6 +21,8 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
+#include "platform/base/str_fmt.h"
 
 #include <new>
 #include <type_traits>
@@ -38,6 +40,19 @@ void liberer_contexte(contexte_module* ctx, bd_contexte* bd)
     mm_unlock(ctx, h);
     mm_decr_refc(ctx, h);
 }
+
+/* "^N" of every message, report line and script takes a repository value
+** for as long as the library is up; the writer it replaced comes back at exit. */
+void ecrire_valeur(contexte_module* ctx, const void* valeur, std::string& sortie)
+{
+    const bd_valeur* v = static_cast<const bd_valeur*>(valeur);
+    if ((v->flags & BD_VAL_NUL) || !v->type) return;
+    char t[STR_TAILLE_VALEUR] = {};
+    to_str(ctx, t, v->type, bd_val(v));
+    sortie += t;
+}
+
+str_fmt_ecrivain ecrivain_avant = nullptr;
 
 } // namespace
 
@@ -80,6 +95,7 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         etape = 4;
         bd_hm_init(ctx);
         bdut_erreur_init(ctx);
+        ecrivain_avant = str_fmt_set_valeur(&ecrire_valeur);
     } catch (const erreur_qor&) {
         if (etape >= 4) bd_prog_exit(ctx);
         if (etape >= 3) ph_bd_exit(ctx);
@@ -93,6 +109,7 @@ void bd_exit(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
     if (!bd) return;
+    str_fmt_set_valeur(ecrivain_avant);
     bd_hm_exit(ctx);
     bd_prog_exit(ctx);
     ph_bd_exit(ctx);

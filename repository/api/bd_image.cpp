@@ -67,6 +67,8 @@ void bd_image_fichier::remplir(size_t besoin)
 
 void bd_image_fichier::lire(void* octets, size_t n)
 {
+    /* The bitmap of a concept that stores nothing is no byte, and has no buffer. */
+    if (!n) return;
     uint8_t* p = static_cast<uint8_t*>(octets);
     size_t dispo = nb_ - debut_;
     if (n <= dispo) {
@@ -138,6 +140,7 @@ void bd_image_fichier::vider()
 
 void bd_image_fichier::ecrire(const void* octets, size_t n)
 {
+    if (!n) return;
     if (nb_ + n >= BD_IMAGE_TAMPON) vider();
     if (n >= BD_IMAGE_TAMPON) {
         fic_ecrire(ctx_, f_, octets, n);

@@ -7,6 +7,10 @@
 ** thousands once per trigger pass, so a step costs one version and, for
 ** attributes, a look through the concept's attributes for the slot.
 **
+** Dynamic values live in INFO objects of their own (bd_attr_int.h): a
+** level that changed one but not its occurrence gives the occurrence an
+** entry, once, whose attributes are the dynamic ones the level changed.
+**
 ** Interface (bd.h):  bd_log_enum_debut, bd_log_enum_suivant, bd_log_enum_fin,
 **                    bd_log_enum_attr_debut, bd_log_enum_attr_begin,
 **                    bd_log_enum_attr_suivant, bd_log_enum_attr_fin
@@ -14,12 +18,15 @@
 **         bd_log_consulter_pii
 */
 #include "repository/api/bd.h"
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
+
+#include <unordered_set>
 
 
 namespace {
@@ -74,6 +81,54 @@ bool attribut_change(bd_log_enum* e, uint32_t i, bool uniques)
     return true;
 }
 
+/* 1 when the level holds a version of the object: it has an entry of its own. */
+bool version_ici(db_contexte* ctx, db_objet obj)
+{
+    if (!obj || !db_est_objet(ctx, obj) || ctx->trans_courante == ctx->trans_racine) return false;
+    db_pfns* t = db_obj_pfns(ctx, obj);
+    if (!t || !db_pf_delta(t)) return false;
+    db_objet v = db_objet(db_obj_get_rel(ctx, obj, 1));
+    return v && dob(ctx, v)->htrans == ctx->trans_courante;
+}
+
+db_contexte* ctx_avant_niveau(bd_base* base, db_contexte* ctx) { return ctx->parent ? ctx->parent : base->racine; }
+
+/* The occurrence that carries an INFO object the level changed (a dynamic
+** value), when the walk has no entry for it yet: it gets one, once. */
+db_objet porteur_a_entrer(bd_log_enum* e, db_objet info, bool detruite)
+{
+    bd_base* base = e->base;
+    const meta_lien* l = base->lien;
+    if (!l || !l->cl_info || !l->sl_info_porteur) return 0;
+    db_contexte* ctx = e->ctx;
+    db_objet classe = db_obj_get_classe(ctx, info);
+    if (!classe || !db_class_is_a(ctx, classe, l->cl_info)) return 0;
+    db_contexte* lu = detruite ? ctx_avant_niveau(base, ctx) : ctx;
+    db_objet porteur = 0;
+    if (!db_slot_get(lu, l->sl_info_porteur, info, &porteur) || !porteur) return 0;
+    if (!bd_obj_vivant(ctx, porteur) || version_ici(ctx, porteur) || !bd_comp_objet(base, porteur)) return 0;
+    if (!e->porteurs) e->porteurs = new std::unordered_set<db_objet>();
+    return static_cast<std::unordered_set<db_objet>*>(e->porteurs)->insert(porteur).second ? porteur : 0;
+}
+
+/* The next dynamic attribute of the concept, from `*i` in the database's
+** list, whose value the level changed: each change makes a new INFO
+** object, so the level sees another object than the state before it. */
+const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
+{
+    bd_base* base = e->base;
+    if (!base->occ || e->statut == BD_STATUT_DETRUIT) return nullptr;
+    db_contexte* avant = ctx_avant_niveau(base, e->ctx);
+    const auto& liste = base->occ->attributs;
+    while (*i < liste.size()) {
+        const meta_attr* a = &liste[(*i)++]->attr;
+        if (a->pmcomp != e->comp) continue;
+        db_objet porteur = e->occurrence.objet;
+        if (bd_attr_dyn_info(base, e->ctx, porteur, a) != bd_attr_dyn_info(base, avant, porteur, a)) return a;
+    }
+    return nullptr;
+}
+
 void fermer_attr(bd_log_enum* e)
 {
     e->attr_ouvert = 0;
@@ -108,7 +163,22 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
         db_objet tete = dob(ctx, v)->hvob;
         if (db_vob_non_charge(ctx, tete)) continue;
         const meta_comp* comp = bd_comp_objet(base, tete);
-        if (!comp) continue;
+        e->dynamiques = 0;
+        if (!comp) {
+            /* A dynamic value made or unmade: its occurrence changed. */
+            db_objet porteur = e->zombies ? 0 : porteur_a_entrer(e, tete, dob(ctx, v)->status == BD_MOTEUR_DETRUIT);
+            if (!porteur) continue;
+            e->version = v;
+            e->occurrence = ii{};
+            ii_poser(&e->occurrence, porteur);
+            e->comp = bd_comp_objet(base, porteur);
+            bool existait = bd_obj_vivant(bd_log_ctx_avant(base), porteur);
+            e->statut = existait ? BD_STATUT_MODIFIE : BD_STATUT_CREE;
+            e->statut_moteur = existait ? BD_MOTEUR_CHANGE : BD_MOTEUR_CHANGE_NOUVEAU;
+            e->chunk_absent = chunk_absent(base, e);
+            e->dynamiques = 1;
+            return 1;
+        }
         uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : dob(ctx, v)->status;
         uint32_t statut;
         switch (moteur) {
@@ -140,6 +210,8 @@ void bd_log_enum_fin(bd_log_enum* e)
     fermer_attr(e);
     e->suivante = 0;
     e->version = 0;
+    delete static_cast<std::unordered_set<db_objet>*>(e->porteurs);
+    e->porteurs = nullptr;
 }
 
 void bd_log_enum_attr_debut(bd_log_enum* e)
@@ -150,6 +222,9 @@ void bd_log_enum_attr_debut(bd_log_enum* e)
     /* A level that created and destroyed an occurrence kept none of its values. */
     if (!e->version || e->zombies || !e->comp || !e->base->lien) return;
     e->attr_ouvert = 1;
+    /* An entry for dynamic values alone: the level holds no version of the
+    ** occurrence, whose slots' bits are another level's. */
+    if (e->dynamiques) e->indice = e->comp->ppmattr.nb();
 }
 
 void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
@@ -181,6 +256,16 @@ uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
         uint32_t i = e->indice++;
         if (!attribut_change(e, i, uniques)) continue;
         e->attribut = e->comp->ppmattr[i];
+        e->valeur = bd_valeur{};
+        bd_log_consulter_pii(base, &e->occurrence, e->attribut, &e->valeur);
+        return 1;
+    }
+    /* Then the concept's dynamic attributes, which no slot of its own shows. */
+    uint32_t j = e->indice - nb;
+    const meta_attr* d = dynamique_change(e, &j);
+    e->indice = nb + j;
+    if (d) {
+        e->attribut = d;
         e->valeur = bd_valeur{};
         bd_log_consulter_pii(base, &e->occurrence, e->attribut, &e->valeur);
         return 1;

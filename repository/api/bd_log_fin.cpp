@@ -36,7 +36,10 @@ struct verification {
     bool reset;                     /* the history must go: a chunk the storage cannot bring back */
 };
 
-/* The chunks of the objects a top-level transaction changed. */
+/* The chunks a top-level transaction changed, from the objects it changed
+** rather than from its log: the log leaves out slots that are not logged
+** (selection, view state), and a change to those still changes the chunk
+** and must still meet a read-only chunk's refusal. */
 void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
     db_objet t = ctx->trans_courante;
@@ -47,8 +50,9 @@ void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
     }
 }
 
-/* Run by the engine as the transaction stops, before its log is made: a
-** chunk opened read-only refuses the whole commit. */
+/* Run by the engine as the transaction stops, once its log is made and
+** before the history takes it: a chunk opened read-only refuses the whole
+** commit. */
 db_arg verifier(db_contexte* ctx, void* arg)
 {
     auto* v = static_cast<verification*>(arg);
@@ -89,10 +93,15 @@ void tester_annulation(contexte_module* ctx)
 
 /* Trigger passes: each pass runs in a new level over the changes of the
 ** level below, until a level is left unchanged. */
+static_assert(BD_PASSES_MAX == 1000 && BD_VALIDATIONS_MAX == 16, "the messages below name the bounds");
+
 void passes(bd_base* base)
 {
     bd_contexte* bd = bd_contexte_de(base->ctx);
-    while (!bd_log_ctx_vide(base->bd)) {
+    for (uint32_t n = 0; !bd_log_ctx_vide(base->bd); ++n) {
+        if (n == BD_PASSES_MAX)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                                  "the update triggers still change data after 1000 passes: two rules may undo each other");
         ouvrir_niveau(base);
         if (base->trans_profondeur == 1 && bd->trans.premiere_passe) {
             bd->trans.premiere_passe(base, bd->trans.arg_premiere_passe);
@@ -115,7 +124,10 @@ void triggers_et_validation(bd_base* base)
     bd_trap_base(base, BD_TRAP_LOG_FIN_DEBUT);
     if (bd->trans.journal && !bd_log_ctx_vide(base->bd)) bd->trans.journal();
     base->trans_etat = BD_ETAT_TRIGGERS;
-    for (;;) {
+    for (uint32_t tour = 0;; ++tour) {
+        if (tour == BD_VALIDATIONS_MAX)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                                  "values repaired 16 times are still refused: a trigger may undo the repairs");
         passes(base);
         bd_dirty_pull(base);
         base->trans_etat = BD_ETAT_VALIDATION;
@@ -145,8 +157,10 @@ void valider(bd_base* base)
     verification v{base, {}, false};
     if (db_arg refus = db_trans_fin(base->bd, &verifier, &v)) {
         base->trans_contexte_echec = base->bd;
-        /* A sibling's conflict answers a context; the check answers its code. */
-        raise_erreur_avec_msg(ctx, refus == db_arg(BD_ERR_LECTURE_SEULE) ? int32_t(BD_ERR_LECTURE_SEULE) : int32_t(ERR_PRECONDITION));
+        /* A sibling that committed first answers with its context, a data
+        ** conflict; the check answers with its own code. */
+        bool conflit = base->bd->conflit && refus == db_arg(base->bd->conflit);
+        raise_erreur_avec_msg(ctx, conflit ? int32_t(BD_ERR_CONFLIT) : int32_t(refus));
     }
 
     base->trans_etat = BD_ETAT_NOTIFICATION;

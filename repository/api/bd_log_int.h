@@ -88,6 +88,9 @@ void bd_trig_relacher(contexte_module* ctx, hmem trigger);
 bool bd_trig_valeurs_ok(bd_base* base, hmem trigger, const ii* occ);
 /* Frees the chains of a meta-model's concepts and attributes (its unload). */
 void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm);
+/* Frees an attribute's chains and takes it out of the triggers hooked on it
+** (a dynamic attribute that goes). */
+void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a);
 
 /* ---- chunks (bd_chunk.cpp) ---- */
 

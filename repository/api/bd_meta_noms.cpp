@@ -6,6 +6,8 @@
 ** concepts, universal attributes and each concept's attribute lists sorted by
 ** name, so a name is a binary search; a number is a walk (a concept's list is
 ** short; the whole attribute table is searched only without a concept).
+** Two attribute names of the meta-model end in a blank that the texts
+** naming them leave out, so a name is found with or without a last blank.
 **
 ** Interface (bd.h):  bd_pmcomp_from_nom_tf, bd_pmcomp_from_numero_tf,
 **     bd_pmattr_from_nom_tf, bd_pmattr_from_numero_tf, bd_find_pmattr_uniq_tf,
@@ -15,16 +17,39 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_int.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 uint32_t filtre_contexte(contexte_module* ctx) { return bd_contexte_de(ctx)->tool_filter; }
+
+/* bd_chercher_nom, then the same name with its last blank taken off, or with one put on. */
+template <class Nom, class Passe>
+int32_t chercher(uint32_t nb, const char* nom, Nom nom_de, Passe passe)
+{
+    int32_t i = bd_chercher_nom(nb, nom, nom_de, passe);
+    if (i >= 0 || !nom || !*nom) return i;
+    std::string autre = nom;
+    if (autre.back() == ' ') autre.pop_back();
+    else autre += ' ';
+    return bd_chercher_nom(nb, autre.c_str(), nom_de, passe);
+}
+
+/* The SuperView extension of a column shows texts the column inherits: the
+** calculated attributes asked of it by their "fsvw_" names are the column's. */
+const meta_comp* porteur_calcule(contexte_module* ctx, const meta_comp* comp, const char* nom)
+{
+    if (!comp->nom || std::strcmp(comp->nom, "svw_colext") != 0 || std::strncmp(nom, "fsvw_", 5) != 0) return nullptr;
+    return bd_pmcomp_from_nom_tf(ctx, "colonne", filtre_contexte(ctx));
+}
 
 } // namespace
 
 meta_comp* bd_pmcomp_from_nom_tf(contexte_module* ctx, const char* nom, uint32_t filtre)
 {
     auto comps = meta_records<meta_comp>(bd_meta_exiger(ctx));
-    int32_t i = bd_chercher_nom(
+    int32_t i = chercher(
         comps.nb, nom, [&](uint32_t k) { return comps[k].nom; },
         [&](uint32_t k) { return bd_passe(comps[k].tool_filter, filtre); });
     return i < 0 ? nullptr : &comps[uint32_t(i)];
@@ -42,7 +67,7 @@ meta_attr* bd_pmattr_from_nom_tf(contexte_module*, const meta_comp* comp, const 
     if (!comp) return nullptr;
     if (!filtre) filtre = comp->tool_filter;
     const meta_vec<meta_attr>& v = comp->ppmattr;
-    int32_t i = bd_chercher_nom(
+    int32_t i = chercher(
         v.nb(), nom, [&](uint32_t k) { return v[k]->nom; },
         [&](uint32_t k) { return bd_passe(v[k]->tool_filter, filtre); });
     return i < 0 ? nullptr : v[uint32_t(i)];
@@ -76,7 +101,7 @@ meta_attr* bd_pmattr_from_numero_tf(contexte_module* ctx, uint32_t no_comp, uint
 meta_attr_uniq* bd_find_pmattr_uniq_tf(contexte_module* ctx, const char* nom, uint32_t)
 {
     auto u = meta_records<meta_attr_uniq>(bd_meta_exiger(ctx));
-    int32_t i = bd_chercher_nom(u.nb, nom, [&](uint32_t k) { return u[k].nom; }, [](uint32_t) { return true; });
+    int32_t i = chercher(u.nb, nom, [&](uint32_t k) { return u[k].nom; }, [](uint32_t) { return true; });
     return i < 0 ? nullptr : &u[uint32_t(i)];
 }
 
@@ -88,12 +113,14 @@ meta_attr* bd_find_pmattr_tf(contexte_module*, const meta_comp* comp, const meta
     return nullptr;
 }
 
-meta_attr_calc* bd_pmattr_calc_from_nom_tf(contexte_module*, const meta_comp* comp, const char* nom, uint32_t)
+meta_attr_calc* bd_pmattr_calc_from_nom_tf(contexte_module* ctx, const meta_comp* comp, const char* nom, uint32_t f)
 {
-    if (!comp) return nullptr;
+    if (!comp || !nom) return nullptr;
     const meta_vec<meta_attr_calc>& v = comp->ppmattr_calc;
-    int32_t i = bd_chercher_nom(v.nb(), nom, [&](uint32_t k) { return v[k]->nom; }, [](uint32_t) { return true; });
-    return i < 0 ? nullptr : v[uint32_t(i)];
+    int32_t i = chercher(v.nb(), nom, [&](uint32_t k) { return v[k]->nom; }, [](uint32_t) { return true; });
+    if (i >= 0) return v[uint32_t(i)];
+    const meta_comp* porteur = porteur_calcule(ctx, comp, nom);
+    return porteur ? bd_pmattr_calc_from_nom_tf(ctx, porteur, nom, f) : nullptr;
 }
 
 meta_attr_calc* bd_pmattr_calc_from_numero(contexte_module* ctx, const meta_comp* comp, uint32_t numero)

@@ -8,8 +8,11 @@
 ** so short operations cost no window.  Gauge steps are only counted between
 ** ticks and shown in one operation at the next.
 **
-** An error that leaves a bracket held by bd_progress_garde ends the whole
-** indicator before it travels on, so that no window stays open behind it.
+** An error that leaves a bracket ends the whole indicator before it travels
+** on, so that no window, depth or cancel request stays behind it: a bracket
+** held by bd_progress_garde through the guard, one opened by the begin call
+** through the base library's escape on the frame that was innermost at the
+** begin.
 **
 ** Interface (bd.h):  bd_init_progress2, bd_test_progress, bd_exit_progress,
 **     bd_progress_get_cnt, bd_progress_disable_cancel, bd_progress_raise_erreur,
@@ -40,6 +43,17 @@ constexpr size_t TAILLE_TEXTE = 241;
 
 bd_progress_etat& etat(contexte_module* ctx) { return bd_contexte_de(ctx)->progress; }
 
+/* The escape of the running indicator (one for the whole system). */
+uint32_t g_echappement = 0;
+
+void echapper(contexte_module* ctx, void*)
+{
+    bd_progress_etat& p = etat(ctx);
+    if (p.profondeur == 0) return;
+    p.profondeur = 1;
+    bd_exit_progress(ctx);
+}
+
 int cmd(contexte_module* ctx, int operation, intptr_t a = 0, intptr_t b = 0)
 {
     return bd_progress_ihm_courante().progress_cmd(ctx, operation, a, b);
@@ -65,6 +79,7 @@ void demarrer(contexte_module* ctx, bd_progress_etat& p, const intptr_t* args)
     if (args[1]) p.flags |= BD_PROG_ANNULABLE;
     p.temps = sys_get_milliseconds();
     p.curseur_sauve = ihm.curseur_get(ctx);
+    g_echappement = err_echappement_pousser(ctx, &echapper, nullptr);
     if (cmd(ctx, BD_PW_EST_OUVERTE)) {
         /* Another operation's window: this progress only borrows it. */
         p.flags |= BD_PROG_EMPRUNTEE;
@@ -139,6 +154,8 @@ void tick(contexte_module* ctx, bd_progress_etat& p)
 
 void arreter(contexte_module* ctx, bd_progress_etat& p)
 {
+    err_echappement_retirer(ctx, g_echappement);
+    g_echappement = 0;
     if ((p.flags & BD_PROG_EMPRUNTEE) && !(p.flags & BD_PROG_ANNULE)) {
         try {
             erreur_cadre cadre(ctx);

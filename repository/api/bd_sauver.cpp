@@ -123,7 +123,7 @@ std::vector<bd_sauver_comp> bd_sauver_comps(contexte_module* ctx, uint32_t filtr
         if (!passe(c.tool_filter, filtre)) continue;
         bd_sauver_comp sc{&c, {}};
         for (const meta_attr* a : c.ppmattr)
-            if (passe(a->tool_filter, filtre) && bd_image_attr_stocke(a)) sc.attrs.push_back({a, a->pm_cle != nullptr});
+            if (passe(a->tool_filter, filtre) && bd_image_attr_stocke(a)) sc.attrs.push_back({a, bd_image_type_lien(a->pmtype->type_oracle)});
         r.push_back(std::move(sc));
     }
     return r;

@@ -10,7 +10,8 @@
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire, bd_trig_donnees,
 **                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
-**                            bd_trig_proc_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer
+**                            bd_trig_proc_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_attr_oublier
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
 #include "repository/api/bd.h"
@@ -19,6 +20,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -234,6 +236,28 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
             if (*h) mm_decr_refc(ctx, *h);
             *h = 0;
         }
+    }
+}
+
+void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
+{
+    for (uint32_t p = 0; p < 2; ++p) {
+        hmem* chaine = cellule_attr(a, p);
+        if (!chaine || !*chaine) continue;
+        /* The triggers hooked here forget the attribute, so that removing
+        ** them later never reaches its freed record. */
+        uint32_t nb = bd_trig_chaine_nb(ctx, *chaine);
+        for (uint32_t i = 0; i < nb; ++i) {
+            uint32_t masque = 0;
+            hmem trigger = 0;
+            bd_trig_chaine_entree(ctx, *chaine, i, &masque, &trigger);
+            bd_trig_contenu c;
+            bd_trig_lire(ctx, trigger, &c);
+            c.attrs.erase(std::remove(c.attrs.begin(), c.attrs.end(), a), c.attrs.end());
+            ecrire(ctx, trigger, c);
+        }
+        mm_decr_refc(ctx, *chaine);
+        *chaine = 0;
     }
 }
 

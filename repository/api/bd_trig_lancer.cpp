@@ -17,6 +17,7 @@
 #include "repository/store/db_corps.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/mm.h"
 
 namespace {
 
@@ -24,11 +25,15 @@ constexpr uint32_t EVT_COMP = BD_TRIG_LISTE_COMPS | BD_TRIG_COMP;
 constexpr uint32_t EVT_ATTR = BD_TRIG_LISTE_ATTRS | BD_TRIG_ATTR | BD_TRIG_CHANGE;
 
 /* The chain being fired, kept in the context so that a trigger removed
-** meanwhile moves the position back; put back as it was on both paths. */
+** meanwhile moves the position back; put back as it was on both paths.  It
+** holds a reference on the chain: a dynamic attribute freed by one of its
+** own triggers takes its chain away only once the firing is over. */
 class chaine_en_cours {
 public:
-    chaine_en_cours(bd_contexte* bd, hmem chaine) : bd_(bd), chaine_(bd->trig_chaine), position_(bd->trig_position)
+    chaine_en_cours(bd_contexte* bd, hmem chaine) : bd_(bd), chaine_(bd->trig_chaine), position_(bd->trig_position),
+                                                   tenue_(chaine)
     {
+        mm_incr_refc(bd->ctx, chaine);
         bd->trig_chaine = chaine;
         bd->trig_position = 0;
     }
@@ -36,11 +41,13 @@ public:
     {
         bd_->trig_chaine = chaine_;
         bd_->trig_position = position_;
+        mm_decr_refc(bd_->ctx, tenue_);
     }
 private:
     bd_contexte* bd_;
     hmem chaine_;
     int32_t position_;
+    hmem tenue_;
 };
 
 /* Fires the chain of a concept or attribute for one event.  False when a

@@ -9,7 +9,7 @@
 ** another form.  Typing a password is one hash (a fraction of a second, on
 ** purpose); so is checking one.
 **
-** Interface (bd.h):  str_to_code, code_verifier, code_est_empreinte
+** Interface (bd.h):  str_to_code, code_verifier, code_est_empreinte, code_hacher
 ** Calls:  OpenSSL (PKCS5_PBKDF2_HMAC, RAND_bytes), bd_valid.cpp, the binding record (limits), platform/base (mm)
 */
 #include "repository/api/bd_occ_int.h"
@@ -30,6 +30,11 @@ namespace {
 
 constexpr char PREFIXE[] = "$qor-pbkdf2-sha256$";
 constexpr uint32_t ITERATIONS = 600000;
+/* A stored hash names its own work factor; one far from ours is no hash of
+** ours: too few iterations protect nothing, too many let a model file make
+** every check of its password run for minutes. */
+constexpr uint32_t ITERATIONS_MIN = 100000;
+constexpr uint32_t ITERATIONS_MAX = 2000000;
 constexpr size_t SEL = 16;
 constexpr size_t EMPREINTE = 32;
 constexpr uint32_t TAG_CODE = tag4("CODE");
@@ -72,7 +77,7 @@ bool lire(const char* texte, empreinte* e)
     std::string n = reste.substr(0, a);
     if (n.find_first_not_of("0123456789") != std::string::npos || n.size() > 9) return false;
     e->iterations = uint32_t(std::strtoul(n.c_str(), nullptr, 10));
-    return e->iterations && debase64(reste.substr(a + 1, b - a - 1), e->sel, SEL) &&
+    return e->iterations >= ITERATIONS_MIN && e->iterations <= ITERATIONS_MAX && debase64(reste.substr(a + 1, b - a - 1), e->sel, SEL) &&
            debase64(reste.substr(b + 1), e->cle, EMPREINTE);
 }
 
@@ -92,6 +97,20 @@ const char* texte_de(contexte_module* ctx, hmem h)
 
 } // namespace
 
+namespace {
+
+/* The text of the hash of a password. */
+std::string hacher(contexte_module* ctx, const char* mot_de_passe)
+{
+    empreinte e{ITERATIONS, {}, {}};
+    if (RAND_bytes(e.sel, int(SEL)) != 1 || !deriver(mot_de_passe, e.sel, e.iterations, e.cle))
+        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the password could not be hashed");
+    return std::string(PREFIXE) + std::to_string(e.iterations) + "$" + base64(e.sel, SEL) + "$" +
+           base64(e.cle, EMPREINTE);
+}
+
+} // namespace
+
 int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe)
 {
     hmem rien = 0;
@@ -106,11 +125,7 @@ int str_to_code(contexte_module* ctx, void* valeur, const char* mot_de_passe)
     }
     for (const char* p = mot_de_passe; *p; p = str_next(ctx, p))
         if (!valid_chaine_car(ctx, p)) return 277;
-    empreinte e{ITERATIONS, {}, {}};
-    if (RAND_bytes(e.sel, int(SEL)) != 1 || !deriver(mot_de_passe, e.sel, e.iterations, e.cle))
-        raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the password could not be hashed");
-    std::string t = std::string(PREFIXE) + std::to_string(e.iterations) + "$" + base64(e.sel, SEL) + "$" +
-                    base64(e.cle, EMPREINTE);
+    std::string t = hacher(ctx, mot_de_passe);
     hmem h = mm_alloc(ctx, TAG_CODE, t.size() + 1, 0);
     std::memcpy(mm_ptr(ctx, h), t.c_str(), t.size() + 1);
     std::memcpy(valeur, &h, sizeof h);
@@ -132,4 +147,18 @@ int code_est_empreinte(contexte_module* ctx, hmem h)
 {
     empreinte e{};
     return lire(texte_de(ctx, h), &e) ? 1 : 0;
+}
+
+int code_hacher(contexte_module* ctx, hmem h)
+{
+    if (!h || !mm_est_valide(h)) return ERR_PRECONDITION;
+    /* The block's bytes up to its first zero, the whole block without one. */
+    size_t n = mm_get_size(ctx, h);
+    const char* p = static_cast<const char*>(mm_ptr(ctx, h));
+    std::string mot_de_passe(p, strnlen(p, n));
+    std::string t = hacher(ctx, mot_de_passe.c_str());
+    OPENSSL_cleanse(mot_de_passe.data(), mot_de_passe.size());
+    mm_resize(ctx, h, t.size() + 1);
+    std::memcpy(mm_ptr(ctx, h), t.c_str(), t.size() + 1);
+    return 0;
 }

@@ -9,7 +9,7 @@
 **
 ** Passwords (CODE) are stored as salted hashes whose length says nothing of
 ** the password's: their length is checked when the password is typed
-** (str_to_code), so a hashed value is valid here.
+** (str_to_code), so a hashed value is valid here, and any other is not.
 **
 ** Interface (bd.h):  valid_domain
 ** Calls:  bd_valid.cpp (characters), bd_valid_code.cpp, the binding record (limits), platform/base (mm)
@@ -62,7 +62,13 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
     hmem h;
     std::memcpy(&h, valeur, sizeof h);
     bool code = t->define == DEF_CODE;
-    if (code && code_est_empreinte(ctx, h)) return VALIDE;
+    if (code && h) {
+        /* A password is kept only as one of our hashes: anything else was
+        ** written as typed (or forged) and is hashed by the repair. */
+        if (code_est_empreinte(ctx, h)) return VALIDE;
+        if (!reparer) return CARACTERE;
+        return code_hacher(ctx, h) == 0 ? VALIDE : CARACTERE;
+    }
     bool texte = (t->flags & TYPE_TEXTE) || code;
     size_t taille = h ? mm_get_size(ctx, h) : 0;
     size_t longueur = texte && taille ? taille - 1 : taille;
@@ -71,9 +77,18 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
     if (longueur < l.minimum) return LONGUEUR;
     if (l.maximum && longueur > l.maximum) {
         if (!reparer) return LONGUEUR;
-        if ((t->flags & TYPE_TEXTE) && (t->flags & TYPE_LONG)) couper(ctx, h, size_t(l.maximum) + 1, true);
-        else if (t->define == DEF_HPOINT) couper(ctx, h, 8 + size_t(l.maximum), false);
-        else return LONGUEUR;
+        if ((t->flags & TYPE_TEXTE) && (t->flags & TYPE_LONG)) {
+            couper(ctx, h, size_t(l.maximum) + 1, true);
+        } else if (t->define == DEF_HPOINT) {
+            /* A point list keeps the whole points (8 bytes each) that fit the
+            ** limit: the repaired value must pass the check it failed, and a
+            ** repair never makes a value longer. */
+            size_t garde = size_t(l.maximum) & ~size_t(7);
+            if (garde < l.minimum) return LONGUEUR;
+            couper(ctx, h, garde, false);
+        } else {
+            return LONGUEUR;
+        }
     }
     if (!(t->flags & TYPE_TEXTE) || !h) return VALIDE;
     char* s = static_cast<char*>(mm_ptr(ctx, h));

@@ -16,6 +16,7 @@
 **         value reads and checks, repository/store (vectors and runs)
 */
 #include "repository/api/bd.h"
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
@@ -84,6 +85,10 @@ public:
                     cardinalite(occ.objet, e.comp, a);
                 }
             }
+            /* Dynamic attributes pass no tool filter, but their values are values. */
+            if (base_->occ)
+                for (const bd_attr_dyn* d : base_->occ->attributs)
+                    if (d->attr.pmcomp == e.comp) valeur(occ, e.comp, &d->attr);
             break;
         case BD_STATUT_DETRUIT:
             for (const meta_attr* a : e.comp->ppmattr)

@@ -23,8 +23,8 @@ namespace {
 
 constexpr uint16_t TYPE_HANDLE = 0x01;
 
-/* Whether a repaired value may replace the stored one: 1 written and
-** changed, 0 written and unchanged, -1 still invalid. */
+/* Whether a repaired value replaced the stored one: 1 written and
+** changed, 0 written and unchanged, -1 still invalid (nothing written). */
 int reparer(bd_base* base, const bd_erreur& e)
 {
     contexte_module* ctx = base->ctx;
@@ -45,7 +45,10 @@ int reparer(bd_base* base, const bd_erreur& e)
         std::memcpy(bd_val(&copie), &propre, 4);
     }
     bd_mem_incr_decr(ctx, &v, 0);
-    if (valid_domain(ctx, e.attribut, nullptr, bd_val(&copie), 1) != 0) {
+    /* A repair that its own check would refuse again only feeds the next
+    ** round of validation: it counts as a failure. */
+    if (valid_domain(ctx, e.attribut, nullptr, bd_val(&copie), 1) != 0 ||
+        valid_domain(ctx, e.attribut, nullptr, bd_val(&copie), 0) != 0) {
         bd_mem_incr_decr(ctx, &copie, 0);
         return -1;
     }
@@ -73,10 +76,10 @@ int bd_log_reparer_domaines(bd_base* base)
             reste = true;
             continue;
         }
-        int r = reparer(base, e);
-        if (r < 0) reste = true;
-        else if (r > 0) bd_log_erreur2warning(base, &e);
-        else bd_log_del_err_warn(base, 0, &e);
+        /* A repair that changes nothing leaves the value as refused: the
+        ** entry stays, else the next validation finds it again, for ever. */
+        if (reparer(base, e) > 0) bd_log_erreur2warning(base, &e);
+        else reste = true;
     }
     if (reste) {
         bd_log_erreurs_liberer(base, 1);

@@ -19,10 +19,12 @@
 */
 #include "repository/api/bd_int.h"
 #include "repository/api/bd_occ_int.h"
+#include "repository/api/bdut_int.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +94,45 @@ bool lire_pour_copie(bd_base* base, const ii* source, const meta_attr* a, bool d
         if (!bd_pii_existe(base, &cible)) return false;
     }
     return true;
+}
+
+/* The occurrence of `autre` that stands for `occ` of `base`: found by time
+** stamp, else by semantic key, each in its index under the match of the
+** index's owner (itself found the same way, up to the project).  A handle of
+** one database means nothing in another. */
+constexpr int PROPRIETAIRES_MAX = 8;
+
+bool correspondant(bd_base* base, const ii* occ, bd_base* autre, ii* sortie, int profondeur = 0)
+{
+    ii_poser(sortie, 0);
+    if (ii_est_nul(occ) || profondeur > PROPRIETAIRES_MAX) return false;
+    const meta_comp* comp = ii_to_pmcomp(base, occ->objet);
+    if (!comp) return false;
+    ii proprietaires[2]{};
+    const ii* p[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const meta_coll* c = bd_find_pmcoll_type_ordre(base->ctx, comp, 1, uint16_t(k + 1));
+        if (!c) continue;
+        if (k == 1) {
+            /* A semantic key the search cannot take (a link in it, more than
+            ** four parts) finds nothing rather than failing the copy. */
+            std::vector<const meta_attr*> cles = bdut_cles_de(c);
+            if (cles.empty() || cles.size() > 4 ||
+                std::any_of(cles.begin(), cles.end(), [](const meta_attr* a) { return a->sequence & SEQ_LIEN; }))
+                continue;
+        }
+        if (!comp->pmetoile) {
+            /* A concept without owner keeps its index on the database's root. */
+            ii_poser(&proprietaires[k], 0);
+            p[k] = &proprietaires[k];
+        } else if (c->pmdir_tri && c->pmdir_tri->pmattr) {
+            ii o{};
+            if (bdut_join(base, occ, c->pmdir_tri->pmattr, &o) &&
+                correspondant(base, &o, autre, &proprietaires[k], profondeur + 1))
+                p[k] = &proprietaires[k];
+        }
+    }
+    return (p[0] || p[1]) && bdut_find_occ_ts_sem(base, occ, autre, p[0], p[1], sortie);
 }
 
 } // namespace
@@ -185,6 +226,14 @@ void bdut_copy_hollow2(bd_base* base_source, const ii* source, bd_base* base_des
         if (!lire_pour_copie(base_source, source, a, detruite, &v)) {
             bd_mem_incr_decr(ctx, &v, 0);
             continue;
+        }
+        if (base_source != base_dest && (a->sequence & SEQ_LIEN) && !(v.flags & BD_VAL_NUL)) {
+            /* A link names its target's match over there, or nothing. */
+            ii cible{}, la{};
+            std::memcpy(&cible.objet, bd_val(&v), sizeof cible.objet);
+            ii_poser(&cible, cible.objet);
+            if (!correspondant(base_source, &cible, base_dest, &la)) continue;
+            v = bd_valeur_lien(a, &la);
         }
         /* The read handed this value's reference: the write takes it. */
         bdut_modifier(base_dest, destination, a, &v);

@@ -5,7 +5,8 @@
 ** value already there touches neither the object nor the transaction's log
 ** (screens write back every field of a dialog).  A value given to a write
 ** is consumed: the slot takes its handles over, or they are dropped when
-** nothing changes.
+** nothing changes.  Only a named transaction writes, until its commit
+** begins (attributes marked not transactioned aside).
 **
 ** Interface (bd.h):  ph_bd_modifier, bd_put
 ** Interface (bd_occ_int.h):  bd_ecrire_slot
@@ -84,9 +85,31 @@ void refs_communes(contexte_module* ctx, const meta_type* t, const void* ancien,
 
 } // namespace
 
+namespace {
+
+/* A write belongs to a named transaction that has not begun its commit:
+** a change made outside one would ride along with whatever transaction
+** commits next (an undo), unchecked and without triggers.  A failed
+** transaction's changes wait for their rollback. */
+void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
+{
+    uint32_t etat = base->trans_etat;
+    if (etat >= BD_ETAT_NOMMEE && etat <= BD_ETAT_VALIDATION) return;
+    if (etat != BD_ETAT_ECHEC && (a->flags & ATTR_NON_TRANSACTIONNE)) return;
+    /* Refused, the value is still consumed, as every write consumes it. */
+    if (!(v->flags & BD_VAL_NUL) && a->pmtype) bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
+    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                          etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
+                                                : "a change outside a named transaction",
+                          a->nom);
+}
+
+} // namespace
+
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
     contexte_module* ctx = base->ctx;
+    verifier_etat(base, a, v);
     bd_trans_ouvrir(base);
     if (a->pmcomposante) {
         ecrire_partie(base, occ, a, v);

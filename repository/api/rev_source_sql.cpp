@@ -314,9 +314,15 @@ void rev_sql_fin(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e)
     e->active = false;
 }
 
-void rev_sql_litteral(contexte_module* ctx, str_dyn sd, const char* texte)
+void rev_sql_litteral(contexte_module* ctx, str_dyn sd, const char* texte, uint32_t lecture)
 {
-    str_enquote_sd(ctx, sd, texte ? texte : "", '\'');
+    std::string t = "'";
+    for (const char* p = texte ? texte : ""; *p; p++) {
+        t += *p;
+        if (*p == '\'' || (*p == '\\' && lecture == REV_SQL_LITTERAL_ANTISLASH)) t += *p;
+    }
+    t += '\'';
+    str_dyn_cat(ctx, sd, t.c_str());
 }
 
 void rev_sql_identifiant(contexte_module* ctx, str_dyn sd, const char* nom, char guillemet)

@@ -13,7 +13,7 @@
 **
 ** Interface:  sql_appels, REV_SQL_* values, rev_sql_appels_poser, rev_sql_appels,
 **             rev_sql_etat, rev_sql_debut, rev_sql_lire, rev_sql_fin,
-**             rev_sql_litteral, rev_sql_identifiant
+**             rev_sql_litteral, REV_SQL_LITTERAL_*, rev_sql_identifiant
 */
 #pragma once
 
@@ -88,9 +88,18 @@ int rev_sql_lire(contexte_module* ctx, rev_bloc* bloc, rev_sql_etat* etat, rev_l
 /* Releases the bind buffers and the statement (REV_SQL_DROP); never raises. */
 void rev_sql_fin(contexte_module* ctx, rev_bloc* bloc, rev_sql_etat* etat);
 
+/* How a DBMS reads a string literal: as the SQL standard has it (a quote
+** doubled stands for one, a backslash for itself), or with backslash escapes
+** (a backslash takes the next character as it is), where a value ending in a
+** backslash would otherwise run the literal on past its closing quote. */
+enum : uint32_t { REV_SQL_LITTERAL_STANDARD = 0, REV_SQL_LITTERAL_ANTISLASH = 1 };
+
 /* For substitution callbacks, which put names of the model into queries:
-** appends `texte` as an SQL string literal ('...', quotes doubled), or `nom`
-** as a quoted identifier ("...", or [...] when `guillemet` is '['), so that
-** a name never changes what the query does. */
-void rev_sql_litteral(contexte_module* ctx, str_dyn sd, const char* texte);
+** appends `texte` as an SQL string literal ('...', quotes doubled, and
+** backslashes doubled for a DBMS that reads them as escapes), or `nom` as a
+** quoted identifier ("...", or [...] when `guillemet` is '['), so that a
+** name never changes what the query does.  The statement table has no
+** parameter binding, so values go into the text, quoted for the target. */
+void rev_sql_litteral(contexte_module* ctx, str_dyn sd, const char* texte,
+                      uint32_t lecture = REV_SQL_LITTERAL_STANDARD);
 void rev_sql_identifiant(contexte_module* ctx, str_dyn sd, const char* nom, char guillemet = '"');

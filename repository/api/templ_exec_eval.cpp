@@ -106,11 +106,13 @@ templ_resultat morceau(templ_exec_ctx& x, const templ_decl& d, hmem expr, ii* oc
     return templ_casse_guillemets(x, d, r);
 }
 
-/* Appends `r` to `c`, after the separator when `c` already holds something. */
+/* Appends `r` to `c`, after the separator when `c` already holds something.
+** The separator serves every gap and its owner frees it once: each gap takes
+** it as shared, i.e. copies it, never takes it over. */
 void ajouter(templ_exec_ctx& x, templ_constructeur& c, bool& vide, templ_resultat r, const templ_resultat& sep)
 {
     if (r.vide()) return;
-    if (!vide) c.inserer(x, sep);
+    if (!vide) c.inserer(x, templ_resultat{sep.h, true});
     c.inserer(x, r);
     vide = false;
 }

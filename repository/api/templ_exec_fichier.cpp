@@ -3,8 +3,9 @@
 **
 ** The file's name comes from the template and from model data (a table's
 ** name, say), so it is taken only as a path relative to the output folder
-** the user chose: an absolute path, a drive, or a ".." step is refused with
-** an error that names the template and the path, and nothing is written.
+** the user chose: an absolute path, a drive, a ".." step, or a symbolic link
+** that leads out of the folder is refused with an error that names the
+** template and the path, and nothing is written.
 ** The folder it lands in is created when missing; a file that cannot be
 ** opened loses its text, as a full disk would, and the run goes on.
 **
@@ -21,9 +22,12 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 /* A relative path that stays below its folder: no root, no drive, no ".." step. */
 bool relatif_sur(const std::string& nom)
@@ -48,7 +52,25 @@ std::string normalise(contexte_module* ctx, const std::string& chemin)
     return t.data();
 }
 
-/* The full path of the file inside the output folder, or "" when it lies outside. */
+/* Where a path leads: its existing part with every symbolic link followed,
+** then the rest as written; "" when it cannot be told. */
+std::string resolu(const std::string& chemin)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(chemin), ec);
+    return ec ? std::string() : p.string();
+}
+
+bool dedans(const std::string& chemin, std::string racine)
+{
+    if (racine.empty() || chemin.empty()) return false;
+    if (racine.back() != '/') racine += '/';
+    return chemin.size() > racine.size() && chemin.compare(0, racine.size(), racine) == 0;
+}
+
+/* The full path of the file inside the output folder, or "" when it lies
+** outside: as written, and where its links lead, so that a symbolic link
+** inside the folder cannot take the file out of it. */
 std::string chemin_sur(contexte_module* ctx, const char* dossier, const std::string& nom)
 {
     if (!dossier || !*dossier || !relatif_sur(nom)) return {};
@@ -56,7 +78,8 @@ std::string chemin_sur(contexte_module* ctx, const char* dossier, const std::str
     if (racine.empty()) return {};
     if (racine.back() != '/') racine += '/';
     std::string chemin = normalise(ctx, racine + nom);
-    if (chemin.size() <= racine.size() || chemin.compare(0, racine.size(), racine) != 0) return {};
+    if (!dedans(chemin, racine)) return {};
+    if (!dedans(resolu(chemin), resolu(racine))) return {};
     return chemin;
 }
 

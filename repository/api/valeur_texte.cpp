@@ -74,8 +74,11 @@ int valeur_es_ecrire(contexte_module* ctx, es_flux* flux, const meta_type* type,
 
 int valeur_es_lire(contexte_module* ctx, es_flux* flux, const meta_type* type, bd_valeur* valeur)
 {
-    char texte[VALEUR_TAILLE_FLUX + 3] = {};
+    /* Room for the text converted from another platform: a byte there may be three here. */
+    char texte[3 * VALEUR_TAILLE_FLUX + 3] = {};
     if (int r = es_lire_len_str(ctx, flux, texte, VALEUR_TAILLE_FLUX + 1)) return r;
+    if ((type->flags & TYPE_HANDLE) && (es_get_drapeaux(flux) & ES_D_AUTRE_PLATEFORME))
+        str_nxlate(ctx, texte, sizeof texte);
     if (!sans_controle(type) && !valid_str(ctx, type, texte)) return VALEUR_REFUSEE;
     return convertir(ctx, valeur, type, texte);
 }

@@ -14,9 +14,12 @@
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
 
+#include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
-#include <cstdlib>
+#include <ctime>
+#include <sys/random.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +40,11 @@ void ph_bd_init(contexte_module* ctx)
     bd->noyau = db_noyau_creer(ctx);
     data_base_modules_declarer(ctx);
     bd->nb_regions = bd->taille_regions = 0;
-    bd->ts_compteur = uint16_t(std::rand());
+    /* Stamps name occurrences in repositories that users share: each process
+    ** starts its counter elsewhere, from the system's random source. */
+    uint16_t graine = 0;
+    if (getrandom(&graine, sizeof graine, 0) != ssize_t(sizeof graine)) graine = uint16_t(getpid() ^ time(nullptr));
+    bd->ts_compteur = graine;
     bd->delai_refresh = 5;
     vec_allouer(ctx, &bd->bases, 0, sizeof(bd_base*), 4096 / sizeof(bd_base*), 0);
     bd_trap_poser(ctx, BD_TRAP_BASE_CREER, bd_trap_fn(&dbase_creer));
@@ -51,11 +58,14 @@ void ph_bd_init(contexte_module* ctx)
     ph_bd_occ_poser(ctx);
     for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, bd_trap_fn(&ph_bd_dummy));
     bd_trap_poser(ctx, BD_TRAP_CHUNK_VERROU, bd_trap_fn(&ph_bd_dummy_verrou));
+    /* A fatal end leaves no shared transaction open. */
+    err_register_abort(ctx, &data_base_abort);
 }
 
 void ph_bd_exit(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_de(ctx);
+    err_unregister_abort(ctx, &data_base_abort);
     data_base_abort(ctx);
     /* Databases the program left open go first: nothing reaches them once the context is gone. */
     while (data_base_nb(ctx)) dbase_liberer(data_base_de(ctx, data_base_nb(ctx) - 1));

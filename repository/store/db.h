@@ -360,6 +360,7 @@ inline db_objet db_classe(const db_contexte* ctx, uint32_t no) { return ctx->cla
 
 void db_obj_free(db_contexte* ctx, db_objet obj, int vider);
 void db_obj_vider(db_contexte* ctx, db_objet obj);
+/* Raise RAM 242 when `obj` is not a live object (freed, or no handle). */
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur);
 /* {slot, &value} pairs up to a null slot. */

@@ -10,7 +10,8 @@
 **                    db_obj_get_rel, db_obj_to_str, db_obj_decharger,
 **                    db_obj_get_chunk, db_vob_charger, db_pfn19_appeler,
 **                    db_pfn20_appeler, db_pfn21_appeler_stmt,
-**                    db_pfn_appeler_1, db_vec_*, db_type_*
+**                    db_pfn_appeler_1, db_vec_*, db_type_*,
+**                    db_objet_verifier
 ** Calls:             platform/base (erreur)
 */
 #include "repository/store/store_int.h"
@@ -56,6 +57,11 @@ db_pfns* table_type(db_contexte* ctx, db_objet type)
 int db_est_objet(const db_contexte* ctx, db_objet o)
 {
     return mo_est_vivant(ctx->tas, o) && db_obj_pfns(ctx, o) != nullptr;
+}
+
+void db_objet_verifier(db_contexte* ctx, db_objet o)
+{
+    if (!db_est_objet(ctx, o)) non_objet(ctx, o);
 }
 
 db_arg db_pfn_appeler(db_contexte* ctx, db_objet obj, uint32_t no, const db_arg* a, uint32_t n)

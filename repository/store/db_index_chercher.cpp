@@ -84,6 +84,29 @@ struct run {
     uint32_t premier, dernier;
 };
 
+/* The runs vector of a sorted collection, or 0. */
+db_objet runs_de(db_contexte* ctx, db_objet tete)
+{
+    db_objet runs = db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates;
+    return runs && db_est_objet(ctx, runs) ? runs : 0;
+}
+
+/* The collection's word that names its runs vector is not versioned: the
+** vector is made once, at the level the collection itself lives at (the
+** base state, or the transaction that created it), where it is empty: "no
+** runs" there.  Every transaction that sees the collection sees it, and
+** its contents are versioned like any vector's, so that a cancel or an
+** undo brings the runs back with the members. */
+db_objet runs_creer(db_contexte* ctx, db_objet tete)
+{
+    db_objet runs = db_new(ctx, ctx->classes[DBC_LVEC_DUPL], 8, 0, 3, tete, db_slot_noyau(ctx, c_runs_slot()));
+    auto* h = db_dob(ctx, tete);
+    db_objet niveau = h->status == DB_DOB_CREE && h->htrans && h->htrans != 0xFFFFFFFF ? h->htrans : ctx->trans_racine;
+    if (niveau != ctx->trans_courante) db_version_chainer(ctx, runs, niveau);
+    db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates = runs;
+    return runs;
+}
+
 } // namespace
 
 void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
@@ -189,8 +212,7 @@ void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
 {
     if (!est_vsvec(ctx, coll)) return;
     db_objet tete = db_dob(ctx, coll)->hvob;
-    db_objet runs = db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates;
-    if (runs && !db_est_objet(ctx, runs)) runs = 0;
+    db_objet runs = runs_de(ctx, tete);
     std::vector<run> v;
     if (runs) {
         uint32_t n = db_vec_get_nb(ctx, runs);
@@ -228,17 +250,15 @@ void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
         }
     }
     if (!change) return;
-    if (v.empty()) {
-        if (runs) {
-            db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates = 0;
-            db_obj_release(ctx, runs);
-        }
+    if (v.empty() && runs && ctx->trans_courante == ctx->trans_racine) {
+        /* Outside any transaction nothing can bring the runs back: the
+        ** vector goes with the last one. */
+        db_brut<db_corps_vsvec>(ctx, tete)->hvec_duplicates = 0;
+        db_obj_release(ctx, runs);
         return;
     }
-    if (!runs) {
-        runs = db_new(ctx, ctx->classes[DBC_LVEC_DUPL], 8, 0, 3, tete, db_slot_noyau(ctx, c_runs_slot()));
-        db_brut<db_corps_vsvec>(ctx, db_dob(ctx, coll)->hvob)->hvec_duplicates = runs;
-    }
+    if (v.empty() && !runs) return;
+    if (!runs) runs = runs_creer(ctx, tete);
     uint32_t n = db_vec_get_nb(ctx, runs);
     db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
 }

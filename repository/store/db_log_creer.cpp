@@ -7,8 +7,8 @@
 ** and each class's list of stored slots is read once per class, not once
 ** per object.
 **
-** Interface (store_int.h):  db_log_construire, db_log_detruits,
-**     db_log_lire
+** Interface (store_int.h):  db_log_construire, db_log_abandonner,
+**     db_log_finir, db_log_detruits, db_log_lire
 ** Calls:  platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -86,17 +86,30 @@ void db_log_detruits(db_contexte* ctx, db_objet log, std::vector<db_objet>* r)
     std::sort(r->begin(), r->end());
 }
 
+namespace {
+
+/* The changes a log cannot bring back: a schema change, or a transaction
+** that asked for no log.  The whole history then goes, at the finish. */
+bool sans_historique(db_contexte* ctx, db_objet t)
+{
+    return db_tr(ctx, t)->hnext_meta_in_trans || (db_tr(ctx, t)->status & DB_TS_SANS_LOG);
+}
+
+db_contexte* contexte_racine(db_contexte* ctx)
+{
+    db_contexte* cr = db_trans_ctx(ctx, ctx->trans_racine);
+    return cr ? cr : ctx;
+}
+
+} // namespace
+
 void db_log_construire(db_contexte* ctx)
 {
     db_objet t = ctx->trans_courante;
     db_objet racine = ctx->trans_racine;
     db_tr(ctx, t)->hlog = 0;
     auto* rb = db_tr(ctx, racine);
-    if (rb->max_nb_log == 0) return;
-    if (db_tr(ctx, t)->hnext_meta_in_trans || (db_tr(ctx, t)->status & DB_TS_SANS_LOG)) {
-        db_trans_liberer_logs(db_trans_ctx(ctx, racine) ? db_trans_ctx(ctx, racine) : ctx);
-        return;
-    }
+    if (rb->max_nb_log == 0 || sans_historique(ctx, t)) return;
     if (!db_tr(ctx, t)->hnext_dob_in_trans) return;
     db_contexte* parent = ctx->parent ? ctx->parent : ctx;
 
@@ -144,13 +157,13 @@ void db_log_construire(db_contexte* ctx)
         db_objet chunk = db_obj_get_chunk(ctx, tete);
         if (std::find(chunks.begin(), chunks.end(), chunk) == chunks.end()) chunks.push_back(chunk);
     }
-    if (!utile || entrees.empty()) return;
+    if (entrees.empty()) return;
 
     db_objet log = db_new(ctx, ctx->classes[DBC_TRANS_LOG]);
     auto poser = [&](uint32_t cellule, auto valeur) { db_slot_put(ctx, db_slot_noyau(ctx, cellule), log, &valeur); };
     poser(c().no, db_tr(ctx, t)->no);
     uint16_t status = (db_tr(ctx, t)->status & DB_TS_UNDO) ? DB_LOG_ANNULATION : DB_LOG_NORMAL;
-    poser(c().status, status);
+    poser(c().status, uint16_t(status | (utile ? DB_LOG_A_GARDER : 0)));
     db_objet nom = db_tr(ctx, t)->hname;
     db_tr(ctx, t)->hname = 0;
     if (nom) poser(c().hname, nom);
@@ -160,21 +173,58 @@ void db_log_construire(db_contexte* ctx)
     db_brut<db_corps_trans_log>(ctx, log)->hvec_val = vv;
     db_objet vc = db_new(ctx, ctx->classes[DBC_PVEC], 4, 0, 3);
     db_brut<db_corps_trans_log>(ctx, log)->hvec_chunk = vc;
+    db_tr(ctx, t)->hlog = log;
     db_vec_splice(ctx, vd, 0, 0, entrees.data(), uint32_t(entrees.size()));
     if (!flux.empty()) db_vec_splice(ctx, vv, 0, 0, flux.data(), uint32_t(flux.size()));
     db_vec_splice(ctx, vc, 0, 0, chunks.data(), uint32_t(chunks.size()));
-    db_tr(ctx, t)->hlog = log;
+}
+
+void db_log_abandonner(db_contexte* ctx)
+{
+    db_objet t = ctx->trans_courante;
+    db_objet log = db_tr(ctx, t)->hlog;
+    db_tr(ctx, t)->hlog = 0;
+    if (!log || !db_est_objet(ctx, log)) return;
+    auto* l = db_brut<db_corps_trans_log>(ctx, log);
+    /* Status 0: the old values it copied are still the parent's. */
+    l->status = 0;
+    db_objet nom = l->hname;
+    l->hname = 0;
+    if (nom && !db_tr(ctx, t)->hname) db_tr(ctx, t)->hname = nom;
+    else if (nom) db_obj_release(ctx, nom);
+    db_obj_release(contexte_racine(ctx), log);
+}
+
+void db_log_finir(db_contexte* ctx)
+{
+    db_objet t = ctx->trans_courante;
+    db_objet racine = ctx->trans_racine;
+    db_contexte* cr = contexte_racine(ctx);
+    if (db_tr(ctx, racine)->max_nb_log == 0) return;
+    if (sans_historique(ctx, t)) {
+        db_trans_liberer_logs(cr);
+        return;
+    }
+    db_objet log = db_tr(ctx, t)->hlog;
+    if (!log) return;
+    auto* l = db_brut<db_corps_trans_log>(ctx, log);
+    if (!(l->status & DB_LOG_A_GARDER)) {
+        db_tr(ctx, t)->hlog = 0;
+        l->status = 0;
+        db_obj_release(cr, log);
+        return;
+    }
+    l->status &= uint16_t(~DB_LOG_A_GARDER);
 
     /* The history: a new ordinary change ends the redo history; the
     ** oldest logs go beyond the limit. */
-    db_contexte* cr = parent;
     if (!(db_tr(ctx, t)->status & (DB_TS_UNDO | DB_TS_REDO))) {
         std::vector<db_objet> logs;
         db_vec_elements(ctx, db_tr(ctx, racine)->hvec_log, &logs);
         for (size_t i = logs.size(); i-- > 0;)
             if (db_brut<db_corps_trans_log>(ctx, logs[i])->status & DB_LOG_ANNULATION) db_obj_release(cr, logs[i]);
     }
-    poser(c().htrans, racine);
+    db_slot_put(ctx, db_slot_noyau(ctx, c().htrans), log, &racine);
     while (true) {
         std::vector<db_objet> logs;
         db_vec_elements(ctx, db_tr(ctx, racine)->hvec_log, &logs);
@@ -182,8 +232,10 @@ void db_log_construire(db_contexte* ctx)
         db_obj_release(cr, logs.front());
     }
     if (db_trans_trace(ctx) & 0x10) {
-        db_objet n = db_brut<db_corps_trans_log>(ctx, log)->hname;
+        auto* lf = db_brut<db_corps_trans_log>(ctx, log);
+        db_objet n = lf->hname;
         err_print(ctx->ctx, "Log End    [%08lx] %lu records (%lu bytes of val) %s\n", (unsigned long)log,
-                  (unsigned long)entrees.size(), (unsigned long)flux.size(), n ? db_hstring_texte(ctx, n) : "");
+                  (unsigned long)db_vec_get_nb(ctx, lf->hvec_dob), (unsigned long)db_vec_get_nb(ctx, lf->hvec_val),
+                  n ? db_hstring_texte(ctx, n) : "");
     }
 }

@@ -24,6 +24,7 @@ namespace {
 /* Calls handler `no` of the slot's class: arguments (object, value). */
 db_arg slot_appeler(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* valeur)
 {
+    db_objet_verifier(ctx, obj);
     db_objet rec = db_obj_record(ctx, slot);
     if (!db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
     db_pfns* t = db_obj_pfns(ctx, rec);

@@ -130,6 +130,7 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 
 db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
 {
+    if (n) db_objet_verifier(ctx, db_objet(a[0]));
     db_objet rec = db_obj_record(ctx, slot);
     if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
     db_pfns* t = db_obj_pfns(ctx, rec);

@@ -72,7 +72,12 @@ void db_trans_liberer_logs(db_contexte* ctx);
 uint16_t db_vob_bit_lire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1);
 void db_vob_bit_ecrire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1, int valeur);
 
+/* What carries a read of `obj`: `valeur` when it is a deleted versioned
+** object; the current transaction as a whole when its reads lock at that
+** level (status 0x20 on the transaction its hcurrent names); else the
+** object, through its versions. */
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur);
+/* A read lock of `trans` on `obj`; on `trans` itself, on everything. */
 void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans);
 void db_rlock_rendre(db_contexte* ctx, db_objet obj, db_objet trans);
 uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans);

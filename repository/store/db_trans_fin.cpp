@@ -3,10 +3,11 @@
 **
 ** Concurrency here is optimistic: siblings work on their own versions and
 ** are checked only when one of them stops.  The stopping transaction's
-** changed objects are walked once per open sibling; for each, the sibling's
-** version (a write) or read lock (a read) is looked up on the object
-** itself, so the test costs the changes times a short ring walk, whatever
-** the size of the database.
+** changed objects are walked once per open sibling; for each, the version
+** (a write) or read lock (a read) of the sibling, or of a transaction under
+** it not yet folded into it, is looked up on the object itself, so the test
+** costs the changes times a short ring walk, whatever the size of the
+** database.
 **
 ** Interface (db_trans.h):  db_trans_fin; handler 20 of TRANS
 ** Calls:  platform/base (err_print)
@@ -38,24 +39,46 @@ struct conflit {
     db_objet d, sv;
 };
 
+/* S and the transactions under it that are not yet folded into it: what
+** they read and wrote is S's as much as its own. */
+void famille(db_contexte* ctx, db_objet s, std::vector<db_objet>* r)
+{
+    r->push_back(s);
+    for (size_t i = r->size() - 1; i < r->size(); ++i) {
+        std::vector<db_objet> enfants;
+        db_vec_elements(ctx, db_tr(ctx, (*r)[i])->hvec_trans_tree, &enfants);
+        for (db_objet e : enfants)
+            if (db_est_objet(ctx, e)) r->push_back(e);
+    }
+}
+
 /* The conflicts of sibling S with what T (the context's transaction) changed. */
 std::vector<conflit> conflits(db_contexte* ctx, db_objet s)
 {
     std::vector<conflit> r;
     db_objet t = ctx->trans_courante;
+    std::vector<db_objet> lecteurs;
+    famille(ctx, s, &lecteurs);
     for (uint32_t off : listes) {
         std::vector<db_objet> versions;
         for (db_objet v = db_lire32(db_corps(ctx, t), off); v; v = db_dob(ctx, v)->hnext_in_trans) versions.push_back(v);
         for (db_objet d : versions) {
             db_objet tete = db_dob(ctx, d)->hvob;
-            db_objet sv = db_version_de(ctx, tete, s);
-            if (!sv) {
-                if (db_rlock_tient(ctx, tete, s)) r.push_back({0, d, 0});
-                continue;
+            db_objet propre = db_version_de(ctx, tete, s), dessous = 0;
+            bool lu = false;
+            for (size_t i = 1; i < lecteurs.size() && !dessous; ++i) dessous = db_version_de(ctx, tete, lecteurs[i]);
+            if (dessous) {
+                /* Only S's own vector versions are rebased: one of a
+                ** transaction under S stands on S's, which a replay would lose. */
+                r.push_back({1, d, dessous});
+            } else if (propre) {
+                bool rejoue = db_dob(ctx, d)->status == DB_DOB_CHANGE && db_dob(ctx, propre)->status == DB_DOB_CHANGE &&
+                              db_pfn_appeler(ctx, propre, 23, nullptr, 0) != 0;
+                if (!rejoue) r.push_back({1, d, propre});
+            } else {
+                for (db_objet f : lecteurs) lu = lu || db_rlock_tient(ctx, tete, f);
+                if (lu) r.push_back({0, d, 0});
             }
-            bool rejoue = db_dob(ctx, d)->status == DB_DOB_CHANGE && db_dob(ctx, sv)->status == DB_DOB_CHANGE &&
-                          db_pfn_appeler(ctx, sv, 23, nullptr, 0) != 0;
-            if (!rejoue) r.push_back({1, d, sv});
         }
     }
     return r;
@@ -100,12 +123,17 @@ DB_HANDLER(db_trans_fin_h)
     if (ctx->conflit) return db_arg(ctx->conflit);
     db_objet p = db_tr(ctx, t)->htrans_tree;
     if (p == ctx->trans_racine) {
-        /* The check runs before the log is made: a refused transaction
-        ** stays open and leaves the history as it was. */
-        if (check) {
-            if (db_arg r = check(ctx, arg)) return r;
-        }
+        /* The check reads the log (its chunks); the history changes only
+        ** once the check accepts: a refused transaction stays open and
+        ** leaves the history as it was. */
         db_log_construire(ctx);
+        if (check) {
+            if (db_arg r = check(ctx, arg)) {
+                db_log_abandonner(ctx);
+                return r;
+            }
+        }
+        db_log_finir(ctx);
     }
     db_tr(ctx, t)->status |= DB_TS_R | DB_TS_ARRETE;
     if (db_trans_trace(ctx) & 0x01) err_print(ctx->ctx, "---------- Stopped : %lu\n", (unsigned long)db_tr(ctx, t)->no);

@@ -95,6 +95,22 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     db_obj_release(parent, t);
 }
 
+/* The children of a transaction being cancelled that are still there:
+** committed onto it and not yet folded (begun as its current one, or
+** waiting for a sibling they invalidated).  What they did is part of what
+** it did: rolled back first, the deepest first. */
+void enfants_annuler(db_contexte* ctx, db_objet t)
+{
+    std::vector<db_objet> enfants;
+    db_vec_elements(ctx, db_tr(ctx, t)->hvec_trans_tree, &enfants);
+    for (size_t i = enfants.size(); i-- > 0;) {
+        db_objet e = enfants[i];
+        if (!db_est_objet(ctx, e) || !db_trans_ctx(ctx, e)) continue;
+        enfants_annuler(ctx, e);
+        plier(ctx, e, true);
+    }
+}
+
 /* The merge rule above the parent P, and the context to answer: P's, or,
 ** when P was committed already and has now been folded, the one it was
 ** begun from. */
@@ -193,7 +209,18 @@ DB_HANDLER(db_trans_annuler_h)
     }
     db_contexte* c0 = ctx->parent;
     db_objet p = db_tr(ctx, t)->htrans_tree;
+    /* The siblings this one invalidated: what they conflicted with is
+    ** dropped, and their cells would point at a context about to be freed. */
+    if (p) {
+        std::vector<db_objet> freres;
+        db_vec_elements(ctx, db_tr(ctx, p)->hvec_trans_tree, &freres);
+        for (db_objet s : freres) {
+            db_contexte* cs = s != t && db_est_objet(ctx, s) ? db_trans_ctx(ctx, s) : nullptr;
+            if (cs && cs->conflit == ctx) cs->conflit = nullptr;
+        }
+    }
     uint16_t st = db_tr(ctx, t)->status;
+    enfants_annuler(ctx, t);
     plier(ctx, t, true);
     if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) --db_tr(c0, p)->nb_open;
     /* The invalidating sibling may now be foldable into its parent too. */

@@ -110,7 +110,8 @@ db_objet liste_slots_changes(db_contexte* ctx, db_objet rec)
 } // namespace
 
 /* 4 content: the changed slots of a record version; the elements a vector
-** version has that its predecessor lacks (answer 3) and the reverse (5). */
+** version has that its predecessor lacks (answer 3) and the reverse (5),
+** among those the current transaction changed. */
 DB_HANDLER(db_dob_contenu)
 {
     void* sortie = reinterpret_cast<void*>((*a)[0]);
@@ -132,8 +133,19 @@ DB_HANDLER(db_dob_contenu)
         entree.append(reinterpret_cast<const char*>(&code), 4);
         db_vec_splice(ctx, l, DB_FIN, 0, entree.data(), 1);
     };
-    for (auto& x : plus) ajouter(x, 3);
-    for (auto& x : moins) ajouter(x, 5);
+    /* Only the elements the current transaction has a version of: those it
+    ** changed itself.  Elements that are no versioned objects (atoms, runs)
+    ** have no version to ask about and are all delivered. */
+    auto retenu = [&](const std::string& x) {
+        if (w != 4) return true;
+        db_objet e = db_lire32(x.data(), 0);
+        if (!db_est_objet(ctx, e) || !db_est_delta(ctx, e)) return true;
+        return db_version_de(ctx, db_dob(ctx, e)->hvob, ctx->trans_courante) != 0;
+    };
+    for (auto& x : plus)
+        if (retenu(x)) ajouter(x, 3);
+    for (auto& x : moins)
+        if (retenu(x)) ajouter(x, 5);
     db_objet e = db_enum_creer(ctx, sizeof(diff_propre), diff_suivant, diff_fin, sortie);
     auto* p = db_enum_propre<diff_propre>(ctx, e);
     p->liste = l;

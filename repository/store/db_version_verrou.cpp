@@ -51,7 +51,8 @@ void rlock_ote(db_contexte* ctx, db_objet r)
 
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
 {
-    (void)valeur;
+    if (valeur && porte_verrous(ctx, valeur) && (db_dob(ctx, valeur)->status & DB_DOB_DETRUIT)) return valeur;
+    if (db_trans_statut_verrou(ctx) & DB_TS_R) return ctx->trans_courante;
     if (!db_est_objet(ctx, obj) || !db_est_delta(ctx, obj)) return obj;
     return db_dob(ctx, obj)->hvob;
 }
@@ -67,6 +68,11 @@ uint16_t db_trans_statut_verrou(db_contexte* ctx)
 void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
 {
     if (!trans || (db_tr(ctx, trans)->status & SANS_VERROU)) return;
+    if (obj == trans) {
+        /* Locked at the level of the transaction: as if it had read everything. */
+        db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
+        return;
+    }
     if (!porte_verrous(ctx, obj)) return;
     db_objet valeur = db_dob(ctx, obj)->hlob;
     if (valeur && db_dob_charge(db_dob(ctx, obj)) && db_est_objet(ctx, valeur) &&
@@ -126,16 +132,11 @@ uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans)
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
-    uint16_t s = db_trans_statut_verrou(ctx);
-    if (s & SANS_VERROU) return;
+    if (db_trans_statut_verrou(ctx) & SANS_VERROU) return;
     db_objet tete = db_dob(ctx, obj)->hvob;
     db_objet v = db_version_visible(ctx, tete, trans);
     if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */
-    if (s & DB_TS_R) {
-        db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
-        return;
-    }
-    db_rlock_prendre(ctx, tete, trans);
+    db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
 }
 
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)

@@ -21,11 +21,13 @@
 **             meta_source_module, meta_image_charger, meta_image_verrouiller,
 **             meta_image_liberer, meta_ptr_base, meta_ind_base, meta_is_good_pm,
 **             meta_table_de, meta_map, meta_records, meta_classe_de
-** Raises:     code 0 with the reason as first argument when an image cannot be
-**             loaded (missing resource, bad magic, broken layout or reference).
+** Raises:     META_ERR_IMAGE with the reason as first argument when an image
+**             cannot be loaded (missing resource, bad magic, broken layout or
+**             reference).
 */
 #pragma once
 
+#include "platform/base/erreur.h"
 #include "platform/base/vqbs.h"
 #include "repository/store/meta_image_format.h"
 
@@ -33,8 +35,10 @@
 #include <cstddef>
 #include <cstdint>
 
-/* The code a failed load raises, with the reason as first argument. */
-constexpr int32_t META_ERR_IMAGE = 0;
+/* The code a failed load raises, with the reason as first argument: the base
+** library's damaged-resource error, which every reporter shows (a code 0
+** would be taken for no error and the reason lost). */
+constexpr int32_t META_ERR_IMAGE = ERR_RESSOURCE;
 
 /* A procedure of the caller, bound to a `proc` record.  Callers cast it to
 ** the signature of its family. */

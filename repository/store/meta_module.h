@@ -24,7 +24,7 @@
 **             meta_callbacks_enregistrer, meta_callbacks_chercher,
 **             meta_callbacks_non_construits, meta_proc_est_construite,
 **             meta_callbacks_lier, meta_charges
-** Raises:     META_ERR_IMAGE (0) for an image that cannot be loaded;
+** Raises:     META_ERR_IMAGE for an image that cannot be loaded;
 **             META_ERR_NON_CONSTRUIT from a procedure not built yet.
 */
 #pragma once

@@ -26,6 +26,7 @@
 #include "platform/base/val_types.h"
 
 #include <array>
+#include <type_traits>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -41,9 +42,24 @@ meta_procedure proc(F f)
     return reinterpret_cast<meta_procedure>(f);
 }
 
+/* The hierarchical-handle type has procedures in name only: each role's does
+** nothing and answers 0. */
+int hm_hierar_cmp(contexte_module*, const void*, const void*) { return 0; }
+int hm_hierar_like(contexte_module*, const void*, const void*) { return 0; }
+int hm_hierar_from_str(contexte_module*, void*, const char*) { return 0; }
+int hm_hierar_to_str(contexte_module*, char*, const void*) { return 0; }
+int hm_hierar_valid(contexte_module*, const char*) { return 0; }
+
 std::unordered_map<std::string, meta_procedure> valeurs_de_base()
 {
+    static_assert(std::is_same_v<decltype(&hm_hierar_cmp), proc_cmp> && std::is_same_v<decltype(&hm_hierar_like), proc_like> &&
+                  std::is_same_v<decltype(&hm_hierar_from_str), proc_from_str> &&
+                  std::is_same_v<decltype(&hm_hierar_to_str), proc_to_str> &&
+                  std::is_same_v<decltype(&hm_hierar_valid), proc_valid_str>);
     return {
+        {"cmp_hm_hierar", proc(hm_hierar_cmp)}, {"like_hm_hierar", proc(hm_hierar_like)},
+        {"str_to_hm_hierar", proc(hm_hierar_from_str)}, {"hm_hierar_to_str", proc(hm_hierar_to_str)},
+        {"valid_hm_hierar_car", proc(hm_hierar_valid)}, {"valid_hm_hierar", proc(hm_hierar_valid)},
         {"bool_to_str", proc(bool_to_str)}, {"str_to_bool", proc(str_to_bool)},
         {"valid_bool_car", proc(valid_bool_car)}, {"valid_bool", proc(valid_bool)},
         {"uint_to_str", proc(uint_to_str)}, {"str_to_uint", proc(str_to_uint)},
@@ -103,11 +119,32 @@ std::string nom_commun(const char* nom)
 
 /* ---- stand-ins for the names that have no procedure yet ---- */
 
+/* A stand-in stands for one name, whichever meta-model and record reach it,
+** so that two meta-models locked one after the other each keep theirs. */
 constexpr size_t NB_REMPLACANTS = 1024;
 std::array<std::string, NB_REMPLACANTS + 1>& noms_remplaces()
 {
     static std::array<std::string, NB_REMPLACANTS + 1> n;
     return n;
+}
+
+std::unordered_map<std::string, size_t>& places_remplacants()
+{
+    static std::unordered_map<std::string, size_t> p;
+    return p;
+}
+
+/* The stand-in of `nom`: its own while there is room, else the last, which names none. */
+size_t place_remplacant(const std::string& nom)
+{
+    auto& p = places_remplacants();
+    auto it = p.find(nom);
+    if (it != p.end()) return it->second;
+    if (p.size() >= NB_REMPLACANTS) return NB_REMPLACANTS;
+    size_t k = p.size();
+    p.emplace(nom, k);
+    noms_remplaces()[k] = nom;
+    return k;
 }
 
 [[noreturn]] void refuser(size_t i)
@@ -118,8 +155,8 @@ std::array<std::string, NB_REMPLACANTS + 1>& noms_remplaces()
     raise_erreur_avec_msg(nullptr, META_ERR_NON_CONSTRUIT, t.c_str());
 }
 
-/* One per record index, so that each knows the name it stands for; records
-** beyond share the last one, which names none. */
+/* One per name, so that each knows the name it stands for; names beyond
+** the room share the last one, which names none. */
 template <size_t I>
 void remplacant()
 {
@@ -158,15 +195,9 @@ int meta_proc_est_construite(meta_procedure p)
 
 void meta_callbacks_lier(meta_modele* mm)
 {
-    uint32_t i = 0;
     for (meta_proc& p : meta_records<meta_proc>(mm)) {
         p.proc = meta_callbacks_chercher(p.nom);
-        if (!p.proc) {
-            size_t k = i < NB_REMPLACANTS ? i : NB_REMPLACANTS;
-            noms_remplaces()[k] = k < NB_REMPLACANTS ? std::string(p.nom ? p.nom : "") : std::string();
-            p.proc = remplacants[k];
-        }
-        ++i;
+        if (!p.proc) p.proc = remplacants[place_remplacant(p.nom ? p.nom : "")];
     }
 }
 

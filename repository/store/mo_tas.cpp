@@ -10,7 +10,8 @@
 ** Interface (mo_tas.h):  mo_tas_creer, mo_tas_detruire, mo_alloc, mo_free,
 **                        mo_realloc, mo_dupliquer, mo_echanger,
 **                        mo_enum_debut, mo_enum_suivant, mo_set_compactage,
-**                        mo_marques_effacer, mo_chainer, mo_est_vivant
+**                        mo_marques_effacer, mo_chainer, mo_est_vivant,
+**                        mo_compacter_chaque_env
 ** Calls:                 platform/base (mm_*, erreur)
 */
 #include "repository/store/mo_tas.h"
@@ -20,6 +21,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -151,6 +153,13 @@ void gros_liberer(mo_tas* t, void* data)
     raise_erreur_avec_msg(t->context, ERR_PRECONDITION, "heap block of 16 MB or more", txt);
 }
 
+[[noreturn]] void handle_mort(mo_tas* t, uint32_t id, const char* qui)
+{
+    char txt[16];
+    std::snprintf(txt, sizeof txt, "%08x", id);
+    raise_erreur_avec_msg(t->context, ERR_HANDLE, txt, qui);
+}
+
 } // namespace
 
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
@@ -268,6 +277,8 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     t->chunk_len = chunk_len & ~3u;
     t->pct_free = pct_free;
     t->compactage = 1;
+    t->compacter_chaque = mo_compacter_chaque_env();
+    t->nb_avant_compactage = t->compacter_chaque;
     t->nb_mots_grands = mo_grand_dernier(t) / 32 + 1;
     try {
         t->h_grands = mm_alloc(ctx, tag4("MO_2"), (mo_grand_dernier(t) + 1) * sizeof(uint32_t), 1);
@@ -323,9 +334,25 @@ void mo_tas_detruire(mo_tas* t)
     mm_decr_refc(ctx, t->h_self);
 }
 
+uint32_t mo_compacter_chaque_env()
+{
+    static const uint32_t n = [] {
+        const char* v = std::getenv("QOR_COMPACTER_CHAQUE");
+        if (!v || !*v) return 0u;
+        char* fin = nullptr;
+        unsigned long x = std::strtoul(v, &fin, 10);
+        return (*fin || x > 0xFFFFFFFFul) ? 0u : uint32_t(x);
+    }();
+    return n;
+}
+
 uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
 {
     if (taille >= TAILLE_MAX) trop_grand(t, taille);
+    if (t->compacter_chaque && --t->nb_avant_compactage == 0) {
+        t->nb_avant_compactage = t->compacter_chaque;
+        if (t->compactage && t->chunks) mo_compacter(t);
+    }
     uint32_t r = mo_arrondi(taille);
     uint32_t id;
     if (r == 0) {
@@ -366,11 +393,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
 
 void mo_free(mo_tas* t, uint32_t id)
 {
-    if (!mo_est_vivant(t, id)) {
-        char txt[16];
-        std::snprintf(txt, sizeof txt, "%08x", id);
-        raise_erreur_avec_msg(t->context, ERR_HANDLE, txt, "mo_free");
-    }
+    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
     mo_bloc* e = mo_entree(t, id);
     uint32_t r = mo_arrondi(e->taille >> 8);
     if (r == 0) {
@@ -390,6 +413,8 @@ void mo_free(mo_tas* t, uint32_t id)
 
 uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
 {
+    /* Before anything is taken: a dead entry's words are a free-stack link. */
+    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_realloc");
     if (taille >= TAILLE_MAX) trop_grand(t, taille);
     mo_bloc* e = mo_entree(t, id);
     uint32_t ancien = e->taille >> 8;

@@ -13,10 +13,11 @@
 **             mo_dupliquer, mo_echanger, mo_enum_debut, mo_enum_suivant,
 **             mo_set_compactage, mo_compacter, mo_marques_effacer,
 **             mo_stat_print, mo_chainer, mo_entree, mo_data, mo_taille,
-**             mo_est_vivant
+**             mo_est_vivant, mo_compacter_chaque_env
 ** Raises:     ERR_MEMOIRE (base library) when no memory can be had;
 **             ERR_PRECONDITION for a block of 16 MB or more (the size word
-**             keeps 24 bits of size).
+**             keeps 24 bits of size); ERR_HANDLE when mo_free or mo_realloc
+**             is given a handle that names no allocated block.
 */
 #pragma once
 
@@ -97,6 +98,11 @@ struct mo_tas {
     ** that a run of requests that free space cannot reuse (a growing
     ** vector) does not compact the whole heap at every request. */
     uint64_t nb_bytes_liberes;
+    /* Stress mode: a compaction every `compacter_chaque` allocations (0:
+    ** never), so that a raw pointer kept across an allocation points at a
+    ** block that has moved.  Taken at creation from QOR_COMPACTER_CHAQUE. */
+    uint32_t compacter_chaque;
+    uint32_t nb_avant_compactage;
     hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri, h_grands, h_bitmap_grands;
 };
 
@@ -149,6 +155,10 @@ void mo_stat_print(mo_tas* tas, int synopsis, int used, int libre);
 ** the new one's (none when `proprietaire` is 0). */
 void mo_chainer(mo_tas* tas, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
                 uint32_t offset_tete);
+
+/* The compaction stress period that new heaps take: QOR_COMPACTER_CHAQUE,
+** read once per process (0 when unset or not a positive number). */
+uint32_t mo_compacter_chaque_env();
 
 /* Rounded size of a request. */
 inline uint32_t mo_arrondi(size_t taille) { return uint32_t((taille + 3) & ~size_t(3)); }

@@ -96,6 +96,10 @@ db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base);
 db_pfns* db_module_etrangers(db_contexte* bd, uint32_t tag, db_pfns* base);
 
 
+/* Raises RAM 242 (with the handle) unless `o` is a live engine object:
+** checked before a dead entry's words are read as a table. */
+void db_objet_verifier(db_contexte* ctx, db_objet o);
+
 /* Raises RAM `code` with a text. */
 [[noreturn]] void db_erreur_ram(db_contexte* ctx, int32_t code, const char* a = nullptr, const char* b = nullptr);
 
@@ -432,8 +436,15 @@ db_objet db_vec_compagnon_creer(db_contexte* ctx, db_objet vec, db_objet proprie
 db_contexte* db_trans_ctx(db_contexte* ctx, db_objet trans);
 /* The merge rule on the context's current transaction. */
 void db_trans_fusion_regle(db_contexte* ctx);
-/* Builds the log of a stopping top-level transaction (its hlog). */
+/* The log of a stopping top-level transaction, in three steps so that
+** the stop's check can read it before anything is final: construire makes
+** it (the transaction's hlog; the kept history untouched), then either
+** abandonner drops it (the check refused: the transaction stays open, its
+** name back) or finir settles it: kept into the history (which may drop the
+** redo logs and the oldest), or released when not worth keeping. */
 void db_log_construire(db_contexte* ctx);
+void db_log_abandonner(db_contexte* ctx);
+void db_log_finir(db_contexte* ctx);
 /* A log entry: the object, and its kind | (offset of its values in the
 ** value stream) << 3. */
 struct db_log_entree {

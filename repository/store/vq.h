@@ -89,22 +89,26 @@ vq_etat* vq_etat_de(db_contexte* ctx);
 
 uint32_t vq_nb_projet(db_contexte* ctx);
 db_objet vq_ii_projet(db_contexte* ctx, uint32_t index);
-/* Raises 256 for a project that has no entry. */
+/* The module's error 1 (db_erreur) for a project that has no entry; error 2
+** for an index past the project's models. */
 uint32_t vq_nb_modele(db_contexte* ctx, db_objet projet);
 db_objet vq_ii_modele(db_contexte* ctx, db_objet projet, uint32_t index);
 /* The chunk's index in the table (projects first), DB_FIN when it has no entry. */
 uint32_t vq_chunk_index(db_contexte* ctx, db_objet chunk);
+/* These three raise the module's error 3 for an index or a chunk that has no entry. */
 void vq_chunk_info_lire(db_contexte* ctx, uint32_t index, vq_chunk_info* info);
-/* Both raise 256 for a chunk that has no entry. */
 void vq_chunk_set_lock(db_contexte* ctx, db_objet chunk, uint32_t mode);
-void vq_chunk_set_trans(db_contexte* ctx, db_objet chunk, uint32_t no, int aussi_valide);
 uint32_t vq_chunk_has_changed(db_contexte* ctx, db_objet chunk);
+/* Nothing for a chunk that has no entry. */
+void vq_chunk_set_trans(db_contexte* ctx, db_objet chunk, uint32_t no, int aussi_valide);
 /* A project's entry: writable, the lowest number from 1 that no other project has. */
 void vq_projet_ajouter(db_contexte* ctx, db_objet projet);
-/* A model's entry under its project's (which must have one): the lowest free
-** number among that project's models. */
+/* A model's entry under its project's (error 1 when it has none): the lowest
+** free number among that project's models. */
 void vq_modele_ajouter(db_contexte* ctx, db_objet projet, db_objet modele);
-/* Removes the entry (nothing when it has none), with VQ_ENLEVER_*. */
+/* Removes the entry, with VQ_ENLEVER_*: error 1 for a project without one;
+** a model that is not under the project given is left alone, so that a
+** caller may try every project. */
 void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode);
 void vq_modele_enlever(db_contexte* ctx, db_objet projet, db_objet modele, uint32_t mode);
 /* 1 when the chunk is the root or has an entry, 2 when it is only known to

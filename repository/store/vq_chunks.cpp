@@ -3,7 +3,8 @@
 **
 ** A handful of entries per database (the projects and models a user has
 ** open), read at every commit for the chunks it changed: short vectors
-** searched linearly.  The table lives in VQ's state, which the engine
+** searched linearly.  A project, model or chunk that is not in the table
+** raises the module's errors 1, 2 and 3.  The table lives in VQ's state, which the engine
 ** context of every transaction level reaches through its copy of VQ's word.
 **
 ** Interface (vq.h):  vq_etat_de, vq_etat_creer, vq_etat_liberer, vq_nb_projet,
@@ -63,6 +64,9 @@ uint32_t utilise_seul(db_contexte*, db_objet, char* nom, void*)
 }
 const vq_connexions connexions_seules = {verrouiller_seul, detenteur_seul, utilise_seul, nullptr, 1};
 
+/* The module's errors, numbered from 1. */
+enum : int32_t { VQ_ERR_PROJET = 1, VQ_ERR_MODELE = 2, VQ_ERR_CHUNK = 3 };
+
 vq_etat& etat(db_contexte* ctx)
 {
     vq_etat* e = vq_etat_de(ctx);
@@ -82,8 +86,13 @@ vq_entree& exiger(db_contexte* ctx, db_objet chunk)
     vq_etat& e = etat(ctx);
     vq_entree* r = trouver(e.projets, chunk);
     if (!r) r = trouver(e.modeles, chunk);
-    if (!r) raise_erreur_avec_msg(ctx->ctx, ERR_PRECONDITION, "the chunk is not loaded");
+    if (!r) db_erreur(ctx, db_module_vq, VQ_ERR_CHUNK);
     return *r;
+}
+
+void exiger_projet(db_contexte* ctx, vq_etat& e, db_objet projet)
+{
+    if (!trouver(e.projets, projet)) db_erreur(ctx, db_module_vq, VQ_ERR_PROJET);
 }
 
 /* The lowest number from 1 that no entry of `v` accepted by `garder` has;
@@ -156,16 +165,18 @@ db_objet vq_ii_projet(db_contexte* ctx, uint32_t index)
 uint32_t vq_nb_modele(db_contexte* ctx, db_objet projet)
 {
     vq_etat& e = etat(ctx);
-    if (!trouver(e.projets, projet)) raise_erreur_avec_msg(ctx->ctx, ERR_PRECONDITION, "the project is not loaded");
+    exiger_projet(ctx, e, projet);
     return uint32_t(std::count_if(e.modeles.begin(), e.modeles.end(),
                                   [projet](const vq_entree& m) { return m.projet == projet; }));
 }
 
 db_objet vq_ii_modele(db_contexte* ctx, db_objet projet, uint32_t index)
 {
-    for (const vq_entree& m : etat(ctx).modeles)
+    vq_etat& e = etat(ctx);
+    exiger_projet(ctx, e, projet);
+    for (const vq_entree& m : e.modeles)
         if (m.projet == projet && index-- == 0) return m.objet;
-    return 0;
+    db_erreur(ctx, db_module_vq, VQ_ERR_MODELE);
 }
 
 uint32_t vq_chunk_index(db_contexte* ctx, db_objet chunk)
@@ -183,8 +194,7 @@ void vq_chunk_info_lire(db_contexte* ctx, uint32_t index, vq_chunk_info* info)
 {
     vq_etat& e = etat(ctx);
     bool projet = index < e.projets.size();
-    if (!projet && index - e.projets.size() >= e.modeles.size())
-        raise_erreur_avec_msg(ctx->ctx, ERR_PRECONDITION, "no chunk at that index");
+    if (!projet && index - e.projets.size() >= e.modeles.size()) db_erreur(ctx, db_module_vq, VQ_ERR_CHUNK);
     const vq_entree& c = projet ? e.projets[index] : e.modeles[index - e.projets.size()];
     *info = {c.objet, c.detenteur, c.numero, c.mode, projet ? 1u : 0u, c.trans != c.trans_valide ? 1u : 0u};
 }
@@ -200,9 +210,13 @@ void vq_chunk_set_lock(db_contexte* ctx, db_objet chunk, uint32_t mode)
 
 void vq_chunk_set_trans(db_contexte* ctx, db_objet chunk, uint32_t no, int aussi_valide)
 {
-    vq_entree& c = exiger(ctx, chunk);
-    c.trans = no;
-    if (aussi_valide) c.trans_valide = no;
+    /* A chunk that is not in the table has nothing to mark. */
+    vq_etat& e = etat(ctx);
+    vq_entree* c = trouver(e.projets, chunk);
+    if (!c) c = trouver(e.modeles, chunk);
+    if (!c) return;
+    c->trans = no;
+    if (aussi_valide) c->trans_valide = no;
 }
 
 uint32_t vq_chunk_has_changed(db_contexte* ctx, db_objet chunk)
@@ -224,7 +238,7 @@ void vq_projet_ajouter(db_contexte* ctx, db_objet projet)
 void vq_modele_ajouter(db_contexte* ctx, db_objet projet, db_objet modele)
 {
     vq_etat& e = etat(ctx);
-    if (!trouver(e.projets, projet)) raise_erreur_avec_msg(ctx->ctx, ERR_PRECONDITION, "the project is not loaded");
+    exiger_projet(ctx, e, projet);
     if (trouver(e.modeles, modele)) return;
     uint32_t n = numero_libre(e.modeles, [projet](const vq_entree& m) { return m.projet == projet; });
     vq_entree c{modele, projet, 0, n, VQ_MODE_ECRITURE, 0, 0};
@@ -237,7 +251,7 @@ void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode)
 {
     vq_etat& e = etat(ctx);
     auto i = std::find_if(e.projets.begin(), e.projets.end(), [projet](const vq_entree& c) { return c.objet == projet; });
-    if (i == e.projets.end()) return;
+    if (i == e.projets.end()) db_erreur(ctx, db_module_vq, VQ_ERR_PROJET);
     e.projets.erase(i);
     if (mode == VQ_ENLEVER_DECHARGER) oublier(e, projet);
 }
@@ -245,6 +259,9 @@ void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode)
 void vq_modele_enlever(db_contexte* ctx, db_objet projet, db_objet modele, uint32_t mode)
 {
     vq_etat& e = etat(ctx);
+    exiger_projet(ctx, e, projet);
+    /* Callers that know the model but not its project try every project, on
+    ** after the one that had it: a model not under this one is no error. */
     auto i = std::find_if(e.modeles.begin(), e.modeles.end(),
                           [&](const vq_entree& c) { return c.objet == modele && c.projet == projet; });
     if (i == e.modeles.end()) return;

@@ -5,6 +5,11 @@
 ** image, read from a file into a database on the program's meta-model.
 ** Any bytes must load or raise, never crash, write astray or leak, and a
 ** load that raises must leave the database as it was.
+**
+** A load runs whole, validation included, but never commits: once the
+** validation has passed, one more error entry fails its end, so that the
+** loader rolls it back and the database stays empty for the next input,
+** which is far faster than making a new database each time.
 */
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -12,8 +17,8 @@
 #include "platform/base/mm.h"
 #include "repository/api/bd.h"
 
-#include <cstdio>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +58,15 @@ int32_t tout_lire(uint32_t requete, void*, const meta_type*, const meta_type*, b
     return 0;
 }
 
+constexpr int32_t ACCEPTE = 0x7FFF;   /* the entry that marks a load the validation accepted */
+bd_trap_proc valider_avant = nullptr;
+
+void refuser_apres_validation(bd_base* b)
+{
+    reinterpret_cast<void (*)(bd_base*)>(valider_avant)(b);
+    if (!b->log_erreurs) bd_log_add_err_warn(b, 0, ACCEPTE, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
+}
+
 uint32_t nb_projets()
 {
     ii p{};
@@ -74,28 +88,29 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
+    /* The image goes to a file in memory: a file on disk costs more than the load. */
+    static int fd = memfd_create("fuzz_image", 0);
     static std::string chemin = [] {
         ctx = edc_init(0, nullptr);
         bd_init(ctx, &courante);
         bd_tool_filter_set(ctx, 3);
         meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
         base = data_base_creer(ctx, nullptr, 0, nullptr);
-        return "fuzz_image_" + std::to_string(getpid()) + ".img";
+        bd_trap_add(ctx, BD_TRAP_LOG_VALIDER, bd_trap_fn(&refuser_apres_validation), &valider_avant);
+        return "/proc/self/fd/" + std::to_string(fd);
     }();
     if (taille < 1) return 0;
-    FILE* sortie = std::fopen(chemin.c_str(), "wb");
-    std::fwrite(donnees + 1, 1, taille - 1, sortie);
-    std::fclose(sortie);
+    verifier(fd >= 0 && ftruncate(fd, 0) == 0);
+    verifier(pwrite(fd, donnees + 1, taille - 1, 0) == ssize_t(taille - 1));
 
     size_t avant = mm_nb_blocs();
     fichier* f = fic_ouvrir_nom(ctx, chemin.c_str(), FIC_LIRE);
-    bool charge = true;
     try {
         bd_charger(base, f, donnees[0] & 1 ? &tout_lire : nullptr, nullptr, nullptr);
+        verifier(false);   /* no load commits */
     } catch (const erreur_qor& e) {
-        charge = false;
-        /* A model the validation refused leaves its error log for the
-        ** caller's report, until the next transaction begins. */
+        /* A model the validation refused (or accepted) leaves its error log
+        ** for the caller's report, until the next transaction begins. */
         if (e.code == BD_ERR_VALIDATION) {
             bd_log_debut_nommer(base, nullptr);
             bd_log_rollback(base);
@@ -103,13 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
     }
     fic_abandonner(ctx, f);
     verifier(base->trans_etat == BD_ETAT_AUCUNE);
-    if (!charge) {
-        verifier(mm_nb_blocs() == avant);
-        verifier(nb_projets() == 0);
-        return 0;
-    }
-    /* An image that loaded: a fresh database for the next input. */
-    data_base_liberer(base);
-    base = data_base_creer(ctx, nullptr, 0, nullptr);
+    verifier(mm_nb_blocs() == avant);
+    verifier(nb_projets() == 0);
     return 0;
 }

@@ -222,21 +222,30 @@ int fonte_select(contexte_module* ctx, fenetre parent, fonte* f);
 
 /* ---- tabbed sheets and wizards ------------------------------------------ */
 
-/* A page: its dialog, its procedure, what OK runs, the caller's data. */
+/* A page: its dialog, its procedure, what OK runs, the caller's data, and
+** its settings handlers: Save writes the page's values to the preferences,
+** Load reads them back (refreshing the page's dialog when it exists, else
+** given 0), and the free handler releases what the page's data holds once
+** the sheet is closed. */
 struct onglet_page {
     int32_t dlg_id = 0;
     fen_proc proc = nullptr;
     int (*ok)(void* donnees) = nullptr;
     void* donnees = nullptr;
     void* module = nullptr;
+    int (*sauver)(void* donnees) = nullptr;
+    int (*charger)(void* donnees, fenetre page) = nullptr;
+    void (*liberer)(void* donnees) = nullptr;
 };
 
 /* Styles: a sheet shows tabs and OK/Cancel (and Apply when `appliquer` is
 ** set); a wizard shows one page at a time with Back, Next, Cancel and OK. */
 enum : int { ONGLET_FEUILLE = 0, ONGLET_ASSISTANT = 1 };
-/* Items of the sheet's own window: OK 1, Cancel 2, Apply 3, BOUTON_PRECEDENT,
-** BOUTON_SUIVANT, and the tabs. */
-enum : int32_t { ONGLET_ITEM_APPLIQUER = 3, ONGLET_ITEM_TABS = 0x7FFE };
+/* Items of the sheet's own window: OK 1, Cancel 2, Apply 3, Load 4, Save 5,
+** BOUTON_PRECEDENT, BOUTON_SUIVANT, and the tabs. */
+enum : int32_t { ONGLET_ITEM_APPLIQUER = 3, ONGLET_ITEM_CHARGER = 4, ONGLET_ITEM_SAUVER = 5, ONGLET_ITEM_TABS = 0x7FFE };
+/* The buttons' texts in onglet_descripteur::textes. */
+enum : int { ONGLET_TEXTE_OK, ONGLET_TEXTE_ANNULER, ONGLET_TEXTE_CHARGER, ONGLET_TEXTE_SAUVER, ONGLET_TEXTE_APPLIQUER };
 
 struct onglet_descripteur {
     contexte_module* ctx = nullptr;
@@ -247,6 +256,14 @@ struct onglet_descripteur {
     const char* titre = nullptr;
     /* Run for every created page when Apply is pressed (sheets). */
     int (*appliquer)(void* donnees) = nullptr;
+    /* A sheet's transaction around the page handlers of OK and Apply: the
+    ** begin procedure answers 0 to do nothing; the end procedure answers 0
+    ** to keep the sheet open (its changes were refused).  Both get `arg`. */
+    int (*debut)(void* arg) = nullptr;
+    int (*fin)(void* arg) = nullptr;
+    void* arg = nullptr;
+    /* The buttons' texts (ONGLET_TEXTE_*), each null for the default. */
+    const char* textes[5] = {};
     /* Set while the sheet runs: the sheet's window and the page shown. */
     fenetre assistant = 0;
     int32_t page_courante = 0;
@@ -257,8 +274,12 @@ struct onglet_descripteur {
 ** slot 0 holds the descriptor's address; it receives 13 when shown, 14 when
 ** left, and, in a wizard, 59 {59, BOUTON_PRECEDENT or BOUTON_SUIVANT, pages
 ** to move} before a move.  OK runs the OK handler of every created page
-** (sheets) or of the current page (wizards); a handler answering 0 keeps
-** the sheet open.  Answers 1 after OK, 0 after Cancel. */
+** (sheets) or of the current page (wizards), Apply the apply procedure of
+** every created page, each between the begin and end procedures when the
+** descriptor has them; a handler or an end answering 0 keeps the sheet
+** open.  A sheet whose pages have settings handlers shows Load and Save,
+** which run the current page's.  Once the sheet is closed, every page's
+** free handler runs.  Answers 1 after OK, 0 after Cancel. */
 int onglet_do(onglet_descripteur* d, fenetre parent);
 /* The dialog of page `page` while the sheet runs; 0 when it was not shown yet. */
 fenetre onglet_page_fenetre(const onglet_descripteur* d, int32_t page);

@@ -19,7 +19,8 @@
 **             fen_existe, fen_get_type, fen_get_parent, fen_get_contexte,
 **             fen_get_proc, fen_set_proc, fen_set_data, fen_get_data,
 **             fen_set_titre, fen_get_titre, fen_get_pos, fen_set_pos,
-**             fen_get_taille, fen_montrer, fen_est_montre, fen_get_active,
+**             fen_get_taille, fen_get_caracteristique, fen_init_taille, fen_set_taille,
+**             fen_exit_taille, fen_montrer, fen_est_montre, fen_get_active,
 **             fen_set_active, fen_get_top, fen_get_nb_possible, fen_nb_enfants,
 **             fen_enfant, fm_send, fm_send_enfants, fm_poster, fen_defaut,
 **             fen_boucle, fen_boucle_sec, fen_quitter, fen_invalide,
@@ -93,6 +94,28 @@ void fen_set_pos(fenetre f, const rect* r, uint32_t mode, fenetre autre = 0);
 /* The client area's size in the window port's current drawing units. */
 void fen_get_taille(fenetre f, point* taille);
 
+/* Measures of a window's text, in pixels (fen_get_caracteristique). */
+enum : int {
+    FEN_CAR_LARGEUR = 1,        /* the average width of a character */
+    FEN_CAR_HAUTEUR = 2,        /* the height of a line of text */
+    FEN_CAR_LIGNE_LISTE = 3,    /* the height of a row of a list */
+};
+int32_t fen_get_caracteristique(fenetre f, int genre);
+
+/* A resizable dialog's size record, kept by its owner from one opening of
+** the dialog to the next.  While tracked (fen_init_taille to
+** fen_exit_taille), the owner calls fen_set_taille on every EV_TAILLE:
+** items in the right (bottom) half move with that edge, items that span the
+** middle stretch (buttons, boxes and drop-down lists move by their centre
+** instead), others stay; never below the template's size.  fen_init_taille gives the dialog the size the record
+** remembers; fen_exit_taille remembers the size it has. */
+struct fen_taille {
+    int32_t largeur = 0, hauteur = 0;   /* client size in pixels; 0: the template's */
+};
+void fen_init_taille(fenetre dlg, fen_taille* t);
+void fen_set_taille(fenetre dlg, fen_taille* t);
+void fen_exit_taille(fenetre dlg, fen_taille* t);
+
 void fen_montrer(fenetre f, int montrer);
 int fen_est_montre(fenetre f);
 
@@ -149,6 +172,7 @@ port_h fen_get_port(fenetre f);
 void fen_scroll2(fenetre f, int32_t dx, int32_t dy, const rect* r = nullptr);
 /* Scroll bars: bar 1 horizontal, 2 vertical; {minimum, maximum, position, page}. */
 void scroll_set(fenetre f, int barre, const int32_t valeurs[4]);
+/* Sets the position, kept within the bar's range {minimum, maximum}. */
 void scroll_set_pos(fenetre f, int barre, int32_t pos);
 int32_t scroll_get_pos(fenetre f, int barre);
 

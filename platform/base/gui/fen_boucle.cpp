@@ -408,7 +408,9 @@ void scroll_set(fenetre f, int barre, const int32_t valeurs[4])
 void scroll_set_pos(fenetre f, int barre, int32_t pos)
 {
     fen_rec& x = fen(f);
-    x.barres[barre == 2 ? 1 : 0][2] = pos;
+    int32_t* b = x.barres[barre == 2 ? 1 : 0];
+    /* A position stays within the bar's range, as a bar the user drags would. */
+    x.barres[barre == 2 ? 1 : 0][2] = std::clamp(pos, b[0], std::max(b[0], b[1]));
     be().fenetre_maj(x, MAJ_BARRES);
 }
 

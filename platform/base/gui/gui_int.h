@@ -126,6 +126,13 @@ struct onglet_rec {
     rect zone;                    /* where pages go, pixels of the sheet */
 };
 
+/* A dialog whose items follow its size (fen_init_taille): the template's
+** client size and each item's place at that size. */
+struct suivi_taille {
+    int32_t l0 = 0, h0 = 0;
+    std::vector<std::pair<int32_t, rect>> places;
+};
+
 struct fen_rec {
     fenetre id = 0;
     int genre = 0;
@@ -164,6 +171,7 @@ struct fen_rec {
     onglet_rec* onglet = nullptr;   /* the sheet this dialog is a page of */
     std::unique_ptr<edition_rec> edition;
     int32_t page = -1;
+    std::unique_ptr<suivi_taille> taille;
 };
 
 /* ---- menus and toolbars ----------------------------------------------- */
@@ -320,6 +328,9 @@ public:
 
     /* Saves a window's look as a PNG file. */
     virtual bool capturer(fen_rec& f, const std::string& chemin) = 0;
+    /* Where the window's client area starts on the screen (pixels), when the
+    ** toolkit knows better than the records (frames, title and menu bars). */
+    virtual bool origine_client(fen_rec&, point&) { return false; }
     /* What was recorded (display-less backend only; null otherwise). */
     virtual const std::vector<primitive>* enregistrement(fen_rec&) { return nullptr; }
     virtual const std::vector<std::vector<primitive>>* pages_imprimees() { return nullptr; }
@@ -413,6 +424,7 @@ bool qt_disponible();
 bool repondeur_suivant(std::function<void(fenetre)>& r);
 bool reponse_alerte_suivante(int& bouton);
 bool reponse_menu_suivante(int32_t& id);
+bool capture_menu_suivante(fenetre& f, std::string& chemin);
 bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule);
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies);
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,
@@ -422,6 +434,8 @@ int32_t dlg_executer_modal(fenetre id);
 int dlg_creer_interne(contexte_module* ctx, fenetre* dlg, fenetre parent, const dlg_modele& m, int mode, fen_proc proc,
                       size_t taille_data, const void* data, onglet_rec* o, int32_t page);
 
+/* Lists: the height of a row in pixels. */
+int32_t liste_hauteur_ligne();
 /* Lists: asks the columns once; a row's texts (event 53) when not known. */
 void liste_colonnes_assurer(fenetre dlg, int32_t item);
 const std::vector<cellule>& liste_ligne(fenetre dlg, int32_t item, int32_t ligne);
@@ -464,6 +478,11 @@ int print_port_fermer(port_rec& p);
 /* Deterministic metrics of the display-less backend (drawing units). */
 void metriques_fixes(const fonte& f, double& ascent, double& descent, double& interligne);
 double largeur_fixe(const fonte& f, const std::string& texte);
+
+/* Writes a whole file through the base library's safe replace (a temporary
+** beside it, synced, renamed over it; links followed): false when it failed,
+** the old file then being as it was. */
+bool fichier_ecrire_par_echange(const std::string& chemin, const void* octets, size_t taille);
 
 /* Dialog units to pixels. */
 int32_t dlu_x(int32_t v);

@@ -11,6 +11,8 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/erreur.h"
 #include "platform/base/edc.h"
+#include "platform/base/fic.h"
+#include "platform/base/mm.h"
 #include "platform/base/sys_temps.h"
 
 #include <chrono>
@@ -186,6 +188,23 @@ uint64_t maintenant_ms()
 ** Fixed, so that a template lays out the same on every backend. */
 int32_t dlu_x(int32_t v) { return (v * 6 + 2) / 4; }
 int32_t dlu_y(int32_t v) { return (v * 13 + 4) / 8; }
+
+bool fichier_ecrire_par_echange(const std::string& chemin, const void* octets, size_t taille)
+{
+    static contexte_module ctx = edc_contexte_module(nullptr, nullptr);
+    hmem ref = 0;
+    try {
+        erreur_cadre cadre(&ctx);
+        ref = fic_ref_creer(&ctx, chemin.c_str());
+        fic_ecrire_par_echange(&ctx, ref, [&](fichier* f) { fic_ecrire(&ctx, f, octets, taille); });
+    } catch (const erreur_qor& e) {
+        err_print(&ctx, "%s\n", e.what());
+        if (ref) mm_decr_refc(&ctx, ref);
+        return false;
+    }
+    mm_decr_refc(&ctx, ref);
+    return true;
+}
 
 }  // namespace gui
 

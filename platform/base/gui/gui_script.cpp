@@ -32,6 +32,7 @@ struct scripts {
     std::deque<int32_t> menus;
     std::deque<std::pair<std::vector<point>, bool>> souris;
     std::deque<reponse_impression> impressions;
+    std::deque<std::pair<fenetre, std::string>> captures_menu;
     std::vector<gui_trace> journal;
 };
 
@@ -98,6 +99,15 @@ bool reponse_alerte_suivante(int& b) { return prendre(s().alertes, b); }
 
 bool reponse_menu_suivante(int32_t& id) { return prendre(s().menus, id); }
 
+bool capture_menu_suivante(fenetre& f, std::string& chemin)
+{
+    std::pair<fenetre, std::string> c;
+    if (!prendre(s().captures_menu, c)) return false;
+    f = c.first;
+    chemin = std::move(c.second);
+    return true;
+}
+
 bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule)
 {
     std::pair<std::vector<point>, bool> v;
@@ -138,6 +148,7 @@ using namespace gui;
 void gui_repondre_dialogue(dlg_repondeur r) { s().dialogues.push_back(std::move(r)); }
 void gui_repondre_alerte(int bouton) { s().alertes.push_back(bouton); }
 void gui_repondre_menu(int32_t id) { s().menus.push_back(id); }
+void gui_capturer_menu(fenetre f, const char* chemin_png) { s().captures_menu.emplace_back(f, chemin_png ? chemin_png : ""); }
 void gui_repondre_souris(std::vector<point> chemin, int annuler) { s().souris.emplace_back(std::move(chemin), annuler != 0); }
 void gui_repondre_impression(int ok, int32_t premiere, int32_t derniere, int32_t copies)
 {
@@ -150,6 +161,7 @@ void gui_repondeurs_effacer()
     x.dialogues.clear();
     x.alertes.clear();
     x.menus.clear();
+    x.captures_menu.clear();
     x.souris.clear();
     x.impressions.clear();
 }

@@ -34,6 +34,11 @@ void gui_repondre_dialogue(dlg_repondeur r);
 void gui_repondre_alerte(int bouton);
 /* The id the next context menu answers; 0 chooses nothing. */
 void gui_repondre_menu(int32_t id);
+/* On a display, the next context menu is shown for real, captured with the
+** top-level window `f` under it (gui_capturer of a window shows its open
+** popups) into a PNG file, and then closed choosing nothing: how a test
+** sees where a menu lands. */
+void gui_capturer_menu(fenetre f, const char* chemin_png);
 /* The next printer dialog: 1 OK (with the page range and copies), 0 cancels. */
 void gui_repondre_impression(int ok, int32_t premiere = 1, int32_t derniere = 9999, int32_t copies = 1);
 /* The path the next pointer tracking (mouse_move) follows, in the window

@@ -3,9 +3,11 @@
 **
 ** Pages arrive as primitives in points (the display-less printer has 72
 ** dots an inch), y growing downwards; PDF's y grows upwards, so every y is
-** taken from the page height.  Text uses the standard Helvetica faces with
-** the characters outside Latin-1 shown as '?'; pictures are embedded as
-** uncompressed RGB images.  Written to a temporary name, then renamed.
+** taken from the page height.  Text uses the standard Helvetica faces in
+** their WinAnsi encoding (Latin-1 and the typographic marks: euro sign,
+** curly quotes, dashes ...), other characters shown as '?'; pictures are
+** embedded as uncompressed RGB images.  Written through the base library's
+** safe replace, so a failed write leaves the old file.
 **
 ** Interface (gui_int.h):  pdf_ecrire
 */
@@ -33,6 +35,24 @@ std::string coul(const couleur& c, const char* op)
     return nb(c.r / 255.0) + " " + nb(c.g / 255.0) + " " + nb(c.b / 255.0) + " " + op + "\n";
 }
 
+/* The WinAnsi byte of a code point outside Latin-1, 0 when it has none. */
+unsigned winansi(uint32_t code)
+{
+    static const struct {
+        uint16_t code;
+        uint8_t octet;
+    } table[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
+    };
+    for (const auto& t : table)
+        if (t.code == code) return t.octet;
+    return 0;
+}
+
 std::string latin1_echappe(const std::string& s)
 {
     std::string r;
@@ -47,7 +67,9 @@ std::string latin1_echappe(const std::string& s)
                 code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
         i += n;
-        if (code > 255 || code < 32) code = '?';
+        if (code >= 0x80 && code < 0xA0) code = '?';          /* control codes of Latin-1: WinAnsi has marks there */
+        else if (code > 255) code = winansi(code) ? winansi(code) : '?';
+        else if (code < 32) code = '?';
         if (code == '(' || code == ')' || code == '\\') r += '\\';
         if (code >= 128) {
             char o[8];
@@ -223,17 +245,7 @@ bool pdf_ecrire(const std::string& chemin, const std::vector<std::vector<primiti
     out += "trailer\n<< /Size " + std::to_string(positions.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
 
-    std::string temp = chemin + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), chemin.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return fichier_ecrire_par_echange(chemin, out.data(), out.size());
 }
 
 }  // namespace gui

@@ -351,11 +351,7 @@ bool png_ecrire_rgb(const std::vector<uint8_t>& rgb, int l, int h, const std::st
     morceau(out, "IDAT", z);
     morceau(out, "IEND", {});
 
-    std::FILE* f = std::fopen(chemin.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    return fichier_ecrire_par_echange(chemin, out.data(), out.size());
 }
 
 std::vector<uint8_t> rendre_rgb(const std::vector<primitive>& prims, int l, int h)

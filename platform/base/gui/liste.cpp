@@ -87,6 +87,8 @@ const std::vector<cellule>& liste_ligne(fenetre dlg, int32_t item, int32_t ligne
     return c->liste->textes[i];
 }
 
+int32_t liste_hauteur_ligne() { return HAUTEUR_LIGNE; }
+
 }  // namespace gui
 
 using namespace gui;
@@ -289,6 +291,15 @@ void liste_has_check(fenetre dlg, int32_t item, int a_coches)
 {
     lst(dlg, item).coches = a_coches != 0;
     maj(dlg, item, MAJ_CTL_LISTE);
+}
+
+int32_t liste_get_elem(fenetre dlg, int32_t item, const point* pt)
+{
+    controle* c = nullptr;
+    liste_rec& l = lst(dlg, item, &c);
+    if (!pt || pt->x < c->r.x1 || pt->x >= c->r.x2 || pt->y < c->r.y1 + HAUTEUR_ENTETE || pt->y >= c->r.y2) return -1;
+    int32_t ligne = l.haut + (pt->y - c->r.y1 - HAUTEUR_ENTETE) / HAUTEUR_LIGNE;
+    return ligne < l.nb_lignes ? ligne : -1;
 }
 
 int liste_get_rect(fenetre dlg, int32_t item, int32_t ligne, rect* r)

@@ -14,7 +14,7 @@
 **             liste_add_text_fmt, liste_add_style, liste_add_data,
 **             liste_select, liste_est_select, liste_get_suivant,
 **             liste_get_nb_select, liste_get_top, liste_set_top,
-**             liste_montrer_select, liste_has_check, liste_get_rect,
+**             liste_montrer_select, liste_has_check, liste_get_rect, liste_get_elem,
 **             liste_get_texte, liste_dessine_check, liste_set_simple, fen_exec_liste_match
 */
 #pragma once
@@ -79,6 +79,9 @@ void liste_montrer_select(fenetre dlg, int32_t item);
 void liste_has_check(fenetre dlg, int32_t item, int a_coches);
 /* A row's rectangle in the dialog's pixels. */
 int liste_get_rect(fenetre dlg, int32_t item, int32_t ligne, rect* r);
+/* The row under a point of the dialog (pixels): a click's row; -1 over the
+** header, past the last row or outside the list. */
+int32_t liste_get_elem(fenetre dlg, int32_t item, const point* pt);
 /* Type-ahead: selects the first row from the current one on (wrapping)
 ** whose match text starts with `tape` (letter case aside) and shows it;
 ** answers the row, -1 when none.  The match text of a row is what `fn`

@@ -76,16 +76,63 @@ void afficher_page(onglet_rec& o, int32_t i)
     fm_send(p, &e);
 }
 
+/* Runs `faire` for the pages inside the sheet's transaction; false when the
+** begin did nothing, a page refused or the end kept the sheet open.  The
+** end runs once the begin did, refused or not: it closes what the begin
+** opened.  An error goes to the sheet's owner as it is. */
+template <class F>
+bool en_transaction(onglet_descripteur& d, F faire)
+{
+    if (d.debut && d.debut(d.arg) == 0) return false;
+    bool ok = faire();
+    if (d.fin && d.fin(d.arg) == 0) ok = false;
+    return ok;
+}
+
 /* OK: the handlers of every created page (sheet) or of the current one (wizard). */
 bool valider(onglet_rec& o)
 {
     onglet_descripteur& d = *o.d;
-    for (int32_t i = 0; i < d.nb_pages; ++i) {
-        if (d.style == ONGLET_ASSISTANT && i != o.courante) continue;
-        if (d.style != ONGLET_ASSISTANT && !fen_si(o.pages[size_t(i)])) continue;
-        if (d.pages[i].ok && d.pages[i].ok(d.pages[i].donnees) == 0) return false;
-    }
-    return true;
+    return en_transaction(d, [&] {
+        for (int32_t i = 0; i < d.nb_pages; ++i) {
+            if (d.style == ONGLET_ASSISTANT && i != o.courante) continue;
+            if (d.style != ONGLET_ASSISTANT && !fen_si(o.pages[size_t(i)])) continue;
+            if (d.pages[i].ok && d.pages[i].ok(d.pages[i].donnees) == 0) return false;
+        }
+        return true;
+    });
+}
+
+void appliquer(onglet_rec& o)
+{
+    onglet_descripteur& d = *o.d;
+    if (!d.appliquer) return;
+    en_transaction(d, [&] {
+        for (int32_t i = 0; i < d.nb_pages; ++i)
+            if (fen_si(o.pages[size_t(i)])) d.appliquer(d.pages[i].donnees);
+        return true;
+    });
+}
+
+/* Load and Save act on the page shown. */
+void reglages(onglet_rec& o, int32_t bouton)
+{
+    onglet_page& p = o.d->pages[o.courante];
+    fenetre f = o.pages[size_t(o.courante)];
+    if (bouton == ONGLET_ITEM_SAUVER && p.sauver) p.sauver(p.donnees);
+    if (bouton == ONGLET_ITEM_CHARGER && p.charger) p.charger(p.donnees, fen_si(f) ? f : 0);
+}
+
+bool a_reglages(const onglet_descripteur& d)
+{
+    for (int32_t i = 0; i < d.nb_pages; ++i)
+        if (d.pages[i].sauver || d.pages[i].charger) return true;
+    return false;
+}
+
+const char* texte(const onglet_descripteur& d, int quel, const char* defaut)
+{
+    return d.textes[quel] ? d.textes[quel] : defaut;
 }
 
 void deplacer(onglet_rec& o, int32_t commande)
@@ -116,9 +163,12 @@ int feuille_proc(fenetre f, fen_evt* e)
             dlg_terminer(f);
             return 1;
         case ONGLET_ITEM_APPLIQUER:
-            if (o->d->appliquer)
-                for (int32_t i = 0; i < o->d->nb_pages; ++i)
-                    if (fen_si(o->pages[size_t(i)])) o->d->appliquer(o->d->pages[i].donnees);
+            appliquer(*o);
+            return 1;
+        case ONGLET_ITEM_CHARGER:
+        case ONGLET_ITEM_SAUVER:
+            if (o->d->style == ONGLET_ASSISTANT) return 0;
+            reglages(*o, int32_t(e->w[1]));
             return 1;
         case BOUTON_PRECEDENT:
         case BOUTON_SUIVANT:
@@ -172,10 +222,20 @@ int onglet_do(onglet_descripteur* d, fenetre parent)
     }
     bool assistant = d->style == ONGLET_ASSISTANT;
     int32_t haut = assistant ? 0 : HAUT_TABS;
+    /* The sheet's buttons, in one row ending at the right edge. */
+    std::vector<std::pair<int32_t, const char*>> boutons;
+    if (!assistant) {
+        boutons = {{1, texte(*d, ONGLET_TEXTE_OK, "OK")}, {2, texte(*d, ONGLET_TEXTE_ANNULER, "Cancel")}};
+        if (a_reglages(*d)) {
+            boutons.push_back({ONGLET_ITEM_CHARGER, texte(*d, ONGLET_TEXTE_CHARGER, "Load")});
+            boutons.push_back({ONGLET_ITEM_SAUVER, texte(*d, ONGLET_TEXTE_SAUVER, "Save")});
+        }
+        if (d->appliquer) boutons.push_back({ONGLET_ITEM_APPLIQUER, texte(*d, ONGLET_TEXTE_APPLIQUER, "Apply")});
+    }
     dlg_modele f;
     f.id = -2;
     f.titre = d->titre ? d->titre : (titres.empty() ? "" : titres[0]);
-    f.cx = std::max(cx, 240);
+    f.cx = std::max({cx, 240, int32_t(boutons.size()) * 56});
     f.cy = haut + cy + HAUT_BOUTONS;
     int32_t yb = haut + cy + 6;
     if (!assistant) {
@@ -188,9 +248,11 @@ int onglet_do(onglet_descripteur* d, fenetre parent)
         t.cy = HAUT_TABS;
         for (size_t i = 0; i < titres.size(); ++i) t.texte += (i ? "\n" : "") + titres[i];
         f.controles.push_back(t);
-        f.controles.push_back(bouton(1, "OK", f.cx - (d->appliquer ? 168 : 112), yb));
-        f.controles.push_back(bouton(2, "Cancel", f.cx - (d->appliquer ? 112 : 56), yb));
-        if (d->appliquer) f.controles.push_back(bouton(ONGLET_ITEM_APPLIQUER, "Apply", f.cx - 56, yb));
+        int32_t x = f.cx - int32_t(boutons.size()) * 56;
+        for (const auto& [id, t] : boutons) {
+            f.controles.push_back(bouton(id, t, x, yb));
+            x += 56;
+        }
     } else {
         f.controles.push_back(bouton(BOUTON_PRECEDENT, "< Back", f.cx - 224, yb));
         f.controles.push_back(bouton(BOUTON_SUIVANT, "Next >", f.cx - 168, yb));
@@ -209,6 +271,11 @@ int onglet_do(onglet_descripteur* d, fenetre parent)
     o.zone = {0, dlu_y(haut), dlu_x(cx), dlu_y(haut + cy)};
     onglet_rec* adresse = &o;
     fenetre w = 0;
+    /* Whatever ends the sheet, an error included, the pages' data is freed. */
+    a_la_sortie liberer([d] {
+        for (int32_t i = 0; i < d->nb_pages; ++i)
+            if (d->pages[i].liberer) d->pages[i].liberer(d->pages[i].donnees);
+    });
     int32_t code = dlg_creer_modele(d->ctx, &w, parent, f, DLG_MODAL, feuille_proc, sizeof adresse, &adresse);
     return code == 0 ? 1 : 0;
 }

@@ -35,10 +35,13 @@ double sy(const port_rec& p)
 
 int32_t px_vers_unites(double px, double dpi) { return int32_t(std::lround(px * 2540.0 / dpi)); }
 
-/* Where a window's client area starts on the screen. */
+/* Where a window's client area starts on the screen: the toolkit's answer
+** when it has one, since only it knows its frames and bars; otherwise the
+** sum of the places of the window and its parents. */
 point origine_ecran(fenetre f)
 {
     point o;
+    if (fen_rec* r = fen_si(f); r && be().origine_client(*r, o)) return o;
     for (fen_rec* r = fen_si(f); r; r = fen_si(r->parent)) {
         o.x += r->pos.x1;
         o.y += r->pos.y1;

@@ -6,7 +6,7 @@
 ** one opens, so that one failure never blocks printing for good.
 **
 ** Interface (print.h):  print_allouer, print_liberer, print_dlg,
-**                       print_surface, print_set_fichier, print_page_debut,
+**                       print_surface, print_set_fichier, print_fusionner, print_page_debut,
 **                       print_page_fin, g_has_printing_in_progress
 */
 #include "platform/base/gui/gui_int.h"
@@ -178,6 +178,15 @@ void print_set_fichier(contexte_module* ctx, hmem format, const char* chemin)
     if (mm_get_size(ctx, format) < sizeof(format_impression))
         raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "format d'impression");
     std::snprintf(f->fichier, sizeof f->fichier, "%s", chemin ? chemin : "");
+}
+
+void print_fusionner(contexte_module* ctx, hmem cible, hmem source)
+{
+    if (!source || source == cible) return;
+    format_impression s = lire_format(ctx, source);
+    format_impression c = lire_format(ctx, cible);
+    std::memcpy(s.fichier, c.fichier, sizeof s.fichier);
+    std::memcpy(mm_ptr(ctx, cible), &s, sizeof s);
 }
 
 int print_page_debut(port_h port, int32_t no, const rect* page)

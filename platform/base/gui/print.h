@@ -7,7 +7,7 @@
 ** print_page_fin.  One job at a time.
 **
 ** Interface:  impression_job, format_impression, print_allouer, print_liberer,
-**             print_dlg, print_surface, print_set_fichier, print_page_debut,
+**             print_dlg, print_surface, print_set_fichier, print_fusionner, print_page_debut,
 **             print_page_fin, g_has_printing_in_progress, ERR_IMPRESSION_ANNULEE
 */
 #pragma once
@@ -59,6 +59,11 @@ int print_dlg(contexte_module* ctx, impression_job* job, int mode);
 /* The printable surface (paper less margins) in drawing units. */
 void print_surface(contexte_module* ctx, hmem format, int32_t* largeur, int32_t* hauteur);
 void print_set_fichier(contexte_module* ctx, hmem format, const char* chemin);
+/* Merges the settings `source` (a diagram's own) into `cible` (a job's, when
+** several diagrams print in one job): the paper, its orientation, the
+** margins and the colour come from `source`; where the job writes stays
+** the job's.  A null `source` changes nothing. */
+void print_fusionner(contexte_module* ctx, hmem cible, hmem source);
 
 /* Starts page `no` of a print port; with `page` the port then shows that
 ** drawing rectangle at 1:1.  Answers 0 to go on; raises

@@ -89,7 +89,7 @@ TEST(Zoom, CommandsFollowTheFitReduction)
 
 TEST(Diagrammes, RecordsWindowsFontsAndAFailedTransaction)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         modele m = modele_creer(1, 1);
         bd_base* b = m.base;
         diagramme_ajouter(b, m, 1);
@@ -127,7 +127,7 @@ TEST(Diagrammes, RecordsWindowsFontsAndAFailedTransaction)
 
 TEST(Diagrammes, GeometryIsBoundedAndUndoesLikeAnEdit)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         modele m = modele_creer(1, 1);
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
@@ -210,7 +210,7 @@ TEST(Diagrammes, GeometryIsBoundedAndUndoesLikeAnEdit)
 
 TEST(Diagrammes, PagesAreNumberedColumnByColumn)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         modele m = modele_creer(0, 0);
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
@@ -231,7 +231,7 @@ TEST(Diagrammes, PagesAreNumberedColumnByColumn)
 
 TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         modele m = modele_creer(0, 0);
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
@@ -266,7 +266,7 @@ TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
 
 TEST(Diagrammes, ClosingAChangedModelAsksAndCancelKeepsItOpen)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         modele m = modele_creer(1, 1);
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
@@ -291,7 +291,7 @@ TEST(Diagrammes, ClosingAChangedModelAsksAndCancelKeepsItOpen)
 
 TEST(Fichiers, ALongTextShowsItsVisiblePartCutOnACharacter)
 {
-    qor_run r = qor_lancer({}, [] {
+    qor_run r = lancer([] {
         std::string texte(40000, 'a');
         texte[32699] = char(0xC3);   /* a two-byte character cut by the limit */
         texte[32700] = char(0xA9);

@@ -99,6 +99,32 @@ inline modele dernier(bd_base* b)
     return m;
 }
 
+/* The program starts on a new model, as File > New makes one; these tests
+** make their own, so the run's first model is closed (and the work
+** database with it) before the body runs. */
+inline void modele_depart_fermer()
+{
+    bd_base* b = mf::base_travail_si();
+    while (b && bd_get_nb_projet(b) > 0) {
+        ii projet{}, schema{};
+        bd_get_ii_projet(b, 0, &projet);
+        if (bd_get_nb_modele(b, &projet) == 0) break;
+        bd_get_ii_modele(b, &projet, 0, &schema);
+        data_base_switch(b);
+        modele_fermer_base(&schema);
+        b = mf::base_travail_si();
+    }
+}
+
+/* A run of the program whose body starts with no model open. */
+inline qor_run lancer(std::function<void()> corps, std::vector<std::string> arguments = {}, bool leve = false)
+{
+    return qor_lancer(std::move(arguments), [&] {
+        modele_depart_fermer();
+        corps();
+    }, "fen_boucle", leve);
+}
+
 /* File > New, then `nb_tables` tables of `nb_colonnes` columns each
 ** ("T1".."Tn", columns "C1"..), in one transaction. */
 inline modele modele_creer(int nb_tables, int nb_colonnes, const char* prefixe = "T")

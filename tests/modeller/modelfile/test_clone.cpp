@@ -36,7 +36,7 @@ fen_repres fenetre_de(const modele& m)
 
 TEST(Clone, TheCloneIsANewModelAndTheOpenOneStaysAsItWas)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(3, 1);
         bd_log_garde g(m.base, "dates");
         texte_poser(m.base, m.represent, "represent", "version", "2.1");
@@ -74,7 +74,7 @@ TEST(Clone, TheCloneIsANewModelAndTheOpenOneStaysAsItWas)
 
 TEST(Clone, AVersionTheProjectAlreadyHasIsNumbered)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         modele m = modele_creer(0, 0);
         ASSERT_EQ(modele_nouveau(&m.projet, 0), 1);
         ii autre{};

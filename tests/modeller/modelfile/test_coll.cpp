@@ -31,7 +31,7 @@ std::string texte_de(hmem h)
 
 TEST(Coll, ValuesReadAsTheProgramShowsThem)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         essai_coll e = preparer();
         const bd_valeur* table = reinterpret_cast<const bd_valeur*>(&e.table);
         const bd_valeur* colonne = reinterpret_cast<const bd_valeur*>(&e.colonne);
@@ -91,7 +91,7 @@ TEST(Coll, ValuesReadAsTheProgramShowsThem)
 
 TEST(Coll, TheDumpWritesOccurrencesAttributeByAttribute)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         essai_coll e = preparer();
         base_dump(nullptr, e.base, BASE_DUMP_OCC | BASE_DUMP_FICHIER | BASE_DUMP_PROGRESS, &e.table);
         std::string d = lire_fichier("bd_dump.txt");

@@ -36,7 +36,7 @@ void validation_refusee(const modele& m)
 
 TEST(ErreurAfficher, EachCodeShowsItsOwnTextAndACancelNothing)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         struct cas {
             int32_t code;
             std::string texte;
@@ -62,12 +62,12 @@ TEST(ErreurAfficher, EachCodeShowsItsOwnTextAndACancelNothing)
         gui_journal_effacer();
         erreur_afficher(ERR_ANNULE);
         EXPECT_TRUE(gui_journal().empty());
-    }, "fen_boucle", true);
+    }, {}, true);
 }
 
 TEST(ErreurAfficher, DataErrorsShowTheErrorLogInItsWindowAndGoToAFileOnRequest)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(0, 0);
         validation_refusee(m);
         gui_journal_effacer();
@@ -93,7 +93,7 @@ TEST(ErreurAfficher, DataErrorsShowTheErrorLogInItsWindowAndGoToAFileOnRequest)
 
 TEST(ErreurAfficher, ConversionMessagesShowInAWindowThatATaskWatches)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(1, 0);
         ii t = suivre(m.base, m.schema, "repres_velq", "les_table");
         bd_log_add_err_warn(m.base, 1, BD_ERR_LONGUEUR, &t, mf::comp("table"), attr("table", "nom"), nullptr, nullptr, 0, 0);

@@ -16,7 +16,7 @@ using namespace essai;
 TEST(FichierModele, AFileWrittenNowIsFramedAsDesigned)
 {
     std::string octets, sans_cvt;
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(3, 2);
         ASSERT_EQ(sauver(m, "m.qor"), 1);
         voisin::conversion_off_poser(1);
@@ -75,7 +75,7 @@ void dump_vers(bd_base* b, const char* nom)
 TEST(FichierModele, ASavedModelReadsBackTheSameInANewRunAndInAnotherProcess)
 {
     std::vector<std::string> avant, apres;
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(4, 3);
         ii t = suivre(m.base, m.schema, "repres_velq", "les_table");
         bd_log_garde g(m.base, "notice");
@@ -87,7 +87,7 @@ TEST(FichierModele, ASavedModelReadsBackTheSameInANewRunAndInAnotherProcess)
     });
     ASSERT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
-    r = qor_lancer({}, [&] {
+    r = lancer([&] {
         bd_base* b = charger("m.qor");
         ASSERT_NE(b, nullptr);
         modele m = dernier(b);
@@ -112,7 +112,7 @@ TEST(FichierModele, ASavedModelReadsBackTheSameInANewRunAndInAnotherProcess)
     if (pid == 0) {
         int statut = 1;
         if (chdir("enfant") == 0) {
-            qor_run e = qor_lancer({}, [&] {
+            qor_run e = lancer([&] {
                 bd_base* b = charger("../m.qor");
                 if (!b) return;
                 base_dump(nullptr, b, BASE_DUMP_BASE | BASE_DUMP_FICHIER, nullptr);
@@ -131,7 +131,7 @@ TEST(FichierModele, ASavedModelReadsBackTheSameInANewRunAndInAnotherProcess)
 
 TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(2, 1);
         bd_base* b = m.base;
         ASSERT_EQ(modele_nouveau(&m.projet, 0), 1);

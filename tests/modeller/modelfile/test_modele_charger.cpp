@@ -30,7 +30,7 @@ void un_seul_modele(const std::vector<std::string>& attendu)
 
 TEST(ModeleCharger, AFileCutAtAnyLengthIsRefusedAndNothingIsLoaded)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(2, 2);
         ASSERT_EQ(sauver(m, "m.qor"), 1);
         std::vector<std::string> attendu = tables(m.base, m.schema);
@@ -57,7 +57,7 @@ TEST(ModeleCharger, AFileCutAtAnyLengthIsRefusedAndNothingIsLoaded)
 
 TEST(ModeleCharger, BytesFlippedAnywhereGiveARefusalOrASoundModelNeverACrash)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(2, 2);
         ii t = suivre(m.base, m.schema, "repres_velq", "les_table");
         bd_log_garde g(m.base, "notice");
@@ -137,7 +137,7 @@ std::string payload(const std::string& f, const section& s)
 
 TEST(ModeleCharger, TheFramingAroundTheImageIsCheckedBeforeAnythingIsLoaded)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(1, 1);
         ASSERT_EQ(sauver(m, "m.qor"), 1);
         std::vector<std::string> attendu = tables(m.base, m.schema);
@@ -198,7 +198,7 @@ TEST(ModeleCharger, OlderFilesAndFilesWithoutACharacterTableAskBeforeTheyOpen)
 {
     const std::string ANCIENNE = "This file has been created with an older version of this application.";
     const std::string CARACTERES = "This model may contain characters that cannot be converted.";
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(1, 1);
         ASSERT_EQ(sauver(m, "v36.qor"), 1);
         ASSERT_EQ(sauver(m, "v35.qor", 21102), 1);
@@ -259,7 +259,7 @@ TEST(ModeleCharger, OlderFilesAndFilesWithoutACharacterTableAskBeforeTheyOpen)
 
 TEST(ModeleCharger, AFontOfA20FileWrittenOnWindowsShrinksToTwoThirds)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(0, 0);
         bd_log_garde g(m.base, "fonte");
         texte_poser(m.base, m.represent, "represent", "fonte_not", "Courier,12,1");
@@ -292,7 +292,7 @@ TEST(ModeleCharger, AFontOfA20FileWrittenOnWindowsShrinksToTwoThirds)
 
 TEST(ModeleCharger, AParameterFileIsRefusedAsAModel)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         contexte_module* ctx = mf::ctx();
         fichier* f = fic_ouvrir_nom(ctx, "rapport.rrp", FIC_CREER);
         version_rec v{};
@@ -317,7 +317,7 @@ TEST(ModeleCharger, AParameterFileIsRefusedAsAModel)
 
 TEST(ModeleCharger, VersionListsAcceptTheirOwnAndTellKindsApart)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         struct cas {
             uint32_t liste;
             const uint32_t* acceptees;

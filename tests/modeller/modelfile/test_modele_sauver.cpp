@@ -31,7 +31,7 @@ std::vector<std::string> fichiers()
 
 TEST(ModeleSauver, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporary)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(2, 2);
         ASSERT_EQ(sauver(m, "m.qor"), 1);
         std::string avant = lire_fichier("m.qor");
@@ -94,7 +94,7 @@ void casser(bd_selection*, void*) { raise_erreur_avec_msg(mf::ctx(), 4711, "brok
 
 TEST(ModeleSauver, ACancelIsSilentAndAnyOtherErrorGoesOnWithNothingLeftBehind)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(1, 1);
         ASSERT_EQ(sauver(m, "m.qor"), 1);
         std::string avant = lire_fichier("m.qor");
@@ -111,7 +111,7 @@ TEST(ModeleSauver, ACancelIsSilentAndAnyOtherErrorGoesOnWithNothingLeftBehind)
         EXPECT_EQ(code_leve([&] { modele_sauver_fic("m.qor", versions_modele[0], &appl_ecrire, nullptr, &c); }), 4711);
         EXPECT_EQ(lire_fichier("m.qor"), avant);
         EXPECT_EQ(fichiers(), presents);
-    }, "fen_boucle", true);
+    }, {}, true);
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
@@ -135,7 +135,7 @@ bool swap_suit_les_liens()
 TEST(ModeleSauver, SavingThroughASymbolicLinkWritesTheFileItPointsTo)
 {
     bool suit = true;
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         suit = swap_suit_les_liens();
         if (!suit) return;
         modele m = modele_creer(1, 1);

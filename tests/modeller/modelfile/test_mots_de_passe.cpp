@@ -47,7 +47,7 @@ bool est_empreinte(const bd_valeur& v)
 
 TEST(MotsDePasse, ANewPasswordIsConfirmedAndKeptAsAHashOnly)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         const meta_attr* a = attr("repres_velq", "mot_passe_lec");
         bd_valeur v = valeur_code(a);
         std::vector<std::string> vus;
@@ -97,7 +97,7 @@ void mot_de_passe_ouverture(const modele& m, const char* mdp)
 
 TEST(MotsDePasse, TheOpenPasswordGoesToTheFileAsItsHashAndIsAskedWhenTheFileOpens)
 {
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         modele m = modele_creer(1, 1);
         ASSERT_EQ(sauver(m, "libre.qor"), 1);
         mot_de_passe_ouverture(m, "s3cret");
@@ -137,7 +137,7 @@ TEST(MotsDePasse, TheOpenPasswordGoesToTheFileAsItsHashAndIsAskedWhenTheFileOpen
 
 TEST(MotsDePasse, TheSavePasswordIsAskedOnceOrAtEverySave)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         modele m = modele_creer(0, 0);
         bd_log_garde g(m.base, "mdp");
         bd_valeur v = valeur_code(attr("repres_velq", "mot_passe_maj"));
@@ -168,7 +168,7 @@ TEST(MotsDePasse, TheSavePasswordIsAskedOnceOrAtEverySave)
 
 TEST(MotsDePasse, ARepositoryModelNeedsAWritePasswordBeforeAReadOnlyOne)
 {
-    qor_lancer({}, [&] {
+    lancer([&] {
         modele m = modele_creer(0, 0);
         m.base->partage = 1;
         std::vector<std::string> boutons;
@@ -197,7 +197,7 @@ TEST(MotsDePasse, OnQtThePasswordDialogShowsItsPromptAndTheEntry)
 {
     setenv("QOR_GUI", "qt", 1);
     std::string backend, saisi;
-    qor_run r = qor_lancer({}, [&] {
+    qor_run r = lancer([&] {
         backend = gui_backend();
         gui_repondre_dialogue([&](fenetre d) {
             simul_saisir(d, SAISIE, "s3cret");

@@ -98,6 +98,176 @@ TEST(MetamodeleNoms, EveryNameTheProgramLooksUpExists)
     EXPECT_EQ(im.attr("comb_coln", "le_colonne_red"), nullptr);
 }
 
+/* The integration engine's tables: each concept with its owner links, the
+** link to the occurrence it derives from with the key of that occurrence,
+** and the descriptors compared and carried, in the engine's row order. */
+struct ligne_integration {
+    const char* nom_concept;
+    const char* lien, *lien2, *derivation, *cle_derivation;
+    const char* compares;   /* blank-separated */
+    const char* portes;
+};
+const ligne_integration integ_concepts[] = {
+    {"sgbd", "le_projet", "", "", "",
+     "nom version alias nom_code notice",
+     "id"},
+    {"user", "le_projet", "", "", "",
+     "nom alias nom_code notice",
+     ""},
+    {"rule", "le_projet", "", "", "",
+     "nom alias nom_code expression notice",
+     ""},
+    {"defaut", "le_projet", "", "", "",
+     "nom alias nom_code expression notice",
+     ""},
+    {"type_base", "le_sgbd", "", "", "",
+     "nom alias nom_code longueur valeur_unif gabarit notice",
+     "date_creation date_modif"},
+    {"domaine", "le_sgbd", "", "", "",
+     "nom alias nom_code longueur nb_decimale valeur_unif gabarit exemple responsable est_discret valeur_min valeur_max fichier_val regle_valid s_null_poss s_val_defaut s_identite s_db2_subtype s_case_senstv s_long_min s_user_type s_futuronly_def s_futuronly_rule le_type_base le_domaine_logiq le_defaut le_rule notice",
+     "s_id_pont date_creation date_modif"},
+    {"valeur_dom", "le_domaine", "", "", "",
+     "valeur_sup description notice",
+     "valeur date_creation date_modif"},
+    {"item_commun", "le_projet", "", "", "",
+     "nom alias nom_code longueur nb_decimale responsable le_domaine notice",
+     "s_id_pont s_date_pont date_creation date_modif"},
+    {"msg_erreur", "le_repres_velq", "", "le_msg_erreur_su", "ts_super",
+     "numero texte replace severity with_log notice",
+     ""},
+    {"table", "le_repres_velq", "", "le_table_su", "ts_super",
+     "nom alias nom_code le_user categorie periode volume_max volume_moy volume_modal croiss_max croiss_moy croiss_modale meth_acc_phy granularite regle_select est_temporaire est_maitresse le_procedure_valid le_procedure_edit objet_ident data_capture audit dump_name fillfactor filegroup_cols_defaut filegroup_defaut nb_partitions journaling parallelisme degre degre_defaut instances instnc_defaut cache initial_extnt initial_unit next_extnt next_unit minextents maxextents pctincrease freelists freelist_grp pctfree pctused initrans maxtrans lock_mode type_fragment pathname key_compress data_compress nonleaffill leaffill label encoding drop_restrict synonym alteredts createdts view_check struct_type system_name label le_block_config le_stor_config svw_alias svw_levelname le_tab_stogroup le_tab_cols_stogrp dds_type notice",
+     "est_vue date_pont"},
+    {"tab_tabspace", "le_table", "le_tablespace", "", "",
+     "regle_fragment",
+     ""},
+    {"procedure", "le_repres_velq", "", "le_procedure_su", "ts_super",
+     "nom alias nom_code le_user constant_list avec_recompil est_fonction dba_privilege definition categorie specific_name external_name external_lang parm_style deterministic sql_data_access result_sets parametre notice",
+     ""},
+    {"block_config", "le_repres_velq", "", "le_block_config_su", "ts_super",
+     "nom alias nom_code valeur_unif freepage pctfree pctused initrans maxtrans notice",
+     ""},
+    {"stor_config", "le_repres_velq", "", "le_stor_config_su", "ts_super",
+     "nom alias nom_code valeur_unif fillfactor struct_type leaffill nonleaffill data_compress key_compress initial_extnt initial_unit next_extnt next_unit minextents maxextents pctincrease optimal optimal_unit freelists freelist_grp lock_mode pathname erase notice",
+     ""},
+    {"stogroup", "le_repres_velq", "", "le_stogroup_su", "ts_super",
+     "nom alias nom_code vcat mot_de_passe alteredts createdts le_filegroup_db notice",
+     ""},
+    {"tablespace", "le_repres_velq", "", "le_tablespace_su", "ts_super",
+     "nom alias nom_code numparts segsize vcat erase freepage pctfree bufferpool locksize close dsetpass compress initial_extnt initial_unit next_extnt next_unit minextents maxextents pctincrease optimal optimal_unit freelists freelist_grp database work journal checkpoint dump lockpart lockmax type createdts alteredts encoding maxrows gbpcache le_block_config le_stor_config le_stogroup notice",
+     ""},
+    {"database", "le_repres_velq", "", "", "",
+     "nom alias nom_code bufferpool roshare mode_ansi log_pathname ol_log maxdatafiles maxinstances maxlogfiles maxloghistory maxlogmembers archive_log character_set for_load highwatermark lowwatermark promot_pct type encoding createdts alteredts member asp data_dictionary le_stogroup le_tablespace notice",
+     ""},
+    {"rollback_seg", "le_repres_velq", "", "le_rollback_seg_su", "ts_super",
+     "nom alias nom_code publique initial_extnt initial_unit next_extnt next_unit minextents maxextents optimal optimal_unit le_tablespace le_stor_config notice",
+     ""},
+    {"file", "le_repres_velq", "", "le_file_su", "ts_super",
+     "nom alias nom_code device_type categorie size size_unit maxsize maxsize_unit growth growth_unit growth_unlimited mirror_name name_on_disc delete_file primary_file les_file_tabspace les_file_stogroup le_stogroup notice",
+     "le_database_data le_database_log"},
+    {"sequence", "le_repres_velq", "", "le_sequence_su", "ts_super",
+     "nom alias nom_code le_user minvalue maxvalue increment start_with order cycle cache notice",
+     ""},
+    {"connecteur", "le_repres_velq", "", "", "",
+     "nom alias nom_code est_par_trig les_rel_coln notice",
+     ""},
+    {"direction", "le_connecteur", "", "le_direction_su", "ts_super",
+     "nom alias nom_code est_enfant conn_min conn_max conn_moy conn_modale regle_ajout regle_modif regle_effacmt pourcent periode croiss_max croiss_moy croiss_modale est_temporaire derive_tout copie_est_temp notice",
+     "extremite est_non_cle"},
+    {"action", "le_table", "", "le_action_su", "ts_super",
+     "nom alias nom_code le_categ_action le_procedure pre_condition definition post_condition periode frequence notice",
+     ""},
+    {"colonne", "le_table", "", "le_colonne_su", "ts_super",
+     "nom alias nom_code le_item_commun le_domaine longueur nb_decimale val_defaut gabarit null_poss regle_deriv est_deriv_fn est_temporaire le_procedure identite db2_subtype case_senstv svw_alias le_defaut le_rule reference avec_rowid scope nom_objet nested_table nom_stockage le_tab_part sequence_part label system_name sequence ccsid allocate label_heading notice",
+     "categorie est_deriv_cpy"},
+    {"svw_colext", "le_colonne", "", "", "",
+     "autonext charcase entrydef fieldsize formats_from_svw_only helpid is_hidden label noentry picture querydef required title updateok validate values_from_svw_only verify",
+     ""},
+    {"svw_format", "le_colonne", "", "le_svw_format_su", "ts_super",
+     "align charcase checktext fontcolor fontname fontsize fontstyle format4gl formatmask",
+     ""},
+    {"valeur_col", "le_colonne", "", "", "",
+     "valeur_sup description",
+     "valeur"},
+    {"action_col", "le_colonne", "le_action", "", "",
+     "symbole pre_condition specification post_condition notice",
+     ""},
+    {"choix", "le_table", "", "le_choix_su", "ts_super",
+     "nom alias nom_code est_spec conn_min conn_max gen_colonne les_direction notice",
+     ""},
+    {"combinaison", "le_table", "", "le_combinaison_su", "ts_super",
+     "nom alias nom_code categorie les_comb_dir les_comb_coln est_differe est_differable notice",
+     "no_cle le_combinaison_cv"},
+    {"index", "le_combinaison", "", "", "",
+     "nom alias nom_code le_user unique bitmap categorie persistence fillfactor sorted_data ignor_dup_key row_dup_opt vcat erase freepage pctfree subpages bufferpool close dsetpass defer word abbreviated parallelisme degre degre_defaut instances instnc_defaut initial_extnt initial_unit next_extnt next_unit minextents maxextents pctincrease filegroup_defaut padded drop_existing no_statistics freelists initrans maxtrans key_compress nonleaffill leaffill struct_type type global alteredts createdts where_not_null piecesize gbpcache le_block_config le_stor_config le_stogroup notice",
+     ""},
+    {"indx_tabspace", "le_index", "le_tablespace", "", "",
+     "regle_fragment",
+     ""},
+    {"contrainte", "le_table", "", "le_contrainte_su", "ts_super",
+     "nom alias nom_code le_colonne categorie definition local le_msg_erreur est_differable est_differe not_for_replication notice",
+     ""},
+    {"part", "le_repres_velq", "", "le_part_su", "ts_super",
+     "nom alias nom_code part_num vcat compress valeurs initial_extnt initial_unit next_extnt next_unit pctused initrans maxtrans minextents maxextents pctincrease freelists freelist_grp bufferpool optimal erase freepage pctfree sequence_table sequence_index gbpcache le_tablespace_store le_block_config le_stor_config le_stogroup notice",
+     "choix"},
+    {"comb_coln", "le_combinaison", "le_colonne", "", "",
+     "sequence",
+     ""},
+    {"comb_dir", "le_combinaison", "le_direction", "", "",
+     "",
+     ""},
+    {"rel_coln", "le_connecteur", "", "", "",
+     "",
+     ""},
+    {"file_tabspace", "le_file", "le_tablespace", "", "",
+     "",
+     ""},
+    {"file_stogroup", "le_file", "le_stogroup", "", "",
+     "",
+     ""},
+};
+
+std::vector<std::string> mots(const char* t)
+{
+    std::vector<std::string> r;
+    std::string m;
+    for (const char* p = t;; ++p) {
+        if (*p == ' ' || !*p) {
+            if (!m.empty()) r.push_back(m);
+            m.clear();
+            if (!*p) break;
+        } else {
+            m += *p;
+        }
+    }
+    return r;
+}
+
+TEST(MetamodeleNoms, TheIntegrationTablesAndTheSuperLinksNameOnlyWhatTheConceptsHave)
+{
+    image im;
+    ASSERT_EQ(std::size(integ_concepts), 39u);
+    for (const ligne_integration& l : integ_concepts) {
+        ASSERT_NE(im.comp(l.nom_concept), nullptr) << l.nom_concept;
+        EXPECT_NE(im.attr(l.nom_concept, "cle"), nullptr) << l.nom_concept << ": every concept's time-stamp key";
+        std::vector<std::string> noms = mots(l.compares);
+        for (const std::string& n : mots(l.portes)) noms.push_back(n);
+        for (const char* n : {l.lien, l.lien2, l.derivation, l.cle_derivation})
+            if (*n) noms.push_back(n);
+        for (const std::string& n : noms) EXPECT_NE(im.attr(l.nom_concept, n), nullptr) << l.nom_concept << "." << n;
+    }
+    /* The super links of a detached schema: each concept's link to its counterpart and the key it keeps of it. */
+    for (const char* c : {"action", "block_config", "choix", "colonne", "combinaison", "contrainte", "direction", "file",
+                          "part", "procedure", "rg_table", "rollback_seg", "sequence", "stogroup", "stor_config",
+                          "svw_format", "table", "tablespace", "msg_erreur"}) {
+        EXPECT_NE(im.attr(c, std::string("le_") + c + "_su"), nullptr) << c;
+        meta_attr* ts = im.attr(c, "ts_super");
+        ASSERT_NE(ts, nullptr) << c << ".ts_super";
+        EXPECT_STREQ(ts->pmtype->nom, "TS") << c;
+        EXPECT_EQ(ts->pmattr_uniq, im.uniq("ts_super")) << c << ": reached through the universal attribute";
+    }
+}
+
 TEST(MetamodeleNoms, EveryNameOfList9999Exists)
 {
     image im;

@@ -98,7 +98,7 @@ TEST(Demarrage, AModelArgumentThatDoesNotOpenEndsTheRunWithAFailure)
         const char* fichier;
         const char* message;
     } cas_[] = {
-        {"absent.qor", "absent.qor (No such file or directory)"},
+        {"absent.qor", "The model \"absent.qor\" cannot be opened: No such file or directory."},
         {"pas_un_modele.qor", "This file does not belong to QOR"},
     };
     for (const cas& c : cas_) {

@@ -82,12 +82,12 @@ TEST(Depot, UniqueNamesTakeTheFirstFreeNumberAndFitTheirAttribute)
         const meta_comp* projet = shell::comp("projet");
         bd_valeur v{};
         nom_unique_generer(b, nullptr, projet, LISTE_NOMS_DEFAUT, &v);
-        EXPECT_EQ(shell::texte_de(qor_ctx(), v), "Untitled1") << "in an empty database";
+        EXPECT_EQ(shell::texte_de(qor_ctx(), v), "Untitled2") << "beside the model the start made";
         bd_mem_incr_decr(qor_ctx(), &v, 0);
         ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
         ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
         nom_unique_generer(b, nullptr, projet, LISTE_NOMS_DEFAUT, &v);
-        EXPECT_EQ(shell::texte_de(qor_ctx(), v), "Untitled3") << "after 1 and 2";
+        EXPECT_EQ(shell::texte_de(qor_ctx(), v), "Untitled4") << "after 1 to 3";
         bd_mem_incr_decr(qor_ctx(), &v, 0);
 
         modele m = premier(b);

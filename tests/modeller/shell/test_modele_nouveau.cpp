@@ -70,15 +70,17 @@ std::vector<std::string> noms(bd_base* b, const ii& schema, const char* c, const
 TEST(ModeleNouveau, FileNewMakesAProjectAModelAndItsRootSchemaWithTheBuiltInRows)
 {
     qor_run r = qor_lancer({}, [] {
-        ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
         bd_base* b = base_courante();
-        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b, nullptr) << "a start without files begins with File > New";
         ASSERT_EQ(bd_get_nb_projet(b), 1u);
+        EXPECT_EQ(texte(b, dernier(b).projet, "projet", "nom"), "Untitled1");
+        ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+        ASSERT_EQ(bd_get_nb_projet(b), 2u);
         nouveau_modele m = dernier(b);
         ASSERT_FALSE(ii_est_nul(&m.schema));
         ASSERT_FALSE(ii_est_nul(&m.modele));
-        EXPECT_EQ(texte(b, m.projet, "projet", "nom"), "Untitled1");
-        EXPECT_EQ(texte(b, m.modele, "represent", "nom"), "Untitled1");
+        EXPECT_EQ(texte(b, m.projet, "projet", "nom"), "Untitled2");
+        EXPECT_EQ(texte(b, m.modele, "represent", "nom"), "Untitled1") << "a model's name is unique in its project";
         EXPECT_EQ(texte(b, m.modele, "represent", "version"), "1.0");
         EXPECT_NE(texte(b, m.modele, "represent", "createur"), "<null>");
         EXPECT_NE(entier(b, m.modele, "represent", "date_creation"), 0xFFFFFFFFu);
@@ -104,8 +106,8 @@ TEST(ModeleNouveau, FileNewMakesAProjectAModelAndItsRootSchemaWithTheBuiltInRows
         EXPECT_EQ(bd_log_revert_possible(b, BD_REJEU_UNDO), 0u) << "File > New leaves nothing to undo";
 
         ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
-        EXPECT_EQ(bd_get_nb_projet(b), 2u);
-        EXPECT_EQ(texte(b, dernier(b).projet, "projet", "nom"), "Untitled2");
+        EXPECT_EQ(bd_get_nb_projet(b), 3u);
+        EXPECT_EQ(texte(b, dernier(b).projet, "projet", "nom"), "Untitled3");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
@@ -118,13 +120,13 @@ TEST(ModeleNouveau, NewOnRepositoryAsksBeforeAProjectAndAddsAModelToAChosenOne)
         bd_base* b = base_courante();
         gui_repondre_alerte(REP_NON);
         EXPECT_EQ(modele_nouveau(nullptr, 0), 0);
-        EXPECT_EQ(bd_get_nb_projet(b), 1u) << "No creates nothing";
+        EXPECT_EQ(bd_get_nb_projet(b), 2u) << "No creates nothing";
         gui_repondre_alerte(REP_OUI);
         EXPECT_EQ(modele_nouveau(nullptr, 0), 1);
-        EXPECT_EQ(bd_get_nb_projet(b), 2u);
+        EXPECT_EQ(bd_get_nb_projet(b), 3u);
         nouveau_modele m = dernier(b);
         EXPECT_EQ(modele_nouveau(&m.projet, 0), 1);
-        EXPECT_EQ(bd_get_nb_projet(b), 2u) << "the chosen project is not made again";
+        EXPECT_EQ(bd_get_nb_projet(b), 3u) << "the chosen project is not made again";
         EXPECT_EQ(compter(b, m.projet, "projet", "les_repres_velq"), 2u);
         EXPECT_EQ(bd_log_revert_possible(b, BD_REJEU_UNDO), 0u);
     });

@@ -267,6 +267,44 @@ TEST(Remplacement, FailureAtAnyStepLeavesTheOldFileByteIdenticalAndNoTemporary)
     }
 }
 
+TEST(Remplacement, ThroughASymbolicLinkTheFileItPointsToIsReplacedAndTheLinkStays)
+{
+    struct cas {
+        const char* nom;
+        std::vector<std::pair<std::string, std::string>> liens;  /* link -> what it names */
+        std::string cible;                                         /* the real file, under the folder */
+        bool existe;
+    };
+    const cas cases[] = {
+        {"link beside its file", {{"modele.qor", "vrai.qor"}}, "vrai.qor", true},
+        {"relative link into another folder", {{"modele.qor", "autre/vrai.qor"}}, "autre/vrai.qor", true},
+        {"absolute link", {{"modele.qor", "@/autre/vrai.qor"}}, "autre/vrai.qor", true},
+        {"chain of two links", {{"modele.qor", "lien2"}, {"lien2", "autre/vrai.qor"}}, "autre/vrai.qor", true},
+        {"link to a file not made yet", {{"modele.qor", "autre/neuf.qor"}}, "autre/neuf.qor", false},
+    };
+    for (const cas& c : cases) {
+        SCOPED_TRACE(c.nom);
+        fs::path d = dossier("lien");
+        fs::create_directories(d / "autre");
+        if (c.existe) {
+            ecrire_brut(d / c.cible, "old contents");
+            ::chmod((d / c.cible).c_str(), 0600);
+        }
+        for (const auto& [lien, vers] : c.liens)
+            fs::create_symlink(vers[0] == '@' ? (d / vers.substr(2)).string() : vers, d / lien);
+        ref_locale r(d / "modele.qor");
+        fic_ecrire_par_echange(ctx(), r.h, [](fichier* f) { fic_ecrire(ctx(), f, "new", 3); });
+        EXPECT_TRUE(fs::is_symlink(d / "modele.qor")) << "the link is kept";
+        EXPECT_EQ(contenu(d / c.cible), "new");
+        if (c.existe) {
+            EXPECT_EQ(fs::status(d / c.cible).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+        for (const auto& e : fs::recursive_directory_iterator(d))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
 TEST(Remplacement, UniqueNamesAreNewFilesBesideTheTarget)
 {
     fs::path d = dossier("unique");

@@ -33,6 +33,24 @@ TEST(MemoryHandles, FreedHandleUsedAgainOrFreedTwiceRaises)
     EXPECT_EQ(code_de([&] { mm_lock(ctx(), 0); }), ERR_HANDLE);
 }
 
+TEST(MemoryHandles, AStaleHandleStaysStaleWhileItsSlotIsReusedAHundredThousandTimes)
+{
+    /* One block freed and taken again and again: every handle ever given for
+    ** it must stay refused, however often its slot comes back. */
+    size_t avant = mm_nb_blocs();
+    hmem premier = mm_alloc(ctx(), tag4("TEST"), 8, 0);
+    mm_decr_refc(ctx(), premier);
+    std::vector<hmem> anciens{premier};
+    for (int i = 0; i < 100000; ++i) {
+        hmem h = mm_alloc(ctx(), tag4("TEST"), 8, 0);
+        ASSERT_FALSE(mm_est_valide(premier)) << "after " << i << " reuses";
+        if (i % 997 == 0) anciens.push_back(h);
+        mm_decr_refc(ctx(), h);
+    }
+    for (hmem h : anciens) EXPECT_EQ(code_de([&] { mm_lock(ctx(), h); }), ERR_HANDLE);
+    EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
 TEST(MemoryHandles, ReferencesResizeAndCopy)
 {
     hmem h = mm_alloc(ctx(), tag4("TXT "), 4, 0);

@@ -1,4 +1,5 @@
 #include "platform/base/edc.h"
+#include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "platform/base/str_fmt.h"
 
@@ -47,13 +48,14 @@ TEST(Formatting, PlaceholdersOfTheSystemsOwnTexts)
         {"\t\t\tCol.: %ch0\tDir.: %ch1$n", {&col, &dir}, "\t\t\tCol.: NO_CLIENT\tDir.: passe\n"},
         {"    %0 = '%id1'$n    %2 = %3", {"NAME", &col, "TYPE", "REF"}, "    NAME = 'NO_CLIENT'\n    TYPE = REF"},
         {"[%ch0]", {&vide}, "[]"},
-        {"Name: ^0$nCoded Name Generated:%1$n$n", {"CLIENT", "CLI"}, "Name: CLIENT\nCoded Name Generated:CLI\n\n"},
+        {"   ^0   %<U>1   ^2$n", {nullptr, "is owned by", nullptr}, "      IS OWNED BY   \n"},
+        {"%<U>0|%<U>1", {"éte à 5 €", ""}, "ÉTE À 5 €|"},
         /* Not placeholders: copied as they stand. */
         {"SELECT banner FROM v$version", {}, "SELECT banner FROM v$version"},
         {"50% of ^x, 100%", {}, "50% of ^x, 100%"},
         {"%x0 %<T> %", {"a"}, "%x0 %<T> %"},
         /* Missing arguments write nothing. */
-        {"<%9|%1|^3|%ui4>", {"a", nullptr}, "<|||>"},
+        {"<%9|%1|^3|%ui4|^1>", {"a", nullptr}, "<||||>"},
         {"", {"a"}, ""},
     };
     for (const cas& c : table) {
@@ -108,7 +110,26 @@ TEST(Formatting, ValueAndDateWritersAreInstalledAndChained)
     EXPECT_EQ(str_fmt_texte(ctx(), "^0 ^1", "MODEL", "2.0"), "[MODEL] [2.0]");
     EXPECT_EQ(str_fmt_set_valeur(avant_v), valeur_entre_crochets);
     EXPECT_EQ(str_fmt_set_date(avant_d), date_fixe);
-    EXPECT_EQ(str_fmt_texte(ctx(), "^0 ^1", "MODEL", "2.0"), "MODEL 2.0");
+}
+
+TEST(Formatting, AValuePlaceholderWithNoWriterRaisesInsteadOfReadingTheRecordAsText)
+{
+    struct valeur_factice {
+        uint32_t flags;
+        const void* type;
+        uint8_t octets[4];
+    } v{0, nullptr, {'a', 'b', 'c', 'd'}};   /* no zero anywhere: read as a text it runs on */
+    for (const char* format : {"^0", "modifying (previous value was \"^0\").$n", "%0 ^0"}) {
+        std::string s;
+        const void* args[] = {&v};
+        int32_t code = 0;
+        try {
+            str_fmt_ajouter(ctx(), s, format, args, 1);
+        } catch (const erreur_qor& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, ERR_PRECONDITION) << format;
+    }
 }
 
 } // namespace

@@ -341,4 +341,27 @@ TEST(Vectors, FillAndTextRows)
     EXPECT_EQ(mm_nb_blocs(), avant) << "every text and the vector are released";
 }
 
+TEST(VectorEnumerations, AnEndedEnumerationStaysEndedWhileItsSlotIsReusedAHundredThousandTimes)
+{
+    hmem v = 0;
+    vec_allouer(ctx(), &v, 0, 4, 4, 4);
+    uint32_t x = 7;
+    vec_inserer(ctx(), v, -1, &x, 1);
+    vec_enum premiere = vec_enum_debut(ctx(), v);
+    vec_enum_fin(ctx(), premiere);
+    for (int i = 0; i < 100000; ++i) {
+        vec_enum e = vec_enum_debut(ctx(), v);
+        ASSERT_EQ(code_de([&] { vec_enum_suivant(ctx(), premiere, &x); }), ERR_HANDLE) << "after " << i << " reuses";
+        vec_enum_fin(ctx(), e);
+    }
+    /* Cursors of a live walk still follow inserts once the table has grown. */
+    vec_enum e = vec_enum_debut(ctx(), v);
+    ASSERT_EQ(vec_enum_suivant(ctx(), e, &x), 1);
+    uint32_t y = 1;
+    vec_inserer(ctx(), v, 0, &y, 1);
+    EXPECT_EQ(vec_enum_suivant(ctx(), e, &x), 0) << "the row inserted before the cursor moves it on";
+    vec_enum_fin(ctx(), e);
+    vec_liberer(ctx(), v);
+}
+
 } // namespace

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -203,6 +206,117 @@ TEST(RegistreFichier, LinesThatCannotBeReadAreSkippedAndTheRestLoads)
     EXPECT_EQ(registre_lire_valeur(cle, "Bad2", nullptr, t, &taille), REG_INTROUVABLE);
     for (const char* l : {"line 3 ", "line 4 ", "line 5 "}) EXPECT_NE(trace.find(l), std::string::npos) << l;
     registre_fermer_cle(cle);
+}
+
+/* Runs `corps` in a child process that starts with a fresh view of the
+** store, as another program of the user would; answers its exit status. */
+template <class F>
+pid_t autre_processus(F corps)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        registre_oublier();
+        corps();
+        _exit(0);
+    }
+    return pid;
+}
+
+int attendre(pid_t pid)
+{
+    int statut = -1;
+    waitpid(pid, &statut, 0);
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+uint32_t lire_mot(const char* cle_nom, const char* nom)
+{
+    hcle cle;
+    if (registre_ouvrir_cle(REG_HKCU, cle_nom, &cle) != REG_OK) return 0;
+    uint32_t v = 0, t = 4;
+    if (registre_lire_valeur(cle, nom, nullptr, &v, &t) != REG_OK) v = 0;
+    registre_fermer_cle(cle);
+    return v;
+}
+
+void ecrire_mot(const char* cle_nom, const char* nom, uint32_t v)
+{
+    hcle cle;
+    ASSERT_EQ(registre_creer_cle(REG_HKCU, cle_nom, &cle), REG_OK);
+    ASSERT_EQ(registre_ecrire_valeur(cle, nom, REG_TYPE_DWORD, &v, 4), REG_OK);
+    ASSERT_EQ(registre_fermer_cle(cle), REG_OK);
+}
+
+TEST(RegistrePartage, TwoProcessesKeepEachOthersChanges)
+{
+    nouveau_magasin("partage");
+    ecrire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Old", 1);
+    ecrire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Shared", 1);
+    /* This process changes things while another one does too, before either has written. */
+    hcle cle;
+    ASSERT_EQ(registre_creer_cle(REG_HKCU, "SOFTWARE\\VELQUOR\\QOR\\Grid", &cle), REG_OK);
+    uint32_t deux = 2;
+    registre_ecrire_valeur(cle, "Mine", REG_TYPE_DWORD, &deux, 4);
+    registre_supprimer_valeur(cle, "Old");
+    int r = attendre(autre_processus([] {
+        ecrire_mot("SOFTWARE\\VELQUOR\\QOR\\Fonts", "Theirs", 3);
+        ecrire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Shared", 7);
+    }));
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(registre_fermer_cle(cle), REG_OK);
+    registre_oublier();
+    EXPECT_EQ(lire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Mine"), 2u) << "this process's value";
+    EXPECT_EQ(lire_mot("SOFTWARE\\VELQUOR\\QOR\\Fonts", "Theirs"), 3u) << "the other's new key";
+    EXPECT_EQ(lire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Shared"), 7u) << "the other's change, untouched here";
+    EXPECT_EQ(lire_mot("SOFTWARE\\VELQUOR\\QOR\\Grid", "Old"), 0u) << "this process's deletion";
+}
+
+TEST(RegistrePartage, ProcessesWritingAtOnceLoseNothing)
+{
+    nouveau_magasin("ensemble");
+    std::vector<pid_t> enfants;
+    for (int p = 0; p < 4; ++p)
+        enfants.push_back(autre_processus([p] {
+            for (int i = 0; i < 20; ++i) {
+                std::string nom = "P" + std::to_string(p) + "_" + std::to_string(i);
+                ecrire_mot("SOFTWARE\\VELQUOR\\QOR\\Load", nom.c_str(), uint32_t(100 * p + i + 1));
+            }
+        }));
+    for (pid_t e : enfants) EXPECT_EQ(attendre(e), 0);
+    registre_oublier();
+    int trouves = 0;
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 20; ++i) {
+            std::string nom = "P" + std::to_string(p) + "_" + std::to_string(i);
+            trouves += lire_mot("SOFTWARE\\VELQUOR\\QOR\\Load", nom.c_str()) == uint32_t(100 * p + i + 1);
+        }
+    EXPECT_EQ(trouves, 80);
+}
+
+TEST(RegistreFichier, WithoutHomeTheFileIsInTheUsersHomeFromTheSystem)
+{
+    struct cas {
+        const char* home;
+    } cas_[] = {{nullptr}, {""}, {"relative/home"}};
+    const char* garde_q = std::getenv("QOR_CONFIG_DIR");
+    std::string q = garde_q ? garde_q : "";
+    const char* garde_h = std::getenv("HOME");
+    std::string h = garde_h ? garde_h : "";
+    unsetenv("QOR_CONFIG_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    for (const cas& c : cas_) {
+        if (c.home) setenv("HOME", c.home, 1);
+        else unsetenv("HOME");
+        EXPECT_EQ(registre_chemin_fichier(), std::string(pw->pw_dir) + "/.config/qor/registre.txt")
+            << (c.home ? c.home : "(unset)");
+    }
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(registre_chemin_fichier(), "/home/someone/.config/qor/registre.txt");
+    if (garde_h) setenv("HOME", h.c_str(), 1);
+    else unsetenv("HOME");
+    if (garde_q) setenv("QOR_CONFIG_DIR", q.c_str(), 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "modele_test.h"
 
 #include "repository/api/bd.h"
+#include "repository/store/data_base.h"
 
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
@@ -29,6 +30,17 @@ namespace fs = std::filesystem;
 using octets = std::vector<uint8_t>;
 
 struct ImageTest : ModeleTest {
+    /* Base-library blocks outside the engine heaps' chunks and master
+    ** blocks (of the test's database and of `autre`), whose number follows
+    ** compaction, not leaks. */
+    size_t blocs_hors_tas(const bd_base* autre = nullptr) const
+    {
+        size_t n = mm_nb_blocs();
+        for (const bd_base* b : {static_cast<const bd_base*>(base), autre})
+            if (b) n -= b->racine->tas->tot_chunk + b->racine->tas->nb_sub_cur;
+        return n;
+    }
+
     void SetUp() override
     {
         ModeleTest::SetUp();

@@ -37,12 +37,23 @@ int32_t code_leve(F f)
     return 0;
 }
 
+/* Only a named transaction writes.  These tests write piecemeal, as the
+** steps of one command would: a write with none open opens one first, and
+** terminer() commits it as it stands, without triggers or validation. */
+inline bd_trap_proc g_ecrire_avant = nullptr;
+inline void ecrire_en_transaction(bd_base* b, const ii* o, const meta_attr* a, bd_valeur* v)
+{
+    if (b->trans_etat < BD_ETAT_NOMMEE) bd_log_debut_nommer(b, nullptr);
+    reinterpret_cast<bd_trap_modifier>(g_ecrire_avant)(b, o, a, v);
+}
+
 struct OccTest : ::testing::Test {
     void SetUp() override
     {
         blocs = mm_nb_blocs();
         bd_init(ctx_occ(), &courante);
         bd_tool_filter_set(ctx_occ(), 3);
+        bd_trap_add(ctx_occ(), BD_TRAP_MODIFIER, bd_trap_fn(&ecrire_en_transaction), &g_ecrire_avant);
         mm = meta_load(ctx_occ(), META_ID_IMAGE, meta_callbacks, nullptr);
         base = data_base_creer(ctx_occ(), nullptr, 0, nullptr);
         ASSERT_NE(base, nullptr);
@@ -125,6 +136,7 @@ struct OccTest : ::testing::Test {
             base->bd = db_trans_annuler(base->bd);
         }
         base->trans_etat = BD_ETAT_AUCUNE;
+        base->trans_profondeur = 0;
         --bd_contexte_de(ctx())->nb_trans_ouvertes;
     }
     /* The elements an enumeration yields, in order (0 for a null one). */

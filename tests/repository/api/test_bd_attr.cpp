@@ -4,6 +4,10 @@
 #include "repository/api/bd_attr_int.h"
 #include "repository/store/meta_lier.h"
 
+#include "platform/base/vec.h"
+
+#include <functional>
+
 namespace {
 
 struct Dynamiques : OccTest {
@@ -168,6 +172,75 @@ TEST_F(Dynamiques, UndoTakesADynamicValueBackButNotAScratchWord)
     EXPECT_EQ(bd_pii_get_info(base, &p), 3u) << "the scratch word is not";
     bd_log_redo(base);
     EXPECT_EQ(info(p, 9001), 99u);
+}
+
+} // namespace
+
+namespace {
+
+/* What the triggers on a dynamic attribute saw, as "phase:value". */
+std::vector<std::string> g_vus;
+void voir(trig_appel* a)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, bd_val(a->valeur), 4);
+    std::string valeur = (a->valeur->flags & BD_VAL_NUL) ? "null" : std::to_string(v);
+    g_vus.push_back(std::string((a->evenement & BD_TRIG_MAJ) ? "update:" : "notify:") + valeur);
+}
+
+void sans_validation(bd_base*) {}
+
+/* A dynamic attribute's values are changes like any other: the triggers on
+** it fire and the validation checks them; its trigger chains go with it. */
+TEST_F(Dynamiques, ChangesOfDynamicValuesFireTriggersAndAreValidated)
+{
+    meta_attr* a = bd_attr_alloc(base, comp("table"), 0, type("UDINT"));
+    /* A bare table: its missing links are not what this test is about. */
+    bd_trap_proc avant = nullptr;
+    bd_trap_add(ctx(), BD_TRAP_LOG_VALIDER, bd_trap_fn(&sans_validation), &avant);
+    bd_log_debut_nommer(base, "creer");
+    ii t = nouveau("table");
+    bd_log_fin2(base, 0);
+    bd_trap_del(ctx(), BD_TRAP_LOG_VALIDER, &avant);
+    hmem maj = bd_trig_add(ctx(), 0x5088 | BD_TRIG_LISTE_ATTRS, &voir, 1, a);
+    hmem notif = bd_trig_add(ctx(), 0x5008 | BD_TRIG_LISTE_ATTRS, &voir, 1, a);
+    struct cas {
+        const char* quoi;
+        std::function<void()> ecrire;
+        std::vector<std::string> vus;
+    };
+    for (const cas& c : {cas{"a first value", [&] { poser(t, 0, 41); }, {"update:41", "notify:41"}},
+                         cas{"a value changed", [&] { poser(t, 0, 42); }, {"update:42", "notify:42"}},
+                         cas{"the same value", [&] { poser(t, 0, 42); }, {}},
+                         cas{"changed and back", [&] { poser(t, 0, 7); poser(t, 0, 42); }, {"update:42"}},
+                         cas{"a value removed", [&] { bd_info_set(base, &t, 0, nullptr); }, {"update:null", "notify:null"}}}) {
+        g_vus.clear();
+        bd_log_debut_nommer(base, c.quoi);
+        c.ecrire();
+        bd_log_fin2(base, 0);
+        EXPECT_EQ(g_vus, c.vus) << c.quoi;
+    }
+
+    /* A text too long for its type fails the transaction like any attribute's. */
+    meta_attr* texte = bd_attr_alloc(base, comp("table"), 1, type("IDENT"));
+    bd_log_debut_nommer(base, "long");
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, std::string(300, 'x').c_str());
+    uint8_t tampon[BD_LONGUEUR_MAX] = {};
+    std::memcpy(tampon, &h, 4);
+    bd_info_set(base, &t, 1, tampon);
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_VALIDATION);
+    ASSERT_NE(base->log_erreurs, 0u);
+    auto* e = static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, 0));
+    EXPECT_EQ(e->code, BD_ERR_LONGUEUR);
+    EXPECT_EQ(e->attribut, texte);
+    bd_log_rollback(base);
+
+    /* Freed with triggers still on it: its chains go, the triggers stay removable. */
+    bd_attr_free(base, a);
+    bd_attr_free(base, texte);
+    bd_trig_del(ctx(), maj);
+    bd_trig_del(ctx(), notif);
 }
 
 } // namespace

@@ -137,6 +137,14 @@ TEST_F(Charger, ImagesOfEveryVersionAndByteOrderLoad)
         EXPECT_EQ(texte(b, colonnes[0], "colonne", "nom"), "ID");
         EXPECT_EQ(mot(b, colonnes[0], "colonne", "sequence"), 1u);
         EXPECT_EQ(liens(b, users[0], "user", "les_table").size(), 2u) << "links to later and earlier records";
+        if (std::string(c.fichier) == "v1.img") continue;
+        /* A role is a record number, like a link to one. */
+        auto ensembles = liens(b, p, "projet", "les_represent");
+        ASSERT_EQ(ensembles.size(), 1u);
+        EXPECT_EQ(texte(b, ensembles[0], "represent", "nom"), "Overview");
+        ii role{};
+        bdut_join(b, &ensembles[0], attr("represent", "le_role"), &role);
+        EXPECT_EQ(role.objet, schemas[0].objet) << "the role names the schema";
     }
 }
 
@@ -260,6 +268,49 @@ TEST_F(Charger, ACompositeValueIsWrittenOnlyWhenTheImageHoldsAllItsParts)
     EXPECT_EQ(bdut_is_null(b, &dg, attr("diagramme", "couleur")), 0u) << "every part there: the colour";
 }
 
+/* An image whose concepts store nothing (an older meta-model's concept that
+** had links to many alone) has records of no byte; they are records all
+** the same, within bounds. */
+TEST_F(Charger, RecordsOfNoByteAreRecords)
+{
+    auto image = [](std::vector<std::pair<uint32_t, uint32_t>> comptes) {
+        octets o;
+        auto u8 = [&](uint32_t v) { o.push_back(uint8_t(v)); };
+        auto u16 = [&](uint32_t v) { u8(v & 0xFF), u8(v >> 8); };
+        auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+        uint64_t n = 1;
+        for (auto& c : comptes) n += c.second;
+        u8(3), u32(0x12345678), u32(uint32_t(n)), u32(0), u32(0), u16(0);
+        u16(1), u16(uint32_t(comptes.size())), u16(uint32_t(comptes.size()));
+        u32(9515), u16(4 << 2);                        /* CONN_N, never stored */
+        /* projet.les_user, or an attribute of a concept no longer known */
+        for (auto& c : comptes) u32(c.first), u16(1), u32((c.first == 1200 ? 1216 : c.first * 100 + 16) << 8);
+        for (auto& c : comptes) u32(c.second);
+        return o;
+    };
+    struct cas {
+        const char* quoi;
+        std::vector<std::pair<uint32_t, uint32_t>> comptes;
+        int32_t code;
+        uint32_t projets;
+    };
+    for (const cas& c : {cas{"projects that store nothing", {{1200, 2}}, 0, 2},
+                         cas{"a concept the meta-model lacks, at the end", {{1200, 1}, {99900, 3}}, 0, 1},
+                         cas{"4 billion records of no byte", {{99900, 0xFFFFFFF0}}, BD_ERR_IMAGE, 0}}) {
+        SCOPED_TRACE(c.quoi);
+        bd_base* b = nouvelle_base();
+        EXPECT_EQ(code_leve([&] { charger(b, image(c.comptes)); }), c.code);
+        if (c.code) continue;
+        uint32_t projets = 0;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(b, &e, II_ENUM_COMP, nullptr, comp("projet"), &x);
+        while (ii_enum_suivant(&e)) ++projets;
+        ii_enum_fin(&e);
+        EXPECT_EQ(projets, c.projets);
+    }
+}
+
 TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
 {
     enrichir();
@@ -267,7 +318,7 @@ TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
     ASSERT_EQ(lire32(bon, P_S), 1u) << "one shared text";
     auto avant = vidage(base, projet);
     uint32_t defaire = bd_log_revert_possible(base, BD_REJEU_UNDO);
-    size_t blocs = mm_nb_blocs();
+    size_t blocs = blocs_hors_tas();
     auto comps = dictionnaire(bon);
     size_t comptes = comps.back().descripteurs.empty() ? comps.back().position + 6
                                                        : comps.back().descripteurs.back() + 4;
@@ -297,7 +348,7 @@ TEST_F(Charger, ADamagedImageIsRefusedAndTheDatabaseKeptAsItWas)
         c.abimer(image);
         EXPECT_EQ(code_leve([&] { charger(base, image); }), BD_ERR_IMAGE);
         EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
-        EXPECT_EQ(mm_nb_blocs(), blocs) << "nothing kept, nothing leaked";
+        EXPECT_EQ(blocs_hors_tas(), blocs) << "nothing kept, nothing leaked";
         EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), defaire);
     }
     EXPECT_EQ(vidage(base, projet), avant);
@@ -311,7 +362,7 @@ TEST_F(Charger, AReadThatFailsAnywhereLeavesNothingBehind)
     fs::path p = chemin("lu.img");
     ecrire_fichier(p, image);
     bd_base* b = nouvelle_base();
-    size_t blocs = mm_nb_blocs();
+    size_t blocs = blocs_hors_tas(b);
     for (int echec = 1;; ++echec) {
         int lectures = 0;
         fic_set_injecteur([&](fic_op op, size_t*) { return op == FIC_OP_LIRE && ++lectures == echec ? EIO : 0; });
@@ -330,7 +381,7 @@ TEST_F(Charger, AReadThatFailsAnywhereLeavesNothingBehind)
         EXPECT_EQ(ii_enum_suivant(&e), 0u) << "nothing loaded, read " << echec;
         ii_enum_fin(&e);
         bd_log_rollback(b);
-        EXPECT_EQ(mm_nb_blocs(), blocs) << "read " << echec;
+        EXPECT_EQ(blocs_hors_tas(b), blocs) << "read " << echec;
     }
     EXPECT_EQ(vidage(b, projet_de(b)), avant);
 }

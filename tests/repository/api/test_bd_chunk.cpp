@@ -7,6 +7,7 @@
 #include "platform/base/task.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -103,6 +104,52 @@ TEST_F(Chunk, AProjectUnloadsItsModelsFirst)
     EXPECT_EQ(bd_get_nb_projet(base), 0u);
     EXPECT_EQ(bdut_is_chunk(base, &projet), 0u);
     EXPECT_EQ(code_leve([&] { bd_get_no_projet(base, &projet); }), ERR_PRECONDITION) << "its number went with it";
+}
+
+TEST_F(Chunk, TheChunkTableRaisesItsModulesErrorsForWhatItDoesNotHold)
+{
+    ii charge = im();
+    bd_add_ii_chunk2(base, &charge, 1);
+    bd_log_debut_nommer(base, "others");
+    db_objet p2 = projet("p2"), p3 = projet("p3"), m2 = modele(p, "m2");
+    bd_log_fin2(base, 0);
+    ii deuxieme = occ(p2);
+    bd_add_ii_chunk2(base, &deuxieme, 1);
+    db_contexte* t = base->racine;
+    struct cas {
+        const char* nom;
+        std::function<void()> appel;
+        int32_t erreur;   /* the module's own number; 0: none */
+    };
+    vq_chunk_info info{};
+    const std::vector<cas> cas_ = {
+        {"models of an unknown project", [&] { vq_nb_modele(t, p3); }, 1},
+        {"a model of an unknown project", [&] { vq_ii_modele(t, p3, 0); }, 1},
+        {"adding a model under an unknown project", [&] { vq_modele_ajouter(t, p3, m2); }, 1},
+        {"removing an unknown project", [&] { vq_projet_enlever(t, p3, VQ_ENLEVER_DECHARGER); }, 1},
+        {"a model past the project's models", [&] { vq_ii_modele(t, p, 1); }, 2},
+        {"a model of a project that has none", [&] { vq_ii_modele(t, p2, 0); }, 2},
+        {"an index past the table", [&] { vq_chunk_info_lire(t, 3, &info); }, 3},
+        {"locking an unknown chunk", [&] { vq_chunk_set_lock(t, m2, BD_CHUNK_ECRITURE); }, 3},
+        {"changes of an unknown chunk", [&] { vq_chunk_has_changed(t, m2); }, 3},
+        {"marking an unknown chunk: nothing to do", [&] { vq_chunk_set_trans(t, m2, 5, 1); }, 0},
+        {"a model tried under another loaded project: left alone", [&] { vq_modele_enlever(t, p2, m, 0); }, 0},
+    };
+    for (const cas& c : cas_) {
+        std::string trace;
+        err_set_sortie([&](const char* x) { trace += x; });
+        int32_t code = code_leve(c.appel);
+        err_set_sortie(nullptr);
+        if (!c.erreur) {
+            EXPECT_EQ(code, 0) << c.nom;
+            continue;
+        }
+        EXPECT_GT(code, DB_BASE_ERREUR) << c.nom;
+        EXPECT_EQ((code - DB_BASE_ERREUR) % 256, c.erreur) << c.nom;
+        EXPECT_EQ(trace, "Error " + std::to_string(c.erreur) + " in DB_VQ\n") << c.nom;
+    }
+    EXPECT_EQ(bdut_is_chunk(base, &charge), 1u) << "nothing changed";
+    EXPECT_EQ(bd_get_nb_projet(base), 2u);
 }
 
 TEST_F(Chunk, ProjectNumbersTakeTheLowestFree)

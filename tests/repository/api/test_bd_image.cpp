@@ -70,7 +70,7 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheDatabaseAsItWas)
     octets image = sauver(base, projet);
     auto avant = vidage(base, projet);
     uint32_t defaire = bd_log_revert_possible(base, BD_REJEU_UNDO);
-    size_t blocs = mm_nb_blocs();
+    size_t blocs = blocs_hors_tas();
     fs::path p = chemin("tronque.img");
     for (size_t n = 0; n < image.size(); ++n) {
         ecrire_fichier(p, octets(image.begin(), image.begin() + std::ptrdiff_t(n)));
@@ -79,7 +79,7 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheDatabaseAsItWas)
         fic_abandonner(ctx(), f);
         ASSERT_EQ(code, BD_ERR_IMAGE) << "cut after " << n << " of " << image.size() << " bytes";
         ASSERT_EQ(base->trans_etat, BD_ETAT_AUCUNE) << n;
-        ASSERT_EQ(mm_nb_blocs(), blocs) << "nothing kept, nothing leaked, cut after " << n;
+        ASSERT_EQ(blocs_hors_tas(), blocs) << "nothing kept, nothing leaked, cut after " << n;
         ASSERT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), defaire) << n;
     }
     EXPECT_EQ(vidage(base, projet), avant);

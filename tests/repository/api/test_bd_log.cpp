@@ -224,6 +224,103 @@ TEST_F(Log, TriggerPassesGoOnUntilAPassChangesNothing)
     bd_trig_del(ctx(), h);
 }
 
+/* Only a named transaction writes: a write outside one (no transaction, an
+** engine one that reads opened, a failed one) is refused with a repository
+** error and leaves nothing for the next commit (an undo) to take along. */
+TEST_F(Log, WritesOutsideANamedTransactionAreRefused)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+    ii it = occ(t);
+    auto renommer = [&] {
+        bd_valeur v{};
+        v.type = attr("table", "nom")->pmtype;
+        hmem h = 0;
+        str_to_ident(ctx(), &h, "x");
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(base, &it, attr("table", "nom"), &v);
+    };
+    struct cas {
+        const char* quoi;
+        std::function<void()> avant;
+    };
+    for (const cas& c : {cas{"no transaction", [] {}},
+                         cas{"an engine transaction opened by a read",
+                             [&] {
+                                 bd_valeur v{};
+                                 bdut_consulter(base, &it, attr("table", "nom"), &v);
+                                 bd_mem_incr_decr(ctx(), &v, 0);
+                                 ASSERT_EQ(base->trans_etat, BD_ETAT_MOTEUR);
+                             }},
+                         cas{"a failed transaction", [&] {
+                                 g_erreur_validation = true;
+                                 bd_log_debut_nommer(base, "fails");
+                                 EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_VALIDATION);
+                                 g_erreur_validation = false;
+                                 ASSERT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+                             }}}) {
+        c.avant();
+        uint32_t etat = base->trans_etat;
+        EXPECT_EQ(code_leve(renommer), ERR_PRECONDITION) << c.quoi;
+        EXPECT_EQ(base->trans_etat, etat) << c.quoi;
+        if (etat == BD_ETAT_ECHEC) bd_log_rollback(base);
+        bd_log_undo(base);
+        bd_log_redo(base);
+        EXPECT_EQ(committed(t), "t") << c.quoi << ": an undo and a redo took nothing along";
+    }
+    bd_log_debut_nommer(base, "rename");
+    renommer();
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(committed(t), "x");
+}
+
+/* The engine refuses the commit of a transaction that a sibling's commit
+** invalidated: that is a data conflict, and the end says so by its code. */
+TEST_F(Log, ACommitRefusedForAConflictRaisesTheConflictsCode)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+    bd_log_debut_nommer(base, "rename");
+    nommer(t, "table", "a");
+    /* Another transaction on the same state changes the same table first. */
+    db_contexte* autre = db_trans_debut(base->racine, 8);
+    hmem h = 0;
+    str_to_ident(ctx(), &h, "b");
+    db_slot_put(autre, slot("table", "nom"), t, &h);
+    ASSERT_EQ(db_trans_fin(autre, nullptr, nullptr), 0u);
+    db_trans_valider(autre);
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_CONFLIT);
+    EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+    bd_log_rollback(base);
+    EXPECT_EQ(committed(t), "b");
+}
+
+/* Two triggers that undo each other's work never settle: the end gives up
+** with an error instead of running forever, and the transaction fails. */
+void basculer(trig_appel* a)
+{
+    ++g_renommages;
+    std::string n = g_test->nom(a->occurrence->objet, "table");
+    g_test->nommer(a->occurrence->objet, "table", n == "ping" ? "pong" : "ping");
+}
+
+TEST_F(Log, TriggerPassesThatNeverSettleFailTheTransaction)
+{
+    g_test = this;
+    g_renommages = 0;
+    hmem h = bd_trig_add(ctx(), 0x5288 | BD_TRIG_LISTE_ATTRS, &basculer, 1, attr("table", "nom"));
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), ERR_PRECONDITION);
+    EXPECT_EQ(g_renommages, int(BD_PASSES_MAX));
+    EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+    bd_log_rollback(base);
+    EXPECT_EQ(committed(t), "<gone>");
+    bd_trig_del(ctx(), h);
+}
+
 /* The image loader's first pass: the hook runs in a level of its own, and
 ** the triggers of that pass see only what the hook changed. */
 db_objet g_a_renommer = 0;

@@ -165,6 +165,40 @@ TEST_F(Progress, CancelIsSeenByThePollAndEndsEverythingThroughTheGuard)
     EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE));
 }
 
+TEST_F(Progress, ABracketOfTheBeginCallLeftByAnErrorEndsAndTheNextOperationIsNotCancelled)
+{
+    struct cas {
+        const char* nom;
+        bool annuler;
+        int nb_debuts;
+    } cas_[] = {{"one bracket, cancelled", true, 1}, {"nested brackets", false, 3}, {"nested, cancelled", true, 2}};
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.nom);
+        int32_t code = 0;
+        try {
+            erreur_cadre cadre(ctx());
+            for (int i = 0; i < c.nb_debuts; ++i) bd_init_progress2(ctx(), BD_TXT_CONNEXION, BD_PROGRESS_ANNULABLE, 5000);
+            g_maintenant += 5001;
+            bd_test_progress(ctx());
+            ASSERT_TRUE(ecran().ouverte());
+            if (c.annuler) {
+                simul_progression_annuler(ctx());
+                ASSERT_EQ(bd_test_progress(ctx()), 1u);
+            }
+            raise_erreur_avec_msg(ctx(), 272);
+        } catch (const erreur_qor& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, 272);
+        EXPECT_EQ(bd_progress_get_cnt(ctx()), 0);
+        EXPECT_FALSE(ecran().ouverte());
+        EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE));
+        bd_init_progress2(ctx(), BD_TXT_REFRESH, BD_PROGRESS_ANNULABLE, 5000);
+        EXPECT_EQ(bd_test_progress(ctx()), 0u) << "the next operation starts uncancelled";
+        bd_exit_progress(ctx());
+    }
+}
+
 TEST_F(Progress, GuardOnTheNormalPathEndsItsOwnBracketOnly)
 {
     bd_init_progress2(ctx(), BD_TXT_CONNEXION, 0, 5000);

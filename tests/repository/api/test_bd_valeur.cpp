@@ -2,6 +2,7 @@
 ** of a value for messages, and the references of the handles values hold. */
 #include "occ_test.h"
 
+#include "platform/base/str_fmt.h"
 #include "platform/base/val_types.h"
 
 namespace {
@@ -156,6 +157,26 @@ TEST_F(Valeurs, TheTextOfAValueForMessages)
     bd_valeur n = nul("CHAINE");
     bdut_prep_buf(ctx(), buf, &n, 0);
     EXPECT_STREQ(buf, "NULL");
+}
+
+TEST_F(Valeurs, FormattedTextsWriteTheValueOfACaretPlaceholderWhileTheLibraryIsUp)
+{
+    struct cas {
+        const char* format;
+        bd_valeur v;
+        const char* attendu;
+    } cas_[] = {
+        {"previous value was \"^0\".$n", texte("CHAINE", "CLIENT"), "previous value was \"CLIENT\".\n"},
+        {"[^0]", mot("UINT", 42), "[42]"},
+        {"[^0]", nul("CHAINE"), "[]"},
+        {"^0 %<U>1", reel(2.5), "2.5 IS OWNED BY"},
+    };
+    for (const cas& c : cas_) {
+        const void* args[] = {&c.v, "is owned by"};
+        std::string s;
+        str_fmt_ajouter(ctx(), s, c.format, args, 2);
+        EXPECT_EQ(s, c.attendu) << c.format;
+    }
 }
 
 TEST_F(Valeurs, HandleReferencesFollowTheMode)

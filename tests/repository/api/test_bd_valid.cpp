@@ -106,12 +106,15 @@ TEST_F(Validation, RangesLengthsAndRepair)
     EXPECT_EQ(lire(h), "cafe") << "converted in place";
     mm_decr_refc(ctx(), h);
 
-    /* An HPOINT keeps its eight bytes and the maximum beyond them. */
-    hmem points = mm_alloc(ctx(), tag4("TEST"), 8 + 241, 1);
-    EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 276);
-    EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 1), 0);
-    EXPECT_EQ(mm_get_size(ctx(), points), 8u + 240u);
-    mm_decr_refc(ctx(), points);
+    /* A point list keeps the whole points that fit: never longer, always valid after. */
+    for (size_t taille : {241u, 244u, 248u, 4000u}) {
+        hmem points = mm_alloc(ctx(), tag4("TEST"), taille, 1);
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 276) << taille;
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 1), 0) << taille;
+        EXPECT_EQ(mm_get_size(ctx(), points), 240u) << taille;
+        EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 0) << taille;
+        mm_decr_refc(ctx(), points);
+    }
 }
 
 TEST_F(Validation, APasswordIsKeptAsASaltedHash)
@@ -142,15 +145,43 @@ TEST_F(Validation, APasswordIsKeptAsASaltedHash)
     EXPECT_EQ(str_to_code(ctx(), &long_, ""), 276);
     EXPECT_EQ(str_to_code(ctx(), &long_, "a\tb"), 277);
 
-    /* A value of another form is never taken for a hash: its stored length is checked. */
+    /* A value of another form is never taken for a hash, whatever its length. */
     hmem autre = texte(std::string(241, 'z'));
     EXPECT_EQ(code_est_empreinte(ctx(), autre), 0);
     EXPECT_EQ(code_verifier(ctx(), &autre, std::string(241, 'z').c_str()), 0);
-    EXPECT_EQ(valid_domain(ctx(), nullptr, code, &autre, 0), 276);
+    EXPECT_EQ(valid_domain(ctx(), nullptr, code, &autre, 0), 277);
     mm_decr_refc(ctx(), autre);
     hmem faux = texte("$qor-pbkdf2-sha256$0$AAAA$AAAA");
     EXPECT_EQ(code_est_empreinte(ctx(), faux), 0);
     mm_decr_refc(ctx(), faux);
+}
+
+/* Only our hashes, with a work factor in bounds, are valid passwords: a text
+** written as it was typed is refused, or hashed by the repair; a hash that
+** names too few or too many iterations is no hash of ours and is never run. */
+TEST_F(Validation, APasswordIsStoredOnlyAsOneOfOurHashes)
+{
+    meta_type* code = type("CODE");
+    /* Base64 of a 16-byte salt and of a 32-byte key, all zero. */
+    const std::string sel = std::string(22, 'A') + "==", cle = std::string(43, 'A') + "=";
+    auto forme = [&](const char* iterations) { return "$qor-pbkdf2-sha256$" + std::string(iterations) + "$" + sel + "$" + cle; };
+    struct cas {
+        std::string valeur;
+        bool empreinte;
+    };
+    for (const cas& c : {cas{"s3cret", false}, cas{forme("1"), false}, cas{forme("99999"), false},
+                         cas{forme("999999999"), false}, cas{forme("600000"), true}}) {
+        SCOPED_TRACE(c.valeur);
+        hmem h = texte(c.valeur);
+        EXPECT_EQ(code_est_empreinte(ctx(), h), c.empreinte ? 1 : 0);
+        EXPECT_EQ(code_verifier(ctx(), &h, "s3cret"), 0);
+        EXPECT_EQ(valid_domain(ctx(), nullptr, code, &h, 0), c.empreinte ? 0 : 277) << "check";
+        EXPECT_EQ(valid_domain(ctx(), nullptr, code, &h, 1), 0) << "repair";
+        EXPECT_EQ(code_est_empreinte(ctx(), h), 1) << "a hash after the repair";
+        EXPECT_EQ(lire(h).find("s3cret"), std::string::npos);
+        if (!c.empreinte) EXPECT_EQ(code_verifier(ctx(), &h, c.valeur.c_str()), 1) << "of the text it held";
+        mm_decr_refc(ctx(), h);
+    }
 }
 
 } // namespace

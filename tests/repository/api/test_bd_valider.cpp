@@ -76,6 +76,17 @@ TEST_F(Valider, ValuesOutOfTheirDomain)
     db_objet t = table(long_nom.c_str());
     auto erreurs = finir(BD_ERR_VALIDATION);
     EXPECT_EQ(erreurs, (E{{BD_ERR_LONGUEUR, t, "nom"}}));
+
+    /* A password written as typed, not through its hash, never commits. */
+    bd_log_debut_nommer(base, "password");
+    ii projet = occ(p);
+    bd_valeur v{};
+    v.type = attr("projet", "mot_passe_maj")->pmtype;
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, "in clear");
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bdut_modifier(base, &projet, attr("projet", "mot_passe_maj"), &v);
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARACTERE, p, "mot_passe_maj"}}));
 }
 
 /* The program asks for repairs: a value cut to its length is a warning. */
@@ -132,6 +143,98 @@ TEST_F(Valider, TheDomainRepairCutsAndWarns)
     EXPECT_EQ(base->log_erreurs, 0u) << "shown, then freed";
     EXPECT_EQ(base->log_avertissements, 0u);
     bd->trans.avertir = nullptr;
+}
+
+/* A connector line longer than its limit (240 bytes, 8 a point): the repair
+** keeps the whole points that fit and the end returns, whatever the length.
+** The line is made once without validation (its other links do not matter
+** here); each case then changes its points alone. */
+void sans_validation(bd_base*) {}
+
+TEST_F(Valider, TheRepairOfAPointListEnds)
+{
+    g_base = base;
+    bd_contexte* bd = bd_contexte_de(ctx());
+    const meta_attr* points = attr("rg_connecteur", "les_points");
+    bd_trap_proc avant = nullptr;
+    bd_trap_add(ctx(), BD_TRAP_LOG_VALIDER, bd_trap_fn(&sans_validation), &avant);
+    bd_log_debut_nommer(base, "line");
+    db_objet ligne = nouveau("rg_connecteur");
+    bd_log_fin2(base, 0);
+    bd_trap_del(ctx(), BD_TRAP_LOG_VALIDER, &avant);
+
+    ii it = occ(ligne);
+    auto tracer = [&](size_t taille) {
+        bd_valeur v{};
+        v.type = points->pmtype;
+        hmem h = mm_alloc(ctx(), tag4("TEST"), taille, 1);
+        for (size_t i = 0; i < taille; ++i) static_cast<unsigned char*>(mm_ptr(ctx(), h))[i] = uint8_t(i);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(base, &it, points, &v);
+    };
+    auto taille_lue = [&] {
+        bd_valeur v{};
+        bdut_consulter(base, &it, points, &v);
+        hmem h = 0;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        size_t n = mm_get_size(ctx(), h);
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return n;
+    };
+    struct cas {
+        size_t taille;
+        size_t gardee;
+        bool averti;
+    };
+    for (cas c : {cas{240, 240, false}, cas{244, 240, true}, cas{248, 240, true}, cas{4000, 240, true}}) {
+        SCOPED_TRACE(c.taille);
+        g_avertissements.clear();
+        bd->trans.avertir = &avertir;
+        bd_log_debut_nommer(base, "points");
+        tracer(c.taille);
+        bd_log_fin2(base, 0);
+        EXPECT_EQ(taille_lue(), c.gardee);
+        EXPECT_EQ(g_avertissements, c.averti ? std::vector<int32_t>{BD_ERR_LONGUEUR} : std::vector<int32_t>{});
+        bd->trans.avertir = nullptr;
+    }
+    bd_log_debut_nommer(base, "points");
+    tracer(244);
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, ligne, "les_points"}})) << "without repairs";
+}
+
+/* A trigger that puts back every value the repair cut: validation and repair
+** would take turns for ever; the end gives up after a bounded number of rounds. */
+void rallonger(trig_appel* a)
+{
+    bd_valeur v{};
+    v.type = a->attribut->pmtype;
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, std::string(40000, 'y').c_str());
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bdut_modifier(a->base, a->occurrence, a->attribut, &v);
+}
+
+TEST_F(Valider, RepairsThatNeverHoldFailTheTransaction)
+{
+    g_base = base;
+    bd_contexte* bd = bd_contexte_de(ctx());
+    hmem h = bd_trig_add(ctx(), 0x5288 | BD_TRIG_LISTE_ATTRS, &rallonger, 1, attr("table", "notice"));
+    bd->trans.avertir = &avertir;
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    ii it = occ(t);
+    bd_valeur v{};
+    v.type = attr("table", "notice")->pmtype;
+    hmem n = 0;
+    str_to_chaine(ctx(), &n, "short");
+    std::memcpy(bd_val(&v), &n, sizeof n);
+    bdut_modifier(base, &it, attr("table", "notice"), &v);
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), ERR_PRECONDITION);
+    EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+    bd_log_rollback(base);
+    EXPECT_EQ(nom(t, "table", base->racine), "<gone>");
+    bd->trans.avertir = nullptr;
+    bd_trig_del(ctx(), h);
 }
 
 TEST_F(Valider, DuplicateKeysInACollection)

@@ -4,6 +4,12 @@
 ** hierarchies. */
 #include "occ_test.h"
 
+#include "repository/api/bd_contexte.h"
+
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Acces : OccTest {};
@@ -232,7 +238,8 @@ TEST_F(Acces, AHookOnTheWriteTrapSeesTheWriteAndChains)
 {
     g_vus = 0;
     bd_trap_add(ctx(), BD_TRAP_MODIFIER, bd_trap_fn(&compter_ecriture), &g_avant);
-    EXPECT_EQ(g_avant, bd_trap_fn(&ph_bd_modifier));
+    EXPECT_EQ(g_avant, bd_trap_fn(&ecrire_en_transaction)) << "the fixture's hook, in front of the library's";
+    EXPECT_EQ(g_ecrire_avant, bd_trap_fn(&ph_bd_modifier));
     ii t = nouveau("table");
     ecrire_texte(t, "table", "nom", "X");
     EXPECT_EQ(g_vus, 1);
@@ -344,6 +351,36 @@ TEST_F(Acces, AnOccurrenceBelongsToItsProjectAChunkOnceLoaded)
     EXPECT_EQ(bdut_is_chunk(base, &p), 1u);
     EXPECT_EQ(bdut_is_chunk(base, &t), 0u);
     EXPECT_EQ(bdut_is_chunk2(base, &t), 1u);
+}
+
+/* Time stamps name occurrences across repositories that users share: two
+** processes must not start counting them from the same value.  Processes
+** forked from one parent start alike in every other respect. */
+TEST_F(Acces, EachProcessStartsItsTimeStampsElsewhere)
+{
+    std::set<uint16_t> departs;
+    for (int i = 0; i < 3; ++i) {
+        int tube[2];
+        ASSERT_EQ(pipe(tube), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bd_exit(ctx());
+            bd_base* c = nullptr;
+            bd_init(ctx(), &c);
+            uint16_t depart = bd_contexte_de(ctx())->ts_compteur;
+            ssize_t n = write(tube[1], &depart, sizeof depart);
+            _exit(n == sizeof depart ? 0 : 1);
+        }
+        close(tube[1]);
+        uint16_t depart = 0;
+        EXPECT_EQ(read(tube[0], &depart, sizeof depart), ssize_t(sizeof depart));
+        close(tube[0]);
+        int statut = 0;
+        waitpid(pid, &statut, 0);
+        departs.insert(depart);
+    }
+    EXPECT_GT(departs.size(), 1u) << "three processes, one starting value";
 }
 
 } // namespace

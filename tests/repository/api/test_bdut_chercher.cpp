@@ -94,11 +94,25 @@ TEST_F(Chercher, UniqueNamesFromTheCounterWithTheBaseCut)
     EXPECT_EQ(texte_de(v), "VIDE1") << "taken: the counter follows without separator";
     bd_mem_incr_decr(ctx(), &v, 0);
 
-    std::string long_(250, 'A');
-    compteur = 8;
-    bdut_gen_nom_unique(base, &schema, comp("table"), nom, long_.c_str(), '_', &compteur, &v);
-    EXPECT_EQ(texte_de(v), std::string(239, 'A') + "_9") << "the base is cut, the suffix kept";
-    bd_mem_incr_decr(ctx(), &v, 0);
+    /* A long base is cut to what the attribute stores (240 bytes, 100 for a
+    ** short one), on a character's boundary, the suffix kept. */
+    meta_attr* nom_court = const_cast<meta_attr*>(nom);
+    struct cas {
+        std::string base;
+        bool court;
+        std::string attendu;
+    };
+    const std::string e_aigu = "\xC3\xA9";
+    for (const cas& c : {cas{std::string(250, 'A'), false, std::string(238, 'A') + "_9"},
+                         cas{std::string(250, 'A'), true, std::string(98, 'A') + "_9"},
+                         cas{std::string(97, 'A') + e_aigu + "B", true, std::string(97, 'A') + "_9"}}) {
+        compteur = 8;
+        if (c.court) nom_court->flags |= 0x80;
+        bdut_gen_nom_unique(base, &schema, comp("table"), nom, c.base.c_str(), '_', &compteur, &v);
+        nom_court->flags &= ~0x80;
+        EXPECT_EQ(texte_de(v), c.attendu) << c.base.size() << (c.court ? " short" : "");
+        bd_mem_incr_decr(ctx(), &v, 0);
+    }
 
     /* Unique in a collection: a column name within its table. */
     const meta_coll* c2 = bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, 2);

@@ -132,4 +132,55 @@ TEST_F(Copie, AConceptWithOnlyLinksGetsEmptyProgramsAndTheHollowCopyHasSwitches)
     bd_log_rollback(base);
 }
 
+/* Attribute by attribute into another database, links included: a link
+** names the occurrence of the other database that matches its target (by
+** time stamp, else by semantic key, under the match of its owner), never the
+** source's handle; a target with no match leaves the link empty. */
+TEST_F(Copie, HollowCopiesToAnotherDatabaseLinkToTheMatchingOccurrences)
+{
+    bd_base* ici = base;
+    bd_base* autre = data_base_creer(ctx(), nullptr, 0, nullptr);
+    base = autre;
+    const uint32_t flags = BDUT_COPIE_CREER | BDUT_COPIE_TS | BDUT_COPIE_LIENS | BDUT_COPIE_SEQUENCE;
+    bd_log_debut_nommer(autre, "copy");
+    /* Occurrences of the other database that a handle from here could name. */
+    ii p0 = nouveau("projet"), s0 = nouveau("repres_velq");
+    ecrire_texte(p0, "projet", "nom", "P0");
+    lier(s0, "repres_velq", "le_projet", p0);
+    ecrire_texte(s0, "repres_velq", "nom", "M0");
+    for (int i = 0; i < 8; ++i) {
+        ii t = nouveau("table");
+        lier(t, "table", "le_repres_velq", s0);
+        ecrire_texte(t, "table", "nom", ("LEURRE" + std::to_string(i)).c_str());
+    }
+    ii p2{}, s2{}, t2{}, c2{}, orpheline{};
+    bdut_copy_hollow(ici, &projet, autre, &p2, flags);
+    bdut_copy_hollow(ici, &schema, autre, &s2, flags);
+    bdut_copy_hollow(ici, &client, autre, &t2, flags);
+    ii id{}, date{};
+    bdut_join(ici, &client, attr("table", "les_colonne"), &id);
+    bdut_join(ici, &commande, attr("table", "les_colonne"), &date);
+    bdut_copy_hollow(ici, &id, autre, &c2, flags);
+    bdut_copy_hollow(ici, &date, autre, &orpheline, flags);
+
+    auto cible = [&](const ii& o, const char* c, const char* a) {
+        ii t{};
+        bdut_join(autre, &o, attr(c, a), &t);
+        return t.objet;
+    };
+    struct cas {
+        const char* quoi;
+        db_objet lue, attendue;
+    };
+    for (const cas& c : {cas{"schema -> project", cible(s2, "repres_velq", "le_projet"), p2.objet},
+                         cas{"table -> schema", cible(t2, "table", "le_repres_velq"), s2.objet},
+                         cas{"column -> table", cible(c2, "colonne", "le_table"), t2.objet},
+                         cas{"column -> schema", cible(c2, "colonne", "le_repres_velq"), s2.objet},
+                         cas{"a table not copied", cible(orpheline, "colonne", "le_table"), 0}})
+        EXPECT_EQ(c.lue, c.attendue) << c.quoi;
+    EXPECT_EQ(nom_de(c2), "ID");
+    bd_log_rollback(autre);
+    base = ici;
+}
+
 } // namespace

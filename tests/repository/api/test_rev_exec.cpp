@@ -537,13 +537,33 @@ TEST(RevSql, NamesAreQuotedNeverPasted)
 {
     contexte_module* c = ctx_occ();
     str_dyn sd = str_dyn_init(c, nullptr);
-    rev_sql_litteral(c, sd, "O'Brien'); DROP TABLE x; --");
-    str_dyn_cat(c, sd, " ");
     rev_sql_identifiant(c, sd, "a\"b");
     str_dyn_cat(c, sd, " ");
     rev_sql_identifiant(c, sd, "x]y", '[');
-    EXPECT_STREQ(str_dyn_get_texte(c, sd), "'O''Brien''); DROP TABLE x; --' \"a\"\"b\" [x]]y]");
+    EXPECT_STREQ(str_dyn_get_texte(c, sd), "\"a\"\"b\" [x]]y]");
     str_dyn_free(c, sd);
+
+    /* A literal as each kind of DBMS reads it: whatever the value, the
+    ** literal ends at its own closing quote. */
+    struct cas {
+        const char* valeur;
+        uint32_t lecture;
+        const char* attendu;
+    };
+    const uint32_t STD = REV_SQL_LITTERAL_STANDARD, ESC = REV_SQL_LITTERAL_ANTISLASH;
+    for (const cas& k : {cas{"O'Brien'); DROP TABLE x; --", STD, "'O''Brien''); DROP TABLE x; --'"},
+                         cas{"O'Brien'); DROP TABLE x; --", ESC, "'O''Brien''); DROP TABLE x; --'"},
+                         cas{"ventes\\", STD, "'ventes\\'"},
+                         cas{"ventes\\", ESC, "'ventes\\\\'"},
+                         cas{"\\' OR 1=1 --", STD, "'\\'' OR 1=1 --'"},
+                         cas{"\\' OR 1=1 --", ESC, "'\\\\'' OR 1=1 --'"},
+                         cas{"", ESC, "''"},
+                         cas{"l\xC3\xA9gal\nligne", ESC, "'l\xC3\xA9gal\nligne'"}}) {
+        sd = str_dyn_init(c, nullptr);
+        rev_sql_litteral(c, sd, k.valeur, k.lecture);
+        EXPECT_STREQ(str_dyn_get_texte(c, sd), k.attendu) << k.valeur << (k.lecture == ESC ? " (escapes)" : "");
+        str_dyn_free(c, sd);
+    }
 }
 
 } // namespace

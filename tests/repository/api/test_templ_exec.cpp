@@ -210,6 +210,67 @@ TEST_F(TemplExec, GroupsAndVariables)
     EXPECT_EQ(executer("arg", client, 0, {"a", "", "c"}), "<a||>") << "an empty argument leaves its variable unset";
 }
 
+/* A separator that is built for the run (a declaration, a variable, a layout
+** item, a text over 255 bytes) is one result put between every two pieces:
+** each use takes its own copy, and the run frees it once. */
+TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
+{
+    ii d = colonne_de(client, "ID");
+    std::string long_sep(300, '-');
+    analyser("c_decl CONN colonnes CHILD=n SEP=virgule; virgule TEMPL \",\";"
+             "c_var CONN colonnes CHILD=n SEP=\"$0;\";"
+             "c_marge CONN colonnes CHILD=n SEP=\" $m2;$n; \";"
+             "c_long CONN colonnes CHILD=n SEP=\"" + long_sep + "\";"
+             "c_long_decl CONN colonnes CHILD=n SEP=long_decl; long_decl TEMPL \"$0;" + long_sep + "\";"
+             "g_decl GROUP (a, b, c) SEP=virgule; g_var GROUP (a, b, c) SEP=\"$0;\";"
+             "g_long GROUP (a, b, c) SEP=long_decl;"
+             "a TEMPL \"A\"; b TEMPL \"B\"; c TEMPL \"C\"; n ATTR nom_code;");
+    (void)d;
+    size_t avant = mm_nb_blocs();
+    struct cas {
+        const char* nom;
+        std::string attendu;
+    };
+    for (const cas& c : {cas{"c_decl", "ID,NOM,VILLE"}, cas{"c_var", "ID;NOM;VILLE"},
+                         cas{"c_marge", "ID \n   NOM \n   VILLE"},
+                         cas{"c_long", "ID" + long_sep + "NOM" + long_sep + "VILLE"},
+                         cas{"c_long_decl", "ID;" + long_sep + "NOM;" + long_sep + "VILLE"},
+                         cas{"g_decl", "A,B,C"}, cas{"g_var", "A;B;C"},
+                         cas{"g_long", "A;" + long_sep + "B;" + long_sep + "C"}})
+        EXPECT_EQ(executer(c.nom, client, 0, {";"}), c.attendu) << c.nom;
+    EXPECT_EQ(mm_nb_blocs(), avant) << "every separator freed once";
+}
+
+/* A FILE path is judged where it leads: a symbolic link inside the output
+** folder that points out of it is refused like a ".." step; one that stays
+** inside is followed. */
+TEST_F(TemplExec, FileLinksThatLeadOutOfTheOutputFolderAreRefused)
+{
+    analyser("f TEMPL \"x\" FILE=\"$0;\";");
+    fs::path dehors = fs::current_path() / "dehors";
+    fs::create_directories(dehors);
+    fs::create_directories(dossier / "sous");
+    std::ofstream(dehors / "cible.sql") << "kept";
+    fs::create_symlink(dehors, dossier / "fuite");
+    fs::create_symlink(dehors / "cible.sql", dossier / "lien.sql");
+    fs::create_symlink(dossier / "sous", dossier / "alias");
+    struct cas {
+        const char* nom;
+        bool refuse;
+    };
+    for (const cas& c : {cas{"fuite/x.sql", true}, cas{"fuite/neuf/x.sql", true}, cas{"lien.sql", true},
+                         cas{"alias/x.sql", false}, cas{"sous/../alias/y.sql", true}}) {
+        int32_t code = code_leve([&] { executer("f", client, 0, {c.nom}); });
+        EXPECT_EQ(code, c.refuse ? TEMPL_ERR_FICHIER : 0) << c.nom;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dehors), fs::directory_iterator()), 1) << "nothing written outside";
+    std::ifstream f(dehors / "cible.sql");
+    std::string t;
+    f >> t;
+    EXPECT_EQ(t, "kept");
+    EXPECT_TRUE(fs::exists(dossier / "sous" / "x.sql")) << "a link that stays inside is followed";
+}
+
 TEST_F(TemplExec, DomainsQuotingAndCase)
 {
     ii nom = colonne_de(client, "NOM");

@@ -107,6 +107,38 @@ TEST_F(ValeurTexte, AStreamStringIsCutAndCheckedWhereALineIsNot)
     fic_fermer(ctx(), f);
 }
 
+TEST_F(ValeurTexte, TextsOfAStreamWrittenOnAnotherPlatformAreConverted)
+{
+    es_flux ecrit{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &ecrit, ES_MEMOIRE, 0, nullptr, nullptr), 0);
+    for (const char* t : {"Caf\xe9 \x80 5", "\x93" "Client\x94", "12", "Caf\xe9"}) es_ecrire_len_str(ctx(), &ecrit, t);
+    hmem contenu = 0;
+    es_fermer2(ctx(), &ecrit, &contenu);
+    struct cas {
+        const char* type;
+        bool autre;
+        const char* attendu;
+    } cas_[] = {
+        {"CHAINE", true, "Caf\u00e9 \u20ac 5"},
+        {"IDENT", true, "\u201cClient\u201d"},
+        {"UINT", true, nullptr},          /* a number: nothing to convert */
+        {"CHAINE", false, "Caf\xe9"},     /* a stream of this platform is read as it is */
+    };
+    es_flux lu{};
+    ASSERT_EQ(es_ouvrir_memoire(ctx(), &lu, mm_ptr(ctx(), contenu), mm_get_size(ctx(), contenu) - 1), 0);
+    for (const cas& c : cas_) {
+        es_set_drapeaux(&lu, c.autre ? ES_D_AUTRE_PLATEFORME : 0);
+        bd_valeur v{};
+        EXPECT_EQ(valeur_es_lire(ctx(), &lu, type(c.type), &v), 0) << c.type;
+        if (c.attendu) EXPECT_EQ(texte_de(v), c.attendu);
+        else EXPECT_EQ(*static_cast<const uint32_t*>(bd_val(&v)), 12u);
+        bd_mem_incr_decr(ctx(), &v, 0);
+    }
+    es_fermer2(ctx(), &lu);
+    EXPECT_EQ(es_get_drapeaux(&lu), 0) << "a closed stream has no flags";
+    mm_decr_refc(ctx(), contenu);
+}
+
 TEST_F(ValeurTexte, ALineIsAppendedToACopyOfAText)
 {
     struct {

@@ -82,6 +82,15 @@ struct ModeleTest : BaseTest {
         db_enum_fin(c ? c : bd, e);
         return r;
     }
+    /* Does a handle a test kept still name a live object of the class?  Once
+    ** freed, it may name anything the heap handed out since, a version of
+    ** another object included. */
+    bool vivant_de(db_objet o, db_objet c_classe, db_contexte* c = nullptr)
+    {
+        c = c ? c : bd;
+        return db_est_objet(c, o) && db_est_delta(c, o) && db_brut<db_corps_dob>(c, o)->hvob == o && vivant(o, c) &&
+               db_obj_classe(c, o) == c_classe;
+    }
     /* Is the object alive (not deleted) for the context? */
     bool vivant(db_objet o, db_contexte* c = nullptr)
     {

@@ -240,6 +240,35 @@ TEST_F(Classes, WritesThatChangeNothingAndNullValues)
     EXPECT_EQ(chaine(s, o), "deux");
 }
 
+/* A handle that names no live object is refused before its entry is read. */
+TEST_F(Classes, SlotCallsRefuseHandlesOfNoObject)
+{
+    db_objet c = nouvelle_classe("chose");
+    db_objet n = slot(c, "n", DBC_UDINT);
+    db_objet p = nouvelle_classe("parent");
+    relation r = relier("parent-chose", p, "les_choses", c, "le_parent");
+    db_objet vivant = db_new(bd, c);
+    /* Checked as soon as each dies: the next allocation may take its entry. */
+    auto refuse = [&](db_objet mort) {
+        SCOPED_TRACE(mort);
+        uint32_t v = 7;
+        EXPECT_EQ(code_leve([&] { db_slot_get(bd, n, mort, &v); }), 32768 + DB_ERR_NON_OBJET);
+        EXPECT_EQ(code_leve([&] { db_slot_put(bd, n, mort, &v); }), 32768 + DB_ERR_NON_OBJET);
+        EXPECT_EQ(code_leve([&] { db_slot_vadd(bd, r.slot_parent, mort, &vivant); }), 32768 + DB_ERR_NON_OBJET);
+        EXPECT_EQ(code_leve([&] { db_slot_get_nb(bd, r.slot_parent, mort); }), 32768 + DB_ERR_NON_OBJET);
+    };
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet annule = db_new(t, c);
+    db_trans_annuler(t);
+    refuse(annule);
+    db_objet bloc = mo_alloc(bd->tas, 24, 1);
+    mo_free(bd->tas, bloc);
+    refuse(bloc);
+    refuse(0);
+    refuse(0x7FFFFFF0);
+    EXPECT_EQ(put32(n, vivant, 3), 1);
+}
+
 TEST_F(Classes, VectorSlotsKeepTheirElements)
 {
     db_objet c = nouvelle_classe("sac");

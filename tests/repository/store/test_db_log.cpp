@@ -37,6 +37,12 @@ struct Log : ModeleTest {
     }
     void annuler() { action([](db_contexte* t) { db_trans_revert(t, 1); }, DB_TF_UNDO); }
     void refaire() { action([](db_contexte* t) { db_trans_revert(t, 0); }, DB_TF_REDO); }
+    db_objet plus_ancien_log()
+    {
+        std::vector<db_objet> l;
+        db_vec_elements(bd, db_tr(bd, bd->trans_racine)->hvec_log, &l);
+        return l.empty() ? 0 : l.front();
+    }
     std::pair<uint32_t, uint32_t> logs()
     {
         uint32_t a = 0, b = 0;
@@ -152,6 +158,47 @@ TEST_F(Log, ALargeLogReadsBackUnchanged)
     for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), i);
 }
 
+/* The stop's check runs once the log is made, and reads it; a refusal
+** leaves the kept history as it was (the redo step, the oldest log). */
+TEST_F(Log, TheStopCheckReadsTheLogAndARefusalKeepsTheHistory)
+{
+    db_trans_max_log(bd, 2);
+    action([&](db_contexte* t) { put32(n, x, 10, t); });
+    action([&](db_contexte* t) { put32(n, x, 11, t); });
+    annuler();
+    ASSERT_EQ(logs(), std::make_pair(1u, 1u));
+    db_objet plus_ancien = plus_ancien_log();
+
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet nomt = db_hstring_creer(bd, "essai");
+    db_tr(t, t->trans_courante)->hname = nomt;
+    put32(n, y, 7, t);
+    put32(n, x, 12, t);
+    struct vu {
+        uint32_t entrees = 0, chunks = 0;
+    } v;
+    auto regarder = [](db_contexte* c, void* a) -> db_arg {
+        db_objet log = db_tr(c, c->trans_courante)->hlog;
+        if (!log) return 1;
+        auto* l = db_brut<db_corps_trans_log>(c, log);
+        static_cast<vu*>(a)->entrees = db_vec_get_nb(c, l->hvec_dob);
+        static_cast<vu*>(a)->chunks = db_vec_get_nb(c, l->hvec_chunk);
+        return 272;
+    };
+    EXPECT_EQ(db_trans_fin(t, regarder, &v), 272u);
+    EXPECT_EQ(v.entrees, 2u) << "x and y";
+    EXPECT_EQ(v.chunks, 1u);
+    EXPECT_EQ(db_tr(bd, t->trans_courante)->hlog, 0u);
+    EXPECT_EQ(db_tr(bd, t->trans_courante)->hname, nomt) << "the name is the transaction's again";
+    EXPECT_EQ(logs(), std::make_pair(1u, 1u)) << "the step that can be redone is still there";
+    EXPECT_EQ(plus_ancien_log(), plus_ancien);
+
+    EXPECT_EQ(db_trans_fin(t, nullptr, nullptr), 0u);
+    db_trans_valider(t);
+    EXPECT_EQ(logs(), std::make_pair(2u, 0u)) << "accepted: the redo step goes";
+    EXPECT_EQ(db_hstring_texte(bd, db_brut<db_corps_trans_log>(bd, db_trans_dernier_log(bd))->hname), std::string("essai"));
+}
+
 TEST_F(Log, LogTraces)
 {
     db_brut<db_corps_database>(bd, bd->racine)->trace = 0x10;
@@ -203,9 +250,11 @@ struct Hasard : Log {
     }
     void operation(db_contexte* c, uint32_t choix)
     {
+        /* Handles freed with what a cancelled child created, or with a
+        ** zombie, are passed over. */
         std::vector<db_objet> vivants;
         for (db_objet o : tous)
-            if (vivant(o, c)) vivants.push_back(o);
+            if (vivant_de(o, objet, c) && std::find(vivants.begin(), vivants.end(), o) == vivants.end()) vivants.push_back(o);
         db_objet o = vivants.empty() ? 0 : vivants[choix / 8 % vivants.size()];
         db_objet f = dossiers[choix / 64 % dossiers.size()];
         switch (o ? choix % 8 : 0) {

@@ -35,6 +35,7 @@ struct Trans : ModeleTest {
 
     db_objet objet = 0, n = 0, nom = 0, dossier = 0, rayon = 0, x = 0, y = 0, w = 0, d = 0, r = 0;
     relation rel{}, rl{};
+    db_contexte* enfant = nullptr;   /* a child begun by a case, committed before its parent stops */
 };
 
 TEST_F(Trans, ACommittedChildMergesIntoItsParent)
@@ -114,6 +115,14 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
     auto detruire_x = [](Trans& f, db_contexte* c) { db_obj_release(c, f.x); };
     auto compter = [](Trans& f, db_contexte* c) { db_slot_get_nb(c, f.rel.slot_parent, f.d); };
     auto creer = [](Trans& f, db_contexte* c) { db_new(c, f.objet); };
+    auto enfant_ecrit_x = [](Trans& f, db_contexte* c) {
+        f.enfant = db_trans_debut(c, 0);
+        f.put32(f.n, f.x, f.u32(f.n, f.x, f.enfant) + 60, f.enfant);
+    };
+    auto enfant_lit_x = [](Trans& f, db_contexte* c) {
+        f.enfant = db_trans_debut(c, 0);
+        f.u32(f.n, f.x, f.enfant);
+    };
     const cas table[] = {
         {"write / read", ecrire_x, lire_x, true},           /* R */
         {"write / write", ecrire_x, ecrire_x, true},        /* W */
@@ -125,6 +134,11 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         {"add / add to an unindexed collection", ranger_x, ranger_y, false},   /* F: replayed */
         {"add / add to an indexed collection", rayon_x, rayon_y, true},        /* W */
         {"add / count the collection", ranger_x, compter, true},              /* R */
+        /* What a sibling's open child did is the sibling's: else the
+        ** child's write would land on top of the first one's, unseen. */
+        {"write / write in an open child", ecrire_x, enfant_ecrit_x, true},    /* W */
+        {"write / read in an open child", ecrire_x, enfant_lit_x, true},       /* R */
+        {"write / write elsewhere in an open child", ecrire_y, enfant_ecrit_x, false},
     };
     for (const cas& k : table) {
         SCOPED_TRACE(k.nom);
@@ -136,6 +150,10 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         k.premier(*this, s1);
         k.second(*this, s2);
         ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+        if (enfant) {
+            EXPECT_EQ(db_trans_valider(enfant), s2);
+            enfant = nullptr;
+        }
         EXPECT_EQ(db_trans_fin(s2, nullptr, nullptr) != 0, k.conflit);
         db_objet t1 = trans(s1);
         db_trans_valider(s1);
@@ -153,6 +171,80 @@ TEST_F(Trans, SiblingsConflictAsTheyReadAndWrite)
         EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n")
             << "nothing left behind";
     }
+}
+
+/* A child committed onto its parent and not yet folded into it goes with
+** the parent's cancel: left behind, it would be folded later through the
+** parent's freed context. */
+TEST_F(Trans, ACancelTakesItsUnfoldedChildrenAlong)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* k = db_trans_debut(t, DB_TF_COURANT);
+    db_objet tk = trans(k);
+    put32(n, x, 5, t);
+    db_contexte* s = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, y, 7, s);
+    EXPECT_EQ(db_trans_annuler(t), bd);
+    EXPECT_FALSE(db_est_objet(bd, tk));
+    db_trans_valider(s);
+    EXPECT_EQ(db_tr(bd, bd->trans_racine)->nb_open, 0);
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(u32(n, y), 7u);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
+/* s1 invalidates s2, then is cancelled itself: s2 no longer conflicts with
+** anything and must not keep a pointer to s1's freed context. */
+TEST_F(Trans, ACancelledTransactionReleasesTheSiblingsItInvalidated)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    put32(n, x, 10, s1);
+    put32(n, x, 20, s2);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    ASSERT_EQ(s2->conflit, s1);
+    EXPECT_EQ(db_trans_annuler(s1), t);
+    EXPECT_EQ(s2->conflit, nullptr);
+    EXPECT_EQ(db_trans_fin(s2, nullptr, nullptr), 0u);
+    db_trans_valider(s2);
+    EXPECT_EQ(db_tr(bd, trans(t))->nb_open, 0);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 20u);
+
+    /* Cancelled in the other order: the invalidated one first. */
+    t = db_trans_debut(bd, DB_TF_TOP);
+    s1 = db_trans_debut(t, 0);
+    s2 = db_trans_debut(t, 0);
+    put32(n, x, 30, s1);
+    put32(n, x, 40, s2);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    db_objet t1 = trans(s1);
+    db_trans_annuler(s2);
+    EXPECT_EQ(db_tr(bd, t1)->nb_open, 0);
+    db_trans_valider(s1);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 30u);
+}
+
+/* A write of a sibling's open child is the sibling's: the first to stop
+** invalidates the sibling, whose update would otherwise be lost. */
+TEST_F(Trans, ASiblingsOpenChildCannotOverwriteUnseen)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* s1 = db_trans_debut(t, 0);
+    db_contexte* s2 = db_trans_debut(t, 0);
+    db_contexte* g = db_trans_debut(s2, 0);
+    put32(n, x, u32(n, x, s1) + 10, s1);
+    put32(n, x, u32(n, x, g) + 100, g);
+    ASSERT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    db_trans_valider(s1);
+    EXPECT_EQ(db_trans_valider(g), s2);
+    EXPECT_NE(db_trans_fin(s2, nullptr, nullptr), 0u) << "s2 read x before s1 changed it";
+    db_trans_annuler(s2);
+    db_trans_valider(t);
+    EXPECT_EQ(u32(n, x), 11u) << "s1's update stands";
 }
 
 TEST_F(Trans, ReplayedCollectionsKeepBothSiblingsAdditions)
@@ -267,6 +359,69 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_EQ(db_tr(bd, trans(t))->hnext_zombie_in_trans, p);
     db_trans_valider(t);
     EXPECT_FALSE(db_est_objet(bd, p));
+}
+
+/* What a collection's version added (3) and removed (5), among the
+** members the reading transaction itself changed. */
+TEST_F(Trans, AVectorVersionDeliversWhatItsTransactionChanged)
+{
+    auto contenu = [&](db_contexte* c, db_objet v) {
+        std::vector<std::pair<db_objet, uint16_t>> r;
+        db_objet cellule = 0;
+        db_objet e = db_vec_enum_debut(c, v, &cellule);
+        while (uint16_t code = db_enum_suivant(c, e)) r.push_back({cellule, code});
+        db_enum_fin(c, e);
+        return r;
+    };
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put_ref(rel.slot_enfant, x, d, t);
+    put_ref(rel.slot_enfant, w, 0, t);
+    db_objet v = db_version_de(bd, ref(rel.slot_parent, d, t), trans(t));
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(contenu(t, v), (std::vector<std::pair<db_objet, uint16_t>>{{x, 3}, {w, 5}}));
+    db_contexte* c = db_trans_debut(t, 0);
+    put32(n, x, 5, c);
+    EXPECT_EQ(contenu(c, v), (std::vector<std::pair<db_objet, uint16_t>>{{x, 3}})) << "w has no version in the child";
+    db_trans_annuler(c);
+    db_trans_annuler(t);
+}
+
+/* Reads lock the object, or the whole transaction once its reads lock at
+** that level; a deleted versioned object given as the value takes it. */
+TEST_F(Trans, ReadLockTargets)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    EXPECT_EQ(db_obj_rlock_cible(a, x, 0), x);
+    db_objet v = db_version_ecriture(a, x);
+    EXPECT_EQ(db_obj_rlock_cible(a, v, 0), x) << "a version locks its object";
+    EXPECT_EQ(db_obj_rlock_cible(a, x, y), x) << "a live value does not";
+    db_contexte* b = db_trans_debut(t, 0);
+    db_obj_release(b, y);
+    db_trans_valider(b);
+    EXPECT_EQ(db_obj_rlock_cible(t, x, y), x);
+    db_contexte* g = db_trans_debut(t, 0);
+    db_objet mort = db_new(g, objet);
+    db_obj_release(g, mort);
+    EXPECT_EQ(db_obj_rlock_cible(g, x, mort), mort) << "a deleted one does";
+    db_trans_annuler(g);
+    db_trans_annuler(a);
+
+    /* The transaction t comes after is stopped and marked to lock at
+    ** transaction level: t's reads now lock t as a whole, and a sibling's
+    ** change of anything then invalidates it. */
+    db_contexte* s1 = db_trans_debut(bd, DB_TF_TOP);
+    db_trans_debut(t, DB_TF_COURANT);
+    db_trans_set_flags(t, 64, 0);
+    EXPECT_EQ(db_obj_rlock_cible(t, x, 0), trans(t));
+    u32(n, w, t);
+    EXPECT_TRUE(db_rlock_tient(bd, r, trans(t))) << "locked as a whole";
+    put32(n, x, 77, s1);
+    EXPECT_EQ(db_trans_fin(s1, nullptr, nullptr), 0u);
+    EXPECT_NE(db_trans_fin(t, nullptr, nullptr), 0u);
+    db_trans_annuler(t);
+    db_trans_valider(s1);
+    EXPECT_EQ(u32(n, x), 77u);
 }
 
 TEST_F(Trans, AWalkKeepsItsVersionWhileTheCollectionChanges)

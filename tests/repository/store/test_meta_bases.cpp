@@ -136,6 +136,15 @@ TEST_F(Bases, ReleasingTheCurrentMakesTheFirstLeftCurrent)
     EXPECT_EQ(data_base_nb(ctx()), 0u);
 }
 
+TEST_F(Bases, AFatalEndClearsTheCurrentDatabaseAndTheHookGoesWithTheLibrary)
+{
+    data_base_creer(ctx(), nullptr, 0, nullptr);
+    ASSERT_NE(courante, nullptr);
+    err_exec_abort(ctx());
+    EXPECT_EQ(courante, nullptr) << "the abort hook registered at start-up ran";
+    EXPECT_EQ(data_base_nb(ctx()), 1u) << "the database itself stays for the exit to release";
+}
+
 TEST_F(Bases, TimeStampsOfOneDayDifferByOne)
 {
     bd_ts t1 = ts_generer(ctx());

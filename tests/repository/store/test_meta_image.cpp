@@ -5,6 +5,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "repository/store/meta_image.h"
+#include "repository/store/meta_module.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,17 @@ TEST(MetaImage, RefusesABrokenImageAndKeepsNothing)
             std::string texte;
             EXPECT_EQ(charger(i, &code, &texte), nullptr);
             EXPECT_EQ(code, META_ERR_IMAGE);
+            EXPECT_NE(code, 0) << "a code the reporters show";
             EXPECT_NE(texte.find(c.raison), std::string::npos) << texte;
             EXPECT_EQ(mm_nb_blocs(), avant);
+            /* What the user sees: the reporter gets the code and the reason. */
+            std::string vu;
+            erreur_set_rapporteur([&](contexte_module*, int32_t k, const char* a, const char*) {
+                vu = std::to_string(k) + " " + (a ? a : "");
+            });
+            erreur_rapporter(ctx(), code, texte.c_str());
+            erreur_set_rapporteur(nullptr);
+            EXPECT_EQ(vu, std::to_string(ERR_RESSOURCE) + " " + texte);
         }
     }
 }
@@ -317,6 +327,41 @@ TEST(MetaImage, RandomDamageIsRefusedOrHarmless)
     }
     EXPECT_GT(chargees, 0) << "some damage (to numbers) is harmless";
     EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
+TEST(MetaImage, AStandInNamesTheProcedureOfItsOwnMetaModelWhicheverWasLockedLast)
+{
+    /* Two meta-models whose first procedures, not built, have other names. */
+    image_test a(true), b(true);
+    std::vector<uint8_t>& noms = b.res[1 + MC_noms];
+    for (size_t k = 0; k + 2 < noms.size(); ++k)
+        if (noms[k] == 'p' && (noms[k + 1] == '0' || noms[k + 1] == '1') && noms[k + 2] == 0) noms[k] = 'q';
+    meta_modele* ma = meta_image_charger(ctx(), image_test::source, &a, META_ID_IMAGE);
+    meta_image_verrouiller(ctx(), ma, nullptr, 0);
+    meta_callbacks_lier(ma);
+    meta_modele* mb = meta_image_charger(ctx(), image_test::source, &b, META_ID_IMAGE);
+    meta_image_verrouiller(ctx(), mb, nullptr, 0);
+    meta_callbacks_lier(mb);
+    auto message = [](meta_procedure p) {
+        try {
+            p();
+        } catch (const erreur_qor& e) {
+            return std::string(e.a);
+        }
+        return std::string("no error");
+    };
+    struct cas {
+        meta_modele* mm;
+        uint32_t record;
+        const char* nom;
+    } cas_[] = {{ma, 0, "p0"}, {ma, 1, "p1"}, {mb, 0, "q0"}, {mb, 1, "q1"}};
+    for (const cas& c : cas_) {
+        const meta_proc& p = meta_records<meta_proc>(c.mm)[c.record];
+        ASSERT_FALSE(meta_proc_est_construite(p.proc));
+        EXPECT_EQ(message(p.proc), std::string("the procedure ") + c.nom + " is not built yet");
+    }
+    meta_image_liberer(ctx(), mb);
+    meta_image_liberer(ctx(), ma);
 }
 
 } // namespace

@@ -114,11 +114,28 @@ TEST_F(Demarrage, ProceduresBindByNameAndTheUnbuiltOnesSayWhoTheyAre)
     EXPECT_FALSE(m.count("str_to_ts"));
     EXPECT_LT(manquantes.size(), 533u);
 
-    /* A type whose procedure is not built yet fails clearly, naming it. */
+    /* A procedure not built yet fails clearly, naming it. */
+    for (const meta_proc& p : procs) {
+        if (std::strcmp(p.nom, "dez_obj_projet") == 0) {
+            EXPECT_EQ(message_leve([&] { p.proc(); }), "256 the procedure dez_obj_projet is not built yet");
+        }
+    }
+
+    /* The hierarchical-handle type's six procedures do nothing and answer 0. */
     meta_type* hierar = bd_pmtype_from_nom(ctx(), "HM_HIERAR");
-    ASSERT_FALSE(meta_proc_est_construite(hierar->pmvalid_str->proc));
-    auto valid = reinterpret_cast<proc_valid_str>(hierar->pmvalid_str->proc);
-    EXPECT_EQ(message_leve([&] { valid(ctx(), "x"); }), "256 the procedure valid_hm_hierar is not built yet");
+    char sortie[8] = "x";
+    uint32_t valeur = 7;
+    for (const meta_proc* p : {hierar->pmcmp_physique, hierar->pmcmp_like, hierar->pmfrom_str, hierar->pmto_str,
+                               hierar->pmvalid_car, hierar->pmvalid_str})
+        ASSERT_TRUE(p && meta_proc_est_construite(p->proc));
+    EXPECT_EQ(reinterpret_cast<proc_cmp>(hierar->pmcmp_physique->proc)(ctx(), &valeur, &valeur), 0);
+    EXPECT_EQ(reinterpret_cast<proc_like>(hierar->pmcmp_like->proc)(ctx(), &valeur, &valeur), 0);
+    EXPECT_EQ(reinterpret_cast<proc_from_str>(hierar->pmfrom_str->proc)(ctx(), &valeur, "a/b"), 0);
+    EXPECT_EQ(valeur, 7u) << "nothing written";
+    EXPECT_EQ(reinterpret_cast<proc_to_str>(hierar->pmto_str->proc)(ctx(), sortie, &valeur), 0);
+    EXPECT_STREQ(sortie, "x");
+    EXPECT_EQ(reinterpret_cast<proc_valid_car>(hierar->pmvalid_car->proc)(ctx(), "a"), 0);
+    EXPECT_EQ(reinterpret_cast<proc_valid_str>(hierar->pmvalid_str->proc)(ctx(), "a"), 0);
 }
 
 int g_appels = 0;

@@ -99,6 +99,51 @@ TEST_F(Recherches, CalculatedAttributes)
     }
 }
 
+TEST_F(Recherches, NamesEndingInABlankAreFoundWithOrWithoutIt)
+{
+    struct cas {
+        const char* nom_concept;
+        const char* nom;
+        const char* trouve;   /* the name as the meta-model has it; null: none */
+    } cas_[] = {
+        {"comb_coln", "le_colonne_red", "le_colonne_red "},
+        {"comb_coln", "le_colonne_red ", "le_colonne_red "},
+        {"comb_coln", "les_comb_coln_cv", "les_comb_coln_cv "},
+        {"comb_coln", "les_comb_coln_cv ", "les_comb_coln_cv "},
+        {"comb_coln", "le_comb_coln_cv", "le_comb_coln_cv"},
+        {"comb_coln", "le_comb_coln_cv ", "le_comb_coln_cv"},
+        {"comb_coln", "le_colonne_re", nullptr},
+        {"table", "nom ", "nom"},
+    };
+    for (const cas& c : cas_) {
+        meta_attr* a = attr(c.nom_concept, c.nom);
+        meta_attr_uniq* u = bd_find_pmattr_uniq_tf(ctx(), c.nom, 3);
+        if (!c.trouve) {
+            EXPECT_EQ(a, nullptr) << c.nom;
+            EXPECT_EQ(u, nullptr) << c.nom;
+            continue;
+        }
+        ASSERT_NE(a, nullptr) << "'" << c.nom << "'";
+        EXPECT_STREQ(a->nom, c.trouve);
+        ASSERT_NE(u, nullptr) << "'" << c.nom << "'";
+        EXPECT_EQ(bd_find_pmattr_tf(ctx(), comp(c.nom_concept), u, 3), a);
+    }
+    EXPECT_EQ(comp("table "), comp("table"));
+}
+
+TEST_F(Recherches, TheInheritedTextsOfAColumnAreFoundOnItsSuperViewExtensionToo)
+{
+    for (const char* nom : {"fsvw_alias", "fsvw_label", "fsvw_title"}) {
+        meta_attr_calc* c = bd_pmattr_calc_from_nom_tf(ctx(), comp("colonne"), nom, 3);
+        ASSERT_NE(c, nullptr) << nom;
+        EXPECT_EQ(bd_pmattr_calc_from_nom_tf(ctx(), comp("svw_colext"), nom, 3), c) << nom;
+    }
+    EXPECT_EQ(bd_pmattr_calc_from_nom_tf(ctx(), comp("svw_colext"), "fmontre", 3), nullptr)
+        << "only the extension's inherited texts";
+    EXPECT_EQ(bd_pmattr_calc_from_nom_tf(ctx(), comp("svw_colext"), "fsvw_nothing", 3), nullptr);
+    EXPECT_EQ(bd_pmattr_calc_from_nom_tf(ctx(), comp("table"), "fsvw_label", 3), nullptr) << "a table has no label";
+}
+
 TEST_F(Recherches, KeysAreFoundByExactlyTheirSortAttributes)
 {
     meta_comp* table = comp("table");

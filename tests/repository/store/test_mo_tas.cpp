@@ -16,10 +16,16 @@ namespace {
 
 contexte_module* ctx() { static contexte_module* c = edc_init(0, nullptr); return c; }
 
-/* A heap sized like the engine's, or a tiny one where chunk boundaries matter. */
+/* A heap sized like the engine's, or a tiny one where chunk boundaries matter.
+** These tests check where blocks go: the compaction stress of the run is off
+** unless a test asks for it. */
 struct Tas {
-    explicit Tas(uint32_t seuil = 1152, uint32_t chunk = 61440, uint32_t pct = 20, uint32_t sub = 1024, uint32_t bits = 12)
-        : t(mo_tas_creer(ctx(), seuil, chunk, pct, sub, bits)) {}
+    explicit Tas(uint32_t seuil = 1152, uint32_t chunk = 61440, uint32_t pct = 20, uint32_t sub = 1024, uint32_t bits = 12,
+                 bool stress = false)
+        : t(mo_tas_creer(ctx(), seuil, chunk, pct, sub, bits))
+    {
+        if (!stress) t->compacter_chaque = 0;
+    }
     ~Tas() { mo_tas_detruire(t); }
     mo_tas* t;
 };
@@ -181,6 +187,49 @@ TEST(MoTas, OversizedBlocksAndDeadHandlesRaise)
     mo_free(h.t, id);
     EXPECT_THROW(mo_free(h.t, id), erreur_qor) << "a double free is caught, not followed";
     EXPECT_THROW(mo_free(h.t, 0), erreur_qor);
+
+    /* Resizing a dead handle raises before it takes a block or an entry. */
+    uint64_t octets = h.t->nb_bytes_alloc;
+    uint32_t nb = h.t->nb, libres = h.t->libres;
+    for (uint32_t mort : {id, 0u, 0x7FFFFFFFu}) {
+        int32_t code = 0;
+        try {
+            mo_realloc(h.t, mort, 100, 0);
+        } catch (const erreur_qor& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, ERR_HANDLE) << mort;
+    }
+    EXPECT_EQ(h.t->nb_bytes_alloc, octets);
+    EXPECT_EQ(h.t->nb, nb) << "no entry leaked";
+    EXPECT_EQ(h.t->libres, libres) << "the free stack is as it was";
+    EXPECT_EQ(mo_alloc(h.t, 8, 0), id) << "the freed block is still the next one of its size";
+}
+
+/* The stress mode compacts every Nth allocation: a block below a hole moves,
+** its handle keeps its bytes. */
+TEST(MoTas, StressCompactsEveryNthAllocation)
+{
+    Tas h(1152, 61440, 20, 1024, 12, true);
+    h.t->compacter_chaque = 3;
+    h.t->nb_avant_compactage = 3;
+    uint32_t a = mo_alloc(h.t, 40, 0);
+    uint32_t b = mo_alloc(h.t, 40, 0);
+    remplir(h.t, b, 9);
+    mo_free(h.t, a);
+    void* avant = mo_data(h.t, b);
+    mo_alloc(h.t, 200, 0);
+    EXPECT_NE(mo_data(h.t, b), avant) << "the third allocation compacted: b moved into a's place";
+    EXPECT_TRUE(intact(h.t, b, 9));
+    avant = mo_data(h.t, b);
+    mo_alloc(h.t, 8, 0);
+    mo_alloc(h.t, 8, 0);
+    EXPECT_EQ(mo_data(h.t, b), avant) << "not before the next third";
+    mo_set_compactage(h.t, 0);
+    uint32_t c = mo_alloc(h.t, 40, 0);
+    mo_free(h.t, c);
+    for (int i = 0; i < 6; ++i) mo_alloc(h.t, 300, 0);
+    EXPECT_EQ(mo_data(h.t, b), avant) << "a heap with compaction off is never compacted";
 }
 
 TEST(MoTas, EnumerationFiltersOnFlagsAndStaysEnded)
@@ -272,7 +321,7 @@ TEST(MoCompacter, ChunkWhoseBlocksFitEarlierHolesIsReleased)
 ** (run when due, and forced) moves blocks but every handle keeps its bytes. */
 TEST(MoCompacter, HandlesKeepTheirContentsThroughRandomWork)
 {
-    Tas h(128, 1024, 20, 2, 5);
+    Tas h(128, 1024, 20, 2, 5, true);
     std::mt19937 rng(42);
     std::map<uint32_t, uint8_t> vivants;
     size_t deplaces = 0;

@@ -56,10 +56,13 @@ TEST_F(Tampon, DroppedElementsLeaveTheVectorInOnePass)
 TEST_F(Tampon, NothingDroppedNothingWritten)
 {
     db_objet v = remplir(bd, DBC_PBVEC, 10);
+    /* Compaction off: a block that moves now was written. */
+    mo_set_compactage(bd->tas, 0);
     void* avant = db_corps(bd, v);
     filtrer(bd, v, 4, [](uint32_t) { return uint16_t(0); });
     EXPECT_EQ(contenu(bd, v).size(), 10u);
     EXPECT_EQ(db_corps(bd, v), avant) << "the block was not touched";
+    mo_set_compactage(bd->tas, 1);
     filtrer(bd, v, 4, [](uint32_t) { return uint16_t(0); }, 5);
     EXPECT_EQ(contenu(bd, v).size(), 10u) << "a walk stopped early does not cut an unchanged vector";
     db_obj_release(bd, v);

@@ -18,6 +18,7 @@
 #include "platform/base/erreur.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -69,6 +70,19 @@ std::exception_ptr& en_attente()
 {
     static std::exception_ptr e;
     return e;
+}
+
+/* A widget as the user sees it: with the popups (context menus) open above it. */
+QImage image_avec_popups(QWidget* w)
+{
+    QImage image = w->grab().toImage();
+    QPainter peintre(&image);
+    QPoint origine = w->mapToGlobal(QPoint(0, 0));
+    for (QWidget* haut : QApplication::topLevelWidgets()) {
+        if (haut == w || !haut->isVisible() || haut->windowType() != Qt::Popup) continue;
+        peintre.drawImage(haut->mapToGlobal(QPoint(0, 0)) - origine, haut->grab().toImage());
+    }
+    return image;
 }
 
 std::map<fenetre, std::unique_ptr<pair_fen>>& pairs()
@@ -536,7 +550,27 @@ public:
         if (!w) return false;
         /* Pending layouts (a menu bar just built) first, so that the grab shows them. */
         garde([] { QCoreApplication::processEvents(); });
-        return w->grab().toImage().save(QString::fromUtf8(chemin.c_str()), "PNG");
+        QByteArray png;
+        QBuffer tampon(&png);
+        tampon.open(QIODevice::WriteOnly);
+        if (!image_avec_popups(w).save(&tampon, "PNG")) return false;
+        return fichier_ecrire_par_echange(chemin, png.constData(), size_t(png.size()));
+    }
+
+    bool origine_client(fen_rec& f, point& o) override
+    {
+        pair_fen* p = pair_de(f.id);
+        if (!p) return false;
+        QWidget* w = p->canevas ? static_cast<QWidget*>(p->canevas)
+                   : p->dlg     ? static_cast<QWidget*>(p->dlg)
+                   : p->mdi     ? p->mdi->viewport()
+                                : p->haut;
+        if (!w) return false;
+        /* A menu bar just built moves everything under it once laid out. */
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QPoint g = w->mapToGlobal(QPoint(0, 0));
+        o = {g.x(), g.y()};
+        return true;
     }
 
 private:

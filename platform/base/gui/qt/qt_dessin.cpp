@@ -13,6 +13,7 @@
 */
 #include "platform/base/gui/qt/qt_int.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFont>
@@ -229,8 +230,8 @@ private:
 };
 
 struct travail_pdf {
-    QString fichier;
-    QString temporaire;
+    std::string fichier;
+    QBuffer tampon;
     std::unique_ptr<QPdfWriter> ecrivain;
     std::unique_ptr<QPainter> peintre;
     std::unique_ptr<surface_page> page;
@@ -242,10 +243,11 @@ struct travail_pdf {
 void* qt_impression_ouvrir(const std::string& fichier, const std::string& titre, int32_t l, int32_t h, double& dpi)
 {
     auto t = std::make_unique<travail_pdf>();
-    /* Written beside the file under another name, then renamed over it. */
-    t->fichier = QString::fromUtf8(fichier.c_str());
-    t->temporaire = t->fichier + ".tmp";
-    t->ecrivain = std::make_unique<QPdfWriter>(t->temporaire);
+    /* Made in memory, then put in place by the safe replace: a job that fails
+    ** or is cancelled leaves the old file as it was. */
+    t->fichier = fichier;
+    t->tampon.open(QIODevice::WriteOnly);
+    t->ecrivain = std::make_unique<QPdfWriter>(&t->tampon);
     t->ecrivain->setResolution(600);
     t->ecrivain->setTitle(QString::fromUtf8(titre.c_str()));
     t->ecrivain->setPageSize(QPageSize(QSizeF(l / 100.0, h / 100.0), QPageSize::Millimeter));
@@ -277,19 +279,10 @@ int qt_impression_fermer(void* job, bool annuler)
     if (t->peintre && t->peintre->isActive()) ok = t->peintre->end();
     t->peintre.reset();
     t->ecrivain.reset();
-    if (annuler || t->pages == 0) {
-        QFile::remove(t->temporaire);
-        return 0;
-    }
-    if (!ok || !QFile::exists(t->temporaire)) {
-        QFile::remove(t->temporaire);
-        return 1;
-    }
-    if (std::rename(t->temporaire.toLocal8Bit().constData(), t->fichier.toLocal8Bit().constData()) != 0) {
-        QFile::remove(t->temporaire);
-        return 1;
-    }
-    return 0;
+    if (annuler || t->pages == 0) return 0;
+    const QByteArray& octets = t->tampon.data();
+    if (!ok || octets.isEmpty()) return 1;
+    return fichier_ecrire_par_echange(t->fichier, octets.constData(), size_t(octets.size())) ? 0 : 1;
 }
 
 /* ---- clipboard ---- */

@@ -641,6 +641,17 @@ int32_t qt_menu_contexte(fenetre f, menu_h m, point ecran)
     QMenu qm;
     menu_remplir(&qm, m, f, true, nullptr);
     QPoint ou = ecran.x < 0 ? QCursor::pos() : QPoint(ecran.x, ecran.y);
+    fenetre capturee = 0;
+    std::string chemin;
+    if (capture_menu_suivante(capturee, chemin)) {
+        /* Once shown and laid out: grabbed with the window under it, then closed. */
+        QTimer::singleShot(50, &qm, [&qm, capturee, chemin] {
+            garde([&] {
+                if (fen_rec* r = fen_si(capturee)) be().capturer(*r, chemin);
+            });
+            qm.close();
+        });
+    }
     QAction* a = qm.exec(ou);
     return a ? a->data().toInt() : 0;
 }

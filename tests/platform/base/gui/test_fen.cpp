@@ -376,4 +376,22 @@ TEST_F(Fenetres, CommandLineGivesTheStartUpEventAndItsFiles)
     edc_init(0, nullptr);
 }
 
+TEST_F(Fenetres, AScrollPositionStaysWithinItsBarsRange)
+{
+    fenetre f = enfant();
+    const int32_t barre[4] = {0, 500, 40, 100};
+    scroll_set(f, 2, barre);
+    struct cas {
+        int32_t demande, attendu;
+    } cas_[] = {{250, 250}, {-20, 0}, {700, 500}, {500, 500}, {0, 0}};
+    for (const cas& c : cas_) {
+        scroll_set_pos(f, 2, c.demande);
+        EXPECT_EQ(scroll_get_pos(f, 2), c.attendu) << c.demande;
+    }
+    const int32_t vide[4] = {0, 0, 0, 100};   /* a sheet that fits: nothing to scroll */
+    scroll_set(f, 1, vide);
+    scroll_set_pos(f, 1, 30);
+    EXPECT_EQ(scroll_get_pos(f, 1), 0);
+}
+
 }  // namespace

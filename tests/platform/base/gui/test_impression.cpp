@@ -8,12 +8,17 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/port.h"
 #include "platform/base/gui/print.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -101,6 +106,36 @@ TEST_F(Impression, SurfaceIsThePaperLessTheMargins)
     EXPECT_EQ(l, 27940 - 2 * 635);
 }
 
+TEST_F(Impression, ADiagramsSettingsMergeIntoTheJobsKeepingWhereTheJobWrites)
+{
+    print_set_fichier(ctx(), job.format, "tous.pdf");
+    hmem diagramme = 0;
+    print_allouer(ctx(), &diagramme);
+    auto* f = static_cast<format_impression*>(mm_ptr(ctx(), diagramme));
+    f->papier_l = 21000;
+    f->papier_h = 29700;
+    f->paysage = 1;
+    f->marge_g = f->marge_d = 1000;
+    f->couleur = 0;
+    print_set_fichier(ctx(), diagramme, "diagramme.pdf");
+    print_fusionner(ctx(), job.format, diagramme);
+    const auto* j = static_cast<const format_impression*>(mm_ptr(ctx(), job.format));
+    EXPECT_EQ(j->papier_l, 21000);
+    EXPECT_EQ(j->paysage, 1);
+    EXPECT_EQ(j->marge_g, 1000);
+    EXPECT_EQ(j->couleur, 0);
+    EXPECT_STREQ(j->fichier, "tous.pdf") << "the job still writes where it did";
+    int32_t l, h;
+    print_surface(ctx(), job.format, &l, &h);
+    EXPECT_EQ(l, 29700 - 2000) << "landscape: the surface follows the merged paper";
+    print_fusionner(ctx(), job.format, 0);
+    EXPECT_EQ(j->papier_l, 21000) << "no settings: nothing changes";
+    hmem petit = mm_alloc(ctx(), tag4("PFMT"), 8, 1);
+    EXPECT_THROW(print_fusionner(ctx(), job.format, petit), erreur_qor) << "a damaged handle is refused";
+    mm_decr_refc(ctx(), petit);
+    print_liberer(ctx(), diagramme);
+}
+
 TEST_F(Impression, ScriptedDialogSetsTheRangeOrCancels)
 {
     gui_repondre_impression(1, 3, 4, 2);
@@ -140,6 +175,66 @@ TEST_F(Impression, UnwritableFileIsReportedNotIgnored)
     print_set_fichier(ctx(), job.format, "/nonexistent-folder/x.pdf");
     EXPECT_THROW(imprimer(1), erreur_qor);
     EXPECT_EQ(g_has_printing_in_progress(ctx()), 0);
+}
+
+std::string lire(const std::string& chemin)
+{
+    std::ifstream in(chemin, std::ios::binary);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+}
+
+TEST_F(Impression, TypographicCharactersOfWinAnsiArePrintedNotQuestionMarks)
+{
+    print_set_fichier(ctx(), job.format, "signes.pdf");
+    port_h p = 0;
+    port_ouvrir(ctx(), &p, PORT_IMPRESSION, reinterpret_cast<intptr_t>(&job));
+    print_page_debut(p, 1);
+    const char* lignes[] = {"Price: 5 \u20ac", "\u201cquoted\u201d \u2018single\u2019", "a \u2013 b \u2014 c\u2026",
+                            "\u0152uvre \u2122 \u2022 caf\u00e9", "\u4e2d"};
+    for (int i = 0; i < 5; ++i) {
+        move_abs(p, 1000, -1000 - 800 * i);
+        string_dessiner(p, lignes[i]);
+    }
+    print_page_fin(p);
+    port_fermer(p);
+    ASSERT_EQ(std::system("pdftotext -enc UTF-8 signes.pdf signes.txt > /dev/null 2>&1"), 0);
+    std::string texte = lire("signes.txt");
+    for (int i = 0; i < 4; ++i) EXPECT_NE(texte.find(lignes[i]), std::string::npos) << lignes[i] << " in:\n" << texte;
+    EXPECT_NE(texte.find("?"), std::string::npos) << "a character WinAnsi lacks still shows as '?'";
+}
+
+TEST_F(Impression, AFailedWriteOfAPdfOrAPngLeavesTheOldFileAndNoTemporary)
+{
+    struct cas {
+        const char* nom;
+        fic_op op;
+    } cas_[] = {{"the write fails", FIC_OP_ECRIRE}, {"the sync fails", FIC_OP_SYNC}, {"the rename fails", FIC_OP_RENOMMER}};
+    namespace fs = std::filesystem;
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.nom);
+        fs::remove_all("sortie");
+        fs::create_directory("sortie");
+        std::ofstream("sortie/page.pdf") << "old pdf";
+        std::ofstream("sortie/vue.png") << "old png";
+        print_set_fichier(ctx(), job.format, "sortie/page.pdf");
+        fic_set_injecteur([&](fic_op op, size_t*) { return op == c.op ? 5 /* EIO */ : 0; });
+        EXPECT_THROW(imprimer(1), erreur_qor);
+        fenetre bureau = 0;
+        fen_creer_desktop(ctx(), &bureau, nullptr, "qor");
+        EXPECT_EQ(gui_capturer(bureau, "sortie/vue.png"), 0);
+        fic_set_injecteur(nullptr);
+        fen_detruire_desktop(bureau);
+        EXPECT_EQ(lire("sortie/page.pdf"), "old pdf");
+        EXPECT_EQ(lire("sortie/vue.png"), "old png");
+        int n = 0;
+        for (auto it = fs::directory_iterator("sortie"); it != fs::directory_iterator(); ++it) ++n;
+        EXPECT_EQ(n, 2) << "no temporary left";
+    }
+    /* And when nothing fails, both are replaced. */
+    imprimer(1);
+    EXPECT_EQ(lire("sortie/page.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/base/gui/liste.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,84 @@ TEST_F(Onglets, SheetOkRunsTheHandlersOfThePagesShownAndKeepsWhatWasTyped)
     EXPECT_EQ(garde, "kept");
     EXPECT_EQ(trace, (std::vector<std::string>{"montre 0", "quitte 0", "montre 1", "quitte 1", "montre 0", "ok 0",
                                                "ok 1"}));
+}
+
+int g_reponse_debut = 1, g_reponse_fin = 1;
+int debut_tr(void*) { trace.push_back("begin"); return g_reponse_debut; }
+int fin_tr(void*) { trace.push_back("end"); return g_reponse_fin; }
+int applique(void* donnees) { trace.push_back("apply " + std::string(static_cast<const char*>(donnees))); return 1; }
+int sauve(void* donnees) { trace.push_back("save " + std::string(static_cast<const char*>(donnees))); return 1; }
+int charge(void* donnees, fenetre page)
+{
+    trace.push_back("load " + std::string(static_cast<const char*>(donnees)) + (page ? " shown" : " hidden"));
+    return 1;
+}
+void libere(void* donnees) { trace.push_back("free " + std::string(static_cast<const char*>(donnees))); }
+
+TEST_F(Onglets, OkAndApplyRunBetweenTheSheetsBeginAndEndLoadAndSaveActOnThePageShownAndClosingFreesEveryPage)
+{
+    d.debut = debut_tr;
+    d.fin = fin_tr;
+    d.appliquer = applique;
+    for (onglet_page& p : pages) {
+        p.sauver = sauve;
+        p.charger = charge;
+        p.liberer = libere;
+    }
+    const char* textes[5] = {"OK", "Cancel", "Load", "Save", "Apply"};
+    for (int i = 0; i < 5; ++i) d.textes[i] = textes[i];
+    d.textes[ONGLET_TEXTE_CHARGER] = "Reload";
+    struct cas {
+        const char* nom;
+        int reponse_debut, reponse_fin;
+        std::function<void(fenetre)> script;
+        int resultat;
+        std::vector<std::string> attendu;
+    };
+    const std::vector<cas> cas_ = {
+        {"OK", 1, 1, [](fenetre w) { simul_presser(w, 1); }, 1,
+         {"montre 0", "begin", "ok 0", "end", "free 0", "free 1", "free 2"}},
+        {"Apply then Cancel", 1, 1,
+         [](fenetre w) {
+             simul_choisir(w, ONGLET_ITEM_TABS, 1);
+             simul_presser(w, ONGLET_ITEM_APPLIQUER);
+             EXPECT_TRUE(fen_existe(w)) << "Apply keeps the sheet";
+             simul_presser(w, 2);
+         },
+         0, {"montre 0", "quitte 0", "montre 1", "begin", "apply 0", "apply 1", "end", "free 0", "free 1", "free 2"}},
+        {"the end refuses: the sheet stays", 1, 0,
+         [](fenetre w) {
+             simul_presser(w, 1);
+             EXPECT_TRUE(fen_existe(w));
+             simul_presser(w, 2);
+         },
+         0, {"montre 0", "begin", "ok 0", "end", "free 0", "free 1", "free 2"}},
+        {"the begin does nothing", 0, 1,
+         [](fenetre w) {
+             simul_presser(w, 1);
+             simul_presser(w, 2);
+         },
+         0, {"montre 0", "begin", "free 0", "free 1", "free 2"}},
+        {"Load and Save of the page shown", 1, 1,
+         [](fenetre w) {
+             EXPECT_EQ(dlg_libelle(w, ONGLET_ITEM_CHARGER), "Reload");
+             EXPECT_EQ(dlg_libelle(w, ONGLET_ITEM_SAUVER), "Save");
+             simul_choisir(w, ONGLET_ITEM_TABS, 2);
+             simul_presser(w, ONGLET_ITEM_SAUVER);
+             simul_presser(w, ONGLET_ITEM_CHARGER);
+             simul_presser(w, 2);
+         },
+         0, {"montre 0", "quitte 0", "montre 2", "save 2", "load 2 shown", "free 0", "free 1", "free 2"}},
+    };
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.nom);
+        trace.clear();
+        g_reponse_debut = c.reponse_debut;
+        g_reponse_fin = c.reponse_fin;
+        gui_repondre_dialogue(c.script);
+        EXPECT_EQ(onglet_do(&d, 0), c.resultat);
+        EXPECT_EQ(trace, c.attendu);
+    }
 }
 
 /* ---- list views ---- */

@@ -9,6 +9,7 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 #include "platform/base/gui/port.h"
 #include "png_lu.h"
 #include "tools/guidemo/demo.h"
@@ -192,6 +193,54 @@ TEST_F(Qt, SheetPagesFieldsAndTooltipsLiveInsideTheirWindows)
     EXPECT_TRUE(fen_existe(bulle));
     fen_detruire(bulle);
     EXPECT_EQ(gui_capturer(d.vue, "apres.png"), 1);
+}
+
+/* The demo box's own blue {40, 80, 220}, not the blue of a title bar. */
+bool bleu_boite(const png_lu& im, int x, int y)
+{
+    const uint8_t* p = im.px(x, y);
+    return std::abs(p[0] - 40) < 16 && std::abs(p[1] - 80) < 16 && std::abs(p[2] - 220) < 16;
+}
+
+TEST_F(Qt, AContextMenuOpensWhereThePointOfTheDrawingIs)
+{
+    /* A point 12 pixels inside the blue box's top-left corner, as a diagram
+    ** would ask for its context menu: converted to the screen, the menu's
+    ** corner must fall on it, past the window frame, title and menu bars. */
+    const int32_t P = DEMO_POUCE, dedans = 12 * 2540 / 96;
+    fen_boucle_sec(ctx());   /* the window as a user sees it before a click: menu bar built */
+    point pt{P + dedans, -P - dedans};
+    g_cvt_pt_2global(fen_get_port(d.vue), &pt);
+    point retour = pt;
+    g_cvt_pt_2local(fen_get_port(d.vue), &retour);
+    EXPECT_NEAR(retour.x, P + dedans, 27) << "and back, within a pixel";
+    EXPECT_NEAR(retour.y, -P - dedans, 27);
+
+    menu_h m = 0;
+    menu_creer_avec_texte(ctx(), &m, "Table", 0);
+    menu_ajouter(m, -1, 11001, MENU_ITEM, 0, "&Open Screen...");
+    menu_ajouter(m, -1, 11002, MENU_ITEM, 0, "&Delete");
+    gui_capturer_menu(d.bureau, "menu.png");
+    EXPECT_EQ(fen_menu_contexte(d.vue, 0, &pt, 0, m, 0), 0);
+    menu_detruire(m);
+
+    png_lu im;
+    ASSERT_TRUE(png_lire("menu.png", im));
+    /* The box's top-left corner in the grab: the first blue pixel of the first row that has one. */
+    int bx = -1, by = -1;
+    for (int y = 0; y < im.h && by < 0; ++y)
+        for (int x = 0; x < im.l; ++x)
+            if (bleu_boite(im, x, y)) {
+                bx = x;
+                by = y;
+                break;
+            }
+    ASSERT_GE(by, 0) << "the drawing shows in the grab";
+    EXPECT_TRUE(bleu_boite(im, bx + 6, by + 6)) << "the box shows above and left of the menu";
+    EXPECT_TRUE(bleu_boite(im, bx + 6, by + 20)) << "left of the menu";
+    EXPECT_TRUE(bleu_boite(im, bx + 20, by + 6)) << "above the menu";
+    EXPECT_FALSE(bleu_boite(im, bx + 16, by + 16)) << "the menu covers the box from the point on";
+    EXPECT_FALSE(bleu_boite(im, bx + 30, by + 30));
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+/*
+** modeller/commands/voisins_commandes.cpp  --  stand-ins of the subsystems the commands call
+**
+** A user's command whose subsystem is still to come says so and changes
+** nothing; a state query answers "not there" (no target library, no open
+** screen, no connection), so that the menus grey what cannot run yet.  A
+** few stand-ins do their whole, small job where the shell's own behaviour
+** relies on it: the selection statistics and the query over a diagram's
+** graphic representations, the diagrams below an object, the submenu of a
+** command group, the palettes' windows.
+*/
+#include "modeller/commands/commandes_int.h"
+#include "modeller/commands/voisins_commandes.h"
+
+#include "modeller/shell/appli.h"
+#include "modeller/shell/shell.h"
+
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/menu.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> g_journal;
+std::function<void(const char*)> g_observateur;
+
+void appel(const char* nom)
+{
+    g_journal.emplace_back(nom);
+    if (g_observateur) g_observateur(nom);
+}
+
+/* A user's command: noted, then said to be unavailable. */
+void commande(const char* nom)
+{
+    appel(nom);
+    cmd::commande_absente();
+}
+
+}  // namespace
+
+const std::vector<std::string>& voisins_journal() { return g_journal; }
+void voisins_journal_effacer() { g_journal.clear(); }
+void voisins_observateur_poser(std::function<void(const char*)> f) { g_observateur = std::move(f); }
+
+/* ---- diagram windows and graphics ---- */
+
+void barre_outils_remplir(appli_descripteur*, toolbar_h) { appel("barre_outils_remplir"); }
+
+int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
+{
+    *menu = 0;
+    return d && d->menu_schema ? menu_get_menu(d->menu_schema, groupe, menu) : 0;
+}
+
+void arrangement_exec(fen_repres*, int32_t, int mode) { commande(mode ? "arrangement_exec 1" : "arrangement_exec 0"); }
+void repres_tout_montrer(bd_base*, const ii*) { commande("repres_tout_montrer"); }
+void selection_commande(fen_repres*) { commande("selection_commande"); }
+void selection_sous_schemas(fen_repres*) { commande("selection_sous_schemas"); }
+void selection_super_schema(fen_repres*) { commande("selection_super_schema"); }
+
+void palette_fen_montrer(int palette, int montrer)
+{
+    appli_descripteur* d = appli();
+    if (palette < 0 || uint32_t(palette) >= d->nb_palettes) return;
+    fenetre f = fenetre(d->palettes[palette].mots[21]);
+    if (f && fen_existe(f)) fen_montrer(f, montrer);
+}
+
+void palettes_selon_mode(fen_repres*) { appel("palettes_selon_mode"); }
+void casiers_fermer_tous() { appel("casiers_fermer_tous"); }
+void fen_outils_remettre(fen_repres*) { appel("fen_outils_remettre"); }
+
+bd_programme* repres_requete_get(int)
+{
+    contexte_module* ctx = qor_ctx();
+    bd_programme* p = nullptr;
+    bd_ouvrir(ctx, &p);
+    bd_global(ctx, BD_OP_JOIN, bd_arg(0), cmd::attr("diagramme", "les_rep_graphique"), bd_arg(1));
+    bd_global(ctx, BD_OP_JOIN, bd_arg(1), cmd::attr("rep_graphique", "le_role"), bd_arg(2));
+    bd_global(ctx, BD_OP_OUTER);
+    bd_fermer(ctx);
+    return p;
+}
+
+void repres_requete_liberer(bd_programme* p)
+{
+    if (p) bd_libere(qor_ctx(), p);
+}
+
+std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet)
+{
+    std::vector<ii> v;
+    hierarchie_parcourir_occ(base, objet, 4, [](bd_base*, const ii* d, int, void* x) {
+        static_cast<std::vector<ii>*>(x)->push_back(*d);
+    }, &v);
+    return v;
+}
+
+/* ---- relational concepts ---- */
+
+void colonnes_repositionner(bd_base*, const ii*) { appel("colonnes_repositionner"); }
+void presentation_recharger(bd_base*, const ii*) { appel("presentation_recharger"); }
+
+/* ---- object screens ---- */
+
+int ecran_chercher(const char*, bd_base*, const ii*) { return 0; }
+
+fenetre ecran_ouvrir_sur(fenetre, const char* description, bd_base*, const ii*, int32_t)
+{
+    commande((std::string("ecran_ouvrir ") + description).c_str());
+    return 0;
+}
+
+void ecrans_liberer_tous() { appel("ecrans_liberer_tous"); }
+void montrer_dlg(fenetre, bd_base*, const ii*) { commande("montrer_dlg"); }
+void cible_installer_dlg(fen_repres*) { commande("cible_installer_dlg"); }
+
+/* ---- model files and schemas ---- */
+
+int schema_operation(fen_repres*, appli_descripteur*, int mode)
+{
+    static const char* const noms[] = {"schema_operation 0", "schema_operation 1", "schema_operation 2",
+                                       "schema_operation 3", "schema_operation 4"};
+    commande(mode >= 0 && mode <= 4 ? noms[mode] : "schema_operation");
+    return 0;
+}
+
+int schema_super_trouver(bd_base**, ii*, bd_base*, const ii*) { appel("schema_super_trouver"); return 0; }
+void udf_migrer() { commande("udf_migrer"); }
+void modele_fen_menu_marquer(menu_h, bd_base*, const ii*) { appel("modele_fen_menu_marquer"); }
+int modele_fen_ecran_cmd(fenetre, bd_base*, const ii*, int32_t) { appel("modele_fen_ecran_cmd"); return 0; }
+int modele_fen_commande(fenetre, bd_base*, const ii*, int32_t) { appel("modele_fen_commande"); return 0; }
+int depot_ajouter_cmd(int (*)(const ii*, int)) { commande("depot_ajouter_cmd"); return 0; }
+int depot_ouvrir_cmd() { commande("depot_ouvrir_cmd"); return 0; }
+int depot_supprimer_cmd() { commande("depot_supprimer_cmd"); return 0; }
+bd_base* connexion_active_get(int) { commande("connexion_active_get"); return nullptr; }
+
+/* ---- integration and propagation ---- */
+
+void integ_commande(bd_base*, const ii*, bd_base*, const ii*) { commande("integ_commande"); }
+void propagation_options_dlg(fenetre, bd_base*, const ii*) { commande("propagation_options_dlg"); }
+void superviseur_dlg(fen_repres*) { commande("superviseur_dlg"); }
+void schema_precharger_dlg(fen_repres*) { commande("schema_precharger_dlg"); }
+void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
+{
+    commande(imprimer ? "superview_imprimer_dlg 1" : "superview_imprimer_dlg 0");
+}
+
+/* ---- target-system host: an empty catalogue ---- */
+
+int cible_trouver(cible_entree*, uint32_t) { return 0; }
+void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>&) {}
+int cible_lib_presente(uint32_t) { return 0; }
+
+/* Without a catalogue: the plug-in commands stay reachable (reverse
+** engineering needs no target), the physical concepts have none. */
+int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
+{
+    int actif = item == 1544 ? 1 : 0;
+    menu_activer(menu, item, actif);
+    return actif;
+}
+
+void concepts_menu_construire(menu_h, bd_base*, const ii*) {}
+int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
+int schema_cible_dll_existe(bd_base*, const ii*) { return 0; }
+int schema_cible_gabarit_existe(bd_base*, const ii*) { return 0; }
+void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant"); }
+void cible_generer_assistant(fen_repres*) { commande("cible_generer_assistant"); }
+void cible_reverse_assistant(fen_repres*) { commande("cible_reverse_assistant"); }
+void cible_valider(fen_repres*) { commande("cible_valider"); }
+void cible_connexion_dlg(fen_repres*, int) { commande("cible_connexion_dlg"); }
+void cible_extraction_dlg() { commande("cible_extraction_dlg"); }
+
+/* ---- transformation tools ---- */
+
+int cible_a_templ_ri(bd_base*, const ii*) { return 0; }
+void integrite_verifier_dlg(fen_repres*) { commande("integrite_verifier_dlg"); }
+void deduire_connecteurs(fen_repres*) { commande("deduire_connecteurs"); }
+void propager_items_communs(fen_repres*) { commande("propager_items_communs"); }
+void fk_generer(fen_repres*) { commande("fk_generer"); }
+void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
+void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }
+void noms_codes_generer(fen_repres*) { commande("noms_codes_generer"); }
+void index_generer(fen_repres*) { commande("index_generer"); }
+void regles_generer_dlg(fen_repres*) { commande("regles_generer_dlg"); }
+void ri_triggers_generer(bd_base*, const ii*) { commande("ri_triggers_generer"); }
+void actions_generer(fen_repres*) { commande("actions_generer"); }
+void vues_generer(fen_repres*) { commande("vues_generer"); }
+void items_communs_generer(fen_repres*) { commande("items_communs_generer"); }
+void html_generer_dlg(bd_base*, repi_chargeur, const ii*) { commande("html_generer_dlg"); }
+
+/* ---- reports, dictionary, outside work modes, NewEra ---- */
+
+void rapport_commande(fen_repres*, appli_descripteur*) { commande("rapport_commande"); }
+void docs_conception_dlg(fen_repres*, uint32_t liste)
+{
+    commande(liste == 21710 ? "docs_conception_dlg 21710" : "docs_conception_dlg 21711");
+}
+void dico_utiliser_cmd(fenetre) { commande("dico_utiliser_cmd"); }
+void transfert_parametres_cmd(fenetre, appli_descripteur*) { commande("transfert_parametres_cmd"); }
+int transfert_actif() { return 0; }
+int dico_fen_existe() { return 0; }
+void specs_valider(fen_repres*) { commande("specs_valider"); }
+void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }
+void sdf_export_dlg(fen_repres*) { commande("sdf_export_dlg"); }
+void relations_rapport(fen_repres*) { commande("relations_rapport"); }
+void domaines_generer(fen_repres*) { commande("domaines_generer"); }
+void synon_env_installer(fen_repres*) { commande("synon_env_installer"); }
+int newera_commande(fen_repres*, int32_t) { appel("newera_commande"); return 0; }
+int viewpoint_changer(fen_repres*, int32_t) { appel("viewpoint_changer"); return 0; }
+void newera_menu_etat(fen_repres*, menu_h) { appel("newera_menu_etat"); }
+
+/* ---- printing ---- */
+
+void schema_imprimer(fen_repres*, int mode) { commande(mode == 1 ? "schema_imprimer 1" : "schema_imprimer 2"); }
+int impression_debut() { appel("impression_debut"); return 0; }
+void impression_fin() { appel("impression_fin"); }
+int diagramme_imprimer(bd_base*, const ii*) { appel("diagramme_imprimer"); return 0; }
+
+/* ---- the shared repository ---- */
+
+namespace voisin {
+void bdvq_refresh(contexte_module*) { commande("bdvq_refresh"); }
+void bdvq_refresh_dlog(contexte_module*) { commande("bdvq_refresh_dlog"); }
+int bdvq_chunk_connexion_existe(contexte_module*) { return 0; }
+void* bdvq_connexion_get(contexte_module*) { return nullptr; }
+}  // namespace voisin

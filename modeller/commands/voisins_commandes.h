@@ -1,0 +1,199 @@
+/*
+** modeller/commands/voisins_commandes.h  --  what the commands need of the subsystems still to come
+**
+** The router's dispatchers, the menu state and the desktop call into the
+** diagram windows, relational concepts, object screens, model files,
+** integration, the target-system host, the transformation tools, reports,
+** the dictionary link, the outside work modes, printing and the shared
+** repository.  Until each subsystem lands, the least of what is called
+** stands here under the subsystem's own name, one function each; the real
+** function replaces its stand-in in voisins_commandes.cpp and nothing else
+** changes.  A stand-in of a user's command says that the command is not
+** available yet; every stand-in notes its call in a journal that tests read.
+**
+** Interface:  the functions below, by subsystem; voisins_journal,
+**             voisins_journal_effacer, voisins_observateur_poser
+*/
+#pragma once
+
+#include "modeller/shell/voisins.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct bd_programme;
+struct repi;
+
+/* ---- the journal of calls ------------------------------------------------- */
+
+const std::vector<std::string>& voisins_journal();
+void voisins_journal_effacer();
+/* Called with each stand-in's name as it is called (an empty function removes it). */
+void voisins_observateur_poser(std::function<void(const char* nom)> f);
+
+/* ---- diagram windows and graphics ---------------------------------------- */
+
+/* The Window menu, closing projects, the Toolbars dialog, the window
+** statistics and the symbol actions are the diagram windows' own
+** (modeller/diagram/diagramme.h). */
+/* Adds the shared repository's buttons to the toolbar. */
+void barre_outils_remplir(appli_descripteur* d, toolbar_h barre);
+/* The submenu of a command group of the diagram window menu: 1 when found. */
+int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu);
+void arrangement_exec(fen_repres* f, int32_t commande, int mode);
+void repres_tout_montrer(bd_base* base, const ii* representation);
+void selection_commande(fen_repres* f);
+void selection_sous_schemas(fen_repres* f);
+void selection_super_schema(fen_repres* f);
+void palette_fen_montrer(int palette, int montrer);
+void palettes_selon_mode(fen_repres* f);
+void casiers_fermer_tous();
+/* Sets the current tools of mouse buttons 2 and 1 again from the record. */
+void fen_outils_remettre(fen_repres* f);
+/* The query over the graphic representations of a diagram (argument 0 the
+** diagram; outputs 1 the representation, 2 the object it stands for, its
+** role): kinds 5 and 8.  Given back with repres_requete_liberer. */
+bd_programme* repres_requete_get(int genre);
+void repres_requete_liberer(bd_programme* p);
+/* The diagrams below an object (a project, a model or a schema). */
+std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet);
+
+/* ---- relational diagram concepts ------------------------------------------ */
+
+void colonnes_repositionner(bd_base* base, const ii* table);
+void presentation_recharger(bd_base* base, const ii* presentation);
+
+/* ---- object screens ------------------------------------------------------- */
+
+/* 1 when a screen of `description` is open on the occurrence. */
+int ecran_chercher(const char* description, bd_base* base, const ii* occ);
+/* Opens (or brings forward) the screen `description` on the occurrence, at
+** page `page` (0: its first), in `parent`; its window, 0 when not opened. */
+fenetre ecran_ouvrir_sur(fenetre parent, const char* description, bd_base* base, const ii* occ, int32_t page = 0);
+/* Releases every open object screen. */
+void ecrans_liberer_tous();
+void montrer_dlg(fenetre f, bd_base* base, const ii* representation);
+void cible_installer_dlg(fen_repres* f);
+
+/* ---- model files and schemas ---------------------------------------------- */
+
+/* Detach (0), Attach (1), Copy Schemas to File (2), to Repository (3), File to Repository (4). */
+int schema_operation(fen_repres* f, appli_descripteur* d, int mode);
+int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema);
+void udf_migrer();
+void modele_fen_menu_marquer(menu_h menu, bd_base* base, const ii* projet);
+int modele_fen_ecran_cmd(fenetre f, bd_base* base, const ii* projet, int32_t id);
+int modele_fen_commande(fenetre f, bd_base* base, const ii* projet, int32_t id);
+int depot_ajouter_cmd(int (*creer)(const ii* occ, int nouveau));
+int depot_ouvrir_cmd();
+int depot_supprimer_cmd();
+/* Asks for the shared repository's connection and makes it the active one. */
+bd_base* connexion_active_get(int forcer);
+
+/* ---- integration and propagation ------------------------------------------ */
+
+void integ_commande(bd_base* source, const ii* schema_source, bd_base* destination, const ii* schema_destination);
+void propagation_options_dlg(fenetre f, bd_base* base, const ii* schema);
+void superviseur_dlg(fen_repres* f);
+void schema_precharger_dlg(fen_repres* f);
+void superview_imprimer_dlg(fenetre f, bd_base* base, const ii* schema, int imprimer);
+
+/* ---- target-system host --------------------------------------------------- */
+
+/* What the menus read of a target system's catalogue entry. */
+struct cible_entree {
+    uint32_t numero = 0;
+    uint32_t genre = 0;
+    char dll[32] = {};
+};
+int cible_trouver(cible_entree* entree, uint32_t numero);
+/* Calls `f` for each target system of the catalogue, in catalogue order. */
+void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f);
+int cible_lib_presente(uint32_t numero);
+int concepts_menu_etat(menu_h menu, bd_base* base, const ii* representation, int32_t item);
+void concepts_menu_construire(menu_h menu, bd_base* base, const ii* representation);
+int concepts_menu_commande(fen_repres* f, int32_t id);
+int schema_cible_dll_existe(bd_base* base, const ii* schema);
+int schema_cible_gabarit_existe(bd_base* base, const ii* schema);
+void cible_synchro_assistant(fen_repres* f);
+void cible_generer_assistant(fen_repres* f);
+void cible_reverse_assistant(fen_repres* f);
+void cible_valider(fen_repres* f);
+void cible_connexion_dlg(fen_repres* f, int mode);
+void cible_extraction_dlg();
+
+/* ---- transformation tools ------------------------------------------------- */
+
+int cible_a_templ_ri(bd_base* base, const ii* schema);
+void integrite_verifier_dlg(fen_repres* f);
+void deduire_connecteurs(fen_repres* f);
+void propager_items_communs(fen_repres* f);
+void fk_generer(fen_repres* f);
+void fk_supprimer_dlg(fen_repres* f);
+void fk_maj_descripteurs(fen_repres* f);
+void noms_codes_generer(fen_repres* f);
+void index_generer(fen_repres* f);
+void regles_generer_dlg(fen_repres* f);
+void ri_triggers_generer(bd_base* base, const ii* schema);
+void actions_generer(fen_repres* f);
+void vues_generer(fen_repres* f);
+void items_communs_generer(fen_repres* f);
+using repi_chargeur = int (*)(repi* r, void* user);
+void html_generer_dlg(bd_base* base, repi_chargeur charger, const ii* schema);
+/* Binds the outside value-interface library qor_repi (once per process)
+** and fills `r` through its entry: 1, or 0 after an alert naming the
+** library when it is not installed. */
+int repi_charger(repi* r, void* user);
+/* Runs a template file over a schema into an output file (file references;
+** 0 asks the user).  In batch, a file with one EXTERN template and no
+** condition runs without a dialog and without the completion alert.
+** Raises what the templates raise, after clean-up. */
+void gabarit_generer(bd_base* base, const ii* schema, repi* r, hmem gabarit, hmem sortie, int lot, int html);
+
+/* ---- reports, dictionary, outside work modes, NewEra ---------------------- */
+
+void rapport_commande(fen_repres* f, appli_descripteur* d);
+void docs_conception_dlg(fen_repres* f, uint32_t liste);
+void dico_utiliser_cmd(fenetre f);
+void transfert_parametres_cmd(fenetre f, appli_descripteur* d);
+/* 1 while a transfer runs; 1 while the dictionary window exists. */
+int transfert_actif();
+int dico_fen_existe();
+void specs_valider(fen_repres* f);
+void sdf_import_dlg(fen_repres* f);
+void sdf_export_dlg(fen_repres* f);
+void relations_rapport(fen_repres* f);
+void domaines_generer(fen_repres* f);
+void synon_env_installer(fen_repres* f);
+int newera_commande(fen_repres* f, int32_t id);
+int viewpoint_changer(fen_repres* f, int32_t id);
+void newera_menu_etat(fen_repres* f, menu_h menu);
+
+/* ---- printing ------------------------------------------------------------- */
+
+/* Page setup (1) or printing (2) of a diagram window's schema. */
+void schema_imprimer(fen_repres* f, int mode);
+/* A print job for no particular representation: 1 when it started. */
+int impression_debut();
+void impression_fin();
+/* Prints the pages of one diagram: 1 when printed. */
+int diagramme_imprimer(bd_base* base, const ii* diagramme);
+
+/* ---- model files for runs without windows ---------------------------------- */
+
+/* Opens a model file for a run without windows (the command line): its
+** database, with `schema` the model's root schema; 0 after one message on
+** failure.  modele_fermer_lot closes what it opened. */
+bd_base* modele_ouvrir_lot(const char* nom, void* appli_fichiers, ii* schema);
+void modele_fermer_lot(bd_base* base);
+
+/* ---- the shared repository (its library part is still to come) -------------- */
+
+namespace voisin {
+void bdvq_refresh(contexte_module* ctx);
+void bdvq_refresh_dlog(contexte_module* ctx);
+int bdvq_chunk_connexion_existe(contexte_module* ctx);
+void* bdvq_connexion_get(contexte_module* ctx);
+}  // namespace voisin

@@ -1,0 +1,255 @@
+/*
+** modeller/shell/greffons.cpp  --  the export library exp_ylx, the outside plug-in psoft, and what add-ins are given
+**
+** Both libraries are looked for in the program's own folder only; the
+** names of the design ("exp_ylx.dll") are read as ours ("exp_ylx.so").
+** The service tables hold the program's functions where they exist; a
+** slot whose service is still to come holds a function that raises, so
+** that a library calling it fails clearly instead of jumping to nothing.
+**
+** Interface (addins.h, addins_int.h):  export_addin_charger, export_addin_liberer,
+**     export_addin_executer, psoft_charger, psoft_deconnecter, psoft_liberer,
+**     psoft_menu_etat, psoft_commande, addin_services, greffon_refus_montrer,
+**     greffon_chemin
+*/
+#include "modeller/shell/addin_interface.h"
+#include "modeller/shell/addins.h"
+#include "modeller/shell/addins_int.h"
+#include "modeller/shell/depot_aides.h"
+#include "modeller/shell/erreurs.h"
+#include "modeller/shell/messages.h"
+#include "modeller/shell/modele_nouveau.h"
+#include "modeller/shell/shell.h"
+#include "modeller/shell/voisins.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/fic.h"
+#include "platform/base/fic_lib.h"
+#include "platform/base/gui/menu.h"
+#include "platform/base/mm.h"
+#include "platform/base/sys_temps.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+/* A service the program does not offer yet. */
+intptr_t service_absent()
+{
+    raise_erreur_avec_msg(qor_ctx(), ERR_PRECONDITION, "this service of qor is not available yet");
+}
+
+template <class F>
+void* adresse(F f) { return reinterpret_cast<void*>(f); }
+
+/* ---- exp_ylx ---- */
+
+using exp_ylx_main_fn = void (*)(fen_repres* f);
+using exp_ylx_alloc_fn = intptr_t (*)(contexte_module* ctx, void* bibliotheque, exp_ylx_main_fn* principal,
+                                      intptr_t* second, void* const* attributs, void* const* composantes,
+                                      int32_t version);
+struct {
+    void* bibliotheque = nullptr;
+    exp_ylx_main_fn principal = nullptr;
+    intptr_t second = 0;
+    intptr_t charge = 0;
+} g_export;
+
+/* ---- psoft ---- */
+
+using psoft_alloc_fn = intptr_t (*)(contexte_module* ctx, void* bibliotheque, void** entrees, void* const* services,
+                                    void* const* attributs, void* const* composantes, int32_t version);
+using psoft_connecter_fn = intptr_t (*)(contexte_module* ctx, intptr_t instance);
+using psoft_importer_fn = void (*)(contexte_module* ctx, intptr_t instance, bd_base* base);
+struct {
+    void* bibliotheque = nullptr;
+    intptr_t instance = 0;
+    int connecte = 0;
+    void* entrees[5] = {};
+    void* services[26] = {};
+} g_psoft;
+
+enum : int32_t { PS_CONNECTER = 11521, PS_DECONNECTER = 11522, PS_IMPORTER = 11524, PS_APROPOS = 11526 };
+
+void psoft_services_remplir()
+{
+    void** s = g_psoft.services;
+    for (int i = 0; i < 26; ++i) s[i] = adresse(&service_absent);
+    s[2] = adresse(&schema_courant_get);
+    s[18] = adresse(&modele_nouveau);
+    s[20] = adresse(&sequence_suivante);
+    s[25] = adresse(&process_db_error);
+}
+
+/* Loads `nom` of the program's folder, binding one entry: the handle, or
+** null when it is not there (nothing said). */
+void* charger(const char* nom, const char* entree, void** adresse_entree)
+{
+    std::string chemin = greffon_chemin(nom);
+    if (chemin.empty()) return nullptr;
+    contexte_module* ctx = qor_ctx();
+    const char* noms[] = {entree};
+    erreur_cadre cadre(ctx);
+    try {
+        void* lib = fic_load_library(ctx, chemin.c_str(), noms, adresse_entree, 1);
+        on_error_pop(ctx, &cadre);
+        return lib;
+    } catch (const erreur_qor&) {
+        cadre.remettre();
+        return nullptr;
+    }
+}
+
+std::string fichier_de(const char* nom)
+{
+    std::string c = greffon_chemin(nom);
+    return c.substr(c.find_last_of('/') + 1);
+}
+
+}  // namespace
+
+void* const* addin_services()
+{
+    static void* table[ADDIN_NB_SERVICES] = {};
+    if (!table[ADDIN_RIEN]) {
+        for (int i = 1; i < ADDIN_NB_SERVICES - 1; ++i) table[i] = adresse(&service_absent);
+        table[ADDIN_SEQUENCE_SUIVANTE_DEFAUT] = adresse(&sequence_suivante_defaut);
+        table[ADDIN_PROCESS_DB_ERROR] = adresse(&process_db_error);
+        table[ADDIN_SCHEMA_RACINE_GET] = adresse(&schema_racine_get);
+        table[ADDIN_SCHEMA_COURANT_GET] = adresse(&schema_courant_get);
+        table[ADDIN_RIEN] = adresse(&rien);
+        table[ADDIN_VERIF_CONTEXTE_INIT] = adresse(&verif_contexte_init);
+    }
+    return table;
+}
+
+void greffon_refus_montrer(const std::string& fichier)
+{
+    std::string nom = fichier.substr(0, 100);
+    message_montrer(message_texte(LISTE_GREFFONS_SHELL, 29, nom.c_str()));
+}
+
+std::string greffon_chemin(const char* nom)
+{
+    contexte_module* ctx = qor_ctx();
+    std::string n = nom ? nom : "";
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dll") == 0) n.replace(n.size() - 4, 4, ".so");
+    /* A bare name only: a path never leads out of the program's folder. */
+    if (n.empty() || n.find_first_of("/\\") != std::string::npos) return {};
+    hmem programme = fic_init_ref(ctx, FIC_REF_PROGRAMME);
+    std::string chemin = std::string(fic_nom(ctx, programme)) + n;
+    mm_decr_refc(ctx, programme);
+    struct stat st;
+    return ::stat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? chemin : std::string();
+}
+
+/* ---- exp_ylx ---- */
+
+int export_addin_charger()
+{
+    if (g_export.charge) return 1;
+    void* entree = nullptr;
+    void* lib = charger("exp_ylx.dll", "exp_ylx_alloc", &entree);
+    if (!lib) return 0;
+    contexte_module* ctx = qor_ctx();
+    intptr_t r = reinterpret_cast<exp_ylx_alloc_fn>(entree)(ctx, lib, &g_export.principal, &g_export.second,
+                                                            meta_attributs.data(), meta_composantes.data(),
+                                                            ADDIN_VERSION);
+    if (!r) {
+        greffon_refus_montrer(fichier_de("exp_ylx.dll"));
+        fic_unload_library(ctx, lib);
+        g_export.principal = nullptr;
+        return 0;
+    }
+    g_export.bibliotheque = lib;
+    g_export.charge = r;
+    return 1;
+}
+
+void export_addin_liberer()
+{
+    if (!g_export.charge) return;
+    void* lib = g_export.bibliotheque;
+    g_export = {};
+    fic_unload_library(qor_ctx(), lib);
+}
+
+void export_addin_executer(fen_repres* f)
+{
+    if (export_addin_charger() && g_export.principal) g_export.principal(f);
+}
+
+/* ---- psoft ---- */
+
+int psoft_charger()
+{
+    if (g_psoft.instance) return 1;
+    void* entree = nullptr;
+    void* lib = charger("psoft.dll", "psoft_alloc", &entree);
+    if (!lib) return 0;
+    contexte_module* ctx = qor_ctx();
+    psoft_services_remplir();
+    for (void*& e : g_psoft.entrees) e = nullptr;
+    intptr_t instance = reinterpret_cast<psoft_alloc_fn>(entree)(ctx, lib, g_psoft.entrees, g_psoft.services,
+                                                                 meta_attributs.data(), meta_composantes.data(),
+                                                                 ADDIN_VERSION);
+    if (!instance) {
+        greffon_refus_montrer(fichier_de("psoft.dll"));
+        fic_unload_library(ctx, lib);
+        return 0;
+    }
+    g_psoft.bibliotheque = lib;
+    g_psoft.instance = instance;
+    g_psoft.connecte = 0;
+    return 1;
+}
+
+void psoft_deconnecter()
+{
+    if (!g_psoft.connecte) return;
+    g_psoft.connecte = 0;
+    if (auto f = reinterpret_cast<psoft_connecter_fn>(g_psoft.entrees[1])) f(qor_ctx(), g_psoft.instance);
+}
+
+void psoft_liberer()
+{
+    psoft_deconnecter();
+    if (!g_psoft.instance) return;
+    void* lib = g_psoft.bibliotheque;
+    g_psoft.instance = 0;
+    g_psoft.bibliotheque = nullptr;
+    fic_unload_library(qor_ctx(), lib);
+}
+
+void psoft_menu_etat(menu_h menu)
+{
+    menu_activer(menu, PS_CONNECTER, !g_psoft.connecte);
+    menu_activer(menu, PS_DECONNECTER, g_psoft.connecte);
+    menu_activer(menu, PS_IMPORTER, g_psoft.connecte);
+    menu_activer(menu, PS_APROPOS, g_psoft.instance != 0);
+}
+
+int psoft_commande(fen_repres* f, int32_t id)
+{
+    contexte_module* ctx = qor_ctx();
+    if (!g_psoft.instance) return 0;
+    auto entree = [](int i) { return g_psoft.entrees[i]; };
+    switch (id) {
+    case PS_CONNECTER:
+        if (auto c = reinterpret_cast<psoft_connecter_fn>(entree(0))) g_psoft.connecte = c(ctx, g_psoft.instance) != 0;
+        return 1;
+    case PS_DECONNECTER:
+        psoft_deconnecter();
+        return 1;
+    case PS_IMPORTER:
+        if (auto i = reinterpret_cast<psoft_importer_fn>(entree(2)))
+            i(ctx, g_psoft.instance, f ? f->base : base_travail_get());
+        return 1;
+    case PS_APROPOS:
+        if (auto a = reinterpret_cast<psoft_connecter_fn>(entree(4))) a(ctx, g_psoft.instance);
+        return 1;
+    default:
+        sys_beep();
+        return 0;
+    }
+}

@@ -1,0 +1,132 @@
+/*
+** The desktop's own events: its toolbar and tooltips, the start in a
+** shared repository, printing from the command line, the hidden commands
+** typed on it, and the quit sequence.
+*/
+#include "tests/modeller/shell/qor_test.h"
+
+#include "fenetre_essai.h"
+#include "modeller/commands/voisins_commandes.h"
+#include "platform/base/env_reglages.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/hidcom.h"
+#include "platform/base/gui/menu.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool appele(const char* nom)
+{
+    const auto& j = voisins_journal();
+    return std::find(j.begin(), j.end(), nom) != j.end();
+}
+
+std::string infobulle(int32_t id)
+{
+    char t[241] = {};
+    fen_evt e;
+    e.w[0] = EV_INFOBULLE;
+    e.w[2] = id;
+    e.w[3] = reinterpret_cast<intptr_t>(t);
+    e.w[4] = sizeof t;
+    return desktop_cb(appli()->bureau, &e) ? t : "<none>";
+}
+
+TEST(Bureau, TheToolbarHoldsItsElevenButtonsWithTheirTooltips)
+{
+    qor_run r = qor_lancer({}, [] {
+        toolbar_h t = appli()->barre_bureau;
+        ASSERT_NE(t, 0u);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < toolbar_get_nb_item(t); ++i) ids.push_back(toolbar_get_id(t, i));
+        EXPECT_EQ(ids, (std::vector<int32_t>{517, 518, 521, 530, 772, 773, 774, 769, 770, 2562, 2563}));
+        EXPECT_EQ(toolbar_est_montre(t), 1);
+        EXPECT_EQ(infobulle(2562), "Zoom In");
+        EXPECT_EQ(infobulle(2563), "Zoom Out");
+        EXPECT_EQ(infobulle(517), "New") << "the menu item's text, without its marks";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Bureau, InASharedRepositoryTheStartOpensFromItAndItsMenuStays)
+{
+    testing::internal::CaptureStderr();
+    env_mode_depot_poser(nullptr, 1);
+    voisins_journal_effacer();
+    qor_run r = qor_lancer({}, [] {
+        EXPECT_TRUE(appele("depot_ouvrir_cmd")) << "the first command is Open From Repository";
+        EXPECT_TRUE(appele("barre_outils_remplir"));
+        EXPECT_FALSE(appele("depot_ajouter_cmd"));
+        menu_h m = appli()->menu_bureau;
+        EXPECT_EQ(menu_valid_id(m, 3840), 1) << "the Repository menu stays";
+        fen_evt e;
+        e.w[0] = EV_MENU_ETAT;
+        fm_send(appli()->bureau, &e);
+        for (int32_t id : {513, 514, 515}) EXPECT_EQ(menu_valid_id(m, id), 1) << id;
+        EXPECT_EQ(menu_est_actif(m, 3841), 1);
+        for (int32_t id : {3842, 3844, 3845, 3850}) EXPECT_EQ(menu_est_actif(m, id), 0) << id << " without a connection";
+    });
+    env_mode_depot_poser(nullptr, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Bureau, PrintingFromTheCommandLineRunsNoLoop)
+{
+    voisins_journal_effacer();
+    qor_run r = qor_lancer({"-p", "a.qor"}, {}, "never");
+    EXPECT_TRUE(appele("impression_debut"));
+    EXPECT_FALSE(appele("impression_fin")) << "no job started: nothing more";
+    EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 0);
+}
+
+int g_requetes = 0;
+intptr_t service(contexte_module*, int32_t requete)
+{
+    ++g_requetes;
+    return requete == 1 ? 7 : 0;
+}
+
+TEST(Bureau, KeysTypedOnTheDesktopReachTheHiddenCommands)
+{
+    qor_run r = qor_lancer({}, [] {
+        hidcom_install(qor_ctx(), "DB", &service, "7a7a", "1A", "2B", "3C", "4D", "5E", nullptr);
+        int dernier = 0;
+        for (char c : std::string("zz1A")) {
+            fen_evt e;
+            e.w[0] = EV_CARACTERE;
+            e.w[1] = c;
+            dernier = desktop_cb(appli()->bureau, &e);
+        }
+        EXPECT_EQ(dernier, 7) << "the desktop answers the service's answer";
+        EXPECT_EQ(g_requetes, 2) << "prepared, then shown";
+        hidcom_desinstaller(qor_ctx(), "DB");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Bureau, QuittingClosesTheProjectsAndEndsTheLoop)
+{
+    voisins_journal_effacer();
+    qor_run r = qor_lancer({}, [] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        uint32_t avant = 0, apres = 0;
+        fen_repres_nb(&avant);
+        EXPECT_GE(avant, 1u);
+        /* The model changed: its save question is answered No. */
+        gui_repondre_alerte(REP_NON);
+        EXPECT_EQ(simul_menu(appli()->bureau, 533), 1);
+        fen_repres_nb(&apres);
+        EXPECT_EQ(apres, 0u) << "every model closed";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 1) << "the loop ended";
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+/*
+** The command road: each group reaches its dispatcher, from a diagram window
+** and from the desktop; a command names its undo step (its row's text, the
+** menu item's text, the palette's words) and runs under its progress; a
+** command that fails ends its bracket all the same and leaves no
+** transaction, progress, wait cursor or name behind.
+*/
+#include "fenetre_essai.h"
+
+#include "modeller/commands/voisins_commandes.h"
+#include "platform/base/gui/attente.h"
+#include "platform/base/gui/gui_script.h"
+#include "repository/store/db.h"
+#include "repository/store/db_corps.h"
+#include "repository/store/db_trans.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/* The name the next step will carry: the open transaction's, else the one
+** waiting for a transaction ("" when none). */
+std::string nom_attente(bd_base* b)
+{
+    if (b->trans_etat != BD_ETAT_AUCUNE) {
+        db_contexte* c = b->bd;
+        db_objet t = c->trans_courante;
+        if (db_objet top = db_brut<db_corps_trans>(c, t)->htrans_top) t = top;
+        db_objet nom = db_brut<db_corps_trans>(c, t)->hname;
+        return nom ? db_hstring_texte(c, nom) : "";
+    }
+    return b->nom_attente ? db_hstring_texte(b->racine, b->nom_attente) : "";
+}
+
+fen_evt commande(int32_t id)
+{
+    fen_evt e;
+    e.w[0] = EV_COMMANDE;
+    e.w[1] = id;
+    return e;
+}
+
+TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
+{
+    struct cas {
+        int32_t id;
+        bool fenetre;            /* from the diagram window, else the desktop */
+        int reponse;
+        const char* appel;       /* the stand-in reached, null for none */
+    } cas_[] = {
+        {3329, true, 1, "fk_generer"},
+        {3331, true, 1, "fk_maj_descripteurs"},
+        {1537, true, 1, "integrite_verifier_dlg"},
+        {1549, true, 1, "schema_operation 1"},
+        {1550, true, 1, "schema_operation 0"},
+        {6913, true, 1, "noms_codes_generer"},
+        {12802, true, 1, "cible_generer_assistant"},
+        {12803, false, 1, "cible_reverse_assistant"},
+        {12802, false, 0, nullptr},                     /* needs a window */
+        {3587, true, 1, "arrangement_exec 0"},
+        {3588, true, 1, "arrangement_exec 1"},
+        {3585, true, 0, nullptr},                       /* Arrange's own ids answer 0 */
+        {1281, true, 1, "ecran_ouvrir e12tables"},
+        {1297, true, 1, "ecran_ouvrir e65categories_d_action"},
+        {1294, true, 1, "ecran_ouvrir e26schema"},
+        {6401, true, 1, "ecran_ouvrir e104attributes_sets"},
+        {8961, true, 1, nullptr},                       /* the diagram's own symbol actions */
+        {1032, true, 1, nullptr},
+        {14081, true, 1, "repres_tout_montrer"},
+        {14082, true, 1, "montrer_dlg"},
+        {529, true, 1, "schema_imprimer 1"},
+        {530, true, 1, "schema_imprimer 2"},
+        {13569, false, 1, "rapport_commande"},
+        {13571, true, 1, "docs_conception_dlg 21711"},
+        {6145, false, 1, "schema_operation 4"},
+        {6146, false, 0, nullptr},
+        {3074, false, 1, "sdf_import_dlg"},
+        {3848, true, 1, "schema_operation 2"},
+        {1538, true, 0, nullptr},                       /* a Tools id its dispatcher does not list */
+        {0x0101, true, 0, nullptr},                     /* group 0x100 answers 0 */
+        {0x0B01, true, 0, nullptr},                     /* groups without a dispatcher */
+        {0x1001, true, 0, nullptr},
+        {0x3401, true, 0, nullptr},                     /* no add-in holds it */
+    };
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.id);
+            voisins_journal_effacer();
+            fen_evt e = commande(c.id);
+            EXPECT_EQ(cmd_router(c.fenetre ? f.get() : nullptr, &e), c.reponse);
+            if (c.appel) EXPECT_EQ(voisins_journal(), std::vector<std::string>{c.appel});
+            else EXPECT_TRUE(voisins_journal().empty());
+        }
+        /* Print on a NewEra SuperView prints SuperViews. */
+        {
+            bd_log_garde t(m.base, "SuperView");
+            shell::ecrire_entier(m.base, &m.schema, shell::attr("repres_velq", "s_categorie"), 1);
+            t.fin();
+        }
+        for (uint32_t mode : {0u, uint32_t(MODE_NEWERA)}) {
+            mode_travail = mode;
+            voisins_journal_effacer();
+            fen_evt e = commande(530);
+            EXPECT_EQ(cmd_router(f.get(), &e), 1);
+            EXPECT_EQ(voisins_journal(),
+                      std::vector<std::string>{mode ? "superview_imprimer_dlg 1" : "schema_imprimer 2"});
+        }
+        mode_travail = 0;
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(Routeur, ACommandNamesItsUndoStepAndRunsUnderItsProgress)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        contexte_module* ctx = qor_ctx();
+        std::string vu;
+        int32_t progression = -1;
+        voisins_observateur_poser([&](const char* nom) {
+            if (std::string(nom) != "fk_generer") return;
+            vu = nom_attente(m.base);
+            progression = bd_progress_get_cnt(ctx);
+        });
+        fen_evt e = commande(3329);
+        EXPECT_EQ(cmd_router(f.get(), &e), 1);
+        EXPECT_EQ(vu, "Foreign Keys Generation") << "the row's text names the step";
+        EXPECT_EQ(progression, 1) << "flag 0x8 runs a progress";
+        EXPECT_EQ(bd_progress_get_cnt(ctx), 0) << "and ends it";
+        voisins_observateur_poser({});
+
+        /* Without a row, the menu item's own text; a palette tool, the palette's words. */
+        e = commande(1538);
+        EXPECT_EQ(cmd_router(nullptr, &e), 0);
+        EXPECT_EQ(nom_attente(m.base), "Cleanup...");
+        EXPECT_EQ(commande_debut(&appli()->commandes, 2000, CMD_PALETTE), nullptr) << "a '#' text names nothing";
+        EXPECT_EQ(nom_attente(m.base), "using a palette tool");
+        EXPECT_EQ(commande_debut(&appli()->commandes, 3329, CMD_PALETTE), nullptr)
+            << "a palette tool never matches a menu row";
+        bd_log_nommer(m.base, nullptr);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        contexte_module* ctx = qor_ctx();
+        const meta_attr* nom = shell::attr("table", "nom");
+        voisins_observateur_poser([&](const char* quoi) {
+            std::string n = quoi;
+            if (n != "fk_generer" && n != "colonnes_repositionner") return;
+            if (n == "fk_generer") {
+                bd_log_debut_nommer(m.base, nullptr);
+                shell::ecrire_texte(m.base, &m.t1, nom, "CHANGED");
+            }
+            raise_erreur_avec_msg(ctx, 4242, "the handler failed");
+        });
+        curseur_h avant = 0;
+        curseur_get(ctx, &avant);
+        for (int32_t id : {3329, 1028}) {
+            SCOPED_TRACE(id);
+            fen_evt e = commande(id);
+            EXPECT_EQ(code_leve([&] { cmd_router(f.get(), &e); }), 4242) << "the error goes on to the caller";
+            EXPECT_EQ(bd_progress_get_cnt(ctx), 0);
+            EXPECT_EQ(m.base->trans_etat, uint32_t(BD_ETAT_AUCUNE)) << "no transaction left open";
+            EXPECT_EQ(nom_attente(m.base), "") << "the name does not pass to the next transaction";
+            EXPECT_EQ(shell::lire_texte(m.base, &m.t1, nom), "CUSTOMER");
+            curseur_h apres = 0;
+            curseur_get(ctx, &apres);
+            EXPECT_EQ(apres, avant) << "the wait cursor is gone";
+        }
+        voisins_observateur_poser({});
+        /* From the desktop, its frame shows the failure once and answers 1. */
+        voisins_observateur_poser([&](const char* quoi) {
+            if (std::string(quoi) == "cible_reverse_assistant") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
+        });
+        fen_evt e = commande(12803);
+        EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
+        voisins_observateur_poser({});
+    });
+    std::string erreurs = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erreurs.find("4343"), erreurs.rfind("4343")) << erreurs;
+    EXPECT_NE(erreurs.find("4343"), std::string::npos) << erreurs;
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(Routeur, TheDesktopAnswersItsOwnCommandsAndNoneOthers)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        fenetre bureau = appli()->bureau;
+        fen_evt e = commande(0x0B05);
+        EXPECT_EQ(desktop_cb(bureau, &e), 1) << "the callback answers 1";
+        voisins_journal_effacer();
+        e = commande(3841);
+        EXPECT_EQ(desktop_cb(bureau, &e), 1);
+        EXPECT_EQ(voisins_journal(), std::vector<std::string>{"connexion_active_get"});
+        voisins_journal_effacer();
+        e = commande(525);
+        EXPECT_EQ(desktop_cb(bureau, &e), 1);
+        EXPECT_EQ(voisins_journal(), std::vector<std::string>{"transfert_parametres_cmd"});
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+}
+
+}  // namespace

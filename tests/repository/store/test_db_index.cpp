@@ -1,0 +1,308 @@
+#include "modele_test.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+/* Tables hold columns ordered by name, duplicates allowed (the runs of equal
+** names recorded); domains hold columns ordered by rank, duplicates allowed.
+** Both links are optional on the column's side, so columns move freely. */
+struct Runs : ModeleTest {
+    void SetUp() override
+    {
+        ModeleTest::SetUp();
+        table = nouvelle_classe("table");
+        domaine = nouvelle_classe("domaine");
+        colonne = nouvelle_classe("colonne");
+        nom = slot(colonne, "nom", DBC_HSTRING);
+        rang = slot(colonne, "rang", DBC_UDINT);
+        tc = relier("table-colonne", table, "les_colonnes", colonne, "la_table", 0);
+        dc = relier("domaine-colonne", domaine, "les_colonnes", colonne, "le_domaine", 0);
+        db_index_creer(bd, tc.slot_parent, DB_IX_DOUBLONS | DB_IX_NOMME, nom, 1, db_objet(0));
+        db_index_creer(bd, dc.slot_parent, DB_IX_DOUBLONS, rang, 1, db_objet(0));
+    }
+    db_objet col(db_objet t, const char* n, db_contexte* c = nullptr)
+    {
+        db_objet o = db_new(c ? c : bd, colonne);
+        put_chaine(nom, o, n, c);
+        put_ref(tc.slot_enfant, o, t, c);
+        return o;
+    }
+    using paires = std::vector<std::pair<uint32_t, uint32_t>>;
+    /* The recorded runs of an owner's collection, in a fixed order. */
+    paires runs(db_objet slot, db_objet owner, db_contexte* c = nullptr)
+    {
+        c = c ? c : bd;
+        paires r;
+        db_objet coll = ref(slot, owner, c);
+        if (!coll) return r;
+        db_objet v = db_brut<db_corps_vsvec>(c, coll)->hvec_duplicates;
+        if (!v) return r;
+        std::vector<uint32_t> b(2 * db_vec_get_nb(c, v));
+        if (!b.empty()) db_vec_lire(c, v, 0, uint32_t(b.size() / 2), b.data());
+        for (size_t i = 0; i < b.size(); i += 2) r.push_back({b[i], b[i + 1]});
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    std::vector<std::string> noms(db_objet t, db_contexte* c = nullptr)
+    {
+        std::vector<std::string> r;
+        for (db_objet o : membres(tc.slot_parent, t, c)) r.push_back(chaine(nom, o, c));
+        return r;
+    }
+    db_objet table = 0, domaine = 0, colonne = 0, nom = 0, rang = 0;
+    relation tc{}, dc{};
+};
+
+/* "a", "a", "z": the second "a" renamed "m" in a transaction that is then
+** cancelled, at the top level or as a child. */
+TEST_F(Runs, ACancelledChangeBringsTheRunBack)
+{
+    for (bool enfant : {false, true}) {
+        SCOPED_TRACE(enfant ? "child" : "top level");
+        TearDown();
+        SetUp();
+        db_objet t = db_new(bd, table);
+        col(t, "a");
+        db_objet a2 = col(t, "a");
+        col(t, "z");
+        ASSERT_EQ(runs(tc.slot_parent, t), (paires{{0, 1}}));
+        db_contexte* haut = db_trans_debut(bd, DB_TF_TOP);
+        db_contexte* c = enfant ? db_trans_debut(haut, 0) : haut;
+        put_chaine(nom, a2, "m", c);
+        EXPECT_EQ(noms(t, c), (std::vector<std::string>{"a", "m", "z"}));
+        EXPECT_TRUE(runs(tc.slot_parent, t, c).empty());
+        db_contexte* apres = db_trans_annuler(c);
+        if (enfant) {
+            EXPECT_EQ(runs(tc.slot_parent, t, apres), (paires{{0, 1}})) << "the parent sees the run again";
+            db_trans_valider(apres);
+        }
+        EXPECT_EQ(noms(t), (std::vector<std::string>{"a", "a", "z"}));
+        EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 1}}));
+        col(t, "a");
+        EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 2}})) << "a third \"a\" joins the run";
+    }
+}
+
+/* The first run of a collection made inside a transaction, then cancelled:
+** nothing of it is left, and the next one is recorded afresh. */
+TEST_F(Runs, AFirstRunCancelledLeavesNone)
+{
+    db_objet t = db_new(bd, table);
+    col(t, "a");
+    col(t, "b");
+    db_contexte* haut = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* c = db_trans_debut(haut, 0);
+    col(t, "b", c);
+    EXPECT_EQ(runs(tc.slot_parent, t, c), (paires{{1, 2}}));
+    db_trans_annuler(c);
+    EXPECT_TRUE(runs(tc.slot_parent, t, haut).empty());
+    db_trans_annuler(haut);
+    EXPECT_TRUE(runs(tc.slot_parent, t).empty());
+    col(t, "a");
+    EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 1}}));
+
+    /* A collection made inside the transaction that is cancelled. */
+    haut = db_trans_debut(bd, DB_TF_TOP);
+    db_objet t2 = db_new(haut, table);
+    col(t2, "x", haut);
+    col(t2, "x", haut);
+    EXPECT_EQ(runs(tc.slot_parent, t2, haut), (paires{{0, 1}}));
+    db_trans_annuler(haut);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
+TEST_F(Runs, UndoAndRedoCarryTheRuns)
+{
+    db_objet t = db_new(bd, table);
+    col(t, "a");
+    db_objet a2 = col(t, "a");
+    col(t, "z");
+    auto action = [&](uint32_t flags, auto f) {
+        db_contexte* c = db_trans_debut(bd, DB_TF_TOP | flags);
+        f(c);
+        db_trans_valider(c);
+    };
+    action(0, [&](db_contexte* c) { put_chaine(nom, a2, "m", c); });
+    EXPECT_TRUE(runs(tc.slot_parent, t).empty());
+    action(DB_TF_UNDO, [](db_contexte* c) { db_trans_revert(c, 1); });
+    EXPECT_EQ(noms(t), (std::vector<std::string>{"a", "a", "z"}));
+    EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 1}}));
+    action(DB_TF_REDO, [](db_contexte* c) { db_trans_revert(c, 0); });
+    EXPECT_EQ(noms(t), (std::vector<std::string>{"a", "m", "z"}));
+    EXPECT_TRUE(runs(tc.slot_parent, t).empty());
+    action(DB_TF_UNDO, [](db_contexte* c) { db_trans_revert(c, 1); });
+    action(0, [&](db_contexte* c) { col(t, "a", c); });
+    EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 2}}));
+}
+
+/* Random steps of nested transactions, some cancelled, with undos and
+** redos between them; after every level ends, every collection of both
+** indexes is checked against a plain recomputation from the members' own
+** references and keys, and after every undo or redo the model against the
+** state it came back to. */
+struct Hasard : Runs {
+    uint32_t graine = 2024;
+    uint32_t hasard() { return graine = graine * 1103515245u + 12345u, graine >> 8; }
+
+    std::vector<db_objet> tables, domaines, colonnes;
+    size_t runs_vus = 0, annulations = 0, retours = 0;
+
+    /* The live columns, whatever their handles may have been reused for. */
+    std::vector<db_objet> vivantes(db_contexte* c)
+    {
+        std::vector<db_objet> r;
+        for (db_objet o : colonnes)
+            if (vivant_de(o, colonne, c) && std::find(r.begin(), r.end(), o) == r.end())
+                r.push_back(o);
+        return r;
+    }
+
+    void operation(db_contexte* c)
+    {
+        static const char* const lettres[] = {"a", "b", "m", "z"};
+        uint32_t h = hasard();
+        std::vector<db_objet> v = vivantes(c);
+        db_objet o = v.empty() ? 0 : v[h / 16 % v.size()];
+        db_objet t = tables[h / 1024 % tables.size()];
+        db_objet d = domaines[h / 4096 % domaines.size()];
+        switch (o ? h % 8 : 0) {
+        case 0:
+        case 1: {
+            db_objet n = col(t, lettres[h / 64 % 4], c);
+            put32(rang, n, h / 256 % 3, c);
+            put_ref(dc.slot_enfant, n, d, c);
+            colonnes.push_back(n);
+            break;
+        }
+        case 2: put_chaine(nom, o, lettres[h / 64 % 4], c); break;
+        case 3: put32(rang, o, h / 256 % 3, c); break;
+        case 4: put_ref(tc.slot_enfant, o, (h & 0x100) ? t : 0, c); break;
+        case 5: put_ref(dc.slot_enfant, o, (h & 0x100) ? d : 0, c); break;
+        default: db_obj_release(c, o); break;
+        }
+    }
+
+    /* One collection against what its members say. */
+    void verifier(db_contexte* c, db_objet slot_parent, db_objet slot_enfant, db_objet owner, bool par_nom)
+    {
+        std::vector<db_objet> attendus;
+        for (db_objet o : vivantes(c))
+            if (ref(slot_enfant, o, c) == owner) attendus.push_back(o);
+        std::vector<db_objet> m = membres(slot_parent, owner, c);
+        std::vector<db_objet> a = m, b = attendus;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        ASSERT_EQ(a, b) << "members of " << owner;
+        std::vector<std::string> cles;
+        for (db_objet o : m) cles.push_back(par_nom ? chaine(nom, o, c) : std::to_string(u32(rang, o, c)));
+        paires r;
+        for (uint32_t i = 0; i < cles.size();) {
+            uint32_t j = i;
+            while (j + 1 < cles.size() && cles[j + 1] == cles[i]) ++j;
+            if (j > i) r.push_back({i, j});
+            if (i > 0) {
+                ASSERT_LE(cles[i - 1], cles[i]) << "key order of " << owner;
+            }
+            i = j + 1;
+        }
+        ASSERT_EQ(runs(slot_parent, owner, c), r) << "runs of " << owner;
+        runs_vus += r.size();
+    }
+    void verifier_tout(db_contexte* c)
+    {
+        for (db_objet t : tables) verifier(c, tc.slot_parent, tc.slot_enfant, t, true);
+        for (db_objet d : domaines) verifier(c, dc.slot_parent, dc.slot_enfant, d, false);
+    }
+
+    /* Who is where with which keys; the order among equal keys is free. */
+    using etat = std::map<db_objet, std::vector<std::string>>;
+    etat photo()
+    {
+        etat e;
+        auto ajouter = [&](db_objet owner, db_objet slot) {
+            for (db_objet o : membres(slot, owner))
+                e[owner].push_back(std::to_string(o) + ":" + chaine(nom, o) + "/" + std::to_string(u32(rang, o)));
+            std::sort(e[owner].begin(), e[owner].end());
+        };
+        for (db_objet t : tables) ajouter(t, tc.slot_parent);
+        for (db_objet d : domaines) ajouter(d, dc.slot_parent);
+        return e;
+    }
+
+    /* A level: some changes, then maybe a child (committed or cancelled),
+    ** then more changes. */
+    void niveau(db_contexte* c, int profondeur)
+    {
+        for (uint32_t k = hasard() % 4; k > 0; --k) operation(c);
+        if (profondeur < 3 && hasard() % 3) {
+            db_contexte* e = db_trans_debut(c, 0);
+            niveau(e, profondeur + 1);
+            bool annuler = hasard() % 3 == 0;
+            annulations += annuler;
+            db_contexte* p = annuler ? db_trans_annuler(e) : db_trans_valider(e);
+            ASSERT_EQ(p, c);
+            verifier_tout(c);
+        }
+        for (uint32_t k = hasard() % 3; k > 0; --k) operation(c);
+    }
+};
+
+TEST_F(Hasard, EveryIndexMatchesItsMembersThroughCancelsUndosAndRedos)
+{
+    for (int i = 0; i < 3; ++i) tables.push_back(db_new(bd, table));
+    for (int i = 0; i < 2; ++i) domaines.push_back(db_new(bd, domaine));
+    std::vector<etat> historique{photo()};
+    size_t courant = 0;
+    for (int pas = 0; pas < 120; ++pas) {
+        SCOPED_TRACE(pas);
+        uint32_t choix = hasard() % 10;
+        uint32_t undo = 0, redo = 0;
+        db_trans_compter_revert(bd, &undo, &redo);
+        if (choix < 2 && undo) {
+            db_contexte* c = db_trans_debut(bd, DB_TF_TOP | DB_TF_UNDO);
+            db_trans_revert(c, 1);
+            db_trans_valider(c);
+            --courant;
+            ++retours;
+        } else if (choix < 4 && redo) {
+            db_contexte* c = db_trans_debut(bd, DB_TF_TOP | DB_TF_REDO);
+            db_trans_revert(c, 0);
+            db_trans_valider(c);
+            ++courant;
+            ++retours;
+        } else {
+            db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+            niveau(t, 0);
+            if (HasFatalFailure()) return;
+            verifier_tout(t);
+            if (choix == 4) {
+                db_trans_annuler(t);
+                ++annulations;
+            } else {
+                db_trans_valider(t);
+                uint32_t apres = 0;
+                db_trans_compter_revert(bd, &apres, nullptr);
+                /* A step that changed nothing leaves no log: no undo step. */
+                if (apres != undo) {
+                    historique.resize(courant + 1);
+                    historique.push_back(photo());
+                    ++courant;
+                }
+            }
+        }
+        if (HasFatalFailure()) return;
+        verifier_tout(bd);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(photo(), historique[courant]);
+    }
+    EXPECT_GT(runs_vus, 100u) << "the walk must meet runs";
+    EXPECT_GT(annulations, 20u);
+    EXPECT_GT(retours, 20u);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
+} // namespace
