@@ -14,6 +14,7 @@
 #include "modeller/commands/voisins_commandes.h"
 
 #include "modeller/shell/shell.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -26,6 +27,7 @@
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,14 @@ void gabarit_generer(bd_base* base, const ii* schema, repi* r, hmem gabarit, hme
         return;
     }
     std::string nom_gabarit = fic_nom(ctx, gabarit), nom_sortie = fic_nom(ctx, sortie);
+    /* A target-system file in place of a template asks for the schema's DDL
+    ** script, as Forward Engineering writes it with its default options: a
+    ** user scripts the generation without the wizard.  The host says why it
+    ** failed; the run then ends as cancelled. */
+    if (lot && std::filesystem::path(nom_gabarit).extension() == ".typ") {
+        if (ddl_generer_fichier(base, schema, nom_sortie.c_str()) != 0) raise_erreur_avec_msg(ctx, ERR_ANNULE);
+        return;
+    }
     es_flux source{};
     if (es_ouvrir2(ctx, nullptr, &source, ES_FICHIER, ES_F_LIRE, nom_gabarit.c_str(), nullptr) != 0)
         echouer(message_texte(LISTE_CMD_MESSAGES, MSG_GABARIT_ABSENT, nom_gabarit.c_str()));

@@ -148,11 +148,7 @@ void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
     commande(imprimer ? "superview_imprimer_dlg 1" : "superview_imprimer_dlg 0");
 }
 
-/* ---- target-system host: an empty catalogue ---- */
-
-int cible_trouver(cible_entree*, uint32_t) { return 0; }
-void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>&) {}
-int cible_lib_presente(uint32_t) { return 0; }
+/* ---- target-system host: the physical concepts and the commands still to come ---- */
 
 /* Without a catalogue: the plug-in commands stay reachable (reverse
 ** engineering needs no target), the physical concepts have none. */
@@ -165,12 +161,8 @@ int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
 
 void concepts_menu_construire(menu_h, bd_base*, const ii*) {}
 int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
-int schema_cible_dll_existe(bd_base*, const ii*) { return 0; }
-int schema_cible_gabarit_existe(bd_base*, const ii*) { return 0; }
 void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant"); }
-void cible_generer_assistant(fen_repres*) { commande("cible_generer_assistant"); }
 void cible_reverse_assistant(fen_repres*) { commande("cible_reverse_assistant"); }
-void cible_valider(fen_repres*) { commande("cible_valider"); }
 void cible_connexion_dlg(fen_repres*, int) { commande("cible_connexion_dlg"); }
 void cible_extraction_dlg() { commande("cible_extraction_dlg"); }
 

@@ -146,11 +146,7 @@ void erreurs_montrer()
     std::string format = shell::chaine(CHAINE_PROPAGATION);
     for (uint32_t i = 0; log && i < vec_get_nb(ctx, log); ++i) {
         bd_erreur e = *static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i));
-        es_flux flux{};
-        es_ouvrir2(ctx, nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr);
-        bdut_fmt_msg_erreur(base, &flux, nullptr, &e);
-        std::string texte = es_get_texte(&flux);
-        es_abandonner(ctx, &flux);
+        std::string texte = ecran_erreur_message(&e);
         if (texte.empty()) continue;
         ii role{};
         if (erreur_classer(base, &e, &role) == 2) {

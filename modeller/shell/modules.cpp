@@ -89,7 +89,16 @@ void curseurs_module_init()
 
 void curseurs_module_exit()
 {
-    if (g_fen_repres) vec_liberer(qor_ctx(), g_fen_repres);
+    /* Records whose model was never closed (the program stopped with it open) go with the vector. */
+    if (g_fen_repres) {
+        uint32_t aucun = 0;
+        try {
+            fen_repres_liberer_depuis(&aucun);
+        } catch (const erreur_qor&) {
+            /* Shutting down: what could not be released is released with the heap. */
+        }
+        vec_liberer(qor_ctx(), g_fen_repres);
+    }
     g_fen_repres = 0;
 }
 

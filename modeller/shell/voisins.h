@@ -21,6 +21,7 @@
 #include "repository/api/bd.h"
 
 #include <cstdint>
+#include <string>
 
 /* ---- diagram windows and graphics --------------------------------------- */
 
@@ -105,6 +106,8 @@ void trig_desktop_ecrans_installer();
 /* The engine's own screen procedure, and the open screens of a database. */
 int ecran_proc(fenetre page, fen_evt* e);
 uint32_t ecrans_ouverts_nb();
+/* The text the screen engine's message hook gives an entry of the error list. */
+std::string ecran_erreur_message(const bd_erreur* e);
 /* The default uniqueness test of names. */
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom);
 /* The text of a combination category. */

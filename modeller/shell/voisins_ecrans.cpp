@@ -1,9 +1,9 @@
 /*
 ** modeller/shell/voisins_ecrans.cpp  --  stand-ins of the object-screen engine
 **
-** The engine's hooks are kept in a table of five so that the shell's error
-** hooks have a place to go and the engine, when it lands, finds them there;
-** no screen is ever open yet.  modeller/screens/ replaces each function.
+** The object-screen engine (modeller/screens/) provides the module, the
+** screen procedure and the error hooks; what is left here belongs to the
+** descriptor screens and the concepts' behaviour, still to come.
 */
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -12,42 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-ecran_hook g_hooks[5];
-void (*g_apres_charger)() = nullptr;
-
-}  // namespace
-
-void ecran_module_init() {}
-
-void ecran_module_exit()
-{
-    for (ecran_hook& h : g_hooks) h = nullptr;
-    g_apres_charger = nullptr;
-}
-
-void ecran_apres_charger_poser(void (*hook)()) { g_apres_charger = hook; }
-void ecran_elements_marquer(const meta_attr*) {}
-
-ecran_hook ecran_hook_set(int numero, ecran_hook hook)
-{
-    if (numero < 0 || numero > 4) return nullptr;
-    ecran_hook avant = g_hooks[numero];
-    g_hooks[numero] = hook;
-    return avant;
-}
-
-ecran_hook ecran_hook_get(int numero)
-{
-    return numero >= 0 && numero <= 4 ? g_hooks[numero] : nullptr;
-}
-
 void ecrans_modeleur_init() {}
 void trig_newera_init() {}
 void trig_desktop_ecrans_installer() {}
-int ecran_proc(fenetre, fen_evt*) { return 0; }
-uint32_t ecrans_ouverts_nb() { return 0; }
 
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom)
 {

@@ -46,6 +46,10 @@ struct bd_occ_etat {
     bool dirty_ouvert = false;
     bool racine_prete = false;              /* the root object's collections exist */
     std::vector<std::pair<db_objet, const meta_attr*>> dirty;   /* newest last */
+    /* The concept of each engine class the binding made, as found: a class's
+    ** concept is written once, when the database is bound, and every read of
+    ** an occurrence asks for it. */
+    std::unordered_map<db_objet, const meta_comp*> comps_classes;
 };
 
 bd_occ_etat* bd_occ_etat_de(bd_base* base);

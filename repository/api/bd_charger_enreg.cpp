@@ -275,6 +275,7 @@ void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii&
 void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero)
 {
     bd_image_fichier& f = *s.f;
+    s.liens.clear();
     s.nuls.resize((c.nb_stockes + 7) / 8);
     f.lire(s.nuls.data(), s.nuls.size());
     bdls_enreg* enreg = bdls_comp_nb_tampon(&c) ? nouveau_tampon(s, c, numero) : nullptr;
@@ -336,8 +337,15 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
             lacher(s, &v);
             continue;
         }
+        if (bd_image_type_lien(t.numero) && !(a.flags & BDLS_ATTR_TAMPON) && a.pmattr && !a.pmattr->pmcomposante &&
+            a.pmattr->pmtype == v.type) {
+            s.liens.emplace_back(&a, v);
+            continue;
+        }
         placer(s, a, enreg, occ, &v);
     }
+    for (auto& [a, v] : s.liens) placer(s, *a, enreg, occ, &v);
+    s.liens.clear();
 
     if (s.v1 && c.code) {
         for (const uint8_t* p = c.code; *p != 3; ++p) {

@@ -249,6 +249,10 @@ struct bd_charger_etat {
     std::vector<uint8_t> nuls;          /* the record's null bitmap */
     std::vector<uint8_t> tampon;        /* parts of composite values of the record being read */
     std::vector<const meta_attr*> parties; /* parts in `tampon` that hold a handle not yet written */
+    /* the record's links, written after its values: a link enters the
+    ** occurrence into its owner's sorted collection at the place its key
+    ** gives, so the key is there first and the entry is never moved */
+    std::vector<std::pair<const bdls_attr*, bd_valeur>> liens;
 
     ~bd_charger_etat() { liberer(); }
     /* Drops the load's own references and tables (idempotent). */

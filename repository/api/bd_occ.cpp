@@ -135,13 +135,23 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 {
     const meta_lien* l = lien_de(base);
     if (!l || !objet) return nullptr;
+    /* Classes outlive every transaction level and never change concept, so
+    ** a class found once answers for all its objects at every level. */
+    auto& connus = bd_occ_etat_de(const_cast<bd_base*>(base))->comps_classes;
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
+        if (classe) {
+            auto i = connus.find(classe);
+            if (i != connus.end()) return i->second;
+        }
         uint32_t id = 0;
         /* Only the classes the binding made know a concept. */
-        if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id)
-            return static_cast<const meta_comp*>(db_ptr(id));
+        if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) {
+            auto* comp = static_cast<const meta_comp*>(db_ptr(id));
+            connus.emplace(classe, comp);
+            return comp;
+        }
         if (c == base->racine) break;
     }
     return nullptr;

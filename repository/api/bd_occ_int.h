@@ -106,6 +106,9 @@ meta_vec<meta_attr> bd_type_parties(const meta_type* type);
 ** without level resolution; the value's handles stay the store's.  true
 ** when not null.  `octets` has room for the type's length. */
 bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets);
+/* The same for an object the caller knows `ctx` sees alive: many reads of
+** one object check that once. */
+bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets);
 /* Writes the attribute's slot of the object in the current context (null:
 ** no value); a type kept in value objects gets a new one.  The engine's answer. */
 uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);

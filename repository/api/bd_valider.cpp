@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -136,22 +137,37 @@ private:
         bd_log_add_err_warn(base_, 0, code, &occ, comp, a, coll, autre, valeur1, 0);
     }
 
+    /* The log only grows while the validation runs: the entries not yet
+    ** seen join the set, so a broken import costs one look per entry. */
     bool deja_note(int32_t code, const meta_attr* a, db_objet obj)
     {
         hmem log = base_->log_erreurs;
-        uint32_t n = vec_get_nb(ctx_, log);
-        for (uint32_t i = 0; i < n; ++i) {
-            auto* e = static_cast<const bd_erreur*>(vec_get_ptr(ctx_, log, i));
-            if (e->code == code && e->attribut == a && e->occurrence.objet == obj) return true;
+        uint32_t n = log ? vec_get_nb(ctx_, log) : 0;
+        if (log != notes_log_ || n < notes_vus_) {
+            notes_.clear();
+            notes_vus_ = 0;
+            notes_log_ = log;
         }
-        return false;
+        for (; notes_vus_ < n; ++notes_vus_) {
+            auto* e = static_cast<const bd_erreur*>(vec_get_ptr(ctx_, log, notes_vus_));
+            notes_.insert(note{e->code, e->attribut, e->occurrence.objet});
+        }
+        return notes_.count(note{code, a, obj}) != 0;
     }
 
+    /* Only the value as it stands is checked: the one before the transaction
+    ** is not read, and the level of each concept is resolved once per
+    ** occurrence, since an import checks every attribute of tens of thousands
+    ** of new occurrences. */
     void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
     {
         bd_valeur v{};
-        uint32_t nul = bd_log_consulter_pii(base_, &occ, a, &v);
-        liberer_ancienne(v);
+        v.type = a->pmtype;
+        v.flags |= BD_VAL_ANCIEN_NUL;
+        db_objet n = niveau(occ, a->pmcomp);
+        bool nul = !n || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        if (nul) v.flags |= BD_VAL_NUL;
+        else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -227,18 +243,45 @@ private:
             noter(BD_ERR_DOUBLON, membres[i], bd_comp_objet(base_, membres[i]), nullptr, coll, &autre, 0);
     }
 
-    void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
-    void liberer_ancienne(bd_valeur& v)
+    /* The engine object of the occurrence's level of `comp`, 0 when the
+    ** transaction does not see it alive (all its values read null). */
+    db_objet niveau(const ii& occ, const meta_comp* comp)
     {
-        bd_valeur ancienne{};
-        bd_new_from_old(ctx_, &ancienne, &v);
-        bd_mem_incr_decr(ctx_, &ancienne, 0);
-        v.flags |= BD_VAL_ANCIEN_NUL;
+        if (occ.objet != niveau_occ_ || comp != niveau_comp_) {
+            data_base_switch(base_);
+            bd_trans_ouvrir(base_);
+            ii n{};
+            bdut_get_ii_hier(base_, &occ, comp, &n);
+            niveau_occ_ = occ.objet;
+            niveau_comp_ = comp;
+            niveau_ = bd_obj_vivant(base_->bd, n.objet) ? n.objet : 0;
+        }
+        return niveau_;
     }
+
+    void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
 
     bd_base* base_;
     contexte_module* ctx_;
     std::unordered_map<db_objet, const meta_coll*> collections_;
+    struct note {
+        int32_t code;
+        const meta_attr* attribut;
+        db_objet objet;
+        bool operator==(const note&) const = default;
+    };
+    struct note_hash {
+        size_t operator()(const note& n) const
+        {
+            return std::hash<const void*>()(n.attribut) ^ (size_t(n.objet) * 0x9E3779B97F4A7C15ull) ^ size_t(n.code);
+        }
+    };
+    std::unordered_set<note, note_hash> notes_;
+    uint32_t notes_vus_ = 0;
+    hmem notes_log_ = 0;
+    db_objet niveau_occ_ = 0;
+    const meta_comp* niveau_comp_ = nullptr;
+    db_objet niveau_ = 0;
 };
 
 

@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -52,7 +52,11 @@ bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_att
 
 bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
 {
-    if (!bd_obj_vivant(ctx, objet)) return false;
+    return bd_obj_vivant(ctx, objet) && bd_lire_vivant(base, ctx, objet, a, octets);
+}
+
+bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+{
     if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
     uint16_t seq = a->sequence;
     if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1)))

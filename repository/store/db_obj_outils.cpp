@@ -25,9 +25,7 @@ namespace {
 db_arg slot_appeler(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* valeur)
 {
     db_objet_verifier(ctx, obj);
-    db_objet rec = db_obj_record(ctx, slot);
-    if (!db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    db_pfns* t = db_obj_pfns(ctx, rec);
+    db_pfns* t = db_slot_table(ctx, slot);
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
@@ -50,6 +48,19 @@ std::vector<db_objet> liste_slots(db_contexte* ctx, db_objet classe, bool wam)
 }
 
 } // namespace
+
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot)
+{
+    /* A slot is a plain object: its own table, without the related-object
+    ** dispatch that versioned objects need. */
+    if (mo_est_vivant(ctx->tas, slot)) {
+        db_pfns* t = db_obj_pfns(ctx, slot);
+        if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t;
+    }
+    db_objet rec = db_obj_record(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    return db_obj_pfns(ctx, rec);
+}
 
 void db_obj_free(db_contexte* ctx, db_objet obj, int vider)
 {

@@ -31,11 +31,19 @@ struct slot_vue {
     db_objet index_slots;
 };
 
+/* The record of an engine object the caller knows to be alive: slots and
+** classes are plain objects, whose record is their own body. */
+void* corps_de(db_contexte* ctx, db_objet o)
+{
+    if (!(db_obj_pfns(ctx, o)->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return db_corps(ctx, o);
+    return db_record_corps(ctx, o);
+}
+
 slot_vue voir(db_contexte* ctx, db_objet slot)
 {
-    auto* s = db_rec<db_corps_slot_base>(ctx, slot);
+    auto* s = static_cast<db_corps_slot_base*>(corps_de(ctx, slot));
     slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
-    v.statut_type = v.type ? db_classe_corps(ctx, v.type)->status : 0;
+    v.statut_type = v.type ? static_cast<db_corps_classe*>(corps_de(ctx, v.type))->status : 0;
     return v;
 }
 
@@ -61,8 +69,15 @@ db_objet record_lu(db_contexte* ctx, db_objet o, bool* versionne)
     *versionne = db_est_delta(ctx, o);
     if (!*versionne) return o;
     if (!db_dob_charge(db_dob(ctx, o))) db_vob_charger(ctx, db_dob(ctx, o)->hvob);
-    db_verrou_lecture(ctx, o);
-    return db_obj_record(ctx, o);
+    /* The version found for the lock is the one read: the ring is walked once. */
+    db_objet v = db_verrou_lecture_version(ctx, o);
+    auto* d = db_dob(ctx, o);
+    db_pfns* t = db_obj_pfns(ctx, o);
+    if (!db_dob_charge(d) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel)
+        return db_obj_record(ctx, o);
+    if (d->hnext_in_vob == o && d->htrans == ctx->trans_racine) return d->hlob;
+    if (!v || !db_dob_charge(db_dob(ctx, v))) return 0;
+    return db_dob(ctx, v)->hlob;
 }
 
 bool presence(db_contexte* ctx, db_objet rec, const slot_vue& s)
@@ -131,9 +146,7 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
 {
     if (n) db_objet_verifier(ctx, db_objet(a[0]));
-    db_objet rec = db_obj_record(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    db_pfns* t = db_obj_pfns(ctx, rec);
+    db_pfns* t = db_slot_table(ctx, slot);
     db_args args{a, n, 0};
     if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
     return t->pfn[no](ctx, slot, &args);

@@ -10,7 +10,7 @@
 **
 ** Interface (db_trans.h, store_int.h):  db_obj_rlock_cible,
 **     db_rlock_prendre, db_rlock_rendre, db_rlock_tient,
-**     db_verrou_lecture, db_verrous_liberer, db_verrous_objet_liberer,
+**     db_verrou_lecture, db_verrou_lecture_version, db_verrous_liberer, db_verrous_objet_liberer,
 **     db_trans_statut_verrou
 */
 #include "repository/store/store_int.h"
@@ -127,6 +127,17 @@ uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans)
     for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
         if (rl(ctx, r)->htrans == trans) return 1;
     return 0;
+}
+
+db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
+{
+    db_objet trans = ctx->trans_courante;
+    db_objet tete = db_dob(ctx, obj)->hvob;
+    db_objet v = db_version_visible(ctx, tete, trans);
+    if (db_trans_statut_verrou(ctx) & SANS_VERROU) return v;
+    if (v && db_dob(ctx, v)->htrans == trans) return v;
+    db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
+    return v;
 }
 
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)

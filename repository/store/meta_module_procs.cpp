@@ -29,7 +29,10 @@
 #include <type_traits>
 #include <cstring>
 #include <string>
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 const meta_procedure meta_callbacks[1] = {nullptr};
@@ -185,12 +188,41 @@ meta_procedure meta_callbacks_chercher(const char* nom)
     return it == registre().end() ? nullptr : it->second;
 }
 
+namespace {
+
+/* The stand-ins' addresses, asked of every value turned into text, read from
+** text or compared: a range test turns away most procedures at once, a hash
+** set answers the rest. */
+struct ensemble_remplacants {
+    std::unordered_set<meta_procedure> adresses;
+    std::uintptr_t min = UINTPTR_MAX, max = 0;
+    ensemble_remplacants()
+    {
+        adresses.reserve(remplacants.size());
+        for (meta_procedure r : remplacants) {
+            adresses.insert(r);
+            auto a = reinterpret_cast<std::uintptr_t>(r);
+            min = std::min(min, a);
+            max = std::max(max, a);
+        }
+    }
+};
+
+const ensemble_remplacants& les_remplacants()
+{
+    static const ensemble_remplacants e;
+    return e;
+}
+
+} // namespace
+
 int meta_proc_est_construite(meta_procedure p)
 {
     if (!p) return 0;
-    for (meta_procedure r : remplacants)
-        if (r == p) return 0;
-    return 1;
+    const ensemble_remplacants& e = les_remplacants();
+    auto a = reinterpret_cast<std::uintptr_t>(p);
+    if (a < e.min || a > e.max) return 1;
+    return e.adresses.count(p) ? 0 : 1;
 }
 
 void meta_callbacks_lier(meta_modele* mm)

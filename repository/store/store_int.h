@@ -280,6 +280,11 @@ void db_version_verifier(db_contexte* ctx);
 /* Takes the current transaction's read lock on a versioned object, as the
 ** transaction's status allows. */
 void db_verrou_lecture(db_contexte* ctx, db_objet obj);
+/* The read lock of db_verrou_lecture, answering the version the current
+** transaction sees (0 when none): a slot read needs both, found once. */
+db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj);
+/* The handler table of a slot's class (raises when `slot` names no object). */
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
 /* Releases (or, with `reprendre`, moves to the transaction's parent) every
 ** read lock of a transaction. */
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre);

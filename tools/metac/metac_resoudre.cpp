@@ -11,7 +11,16 @@
 ** twice or filled at run time, a value out of its field's range, a dangling
 ** label, a label used twice in one table, a number used twice where lookups
 ** expect it once, a table or list that the lookups search by halves but that
-** is out of order, and a table of more than 65,535 records.
+** is out of order, a table of more than 65,535 records, and a screen element
+** or dialog item whose kind has no control descriptor in the screen engine
+** (or whose control record lives in another table than its kind says).
+**
+** Inverse lists: a few list fields only gather the records that point at
+** their record (a concept's screen tables, an attribute's screen elements and
+** paths, an operation's sub-actions and tables).  Left out of a declaration,
+** such a list is derived from those records, in their declaration order, so
+** that the screen half of the meta-model can live in files of its own; a list
+** written out is kept as it stands.
 **
 ** Interface (metac_modele.h):  mc_lire_sources, mc_valeur_par_defaut,
 **     mc_nom_par_defaut, mc_est_mot, mc_erreurs
@@ -154,10 +163,14 @@ public:
             m_.tables[t].push_back(std::move(r));
             par_record[t].push_back(&d);
         }
-        for (int t = 0; t < META_NB_CLASSES; ++t)
-            for (size_t i = 0; i < m_.tables[t].size(); ++i) record(t, m_.tables[t][i], *par_record[t][i]);
+        for (int t = 0; t < META_NB_CLASSES; ++t) {
+            vus_[t].resize(m_.tables[t].size());
+            for (size_t i = 0; i < m_.tables[t].size(); ++i) record(t, m_.tables[t][i], *par_record[t][i], vus_[t][i]);
+        }
         numeros_uniques();
         ordres_par_nom();
+        listes_inverses();
+        genres_controles();
     }
 
 private:
@@ -190,12 +203,12 @@ private:
         }
     }
 
-    void record(int t, mc_record& r, const mc_decl& d)
+    void record(int t, mc_record& r, const mc_decl& d, std::vector<bool>& vu)
     {
         const meta_schema_classe& sc = meta_schema_classes()[t];
         const meta_schema_champ* champs = meta_schema_champs() + sc.premier_champ;
         for (int i = 0; i < sc.nb_champs; ++i) r.champs.push_back(mc_valeur_par_defaut(champs[i].type));
-        std::vector<bool> vu(sc.nb_champs, false);
+        vu.assign(sc.nb_champs, false);
         for (const mc_brut_champ& c : d.champs) {
             int i = meta_schema_champ_de_nom(t, c.nom.c_str());
             if (i < 0) {
@@ -373,9 +386,73 @@ private:
         }
     }
 
+    int champ_index(int t, const char* nom) const
+    {
+        return meta_schema_champ_de_nom(t, nom) - meta_schema_classes()[t].premier_champ;
+    }
+
+    /* Each inverse list, and the pointer field whose records it gathers. */
+    void listes_inverses()
+    {
+        struct inverse {
+            int table;
+            const char* liste;
+            int table_source;
+            const char* pointeur;
+        };
+        const inverse inverses[] = {
+            {MC_comp, "ppmtable", MC_table, "pmcomp"},
+            {MC_attr, "ppmelement", MC_element, "pmattr"},
+            {MC_attr, "ppmch_int_tab", MC_ch_int_tab, "pmattr"},
+            {MC_attr, "ppmch_inter", MC_ch_inter, "pmattr"},
+            {MC_operation, "ppmsous_action", MC_sous_action, "pmoperation"},
+            {MC_operation, "ppmtable", MC_table, "pmop_defaut"},
+        };
+        for (const inverse& inv : inverses) {
+            int l = champ_index(inv.table, inv.liste);
+            int p = champ_index(inv.table_source, inv.pointeur);
+            const auto& sources = m_.tables[inv.table_source];
+            for (size_t i = 0; i < sources.size(); ++i) {
+                int32_t cible = sources[i].champs[size_t(p)].index;
+                if (cible < 0 || vus_[inv.table][size_t(cible)][size_t(l)]) continue;
+                m_.tables[inv.table][size_t(cible)].champs[size_t(l)].liste.push_back(int32_t(i));
+            }
+        }
+    }
+
+    /* The kinds the screen engine has a control descriptor for, and the table
+    ** of each kind's control record (a combo box is a value list shown so). */
+    static bool genre_connu(int64_t genre)
+    {
+        static const int connus[] = {0, 4, 6, 7, 19, 20, 21, 22, 23, 26, 27, 28, 31, 34, 36, 37, 38, 39, 40, -1};
+        return std::find(std::begin(connus), std::end(connus), genre) != std::end(connus);
+    }
+
+    void genres_controles()
+    {
+        const std::pair<int, const char*> portees[] = {{MC_element, "pmrubrique"}, {MC_item, "pm"}};
+        for (auto [t, champ_controle] : portees) {
+            const char* nom_table = meta_schema_classes()[t].nom;
+            int i_type = champ_index(t, "type"), i_controle = champ_index(t, champ_controle);
+            for (const mc_record& r : m_.tables[t]) {
+                int64_t genre = r.champs[size_t(i_type)].entier;
+                const mc_valeur& c = r.champs[size_t(i_controle)];
+                std::string quoi = std::string(nom_table) + " '" + r.label + "'";
+                if (!genre_connu(genre)) {
+                    faute(r.fichier, r.ligne, quoi + ": kind " + std::to_string(genre) +
+                                                  " has no control descriptor in the screen engine");
+                } else if (c.index >= 0 && genre >= 0 && c.table != (genre == 40 ? int(MC_vp) : int(genre))) {
+                    faute(r.fichier, r.ligne, quoi + ": its control is a " + meta_schema_classes()[c.table].nom +
+                                                  " record, not one of kind " + std::to_string(genre));
+                }
+            }
+        }
+    }
+
     mc_modele& m_;
     mc_erreurs& err_;
     std::unordered_map<std::string, int32_t> labels_[META_NB_CLASSES];
+    std::vector<std::vector<bool>> vus_[META_NB_CLASSES];   /* the fields each declaration sets */
 };
 
 } // namespace

@@ -46,6 +46,9 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
     std::string backend;
     bool vide[6] = {}, plein[6] = {};
     qor_run r = qor_lancer({}, [&] {
+        /* The menu state asks for the schema's target system; the test program
+        ** has no target systems folder beside it, which is said once. */
+        gui_repondre_alerte(1);
         backend = gui_backend();
         fenetre bureau = appli()->bureau;
         menu_h m = appli()->menu_bureau;

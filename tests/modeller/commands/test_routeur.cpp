@@ -55,7 +55,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1549, true, 1, "schema_operation 1"},
         {1550, true, 1, "schema_operation 0"},
         {6913, true, 1, "noms_codes_generer"},
-        {12802, true, 1, "cible_generer_assistant"},
+        {12802, true, 1, nullptr},                      /* the host's own: no target system, no driver */
         {12803, false, 1, "cible_reverse_assistant"},
         {12802, false, 0, nullptr},                     /* needs a window */
         {3587, true, 1, "arrangement_exec 0"},

@@ -69,6 +69,27 @@ TEST_F(Valider, ALinkToExactlyOneLeftEmpty)
     EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MIN, t, "le_user"}}));
 }
 
+TEST_F(Valider, ABrokenImportNotesEachMissingLinkOnce)
+{
+    /* Many occurrences wrong the same way: one entry each. */
+    bd_log_debut_nommer(base, "import");
+    std::vector<db_objet> attendu;
+    for (int i = 0; i < 200; ++i) {
+        db_objet t = nouveau("table", ("t" + std::to_string(i)).c_str());
+        relier(t, "table", "le_repres_velq", m);
+        attendu.push_back(t);
+    }
+    std::vector<db_objet> notes;
+    for (const erreur& e : finir()) {
+        EXPECT_EQ(e.code, BD_ERR_CARD_MIN);
+        EXPECT_EQ(e.attribut, "le_user");
+        notes.push_back(e.objet);
+    }
+    std::sort(attendu.begin(), attendu.end());
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, attendu);
+}
+
 TEST_F(Valider, ValuesOutOfTheirDomain)
 {
     std::string long_nom(300, 'x');

@@ -178,6 +178,9 @@ TEST(Metac, RefusesFaultsWithTheirLine)
         {"proc p { nom=\"abc }", "quoted text not closed on its line"},
         {"proc p:q", "cannot be a label"},
         {"proc p { nom=[a] }", "a text is expected, not a list"},
+        {"element e { type=1 }", "s.meta:1: element 'e': kind 1 has no control descriptor in the screen engine"},
+        {"boite b\nelement e { type=7 pmrubrique=boite:b }", "element 'e': its control is a boite record, not one of kind 7"},
+        {"action a\nitem i { type=6 pm=action:a }", "item 'i': its control is a action record"},
     };
     for (const cas& c : cas_) EXPECT_NE(compiler_faute(c.source).find(c.attendu), std::string::npos)
         << "source: " << c.source << "\ngot: " << compiler_faute(c.source);
@@ -191,6 +194,22 @@ TEST(Metac, RefusesFaultsWithTheirLine)
     EXPECT_EQ(err.messages[1], "b.meta:2: no table is named 'foo'");
     /* Two concepts that no tool sees together may share a number. */
     EXPECT_EQ(compiler_faute("comp a { numero=5 tool_filter=1 }\ncomp b { numero=5 tool_filter=0x10002 }"), "compiled");
+}
+
+TEST(Metac, InverseListsLeftOutAreGatheredFromThePointers)
+{
+    mc_modele m;
+    mc_erreurs err;
+    ASSERT_TRUE(mc_lire_sources({{"s.meta", "comp c\ncomp d { ppmtable=[] }\nattr a\n"
+                                            "table t1 { pmcomp=c }\ntable t2 { pmcomp=d }\ntable t3 { pmcomp=c }\n"
+                                            "element e1 { pmattr=a type=6 }\nelement e2 { pmattr=a type=6 }\n"}},
+                                m, err));
+    auto liste = [&](int t, size_t i, const char* champ) {
+        return m.tables[t][i].champs[size_t(meta_schema_champ_de_nom(t, champ) - meta_schema_classes()[t].premier_champ)].liste;
+    };
+    EXPECT_EQ(liste(MC_comp, 0, "ppmtable"), (std::vector<int32_t>{0, 2}));
+    EXPECT_TRUE(liste(MC_comp, 1, "ppmtable").empty()) << "a list written out is kept";
+    EXPECT_EQ(liste(MC_attr, 0, "ppmelement"), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(Metac, RefusesWhatTheImageCannotReference)

@@ -1,0 +1,215 @@
+/*
+** bench/bench_ouvrir_ddl.cpp  --  a model opened from its repository image, then its DDL generated
+**
+**     python3 ../shared/bench/genschema.py 2000 /tmp/s2000
+**     build/bench/bench_ouvrir_ddl /tmp/s2000/schema.json [runs, 3] [template]
+**
+** What a user waits for between opening a model and holding its DDL script:
+** the model of bench/modele_ddl.h (tables, columns, domains, keys) is built
+** and committed, its repository image written (bd_sauver); then each run
+** loads that image into a fresh database (bd_charger: records, validation,
+** commit) and runs the DDL template's "ddl" declaration over the loaded
+** schema.  Prints each run's open and DDL times (wall and processor), the
+** medians, and the peak resident memory of the process; a line starting
+** "resultat" carries the medians for bench/mesurer.py.
+*/
+#include "bench/chargeur_schema.h"
+#include "bench/depot_bench.h"
+#include "bench/modele_ddl.h"
+#include "platform/base/edc.h"
+#include "platform/base/erreur.h"
+#include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/fic_lib.h"
+#include "platform/base/vec.h"
+#include "repository/api/bd.h"
+#include "repository/api/repi.h"
+#include "repository/api/templ.h"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* Wall time and processor time: on a shared machine the second says what
+** the run itself cost. */
+struct chrono_double {
+    std::chrono::steady_clock::time_point mur = std::chrono::steady_clock::now();
+    double cpu = cpu_s();
+    static double cpu_s()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    double mur_ms() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mur).count();
+    }
+    double cpu_ms() const { return (cpu_s() - cpu) * 1e3; }
+};
+
+long pic_mo()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss / 1024;
+}
+
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+/* The schema of the loaded database's first project. */
+ii schema_charge(bd_base* base)
+{
+    contexte_module* ctx = base->ctx;
+    ii projet{}, schema{};
+    ii_enum e;
+    ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, bd_pmcomp_from_nom_tf(ctx, "projet", 3), &projet);
+    ii_enum_suivant(&e);
+    ii_enum_fin(&e);
+    bdut_join(base, &projet, bd_pmattr_from_nom_tf(ctx, bd_pmcomp_from_nom_tf(ctx, "projet", 3), "les_repres_velq", 3),
+              &schema);
+    return schema;
+}
+
+/* The end of the model's transaction; a refusal lists the error log. */
+void terminer(bd_base* base)
+{
+    try {
+        erreur_cadre cadre(base->ctx);
+        bd_log_fin2(base, 0);
+    } catch (const erreur_qor& e) {
+        hmem log = bd_log_erreurs(base, 0);
+        uint32_t n = log ? vec_get_nb(base->ctx, log) : 0;
+        std::fprintf(stderr, "the model's transaction ended with %d, %u entries in its error log\n", e.code, n);
+        for (uint32_t i = 0; i < n && i < 10; ++i) {
+            auto* x = static_cast<const bd_erreur*>(vec_get_ptr(base->ctx, log, i));
+            std::fprintf(stderr, "  %d on %s.%s\n", x->code, x->feuille ? x->feuille->nom : "?",
+                         x->attribut ? x->attribut->nom : "-");
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s schema.json [runs] [template]\n", argv[0]);
+        return 2;
+    }
+    int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::string modele_tpl = argc > 3 ? argv[3] : std::string(QOR_SOURCE_DIR) + "/tests/fixtures/templates/ddl.tpl";
+    std::filesystem::path dossier = std::filesystem::temp_directory_path();
+    std::string image = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".img")).string();
+    std::string sortie = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".sql")).string();
+    contexte_module* ctx = edc_init(argc, argv);
+    int rc = 0;
+    try {
+        erreur_cadre cadre(ctx);
+        bd_base* courante = nullptr;
+        bd_base* base = depot_ouvrir(ctx, &courante);
+        schema_json json = schema_lire(argv[1]);
+        modele m{base, ctx};
+        size_t nb_colonnes = 0;
+        chrono_double c;
+        ii schema = construire(m, json, &nb_colonnes);
+        terminer(base);
+        std::printf("tables %zu, columns %zu: model built and committed in %.1f ms\n", json.tables.size(), nb_colonnes,
+                    c.mur_ms());
+
+        ii projet{};
+        bdut_get_ii_hier(base, &schema, bd_pmcomp_from_nom_tf(ctx, "repres_velq", 3), &schema);
+        bdut_join(base, &schema, m.attr("repres_velq", "le_projet"), &projet);
+        bd_selection sel{};
+        bd_select_begin(base, &sel);
+        bd_select_one(&sel, &projet, 1);
+        fichier* f = fic_ouvrir_nom(ctx, image.c_str(), FIC_CREER);
+        bd_sauver(base, f, 0, 0, &sel, nullptr);
+        int64_t taille = fic_get_taille(ctx, f);
+        fic_fermer(ctx, f);
+        bd_select_end(&sel);
+        std::printf("image: %lld bytes\n", (long long)taille);
+
+        std::vector<void*> metas(nb_meta_filtre(ctx, 3, bd_meta_classe_de(ctx, MC_attr)));
+        bd_meta_map(ctx, MC_attr, 3, metas.data());
+        void* lib = fic_load_library(ctx, "qor_repi.dll");
+        using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
+        auto entree = reinterpret_cast<entree_t>(fic_get_proc_address(ctx, lib, "zoq_repi_init2"));
+        repi r{};
+        if (!entree || !entree(ctx, &r, metas.data(), nullptr, nullptr, 2)) throw std::runtime_error("qor_repi refused");
+        std::ifstream tf(modele_tpl, std::ios::binary);
+        std::stringstream ss;
+        ss << tf.rdbuf();
+        std::string source = ss.str();
+        es_flux flux{};
+        es_ouvrir_memoire(ctx, &flux, source.data(), source.size());
+        templ_contexte templ{};
+        static const templ_rappels rappels{nullptr, condition_resoudre, condition_evaluer};
+        int bon = templ_init(ctx, &templ, &rappels, &r, &flux, nullptr);
+        es_abandonner(ctx, &flux);
+        if (!bon) throw std::runtime_error("the template did not parse: " + modele_tpl);
+
+        std::vector<double> ouvrir, ddl, ouvrir_cpu, ddl_cpu;
+        uintmax_t octets = 0;
+        for (int i = 0; i < runs; ++i) {
+            bd_base* autre = data_base_creer(ctx, nullptr, 0, nullptr);
+            chrono_double t;
+            f = fic_ouvrir_nom(ctx, image.c_str(), FIC_LIRE);
+            bd_charger(autre, f, nullptr, nullptr, nullptr);
+            fic_fermer(ctx, f);
+            ouvrir.push_back(t.mur_ms());
+            ouvrir_cpu.push_back(t.cpu_ms());
+
+            ii s = schema_charge(autre);
+            t = chrono_double{};
+            es_flux out{};
+            if (es_ouvrir2(ctx, nullptr, &out, ES_FICHIER, ES_F_FICHIER, sortie.c_str(), nullptr))
+                throw std::runtime_error("cannot write " + sortie);
+            templ_exec(&templ, &out, "ddl", autre, &s, 0, nullptr, 0);
+            es_fermer2(ctx, &out);
+            ddl.push_back(t.mur_ms());
+            ddl_cpu.push_back(t.cpu_ms());
+            octets = std::filesystem::file_size(sortie);
+            std::printf("run %d: open %.1f ms (cpu %.1f), ddl %.1f ms (cpu %.1f), %ju bytes of DDL\n", i + 1,
+                        ouvrir.back(), ouvrir_cpu.back(), ddl.back(), ddl_cpu.back(), octets);
+            data_base_liberer(autre);
+        }
+        double o = mediane(ouvrir_cpu), d = mediane(ddl_cpu);
+        std::printf("median: open %.1f ms, ddl %.1f ms, open + ddl %.1f ms (processor time; wall %.1f + %.1f)\n", o, d,
+                    o + d, mediane(ouvrir), mediane(ddl));
+        std::printf("peak resident memory: %ld MB\n", pic_mo());
+        std::printf("resultat %zu %.3f %.3f %ld\n", json.tables.size(), o, d, pic_mo());
+        templ_exit(&templ);
+        repi_exit(ctx, &r);
+        fic_unload_library(ctx, lib);
+        bd_exit(ctx);
+    } catch (const erreur_qor& e) {
+        std::fprintf(stderr, "bench_ouvrir_ddl: error %d: %s\n", e.code, e.what());
+        rc = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ouvrir_ddl: %s\n", e.what());
+        rc = 1;
+    }
+    std::filesystem::remove(image);
+    std::filesystem::remove(sortie);
+    edc_exit(ctx);
+    return rc;
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""bench/mesurer.py -- open + DDL and the transaction stages at 200, 2,000 and 20,000 tables
+
+    python3 bench/mesurer.py [build dir, build] [sizes, 200,2000,20000] [runs, 3]
+
+Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
+runs bench_ouvrir_ddl (median processor time of the runs) and bench_repo_trans
+once per size (the median of `runs` processes), and prints for each size: open,
+DDL, their sum, peak memory; then each stage's growth per tenfold size.  Pin it
+to one core (taskset -c N) for figures of one core.
+"""
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ICI, "..", "build")
+TAILLES = [int(x) for x in (sys.argv[2] if len(sys.argv) > 2 else "200,2000,20000").split(",")]
+RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+GENERATEUR = os.path.join(ICI, "..", "..", "shared", "bench", "genschema.py")
+if not os.path.exists(GENERATEUR):
+    GENERATEUR = "/work/shared/bench/genschema.py"
+
+ETAPES = [
+    ("create", r"create, link, name\s+([\d.]+) ms"),
+    ("end of transaction", r"end: passes, validation, commit\s+([\d.]+) ms"),
+    ("rename", r"rename every table\s+([\d.]+) ms"),
+    ("undo", r"undo the renames\s+([\d.]+) ms"),
+    ("redo", r"redo them\s+([\d.]+) ms"),
+]
+
+
+def schema(n):
+    dossier = "/tmp/s%d" % n
+    if not os.path.exists(os.path.join(dossier, "schema.json")):
+        subprocess.run([sys.executable, GENERATEUR, str(n), dossier], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(dossier, "schema.json")
+
+
+def ouvrir_ddl(n):
+    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_ouvrir_ddl"), schema(n), str(RUNS)],
+                            check=True, capture_output=True, text=True).stdout
+    m = re.search(r"^resultat (\d+) ([\d.]+) ([\d.]+) (\d+)$", sortie, re.M)
+    return float(m.group(2)), float(m.group(3)), int(m.group(4))
+
+
+def transactions(n):
+    mesures = {e: [] for e, _ in ETAPES}
+    for _ in range(RUNS):
+        sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n)],
+                                check=True, capture_output=True, text=True).stdout
+        for e, motif in ETAPES:
+            mesures[e].append(float(re.search(motif, sortie).group(1)))
+    return {e: statistics.median(v) for e, v in mesures.items()}
+
+
+def croissance(valeurs, e):
+    lignes = []
+    for a, b in zip(TAILLES, TAILLES[1:]):
+        x, y = valeurs[a][e], valeurs[b][e]
+        facteur = y / x if x > 0 else float("inf")
+        lignes.append("%s x%.1f" % ("%d->%d" % (a, b), facteur))
+    return ", ".join(lignes)
+
+
+def main():
+    valeurs = {}
+    print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename   undo    redo  (ms)")
+    for n in TAILLES:
+        o, d, pic = ouvrir_ddl(n)
+        t = transactions(n)
+        valeurs[n] = dict(t, open=o, ddl=d, total=o + d)
+        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %6.1f %7.1f" % (
+            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["undo"], t["redo"]))
+    print("growth from one size to the next (x10 is linear for tenfold sizes):")
+    for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
+        print("  %-20s %s" % (e, croissance(valeurs, e)))
+
+
+if __name__ == "__main__":
+    main()

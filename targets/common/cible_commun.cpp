@@ -1,0 +1,103 @@
+/*
+** targets/common/cible_commun.cpp  --  a library's descriptor block, the typed service calls, the name spaces
+**
+** Linked into every target library (a static library of its own), so each
+** library holds its own copy: nothing here is shared between two libraries
+** loaded at once.
+**
+** Interface (cible_commun.h):  cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
+**     cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
+**     cible_enum_debut_srv, cible_enum_suivant_srv
+*/
+#include "targets/common/cible_commun.h"
+
+#include "platform/base/mm.h"
+#include "platform/base/str.h"
+#include "platform/base/vec.h"
+
+#include <cstring>
+#include <vector>
+
+cible_descripteur* cible_descripteur_allouer(contexte_module* ctx, size_t taille, int32_t version,
+                                             const cible_synchro_cmp* cmp, size_t nb_cmp)
+{
+    if (version != CIBLE_VERSION_INTERFACE || taille < sizeof(cible_descripteur)) return nullptr;
+    size_t debut_cmp = (taille + alignof(cible_synchro_cmp) - 1) / alignof(cible_synchro_cmp) * alignof(cible_synchro_cmp);
+    size_t total = debut_cmp + nb_cmp * sizeof(cible_synchro_cmp);
+    hmem h = mm_alloc(ctx, TAG_CIBLE, total, 1);
+    auto bloc = static_cast<char*>(mm_lock(ctx, h));
+    auto d = reinterpret_cast<cible_descripteur*>(bloc);
+    d->ctx = ctx;
+    d->self_handle = h;
+    if (cmp && nb_cmp) {
+        std::memcpy(bloc + debut_cmp, cmp, nb_cmp * sizeof(cible_synchro_cmp));
+        d->synchro_cmp = reinterpret_cast<cible_synchro_cmp*>(bloc + debut_cmp);
+    }
+    return d;
+}
+
+hmem cible_noms_creer(contexte_module* ctx) { return vec_allouer(ctx, nullptr, 0, sizeof(cible_nom_valide), 64, 8); }
+
+void cible_noms_liberer(contexte_module* ctx, hmem noms)
+{
+    if (!noms) return;
+    uint32_t n = vec_get_nb(ctx, noms);
+    for (uint32_t i = 0; i < n; ++i) mm_decr_refc(ctx, static_cast<cible_nom_valide*>(vec_get_ptr(ctx, noms, i))->nom);
+    vec_liberer(ctx, noms);
+}
+
+std::string cible_texte_valeur(contexte_module* ctx, const bd_valeur* valeur, const char* parametre)
+{
+    if (!valeur) return parametre ? parametre : "";
+    if ((valeur->flags & BD_VAL_NUL) || !valeur->type) return {};
+    uint16_t def = valeur->type->define;
+    /* Texts, strings and identifiers hold their text in a handle: read it
+    ** there, cut as the type's own conversion cuts it. */
+    if (def == 10 /* TEXTE */ || def == 8 /* CHAINE */ || def == 9 /* IDENT */ || def == 21 /* NOCASE */) {
+        hmem h = 0;
+        std::memcpy(&h, bd_val(valeur), sizeof h);
+        if (!h) return {};
+        const char* p = static_cast<const char*>(mm_ptr(ctx, h));
+        size_t n = strnlen(p, mm_get_size(ctx, h));
+        if (def != 10 && n > STR_TAILLE_VALEUR - 1) {
+            n = STR_TAILLE_VALEUR - 1;
+            while (n && (uint8_t(p[n]) & 0xC0) == 0x80) --n;
+        }
+        return std::string(p, n);
+    }
+    std::vector<char> b(STR_TAILLE_VALEUR + 1, 0);
+    to_str(ctx, b.data(), valeur->type, bd_val(valeur));
+    return b.data();
+}
+
+void cible_templ(cible_descripteur* d, const char* nom, ii* occ)
+{
+    templ_exec(&d->templ, &d->out, nom, d->db, occ, 0, d, 0);
+}
+
+std::string cible_mot(cible_descripteur* d, int32_t genre, int pluriel)
+{
+    char mot[241] = "";
+    cible_service<cs_cible_mot_objet>(d, CS_CIBLE_MOT_OBJET)(d, mot, sizeof mot, genre, pluriel);
+    return mot;
+}
+
+void cible_commentaire_objet(cible_descripteur* d, ii* objet, int32_t genre)
+{
+    cible_service<cs_ddl_objet_commentaire>(d, CS_DDL_OBJET_COMMENTAIRE)(d, objet, genre);
+}
+
+void cible_commentaire(cible_descripteur* d, const char* texte, int32_t largeur, uint32_t flags, int force)
+{
+    cible_service<cs_ddl_commentaire_sortir>(d, CS_DDL_COMMENTAIRE_SORTIR)(d, texte, largeur, flags, force);
+}
+
+void cible_enum_debut_srv(cible_descripteur* d, cible_enum* e, int32_t genre_liste)
+{
+    cible_service<cs_cible_enum_debut>(d, CS_CIBLE_ENUM_DEBUT)(d, e, genre_liste);
+}
+
+int32_t cible_enum_suivant_srv(cible_descripteur* d, cible_enum* e, ii* sortie)
+{
+    return cible_service<cs_cible_enum_suivant>(d, CS_CIBLE_ENUM_SUIVANT)(d, e, sortie);
+}

@@ -1,0 +1,335 @@
+/*
+** targets/srv/srv_descripteur.cpp  --  qor_srv's entry: the SQL Server target descriptor
+**
+** target_alloc_vars builds one descriptor per command: the Transact-SQL
+** vocabulary (reserved words, data types, built-in functions), the tables
+** the host drives generation and validation with (template functions and
+** conditions, kind rows, generation order, validation rules), the
+** comparison list, and the library's callbacks.  The DBMS id of the
+** schema's target system chooses the variant (SQL Server 6.x to the
+** current versions, and the two derived targets 109 and 120).
+**
+** Interface:  target_alloc_vars (exported)
+*/
+#include "targets/srv/srv_int.h"
+
+#include "platform/base/mm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t ID_6 = 54, ID_B = 66, ID_CROCHET = 91, ID_M = 109, ID_X = 120;
+
+/* ---- vocabulary ---- */
+
+const char* const MOTS_RESERVES[] = {
+    "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "AVG", "BACKUP", "BEGIN", "BETWEEN", "BREAK",
+    "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED", "COALESCE", "COLLATE",
+    "COLUMN", "COMMIT", "COMMITTED", "COMPUTE", "CONFIRM", "CONSTRAINT", "CONTAINS", "CONTAINSTABLE", "CONTINUE",
+    "CONTROLROW", "CONVERT", "COUNT", "CREATE", "CROSS", "CURRENT", "CURRENT_DATE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT",
+    "DELETE", "DENY", "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMMY", "DUMP", "ELSE", "END",
+    "ERRLVL", "ERROREXIT", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "FETCH", "FILE",
+    "FILLFACTOR", "FLOPPY", "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL", "FUNCTION", "GOTO",
+    "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY", "IDENTITY_INSERT", "IDENTITYCOL", "IF", "IN", "INDEX",
+    "INNER", "INSERT", "INTERSECT", "INTO", "IS", "ISOLATION", "JOIN", "KEY", "KILL", "LEFT", "LEVEL", "LIKE",
+    "LINENO", "LOAD", "MAX", "MERGE", "MIN", "MIRROREXIT", "NATIONAL", "NOCHECK", "NONCLUSTERED", "NOT", "NULL",
+    "NULLIF", "OF", "OFF", "OFFSETS", "ON", "ONCE", "ONLY", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET",
+    "OPENXML", "OPTION", "OR", "ORDER", "OUTER", "OVER", "PERCENT", "PERM", "PERMANENT", "PIPE", "PIVOT", "PLAN",
+    "PRECISION", "PREPARE", "PRIMARY", "PRINT", "PRIVILEGES", "PROC", "PROCEDURE", "PROCESSEXIT", "PUBLIC",
+    "RAISERROR", "READ", "READTEXT", "RECONFIGURE", "REFERENCES", "REPEATABLE", "REPLICATION", "RESTORE",
+    "RESTRICT", "RETURN", "REVERT", "REVOKE", "RIGHT", "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE",
+    "SCHEMA", "SECURITYAUDIT", "SELECT", "SEMANTICKEYPHRASETABLE", "SEMANTICSIMILARITYDETAILSTABLE",
+    "SEMANTICSIMILARITYTABLE", "SERIALIZABLE", "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS",
+    "SUM", "SYB_IDENTITY", "SYB_RESTREE", "SYSTEM_USER", "TABLE", "TABLESAMPLE", "TAPE", "TEMP", "TEMPORARY",
+    "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "TRIGGER", "TRUNCATE", "TRY_CONVERT", "TSEQUAL",
+    "UNCOMMITTED", "UNION", "UNIQUE", "UNPIVOT", "UPDATE", "UPDATETEXT", "USE", "USER", "VALUES", "VARYING",
+    "VIEW", "WAITFOR", "WHEN", "WHERE", "WHILE", "WITH", "WORK", "WRITETEXT",
+};
+
+const char* const FONCTIONS_SQL[] = {
+    "CHAR(", "CONVERT(", "CURRENT_TIMESTAMP", "CURRENT_USER", "DATALENGTH(", "DATEADD(", "DATEDIFF(", "DATENAME(",
+    "DATEPART(", "DAY(", "DB_ID(", "DB_NAME(", "GETDATE (", "GETDATE(", "GETUTCDATE(", "HOST_NAME(", "ISNULL(",
+    "LEFT(", "LEN(", "LOWER(", "LTRIM(", "MONTH(", "NEWID(", "NULL", "OBJECT_ID(", "REPLACE(", "RIGHT(", "RTRIM(",
+    "SESSION_USER", "SPACE(", "STR(", "SUBSTRING(", "SUSER_NAME(", "SUSER_SNAME(", "SYSTEM_USER", "UPPER(",
+    "USER", "USER_NAME(", "YEAR(",
+};
+
+const cible_type_donnee TYPES_37[] = {
+    {"BINARY", 0x1}, {"BINARY VARYING", 0x1}, {"CHAR", 0x9}, {"CHAR VARYING", 0x9}, {"CHARACTER", 0x9},
+    {"CHARACTER VARYING", 0x9}, {"DATE", 0x8}, {"DATETIME", 0x8}, {"DATETIME2", 0x9}, {"DATETIMEOFFSET", 0x1},
+    {"DATETIMN", 0x8}, {"DEC", 0x3}, {"DECIMAL", 0x3}, {"DECIMALN", 0x3}, {"FLOAT", 0x1}, {"FLOATN", 0x1},
+    {"GEOGRAPHY", 0x20}, {"GEOMETRY", 0x20}, {"IMAGE", 0x20}, {"NATIONAL CHAR", 0x9}, {"NATIONAL CHAR VARYING", 0x9},
+    {"NATIONAL CHARACTER", 0x9}, {"NATIONAL CHARACTER VARYING", 0x9}, {"NATIONAL TEXT", 0x28}, {"NCHAR", 0x9},
+    {"NCHAR VARYING", 0x9}, {"NTEXT", 0x28}, {"NUMERIC", 0x3}, {"NUMERICN", 0x3}, {"NVARCHAR", 0x9},
+    {"NVARCHAR(MAX)", 0x20}, {"SMALLDATETIME", 0x8}, {"TEXT", 0x28}, {"TIME", 0x9}, {"TIMESTAMP", 0x48},
+    {"VARBINARY", 0x1}, {"VARCHAR", 0x9},
+};
+
+/* The 37-type list less the types of the later versions, and "BIT" (31 types); less four more for 6.x (27). */
+std::vector<cible_type_donnee> types_pour(int32_t id)
+{
+    std::vector<cible_type_donnee> t;
+    if (id != ID_6 && id != ID_B && id >= ID_6) return {std::begin(TYPES_37), std::end(TYPES_37)};
+    static const char* const RECENTS[] = {"DATE", "DATETIME2", "DATETIMEOFFSET", "GEOGRAPHY", "GEOMETRY", "NVARCHAR(MAX)", "TIME"};
+    static const char* const ANCIENS[] = {"BINARY VARYING", "DEC", "NATIONAL TEXT", "NTEXT"};
+    for (const cible_type_donnee& x : TYPES_37) {
+        if (std::any_of(std::begin(RECENTS), std::end(RECENTS), [&](const char* n) { return std::strcmp(n, x.nom) == 0; })) continue;
+        if (id < ID_6 && std::any_of(std::begin(ANCIENS), std::end(ANCIENS), [&](const char* n) { return std::strcmp(n, x.nom) == 0; }))
+            continue;
+        t.push_back(x);
+    }
+    t.push_back({"BIT", 0x20});
+    return t;
+}
+
+/* Tables are searched by halves with letters compared case blind: sorted that way once. */
+struct tables_triees {
+    std::vector<const char*> mots, fonctions;
+    std::vector<cible_type_donnee> types[3];
+    tables_triees()
+    {
+        auto avant = [](const char* a, const char* b) { return strcasecmp(a, b) < 0; };
+        mots.assign(std::begin(MOTS_RESERVES), std::end(MOTS_RESERVES));
+        std::sort(mots.begin(), mots.end(), avant);
+        fonctions.assign(std::begin(FONCTIONS_SQL), std::end(FONCTIONS_SQL));
+        std::sort(fonctions.begin(), fonctions.end(), avant);
+        const int32_t ids[3] = {ID_CROCHET, ID_6, ID_6 - 1};
+        for (int i = 0; i < 3; ++i) {
+            types[i] = types_pour(ids[i]);
+            std::sort(types[i].begin(), types[i].end(), [&](const cible_type_donnee& a, const cible_type_donnee& b) {
+                return avant(a.nom, b.nom);
+            });
+        }
+    }
+};
+const tables_triees& triees()
+{
+    static const tables_triees t;
+    return t;
+}
+
+/* ---- tables the host drives generation with ---- */
+
+const cible_fonction FONCTIONS[] = {
+    {"srv_device_number", reinterpret_cast<uintptr_t>(&srv_device_number)},
+    {"fn_verif_ii_dom_cons", reinterpret_cast<uintptr_t>(&fn_verif_ii_dom_cons)},
+    {"fn_verif_ii_col_dom", reinterpret_cast<uintptr_t>(&fn_verif_ii_col_dom)},
+    {"srv_col_rule_name", reinterpret_cast<uintptr_t>(&srv_col_rule_name)},
+    {"srv_fk_name", reinterpret_cast<uintptr_t>(&srv_fk_name)},
+    {"srv_index_name", reinterpret_cast<uintptr_t>(&srv_index_name)},
+    {"srv_default_name", reinterpret_cast<uintptr_t>(&srv_default_name)},
+    {"srv_rule_name", reinterpret_cast<uintptr_t>(&srv_rule_name)},
+    {"srv_act_cat", reinterpret_cast<uintptr_t>(&srv_act_cat)},
+    {"srv_get_dom_name", reinterpret_cast<uintptr_t>(&srv_get_dom_name)},
+    {"fn_prt_option_cr", reinterpret_cast<uintptr_t>(&fn_prt_option_cr)},
+    {"fn_prt_option_dr", reinterpret_cast<uintptr_t>(&fn_prt_option_dr)},
+    {"target_get_type", cible_service_offset(CS_TEMPL_TYPE_LONGUEUR)},
+    {"target_get_min_max_val", cible_service_offset(CS_TEMPL_CHECK_PLAGE)},
+    {"target_quote_val", cible_service_offset(CS_TEMPL_VALEUR_LITERALE)},
+    {"target_get_owner", cible_service_offset(CS_TEMPL_PROPRIETAIRE_NOM)},
+    {"srv_check_migr_col", reinterpret_cast<uintptr_t>(&srv_check_migr_col)},
+    {"srv_get_language", reinterpret_cast<uintptr_t>(&srv_get_language)},
+    {"srv_get_comment", reinterpret_cast<uintptr_t>(&srv_get_comment)},
+    CIBLE_FONCTIONS_COMMUNES,
+    {nullptr, 0},
+};
+
+const char* const CONDITIONS[] = {"gen_pk",   "gen_ak", "gen_fk",  "gen_check", "gen_index",  "gen_col_ok",
+                                  "lower_kw", "appl_lang", "index_ok", "sql_7",  "temp_table", "srv_synchro", nullptr};
+
+/* Generation order: 12 rows, or 13 with kind 0 (schemas through their users) after the databases. */
+const cible_ordre_generation ORDRE_12[] = {
+    {CIBLE_FILE, nullptr},         {CIBLE_DATABASE, nullptr},          {CIBLE_TABLESPACE, nullptr},
+    {CIBLE_DOMAINE, srv_gen_user_data_type}, {CIBLE_TABLE, nullptr},   {CIBLE_PROCEDURE, nullptr},
+    {CIBLE_TRIGGER, nullptr},      {CIBLE_VUE, nullptr},               {CIBLE_RULE, srv_gen_rule},
+    {CIBLE_DEFAUT, srv_gen_default}, {CIBLE_MESSAGE, srv_gen_error_msg}, {CIBLE_SYSKEYS, srv_gen_syskeys},
+};
+const cible_ordre_generation ORDRE_13[] = {
+    {CIBLE_FILE, nullptr},         {CIBLE_DATABASE, nullptr},          {CIBLE_USER, nullptr},
+    {CIBLE_TABLESPACE, nullptr},   {CIBLE_DOMAINE, srv_gen_user_data_type}, {CIBLE_TABLE, nullptr},
+    {CIBLE_PROCEDURE, nullptr},    {CIBLE_TRIGGER, nullptr},           {CIBLE_VUE, nullptr},
+    {CIBLE_RULE, srv_gen_rule},    {CIBLE_DEFAUT, srv_gen_default},    {CIBLE_MESSAGE, srv_gen_error_msg},
+    {CIBLE_SYSKEYS, srv_gen_syskeys},
+};
+
+/* The kind rows of the recent versions (ids from 91 up). */
+std::vector<cible_table_delta> lignes_recentes()
+{
+    std::vector<cible_table_delta> t(CIBLE_NB_LIGNES_DELTA);
+    t[CIBLE_USER] = {"cr_schema", "dr_schema", "rename_object", nullptr, nullptr, 0};
+    t[CIBLE_DATABASE] = {"cr_database_i", "dr_database_i", nullptr, nullptr, nullptr, 0};
+    t[CIBLE_DOMAINE] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
+    t[CIBLE_TABLE] = {"create_table_step1", "drop_table", "rename_object", nullptr, nullptr, 4};
+    t[CIBLE_COLONNE] = {"add_column", nullptr, "rename_col", nullptr, nullptr, 4};
+    t[CIBLE_INDEX] = t[CIBLE_INDEX_2] = {"create_index", "drop_index", "rename_object", nullptr, nullptr, 2};
+    t[CIBLE_CLE_PRIMAIRE] = {"add_pk_cons", "alt_drop_pk_uk_cons", nullptr, nullptr, nullptr, 0};
+    t[CIBLE_CLE_UNIQUE] = {"add_uk_cons", "alt_drop_pk_uk_cons", nullptr, nullptr, nullptr, 0};
+    t[CIBLE_CLE_ETRANGERE] = {"add_fk_cons", "alt_drop_fk_cons", nullptr, nullptr, nullptr, 0};
+    t[CIBLE_CHECK] = {"add_ck_cons", "alt_drop_pk_uk_cons", nullptr, nullptr, nullptr, 3};
+    t[CIBLE_PROCEDURE] = {"create_proc", "drop_proc", "rename_object", nullptr, nullptr, 2};
+    t[CIBLE_TRIGGER] = {"create_trig", "drop_trig", "rename_object", nullptr, nullptr, 2};
+    t[CIBLE_VUE] = {"create_view", "drop_view", "rename_object", nullptr, nullptr, 2};
+    t[CIBLE_RULE] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
+    t[CIBLE_DEFAUT] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
+    return t;
+}
+
+struct variantes {
+    std::vector<cible_table_delta> lignes[6];
+    variantes()
+    {
+        std::vector<cible_table_delta> r = lignes_recentes();
+        lignes[5] = r;
+        /* below 54: devices and segments, no schemas, no second index row */
+        lignes[0] = r;
+        lignes[0][CIBLE_USER] = {};
+        lignes[0][CIBLE_FILE] = {"create_device", "drop_device", nullptr, nullptr, nullptr, 0};
+        lignes[0][CIBLE_STOGROUP] = {};
+        lignes[0][CIBLE_TABLESPACE] = {"create_segment", "drop_segment", nullptr, nullptr, nullptr, 0};
+        lignes[0][CIBLE_INDEX_2] = {};
+        lignes[1] = r;                                   /* 54 */
+        lignes[1][CIBLE_USER] = {};
+        lignes[1][CIBLE_INDEX_2] = {};
+        lignes[2] = r;                                   /* 66 */
+        lignes[2][CIBLE_USER] = {};
+        lignes[3] = r;                                   /* 109 */
+        for (int32_t k : {0, 1, 2, 3, 6, 10, 15, 17, 18, 19, 21, 22, 23}) lignes[3][size_t(k)] = {};
+        lignes[4] = r;                                   /* 120 */
+        for (int32_t k : {1, 21, 22, 23}) lignes[4][size_t(k)] = {};
+    }
+};
+const cible_table_delta* lignes_pour(int32_t id)
+{
+    static const variantes v;
+    int i = id < ID_6 ? 0 : id == ID_6 ? 1 : id == ID_B ? 2 : id == ID_M ? 3 : id == ID_X ? 4 : 5;
+    return v.lignes[i].data();
+}
+
+/* Validation rules, by kind; the shared name space is the library's word 598. */
+std::vector<cible_valid_regle> regles()
+{
+    uint32_t espace = uint32_t(offsetof(srv_descripteur, noms_valides));
+    std::vector<cible_valid_regle> r(CIBLE_NB_REGLES_VALID);
+    for (int32_t k : {0, 1, 2, 8, 12, 13}) r[size_t(k)] = {0, CIBLE_VALID_NOM, 0};
+    for (int32_t k : {5, 23}) r[size_t(k)] = {0, 1, 0};
+    for (int32_t k : {7, 15, 17, 18, 19}) r[size_t(k)] = {espace, CIBLE_VALID_NOM, 0};
+    for (int32_t k : {21, 22}) r[size_t(k)] = {espace, 0, 0};
+    return r;
+}
+const cible_valid_regle* regles_statiques()
+{
+    static const std::vector<cible_valid_regle> r = regles();
+    return r.data();
+}
+
+const char* const PORTEES[] = {"scope_table", "scope_view", "scope_proc"};
+
+/* The position of an attribute in meta_attributs, as the host's tables give it (4 times it), or -2. */
+int32_t position(contexte_module* ctx, void* const* metas, const char* c, const char* a)
+{
+    const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+    uint32_t n = nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr));
+    for (uint32_t i = 0; x && metas && i < n; ++i)
+        if (metas[i] == x) return int32_t(i * 4);
+    return -2;
+}
+
+struct ligne_cmp {
+    const char* c;
+    const char* a;
+    int32_t service;
+};
+const ligne_cmp COMPARAISONS[] = {
+    {"domaine", "le_type_base", CS_SYNCHRO_CMP_TYPE},        {"colonne", "le_domaine", CS_SYNCHRO_CMP_TYPE_NULL},
+    {"domaine", "nom_code", CS_SYNCHRO_CMP_VALEUR},          {"table", "nom_code", CS_SYNCHRO_CMP_VALEUR},
+    {"contrainte", "nom_code", CS_SYNCHRO_CMP_VALEUR},       {"action", "nom_code", CS_SYNCHRO_CMP_VALEUR},
+    {"colonne", "nom_code", CS_SYNCHRO_CMP_VALEUR},          {"index", "nom_code", CS_SYNCHRO_CMP_VALEUR},
+    {"procedure", "nom_code", CS_SYNCHRO_CMP_VALEUR},        {"combinaison", "nom_code", CS_SYNCHRO_CMP_SAUF_MODE3},
+    {"index", "sorted_data", CS_SYNCHRO_CMP_ENTIER_DEFAUT0}, {"colonne", "nb_decimale", CS_SYNCHRO_CMP_ENTIER_DEFAUT0},
+    {"colonne", "longueur", CS_SYNCHRO_CMP_ENTIER_DEFAUT0},  {"direction", "regle_ajout", CS_SYNCHRO_CMP_NONE},
+    {"direction", "regle_modif", CS_SYNCHRO_CMP_NONE},       {"direction", "regle_effacmt", CS_SYNCHRO_CMP_NONE},
+    {"colonne", "gabarit", CS_SYNCHRO_CMP_TEXTE},            {"colonne", "val_defaut", CS_SYNCHRO_CMP_TEXTE},
+};
+const ligne_cmp BITS[] = {
+    {"file", "size", 0x1},         {"colonne", "val_defaut", 0x2}, {"colonne", "le_rule", 0x4},
+    {"domaine", "le_rule", 0x8},   {"colonne", "le_defaut", 0x10}, {"domaine", "le_defaut", 0x20},
+    {"colonne", "null_poss", 0x40}, {"file", "maxsize", 0x80},     {"file", "growth", 0x100},
+    {"colonne", "longueur", 0x200}, {"colonne", "nb_decimale", 0x400},
+};
+
+/* The library's block: the descriptor, then the lists built from the loaded meta-model. */
+struct bloc_srv {
+    srv_descripteur s;
+    cible_bits_attr bits[std::size(BITS) + 1];
+    cible_synchro_cmp cmp[std::size(COMPARAISONS) + 1];
+};
+
+}  // namespace
+
+extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const* metas,
+                                                uint32_t dbms_id, int32_t version, char*)
+{
+    cible_descripteur* d = cible_descripteur_allouer(ctx, sizeof(bloc_srv), version, nullptr, 0);
+    if (!d) return nullptr;
+    auto b = reinterpret_cast<bloc_srv*>(d);
+    int32_t id = int32_t(dbms_id);
+    const tables_triees& t = triees();
+    cible_guillemets_poser('[', ']');
+
+    d->reserved_words = t.mots.data();
+    d->nb_reserved_words = int32_t(t.mots.size());
+    const std::vector<cible_type_donnee>& types = t.types[id < ID_6 ? 2 : (id == ID_6 || id == ID_B) ? 1 : 0];
+    d->data_types = types.data();
+    d->nb_data_types = int32_t(types.size());
+    d->sql_functions = t.fonctions.data();
+    d->nb_sql_functions = int32_t(t.fonctions.size());
+
+    d->valid_rules = regles_statiques();
+    d->functions = FONCTIONS;
+    d->conditions = CONDITIONS;
+    d->get_cond = srv_get_cond;
+    d->main_forward_proc = srv_main_forward_proc;
+    d->forward_option_proc = srv_forward_option_proc;
+    d->reverse_option_proc = srv_reverse_option_proc;
+    d->synchro_option_proc = srv_synchro_option_proc;
+    d->validate = srv_validate;
+    d->rename_object = id >= ID_6 ? srv_rename_object : nullptr;
+
+    size_t n = 0;
+    for (const ligne_cmp& l : BITS) b->bits[n++] = {position(ctx, metas, l.c, l.a), uint32_t(l.service)};
+    b->bits[n] = {-1, 0};
+    d->attr_change_bits = b->bits;
+    n = 0;
+    for (const ligne_cmp& l : COMPARAISONS) b->cmp[n++] = {position(ctx, metas, l.c, l.a), cible_service_offset(l.service)};
+    b->cmp[n] = {-1, 0};
+    d->synchro_cmp = b->cmp;
+
+    d->gen_flags = id == ID_X ? 0x40 : id == ID_M ? 0 : 0xE00040;
+    d->delta_table = lignes_pour(id);
+    bool treize = id >= ID_CROCHET || id == ID_M || id == ID_X;
+    d->gen_steps = treize ? ORDRE_13 : ORDRE_12;
+    d->nb_gen_steps = treize ? int32_t(std::size(ORDRE_13)) : int32_t(std::size(ORDRE_12));
+
+    d->scope_names = PORTEES;
+    d->nb_scope_names = 3;
+    d->user_expr = "user_id()";
+    d->user_expr_type = 5;
+    d->max_name_len = d->max_owner_len = id < ID_6 ? 30 : 128;
+    d->options2 = id <= ID_6 ? 0x8A : 0x88;
+    d->clustered_kw = "CLUSTERED";
+
+    d->rev.mot_occurrence = "vq_occurrence";
+    d->rev.fin_item = "_vq_e_o_t_";
+    d->rev.flags = 0x10;
+    uint32_t genres = (id == ID_CROCHET || id == 92 || id == 115) ? 0xEEF2CF : (id == ID_6 || id == ID_B) ? 0xEEF2CE : 0x2EEF2D6;
+    d->rev.genres = d->rev.genres_offerts = genres;
+
+    srv_meta_remplir(ctx, b->s.m);
+    return d;
+}

@@ -1,0 +1,108 @@
+/*
+** targets/srv/srv_int.h  --  private to qor_srv: the library's state behind the host's record, its lookups
+**
+** The library keeps nothing outside its descriptor: the device counter, the
+** wizards' SQL options, the synchronisation words and the validation's name
+** space live behind the host's record, in the same block; the attributes
+** its functions read are looked up once when the descriptor is built.
+**
+** Interface:  srv_descripteur, srv_meta, srv_de, the exported callbacks of the library
+*/
+#pragma once
+
+#include "targets/common/cible_commun.h"
+
+#include <string>
+#include <vector>
+
+/* The SQL options of the forward-options page (word 600). */
+enum : uint32_t {
+    SRV_BIND_RULE = 0x1,
+    SRV_BIND_DEFAULT = 0x2,
+    SRV_PRINT = 0x8,
+    SRV_TOUS_TYPES_USER = 0x10,
+};
+
+/* The attributes and concepts the library reads. */
+struct srv_meta {
+    const meta_comp *colonne, *domaine, *contrainte, *table, *index, *rule, *defaut, *procedure, *action, *database,
+        *represent;
+    const meta_attr *colonne_est_temporaire, *colonne_nom_code, *colonne_notice, *colonne_le_domaine,
+        *colonne_le_repres_velq, *colonne_null_poss, *colonne_val_defaut, *colonne_le_defaut, *colonne_sequence;
+    const meta_attr *contrainte_nom_code, *contrainte_le_colonne;
+    const meta_attr *table_notice, *table_est_vue, *table_regle_select, *table_les_colonne, *table_les_combinaison,
+        *table_le_user;
+    const meta_attr *index_le_combinaison, *index_nom_code, *index_le_user, *combinaison_categorie,
+        *combinaison_no_cle, *combinaison_nom_code;
+    const meta_attr *domaine_le_type_base, *domaine_nom_code, *domaine_s_user_type, *domaine_le_sgbd,
+        *domaine_le_defaut;
+    const meta_attr *type_base_nom_code;
+    const meta_attr *sgbd_les_domaine, *projet_les_rule, *rule_les_domaine, *rule_les_colonne, *projet_les_defaut,
+        *defaut_les_domaine, *defaut_les_colonne, *rule_nom_code, *defaut_nom_code;
+    const meta_attr *schema_le_sgbd, *schema_les_msg_erreur, *schema_les_index, *schema_les_tablespace,
+        *msg_erreur_numero, *tablespace_nom_code;
+    const meta_attr *nom_code_database, *nom_code_table, *nom_code_rule, *nom_code_defaut, *nom_code_procedure,
+        *nom_code_action, *nom_code_represent;
+};
+
+struct srv_descripteur {
+    cible_descripteur d;              /* the host's record: first, so that the block is both */
+    uint32_t device_count;            /* 597 */
+    hmem noms_valides;                /* 598: the validation's shared name space */
+    int32_t synchro;                  /* 599 */
+    uint32_t sql_options;             /* 600 */
+    int32_t recreer_tables;           /* 601 */
+    hmem tables_a_recreer;            /* 602 */
+    hmem colonnes_non_migrees;        /* 603 */
+    srv_meta m;
+};
+
+inline srv_descripteur* srv_de(void* d) { return static_cast<srv_descripteur*>(d); }
+
+/* ---- callbacks set in the descriptor ---- */
+
+/* Template conditions (word 13). */
+int32_t srv_get_cond(int32_t indice, bd_base* db, ii* occ, void* user);
+/* Wizard pages (words 16, 17, 20, 21). */
+int32_t srv_main_forward_proc(cible_descripteur* d, fenetre dlg, fen_evt* e);
+int32_t srv_forward_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e);
+int32_t srv_reverse_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e);
+int32_t srv_synchro_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e);
+int32_t srv_rename_object(cible_descripteur* d, char* sortie, size_t taille, int32_t genre);
+/* Validation (word 22). */
+void srv_validate(cible_descripteur* d);
+/* Generators of the generation order. */
+void srv_gen_user_data_type(cible_descripteur* d, int32_t creer);
+void srv_gen_rule(cible_descripteur* d, int32_t creer);
+void srv_gen_default(cible_descripteur* d, int32_t creer);
+void srv_gen_error_msg(cible_descripteur* d, int32_t creer);
+void srv_gen_syskeys(cible_descripteur* d, int32_t creer);
+void srv_bind_rule(cible_descripteur* d, const meta_attr* lien, int32_t lier);
+void srv_bind_default(cible_descripteur* d, const meta_attr* lien, int32_t lier);
+void srv_write_error_header(cible_descripteur* d, ii* message, int32_t genre);
+
+/* ---- template functions (word 11) ---- */
+int32_t srv_device_number(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t fn_verif_ii_dom_cons(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t fn_verif_ii_col_dom(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_col_rule_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_fk_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_index_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_default_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_rule_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_act_cat(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_get_dom_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t fn_prt_option_cr(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t fn_prt_option_dr(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_check_migr_col(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_get_language(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+int32_t srv_get_comment(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
+
+/* The library's helpers. */
+void srv_meta_remplir(contexte_module* ctx, srv_meta& m);
+/* Reads of the model: text ("" when null), number, null test, link. */
+std::string srv_texte(bd_base* db, const ii* o, const meta_attr* a);
+uint32_t srv_entier(bd_base* db, const ii* o, const meta_attr* a);
+bool srv_nul(bd_base* db, const ii* o, const meta_attr* a);
+bool srv_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
+std::vector<ii> srv_voisins(bd_base* db, const ii* o, const meta_attr* lien);

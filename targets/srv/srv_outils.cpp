@@ -1,0 +1,129 @@
+/*
+** targets/srv/srv_outils.cpp  --  qor_srv's lookups of the meta-model and reads of the model
+**
+** Template functions run once or more per column of a script: the
+** attributes they read are found once, when the descriptor is built.
+**
+** Interface (srv_int.h):  srv_meta_remplir, srv_texte, srv_entier, srv_nul, srv_joindre, srv_voisins
+*/
+#include "targets/srv/srv_int.h"
+
+#include <algorithm>
+#include <cstring>
+
+void srv_meta_remplir(contexte_module* ctx, srv_meta& m)
+{
+    uint32_t f = bd_tool_filter(ctx);
+    auto C = [&](const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, f); };
+    auto A = [&](const char* c, const char* a) { return bd_pmattr_from_nom_tf(ctx, c, a, f); };
+    m.colonne = C("colonne");
+    m.domaine = C("domaine");
+    m.contrainte = C("contrainte");
+    m.table = C("table");
+    m.index = C("index");
+    m.rule = C("rule");
+    m.defaut = C("defaut");
+    m.procedure = C("procedure");
+    m.action = C("action");
+    m.database = C("database");
+    m.represent = C("represent");
+    m.colonne_est_temporaire = A("colonne", "est_temporaire");
+    m.colonne_nom_code = A("colonne", "nom_code");
+    m.colonne_notice = A("colonne", "notice");
+    m.colonne_le_domaine = A("colonne", "le_domaine");
+    m.colonne_le_repres_velq = A("colonne", "le_repres_velq");
+    m.colonne_null_poss = A("colonne", "null_poss");
+    m.colonne_val_defaut = A("colonne", "val_defaut");
+    m.colonne_le_defaut = A("colonne", "le_defaut");
+    m.colonne_sequence = A("colonne", "sequence");
+    m.contrainte_nom_code = A("contrainte", "nom_code");
+    m.contrainte_le_colonne = A("contrainte", "le_colonne");
+    m.table_notice = A("table", "notice");
+    m.table_est_vue = A("table", "est_vue");
+    m.table_regle_select = A("table", "regle_select");
+    m.table_les_colonne = A("table", "les_colonne");
+    m.table_les_combinaison = A("table", "les_combinaison");
+    m.table_le_user = A("table", "le_user");
+    m.index_le_combinaison = A("index", "le_combinaison");
+    m.index_nom_code = A("index", "nom_code");
+    m.index_le_user = A("index", "le_user");
+    m.combinaison_categorie = A("combinaison", "categorie");
+    m.combinaison_no_cle = A("combinaison", "no_cle");
+    m.combinaison_nom_code = A("combinaison", "nom_code");
+    m.domaine_le_type_base = A("domaine", "le_type_base");
+    m.domaine_nom_code = A("domaine", "nom_code");
+    m.domaine_s_user_type = A("domaine", "s_user_type");
+    m.domaine_le_sgbd = A("domaine", "le_sgbd");
+    m.domaine_le_defaut = A("domaine", "le_defaut");
+    m.type_base_nom_code = A("type_base", "nom_code");
+    m.sgbd_les_domaine = A("sgbd", "les_domaine");
+    m.projet_les_rule = A("projet", "les_rule");
+    m.rule_les_domaine = A("rule", "les_domaine");
+    m.rule_les_colonne = A("rule", "les_colonne");
+    m.projet_les_defaut = A("projet", "les_defaut");
+    m.defaut_les_domaine = A("defaut", "les_domaine");
+    m.defaut_les_colonne = A("defaut", "les_colonne");
+    m.rule_nom_code = A("rule", "nom_code");
+    m.defaut_nom_code = A("defaut", "nom_code");
+    m.schema_le_sgbd = A("repres_velq", "le_sgbd");
+    m.schema_les_msg_erreur = A("repres_velq", "les_msg_erreur");
+    m.schema_les_index = A("repres_velq", "les_index");
+    m.schema_les_tablespace = A("repres_velq", "les_tablespace");
+    m.msg_erreur_numero = A("msg_erreur", "numero");
+    m.tablespace_nom_code = A("tablespace", "nom_code");
+    m.nom_code_database = A("database", "nom_code");
+    m.nom_code_table = A("table", "nom_code");
+    m.nom_code_rule = A("rule", "nom_code");
+    m.nom_code_defaut = A("defaut", "nom_code");
+    m.nom_code_procedure = A("procedure", "nom_code");
+    m.nom_code_action = A("action", "nom_code");
+    m.nom_code_represent = A("represent", "nom_code");
+}
+
+std::string srv_texte(bd_base* db, const ii* o, const meta_attr* a)
+{
+    if (!a || ii_est_nul(o)) return {};
+    bd_valeur v{};
+    bdut_consulter(db, o, a, &v);
+    std::string t = cible_texte_valeur(db->ctx, &v, nullptr);
+    if (!(v.flags & BD_VAL_NUL) && v.type) bd_mem_incr_decr(db->ctx, &v, 0);
+    return t;
+}
+
+uint32_t srv_entier(bd_base* db, const ii* o, const meta_attr* a)
+{
+    if (!a || ii_est_nul(o)) return 0;
+    bd_valeur v{};
+    bdut_consulter(db, o, a, &v);
+    if ((v.flags & BD_VAL_NUL) || !v.type) return 0;
+    uint32_t n = 0;
+    std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
+    if (v.type->longueur == 2) n &= 0xFFFF;
+    else if (v.type->longueur == 1) n &= 0xFF;
+    return n;
+}
+
+bool srv_nul(bd_base* db, const ii* o, const meta_attr* a)
+{
+    return !a || ii_est_nul(o) || bdut_is_null(db, o, a) != 0;
+}
+
+bool srv_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
+{
+    *sortie = ii{};
+    sortie->flags = II_NUL;
+    if (!lien || ii_est_nul(o)) return false;
+    return bdut_join(db, o, lien, sortie) != 0 && !ii_est_nul(sortie);
+}
+
+std::vector<ii> srv_voisins(bd_base* db, const ii* o, const meta_attr* lien)
+{
+    std::vector<ii> r;
+    if (!lien || ii_est_nul(o)) return r;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(db, &e, 0, o, lien, &x);
+    while (ii_enum_suivant(&e)) r.push_back(x);
+    ii_enum_fin(&e);
+    return r;
+}

@@ -1,0 +1,243 @@
+/* Opening, finding and closing object screens: every concept of the product
+** opens on its screen with its fields loaded, each page laid out without an
+** item over another, and closes with nothing left; a
+** screen is reused for the same primary occurrence and another opens for
+** another; the default page follows the concept (code 82); deleting the
+** primary occurrence closes the screen when the transaction ends; releasing
+** the database closes its screens; a field of a kind no descriptor knows
+** refuses its screen with 5632. */
+#include "ecran_test.h"
+
+#include <functional>
+
+namespace {
+
+using et::comportement;
+
+const meta_page* g_refusee = nullptr;
+int g_appels_82 = 0;
+int refuser_une_page(const ii*, intptr_t* m)
+{
+    if (m[0] != COMP_PAGE) return 0;
+    ++g_appels_82;
+    return reinterpret_cast<const meta_page*>(m[1]) == g_refusee ? 1 : 0;
+}
+
+TEST(EcranOuvrir, ATableOpensOnItsScreenWithItsNameAndClosesLeavingNothing)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "CUSTOMER");
+        hmem h = et::ouvrir(t, "table");
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        const meta_element* nom = et::element(et::primaire(e), et::attr("table", "nom"), 6);
+        ASSERT_NE(nom, nullptr);
+        const meta_page* p = nullptr;
+        const meta_item* i = et::item_de(nom, &p);
+        fenetre f = ecran_page_fenetre(h, p);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), "CUSTOMER");
+        char titre[256] = "";
+        fen_get_titre(f, titre, sizeof titre);
+        EXPECT_STREQ(titre, "Table (1): CUSTOMER");
+        ecran_liberer(h);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, AFieldOfAKindWithoutDescriptorRefusesTheScreenWithoutStoppingTheProgram)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "CUSTOMER");
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        auto* nom = const_cast<meta_element*>(et::element(et::primaire(e), et::attr("table", "nom"), 6));
+        ASSERT_NE(nom, nullptr);
+        /* What an image from another compiler could hold: the compiler here refuses it. */
+        nom->type = 1;
+        hmem h = 0;
+        EXPECT_EQ(code_leve([&] { ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{et::primaire(e), 1, &t}}); }),
+                  ECRAN_ERR_META);
+        nom->type = 6;
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The owner an occurrence of the concept is made under, when the model has one. */
+const ii* proprietaire(const et::modele& m, const meta_comp* c, ii* modele)
+{
+    if (!c->pmetoile || !c->pmetoile->pmdir) return nullptr;
+    const meta_comp* o = c->pmetoile->pmdir->pmcomp_dest;
+    if (o == et::comp("repres_velq")) return &m.schema;
+    if (o == et::comp("projet")) return &m.projet;
+    if (o == et::comp("represent")) {
+        bdut_join(et::base(), &m.schema, et::attr("repres_velq", "le_represent"), modele);
+        return modele;
+    }
+    return nullptr;
+}
+
+TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_base* b = et::base();
+        uint32_t ouverts = 0, champs = 0, pages = 0;
+        bd_log_debut_nommer(b, "every concept");
+        for (const meta_comp& c : meta_records<meta_comp>(meta_courant(et::ctx()))) {
+            if (!(c.tool_filter & bd_tool_filter(et::ctx()))) continue;
+            SCOPED_TRACE(c.nom);
+            const meta_ecran* e = ecran_ecran_defaut(&c);
+            ASSERT_NE(e, nullptr) << "every concept of the product has a screen";
+            ii o{}, modele{};
+            bdut_add(b, &o, &c);
+            if (const ii* p = proprietaire(m, &c, &modele)) et::lier(o, c.pmetoile, *p);
+            /* Every text field gets a text of its own, which its item must show. */
+            const meta_table* t = et::primaire(e);
+            std::vector<std::pair<const meta_element*, std::string>> attendus;
+            for (const meta_element* el : t->ppmelement) {
+                if (el->type != 6 || !el->pmattr || el->ppmch_int_tab.nb()) continue;
+                uint32_t d = el->pmattr->pmtype->define;
+                if (d != 8 && d != 9) continue;
+                std::string texte = std::string("v") + std::to_string(attendus.size());
+                et::ecrire_texte(o, el->pmattr, texte.c_str());
+                attendus.push_back({el, texte});
+            }
+            hmem h = 0;
+            ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, &o}});
+            ASSERT_NE(h, 0u);
+            ++ouverts;
+            for (auto& [el, texte] : attendus) {
+                const meta_page* p = nullptr;
+                const meta_item* i = et::item_de(el, &p);
+                ASSERT_NE(i, nullptr);
+                if (fenetre f = ecran_page_fenetre(h, p)) {
+                    EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), texte) << el->pmattr->nom;
+                    ++champs;
+                }
+            }
+            /* Every page lays its shown items out inside itself, none over another. */
+            for (const meta_page* p : e->ppmpage) {
+                hmem x = 0;
+                ecran_ouvrir(&x, appli()->bureau, e, p, {{t, 1, &o}});
+                ASSERT_EQ(x, h) << "the same screen shows its other page";
+                fenetre f = ecran_page_fenetre(h, p);
+                ASSERT_NE(f, 0u) << p->no_ressource;
+                point taille{};
+                fen_get_taille(f, &taille);
+                std::vector<std::pair<int32_t, rect>> montres;
+                for (const meta_item* i : p->ppmitem) {
+                    int32_t id = int32_t(i->no_item);
+                    if (!dlg_item_existe(f, id) || !dlg_est_montre_item(f, id)) continue;
+                    rect r{};
+                    dlg_get_item_rect(f, id, &r);
+                    EXPECT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= taille.x && r.y2 <= taille.y)
+                        << "page " << p->no_ressource << " item " << id << " lies outside the page";
+                    for (auto& [autre, ar] : montres)
+                        EXPECT_FALSE(r.x1 < ar.x2 && ar.x1 < r.x2 && r.y1 < ar.y2 && ar.y1 < r.y2)
+                            << "page " << p->no_ressource << ": items " << autre << " and " << id << " overlap";
+                    montres.push_back({id, r});
+                }
+                ++pages;
+            }
+            ecran_liberer(h);
+        }
+        bd_log_rollback(b);
+        EXPECT_EQ(pages, 207u);
+        EXPECT_EQ(ouverts, 100u);
+        EXPECT_GT(champs, 100u);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, TheScreenOfAnOccurrenceIsReusedAndAnotherOccurrenceGetsASecondOne)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii a = et::table(m, "A"), b = et::table(m, "B");
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        const meta_table* t = et::primaire(e);
+        hmem h1 = et::ouvrir(a, "table"), h2 = et::ouvrir(a, "table");
+        EXPECT_EQ(h1, h2) << "the same primary occurrence brings the open screen forward";
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        hmem trouve = 0;
+        EXPECT_EQ(ecran_chercher(&trouve, e, nullptr, {{t, 1, &a}}), 1);
+        EXPECT_EQ(trouve, h1);
+        EXPECT_EQ(ecran_chercher(&trouve, e, e->ppmpage[1], {{t, 1, &a}}), 0) << "its second page is not open";
+        hmem h3 = et::ouvrir(b, "table");
+        EXPECT_NE(h3, h1);
+        EXPECT_EQ(ecrans_ouverts_nb(), 2u);
+        /* A reused screen takes the new occurrences of its other tables. */
+        const meta_table* proprio = et::table_de(e, "repres_velq");
+        ASSERT_NE(proprio, nullptr);
+        hmem h4 = 0;
+        ecran_ouvrir(&h4, appli()->bureau, e, nullptr, {{t, 1, &a}, {proprio, 1, &m.schema}});
+        EXPECT_EQ(h4, h1);
+        uint32_t nb = 0;
+        ecran_table_etat(h1, proprio, &nb);
+        EXPECT_EQ(nb, 1u);
+        ecran_liberer(h1);
+        ecran_liberer(h3);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, TheScreenOpensOnTheFirstDefaultPageItsConceptAccepts)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "T");
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        comportement c("table", &refuser_une_page);
+        struct cas {
+            const meta_page* refusee;
+            const meta_page* attendue;
+        } cas_[] = {{nullptr, e->ppmpage[0]}, {e->ppmpage[0], e->ppmpage[1]}};
+        for (const cas& x : cas_) {
+            g_refusee = x.refusee;
+            g_appels_82 = 0;
+            hmem h = et::ouvrir(t, "table");
+            ecran_vue v{};
+            ASSERT_EQ(ecran_donnees_lire(h, &v), 1);
+            EXPECT_EQ(v.page_courante, x.attendue);
+            EXPECT_EQ(v.nb_pages_ouvertes, 1u);
+            EXPECT_GE(g_appels_82, 1);
+            ecran_liberer(h);
+        }
+        g_refusee = nullptr;
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, DeletingThePrimaryOccurrenceClosesItsScreenWhenTheTransactionEnds)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii a = et::table(m, "A"), b = et::table(m, "B");
+        hmem ha = et::ouvrir(a, "table");
+        hmem hb = et::ouvrir(b, "table");
+        ASSERT_EQ(ecrans_ouverts_nb(), 2u);
+        bd_log_debut_nommer(et::base(), "delete");
+        bdut_detruire(et::base(), &a);
+        EXPECT_EQ(ecrans_ouverts_nb(), 2u) << "not before the transaction ends";
+        bd_log_fin2(et::base(), 0);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        EXPECT_FALSE(mm_est_valide(ha));
+        EXPECT_TRUE(mm_est_valide(hb));
+        ecran_liberer(hb);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+/* Screens following the repository: a column renamed elsewhere redraws its
+** row of the column list without rebuilding it, a new sequence rebuilds it;
+** a field shows what another transaction wrote; a second screen on the same
+** table registers with the triggers the first one installed. */
+#include "ecran_test.h"
+
+namespace {
+
+struct page_colonnes {
+    hmem h = 0;
+    fenetre f = 0;
+    const meta_element* liste = nullptr;
+    int32_t id = 0;
+};
+page_colonnes ouvrir_colonnes(const ii& t)
+{
+    page_colonnes x;
+    const meta_table* colonnes = et::table_de(ecran_ecran_defaut(et::comp("table")), "colonne");
+    for (const meta_element* el : colonnes->ppmelement)
+        if (el->type == 20) x.liste = el;
+    const meta_page* p = nullptr;
+    x.id = int32_t(et::item_de(x.liste, &p)->no_item);
+    x.h = et::ouvrir(t, "table", p);
+    x.f = ecran_page_fenetre(x.h, p);
+    return x;
+}
+
+std::string cellule(const page_colonnes& x, int32_t ligne)
+{
+    char t[128] = "";
+    liste_get_texte(x.f, x.id, ligne, 0, t, sizeof t);
+    return t;
+}
+
+uint32_t constructions(const page_colonnes& x)
+{
+    uint32_t lignes = 0, n = 0;
+    ecran_liste_lire(x.h, x.liste, &lignes, &n);
+    return n;
+}
+
+void ecrire(const ii& o, const char* c, const char* a, const char* v)
+{
+    bd_log_debut_nommer(et::base(), "elsewhere");
+    et::ecrire_texte(o, et::attr(c, a), v);
+    bd_log_fin2(et::base(), 0);
+}
+
+TEST(EcranTrig, ARenamedColumnRedrawsItsRowAndANewSequenceRebuildsTheList)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "ORDERS");
+        ii id = et::colonne(m, t, "ID");
+        ii date = et::colonne(m, t, "DATE");
+        ecrire(id, "colonne", "sequence", "10");
+        ecrire(date, "colonne", "sequence", "20");
+        page_colonnes x = ouvrir_colonnes(t);
+        ASSERT_EQ(cellule(x, 1), "DATE");
+        uint32_t avant = constructions(x);
+
+        ecrire(date, "colonne", "nom", "ORDERED_ON");
+        EXPECT_EQ(constructions(x), avant) << "a changed row is drawn again, the list stays";
+        EXPECT_EQ(cellule(x, 1), "ORDERED_ON");
+        EXPECT_EQ(cellule(x, 0), "ID");
+
+        ecrire(date, "colonne", "sequence", "5");
+        EXPECT_EQ(constructions(x), avant + 1) << "a sort key changed: the list is built again";
+        EXPECT_EQ(cellule(x, 0), "ORDERED_ON");
+        ecran_liberer(x.h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranTrig, AFieldShowsWhatAnotherTransactionWrote)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "ORDERS");
+        const meta_element* nom = et::element(et::primaire(ecran_ecran_defaut(et::comp("table"))), et::attr("table", "nom"), 6);
+        const meta_page* p = nullptr;
+        int32_t id = int32_t(et::item_de(nom, &p)->no_item);
+        hmem h = et::ouvrir(t, "table", p);
+        fenetre f = ecran_page_fenetre(h, p);
+        ecrire(t, "table", "nom", "PURCHASES");
+        EXPECT_EQ(dlg_libelle(f, id), "PURCHASES");
+        char titre[256] = "";
+        fen_get_titre(f, titre, sizeof titre);
+        EXPECT_STREQ(titre, "Table (1): PURCHASES");
+        ecran_liberer(h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranTrig, ASecondScreenOnTheSameTableRegistersWithoutAnotherTrigger)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii a = et::table(m, "A");
+        ii b = et::table(m, "B");
+        hmem h1 = et::ouvrir(a, "table");
+        uint32_t inscriptions1 = 0;
+        uint32_t triggers1 = ecran_triggers_compter(&inscriptions1);
+        EXPECT_GT(triggers1, 0u);
+        hmem h2 = et::ouvrir(b, "table");
+        ASSERT_NE(h1, h2);
+        uint32_t inscriptions2 = 0;
+        EXPECT_EQ(ecran_triggers_compter(&inscriptions2), triggers1);
+        EXPECT_GT(inscriptions2, inscriptions1);
+        ecran_liberer(h2);
+        ecran_liberer(h1);
+        uint32_t reste = 9;
+        EXPECT_EQ(ecran_triggers_compter(&reste), triggers1) << "triggers stay for the next screens";
+        EXPECT_EQ(reste, 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+/*
+** tools/ecrgen/ecrgen.h  --  default screens of the meta-model, generated at build time
+**
+** The meta-model names hundreds of screens that no document lists.  For every
+** concept of the product's tool filter that has no hand-written screen, the
+** generator lays out one: a label and a field per attribute, read-only names
+** for links, a list per owned collection, the buttons of the screen's
+** operations, a new page past a screenful.  It writes the screen records as
+** meta-model source (compiled with the rest by metac) and each page's dialog
+** template as resource source (compiled by rescomp).
+**
+** Interface:  eg_reglages, eg_reglages_lire, eg_libelles_lire, eg_generer
+*/
+#pragma once
+
+#include "tools/metac/metac_modele.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+/* The generator's settings (ecrans.gen beside the meta-model sources). */
+struct eg_reglages {
+    uint32_t filtre = 0x3;              /* the product's tool filter word */
+    uint32_t premiere_page = 52000;     /* dialog and text numbers of the generated pages */
+    uint32_t lignes_par_page = 12;      /* rows of fields a page holds */
+    std::string libelles;               /* the display labels' resource source */
+    /* Extra columns of the lists of a member concept: concept -> attributes. */
+    std::map<std::string, std::vector<std::string>> colonnes;
+};
+
+/* Reads the settings; `dossier` resolves the labels' path.  An empty text, or the fault. */
+std::string eg_reglages_lire(const std::string& texte, const std::string& dossier, eg_reglages& r);
+
+/* The entries of the string lists of a resource source: list -> entries. */
+using eg_libelles = std::map<uint32_t, std::vector<std::string>>;
+std::string eg_libelles_lire(const std::string& texte, eg_libelles& l);
+
+/* What the generator writes. */
+struct eg_sortie {
+    std::string meta;       /* the screen records */
+    std::string dialogues;  /* the page templates and their texts */
+    uint32_t nb_ecrans = 0, nb_pages = 0;
+};
+
+/* Generates the default screens of the model's concepts.  An empty text, or the fault. */
+std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libelles& l, eg_sortie& s);

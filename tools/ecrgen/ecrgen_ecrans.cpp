@@ -1,0 +1,727 @@
+/*
+** tools/ecrgen/ecrgen_ecrans.cpp  --  one default screen per concept, laid out and written
+**
+** A concept C of the product gets the screen `eg_C`: its primary table shows
+** C; a table of C's owner (when the owner is a concept of the product) is a
+** neighbour whose occurrence a new C is written under; a table per owned
+** collection holds the list's selection.  Fields, by the attribute's type:
+** text (with the type's validators), a check box for BOOL, a combo box for an
+** attribute with possible values, a long text for TEXTE, the linked name
+** read-only for a link to one, a list for a link to many whose members cannot
+** live without C; composite, handle, time-stamp and role attributes are left
+** out.  Naming attributes come first.  Every page carries OK, Cancel, Add,
+** Modify and Delete on the right, four hidden browse buttons that the engine
+** places and shows, and, when there are several pages, a button listing them.
+**
+** A concept for which the sources already hold a primary screen table has a
+** hand-written screen and gets none.  Output depends on the sources only.
+**
+** Interface (ecrgen.h):  eg_generer
+*/
+#include "tools/ecrgen/ecrgen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+namespace {
+
+/* Dialog units: one row of fields, and the page's columns. */
+constexpr int LIGNE = 16, X_LIBELLE = 8, L_LIBELLE = 90, X_CHAMP = 102, L_CHAMP = 110;
+constexpr int X_BOUTONS = 240, L_BOUTON = 52, H_BOUTON = 14, LARGEUR = 300;
+constexpr int H_LISTE = 62, H_NOTICE = 36;
+
+/* Ids of the page items that every generated page has. */
+enum : int { ID_OK = 1, ID_ANNULER = 2, ID_AJOUTER = 3, ID_MODIFIER = 4, ID_SUPPRIMER = 5, ID_NAVIGATION = 6,
+             ID_PAGES = 10, ID_PREMIER_CHAMP = 100 };
+
+/* Field kinds (the meta table of the control record). */
+enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26, K_PORTE = 28,
+             K_VOISIN = 37, K_VP = 39 };
+
+struct lecteur {
+    const mc_modele& m;
+
+    const mc_valeur& v(int t, int32_t i, const char* champ) const
+    {
+        return m.tables[t][size_t(i)].champs[size_t(meta_schema_champ_de_nom(t, champ) -
+                                                    meta_schema_classes()[t].premier_champ)];
+    }
+    int64_t n(int t, int32_t i, const char* c) const { return v(t, i, c).entier; }
+    int32_t ref(int t, int32_t i, const char* c) const { return i < 0 ? -1 : v(t, i, c).index; }
+    const std::vector<int32_t>& liste(int t, int32_t i, const char* c) const { return v(t, i, c).liste; }
+    std::string nom(int t, int32_t i) const { return i < 0 ? std::string() : v(t, i, "nom").texte; }
+    const std::string& label(int t, int32_t i) const { return m.tables[t][size_t(i)].label; }
+};
+
+/* One record of meta-model source text. */
+class record {
+public:
+    record(const char* table, std::string label) : table_(table), label_(std::move(label)) {}
+    record& champ(const char* nom, const std::string& valeur)
+    {
+        champs_.push_back(std::string(nom) + "=" + valeur);
+        return *this;
+    }
+    record& nombre(const char* nom, int64_t n) { return champ(nom, std::to_string(n)); }
+    record& texte(const char* nom, const std::string& t)
+    {
+        std::string q = "\"";
+        for (char c : t) q += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        return champ(nom, q + "\"");
+    }
+    record& liste(const char* nom, const std::vector<std::string>& l)
+    {
+        std::string t = "[";
+        for (size_t i = 0; i < l.size(); ++i) t += (i ? " " : "") + l[i];
+        return champ(nom, t + "]");
+    }
+    std::string ecrire() const
+    {
+        std::string t = std::string(table_) + " " + label_ + " {";
+        size_t largeur = t.size();
+        for (const std::string& c : champs_) {
+            if (largeur + c.size() + 1 > 110) {
+                t += "\n   ";
+                largeur = 3;
+            }
+            t += " " + c;
+            largeur += c.size() + 1;
+        }
+        return t + " }\n";
+    }
+
+private:
+    const char* table_;
+    std::string label_;
+    std::vector<std::string> champs_;
+};
+
+/* A control of a page's dialog template. */
+struct controle {
+    std::string genre;      /* rescomp's kind word */
+    int id;
+    std::string texte;
+    int x, y, l, h;
+    std::string styles;
+};
+
+struct page_gen {
+    std::vector<controle> controles;
+    std::vector<std::string> items;     /* labels of its item records */
+    int y = 8;                          /* next free row */
+    int id = ID_PREMIER_CHAMP;
+};
+
+/* What one field takes on a page, before pages are cut. */
+struct bloc {
+    int hauteur;
+    std::vector<std::string> records;   /* ready-made records of the block */
+    /* placed on the page: controls relative to the block's top, items to make */
+    std::vector<controle> controles;
+    struct item_a_faire {
+        int genre;
+        std::string controle;           /* table:label */
+        size_t index_controle;          /* its control in `controles` */
+    };
+    std::vector<item_a_faire> items;
+};
+
+std::string majuscule(std::string t)
+{
+    if (!t.empty()) t[0] = char(std::toupper(static_cast<unsigned char>(t[0])));
+    return t;
+}
+
+/* The generation of one concept's screen. */
+class generateur {
+public:
+    generateur(const lecteur& l, const eg_reglages& r, const eg_libelles& lib, int32_t comp, uint32_t premiere)
+        : l_(l), r_(r), lib_(lib), c_(comp), page_no_(premiere)
+    {
+        n_ = l_.nom(MC_comp, c_);
+        e_ = "eg_" + n_;
+        t0_ = "tg_" + n_;
+    }
+
+    uint32_t pages() const { return uint32_t(pages_.size()); }
+
+    void construire()
+    {
+        proprietaire();
+        std::vector<int32_t> attrs = attributs_ordonnes(c_);
+        for (int32_t a : attrs) champ(a);
+        if (!nom_element_.empty()) titre_ = true;
+        decouper();
+    }
+
+    void ecrire(std::string& meta, std::string& dialogues)
+    {
+        std::ostringstream o;
+        o << "\n# " << n_ << "\n";
+        std::vector<std::string> pages, tables = {t0_};
+        for (size_t k = 0; k < pages_.size(); ++k) pages.push_back(page_label(k));
+        if (!proprio_.empty()) tables.push_back(proprio_);
+        for (const std::string& t : tables_listes_) tables.push_back(t);
+        o << record("ecran", e_)
+                 .liste("ppmpage", pages)
+                 .liste("ppmtable", tables)
+                 .nombre("tool_filter", l_.n(MC_comp, c_, "tool_filter") & 0xFFFF)
+                 .ecrire();
+        /* A title field per page: its window title follows the occurrence's name. */
+        std::vector<std::string> titres;
+        if (titre_)
+            for (size_t k = 0; k < pages_.size(); ++k) {
+                std::string el = "el_" + n_ + "__titre_" + std::to_string(k + 1);
+                elements_t0_.push_back(el);
+                titres.push_back(record("element", el)
+                                     .champ("pmtable", t0_)
+                                     .champ("pmattr", nom_attr_)
+                                     .nombre("type", 34)
+                                     .champ("pmrubrique", "titre:ti_" + n_ + "_" + std::to_string(k + 1))
+                                     .ecrire());
+            }
+        for (size_t k = 0; k < pages_.size(); ++k) {
+            record p("page", page_label(k));
+            p.champ("pmexec", "ecran_page_exec").liste("ppmitem", pages_[k].items).champ("pmecran", e_);
+            if (titre_) p.liste("ppmtitre", {"ti_" + n_ + "_" + std::to_string(k + 1)});
+            p.nombre("no_ressource", page_no_ + k).nombre("no_texte", page_no_ + k).nombre("defaut", 1);
+            o << p.ecrire();
+            if (titre_)
+                o << record("titre", "ti_" + n_ + "_" + std::to_string(k + 1))
+                         .champ("pmpage", page_label(k))
+                         .champ("pmelement", nom_element_)
+                         .nombre("no_item", 1)
+                         .ecrire();
+        }
+        record t("table", t0_);
+        t.champ("pmcomp", l_.label(MC_comp, c_)).champ("pmecran", e_).liste("ppmsous_action", sous_actions_t0_);
+        t.liste("ppmelement", elements_t0_).liste("ppmliste_dep", listes_);
+        t.champ("pmop_defaut", "op_ajouter_modifier").nombre("card_max", 1).nombre("card_min", 1).nombre("primaire", 1);
+        o << t.ecrire();
+        for (const std::string& r : titres) o << r;
+        for (const std::string& r : records_) o << r;
+        meta += o.str();
+
+        for (size_t k = 0; k < pages_.size(); ++k) {
+            std::string titre = majuscule(libelle_comp(c_));
+            if (pages_.size() > 1) titre += " (" + std::to_string(k + 1) + ")";
+            if (titre_) titre += ": ^1";
+            int hauteur = std::max(pages_[k].y + 4, 150);
+            dialogues += "\n# " + n_ + ", page " + std::to_string(k + 1) + "\n";
+            dialogues += "dialog " + std::to_string(page_no_ + k) + " " + cite(titre) + " " + std::to_string(LARGEUR) +
+                         " " + std::to_string(hauteur) + " {\n";
+            for (const controle& c : pages_[k].controles)
+                dialogues += "    " + c.genre + " " + std::to_string(c.id) + " " + cite(c.texte) + " " +
+                             std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.l) + " " +
+                             std::to_string(c.h) + (c.styles.empty() ? "" : " " + c.styles) + "\n";
+            dialogues += "}\n";
+            std::string nom_page = majuscule(libelle_comp(c_));
+            if (k > 0) nom_page += " " + std::to_string(k + 1);
+            dialogues += "string " + std::to_string(page_no_ + k) + " " + cite(nom_page) + "\n";
+        }
+    }
+
+private:
+    static std::string cite(const std::string& t)
+    {
+        std::string q = "\"";
+        for (char c : t) q += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        return q + "\"";
+    }
+
+    std::string page_label(size_t k) const { return "pg_" + n_ + "_" + std::to_string(k + 1); }
+
+    std::string libelle(uint32_t liste) const
+    {
+        auto it = lib_.find(liste);
+        return it == lib_.end() || it->second.empty() ? std::string() : it->second[0];
+    }
+    std::string libelle_comp(int32_t c) const
+    {
+        std::string t = libelle(uint32_t(l_.n(MC_comp, c, "no_ressource")));
+        return t.empty() ? l_.nom(MC_comp, c) : t;
+    }
+    std::string libelle_attr(int32_t a) const
+    {
+        std::string t = libelle(uint32_t(l_.n(MC_attr, a, "no_ressource")));
+        return majuscule(t.empty() ? l_.nom(MC_attr, a) : t);
+    }
+
+    int32_t type_de(int32_t a) const { return l_.ref(MC_attr, a, "pmtype"); }
+    int64_t define_de(int32_t a) const { int32_t t = type_de(a); return t < 0 ? 0 : l_.n(MC_type, t, "define"); }
+    bool produit(int32_t comp) const
+    {
+        return comp >= 0 && (uint32_t(l_.n(MC_comp, comp, "tool_filter")) & r_.filtre & 0xFFFF);
+    }
+    int32_t cible(int32_t a) const { return l_.ref(MC_dir, l_.ref(MC_attr, a, "pmdir"), "pmcomp_dest"); }
+
+    /* The semantic key collection of a concept (type 1, rank 2). */
+    int32_t cle(int32_t comp) const
+    {
+        for (int32_t k : l_.liste(MC_comp, comp, "ppmcoll"))
+            if (l_.n(MC_coll, k, "type") == 1 && l_.n(MC_coll, k, "ordre") == 2) return k;
+        return -1;
+    }
+    /* The plain attributes of the semantic key, in key order. */
+    std::vector<int32_t> attributs_cle(int32_t comp) const
+    {
+        std::vector<int32_t> r;
+        int32_t k = cle(comp);
+        if (k < 0) return r;
+        for (int32_t ac : l_.liste(MC_coll, k, "ppmattr_coll")) {
+            int32_t a = l_.ref(MC_attr_coll, ac, "pmattr");
+            if (a >= 0 && l_.n(MC_attr_coll, ac, "ordre_tri") != 0 && simple(a)) r.push_back(a);
+        }
+        return r;
+    }
+    /* The attribute that names an occurrence of the concept: "nom", else the first plain key attribute. */
+    int32_t nommant(int32_t comp) const
+    {
+        for (int32_t a : l_.liste(MC_comp, comp, "ppmattr"))
+            if (l_.nom(MC_attr, a) == "nom" && simple(a)) return a;
+        std::vector<int32_t> k = attributs_cle(comp);
+        return k.empty() ? -1 : k[0];
+    }
+    /* Shown as a value of its own: not a link, key, composite, handle or part of a composite. */
+    bool simple(int32_t a) const
+    {
+        int32_t t = type_de(a);
+        if (t < 0 || l_.ref(MC_attr, a, "pmcomposante") >= 0) return false;
+        uint32_t f = uint32_t(l_.n(MC_type, t, "flags"));
+        int64_t d = l_.n(MC_type, t, "define");
+        if (f & (0x2 | 0x4 | 0x20)) return false;
+        return d != 25 && d != 28;
+    }
+
+    std::vector<int32_t> attributs_ordonnes(int32_t comp) const
+    {
+        std::vector<int32_t> r = attributs_cle(comp);
+        for (int32_t a : l_.liste(MC_comp, comp, "ppmattr"))
+            if (std::find(r.begin(), r.end(), a) == r.end()) r.push_back(a);
+        return r;
+    }
+
+    std::string attr_label(int32_t a) const { return l_.label(MC_attr, a); }
+
+    /* The owner's neighbour table: a new occurrence is written under its occurrence. */
+    void proprietaire()
+    {
+        int32_t etoile = l_.ref(MC_comp, c_, "pmetoile");
+        int32_t o = etoile < 0 ? -1 : cible(etoile);
+        if (!produit(o)) return;
+        proprio_ = t0_ + "__proprio";
+        std::string el = "el_" + n_ + "__proprio", vi = "vi_" + n_;
+        vinter_ = vi;
+        elements_t0_.push_back(el);
+        /* A table lists the link fields that show it: they load when its occurrence changes. */
+        records_.push_back(record("table", proprio_)
+                               .champ("pmcomp", l_.label(MC_comp, o))
+                               .champ("pmecran", e_)
+                               .liste("ppmvoisin_inter", {vi})
+                               .nombre("card_max", 1)
+                               .ecrire());
+        records_.push_back(record("element", el)
+                               .champ("pmtable", t0_)
+                               .champ("pmattr", attr_label(etoile))
+                               .nombre("type", K_VOISIN)
+                               .champ("pmrubrique", "voisin_inter:" + vi)
+                               .nombre("flags", 1)
+                               .ecrire());
+        records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", proprio_).ecrire());
+    }
+
+    void champ(int32_t a)
+    {
+        int32_t t = type_de(a);
+        if (t < 0 || l_.ref(MC_attr, a, "pmcomposante") >= 0) return;
+        int64_t d = define_de(a);
+        if (d == 7) return lien_un(a);
+        if (d == 11) return lien_n(a);
+        if (!simple(a)) return;
+        std::vector<int32_t> cles = attributs_cle(c_);
+        bool est_cle = std::find(cles.begin(), cles.end(), a) != cles.end();
+        int flags = 1 | 4 | (est_cle ? 2 : 0);
+        std::string base = n_ + "__" + l_.nom(MC_attr, a);
+        std::string el = "el_" + base;
+        int genre = K_TEXTE;
+        const char* table_ctl = "boite";
+        std::string prefixe = "bo_";
+        if (d == 10) genre = K_NOTICE, table_ctl = "notice", prefixe = "no_";
+        else if (!l_.liste(MC_attr, a, "ppmval_possible").empty()) genre = K_VP, table_ctl = "vp", prefixe = "vp_";
+        else if (d == 5) genre = K_PORTE, table_ctl = "porte", prefixe = "po_";
+        std::string ctl = prefixe + base;
+        elements_t0_.push_back(el);
+        if (a == nommant(c_)) nom_element_ = el, nom_attr_ = attr_label(a);
+        records_.push_back(record("element", el)
+                               .champ("pmtable", t0_)
+                               .champ("pmattr", attr_label(a))
+                               .nombre("type", genre)
+                               .champ("pmrubrique", std::string(table_ctl) + ":" + ctl)
+                               .nombre("flags", flags)
+                               .ecrire());
+        bloc b;
+        b.hauteur = genre == K_NOTICE ? H_NOTICE + 4 : LIGNE;
+        std::string lib = libelle_attr(a);
+        if (genre == K_PORTE) {
+            b.controles.push_back({"check", 0, lib, X_CHAMP, 0, L_CHAMP, 12, ""});
+        } else {
+            b.controles.push_back({"text", -1, lib + ":", X_LIBELLE, 2, L_LIBELLE, 10, ""});
+            if (genre == K_VP) b.controles.push_back({"combo", 0, "", X_CHAMP, 0, L_CHAMP, 12, ""});
+            else if (genre == K_NOTICE) b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, H_NOTICE, "multiline"});
+            else b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, 12, ""});
+        }
+        controles_a_lier(b, genre, std::string(table_ctl) + ":" + ctl, b.controles.size() - 1, el);
+        blocs_.push_back(std::move(b));
+    }
+
+    /* The linked occurrence's name, read-only, through the link. */
+    void lien_un(int32_t a)
+    {
+        int32_t o = cible(a);
+        int32_t nom = produit(o) ? nommant(o) : -1;
+        if (nom < 0) return;
+        std::string base = n_ + "__" + l_.nom(MC_attr, a);
+        std::string el = "el_" + base, ci = "ci_" + base, ctl = "bo_" + base;
+        elements_t0_.push_back(el);
+        records_.push_back(record("element", el)
+                               .champ("pmtable", t0_)
+                               .liste("ppmch_int_tab", {ci})
+                               .champ("pmattr", attr_label(nom))
+                               .nombre("type", K_TEXTE)
+                               .champ("pmrubrique", "boite:" + ctl)
+                               .ecrire());
+        records_.push_back(record("ch_int_tab", ci).champ("pmattr", attr_label(a)).champ("pmelement", el).ecrire());
+        bloc b;
+        b.hauteur = LIGNE;
+        b.controles.push_back({"text", -1, libelle_attr(a) + ":", X_LIBELLE, 2, L_LIBELLE, 10, ""});
+        b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, 12, "readonly"});
+        controles_a_lier(b, K_TEXTE, "boite:" + ctl, 1, el);
+        blocs_.push_back(std::move(b));
+    }
+
+    /* A list of the members of an owned collection, with their naming columns. */
+    void lien_n(int32_t a)
+    {
+        int32_t dir = l_.ref(MC_attr, a, "pmdir");
+        int32_t retour = l_.ref(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "pmattr");
+        int32_t membre = cible(a);
+        if (retour < 0 || !produit(membre)) return;
+        bool obligatoire = (l_.n(MC_attr, retour, "flags") & 1) ||
+                           l_.n(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "card_min") >= 1;
+        if (!obligatoire || define_de(retour) != 7) return;
+        std::vector<int32_t> colonnes = attributs_cle(membre);
+        if (colonnes.empty() && nommant(membre) >= 0) colonnes.push_back(nommant(membre));
+        std::vector<int32_t> coches;
+        auto extra = r_.colonnes.find(l_.nom(MC_comp, membre));
+        if (extra != r_.colonnes.end())
+            for (const std::string& nom : extra->second)
+                for (int32_t x : l_.liste(MC_comp, membre, "ppmattr"))
+                    if (l_.nom(MC_attr, x) == nom && simple(x) &&
+                        std::find(colonnes.begin(), colonnes.end(), x) == colonnes.end()) {
+                        colonnes.push_back(x);
+                        if (define_de(x) == 5) coches.push_back(x);
+                    }
+        if (colonnes.empty()) return;
+
+        std::string base = n_ + "__" + l_.nom(MC_attr, a);
+        std::string tl = "tg_" + base, el = "el_" + base, li = "li_" + base;
+        tables_listes_.push_back(tl);
+        listes_.push_back(li);
+        std::vector<std::string> elements = {el}, colonnes_al, sous_actions;
+        /* The members' order under C: by their sequence when a collection keeps one, else by their key. */
+        int32_t tri = -1, par_cle = -1;
+        for (int32_t k : l_.liste(MC_comp, membre, "ppmcoll")) {
+            if (l_.n(MC_coll, k, "type") != 1 || l_.ref(MC_coll, k, "pmdir_tri") != l_.ref(MC_attr, retour, "pmdir")) continue;
+            if (l_.n(MC_coll, k, "ordre") == 2) par_cle = k;
+            for (int32_t ac : l_.liste(MC_coll, k, "ppmattr_coll"))
+                if (l_.n(MC_attr_coll, ac, "ordre_tri") && l_.nom(MC_attr, l_.ref(MC_attr_coll, ac, "pmattr")) == "sequence" &&
+                    tri < 0)
+                    tri = k;
+        }
+        if (tri < 0) tri = par_cle;
+
+        bloc b;
+        int y = 0;
+        int largeur = X_CHAMP + L_CHAMP - X_LIBELLE;
+        b.controles.push_back({"text", -1, libelle_attr(a) + ":", X_LIBELLE, y, L_LIBELLE, 10, ""});
+        y += 11;
+        /* Column headers side by side over the list, hidden: they give the columns their
+        ** titles, and the list control draws its own header row. */
+        int x = X_LIBELLE;
+        int nb_larges = int(colonnes.size() - coches.size());
+        int l_large = nb_larges ? (largeur - 24 * int(coches.size())) / nb_larges : 0;
+        for (int32_t col : colonnes) {
+            bool coche = std::find(coches.begin(), coches.end(), col) != coches.end();
+            std::string bc = base + "__" + l_.nom(MC_attr, col);
+            std::string ec = "el_" + bc, al = "al_" + bc;
+            elements.push_back(ec);
+            colonnes_al.push_back(al);
+            records_.push_back(record("element", ec)
+                                   .champ("pmtable", tl)
+                                   .champ("pmattr", attr_label(col))
+                                   .nombre("type", K_COLONNE)
+                                   .champ("pmrubrique", "attr_liste:" + al)
+                                   .nombre("flags", 256)
+                                   .ecrire());
+            int w = coche ? 24 : l_large;
+            b.controles.push_back({"text", 0, libelle_attr(col), x, y, w, 10, "hidden"});
+            controles_a_lier(b, K_COLONNE, "attr_liste:" + al, b.controles.size() - 1, "", li);
+            x += w;
+        }
+        b.controles.push_back({"list", 0, "", X_LIBELLE, y, largeur, H_LISTE, ""});
+        controles_a_lier(b, K_LISTE, "liste:" + li, b.controles.size() - 1, el);
+        y += H_LISTE + 2;
+        /* A boolean column is edited for the selected row and saved with the table's Modify. */
+        for (int32_t col : coches) {
+            std::string bc = base + "__" + l_.nom(MC_attr, col) + "__saisie";
+            std::string ec = "el_" + bc, po = "po_" + bc;
+            elements.push_back(ec);
+            records_.push_back(record("element", ec)
+                                   .champ("pmtable", tl)
+                                   .champ("pmattr", attr_label(col))
+                                   .nombre("type", K_PORTE)
+                                   .champ("pmrubrique", "porte:" + po)
+                                   .nombre("flags", 4)
+                                   .ecrire());
+            b.controles.push_back({"check", 0, libelle_attr(col), X_LIBELLE, y, L_CHAMP, 12, ""});
+            controles_a_lier(b, K_PORTE, "porte:" + po, b.controles.size() - 1, ec);
+            y += LIGNE;
+        }
+        if (!coches.empty()) {
+            std::string ac = "ac_" + base + "_modifier", sa = "sa_" + base + "_modifier";
+            sous_actions.push_back(sa);
+            records_.push_back(record("sous_action", sa)
+                                   .champ("pmtable", tl)
+                                   .champ("pmoperation", "op_modifier")
+                                   .champ("pmaction", ac)
+                                   .ecrire());
+            b.controles.push_back({"button", 0, "Modify", X_LIBELLE + largeur - L_BOUTON, y - LIGNE, L_BOUTON, H_BOUTON, ""});
+            actions_liste_.push_back(ac);
+            controles_a_lier(b, K_ACTION, "action:" + ac, b.controles.size() - 1, "");
+        }
+        b.hauteur = y + 4;
+        records_.push_back(record("table", tl)
+                               .champ("pmcomp", l_.label(MC_comp, membre))
+                               .champ("pmecran", e_)
+                               .liste("ppmsous_action", sous_actions)
+                               .liste("ppmelement", elements)
+                               .nombre("card_max", -1)
+                               .ecrire());
+        records_.push_back(record("element", el)
+                               .champ("pmtable", tl)
+                               .champ("pmattr", attr_label(retour))
+                               .nombre("type", K_LISTE)
+                               .champ("pmrubrique", "liste:" + li)
+                               .ecrire());
+        listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string()});
+        blocs_.push_back(std::move(b));
+    }
+
+    /* Notes the item records a block's control needs: made when the block lands on a page. */
+    void controles_a_lier(bloc& b, int genre, const std::string& controle, size_t index, const std::string& element,
+                          const std::string& liste_de_colonne = {})
+    {
+        b.items.push_back({genre, controle, index});
+        if (!element.empty()) element_de_controle_[controle] = element;
+        if (!liste_de_colonne.empty()) colonne_liste_[controle] = liste_de_colonne;
+    }
+
+    /* Cuts the blocks into pages and makes every page's items and buttons. */
+    void decouper()
+    {
+        int limite = int(r_.lignes_par_page) * LIGNE + 8;
+        pages_.emplace_back();
+        for (bloc& b : blocs_) {
+            if (pages_.back().y + b.hauteur > limite && pages_.back().y > 8) pages_.emplace_back();
+            placer(pages_.size() - 1, b);
+        }
+        for (size_t k = 0; k < pages_.size(); ++k) boutons(k);
+        ecrire_controles();
+    }
+
+    std::string item_label(size_t k, int id) const { return "it_" + n_ + "_" + std::to_string(k + 1) + "_" + std::to_string(id); }
+
+    void placer(size_t k, bloc& b)
+    {
+        page_gen& p = pages_[k];
+        std::vector<int> ids(b.controles.size(), -1);
+        for (size_t i = 0; i < b.controles.size(); ++i) {
+            controle c = b.controles[i];
+            c.y += p.y;
+            c.id = p.id++;
+            ids[i] = c.id;
+            p.controles.push_back(c);
+        }
+        for (const bloc::item_a_faire& it : b.items) {
+            std::string label = item_label(k, ids[it.index_controle]);
+            p.items.push_back(label);
+            items_de_controle_[it.controle].push_back(label);
+            records_items_.push_back(record("item", label)
+                                         .champ("pmpage", page_label(k))
+                                         .nombre("type", it.genre)
+                                         .champ("pm", it.controle)
+                                         .nombre("no_item", ids[it.index_controle])
+                                         .ecrire());
+        }
+        p.y += b.hauteur;
+    }
+
+    void boutons(size_t k)
+    {
+        page_gen& p = pages_[k];
+        struct bouton {
+            int id;
+            const char* texte;
+            const char* action;
+            const char* operation;
+            int y;
+            const char* style;
+        };
+        const bouton bs[] = {{ID_OK, "OK", "ok", "op_ok", 8, "default"},
+                             {ID_ANNULER, "Cancel", "annuler", "op_annuler", 26, ""},
+                             {ID_AJOUTER, "Add", "ajouter", "op_ajouter", 64, ""},
+                             {ID_MODIFIER, "Modify", "modifier", "op_modifier", 82, ""},
+                             {ID_SUPPRIMER, "Delete", "supprimer", "op_supprimer", 100, ""}};
+        for (const bouton& b : bs) {
+            p.controles.push_back({"button", b.id, b.texte, X_BOUTONS, b.y, L_BOUTON, H_BOUTON, b.style});
+            std::string label = item_label(k, b.id), ac = "ac_" + n_ + "_" + b.action;
+            p.items.push_back(label);
+            items_de_controle_["action:" + ac].push_back(label);
+            records_items_.push_back(record("item", label)
+                                         .champ("pmpage", page_label(k))
+                                         .nombre("type", K_ACTION)
+                                         .champ("pm", "action:" + ac)
+                                         .nombre("no_item", b.id)
+                                         .ecrire());
+            if (k == 0) actions_t0_.push_back({ac, b.operation});
+        }
+        /* Browse buttons: hidden until the engine places and shows them. */
+        const char* fleches[4] = {"|<", "<", ">", ">|"};
+        for (int i = 0; i < 4; ++i)
+            p.controles.push_back({"button", ID_NAVIGATION + i, fleches[i], X_BOUTONS + 13 * i, 44, 13, H_BOUTON, "hidden"});
+        if (p.y < 120) p.y = 120;
+        if (pages_.size() < 2) return;
+        p.controles.push_back({"popup", ID_PAGES, "", X_BOUTONS, 124, L_BOUTON, H_BOUTON, ""});
+        std::string label = item_label(k, ID_PAGES);
+        p.items.push_back(label);
+        items_de_controle_["popup:pp_" + n_].push_back(label);
+        records_items_.push_back(record("item", label)
+                                     .champ("pmpage", page_label(k))
+                                     .nombre("type", K_POPUP)
+                                     .champ("pm", "popup:pp_" + n_)
+                                     .nombre("no_item", ID_PAGES)
+                                     .ecrire());
+        if (p.y < 142) p.y = 142;
+    }
+
+    /* The control records, now that their items are known. */
+    void ecrire_controles()
+    {
+        for (const std::string& r : records_items_) records_.push_back(r);
+        for (auto& [controle, items] : items_de_controle_) {
+            size_t p = controle.find(':');
+            std::string table = controle.substr(0, p), label = controle.substr(p + 1);
+            if (table == "action" || table == "popup" || table == "liste" || table == "attr_liste") continue;
+            records_.push_back(record(table.c_str(), label)
+                                   .champ("pmelement", element_de_controle_[controle])
+                                   .liste("ppmitem", items)
+                                   .ecrire());
+        }
+        for (auto& [controle, items] : items_de_controle_) {
+            size_t p = controle.find(':');
+            if (controle.substr(0, p) != "attr_liste") continue;
+            std::string al = controle.substr(p + 1);
+            std::string el = "el_" + al.substr(3);
+            records_.push_back(record("attr_liste", al)
+                                   .champ("pmliste", colonne_liste_[controle])
+                                   .champ("pmelement", el)
+                                   .liste("ppmitem", items)
+                                   .ecrire());
+        }
+        for (const liste_gen& lg : listes_gen_) {
+            record r("liste", lg.li);
+            r.champ("pmelement", lg.element).champ("pmtable_src", t0_).liste("ppmattr_liste", lg.colonnes);
+            r.liste("ppmitem", items_de_controle_["liste:" + lg.li]);
+            if (!lg.tri.empty()) r.champ("pmcoll_tri", lg.tri);
+            records_.push_back(r.ecrire());
+        }
+        for (auto& [ac, op] : actions_t0_) {
+            std::string sa = "sa_" + ac.substr(3);
+            /* OK and Cancel act on the whole screen: their sub-actions name no table. */
+            bool ecran_entier = op == "op_ok" || op == "op_annuler";
+            record r("sous_action", sa);
+            if (!ecran_entier) {
+                sous_actions_t0_.push_back(sa);
+                r.champ("pmtable", t0_);
+            }
+            records_.push_back(r.champ("pmoperation", op).champ("pmaction", ac).ecrire());
+            records_.push_back(record("action", ac)
+                                   .liste("ppmitem", items_de_controle_["action:" + ac])
+                                   .liste("ppmsous_action", {sa})
+                                   .ecrire());
+        }
+        for (const std::string& ac : actions_liste_)
+            records_.push_back(record("action", ac)
+                                   .liste("ppmitem", items_de_controle_["action:" + ac])
+                                   .liste("ppmsous_action", {"sa_" + ac.substr(3)})
+                                   .ecrire());
+        if (pages_.size() > 1) {
+            records_.push_back(record("popup", "pp_" + n_)
+                                   .liste("ppmpopup_item", {"pi_" + n_})
+                                   .liste("ppmitem", items_de_controle_["popup:pp_" + n_])
+                                   .nombre("no_texte", r_.premiere_page - 1)
+                                   .ecrire());
+            records_.push_back(record("popup_item", "pi_" + n_).champ("pmpopup", "pp_" + n_).ecrire());
+        }
+    }
+
+    const lecteur& l_;
+    const eg_reglages& r_;
+    const eg_libelles& lib_;
+    int32_t c_;
+    uint32_t page_no_;
+    std::string n_, e_, t0_, proprio_, vinter_, nom_element_, nom_attr_;
+    bool titre_ = false;
+    std::vector<std::string> elements_t0_, sous_actions_t0_, listes_, tables_listes_, records_, records_items_,
+        actions_liste_;
+    std::vector<std::pair<std::string, std::string>> actions_t0_;
+    std::vector<bloc> blocs_;
+    std::vector<page_gen> pages_;
+    std::map<std::string, std::vector<std::string>> items_de_controle_;
+    std::map<std::string, std::string> element_de_controle_, colonne_liste_;
+    struct liste_gen {
+        std::string li, element;
+        std::vector<std::string> colonnes;
+        std::string tri;
+    };
+    std::vector<liste_gen> listes_gen_;
+};
+
+} // namespace
+
+std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libelles& lib, eg_sortie& s)
+{
+    lecteur l{m};
+    std::set<int32_t> ecrits;
+    for (size_t i = 0; i < m.tables[MC_table].size(); ++i)
+        if (l.n(MC_table, int32_t(i), "primaire")) ecrits.insert(l.ref(MC_table, int32_t(i), "pmcomp"));
+    s.meta = "# Default screens, generated at build time from the meta-model by tools/ecrgen: one per concept\n"
+             "# of the product that has no hand-written screen.  Do not edit; change the generator instead.\n";
+    s.dialogues = "# The dialogs of the generated screens' pages, generated with them by tools/ecrgen.\n";
+    s.dialogues += "string " + std::to_string(r.premiere_page - 1) + " \"Pages\"\n";
+    uint32_t page = r.premiere_page;
+    for (size_t c = 0; c < m.tables[MC_comp].size(); ++c) {
+        uint32_t outils = uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & 0xFFFF;
+        if (!(outils & r.filtre) || ecrits.count(int32_t(c))) continue;
+        generateur g(l, r, lib, int32_t(c), page);
+        g.construire();
+        if (page + g.pages() > 65535) return "the generated pages outgrow the dialog numbers (16 bits)";
+        g.ecrire(s.meta, s.dialogues);
+        page += g.pages();
+        s.nb_pages += g.pages();
+        ++s.nb_ecrans;
+    }
+    return {};
+}

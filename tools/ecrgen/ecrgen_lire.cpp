@@ -1,0 +1,143 @@
+/*
+** tools/ecrgen/ecrgen_lire.cpp  --  the generator's settings and the display labels it takes texts from
+**
+** Settings, one a line, `#` to the end of a line a comment:
+**     filtre 0x3                    the product's tool filter word
+**     premiere_page 52000           first dialog number of the generated pages
+**     lignes_par_page 12            rows of fields a page holds
+**     libelles ../libelles_meta.qrs the display labels, relative to the settings
+**     colonnes colonne nom null_poss   lists of `colonne` show these columns
+** Labels: only the `list N { "..." ... }` blocks of a resource source are
+** read (entries in order, an explicit `K:` index skipping to K).
+**
+** Interface (ecrgen.h):  eg_reglages_lire, eg_libelles_lire
+*/
+#include "tools/ecrgen/ecrgen.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool nombre(const std::string& t, uint32_t& v)
+{
+    char* fin = nullptr;
+    unsigned long n = std::strtoul(t.c_str(), &fin, 0);
+    if (t.empty() || *fin || n > 0xFFFFFFFFul) return false;
+    v = uint32_t(n);
+    return true;
+}
+
+/* The next token of a resource source: a word, a quoted text (escapes
+** resolved), or one symbol; comments skipped.  False at the end. */
+struct jetons {
+    const std::string& s;
+    size_t p = 0;
+    bool texte = false;
+
+    bool suivant(std::string& t)
+    {
+        for (;;) {
+            while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
+            if (p < s.size() && s[p] == '#') {
+                while (p < s.size() && s[p] != '\n') ++p;
+                continue;
+            }
+            break;
+        }
+        if (p >= s.size()) return false;
+        t.clear();
+        texte = false;
+        if (s[p] == '"') {
+            texte = true;
+            for (++p; p < s.size() && s[p] != '"' && s[p] != '\n'; ++p) {
+                if (s[p] != '\\' || p + 1 >= s.size()) {
+                    t += s[p];
+                    continue;
+                }
+                char c = s[++p];
+                if (c == 'n') t += '\n';
+                else if (c == 't') t += '\t';
+                else if (c == 'r') t += '\r';
+                else if (c == 'x' && p + 2 < s.size()) {
+                    t += char(std::strtoul(s.substr(p + 1, 2).c_str(), nullptr, 16));
+                    p += 2;
+                } else t += c;
+            }
+            ++p;
+            return true;
+        }
+        if (std::string("{}:").find(s[p]) != std::string::npos) {
+            t = s[p++];
+            return true;
+        }
+        while (p < s.size() && !std::isspace(static_cast<unsigned char>(s[p])) &&
+               std::string("{}:\"#").find(s[p]) == std::string::npos)
+            t += s[p++];
+        return true;
+    }
+};
+
+} // namespace
+
+std::string eg_reglages_lire(const std::string& texte, const std::string& dossier, eg_reglages& r)
+{
+    std::istringstream in(texte);
+    std::string ligne;
+    for (int no = 1; std::getline(in, ligne); ++no) {
+        if (size_t d = ligne.find('#'); d != std::string::npos) ligne.erase(d);
+        std::istringstream mots(ligne);
+        std::string cle;
+        if (!(mots >> cle)) continue;
+        std::vector<std::string> v;
+        for (std::string m; mots >> m;) v.push_back(m);
+        auto faute = [&](const std::string& t) { return "line " + std::to_string(no) + ": " + t; };
+        if (cle == "colonnes") {
+            if (v.size() < 2) return faute("colonnes names a concept and at least one attribute");
+            r.colonnes[v[0]].assign(v.begin() + 1, v.end());
+            continue;
+        }
+        if (v.size() != 1) return faute("'" + cle + "' takes one value");
+        if (cle == "libelles") {
+            r.libelles = v[0][0] == '/' ? v[0] : dossier + "/" + v[0];
+        } else {
+            uint32_t n = 0;
+            if (!nombre(v[0], n)) return faute("'" + v[0] + "' is not a number");
+            if (cle == "filtre") r.filtre = n;
+            else if (cle == "premiere_page") r.premiere_page = n;
+            else if (cle == "lignes_par_page") r.lignes_par_page = n;
+            else return faute("unknown setting '" + cle + "'");
+        }
+    }
+    if (r.premiere_page < 2 || r.premiere_page > 60000) return "premiere_page must lie between 2 and 60000";
+    if (r.lignes_par_page < 6) return "lignes_par_page must be at least 6";
+    return {};
+}
+
+std::string eg_libelles_lire(const std::string& texte, eg_libelles& l)
+{
+    jetons j{texte};
+    std::string t;
+    while (j.suivant(t)) {
+        if (j.texte || t != "list") continue;
+        uint32_t no = 0;
+        if (!j.suivant(t) || !nombre(t, no)) return "a list without its number";
+        if (!j.suivant(t) || t != "{") return "list " + std::to_string(no) + " has no '{'";
+        std::vector<std::string>& entrees = l[no];
+        while (j.suivant(t)) {
+            if (!j.texte && t == "}") break;
+            if (j.texte) {
+                entrees.push_back(t);
+                continue;
+            }
+            uint32_t index = 0;
+            std::string deux_points;
+            if (!nombre(t, index) || !j.suivant(deux_points) || deux_points != ":")
+                return "list " + std::to_string(no) + ": unexpected '" + t + "'";
+            if (index > 100000) return "list " + std::to_string(no) + ": index too large";
+            entrees.resize(index);
+        }
+    }
+    return {};
+}
