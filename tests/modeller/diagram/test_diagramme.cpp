@@ -11,6 +11,9 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/menu.h"
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace essai;
 
 namespace {
@@ -307,6 +310,82 @@ TEST(Fichiers, ALongTextShowsItsVisiblePartCutOnACharacter)
         std::vector<std::string> a = alertes();
         ASSERT_FALSE(a.empty());
         EXPECT_EQ(a[0], "Only 81% of the file will be visible.");
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Fichiers, AReportParameterFileIsSaidAndNothingOpens)
+{
+    qor_run r = lancer([] {
+        contexte_module* ctx = mf::ctx();
+        fichier* f = fic_ouvrir_nom(ctx, "rapport.rrp", FIC_CREER);
+        version_rec v{};
+        version_rec_init(&v, versions_rapport[0]);
+        section_ecrire(f, "VERSION", [](fichier* g, void* d) { version_rec_ecrire(g, static_cast<version_rec*>(d)); }, &v);
+        fic_ecrire_str(ctx, f, "the report's own payload");
+        fic_fermer(ctx, f);
+        uint32_t avant = 0, apres = 0;
+        fen_repres_nb(&avant);
+        gui_journal_effacer();
+        EXPECT_EQ(modele_ouvrir_fichier("rapport.rrp", 0), nullptr);
+        EXPECT_EQ(alertes(), std::vector<std::string>{"This is a report parameter file. It can only be opened from the Report menu."});
+        fen_repres_nb(&apres);
+        EXPECT_EQ(apres, avant) << "no window record was made";
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Fichiers, SaveAsSaveAndOpenBringTheModelBackInItsWindow)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(2, 1);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres* f = record(d);
+        ASSERT_NE(f, nullptr);
+        /* Save As asks for the file; the model is unchanged afterwards and titled after it. */
+        fic_script_vider();
+        fic_script_ajouter("sauve.qor", 0);
+        EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        EXPECT_EQ(fic_script_restant(), 0u);
+        EXPECT_TRUE(std::filesystem::exists("sauve.qor"));
+        EXPECT_EQ(bd_chunk_has_changed(b, &m.schema), 0u);
+        char titre[256] = {};
+        fen_get_titre(f->fenetre, titre, sizeof titre);
+        EXPECT_NE(std::string(titre).find("sauve"), std::string::npos) << titre;
+        /* Save writes to the same file without asking. */
+        ii t = suivre(b, m.schema, "repres_velq", "les_table");
+        {
+            bd_log_garde g(b, "rename");
+            texte_poser(b, t, "table", "nom", "CLIENT");
+            g.fin();
+        }
+        fic_script_vider();
+        fic_script_ajouter(nullptr);   /* a question would be cancelled */
+        EXPECT_EQ(modele_sauver_dlg(f, 0, 0), 3);
+        EXPECT_EQ(fic_script_restant(), 1u) << "no new question";
+        fic_script_vider();
+        EXPECT_EQ(bd_chunk_has_changed(b, &m.schema), 0u);
+        /* Closed without a question, then opened again: the diagram has its window and the saved name. */
+        gui_journal_effacer();
+        EXPECT_EQ(projet_fermer(f), 1);
+        EXPECT_TRUE(alertes().empty());
+        bd_base* ouverte = modele_ouvrir_fichier("sauve.qor", 0);
+        ASSERT_NE(ouverte, nullptr);
+        modele n = dernier(ouverte);
+        std::vector<ii> ds = diagrammes(ouverte, n.schema);
+        ASSERT_EQ(ds.size(), 1u);
+        fen_repres* g = fen_repres_chercher(ouverte, &ds[0]);
+        ASSERT_NE(g, nullptr);
+        EXPECT_NE(g->fenetre, 0u);
+        std::vector<std::string> noms;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(ouverte, &e, 0, &n.schema, attr("repres_velq", "les_table"), &x);
+        while (ii_enum_suivant(&e)) noms.push_back(texte(ouverte, x, "table", "nom"));
+        ii_enum_fin(&e);
+        EXPECT_NE(std::find(noms.begin(), noms.end(), "CLIENT"), noms.end());
+        EXPECT_EQ(bd_chunk_has_changed(ouverte, &n.schema), 0u) << "a model just opened is unchanged";
     });
     EXPECT_TRUE(r.corps_execute);
 }
