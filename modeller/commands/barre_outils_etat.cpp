@@ -41,8 +41,8 @@ void poser(uint32_t action, bool actif)
 bool modele_change(fen_repres* f)
 {
     ii racine{};
-    if (!ii_est_nul(&f->schema_courant)) {
-        schema_racine_get(f->base, &racine, &f->schema_courant);
+    if (!ii_est_nul(&f->repres)) {
+        schema_racine_get(f->base, &racine, &f->repres);
         if (bd_chunk_has_changed(f->base, &racine)) return true;
     }
     return !ii_est_nul(&f->projet) && bd_chunk_has_changed(f->base, &f->projet);
@@ -52,19 +52,21 @@ bool modele_change(fen_repres* f)
 
 uint32_t selection_etat(fen_repres* f)
 {
-    fen_stats st = fen_stats_get(f);
-    auto choisi = [&](size_t i) { return i < st.lignes.size() && st.lignes[i].selectionnes > 0; };
+    /* Rows in the descriptor's order of symbol kinds: line, figure, stamp, free
+    ** text, image, table, choice, choice line, connector, label, connection. */
+    const stats_ligne* st = fen_stats_get(f);
+    auto choisi = [&](size_t i) { return i < NB_STATS_LIGNES && st[i].selectionnes > 0; };
     uint32_t s = 0;
-    if (st.selectionnes >= 1) s |= SEL_UN;
-    if (st.selectionnes > 1) s |= SEL_PLUSIEURS;
+    if (f->nb_select >= 1) s |= SEL_UN;
+    if (f->nb_select > 1) s |= SEL_PLUSIEURS;
     if (choisi(5)) s |= SEL_TABLE;
     if (choisi(6)) s |= SEL_CHOIX;
     if (choisi(8)) s |= SEL_CONNECTEUR;
     if (choisi(7)) s |= SEL_LIGNE_CHOIX;
     if (choisi(9)) s |= SEL_LIBELLE;
     if (choisi(10)) s |= SEL_CONN;
-    if (st.caches > 0) s |= SEL_CACHES;
-    if (st.lignes.size() > 5 && st.lignes[5].montres > 0) s |= SEL_TABLE_MONTREE;
+    if (f->nb_caches > 0) s |= SEL_CACHES;
+    if (st[5].montres > 0) s |= SEL_TABLE_MONTREE;
     if (choisi(0)) s |= SEL_LIGNE;
     if (choisi(1)) s |= SEL_FIGURE;
     if (choisi(2)) s |= SEL_CARTOUCHE;
@@ -101,7 +103,7 @@ int barre_outils_etat(fen_repres* f)
     poser(A_OUVRIR, true);
     poser(A_SAUVER, f && f->base && f->base->partage == 0 && modele_change(f));
     poser(A_IMPRIMER, f != nullptr);
-    if (f && f->dessin && fen_existe(f->dessin) && fen_texte_actif(f->dessin)) {
+    if (f && f->fenetre && fen_existe(f->fenetre) && fen_texte_actif(f->fenetre)) {
         poser(A_COUPER, dlg_edit_possible(ctx, 1));
         poser(A_COPIER, dlg_edit_possible(ctx, 3));
         poser(A_COLLER, dlg_edit_possible(ctx, 2));
@@ -116,8 +118,8 @@ int barre_outils_etat(fen_repres* f)
         poser(A_ANNULER, f && log_revert_possible(f->base, 1));
         poser(A_REFAIRE, f && log_revert_possible(f->base, 2));
     }
-    poser(A_REDUIRE, a && !f->zoom_min);
-    poser(A_AGRANDIR, a && !f->zoom_max);
+    poser(A_REDUIRE, a && !f->zoom_ajuste);
+    poser(A_AGRANDIR, a && !f->zoom_normal);
     return 1;
 }
 

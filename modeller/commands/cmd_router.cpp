@@ -64,12 +64,12 @@ int concepts_dispatch(fen_repres* f, int32_t id) { return concepts_menu_commande
 
 int etendus_dispatch(fen_repres* f, int32_t id)
 {
-    return f ? modele_fen_commande(f->fen, f->base, &f->projet, id) : 0;
+    return f ? modele_fen_commande(f->fenetre, f->base, &f->projet, id) : 0;
 }
 
 int projet_dispatch(fen_repres* f, int32_t id)
 {
-    return f ? modele_fen_ecran_cmd(f->fen, f->base, &f->projet, id) : 0;
+    return f ? modele_fen_ecran_cmd(f->fenetre, f->base, &f->projet, id) : 0;
 }
 
 dispatcher dispatcher_de(uint32_t groupe)

@@ -32,11 +32,11 @@ int creer_depot(const ii* occ, int nouveau) { return modele_nouveau(occ, nouveau
 /* File > Page Setup (1) and Print (2). */
 void imprimer(fen_repres* f, int mode)
 {
-    uint32_t categorie = cmd::lire_entier(f->base, &f->representation, cmd::attr("repres_velq", "s_categorie"));
+    uint32_t categorie = cmd::lire_entier(f->base, &f->repres, cmd::attr("repres_velq", "s_categorie"));
     if ((categorie == 1 || categorie == 2) && (mode_travail & MODE_NEWERA)) {
-        ii schema = f->representation;
-        if (categorie == 2) cmd::lire_lien(f->base, &f->representation, cmd::attr("repres_velq", "le_repres_velq_su"), &schema);
-        superview_imprimer_dlg(f->fen, f->base, &schema, mode == 2);
+        ii schema = f->repres;
+        if (categorie == 2) cmd::lire_lien(f->base, &f->repres, cmd::attr("repres_velq", "le_repres_velq_su"), &schema);
+        superview_imprimer_dlg(f->fenetre, f->base, &schema, mode == 2);
         return;
     }
     schema_imprimer(f, mode);
@@ -148,8 +148,8 @@ int dispatch_montrer(fen_repres* f, int32_t id)
 {
     if (!f) return 0;
     switch (id) {
-    case 14081: repres_tout_montrer(f->base, &f->representation); return 1;
-    case 14082: montrer_dlg(f->fen, f->base, &f->representation); return 1;
+    case 14081: repres_tout_montrer(f->base, &f->repres); return 1;
+    case 14082: montrer_dlg(f->fenetre, f->base, &f->repres); return 1;
     default: return 0;
     }
 }
@@ -170,10 +170,10 @@ int dispatch_listes(fen_repres* f, int32_t id)
     }
     for (const liste_ecran& l : LISTES) {
         if (l.id != id) continue;
-        const ii* cle = l.cle == liste_ecran::PROJET ? &f->projet : l.cle == liste_ecran::COURANT ? &f->schema_courant : &f->schema;
-        fenetre liste = ecran_ouvrir_sur(f->fen, l.ecran, f->base, cle);
+        const ii* cle = l.cle == liste_ecran::PROJET ? &f->projet : l.cle == liste_ecran::COURANT ? &f->repres : &f->repres;
+        fenetre liste = ecran_ouvrir_sur(f->fenetre, l.ecran, f->base, cle);
         /* The list of schemas shows where the window stands. */
-        if (id == 1296 && liste && fen_existe(liste)) fen_set_data(liste, 0, intptr_t(f->schema_courant.objet));
+        if (id == 1296 && liste && fen_existe(liste)) fen_set_data(liste, 0, intptr_t(f->repres.objet));
         return 1;
     }
     return 0;
@@ -182,18 +182,18 @@ int dispatch_listes(fen_repres* f, int32_t id)
 int dispatch_delphi(fen_repres* f, int32_t id)
 {
     if (!f || id != 6401) return 0;
-    ecran_ouvrir_sur(f->fen, "e104attributes_sets", f->base, &f->schema);
+    ecran_ouvrir_sur(f->fenetre, "e104attributes_sets", f->base, &f->repres);
     return 1;
 }
 
 void schema_description_ecran(fen_repres* f)
 {
-    ecran_ouvrir_sur(f->fen, "e26schema", f->base, &f->schema);
+    ecran_ouvrir_sur(f->fenetre, "e26schema", f->base, &f->repres);
 }
 
 void choix_description_ecran(fen_repres* f, const ii* symbole)
 {
     ii choix{};
     if (!cmd::lire_lien(f->base, symbole, cmd::attr("rg_choix", "le_choix"), &choix)) return;
-    ecran_ouvrir_sur(f->fen, "e31choix", f->base, &choix, 11122);
+    ecran_ouvrir_sur(f->fenetre, "e31choix", f->base, &choix, 11122);
 }

@@ -27,8 +27,8 @@ void integrer(fen_repres* f)
     });
     bd_base* base_super = nullptr;
     ii schema_super{};
-    if (schema_super_trouver(&base_super, &schema_super, f->base, &f->schema))
-        integ_commande(f->base, &f->schema, base_super, &schema_super);
+    if (schema_super_trouver(&base_super, &schema_super, f->base, &f->repres))
+        integ_commande(f->base, &f->repres, base_super, &schema_super);
 }
 
 /* Tools > Use HVK Dictionary: while the dictionary command runs, the
@@ -51,7 +51,7 @@ void gabarit_commande(fen_repres* f)
     repi r{};
     if (!repi_charger(&r, nullptr)) return;
     a_la_sortie fin([&] { repi_exit(qor_ctx(), &r); });
-    gabarit_generer(f->base, &f->schema_courant, &r, 0, 0, 0, 0);
+    gabarit_generer(f->base, &f->repres, &r, 0, 0, 0, 0);
 }
 
 }  // namespace
@@ -71,12 +71,12 @@ int dispatch_outils(fen_repres* f, int32_t id)
     case 1537: integrite_verifier_dlg(f); return 1;
     case 1541: deduire_connecteurs(f); return 1;
     case 1543: cible_installer_dlg(f); return 1;
-    case 1548: schema_ajouter(f->base, &f->schema, 0); return 1;
+    case 1548: schema_ajouter(f->base, &f->repres, 0); return 1;
     case 1549: schema_operation(f, nullptr, 1); return 1;
     case 1550: schema_operation(f, nullptr, 0); return 1;
     case 1551: integrer(f); return 1;
     case 1553: propager_items_communs(f); return 1;
-    case 1557: propagation_options_dlg(f->fen, f->base, &f->schema); return 1;
+    case 1557: propagation_options_dlg(f->fenetre, f->base, &f->repres); return 1;
     case 1558: superviseur_dlg(f); return 1;
     default: return 0;      /* 1538, 1539, 1540, 1544, 1545, 1546, 1559 and the rest */
     }
@@ -100,11 +100,11 @@ int dispatch_generer(fen_repres* f, int32_t id)
     case 6913: noms_codes_generer(f); return 1;
     case 6915: index_generer(f); return 1;
     case 6916: regles_generer_dlg(f); return 1;
-    case 6917: ri_triggers_generer(f->base, &f->schema); return 1;
+    case 6917: ri_triggers_generer(f->base, &f->repres); return 1;
     case 6918: actions_generer(f); return 1;
     case 6919: vues_generer(f); return 1;
     case 6921: items_communs_generer(f); return 1;
-    case 6923: html_generer_dlg(f->base, &repi_charger, &f->schema); return 1;
+    case 6923: html_generer_dlg(f->base, &repi_charger, &f->repres); return 1;
     case 6924: gabarit_commande(f); return 1;
     default: return 0;
     }

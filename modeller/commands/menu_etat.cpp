@@ -48,7 +48,7 @@ bool vue(const fen_repres* f, const char* attribut)
 bool lien_existe(fen_repres* f, const char* attribut)
 {
     ii x{};
-    return cmd::lire_lien(f->base, &f->representation, cmd::attr("repres_velq", attribut), &x) != 0;
+    return cmd::lire_lien(f->base, &f->repres, cmd::attr("repres_velq", attribut), &x) != 0;
 }
 
 void labels_etat(fen_repres* f, menu_h m, uint32_t s)
@@ -105,10 +105,10 @@ menu_h sous_menu_groupe(int32_t groupe)
 
 bool dessin_actif(const fen_repres* f)
 {
-    if (!f || !f->dessin || !fen_existe(f->dessin)) return false;
-    fenetre parent = f->dessin == f->fen ? fen_get_parent(f->fen) : f->fen;
+    if (!f || !f->fenetre || !fen_existe(f->fenetre)) return false;
+    fenetre parent = f->fen_parent;
     fenetre actif = 0;
-    return parent && fen_get_active(parent, &actif) && actif == f->dessin;
+    return parent && fen_get_active(parent, &actif) && actif == f->fenetre;
 }
 
 int sous_menus_poser(menu_h menu, uint32_t nb, const sous_menu_ligne* lignes)
@@ -180,7 +180,7 @@ void menu_etat(fen_repres* f)
     for (int32_t id : {13569, 13570, 13571}) activer(fichier, id, true);
 
     menu_h edition = sous_menu_groupe(0x300);
-    if (!f->dessin || !fen_existe(f->dessin) || !fen_texte_actif(f->dessin)) {
+    if (!f->fenetre || !fen_existe(f->fenetre) || !fen_texte_actif(f->fenetre)) {
         activer(edition, 772, false);
         activer(edition, 773, s & 0x1);
         activer(edition, 775, s & 0x1);
@@ -220,14 +220,14 @@ void menu_etat(fen_repres* f)
     menu_h schema = 0;
     if (menu_groupe_get(d, 0x500, &schema)) {
         for (const marque_ecran& m : MARQUES) {
-            const ii* occ = m.sur == marque_ecran::REPRESENTATION ? &f->representation
-                            : m.sur == marque_ecran::SCHEMA       ? &f->schema
+            const ii* occ = m.sur == marque_ecran::REPRESENTATION ? &f->repres
+                            : m.sur == marque_ecran::SCHEMA       ? &f->repres
                             : m.sur == marque_ecran::PROJET       ? &f->projet
-                                                                  : &f->schema_courant;
+                                                                  : &f->repres;
             menu_marquer(schema, m.id, ecran_chercher(m.ecran, f->base, occ));
         }
-        if (concepts_menu_etat(schema, f->base, &f->representation, 1292))
-            concepts_menu_construire(schema, f->base, &f->representation);
+        if (concepts_menu_etat(schema, f->base, &f->repres, 1292))
+            concepts_menu_construire(schema, f->base, &f->repres);
     }
     modele_fen_menu_marquer(menu, f->base, &f->projet);
 }

@@ -25,14 +25,14 @@ void activer(menu_h m, int32_t id, bool actif) { menu_activer(m, id, actif ? 1 :
 
 uint32_t categorie(fen_repres* f)
 {
-    return f ? cmd::lire_entier(f->base, &f->representation, cmd::attr("repres_velq", "s_categorie")) : 0;
+    return f ? cmd::lire_entier(f->base, &f->repres, cmd::attr("repres_velq", "s_categorie")) : 0;
 }
 
 /* The target system number of the window's schema (0 when none). */
 uint32_t sgbd(fen_repres* f)
 {
     ii x{};
-    if (!cmd::lire_lien(f->base, &f->representation, cmd::attr("repres_velq", "le_sgbd"), &x)) return 0;
+    if (!cmd::lire_lien(f->base, &f->repres, cmd::attr("repres_velq", "le_sgbd"), &x)) return 0;
     return cmd::lire_entier(f->base, &x, cmd::attr("sgbd", "id"));
 }
 
@@ -58,8 +58,8 @@ void outils_menu_etat(fen_repres* f, menu_h outils)
         activer(outils, id, e);
     activer(outils, 1550, e && c != 2);
     activer(outils, 1555, !ne && !x);
-    if (e) activer(outils, 6917, cible_a_templ_ri(f->base, &f->schema) != 0);
-    concepts_menu_etat(outils, f ? f->base : nullptr, f ? &f->representation : nullptr, 1544);
+    if (e) activer(outils, 6917, cible_a_templ_ri(f->base, &f->repres) != 0);
+    concepts_menu_etat(outils, f ? f->base : nullptr, f ? &f->repres : nullptr, 1544);
     cible_menu_etat(f, sous_menu(outils, 0x3200));
     addins_menu_construire(f, outils);
 }
@@ -68,8 +68,8 @@ void cible_menu_etat(fen_repres* f, menu_h menu)
 {
     bool r = true, c = true, k = true, m = true, x = true, y = true, p = true, d = false, g = false;
     if (f) {
-        d = schema_cible_dll_existe(f->base, &f->schema) != 0;
-        g = schema_cible_gabarit_existe(f->base, &f->schema) != 0;
+        d = schema_cible_dll_existe(f->base, &f->repres) != 0;
+        g = schema_cible_gabarit_existe(f->base, &f->repres) != 0;
         uint32_t n = sgbd(f);
         cible_entree entree;
         uint32_t genre = cible_trouver(&entree, n) ? entree.genre : 0;

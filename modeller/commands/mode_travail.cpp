@@ -119,13 +119,13 @@ void mode_suite(fen_repres* f)
         fenetre p = fenetre(d->palettes[6].mots[21]);
         if (p && fen_existe(p)) fen_set_titre(p, liste_texte(LISTE_PALETTE_TITRES, mode_travail & 1).substr(0, 30).c_str());
     }
-    if (!f || !f->dessin) return;
-    uint32_t vec = fen_repres_vecteur();
+    if (!f || !f->fenetre) return;
     const meta_attr* contenu = cmd::attr("diagramme", "le_contenu");
-    for (uint32_t i = 0; vec && i < vec_get_nb(ctx, vec); ++i) {
-        fen_repres* r = *static_cast<fen_repres**>(vec_get_ptr(ctx, vec, i));
-        if (!r || !r->fen || !fen_existe(r->fen) || fen_get_type(r->fen) != FEN_DOCUMENT) continue;
-        fen_invalide(r->dessin && fen_existe(r->dessin) ? r->dessin : r->fen);
+    std::vector<fen_repres*> tous(fen_repres_enumerer(nullptr, 0));
+    tous.resize(std::min<size_t>(tous.size(), fen_repres_enumerer(tous.data(), uint32_t(tous.size()))));
+    for (fen_repres* r : tous) {
+        if (!r || !r->fenetre || !fen_existe(r->fenetre) || fen_get_type(r->fenetre) != FEN_DOCUMENT) continue;
+        fen_invalide(r->fenetre);
         ii presentation{};
         if (cmd::lire_lien(r->base, &r->diagramme, contenu, &presentation)) presentation_recharger(r->base, &presentation);
         fen_outils_remettre(f);

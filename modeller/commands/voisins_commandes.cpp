@@ -46,9 +46,6 @@ void voisins_observateur_poser(std::function<void(const char*)> f) { g_observate
 
 /* ---- diagram windows and graphics ---- */
 
-int menu_fenetre_activer(fenetre, int32_t) { return 0; }
-void menu_fenetres_maj(menu_h) { appel("menu_fenetres_maj"); }
-int projet_fermer(fen_repres*) { appel("projet_fermer"); return 1; }
 void barre_outils_remplir(appli_descripteur*, toolbar_h) { appel("barre_outils_remplir"); }
 
 int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
@@ -74,7 +71,6 @@ void palette_fen_montrer(int palette, int montrer)
 void palettes_selon_mode(fen_repres*) { appel("palettes_selon_mode"); }
 void casiers_fermer_tous() { appel("casiers_fermer_tous"); }
 void fen_outils_remettre(fen_repres*) { appel("fen_outils_remettre"); }
-void barres_outils_dlg(fen_repres*) { commande("barres_outils_dlg"); }
 
 bd_programme* repres_requete_get(int)
 {
@@ -121,42 +117,6 @@ void montrer_dlg(fenetre, bd_base*, const ii*) { commande("montrer_dlg"); }
 void cible_installer_dlg(fen_repres*) { commande("cible_installer_dlg"); }
 
 /* ---- model files and schemas ---- */
-
-fen_stats fen_stats_get(fen_repres* f)
-{
-    static const char* const symboles[] = {"rg_ligne", "rg_figure", "rg_cartouche", "rg_text_libre", "rg_image",
-                                           "rg_table", "rg_choix", "rg_lign_choix", "rg_connecteur", "rg_libelle",
-                                           "rg_conn"};
-    fen_stats s;
-    for (const char* nom : symboles) {
-        const meta_comp* c = cmd::comp(nom);
-        s.lignes.push_back({c->numero, 0, 0, 0});
-    }
-    if (!f || !f->base || ii_est_nul(&f->diagramme)) return s;
-    const meta_attr* type = cmd::attr("rep_graphique", "type_role");
-    const meta_attr* select = cmd::attr("rep_graphique", "est_select");
-    const meta_attr* cache = cmd::attr("rep_graphique", "est_cache");
-    ii_enum e;
-    ii r{};
-    ii_enum_debut(f->base, &e, 0, &f->diagramme, cmd::attr("diagramme", "les_rep_graphique"), &r);
-    a_la_sortie fin([&] { ii_enum_fin(&e); });
-    while (ii_enum_suivant(&e)) {
-        uint32_t numero = cmd::lire_entier(f->base, &r, type);
-        bool choisi = cmd::lire_entier(f->base, &r, select) != 0, cache_ = cmd::lire_entier(f->base, &r, cache) != 0;
-        s.selectionnes += choisi;
-        s.caches += cache_;
-        s.montres += !cache_;
-        for (fen_stats_ligne& l : s.lignes) {
-            if (l.numero != numero) continue;
-            l.selectionnes += choisi;
-            l.caches += cache_;
-            l.montres += !cache_;
-        }
-    }
-    return s;
-}
-
-int symboles_action(fen_repres*, int action) { commande(action == 101 ? "symboles_action 101" : "symboles_action 102"); return 0; }
 
 int schema_operation(fen_repres*, appli_descripteur*, int mode)
 {

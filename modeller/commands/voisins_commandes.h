@@ -35,12 +35,9 @@ void voisins_observateur_poser(std::function<void(const char* nom)> f);
 
 /* ---- diagram windows and graphics ---------------------------------------- */
 
-/* Activates the window of a Window menu entry: 1 when `id` is one. */
-int menu_fenetre_activer(fenetre f, int32_t id);
-/* Rebuilds the Window menu's list of windows. */
-void menu_fenetres_maj(menu_h menu);
-/* Closes the project of a window, or every project of every database (null): 1 when closed. */
-int projet_fermer(fen_repres* f);
+/* The Window menu, closing projects, the Toolbars dialog, the window
+** statistics and the symbol actions are the diagram windows' own
+** (modeller/diagram/diagramme.h). */
 /* Adds the shared repository's buttons to the toolbar. */
 void barre_outils_remplir(appli_descripteur* d, toolbar_h barre);
 /* The submenu of a command group of the diagram window menu: 1 when found. */
@@ -55,7 +52,6 @@ void palettes_selon_mode(fen_repres* f);
 void casiers_fermer_tous();
 /* Sets the current tools of mouse buttons 2 and 1 again from the record. */
 void fen_outils_remettre(fen_repres* f);
-void barres_outils_dlg(fen_repres* f);
 /* The query over the graphic representations of a diagram (argument 0 the
 ** diagram; outputs 1 the representation, 2 the object it stands for, its
 ** role): kinds 5 and 8.  Given back with repres_requete_liberer. */
@@ -83,17 +79,6 @@ void cible_installer_dlg(fen_repres* f);
 
 /* ---- model files and schemas ---------------------------------------------- */
 
-/* The selection statistics of a diagram window (built on each call). */
-struct fen_stats_ligne {
-    uint32_t numero, selectionnes, caches, montres;     /* the concept's number */
-};
-struct fen_stats {
-    std::vector<fen_stats_ligne> lignes;   /* one per symbol concept, in the descriptor's order */
-    uint32_t selectionnes = 0, montres = 0, caches = 0;
-};
-fen_stats fen_stats_get(fen_repres* f);
-/* Applies an edit action (101 default size, 102 show labels) to the selected symbols. */
-int symboles_action(fen_repres* f, int action);
 /* Detach (0), Attach (1), Copy Schemas to File (2), to Repository (3), File to Repository (4). */
 int schema_operation(fen_repres* f, appli_descripteur* d, int mode);
 int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema);

@@ -225,7 +225,7 @@ void clone_preparer(bd_base* base, const ii* modele)
 int clone_ecrire(fen_repres* f, const char* nom)
 {
     bd_base* base = f->base;
-    const ii* modele = &f->modele;
+    const ii* modele = &f->repres_racine;
     ii projet = f->projet;
     if (ii_est_nul(&projet)) bdut_join(base, modele, mf::attr("repres_velq", "le_projet"), &projet);
     modele_fic_contexte* c = appli_modele_contexte();
@@ -248,7 +248,7 @@ int clone_sauver(fen_repres* f, const char* nom)
     a_la_sortie curseur([&] { bd_curseur_attente_fin(ctx); });
     try {
         bd_log_debut_nommer(base, mf::liste(LISTE_CLONE, CLONE_MARQUE).c_str());
-        if (preparer(base, &f->modele)) message = CLONE_CHEMIN_LONG;
+        if (preparer(base, &f->repres_racine)) message = CLONE_CHEMIN_LONG;
         else if (clone_ecrire(f, nom)) message = CLONE_CREE;
     } catch (...) {
         bd_log_rollback_refresh(base);

@@ -243,20 +243,21 @@ int mot_de_passe_demander(bd_base* base, const bd_valeur* mot_de_passe, int genr
 int modele_sauver_verifier(fen_repres* f)
 {
     if (!f) return 0;
-    const ii* modele = ii_est_nul(&f->modele) ? &f->representation : &f->modele;
-    fen_repres* r = fen_repres_trouver(f->base, modele);
+    const ii* modele = ii_est_nul(&f->repres_racine) ? &f->repres : &f->repres_racine;
+    fen_repres* r = fen_repres_de_repres(f->base, modele);
+    if (!r) r = f;
     if (!r) r = f;
     bd_valeur premiere{};
     bdut_consulter(f->base, modele, mf::attr("repres_velq", "mp_prem_sauve"), &premiere);
     uint32_t oui = 0;
     std::memcpy(&oui, bd_val(&premiere), std::min<size_t>(sizeof oui, premiere.type ? premiere.type->longueur : 0));
     bool chaque_fois = !(premiere.flags & BD_VAL_NUL) && !oui;
-    if (!chaque_fois && (r->flags & 0x2)) return 1;
+    if (!chaque_fois && (r->etats & 0x2)) return 1;
     bd_valeur mot{};
     bdut_consulter(f->base, modele, mf::attr("repres_velq", "mot_passe_maj"), &mot);
     a_la_sortie liberer([&] { bd_mem_incr_decr(mf::ctx(), &mot, 0); });
     if (mot.flags & BD_VAL_NUL) return 1;
     if (!mot_de_passe_demander(f->base, &mot, MDP_SAUVER)) return 0;
-    r->flags |= 0x2;
+    r->etats |= 0x2;
     return 1;
 }

@@ -151,6 +151,7 @@ struct vue_parametres {
     const void* nom_table;              /* the table attribute shown as its name */
     const void* libelle;                /* the attribute used for labels */
     const void* libelles[7];            /* action, index, direction, connecteur, choix, domaine, type_base */
+    uint32_t presentation_chargee;      /* the box presentation was read */
 };
 /* One row of the table of view settings. */
 struct vue_ligne {

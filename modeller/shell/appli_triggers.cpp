@@ -20,6 +20,7 @@
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/vec.h"
 
 #include <algorithm>
@@ -76,16 +77,8 @@ void fenetre_redessiner(trig_appel* t)
     if (operation_en_cours) return;
     ii r{};
     if (!representation_de(t->base, t->occurrence, t->comp, &r)) return;
-    if (fen_repres* f = fen_repres_trouver(t->base, &r)) f->redessiner = 1;
-}
-
-void trig_projet_ajoute(trig_appel*) {}
-void trig_diagramme_titre(trig_appel* t)
-{
-    if (operation_en_cours) return;
-    ii projet{};
-    bd_get_ii_projet_from_ii(t->base, &projet, t->occurrence);
-    fen_titres_maj(t->base, &projet);
+    if (fen_repres* f = fen_repres_de_repres(t->base, &r); f && f->fenetre && fen_existe(f->fenetre))
+        fen_invalide(f->fenetre);
 }
 
 void trig_fonte_notice(trig_appel* t)
@@ -97,10 +90,11 @@ void trig_fonte_notice(trig_appel* t)
 void trig_mot_de_passe(trig_appel* t)
 {
     if (shell::trig_rejoue(t)) return;
-    fen_repres* f = fen_repres_trouver(t->base, t->occurrence);
-    if (!f) return;
-    if (t->attribut == shell::attr("repres_velq", "mot_passe_maj") || (t->valeur && !(t->valeur->flags & BD_VAL_NUL)))
-        f->flags &= ~uint32_t(0x2);
+    fen_repres* tous[1024];
+    uint32_t n = std::min<uint32_t>(fen_repres_enumerer(tous, 1024), 1024);
+    bool efface = t->attribut == shell::attr("repres_velq", "mot_passe_maj") || (t->valeur && !(t->valeur->flags & BD_VAL_NUL));
+    for (uint32_t i = 0; i < n && efface; ++i)
+        if (tous[i]->base == t->base && tous[i]->repres_racine.objet == t->occurrence->objet) tous[i]->etats &= ~uint32_t(0x2);
 }
 
 void trig_vue_parametres(trig_appel* t)
@@ -239,19 +233,10 @@ void trig_diagramme_montre(trig_appel* t)
 
 /* ---- traps: each chains to the handler it replaced ---- */
 
-bd_trap_proc g_verrou_vues = nullptr, g_liberer = nullptr, g_valider = nullptr, g_debut = nullptr, g_echec = nullptr,
-             g_maj = nullptr, g_chunk_ajoute = nullptr, g_verrou = nullptr;
+bd_trap_proc g_chunk_ajoute = nullptr, g_verrou = nullptr;
 
-using trap_base = void (*)(bd_base*);
 using trap_verrou_fn = void (*)(bd_base*, const ii*, uint32_t);
 using trap_chunk_fn = void (*)(bd_base*, const ii*);
-
-void trap_verrou_vues(bd_base* b, const ii* c, uint32_t m) { reinterpret_cast<trap_verrou_fn>(g_verrou_vues)(b, c, m); }
-bd_base* trap_base_liberee(bd_base* b) { return reinterpret_cast<bd_trap_liberer>(g_liberer)(b); }
-void trap_validation(bd_base* b) { reinterpret_cast<trap_base>(g_valider)(b); }
-void trap_debut(bd_base* b) { reinterpret_cast<trap_base>(g_debut)(b); }
-void trap_echec(bd_base* b) { reinterpret_cast<trap_base>(g_echec)(b); }
-void trap_maj(bd_base* b) { reinterpret_cast<trap_base>(g_maj)(b); }
 
 void diagramme_relire(bd_base* base, const ii* d, int, void*)
 {
@@ -291,6 +276,7 @@ hmem trig_noter(hmem h)
 
 void trig_shell_liberer()
 {
+    vues_triggers_liberer();
     contexte_module* ctx = qor_ctx();
     std::vector<hmem> l;
     l.swap(livre());
@@ -306,30 +292,10 @@ void trig_occ_nouvelle(trig_appel* t)
 
 void trig_vues_installer()
 {
-    enregistrer(41089, &trig_projet_ajoute, {"projet"}, {});
-    enregistrer(61449, &trig_diagramme_titre, {"diagramme"},
-                {"diagramme.est_montre", "projet.nom", "represent.nom", "represent.version"});
     enregistrer(20488, &trig_fonte_notice, {}, {"represent.fonte_not"});
     enregistrer(20488, &trig_mot_de_passe, {}, {"repres_velq.mot_passe_maj", "repres_velq.mp_prem_sauve"});
-    enregistrer(61579, &fenetre_redessiner, {"diagramme"}, {"diagramme.est_montre"});
-    enregistrer(61451, &fenetre_redessiner, {"diagramme"}, {"diagramme.est_montre"});
-    enregistrer(20616, &fenetre_redessiner, {}, {"diagramme.page"});
-    enregistrer(41089, &fenetre_redessiner, {"diagramme"}, {});
-    enregistrer(20488, &fenetre_redessiner, {}, {"diagramme.pos", "diagramme.pos_etat"});
-    enregistrer(61961, &fenetre_redessiner, {"fonte"},
-                {"diagramme.no_page_pos", "diagramme.page_montre", "diagramme.grille", "diagramme.grille_active",
-                 "diagramme.grille_montre"});
-    enregistrer(40964, &fenetre_redessiner, {"fonte"}, {});
-    for (uint32_t masque : {61577u, 21128u})
-        enregistrer(masque, &fenetre_redessiner, {"diagramme"},
-                    {"diagramme.nb_page", "diagramme.page", "diagramme.pos", "diagramme.pos_etat", "diagramme.zoom",
-                     "diagramme.port", "diagramme.est_montre"});
-    trap(BD_TRAP_CHUNK_VERROU, bd_trap_fn(&trap_verrou_vues), &g_verrou_vues);
-    trap(BD_TRAP_BASE_LIBERER, bd_trap_fn(&trap_base_liberee), &g_liberer);
-    trap(BD_TRAP_LOG_VALIDER, bd_trap_fn(&trap_validation), &g_valider);
-    trap(BD_TRAP_LOG_DEBUT, bd_trap_fn(&trap_debut), &g_debut);
-    trap(BD_TRAP_LOG_FIN_ECHEC, bd_trap_fn(&trap_echec), &g_echec);
-    trap(BD_TRAP_LOG_MAJ, bd_trap_fn(&trap_maj), &g_maj);
+    /* Titles, pages, fonts, window geometry and the transaction traps of the views. */
+    vues_triggers_installer();
     modele_traps_installer();
 }
 

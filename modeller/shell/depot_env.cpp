@@ -23,7 +23,7 @@ namespace {
 env_modeleur g_env;
 bool g_env_pret = false;
 
-val_fonte fonte(const char* face, uint32_t taille, uint32_t style)
+val_fonte fonte_env(const char* face, uint32_t taille, uint32_t style)
 {
     val_fonte f{};
     str_to_ident(qor_ctx(), &f.nom, face);
@@ -57,9 +57,9 @@ env_modeleur& env()
 {
     if (!g_env_pret) {
         g_env_pret = true;
-        g_env.fonte_dialogue = fonte("Sans", 9, 0);
-        g_env.fonte_titre = fonte("Sans", 12, 2);
-        g_env.fonte_defaut = fonte("Sans", 10, 0);
+        g_env.fonte_dialogue = fonte_env("Sans", 9, 0);
+        g_env.fonte_titre = fonte_env("Sans", 12, 2);
+        g_env.fonte_defaut = fonte_env("Sans", 10, 0);
         g_env.couleur_defaut = {0, 0, 0};
         g_env.style_defaut = 0;
         /* The locale says whether lengths are typed in centimetres or inches. */
@@ -99,7 +99,7 @@ int cc_no_comp_to_str(contexte_module* ctx, char* sortie, const void* valeur)
 
 fenetre repres_fen_assurer(fen_repres* f)
 {
-    return f ? f->fen : 0;
+    return f ? f->fenetre : 0;
 }
 
 void fonte_defaut_set(bd_base* base, const ii* occ, const meta_attr* a)

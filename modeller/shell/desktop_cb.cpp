@@ -60,13 +60,13 @@ fen_repres* repres_haute()
 {
     ii r{};
     if (!schema_courant_get(&r)) return nullptr;
-    return fen_repres_trouver(data_base_courante(qor_ctx()), &r);
+    return fen_repres_de_repres(data_base_courante(qor_ctx()), &r);
 }
 
 void verrouiller(fen_repres* f, bool projet)
 {
     if (!f || !f->base) return;
-    const ii& occ = projet ? f->projet : f->schema_courant;
+    const ii& occ = projet ? f->projet : f->repres;
     if (ii_est_nul(&occ) || !bd_pii_existe(f->base, &occ)) return;
     char utilisateur[64] = {};
     uint32_t mode = bd_get_chunk_locker(f->base, &occ, utilisateur) == 1 ? 2 : 3;
@@ -81,7 +81,7 @@ int commande(fenetre f, fen_evt* e, appli_descripteur* d)
     switch (action_de(d, id)) {
     case A_APROPOS: {
         fen_repres* r = repres_haute();
-        apropos_dlg(r ? r->base : nullptr, r ? &r->schema_courant : nullptr);
+        apropos_dlg(r ? r->base : nullptr, r ? &r->repres : nullptr);
         return 1;
     }
     case A_OUVRIR: modele_ouvrir_dlg(); return 1;

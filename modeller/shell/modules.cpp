@@ -83,13 +83,22 @@ void curseurs_module_init()
     contexte_module* ctx = qor_ctx();
     const int32_t ids[3] = {32769, 9000, 9001};
     for (int i = 0; i < 3; ++i) curseur_load(ctx, &g_curseurs[i], ids[i]);
-    vec_allouer(ctx, &g_fen_repres, 0, sizeof(fen_repres*), 4096, 4);
+    vec_allouer(ctx, &g_fen_repres, 0, sizeof(hmem), 4096, 4);
     modele_trap_base_installer();
 }
 
 void curseurs_module_exit()
 {
-    if (g_fen_repres) vec_liberer(qor_ctx(), g_fen_repres);
+    /* Records whose model was never closed (the program stopped with it open) go with the vector. */
+    if (g_fen_repres) {
+        uint32_t aucun = 0;
+        try {
+            fen_repres_liberer_depuis(&aucun);
+        } catch (const erreur_qor&) {
+            /* Shutting down: what could not be released is released with the heap. */
+        }
+        vec_liberer(qor_ctx(), g_fen_repres);
+    }
     g_fen_repres = 0;
 }
 

@@ -15,6 +15,7 @@
 */
 #pragma once
 
+#include "modeller/diagram/diagramme.h"
 #include "modeller/shell/appli.h"
 #include "platform/base/gui/gui_types.h"
 #include "repository/api/bd.h"
@@ -24,33 +25,9 @@
 
 /* ---- diagram windows and graphics --------------------------------------- */
 
-/* The record of one shown diagram: the fields the shell reads and fills. */
-struct fen_repres {
-    appli_descripteur* appli;
-    fenetre fen;
-    bd_base* base;
-    ii projet, schema, representation, diagramme, schema_courant, modele;
-    uint32_t flags;                     /* 0x2: the update password was given */
-    uint32_t stats[3];                  /* the three statistics totals */
-    uint32_t presentation_chargee;
-    uint32_t redessiner;
-    vue_parametres vue;
-    fenetre dessin;                     /* the drawing control (the window itself when it draws) */
-    uint32_t zoom_min, zoom_max;        /* at its smallest, at its largest zoom */
-};
-
-/* The open window record of a representation (from the vector of diagram
-** window records), or null. */
-fen_repres* fen_repres_trouver(bd_base* base, const ii* representation);
-/* Adds and removes a record of that vector (the diagram windows' business). */
-void fen_repres_enregistrer(fen_repres* f);
-void fen_repres_oublier(fen_repres* f);
-/* Raises 2248 when no further window may be opened. */
+/* The record of one shown diagram and its services: modeller/diagram/diagramme.h.
+** Raises 2248 when no further window may be opened. */
 void fen_nb_possible_verifier();
-/* Makes the database of the top diagram window current. */
-void fen_top_base_activer();
-/* 1 with the representation of the front diagram window. */
-int schema_courant_get(ii* representation);
 /* A new model occurrence under the project: name, creator, creation date. */
 void modele_occ_creer(bd_base* base, ii* modele, const ii* projet);
 /* A new project: a copy of the dictionary's first project, or of `projet`
@@ -65,6 +42,7 @@ void menu_groupes_indexer(appli_descripteur* d);
 /* The drawing handlers of the graphic concepts (one per graphic kind). */
 int dessin_graphique_dispatch(const ii* occ, intptr_t* message);
 void repres_precharger(bd_base* base, const ii* representation);
+/* Retitles the windows of a project. */
 void fen_titres_maj(bd_base* base, const ii* projet);
 
 /* ---- model files and schemas --------------------------------------------- */

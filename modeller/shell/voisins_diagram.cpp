@@ -2,8 +2,8 @@
 ** modeller/shell/voisins_diagram.cpp  --  stand-ins of the diagram windows subsystem
 **
 ** The vector of diagram window records is the shell's (row 1 of the module
-** table); the records themselves, the palettes, the titles and the drawing
-** handlers come with modeller/diagram/, which replaces each function here.
+** table); the records, their windows and titles live in modeller/diagram/;
+** the palettes and the drawing handlers still stand here.
 ** The two creators (a model occurrence, a project) do their whole job: File
 ** > New relies on them.
 */
@@ -19,41 +19,6 @@
 
 #include <pwd.h>
 #include <unistd.h>
-
-fen_repres* fen_repres_trouver(bd_base* base, const ii* representation)
-{
-    contexte_module* ctx = qor_ctx();
-    uint32_t vec = fen_repres_vecteur();
-    if (!vec || !representation || ii_est_nul(representation)) return nullptr;
-    for (uint32_t i = 0; i < vec_get_nb(ctx, vec); ++i) {
-        fen_repres* f = *static_cast<fen_repres**>(vec_get_ptr(ctx, vec, i));
-        if (f && f->base == base && f->representation.objet == representation->objet) return f;
-    }
-    return nullptr;
-}
-
-void fen_repres_enregistrer(fen_repres* f)
-{
-    vec_inserer(qor_ctx(), fen_repres_vecteur(), -1, &f);
-}
-
-void fen_repres_oublier(fen_repres* f)
-{
-    vec_trouver_et_enlever(qor_ctx(), fen_repres_vecteur(), &f);
-}
-
-void fen_nb_possible_verifier()
-{
-    if (fen_get_nb_possible(qor_ctx()) <= 0) raise_erreur_avec_msg(qor_ctx(), ERR_FENETRES);
-}
-
-void fen_top_base_activer() {}
-
-int schema_courant_get(ii* representation)
-{
-    *representation = ii{II_NUL, bd_type_ii(), 0, 0};
-    return 0;
-}
 
 void modele_occ_creer(bd_base* base, ii* modele, const ii* projet)
 {
@@ -92,4 +57,3 @@ void schema_descripteur_init(appli_descripteur*) {}
 void menu_groupes_indexer(appli_descripteur*) {}
 int dessin_graphique_dispatch(const ii*, intptr_t*) { return 0; }
 void repres_precharger(bd_base* base, const ii* representation) { bd_preload(base, representation, 1); }
-void fen_titres_maj(bd_base*, const ii*) {}

@@ -23,12 +23,6 @@
 
 namespace {
 
-bd_trap_proc g_trap_creer_precedent = nullptr;
-
-bd_base* trap_base_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation)
-{
-    return reinterpret_cast<bd_trap_creer>(g_trap_creer_precedent)(ctx, meta, partage, creation);
-}
 
 void enfants(bd_base* base, const ii* occ, const char* c, const char* lien, std::vector<ii>& sortie)
 {
@@ -66,15 +60,8 @@ void message_montrer(const std::string& texte)
     dlg_alerte2(qor_ctx(), titre.c_str(), texte.c_str(), ALERTE_ERREUR, BOUTONS_OK, REP_OK);
 }
 
-fenetre modele_ouvrir_dlg() { return 0; }
 
-void modele_trap_base_installer()
-{
-    bd_trap_add(qor_ctx(), BD_TRAP_BASE_CREER, bd_trap_fn(&trap_base_creer), &g_trap_creer_precedent);
-}
 
-void stats_trig_installer() {}
-void modele_traps_installer() {}
 void struct_constantes_init() {}
 
 int schema_racine_get(bd_base* base, ii* racine, const ii* schema)

@@ -100,7 +100,7 @@ void vue_parametres_lire(fen_repres* f)
 {
     for (const vue_ligne& l : TABLE) {
         const meta_attr* a = shell::attr_si(l.nom_concept, l.attribut);
-        const ii* occ = std::strcmp(l.nom_concept, "repres_velq") == 0 ? &f->representation : &f->diagramme;
+        const ii* occ = std::strcmp(l.nom_concept, "repres_velq") == 0 ? &f->repres : &f->diagramme;
         f->vue.valeurs[l.indice] = l.defaut;
         if (!a || ii_est_nul(occ)) continue;
         bd_valeur v{};
@@ -113,15 +113,12 @@ void vue_parametres_lire(fen_repres* f)
 
 void vue_parametres_maj(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* valeur)
 {
-    ii r{};
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);
-    if (c == shell::comp("repres_velq")) r = *occ;
-    else if (!bdut_join(base, occ, shell::attr("diagramme", "le_repres_velq"), &r)) return;
-    fen_repres* f = fen_repres_trouver(base, &r);
+    fen_repres* f = c == shell::comp("repres_velq") ? fen_repres_de_repres(base, occ) : fen_repres_chercher(base, occ);
     if (!f) return;
     if (!a) {
         vue_parametres_lire(f);
-        f->redessiner = 1;
+        if (f->fenetre && fen_existe(f->fenetre)) fen_invalide(f->fenetre);
         return;
     }
     const vue_ligne* l = vue_ligne_de(a);
@@ -129,10 +126,7 @@ void vue_parametres_maj(bd_base* base, const ii* occ, const meta_attr* a, const 
     f->vue.valeurs[l->indice] = mot_valeur(valeur, l->defaut);
     if (l->indice == IND_GENRE_NOM || l->indice == IND_GENRE_LIBELLE)
         vue_libelles_choisir(&f->vue, f->vue.valeurs[IND_GENRE_NOM], f->vue.valeurs[IND_GENRE_LIBELLE]);
-    if (l->redessiner) {
-        f->redessiner = 1;
-        if (f->fen && fen_existe(f->fen)) fen_invalide(f->fen);
-    }
+    if (l->redessiner && f->fenetre && fen_existe(f->fenetre)) fen_invalide(f->fenetre);
 }
 
 void vue_libelles_choisir(vue_parametres* v, uint32_t genre_nom, uint32_t genre_libelle)
@@ -159,11 +153,11 @@ void vue_libelles_choisir(vue_parametres* v, uint32_t genre_nom, uint32_t genre_
 void schema_fen_nouveau(fen_repres* f)
 {
     ii racine{};
-    schema_racine_get(f->base, &racine, &f->representation);
-    f->schema_courant = racine;
-    bdut_join(f->base, &racine, shell::attr("repres_velq", "le_represent"), &f->modele);
-    std::memset(f->stats, 0, sizeof f->stats);
-    f->presentation_chargee = 0;
+    schema_racine_get(f->base, &racine, &f->repres);
+    f->repres_racine = racine;
+    bdut_join(f->base, &racine, shell::attr("repres_velq", "le_represent"), &f->modele_racine);
+    f->nb_select = f->nb_montres = f->nb_caches = 0;
+    f->vue.presentation_chargee = 0;
     vue_parametres_lire(f);
     env_modeleur& e = env();
     hmem dossier = 0;
@@ -176,13 +170,13 @@ void schema_fen_nouveau(fen_repres* f)
 
 void schema_fen_fermer(fen_repres* f)
 {
-    f->presentation_chargee = 0;
+    f->vue.presentation_chargee = 0;
 }
 
 void schema_fen_relire(fen_repres* f)
 {
     vue_parametres_lire(f);
-    f->redessiner = 1;
+    if (f->fenetre && fen_existe(f->fenetre)) fen_invalide(f->fenetre);
 }
 
 /* Windows inside a diagram window stay where they are until diagram windows hold any. */
@@ -194,12 +188,10 @@ int zoq_obj_diagramme(const ii* diagramme, intptr_t* message)
     bd_base* base = data_base_courante(qor_ctx());
     if (!base) return 0;
     ii r{};
-    if (bdut_join(base, diagramme, shell::attr("diagramme", "le_repres_velq"), &r)) {
-        fen_repres* f = fen_repres_trouver(base, &r);
-        if (f && f->diagramme.objet == diagramme->objet && f->fen) {
-            fen_set_active(fen_get_parent(f->fen), f->fen);
-            return 1;
-        }
+    bdut_join(base, diagramme, shell::attr("diagramme", "le_repres_velq"), &r);
+    if (fen_repres* f = fen_repres_chercher(base, diagramme); f && f->fenetre && fen_existe(f->fenetre)) {
+        fen_set_active(fen_get_parent(f->fenetre), f->fenetre);
+        return 1;
     }
     shell::ecrire_entier(base, diagramme, shell::attr("diagramme", "est_montre"), 1);
     if (base->partage && !ii_est_nul(&r)) {

@@ -320,5 +320,5 @@ void cible_valider(bd_base* base, const ii* schema)
 void cible_valider(fen_repres* f)
 {
     if (!f || !f->base) return;
-    cible_valider(f->base, ii_est_nul(&f->schema_courant) ? &f->schema : &f->schema_courant);
+    cible_valider(f->base, &f->repres);
 }

@@ -603,8 +603,7 @@ void cible_generer_schema(bd_base* base, const ii* schema, fenetre parent)
 void cible_generer_assistant(fen_repres* f)
 {
     if (!f || !f->base) return;
-    const ii* schema = ii_est_nul(&f->schema_courant) ? &f->schema : &f->schema_courant;
-    cible_generer_schema(f->base, schema, f->fen);
+    cible_generer_schema(f->base, &f->repres, f->fenetre);
 }
 
 int ddl_generer_fichier(bd_base* base, const ii* schema, const char* chemin, uint32_t options)

@@ -1,9 +1,9 @@
 /*
 ** A diagram window as the shell sees one, for the tests of the commands:
 ** a model in the work database with a schema, a diagram, two tables and a
-** label shown in it, and a child window of the desktop whose procedure
-** passes the menu state, the toolbar state, the commands and the object
-** paths to the shell, as a diagram window does.
+** label shown in it, and the diagram's own window, whose procedure passes
+** the menu state, the toolbar state, the commands and the object paths to
+** the shell.
 */
 #pragma once
 
@@ -19,7 +19,6 @@
 
 #include "platform/base/es.h"
 
-#include <memory>
 #include <tuple>
 
 struct modele_essai {
@@ -105,51 +104,27 @@ inline modele_essai modele_remplir()
     return m;
 }
 
-inline int fenetre_essai_proc(fenetre f, fen_evt* e)
-{
-    auto* r = reinterpret_cast<fen_repres*>(fen_get_data(f, 0));
-    if (!r) return fen_defaut(f, e);
-    switch (e->w[0]) {
-    case EV_MENU_ETAT: menu_etat(r); return 1;
-    case EV_BARRE_ETAT: return barre_outils_etat(r);
-    case EV_COMMANDE: return cmd_router(r, e);
-    case EV_MENU_BARRE: fen_set_menu(appli()->bureau, appli()->menu_schema); return 1;
-    case EV_CHEMIN_OBJET: return chemin_objet_resoudre(r, e);
-    default: return fen_defaut(f, e);
-    }
-}
-
-/* The window of the model, active, with its record registered. */
+/* The model's diagram window, active, its record held for the test's length. */
 struct fenetre_essai {
-    std::unique_ptr<fen_repres> r;
-    explicit fenetre_essai(const modele_essai& m)
+    fen_repres_garde garde;
+    explicit fenetre_essai(const modele_essai& m) : garde(ouvrir(m))
     {
-        r = std::make_unique<fen_repres>();
-        *r = fen_repres{};
-        r->appli = appli();
-        r->base = m.base;
-        r->projet = m.projet;
-        r->schema = r->representation = r->schema_courant = m.schema;
-        r->modele = m.modele;
-        r->diagramme = m.diagramme;
-        fenetre f = 0;
-        fen_creer(qor_ctx(), &f, appli()->bureau, &fenetre_essai_proc, 0, nullptr);
-        fen_set_data(f, 0, reinterpret_cast<intptr_t>(r.get()));
-        fen_set_titre(f, "Untitled1 - Diagram1");
-        r->fen = r->dessin = f;
-        vue_parametres_lire(r.get());
-        fen_repres_enregistrer(r.get());
-        fen_set_active(appli()->bureau, f);
-        fen_set_menu(appli()->bureau, appli()->menu_schema);
-    }
-    ~fenetre_essai()
-    {
-        fen_repres_oublier(r.get());
-        if (fen_existe(r->fen)) {
-            fen_set_data(r->fen, 0, 0);
-            fen_detruire(r->fen);
+        fen_repres* r = garde.get();
+        if (!r || !r->fenetre) {
+            ADD_FAILURE() << "the diagram has no window";
+            return;
         }
-        if (fen_existe(appli()->bureau)) fen_set_menu(appli()->bureau, appli()->menu_bureau);
+        fen_set_active(appli()->bureau, r->fenetre);
+        fen_evt barre;
+        barre.w[0] = EV_MENU_BARRE;
+        fm_send(r->fenetre, &barre);
     }
-    fen_repres* get() const { return r.get(); }
+    static fen_repres* ouvrir(const modele_essai& m)
+    {
+        data_base_switch(m.base);
+        fen_repres* r = fen_repres_get(&m.diagramme);
+        if (r && !r->fenetre) schema_fen_creer(r);
+        return r;
+    }
+    fen_repres* get() const { return garde.get(); }
 };

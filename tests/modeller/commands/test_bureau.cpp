@@ -5,8 +5,10 @@
 */
 #include "tests/modeller/shell/qor_test.h"
 
+#include "fenetre_essai.h"
 #include "modeller/commands/voisins_commandes.h"
 #include "platform/base/env_reglages.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/hidcom.h"
@@ -111,9 +113,19 @@ TEST(Bureau, KeysTypedOnTheDesktopReachTheHiddenCommands)
 TEST(Bureau, QuittingClosesTheProjectsAndEndsTheLoop)
 {
     voisins_journal_effacer();
-    qor_run r = qor_lancer({}, [] { EXPECT_EQ(simul_menu(appli()->bureau, 533), 1); });
+    qor_run r = qor_lancer({}, [] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        uint32_t avant = 0, apres = 0;
+        fen_repres_nb(&avant);
+        EXPECT_GE(avant, 1u);
+        /* The model changed: its save question is answered No. */
+        gui_repondre_alerte(REP_NON);
+        EXPECT_EQ(simul_menu(appli()->bureau, 533), 1);
+        fen_repres_nb(&apres);
+        EXPECT_EQ(apres, 0u) << "every model closed";
+    });
     EXPECT_EQ(r.statut, 0);
-    EXPECT_TRUE(appele("projet_fermer"));
     EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 1) << "the loop ended";
 }
 

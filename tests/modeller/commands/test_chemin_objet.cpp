@@ -51,7 +51,7 @@ TEST(CheminObjet, PathsCountReferAndHandTheRestOnAndRefusalsChangeNothing)
         auto demander = [&](uint32_t niveau, const char* chemin) {
             str_dyn_shorten(ctx, sortie, 0);
             str_dyn_cat(ctx, sortie, "before");
-            int r = fen_chemin_objet(f.get()->fen, niveau, chemin, sortie);
+            int r = fen_chemin_objet(f.get()->fenetre, niveau, chemin, sortie);
             return std::pair{r, std::string(str_dyn_get_texte(ctx, sortie))};
         };
         EXPECT_EQ(demander(0, ""), (std::pair{1, std::string("{3}")}));

@@ -104,8 +104,11 @@ TEST(MenuEtat, ADiagramWindowFollowsItsSelection)
         EXPECT_TRUE(bouton(769)) << "Undo: the log holds a step";
         EXPECT_TRUE(bouton(773)) << "Copy: something is selected";
         EXPECT_FALSE(bouton(772));
+        /* Between full size and the fit: room to zoom both ways. */
+        f.get()->zoom_normal = f.get()->zoom_ajuste = 0;
+        etat_barre(bureau);
         EXPECT_TRUE(bouton(2562) && bouton(2563)) << "room to zoom both ways";
-        f.get()->zoom_max = 1;
+        f.get()->zoom_normal = 1;
         etat_barre(bureau);
         EXPECT_FALSE(bouton(2562)) << "Enlarge at the largest zoom";
         EXPECT_TRUE(bouton(2563));

@@ -8,6 +8,7 @@
 #include "fenetre_essai.h"
 
 #include "../../platform/base/gui/png_lu.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 
 #include <cstdlib>
@@ -64,6 +65,8 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
         i = 0;
         for (int32_t id : {773, 775, 1033, 3587}) plein[i++] = menu_est_actif(d, id);
         EXPECT_EQ(gui_capturer(bureau, "avec_modele.png"), 1);
+        /* Quitting asks whether to save the changed model: No. */
+        gui_repondre_alerte(REP_NON);
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
         fm_poster(bureau, fermer);

@@ -65,8 +65,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1297, true, 1, "ecran_ouvrir e65categories_d_action"},
         {1294, true, 1, "ecran_ouvrir e26schema"},
         {6401, true, 1, "ecran_ouvrir e104attributes_sets"},
-        {8961, true, 1, "symboles_action 102"},
-        {1032, true, 1, "symboles_action 101"},
+        {8961, true, 1, nullptr},                       /* the diagram's own symbol actions */
+        {1032, true, 1, nullptr},
         {14081, true, 1, "repres_tout_montrer"},
         {14082, true, 1, "montrer_dlg"},
         {529, true, 1, "schema_imprimer 1"},

@@ -29,8 +29,8 @@ fen_repres fenetre_de(const modele& m)
     fen_repres f{};
     f.base = m.base;
     f.projet = m.projet;
-    f.modele = m.schema;
-    f.representation = m.schema;
+    f.repres_racine = m.schema;
+    f.repres = m.schema;
     return f;
 }
 

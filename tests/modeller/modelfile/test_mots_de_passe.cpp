@@ -148,8 +148,8 @@ TEST(MotsDePasse, TheSavePasswordIsAskedOnceOrAtEverySave)
         fen_repres f{};
         f.base = m.base;
         f.projet = m.projet;
-        f.modele = m.schema;
-        f.representation = m.schema;
+        f.repres_racine = m.schema;
+        f.repres = m.schema;
         /* "On the first save only" (null counts as checked): once per window. */
         repondre({"w"}, nullptr);
         EXPECT_EQ(modele_sauver_verifier(&f), 1);

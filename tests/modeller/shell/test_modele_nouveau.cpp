@@ -247,23 +247,18 @@ TEST(ModeleNouveau, DisplaySettingsReachTheWindowsOfTheirDiagramsButNotFromAnUnd
         bdut_add(b, &d, shell::comp("diagramme"));
         shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &m.schema);
         bd_log_fin2(b, 0);
-        /* A window showing the diagram, as the diagram windows keep one. */
-        fen_repres f{};
-        f.appli = appli();
-        f.base = b;
-        f.representation = m.schema;
-        f.diagramme = d;
-        schema_fen_nouveau(&f);
-        fen_repres_enregistrer(&f);
+        /* The diagram's record, made when the diagram was added. */
+        fen_repres* f = fen_repres_chercher(b, &d);
+        ASSERT_NE(f, nullptr);
         uint32_t nb = 0;
         const vue_ligne* table = vue_table(&nb);
         auto mot = [&](const char* attribut) {
             for (uint32_t i = 0; i < nb; ++i)
-                if (std::string(table[i].attribut) == attribut) return f.vue.valeurs[table[i].indice];
+                if (std::string(table[i].attribut) == attribut) return f->vue.valeurs[table[i].indice];
             return 0xFFFFFFFFu;
         };
         EXPECT_EQ(mot("s_colonne_montre"), 1u) << "read from the new diagram";
-        EXPECT_EQ(f.schema_courant.objet, m.schema.objet) << "the root schema of its schema";
+        EXPECT_EQ(f->repres_racine.objet, m.schema.objet) << "the root schema of its schema";
         auto changer = [&](const ii& o, const char* c, const char* a, uint32_t n) {
             bd_log_debut_nommer(b, "Display");
             shell::ecrire_entier(b, &o, shell::attr(c, a), n);
@@ -271,15 +266,12 @@ TEST(ModeleNouveau, DisplaySettingsReachTheWindowsOfTheirDiagramsButNotFromAnUnd
         };
         changer(d, "diagramme", "s_colonne_montre", 0);
         EXPECT_EQ(mot("s_colonne_montre"), 0u);
-        EXPECT_EQ(f.redessiner, 1u);
         changer(m.schema, "repres_velq", "s_cle_genere", 1);
         EXPECT_EQ(mot("s_cle_genere"), 1u) << "a schema's setting reaches the windows of its diagrams";
         bd_log_undo(b);
         EXPECT_EQ(mot("s_cle_genere"), 1u) << "replayed by undo: no window changes";
         changer(d, "diagramme", "s_repl_colonne", 2);
-        EXPECT_EQ(f.vue.genre_nom, 2u) << "a new name kind chooses the attributes again";
-        fen_repres_oublier(&f);
-        schema_fen_fermer(&f);
+        EXPECT_EQ(f->vue.genre_nom, 2u) << "a new name kind chooses the attributes again";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -1,0 +1,369 @@
+/*
+** modeller/diagram/schema_fen_proc.cpp  --  the diagram window's procedure and its default handling
+**
+** Each event holds the window's record for its length (a guard by handle,
+** so a record freed meanwhile is simply gone) and runs inside an error
+** frame whose caught code is shown once the frame is popped.  Window moves
+** and resizes are stored as the diagram's `pos` and `pos_etat` in one
+** logged transaction per event: the Qt layer sends one event when a drag
+** ends, so a drag is one undo step.
+**
+** Interface (diagramme.h):  schema_fen_proc, schema_fen_defaut, schema_menu_etat
+*/
+#include "modeller/commands/commandes.h"
+#include "modeller/diagram/diagram_int.h"
+#include "modeller/shell/chemin_objet.h"
+#include "modeller/shell/depot_aides.h"
+#include "modeller/shell/voisins.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/gui/clipboard.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/fen_requetes.h"
+#include "platform/base/gui/menu.h"
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
+
+namespace {
+
+enum : uint32_t {
+    CMD_FERMER = 519, CMD_SAUVER = 521, CMD_SAUVER_SOUS = 522, CMD_MOTS_DE_PASSE = 523, CMD_MISE_EN_PAGE = 529,
+    CMD_IMPRIMER = 530, CMD_ANNULER = 769, CMD_REFAIRE = 770, CMD_COUPER = 772, CMD_COPIER = 773, CMD_COLLER = 774,
+    CMD_EFFACER = 775, CMD_SELECTIONNER = 779, CMD_TOUT = 778, CMD_PAGE = 782, CMD_NORMAL = 2561, CMD_AGRANDIR = 2562,
+    CMD_REDUIRE = 2563, CMD_AJUSTER = 2564, CMD_TAILLE_DESSIN = 1040, CMD_OPTIONS = 1559, CMD_BARRES = 1025,
+    CMD_ARRIERE = 3586, CMD_AVANT = 3585,
+};
+
+menu_h barre(const fen_repres* f) { return f->appli ? f->appli->menu_schema : 0; }
+
+bool est_active(const fen_repres* f)
+{
+    ::fenetre a = 0;
+    fen_get_active(f->fen_parent, &a);
+    return a && a == f->fenetre;
+}
+
+void activer(menu_h m, uint32_t id, bool oui)
+{
+    if (m) menu_activer(m, int32_t(id), oui ? 1 : 0);
+}
+
+/* Another open diagram window than this one, or 0. */
+::fenetre autre_fenetre(const fen_repres* f)
+{
+    fen_repres* tous[1024];
+    uint32_t n = std::min<uint32_t>(fen_repres_enumerer(tous, 1024), 1024);
+    for (uint32_t i = n; i-- > 0;)
+        if (tous[i] != f && tous[i]->fenetre && fen_existe(tous[i]->fenetre)) return tous[i]->fenetre;
+    return 0;
+}
+
+void creation(fen_repres* f, ::fenetre w)
+{
+    f->defil_saute = 0;
+    fonte_defaut(&f->fonte_defaut.police);
+    f->port = fen_get_port(w);
+    data_base_switch(f->base);
+    fen_taille_lire(f, &f->taille_fen);
+    point pos{};
+    if (dg::lire_point(f->base, &f->diagramme, dg::ad("pos"), &pos)) {
+        uint32_t etat = 0;
+        dg::lire_entier(f->base, &f->diagramme, dg::ad("pos_etat"), &etat);
+        rect r{pos.x, pos.y, pos.x, pos.y};
+        fen_set_pos(w, &r, (etat & (FEN_ETAT_MAXI | FEN_ETAT_MINI)) | FEN_POS_PLACER | FEN_POS_DEVANT);
+    } else if (::fenetre autre = autre_fenetre(f)) {
+        rect r{};
+        fen_get_pos(autre, &r);
+        fen_set_pos(w, &r, FEN_POS_MONTRER | FEN_POS_DEVANT | FEN_POS_RELATIF, autre);
+    }
+    fen_taille_lire(f, &f->taille_fen);
+    char titre[512];
+    fen_titre_complet(titre, sizeof titre, &f->diagramme, 1);
+    fen_set_titre(w, titre);
+}
+
+void deplacement(fen_repres* f)
+{
+    bd_base* avant = data_base_switch(f->base);
+    const point taille_avant = f->taille_fen;
+    fen_taille_lire(f, &f->taille_fen);
+    bd_base* base = f->base;
+    if (!base->trans_rejeu && base->trans_etat < BD_ETAT_COMMIT && bd_pii_existe(base, &f->diagramme)) {
+        rect r{};
+        uint32_t etat = 0;
+        fen_get_pos(f->fenetre, &r, &etat);
+        const ii d = f->diagramme;
+        point anc{};
+        uint32_t anc_etat = 0;
+        bool a_pos = dg::lire_point(base, &d, dg::ad("pos"), &anc);
+        bool a_etat = dg::lire_entier(base, &d, dg::ad("pos_etat"), &anc_etat);
+        bool meme = a_pos && a_etat && anc.x == r.x1 && anc.y == r.y1 && anc_etat == etat;
+        if (!meme) {
+            dg::transaction(base, nullptr, [&] {
+                dg::ecrire_point(base, &d, dg::ad("pos"), point{r.x1, r.y1});
+                dg::ecrire_entier(base, &d, dg::ad("pos_etat"), etat);
+            });
+        } else if (taille_avant.x != f->taille_fen.x || taille_avant.y != f->taille_fen.y) {
+            /* Only the size changed: stored as a change all the same, so that it is an undo step. */
+            fen_pos_sauver(f, 1);
+        }
+    }
+    data_base_switch(avant);
+}
+
+void barre_menus(fen_repres* f)
+{
+    if (fen_base_inutilisable(f)) return;
+    menu_h m = barre(f);
+    if (m && f->fen_parent && fen_existe(f->fen_parent) && fen_get_menu(f->fen_parent) != m) fen_set_menu(f->fen_parent, m);
+    data_base_switch(f->base);
+    if (!m || !menu_valid_id(m, CMD_ANNULER)) return;
+    intptr_t modele = intptr_t(f->repres_racine.objet);
+    if (menu_get_extra(m, CMD_ANNULER) != modele) {
+        bd_log_reset(f->base);
+        menu_set_extra(m, CMD_ANNULER, modele);
+    }
+}
+
+void activation(fen_repres* f)
+{
+    if (fen_base_inutilisable(f)) return;
+    data_base_switch(f->base);
+    menu_fenetres_maj(0);
+}
+
+int souris(fen_repres* f, const fen_evt* e)
+{
+    if (e->w[3] & 0x100) return 0;
+    point pt{int32_t(e->w[1]), int32_t(e->w[2])};
+    if (!rect_pt_in(&f->dessin, &pt)) {
+        sys_beep();
+        return 1;
+    }
+    /* The tools of the palettes act here; until they are installed a press does nothing more. */
+    return 1;
+}
+
+/* Moves the selected graphic objects by (dx, dy) in the current transaction. */
+bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
+{
+    bd_base* base = f->base;
+    const meta_attr* sel = dg::attr("rep_graphique", "est_select");
+    const meta_attr* surf = dg::attr("rep_graphique", "surf");
+    std::vector<ii> objets;
+    ii g{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, &f->diagramme, dg::ad("les_rep_graphique"), &g);
+    while (ii_enum_suivant(&e))
+        if (dg::lire_bool(base, &g, sel, false)) objets.push_back(g);
+    ii_enum_fin(&e);
+    if (objets.empty()) return false;
+    for (const ii& o : objets) {
+        rect r{};
+        if (!dg::lire_rect(base, &o, surf, &r)) continue;
+        dg::ecrire_rect(base, &o, surf, rect{r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy});
+    }
+    return true;
+}
+
+int touche(fen_repres* f, fen_evt* e)
+{
+    if (fen_texte_actif(f->fenetre)) return 0;
+    const int vk = int(e->w[1]), mods = int(e->w[3]);
+    if (vk == VK_SUPPRIMER) {
+        fen_evt c;
+        c.w[0] = EV_COMMANDE;
+        c.w[1] = commandes_diagramme()[15];
+        fm_send(f->fenetre, &c);
+        return 1;
+    }
+    int32_t dx = 0, dy = 0;
+    const int32_t pas = (mods & MOD_ALT) ? 135 : 27;
+    switch (vk) {
+    case VK_GAUCHE: dx = -pas; break;
+    case VK_DROITE: dx = pas; break;
+    case VK_HAUT: dy = pas; break;
+    case VK_BAS: dy = -pas; break;
+    default: break;
+    }
+    bool pris = false;
+    if ((dx || dy) && (mods & MOD_CTRL)) {
+        bd_base* base = f->base;
+        dg::transaction(base, nullptr, [&] { pris = selection_deplacer(f, dx, dy); });
+    }
+    if (!pris) return fm_send(f->fen_parent, e);
+    return 1;
+}
+
+}  // namespace
+
+void schema_menu_etat(fen_repres* f)
+{
+    bd_base* base = f->base;
+    const uint32_t etat_avant = base->trans_etat;
+    menu_h m = barre(f);
+    try {
+        erreur_cadre cadre(dg::ctx());
+        data_base_switch(base);
+        const bool actif = est_active(f);
+        activer(m, CMD_MOTS_DE_PASSE, actif);
+        for (uint32_t id : {CMD_FERMER, CMD_MISE_EN_PAGE, CMD_IMPRIMER}) activer(m, id, true);
+        bool change = bd_chunk_has_changed(base, &f->repres_racine) || bd_chunk_has_changed(base, &f->projet);
+        activer(m, CMD_SAUVER, !base->partage && change);
+        activer(m, CMD_SAUVER_SOUS, !base->partage);
+        if (fen_texte_actif(f->fenetre)) {
+            activer(m, CMD_ANNULER, dlg_edit_possible(dg::ctx(), 5));
+            activer(m, CMD_REFAIRE, dlg_edit_possible(dg::ctx(), 6));
+            activer(m, CMD_COUPER, dlg_edit_possible(dg::ctx(), 1));
+            activer(m, CMD_COPIER, dlg_edit_possible(dg::ctx(), 3));
+            activer(m, CMD_COLLER, dlg_edit_possible(dg::ctx(), 2));
+            activer(m, CMD_EFFACER, dlg_edit_possible(dg::ctx(), 4));
+        } else {
+            /* Asking the log rolls back: only when nothing was open before this event. */
+            if (etat_avant == BD_ETAT_AUCUNE) {
+                activer(m, CMD_ANNULER, bd_log_revert_possible(base, BD_REJEU_UNDO));
+                activer(m, CMD_REFAIRE, bd_log_revert_possible(base, BD_REJEU_REDO));
+            }
+            activer(m, CMD_COUPER, false);
+            activer(m, CMD_COLLER, clipboard_disponible(dg::ctx(), 2) || clipboard_disponible(dg::ctx(), 1) ||
+                                       clipboard_disponible(dg::ctx(), 3));
+            activer(m, CMD_SELECTIONNER, true);
+            activer(m, CMD_TOUT, true);
+        }
+        activer(m, CMD_PAGE, actif);
+        if (actif) {
+            activer(m, CMD_NORMAL, !f->zoom_normal);
+            activer(m, CMD_AGRANDIR, !f->zoom_normal);
+            activer(m, CMD_REDUIRE, !f->zoom_ajuste);
+            activer(m, CMD_AJUSTER, !f->zoom_ajuste);
+            for (uint32_t id : {CMD_TAILLE_DESSIN, CMD_OPTIONS, CMD_BARRES}) activer(m, id, true);
+        } else {
+            for (uint32_t id : {CMD_NORMAL, CMD_AGRANDIR, CMD_REDUIRE, CMD_AJUSTER, CMD_ARRIERE, CMD_AVANT, CMD_TAILLE_DESSIN})
+                activer(m, id, false);
+            activer(m, CMD_OPTIONS, true);
+            activer(m, CMD_BARRES, true);
+        }
+    } catch (const erreur_qor&) {
+        /* The menu opens whatever its state could not be read. */
+    }
+    /* End only what this event opened: a transaction the caller holds stays. */
+    if (etat_avant == BD_ETAT_AUCUNE && base->trans_etat != BD_ETAT_AUCUNE && base->trans_etat < BD_ETAT_FIN)
+        bd_log_rollback(base);
+}
+
+int schema_fen_defaut(fen_repres* f, fen_evt* e)
+{
+    switch (e->w[0]) {
+    case EV_CREER:
+        creation(f, f->fenetre);
+        return 1;
+    case EV_FERMER:
+        return fen_fermer(f, 1);
+    case EV_CARACTERE:
+        fm_send(f->fen_parent, e);
+        return 0;
+    case EV_ACTIVER:
+        activation(f);
+        return 1;
+    case EV_TAILLE:
+        deplacement(f);
+        return 1;
+    case EV_PEINDRE: {
+        port_h p = e->w[1] ? port_h(e->w[1]) : fen_get_port(f->fenetre);
+        feuille_peindre(f, p);
+        return 1;
+    }
+    case EV_MENU_ETAT:
+        schema_menu_etat(f);
+        return 1;
+    case EV_DEFILER:
+        fen_defiler(f, e);
+        return 1;
+    case EV_SOURIS:
+        return souris(f, e);
+    case EV_DOUBLE_CLIC:
+        sys_beep();
+        return 1;
+    case EV_SURVOL:
+        return 0;
+    case EV_MENU_BARRE:
+        barre_menus(f);
+        return 1;
+    case EV_COMMANDE:
+        return schema_commande(f, e);
+    case EV_TOUCHE:
+        return touche(f, e);
+    case 36:
+        return 1;
+    case EV_CHEMIN_OBJET:
+        return chemin_objet_resoudre(f, e);
+    default:
+        return 0;
+    }
+}
+
+int schema_fen_proc(::fenetre w, fen_evt* e)
+{
+    fen_repres* f = nullptr;
+    if (e->w[0] == EV_CREER) {
+        hmem h = 0;
+        if (e->w[1]) h = *reinterpret_cast<const hmem*>(e->w[1]);
+        fen_set_data(w, 0, intptr_t(h));
+        f = fen_repres_de_handle(h);
+        if (!f) return 0;
+        ++f->verrous;
+        f->fenetre = w;
+        f->libere = 0;
+    } else {
+        f = fen_repres_lire(w);
+    }
+    if (!f) return e->w[0] == EV_FERMER ? fen_defaut(w, e) : 0;
+    fen_repres_garde garde(f);
+    contexte_module* c = dg::ctx();
+    int reponse = 0;
+    try {
+        erreur_cadre cadre(c);
+        switch (e->w[0]) {
+        case EV_DETRUIRE:
+            fen_enfants_reparenter(w);
+            reponse = 1;
+            break;
+        case EV_FERMER:
+            reponse = schema_fen_defaut(f, e);
+            if (reponse && f->base == data_base_courante(c) && fen_repres_de_handle(f->handle)) bd_log_reset(f->base);
+            break;
+        case EV_COMMANDE:
+            /* The shell's router takes its menu groups first; the rest are the diagram's own. */
+            reponse = cmd_router(f, e);
+            if (!reponse && garde.get() && !f->libere) reponse = schema_commande(f, e);
+            break;
+        case EV_MENU_ETAT: {
+            const uint32_t etat_avant = f->base->trans_etat;
+            bd_base* base = f->base;
+            schema_menu_etat(f);
+            try {
+                erreur_cadre cadre_menu(c);
+                menu_etat(f);
+            } catch (const erreur_qor&) {
+                /* The menu opens whatever its state could not be read. */
+            }
+            if (etat_avant == BD_ETAT_AUCUNE && base->trans_etat != BD_ETAT_AUCUNE && base->trans_etat < BD_ETAT_FIN)
+                bd_log_rollback(base);
+            reponse = 1;
+            break;
+        }
+        case EV_BARRE_ETAT:
+            reponse = barre_outils_etat(f);
+            break;
+        default:
+            reponse = schema_fen_defaut(f, e);
+            break;
+        }
+    } catch (const erreur_qor& x) {
+        erreur_afficher(x.code, x.a.c_str(), x.b.c_str());
+        reponse = 1;
+    }
+    return reponse;
+}

@@ -1,0 +1,60 @@
+/*
+** modeller/modelfile/fichier_commandes.h  --  the File menu of diagram windows: open, save, the text viewer,
+**                                            the file a loaded model came from
+**
+** A model opened from a file keeps where it came from in two work
+** attributes that are never saved: 9000 of the model ('DGFF' block: flags
+** and the file's reference) and 9001 of the project (the file's name, which
+** window titles show).  Both are made with every new database (trap 38).
+**
+** Interface:  fic_info, ATTR_FIC_INFO, ATTR_FICHIER_PROJET, fic_info_lire, fic_info_ecrire,
+**             fic_nom_projet_ecrire, modele_sauver_dlg, modele_ouvrir_fichier, texte_visualiser,
+**             fen_textes_valider, fen_changements_effacer, schemas_attrs_maj, modele_attr_maj,
+**             TEXTE_MAX_VISIBLE
+**             (voisins.h: modele_ouvrir_dlg, modele_trap_base_installer, fen_nb_possible_verifier)
+*/
+#pragma once
+
+#include "platform/base/gui/gui_types.h"
+#include "repository/api/bd.h"
+
+#include <cstdint>
+
+struct fen_repres;
+
+constexpr uint32_t ATTR_FIC_INFO = 9000, ATTR_FICHIER_PROJET = 9001;
+/* The text viewer shows at most this many bytes of a file. */
+constexpr uint32_t TEXTE_MAX_VISIBLE = 32700;
+
+/* Where a loaded model came from. */
+struct fic_info {
+    uint32_t flags;                     /* 1 read-only, 2 of an older accepted version */
+    hmem fichier;                       /* the file's reference (fic.h), owned by the block */
+};
+
+/* 1 with the model's information (a new file reference, the caller's to
+** release), 0 when the model has none. */
+int fic_info_lire(bd_base* base, const ii* modele, fic_info* info);
+/* Stores the model's file (a new reference is taken of `info->fichier`) and
+** names the project after it; with no info, forgets the model's file.
+** Nothing in a shared database. */
+void fic_info_ecrire(bd_base* base, const ii* projet, const ii* modele, const fic_info* info, int nommer = 1);
+/* The project's file name (work attribute 9001). */
+void fic_nom_projet_ecrire(bd_base* base, const ii* projet, const char* nom);
+
+/* Save (save_as 0) and Save As (1) of a window's model: 3 written, 2 not. */
+int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste);
+/* Opens a file as File > Open does: `texte` 1 shows it in the text viewer;
+** the database of a loaded model, or null. */
+bd_base* modele_ouvrir_fichier(const char* nom, int texte);
+/* The read-only text viewer (dialog 3025): at most TEXTE_MAX_VISIBLE bytes,
+** cut at a character boundary. */
+void texte_visualiser(const char* nom, fenetre parent);
+
+/* Ends the text edits of every window of the same model. */
+void fen_textes_valider(fen_repres* f);
+/* Marks the model's project and model unchanged and forgets the undo history. */
+void fen_changements_effacer(bd_base* base, const ii* projet, const ii* modele);
+/* The save stamps: on the schema and its sub-schemas, and on the project. */
+int schemas_attrs_maj(bd_base* base, const ii* schema, uint32_t date, const uint32_t* compte);
+int modele_attr_maj(bd_base* base, const ii* projet, uint32_t date);
