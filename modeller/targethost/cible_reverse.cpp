@@ -11,7 +11,7 @@
 ** ~30,000 columns, read in well under a second: every pass walks each
 ** table's own keys once.
 **
-** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier
+** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
 ** Calls:  rev_exec, modele_nouveau, cible_installer, cible_lib_charger,
 **         cles_renumeroter, the event log (source "QOR-REVERSE-END")
 */
@@ -268,6 +268,11 @@ int cible_reverse_executer(cible_descripteur* d)
     journal_signaler("QOR-REVERSE-END", JOURNAL_INFORMATION, 0, 1);
     (void)ctx;
     return 1;
+}
+
+int extraction_entete_lire(extraction_entete* entete, es_flux* flux)
+{
+    return extraction_entete_lire2(hote::ctx(), entete, flux);
 }
 
 int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema, ii* sortie)

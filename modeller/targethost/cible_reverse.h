@@ -38,8 +38,11 @@ struct extraction_entete {
     char dbms_id[7];
     hmem attendus;           /* working storage of the reader: unused, kept at its place */
 };
-/* 1 when the header was read; the stream is put back where it was. */
+/* 1 when the header was read; the stream is put back where it was.  The
+** labels are the program's list 21688; lire2 takes the context whose
+** resources hold them (the fuzz target's, or the program's). */
 int extraction_entete_lire(extraction_entete* entete, es_flux* flux);
+int extraction_entete_lire2(contexte_module* ctx, extraction_entete* entete, es_flux* flux);
 
 /* ---- the run ---------------------------------------------------------------- */
 

@@ -9,11 +9,11 @@
 ** the labels themselves: they come in their order or the file is refused.
 ** Only the top of the file is read: at most a few thousand lines.
 **
-** Interface (cible_reverse.h):  extraction_entete_lire
-** Calls:  es_get_position, es_lire_ligne, es_set_position
+** Interface (cible_reverse.h):  extraction_entete_lire2
+** Calls:  es_get_position, es_lire_ligne, es_set_position, sys_get_str_ind2 (list 21688)
 */
 #include "modeller/targethost/cible_reverse.h"
-#include "modeller/targethost/hote_int.h"
+#include "platform/base/sys_str.h"
 
 #include "platform/base/erreur.h"
 
@@ -31,9 +31,11 @@ constexpr uint32_t LISTE_ENTETE = 21688;
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 /* The label text without the blanks a list entry pads it with ("--Version:  "). */
-std::string label_attendu(int i)
+std::string label_attendu(contexte_module* ctx, int i)
 {
-    std::string t = hote::liste(LISTE_ENTETE, uint32_t(i + 1));
+    char tampon[64] = "";
+    sys_get_str_ind2(ctx, nullptr, tampon, sizeof tampon, LISTE_ENTETE, uint32_t(i + 1));
+    std::string t = tampon;
     while (!t.empty() && blanc(t.back())) t.pop_back();
     return t;
 }
@@ -139,12 +141,11 @@ bool que_chiffres(const std::string& v)
 
 }  // namespace
 
-int extraction_entete_lire(extraction_entete* entete, es_flux* flux)
+int extraction_entete_lire2(contexte_module* ctx, extraction_entete* entete, es_flux* flux)
 {
-    contexte_module* ctx = hote::ctx();
     uint64_t debut = es_get_position(ctx, flux);
     lecteur_entete l;
-    for (int i = 0; i < NB_LABELS; i++) l.labels[i] = label_attendu(i);
+    for (int i = 0; i < NB_LABELS; i++) l.labels[i] = label_attendu(ctx, i);
     std::string ligne;
     try {
         for (int n = 0; n < LIGNES_MAX && !l.fini && !l.refuse && es_lire_ligne(ctx, flux, &ligne); n++) l.lire(ligne);
