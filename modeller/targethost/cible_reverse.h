@@ -15,7 +15,8 @@
 ** Interface:  extraction_entete, extraction_entete_lire, cible_reverse_executer,
 **             cible_reverse_fichier, REV_SRC_*, REV_DEST_*, CIBLE_OPT_REV_*,
 **             rev_* services (slots 6, 12, 23 to 29, 31) and the post-pass
-**             operations, extraction_portee_where
+**             operations, portee_objet, portee_proprietaire, portee_selection,
+**             extraction_portee_where
 */
 #pragma once
 
@@ -92,9 +93,27 @@ std::string rev_texte_apres(const char* texte, const char* mot);
 
 /* ---- the scope of live queries and scripts ----------------------------------- */
 
+/* The owner list of a reverse (the descriptor's owner_scope: a vector of
+** portee_proprietaire); per owner and list kind (0 tables, 1 views, 2
+** procedures) every object, no object, or a vector of portee_objet. */
+constexpr hmem PORTEE_TOUS = 0, PORTEE_AUCUN = 1;
+constexpr uint32_t PORTEE_LISTE = 2;
+struct portee_objet {
+    int32_t selectionne;
+    char nom[129];
+};
+struct portee_proprietaire {
+    hmem selections[3];
+    int32_t selectionne;
+    char nom[129];               /* as the database gives it (SQL Server: the owner's number) */
+    char nom_affiche[129];
+};
+/* PORTEE_TOUS, PORTEE_AUCUN or PORTEE_LISTE, a list read as what it selects. */
+uint32_t portee_selection(contexte_module* ctx, const portee_proprietaire& p, int32_t genre);
+
 /* The WHERE builder: the macro at `position` of a query text (an
 ** introducing character, a name, "(" owner column, object column, key ")")
-** appended to `sortie` as a condition over the descriptor's scope, owner
-** and object names always as SQL string literals.  The position after the
-** macro, or 0 when the macro does not apply. */
+** appended to `sortie` as a condition over the descriptor's scope; owner
+** and object names go in only as SQL string literals, or as numbers.  The
+** number of characters the macro takes, or 0 when it does not apply. */
 int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_descripteur* d);
