@@ -303,7 +303,7 @@ int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema
     d->root_id = entree.id_racine;
     d->options = options & ~uint32_t(CIBLE_OPT_LIVE);
     d->rev.entree = &flux;
-    std::strncpy(d->database_name, e.database, sizeof d->database_name - 1);
+    std::memcpy(d->database_name, e.database, sizeof d->database_name);
     if (schema) {
         bd_base* db = data_base_courante(ctx);
         d->phys_db = db;

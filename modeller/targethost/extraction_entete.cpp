@@ -148,7 +148,7 @@ int extraction_entete_lire2(contexte_module* ctx, extraction_entete* entete, es_
     for (int i = 0; i < NB_LABELS; i++) l.labels[i] = label_attendu(ctx, i);
     std::string ligne;
     try {
-        for (int n = 0; n < LIGNES_MAX && !l.fini && !l.refuse && es_lire_ligne(ctx, flux, &ligne); n++) l.lire(ligne);
+        for (int n = 0; n < LIGNES_MAX && !l.fini && !l.refuse && es_lire_ligne(ctx, flux, &ligne) == 0; n++) l.lire(ligne);
     } catch (const erreur_qor&) {
         es_set_position(ctx, flux, debut);
         throw;

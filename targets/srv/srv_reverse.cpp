@@ -403,10 +403,10 @@ struct constructeur {
     {
         return {nom, carte, {off(c, at)}, l, 1 | M};
     }
-    cible_champ_rev chemin3(const char* nom, const char* c1, const char* a1, const char* c2, const char* a2,
-                            const char* c3, const char* a3, const void* carte)
+    cible_champ_rev chemin2(const char* nom, const char* c1, const char* a1, const char* c2, const char* a2,
+                            const void* carte)
     {
-        return {nom, carte, {off(c1, a1), off(c2, a2), off(c3, a3)}, 16, 3 | M};
+        return {nom, carte, {off(c1, a1), off(c2, a2)}, 16, 2 | M};
     }
     static cible_champ_rev cb(const char* nom, const void* f, int16_t arg = 0, uint16_t l = 128, uint32_t plus = 0)
     {
@@ -474,10 +474,9 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
                        k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref)),
-                       k.chemin3("delete_action", "combinaison", "le_direction", "direction", "le_direction_src",
-                                 "direction", "regle_effacmt", CASCADE),
-                       k.chemin3("update_action", "combinaison", "le_direction", "direction", "le_direction_src",
-                                 "direction", "regle_modif", CASCADE)},
+                       /* On the key's own direction, where forward engineering reads the rules. */
+                       k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
+                       k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
                       16));
     k.enreg("idx_column", "combinaison", -1, CLE,
             k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 257)}, 16),
