@@ -216,9 +216,13 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     hote::joindre(db, cle_etrangere, A("combinaison", "le_repres_velq"), &schema);
     hote::joindre(db, cle_referencee, A("combinaison", "le_table"), &parent);
     hote::joindre(db, cle_etrangere, A("combinaison", "le_table"), &enfant);
+    /* Connectors and directions are keyed by name: the child table and the key's name make one that
+    ** no other relationship of the schema has, whichever parent it reaches. */
+    std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
     ii conn = creer(db, "connecteur", schema);
     lier(db, conn, A("connecteur", "le_repres_velq"), schema);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
+    ecrire_texte(db, conn, A("connecteur", "nom"), nom);
     ii fille = creer(db, "direction", schema), mere = creer(db, "direction", schema);
     struct {
         ii d, de, vers;
@@ -230,6 +234,7 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
         lier(db, c.d, A("direction", "le_table"), c.de);
         lier(db, c.d, A("direction", "le_table_etran"), c.vers);
         ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
+        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
     }
     lier(db, fille, A("direction", "le_direction_src"), mere);
     lier(db, mere, A("direction", "le_direction_src"), fille);

@@ -24,6 +24,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -333,24 +334,20 @@ void srv_after_rev_pfn(cible_descripteur* d)
     srv_meta& m = srv_de(d)->m;
     const meta_attr* idx_nom = A(ctx, "index", "nom");
     std::vector<ii> index = srv_voisins(db, &d->phys_schema_ii, m.schema_les_index);
-    /* Short names already taken, per owner: a clash keeps the long form. */
-    std::vector<std::pair<db_objet, std::string>> pris;
+    /* Names taken, per owner: a short name that clashes keeps the long form. */
+    std::set<std::pair<db_objet, std::string>> pris;
+    std::vector<std::pair<ii, db_objet>> a_renommer;
     for (const ii& x : index) {
+        ii user{};
+        srv_joindre(db, &x, m.index_le_user, &user);
+        pris.insert({user.objet, srv_texte(db, &x, idx_nom)});
+        a_renommer.push_back({x, user.objet});
+    }
+    for (const auto& [x, user] : a_renommer) {
         std::string nom = srv_texte(db, &x, idx_nom);
         if (nom.find('.') == std::string::npos) continue;
         std::string court = apres_dernier_point(nom);
-        ii user{};
-        srv_joindre(db, &x, m.index_le_user, &user);
-        std::pair<db_objet, std::string> cle{user.objet, court};
-        bool existe = std::find(pris.begin(), pris.end(), cle) != pris.end();
-        for (const ii& y : index)
-            if (!existe && srv_texte(db, &y, idx_nom) == court) {
-                ii u{};
-                srv_joindre(db, &y, m.index_le_user, &u);
-                existe = u.objet == user.objet;
-            }
-        if (existe || court.empty()) continue;
-        pris.push_back(cle);
+        if (court.empty() || !pris.insert({user, court}).second) continue;
         renommer(db, x, "index", court);
     }
     const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
