@@ -415,6 +415,7 @@ struct cible_descripteur {
     uint32_t bits_index_sauves;                 /* the index bit while keys are generated */
     cible_table_delta lignes_delta[CIBLE_NB_LIGNES_DELTA];  /* the kind rows, when the host blanks names */
     char dossier_sortie[4096];                  /* the folder of the script: FILE diversions stay in it */
+    char rev_version[15];                       /* the interface version an extraction file's header gives */
 };
 
 /* An entry of a validation name space's sorted vector (the library owns the

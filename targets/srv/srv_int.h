@@ -98,6 +98,12 @@ int32_t srv_check_migr_col(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const 
 int32_t srv_get_language(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
 int32_t srv_get_comment(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
 
+/* Reverse engineering: the record table (words 106, 107) and the after-reverse hook (word 26);
+** the extraction file's version check (word 32). */
+void srv_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas);
+void srv_after_rev_pfn(cible_descripteur* d);
+int32_t srv_extract_vers(cible_descripteur* d);
+
 /* The library's helpers. */
 void srv_meta_remplir(contexte_module* ctx, srv_meta& m);
 /* Reads of the model: text ("" when null), number, null test, link. */

@@ -17,6 +17,7 @@
 **     schema_cible_dll_existe, schema_cible_gabarit_existe
 ** Calls:  cible_trouver, cible_ouvrir, fic_load_library, templ_init, templ_exit, repi_exit
 */
+#include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/cible_valider.h"
 #include "modeller/targethost/ddl_rappels.h"
 #include "modeller/targethost/hote_int.h"
@@ -40,11 +41,12 @@ void* const cible_services[CIBLE_NB_SERVICES] = {
     nullptr,
     S(templ_proprietaire_nom), S(templ_base_nom), S(templ_type_longueur), S(templ_check_plage),
     S(templ_valeur_literale),
-    /* 6 to 24: reverse engineering and synchronisation, which come with their commands */
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    S(texte_mot_chercher),
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 6 to 13: reverse field callbacks (trigger and domain-check analysis, tablespace links, procedure
+    ** texts and types by name are not offered); 14 to 22: synchronisation, which comes with its command */
+    S(rev_attr_defaut), nullptr, nullptr, nullptr, nullptr, nullptr, S(rev_texte_extraire2), nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    S(rev_proprietaire_creer), S(rev_occ_trouver_nom), S(texte_mot_chercher), S(rev_membre_ordonner),
+    S(rev_cle_remplacer), S(rev_lien_cle_creer), S(rev_membre_creer), nullptr, S(rev_texte_apres_mot), nullptr,
     S(valid_executer), S(valid_nom_code), S(valid_nom_code_unique), S(valid_message_ecrire), S(valid_type_drapeaux),
     S(valid_domaines_type), S(valid_tables_sans_colonne), S(valid_colonnes_domaine), S(valid_colonnes_longueur),
     S(valid_colonnes_defaut), S(valid_tables_type_unique), S(valid_index_nb_colonnes), S(valid_index_type_colonne),

@@ -1,0 +1,119 @@
+/*
+** modeller/targethost/cible_reverse.h  --  reverse engineering: the extraction-file header, the run, its services
+**
+** A database catalogue becomes a schema of the model, read live over the
+** Target System Plug-In's connection or offline from an extraction file
+** that a library's script produced on the database server.  The reading
+** itself is the repository's rev_exec, driven by the library's records;
+** this host fills the reverse block, runs the library's hooks, turns
+** catalogue rows into model structure (keys with their indexes,
+** relationships, connectivities) and commits, or rolls everything back.
+**
+** Reverse engineering is a headless job: nothing here includes a window
+** type; the wizard that drives it lives in rev_assistant.cpp.
+**
+** Interface:  extraction_entete, extraction_entete_lire, cible_reverse_executer,
+**             cible_reverse_fichier, REV_SRC_*, REV_DEST_*, CIBLE_OPT_REV_*,
+**             rev_* services (slots 6, 12, 23 to 29, 31) and the post-pass
+**             operations, portee_objet, portee_proprietaire, portee_selection,
+**             extraction_portee_where
+*/
+#pragma once
+
+#include "targets/common/cible.h"
+
+#include "platform/base/es.h"
+#include "platform/base/str_dyn.h"
+#include "repository/api/bd.h"
+
+#include <cstdint>
+#include <string>
+
+/* ---- the extraction-file header ------------------------------------------ */
+
+/* The seven lines at the top of an extraction file; values follow labels 1 to 5. */
+struct extraction_entete {
+    char interface[241];
+    char version[15];
+    char database[241];
+    char dbms_id[7];
+    hmem attendus;           /* working storage of the reader: unused, kept at its place */
+};
+/* 1 when the header was read; the stream is put back where it was.  The
+** labels are the program's list 21688; lire2 takes the context whose
+** resources hold them (the fuzz target's, or the program's). */
+int extraction_entete_lire(extraction_entete* entete, es_flux* flux);
+int extraction_entete_lire2(contexte_module* ctx, extraction_entete* entete, es_flux* flux);
+
+/* ---- the run ---------------------------------------------------------------- */
+
+/* Option bits of the descriptor's option word that reverse engineering sets. */
+enum : uint32_t {
+    CIBLE_OPT_REV_GRAPHIQUE = 0x00080000,     /* "Add graphical representations" */
+    CIBLE_OPT_REV_PROPRIETAIRE = 0x00100000,  /* "Add object owner" */
+    CIBLE_OPT_REV_ALIAS = 0x00200000,         /* "Name also in alias" */
+    CIBLE_OPT_REV_COURANT = 0x00400000,       /* into the current schema */
+};
+
+/* The run: destination (the current schema with CIBLE_OPT_REV_COURANT, else
+** a new project), rev_exec, the post-passes, the commit.  The descriptor's
+** rev record holds the source (file or connection).  1 on success; on a
+** failure the destination's transaction is rolled back and a new project
+** removed.  Repository errors are raised again after the clean-up, except
+** 2818 (cancelled), which ends it silently with 0. */
+int cible_reverse_executer(cible_descripteur* d);
+
+/* Reverse of an extraction file without windows: the header read, the
+** library of its DBMS id loaded, its version check, the run into a new
+** schema (or into `schema` when given), the driver closed.  With `sortie`,
+** the schema reversed.  1 on success, 0 after the message. */
+int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema = nullptr, ii* sortie = nullptr);
+
+/* ---- reverse services (cible_services slots) -------------------------------- */
+
+/* Slot 6 is called as a record callback: its value is the phase, and it acts after the fields (1). */
+int32_t rev_attr_defaut(bd_base* db, ii* occ, int32_t valeur, uint32_t argument, void* d);          /* 6 */
+int32_t rev_texte_extraire2(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);  /* 12 */
+void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom);                     /* 23 */
+int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const meta_comp* comp, const char* nom,
+                            ii* sortie);                                                            /* 24 */
+void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere);                             /* 26 */
+int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietaire, const char* table); /* 27 */
+void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere);            /* 28 */
+void rev_membre_creer(bd_base* db, const ii* table, ii* sortie);                                    /* 29 */
+void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* texte, const char* mot); /* 31 */
+
+/* The post-passes' operations. */
+void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
+void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere);
+
+/* The text after `mot` (a whole word; the whole text when absent), a final
+** ';' followed only by blanks dropped, cut to 32767 characters. */
+std::string rev_texte_apres(const char* texte, const char* mot);
+
+/* ---- the scope of live queries and scripts ----------------------------------- */
+
+/* The owner list of a reverse (the descriptor's owner_scope: a vector of
+** portee_proprietaire); per owner and list kind (0 tables, 1 views, 2
+** procedures) every object, no object, or a vector of portee_objet. */
+constexpr hmem PORTEE_TOUS = 0, PORTEE_AUCUN = 1;
+constexpr uint32_t PORTEE_LISTE = 2;
+struct portee_objet {
+    int32_t selectionne;
+    char nom[129];
+};
+struct portee_proprietaire {
+    hmem selections[3];
+    int32_t selectionne;
+    char nom[129];               /* as the database gives it (SQL Server: the owner's number) */
+    char nom_affiche[129];
+};
+/* PORTEE_TOUS, PORTEE_AUCUN or PORTEE_LISTE, a list read as what it selects. */
+uint32_t portee_selection(contexte_module* ctx, const portee_proprietaire& p, int32_t genre);
+
+/* The WHERE builder: the macro at `position` of a query text (an
+** introducing character, a name, "(" owner column, object column, key ")")
+** appended to `sortie` as a condition over the descriptor's scope; owner
+** and object names go in only as SQL string literals, or as numbers.  The
+** number of characters the macro takes, or 0 when it does not apply. */
+int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_descripteur* d);

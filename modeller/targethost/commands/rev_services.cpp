@@ -1,0 +1,301 @@
+/*
+** modeller/targethost/commands/rev_services.cpp  --  the host's reverse-engineering services to the target libraries
+**
+** While rev_exec turns catalogue rows into occurrences, the libraries call
+** these to turn catalogue facts into model structure: owners, keys and the
+** relationships between them, texts cut after a keyword.  All of them work
+** on the reverse destination held in the descriptor's physical side
+** (phys_db, phys_project_ii, phys_schema_ii, phys_target_ii).  A catalogue
+** reversed has thousands of tables: names are found through the concepts'
+** key indexes, never by walking collections.
+**
+** Interface (cible_reverse.h):  rev_attr_defaut, rev_texte_extraire2, rev_proprietaire_creer,
+**     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
+**     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
+**     rev_cle_option_maj
+** Calls:  bdut_find_in_index_indirect, bdut_add_hier, bdut_modifier, cles_renumeroter,
+**         texte_mot_chercher
+*/
+#include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/ddl_rappels.h"
+#include "modeller/targethost/hote_int.h"
+
+#include "modeller/relational/edition.h"
+#include "platform/base/str.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr size_t TEXTE_MAX = 32767;
+constexpr uint32_t CATEGORIE_CANDIDATE = 0, CATEGORIE_ETRANGERE = 1, CATEGORIE_INDEX = 3;
+
+const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
+
+void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
+    bdut_modifier(db, &o, a, &v);
+}
+void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
+    bdut_modifier(db, &o, a, &v);
+}
+void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
+{
+    if (!a) return;
+    bd_valeur v = bd_valeur_lien(a, &cible);
+    bdut_modifier(db, &o, a, &v);
+}
+ii creer(bd_base* db, const char* c, const ii& parent)
+{
+    ii o{};
+    bdut_add_hier(db, &o, hote::comp(c), ii_est_nul(&parent) ? nullptr : &parent);
+    return o;
+}
+
+/* The semantic key of a concept (owner link, then the name). */
+const meta_coll* cle_nom(const meta_comp* c)
+{
+    return c ? bd_find_pmcoll_type_ordre(hote::ctx(), c, 1, 2) : nullptr;
+}
+
+/* Finds by key: `proprietaire` the key's owner, `nom` its one name member. */
+bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    const meta_coll* coll = cle_nom(comp);
+    if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
+    const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
+    const void* cles[] = {bd_val(&v)};
+    bool trouve = bdut_find_in_index_indirect(db, &proprietaire, coll, sortie, cles) != 0;
+    bd_mem_incr_decr(db->ctx, &v, 0);
+    if (trouve) bd_get_ii_leaf(db, sortie, sortie);
+    return trouve;
+}
+
+/* The next free key number of a category among the table's keys. */
+uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t debut, const ii& sauf)
+{
+    const meta_attr* cat = A("combinaison", "categorie");
+    const meta_attr* no = A("combinaison", "no_cle");
+    uint32_t n = debut;
+    for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
+        if (k.objet == sauf.objet || hote::nul(db, &k, cat) || hote::entier(db, &k, cat) != categorie) continue;
+        if (!hote::nul(db, &k, no)) n = std::max(n, hote::entier(db, &k, no) + 1);
+    }
+    return n;
+}
+
+std::string couper_fin(std::string t)
+{
+    size_t p = t.rfind(';');
+    if (p != std::string::npos && t.find_first_not_of(" \t\r\n", p + 1) == std::string::npos) t.erase(p);
+    if (t.size() > TEXTE_MAX) t.resize(TEXTE_MAX);
+    return t;
+}
+
+}  // namespace
+
+std::string rev_texte_apres(const char* texte, const char* mot)
+{
+    if (!texte) return {};
+    const char* debut = texte;
+    if (mot && *mot) {
+        const char* p = texte_mot_chercher(texte, std::strlen(texte), mot);
+        if (p) {
+            debut = p + std::strlen(mot);
+            while (*debut && std::isspace(static_cast<unsigned char>(*debut))) debut++;
+        }
+    }
+    return couper_fin(debut);
+}
+
+int32_t rev_attr_defaut(bd_base* db, ii* occ, int32_t valeur, uint32_t, void*)
+{
+    if (valeur == 1 && occ && !ii_est_nul(occ)) ecrire_entier(db, *occ, A("table", "est_vue"), 1);
+    return 1;
+}
+
+int32_t rev_texte_extraire2(bd_base* db, ii* occ, const char* valeur, uint32_t, void*)
+{
+    if (!occ || ii_est_nul(occ) || !valeur || !*valeur) return 1;
+    std::string nom = hote::texte(db, occ, A("table", "nom"));
+    ecrire_texte(db, *occ, A("table", "regle_select"), rev_texte_apres(valeur, nom.c_str()));
+    return 1;
+}
+
+void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom)
+{
+    ii_poser(sortie, 0);
+    if (!nom || !*nom) return;
+    bd_base* db = d->phys_db;
+    if (par_cle(db, d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
+    *sortie = creer(db, "user", d->phys_project_ii);
+    lier(db, *sortie, A("user", "le_projet"), d->phys_project_ii);
+    ecrire_texte(db, *sortie, A("user", "nom"), nom);
+    ecrire_texte(db, *sortie, A("user", "nom_code"), nom);
+    if (d->options & CIBLE_OPT_REV_ALIAS) ecrire_texte(db, *sortie, A("user", "alias"), nom);
+}
+
+int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const meta_comp* comp, const char* nom,
+                            ii* sortie)
+{
+    bd_base* db = d->phys_db;
+    const char* c = comp ? comp->nom : "";
+    bool du_schema = !std::strcmp(c, "table") || !std::strcmp(c, "index") || !std::strcmp(c, "procedure")
+                     || !std::strcmp(c, "sequence");
+    if (du_schema) {
+        if (!par_cle(db, d->phys_schema_ii, comp, nom, sortie)) return 0;
+        /* Names are unique in the schema; an owner given must be the occurrence's. */
+        const meta_attr* user = hote::attr(c, "le_user");
+        ii u{};
+        if (proprietaire && !ii_est_nul(proprietaire) && user && hote::joindre(db, sortie, user, &u)
+            && u.objet != proprietaire->objet) {
+            ii_poser(sortie, 0);
+            return 0;
+        }
+        return 1;
+    }
+    if (!std::strcmp(c, "domaine")) {
+        /* Domains are keyed by project; the one asked for belongs to the target system. */
+        if (!par_cle(db, d->phys_project_ii, comp, nom, sortie)) return 0;
+        ii s{};
+        if (hote::joindre(db, sortie, A("domaine", "le_sgbd"), &s) && s.objet != d->phys_target_ii.objet) {
+            ii_poser(sortie, 0);
+            return 0;
+        }
+        return 1;
+    }
+    return proprietaire && par_cle(db, *proprietaire, comp, nom, sortie) ? 1 : 0;
+}
+
+void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
+{
+    ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
+    ii table{};
+    if (!hote::joindre(db, cle, A("combinaison", "le_table"), &table)) return;
+    if (premiere) {
+        ecrire_entier(db, *cle, A("combinaison", "no_cle"), 0xFFFF);
+        cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);
+    } else {
+        ecrire_entier(db, *cle, A("combinaison", "no_cle"), numero_libre(db, table, CATEGORIE_CANDIDATE, 0, *cle));
+    }
+}
+
+int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietaire, const char* table)
+{
+    bd_base* db = d->phys_db;
+    ii user{}, t{}, primaire{};
+    rev_proprietaire_creer(d, &user, proprietaire);
+    if (rev_occ_trouver_nom(d, ii_est_nul(&user) ? nullptr : &user, hote::comp("table"), table, &t)
+        && bd_log_get_statut(db, &t) == BD_STATUT_CREE && cle_trouver_index(db, &t, 0, 0, &primaire)) {
+        rev_lien_cle_creer(db, &primaire, cle);
+        return 1;
+    }
+    bdut_detruire(db, cle);
+    ii_poser(cle, 0);
+    return 0;
+}
+
+void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere)
+{
+    ii schema{}, parent{}, enfant{};
+    hote::joindre(db, cle_etrangere, A("combinaison", "le_repres_velq"), &schema);
+    hote::joindre(db, cle_referencee, A("combinaison", "le_table"), &parent);
+    hote::joindre(db, cle_etrangere, A("combinaison", "le_table"), &enfant);
+    /* Connectors and directions are keyed by name: the child table and the key's name make one that
+    ** no other relationship of the schema has, whichever parent it reaches. */
+    std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
+    ii conn = creer(db, "connecteur", schema);
+    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
+    ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
+    ecrire_texte(db, conn, A("connecteur", "nom"), nom);
+    ii fille = creer(db, "direction", schema), mere = creer(db, "direction", schema);
+    struct {
+        ii d, de, vers;
+        uint32_t est_enfant;
+    } cotes[] = {{fille, enfant, parent, 1}, {mere, parent, enfant, 0}};
+    for (auto& c : cotes) {
+        lier(db, c.d, A("direction", "le_repres_velq"), schema);
+        lier(db, c.d, A("direction", "le_connecteur"), conn);
+        lier(db, c.d, A("direction", "le_table"), c.de);
+        lier(db, c.d, A("direction", "le_table_etran"), c.vers);
+        ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
+        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
+    }
+    lier(db, fille, A("direction", "le_direction_src"), mere);
+    lier(db, mere, A("direction", "le_direction_src"), fille);
+    ecrire_entier(db, *cle_etrangere, A("combinaison", "categorie"), CATEGORIE_ETRANGERE);
+    ecrire_entier(db, *cle_etrangere, A("combinaison", "no_cle"),
+                  numero_libre(db, enfant, CATEGORIE_ETRANGERE, 1, *cle_etrangere));
+    lier(db, *cle_etrangere, A("combinaison", "le_combinaison_cv"), *cle_referencee);
+    lier(db, *cle_etrangere, A("combinaison", "le_direction"), fille);
+}
+
+void rev_membre_creer(bd_base* db, const ii* table, ii* sortie)
+{
+    ii schema{};
+    hote::joindre(db, table, A("table", "le_repres_velq"), &schema);
+    *sortie = creer(db, "combinaison", schema);
+    lier(db, *sortie, A("combinaison", "le_repres_velq"), schema);
+    lier(db, *sortie, A("combinaison", "le_table"), *table);
+    ecrire_entier(db, *sortie, A("combinaison", "categorie"), CATEGORIE_INDEX);
+    ecrire_entier(db, *sortie, A("combinaison", "no_cle"), numero_libre(db, *table, CATEGORIE_INDEX, 1, *sortie));
+}
+
+void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* texte, const char* mot)
+{
+    const meta_attr* a = A("procedure", "definition");
+    *sortie = bd_valeur{};
+    sortie->type = a->pmtype;
+    from_str(d->ctx, bd_val(sortie), a->pmtype, rev_texte_apres(texte, mot).c_str());
+}
+
+void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere)
+{
+    ii ref{};
+    if (!hote::joindre(db, cle_etrangere, A("combinaison", "le_combinaison_cv"), &ref)) return;
+    const meta_attr* membres = A("combinaison", "les_comb_coln");
+    const meta_attr* seq = A("comb_coln", "sequence");
+    std::vector<ii> ms = hote::voisins(db, cle_etrangere, membres, seq);
+    std::vector<ii> rs = hote::voisins(db, &ref, membres, seq);
+    for (size_t i = 0; i < ms.size(); i++) {
+        ii col{};
+        if (hote::joindre(db, &ms[i], A("comb_coln", "le_colonne"), &col))
+            ecrire_entier(db, col, A("colonne", "categorie"), 1);
+        if (i < rs.size()) lier(db, ms[i], A("comb_coln", "le_comb_coln_cv"), rs[i]);
+    }
+}
+
+void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
+{
+    ii dir{}, src{}, index{};
+    if (!hote::joindre(db, cle_etrangere, A("combinaison", "le_direction"), &dir)) return;
+    bool nul_possible = false;
+    for (const ii& m : hote::voisins(db, cle_etrangere, A("combinaison", "les_comb_coln"))) {
+        ii col{};
+        if (!hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col)) continue;
+        const meta_attr* np = A("colonne", "null_poss");
+        if (hote::nul(db, &col, np) || hote::entier(db, &col, np)) nul_possible = true;
+    }
+    ecrire_texte(db, dir, A("direction", "conn_min"), nul_possible ? "0" : "1");
+    ecrire_texte(db, dir, A("direction", "conn_max"), "1");
+    if (!hote::joindre(db, &dir, A("direction", "le_direction_src"), &src)) return;
+    bool unique = hote::joindre(db, cle_etrangere, A("combinaison", "le_index"), &index)
+                  && hote::vrai(db, &index, A("index", "unique"));
+    ecrire_texte(db, src, A("direction", "conn_min"), "0");
+    ecrire_texte(db, src, A("direction", "conn_max"), unique ? "1" : "N");
+}

@@ -1,0 +1,202 @@
+/*
+** Reverse engineering of SQL Server extraction files inside a running qor:
+** the header reader's tolerance and refusals, a file of two tables with
+** keys, indexes, a foreign key, a check and a description read into a new
+** schema, a malformed line that leaves no project behind, and the round
+** trip: the script of a model and the script of the same model reversed
+** from its catalogue are the same text.
+*/
+#include "../../modeller/shell/qor_test.h"
+#include "tests/modeller/targethost/modele_cible.h"
+
+#include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/ddl_int.h"
+#include "modeller/targethost/ddl_portee.h"
+#include "platform/base/es.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/winsvc/journal.h"
+
+#include <functional>
+
+namespace {
+
+std::string fixture(const char* nom) { return std::string(std::getenv("QOR_TEST_FIXTURES")) + "/extraction/" + nom; }
+
+const char* const ENTETE =
+    "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-SQL-Server interface\n--Version:  2.9.2.0\n"
+    "--Database: ventes\n--DBMSID:   115\n--DBMS:     Microsoft SQL Server 2019\n"
+    "--******** END OF HEADER *********\n";
+
+TEST(SrvReverse, TheHeaderIsReadWhereverItsRowsComeFromAndRefusedOutOfOrder)
+{
+    struct cas {
+        const char* texte;
+        bool lu;
+        const char* version;
+    };
+    const cas CAS[] = {
+        {ENTETE, true, "2.9.2.0"},
+        /* A query tool's column title, rule and row counts around rows prefixed by "vq_rem". */
+        {"header\n------------------------------\nvq_rem  --***** DO NOT MODIFY HEADER *****\n"
+         "vq_rem  --Interface: QOR-SQL-Server interface\n(1 rows affected)\nvq_rem  --Version:      2.9.2.0\n"
+         "vq_rem  --Database: ventes\nvq_rem  --DBMSID: 115\nvq_rem  --DBMS: Microsoft SQL Server\n",
+         true, "2.9.2.0"},
+        {"--Interface: QOR-SQL-Server interface\n--Version:  2.9.2.0 \n--Database:\n--DBMSID: 115\n--DBMS: x\n", true,
+         "2.9.2.0 "},
+        {"--Version:  2.9.2.0\n--Interface: QOR-SQL-Server interface\n--Database: ventes\n--DBMSID: 115\n--DBMS: x\n",
+         false, ""},
+        {"--Interface: QOR-SQL-Server interface\n--Version:  2.9.2.0\n--Database: ventes\n--DBMSID: 115\n", false, ""},
+        {"--Interface: i\n--Version: v\n--Database: d\n--DBMSID: 1234567\n--DBMS: x\n", false, ""},
+        {"", false, ""},
+    };
+    qor_run r = qor_lancer({}, [&] {
+        for (const cas& c : CAS) {
+            std::string texte = std::string("prefix\n") + c.texte + "vq_occurrence user\n";
+            es_flux flux{};
+            ASSERT_EQ(es_ouvrir_memoire(qor_ctx(), &flux, texte.data(), texte.size()), 0);
+            std::string ligne;
+            es_lire_ligne(qor_ctx(), &flux, &ligne);
+            uint64_t avant = es_get_position(qor_ctx(), &flux);
+            extraction_entete e{};
+            EXPECT_EQ(extraction_entete_lire(&e, &flux), c.lu ? 1 : 0) << c.texte;
+            EXPECT_EQ(es_get_position(qor_ctx(), &flux), avant) << "the stream is put back";
+            if (c.lu) {
+                EXPECT_STREQ(e.interface, "QOR-SQL-Server interface");
+                EXPECT_STREQ(e.version, c.version);
+                EXPECT_STREQ(e.dbms_id, "115");
+            }
+            es_abandonner(qor_ctx(), &flux);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The model the fixture srv_ventes.txt describes, as a designer would draw it. */
+essai::modele ventes()
+{
+    essai::modele m = essai::modele_creer(115);
+    ii client = m.table("client");
+    ii cid = m.colonne(client, "id", "int", -1, false);
+    m.colonne(client, "nom", "nvarchar", 40, false);
+    ii pk_client = m.cle(client, "pk_client", 0, 0, {cid});
+    m.index(pk_client, "pk_client", true, 1);
+    ii commande = m.table("commande");
+    ii oid = m.colonne(commande, "id", "int", -1, false);
+    ii ref = m.colonne(commande, "client_id", "int", -1, false);
+    ii qte = m.colonne(commande, "qte", "int", -1, true, "0");
+    ii lib = m.colonne(commande, "libelle", "varchar", 20, true);
+    m.index(m.cle(commande, "pk_commande", 0, 0, {oid}), "pk_commande", true, 1);
+    m.index(m.cle(commande, "uk_libelle", 0, 1, {lib}), "uk_libelle", true);
+    m.index(m.fk(commande, client, pk_client, "fk_client", {ref}, 1, "CASCADE"), "ix_client");
+    m.check(commande, "ck_qte", "qte >= 0");
+    m.transaction("description", [&] { essai::texte(m.b, commande, "table", "notice", "Orders of the clients"); });
+    (void)qte;
+    return m;
+}
+
+std::string generer(bd_base* b, const ii& schema)
+{
+    cible_descripteur* d = cible_pilote_ouvrir(b, &schema, 1);
+    EXPECT_NE(d, nullptr);
+    if (!d) return {};
+    ddl_options_defaut(d);
+    d->options = (d->options & ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES | CIBLE_OPT_DETRUIRE)) | CIBLE_OPT_CREER;
+    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "genddl.sql", nullptr), 0);
+    EXPECT_EQ(ddl_generer_ecrire(d), 1);
+    ddl_portee_liberer(d);
+    cible_fermer(d->types_base, 3);
+    d->types_base = 0;
+    cible_pilote_fermer(d);
+    std::string script = essai::lire_fichier("genddl.sql");
+    size_t fin = script.find("*/\n");
+    return fin == std::string::npos ? script : script.substr(fin + 3);
+}
+
+std::vector<std::string> noms(bd_base* b, const ii& o, const char* c, const char* lien, const char* ce)
+{
+    std::vector<std::string> r;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(b, &e, 0, &o, essai::attr(c, lien), &x);
+    while (ii_enum_suivant(&e)) r.push_back(essai::lire(b, x, ce, "nom"));
+    ii_enum_fin(&e);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
+{
+    std::vector<std::string> journal;
+    journal_set_sortie([&](const char* source, int, const std::string&) { journal.push_back(source); });
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_table", "table"), (std::vector<std::string>{"client", "commande"}));
+        ii commande{};
+        ii_enum e;
+        ii t{};
+        ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &t);
+        while (ii_enum_suivant(&e))
+            if (essai::lire(b, t, "table", "nom") == "commande") commande = t;
+        ii_enum_fin(&e);
+        EXPECT_EQ(essai::lire(b, commande, "table", "notice"), "Orders of the clients");
+        EXPECT_EQ(noms(b, commande, "table", "les_colonne", "colonne"),
+                  (std::vector<std::string>{"client_id", "id", "libelle", "qte"}));
+        EXPECT_EQ(noms(b, commande, "table", "les_combinaison", "combinaison"),
+                  (std::vector<std::string>{"fk_client", "pk_commande", "uk_libelle"}))
+            << "the index key of ix_client merged into the foreign key";
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_index", "index"),
+                  (std::vector<std::string>{"ix_client", "pk_client", "pk_commande", "uk_libelle"}));
+        EXPECT_EQ(noms(b, commande, "table", "les_contrainte", "contrainte"), (std::vector<std::string>{"ck_qte"}));
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    journal_set_sortie(nullptr);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "QOR-REVERSE-END"), journal.end());
+}
+
+TEST(SrvReverse, AMalformedLineIsReportedAndNothingIsCommitted)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        std::string texte = essai::lire_fichier(fixture("srv_ventes.txt"));
+        size_t p = texte.find("vq_occurrence pk_sysindexe");
+        texte.insert(p, "vq_occurrence no_such_record\nname x _vq_e_o_t_\n");
+        std::ofstream("abime.txt", std::ios::binary) << texte;
+        size_t lignes = size_t(std::count(texte.begin(), texte.begin() + long(p), '\n')) + 1;
+        bd_base* b = base_courante();
+        uint32_t projets = bd_get_nb_projet(b);
+        gui_journal_effacer();
+        EXPECT_EQ(cible_reverse_fichier("abime.txt", 0), 0);
+        std::string alertes;
+        for (const gui_trace& t : gui_journal())
+            if (t.genre == "alerte") alertes += t.texte;
+        EXPECT_NE(alertes.find("Error in line " + std::to_string(lignes) + " of input file:"), std::string::npos)
+            << alertes;
+        EXPECT_EQ(bd_get_nb_projet(b), projets) << "the project made for the reverse is removed";
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(SrvReverse, AModelReversedFromItsCatalogueGivesTheSameScript)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        essai::modele m = ventes();
+        std::string avant = generer(m.b, m.schema);
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), 0, nullptr, &schema), 1);
+        std::string apres = generer(base_courante(), schema);
+        EXPECT_FALSE(avant.empty());
+        EXPECT_EQ(apres, avant);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+}  // namespace
