@@ -77,8 +77,10 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
 {
     /* Most reads are of stored slots: their handler is called directly. */
     db_objet_verifier(ctx, obj);
-    db_pfns* t = db_slot_table(ctx, slot);
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire(ctx, slot, obj, valeur);
+    db_objet rec = db_record_vite(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_rec(ctx, slot, rec, obj, valeur);
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));

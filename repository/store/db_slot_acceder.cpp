@@ -214,7 +214,12 @@ db_objet record_lu_vite(db_contexte* ctx, db_objet o, bool* versionne)
 ** when the value's presence depends on it. */
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet o, void* valeur)
 {
-    auto* c = static_cast<const db_corps_slot_base*>(corps_de(ctx, slot));
+    return db_sltb_lire_rec(ctx, slot, db_record_vite(ctx, slot), o, valeur);
+}
+
+uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet o, void* valeur)
+{
+    auto* c = static_cast<const db_corps_slot_base*>(db_corps(ctx, rec_slot));
     const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
     const db_objet type = c->htype;
     bool versionne;

@@ -365,6 +365,8 @@ DB_HANDLER(db_sltb_init);
 DB_HANDLER(db_sltb_get);
 /* Handler 19 of SLOT_BASE called directly, for readers that hold the slot. */
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
+/* The same with the slot's record already found (db_record_vite). */
+uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet obj, void* valeur);
 DB_HANDLER(db_sltb_put);
 DB_HANDLER(db_sltb_enum);
 DB_HANDLER(db_sltc_get);
