@@ -10,6 +10,7 @@
 **     zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc
 ** Also (relationnel_calc.h):  calc_notification_poser
 */
+#include "modeller/diagram/diagramme.h"
 #include "modeller/relational/edition_int.h"
 #include "modeller/relational/relationnel_calc.h"
 #include "modeller/screens/ecran.h"
@@ -122,7 +123,7 @@ uint32_t fmontre(calc_requete* r)
         ii repr{};
         const meta_attr_uniq* schema = T_SCHEMA()->pmattr_uniq;
         if (schema) bdut_join(base, r->occurrence, schema, &repr);
-        fen_repres* f = ii_est_nul(&repr) ? nullptr : fen_repres_trouver(base, &repr);
+        fen_repres* f = ii_est_nul(&repr) ? nullptr : fen_repres_de_repres(base, &repr);
         const meta_comp* c = ii_to_pmcomp(base, r->occurrence->objet);
         auto envoyer = [&](intptr_t code) -> int {
             if (!c || !c->pmdispatch || !c->pmdispatch->proc) return 0;

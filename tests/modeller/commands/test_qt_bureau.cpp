@@ -10,6 +10,7 @@
 #include "../../platform/base/gui/png_lu.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
 
 #include <cstdlib>
 #include <string>

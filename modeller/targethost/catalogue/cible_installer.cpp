@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_installer.cpp  --  target systems installed in projects, and a type name translated
+** modeller/targethost/catalogue/cible_installer.cpp  --  target systems installed in projects, and a type name translated
 **
 ** Installing a target system in a project creates its target-system
 ** occurrence (and the logical target's, once) and applies its ".typ" file:

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/ddl_rappels.cpp  --  what templates and libraries ask of the host: names, types, literals, comments
+** modeller/targethost/driver/ddl_rappels.cpp  --  what templates and libraries ask of the host: names, types, literals, comments
 **
 ** The services only the host can give: an object's owner or schema name, a
 ** column's data type with its length, a range check, a literal quoted for

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/ddl_entete.cpp  --  the comment header of generated scripts
+** modeller/targethost/commands/ddl_entete.cpp  --  the comment header of generated scripts
 **
 ** Says what produced a script: the schema's path, the model it lies in,
 ** the date, and the library's name and version (read from the library's

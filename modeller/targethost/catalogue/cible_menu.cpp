@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_menu.cpp  --  the "Target Systems" menus built from the target systems folder
+** modeller/targethost/catalogue/cible_menu.cpp  --  the "Target Systems" menus built from the target systems folder
 **
 ** The menu mirrors the folder: a subfolder is a submenu named in upper
 ** case, a ".typ" file whose header reads is an item named after its target

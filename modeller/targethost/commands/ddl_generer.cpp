@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/ddl_generer.cpp  --  forward engineering: the passes over the generation steps
+** modeller/targethost/commands/ddl_generer.cpp  --  forward engineering: the passes over the generation steps
 **
 ** A script is a header, the "ddl_header" template, a DROP pass over the
 ** steps backwards and a CREATE pass forwards, "ddl_trailer" and an end

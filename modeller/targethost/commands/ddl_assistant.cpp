@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/ddl_assistant.cpp  --  Target System Plug-In > Forward Engineering: the three-page wizard
+** modeller/targethost/commands/ddl_assistant.cpp  --  Target System Plug-In > Forward Engineering: the three-page wizard
 **
 ** Page 1 chooses the statements (which kinds, create and/or drop), page 2
 ** the options, page 3 the users and objects; finishing asks for the output

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_valider.cpp  --  Target System Plug-In > Validate: the command, its report, the name checks
+** modeller/targethost/commands/cible_valider.cpp  --  Target System Plug-In > Validate: the command, its report, the name checks
 **
 ** The host opens the driver without templates, writes the report's opening
 ** and hands over to the library, which runs the checks its DBMS needs

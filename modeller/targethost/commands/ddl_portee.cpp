@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/ddl_portee.cpp  --  the scope of forward engineering: users, their objects, what is selected
+** modeller/targethost/commands/ddl_portee.cpp  --  the scope of forward engineering: users, their objects, what is selected
 **
 ** The users list has a row for objects without user, then one per user of
 ** the project by coded name; each row holds, built on demand, its lists of

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/typ_lire.cpp  --  the ".typ" reader: compaction, tokens, header, sections, lists
+** modeller/targethost/catalogue/typ_lire.cpp  --  the ".typ" reader: compaction, tokens, header, sections, lists
 **
 ** A target-system file is a few kilobytes of text read once per command,
 ** so the reader favours plain scans over cleverness; what it must never do

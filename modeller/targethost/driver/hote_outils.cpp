@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/hote_outils.cpp  --  texts, messages, lookups and value reads the host's files share
+** modeller/targethost/driver/hote_outils.cpp  --  texts, messages, lookups and value reads the host's files share
 */
 #include "modeller/targethost/hote_int.h"
 

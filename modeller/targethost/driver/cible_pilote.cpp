@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_pilote.cpp  --  the target driver: a schema's target library loaded for one command
+** modeller/targethost/driver/cible_pilote.cpp  --  the target driver: a schema's target library loaded for one command
 **
 ** Opening finds the schema's target system in the catalogue, loads the
 ** library its ".typ" file names, lets it build its descriptor, completes

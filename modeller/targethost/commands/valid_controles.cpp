@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/valid_controles.cpp  --  the generic checks a library runs in its validation (slots 37 to 50)
+** modeller/targethost/commands/valid_controles.cpp  --  the generic checks a library runs in its validation (slots 37 to 50)
 **
 ** Each check walks the schema once and writes one message line per
 ** offending object under its section; the library decides which checks

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/typ_charger.cpp  --  a ".typ" file read from disk, and what a fault shows
+** modeller/targethost/catalogue/typ_charger.cpp  --  a ".typ" file read from disk, and what a fault shows
 **
 ** The reader (typ_lire.cpp) raises; this file is the frame around one read:
 ** it opens the file, hands its bytes to the reader, and turns a format

@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_defaut_dlg.cpp  --  the "Target System Selection" dialog: a project's default target
+** modeller/targethost/catalogue/cible_defaut_dlg.cpp  --  the "Target System Selection" dialog: a project's default target
 **
 ** The default is the target of the project's first diagram schema whose
 ** root schema names one, the logical target otherwise; the user may choose

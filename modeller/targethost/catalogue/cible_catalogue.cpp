@@ -1,5 +1,5 @@
 /*
-** modeller/targethost/cible_catalogue.cpp  --  the catalogue of target systems and the lists of their files
+** modeller/targethost/catalogue/cible_catalogue.cpp  --  the catalogue of target systems and the lists of their files
 **
 ** The target systems folder is found once per process among the
 ** subfolders of the program's folder, by one of the names of string list
