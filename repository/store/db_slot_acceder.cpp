@@ -11,7 +11,8 @@
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_classe_table, db_classe_collection,
-**     db_schema_verifier; handlers of SLOT_BASE (19, 20, 24), SLOT_COMP
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec; handlers of
+**     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
 */

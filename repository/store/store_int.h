@@ -406,6 +406,10 @@ struct db_cle_partie {
     uint8_t tampon[DB_CLE_TAILLE_MAX];
     db_objet slot, type;
     uint16_t a2z;
+    /* The slot's record, found once for every probe of a search, and
+    ** whether its reads may skip the generic dispatch. */
+    db_objet rec_slot;
+    bool direct;
 };
 struct db_cle {
     db_contexte* ctx;
