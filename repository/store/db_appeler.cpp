@@ -147,7 +147,11 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
         return d->hlob ? db_arg(table_de(ctx, d->hlob)) : 0;
     case 0:
     case 3:
-        if (d->hnext_in_vob == obj && d->htrans == ctx->trans_racine) return code == 0 ? obj : d->hlob;
+        /* A ring of one version, the base state's or the current
+        ** transaction's own: the version every reader here sees. */
+        if (d->hnext_in_vob == obj &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            return code == 0 ? obj : d->hlob;
         return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);
     default:
         return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);

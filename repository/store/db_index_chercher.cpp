@@ -23,6 +23,24 @@ uint32_t c_runs_slot() { static const uint32_t c = db_cellule_noyau(DBC_VSVEC, "
 
 int signe(int r) { return r < 0 ? -1 : r > 0; }
 
+void partie_resoudre(db_contexte* ctx, db_cle_partie* p)
+{
+    p->rec_slot = db_record_vite(ctx, p->slot);
+    p->direct = false;
+    if (p->rec_slot && db_est_objet(ctx, p->rec_slot)) {
+        db_pfns* t = db_obj_pfns(ctx, p->rec_slot);
+        p->direct = t->nb_pfn > 19 && t->pfn[19] == db_sltb_get;
+    }
+}
+
+/* A member's key part, read as db_slot_get reads it. */
+bool partie_lire(db_contexte* ctx, const db_cle_partie& p, db_objet o, void* v)
+{
+    if (!p.direct) return db_slot_get(ctx, p.slot, o, v) != 0;
+    db_objet_verifier(ctx, o);
+    return db_sltb_lire_rec(ctx, p.slot, p.rec_slot, o, v) != 0;
+}
+
 /* A light or plain vector's elements, for probes by index. */
 struct acces {
     db_contexte* ctx;
@@ -127,6 +145,7 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
         auto* s = db_rec<db_corps_slot_base>(ctx, r.slot);
         r.type = s->htype;
         uint16_t status = s->status;
+        partie_resoudre(ctx, &r);
         r.valeur = nullptr;
         std::memset(r.tampon, 0, sizeof r.tampon);
         if (mode == 0) {
@@ -149,9 +168,9 @@ int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg)
         db_cle_partie& p = k->p[i];
         uint8_t va[DB_CLE_TAILLE_MAX] = {}, vb[DB_CLE_TAILLE_MAX] = {};
         const void* x = p.valeur;
-        bool pa = k->mode == 2 ? db_slot_get(ctx, p.slot, oa, va) != 0 : x != nullptr;
+        bool pa = k->mode == 2 ? partie_lire(ctx, p, oa, va) : x != nullptr;
         if (k->mode == 2) x = va;
-        bool pb = db_slot_get(ctx, p.slot, ob, vb) != 0;
+        bool pb = partie_lire(ctx, p, ob, vb);
         int r;
         if (pa != pb) r = int(pa) - int(pb);
         else if (!pa) r = 0;
@@ -384,6 +403,7 @@ void cle_de_liste(db_contexte* ctx, db_objet ordre, uint16_t mode, const void* c
         r.slot = paires[i];
         r.a2z = uint16_t(paires[i + 1]);
         r.type = db_rec<db_corps_slot>(ctx, r.slot)->htype;
+        partie_resoudre(ctx, &r);
         r.valeur = mode == 1 && valeurs ? valeurs[k->nb] : nullptr;
         ++k->nb;
     }

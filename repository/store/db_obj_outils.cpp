@@ -57,7 +57,7 @@ db_pfns* db_slot_table(db_contexte* ctx, db_objet slot)
         db_pfns* t = db_obj_pfns(ctx, slot);
         if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t;
     }
-    db_objet rec = db_obj_record(ctx, slot);
+    db_objet rec = db_record_vite(ctx, slot);
     if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
     return db_obj_pfns(ctx, rec);
 }
@@ -75,7 +75,16 @@ void db_obj_vider(db_contexte* ctx, db_objet obj)
 
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
 {
-    return uint16_t(slot_appeler(ctx, slot, 19, obj, valeur));
+    /* Most reads are of stored slots: their handler is called directly. */
+    db_objet_verifier(ctx, obj);
+    db_objet rec = db_record_vite(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_rec(ctx, slot, rec, obj, valeur);
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[19](ctx, slot, &args));
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)

@@ -11,7 +11,8 @@
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_classe_table, db_classe_collection,
-**     db_schema_verifier; handlers of SLOT_BASE (19, 20, 24), SLOT_COMP
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec; handlers of
+**     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
 */
@@ -35,8 +36,7 @@ struct slot_vue {
 ** classes are plain objects, whose record is their own body. */
 void* corps_de(db_contexte* ctx, db_objet o)
 {
-    if (!(db_obj_pfns(ctx, o)->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return db_corps(ctx, o);
-    return db_record_corps(ctx, o);
+    return db_corps(ctx, db_record_vite(ctx, o));
 }
 
 slot_vue voir(db_contexte* ctx, db_objet slot)
@@ -184,20 +184,73 @@ uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t d
 
 /* ---- SLOT_BASE ---- */
 
+namespace {
+
+/* The record a read works on, without the lock and version look-ups where
+** none can exist: a plain object, or a versioned one whose ring holds the
+** current transaction's own version only (loading and validation read
+** nothing else), or the base state's only when the transaction takes no
+** read locks.  Anything else goes the whole way. */
+db_objet record_lu_vite(db_contexte* ctx, db_objet o, bool* versionne)
+{
+    db_pfns* t = db_obj_pfns(ctx, o);
+    if (!db_pf_delta(t)) {
+        *versionne = false;
+        return o;
+    }
+    auto* d = db_dob(ctx, o);
+    if (db_dob_charge(d) && d->hnext_in_vob == o && d->htrans && t->nb_pfn > DB_PFN_GET_REL &&
+        t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
+        (d->htrans == ctx->trans_courante ||
+         (d->htrans == ctx->trans_racine && (db_trans_statut_verrou(ctx) & (DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K))))) {
+        *versionne = true;
+        return d->hlob;
+    }
+    return record_lu(ctx, o, versionne);
+}
+
+} // namespace
+
+/* The read of handler 19 with the slot resolved once and its type only
+** when the value's presence depends on it. */
+uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet o, void* valeur)
+{
+    return db_sltb_lire_rec(ctx, slot, db_record_vite(ctx, slot), o, valeur);
+}
+
+uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet o, void* valeur)
+{
+    auto* c = static_cast<const db_corps_slot_base*>(db_corps(ctx, rec_slot));
+    const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
+    const db_objet type = c->htype;
+    bool versionne;
+    db_objet rec = record_lu_vite(ctx, o, &versionne);
+    if (!rec) return 0;
+    const mo_bloc* b = mo_entree(ctx->tas, rec);
+    if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
+    const char* champ = static_cast<const char*>(b->data) + offset;
+    auto pointeur = [&] {
+        return type && (static_cast<db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
+    };
+    bool p, copie;
+    if (db_tables[b->user]->flags & DB_PF_BITS) {
+        p = (static_cast<const uint8_t*>(b->data) + db_tables[b->user]->offset_bits)[sequence >> 3] >> (sequence & 7) & 1;
+        copie = p || pointeur();
+    } else if (pointeur()) {
+        p = false;
+        for (uint32_t i = 0; i < length && !p; ++i) p = champ[i] != 0;
+        copie = true;
+    } else {
+        p = copie = true;
+    }
+    if (copie && valeur) copier(valeur, champ, length);
+    if ((status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, slot, valeur, 1, p);
+    return p;
+}
+
 DB_HANDLER(db_sltb_get)
 {
-    db_objet o = db_objet((*a)[0]);
-    void* valeur = reinterpret_cast<void*>((*a)[1]);
-    slot_vue s = voir(ctx, obj);
-    bool versionne;
-    db_objet rec = record_lu(ctx, o, &versionne);
-    if (!rec) return 0;
-    if (uint32_t(s.offset) + s.length > mo_taille(ctx->tas, rec)) hors_record(ctx, obj);
-    bool p = presence(ctx, rec, s);
-    if ((p || (s.statut_type & DB_ATOME_POINTEUR)) && valeur)
-        copier(valeur, static_cast<const char*>(db_corps(ctx, rec)) + s.offset, s.length);
-    if ((s.status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, obj, valeur, 1, p);
-    return p;
+    return db_sltb_lire(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
 }
 
 DB_HANDLER(db_sltb_put)

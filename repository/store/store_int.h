@@ -254,6 +254,25 @@ inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_bru
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
+/* db_obj_record without the handler call where the answer needs none: a
+** plain object, or a loaded ring of one version that is the base state's or
+** the current transaction's (schema objects and freshly loaded ones). */
+inline db_objet db_record_vite(db_contexte* ctx, db_objet o)
+{
+    if (mo_est_vivant(ctx->tas, o)) {
+        const mo_bloc* b = mo_entree(ctx->tas, o);
+        const db_pfns* t = db_tables[b->user];
+        if (t) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f) return o;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && db_dob_charge(d) && d->hnext_in_vob == o &&
+                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+                return d->hlob;
+        }
+    }
+    return db_obj_record(ctx, o);
+}
 inline bool db_dob_zombie(const db_corps_dob* d)
 {
     return (d->nb_lock & DB_LOCK_DESTRUCTION) && d->status == DB_DOB_DETRUIT;
@@ -344,6 +363,10 @@ void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet ob
 DB_HANDLER(db_slot_init);
 DB_HANDLER(db_sltb_init);
 DB_HANDLER(db_sltb_get);
+/* Handler 19 of SLOT_BASE called directly, for readers that hold the slot. */
+uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
+/* The same with the slot's record already found (db_record_vite). */
+uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet obj, void* valeur);
 DB_HANDLER(db_sltb_put);
 DB_HANDLER(db_sltb_enum);
 DB_HANDLER(db_sltc_get);
@@ -383,6 +406,10 @@ struct db_cle_partie {
     uint8_t tampon[DB_CLE_TAILLE_MAX];
     db_objet slot, type;
     uint16_t a2z;
+    /* The slot's record, found once for every probe of a search, and
+    ** whether its reads may skip the generic dispatch. */
+    db_objet rec_slot;
+    bool direct;
 };
 struct db_cle {
     db_contexte* ctx;
