@@ -428,6 +428,17 @@ TEST(Calculs, IndexNumbersAndShownNotifications)
         EXPECT_EQ(g_notes[0].first, t.objet);
         EXPECT_FALSE(g_notes[0].second);
         EXPECT_EQ(calc_lire(t, "table", "fmontre"), 0u);
+
+        /* A diagram's add-symbols setting tells the model's lists, not the "shown" fields. */
+        g_notes.clear();
+        ii d{};
+        transaction([&] {
+            bdut_add(base(), &d, comp("diagramme"));
+            lier(d, attr("diagramme", "le_repres_velq"), m.schema);
+        });
+        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 1); });
+        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 0); });
+        EXPECT_TRUE(g_notes.empty());
         calc_notification_poser(nullptr);
     });
     EXPECT_EQ(r.statut, 0);
