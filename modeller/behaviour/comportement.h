@@ -13,7 +13,9 @@
 **             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
 **             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::passe_premiere,
-**             cpt::liste_texte, cpt::existe, comportement_oublier, comportement_generation
+**             cpt::liste_texte, cpt::existe, comportement_oublier, comportement_generation,
+**             classe_prog_preparer, domaine_sgbd_verifier, domaine_equivalent_trouver,
+**             descripteurs_defaut_completer
 */
 #pragma once
 
@@ -40,6 +42,21 @@ void date_modif_estampiller(trig_appel* t);
 void comportement_oublier();
 /* The run's number: caches kept by value compare it. */
 uint32_t comportement_generation();
+
+/* Codes 83 and 84 of the list classes (tables, indexes, procedures,
+** sequences and their tablespace links): the rows come through the schema's
+** collection ordered by name, each shown with its name and its user's.
+** Answers 0: the screen engine still runs the selection. */
+int classe_prog_preparer(intptr_t* message);
+
+/* A column whose domain belongs to another target system than the
+** column's schema is linked to the domain's equivalent in the schema's. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne);
+/* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
+int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
+
+/* The defaults of a new occurrence's null flags, by concept number. */
+void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero);
 
 namespace cpt {
 

@@ -22,11 +22,12 @@
 
 namespace {
 
-cpt::ref_comp TABLE{"table"}, CONNECTEUR{"connecteur"}, CHOIX{"choix"}, RG_TABLE{"rg_table"},
-    RG_CONNECTEUR{"rg_connecteur"}, RG_CHOIX{"rg_choix"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"};
+cpt::ref_comp CONNECTEUR{"connecteur"}, CHOIX{"choix"}, RG_CONNECTEUR{"rg_connecteur"}, RG_CHOIX{"rg_choix"},
+    COMBINAISON{"combinaison"};
 cpt::ref_attr T_SYMBOLES{"table", "les_rg_table"}, K_SYMBOLES{"connecteur", "les_rg_connecteur"},
     CH_SYMBOLES{"choix", "les_rg_choix"}, RT_TABLE{"rg_table", "le_table"}, RK_CONNECTEUR{"rg_connecteur", "le_connecteur"},
-    RC_CHOIX{"rg_choix", "le_choix"}, T_SCHEMA{"table", "le_repres_velq"}, S_DIAGRAMMES{"repres_velq", "les_diagramme"};
+    RC_CHOIX{"rg_choix", "le_choix"}, T_SCHEMA{"table", "le_repres_velq"},
+    K_SCHEMA{"connecteur", "le_repres_velq"}, CH_SCHEMA{"choix", "le_repres_velq"}, G_SCHEMA{"diagramme", "le_repres_velq"};
 cpt::ref_attr C_MEMBRES{"colonne", "les_comb_coln"}, C_SCHEMA{"colonne", "le_repres_velq"}, C_TABLE{"colonne", "le_table"},
     M_CLE{"comb_coln", "le_combinaison"}, M_COLONNE{"comb_coln", "le_colonne"}, K_GENRE{"combinaison", "categorie"},
     K_NUMERO{"combinaison", "no_cle"}, K_MEMBRES{"combinaison", "les_comb_coln"}, K_TABLE{"combinaison", "le_table"},
@@ -94,7 +95,20 @@ void trig_montre(trig_appel* t)
 {
     bd_base* base = t->base;
     const meta_comp* c = t->attribut ? t->attribut->pmcomp : t->comp;
-    if (t->attribut) return;      /* a diagram's "add symbols" setting: the lists follow their own triggers */
+    if (t->attribut) {
+        /* A diagram's "add symbols" setting: what is shown of every table,
+        ** connector and choice of its model may change, so their lists are
+        ** told that the model's members changed. */
+        ii repr{};
+        if (!cpt::existe(base, t->occurrence) || !cpt::lien(base, t->occurrence, G_SCHEMA(), &repr)) return;
+        for (const meta_attr* a : {T_SCHEMA(), K_SCHEMA(), CH_SCHEMA()}) {
+            bd_valeur v = cpt::nul(a);
+            v.flags = 0;
+            std::memcpy(bd_val(&v), &repr.objet, sizeof repr.objet);
+            calc_attr_propager(t->occurrence, a, &v);
+        }
+        return;
+    }
     const meta_attr* vers = c == RG_CONNECTEUR() ? RK_CONNECTEUR() : c == RG_CHOIX() ? RC_CHOIX() : RT_TABLE();
     const meta_attr* retour = c == RG_CONNECTEUR() ? K_SYMBOLES() : c == RG_CHOIX() ? CH_SYMBOLES() : T_SYMBOLES();
     ii proprietaire{};

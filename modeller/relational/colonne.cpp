@@ -14,6 +14,7 @@
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/str.h"
 
@@ -27,9 +28,9 @@ uint32_t transfert_import_en_cours = 0;
 namespace {
 
 cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
-    DOMAINE{"domaine"}, ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
+    ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
     REPRES{"repres_velq"}, TABLE{"table"};
-cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"}, C_ALIAS{"colonne", "alias"},
+cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"},
     C_NOM_CALC{"colonne", "nom_calcule"}, C_NOMC_CALC{"colonne", "nomc_calcule"}, C_ALIAS_CALC{"colonne", "alias_calcule"},
     C_CATEGORIE{"colonne", "categorie"}, C_SEQUENCE{"colonne", "sequence"}, C_NULL{"colonne", "null_poss"},
     C_IDENTITE{"colonne", "identite"}, C_TEMP{"colonne", "est_temporaire"}, C_DERIV_FN{"colonne", "est_deriv_fn"},
@@ -39,7 +40,7 @@ cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"}, C_ALIA
     C_SCHEMA{"colonne", "le_repres_velq"};
 cpt::ref_attr T_COLONNES{"table", "les_colonne"}, T_COL_PART{"table", "les_col_part"}, T_VUE{"table", "est_vue"},
     T_SCHEMA{"table", "le_repres_velq"};
-cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"}, M_CLE{"comb_coln", "le_combinaison"},
+cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"},
     K_GENRE{"combinaison", "categorie"}, K_MEMBRES{"combinaison", "les_comb_coln"},
     D_CLES{"direction", "les_combinaison"}, DOM_NULL{"domaine", "s_null_poss"}, DOM_IDENTITE{"domaine", "s_identite"};
 cpt::ref_attr S_CATEGORIE{"repres_velq", "s_categorie"}, S_OPTION{"repres_velq", "s_opt_itc_col"},
@@ -235,6 +236,18 @@ void trig_partition(trig_appel* t)
     cpt::ecrire(base, t->occurrence, C_SEQ_PART(), &v);
 }
 
+/* ---- domains ---- */
+
+void trig_domaine_sgbd(trig_appel* t)
+{
+    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence);
+}
+
+void trig_descripteurs_defaut(trig_appel* t)
+{
+    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero);
+}
+
 /* ---- names ---- */
 
 void trig_drapeaux_noms(trig_appel* t)
@@ -345,6 +358,7 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
 {
     switch (message[0]) {
     case 1:
+        cpt::trig_enregistrer(0x5288, &trig_domaine_sgbd, {}, {"colonne.le_domaine"});
         cpt::trig_enregistrer(0x5288, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
         cpt::trig_enregistrer(0x5088, &trig_item_commun, {}, {"colonne.nom"});
         cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"colonne"});
@@ -356,9 +370,13 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0xA082, &trig_nulle, {"comb_coln"});
         cpt::trig_enregistrer(0xF289, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
         cpt::trig_enregistrer(0xF289, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
+        cpt::trig_enregistrer(0xF289, &valeurs_unifiees_propager, {"colonne"},
+                              {"colonne.longueur", "colonne.nb_decimale", "colonne.le_domaine", "colonne.gabarit",
+                               "colonne.val_defaut", "colonne.null_poss", "colonne.identite", "colonne.case_senstv"});
         cpt::trig_enregistrer(0xF28B, &colonnes_table_noter, {"comb_coln"},
                               {"colonne.sequence", "combinaison.categorie", "combinaison.no_cle", "comb_coln.sequence",
                                "direction.numero", "direction.le_choix"});
+        cpt::trig_enregistrer(0xA081, &trig_descripteurs_defaut, {"colonne"});
         cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());

@@ -13,6 +13,7 @@
 **     redessin_rafraichir_poser
 */
 #include "modeller/relational/edition_int.h"
+#include "modeller/integration/integration.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +21,7 @@
 
 namespace {
 
-cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
-    DIAGRAMME{"diagramme"};
+cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"};
 cpt::ref_attr T_COLONNES{"table", "les_colonne"}, T_CLES{"table", "les_combinaison"}, T_SCHEMA{"table", "le_repres_velq"},
     C_TABLE{"colonne", "le_table"}, C_SEQUENCE{"colonne", "sequence"}, M_COLONNE{"comb_coln", "le_colonne"},
     M_SEQUENCE{"comb_coln", "sequence"}, K_TABLE{"combinaison", "le_table"}, K_GENRE{"combinaison", "categorie"},
@@ -131,6 +131,7 @@ void colonnes_fin_transaction_debut()
     g_repositionner.clear();
     g_noter = true;
     g_redessiner.clear();
+    propagation_auto();
 }
 
 void colonnes_table_noter(trig_appel* t)

@@ -510,6 +510,15 @@ uint32_t ecran_triggers_compter(uint32_t* inscriptions)
 
 void trig_liberer(ecran_meta* em)
 {
+    /* The fields registered with calculated attributes are records of this
+    ** meta-model: a trigger handle of a later run may take the same number. */
+    for (auto it = calc_champs().begin(); it != calc_champs().end();) {
+        auto& v = it->second;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](const meta_element* e) { return !e || (em->mm && meta_is_good_pm(em->mm, e, MC_element)); }),
+                v.end());
+        it = v.empty() ? calc_champs().erase(it) : std::next(it);
+    }
     if (!em->trig) return;
     contexte_module* c = ctx();
     bool contexte = bd_contexte_ou_nul(c) != nullptr;
@@ -537,6 +546,8 @@ void calc_trig_propager(hmem trigger, const ii* occ, const bd_valeur* valeur)
     bd_base* base = data_base_courante(ctx());
     ecran_trig_etat* et = etat_trig();
     for (const meta_element* e : it->second) {
+        /* A procedure may register without a screen field: nothing to refresh. */
+        if (!e) continue;
         trig_appel a{};
         a.base = base;
         a.occurrence = occ;

@@ -277,6 +277,7 @@ hmem trig_noter(hmem h)
 void trig_shell_liberer()
 {
     vues_triggers_liberer();
+    sequence_suivante_oublier();
     contexte_module* ctx = qor_ctx();
     std::vector<hmem> l;
     l.swap(livre());

@@ -6,6 +6,7 @@
 ** collection that reaches the top is renumbered before the new value is taken.
 **
 ** Interface (depot_aides.h):  sequence_suivante, sequence_suivante_defaut
+**            (shell_int.h):   sequence_suivante_oublier
 */
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -17,6 +18,13 @@
 #include <cstring>
 
 namespace {
+
+/* The universal "sequence" attribute of the current meta-model.  Dropped at
+** the end of each run: a meta-model loaded by the next run may land at the
+** address of the one freed, and the address alone would then keep a
+** record that went with it. */
+meta_attr_uniq* g_uniq = nullptr;
+meta_modele* g_mm = nullptr;
 
 /* The candidate to follow: the last member, or the last whose member
 ** attribute equals `apres`.  1 with it in `sortie`. */
@@ -51,13 +59,11 @@ void sequence_suivante(bd_base* base, const ii* proprietaire, const meta_attr* c
     contexte_module* ctx = base->ctx;
     const meta_comp* membres = collection->pmdir ? collection->pmdir->pmcomp_dest : nullptr;
     if (!sequence && membres) {
-        static meta_attr_uniq* uniq = nullptr;
-        static meta_modele* mm = nullptr;
-        if (!uniq || mm != meta_courant(ctx)) {
-            mm = meta_courant(ctx);
-            uniq = bd_find_pmattr_uniq_tf(ctx, "sequence", BD_FILTRE_TOUS);
+        if (!g_uniq || g_mm != meta_courant(ctx)) {
+            g_mm = meta_courant(ctx);
+            g_uniq = bd_find_pmattr_uniq_tf(ctx, "sequence", BD_FILTRE_TOUS);
         }
-        if (uniq) sequence = bd_find_pmattr_tf(ctx, membres, uniq, bd_tool_filter(ctx));
+        if (g_uniq) sequence = bd_find_pmattr_tf(ctx, membres, g_uniq, bd_tool_filter(ctx));
     }
     if (!sequence) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no sequence", membres ? membres->nom : "?");
     const meta_coll* coll = membre ? bd_find_pmcoll(ctx, collection, membre, 1, sequence, 1, nullptr)
@@ -81,6 +87,12 @@ void sequence_suivante(bd_base* base, const ii* proprietaire, const meta_attr* c
     *sortie = bd_valeur{};
     sortie->type = bd_pmtype_from_numero(ctx, 9501);
     std::memcpy(bd_val(sortie), &valeur, std::min<size_t>(sizeof valeur, sortie->type->longueur));
+}
+
+void sequence_suivante_oublier()
+{
+    g_uniq = nullptr;
+    g_mm = nullptr;
 }
 
 void sequence_suivante_defaut(bd_base* base, const ii* proprietaire, const meta_attr* collection, bd_valeur* sortie)

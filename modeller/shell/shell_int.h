@@ -93,6 +93,9 @@ bool trig_rejoue(const trig_appel* t);
 
 }  // namespace shell
 
+/* Drops what sequence_suivante keeps of the run's meta-model (the run's end). */
+void sequence_suivante_oublier();
+
 /* The one line a headless run prints. */
 std::string qor_ligne_sans_ecran();
 /* The meta-model a modeller run loaded (set by modeleur_init, cleared by its clean-up). */

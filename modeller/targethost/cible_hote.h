@@ -22,7 +22,8 @@
 **             the commands (cible_generer_assistant, ddl_generer, ddl_passe_executer,
 **             ddl_generer_fichier, cible_valider), installation (cible_occ_trouver,
 **             cible_occ_creer, cible_nom_version, cible_installer, cible_appliquer,
-**             type_correspondance_traduire, cible_defaut_dlg), cible_mode_lot
+**             type_correspondance_traduire, cible_defaut_dlg), cible_mode_lot,
+**             valeurs_unifiees_propager
 */
 #pragma once
 
@@ -131,3 +132,9 @@ int cible_installer(int32_t id, const ii* projet, ii* sortie, int ajouter_domain
 void cible_appliquer(typ_etat* t);
 void type_correspondance_traduire(char* sortie, size_t taille, const bd_valeur* nom, hmem source, hmem cible);
 void cible_defaut_dlg(const ii* projet, ii* sortie);
+
+/* ---- values a domain imposes ------------------------------------------------- */
+
+/* Trigger callback: a column (not a derived copy) whose domain imposes its
+** values takes the domain's length, decimals, default, picture and case. */
+void valeurs_unifiees_propager(trig_appel* t);

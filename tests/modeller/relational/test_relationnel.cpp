@@ -6,12 +6,14 @@
 */
 #include "tests/modeller/screens/ecran_test.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/relational/edition.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/relational/relationnel_calc.h"
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -426,6 +428,17 @@ TEST(Calculs, IndexNumbersAndShownNotifications)
         EXPECT_EQ(g_notes[0].first, t.objet);
         EXPECT_FALSE(g_notes[0].second);
         EXPECT_EQ(calc_lire(t, "table", "fmontre"), 0u);
+
+        /* A diagram's add-symbols setting tells the model's lists, not the "shown" fields. */
+        g_notes.clear();
+        ii d{};
+        transaction([&] {
+            bdut_add(base(), &d, comp("diagramme"));
+            lier(d, attr("diagramme", "le_repres_velq"), m.schema);
+        });
+        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 1); });
+        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 0); });
+        EXPECT_TRUE(g_notes.empty());
         calc_notification_poser(nullptr);
     });
     EXPECT_EQ(r.statut, 0);
@@ -541,6 +554,335 @@ TEST(Edition, CreatorsNamesRenumberingAndRepairs)
         ecrire_texte(t2, attr("table", "nom"), "T");
         bd_log_fin_avec_recuperation(base(), &log_erreurs_reparer, nullptr);
         EXPECT_EQ(lire_texte(t2, attr("table", "nom")), "T_1");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+namespace {
+
+/* The project's target system of that number, made when it has none. */
+ii sgbd(const modele& m, uint32_t id)
+{
+    ii g{};
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(base(), &e, 0, &m.projet, attr("projet", "les_sgbd"), &x);
+    while (ii_enum_suivant(&e))
+        if (lire(x, "sgbd", "id") == id) g = x;
+    ii_enum_fin(&e);
+    if (!ii_est_nul(&g)) return g;
+    transaction([&] {
+        bdut_add(base(), &g, comp("sgbd"));
+        lier(g, attr("sgbd", "le_projet"), m.projet);
+        ecrire(g, "sgbd", "id", id);
+    });
+    return g;
+}
+
+ii domaine(const modele& m, const ii& g, const char* nom, const ii* logique = nullptr)
+{
+    ii d{};
+    transaction([&] {
+        bdut_add(base(), &d, comp("domaine"));
+        lier(d, attr("domaine", "le_projet"), m.projet);
+        lier(d, attr("domaine", "le_sgbd"), g);
+        ecrire_texte(d, attr("domaine", "nom"), nom);
+        if (logique) lier(d, attr("domaine", "le_domaine_logiq"), *logique);
+    });
+    return d;
+}
+
+db_objet domaine_de(const ii& c)
+{
+    ii d{};
+    bdut_join(base(), &c, attr("colonne", "le_domaine"), &d);
+    return d.objet;
+}
+
+}  // namespace
+
+TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
+        ii t = table(m, "T");
+
+        /* A new column's physical flags default to false; a value given stays. */
+        ii c = colonne(m, t, "C");
+        EXPECT_EQ(lire(c, "colonne", "identite"), 0u);
+        EXPECT_EQ(lire(c, "colonne", "case_senstv"), 0u);
+        ii c2{};
+        transaction([&] {
+            bdut_add(base(), &c2, comp("colonne"));
+            lier(c2, attr("colonne", "le_table"), t);
+            lier(c2, attr("colonne", "le_repres_velq"), m.schema);
+            ecrire(c2, "colonne", "case_senstv", 1);
+        });
+        EXPECT_EQ(lire(c2, "colonne", "case_senstv"), 1u);
+
+        /* A domain of another target system gives way to its equivalent in the schema's. */
+        ii money = domaine(m, logique, "MONEY");
+        ii p1 = domaine(m, s1, "MONEY_1001", &money);
+        ii p2 = domaine(m, s2, "MONEY_1002", &money);
+        ii seul = domaine(m, s2, "LONELY");
+        struct cas {
+            const char* quoi;
+            const ii* domaine;
+            const ii* attendu;
+            std::function<void()> avant, apres;
+        } const table_cas[] = {
+            {"a physical domain of another target system", &p2, &p1, {}, {}},
+            {"the logical domain", &money, &p1, {}, {}},
+            {"no equivalent: the link stays", &seul, &seul, {}, {}},
+            {"a derived copy", &p2, &p2, [&] { transaction([&] { ecrire(c, "colonne", "est_deriv_cpy", 1); }); },
+             [&] { transaction([&] { ecrire(c, "colonne", "est_deriv_cpy", 0); }); }},
+            {"during a transfer import", &money, &money, [] { transfert_import_en_cours = 1; },
+             [] { transfert_import_en_cours = 0; }},
+        };
+        for (const cas& x : table_cas) {
+            SCOPED_TRACE(x.quoi);
+            if (x.avant) x.avant();
+            transaction([&] { lier(c, attr("colonne", "le_domaine"), *x.domaine); });
+            EXPECT_EQ(domaine_de(c), x.attendu->objet);
+            if (x.apres) x.apres();
+        }
+        /* Towards the logical target system: the logical domain. */
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), logique); });
+        transaction([&] { lier(c, attr("colonne", "le_domaine"), p2); });
+        EXPECT_EQ(domaine_de(c), money.objet);
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
+
+        /* A domain that imposes its values keeps its columns in step. */
+        ii unif = domaine(m, s1, "CODE");
+        transaction([&] {
+            ecrire(unif, "domaine", "valeur_unif", 1);
+            ecrire(unif, "domaine", "longueur", 20);
+            ecrire(unif, "domaine", "nb_decimale", 2);
+            ecrire(unif, "domaine", "s_case_senstv", 1);
+            ecrire_texte(unif, attr("domaine", "gabarit"), "999");
+            ecrire_texte(unif, attr("domaine", "s_val_defaut"), "0");
+        });
+        ii u = colonne(m, t, "U");
+        transaction([&] { lier(u, attr("colonne", "le_domaine"), unif); });
+        EXPECT_EQ(lire(u, "colonne", "longueur"), 20u);
+        EXPECT_EQ(lire(u, "colonne", "nb_decimale"), 2u);
+        EXPECT_EQ(lire(u, "colonne", "case_senstv"), 1u);
+        EXPECT_EQ(lire_texte(u, attr("colonne", "gabarit")), "999");
+        EXPECT_EQ(lire_texte(u, attr("colonne", "val_defaut")), "0");
+        transaction([&] { ecrire(u, "colonne", "longueur", 5); });
+        EXPECT_EQ(lire(u, "colonne", "longueur"), 20u) << "the domain's length comes back";
+        transaction([&] { ecrire(unif, "domaine", "valeur_unif", 0); });
+        transaction([&] { ecrire(u, "colonne", "longueur", 5); });
+        EXPECT_EQ(lire(u, "colonne", "longueur"), 5u) << "a domain that imposes nothing";
+        transaction([&] {
+            ecrire(unif, "domaine", "valeur_unif", 1);
+            ecrire(u, "colonne", "est_deriv_cpy", 1);
+        });
+        transaction([&] { ecrire(u, "colonne", "longueur", 7); });
+        EXPECT_EQ(lire(u, "colonne", "longueur"), 7u) << "a derived copy keeps its own";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+
+        /* Attribute sets: four false flags and a visible one, only where null. */
+        ii vide{}, cache{};
+        transaction([&] {
+            bdut_add(base(), &vide, comp("attribute_set"));
+            bdut_add(base(), &cache, comp("attribute_set"));
+            lier(vide, attr("attribute_set", "le_repres_velq"), m.schema);
+            lier(cache, attr("attribute_set", "le_repres_velq"), m.schema);
+            ecrire(cache, "attribute_set", "visible", 0);
+            ecrire(cache, "attribute_set", "required", 1);
+        });
+        for (const char* a : {"read_only", "required", "transliterate", "currency"})
+            EXPECT_EQ(lire(vide, "attribute_set", a), 0u) << a;
+        EXPECT_EQ(lire(vide, "attribute_set", "visible"), 1u);
+        EXPECT_EQ(lire(cache, "attribute_set", "visible"), 0u);
+        EXPECT_EQ(lire(cache, "attribute_set", "required"), 1u);
+
+        /* Column values: 10, 20 ...; after a value numbered 35 comes 45. */
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "STATUS"), c2 = colonne(m, t, "KIND");
+        auto valeur = [&](const ii& col, const uint32_t* sequence) {
+            ii v{};
+            transaction([&] {
+                bdut_add(base(), &v, comp("valeur_col"));
+                lier(v, attr("valeur_col", "le_repres_velq"), m.schema);
+                lier(v, attr("valeur_col", "le_colonne"), col);
+                if (sequence) ecrire(v, "valeur_col", "sequence", *sequence);
+            });
+            return v;
+        };
+        ii v1 = valeur(c, nullptr), v2 = valeur(c, nullptr);
+        EXPECT_EQ(lire(v1, "valeur_col", "sequence"), 10u);
+        EXPECT_EQ(lire(v2, "valeur_col", "sequence"), 20u);
+        uint32_t trente_cinq = 35;
+        valeur(c2, &trente_cinq);
+        EXPECT_EQ(lire(valeur(c2, nullptr), "valeur_col", "sequence"), 45u);
+
+        /* The SuperView column screen's value list: no modify or delete in an
+        ** Informix model, whatever else the mask holds. */
+        meta_table liste{}, autre{};
+        static char nom_liste[] = "t93valeur_col", nom_autre[] = "t94valeur_col";
+        liste.nom = nom_liste;
+        autre.nom = nom_autre;
+        auto masque = [&](const meta_table* tb) {
+            intptr_t message[4] = {80, OP_MASQUE_AJOUTER | OP_MASQUE_MODIFIER | OP_MASQUE_DETRUIRE, 0,
+                                   reinterpret_cast<intptr_t>(tb)};
+            EXPECT_EQ(zoq_obj_valeur_col(&v2, message), 1);
+            return message[1];
+        };
+        EXPECT_EQ(masque(&liste), OP_MASQUE_AJOUTER | OP_MASQUE_MODIFIER | OP_MASQUE_DETRUIRE) << "another category";
+        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        EXPECT_EQ(masque(&liste), OP_MASQUE_AJOUTER);
+        EXPECT_EQ(masque(&autre), OP_MASQUE_AJOUTER | OP_MASQUE_MODIFIER | OP_MASQUE_DETRUIRE) << "another list";
+
+        /* The presentation repair: only sub-zone 7 of zone 2, only a true `combine`. */
+        transaction([&] { presentation_acces_reparer(base(), &m.schema); });
+        ASSERT_EQ(presentation_acces_reparer(base(), &m.schema), 0u) << "the new model, once repaired";
+        int nb_boites = 0;
+        /* A zone of a box presentation of its own, with its sub-zones {sequence, combine or -1 for null}. */
+        auto zone = [&](uint32_t sequence, std::initializer_list<std::pair<uint32_t, int>> sous) {
+            ii z{}, boite{};
+            std::vector<ii> s;
+            transaction([&] {
+                bdut_add(base(), &boite, comp("contenu"));
+                lier(boite, attr("contenu", "le_repres_velq"), m.schema);
+                ecrire_texte(boite, attr("contenu", "nom"), ("Box" + std::to_string(++nb_boites)).c_str());
+                bdut_add(base(), &z, comp("zone"));
+                lier(z, attr("zone", "le_repres_velq"), m.schema);
+                lier(z, attr("zone", "le_contenu"), boite);
+                ecrire(z, "zone", "sequence", sequence);
+                for (auto [n, combine] : sous) {
+                    ii x{};
+                    bdut_add(base(), &x, comp("sous_zone"));
+                    lier(x, attr("sous_zone", "le_repres_velq"), m.schema);
+                    lier(x, attr("sous_zone", "le_zone"), z);
+                    ecrire(x, "sous_zone", "sequence", n);
+                    if (combine >= 0) ecrire(x, "sous_zone", "combine", uint32_t(combine));
+                    s.push_back(x);
+                }
+            });
+            return s;
+        };
+        zone(2, {{6, 1}});
+        zone(3, {{7, 1}});
+        std::vector<ii> nul = zone(2, {{7, -1}});
+        EXPECT_EQ(presentation_acces_reparer(base(), &m.schema), 0u);
+        bool est_nul = false;
+        lire(nul[0], "sous_zone", "combine", &est_nul);
+        EXPECT_TRUE(est_nul) << "a null combine stays null";
+        std::vector<ii> vrai = zone(2, {{6, 1}, {7, 1}});
+        transaction([&] { EXPECT_EQ(presentation_acces_reparer(base(), &m.schema), 1u); });
+        EXPECT_EQ(lire(vrai[1], "sous_zone", "combine"), 0u);
+        EXPECT_EQ(lire(vrai[0], "sous_zone", "combine"), 1u);
+        EXPECT_EQ(presentation_acces_reparer(base(), &m.schema), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Edition, LookupProgramsByNameAndBySymbol)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii client = table(m, "Zebra_Client");
+        table(m, "ORDER");
+
+        /* Program 1: the member whose name matches, without case. */
+        auto membre_nomme = [&](const char* nom) {
+            bd_valeur v = shell_texte_valeur(attr("table", "nom"), nom);
+            ii schema = m.schema, trouve{};
+            auto* lien = const_cast<meta_attr*>(attr("repres_velq", "les_table"));
+            auto* descripteur = const_cast<meta_attr*>(attr("table", "nom"));
+            uint32_t n = 0;
+            db_objet premier = 0;
+            {
+                bd_run_garde run(bd_exec(base(), prog_prepare_get(1), &schema, lien, descripteur, &v, &trouve));
+                while (bd_suivant(run.get()))
+                    if (n++ == 0) premier = trouve.objet;
+            }
+            bd_mem_incr_decr(ctx(), &v, 0);
+            return std::pair{n, premier};
+        };
+        EXPECT_EQ(membre_nomme("ZEBRA_CLIENT"), (std::pair<uint32_t, db_objet>{1, client.objet}));
+        EXPECT_EQ(membre_nomme("zebra").first, 0u);
+
+        /* Program 6: the table's symbol in one diagram, none in another. */
+        ii d1{}, d2{}, g{}, s{};
+        transaction([&] {
+            for (ii* d : {&d1, &d2}) {
+                bdut_add(base(), d, comp("diagramme"));
+                lier(*d, attr("diagramme", "le_repres_velq"), m.schema);
+            }
+            bdut_add(base(), &g, comp("rep_graphique"));
+            lier(g, attr("rep_graphique", "le_repres_velq"), m.schema);
+            lier(g, attr("rep_graphique", "le_diagramme"), d1);
+            bdut_add(base(), &s, comp("rg_table"));
+            lier(s, attr("rg_table", "le_repres_velq"), m.schema);
+            lier(s, attr("rg_table", "le_table"), client);
+            lier(s, attr("rg_table", "le_rep_graphique"), g);
+        });
+        auto symbole = [&](ii diagramme) {
+            ii t = client, trouve{};
+            auto* lien = const_cast<meta_attr*>(attr("table", "les_rg_table"));
+            uint32_t n = bd_exec_indirect_et_lire(base(), prog_prepare_get(6),
+                                                  std::array<void*, 4>{&t, &diagramme, lien, &trouve}.data());
+            return n ? trouve.objet : db_objet(0);
+        };
+        EXPECT_EQ(symbole(d1), s.objet);
+        EXPECT_EQ(symbole(d2), db_objet(0));
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(Classes, SelectionListsThroughTheSchemaByName)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii b = table(m, "B"), a = table(m, "A");
+        occ_liste_descripteur d{};
+        meta_table candidats{};
+        candidats.pmcomp = const_cast<meta_comp*>(comp("table"));
+        lien_message lm{};
+        lm.code = COMP_LIEN_UN;
+        lm.table = &candidats;
+        lm.descripteur = &d;
+        intptr_t message[2] = {COMP_LIEN_UN, reinterpret_cast<intptr_t>(&lm)};
+        EXPECT_EQ(classe_prog_preparer(message), 0) << "the engine still shows the list";
+        ASSERT_NE(d.prog_colonnes, nullptr);
+        ASSERT_NE(d.lien, nullptr);
+
+        /* The rows come through the schema's tables in name order. */
+        std::vector<db_objet> lignes;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(base(), &e, II_ENUM_COLL, &m.schema, d.lien, &x);
+        while (ii_enum_suivant(&e)) lignes.push_back(x.objet);
+        ii_enum_fin(&e);
+        EXPECT_EQ(lignes, (std::vector<db_objet>{a.objet, b.objet}));
+
+        /* Each row: its name, and its user's (none here). */
+        bd_valeur nom{}, user{};
+        ii t = b;
+        ASSERT_EQ(bd_exec_indirect_et_lire(base(), d.prog_colonnes, std::array<void*, 3>{&t, &nom, &user}.data()), 1u);
+        char texte[64] = "";
+        to_str(ctx(), texte, nom.type, bd_val(&nom));
+        EXPECT_STREQ(texte, "B");
+        EXPECT_TRUE(user.flags & BD_VAL_NUL);
+
+        /* A concept the classes do not list keeps the engine's own collection. */
+        occ_liste_descripteur d2{};
+        candidats.pmcomp = const_cast<meta_comp*>(comp("colonne"));
+        lm.descripteur = &d2;
+        EXPECT_EQ(classe_prog_preparer(message), 0);
+        EXPECT_EQ(d2.lien, nullptr);
     });
     EXPECT_EQ(r.statut, 0);
 }

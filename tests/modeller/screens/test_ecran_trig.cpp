@@ -1,7 +1,8 @@
 /* Screens following the repository: a column renamed elsewhere redraws its
 ** row of the column list without rebuilding it, a new sequence rebuilds it;
 ** a field shows what another transaction wrote; a second screen on the same
-** table registers with the triggers the first one installed. */
+** table registers with the triggers the first one installed; a calculated
+** attribute's fields never outlive the meta-model they belong to. */
 #include "ecran_test.h"
 
 namespace {
@@ -117,6 +118,45 @@ TEST(EcranTrig, ASecondScreenOnTheSameTableRegistersWithoutAnotherTrigger)
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A handle no trigger of these runs takes. */
+constexpr hmem TRIGGER_CALC = 0x7FFFFFF0;
+
+void propager_vrai(const ii& occ)
+{
+    bd_valeur v{};
+    v.type = bd_pmtype_from_nom(et::ctx(), "BOOL");
+    uint32_t un = 1;
+    std::memcpy(bd_val(&v), &un, std::min<size_t>(sizeof un, v.type->longueur));
+    calc_trig_propager(TRIGGER_CALC, &occ, &v);
+}
+
+TEST(EcranTrig, CalculatedAttributeFieldsSkipNullsAndEndWithTheirMetaModel)
+{
+    /* A procedure that registers without a field, beside a real field. */
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "T");
+        hmem h = et::ouvrir(t, "table");
+        calc_trig_element_ajouter(TRIGGER_CALC, nullptr);
+        const meta_element* champ = nullptr;
+        for (const meta_element& e : meta_records<meta_element>(meta_courant(et::ctx())))
+            if (!champ) champ = &e;
+        ASSERT_NE(champ, nullptr);
+        calc_trig_element_ajouter(TRIGGER_CALC, champ);
+        propager_vrai(t);
+        ecran_liberer(h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    /* The next run loads its own meta-model: the field registered above went
+    ** with the last one, even though a trigger may take the same handle. */
+    r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "T");
+        propager_vrai(t);
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 }  // namespace

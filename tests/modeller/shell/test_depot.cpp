@@ -75,6 +75,27 @@ TEST(Depot, SequencesFollowTheLastMemberAndRenumberAtTheTop)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The member's "sequence" found by its universal name belongs to the run's
+** own meta-model: each run loads a new one, possibly where the last one was. */
+TEST(Depot, SequencesFindTheirAttributeInEachRunsMetaModel)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        qor_run r = qor_lancer({}, [] {
+            ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+            bd_base* b = base_courante();
+            modele m = premier(b);
+            const meta_attr* les = shell::attr("repres_velq", "les_symbole");
+            bd_valeur universel{}, explicite{};
+            sequence_suivante_defaut(b, &m.schema, les, &universel);
+            sequence_suivante(b, &m.schema, les, nullptr, nullptr, shell::attr("symbole", "sequence"), 10, 10,
+                              &explicite);
+            EXPECT_EQ(shell::entier_de(universel), shell::entier_de(explicite));
+        });
+        EXPECT_EQ(r.statut, 0);
+    }
+}
+
 TEST(Depot, UniqueNamesTakeTheFirstFreeNumberAndFitTheirAttribute)
 {
     qor_run r = qor_lancer({}, [] {
