@@ -3,9 +3,8 @@
 ** view state that undoes like edits, titles, the Window menu, closing with
 ** the save question, and what File > Open shows of files that are not models.
 */
-#include "../modelfile/modelfile_test.h"
+#include "diagramme_test.h"
 
-#include "modeller/diagram/diagram_int.h"
 #include "modeller/modelfile/fichier_commandes.h"
 
 #include "platform/base/gui/fen.h"
@@ -30,25 +29,12 @@ std::vector<ii> diagrammes(bd_base* b, const ii& schema)
     return v;
 }
 
-ii diagramme_ajouter(bd_base* b, const modele& m, int montre /* -1: null */)
-{
-    bd_log_garde t(b, "diagram");
-    ii d{};
-    bdut_add(b, &d, mf::comp("diagramme"));
-    lier(b, d, "diagramme", "le_repres_velq", m.schema);
-    if (montre >= 0) entier_poser(b, d, "diagramme", "est_montre", uint32_t(montre));
-    t.fin();
-    return d;
-}
-
 uint32_t nb_fontes(bd_base* b, const ii& d)
 {
     uint32_t n = 0;
     bdut_nb_voisins(b, &d, attr("diagramme", "les_fonte"), &n);
     return n;
 }
-
-fen_repres* record(const ii& d) { return fen_repres_chercher(base_courante(), &d); }
 
 point point_lu(bd_base* b, const ii& d, const char* a)
 {
