@@ -144,7 +144,7 @@ void palette_montrer(fen_repres*, int32_t numero, int montrer)
     if (!p) return;   /* a palette not yet open opens with the palettes themselves */
     if (montrer) {
         fen_montrer(p, 1);
-        fen_set_active(p, p);
+        fen_set_active(0, p);
     } else {
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
