@@ -46,8 +46,6 @@ void voisins_observateur_poser(std::function<void(const char*)> f) { g_observate
 
 /* ---- diagram windows and graphics ---- */
 
-void barre_outils_remplir(appli_descripteur*, toolbar_h) { appel("barre_outils_remplir"); }
-
 int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
 {
     *menu = 0;

@@ -38,8 +38,6 @@ void voisins_observateur_poser(std::function<void(const char* nom)> f);
 /* The Window menu, closing projects, the Toolbars dialog, the window
 ** statistics and the symbol actions are the diagram windows' own
 ** (modeller/diagram/diagramme.h). */
-/* Adds the shared repository's buttons to the toolbar. */
-void barre_outils_remplir(appli_descripteur* d, toolbar_h barre);
 /* The submenu of a command group of the diagram window menu: 1 when found. */
 int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu);
 void arrangement_exec(fen_repres* f, int32_t commande, int mode);

@@ -31,7 +31,7 @@
 **     feuille_max, page_du_point, grille_dessiner, pages_numeroter, modele_unite_lire
 **   window (schema_fen_proc.cpp, schema_commande.cpp): schema_fen_proc,
 **     schema_fen_defaut, cmd_indice_trouver, schema_commande, schema_edition,
-**     commandes_diagramme, barres_outils_dlg
+**     commandes_diagramme, barres_outils_dlg, palette_montrer, barre_outils_remplir
 **   sync (vues_triggers.cpp): vues_triggers_installer, fen_fontes_creer,
 **     trig_diagramme_charge, fen_affichage_lire, fen_repres_recharger
 **   windows as a set (fenetres.cpp): menu_fenetres_maj, menu_fenetre_activer,
@@ -207,7 +207,12 @@ constexpr uint32_t NB_COMMANDES = 58;
 int cmd_indice_trouver(const uint32_t* table, uint32_t id, uint32_t* action);
 int schema_commande(fen_repres* f, const fen_evt* e);
 void schema_edition(fen_repres* f, int action);
+/* Display > Toolbars: the main toolbar and each palette shown or hidden, and the tooltips. */
 void barres_outils_dlg(fen_repres* f);
+/* Shows and activates palette `numero` of the descriptor's palette rows, or closes it. */
+void palette_montrer(fen_repres* f, int32_t numero, int montrer);
+/* Adds the shared repository's buttons (New On, Open From Repository, Connection) to a toolbar. */
+void barre_outils_remplir(appli_descripteur* d, toolbar_h barre);
 /* The menu-state handling of a diagram window (event 20), its transaction
 ** rolled back when it opened one. */
 void schema_menu_etat(fen_repres* f);

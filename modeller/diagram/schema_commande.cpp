@@ -131,6 +131,9 @@ int schema_commande(fen_repres* f, const fen_evt* e)
     case 30: case 31: case 32: case 33:
         zoom_commande(f, int(action));
         return 1;
+    case 35:
+        barres_outils_dlg(f);
+        return 1;
     default:
         return 0;
     }

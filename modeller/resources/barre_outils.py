@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-# Writes barre_outils.bmp, the desktop toolbar's strip of 16 x 16 pictures, from the drawings
-# below (one character a pixel; "." is the button's face, left transparent-looking grey).
+# Writes barre_outils.bmp, the desktop toolbar's strip of 16 x 16 pictures, and barre_depot.bmp,
+# the shared repository's three buttons, from the drawings below (one character a pixel; "." is
+# the button's face, left transparent-looking grey).
 # Run it again after changing a drawing: python3 barre_outils.py
 import struct, os
 
 COULEURS = {
     '.': (240, 240, 240), 'k': (32, 32, 32), 'w': (255, 255, 255), 'g': (128, 128, 128),
     'y': (235, 190, 40), 'b': (40, 90, 200), 'r': (200, 40, 40), 'G': (30, 140, 60), 'c': (120, 170, 230),
+    'K': (64, 96, 140),
 }
 
 DESSINS = [
@@ -67,7 +69,27 @@ DESSINS = [
      "................", "................"],
 ]
 
-def ecrire(chemin):
+# The shared repository's buttons: New On Repository, Open From Repository, Connection.
+# The repository is a cylinder ("r" rim, "c" body) beside the sheet or the folder.
+DESSINS_DEPOT = [
+    # New On Repository: a sheet and a cylinder
+    ["................", ".kkkkkk.........", ".kwwwwkk........", ".kwwwwwk........", ".kwwwwwk........",
+     ".kwwwwwk.kkkkk..", ".kwwwwwkkcccccK.", ".kwwwwwkkkkkkkk.", ".kwwwwwkkcccccK.", ".kkkkkkkkcccccK.",
+     "........kcccccK.", "........kcccccK.", "........kcccccK.", ".........kkkkk..", "................",
+     "................"],
+    # Open From Repository: a folder and a cylinder
+    ["................", "................", "..........kkkkk.", ".........kcccccK", ".kkkk....kkkkkkk",
+     "kyyyyk...kcccccK", "kyyyykkkkkcccccK", "kyyyyyyyykcccccK", "kyykkkkkkkcccccK", "kykyyyyyyykkkkk.",
+     "kkyyyyyyyyk.....", "kkyyyyyyyk......", "kkkkkkkkkk......", "................", "................",
+     "................"],
+    # Connection: a plug and its cable
+    ["................", "....k.....k.....", "....k.....k.....", "....k.....k.....", "..kkkkkkkkkkk...",
+     "..kgggggggggk...", "..kgggggggggk...", "..kgggggggggk...", "...kgggggggk....", "....kgggggk.....",
+     ".....kkkkk......", ".......G........", ".......G........", "......GG........", ".....GG.........",
+     "................"],
+]
+
+def ecrire(chemin, DESSINS=DESSINS):
     largeur, hauteur = 16 * len(DESSINS), 16
     ligne = (largeur * 3 + 3) & ~3
     pixels = bytearray()
@@ -85,4 +107,6 @@ def ecrire(chemin):
     with open(chemin, 'wb') as f:
         f.write(entete + info + pixels)
 
-ecrire(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'barre_outils.bmp'))
+ici = os.path.dirname(os.path.abspath(__file__))
+ecrire(os.path.join(ici, 'barre_outils.bmp'))
+ecrire(os.path.join(ici, 'barre_depot.bmp'), DESSINS_DEPOT)

@@ -154,6 +154,11 @@ void meta_decharger(contexte_module* ctx, meta_modele* mm)
 
 void rien_proc() {}
 int rien_zero() { return 0; }
+/* The concepts' dispatchers among them are called with a dispatcher's
+** arguments: calling a function through a pointer of another type is
+** undefined, so they get a nothing of their own type. */
+int rien_dispatch(const ii*, intptr_t*) { return 0; }
+bool est_dispatcher(const char* nom) { return std::strncmp(nom, "zoq_obj_", 8) == 0 || std::strncmp(nom, "dez_obj_", 8) == 0; }
 
 /* The names the meta-model gives its one shared procedure that does nothing. */
 const char* const NOMS_RIEN[] = {
@@ -213,7 +218,9 @@ void ecran_module_init()
     contexte_module* ctx = ecr_ctx();
     if (g_init) return;
     operations_enregistrer();
-    for (const char* nom : NOMS_RIEN) meta_callbacks_enregistrer(nom, reinterpret_cast<meta_procedure>(&rien_zero));
+    for (const char* nom : NOMS_RIEN)
+        meta_callbacks_enregistrer(nom, est_dispatcher(nom) ? reinterpret_cast<meta_procedure>(&rien_dispatch)
+                                                            : reinterpret_cast<meta_procedure>(&rien_zero));
     meta_callbacks_enregistrer("ecran_dummy", reinterpret_cast<meta_procedure>(&rien_proc));
     g_ouverts.clear();
     g_ouverts.reserve(4096);

@@ -30,8 +30,10 @@ void verifier(bool condition)
     if (!condition) __builtin_trap();
 }
 
-std::mutex g_verrou;
-std::condition_variable g_signal;
+/* Never destroyed: at exit the program's thread still waits on them, and
+** destroying a condition that a thread waits on blocks the exit forever. */
+std::mutex& g_verrou = *new std::mutex;
+std::condition_variable& g_signal = *new std::condition_variable;
 const uint8_t* g_donnees = nullptr;
 size_t g_taille = 0;
 bool g_a_faire = false, g_fait = false;

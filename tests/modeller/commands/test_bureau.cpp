@@ -60,7 +60,12 @@ TEST(Bureau, InASharedRepositoryTheStartOpensFromItAndItsMenuStays)
     voisins_journal_effacer();
     qor_run r = qor_lancer({}, [] {
         EXPECT_TRUE(appele("depot_ouvrir_cmd")) << "the first command is Open From Repository";
-        EXPECT_TRUE(appele("barre_outils_remplir"));
+        /* The repository's three buttons follow the desktop's eleven. */
+        toolbar_h t = appli()->barre_bureau;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < toolbar_get_nb_item(t); ++i) ids.push_back(toolbar_get_id(t, i));
+        ASSERT_EQ(ids.size(), 14u);
+        EXPECT_EQ(std::vector<int32_t>(ids.begin() + 11, ids.end()), (std::vector<int32_t>{513, 514, 3841}));
         EXPECT_FALSE(appele("depot_ajouter_cmd"));
         menu_h m = appli()->menu_bureau;
         EXPECT_EQ(menu_valid_id(m, 3840), 1) << "the Repository menu stays";

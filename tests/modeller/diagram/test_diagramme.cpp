@@ -3,12 +3,12 @@
 ** view state that undoes like edits, titles, the Window menu, closing with
 ** the save question, and what File > Open shows of files that are not models.
 */
-#include "../modelfile/modelfile_test.h"
+#include "diagramme_test.h"
 
-#include "modeller/diagram/diagram_int.h"
 #include "modeller/modelfile/fichier_commandes.h"
 
 #include "platform/base/gui/fen.h"
+#include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
 
 #include <algorithm>
@@ -30,25 +30,12 @@ std::vector<ii> diagrammes(bd_base* b, const ii& schema)
     return v;
 }
 
-ii diagramme_ajouter(bd_base* b, const modele& m, int montre /* -1: null */)
-{
-    bd_log_garde t(b, "diagram");
-    ii d{};
-    bdut_add(b, &d, mf::comp("diagramme"));
-    lier(b, d, "diagramme", "le_repres_velq", m.schema);
-    if (montre >= 0) entier_poser(b, d, "diagramme", "est_montre", uint32_t(montre));
-    t.fin();
-    return d;
-}
-
 uint32_t nb_fontes(bd_base* b, const ii& d)
 {
     uint32_t n = 0;
     bdut_nb_voisins(b, &d, attr("diagramme", "les_fonte"), &n);
     return n;
 }
-
-fen_repres* record(const ii& d) { return fen_repres_chercher(base_courante(), &d); }
 
 point point_lu(bd_base* b, const ii& d, const char* a)
 {
@@ -386,6 +373,61 @@ TEST(Fichiers, SaveAsSaveAndOpenBringTheModelBackInItsWindow)
         ii_enum_fin(&e);
         EXPECT_NE(std::find(noms.begin(), noms.end(), "CLIENT"), noms.end());
         EXPECT_EQ(bd_chunk_has_changed(ouverte, &n.schema), 0u) << "a model just opened is unchanged";
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Diagrammes, TheToolbarsDialogShowsAndHidesOnOkOnly)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        ii d = diagramme_ajouter(m.base, m, 1);
+        fen_repres* f = record(d);
+        ASSERT_NE(f, nullptr);
+        toolbar_h barre = appli()->barre_bureau;
+        ASSERT_NE(barre, 0u);
+        ASSERT_EQ(toolbar_est_montre(barre), 1);
+        const int infobulles = tooltip_est_enable(qor_ctx());
+        fen_evt cmd;
+        cmd.w[0] = EV_COMMANDE;
+        cmd.w[1] = 1025;
+        /* Cancel after unticking the toolbar and the tooltips: nothing changes. */
+        std::vector<std::string> noms;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            for (int32_t i = 0; i < liste_get_nb(dlg, 4); ++i) {
+                char t[256] = {};
+                liste_get_texte(dlg, 4, i, 1, t, sizeof t);
+                noms.push_back(t);
+            }
+            simul_liste_clic(dlg, 4, 0, 0);
+            simul_cocher(dlg, 5, !infobulles);
+            simul_presser(dlg, 2);
+        });
+        EXPECT_EQ(schema_commande(f, &cmd), 1);
+        ASSERT_FALSE(noms.empty());
+        EXPECT_EQ(noms[0], "Standard");
+        EXPECT_EQ(std::count(noms.begin(), noms.end(), "Drawing Tools"), 1);
+        EXPECT_EQ(std::count(noms.begin(), noms.end(), "Components"), 0) << "the list palettes bring their own rows";
+        EXPECT_EQ(toolbar_est_montre(barre), 1);
+        EXPECT_EQ(tooltip_est_enable(qor_ctx()), infobulles);
+        /* OK: the toolbar goes, the tooltips follow the box; typing a space ticks the current row again. */
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_clic(dlg, 4, 0, 0);
+            simul_cocher(dlg, 5, !infobulles);
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(schema_commande(f, &cmd), 1);
+        EXPECT_EQ(toolbar_est_montre(barre), 0);
+        EXPECT_EQ(tooltip_est_enable(qor_ctx()), !infobulles);
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_choisir(dlg, 4, 0);
+            simul_liste_frapper(dlg, 4, " ");
+            simul_cocher(dlg, 5, infobulles);
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(schema_commande(f, &cmd), 1);
+        EXPECT_EQ(toolbar_est_montre(barre), 1);
+        EXPECT_EQ(tooltip_est_enable(qor_ctx()), infobulles);
     });
     EXPECT_TRUE(r.corps_execute);
 }

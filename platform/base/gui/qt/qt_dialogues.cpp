@@ -683,10 +683,17 @@ void qt_toolbar_maj(toolbar_rec& t)
             if (menu && menu_get_texte(menu, it.id, texte, sizeof texte) < 0) std::snprintf(texte, sizeof texte, "%d", it.id);
             QAction* a = barre->addAction(qs(sans_marques(texte)));
             a->setData(it.id);
-            if (!t.images.empty()) {
-                if (pixmap_rec* px = pix_si(t.images.front()); px && it.image >= 0 && px->h > 0 &&
-                                                                 (it.image + 1) * px->h <= px->l)
-                    a->setIcon(QIcon(QPixmap::fromImage(image_de(*px).copy(it.image * px->h, 0, px->h, px->h))));
+            /* The strips follow one another: a button's picture is in the strip its index reaches. */
+            int32_t indice = it.image;
+            for (pixmap_h strip : t.images) {
+                pixmap_rec* px = pix_si(strip);
+                if (!px || px->h <= 0 || indice < 0) break;
+                const int32_t nb = px->l / px->h;
+                if (indice < nb) {
+                    a->setIcon(QIcon(QPixmap::fromImage(image_de(*px).copy(indice * px->h, 0, px->h, px->h))));
+                    break;
+                }
+                indice -= nb;
             }
             toolbar_h id = t.id;
             int32_t commande = it.id;
