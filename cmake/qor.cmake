@@ -37,6 +37,24 @@ function(qor_tests_du_dossier)
   endforeach()
 endfunction()
 
+# qor_tests_du_programme()
+# The tests of the calling folder run inside a real run of qor: each links the
+# program's library and carries the program's resources (the meta-model with
+# its screens, the string lists, menus and dialogs) as qor does.
+function(qor_tests_du_programme)
+  find_package(ZLIB REQUIRED)
+  qor_tests_du_dossier(LIBS qor_modeleur ZLIB::ZLIB)
+  qor_metamodele(metamodele_qrs ${CMAKE_SOURCE_DIR}/modeller/resources/metamodel)
+  get_property(sources_ressources GLOBAL PROPERTY QOR_SOURCES_RESSOURCES)
+  file(GLOB fichiers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefixe "${rel}")
+  foreach(f ${fichiers})
+    get_filename_component(base ${f} NAME_WE)
+    qor_resources(${prefixe}_${base} ${metamodele_qrs} ${sources_ressources})
+  endforeach()
+endfunction()
+
 # qor_resources(<target> <source files...>)
 # Compiles the target's resource sources (tools/rescomp, sources relative to
 # the calling folder) at build time into one generated C++ source added to the
