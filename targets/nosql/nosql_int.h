@@ -67,6 +67,7 @@ struct nosql_descripteur {
     int32_t nosql_rev_table_count;         /* 604 */
     ii nosql_last_fk;                      /* 605: the foreign key created last */
     ii nosql_index_courant;                /* the index the previous catalogue row filled */
+    int32_t nosql_colonnes_rang;           /* the column query's next whole owner, then past them */
     cible_table_delta synchro[CIBLE_NB_LIGNES_DELTA];   /* the copy the descriptor's word 41 points at */
     nosql_meta m;
 };

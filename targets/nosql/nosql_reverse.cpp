@@ -126,7 +126,7 @@ int32_t nosql_rev_comp_col(bd_base* db, ii* occ, int32_t phase, uint32_t, void* 
     if (phase == 1) return 1;
     const nosql_meta& m = M(d);
     ii table{};
-    if (!table_de(d, val(d, 0), val(d, 1), &table)) return 0;
+    if (!table_de(d, val(d, 0), val(d, 1), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 0;
     ii_enum e;
     ii x{};
     uint32_t n = 0;
@@ -346,6 +346,18 @@ int32_t nosql_rev_comb_pk(bd_base* db, ii* occ, const char* v, uint32_t, void* d
     return 1;
 }
 
+/* "col_name" of "comb_pk": a live row of SQLPrimaryKeys also names one member of the key and its
+** place ("col_pos"), so one catalogue call per table gives the key and its members. */
+int32_t nosql_rev_comb_pk_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
+    const nosql_meta& m = M(d);
+    ii table{}, colonne{};
+    if (nosql_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
+        membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 5)) * 10), true);
+    return 1;
+}
+
 /* "col_name" of "comb_col": a member of the combination on the column of that name. */
 int32_t nosql_rev_comb_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
@@ -515,16 +527,54 @@ bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, s
     return true;
 }
 
+/* The owners the table query listed whole: their columns come in one call each.  The rows of
+** tables this reverse did not create are abandoned by the column record. */
+std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
+{
+    std::vector<std::string> r;
+    hmem portee = d->owner_scope;
+    if (!portee) {
+        if (!sans_proprietaires(d)) r.push_back(utilisateur(d));
+        return r;
+    }
+    for (uint32_t i = 0; i < vec_get_nb(d->ctx, portee); i++) {
+        nosql_portee_proprietaire p{};
+        vec_trf(d->ctx, portee, i, &p);
+        p.nom[sizeof p.nom - 1] = 0;
+        if (p.selectionne && p.selections[0] == NOSQL_PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
+    }
+    return r;
+}
+
 int32_t nosql_sql_sel_column(int32_t premier, void* dv)
 {
     cible_descripteur* d = D(dv);
-    std::string o, t;
+    nosql_descripteur* nd = nosql_de(d);
     sql_stmt* s = instruction(d);
-    if (!s || !table_suivante(d, premier, &o, &t)) return 0;
-    std::string om = motif(d, o), tm = motif(d, t);
-    verifier(d, s, sql_columns(s, nullptr, 0, arg(om, !o.empty()), lg(om, !o.empty()), tm.c_str(), int16_t(tm.size()),
-                               nullptr, 0));
-    return 1;
+    if (!s) return 0;
+    std::vector<std::string> entiers = proprietaires_entiers(d);
+    int32_t& rang = nd->nosql_colonnes_rang;
+    if (premier) rang = 0;
+    /* Whole owners first, one call each; then the tables of listed owners one by one. */
+    if (rang < int32_t(entiers.size())) {
+        std::string om = motif(d, entiers[size_t(rang++)]);
+        verifier(d, s, sql_columns(s, nullptr, 0, om.c_str(), int16_t(om.size()), nullptr, 0, nullptr, 0));
+        return 1;
+    }
+    std::string o, t;
+    if (rang == int32_t(entiers.size())) {
+        rang++;
+        nd->nosql_rev_table_index = 0;
+        nd->nosql_rev_table_count = nd->nosql_rev_tables ? int32_t(nd->nosql_rev_tables->size()) : 0;
+    }
+    while (table_suivante(d, 0, &o, &t)) {
+        if (std::find(entiers.begin(), entiers.end(), o) != entiers.end() && !o.empty()) continue;
+        std::string om = motif(d, o), tm = motif(d, t);
+        verifier(d, s, sql_columns(s, nullptr, 0, arg(om, !o.empty()), lg(om, !o.empty()), tm.c_str(),
+                                   int16_t(tm.size()), nullptr, 0));
+        return 1;
+    }
+    return 0;
 }
 
 int32_t statistiques(int32_t premier, void* dv)
@@ -596,7 +646,7 @@ const rev_colonne COLS_COLONNE[] = {{col(2), 0}, {col(3), 1}, {col(4), 2}, {col(
 const rev_colonne COLS_INDEX[] = {{col(2), 0}, {col(3), 3}, {col(4), 4}, {col(6), 1},
                                   {col(8), 6}, {col(9), 5}, {col(10), 7}};
 /* SQLPrimaryKeys: 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME. */
-const rev_colonne COLS_PK[] = {{col(2), 0}, {col(3), 1}, {col(6), 2}, {col(5), 3}};
+const rev_colonne COLS_PK[] = {{col(2), 0}, {col(3), 1}, {col(6), 2}, {col(5), 3}, {col(4), 4}, {col(5), 5}};
 const rev_colonne COLS_FK[] = {{col(2), 3}, {col(3), 4}, {col(6), 0}, {col(7), 1},
                                {col(8), 6}, {col(9), 7}, {col(11), 5}, {col(12), 2}};
 const rev_colonne COLS_MEMBRES[] = {{col(2), 0}, {col(3), 1}, {col(6), 2}, {col(4), 3}, {col(5), 4}};
@@ -609,7 +659,10 @@ const rev_requete Q_INDEX{COLS_INDEX, int32_t(std::size(COLS_INDEX)), E_INDEX, n
 const rev_requete Q_PK{COLS_PK, int32_t(std::size(COLS_PK)), E_PK, nullptr, 0, nosql_sql_sel_comb_pk};
 const rev_requete Q_FK{COLS_FK, int32_t(std::size(COLS_FK)), E_FK, nullptr, 0, nosql_sql_sel_comb_fk};
 const rev_requete Q_MEMBRES{COLS_MEMBRES, int32_t(std::size(COLS_MEMBRES)), E_MEMBRE, nullptr, 0, nosql_sql_sel_comb_col};
-const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_INDEX, &Q_PK, &Q_FK, &Q_MEMBRES, nullptr};
+/* The members of the primary keys come with the keys (nosql_rev_comb_pk_col): a sixth query of the
+** same catalogue function for them would only double its calls.  Q_MEMBRES reads them apart, for a
+** caller that wants the records one by one. */
+const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_INDEX, &Q_PK, &Q_FK, nullptr};
 
 struct table_rev {
     const void* metas = nullptr;
@@ -666,7 +719,8 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
              k.cb("scale", fn(nosql_rev_col_len), 15, 1), k.a("null_poss", "colonne", "null_poss", 11, NULL_POSS)},
             fn(nosql_rev_comp_col));
     k.enreg("comb_pk", "combinaison", CIBLE_CLE_PRIMAIRE, 0,
-            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("type", fn(nosql_rev_comb_pk), 11)},
+            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("type", fn(nosql_rev_comb_pk), 11),
+             k.cb("col_name", fn(nosql_rev_comb_pk_col)), k.lu("col_pos", 11)},
             fn(nosql_rev_comp_comb), 1);
     k.enreg("comb_fk", "comb_coln", CIBLE_CLE_ETRANGERE, 0,
             {k.lu("owner"), k.lu("tab_name"), k.lu("name"), k.lu("powner"), k.lu("ptab_name"), k.lu("del_rule", 11),
