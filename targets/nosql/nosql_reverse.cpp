@@ -269,6 +269,8 @@ int32_t nosql_rev_comp_schema(bd_base* db, ii*, const char* v, uint32_t, void* d
     const nosql_meta& m = M(d);
     const ii& schema = D(d)->phys_schema_ii;
     nosql_ecrire_texte(db, schema, m.repres_velq_s_nom_local, v);
+    /* The schema's own coded name too: the templates' "target_get_cassandra_owner" reads it there. */
+    nosql_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
     ii represent{};
     if (nosql_joindre(db, &schema, m.repres_velq_le_represent, &represent))
         nosql_ecrire_texte(db, represent, m.represent_nom_code, v);

@@ -28,17 +28,22 @@ drop_table_and_dep TEMPL "DROP TABLE IF EXISTS $nom_qualifie;;$n;";
 corps_table     GROUP (colonnes_def, cles_table) SEP=",$n;";
 colonnes_def    CONN colonnes CHILD=colonne_def SEP=",$n;";
 colonne_def     TEMPL "$nom_q; $type_col;" IF=gen_col_ok;
-// A column's type is its domain's name: CQL types, collections among them, are domains of the target.
-type_col        ATTR domaine NULL="text";
+// A column's type: its domain's name when the domain is a type of the target (CQL types, collections
+// among them, are domains of Cassandra), else the domain's base type; "text" without a domain.
+type_col        USERFN is_dom_eq_type DOM=d_type_col;
+d_type_col      CDOM ("Y", "$domaine_col;") (DEFAULT, "$type_base_col;");
+domaine_col     ATTR domaine NULL="text";
+type_base_col   ATTR type NULL="text";
 
-// The primary key: the first key of the table.
+// The primary key: the first key of the table.  CQL cannot add one after the table: it is always
+// written here, whatever the options ask for keys.
 cles_table      CONN combinaisons CHILD=cle_table;
 cle_table       ATTR categorie DOM=d_cle_table;
 d_cle_table     IDOM (0, "$cle_identifiante;") (DEFAULT, "") (NULL, "");
 cle_identifiante ATTR no_cle DOM=d_cle_identifiante;
 d_cle_identifiante IDOM (0, "$pk_def;") (DEFAULT, "") (NULL, "$pk_def;");
 membre_q        USERFN target_quote_ident ATTR=colonne;
-pk_def          CONN membres CHILD=membre_q SEP=", " PREF="PRIMARY KEY (" SUF=")" IF=gen_pk;
+pk_def          CONN membres CHILD=membre_q SEP=", " PREF="PRIMARY KEY (" SUF=")";
 
 add_col         TEMPL "ALTER TABLE $table_q; ADD $nom_q; $type_col;;$n;";
 drop_col        TEMPL "ALTER TABLE $table_q; DROP $nom_q;;$n;";
