@@ -123,6 +123,8 @@ void nosql_meta_remplir(contexte_module* ctx, nosql_meta& m)
     m.combinaison_categorie = A(ctx, "combinaison", "categorie");
     m.combinaison_no_cle = A(ctx, "combinaison", "no_cle");
     m.combinaison_le_direction = A(ctx, "combinaison", "le_direction");
+    m.combinaison_le_index = A(ctx, "combinaison", "le_index");
+    m.combinaison_les_comb_coln = A(ctx, "combinaison", "les_comb_coln");
     m.direction_le_direction_src = A(ctx, "direction", "le_direction_src");
     m.direction_regle_effacmt = A(ctx, "direction", "regle_effacmt");
     m.comb_coln_le_repres_velq = A(ctx, "comb_coln", "le_repres_velq");

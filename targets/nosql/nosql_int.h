@@ -29,7 +29,8 @@ struct nosql_meta {
     const meta_attr *colonne_le_repres_velq, *colonne_le_table, *colonne_sequence, *colonne_le_domaine,
         *colonne_longueur, *colonne_nb_decimale, *colonne_est_temporaire;
     const meta_attr *combinaison_le_repres_velq, *combinaison_le_table, *combinaison_nom, *combinaison_nom_code,
-        *combinaison_categorie, *combinaison_no_cle, *combinaison_le_direction;
+        *combinaison_categorie, *combinaison_no_cle, *combinaison_le_direction, *combinaison_le_index,
+        *combinaison_les_comb_coln;
     const meta_attr *direction_le_direction_src, *direction_regle_effacmt;
     const meta_attr *comb_coln_le_repres_velq, *comb_coln_le_combinaison, *comb_coln_le_colonne,
         *comb_coln_sequence, *comb_coln_tri_ascendant;

@@ -32,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <strings.h>
+#include <tuple>
 
 namespace {
 
@@ -384,8 +385,16 @@ int32_t nosql_rev_index_comb(bd_base* db, ii* occ, const char* v, uint32_t, void
         return 0;
     }
     if (nosql_joindre(db, occ, m.index_le_combinaison, &cle) && (!v || !*v)) return 1;
-    if (!v || !*v || !trouver(d, &table, m.combinaison, v, &cle))
+    if (!v || !*v || !trouver(d, &table, m.combinaison, v, &cle)) {
         cible_service<s_membre>(D(d), CS_REV_MEMBRE_CREER)(db, &table, &cle);
+        /* Named after its index, unless a key of the table has that name. */
+        std::string nom = nosql_texte(db, occ, m.index_nom);
+        ii autre{};
+        if (!nom.empty() && !trouver(d, &table, m.combinaison, nom.c_str(), &autre)) {
+            nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
+            nosql_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
+        }
+    }
     nosql_lier(db, *occ, m.index_le_combinaison, cle);
     return 1;
 }
@@ -579,11 +588,73 @@ int32_t nosql_sql_sel_column(int32_t premier, void* dv)
     return 0;
 }
 
+/* The members of a combination in order: their columns and directions. */
+std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const nosql_meta& m, const ii& k)
+{
+    std::vector<std::tuple<uint32_t, db_objet, bool>> t;
+    for (const ii& x : nosql_voisins(db, &k, m.combinaison_les_comb_coln)) {
+        ii c{};
+        nosql_joindre(db, &x, m.comb_coln_le_colonne, &c);
+        t.emplace_back(nosql_entier(db, &x, m.comb_coln_sequence), c.objet,
+                       nosql_nul(db, &x, m.comb_coln_tri_ascendant) || nosql_entier(db, &x, m.comb_coln_tri_ascendant));
+    }
+    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::vector<std::pair<db_objet, bool>> r;
+    for (auto& [q, c, a] : t) r.push_back({c, a});
+    return r;
+}
+
+/* A table's indexes read whole: an index on the very columns of a key of the table becomes that
+** key's index, and the combination made for it goes at once.  The host would merge them after the
+** reverse too, but a combination taken away while it is still among the last objects of the
+** transaction costs nothing, and one taken away at the end costs a walk of the whole transaction. */
+void index_fusionner(cible_descripteur* d, int32_t rang)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    if (!nd->nosql_rev_tables || rang < 0 || rang >= int32_t(nd->nosql_rev_tables->size())) return;
+    bd_base* db = d->phys_db;
+    const nosql_meta& m = nd->m;
+    const ii table = (*nd->nosql_rev_tables)[size_t(rang)];
+    std::vector<ii> cles, index_cles;
+    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison)) {
+        if (nosql_nul(db, &k, m.combinaison_categorie)) continue;
+        uint32_t c = nosql_entier(db, &k, m.combinaison_categorie);
+        ii x{};
+        if ((c == 0 || c == 1) && !nosql_joindre(db, &k, m.combinaison_le_index, &x)) cles.push_back(k);
+        else if (c == 3 && nosql_joindre(db, &k, m.combinaison_le_index, &x)) index_cles.push_back(k);
+    }
+    bool fusionne = false;
+    for (const ii& ik : index_cles) {
+        auto mi = membres(db, m, ik);
+        for (auto it = cles.begin(); it != cles.end(); ++it) {
+            if (membres(db, m, *it) != mi) continue;
+            ii index{};
+            nosql_joindre(db, &ik, m.combinaison_le_index, &index);
+            nosql_lier(db, *it, m.combinaison_le_index, index);
+            bdut_detruire(db, &ik);
+            cles.erase(it);
+            fusionne = true;
+            break;
+        }
+    }
+    if (!fusionne) return;
+    /* The index combinations left keep numbers 1, 2 ... in their order. */
+    std::vector<std::pair<uint32_t, ii>> restes;
+    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison))
+        if (!nosql_nul(db, &k, m.combinaison_categorie) && nosql_entier(db, &k, m.combinaison_categorie) == 3)
+            restes.push_back({nosql_entier(db, &k, m.combinaison_no_cle), k});
+    std::stable_sort(restes.begin(), restes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    uint32_t n = 1;
+    for (auto& [no, k] : restes) nosql_ecrire_entier(db, k, m.combinaison_no_cle, n++);
+}
+
 int32_t statistiques(int32_t premier, void* dv)
 {
     cible_descripteur* d = D(dv);
     std::string o, t;
     sql_stmt* s = instruction(d);
+    if (!premier) index_fusionner(d, nosql_de(d)->nosql_rev_table_index - 1);
+    ii_poser(&nosql_de(d)->nosql_index_courant, 0);
     if (!s || !table_suivante(d, premier, &o, &t)) return 0;
     verifier(d, s, sql_statistics(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(), int16_t(t.size()),
                                   SQL_INDEX_ALL, SQL_QUICK));
@@ -664,7 +735,8 @@ const rev_requete Q_MEMBRES{COLS_MEMBRES, int32_t(std::size(COLS_MEMBRES)), E_ME
 /* The members of the primary keys come with the keys (nosql_rev_comb_pk_col): a sixth query of the
 ** same catalogue function for them would only double its calls.  Q_MEMBRES reads them apart, for a
 ** caller that wants the records one by one. */
-const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_INDEX, &Q_PK, &Q_FK, nullptr};
+/* Keys before indexes, so that each table's indexes find its keys complete. */
+const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_PK, &Q_FK, &Q_INDEX, nullptr};
 
 struct table_rev {
     const void* metas = nullptr;

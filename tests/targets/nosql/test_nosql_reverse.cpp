@@ -169,7 +169,7 @@ TEST(NosqlReverse, APostgresqlSchemaReadLiveWithKeysIndexesAndAScopeOfSomeTables
                                      "no int4 not null", "ligne int2 not null", "client int4 null", "libelle bpchar null",
                                      "0/0 pk_commande(no,ligne) index pk_commande unique",
                                      "1/1 commande_client_fkey(client) -> client(id) CASCADE index ix_client",
-                                     "3/1 ix_libelle_1(libelle desc,no) index ix_libelle unique"}))
+                                     "3/1 ix_libelle(libelle desc,no) index ix_libelle unique"}))
             << "a type the target system has is its domain, whatever its case; others are made";
     });
     EXPECT_EQ(r.statut, 0);
@@ -201,7 +201,7 @@ TEST(NosqlReverse, ASqliteFileReadWithoutOwners)
         EXPECT_EQ(m["ville"], (std::vector<std::string>{"id INTEGER not null", "pays CHAR(2) not null",
                                                         "nom VARCHAR(50) null", "0/0 ville_pk(id) index sqlite_autoindex_0 unique",
                                                         "1/1 ville(pays) -> pays(code) <null>",
-                                                        "3/1 ix_ville_nom_1(nom) index ix_ville_nom"}))
+                                                        "3/1 ix_ville_nom(nom) index ix_ville_nom"}))
             << "a foreign key without name takes its table's";
     });
     EXPECT_EQ(r.statut, 0);
