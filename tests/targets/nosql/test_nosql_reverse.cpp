@@ -171,6 +171,17 @@ TEST(NosqlReverse, APostgresqlSchemaReadLiveWithKeysIndexesAndAScopeOfSomeTables
                                      "1/1 commande_client_fkey(client) -> client(id) CASCADE index ix_client",
                                      "3/1 ix_libelle(libelle desc,no) index ix_libelle unique"}))
             << "a type the target system has is its domain, whatever its case; others are made";
+
+        /* The whole owner: every table of it, in one listing. */
+        hmem tout = nosql_essai::portee_creer({{schema_pg, true, {}}});
+        a_la_sortie liberer_tout([&] { nosql_essai::portee_liberer(tout); });
+        ii entier{};
+        ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, tout, 0, &entier), 1);
+        auto e = schema_decrire(b, entier);
+        noms.clear();
+        for (auto& [n, t] : e) noms.push_back(n);
+        EXPECT_EQ(noms, (std::vector<std::string>{"a_b", "axb", "client", "commande", "ignoree"}));
+        EXPECT_EQ(e["commande"], m["commande"]) << "the same table whether listed by name or with its owner";
     });
     EXPECT_EQ(r.statut, 0);
 }
