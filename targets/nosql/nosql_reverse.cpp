@@ -22,6 +22,7 @@
 #include "targets/nosql/nosql_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/mm.h"
 #include "platform/base/vec.h"
 #include "repository/api/rev.h"
 #include "repository/sql/dc.h"
@@ -662,20 +663,21 @@ int32_t statistiques(int32_t premier, void* dv)
 }
 int32_t nosql_sql_sel_index(int32_t premier, void* d) { return statistiques(premier, d); }
 
-/* A key catalogue the driver lacks ("IM001") ends the query silently; other failures raise. */
+/* A key catalogue the driver lacks ("IM001") ends the query silently; other failures raise with
+** every record the driver queued. */
 int32_t filtrer(cible_descripteur* d, sql_stmt* s, sql_retour r)
 {
     if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) return 1;
-    if (r == SQL_ERROR) {
-        char etat[6] = {};
-        char message[256] = {};
-        int16_t l = 0;
-        if (sql_error(ctx_de(d), nullptr, nullptr, s, etat, nullptr, message, sizeof message, &l) == SQL_SUCCESS
-            && std::strcmp(etat, "IM001") == 0)
-            return 0;
+    if (r != SQL_ERROR) verifier(d, s, r);
+    char etat[6] = {};
+    hmem h = sql_all_errors(ctx_de(d), nullptr, nullptr, s, etat, nullptr);
+    std::string texte = h ? static_cast<const char*>(mm_lock(ctx_de(d), h)) : "";
+    if (h) {
+        mm_unlock(ctx_de(d), h);
+        mm_decr_refc(ctx_de(d), h);
     }
-    verifier(d, s, r);
-    return 0;
+    if (std::strcmp(etat, "IM001") == 0) return 0;
+    raise_erreur_avec_msg(ctx_de(d), DC_ERR_SGBD, "DBMS error:", texte.c_str());
 }
 
 int32_t cles_primaires(int32_t premier, void* dv)

@@ -19,7 +19,10 @@
 #include "platform/base/vec.h"
 #include "repository/sql/dc.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -234,6 +237,117 @@ inline int reverse_direct(int32_t id, sql_connexion* c, hmem portee, uint32_t op
     if (garder) *garder = d;
     else cible_pilote_fermer(d);
     return r;
+}
+
+/* An extraction file reversed into a new model as the host's command does, with the services above. */
+inline int reverse_fichier(int32_t id, const char* chemin, ii* schema)
+{
+    es_flux flux{};
+    if (es_ouvrir2(qor_ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin, nullptr) != 0) return 0;
+    cible_descripteur* d = descripteur(id);
+    if (!d) {
+        es_abandonner(qor_ctx(), &flux);
+        return 0;
+    }
+    d->rev.entree = &flux;
+    int r = 0;
+    try {
+        r = cible_reverse_executer(d);
+    } catch (...) {
+        cible_pilote_fermer(d);
+        es_abandonner(qor_ctx(), &flux);
+        throw;
+    }
+    if (schema) *schema = d->phys_schema_ii;
+    cible_pilote_fermer(d);
+    es_abandonner(qor_ctx(), &flux);
+    return r;
+}
+
+/* ---- what a test reads of a schema ---- */
+
+inline std::string texte(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    if (ii_est_nul(&o)) return "<none>";
+    bd_valeur v{};
+    bdut_consulter(b, &o, attr(c, a), &v);
+    if (v.flags & BD_VAL_NUL) return "<null>";
+    char t[4096] = {};
+    to_str(b->ctx, t, v.type, bd_val(&v));
+    bd_mem_incr_decr(b->ctx, &v, 0);
+    return t;
+}
+inline ii joindre(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    ii x{};
+    x.flags = II_NUL;
+    if (!ii_est_nul(&o)) bdut_join(b, &o, attr(c, a), &x);
+    return x;
+}
+inline std::vector<ii> voisins(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    std::vector<ii> r;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(b, &e, 0, &o, attr(c, a), &x);
+    while (ii_enum_suivant(&e)) r.push_back(x);
+    ii_enum_fin(&e);
+    return r;
+}
+
+/* A table as a text: its columns "name type(length,decimals) null|not null", then its keys
+** "category/number name(members)" with, for a foreign key, the table it references and its rule,
+** then its indexes "name(members)". */
+inline std::vector<std::string> decrire(bd_base* b, const ii& t)
+{
+    std::vector<std::string> r;
+    std::vector<std::pair<uint32_t, std::string>> cols;
+    for (const ii& c : voisins(b, t, "table", "les_colonne")) {
+        std::string type = texte(b, joindre(b, c, "colonne", "le_domaine"), "domaine", "nom");
+        std::string l = texte(b, c, "colonne", "longueur"), dd = texte(b, c, "colonne", "nb_decimale");
+        if (l != "<null>") type += "(" + l + (dd != "<null>" ? "," + dd : "") + ")";
+        cols.push_back({uint32_t(std::atoi(texte(b, c, "colonne", "sequence").c_str())),
+                        texte(b, c, "colonne", "nom") + " " + type +
+                            (texte(b, c, "colonne", "null_poss") == "0" ? " not null" : " null")});
+    }
+    std::sort(cols.begin(), cols.end());
+    for (auto& [s, c] : cols) r.push_back(c);
+    auto membres = [&](const ii& k) {
+        std::vector<std::pair<uint32_t, std::string>> m;
+        for (const ii& x : voisins(b, k, "combinaison", "les_comb_coln"))
+            m.push_back({uint32_t(std::atoi(texte(b, x, "comb_coln", "sequence").c_str())),
+                         texte(b, joindre(b, x, "comb_coln", "le_colonne"), "colonne", "nom") +
+                             (texte(b, x, "comb_coln", "tri_ascendant") == "0" ? " desc" : "")});
+        std::sort(m.begin(), m.end());
+        std::string s;
+        for (auto& [q, n] : m) s += (s.empty() ? "" : ",") + n;
+        return "(" + s + ")";
+    };
+    std::vector<std::string> cles;
+    for (const ii& k : voisins(b, t, "table", "les_combinaison")) {
+        std::string s = texte(b, k, "combinaison", "categorie") + "/" + texte(b, k, "combinaison", "no_cle") + " " +
+                        texte(b, k, "combinaison", "nom") + membres(k);
+        ii ref = joindre(b, k, "combinaison", "le_combinaison_cv");
+        if (!ii_est_nul(&ref)) {
+            ii dir = joindre(b, joindre(b, k, "combinaison", "le_direction"), "direction", "le_direction_src");
+            s += " -> " + texte(b, joindre(b, ref, "combinaison", "le_table"), "table", "nom") + membres(ref) + " " +
+                 texte(b, dir, "direction", "regle_effacmt");
+        }
+        ii index = joindre(b, k, "combinaison", "le_index");
+        if (!ii_est_nul(&index))
+            s += " index " + texte(b, index, "index", "nom") + (texte(b, index, "index", "unique") == "1" ? " unique" : "");
+        cles.push_back(s);
+    }
+    std::sort(cles.begin(), cles.end());
+    r.insert(r.end(), cles.begin(), cles.end());
+    return r;
+}
+
+inline std::map<std::string, std::vector<std::string>> schema_decrire(bd_base* b, const ii& schema)
+{
+    std::map<std::string, std::vector<std::string>> m;
+    for (const ii& t : voisins(b, schema, "repres_velq", "les_table")) m[texte(b, t, "table", "nom")] = decrire(b, t);
+    return m;
 }
 
 }  // namespace nosql_essai

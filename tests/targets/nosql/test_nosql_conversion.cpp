@@ -140,25 +140,25 @@ TEST(NosqlConversion, TheCommandsFileReadBackByTheReverseBuildsTheSchema)
         cible_pilote_fermer(d);
         ASSERT_TRUE(fs::exists("converti.txt"));
 
+        /* The host's own command reads it (its header, the library of its DBMS id)... */
+        ii par_hote{};
+        ASSERT_EQ(cible_reverse_fichier("converti.txt", 0, nullptr, &par_hote), 1);
+        EXPECT_EQ(nosql_essai::voisins(base_courante(), par_hote, "repres_velq", "les_table").size(), 2u);
+        /* ... and with the domains of new types made (the host's service 13, stood in for here). */
         ii schema{};
-        ASSERT_EQ(cible_reverse_fichier("converti.txt", 0, nullptr, &schema), 1);
+        ASSERT_EQ(nosql_essai::reverse_fichier(116, "converti.txt", &schema), 1);
         bd_base* b = base_courante();
-        std::map<std::string, std::string> vues;
-        ii_enum e;
-        ii t{};
-        ii_enum_debut(b, &e, 0, &schema, nosql_essai::attr("repres_velq", "les_table"), &t);
-        std::vector<std::string> tables;
-        while (ii_enum_suivant(&e)) {
-            bd_valeur v{};
-            bdut_consulter(b, &t, nosql_essai::attr("table", "nom"), &v);
-            char n[4096] = {};
-            to_str(b->ctx, n, v.type, bd_val(&v));
-            bd_mem_incr_decr(b->ctx, &v, 0);
-            tables.push_back(n);
-        }
-        ii_enum_fin(&e);
-        std::sort(tables.begin(), tables.end());
-        EXPECT_EQ(tables, (std::vector<std::string>{"achat", "client"}));
+        auto m = nosql_essai::schema_decrire(b, schema);
+        EXPECT_EQ(m.size(), 2u);
+        EXPECT_EQ(m["client"], (std::vector<std::string>{"id timeuuid not null", "pays ascii not null", "depuis timestamp not null",
+                                                         "ville varchar null", "tags MAP<varchar,int> null",
+                                                         "0/0 client_pk(id,pays,depuis)", "3/1 ix_ville(ville) index ix_ville"}));
+        EXPECT_EQ(m["achat"], (std::vector<std::string>{"no uuid null", "bizarre ???? null"}))
+            << "a validator naming no class gives a domain of that name";
+        EXPECT_EQ(nosql_essai::texte(b, schema, "repres_velq", "nom_code"), "boutique") << "the keyspace names the schema";
+        for (const ii& t : nosql_essai::voisins(b, schema, "repres_velq", "les_table"))
+            if (nosql_essai::texte(b, t, "table", "nom") == "client")
+                EXPECT_EQ(nosql_essai::texte(b, t, "table", "notice"), "Customers; of the shop");
     });
     EXPECT_EQ(r.statut, 0);
 }
