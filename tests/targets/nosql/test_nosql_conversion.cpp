@@ -163,6 +163,55 @@ TEST(NosqlConversion, TheCommandsFileReadBackByTheReverseBuildsTheSchema)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The records' edges, from an extraction file of the ODBC bridge: lengths by type and capped, an
+** unnamed foreign key named after its table and distinguished, rules the model has no word for,
+** an index member found by its column's place, descending. */
+TEST(NosqlConversion, RecordEdgesFromAnExtractionFile)
+{
+    auto occ = [](const char* enreg, std::initializer_list<std::pair<const char*, const char*>> items) {
+        std::string t = std::string("\noccurrence ") + enreg + "\n";
+        for (auto [champ, valeur] : items) {
+            std::string l = champ;
+            l.resize(14, ' ');
+            t += l + valeur + "\n";
+        }
+        return t;
+    };
+    std::string f = "vq_rem  --DBMSID: 128\n";
+    f += occ("table", {{"owner", "o"}, {"name", "p"}, {"comment", "parent"}}) + "_vq_e_o_t_\n";
+    f += occ("table", {{"owner", "o"}, {"name", "e"}, {"comment", ""}}) + "_vq_e_o_t_\n";
+    f += occ("column", {{"owner", "o"}, {"tab_name", "p"}, {"name", "id"}, {"type", "DECIMAL"}, {"precision", "10"},
+                        {"scale", "2"}, {"null_poss", "0"}});
+    f += occ("column", {{"owner", "o"}, {"tab_name", "e"}, {"name", "a"}, {"type", "VARCHAR"}, {"precision", "70000"},
+                        {"scale", "3"}, {"null_poss", "1"}});
+    f += occ("column", {{"owner", "o"}, {"tab_name", "e"}, {"name", "b"}, {"type", "DECIMAL"}, {"precision", "-1"},
+                        {"scale", "4"}});
+    f += occ("column", {{"owner", "o"}, {"tab_name", "absente"}, {"name", "x"}, {"type", "VARCHAR"}});
+    f += occ("comb_pk", {{"owner", "o"}, {"tab_name", "p"}, {"comb_name", "pk_p"}, {"type", "P"}});
+    f += occ("comb_col", {{"owner", "o"}, {"tab_name", "p"}, {"comb_name", "pk_p"}, {"col_name", "id"}, {"col_pos", "1"}});
+    for (const char* cle : {"1", "2"}) {
+        (void)cle;
+        f += occ("comb_fk", {{"owner", "o"}, {"tab_name", "e"}, {"name", ""}, {"powner", "o"}, {"ptab_name", "p"},
+                             {"del_rule", "3"}, {"col_name", "b"}, {"seq", "1"}});
+    }
+    f += occ("index", {{"owner", "o"}, {"name", "ix_e"}, {"tab_owner", "o"}, {"tab_name", "e"}, {"col_pos", "-2"}});
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        std::ofstream("bord.txt", std::ios::binary) << f;
+        ii schema{};
+        ASSERT_EQ(nosql_essai::reverse_fichier(128, "bord.txt", &schema), 1);
+        auto m = nosql_essai::schema_decrire(base_courante(), schema);
+        EXPECT_EQ(m["p"], (std::vector<std::string>{"id DECIMAL(10,2) not null", "0/0 pk_p(id)"}));
+        EXPECT_EQ(m["e"], (std::vector<std::string>{"a VARCHAR(65535) null", "b DECIMAL(65535,4) null",
+                                                    "1/1 e(b) -> p(id) <null>", "1/2 e.1(b) -> p(id) <null>",
+                                                    "3/1 ix_e(b desc) index ix_e"}))
+            << "no decimals for VARCHAR, lengths capped, a second unnamed key distinguished, rule 3 unstored";
+        EXPECT_EQ(m.size(), 2u) << "a column of a table not reversed is dropped, and nothing else";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* Nothing is written when the keyspace is not described, nor when the columns file is missing. */
 TEST(NosqlConversion, NoFileWithoutTheKeyspaceOrTheColumnsFile)
 {
