@@ -7,7 +7,7 @@
 ** lets go of its statement and buffers; the model changes belong to the
 ** caller's transaction, which the caller rolls back.
 **
-** Interface (rev.h):      rev_exec, rev_get_val
+** Interface (rev.h):      rev_exec, rev_get_val, rev_instruction
 ** Interface (rev_int.h):  rev_comp, rev_rappel
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
 **         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle
@@ -139,6 +139,11 @@ const char* rev_get_val(const rev_etat* e, int32_t champ)
 {
     if (!e || champ < 0 || champ >= e->courant.nb_champs) return "";
     return rev_ligne_valeur(e->ctx, &e->courant, champ);
+}
+
+void* rev_instruction(const rev_etat* e)
+{
+    return e && e->bloc && (e->bloc->flags & REV_DIRECT) ? e->bloc->instruction : nullptr;
 }
 
 int rev_exec(rev_etat** cellule, rev_bloc* b)

@@ -138,6 +138,17 @@ void preparer(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e, const rev_requ
     e->taille_rowset = n;
 }
 
+/* The result column bound to entry `c`: 1, 2 ... in order; with a custom
+** executor the entry's own number, which stands in its expression word (a
+** catalogue function's result has no column texts), else the field's. */
+uint16_t numero_colonne(const rev_requete* q, int32_t c)
+{
+    if (!q->executeur) return uint16_t(c + 1);
+    uintptr_t propre = reinterpret_cast<uintptr_t>(q->colonnes[c].expression);
+    if (propre && propre < 0x10000) return uint16_t(propre);
+    return uint16_t(q->colonnes[c].champ + 1);
+}
+
 void lier(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e, const rev_requete* q)
 {
     const sql_appels& s = appels(ctx);
@@ -167,8 +178,7 @@ void lier(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e, const rev_requete*
         }
         e->valeurs.push_back(valeurs);
         e->indicateurs.push_back(indicateurs);
-        uint16_t no = uint16_t(q->executeur ? q->colonnes[c].champ + 1 : c + 1);
-        verifier(ctx, b, s.bind_col(b->instruction, no, REV_SQL_C_CHAR, valeurs, l, indicateurs));
+        verifier(ctx, b, s.bind_col(b->instruction, numero_colonne(q, c), REV_SQL_C_CHAR, valeurs, l, indicateurs));
         tourner(ctx);
     }
     e->statuts.assign(size_t(rs), 0);
@@ -235,7 +245,8 @@ bool commencer(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e, const rev_req
     const cible_enreg_rev& enreg = b->enregs[q->enreg];
     if (enreg.genre >= 0 && !(b->genres & (1u << enreg.genre))) return false;
     std::string texte;
-    if (!texte_requete(ctx, b, q, texte)) return false;
+    /* A custom executor's columns carry result numbers, not expressions: it has no text. */
+    if (!q->executeur && !texte_requete(ctx, b, q, texte)) return false;
     if (b->avant_requete) b->avant_requete(q, b->descripteur);
     tourner(ctx);
     preparer(ctx, b, e, q);

@@ -234,6 +234,10 @@ sql_retour sql_raise_error(contexte_module* ctx, sql_env* henv, sql_connexion* h
 ** code raises 0x1100. */
 int sql_display_error(contexte_module* ctx, sql_env* henv, sql_connexion* hdbc, sql_stmt* hstmt, sql_retour code);
 
+/* Installs this layer as the statement table of live catalogue reverse
+** (rev_sql_appels_poser); dc_init does it. */
+void sql_rev_appels_installer();
+
 /* Repository errors the layer raises. */
 enum : int32_t { DC_ERR_SQL = 0x1100, DC_ERR_SGBD = 0x1101 };
 

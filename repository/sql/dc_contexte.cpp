@@ -147,6 +147,7 @@ void dc_init(contexte_module* ctx, const dc_config* config)
     }
     sql_erreurs_init(ctx, dc->erreurs);
     contextes().push_back(dc);
+    sql_rev_appels_installer();
 }
 
 void dc_exit(contexte_module* ctx)

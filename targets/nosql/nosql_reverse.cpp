@@ -1,0 +1,835 @@
+/*
+** targets/nosql/nosql_reverse.cpp  --  qor_nosql's reverse records, catalogue queries and callbacks
+**
+** A live reverse calls the ODBC catalogue functions instead of SELECT
+** statements: the table query lists the tables of the scope (SQLTables),
+** and every later query walks exactly the tables that this reverse created,
+** one catalogue call per table (SQLColumns, SQLStatistics, SQLPrimaryKeys,
+** SQLForeignKeys).  Names reach the driver only as arguments of those calls;
+** where an argument is a search pattern its wildcards are escaped, so a
+** table named "a_b" never brings "axb" along.  An extraction file (the
+** Cassandra converter's) gives the same records by name.
+**
+** Records are found or made by the callbacks, through the host's services,
+** by owner and name: the repository's keys know a table by its name in the
+** schema only, while catalogues have owners.
+**
+** Interface (nosql_int.h):  nosql_rev_remplir, nosql_requetes
+** Calls:  the host's services 13, 23, 24, 26, 28, 29; rev_get_val, rev_instruction; sql_tables,
+**         sql_columns, sql_statistics, sql_primary_keys, sql_foreign_keys, sql_get_info, sql_error,
+**         sql_raise_error
+*/
+#include "targets/nosql/nosql_int.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+#include "platform/base/vec.h"
+#include "repository/api/rev.h"
+#include "repository/sql/dc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <strings.h>
+#include <tuple>
+
+namespace {
+
+/* A base-library error: an object listed twice by one catalogue. */
+constexpr int32_t ERR_EN_DOUBLE = 4097;
+constexpr uint16_t INFO_NOM_UTILISATEUR = 47, INFO_ECHAPPEMENT = 14;
+constexpr int32_t VALEUR_MAX = 65535;
+
+cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
+nosql_meta& M(void* d) { return nosql_de(d)->m; }
+
+/* Field k of the current row. */
+const char* val(void* d, int32_t champ)
+{
+    auto etat = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    return etat ? rev_get_val(etat, champ) : "";
+}
+
+/* ---- the host's services, typed ---- */
+
+using s_proprietaire = void (*)(cible_descripteur*, ii*, const char*);
+using s_trouver = int32_t (*)(cible_descripteur*, const ii*, const meta_comp*, const char*, ii*);
+using s_ordonner = void (*)(bd_base*, const ii*, int32_t);
+using s_lien_cle = void (*)(bd_base*, const ii*, const ii*);
+using s_membre = void (*)(bd_base*, const ii*, ii*);
+
+ii proprietaire(void* d, const char* nom)
+{
+    ii u{};
+    ii_poser(&u, 0);
+    cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), &u, nom);
+    return u;
+}
+
+bool trouver(void* d, const ii* sous, const meta_comp* c, const char* nom, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    if (!nom || !*nom) return false;
+    return cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM)(D(d), sous && !ii_est_nul(sous) ? sous : nullptr, c,
+                                                                   nom, sortie) != 0;
+}
+
+/* The table of an owner and a name, as the catalogue gives them. */
+bool table_de(void* d, const char* owner, const char* nom, ii* table)
+{
+    ii u = proprietaire(d, owner);
+    return trouver(d, &u, M(d).table, nom, table);
+}
+
+ii creer(bd_base* db, const meta_comp* c, const ii& parent)
+{
+    ii o{};
+    bdut_add_hier(db, &o, c, ii_est_nul(&parent) ? nullptr : &parent);
+    return o;
+}
+
+long nombre(const char* t) { return std::strtol(t ? t : "", nullptr, 10); }
+
+/* A key member (comb_coln) of `cle` on `colonne`. */
+void membre_creer(void* d, bd_base* db, const ii& cle, const ii& colonne, uint32_t sequence, bool ascendant)
+{
+    const nosql_meta& m = M(d);
+    ii membre = creer(db, m.comb_coln, D(d)->phys_schema_ii);
+    nosql_lier(db, membre, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
+    nosql_lier(db, membre, m.comb_coln_le_combinaison, cle);
+    nosql_lier(db, membre, m.comb_coln_le_colonne, colonne);
+    nosql_ecrire_entier(db, membre, m.comb_coln_sequence, sequence);
+    nosql_ecrire_entier(db, membre, m.comb_coln_tri_ascendant, ascendant ? 1 : 0);
+}
+
+/* ---- record callbacks: (db, occurrence, phase, argument, descriptor) -> 1 go on, 0 abandon ---- */
+
+/* "table": owner 0, name 1, comment 2. */
+int32_t nosql_rev_comp_table(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase == 1) return 1;
+    const nosql_meta& m = M(d);
+    ii u = proprietaire(d, val(d, 0)), existante{};
+    if (trouver(d, &u, m.table, val(d, 1), &existante))
+        raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, "a table listed twice", val(d, 1));
+    const ii& schema = D(d)->phys_schema_ii;
+    *occ = creer(db, m.table, schema);
+    nosql_lier(db, *occ, m.table_le_repres_velq, schema);
+    if (!ii_est_nul(&u)) nosql_lier(db, *occ, m.table_le_user, u);
+    if (std::vector<ii>* t = nosql_de(d)->nosql_rev_tables) t->push_back(*occ);
+    return 1;
+}
+
+/* "column": owner 0, tab_name 1, name 2, seq 3, type 4, precision 5, scale 6, null_poss 7. */
+int32_t nosql_rev_comp_col(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase == 1) return 1;
+    const nosql_meta& m = M(d);
+    ii table{};
+    if (!table_de(d, val(d, 0), val(d, 1), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 0;
+    ii_enum e;
+    ii x{};
+    uint32_t n = 0;
+    ii_enum_debut(db, &e, 0, &table, m.table_les_colonne, &x);
+    while (ii_enum_suivant(&e)) n++;
+    ii_enum_fin(&e);
+    const ii& schema = D(d)->phys_schema_ii;
+    *occ = creer(db, m.colonne, schema);
+    nosql_lier(db, *occ, m.colonne_le_repres_velq, schema);
+    nosql_lier(db, *occ, m.colonne_le_table, table);
+    nosql_ecrire_entier(db, *occ, m.colonne_sequence, (n + 1) * 10);
+    return 1;
+}
+
+/* "comb_pk" and "comb_col": owner 0, tab_name 1, comb_name 2.  A live catalogue may give no key
+** name; the key is then the table's name followed by "_pk", as the converter names it.  The
+** argument 1 makes the combination when it is missing, 0 only finds it. */
+int32_t nosql_rev_comp_comb(bd_base* db, ii* occ, int32_t phase, uint32_t creer_manquante, void* d)
+{
+    if (phase == 1) return 1;
+    const nosql_meta& m = M(d);
+    ii table{};
+    if (!table_de(d, val(d, 0), val(d, 1), &table)) return 0;
+    std::string nom = val(d, 2);
+    if (nom.empty()) nom = std::string(val(d, 1)) + "_pk";
+    if (trouver(d, &table, m.combinaison, nom.c_str(), occ)) return 1;
+    if (!creer_manquante) return 0;
+    const ii& schema = D(d)->phys_schema_ii;
+    *occ = creer(db, m.combinaison, schema);
+    nosql_lier(db, *occ, m.combinaison_le_repres_velq, schema);
+    nosql_lier(db, *occ, m.combinaison_le_table, table);
+    nosql_ecrire_texte(db, *occ, m.combinaison_nom, nom);
+    nosql_ecrire_texte(db, *occ, m.combinaison_nom_code, nom);
+    return 1;
+}
+
+/* "comb_fk", one member of a foreign key per row: owner 0, tab_name 1, name 2, powner 3,
+** ptab_name 4, del_rule 5, col_name 6, seq 7. */
+int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase == 1) return 1;
+    nosql_descripteur* nd = nosql_de(d);
+    const nosql_meta& m = nd->m;
+    ii parent{}, primaire{}, table{};
+    if (!table_de(d, val(d, 3), val(d, 4), &parent)) return 0;
+    for (const ii& k : nosql_voisins(db, &parent, m.table_les_combinaison))
+        if (!nosql_nul(db, &k, m.combinaison_categorie) && nosql_entier(db, &k, m.combinaison_categorie) == 0
+            && !nosql_nul(db, &k, m.combinaison_no_cle) && nosql_entier(db, &k, m.combinaison_no_cle) == 0) {
+            primaire = k;
+            break;
+        }
+    if (ii_est_nul(&primaire) || !table_de(d, val(d, 0), val(d, 1), &table)) return 0;
+    std::string nom = val(d, 2);
+    bool nouvelle = true;
+    if (nom.empty() && nombre(val(d, 7)) != 1) {
+        nouvelle = false;
+    } else if (!nom.empty()) {
+        ii existante{};
+        if (trouver(d, &table, m.combinaison, nom.c_str(), &existante)) {
+            nd->nosql_last_fk = existante;
+            nouvelle = false;
+        }
+    } else {
+        bd_valeur v{};
+        v.type = m.combinaison_nom->pmtype;
+        uint32_t compteur = 0;
+        bdut_gen_nom_unique(db, &table, m.combinaison, m.combinaison_nom, nosql_texte(db, &table, m.table_nom).c_str(),
+                            BD_NOM_BASE_D_ABORD | '.', &compteur, &v);
+        nom = cible_texte_valeur(db->ctx, &v, nullptr);
+        bd_mem_incr_decr(db->ctx, &v, 0);
+    }
+    if (nouvelle) {
+        const ii& schema = D(d)->phys_schema_ii;
+        ii cle = creer(db, m.combinaison, schema);
+        nd->nosql_last_fk = cle;
+        nosql_lier(db, cle, m.combinaison_le_repres_velq, schema);
+        nosql_lier(db, cle, m.combinaison_le_table, table);
+        nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
+        nosql_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
+        cible_service<s_lien_cle>(D(d), CS_REV_LIEN_CLE_CREER)(db, &primaire, &cle);
+        static const char* const REGLES[] = {"CASCADE", "RESTRICT", "SET NULL"};
+        const char* regle = val(d, 5);
+        long r = nombre(regle);
+        ii dir{}, src{};
+        if (*regle && r >= 0 && r < long(std::size(REGLES)) && nosql_joindre(db, &cle, m.combinaison_le_direction, &dir)
+            && nosql_joindre(db, &dir, m.direction_le_direction_src, &src))
+            nosql_ecrire_texte(db, src, m.direction_regle_effacmt, REGLES[r]);
+    }
+    ii cle = nd->nosql_last_fk, colonne{};
+    if (ii_est_nul(&cle) || !trouver(d, &table, m.colonne, val(d, 6), &colonne)) return 0;
+    *occ = creer(db, m.comb_coln, D(d)->phys_schema_ii);
+    nosql_lier(db, *occ, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
+    nosql_lier(db, *occ, m.comb_coln_le_combinaison, cle);
+    nosql_lier(db, *occ, m.comb_coln_le_colonne, colonne);
+    nosql_ecrire_entier(db, *occ, m.comb_coln_sequence, uint32_t(nombre(val(d, 7)) * 10));
+    nosql_ecrire_entier(db, *occ, m.comb_coln_tri_ascendant, 1);
+    return 1;
+}
+
+/* "index": owner 0, name 1, tab_owner 2, tab_name 3, duplicate 4, col_name 5, seq 6, sort 7,
+** index_type 8, comb_name 9, col_pos 10.  A live catalogue gives one row per member of an index
+** (and a row without name for the table's statistics): consecutive rows of one index fill it. */
+int32_t nosql_rev_comp_indexes(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase == 1) return 1;
+    nosql_descripteur* nd = nosql_de(d);
+    const nosql_meta& m = nd->m;
+    const char* nom = val(d, 1);
+    if (!*nom) return 0;
+    const char* owner_table = *val(d, 2) ? val(d, 2) : val(d, 0);
+    ii table{};
+    if (!table_de(d, owner_table, val(d, 3), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 0;
+    ii& courant = nd->nosql_index_courant;
+    ii cle{}, t{};
+    if (!ii_est_nul(&courant) && nosql_texte(db, &courant, m.index_nom) == nom
+        && nosql_joindre(db, &courant, m.index_le_combinaison, &cle)
+        && nosql_joindre(db, &cle, m.combinaison_le_table, &t) && t.objet == table.objet) {
+        *occ = courant;
+        return 1;
+    }
+    const ii& schema = D(d)->phys_schema_ii;
+    *occ = creer(db, m.index, schema);
+    nosql_lier(db, *occ, m.index_le_repres_velq, schema);
+    nosql_ecrire_texte(db, *occ, m.index_nom, nom);
+    nosql_ecrire_texte(db, *occ, m.index_nom_code, nom);
+    ii u = proprietaire(d, val(d, 0));
+    if (!ii_est_nul(&u)) nosql_lier(db, *occ, m.index_le_user, u);
+    const char* doublons = val(d, 4);
+    if (*doublons) nosql_ecrire_entier(db, *occ, m.index_unique, nombre(doublons) == 0 ? 1 : 0);
+    courant = *occ;
+    return 1;
+}
+
+/* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1, or 0 to abandon ---- */
+
+/* "local_name" of "schema": the keyspace becomes the physical schema's local and coded name. */
+int32_t nosql_rev_comp_schema(bd_base* db, ii*, const char* v, uint32_t, void* d)
+{
+    if (!v || !*v) return 1;
+    const nosql_meta& m = M(d);
+    const ii& schema = D(d)->phys_schema_ii;
+    nosql_ecrire_texte(db, schema, m.repres_velq_s_nom_local, v);
+    /* The schema's own coded name too: the templates' "target_get_cassandra_owner" reads it there. */
+    nosql_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
+    ii represent{};
+    if (nosql_joindre(db, &schema, m.repres_velq_le_represent, &represent))
+        nosql_ecrire_texte(db, represent, m.represent_nom_code, v);
+    return 1;
+}
+
+int32_t nosql_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (v && *v && D(d)->dbms_id > 115 && occ && !ii_est_nul(occ)) nosql_ecrire_texte(db, *occ, M(d).table_notice, v);
+    return 1;
+}
+
+/* "type" of "column": the target system's domain of that name (the host's service 13, which
+** creates it with its base type when missing). */
+int32_t nosql_rev_col_type(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
+    if (auto service = reinterpret_cast<rev_rappel_champ>(D(d)->services[CS_REV_OCC_NOM_CREER]))
+        return service(db, occ, v, argument, d);
+    /* Without the service, a domain the target system already has is still found. */
+    ii dom{};
+    if (trouver(d, &D(d)->phys_target_ii, M(d).domaine, v, &dom)) nosql_lier(db, *occ, M(d).colonne_le_domaine, dom);
+    return 1;
+}
+
+const cible_type_donnee* type_donnee(const cible_descripteur* d, const std::string& nom)
+{
+    const cible_type_donnee* debut = d->data_types;
+    const cible_type_donnee* fin = debut + d->nb_data_types;
+    auto p = std::lower_bound(debut, fin, nom, [](const cible_type_donnee& t, const std::string& n) {
+        return strcasecmp(t.nom, n.c_str()) < 0;
+    });
+    return p != fin && strcasecmp(p->nom, nom.c_str()) == 0 ? p : nullptr;
+}
+
+/* "seq" of "column": an extraction file's sequence replaces the one the column was made with; a
+** live catalogue gives none. */
+int32_t nosql_rev_col_seq(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (v && *v && occ && !ii_est_nul(occ)) nosql_ecrire_entier(db, *occ, M(d).colonne_sequence, uint32_t(nombre(v)));
+    return 1;
+}
+
+/* "precision" (argument 0) and "scale" (1): the length and decimals the column's type takes. */
+int32_t nosql_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
+    const nosql_meta& m = M(d);
+    ii dom{}, type{};
+    const ii* col = occ;
+    if (!nosql_joindre(db, col, m.colonne_le_domaine, &dom)) dom = *occ;
+    if (!nosql_joindre(db, &dom, m.domaine_le_type_base, &type)) return 1;
+    std::string nom = nosql_texte(db, &type, m.type_base_nom);
+    const cible_type_donnee* t = nom.empty() ? nullptr : type_donnee(D(d), nom);
+    if (!t || !(t->flags & CIBLE_TYPE_LONGUEUR)) return 1;
+    auto borne = [](const char* texte) {
+        long n = nombre(texte);
+        return uint32_t(n < 0 || n > VALEUR_MAX ? VALEUR_MAX : n);
+    };
+    if (argument == 0) {
+        nosql_ecrire_entier(db, *occ, m.colonne_longueur, borne(v));
+    } else if (t->flags & CIBLE_TYPE_DECIMALES) {
+        nosql_ecrire_entier(db, *occ, m.colonne_nb_decimale, borne(v));
+    }
+    return 1;
+}
+
+/* "type" of "comb_pk": a primary key for "P", else the next alternate key.  Every key a live
+** catalogue gives here comes from SQLPrimaryKeys, so it is primary. */
+int32_t nosql_rev_comb_pk(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!occ || ii_est_nul(occ)) return 1;
+    bool primaire = (v && (v[0] == 'P' || v[0] == 'p')) || (D(d)->options & CIBLE_OPT_LIVE);
+    cible_service<s_ordonner>(D(d), CS_REV_MEMBRE_ORDONNER)(db, occ, primaire ? 1 : 0);
+    return 1;
+}
+
+/* "col_name" of "comb_pk": a live row of SQLPrimaryKeys also names one member of the key and its
+** place ("col_pos"), so one catalogue call per table gives the key and its members. */
+int32_t nosql_rev_comb_pk_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
+    const nosql_meta& m = M(d);
+    ii table{}, colonne{};
+    if (nosql_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
+        membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 5)) * 10), true);
+    return 1;
+}
+
+/* "col_name" of "comb_col": a member of the combination on the column of that name. */
+int32_t nosql_rev_comb_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
+    const nosql_meta& m = M(d);
+    ii table{}, colonne{};
+    if (nosql_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
+        membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 4)) * 10), true);
+    return 1;
+}
+
+/* "comb_name" of "index": the combination the index stands on. */
+int32_t nosql_rev_index_comb(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!occ || ii_est_nul(occ)) return 0;
+    const nosql_meta& m = M(d);
+    ii table{}, cle{};
+    const char* owner_table = *val(d, 2) ? val(d, 2) : val(d, 0);
+    if (!table_de(d, owner_table, val(d, 3), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) {
+        bdut_detruire(db, occ);
+        ii_poser(occ, 0);
+        return 0;
+    }
+    if (nosql_joindre(db, occ, m.index_le_combinaison, &cle) && (!v || !*v)) return 1;
+    if (!v || !*v || !trouver(d, &table, m.combinaison, v, &cle)) {
+        cible_service<s_membre>(D(d), CS_REV_MEMBRE_CREER)(db, &table, &cle);
+        /* Named after its index, unless a key of the table has that name. */
+        std::string nom = nosql_texte(db, occ, m.index_nom);
+        ii autre{};
+        if (!nom.empty() && !trouver(d, &table, m.combinaison, nom.c_str(), &autre)) {
+            nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
+            nosql_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
+        }
+    }
+    nosql_lier(db, *occ, m.index_le_combinaison, cle);
+    return 1;
+}
+
+/* "col_pos" of "index" (argument 1): the member of the index's combination on the column at that
+** position, descending for a negative one.  A live catalogue gives the column by name, its place
+** in the index ("seq") and its order ("sort", "D" descending) instead. */
+int32_t nosql_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (!occ || ii_est_nul(occ)) return 1;
+    const nosql_meta& m = M(d);
+    ii cle{}, table{}, colonne{};
+    if (!nosql_joindre(db, occ, m.index_le_combinaison, &cle) || !nosql_joindre(db, &cle, m.combinaison_le_table, &table))
+        return 1;
+    long n = nombre(v);
+    if (n != 0) {
+        uint32_t cherchee = uint32_t(std::labs(n) * 10);
+        for (const ii& c : nosql_voisins(db, &table, m.table_les_colonne))
+            if (nosql_entier(db, &c, m.colonne_sequence) == cherchee) {
+                membre_creer(d, db, cle, c, argument * 10, n > 0);
+                break;
+            }
+        return 1;
+    }
+    if ((v && *v) || !*val(d, 5) || !trouver(d, &table, m.colonne, val(d, 5), &colonne)) return 1;
+    long seq = nombre(val(d, 6));
+    membre_creer(d, db, cle, colonne, uint32_t((seq > 0 ? seq : 1) * 10), val(d, 7)[0] != 'D');
+    return 1;
+}
+
+/* ---- the catalogue queries: hooks (first flag, descriptor) -> 1 a result is ready ---- */
+
+sql_stmt* instruction(cible_descripteur* d)
+{
+    return static_cast<sql_stmt*>(rev_instruction(static_cast<rev_etat*>(d->rev.lecteur)));
+}
+
+bool sans_proprietaires(const cible_descripteur* d) { return (d->options2 & CIBLE_OPT2_SANS_PROPRIETAIRES) != 0; }
+
+/* A name as a search-pattern argument: the driver's escape before "_", "%" and itself. */
+std::string motif(cible_descripteur* d, const std::string& nom)
+{
+    char echappement[8] = {};
+    int16_t l = 0;
+    auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
+    if (!c || sql_get_info(c, INFO_ECHAPPEMENT, echappement, sizeof echappement, &l) < 0 || !echappement[0]) return nom;
+    std::string r;
+    for (char x : nom) {
+        if (x == '_' || x == '%' || x == echappement[0]) r += echappement[0];
+        r += x;
+    }
+    return r;
+}
+
+/* The owner pattern of a whole-owner listing: the connected user's name, or none. */
+std::string utilisateur(cible_descripteur* d)
+{
+    char nom[129] = {};
+    int16_t l = 0;
+    auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
+    if (!c || sql_get_info(c, INFO_NOM_UTILISATEUR, nom, sizeof nom, &l) < 0) return {};
+    return nom;
+}
+
+/* A text argument: null for "no such argument". */
+const char* arg(const std::string& t, bool present) { return present ? t.c_str() : nullptr; }
+int16_t lg(const std::string& t, bool present) { return present ? int16_t(t.size()) : 0; }
+
+contexte_module* ctx_de(cible_descripteur* d) { return d->ctx; }
+
+sql_retour verifier(cible_descripteur* d, sql_stmt* s, sql_retour r)
+{
+    return sql_raise_error(ctx_de(d), nullptr, nullptr, s, r);
+}
+
+/* SQLTables for an owner (empty: none) and a table (empty: all), type "TABLE". */
+int32_t lister(cible_descripteur* d, const std::string& owner, const std::string& table)
+{
+    sql_stmt* s = instruction(d);
+    if (!s) return 0;
+    bool avec_owner = !owner.empty() && !sans_proprietaires(d);
+    std::string o = avec_owner ? motif(d, owner) : std::string(), t = table.empty() ? std::string() : motif(d, table);
+    static const std::string TYPES = "TABLE";
+    verifier(d, s, sql_tables(s, nullptr, 0, arg(o, avec_owner), lg(o, avec_owner), arg(t, !table.empty()),
+                              lg(t, !table.empty()), TYPES.c_str(), int16_t(TYPES.size())));
+    return 1;
+}
+
+int32_t nosql_sql_sel_table(int32_t premier, void* dv)
+{
+    cible_descripteur* d = D(dv);
+    nosql_descripteur* nd = nosql_de(d);
+    contexte_module* ctx = d->ctx;
+    hmem portee = d->owner_scope;
+    if (!portee) return premier ? lister(d, utilisateur(d), {}) : 0;
+    if (premier) {
+        nd->nosql_owner_index = -1;
+        nd->nosql_owner_count = int32_t(vec_get_nb(ctx, portee));
+        nd->nosql_owner_tables = 0;
+    }
+    for (;;) {
+        nosql_portee_proprietaire p{};
+        if (nd->nosql_owner_tables) {
+            vec_trf(ctx, portee, uint32_t(nd->nosql_owner_index), &p);
+            while (++nd->nosql_table_index < nd->nosql_table_count) {
+                nosql_portee_objet o{};
+                vec_trf(ctx, nd->nosql_owner_tables, uint32_t(nd->nosql_table_index), &o);
+                o.nom[sizeof o.nom - 1] = 0;
+                p.nom[sizeof p.nom - 1] = 0;
+                if (o.selectionne && o.nom[0]) return lister(d, p.nom, o.nom);
+            }
+            nd->nosql_owner_tables = 0;
+        }
+        if (++nd->nosql_owner_index >= nd->nosql_owner_count) return 0;
+        vec_trf(ctx, portee, uint32_t(nd->nosql_owner_index), &p);
+        p.nom[sizeof p.nom - 1] = 0;
+        if (!p.selectionne || p.selections[0] == NOSQL_PORTEE_AUCUN) continue;
+        if (p.selections[0] == NOSQL_PORTEE_TOUS) return lister(d, p.nom[0] ? p.nom : utilisateur(d), {});
+        nd->nosql_owner_tables = p.selections[0];
+        nd->nosql_table_index = -1;
+        nd->nosql_table_count = int32_t(vec_get_nb(ctx, p.selections[0]));
+    }
+}
+
+/* The next table this reverse created: its owner's name and its own. */
+bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, std::string* nom)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    std::vector<ii>* tables = nd->nosql_rev_tables;
+    if (premier) {
+        nd->nosql_rev_table_index = 0;
+        nd->nosql_rev_table_count = tables ? int32_t(tables->size()) : 0;
+    }
+    if (!tables || nd->nosql_rev_table_index >= nd->nosql_rev_table_count) return false;
+    const ii& t = (*tables)[size_t(nd->nosql_rev_table_index++)];
+    bd_base* db = d->phys_db;
+    ii u{};
+    *nom = nosql_texte(db, &t, nd->m.table_nom);
+    *owner = nosql_joindre(db, &t, nd->m.table_le_user, &u) ? nosql_texte(db, &u, nd->m.user_nom) : std::string();
+    if (sans_proprietaires(d)) owner->clear();
+    return true;
+}
+
+/* The owners the table query listed whole: their columns come in one call each.  The rows of
+** tables this reverse did not create are abandoned by the column record. */
+std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
+{
+    std::vector<std::string> r;
+    hmem portee = d->owner_scope;
+    if (!portee) {
+        if (!sans_proprietaires(d)) r.push_back(utilisateur(d));
+        return r;
+    }
+    for (uint32_t i = 0; i < vec_get_nb(d->ctx, portee); i++) {
+        nosql_portee_proprietaire p{};
+        vec_trf(d->ctx, portee, i, &p);
+        p.nom[sizeof p.nom - 1] = 0;
+        if (p.selectionne && p.selections[0] == NOSQL_PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
+    }
+    return r;
+}
+
+int32_t nosql_sql_sel_column(int32_t premier, void* dv)
+{
+    cible_descripteur* d = D(dv);
+    nosql_descripteur* nd = nosql_de(d);
+    sql_stmt* s = instruction(d);
+    if (!s) return 0;
+    std::vector<std::string> entiers = proprietaires_entiers(d);
+    int32_t& rang = nd->nosql_colonnes_rang;
+    if (premier) rang = 0;
+    /* Whole owners first, one call each; then the tables of listed owners one by one. */
+    if (rang < int32_t(entiers.size())) {
+        std::string om = motif(d, entiers[size_t(rang++)]);
+        verifier(d, s, sql_columns(s, nullptr, 0, om.c_str(), int16_t(om.size()), nullptr, 0, nullptr, 0));
+        return 1;
+    }
+    std::string o, t;
+    if (rang == int32_t(entiers.size())) {
+        rang++;
+        nd->nosql_rev_table_index = 0;
+        nd->nosql_rev_table_count = nd->nosql_rev_tables ? int32_t(nd->nosql_rev_tables->size()) : 0;
+    }
+    while (table_suivante(d, 0, &o, &t)) {
+        if (std::find(entiers.begin(), entiers.end(), o) != entiers.end() && !o.empty()) continue;
+        std::string om = motif(d, o), tm = motif(d, t);
+        verifier(d, s, sql_columns(s, nullptr, 0, arg(om, !o.empty()), lg(om, !o.empty()), tm.c_str(),
+                                   int16_t(tm.size()), nullptr, 0));
+        return 1;
+    }
+    return 0;
+}
+
+/* The members of a combination in order: their columns and directions. */
+std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const nosql_meta& m, const ii& k)
+{
+    std::vector<std::tuple<uint32_t, db_objet, bool>> t;
+    for (const ii& x : nosql_voisins(db, &k, m.combinaison_les_comb_coln)) {
+        ii c{};
+        nosql_joindre(db, &x, m.comb_coln_le_colonne, &c);
+        t.emplace_back(nosql_entier(db, &x, m.comb_coln_sequence), c.objet,
+                       nosql_nul(db, &x, m.comb_coln_tri_ascendant) || nosql_entier(db, &x, m.comb_coln_tri_ascendant));
+    }
+    std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::vector<std::pair<db_objet, bool>> r;
+    for (auto& [q, c, a] : t) r.push_back({c, a});
+    return r;
+}
+
+/* A table's indexes read whole: an index on the very columns of a key of the table becomes that
+** key's index, and the combination made for it goes at once.  The host would merge them after the
+** reverse too, but a combination taken away while it is still among the last objects of the
+** transaction costs nothing, and one taken away at the end costs a walk of the whole transaction. */
+void index_fusionner(cible_descripteur* d, int32_t rang)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    if (!nd->nosql_rev_tables || rang < 0 || rang >= int32_t(nd->nosql_rev_tables->size())) return;
+    bd_base* db = d->phys_db;
+    const nosql_meta& m = nd->m;
+    const ii table = (*nd->nosql_rev_tables)[size_t(rang)];
+    std::vector<ii> cles, index_cles;
+    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison)) {
+        if (nosql_nul(db, &k, m.combinaison_categorie)) continue;
+        uint32_t c = nosql_entier(db, &k, m.combinaison_categorie);
+        ii x{};
+        if ((c == 0 || c == 1) && !nosql_joindre(db, &k, m.combinaison_le_index, &x)) cles.push_back(k);
+        else if (c == 3 && nosql_joindre(db, &k, m.combinaison_le_index, &x)) index_cles.push_back(k);
+    }
+    bool fusionne = false;
+    for (const ii& ik : index_cles) {
+        auto mi = membres(db, m, ik);
+        for (auto it = cles.begin(); it != cles.end(); ++it) {
+            if (membres(db, m, *it) != mi) continue;
+            ii index{};
+            nosql_joindre(db, &ik, m.combinaison_le_index, &index);
+            nosql_lier(db, *it, m.combinaison_le_index, index);
+            bdut_detruire(db, &ik);
+            cles.erase(it);
+            fusionne = true;
+            break;
+        }
+    }
+    if (!fusionne) return;
+    /* The index combinations left keep numbers 1, 2 ... in their order. */
+    std::vector<std::pair<uint32_t, ii>> restes;
+    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison))
+        if (!nosql_nul(db, &k, m.combinaison_categorie) && nosql_entier(db, &k, m.combinaison_categorie) == 3)
+            restes.push_back({nosql_entier(db, &k, m.combinaison_no_cle), k});
+    std::stable_sort(restes.begin(), restes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    uint32_t n = 1;
+    for (auto& [no, k] : restes) nosql_ecrire_entier(db, k, m.combinaison_no_cle, n++);
+}
+
+int32_t statistiques(int32_t premier, void* dv)
+{
+    cible_descripteur* d = D(dv);
+    std::string o, t;
+    sql_stmt* s = instruction(d);
+    if (!premier) index_fusionner(d, nosql_de(d)->nosql_rev_table_index - 1);
+    ii_poser(&nosql_de(d)->nosql_index_courant, 0);
+    if (!s || !table_suivante(d, premier, &o, &t)) return 0;
+    verifier(d, s, sql_statistics(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(), int16_t(t.size()),
+                                  SQL_INDEX_ALL, SQL_QUICK));
+    return 1;
+}
+int32_t nosql_sql_sel_index(int32_t premier, void* d) { return statistiques(premier, d); }
+
+/* A key catalogue the driver lacks ("IM001") ends the query silently; other failures raise with
+** every record the driver queued. */
+int32_t filtrer(cible_descripteur* d, sql_stmt* s, sql_retour r)
+{
+    if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) return 1;
+    if (r != SQL_ERROR) verifier(d, s, r);
+    char etat[6] = {};
+    hmem h = sql_all_errors(ctx_de(d), nullptr, nullptr, s, etat, nullptr);
+    std::string texte = h ? static_cast<const char*>(mm_lock(ctx_de(d), h)) : "";
+    if (h) {
+        mm_unlock(ctx_de(d), h);
+        mm_decr_refc(ctx_de(d), h);
+    }
+    if (std::strcmp(etat, "IM001") == 0) return 0;
+    raise_erreur_avec_msg(ctx_de(d), DC_ERR_SGBD, "DBMS error:", texte.c_str());
+}
+
+int32_t cles_primaires(int32_t premier, void* dv)
+{
+    cible_descripteur* d = D(dv);
+    std::string o, t;
+    sql_stmt* s = instruction(d);
+    while (s && table_suivante(d, premier, &o, &t)) {
+        premier = 0;
+        if (filtrer(d, s, sql_primary_keys(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(),
+                                           int16_t(t.size()))))
+            return 1;
+        return 0;
+    }
+    return 0;
+}
+int32_t nosql_sql_sel_comb_pk(int32_t premier, void* d) { return cles_primaires(premier, d); }
+int32_t nosql_sql_sel_comb_col(int32_t premier, void* d) { return cles_primaires(premier, d); }
+
+int32_t nosql_sql_sel_comb_fk(int32_t premier, void* dv)
+{
+    cible_descripteur* d = D(dv);
+    std::string o, t;
+    sql_stmt* s = instruction(d);
+    if (!s || !table_suivante(d, premier, &o, &t)) return 0;
+    return filtrer(d, s, sql_foreign_keys(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, arg(o, !o.empty()),
+                                          lg(o, !o.empty()), t.c_str(), int16_t(t.size())));
+}
+
+/* ---- the tables ---------------------------------------------------------------------------- */
+
+template <class F>
+const void* fn(F f) { return reinterpret_cast<const void*>(f); }
+
+/* A catalogue function's result column, in the place of a column expression. */
+const char* col(uintptr_t n) { return reinterpret_cast<const char*>(n); }
+
+const rev_colonne COLS_TABLE[] = {{col(2), 0}, {col(3), 1}};
+const rev_colonne COLS_COLONNE[] = {{col(2), 0}, {col(3), 1}, {col(4), 2}, {col(6), 4},
+                                    {col(7), 5}, {col(9), 6}, {col(11), 7}};
+const rev_colonne COLS_INDEX[] = {{col(2), 0}, {col(3), 3}, {col(4), 4}, {col(6), 1},
+                                  {col(8), 6}, {col(9), 5}, {col(10), 7}};
+/* SQLPrimaryKeys: 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME. */
+const rev_colonne COLS_PK[] = {{col(2), 0}, {col(3), 1}, {col(6), 2}, {col(5), 3}, {col(4), 4}, {col(5), 5}};
+const rev_colonne COLS_FK[] = {{col(2), 3}, {col(3), 4}, {col(6), 0}, {col(7), 1},
+                               {col(8), 6}, {col(9), 7}, {col(11), 5}, {col(12), 2}};
+const rev_colonne COLS_MEMBRES[] = {{col(2), 0}, {col(3), 1}, {col(6), 2}, {col(4), 3}, {col(5), 4}};
+
+enum : int32_t { E_SCHEMA, E_TABLE, E_COLONNE, E_PK, E_FK, E_MEMBRE, E_INDEX };
+
+const rev_requete Q_TABLE{COLS_TABLE, int32_t(std::size(COLS_TABLE)), E_TABLE, nullptr, 0, nosql_sql_sel_table};
+const rev_requete Q_COLONNE{COLS_COLONNE, int32_t(std::size(COLS_COLONNE)), E_COLONNE, nullptr, 0, nosql_sql_sel_column};
+const rev_requete Q_INDEX{COLS_INDEX, int32_t(std::size(COLS_INDEX)), E_INDEX, nullptr, 0, nosql_sql_sel_index};
+const rev_requete Q_PK{COLS_PK, int32_t(std::size(COLS_PK)), E_PK, nullptr, 0, nosql_sql_sel_comb_pk};
+const rev_requete Q_FK{COLS_FK, int32_t(std::size(COLS_FK)), E_FK, nullptr, 0, nosql_sql_sel_comb_fk};
+const rev_requete Q_MEMBRES{COLS_MEMBRES, int32_t(std::size(COLS_MEMBRES)), E_MEMBRE, nullptr, 0, nosql_sql_sel_comb_col};
+/* The members of the primary keys come with the keys (nosql_rev_comb_pk_col): a sixth query of the
+** same catalogue function for them would only double its calls.  Q_MEMBRES reads them apart, for a
+** caller that wants the records one by one. */
+/* Keys before indexes, so that each table's indexes find its keys complete. */
+const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_PK, &Q_FK, &Q_INDEX, nullptr};
+
+struct table_rev {
+    const void* metas = nullptr;
+    std::vector<std::vector<cible_champ_rev>> champs;
+    std::vector<cible_enreg_rev> enregs;
+};
+
+const rev_correspondance NULL_POSS[] = {{"0", 0}, {REV_TOUT_TEXTE, 1}, {nullptr, 0}};
+
+struct constructeur {
+    contexte_module* ctx;
+    void* const* metas;
+    uint32_t n;
+    table_rev& t;
+
+    int16_t off(const char* c, const char* a)
+    {
+        const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+        for (uint32_t i = 0; x && i < n; i++)
+            if (metas[i] == x) return int16_t(i * sizeof(void*));
+        return -1;
+    }
+    cible_champ_rev a(const char* nom, const char* c, const char* at, uint16_t l, const void* carte = nullptr)
+    {
+        return {nom, carte, {off(c, at)}, l, 1};
+    }
+    static cible_champ_rev cb(const char* nom, const void* f, uint16_t l = 128, int16_t arg = 0, uint32_t plus = 0)
+    {
+        return {nom, f, {0, arg}, l, REV_CHAMP_RAPPEL | plus};
+    }
+    static cible_champ_rev lu(const char* nom, uint16_t l = 128) { return {nom, nullptr, {0}, l, 0}; }
+    void enreg(const char* nom, const char* notion, int16_t genre, uint16_t flags, std::vector<cible_champ_rev> ch,
+               const void* rappel = nullptr, uint32_t param = 0)
+    {
+        t.champs.push_back(std::move(ch));
+        const std::vector<cible_champ_rev>& c = t.champs.back();
+        t.enregs.push_back({nom, rappel, param, c.data(), int16_t(c.size()), off(notion, "cle"), genre, flags});
+    }
+};
+
+void construire(contexte_module* ctx, void* const* metas, table_rev& t)
+{
+    constructeur k{ctx, metas, nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr)), t};
+    t.champs.reserve(8);
+    k.enreg("schema", "user", CIBLE_SCHEMA, REV_ENREG_PAR_CLE,
+            {k.a("name", "user", "nom", 128), k.cb("local_name", fn(nosql_rev_comp_schema))});
+    k.enreg("table", "table", CIBLE_TABLE, 0,
+            {k.lu("owner"), k.a("name", "table", "nom", 128),
+             k.cb("comment", fn(nosql_rev_notice), 30000, 0, REV_CHAMP_TEXTE | REV_CHAMP_JUSQUA_MARQUE)},
+            fn(nosql_rev_comp_table));
+    k.enreg("column", "colonne", -1, 0,
+            {k.lu("owner"), k.lu("tab_name"), k.a("name", "colonne", "nom", 128), k.cb("seq", fn(nosql_rev_col_seq), 6),
+             k.cb("type", fn(nosql_rev_col_type)), k.cb("precision", fn(nosql_rev_col_len), 15, 0),
+             k.cb("scale", fn(nosql_rev_col_len), 15, 1), k.a("null_poss", "colonne", "null_poss", 11, NULL_POSS)},
+            fn(nosql_rev_comp_col));
+    k.enreg("comb_pk", "combinaison", CIBLE_CLE_PRIMAIRE, 0,
+            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("type", fn(nosql_rev_comb_pk), 11),
+             k.cb("col_name", fn(nosql_rev_comb_pk_col)), k.lu("col_pos", 11)},
+            fn(nosql_rev_comp_comb), 1);
+    k.enreg("comb_fk", "comb_coln", CIBLE_CLE_ETRANGERE, 0,
+            {k.lu("owner"), k.lu("tab_name"), k.lu("name"), k.lu("powner"), k.lu("ptab_name"), k.lu("del_rule", 11),
+             k.lu("col_name"), k.lu("seq", 11)},
+            fn(nosql_rev_comp_fk));
+    k.enreg("comb_col", "combinaison", -1, 0,
+            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("col_name", fn(nosql_rev_comb_col)),
+             k.lu("col_pos", 11)},
+            fn(nosql_rev_comp_comb), 0);
+    k.enreg("index", "index", -1, 0,
+            {k.lu("owner"), k.lu("name"), k.lu("tab_owner"), k.lu("tab_name"), k.lu("duplicate", 11),
+             k.lu("col_name"), k.lu("seq", 11), k.lu("sort", 1), k.lu("index_type", 1),
+             k.cb("comb_name", fn(nosql_rev_index_comb)), k.cb("col_pos", fn(nosql_rev_index_col), 6, 1)},
+            fn(nosql_rev_comp_indexes));
+}
+
+}  // namespace
+
+const void* nosql_requetes()
+{
+    return REQUETES;
+}
+
+void nosql_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas)
+{
+    /* Built once per meta-model: the offsets depend on the handles the host hands over. */
+    static std::unique_ptr<table_rev> t;
+    if (!t || t->metas != metas) {
+        auto neuve = std::make_unique<table_rev>();
+        neuve->metas = metas;
+        if (metas) construire(ctx, metas, *neuve);
+        t = std::move(neuve);
+    }
+    d->rev.enregistrements = t->enregs.data();
+    d->rev.nb_enregistrements = int32_t(t->enregs.size());
+}
