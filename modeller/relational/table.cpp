@@ -13,6 +13,9 @@
 #include "modeller/relational/edition_int.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/relational/presentation/presentation.h"
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/appli.h"
 
 #include "platform/base/str.h"
 
@@ -191,7 +194,22 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         return 1;
     }
     case 2:
+        zones_requetes_liberer();
         return 1;
+    case 13: {
+        if (mode_travail & MODE_NEWERA) return 1;
+        const meta_ecran* e = nullptr;
+        if (meta_modele* mm = meta_courant(qor_ctx()))
+            for (const meta_ecran& x : meta_records<meta_ecran>(mm))
+                if (x.nom && std::strcmp(x.nom, "e9table") == 0) e = &x;
+        if (!e || !occ || ii_est_nul(occ)) return 1;
+        for (const meta_table* t : e->ppmtable)
+            if (t->nom && std::strcmp(t->nom, "t9table") == 0) {
+                hmem h = 0;
+                ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, occ}});
+            }
+        return 1;
+    }
     case 82: {
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
         bd_base* base = base_courante();

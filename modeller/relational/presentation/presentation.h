@@ -16,7 +16,7 @@
 **
 ** Interface:  zones_requetes_init, zones_requetes_liberer, presentation_charger,
 **             presentation_liberer, presentation_options_appliquer, presentation_option_appliquer,
-**             presentation_zone_derniere, zone_attribut_trouver, zone_routine_fournir,
+**             presentation_index_prefixe, presentation_zone_derniere, zone_attribut_trouver, zone_routine_fournir,
 **             attr_routine_fournir, zone_lignes_lire, zone_valeurs_lire, zone_attr_formateurs,
 **             formateur_trouver, marque_ajouter, cles_analyser, colonne_filtre, format_rec_vider,
 **             presentation_programme_imprimer
@@ -174,6 +174,9 @@ struct presentation_options {
 void presentation_options_appliquer(presentation* p, const presentation_options* o);
 /* One option changed (a `diagramme` attribute name): the rows it drives. */
 void presentation_option_appliquer(presentation* p, const presentation_options* o, const char* nom);
+/* When indexes are switched on: the prefix of the diagram's indexed-key
+** element gets its number ("%0") when it has none; in the caller's transaction. */
+void presentation_index_prefixe(bd_base* base, const ii* diagramme);
 
 /* ---- formatters and markers --------------------------------------------------- */
 

@@ -7,13 +7,19 @@
 ** model may show other attributes in the same places.  Places the
 ** presentation lacks are skipped.
 **
-** Interface (presentation.h):  presentation_options_appliquer, presentation_option_appliquer
+** Interface (presentation.h):  presentation_options_appliquer, presentation_option_appliquer,
+**                              presentation_index_prefixe
 */
 #include "modeller/relational/presentation/presentation_int.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+/* The display element of indexed keys ("X%0"): its number shows once indexes do. */
+constexpr uint32_t ELEMENT_INDEX = 10160;
 
 sous_zone_rec* sz(presentation* p, uint32_t zone, uint32_t position)
 {
@@ -116,4 +122,29 @@ void presentation_option_appliquer(presentation* p, const presentation_options* 
 {
     for (const regle& r : REGLES)
         if (nomme(r.reglages, nom)) r.appliquer(p, *o);
+}
+
+void presentation_index_prefixe(bd_base* base, const ii* diagramme)
+{
+    const meta_attr* numero = cpt::ref_attr{"fonte", "numero"}();
+    const meta_attr* prefixe = cpt::ref_attr{"fonte", "prefix"}();
+    std::vector<ii> fontes;
+    ii f{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, diagramme, cpt::ref_attr{"diagramme", "les_fonte"}(), &f);
+    while (ii_enum_suivant(&e)) fontes.push_back(f);
+    ii_enum_fin(&e);
+    for (const ii& x : fontes) {
+        if (cpt::lire_entier(base, &x, numero) != ELEMENT_INDEX) continue;
+        bd_valeur v{};
+        bdut_consulter(base, &x, prefixe, &v);
+        std::string t = pz::texte(v);
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        if (t.find("%0") != std::string::npos) continue;
+        t += "%0";
+        bd_valeur n{};
+        n.type = prefixe->pmtype;
+        from_str(base->ctx, bd_val(&n), n.type, t.c_str());
+        cpt::ecrire(base, &x, prefixe, &n);
+    }
 }

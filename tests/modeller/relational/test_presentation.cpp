@@ -264,6 +264,19 @@ TEST(Presentation, DisplayOptionsSwitchZonesSeparatorsAndCells)
         EXPECT_EQ(c.p.zones[1].nb_sous_zones_actives, actives(1));
         EXPECT_EQ(c.p.zones[1].sous_zones.back().derniere_active, 1u) << "the stored mark stays";
 
+        /* Showing indexes gives the indexed-key marker its number. */
+        ii d = suivre(m.schema, "repres_velq", "les_diagramme"), x{};
+        transaction([&] {
+            x = ajouter(m, "fonte");
+            lier(x, attr("fonte", "le_diagramme"), d);
+            ecrire(x, "fonte", "numero", 10160);
+            ecrire_texte(x, attr("fonte", "prefix"), "X");
+        });
+        transaction([&] { presentation_index_prefixe(base(), &d); });
+        EXPECT_EQ(lire_texte(x, attr("fonte", "prefix")), "X%0");
+        transaction([&] { presentation_index_prefixe(base(), &d); });
+        EXPECT_EQ(lire_texte(x, attr("fonte", "prefix")), "X%0") << "once";
+
         /* The naming mode changes the attribute a sub-zone reads. */
         transaction([&] { zone_attribut_trouver(base(), &contenu, 2, 1, 20411); });
         presentation_charger(&c.p, &contenu, zone_routine_fournir, attr_routine_fournir, nullptr, 0);
