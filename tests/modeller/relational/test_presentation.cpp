@@ -313,6 +313,7 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
             {"a cell of command 3", {{2, 22210}}, 0, {{3, 22510}}, false, true},
             {"a cell read on the wrong concept", {{2, 22210}}, 0, {{1, 20409}}, false, true},
             {"a sound zone", {{2, 22210}}, 0, {{1, 22510}}, false, false},
+            {"a zone without path: the box, its cell through its own path", {}, 0, {{2, 22210}, {1, 22510}}, false, false},
         };
         transaction([&] {
             contenu = ajouter(m, "contenu");
@@ -325,6 +326,7 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
                 ii z = ajouter(m, "zone");
                 lier(z, attr("zone", "le_contenu"), contenu);
                 ecrire(z, "zone", "sequence", ++sequence);
+                ecrire(z, "zone", "gap", 101);
                 if (x.acces_by_vec) ecrire(z, "zone", "acces_by_vec", 1);
                 uint32_t n = 0;
                 for (const pas& p : x.acces) {
@@ -357,6 +359,8 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
             std::vector<zone_ligne> lignes;
             zone_lignes_lire(base(), &z, &boite, &lignes);
             EXPECT_EQ(lignes.empty(), cas[i].zone_vide);
+            EXPECT_EQ(z.gap_haut, 50);
+            EXPECT_EQ(z.gap_bas, 50) << "the odd unit is dropped";
             ASSERT_EQ(z.sous_zones.size(), 1u);
             std::vector<bd_valeur> valeurs;
             zone_valeurs_lire(base(), &z, lignes.empty() ? &t : &lignes[0].occurrence, &valeurs);
