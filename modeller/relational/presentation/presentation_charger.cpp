@@ -119,14 +119,14 @@ void emettre(uint32_t quel)
         std::memcpy(bd_val(&un), &v, std::min<size_t>(sizeof v, un.type->longueur));
         bd_global(c, BD_OP_JOIN, bd_arg(0), op(A("contenu", "les_zone")), bd_tmp(0));
         bd_global(c, BD_OP_CONSULTER, bd_tmp(0), op(A("zone", "sequence")), bd_tmp(1));
-        bd_global(c, BD_OP_EQ, bd_tmp(1), bd_arg(1));
-        bd_global(c, BD_OP_CONTINUE);
         bd_global(c, BD_OP_JOIN, bd_tmp(0), op(A("zone", "les_sous_zone")), bd_tmp(2));
         bd_global(c, BD_OP_CONSULTER, bd_tmp(2), op(A("sous_zone", "sequence")), bd_tmp(3));
         bd_global(c, BD_OP_JOIN, bd_tmp(2), op(A("sous_zone", "les_acces_sz")), bd_arg(3));
         bd_global(c, BD_OP_CONSULTER, bd_arg(3), op(A("acces_sz", "commande")), bd_tmp(4));
+        bd_global(c, BD_OP_EQ, bd_tmp(1), bd_arg(1));
         bd_global(c, BD_OP_EQ, bd_tmp(3), bd_arg(2));
         bd_global(c, BD_OP_EQ, bd_tmp(4), bd_constant(c, &un));
+        bd_global(c, BD_OP_AND);
         bd_global(c, BD_OP_AND);
         break;
     }

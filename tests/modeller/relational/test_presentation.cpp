@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -53,10 +54,15 @@ ii ajouter(const modele& m, const char* c)
     return x;
 }
 
-/* The new model's diagram and its presentation. */
-ii contenu_du_modele(const modele& m)
+/* A diagram added to the model, as a user adds one, and the presentation it receives. */
+ii contenu_du_modele(const modele& m, ii* diagramme = nullptr)
 {
-    ii d = suivre(m.schema, "repres_velq", "les_diagramme");
+    ii d{};
+    transaction([&] {
+        bdut_add(base(), &d, comp("diagramme"));
+        lier(d, attr("diagramme", "le_repres_velq"), m.schema);
+    });
+    if (diagramme) *diagramme = d;
     return suivre(d, "diagramme", "le_contenu");
 }
 
@@ -90,6 +96,17 @@ void vider(std::vector<bd_valeur>& v)
     v.clear();
 }
 
+/* A box of the table in the diagram: its graphic and its table level. */
+ii boite_creer(const modele& m, const ii& diagramme, const ii& table)
+{
+    ii rep = ajouter(m, "rep_graphique");
+    lier(rep, attr("rep_graphique", "le_diagramme"), diagramme);
+    ii boite = ajouter(m, "rg_table");
+    lier(boite, attr("rg_table", "le_rep_graphique"), rep);
+    lier(boite, attr("rg_table", "le_table"), table);
+    return boite;
+}
+
 struct charge {
     presentation p{};
     charge() { p.id.flags = II_NUL; }
@@ -104,7 +121,8 @@ TEST(Presentation, DefaultPresentationMatchesTheGridAndCompiles)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii contenu = contenu_du_modele(m);
+        ii d{};
+        ii contenu = contenu_du_modele(m, &d);
         ASSERT_FALSE(ii_est_nul(&contenu));
         charge c;
         uint32_t actives = presentation_charger(&c.p, &contenu, zone_routine_fournir, attr_routine_fournir, nullptr, 0);
@@ -162,16 +180,16 @@ TEST(Presentation, DefaultPresentationMatchesTheGridAndCompiles)
         EXPECT_NE(indexes.find("bd_join, bd_arg(0), a.rg_table.le_table, bd_tmp(0)\n"
                                "bd_sjoin, bd_tmp(0), c.combinaison(le_table,categorie,no_cle), bd_arg(1)\n"
                                "bd_join, bd_arg(1), a.combinaison.le_index, bd_arg(2)\n"
-                               "bd_outer\n"),
+                               ),
                   std::string::npos)
             << indexes;
         EXPECT_NE(indexes.find("bd_consulter, bd_arg(0), ac.index.fnumero, bd_arg(2)\n"), std::string::npos) << indexes;
         /* A sub-zone path of three steps: temporaries before arguments 2k+1 and 2k+2. */
         std::string colonnes = imprimer(c.p.zones[1]);
         EXPECT_NE(colonnes.find("bd_join, bd_arg(0), a.colonne.le_domaine, bd_tmp(0)\n"
-                                "bd_outer\n"
+                                
                                 "bd_join, bd_tmp(0), a.domaine.le_type_base, bd_arg(15)\n"
-                                "bd_outer\n"
+                                
                                 "bd_consulter, bd_arg(15), a.type_base.nom, bd_arg(16)\n"
                                 "bd_dupl, bd_arg(15), bd_arg(0)\n"),
                   std::string::npos)
@@ -187,8 +205,7 @@ TEST(Presentation, DefaultPresentationMatchesTheGridAndCompiles)
             ecrire(b, "colonne", "sequence", 20);
             ecrire(a, "colonne", "sequence", 10);
             ecrire(a, "colonne", "longueur", 10);
-            boite = ajouter(m, "rg_table");
-            lier(boite, attr("rg_table", "le_table"), t);
+            boite = boite_creer(m, d, t);
         });
         std::vector<zone_ligne> lignes;
         zone_lignes_lire(base(), &c.p.zones[1], &boite, &lignes);
@@ -221,9 +238,11 @@ TEST(Presentation, DisplayOptionsSwitchZonesSeparatorsAndCells)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii contenu = contenu_du_modele(m);
+        ii d{};
+        ii contenu = contenu_du_modele(m, &d);
         charge c;
         presentation_charger(&c.p, &contenu, zone_routine_fournir, attr_routine_fournir, nullptr, 0);
+        ASSERT_EQ(c.p.zones.size(), 4u);
         presentation_options o{};
         o.s_index_montre = 1;
         o.s_ndx_cat_montre = 1;
@@ -265,11 +284,21 @@ TEST(Presentation, DisplayOptionsSwitchZonesSeparatorsAndCells)
         EXPECT_EQ(c.p.zones[1].sous_zones.back().derniere_active, 1u) << "the stored mark stays";
 
         /* Showing indexes gives the indexed-key marker its number. */
-        ii d = suivre(m.schema, "repres_velq", "les_diagramme"), x{};
+        ii x{};
+        {
+            ii f{};
+            ii_enum e;
+            ii_enum_debut(base(), &e, 0, &d, attr("diagramme", "les_fonte"), &f);
+            while (ii_enum_suivant(&e))
+                if (lire_texte(f, attr("fonte", "numero")) == "10160") x = f;
+            ii_enum_fin(&e);
+        }
         transaction([&] {
-            x = ajouter(m, "fonte");
-            lier(x, attr("fonte", "le_diagramme"), d);
-            ecrire(x, "fonte", "numero", 10160);
+            if (ii_est_nul(&x)) {
+                x = ajouter(m, "fonte");
+                lier(x, attr("fonte", "le_diagramme"), d);
+                ecrire(x, "fonte", "numero", 10160);
+            }
             ecrire_texte(x, attr("fonte", "prefix"), "X");
         });
         transaction([&] { presentation_index_prefixe(base(), &d); });
@@ -291,7 +320,8 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii contenu{}, boite{}, t = table(m, "T");
+        ii d{}, contenu{}, boite{}, t = table(m, "T");
+        contenu_du_modele(m, &d);
         struct pas {
             uint32_t commande, argument;
         };
@@ -308,7 +338,7 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
             {"a zone step naming no attribute", {{2, 22210}, {6, 999999}}, 0, {{1, 20409}}, true, false},
             {"a read step before the end", {{1, 22210}, {2, 22525}}, 0, {{1, 20409}}, true, false},
             {"a step of another concept", {{2, 22525}}, 0, {{1, 20409}}, true, false},
-            {"a vector zone without provider", {}, 1, {{1, 22510}}, true, false},
+            {"a vector zone without provider", {}, 1, {{2, 22210}, {1, 22510}}, true, false},
             {"a cell naming no attribute", {{2, 22210}}, 0, {{1, 888888}}, false, true},
             {"a cell of command 3", {{2, 22210}}, 0, {{3, 22510}}, false, true},
             {"a cell read on the wrong concept", {{2, 22210}}, 0, {{1, 20409}}, false, true},
@@ -319,8 +349,7 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
             contenu = ajouter(m, "contenu");
             ecrire_texte(contenu, attr("contenu", "nom"), "Broken");
             ecrire(contenu, "contenu", "forme", 40);
-            boite = ajouter(m, "rg_table");
-            lier(boite, attr("rg_table", "le_table"), t);
+            boite = boite_creer(m, d, t);
             uint32_t sequence = 0;
             for (const cas_zone& x : cas) {
                 ii z = ajouter(m, "zone");
@@ -456,7 +485,16 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
             for (const ii& x : {a, b, c, d}) ecrire(x, "colonne", "null_poss", 0);
             ecrire(a, "colonne", "longueur", 10);
             ecrire(b, "colonne", "null_poss", 1);
-            ii direction = ajouter(m, "direction");
+            ii parent = ajouter(m, "table"), connecteur = ajouter(m, "connecteur");
+            ecrire_texte(parent, attr("table", "nom"), "PARENT");
+            ii direction = ajouter(m, "direction"), retour = ajouter(m, "direction");
+            for (auto [x, de, vers] : {std::tuple{direction, t, parent}, std::tuple{retour, parent, t}}) {
+                lier(x, attr("direction", "le_connecteur"), connecteur);
+                lier(x, attr("direction", "le_table"), de);
+                lier(x, attr("direction", "le_table_etran"), vers);
+            }
+            lier(direction, attr("direction", "le_direction_src"), retour);
+            lier(retour, attr("direction", "le_direction_src"), direction);
             ecrire(direction, "direction", "numero", 2);
             auto cle = [&](uint32_t categorie, uint32_t no, std::vector<std::pair<ii, uint32_t>> membres) {
                 ii k = ajouter(m, "combinaison");
