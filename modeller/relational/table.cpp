@@ -216,6 +216,10 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         if (!page || !occ || ii_est_nul(occ) || !vrai(base, occ, T_VUE())) return 0;
         return page_de_vue_exclue(int32_t(page->no_ressource)) ? 1 : 0;
     }
+    case 83:
+    case 84: {
+        return table_choix_preparer(message);
+    }
     case 90: {
         const auto* element = reinterpret_cast<const meta_element*>(message[1]);
         if (!element || !element->pmattr_calc || element->pmattr_calc->numero != 29303) return 1;

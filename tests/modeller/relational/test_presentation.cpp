@@ -9,6 +9,7 @@
 #include "modeller/relational/edition.h"
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/screens/occ_liste.h"
 #include "modeller/shell/occs_listes.h"
 #include "platform/base/erreur.h"
 #include "platform/base/sys_str.h"
@@ -633,6 +634,22 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         EXPECT_EQ(zoq_obj_table(&t, message), 1);
         page.no_ressource = 11001;
         EXPECT_EQ(zoq_obj_table(&t, message), 0);
+
+        /* A link choice among tables: views are no candidates. */
+        meta_table candidats{};
+        static char nom_candidats[] = "t18table";
+        candidats.nom = nom_candidats;
+        candidats.pmcomp = const_cast<meta_comp*>(comp("table"));
+        occ_liste_descripteur descripteur{};
+        lien_message lien{};
+        lien.code = 83;
+        lien.table = &candidats;
+        lien.descripteur = &descripteur;
+        intptr_t choix[2] = {83, reinterpret_cast<intptr_t>(&lien)};
+        EXPECT_EQ(zoq_obj_table(nullptr, choix), 0);
+        ASSERT_NE(descripteur.filtre, nullptr);
+        EXPECT_EQ(descripteur.filtre(&t, nullptr), 0) << "a view";
+        EXPECT_EQ(descripteur.filtre(&cinquieme, nullptr), 1);
     });
     EXPECT_EQ(r.statut, 0);
 }
