@@ -220,6 +220,15 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     case 84: {
         return table_choix_preparer(message);
     }
+    case 87: {
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        int32_t p = page ? int32_t(page->no_ressource) : 0;
+        bool delphi = (mode_travail & MODE_DELPHI) != 0;
+        if (p == 22657 || p == 22658) return 1;
+        if (p == 11021) return delphi ? 1 : 0;
+        if (p == 11044) return delphi ? 0 : 1;
+        return 0;
+    }
     case 90: {
         const auto* element = reinterpret_cast<const meta_element*>(message[1]);
         if (!element || !element->pmattr_calc || element->pmattr_calc->numero != 29303) return 1;

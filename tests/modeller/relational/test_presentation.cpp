@@ -635,6 +635,13 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         page.no_ressource = 11001;
         EXPECT_EQ(zoq_obj_table(&t, message), 0);
 
+        /* Pages and commands that do not apply to a table. */
+        message[0] = 87;
+        for (auto [id, attendu] : {std::pair{22657, 1}, std::pair{11021, 0}, std::pair{11044, 1}, std::pair{11001, 0}}) {
+            page.no_ressource = uint32_t(id);
+            EXPECT_EQ(zoq_obj_table(&t, message), attendu) << id;
+        }
+
         /* A link choice among tables: views are no candidates. */
         meta_table candidats{};
         static char nom_candidats[] = "t18table";
