@@ -298,7 +298,8 @@ uint32_t presentation_charger(presentation* p, const ii* contenu, zone_routine_f
 {
     presentation_liberer(p);
     bd_base* base = data_base_courante(ctx());
-    if (!base || !contenu || ii_est_nul(contenu)) return 0;
+    if (!base || !contenu || ii_est_nul(contenu) || ii_to_pmcomp(base, contenu->objet) != cpt::ref_comp{"contenu"}())
+        return 0;
     p->id = *contenu;
     uint32_t forme = cpt::lire_entier(base, contenu, A("contenu", "forme"));
     p->forme = forme >= 1 && forme <= 21 ? forme : 1;

@@ -401,6 +401,9 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
             }
             vider(valeurs);
         }
+        /* Something else than a presentation loads nothing. */
+        EXPECT_EQ(presentation_charger(&c.p, &t, nullptr, nullptr, nullptr, 0), 0u);
+        EXPECT_TRUE(c.p.zones.empty());
         /* Loading again frees what the first load made. */
         presentation_charger(&c.p, &contenu, nullptr, nullptr, nullptr, 0);
         EXPECT_EQ(c.p.zones.size(), cas.size());
