@@ -156,6 +156,7 @@ template <class F>
 void parcourir(bd_base* base, uint32_t quel, const ii* proprietaire, uint32_t nb_sorties, F ligne)
 {
     std::vector<bd_valeur> sorties(nb_sorties + 1);
+    for (bd_valeur& v : sorties) v.flags = BD_VAL_NUL;
     std::vector<void*> args(nb_sorties + 1);
     args[0] = const_cast<ii*>(proprietaire);
     for (uint32_t i = 1; i <= nb_sorties; ++i) args[i] = &sorties[i];
