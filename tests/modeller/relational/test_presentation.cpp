@@ -231,6 +231,7 @@ TEST(Presentation, DefaultPresentationMatchesTheGridAndCompiles)
         EXPECT_TRUE(lignes.empty()) << "no key, no index row";
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 /* The display options switch places of the grid; hiding the indexes also
@@ -314,6 +315,7 @@ TEST(Presentation, DisplayOptionsSwitchZonesSeparatorsAndCells)
         EXPECT_EQ(numero(c.p.zones[1].sous_zones[2].attribut), 20409u) << "only that sub-zone";
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 /* A presentation comes from a model file: what it names may not exist. */
@@ -409,6 +411,7 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
         EXPECT_EQ(c.p.zones.size(), cas.size());
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 /* The index zone the model upgrade adds keeps the grid's places. */
@@ -434,6 +437,7 @@ TEST(Presentation, UpgradeIndexZoneKeepsTheGrid)
         for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(numero(z.sous_zones[i].attribut), attendus[i]) << i;
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 namespace {
@@ -595,6 +599,7 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
         EXPECT_STREQ(non_unique, "Not Unique");
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 /* New tables follow the name generator; row lengths are held at 65535. */
@@ -645,6 +650,19 @@ TEST(Table, NewNamesRowLengthAndViewPages)
             EXPECT_EQ(zoq_obj_table(&t, message), attendu) << id;
         }
 
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A link choice among tables: views are no candidates.  (The shared list
+** preparation keeps its program for the whole run: no count of blocks here.) */
+TEST(Table, LinkChoicesOfferNoViews)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "V"), autre = table(m, "T");
+        transaction([&] { ecrire(t, "table", "est_vue", 1); });
         /* A link choice among tables: views are no candidates. */
         meta_table candidats{};
         static char nom_candidats[] = "t18table";
@@ -659,7 +677,7 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         EXPECT_EQ(zoq_obj_table(nullptr, choix), 0);
         ASSERT_NE(descripteur.filtre, nullptr);
         EXPECT_EQ(descripteur.filtre(&t, nullptr), 0) << "a view";
-        EXPECT_EQ(descripteur.filtre(&cinquieme, nullptr), 1);
+        EXPECT_EQ(descripteur.filtre(&autre, nullptr), 1);
     });
     EXPECT_EQ(r.statut, 0);
 }
