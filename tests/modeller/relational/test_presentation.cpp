@@ -655,6 +655,23 @@ TEST(Table, NewNamesRowLengthAndViewPages)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The "shown" check box of a table: ticked by default while new objects join the diagram. */
+TEST(Table, ShownDefaultFollowsTheDiagramSetting)
+{
+    qor_run r = qor_lancer({}, [] {
+        nouveau();
+        meta_element element{};
+        element.pmattr_calc = bd_pmattr_calc_from_numero(ctx(), comp("table"), 29303);
+        ASSERT_NE(element.pmattr_calc, nullptr);
+        intptr_t message[4] = {90, reinterpret_cast<intptr_t>(&element), 0, 0};
+        EXPECT_EQ(zoq_obj_table(nullptr, message), 1);
+        ASSERT_NE(message[2], 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(message[2]), "1");
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 /* A link choice among tables: views are no candidates.  (The shared list
 ** preparation keeps its program for the whole run: no count of blocks here.) */
 TEST(Table, LinkChoicesOfferNoViews)
