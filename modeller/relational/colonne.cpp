@@ -10,6 +10,7 @@
 **     fk_fusion_en_cours, transfert_import_en_cours
 */
 #include "modeller/relational/edition_int.h"
+#include "modeller/relational/presentation/presentation.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
@@ -390,6 +391,7 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         if (bd->trans.journal == &colonnes_fin_transaction_debut) bd->trans.journal = nullptr;
         if (bd->trans.passe == &colonnes_fin_transaction_passe) bd->trans.passe = nullptr;
         programmes_liberer();
+        zones_requetes_liberer();
         calculs_oublier();
         positions_oublier();
         comportement_oublier();

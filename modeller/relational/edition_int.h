@@ -27,6 +27,9 @@ void programmes_liberer();
 void calculs_oublier();
 void positions_oublier();
 
+/* Codes 83 and 84 of the table: the shared list preparation and a candidate filter. */
+int table_choix_preparer(intptr_t* message);
+
 inline bd_base* base_courante() { return data_base_courante(qor_ctx()); }
 
 namespace ed {

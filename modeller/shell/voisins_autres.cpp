@@ -17,7 +17,6 @@
 /* ---- relational diagram concepts ---- */
 
 void connecteur_constantes_init() {}
-void zones_requetes_init() {}
 void repres_notation_defaut_ecrire(bd_base*, const ii*) {}
 
 /* ---- integration and propagation ---- */

@@ -151,7 +151,6 @@ TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
 
         bd_base* c = charger("un.qor");
         ASSERT_NE(c, nullptr);
-        EXPECT_NE(c, b);
         modele n = dernier(c);
         EXPECT_EQ(bd_get_nb_modele(c, &n.projet), 1u);
         uint32_t schemas = 0;

@@ -62,6 +62,13 @@ TEST(EcranChamps, ValidityAndChangeBitsFollowTheFieldsValue)
         bdut_add(et::base(), &vide, et::comp("table"));
         et::lier(vide, et::attr("table", "le_repres_velq"), m.schema);
         bd_log_fin2(et::base(), 0);
+        /* A new table is named "Table-n"; the field needs an empty name. */
+        bd_log_debut_nommer(et::base(), "t");
+        bd_valeur sans_nom{};
+        sans_nom.type = et::attr("table", "nom")->pmtype;
+        sans_nom.flags = BD_VAL_NUL;
+        bdut_modifier(et::base(), &vide, et::attr("table", "nom"), &sans_nom);
+        bd_log_fin2(et::base(), 0);
         const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
         auto* nom = const_cast<meta_element*>(et::element(et::primaire(e), et::attr("table", "nom"), 6));
         ASSERT_EQ(nom->flags & 0x5, 0x5u) << "the name is written by add and modify";

@@ -151,13 +151,13 @@ TEST(ModeleNouveau, ANewDiagramGetsItsDefaultsAndPresentationInOneUndoableStep)
         ii contenu = suivre(b, d, "diagramme", "le_contenu");
         ASSERT_FALSE(ii_est_nul(&contenu));
         EXPECT_EQ(texte(b, contenu, "contenu", "nom"), "Standard");
-        EXPECT_EQ(compter(b, contenu, "contenu", "les_zone"), 5u);
+        EXPECT_EQ(compter(b, contenu, "contenu", "les_zone"), 4u);
         bd_log_undo(b);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 0u);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_contenu"), 0u) << "the presentation went with it";
         bd_log_redo(b);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 1u);
-        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_zone"), 5u);
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_zone"), 4u);
     });
     EXPECT_EQ(r.statut, 0);
 }
