@@ -367,6 +367,7 @@ void vues_triggers_liberer()
     contexte_module* ctx = dg::ctx();
     std::vector<hmem> l;
     l.swap(g_livre);
+    graphique_triggers_oublier();
     if (!bd_contexte_ou_nul(ctx)) return;
     for (hmem h : l) bd_trig_del(ctx, h);
 }

@@ -63,7 +63,7 @@ int32_t genre_ligne(int32_t categorie) { return categorie == 1 ? LIGNE_DROITE : 
 
 /* ---- triggers of the drawing concepts ---- */
 
-std::vector<hmem> g_triggers;
+bool g_inscrits = false;
 
 void trig_numeroter(trig_appel* t)
 {
@@ -126,7 +126,7 @@ void enregistrer(uint32_t masque, bd_trig_proc proc, std::vector<const meta_comp
     if (!c.empty() && !a.empty()) h = bd_trig_add(dg::ctx(), masque, proc, -int(c.size()), c.data(), -int(a.size()), a.data());
     else if (!c.empty()) h = bd_trig_add(dg::ctx(), masque, proc, -int(c.size()), c.data());
     else h = bd_trig_add(dg::ctx(), masque, proc, -int(a.size()), a.data());
-    if (h) g_triggers.push_back(h);
+    if (h) dg::trig_noter(h);
 }
 
 void creation_enregistrer(const char* comp)
@@ -135,6 +135,8 @@ void creation_enregistrer(const char* comp)
 }
 
 }  // namespace
+
+void dessins_oublier() { g_inscrits = false; }
 
 /* ---- creators ---------------------------------------------------------------------- */
 
@@ -284,7 +286,8 @@ int rg_ligne_proc(const ii* occ, intptr_t* message)
 {
     switch (message[0]) {
     case MSG_TRIGGERS:
-        if (g_triggers.empty()) {
+        if (!g_inscrits) {
+            g_inscrits = true;
             for (const char* c : {"ligne", "figure", "image", "texte_libre", "cartouche"}) creation_enregistrer(c);
             enregistrer(0x5088, &trig_points, {}, {dg::attr("rg_ligne", "les_points")});
             enregistrer(0x5008, &trig_ligne_repeindre, {}, {dg::attr("ligne", "categorie"), dg::attr("rg_ligne", "les_points")});

@@ -150,6 +150,8 @@ int graphique_message(bd_base* base, const ii* objet, intptr_t* message);
 classe_proc graphique_classe(const meta_comp* c);
 /* Binds the class handlers of rep_graphique and the free drawing concepts. */
 void graphique_dispatch_lier();
+/* The run's triggers are gone (dg::trig_noter removes them): the next message 1 registers them again. */
+void graphique_triggers_oublier();
 /* Layer of a concept number in the drawing order, and whether the order commands may move it. */
 uint32_t graphique_couche(uint32_t type_role, bool* libre = nullptr);
 /* Repaints one object's rectangle in its window (f looked up when null). */

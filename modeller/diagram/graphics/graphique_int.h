@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+/* Each module's triggers forgotten at the end of a run. */
+void rep_graphique_oublier();
+void dessins_oublier();
+
 namespace gr {
 
 /* An attribute of rep_graphique. */

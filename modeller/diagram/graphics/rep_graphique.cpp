@@ -155,7 +155,6 @@ void objet_invalider(const ii* objet, fen_repres* f, const rect* r)
         if (!f) return;
     }
     fen_repres_garde garde(tenu);
-    if (tenu) fen_repres_relacher(tenu);
     if (!f->fenetre || !fen_existe(f->fenetre)) return;
     rect zone = *r;
     const int32_t halo = gr::halo(f);
@@ -216,7 +215,7 @@ void graphique_creer(fen_repres* f, ii* nouveau, const rect* surf)
 
 namespace {
 
-std::vector<hmem> g_triggers;
+bool g_inscrits = false;
 
 void trig_init(trig_appel* t)
 {
@@ -240,7 +239,6 @@ void trig_surf(trig_appel* t)
     fen_repres* f = fen_repres_get(o);
     if (!f) return;
     fen_repres_garde garde(f);
-    fen_repres_relacher(f);
     const rect avant = dg::rect_de(*t->valeur);
     rect r = avant;
     if (f->grille_active) {
@@ -326,15 +324,18 @@ void enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const
     if (sur_concept && !at.empty()) h = bd_trig_add(dg::ctx(), masque, proc, -1, c, -int(at.size()), at.data());
     else if (sur_concept) h = bd_trig_add(dg::ctx(), masque, proc, -1, c);
     else h = bd_trig_add(dg::ctx(), masque, proc, -int(at.size()), at.data());
-    if (h) g_triggers.push_back(h);
+    if (h) dg::trig_noter(h);
 }
 
 }  // namespace
 
+void rep_graphique_oublier() { g_inscrits = false; }
+
 int rep_graphique_proc(const ii*, intptr_t* message)
 {
     if (message[0] == MSG_TRIGGERS) {
-        if (!g_triggers.empty()) return 1;
+        if (g_inscrits) return 1;
+        g_inscrits = true;
         enregistrer(0xA081, &trig_init, {}, true);
         enregistrer(0x5288, &trig_surf, {"surf"}, false);
         enregistrer(0xF00B, &trig_repeindre,
@@ -383,3 +384,9 @@ void ordre_changer(fen_repres* f, bool avant)
 
 void ordre_avant(fen_repres* f) { ordre_changer(f, true); }
 void ordre_arriere(fen_repres* f) { ordre_changer(f, false); }
+
+void graphique_triggers_oublier()
+{
+    rep_graphique_oublier();
+    dessins_oublier();
+}
