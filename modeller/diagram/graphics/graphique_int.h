@@ -30,6 +30,8 @@ inline int32_t halo(const fen_repres* f)
     return int32_t(54 * n / d);
 }
 bool import_en_cours();
+/* The window record of an object's diagram, not held and never created; null when none. */
+fen_repres* fen_de(bd_base* base, const ii* objet);
 /* Program 4: est_select of every object not hidden set to `oui`. */
 void tous_selectionner(fen_repres* f, bool oui);
 /* Message 4 to a shown object, on the window's port, outside a paint. */

@@ -37,12 +37,17 @@ int symbole_defaut_proc(const ii* occ, intptr_t* message)
     bd_base* base = data_base_courante(dg::ctx());
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     const bool ligne = c && (c == dg::comp_si("rg_connecteur") || c == dg::comp_si("rg_lign_choix"));
-    if (ligne && message[0] == MSG_DESSIN) {
+    if (message[0] == MSG_DESSIN) {
         const auto* m = reinterpret_cast<const msg_dessin*>(message);
+        const rect r = forme_symbole_contour(occ, *m->r);
+        if (!ligne) {
+            forme_dessiner(r, FORME_RECT, m);
+            return 1;
+        }
         g_push(m->port);
         g_set_fgnd_couleur(m->port, m->coul);
-        move_abs(m->port, m->r->x1, m->r->y2);
-        line_abs(m->port, m->r->x2, m->r->y1);
+        move_abs(m->port, r.x1, r.y2);
+        line_abs(m->port, r.x2, r.y1);
         g_pop(m->port);
         return 1;
     }
@@ -149,17 +154,19 @@ rect forme_symbole_contour(const ii*, const rect& surf) { return surf; }
 void objet_invalider(const ii* objet, fen_repres* f, const rect* r)
 {
     if (!r) return;
-    fen_repres* tenu = nullptr;
-    if (!f) {
-        f = tenu = fen_repres_get(objet);
-        if (!f) return;
-    }
-    fen_repres_garde garde(tenu);
-    if (!f->fenetre || !fen_existe(f->fenetre)) return;
+    if (!f) f = gr::fen_de(data_base_courante(dg::ctx()), objet);
+    if (!f || !f->fenetre || !fen_existe(f->fenetre)) return;
     rect zone = *r;
     const int32_t halo = gr::halo(f);
     rect_inset(&zone, -(f->marge.x + halo), -(f->marge.y + halo));
     fen_invalide(f->fenetre, &zone);
+}
+
+fen_repres* gr::fen_de(bd_base* base, const ii* objet)
+{
+    ii d{};
+    if (ii_est_nul(objet) || !bd_pii_existe(base, objet) || !dg::lire_lien(base, objet, a("le_diagramme"), &d)) return nullptr;
+    return fen_repres_chercher(base, &d);
 }
 
 /* ---- creation, numbering ----------------------------------------------------------- */
@@ -236,9 +243,9 @@ void trig_surf(trig_appel* t)
     bd_base* base = t->base;
     const ii* o = t->occurrence;
     if (!t->valeur || (t->valeur->flags & BD_VAL_NUL) || !bd_pii_existe(base, o)) return;
-    fen_repres* f = fen_repres_get(o);
-    if (!f) return;
-    fen_repres_garde garde(f);
+    /* Only a diagram whose window record knows its drawing: a record being made has no sheet yet. */
+    fen_repres* f = gr::fen_de(base, o);
+    if (!f || f->nouveau || f->dessin.x2 <= f->dessin.x1 || f->dessin.y2 <= f->dessin.y1) return;
     const rect avant = dg::rect_de(*t->valeur);
     rect r = avant;
     if (f->grille_active) {

@@ -365,3 +365,60 @@ TEST(Graphiques, MarksDrawnTwiceGiveBackThePixels)
     });
     EXPECT_TRUE(r.corps_execute);
 }
+
+TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        cartouche_disposition d{};
+        cartouche_disposer(s.f, &d, nullptr);
+        EXPECT_TRUE(d.version);
+        EXPECT_TRUE(d.modif);
+        EXPECT_EQ(std::string(d.libelles[0]), "Model Name");
+        EXPECT_EQ(d.colonne[0], int32_t(d.largeur * 0.7));
+        EXPECT_EQ(d.hauteur % 3, 0);
+
+        dessin_outil(s.f, point{6000, -6000}, 0, 12);
+        std::vector<ii> objets;
+        ii g{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &s.d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e)) objets.push_back(g);
+        ii_enum_fin(&e);
+        ASSERT_EQ(objets.size(), 1u);
+        const rect c = surf(b, objets[0]);
+        EXPECT_EQ(c.x2 - c.x1, d.largeur);
+        EXPECT_EQ(c.y2 - c.y1, d.hauteur);
+        EXPECT_LE(std::abs((c.x1 + c.x2) / 2 - 6000), 1);
+        EXPECT_EQ(numero(b, objets[0]) >> 24, 40u);
+        auto textes = [&] {
+            peindre(s.f);
+            std::vector<std::string> t;
+            for (const primitive& p : gui_enregistrement(s.f->fenetre))
+                if (p.genre == PRIM_TEXTE) t.push_back(p.texte);
+            return t;
+        };
+        std::vector<std::string> t = textes();
+        EXPECT_NE(std::find(t.begin(), t.end(), "Model Name"), t.end());
+        EXPECT_NE(std::find(t.begin(), t.end(), "Version"), t.end());
+        zoom_commande(s.f, 32);
+        ASSERT_FALSE(s.f->zoom_normal);
+        t = textes();
+        EXPECT_EQ(std::find(t.begin(), t.end(), "Model Name"), t.end());
+
+        /* A super-view: no version column, the second row is one wide field. */
+        {
+            bd_log_garde tr(b, "superview");
+            entier_poser(b, s.m.schema, "repres_velq", "s_categorie", 2);
+            tr.fin();
+        }
+        zoom_commande(s.f, 30);
+        cartouche_disposer(s.f, &d, &c);
+        EXPECT_FALSE(d.version);
+        EXPECT_EQ(std::string(d.libelles[0]), "SuperView Name");
+        EXPECT_EQ(d.colonne[0], d.largeur);
+        EXPECT_EQ(d.place[2], 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}

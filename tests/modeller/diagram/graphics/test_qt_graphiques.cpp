@@ -1,7 +1,8 @@
 /*
 ** Free drawing objects on the Qt backend, grabbed offscreen: a filled and
 ** framed rectangle, an ellipse and a line at full size.  The fill and the
-** frame are looked for where the geometry puts them; selecting the
+** frame are looked for where the geometry puts them, after a paint that a
+** waiting event stopped in its first band; selecting the
 ** rectangle inverts its handles in the window's picture outside any paint,
 ** and unselecting it gives back exactly the picture of before.
 */
@@ -58,6 +59,7 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     prise avant, marques, apres;
     rect boite{}, ovale{};
     std::vector<point> ligne;
+    uint32_t s_dessins = 0, dessins_bande = 0;
     qor_run r = lancer([&] {
         struct fermer_a_la_fin {
             ~fermer_a_la_fin()
@@ -96,7 +98,16 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
             for (const ii& x : {a, o, l}) entier_poser(b, x, "rep_graphique", "est_select", 0);
             t.fin();
         }
+        /* A second a drawing: three bands; an event waiting stops the paint after the first. */
+        s_dessins = f->dessins_nb = 1;
+        f->dessins_ms = 1000;
+        fen_evt survol;
+        survol.w[0] = EV_SURVOL;
+        fm_poster(f->fenetre, survol);
         fen_invalide(f->fenetre);
+        fen_peindre(f->fenetre);
+        dessins_bande = f->dessins_nb - s_dessins;
+        /* The grab paints the rest. */
         avant = capturer(f, "avant.png");
         selection_poser(b, {a});
         marques = capturer(f, "marques.png");
@@ -107,6 +118,7 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     EXPECT_EQ(backend, "qt");
     ASSERT_TRUE(r.corps_execute);
     ASSERT_GT(avant.im.l, 0);
+    EXPECT_EQ(dessins_bande, 2u) << "the rectangle and the ellipse, not the line below them";
     /* The fill inside, the frame on the edge, the ellipse's fill at its centre and not in its corner. */
     EXPECT_TRUE(proche(avant.px(3000, -2750), 255, 0, 0));
     EXPECT_TRUE(autour(avant, avant.x(1000), avant.y(-2750), 0, 0, 255)) << "left side of the frame";
