@@ -102,6 +102,7 @@ namespace {
 
 struct candidat {
     ii objet;
+    rect r;         /* surf as read when the paint began */
     int etat;       /* 0 waiting, 2 drawn, 3 drawn and selected in this band, 4 finished */
 };
 
@@ -163,7 +164,7 @@ void fen_peindre(fen_repres* f, fen_evt* e)
         rect_inset(&large, -halo, -halo_y);
         if (!rect_intersecte(large, u)) continue;
         if (dg::lire_bool(base, &o, gr::a("est_cache"), false) || !objet_est_affiche(base, &o, f)) continue;
-        cands.push_back({o, 0});
+        cands.push_back({o, r, 0});
         hauteurs += int64_t(r.y2) - r.y1;
     }
     const int64_t hauteur_moy = cands.empty() ? 0 : hauteurs / int64_t(cands.size());
@@ -194,8 +195,7 @@ void fen_peindre(fen_repres* f, fen_evt* e)
         const uint32_t t0 = sys_get_milliseconds();
         for (candidat& c : cands) {
             if (c.etat == 4) continue;
-            rect r{};
-            if (!dg::lire_rect(base, &c.objet, gr::a("surf"), &r)) continue;
+            const rect& r = c.r;
             rect large = r;
             rect_inset(&large, -halo, -halo_y);
             if (!rect_intersecte(large, bande)) {
@@ -243,22 +243,28 @@ int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet)
     msg_test_point m = gr::message5(f, pt);
     const rect zone{pt.x - f->marge.x, pt.y - f->marge.y, pt.x + f->marge.x + 27, pt.y + f->marge.y + 27};
     int trouve = 0;
-    for (const ii& o : gr::objets_ordonnes(f, true)) {
+    /* Top-most first, and no further than the first object that answers. */
+    const meta_coll* coll = bd_find_pmcoll_type_ordre(dg::ctx(), dg::comp("rep_graphique"), 1, 2);
+    ii o{};
+    ii_enum e;
+    ii_enum_debut(base, &e, II_ENUM_COLL | II_ENUM_ARRIERE, &f->diagramme, coll, &o);
+    while (!trouve && ii_enum_suivant(&e)) {
         rect r{};
         if (!dg::lire_rect(base, &o, gr::a("surf"), &r) || !rect_intersecte(r, zone)) continue;
         if (dg::lire_bool(base, &o, gr::a("est_cache"), false) || !objet_est_affiche(base, &o, f)) continue;
         const int32_t sel = dg::lire_bool(base, &o, gr::a("est_select"), false) ? 1 : 0;
         const int32_t ev = dg::lire_bool(base, &o, gr::a("est_evidence"), false) ? 1 : 0;
-        m.objet = &o;
+        const ii x = o;
+        m.objet = &x;
         m.r = &r;
         m.select = &sel;
         m.evidence = &ev;
-        if (graphique_message(base, &o, reinterpret_cast<intptr_t*>(&m))) {
-            *objet = o;
+        if (graphique_message(base, &x, reinterpret_cast<intptr_t*>(&m))) {
+            *objet = x;
             trouve = 1;
-            break;
         }
     }
+    ii_enum_fin(&e);
     if (avant) data_base_switch(avant);
     return trouve;
 }

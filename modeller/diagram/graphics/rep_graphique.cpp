@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ int symbole_defaut_proc(const ii* occ, intptr_t* message)
     if (!occ) return 0;
     bd_base* base = data_base_courante(dg::ctx());
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);
-    const bool ligne = c && (c == dg::comp_si("rg_connecteur") || c == dg::comp_si("rg_lign_choix"));
+    const bool ligne = c && (c->numero == 22000 || c->numero == 23700);   /* connector, choice line */
     if (message[0] == MSG_DESSIN) {
         const auto* m = reinterpret_cast<const msg_dessin*>(message);
         const rect r = forme_symbole_contour(occ, *m->r);
@@ -58,7 +59,21 @@ int symbole_defaut_proc(const ii* occ, intptr_t* message)
 
 namespace gr {
 
-const meta_attr* a(const char* nom) { return dg::attr("rep_graphique", nom); }
+const meta_attr* a(const char* nom)
+{
+    /* Looked up by the name's address: paints and hit tests ask thousands of times. */
+    static const meta_modele* meta = nullptr;
+    static std::unordered_map<const char*, const meta_attr*> connus;
+    const meta_modele* courant = meta_courant(dg::ctx());
+    if (courant != meta) {
+        connus.clear();
+        meta = courant;
+    }
+    if (auto it = connus.find(nom); it != connus.end()) return it->second;
+    const meta_attr* x = dg::attr("rep_graphique", nom);
+    connus.emplace(nom, x);
+    return x;
+}
 
 couleur lire_couleur(bd_base* base, const ii* occ, const meta_attr* at, bool* nul)
 {
