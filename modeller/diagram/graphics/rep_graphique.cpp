@@ -59,19 +59,21 @@ int symbole_defaut_proc(const ii* occ, intptr_t* message)
 
 namespace gr {
 
+/* Attributes looked up by their name's address: paints and hit tests ask
+** thousands of times.  Forgotten with the run's triggers, since a meta-model
+** loaded by the next run may reuse the addresses of this one. */
+std::unordered_map<const char*, const meta_attr*> g_attributs;
+const meta_modele* g_meta = nullptr;
+
 const meta_attr* a(const char* nom)
 {
-    /* Looked up by the name's address: paints and hit tests ask thousands of times. */
-    static const meta_modele* meta = nullptr;
-    static std::unordered_map<const char*, const meta_attr*> connus;
-    const meta_modele* courant = meta_courant(dg::ctx());
-    if (courant != meta) {
-        connus.clear();
-        meta = courant;
+    if (const meta_modele* m = meta_courant(dg::ctx()); m != g_meta) {
+        g_attributs.clear();
+        g_meta = m;
     }
-    if (auto it = connus.find(nom); it != connus.end()) return it->second;
+    if (auto it = g_attributs.find(nom); it != g_attributs.end()) return it->second;
     const meta_attr* x = dg::attr("rep_graphique", nom);
-    connus.emplace(nom, x);
+    g_attributs.emplace(nom, x);
     return x;
 }
 
@@ -351,7 +353,11 @@ void enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const
 
 }  // namespace
 
-void rep_graphique_oublier() { g_inscrits = false; }
+void rep_graphique_oublier()
+{
+    g_inscrits = false;
+    gr::g_attributs.clear();
+}
 
 int rep_graphique_proc(const ii*, intptr_t* message)
 {
