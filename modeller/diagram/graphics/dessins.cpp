@@ -95,7 +95,6 @@ void trig_points(trig_appel* t)
             if (!droite(v) && nb + 1 <= POINTS_MAX) {
                 v.resize(size_t(nb) + 1);
                 const int32_t n = points_inserer(v.data(), nb, nullptr, LIGNE_DROITE);
-                dg::ecrire_nul(base, rg, a);
                 bd_valeur x{};
                 x.type = a->pmtype;
                 hmem bloc = points_creer(v.data(), n);
@@ -243,6 +242,10 @@ int dessin_outil(fen_repres* f, const point& pt, int32_t clic, int32_t outil)
         int32_t nb = 0;
         hmem pts = ligne_tracer_souris(f, genre_ligne(categ), pt, POINTS_MAX, &nb);
         if (!pts) return 1;
+        struct liberer {
+            hmem h;
+            ~liberer() { mm_decr_refc(dg::ctx(), h); }
+        } garde{pts};
         dg::transaction(base, nullptr, [&] {
             ii ligne{}, rg{};
             bdut_add(base, &ligne, dg::comp("ligne"));
@@ -250,7 +253,6 @@ int dessin_outil(fen_repres* f, const point& pt, int32_t clic, int32_t outil)
             dg::ecrire_entier(base, &ligne, dg::attr("ligne", "categorie"), uint32_t(categ));
             ligne_graphique_creer(f, &ligne, pts, nb, &rg);
         });
-        mm_decr_refc(dg::ctx(), pts);
         return 1;
     }
     if (outil >= 9 && outil <= 11) {
