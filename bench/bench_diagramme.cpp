@@ -11,7 +11,14 @@
 **   open    showing it: est_montre set in a transaction, the window made;
 **   fit     the Fit command (each zoom is an undoable transaction);
 **   scroll  100 scroll steps at full size, ten down then ten up, each a
-**           transaction of its own that the window follows.
+**           transaction of its own that the window follows;
+**   paint   a full repaint of the window at the fit reduction (every box
+**           and line drawn, headless), then at full size;
+**   hit     1,000 hit tests at box centres and between boxes;
+**   select  Select All (one transaction), then moving everything by one
+**           grid step (the move message to every selected object).
+** Until the table boxes and connectors have their shapes, the stand-in
+** draws them: rectangles for boxes, lines for connectors.
 ** Memory: the peak after the model and after the diagram, and the resident
 ** memory before and after the diagram (what the diagram itself takes).
 ** The parent reports the child's peak resident memory, and at the end how
@@ -24,6 +31,7 @@
 #include "chargeur_schema.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 
@@ -228,8 +236,18 @@ diagramme_bench diagramme_construire(const modele_bench& m, const schema_json& s
 }
 
 struct resume {
-    double tables = 0, construire = 0, ouvrir = 0, ajuster = 0, defiler = 0, memoire = 0;
+    double tables = 0, construire = 0, ouvrir = 0, ajuster = 0, defiler = 0, memoire = 0, peindre = 0, toucher = 0,
+           tout = 0, deplacer = 0;
 };
+
+/* One full paint of the window, now. */
+double peindre_tout(fen_repres* f)
+{
+    auto t0 = horloge::now();
+    fen_invalide(f->fenetre);
+    fen_peindre(f->fenetre);
+    return ms_depuis(t0);
+}
 
 int enfant(const char* chemin, int tube)
 {
@@ -281,6 +299,38 @@ int enfant(const char* chemin, int tube)
             g_get_rect(fen_get_port(f->fenetre), &apres);
             if (apres != avant) throw std::runtime_error("100 steps, ten down then ten up, did not come back");
 
+            const long memoire_avant_graphiques = memoire_pic_ko();
+            zoom_commande(f, 33);
+            peindre_tout(f);   /* the first paint measures the drawing time the bands use */
+            const double t_peindre = peindre_tout(f);
+            zoom_commande(f, 30);
+            const double t_peindre_pleine = peindre_tout(f);
+            const int32_t colonnes = std::max(1, int32_t(std::ceil(std::sqrt(double(s.tables.size())))));
+            size_t touches = 0;
+            t0 = horloge::now();
+            for (int i = 0; i < 1000; ++i) {
+                const size_t k = (size_t(i) * 7919) % s.tables.size();
+                const int32_t x = 750 + int32_t(k % size_t(colonnes)) * PAS_X, y = -750 - int32_t(k / size_t(colonnes)) * PAS_Y;
+                /* Even draws hit a box's middle, odd ones the gap to its right. */
+                const point pt = i % 2 ? point{x + BOITE_L + 700, y - 400} : point{x + BOITE_L / 2, y - BOITE_H / 2};
+                ii o{};
+                touches += size_t(fen_objet_au_point(f, pt, &o));
+            }
+            const double t_toucher = ms_depuis(t0);
+            t0 = horloge::now();
+            fen_evt tout;
+            tout.w[0] = EV_COMMANDE;
+            tout.w[1] = 778;
+            fm_send(f->fenetre, &tout);
+            const double t_tout = ms_depuis(t0);
+            t0 = horloge::now();
+            {
+                msg_deplacer m{MSG_DEPLACER, nullptr, 1000, -1000, {}};
+                objets_deplacer(f, &m, nullptr, nullptr);
+            }
+            const double t_deplacer = ms_depuis(t0);
+            const long memoire_graphiques = memoire_pic_ko();
+
             std::printf("%zu tables: %zu boxes, %zu connectors on %d x %d pages, fit %d/%d\n", s.tables.size(), d.boites,
                         d.connecteurs, f->nb_pages.x, f->nb_pages.y, ajuste.x, ajuste.y);
             std::printf("  build %9.1f ms   open %8.1f ms   fit %7.2f ms   scroll 100 steps %8.1f ms (%.2f ms a step)\n",
@@ -289,7 +339,12 @@ int enfant(const char* chemin, int tube)
                         "%ld MB after (+%ld MB)\n",
                         memoire_modele / 1024, memoire_construit / 1024, residente_avant / 1024, residente_apres / 1024,
                         (residente_apres - residente_avant) / 1024);
-            resume z{double(s.tables.size()), t_construire, t_ouvrir, t_ajuster, t_defiler, 0};
+            std::printf("  paint at fit %8.1f ms, at full size %8.1f ms   1,000 hit tests %8.1f ms (%zu hits)\n",
+                        t_peindre, t_peindre_pleine, t_toucher, touches);
+            std::printf("  Select All %8.1f ms   move everything %8.1f ms   peak memory %ld MB before, %ld MB after\n",
+                        t_tout, t_deplacer, memoire_avant_graphiques / 1024, memoire_graphiques / 1024);
+            resume z{double(s.tables.size()), t_construire, t_ouvrir, t_ajuster, t_defiler, 0, t_peindre, t_toucher, t_tout,
+                     t_deplacer};
             if (write(tube, &z, sizeof z) != ssize_t(sizeof z)) throw std::runtime_error("the summary pipe");
             statut = 0;
         } catch (const erreur_qor& e) {
@@ -347,9 +402,11 @@ int main(int argc, char** argv)
         if (dizaines <= 0) continue;
         auto facteur = [&](double x, double y) { return x > 0 ? std::pow(y / x, 1 / dizaines) : 0.0; };
         std::printf("%.0f -> %.0f tables, growth per tenfold: build x%.1f, open x%.1f, fit x%.1f, scroll x%.1f, "
-                    "peak memory x%.1f\n",
+                    "paint x%.1f, hit x%.1f, select x%.1f, move x%.1f, peak memory x%.1f\n",
                     a.tables, b.tables, facteur(a.construire, b.construire), facteur(a.ouvrir, b.ouvrir),
-                    facteur(a.ajuster, b.ajuster), facteur(a.defiler, b.defiler), facteur(a.memoire, b.memoire));
+                    facteur(a.ajuster, b.ajuster), facteur(a.defiler, b.defiler), facteur(a.peindre, b.peindre),
+                    facteur(a.toucher, b.toucher), facteur(a.tout, b.tout), facteur(a.deplacer, b.deplacer),
+                    facteur(a.memoire, b.memoire));
     }
     return echecs ? 1 : 0;
 }

@@ -10,7 +10,7 @@
 **
 ** Interface (diagramme.h):  fen_repres_fenetre_detruire, fen_trouver_par_proc, fen_base_est,
 **     fen_stats_get, trig_stats_installer, occ_booleen_inverser, symboles_surligner,
-**     symboles_action, vec_sub_trouver, graphique_message
+**     symboles_action, vec_sub_trouver
 */
 #include "modeller/diagram/diagram_int.h"
 
@@ -101,12 +101,6 @@ std::vector<ii> selectionnes(fen_repres* f)
 }
 
 }  // namespace
-
-int graphique_message(bd_base*, const ii*, intptr_t*)
-{
-    /* The class handlers of graphic concepts answer here once they are installed. */
-    return 0;
-}
 
 void fen_repres_fenetre_detruire(fen_repres* f, int oublier_base)
 {

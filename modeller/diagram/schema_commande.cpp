@@ -11,6 +11,7 @@
 **                           schema_edition
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/modelfile/modele_fic.h"
 
@@ -127,6 +128,15 @@ int schema_commande(fen_repres* f, const fen_evt* e)
         return 1;
     case 27:
         symboles_surligner(f, 0);
+        return 1;
+    case 29:
+        repres_cacher(f);
+        return 1;
+    case 41:
+        ordre_arriere(f);
+        return 1;
+    case 42:
+        ordre_avant(f);
         return 1;
     case 30: case 31: case 32: case 33:
         zoom_commande(f, int(action));

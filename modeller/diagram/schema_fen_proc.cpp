@@ -12,6 +12,7 @@
 */
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
@@ -142,7 +143,8 @@ int souris(fen_repres* f, const fen_evt* e)
         sys_beep();
         return 1;
     }
-    /* The tools of the palettes act here; until they are installed a press does nothing more. */
+    /* The palettes' other tools act here once they are installed; the Select tool is the default. */
+    selection_outil(f, pt, (e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0);
     return 1;
 }
 
@@ -270,11 +272,9 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
     case EV_TAILLE:
         deplacement(f);
         return 1;
-    case EV_PEINDRE: {
-        port_h p = e->w[1] ? port_h(e->w[1]) : fen_get_port(f->fenetre);
-        feuille_peindre(f, p);
+    case EV_PEINDRE:
+        fen_peindre(f, e);
         return 1;
-    }
     case EV_MENU_ETAT:
         schema_menu_etat(f);
         return 1;

@@ -14,6 +14,7 @@
 ** Interface (diagram_int.h): dg::vues_triggers_liberer
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -366,6 +367,7 @@ void vues_triggers_liberer()
     contexte_module* ctx = dg::ctx();
     std::vector<hmem> l;
     l.swap(g_livre);
+    graphique_triggers_oublier();
     if (!bd_contexte_ou_nul(ctx)) return;
     for (hmem h : l) bd_trig_del(ctx, h);
 }
@@ -497,6 +499,8 @@ void trig_diagramme_charge(bd_base* base, const ii* diagramme)
 void vues_triggers_installer()
 {
     appli()->classe.proc = &schema_fen_proc;
+    /* Before the concepts are told to register their triggers. */
+    graphique_dispatch_lier();
     const std::initializer_list<const char*> geometrie = {"nb_page", "page", "pos", "pos_etat", "zoom", "port", "est_montre"};
     enregistrer(0xA081, &trig_projet_cree, {"projet"}, {});
     enregistrer(0xF009, &trig_titres, {"diagramme"}, {"est_montre", "projet.nom", "represent.nom", "represent.version"});

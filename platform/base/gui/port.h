@@ -16,7 +16,7 @@
 **             rect_invert, rect_effacer, roundrect_frame, roundrect_fill,
 **             oval_frame, oval_fill, arc_frame, arc_fill, string_dessiner,
 **             string_extent, string_fit2, gerer_string2, g_strstyle_*, fonte_set,
-**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers,
+**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers, mul_facteur,
 **             line_pt_in, oval_pt_in, rect_pt_frame, oval_pt_frame, poly_line_smooth,
 **             graf_spline, poly_line_smooth_pt_in, g_centrer_poignee
 */
@@ -208,3 +208,6 @@ int rect_equal(const rect* a, const rect* b);
 /* Moves `r` inside `dans` (keeping its size; its top-left when larger). */
 void rect_fit(rect* r, const rect* dans);
 void pt_fit(point* pt, const rect* dans);
+/* valeur x facteur, the factor in 16.16 fixed point (65536 = 1), truncated
+** toward zero; the product is taken in 64 bits and kept in the 32-bit range. */
+int32_t mul_facteur(int32_t valeur, int32_t facteur);

@@ -38,7 +38,7 @@ TEST(CheminObjet, PathsCountReferAndHandTheRestOnAndRefusalsChangeNothing)
         modele_essai m = modele_remplir();
         {
             bd_log_garde t(m.base, "Place");
-            rect surf{10, 20, 110, 220};
+            rect surf{10, -220, 110, -20};   /* inside the drawing, which keeps its objects */
             bd_valeur v{};
             const meta_attr* a = shell::attr("rep_graphique", "surf");
             v.type = a->pmtype;
@@ -70,7 +70,7 @@ TEST(CheminObjet, PathsCountReferAndHandTheRestOnAndRefusalsChangeNothing)
         auto [ok, ref] = demander(1, "[0]");
         EXPECT_EQ(ok, 1);
         EXPECT_TRUE(std::regex_match(ref, std::regex(
-            R"(\{"[0-9A-Fa-f]+-[0-9A-Fa-f]+",\{10,20,110,220\},\{-?\d+,-?\d+,-?\d+,-?\d+\},"[^"]*","c\.rg_table","c\.rg_table"\})")))
+            R"(\{"[0-9A-Fa-f]+-[0-9A-Fa-f]+",\{10,-220,110,-20\},\{-?\d+,-?\d+,-?\d+,-?\d+\},"[^"]*","c\.rg_table","c\.rg_table"\})")))
             << ref;
         EXPECT_NE(demander(1, "[2]").second.find(",\"NULL\","), std::string::npos) << "a null rectangle is written \"NULL\"";
 

@@ -1,0 +1,280 @@
+/*
+** modeller/diagram/graphics/graphique.h  --  graphic objects: messages, painting, selection, shapes, lines
+**
+** Everything a diagram shows is a graphic occurrence (`rep_graphique`) whose
+** `le_role` is the occurrence it shows; that occurrence's concept answers
+** numbered messages through its class handler.  This header is the message
+** protocol (records whose first word is the number), the window's paint,
+** hit test and Select tool, the shapes and rectangle drags, the lines and
+** the free drawing objects.  Geometry is in drawing units (0.01 mm, y up)
+** and is computed in 64-bit intermediates: a sheet of many pages times a
+** 16.16 factor does not fit 32 bits.
+**
+** Interface:
+**   messages (rep_graphique.cpp):  graphique_message, graphique_dispatch_lier, objet_invalider,
+**     objets_invalider_requete, graphique_creer, diagramme_numero_suivant, objet_numeroter,
+**     rep_graphique_proc, graphique_couche, ordre_avant, ordre_arriere, forme_symbole_contour
+**   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
+**     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
+**     objets_deplacer, objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher,
+**     repres_tout_montrer, fen_trace_dessiner, objet_message_point, selection_memoire
+**   shapes and units (forme.cpp, unites.cpp):  forme_msg_proc, forme_dessiner, forme_surligner,
+**     forme_poignee_toucher, rect_redim_souris, rect_deplacer_souris, grille_aligner,
+**     unite_vers_dessin, unite_depuis_dessin, rect_intersecte, rect_contient
+**   lines (ligne.cpp, ligne_geometrie.cpp):  points_lire, points_ecrire, points_copier,
+**     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser,
+**     ligne_ajuster, points_inserer, point_aligner, ligne_rect_maj, ligne_milieu_trouver
+**   free drawings (dessins.cpp, cartouche.cpp):  dessin_outil, ligne_graphique_creer,
+**     figure_graphique_creer, cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc,
+**     rg_figure_proc, rg_image_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
+**     cartouche_dessiner, cartouche_ajuster
+*/
+#pragma once
+
+#include "modeller/diagram/diagramme.h"
+
+#include <cstdint>
+
+/* ---- the message records ----------------------------------------------------- */
+
+enum : int32_t {
+    MSG_TRIGGERS = 1, MSG_TRIGGERS_OTER = 2, MSG_DESSIN = 3, MSG_MARQUES = 4, MSG_TEST_POINT = 5,
+    MSG_GLISSER = 6, MSG_TEST_POIGNEE = 7, MSG_POIGNEE = 8, MSG_POINT_1 = 9, MSG_POINT_2 = 10,
+    MSG_DEPLACER = 12, MSG_DESCRIPTION = 13, MSG_INVALIDER = 15, MSG_REDRESSER = 20, MSG_AJUSTER = 21,
+    MSG_CACHER = 23, MSG_FILTRE = 30, MSG_DETRUIRE = 31, MSG_DETRUIRE_2 = 32, MSG_GRILLE = 33,
+    MSG_SELECTIONNABLE = 34,
+};
+
+/* The same point callback for lines and drags: may move the point. */
+using point_rappel = void (*)(point* pt, void* donnees);
+
+struct msg_dessin {
+    intptr_t message;
+    port_h port;
+    const rect* r;
+    const couleur *coul, *coul_bgd, *coul_txt;
+    const int32_t *evidence, *coul_active, *bgd_acti, *txt_acti, *pointille;
+    fen_repres* fen;
+};
+
+struct msg_marques {
+    intptr_t message;
+    port_h port;
+    const rect* r;
+    const int32_t* evidence;
+    int32_t demi_l, demi_h;
+    fen_repres* fen;
+};
+
+struct msg_test_point {
+    intptr_t message;
+    int32_t x, y;
+    const ii* objet;
+    const rect* r;
+    ::fenetre fenetre;
+    port_h port;
+    rect dessin;
+    int32_t marge_x, marge_y;
+    const int32_t *select, *evidence, *coul_active, *bgd_acti, *txt_acti;
+    int32_t segment;                /* out */
+    point_rappel rappel;            /* out */
+    void* rappel_donnees;           /* out */
+    fen_repres* fen;
+};
+
+struct msg_test_poignee {
+    intptr_t message;
+    const ii* objet;
+    const rect* r;
+    ::fenetre fenetre;
+    port_h port;
+    rect dessin;
+    int32_t demi_l, demi_h;
+    int32_t x, y;
+    const int32_t* evidence;
+    int32_t poignee;                /* out */
+    int32_t fin;                    /* out */
+    point_rappel rappel;            /* out */
+    void* rappel_donnees;           /* out */
+    fen_repres* fen;
+};
+
+struct msg_deplacer {
+    intptr_t message;
+    rect* r;
+    int32_t dx, dy;
+    ii objet;
+};
+
+struct msg_invalider {
+    intptr_t message;
+    rect* r;
+    fen_repres* fen;
+};
+
+struct msg_ajuster {
+    intptr_t message;
+    const ii* objet;
+    fen_repres* fen;
+};
+
+struct msg_point {
+    intptr_t message;
+    ::fenetre fenetre;
+    point pt, pt_ecran;
+    fen_repres* fen;
+};
+
+struct msg_filtre {
+    intptr_t message;
+    intptr_t mot;
+    fen_repres* fen;
+};
+
+struct msg_selectionnable {
+    intptr_t message;
+    msg_test_point* test;
+};
+
+/* A class handler: the occurrence shown (or none) and the record. */
+using classe_proc = int (*)(const ii* occ, intptr_t* message);
+
+/* ---- graphic occurrences ------------------------------------------------------ */
+
+/* Sends a message to the class handler of the graphic occurrence's
+** `le_role`; a concept whose handler is not built yet is drawn as its
+** rectangle (a line across it for connectors and choice lines).  0 for a
+** null or dead occurrence. */
+int graphique_message(bd_base* base, const ii* objet, intptr_t* message);
+/* The handler of a concept shown (its `pmdispatch`), the stand-in when none is built. */
+classe_proc graphique_classe(const meta_comp* c);
+/* Binds the class handlers of rep_graphique and the free drawing concepts. */
+void graphique_dispatch_lier();
+/* The run's triggers are gone (dg::trig_noter removes them): the next message 1 registers them again. */
+void graphique_triggers_oublier();
+/* Layer of a concept number in the drawing order, and whether the order commands may move it. */
+uint32_t graphique_couche(uint32_t type_role, bool* libre = nullptr);
+/* Repaints one object's rectangle in its window (f looked up when null). */
+void objet_invalider(const ii* objet, fen_repres* f, const rect* r);
+int rep_graphique_proc(const ii* occ, intptr_t* message);
+/* Marks every object of the diagram unselected, then adds a graphic
+** occurrence for the window's representation and diagram over `surf`:
+** the only selected one. */
+void graphique_creer(fen_repres* f, ii* nouveau, const rect* surf);
+/* The diagram's next drawing counter (`no_rg` + 1, written back). */
+uint32_t diagramme_numero_suivant(fen_repres* f, bd_base* base, const ii* diagramme);
+/* Numbers a drawing occurrence (`numero` null) with the first counter no sibling holds. */
+void objet_numeroter(bd_base* base, const ii* occ, const meta_attr* numero);
+/* Bring to Front and Send to Back of the selected free drawing objects. */
+void ordre_avant(fen_repres* f);
+void ordre_arriere(fen_repres* f);
+/* The outline a symbol shape gives an object's rectangle: for now the
+** rectangle itself (the table boxes' shapes answer it once they exist). */
+rect forme_symbole_contour(const ii* objet, const rect& surf);
+
+/* ---- painting, hit test, the Select tool --------------------------------------- */
+
+/* Event 19: the sheet, then the objects band by band; a waiting event
+** ends the paint after a band and hands the rest back in w6..w10. */
+void fen_peindre(fen_repres* f, fen_evt* e);
+void fen_trace_dessiner(fen_repres* f);
+/* 1 with the object at the point, else 0 (null object). */
+int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet);
+int objet_est_affiche(bd_base* base, const ii* objet, fen_repres* f);
+int objet_selectionnable(bd_base* base, const ii* objet, msg_test_point* test);
+int objet_message_point(fen_repres* f, const point& pt, int message);
+/* mode 1: additive.  1, or 0 when a drag did not move. */
+int selection_outil(fen_repres* f, const point& pt, int mode);
+void selection_rectangle(fen_repres* f, const point& pt, int mode);
+using type_filtre = int (*)(const void* donnees, uint32_t type_role);
+void objets_deplacer(fen_repres* f, msg_deplacer* m, type_filtre filtre, const void* donnees);
+int objet_deplacer(bd_base* base, const ii* objet, msg_deplacer* m);
+int schema_deplacer_liens(fen_repres* f, msg_deplacer* m, uint32_t nb_select);
+int type_exclu(const void* liste, uint32_t type_role);
+void repres_cacher(fen_repres* f);
+void repres_tout_montrer(fen_repres* f);
+
+/* The selection memory: up to 20 objects, their count and union rectangle. */
+struct selection_memoire {
+    db_objet objets[20];
+    uint32_t nb;
+    rect r;
+    int garder;
+};
+selection_memoire& selection_memoire_get();
+
+/* ---- shapes, rectangle drags, grid, units ------------------------------------- */
+
+enum : int32_t { FORME_RECT = 1, FORME_OVALE = 2, FORME_ARRONDI = 3, FORME_SANS_POIGNEES = 4 };
+int forme_msg_proc(const ii* objet, const meta_attr* a_rect, int32_t genre, intptr_t* message);
+void forme_dessiner(const rect& r, int32_t genre, const msg_dessin* m);
+void forme_surligner(const rect& r, int32_t genre, const msg_marques* m);
+int forme_poignee_toucher(const rect& r, int32_t genre, msg_test_poignee* m);
+/* Resize from a handle (code of the sides that follow); 1 when accepted. */
+int rect_redim_souris(rect* r, int32_t poignee, msg_test_poignee* m);
+/* 0 never moved far enough, 1 moved (*decalage set), 2 cancelled. */
+int rect_deplacer_souris(::fenetre fen, port_h port, const rect* dessin, const rect* r, const point* appui,
+                         const point* marge, point* decalage);
+void grille_aligner(int32_t gx, int32_t gy, rect* r, int tous_cotes);
+enum : int32_t { UNITE_CM = 1, UNITE_POUCE = 2 };
+void unite_vers_dessin(int32_t* sortie, double valeur, int32_t unite);
+void unite_depuis_dessin(double* sortie, int32_t unites, int32_t unite);
+int rect_intersecte(const rect& a, const rect& b);
+int rect_contient(const rect& dans, const rect& r);
+
+/* ---- lines ------------------------------------------------------------------- */
+
+enum : int32_t { LIGNE_DROITE = 1, LIGNE_COURBE = 2, LIGNE_BOUTS_FIXES = 4, LIGNE_HORIZONTALE = 8 };
+/* A stored point block holds at most 30 points: the repository keeps 240 bytes of a point list. */
+constexpr int32_t POINTS_MAX = 30;
+hmem points_lire(bd_base* base, const ii* objet, const meta_attr* a, int32_t* nb);
+void points_ecrire(bd_base* base, const ii* objet, const meta_attr* a, hmem bloc);
+hmem points_copier(hmem bloc);
+hmem points_creer(const point* pts, int32_t nb);
+int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, intptr_t* message);
+/* Draws a new line with the mouse: a block of points, or 0 when cancelled. */
+hmem ligne_tracer_souris(fen_repres* f, int32_t genre, const point& depart, int32_t max_points, int32_t* nb);
+hmem ligne_poignee_glisser(hmem bloc, int32_t nb, int32_t genre, msg_test_poignee* m, int32_t* nb_sortie);
+hmem ligne_segment_glisser(hmem bloc, int32_t nb, int32_t genre, const ii* objet, msg_test_point* m,
+                           int32_t* nb_sortie);
+/* Removes detours within the tolerance; answers the new count (pts rewritten in place). */
+int32_t ligne_ajuster(point* pts, int32_t nb, int32_t genre, const point& tolerance);
+/* Makes a polyline right-angled (genre 8: a two-point horizontal line);
+** `pts` has room for nb + 1 points.  Answers the new count. */
+int32_t points_inserer(point* pts, int32_t nb, const point* marge, int32_t genre);
+void point_aligner(const point& reference, point* pt, int32_t drapeaux);
+void ligne_rect_maj(bd_base* base, const ii* objet, const meta_attr* a_points, const meta_attr* lien,
+                    const meta_attr* a_rect);
+/* Centres a label {0, 0, W, H} on the middle of the line; answers the far point's index. */
+int32_t ligne_milieu_trouver(const point* pts, int32_t nb, rect* etiquette);
+/* The bounding rectangle of points. */
+rect points_rect(const point* pts, int32_t nb);
+
+/* ---- free drawing objects ----------------------------------------------------- */
+
+/* Tools 5 free text, 6-8 lines of kind 0-2, 9 rectangle, 10 rounded, 11 ellipse, 12 title block. */
+int dessin_outil(fen_repres* f, const point& pt, int32_t clic, int32_t outil);
+void ligne_graphique_creer(fen_repres* f, const ii* ligne, hmem points, int32_t nb, ii* rg);
+void figure_graphique_creer(fen_repres* f, const ii* figure, const rect* r, ii* rg);
+void cartouche_graphique_creer(fen_repres* f, const ii* cartouche, const point* pt, ii* rg);
+void ligne_categorie_changer(fen_repres* f, const ii* rg_ligne, const ii* ligne, int32_t genre);
+int rg_ligne_proc(const ii* occ, intptr_t* message);
+int rg_figure_proc(const ii* occ, intptr_t* message);
+int rg_image_proc(const ii* occ, intptr_t* message);
+int rg_texte_proc(const ii* occ, intptr_t* message);
+int rg_cartouche_proc(const ii* occ, intptr_t* message);
+
+/* The title block's layout, computed each time. */
+struct cartouche_disposition {
+    int32_t largeur, hauteur;
+    point libelle[5], valeur[5];
+    int32_t place[5];
+    int32_t separateur[2];
+    int32_t colonne[2];             /* c2, c3 */
+    bool version, modif;            /* the second columns are present */
+    uint32_t liste;
+    char libelles[5][100];
+};
+void cartouche_disposer(fen_repres* f, cartouche_disposition* d, const rect* r);
+void cartouche_dessiner(const msg_dessin* m, const ii* rg);
+void cartouche_ajuster(fen_repres* f, const ii* graphique);

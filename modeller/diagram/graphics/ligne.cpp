@@ -1,0 +1,464 @@
+/*
+** modeller/diagram/graphics/ligne.cpp  --  polylines: the point block, the line handler, drawing and dragging
+**
+** A line keeps its points in one attribute as a shared block: a reader gets
+** the stored block with one more reference and never writes into it; a
+** writer works on a private copy and stores it.  A stored block holds at
+** most 30 points (the repository keeps 240 bytes of a point list): drawing
+** stops at the 30th point, and an edit that would pass it is refused with
+** a beep, so that no line is cut or refused at commit.
+**
+** Drags and drawings run on the base library's pointer tracking and draw
+** in exclusive-or: nothing is repainted until they end.
+**
+** Interface (graphique.h):  points_lire, points_ecrire, points_copier, points_creer,
+**     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser, ligne_rect_maj
+*/
+#include "modeller/diagram/graphics/graphique_int.h"
+
+#include "platform/base/gui/fen.h"
+#include "platform/base/mm.h"
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t TAG_YLIG = tag4("YLIG");
+const couleur BLANC{255, 255, 255};
+
+bool vertical_de(const point& a, const point& b) { return a.x == b.x && a.y != b.y; }
+
+std::vector<point> points_de(hmem bloc, int32_t nb)
+{
+    const auto* p = static_cast<const point*>(mm_ptr(dg::ctx(), bloc));
+    return std::vector<point>(p, p + nb);
+}
+
+/* A polyline in exclusive-or: drawn twice, it is gone. */
+void polyligne_xor(port_h p, const std::vector<point>& pts, size_t debut, size_t fin, bool epais)
+{
+    if (fin > pts.size()) fin = pts.size();
+    if (fin <= debut + 1) return;
+    g_push(p);
+    g_set_pen_mode(p, MODE_XOR);
+    g_set_fgnd_couleur(p, &BLANC);
+    g_set_pen_size(p, epais ? 81 : 0);
+    poly_line(p, pts.data() + debut, int(fin - debut));
+    g_pop(p);
+}
+
+/* A point held on one coordinate: axe 1 keeps x, 2 keeps y. */
+struct contrainte {
+    int axe;
+    int32_t v;
+};
+void contraindre(point* pt, void* d)
+{
+    const auto* c = static_cast<const contrainte*>(d);
+    (c->axe == 1 ? pt->x : pt->y) = c->v;
+}
+
+/* The drag of one point and the neighbours bound to it. */
+struct glisser_ctx {
+    port_h port;
+    rect dessin;
+    std::vector<point> pts;
+    size_t k;
+    int lie_prec, lie_suiv;         /* 0 none, 1 follows x, 2 follows y */
+    size_t debut, fin;              /* the window of points redrawn */
+    point depart, tol;
+    bool bouge, annule, epais;
+    point_rappel rappel;
+    void* rappel_donnees;
+};
+
+void glisser_poser(glisser_ctx* x, point pt)
+{
+    if (x->rappel) x->rappel(&pt, x->rappel_donnees);
+    pt_fit(&pt, &x->dessin);
+    x->pts[x->k] = pt;
+    if (x->lie_prec && x->k > 0) (x->lie_prec == 1 ? x->pts[x->k - 1].x : x->pts[x->k - 1].y) = (x->lie_prec == 1 ? pt.x : pt.y);
+    if (x->lie_suiv && x->k + 1 < x->pts.size())
+        (x->lie_suiv == 1 ? x->pts[x->k + 1].x : x->pts[x->k + 1].y) = (x->lie_suiv == 1 ? pt.x : pt.y);
+}
+
+int glisser_cb(void* c, int code, point* pt)
+{
+    auto* x = static_cast<glisser_ctx*>(c);
+    switch (code) {
+    case SOURIS_DEBUT:
+        x->depart = *pt;
+        x->bouge = x->annule = false;
+        polyligne_xor(x->port, x->pts, x->debut, x->fin, x->epais);
+        return 0;
+    case SOURIS_BOUGE:
+        polyligne_xor(x->port, x->pts, x->debut, x->fin, x->epais);
+        glisser_poser(x, *pt);
+        polyligne_xor(x->port, x->pts, x->debut, x->fin, x->epais);
+        return 0;
+    case SOURIS_RELACHE:
+        x->bouge = std::abs(int64_t(pt->x) - x->depart.x) > x->tol.x || std::abs(int64_t(pt->y) - x->depart.y) > x->tol.y;
+        polyligne_xor(x->port, x->pts, x->debut, x->fin, x->epais);
+        return 1;
+    default:
+        polyligne_xor(x->port, x->pts, x->debut, x->fin, x->epais);
+        x->annule = true;
+        return 1;
+    }
+}
+
+/* Drags point k of `pts`; the refitted result, or an empty vector. */
+std::vector<point> point_glisser(std::vector<point> pts, size_t k, int32_t genre, ::fenetre fen, port_h port,
+                                 const rect& dessin, const point& tol, const point& appui, point_rappel rappel,
+                                 void* donnees, bool epais, int lie_prec = -1, int lie_suiv = -1)
+{
+    glisser_ctx x{port, dessin, std::move(pts), k, 0, 0, 0, 0, {}, tol, false, false, epais, rappel, donnees};
+    const size_t n = x.pts.size();
+    const size_t large = (genre & (LIGNE_DROITE | LIGNE_HORIZONTALE)) ? 2 : 1;
+    x.debut = k >= large ? k - large : 0;
+    x.fin = std::min(n, k + large + 1);
+    if (genre & LIGNE_DROITE) {
+        if (k > 0) x.lie_prec = vertical_de(x.pts[k - 1], x.pts[k]) ? 1 : 2;
+        if (k + 1 < n) x.lie_suiv = vertical_de(x.pts[k], x.pts[k + 1]) ? 1 : 2;
+        if (x.lie_prec && x.lie_prec == x.lie_suiv) x.lie_suiv = 3 - x.lie_prec;
+    }
+    if (lie_prec >= 0) x.lie_prec = lie_prec;
+    if (lie_suiv >= 0) x.lie_suiv = lie_suiv;
+    point pt = appui;
+    if (!fen || !fen_existe(fen)) return {};
+    mouse_move(fen, &pt, &glisser_cb, &x);
+    if (x.annule || !x.bouge) return {};
+    const int32_t nb = ligne_ajuster(x.pts.data(), int32_t(x.pts.size()), genre, tol);
+    x.pts.resize(size_t(nb));
+    return std::move(x.pts);
+}
+
+}  // namespace
+
+/* ---- the point block ------------------------------------------------------------ */
+
+hmem points_lire(bd_base* base, const ii* objet, const meta_attr* a, int32_t* nb)
+{
+    bd_valeur v{};
+    bdut_consulter(base, objet, a, &v);
+    if (v.flags & BD_VAL_NUL) return 0;
+    hmem h = 0;
+    std::memcpy(&h, bd_val(&v), sizeof h);
+    if (!h) return 0;
+    *nb = int32_t(mm_get_size(dg::ctx(), h) / sizeof(point));
+    return h;
+}
+
+void points_ecrire(bd_base* base, const ii* objet, const meta_attr* a, hmem bloc)
+{
+    dg::transaction(base, nullptr, [&] {
+        bd_valeur v{};
+        v.type = a->pmtype;
+        std::memcpy(bd_val(&v), &bloc, sizeof bloc);
+        bdut_modifier(base, objet, a, &v);
+    });
+}
+
+hmem points_copier(hmem bloc)
+{
+    hmem copie = mm_copy(dg::ctx(), bloc);
+    mm_decr_refc(dg::ctx(), bloc);
+    return copie;
+}
+
+hmem points_creer(const point* pts, int32_t nb)
+{
+    hmem h = mm_alloc(dg::ctx(), TAG_YLIG, sizeof(point) * size_t(std::max(nb, 0)), 0);
+    if (nb > 0) std::memcpy(mm_ptr(dg::ctx(), h), pts, sizeof(point) * size_t(nb));
+    return h;
+}
+
+void ligne_rect_maj(bd_base* base, const ii* objet, const meta_attr* a_points, const meta_attr* lien,
+                    const meta_attr* a_rect)
+{
+    int32_t nb = 0;
+    hmem h = points_lire(base, objet, a_points, &nb);
+    if (!h) return;
+    const rect r = points_rect(static_cast<const point*>(mm_ptr(dg::ctx(), h)), nb);
+    mm_decr_refc(dg::ctx(), h);
+    ii g{};
+    if (!dg::lire_lien(base, objet, lien, &g)) return;
+    rect avant{};
+    if (!dg::lire_rect(base, &g, a_rect, &avant) || !(avant == r)) dg::ecrire_rect(base, &g, a_rect, r);
+}
+
+/* ---- dragging ------------------------------------------------------------------- */
+
+hmem ligne_poignee_glisser(hmem bloc, int32_t nb, int32_t genre, msg_test_poignee* m, int32_t* nb_sortie)
+{
+    std::vector<point> pts = points_de(bloc, nb);
+    size_t k = size_t(std::clamp(m->poignee, 0, nb - 1));
+    if (genre & LIGNE_DROITE) {
+        /* A handle next to an end drags a new corner: the end itself stays. */
+        if (k == 1) {
+            pts.insert(pts.begin() + 1, pts[0]);
+            ++k;
+        }
+        if (k + 2 == pts.size() && k > 0) pts.insert(pts.end() - 1, pts.back());
+        if (int32_t(pts.size()) > POINTS_MAX) {
+            sys_beep();
+            return 0;
+        }
+    }
+    const point tol{m->demi_l, m->demi_h};
+    std::vector<point> res = point_glisser(std::move(pts), k, genre, m->fenetre, m->port, m->dessin, tol,
+                                           point{m->x, m->y}, m->rappel, m->rappel_donnees,
+                                           m->evidence && *m->evidence);
+    if (res.empty()) return 0;
+    *nb_sortie = int32_t(res.size());
+    return points_creer(res.data(), int32_t(res.size()));
+}
+
+hmem ligne_segment_glisser(hmem bloc, int32_t nb, int32_t genre, const ii*, msg_test_point* m, int32_t* nb_sortie)
+{
+    if (m->segment < 0 || m->segment >= nb || m->segment < 1) return 0;
+    std::vector<point> pts = points_de(bloc, nb);
+    const point souris{m->x, m->y};
+    const point tol{m->marge_x, m->marge_y};
+    if (genre & LIGNE_HORIZONTALE) {
+        const rect r = points_rect(pts.data(), nb);
+        point d{};
+        if (rect_deplacer_souris(m->fenetre, m->port, &m->dessin, &r, &souris, &tol, &d) != 1) return 0;
+        for (point& p : pts) p = point{p.x + d.x, p.y + d.y};
+        *nb_sortie = nb;
+        return points_creer(pts.data(), nb);
+    }
+    size_t k = size_t(m->segment);
+    if (genre & LIGNE_DROITE) {
+        /* The hit leg moves parallel to itself between two new corners. */
+        if (int32_t(pts.size()) + 2 > POINTS_MAX) {
+            sys_beep();
+            return 0;
+        }
+        const point a = pts[k - 1], b = pts[k];
+        pts.insert(pts.begin() + long(k), {a, b});
+        /* a, a', b', b: a' keeps a's place along the leg and moves across it, b' follows. */
+        contrainte c{a.y == b.y ? 1 : 2, a.y == b.y ? a.x : a.y};
+        std::vector<point> res = point_glisser(std::move(pts), k, LIGNE_DROITE, m->fenetre, m->port, m->dessin, tol,
+                                               souris, &contraindre, &c, false, 0, c.axe == 1 ? 2 : 1);
+        if (res.empty()) return 0;
+        *nb_sortie = int32_t(res.size());
+        return points_creer(res.data(), int32_t(res.size()));
+    }
+    if (int32_t(pts.size()) + 1 > POINTS_MAX) {
+        sys_beep();
+        return 0;
+    }
+    pts.insert(pts.begin() + long(k), souris);
+    std::vector<point> res = point_glisser(std::move(pts), k, genre, m->fenetre, m->port, m->dessin, tol, souris,
+                                           nullptr, nullptr, false);
+    if (res.empty()) return 0;
+    *nb_sortie = int32_t(res.size());
+    return points_creer(res.data(), int32_t(res.size()));
+}
+
+/* ---- drawing a new line ---------------------------------------------------------- */
+
+namespace {
+
+struct tracer_ctx {
+    port_h port;
+    int32_t genre;
+    rect dessin;
+    point dernier, courant;
+    bool annule;
+};
+
+void segment_xor(port_h p, const point& a, const point& b)
+{
+    std::vector<point> v{a, b};
+    polyligne_xor(p, v, 0, 2, false);
+}
+
+int tracer_cb(void* c, int code, point* pt)
+{
+    auto* x = static_cast<tracer_ctx*>(c);
+    switch (code) {
+    case SOURIS_DEBUT:
+        x->courant = x->dernier;
+        x->annule = false;
+        return 0;
+    case SOURIS_BOUGE: {
+        segment_xor(x->port, x->dernier, x->courant);
+        point p = *pt;
+        if (x->genre & (LIGNE_DROITE | LIGNE_HORIZONTALE)) point_aligner(x->dernier, &p, x->genre);
+        pt_fit(&p, &x->dessin);
+        x->courant = p;
+        segment_xor(x->port, x->dernier, x->courant);
+        return 0;
+    }
+    case SOURIS_RELACHE:
+        segment_xor(x->port, x->dernier, x->courant);
+        return 1;
+    default:
+        segment_xor(x->port, x->dernier, x->courant);
+        x->annule = true;
+        return 1;
+    }
+}
+
+void trace_poser(fen_repres* f, const std::vector<point>& pts)
+{
+    contexte_module* c = dg::ctx();
+    if (f->trace) mm_decr_refc(c, f->trace);
+    f->trace = pts.empty() ? 0 : points_creer(pts.data(), int32_t(pts.size()));
+}
+
+}  // namespace
+
+hmem ligne_tracer_souris(fen_repres* f, int32_t genre, const point& depart, int32_t max_points, int32_t* nb)
+{
+    if (!f->fenetre || !fen_existe(f->fenetre)) return 0;
+    port_h port = fen_get_port(f->fenetre);
+    std::vector<point> pts{depart};
+    pt_fit(&pts[0], &f->dessin);
+    tracer_ctx x{port, genre, f->dessin, pts[0], pts[0], false};
+    /* Each press adds the point the rubber segment reached; a press that
+    ** does not move from the last point ends the line, Escape drops it. */
+    for (;;) {
+        point pt = x.dernier;
+        const int relache = mouse_move(f->fenetre, &pt, &tracer_cb, &x);
+        if (x.annule || !relache) {
+            polyligne_xor(port, pts, 0, pts.size(), false);
+            trace_poser(f, {});
+            return 0;
+        }
+        if (std::abs(int64_t(x.courant.x) - x.dernier.x) <= f->marge.x &&
+            std::abs(int64_t(x.courant.y) - x.dernier.y) <= f->marge.y)
+            break;
+        pts.push_back(x.courant);
+        segment_xor(port, x.dernier, x.courant);
+        x.dernier = x.courant;
+        trace_poser(f, pts);
+        if (max_points > 0 && int32_t(pts.size()) >= max_points) break;
+    }
+    polyligne_xor(port, pts, 0, pts.size(), false);
+    trace_poser(f, {});
+    if (pts.size() < 2) return 0;
+    int32_t n = ligne_ajuster(pts.data(), int32_t(pts.size()), genre, f->marge);
+    if (n < 2) return 0;
+    *nb = n;
+    return points_creer(pts.data(), n);
+}
+
+/* ---- the handler ------------------------------------------------------------------- */
+
+int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, intptr_t* message)
+{
+    if (!objet) return 0;
+    const intptr_t numero = message[0];
+    if (numero == MSG_CACHER || numero == MSG_SELECTIONNABLE) return 1;
+    contexte_module* c = dg::ctx();
+    bd_base* base = data_base_courante(c);
+    int32_t nb = 0;
+    hmem bloc = points_lire(base, objet, a_points, &nb);
+    if (!bloc) return 0;
+    struct liberer {
+        hmem h;
+        ~liberer() { mm_decr_refc(dg::ctx(), h); }
+    } garde{bloc};
+    const std::vector<point> pts = points_de(bloc, nb);
+    if (nb < 1) return 0;
+    auto stocker = [&](const std::vector<point>& v) { points_ecrire(base, objet, a_points, points_creer(v.data(), int32_t(v.size()))); };
+
+    switch (numero) {
+    case MSG_DESSIN: {
+        const auto* m = reinterpret_cast<const msg_dessin*>(message);
+        port_h p = m->port;
+        g_push(p);
+        if (m->evidence && *m->evidence) g_set_pen_size(p, 81);
+        g_set_fgnd_couleur(p, m->coul);
+        if (m->pointille && *m->pointille) g_set_pen_type(p, TRAIT_TIRETS);
+        if (genre & LIGNE_COURBE) poly_line_smooth(p, pts.data(), nb);
+        else poly_line(p, pts.data(), nb);
+        g_pop(p);
+        return 1;
+    }
+    case MSG_MARQUES: {
+        const auto* m = reinterpret_cast<const msg_marques*>(message);
+        port_h p = m->port;
+        if (!p) return 1;
+        const bool bouts = (genre & LIGNE_BOUTS_FIXES) != 0;
+        for (int32_t i = 0; i < nb; ++i) {
+            if (bouts && (i == 0 || i == nb - 1)) continue;
+            rect carre{pts[size_t(i)].x - m->demi_l, pts[size_t(i)].y - m->demi_h, pts[size_t(i)].x + m->demi_l,
+                       pts[size_t(i)].y + m->demi_h};
+            rect_invert(p, &carre);
+        }
+        g_push(p);
+        g_set_pen_mode(p, MODE_XOR);
+        g_set_fgnd_couleur(p, &BLANC);
+        g_set_pen_type(p, TRAIT_POINTS);
+        if (m->evidence && *m->evidence) g_set_pen_size(p, 81);
+        poly_line(p, pts.data(), nb);
+        g_pop(p);
+        return 1;
+    }
+    case MSG_TEST_POINT: {
+        auto* m = reinterpret_cast<msg_test_point*>(message);
+        const point pt{m->x, m->y};
+        int32_t tol = std::max(m->marge_x, m->marge_y);
+        if ((genre & LIGNE_COURBE) && !(m->select && *m->select)) {
+            if (!poly_line_smooth_pt_in(pts.data(), nb, &pt, tol)) return 0;
+            m->segment = -1;
+            return 1;
+        }
+        for (int32_t i = 1; i < nb; ++i) {
+            int32_t t = tol;
+            if (line_pt_in(&pts[size_t(i - 1)], &pts[size_t(i)], &pt, &t)) {
+                m->segment = i;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case MSG_GLISSER: {
+        auto* m = reinterpret_cast<msg_test_point*>(message);
+        int32_t n = 0;
+        if (hmem h = ligne_segment_glisser(bloc, nb, genre, objet, m, &n)) points_ecrire(base, objet, a_points, h);
+        return 1;
+    }
+    case MSG_TEST_POIGNEE: {
+        auto* m = reinterpret_cast<msg_test_poignee*>(message);
+        const point pt{m->x, m->y};
+        for (int32_t i = 0; i < nb; ++i) {
+            if ((genre & LIGNE_BOUTS_FIXES) && (i == 0 || i == nb - 1)) continue;
+            const point& q = pts[size_t(i)];
+            rect boite{q.x - m->demi_l, q.y - m->demi_h, q.x + m->demi_l + 27, q.y + m->demi_h + 27};
+            if (rect_pt_in(&boite, &pt)) {
+                m->poignee = i;
+                m->fin = nb;
+                m->rappel = nullptr;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case MSG_POIGNEE: {
+        auto* m = reinterpret_cast<msg_test_poignee*>(message);
+        int32_t n = 0;
+        if (hmem h = ligne_poignee_glisser(bloc, nb, genre, m, &n)) points_ecrire(base, objet, a_points, h);
+        return 1;
+    }
+    case MSG_DEPLACER: {
+        const auto* m = reinterpret_cast<const msg_deplacer*>(message);
+        std::vector<point> v = pts;
+        for (point& q : v) q = point{q.x + m->dx, q.y + m->dy};
+        stocker(v);
+        return 1;
+    }
+    case MSG_REDRESSER:
+        if (nb > 2) stocker({pts.front(), pts.back()});
+        return 1;
+    default:
+        return 0;
+    }
+}

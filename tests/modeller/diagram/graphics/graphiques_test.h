@@ -1,0 +1,117 @@
+/*
+** What the graphic-object tests share: a shown diagram of a model with
+** one table, and free drawings or stand-in table boxes added to it in
+** transactions of their own, as the tools add them.
+*/
+#pragma once
+
+#include "../diagramme_test.h"
+
+#include "modeller/diagram/graphics/graphique.h"
+
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/mm.h"
+
+#include <vector>
+
+namespace essai {
+
+inline const meta_attr* ag(const char* a) { return attr("rep_graphique", a); }
+
+/* The graphic occurrence of a drawing's "rg_" occurrence. */
+inline ii graphique_de(bd_base* b, const ii& rg, const char* comp_rg) { return suivre(b, rg, comp_rg, "le_rep_graphique"); }
+
+inline ii figure_ajouter(fen_repres* f, const rect& r, int32_t genre = FORME_RECT)
+{
+    bd_base* b = f->base;
+    bd_log_garde t(b, "figure");
+    ii fig{}, rg{};
+    bdut_add(b, &fig, mf::comp("figure"));
+    lier(b, fig, "figure", "le_repres_velq", f->repres);
+    entier_poser(b, fig, "figure", "categorie", uint32_t(genre));
+    figure_graphique_creer(f, &fig, &r, &rg);
+    t.fin();
+    return graphique_de(b, rg, "rg_figure");
+}
+
+inline ii ligne_ajouter(fen_repres* f, std::vector<point> pts, uint32_t categorie = 0)
+{
+    bd_base* b = f->base;
+    bd_log_garde t(b, "line");
+    ii l{}, rg{};
+    bdut_add(b, &l, mf::comp("ligne"));
+    lier(b, l, "ligne", "le_repres_velq", f->repres);
+    entier_poser(b, l, "ligne", "categorie", categorie);
+    hmem h = points_creer(pts.data(), int32_t(pts.size()));
+    ligne_graphique_creer(f, &l, h, int32_t(pts.size()), &rg);
+    mm_decr_refc(qor_ctx(), h);
+    t.fin();
+    return graphique_de(b, rg, "rg_ligne");
+}
+
+/* A table box as the diagrams of the model make them; drawn by the stand-in until its shape exists. */
+inline ii boite_ajouter(fen_repres* f, const ii& table, const rect& r)
+{
+    bd_base* b = f->base;
+    bd_log_garde t(b, "box");
+    ii rg{}, g{};
+    bdut_add(b, &rg, mf::comp("rg_table"));
+    lier(b, rg, "rg_table", "le_repres_velq", f->repres);
+    lier(b, rg, "rg_table", "le_table", table);
+    bdut_add(b, &g, mf::comp("rep_graphique"));
+    lier(b, g, "rep_graphique", "le_diagramme", f->diagramme);
+    lier(b, g, "rep_graphique", "le_repres_velq", f->repres);
+    lier(b, g, "rep_graphique", "le_role", rg);
+    entier_poser(b, g, "rep_graphique", "type_role", 22200);
+    dg::ecrire_rect(b, &g, ag("surf"), r);
+    t.fin();
+    return g;
+}
+
+inline void couleur_poser(bd_base* b, const ii& o, const char* a, couleur c)
+{
+    bd_valeur v{};
+    v.type = ag(a)->pmtype;
+    const uint16_t x[3] = {uint16_t(c.r), uint16_t(c.g), uint16_t(c.b)};
+    std::memcpy(bd_val(&v), x, sizeof x);
+    bdut_modifier(b, &o, ag(a), &v);
+}
+
+inline bool selectionne(bd_base* b, const ii& o) { return dg::lire_bool(b, &o, ag("est_select"), false); }
+inline rect surf(bd_base* b, const ii& o)
+{
+    rect r{};
+    dg::lire_rect(b, &o, ag("surf"), &r);
+    return r;
+}
+inline uint32_t numero(bd_base* b, const ii& o)
+{
+    uint32_t n = 0;
+    dg::lire_entier(b, &o, ag("numero"), &n);
+    return n;
+}
+
+inline void selection_poser(bd_base* b, const std::vector<ii>& oui, const std::vector<ii>& non = {})
+{
+    bd_log_garde t(b, "select");
+    for (const ii& o : oui) entier_poser(b, o, "rep_graphique", "est_select", 1);
+    for (const ii& o : non) entier_poser(b, o, "rep_graphique", "est_select", 0);
+    t.fin();
+}
+
+inline std::vector<point> points(bd_base* b, const ii& g)
+{
+    ii rg = suivre(b, g, "rep_graphique", "le_role");
+    int32_t nb = 0;
+    hmem h = points_lire(b, &rg, attr("rg_ligne", "les_points"), &nb);
+    std::vector<point> v;
+    if (!h) return v;
+    const auto* p = static_cast<const point*>(mm_ptr(qor_ctx(), h));
+    v.assign(p, p + nb);
+    mm_decr_refc(qor_ctx(), h);
+    return v;
+}
+
+}  // namespace essai

@@ -1,0 +1,424 @@
+/*
+** Graphic objects in a diagram window on the display-less backend: the
+** drawing order and its 32-bit numbers through a save and a reopen, the
+** paint in bands that a waiting event stops, the Select tool's cases,
+** Hide, Bring to Front, the drawing's bounds, lines drawn and dragged with
+** the scripted mouse, and marks drawn twice leaving the pixels as they were.
+*/
+#include "graphiques_test.h"
+
+#include "modeller/relational/relationnel.h"
+
+#include "platform/base/sys_temps.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace essai;
+
+namespace {
+
+/* A shown diagram of a model with one table, its record held. */
+struct scene {
+    modele m;
+    bd_base* b = nullptr;
+    ii d{}, table{};
+    fen_repres* f = nullptr;
+    std::unique_ptr<fen_repres_garde> garde;
+
+    scene()
+    {
+        m = modele_creer(1, 1);
+        b = m.base;
+        d = diagramme_ajouter(b, m, 1);
+        garde = std::make_unique<fen_repres_garde>(fen_repres_get(&d));
+        f = garde->get();
+        ii t{};
+        ii_enum e;
+        ii_enum_debut(b, &e, II_ENUM_COMP, &m.schema, mf::comp("table"), &t);
+        if (ii_enum_suivant(&e)) table = t;
+        ii_enum_fin(&e);
+    }
+};
+
+/* Where each fill colour is first drawn in the window's recording. */
+long premier_remplissage(const std::vector<primitive>& v, couleur c)
+{
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].plein && v[i].genre == PRIM_RECT && v[i].fond == c) return long(i);
+    return -1;
+}
+
+void peindre(fen_repres* f)
+{
+    fen_invalide(f->fenetre);
+    fen_peindre(f->fenetre);
+}
+
+std::string octets(const std::string& chemin)
+{
+    std::ifstream in(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const couleur ROUGE{255, 0, 0}, VERT{0, 255, 0}, BLEU{0, 0, 255};
+
+}  // namespace
+
+TEST(Graphiques, DrawingOrderIsLayeredAndItsNumbersSurviveSaveAndReopen)
+{
+    qor_run r = lancer([] {
+        scene s;
+        ASSERT_NE(s.f, nullptr);
+        ASSERT_NE(s.f->fenetre, 0u);
+        /* A free drawing made first, a table box after it: the box is drawn under it. */
+        ii figure = figure_ajouter(s.f, rect{1000, -4000, 3000, -2000});
+        ii boite = boite_ajouter(s.f, s.table, rect{1500, -4500, 3500, -2500});
+        EXPECT_EQ(numero(s.b, figure), (40u << 24) + 1);
+        EXPECT_EQ(numero(s.b, boite), (24u << 24) + 2);
+        EXPECT_TRUE(selectionne(s.b, figure));   /* a new drawing was the only selected object */
+        {
+            bd_log_garde t(s.b, "colours");
+            couleur_poser(s.b, figure, "coul_bgd", ROUGE);
+            couleur_poser(s.b, boite, "coul_bgd", VERT);
+            t.fin();
+        }
+        peindre(s.f);
+        const auto& v = gui_enregistrement(s.f->fenetre);
+        const long i_boite = premier_remplissage(v, VERT), i_figure = premier_remplissage(v, ROUGE);
+        ASSERT_GE(i_boite, 0);
+        ASSERT_GE(i_figure, 0);
+        EXPECT_LT(i_boite, i_figure);
+
+        /* Bring to Front writes numbers past 16 bits; the file keeps them. */
+        selection_poser(s.b, {figure});
+        ordre_avant(s.f);
+        EXPECT_EQ(numero(s.b, figure), 0xFF000000u);
+        ASSERT_EQ(sauver(s.m, "ordre.qor"), 1);
+        s.garde.reset();
+        modele_fermer_base(&s.m.schema);
+        bd_base* b = charger("ordre.qor");
+        ASSERT_NE(b, nullptr);
+        modele m2 = dernier(b);
+        std::vector<uint32_t> numeros;
+        ii d{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &m2.schema, attr("repres_velq", "les_diagramme"), &d);
+        while (ii_enum_suivant(&e)) {
+            ii g{};
+            ii_enum eg;
+            ii_enum_debut(b, &eg, 0, &d, attr("diagramme", "les_rep_graphique"), &g);
+            while (ii_enum_suivant(&eg)) numeros.push_back(numero(b, g));
+            ii_enum_fin(&eg);
+            uint32_t no_rg = 0;
+            if (dg::lire_entier(b, &d, attr("diagramme", "no_rg"), &no_rg)) {
+                EXPECT_EQ(no_rg, 2u);
+            }
+        }
+        ii_enum_fin(&e);
+        std::sort(numeros.begin(), numeros.end());
+        EXPECT_EQ(numeros, (std::vector<uint32_t>{(24u << 24) + 2, 0xFF000000u}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Graphiques, AWaitingEventStopsThePaintAfterABandAndTheRestFollows)
+{
+    qor_run r = lancer([] {
+        scene s;
+        ASSERT_NE(s.f->fenetre, 0u);
+        rect vue{};
+        g_get_rect(fen_get_port(s.f->fenetre), &vue);
+        const int32_t h = vue.y2 - vue.y1;
+        /* Three boxes one above the other across the visible height. */
+        ii haut = figure_ajouter(s.f, rect{vue.x1 + 500, vue.y2 - h / 6 - 300, vue.x1 + 1500, vue.y2 - h / 6});
+        ii bas = figure_ajouter(s.f, rect{vue.x1 + 500, vue.y1 + h / 6, vue.x1 + 1500, vue.y1 + h / 6 + 300});
+        {
+            bd_log_garde t(s.b, "colours");
+            couleur_poser(s.b, haut, "coul_bgd", ROUGE);
+            couleur_poser(s.b, bas, "coul_bgd", BLEU);
+            t.fin();
+        }
+        /* A second a drawing, by the test clock: a band for each object. */
+        uint32_t horloge = 0;
+        sys_set_horloge([&] { return horloge += 1000; });
+        s.f->dessins_nb = 1;
+        s.f->dessins_ms = 1000;
+        fen_evt survol;
+        survol.w[0] = EV_SURVOL;
+        fm_poster(s.f->fenetre, survol);
+        fen_invalide(s.f->fenetre);
+        fen_peindre(s.f->fenetre);
+        {
+            const auto& v = gui_enregistrement(s.f->fenetre);
+            EXPECT_GE(premier_remplissage(v, ROUGE), 0) << "the first band is painted";
+            EXPECT_LT(premier_remplissage(v, BLEU), 0) << "the paint stopped before the bottom";
+        }
+        EXPECT_GT(s.f->dessins_ms, 1000u);
+        fen_boucle(qor_ctx());   /* the event, then the rest of the paint */
+        const auto& v = gui_enregistrement(s.f->fenetre);
+        EXPECT_GE(premier_remplissage(v, BLEU), 0);
+        sys_set_horloge(nullptr);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Graphiques, SelectToolCases)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        std::vector<ii> v;
+        for (int i = 0; i < 26; ++i) {
+            const int32_t x = 1000 + (i % 6) * 2000, y = -1000 - (i / 6) * 2000;
+            v.push_back(figure_ajouter(s.f, rect{x, y - 1500, x + 1500, y}));
+        }
+        /* 25 selected: a click on the 26th leaves it the only one. */
+        std::vector<ii> vingt_cinq(v.begin(), v.end() - 1);
+        selection_poser(b, vingt_cinq, {v.back()});
+        rect r26 = surf(b, v.back());
+        const point centre{(r26.x1 + r26.x2) / 2, (r26.y1 + r26.y2) / 2};
+        EXPECT_EQ(selection_outil(s.f, centre, 0), 0);   /* no drag followed */
+        EXPECT_TRUE(selectionne(b, v.back()));
+        EXPECT_EQ(std::count_if(vingt_cinq.begin(), vingt_cinq.end(), [&](const ii& o) { return selectionne(b, o); }), 0);
+
+        /* An additive click on a selected object unselects it and starts no drag. */
+        gui_repondre_souris({{centre.x + 3000, centre.y - 3000}});
+        EXPECT_EQ(selection_outil(s.f, centre, 1), 1);
+        EXPECT_FALSE(selectionne(b, v.back()));
+        EXPECT_EQ(surf(b, v.back()), r26);
+        gui_repondeurs_effacer();
+
+        /* A plain click and a drag moves the selection. */
+        gui_repondre_souris({{centre.x + 500, centre.y}, {centre.x + 1000, centre.y - 1000}});
+        EXPECT_EQ(selection_outil(s.f, centre, 0), 1);
+        EXPECT_EQ(surf(b, v.back()), (rect{r26.x1 + 1000, r26.y1 - 1000, r26.x2 + 1000, r26.y2 - 1000}));
+
+        /* The bottom-right handle of a selected object: only it stays selected, and it is resized. */
+        selection_poser(b, {v[0], v[1]});
+        const rect r0 = surf(b, v[0]);
+        gui_repondre_souris({{r0.x2 + 1000, r0.y1 - 1000}});
+        selection_outil(s.f, point{r0.x2 - 10, r0.y1 + 10}, 0);
+        EXPECT_TRUE(selectionne(b, v[0]));
+        EXPECT_FALSE(selectionne(b, v[1]));
+        EXPECT_EQ(surf(b, v[0]), (rect{r0.x1, r0.y1 - 1010, r0.x2 + 1010, r0.y2}));
+
+        /* A rubber band from an empty place selects what lies inside it. */
+        gui_repondre_souris({{surf(b, v[3]).x2 + 100, surf(b, v[3]).y1 - 100}});
+        const rect r2 = surf(b, v[2]);
+        selection_outil(s.f, point{r2.x1 - 200, r2.y2 + 200}, 0);
+        EXPECT_TRUE(selectionne(b, v[2]));
+        EXPECT_TRUE(selectionne(b, v[3]));
+        EXPECT_FALSE(selectionne(b, v[0]));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+namespace {
+
+/* A figure concept that refuses to be hidden. */
+int figure_sans_cacher(const ii* occ, intptr_t* message) { return message[0] == MSG_CACHER ? 0 : rg_figure_proc(occ, message); }
+
+}  // namespace
+
+TEST(Graphiques, HideBringToFrontAndTheDrawingsBounds)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        ii a = figure_ajouter(s.f, rect{1000, -3000, 2000, -2000});
+        ii l = ligne_ajouter(s.f, {{3000, -3000}, {5000, -2000}});
+        ii c = figure_ajouter(s.f, rect{6000, -3000, 7000, -2000});
+
+        /* Hide: the figure's concept refuses message 23, the line's accepts. */
+        const meta_comp* fig = mf::comp("rg_figure");
+        meta_procedure avant = fig->pmdispatch->proc;
+        fig->pmdispatch->proc = reinterpret_cast<meta_procedure>(&figure_sans_cacher);
+        selection_poser(b, {a, l});
+        repres_cacher(s.f);
+        fig->pmdispatch->proc = avant;
+        EXPECT_TRUE(selectionne(b, a));
+        EXPECT_FALSE(dg::lire_bool(b, &a, ag("est_cache"), false));
+        EXPECT_TRUE(dg::lire_bool(b, &l, ag("est_cache"), false));
+        EXPECT_FALSE(selectionne(b, l));
+        repres_tout_montrer(s.f);
+        EXPECT_FALSE(dg::lire_bool(b, &l, ag("est_cache"), false));
+        EXPECT_TRUE(selectionne(b, l));
+        EXPECT_FALSE(selectionne(b, a));
+
+        /* Bring to Front twice: the second time continues after the first's numbers. */
+        selection_poser(b, {a, c}, {l});
+        ordre_avant(s.f);
+        EXPECT_EQ(numero(b, a), 0xFF000000u);
+        EXPECT_EQ(numero(b, c), 0xFF000001u);
+        ordre_avant(s.f);
+        EXPECT_EQ(numero(b, a), 0xFF000002u);
+        EXPECT_EQ(numero(b, c), 0xFF000003u);
+        /* Send to Back goes below every layer. */
+        selection_poser(b, {l}, {a, c});
+        ordre_arriere(s.f);
+        EXPECT_EQ(numero(b, l), 0xFFFFFFu);
+
+        /* Past the drawing's right edge: pulled back inside, but for a transfer import. */
+        const rect dessin = s.f->dessin;
+        {
+            bd_log_garde t(b, "move");
+            dg::ecrire_rect(b, &a, ag("surf"), rect{dessin.x2 + 500, -3000, dessin.x2 + 1500, -2000});
+            t.fin();
+        }
+        EXPECT_EQ(surf(b, a), (rect{dessin.x2 - 1000, -3000, dessin.x2, -2000}));
+        transfert_import_en_cours = 1;
+        {
+            bd_log_garde t(b, "import");
+            dg::ecrire_rect(b, &c, ag("surf"), rect{dessin.x2 + 500, -3000, dessin.x2 + 1500, -2000});
+            t.fin();
+        }
+        transfert_import_en_cours = 0;
+        EXPECT_EQ(surf(b, c), (rect{dessin.x2 + 500, -3000, dessin.x2 + 1500, -2000}));
+        EXPECT_GE(s.f->dessin.x2, dessin.x2 + 1500);
+        point pages{};
+        dg::lire_point(b, &s.d, attr("diagramme", "nb_page"), &pages);
+        EXPECT_EQ(int64_t(pages.x) * s.f->page.x, s.f->dessin.x2);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Graphiques, LinesDrawnAndDraggedWithTheScriptedMouse)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        /* The right-angled line tool: each leg is levelled with the last point; a press that does not move ends it. */
+        gui_repondre_souris({{3000, -1200}, {5000, -1300}});
+        gui_repondre_souris({{5100, -3000}, {5200, -4000}});
+        dessin_outil(s.f, point{1000, -1000}, 0, 7);
+        std::vector<ii> lignes;
+        ii g{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &s.d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e)) lignes.push_back(g);
+        ii_enum_fin(&e);
+        ASSERT_EQ(lignes.size(), 1u);
+        const ii ligne = lignes[0];
+        std::vector<point> p = points(b, ligne);
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[0], (point{1000, -1000}));
+        EXPECT_EQ(p[1], (point{5000, -1000}));
+        EXPECT_EQ(p[2], (point{5000, -4000}));
+        EXPECT_EQ(surf(b, ligne), (rect{1000, -4000, 5000, -1000}));
+        EXPECT_TRUE(selectionne(b, ligne));
+        EXPECT_EQ(s.f->trace, 0u);
+
+        /* The corner's handle dragged: both ends stay, the legs stay square. */
+        gui_repondre_souris({{6000, -500}});
+        selection_outil(s.f, point{5000, -1000}, 0);
+        p = points(b, ligne);
+        ASSERT_GE(p.size(), 3u);
+        EXPECT_EQ(p.front(), (point{1000, -1000}));
+        EXPECT_EQ(p.back(), (point{5000, -4000}));
+        bool coin = false;
+        for (size_t i = 1; i < p.size(); ++i) {
+            EXPECT_TRUE(p[i].x == p[i - 1].x || p[i].y == p[i - 1].y) << i;
+            coin = coin || p[i] == point{6000, -500};
+        }
+        EXPECT_TRUE(coin);
+        EXPECT_EQ(surf(b, ligne), (rect{1000, -4000, 6000, -500}));
+
+        /* Drawing stops at the 30th point: a longer line never fails at commit. */
+        for (int i = 1; i <= 40; ++i) gui_repondre_souris({{1000 + i * 300, -6000 - (i % 2) * 1000}});
+        dessin_outil(s.f, point{1000, -6000}, 0, 6);
+        gui_repondeurs_effacer();
+        size_t plus_long = 0;
+        ii_enum_debut(b, &e, 0, &s.d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e)) plus_long = std::max(plus_long, points(b, g).size());
+        ii_enum_fin(&e);
+        EXPECT_EQ(plus_long, size_t(POINTS_MAX));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Graphiques, MarksDrawnTwiceGiveBackThePixels)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        ii a = figure_ajouter(s.f, rect{1000, -3000, 3000, -1000});
+        ii l = ligne_ajouter(s.f, {{4000, -3000}, {6000, -1000}});
+        {
+            bd_log_garde t(b, "colours");
+            couleur_poser(b, a, "coul_bgd", ROUGE);
+            t.fin();
+        }
+        selection_poser(b, {}, {a, l});
+        peindre(s.f);
+        const size_t n = gui_enregistrement(s.f->fenetre).size();
+        ASSERT_EQ(gui_png_ecrire(gui_enregistrement(s.f->fenetre), 400, 300, "avant.png"), 1);
+        /* Selecting draws the marks outside a paint; unselecting draws them again. */
+        selection_poser(b, {a, l});
+        EXPECT_GT(gui_enregistrement(s.f->fenetre).size(), n);
+        ASSERT_EQ(gui_png_ecrire(gui_enregistrement(s.f->fenetre), 400, 300, "marques.png"), 1);
+        EXPECT_NE(octets("avant.png"), octets("marques.png"));
+        selection_poser(b, {}, {a, l});
+        ASSERT_EQ(gui_png_ecrire(gui_enregistrement(s.f->fenetre), 400, 300, "apres.png"), 1);
+        EXPECT_EQ(octets("avant.png"), octets("apres.png"));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        cartouche_disposition d{};
+        cartouche_disposer(s.f, &d, nullptr);
+        EXPECT_TRUE(d.version);
+        EXPECT_TRUE(d.modif);
+        EXPECT_EQ(std::string(d.libelles[0]), "Model Name");
+        EXPECT_EQ(d.colonne[0], int32_t(d.largeur * 0.7));
+        EXPECT_EQ(d.hauteur % 3, 0);
+
+        dessin_outil(s.f, point{6000, -6000}, 0, 12);
+        std::vector<ii> objets;
+        ii g{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &s.d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e)) objets.push_back(g);
+        ii_enum_fin(&e);
+        ASSERT_EQ(objets.size(), 1u);
+        const rect c = surf(b, objets[0]);
+        EXPECT_EQ(c.x2 - c.x1, d.largeur);
+        EXPECT_EQ(c.y2 - c.y1, d.hauteur);
+        EXPECT_LE(std::abs((c.x1 + c.x2) / 2 - 6000), 1);
+        EXPECT_EQ(numero(b, objets[0]) >> 24, 40u);
+        auto textes = [&] {
+            peindre(s.f);
+            std::vector<std::string> t;
+            for (const primitive& p : gui_enregistrement(s.f->fenetre))
+                if (p.genre == PRIM_TEXTE) t.push_back(p.texte);
+            return t;
+        };
+        std::vector<std::string> t = textes();
+        EXPECT_NE(std::find(t.begin(), t.end(), "Model Name"), t.end());
+        EXPECT_NE(std::find(t.begin(), t.end(), "Version"), t.end());
+        zoom_commande(s.f, 32);
+        ASSERT_FALSE(s.f->zoom_normal);
+        t = textes();
+        EXPECT_EQ(std::find(t.begin(), t.end(), "Model Name"), t.end());
+
+        /* A super-view: no version column, the second row is one wide field. */
+        {
+            bd_log_garde tr(b, "superview");
+            entier_poser(b, s.m.schema, "repres_velq", "s_categorie", 2);
+            tr.fin();
+        }
+        zoom_commande(s.f, 30);
+        cartouche_disposer(s.f, &d, &c);
+        EXPECT_FALSE(d.version);
+        EXPECT_EQ(std::string(d.libelles[0]), "SuperView Name");
+        EXPECT_EQ(d.colonne[0], d.largeur);
+        EXPECT_EQ(d.place[2], 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}

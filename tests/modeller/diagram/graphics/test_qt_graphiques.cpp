@@ -1,0 +1,138 @@
+/*
+** Free drawing objects on the Qt backend, grabbed offscreen: a filled and
+** framed rectangle, an ellipse and a line at full size.  The fill and the
+** frame are looked for where the geometry puts them, after a paint that a
+** waiting event stopped in its first band; selecting the
+** rectangle inverts its handles in the window's picture outside any paint,
+** and unselecting it gives back exactly the picture of before.
+*/
+#include "graphiques_test.h"
+
+#include "../../../platform/base/gui/png_lu.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace essai;
+
+namespace {
+
+struct prise {
+    png_lu im;
+    rect vue{}, r{};
+    double dpi = 96;
+    int x(double u) const { return int(std::floor((vue.x1 + (u - r.x1) * double(vue.x2 - vue.x1) / (r.x2 - r.x1)) * dpi / 2540.0)); }
+    int y(double u) const { return int(std::floor((vue.y1 + (r.y2 - u) * double(vue.y2 - vue.y1) / (r.y2 - r.y1)) * dpi / 2540.0)); }
+    const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
+};
+
+prise capturer(fen_repres* f, const char* fichier)
+{
+    prise p;
+    EXPECT_EQ(gui_capturer(f->fenetre, fichier), 1);
+    port_h port = fen_get_port(f->fenetre);
+    g_get_viewport(port, &p.vue);
+    g_get_rect(port, &p.r);
+    EXPECT_TRUE(png_lire(fichier, p.im));
+    return p;
+}
+
+bool proche(const uint8_t* p, int r, int g, int b) { return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40; }
+
+/* Whether some pixel within one of (x, y) has the colour. */
+bool autour(const prise& p, int x, int y, int r, int g, int b)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.im.l && y + dy < p.im.h && proche(p.im.px(x + dx, y + dy), r, g, b))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise avant, marques, apres;
+    rect boite{}, ovale{};
+    std::vector<point> ligne;
+    uint32_t s_dessins = 0, dessins_bande = 0;
+    qor_run r = lancer([&] {
+        struct fermer_a_la_fin {
+            ~fermer_a_la_fin()
+            {
+                gui_repondre_alerte(REP_NON);
+                fen_evt fermer;
+                fermer.w[0] = EV_FERMER;
+                fm_poster(appli()->bureau, fermer);
+            }
+        } fin;
+        backend = gui_backend();
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u);
+        rect place{10, 10, 610, 460};
+        fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        zoom_commande(f, 30);
+        rect coin{0, -1, 1, 0};
+        port_visible_placer(f, &coin, 0);
+        boite = rect{1000, -4000, 5000, -1500};
+        ovale = rect{6000, -4000, 9000, -1500};
+        ligne = {{1000, -6000}, {9000, -6000}};
+        ii a = figure_ajouter(f, boite, FORME_RECT);
+        ii o = figure_ajouter(f, ovale, FORME_OVALE);
+        ii l = ligne_ajouter(f, ligne);
+        {
+            bd_log_garde t(b, "colours");
+            couleur_poser(b, a, "coul_bgd", couleur{255, 0, 0});
+            couleur_poser(b, a, "couleur", couleur{0, 0, 255});
+            couleur_poser(b, o, "coul_bgd", couleur{0, 160, 0});
+            couleur_poser(b, l, "couleur", couleur{0, 0, 255});
+            for (const ii& x : {a, o, l}) entier_poser(b, x, "rep_graphique", "est_select", 0);
+            t.fin();
+        }
+        /* A second a drawing: three bands; an event waiting stops the paint after the first. */
+        s_dessins = f->dessins_nb = 1;
+        f->dessins_ms = 1000;
+        fen_evt survol;
+        survol.w[0] = EV_SURVOL;
+        fm_poster(f->fenetre, survol);
+        fen_invalide(f->fenetre);
+        fen_peindre(f->fenetre);
+        dessins_bande = f->dessins_nb - s_dessins;
+        /* The grab paints the rest. */
+        avant = capturer(f, "avant.png");
+        selection_poser(b, {a});
+        marques = capturer(f, "marques.png");
+        selection_poser(b, {}, {a});
+        apres = capturer(f, "apres.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(avant.im.l, 0);
+    EXPECT_EQ(dessins_bande, 2u) << "the rectangle and the ellipse, not the line below them";
+    /* The fill inside, the frame on the edge, the ellipse's fill at its centre and not in its corner. */
+    EXPECT_TRUE(proche(avant.px(3000, -2750), 255, 0, 0));
+    EXPECT_TRUE(autour(avant, avant.x(1000), avant.y(-2750), 0, 0, 255)) << "left side of the frame";
+    EXPECT_TRUE(autour(avant, avant.x(3000), avant.y(-1500), 0, 0, 255)) << "top of the frame";
+    EXPECT_TRUE(proche(avant.px(7500, -2750), 0, 160, 0));
+    EXPECT_FALSE(proche(avant.px(6100, -1600), 0, 160, 0));
+    EXPECT_TRUE(autour(avant, avant.x(5000), avant.y(-6000), 0, 0, 255)) << "the line";
+    EXPECT_TRUE(proche(avant.px(5500, -3000), 255, 255, 255)) << "between the shapes, the sheet";
+    /* Selected: the handle at the bottom-left corner is inverted (red becomes cyan), the middle is not. */
+    EXPECT_TRUE(autour(marques, marques.x(1000) + 2, marques.y(-4000) - 2, 0, 255, 255));
+    EXPECT_TRUE(proche(marques.px(3000, -2750), 255, 0, 0));
+    /* Unselected: exactly the picture of before. */
+    ASSERT_EQ(apres.im.l, avant.im.l);
+    ASSERT_EQ(apres.im.h, avant.im.h);
+    EXPECT_TRUE(apres.im.rgb == avant.im.rgb);
+    EXPECT_FALSE(marques.im.rgb == avant.im.rgb);
+}
