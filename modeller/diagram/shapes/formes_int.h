@@ -1,0 +1,17 @@
+/*
+** modeller/diagram/shapes/formes_int.h  --  private to modeller/diagram/shapes
+*/
+#pragma once
+
+#include "modeller/diagram/formes.h"
+
+#include <cstdint>
+
+namespace formes {
+
+/* A 64-bit result brought back to drawing units. */
+int32_t borner(int64_t v);
+/* The reference frame of kinds 14, 15 and 16. */
+const rect& repere(int genre);
+
+}  // namespace formes
