@@ -1,0 +1,251 @@
+/*
+** Labels of directions, connectors and choices inside a real run of qor: the
+** text as style runs (prefixes in their slots' fonts, a space, the name),
+** which always add up to the text, also with two prefixes and a name of 240
+** bytes; measuring a label unwrapped and wrapped; the handler's answers;
+** creating a label.  The objects are made in a transaction that is never
+** committed, so that no validation of a half-built connector gets in the way.
+*/
+#include "../diagramme_test.h"
+
+#include "modeller/diagram/formes.h"
+#include "platform/base/mm.h"
+
+#include <cstring>
+#include <numeric>
+
+using namespace essai;
+
+namespace {
+
+void prefixe_poser(fen_repres* f, uint32_t slot, const char* texte, uint32_t montre, uint32_t style = 0)
+{
+    fen_slot& s = f->fontes[slot];
+    contexte_module* ctx = f->base->ctx;
+    if (s.prefix) mm_decr_refc(ctx, s.prefix);
+    s.prefix = 0;
+    if (texte) {
+        s.prefix = mm_alloc(ctx, tag4("TEST"), std::strlen(texte) + 1, 1);
+        std::memcpy(mm_ptr(ctx, s.prefix), texte, std::strlen(texte) + 1);
+    }
+    s.prefix_disp = montre;
+    s.style_add = style;
+}
+
+void police_poser(fen_repres* f, uint32_t slot, const char* nom, uint32_t style = 0)
+{
+    fonte_set(&f->fontes[slot].police, nom, 10, style);
+}
+
+int32_t somme(const libelle_runs& r) { return std::accumulate(r.longueurs.begin(), r.longueurs.end(), 0); }
+
+struct objets {
+    ii connecteur, direction, super, choix, super_choix;
+};
+
+objets creer(bd_base* b, const modele& m)
+{
+    objets o{};
+    bdut_add(b, &o.connecteur, mf::comp("connecteur"));
+    lier(b, o.connecteur, "connecteur", "le_repres_velq", m.schema);
+    texte_poser(b, o.connecteur, "connecteur", "nom", "owns");
+    for (ii* d : {&o.direction, &o.super}) {
+        bdut_add(b, d, mf::comp("direction"));
+        lier(b, *d, "direction", "le_connecteur", o.connecteur);
+    }
+    texte_poser(b, o.direction, "direction", "nom", "is owned by");
+    for (ii* c : {&o.choix, &o.super_choix}) {
+        bdut_add(b, c, mf::comp("choix"));
+        lier(b, *c, "choix", "le_repres_velq", m.schema);
+    }
+    texte_poser(b, o.choix, "choix", "nom", "either");
+    return o;
+}
+
+}  // namespace
+
+TEST(Libelles, TextRunsAddUpToTheText)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f, nullptr);
+        bd_log_garde t(b, "labels");
+        objets o = creer(b, m);
+        police_poser(f, 3, "Sans");
+        police_poser(f, 5, "Sans");
+        police_poser(f, 47, "Serif");
+        police_poser(f, 48, "Mono");
+        police_poser(f, 49, "Serif", FONTE_ITALIQUE);
+        const std::string long_nom(240, 'n');
+        struct cas {
+            const char* titre;
+            std::function<void()> poser;
+            int categorie;
+            const ii* objet;
+            std::string texte;
+            std::vector<int32_t> longueurs;
+            uint32_t style;
+        };
+        const cas table[] = {
+            {"a permanent direction shows prefix 47",
+             [&] { prefixe_poser(f, 47, "(P)", 1); },
+             LIBELLE_DIRECTION, &o.direction, "(P) is owned by", {3, 1, 11}, 0},
+            {"prefix 48, prefix 49, a space, the name",
+             [&] {
+                 prefixe_poser(f, 47, "(P)", 1);
+                 prefixe_poser(f, 48, "t", 1, FONTE_GRAS);
+                 prefixe_poser(f, 49, "<s>", 1);
+                 entier_poser(b, o.direction, "direction", "est_temporaire", 1);
+                 lier(b, o.direction, "direction", "le_direction_su", o.super);
+             },
+             LIBELLE_DIRECTION_EXTREMITE, &o.direction, "t<s> is owned by", {1, 3, 1, 11}, FONTE_GRAS},
+            {"no prefix shown: the name alone, bold from a hidden prefix's style",
+             [&] {
+                 prefixe_poser(f, 48, nullptr, 1, FONTE_GRAS);
+                 prefixe_poser(f, 49, "<s>", 0, FONTE_SOULIGNE);
+             },
+             LIBELLE_DIRECTION, &o.direction, "is owned by", {11}, FONTE_GRAS},
+            {"two prefixes and a name of 240 bytes overflow no buffer",
+             [&] {
+                 prefixe_poser(f, 48, "t", 1);
+                 prefixe_poser(f, 49, "<s>", 1);
+                 texte_poser(b, o.direction, "direction", "nom", long_nom);
+             },
+             LIBELLE_DIRECTION, &o.direction, "t<s> " + long_nom, {1, 3, 1, 240}, 0},
+            {"a connector has no prefixes", [] {}, LIBELLE_CONNECTEUR, &o.connecteur, "owns", {4}, 0},
+            {"a choice with a super choice shows prefix 49",
+             [&] { lier(b, o.choix, "choix", "le_choix_su", o.super_choix); },
+             LIBELLE_CHOIX, &o.choix, "<s> either", {3, 1, 6}, 0},
+        };
+        for (const cas& c : table) {
+            SCOPED_TRACE(c.titre);
+            c.poser();
+            libelle_runs runs;
+            libelle_runs_construire(&runs, f, c.categorie, c.objet);
+            EXPECT_EQ(runs.texte, c.texte);
+            EXPECT_EQ(runs.longueurs, c.longueurs);
+            EXPECT_EQ(somme(runs), int32_t(runs.texte.size()));
+            ASSERT_EQ(runs.fontes.size(), runs.longueurs.size());
+            EXPECT_EQ(runs.fontes.back().style & c.style, c.style) << "the name carries the prefixes' style";
+        }
+        /* In the run of prefix 48, 49, space, name: each prefix in its slot's font, the space in the last one's. */
+        libelle_runs runs;
+        prefixe_poser(f, 48, "t", 1);
+        libelle_runs_construire(&runs, f, LIBELLE_DIRECTION, &o.direction);
+        ASSERT_EQ(runs.fontes.size(), 4u);
+        EXPECT_STREQ(runs.fontes[0].nom, "Mono");
+        EXPECT_EQ(runs.fontes[1].style & FONTE_ITALIQUE, uint32_t(FONTE_ITALIQUE));
+        EXPECT_EQ(runs.fontes[2].style & FONTE_ITALIQUE, uint32_t(FONTE_ITALIQUE));
+        EXPECT_STREQ(runs.fontes[3].nom, "Sans");
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Libelles, MeasuredUnwrappedOrWrapped)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        bd_log_garde t(b, "labels");
+        objets o = creer(b, m);
+        texte_poser(b, o.connecteur, "connecteur", "nom", "aa bbbb cc dddddd ee");
+        port_h port = fen_port_reference_get(f);
+        auto mesurer = [&](int categorie, const ii* objet, rect r) {
+            libelle_dessin x;
+            x.f = f;
+            x.port = port;
+            x.categorie = categorie;
+            x.objet = objet;
+            x.r = &r;
+            x.mode = LIBELLE_MESURER;
+            libelle_texte_dessiner(&x);
+            return r;
+        };
+        /* Width 0: the unwrapped text. */
+        rect seul = mesurer(LIBELLE_CONNECTEUR, &o.connecteur, rect{0, 0, 0, 0});
+        EXPECT_EQ(seul.x1, 0);
+        EXPECT_GT(seul.x2, 0);
+        EXPECT_GT(seul.y2, 0);
+        const int32_t largeur = seul.x2, ligne = seul.y2;
+        /* Plain text wider than the rectangle, whose widest word fits in W - 27: wrapped at W. */
+        const int32_t w = largeur / 2;
+        rect plat = mesurer(LIBELLE_CONNECTEUR, &o.connecteur, rect{0, -10000, w, 0});
+        EXPECT_EQ(plat.x2 - plat.x1, w);
+        EXPECT_GT(plat.y2 - plat.y1, ligne) << "more than one line";
+        /* Styled text in the same case: wrapped at W + 27. */
+        prefixe_poser(f, 47, "(P)", 1);
+        texte_poser(b, o.direction, "direction", "nom", "aa bbbb cc dddddd ee");
+        rect style_seul = mesurer(LIBELLE_DIRECTION, &o.direction, rect{0, 0, 0, 0});
+        rect stylise = mesurer(LIBELLE_DIRECTION, &o.direction, rect{0, -10000, style_seul.x2 / 2, 0});
+        EXPECT_EQ(stylise.x2 - stylise.x1, style_seul.x2 / 2 + 27);
+        EXPECT_GT(stylise.y2 - stylise.y1, style_seul.y2);
+        /* The widest word: "dddddd" wider than each of the others. */
+        int32_t mot = libelle_mot_max_largeur(port, "aa bbbb cc dddddd ee", nullptr);
+        EXPECT_GT(mot, 0);
+        EXPECT_LT(mot, largeur / 2);
+        EXPECT_EQ(libelle_mot_max_largeur(port, "", nullptr), 0);
+        EXPECT_EQ(libelle_mot_max_largeur(port, "   ", nullptr), 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Libelles, HandlerAnswersAndCreation)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        bd_log_garde t(b, "labels");
+        objets o = creer(b, m);
+        /* The connector's graphic line, which the label belongs to. */
+        ii graphique{}, ligne{};
+        bdut_add(b, &graphique, mf::comp("rep_graphique"));
+        lier(b, graphique, "rep_graphique", "le_diagramme", d);
+        lier(b, graphique, "rep_graphique", "le_repres_velq", m.schema);
+        bdut_add(b, &ligne, mf::comp("rg_connecteur"));
+        lier(b, ligne, "rg_connecteur", "le_repres_velq", m.schema);
+        lier(b, ligne, "rg_connecteur", "le_rep_graphique", graphique);
+        ii libelle{};
+        ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &ligne), 1);
+        ASSERT_FALSE(ii_est_nul(&libelle));
+        ii objet{}, vers_ligne{};
+        EXPECT_EQ(libelle_cible_lire(b, &libelle, &objet, &vers_ligne), LIBELLE_CONNECTEUR);
+        EXPECT_TRUE(dg::meme(objet, o.connecteur));
+        EXPECT_TRUE(dg::meme(vers_ligne, ligne));
+        ii sa_rg = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
+        EXPECT_TRUE(dg::meme(suivre(b, sa_rg, "rep_graphique", "le_diagramme"), d));
+        /* Message 30: hidden when the window's setting for connector labels is off. */
+        const vue_ligne* l = vue_ligne_de(attr("diagramme", "s_lconn_montre"));
+        ASSERT_NE(l, nullptr);
+        intptr_t m30[3] = {30, 0, reinterpret_cast<intptr_t>(f)};
+        f->vue.valeurs[l->indice] = 1;
+        EXPECT_EQ(zoq_obj_rg_libelle(&libelle, m30), 0);
+        f->vue.valeurs[l->indice] = 0;
+        EXPECT_EQ(zoq_obj_rg_libelle(&libelle, m30), 1);
+        /* The rectangle messages it shares with every shape, and the rest. */
+        for (intptr_t n : {5, 12, 23, 34}) {
+            intptr_t msg[16] = {n};
+            EXPECT_EQ(zoq_obj_rg_libelle(&libelle, msg), 1) << n;
+        }
+        intptr_t m2[1] = {2}, m40[16] = {40};
+        EXPECT_EQ(zoq_obj_rg_libelle(nullptr, m2), 1);
+        EXPECT_EQ(zoq_obj_rg_libelle(&libelle, m40), 0);
+        EXPECT_EQ(zoq_obj_rg_libelle(&libelle, nullptr), 0);
+        /* Parts handed to the line's layout. */
+        static std::vector<int> parties;
+        libelle_placement_installer([](fen_repres*, const ii*, int partie, int) { parties.push_back(partie); });
+        libelle_partie_redessiner(&libelle, f);
+        libelle_placement_installer(nullptr);
+        EXPECT_EQ(parties, std::vector<int>{0x44});
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
