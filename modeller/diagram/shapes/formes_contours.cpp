@@ -60,13 +60,12 @@ table_points charger(uint32_t liste, int attendu)
     return t;
 }
 
-const table_points& reference(uint32_t liste, int attendu)
+const table_points& reference(uint32_t liste)
 {
-    static table_points contour = charger(LISTE_ECRAN_CONTOUR, 84);
-    static table_points remplissage = charger(LISTE_ECRAN_REMPLISSAGE, 66);
-    static table_points intersection = charger(LISTE_ECRAN_INTERSECTION, 41);
-    static table_points socle = charger(LISTE_SOCLE, 50);
-    (void)attendu;
+    static const table_points contour = charger(LISTE_ECRAN_CONTOUR, 84);
+    static const table_points remplissage = charger(LISTE_ECRAN_REMPLISSAGE, 66);
+    static const table_points intersection = charger(LISTE_ECRAN_INTERSECTION, 41);
+    static const table_points socle = charger(LISTE_SOCLE, 50);
     switch (liste) {
     case LISTE_ECRAN_CONTOUR: return contour;
     case LISTE_ECRAN_REMPLISSAGE: return remplissage;
@@ -83,9 +82,9 @@ int mapper(const point* src, int nb, const rect* ref, const rect* r, point* pts)
     return nb;
 }
 
-int mapper_liste(uint32_t liste, int attendu, const rect* ref, const rect* r, point* pts)
+int mapper_liste(uint32_t liste, const rect* ref, const rect* r, point* pts)
 {
-    const table_points& t = reference(liste, attendu);
+    const table_points& t = reference(liste);
     return mapper(t.pts, t.nb, ref, r, pts);
 }
 
@@ -98,6 +97,14 @@ int32_t borner(int64_t v)
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return int32_t(v);
+}
+
+int32_t borner_somme(int64_t a, int64_t b)
+{
+    __int128 s = __int128(a) + b;
+    if (s > INT32_MAX) return INT32_MAX;
+    if (s < INT32_MIN) return INT32_MIN;
+    return int32_t(s);
 }
 
 const rect& repere(int genre) { return genre == 14 ? R14 : genre == 15 ? R15 : R16; }
@@ -121,8 +128,8 @@ void repere_facteurs(const rect* ref, const rect* r, int64_t* fx, int64_t* fy)
 
 point point_mettre_echelle(const point& p, const rect* ref, const rect* r, int64_t fx, int64_t fy)
 {
-    return {borner(r->x1 + mul_facteur(int64_t(p.x) - ref->x1, fx)),
-            borner(r->y1 + mul_facteur(int64_t(p.y) - ref->y1, fy))};
+    return {formes::borner_somme(r->x1, mul_facteur(int64_t(p.x) - ref->x1, fx)),
+            formes::borner_somme(r->y1, mul_facteur(int64_t(p.y) - ref->y1, fy))};
 }
 
 int losange_points(const rect* r, point* pts, port_h port)
@@ -246,17 +253,17 @@ int dossier_points(const rect* r, point* pts)
 }
 
 int nuage_points(const rect* r, point* pts) { return mapper(NUAGE, 15, &R14, r, pts); }
-int acteur_ecran_contour_points(const rect* r, point* pts) { return mapper_liste(LISTE_ECRAN_CONTOUR, 84, &R15, r, pts); }
+int acteur_ecran_contour_points(const rect* r, point* pts) { return mapper_liste(LISTE_ECRAN_CONTOUR, &R15, r, pts); }
 int acteur_ecran_remplissage_points(const rect* r, point* pts)
 {
-    return mapper_liste(LISTE_ECRAN_REMPLISSAGE, 66, &R15, r, pts);
+    return mapper_liste(LISTE_ECRAN_REMPLISSAGE, &R15, r, pts);
 }
 int acteur_ecran_rect_points(const rect* r, point* pts) { return mapper(ECRAN, 5, &R15, r, pts); }
 int acteur_ecran_intersection_points(const rect* r, point* pts)
 {
-    return mapper_liste(LISTE_ECRAN_INTERSECTION, 41, &R15, r, pts);
+    return mapper_liste(LISTE_ECRAN_INTERSECTION, &R15, r, pts);
 }
-int acteur_socle_points(const rect* r, point* pts) { return mapper_liste(LISTE_SOCLE, 50, &R16, r, pts); }
+int acteur_socle_points(const rect* r, point* pts) { return mapper_liste(LISTE_SOCLE, &R16, r, pts); }
 
 void symbole_losange_decouper(const rect* r, rect* losange, rect* bande, rect* corps)
 {

@@ -186,6 +186,11 @@ void point_changer_repere(point* pt, const rect* depuis, const rect* vers)
     };
     int64_t kx = ratio(largeur(*vers), largeur(*depuis)), ky = ratio(hauteur(*vers), hauteur(*depuis));
     int64_t dx = pt->x - (int64_t(depuis->x1) + depuis->x2) / 2, dy = pt->y - (int64_t(depuis->y1) + depuis->y2) / 2;
-    pt->x = borner(dx * kx + (int64_t(vers->x1) + vers->x2) / 2);
-    pt->y = borner(dy * ky + (int64_t(vers->y1) + vers->y2) / 2);
+    /* Up to 2^32 times 2^31: saturate rather than wrap. */
+    auto produit = [](int64_t a, int64_t b) {
+        __int128 p = __int128(a) * b;
+        return p > INT64_MAX ? INT64_MAX : p < INT64_MIN ? INT64_MIN : int64_t(p);
+    };
+    pt->x = formes::borner_somme(produit(dx, kx), (int64_t(vers->x1) + vers->x2) / 2);
+    pt->y = formes::borner_somme(produit(dy, ky), (int64_t(vers->y1) + vers->y2) / 2);
 }

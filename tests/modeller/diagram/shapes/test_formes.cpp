@@ -7,6 +7,7 @@
 */
 #include "formes_essai.h"
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -194,11 +195,32 @@ TEST(Formes, IntegerGeometryOfTheBaseLibrary)
     rect immense{-2000000000, -2000000000, 2000000000, 2000000000};
     point pts[SYMBOLE_POINTS_MAX];
     for (int n : {nuage_points(&immense, pts), acteur_socle_points(&immense, pts)})
-        for (int i = 0; i < n; ++i) EXPECT_TRUE(rect_pt_in(&immense, &pts[i])) << i;
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(pts[i].x >= immense.x1 && pts[i].x <= immense.x2 && pts[i].y >= immense.y1 && pts[i].y <= immense.y2) << i;
     /* A box of zero size maps every point onto its corner. */
     rect zero{100, -100, 100, -100};
     ASSERT_EQ(acteur_ecran_rect_points(&zero, pts), 5);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(pts[i].x >= 100 && pts[i].y >= -100) << i;
+}
+
+TEST(Formes, ExtremeRectanglesStayWithinDrawingUnits)
+{
+    /* Sheet-wide and inverted boxes: every answer is defined (the sanitizer run watches the arithmetic). */
+    const rect extremes[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+                             {0, 0, 0, 0}, {-5, 7, -5, 7}};
+    point ligne[3] = {{0, 0}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}}, x{};
+    for (const rect& e : extremes)
+        for (int k = 0; k <= 22; ++k) {
+            rect a, b;
+            int indice = 0;
+            symbole_rect_interieur(k, &e, &a);
+            symbole_rect_exterieur(k, &e, &b);
+            symbole_intersection(k, &e, ligne, 3, 1, &x, &indice);
+            symbole_intersection(k, &e, ligne, 3, 0, &x, &indice);
+            symbole_point_toucher(k, &e, &ligne[1]);
+            point p = ligne[2];
+            point_changer_repere(&p, &extremes[3], &e);
+        }
 }
 
 TEST(Formes, PointFromOneRectangleToAnother)
