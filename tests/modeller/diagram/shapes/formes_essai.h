@@ -155,7 +155,8 @@ inline void verifier_formes(const char* nom)
         EXPECT_TRUE(autour(im, px_x(p, croise.x), px_y(p, croise.y), CADRE, 2)) << "framed where a line leaves it";
         EXPECT_TRUE(autour(im, px_x(p, r.x1) - 6, px_y(p, (r.y1 + r.y2) / 2.0), couleur{255, 255, 255}, 0)) << "white beside";
         /* The marks show, and a second drawing takes them off to the pixel. */
-        double hx = px_x(p, r.x1), hy = px_y(p, r.y2);
+        /* Inside the top-left handle, off the outline that is framed in exclusive-or too. */
+        double hx = px_x(p, r.x1 - 55), hy = px_y(p, r.y2 + 55);
         EXPECT_FALSE(proche(marque.px(int(hx), int(hy)), couleur{im.px(int(hx), int(hy))[0], im.px(int(hx), int(hy))[1],
                                                                      im.px(int(hx), int(hy))[2]}, 60))
             << "the top-left handle is inverted";
