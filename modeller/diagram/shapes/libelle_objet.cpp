@@ -197,11 +197,9 @@ void libelle_modifie_trig(trig_appel* t)
     libelle_partie_redessiner(t->occurrence, f);
 }
 
+/* Once a run: the diagram windows remove every trigger they noted when the run ends. */
 void triggers_enregistrer()
 {
-    static bool fait = false;
-    if (fait) return;
-    fait = true;
     contexte_module* ctx = dg::ctx();
     const meta_comp* libelle[1] = {dg::comp("rg_libelle")};
     hmem h = bd_trig_add(ctx, BD_TRIG_LISTE_COMPS | BD_TRIG_COMP | BD_TRIG_MAJ | BD_TRIG_CREE, &libelle_modifie_trig, -1,

@@ -10,8 +10,10 @@
 
 #include "modeller/diagram/formes.h"
 #include "platform/base/mm.h"
+#include "platform/base/vec.h"
 
 #include <cstring>
+#include <algorithm>
 #include <numeric>
 
 using namespace essai;
@@ -35,6 +37,23 @@ void prefixe_poser(fen_repres* f, uint32_t slot, const char* texte, uint32_t mon
 void police_poser(fen_repres* f, uint32_t slot, const char* nom, uint32_t style = 0)
 {
     fonte_set(&f->fontes[slot].police, nom, 10, style);
+}
+
+/* Ends the transaction; when validation refuses, says what it found. */
+void finir(bd_base* b, bd_log_garde& t)
+{
+    try {
+        t.fin();
+    } catch (...) {
+        hmem h = bd_log_erreurs(b, 0);
+        uint32_t n = h ? vec_get_nb(b->ctx, h) : 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            auto* e = static_cast<bd_erreur*>(vec_get_ptr(b->ctx, h, i));
+            ADD_FAILURE() << "validation: " << e->code << " on " << (e->feuille ? e->feuille->nom : "?") << "."
+                          << (e->attribut ? e->attribut->nom : "?");
+        }
+        throw;
+    }
 }
 
 int32_t somme(const libelle_runs& r) { return std::accumulate(r.longueurs.begin(), r.longueurs.end(), 0); }
@@ -246,6 +265,116 @@ TEST(Libelles, HandlerAnswersAndCreation)
         libelle_partie_redessiner(&libelle, f);
         libelle_placement_installer(nullptr);
         EXPECT_EQ(parties, std::vector<int>{0x44});
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Libelles, RenamingADirectionLaysItsLabelsOutAgain)
+{
+    static std::vector<int> parties;
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        ii connecteur{}, fille{}, mere{};
+        {
+            /* A connector between two tables, with its two directions, drawn as one line. */
+            bd_log_garde t(b, "connector");
+            ii user{}, tables[2];
+            bdut_add(b, &user, mf::comp("user"));
+            lier(b, user, "user", "le_projet", m.projet);
+            texte_poser(b, user, "user", "nom", "SALES");
+            ii boites[2];
+            for (int i = 0; i < 2; ++i) {
+                bdut_add(b, &tables[i], mf::comp("table"));
+                lier(b, tables[i], "table", "le_repres_velq", m.schema);
+                lier(b, tables[i], "table", "le_user", user);
+                texte_poser(b, tables[i], "table", "nom", i ? "ORDERS" : "CUSTOMER");
+                bdut_add_hier(b, &boites[i], mf::comp("rg_table"), &m.schema);
+                lier(b, boites[i], "rep_graphique", "le_diagramme", d);
+                entier_poser(b, boites[i], "rep_graphique", "numero", uint32_t(i + 1));
+                lier(b, boites[i], "rg_table", "le_table", tables[i]);
+            }
+            bdut_add_hier(b, &connecteur, mf::comp("connecteur"), &m.schema);
+            lier(b, connecteur, "connecteur", "le_repres_velq", m.schema);
+            texte_poser(b, connecteur, "connecteur", "nom", "places");
+            bdut_add_hier(b, &fille, mf::comp("direction"), &m.schema);
+            bdut_add_hier(b, &mere, mf::comp("direction"), &m.schema);
+            for (int i = 0; i < 2; ++i) {
+                const ii& x = i ? mere : fille;
+                lier(b, x, "direction", "le_repres_velq", m.schema);
+                lier(b, x, "direction", "le_connecteur", connecteur);
+                lier(b, x, "direction", "le_table", tables[i ? 0 : 1]);
+                lier(b, x, "direction", "le_table_etran", tables[i ? 1 : 0]);
+                entier_poser(b, x, "direction", "est_enfant", i ? 0 : 1);
+                texte_poser(b, x, "direction", "nom", i ? "places" : "is placed by");
+            }
+            lier(b, fille, "direction", "le_direction_src", mere);
+            lier(b, mere, "direction", "le_direction_src", fille);
+            ii ligne{};
+            bdut_add_hier(b, &ligne, mf::comp("rg_connecteur"), &m.schema);
+            lier(b, ligne, "rep_graphique", "le_diagramme", d);
+            entier_poser(b, ligne, "rep_graphique", "numero", 3);
+            lier(b, ligne, "rg_connecteur", "le_connecteur", connecteur);
+            lier(b, ligne, "rg_connecteur", "le_choix_b1", boites[0]);
+            lier(b, ligne, "rg_connecteur", "le_choix_b2", boites[1]);
+            finir(b, t);
+        }
+        libelle_placement_installer([](fen_repres*, const ii*, int partie, int) { parties.push_back(partie); });
+        {
+            bd_log_garde t(b, "rename");
+            texte_poser(b, fille, "direction", "nom", "belongs to");
+            t.fin();
+        }
+        EXPECT_EQ(parties, std::vector<int>{0x20 | 2}) << "the direction's part of each line of its connector";
+        parties.clear();
+        {
+            bd_log_garde t(b, "far end");
+            entier_poser(b, fille, "direction", "extremite", 1);
+            texte_poser(b, fille, "direction", "nom", "is held by");
+            texte_poser(b, connecteur, "connecteur", "nom", "holds");
+            t.fin();
+        }
+        std::sort(parties.begin(), parties.end());
+        EXPECT_EQ(parties, (std::vector<int>{0x20 | 4, 0x20 | 8}));
+        libelle_placement_installer(nullptr);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Libelles, DrawnOnlyAtFullScale)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        bd_log_garde t(b, "labels");
+        objets o = creer(b, m);
+        ii graphique{}, ligne{}, libelle{};
+        bdut_add(b, &graphique, mf::comp("rep_graphique"));
+        lier(b, graphique, "rep_graphique", "le_diagramme", d);
+        bdut_add(b, &ligne, mf::comp("rg_connecteur"));
+        lier(b, ligne, "rg_connecteur", "le_rep_graphique", graphique);
+        ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &ligne), 1);
+        for (int pleine : {1, 0}) {
+            port_h p = 0;
+            port_ouvrir(qor_ctx(), &p, PORT_IMAGE);
+            rect zone{0, -1000, 5000, 0};
+            couleur fond{255, 255, 255}, texte{0, 0, 0};
+            intptr_t m3[12] = {3, intptr_t(p), reinterpret_cast<intptr_t>(&zone), 0, reinterpret_cast<intptr_t>(&fond),
+                               reinterpret_cast<intptr_t>(&texte), 0, 0, 0, 0, 0, reinterpret_cast<intptr_t>(f)};
+            f->pleine_echelle = pleine;
+            zoq_obj_rg_libelle(&libelle, m3);
+            uint32_t image = 0;
+            port_fermer(p, &image);
+            rect cadre;
+            pict_get_rect(image, &cadre);
+            EXPECT_EQ(cadre.x2 > cadre.x1, pleine == 1) << "full scale " << pleine;
+            pict_detruire(image);
+        }
     });
     EXPECT_TRUE(r.corps_execute);
 }
