@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace essai;
 using namespace essai_formes;
@@ -250,5 +252,101 @@ TEST(Formes, PointFromOneRectangleToAnother)
 TEST(Formes, DrawnOnTheDisplayLessBackend)
 {
     qor_run r = lancer([] { verifier_formes("sans_ecran"); });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+namespace {
+
+struct separation {
+    int genre;
+    int horizontal;
+    int32_t position, decalage;   /* relative to the cell's centre, and from its left side */
+};
+std::vector<separation> g_separations;
+const couleur ROUGE{220, 0, 0};
+
+rect cellule(size_t i) { return {500 + int32_t(i) * 2200, -2500, 500 + int32_t(i) * 2200 + 1600, -500}; }
+
+int proc_separations(fenetre, fen_evt* e)
+{
+    if (e->w[0] != EV_PEINDRE) return 0;
+    port_h p = port_h(e->w[1]);
+    couleur blanc{255, 255, 255};
+    g_set_bgnd_couleur(p, &blanc);
+    rect tout;
+    g_get_rect(p, &tout);
+    rect_fill(p, &tout);
+    for (size_t i = 0; i < g_separations.size(); ++i) {
+        const separation& s = g_separations[i];
+        symbole_dessin d;
+        d.port = p;
+        d.surf = cellule(i);
+        d.cadre = CADRE;
+        d.fond = FOND;
+        symbole_dessiner(&d, s.genre, 0);
+        d.cadre = ROUGE;
+        int32_t centre = s.horizontal ? (d.surf.y1 + d.surf.y2) / 2 : (d.surf.x1 + d.surf.x2) / 2;
+        symbole_separateur_dessiner(&d, s.genre, &d.surf, s.horizontal, centre + s.position, s.decalage);
+    }
+    return 1;
+}
+
+}  // namespace
+
+TEST(Formes, SeparatorsStopAtTheOutline)
+{
+    /* Cells of 1600 x 2000 centred on (1300 + 2200 i, -1500); x below is from the cell's left side. */
+    struct cas {
+        separation s;
+        std::vector<int32_t> rouge, blanc_ou_fond;   /* x (horizontal) or y from the top (vertical) */
+    };
+    const std::vector<cas> table = {
+        /* Diamond, half way up: only inside its outline. */
+        {{4, 1, 500, 0}, {800, 500}, {200}},
+        /* Through both side vertices: from one to the other. */
+        {{4, 1, 0, 0}, {100, 800, 1500}, {}},
+        /* With an offset: from the right side back to the offset, outside the outline. */
+        {{4, 1, 500, 300}, {350, 800}, {200}},
+        {{3, 1, 500, 0}, {800, 200}, {20}},
+        {{18, 1, 0, 0}, {150, 800, 1450}, {30, 1570}},
+        /* Vertical in a diamond on a stem: the body only. */
+        {{19, 0, 0, 0}, {1000, 1900}, {100}},
+        {{14, 1, 0, 0}, {}, {800}},
+        {{22, 1, 0, 0}, {}, {800}},
+    };
+    g_separations.clear();
+    for (const cas& c : table) g_separations.push_back(c.s);
+    qor_run r = lancer([&] {
+        fenetre w = 0;
+        fen_creer(qor_ctx(), &w, appli()->bureau, proc_separations, 0, nullptr);
+        rect place{0, 0, 720, 120};
+        fen_set_pos(w, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        fen_invalide(w);
+        fen_peindre(w);
+        prise p;
+        g_get_viewport(fen_get_port(w), &p.vue);
+        g_get_rect(fen_get_port(w), &p.r);
+        ASSERT_EQ(gui_capturer(w, "separateurs.png"), 1);
+        fen_detruire(w);
+        png_lu im;
+        ASSERT_TRUE(png_lire("separateurs.png", im));
+        for (size_t i = 0; i < table.size(); ++i) {
+            const cas& c = table[i];
+            SCOPED_TRACE("kind " + std::to_string(c.s.genre) + " case " + std::to_string(i));
+            rect r = cellule(i);
+            auto ou = [&](int32_t v) {
+                return c.s.horizontal ? std::pair{px_x(p, r.x1 + v), px_y(p, (r.y1 + r.y2) / 2 + c.s.position)}
+                                      : std::pair{px_x(p, (r.x1 + r.x2) / 2 + c.s.position), px_y(p, r.y2 - v)};
+            };
+            for (int32_t v : c.rouge) {
+                auto [x, y] = ou(v);
+                EXPECT_TRUE(autour(im, x, y, ROUGE, 1)) << "separator at " << v;
+            }
+            for (int32_t v : c.blanc_ou_fond) {
+                auto [x, y] = ou(v);
+                EXPECT_FALSE(autour(im, x, y, ROUGE, 1)) << "no separator at " << v;
+            }
+        }
+    });
     EXPECT_TRUE(r.corps_execute);
 }

@@ -81,6 +81,57 @@ objets creer(bd_base* b, const modele& m)
     return o;
 }
 
+/* A connector between two tables, with its two directions, drawn as one
+** line between their boxes in the diagram: committed, as a user's would be. */
+struct ligne_connecteur {
+    ii connecteur, fille, mere, ligne;
+};
+
+ligne_connecteur connecteur_dessiner(bd_base* b, const modele& m, const ii& d)
+{
+    ligne_connecteur c{};
+    bd_log_garde t(b, "connector");
+    ii user{}, tables[2];
+    bdut_add(b, &user, mf::comp("user"));
+    lier(b, user, "user", "le_projet", m.projet);
+    texte_poser(b, user, "user", "nom", "SALES");
+    ii boites[2];
+    for (int i = 0; i < 2; ++i) {
+        bdut_add(b, &tables[i], mf::comp("table"));
+        lier(b, tables[i], "table", "le_repres_velq", m.schema);
+        lier(b, tables[i], "table", "le_user", user);
+        texte_poser(b, tables[i], "table", "nom", i ? "ORDERS" : "CUSTOMER");
+        bdut_add_hier(b, &boites[i], mf::comp("rg_table"), &m.schema);
+        lier(b, boites[i], "rep_graphique", "le_diagramme", d);
+        entier_poser(b, boites[i], "rep_graphique", "numero", uint32_t(i + 1));
+        lier(b, boites[i], "rg_table", "le_table", tables[i]);
+    }
+    bdut_add_hier(b, &c.connecteur, mf::comp("connecteur"), &m.schema);
+    lier(b, c.connecteur, "connecteur", "le_repres_velq", m.schema);
+    texte_poser(b, c.connecteur, "connecteur", "nom", "places");
+    bdut_add_hier(b, &c.fille, mf::comp("direction"), &m.schema);
+    bdut_add_hier(b, &c.mere, mf::comp("direction"), &m.schema);
+    for (int i = 0; i < 2; ++i) {
+        const ii& x = i ? c.mere : c.fille;
+        lier(b, x, "direction", "le_repres_velq", m.schema);
+        lier(b, x, "direction", "le_connecteur", c.connecteur);
+        lier(b, x, "direction", "le_table", tables[i ? 0 : 1]);
+        lier(b, x, "direction", "le_table_etran", tables[i ? 1 : 0]);
+        entier_poser(b, x, "direction", "est_enfant", i ? 0 : 1);
+        texte_poser(b, x, "direction", "nom", i ? "places" : "is placed by");
+    }
+    lier(b, c.fille, "direction", "le_direction_src", c.mere);
+    lier(b, c.mere, "direction", "le_direction_src", c.fille);
+    bdut_add_hier(b, &c.ligne, mf::comp("rg_connecteur"), &m.schema);
+    lier(b, c.ligne, "rep_graphique", "le_diagramme", d);
+    entier_poser(b, c.ligne, "rep_graphique", "numero", 3);
+    lier(b, c.ligne, "rg_connecteur", "le_connecteur", c.connecteur);
+    lier(b, c.ligne, "rg_connecteur", "le_choix_b1", boites[0]);
+    lier(b, c.ligne, "rg_connecteur", "le_choix_b2", boites[1]);
+    finir(b, t);
+    return c;
+}
+
 }  // namespace
 
 TEST(Libelles, TextRunsAddUpToTheText)
@@ -277,50 +328,8 @@ TEST(Libelles, RenamingADirectionLaysItsLabelsOutAgain)
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
         fen_repres_garde garde(fen_repres_get(&d));
-        ii connecteur{}, fille{}, mere{};
-        {
-            /* A connector between two tables, with its two directions, drawn as one line. */
-            bd_log_garde t(b, "connector");
-            ii user{}, tables[2];
-            bdut_add(b, &user, mf::comp("user"));
-            lier(b, user, "user", "le_projet", m.projet);
-            texte_poser(b, user, "user", "nom", "SALES");
-            ii boites[2];
-            for (int i = 0; i < 2; ++i) {
-                bdut_add(b, &tables[i], mf::comp("table"));
-                lier(b, tables[i], "table", "le_repres_velq", m.schema);
-                lier(b, tables[i], "table", "le_user", user);
-                texte_poser(b, tables[i], "table", "nom", i ? "ORDERS" : "CUSTOMER");
-                bdut_add_hier(b, &boites[i], mf::comp("rg_table"), &m.schema);
-                lier(b, boites[i], "rep_graphique", "le_diagramme", d);
-                entier_poser(b, boites[i], "rep_graphique", "numero", uint32_t(i + 1));
-                lier(b, boites[i], "rg_table", "le_table", tables[i]);
-            }
-            bdut_add_hier(b, &connecteur, mf::comp("connecteur"), &m.schema);
-            lier(b, connecteur, "connecteur", "le_repres_velq", m.schema);
-            texte_poser(b, connecteur, "connecteur", "nom", "places");
-            bdut_add_hier(b, &fille, mf::comp("direction"), &m.schema);
-            bdut_add_hier(b, &mere, mf::comp("direction"), &m.schema);
-            for (int i = 0; i < 2; ++i) {
-                const ii& x = i ? mere : fille;
-                lier(b, x, "direction", "le_repres_velq", m.schema);
-                lier(b, x, "direction", "le_connecteur", connecteur);
-                lier(b, x, "direction", "le_table", tables[i ? 0 : 1]);
-                lier(b, x, "direction", "le_table_etran", tables[i ? 1 : 0]);
-                entier_poser(b, x, "direction", "est_enfant", i ? 0 : 1);
-                texte_poser(b, x, "direction", "nom", i ? "places" : "is placed by");
-            }
-            lier(b, fille, "direction", "le_direction_src", mere);
-            lier(b, mere, "direction", "le_direction_src", fille);
-            ii ligne{};
-            bdut_add_hier(b, &ligne, mf::comp("rg_connecteur"), &m.schema);
-            lier(b, ligne, "rep_graphique", "le_diagramme", d);
-            entier_poser(b, ligne, "rep_graphique", "numero", 3);
-            lier(b, ligne, "rg_connecteur", "le_connecteur", connecteur);
-            lier(b, ligne, "rg_connecteur", "le_choix_b1", boites[0]);
-            lier(b, ligne, "rg_connecteur", "le_choix_b2", boites[1]);
-            finir(b, t);
-        }
+        ligne_connecteur c = connecteur_dessiner(b, m, d);
+        const ii &connecteur = c.connecteur, &fille = c.fille;
         libelle_placement_installer([](fen_repres*, const ii*, int partie, int) { parties.push_back(partie); });
         {
             bd_log_garde t(b, "rename");
@@ -375,6 +384,52 @@ TEST(Libelles, DrawnOnlyAtFullScale)
             EXPECT_EQ(cadre.x2 > cadre.x1, pleine == 1) << "full scale " << pleine;
             pict_detruire(image);
         }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Libelles, RecentredOnItsTextUnlessAlreadyMoved)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ligne_connecteur c = connecteur_dessiner(b, m, d);
+        ii libelle{};
+        ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &c.connecteur, &c.ligne), 1);
+        ii graphique = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
+        {
+            bd_log_garde t(b, "place");
+            dg::ecrire_rect(b, &graphique, attr("rep_graphique", "surf"), rect{10000, -5000, 10000, -5000});
+            finir(b, t);
+        }
+        /* The text's own size, as a rectangle of width 0 measures it. */
+        rect taille{0, 0, 0, 0};
+        libelle_dessin x;
+        x.f = f;
+        x.port = fen_port_reference_get(f);
+        x.libelle = &libelle;
+        x.r = &taille;
+        x.mode = LIBELLE_MESURER;
+        libelle_texte_dessiner(&x);
+        ASSERT_GT(taille.x2, 0);
+        intptr_t m21[3] = {21, reinterpret_cast<intptr_t>(&graphique), reinterpret_cast<intptr_t>(f)};
+        zoq_obj_rg_libelle(&libelle, m21);
+        rect apres{};
+        ASSERT_TRUE(dg::lire_rect(b, &graphique, attr("rep_graphique", "surf"), &apres));
+        EXPECT_EQ(apres.x1, 10000 - taille.x2 / 2);
+        EXPECT_EQ(apres.x2 - apres.x1, taille.x2);
+        EXPECT_EQ(apres.y1, -5000 - taille.y2 / 2);
+        EXPECT_EQ(apres.y2 - apres.y1, taille.y2);
+        /* Moved in the open transaction: whoever moved it placed it. */
+        bd_log_garde t(b, "move");
+        dg::ecrire_rect(b, &graphique, attr("rep_graphique", "surf"), rect{0, -100, 10, 0});
+        zoq_obj_rg_libelle(&libelle, m21);
+        ASSERT_TRUE(dg::lire_rect(b, &graphique, attr("rep_graphique", "surf"), &apres));
+        EXPECT_EQ(apres.x2, 10);
+        EXPECT_EQ(apres.y1, -100);
     });
     EXPECT_TRUE(r.corps_execute);
 }
