@@ -169,6 +169,8 @@ using libelle_placer_proc = void (*)(fen_repres* f, const ii* ligne, int partie,
 void libelle_placement_installer(libelle_placer_proc proc);
 /* Lays the label's part of its line out again. */
 void libelle_partie_redessiner(const ii* libelle, fen_repres* f);
+/* A new label of the object on its line, in its own transaction: 1 when made; 0 for no
+** object, or a line that is not drawn in a diagram. */
 int libelle_creer(ii* libelle, int categorie, const ii* objet, const ii* ligne);
 int zoq_obj_rg_libelle(const ii* libelle, intptr_t* message);
 /* Binds the procedures of this folder by name, before the meta-model loads. */

@@ -238,11 +238,17 @@ void libelle_partie_redessiner(const ii* libelle, fen_repres* f)
 int libelle_creer(ii* libelle, int categorie, const ii* objet, const ii* ligne)
 {
     bd_base* base = data_base_courante(dg::ctx());
-    ii representation{}, graphique_ligne{}, diagramme{};
-    dg::lire_lien(base, ligne, a(ii_to_pmcomp(base, ligne->objet)->nom, "le_repres_velq"), &representation);
-    dg::lire_lien(base, ligne, a(ii_to_pmcomp(base, ligne->objet)->nom, "le_rep_graphique"), &graphique_ligne);
-    dg::lire_lien(base, &graphique_ligne, a("rep_graphique", "le_diagramme"), &diagramme);
     *libelle = ii{};
+    if (!base || !ligne || ii_est_nul(ligne) || !objet || ii_est_nul(objet)) return 0;
+    const meta_comp* c = ii_to_pmcomp(base, ligne->objet);
+    const meta_attr* vers_repres = c ? dg::attr_si(c->nom, "le_repres_velq") : nullptr;
+    const meta_attr* vers_graphique = c ? dg::attr_si(c->nom, "le_rep_graphique") : nullptr;
+    /* A label belongs to a line or symbol drawn in a diagram; anything else has no place for it. */
+    if (!vers_repres || !vers_graphique) return 0;
+    ii representation{}, graphique_ligne{}, diagramme{};
+    dg::lire_lien(base, ligne, vers_repres, &representation);
+    dg::lire_lien(base, ligne, vers_graphique, &graphique_ligne);
+    if (!dg::lire_lien(base, &graphique_ligne, a("rep_graphique", "le_diagramme"), &diagramme)) return 0;
     return dg::transaction(base, "label", [&] {
         ii graphique{};
         bdut_add(base, &graphique, dg::comp("rep_graphique"));

@@ -284,7 +284,11 @@ TEST(Libelles, HandlerAnswersAndCreation)
         bdut_add(b, &ligne, mf::comp("rg_connecteur"));
         lier(b, ligne, "rg_connecteur", "le_repres_velq", m.schema);
         lier(b, ligne, "rg_connecteur", "le_rep_graphique", graphique);
-        ii libelle{};
+        ii libelle{}, sans_diagramme{};
+        bdut_add(b, &sans_diagramme, mf::comp("rg_connecteur"));
+        EXPECT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, nullptr), 0);
+        EXPECT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &sans_diagramme), 0);
+        EXPECT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &o.direction), 0) << "not a line";
         ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &ligne), 1);
         ASSERT_FALSE(ii_est_nul(&libelle));
         ii objet{}, vers_ligne{};
