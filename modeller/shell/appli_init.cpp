@@ -4,6 +4,7 @@
 ** Interface (appli.h):  appli, appli_init, noms_meta_lier, appli_concepts_prevenir,
 **                       appli_texte_hook
 */
+#include "modeller/diagram/formes.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
@@ -205,4 +206,5 @@ void shell_procedures_enregistrer()
     meta_callbacks_enregistrer("ecran_page_exec", reinterpret_cast<meta_procedure>(&ecran_page_exec));
     meta_callbacks_enregistrer("zoq_obj_diagramme", reinterpret_cast<meta_procedure>(&zoq_obj_diagramme));
     relationnel_procedures_enregistrer();
+    formes_procedures_enregistrer();
 }

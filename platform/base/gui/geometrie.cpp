@@ -6,12 +6,14 @@
 **
 ** Interface (port.h):  line_pt_in, oval_pt_in, rect_pt_frame, oval_pt_frame,
 **                      poly_line_smooth, graf_spline, poly_line_smooth_pt_in,
-**                      g_centrer_poignee
+**                      g_centrer_poignee, mul_facteur, calculer_axe,
+**                      poly_line_seg_intersect
 */
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/mm.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace gui {
@@ -122,4 +124,51 @@ void g_centrer_poignee(port_h ph, const point* pt, rect* poignee)
     port_rec& p = prt(ph);
     int32_t demi = int32_t(std::lround(3 * 2540.0 / (p.dpi * (double(p.vue.x2 - p.vue.x1) / std::max(1, p.r.x2 - p.r.x1)))));
     *poignee = {pt->x - demi, pt->y - demi, pt->x + demi, pt->y + demi};
+}
+
+int64_t mul_facteur(int64_t valeur, int64_t facteur)
+{
+    __int128 p = static_cast<__int128>(valeur) * facteur / 65536;
+    if (p > INT64_MAX) return INT64_MAX;
+    if (p < INT64_MIN) return INT64_MIN;
+    return int64_t(p);
+}
+
+int calculer_axe(const rect* r, int32_t v, int mode, int32_t* a, int32_t* b)
+{
+    double cx = (double(r->x1) + r->x2) / 2, cy = (double(r->y1) + r->y2) / 2;
+    double ax = std::fabs(double(r->x2) - r->x1) / 2, by = std::fabs(double(r->y2) - r->y1) / 2;
+    double centre = mode == 0 ? cx : cy, demi = mode == 0 ? ax : by;
+    double autre_c = mode == 0 ? cy : cx, autre_demi = mode == 0 ? by : ax;
+    if (demi <= 0) return 0;
+    double t = (v - centre) / demi;
+    if (t < -1 || t > 1) return 0;
+    double d = autre_demi * std::sqrt(1 - t * t);
+    *a = int32_t(std::trunc(autre_c - d));
+    *b = int32_t(std::trunc(autre_c + d));
+    return 1;
+}
+
+int poly_line_seg_intersect(const point* pts, int nb, const point* a, const point* b, point* croisements, int max)
+{
+    using i128 = __int128;
+    int n = 0;
+    const i128 rx = i128(b->x) - a->x, ry = i128(b->y) - a->y;
+    for (int i = 0; i + 1 < nb && n < max; ++i) {
+        const i128 sx = i128(pts[i + 1].x) - pts[i].x, sy = i128(pts[i + 1].y) - pts[i].y;
+        const i128 d = rx * sy - ry * sx;
+        if (d == 0) continue;
+        const i128 qx = i128(pts[i].x) - a->x, qy = i128(pts[i].y) - a->y;
+        i128 t = qx * sy - qy * sx;   /* along a-b, over d */
+        i128 u = qx * ry - qy * rx;   /* along the outline's segment, over d */
+        i128 dd = d;
+        if (dd < 0) {
+            dd = -dd;
+            t = -t;
+            u = -u;
+        }
+        if (t < 0 || t > dd || u < 0 || u > dd) continue;
+        croisements[n++] = {int32_t(a->x + t * rx / dd), int32_t(a->y + t * ry / dd)};
+    }
+    return n;
 }

@@ -16,9 +16,10 @@
 **             rect_invert, rect_effacer, roundrect_frame, roundrect_fill,
 **             oval_frame, oval_fill, arc_frame, arc_fill, string_dessiner,
 **             string_extent, string_fit2, gerer_string2, g_strstyle_*, fonte_set,
-**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers, mul_facteur,
+**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers,
 **             line_pt_in, oval_pt_in, rect_pt_frame, oval_pt_frame, poly_line_smooth,
-**             graf_spline, poly_line_smooth_pt_in, g_centrer_poignee
+**             graf_spline, poly_line_smooth_pt_in, g_centrer_poignee, mul_facteur,
+**             calculer_axe, poly_line_seg_intersect
 */
 #pragma once
 
@@ -194,6 +195,19 @@ int poly_line_smooth_pt_in(const point* pts, int nb, const point* pt, int32_t to
 /* The square handle drawn around a point: half a side of 3 pixels of the port. */
 void g_centrer_poignee(port_h p, const point* pt, rect* poignee);
 
+/* A value times a 16.16 fixed-point factor (65536 = 1), truncated towards
+** zero; 64-bit throughout, saturated rather than wrapped. */
+int64_t mul_facteur(int64_t valeur, int64_t facteur);
+/* The two crossings of the ellipse inscribed in `r` with the vertical line
+** x = v (mode 0: *a, *b are y values) or the horizontal line y = v (mode 1:
+** x values), smaller first, truncated towards zero.  0 when the line misses
+** the ellipse (then *a and *b are untouched). */
+int calculer_axe(const rect* r, int32_t v, int mode, int32_t* a, int32_t* b);
+/* Where the segment a-b crosses the polyline pts[0..nb-1], ends included, in
+** the polyline's order, at most `max`; collinear overlaps count as none.
+** Exact integer arithmetic, each coordinate truncated towards zero. */
+int poly_line_seg_intersect(const point* pts, int nb, const point* a, const point* b, point* croisements, int max);
+
 /* Rectangles and points. */
 void rect_set(rect* r, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void rect_from_points(rect* r, const point* a, const point* b);
@@ -208,6 +222,3 @@ int rect_equal(const rect* a, const rect* b);
 /* Moves `r` inside `dans` (keeping its size; its top-left when larger). */
 void rect_fit(rect* r, const rect* dans);
 void pt_fit(point* pt, const rect* dans);
-/* valeur x facteur, the factor in 16.16 fixed point (65536 = 1), truncated
-** toward zero; the product is taken in 64 bits and kept in the 32-bit range. */
-int32_t mul_facteur(int32_t valeur, int32_t facteur);

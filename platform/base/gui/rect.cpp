@@ -7,7 +7,7 @@
 **
 ** Interface (port.h):  rect_set, rect_from_points, rect_offset, rect_inset,
 **                      rect_union, rect_intersect, rect_pt_in, rect_est_vide,
-**                      rect_equal, rect_fit, pt_fit, mul_facteur
+**                      rect_equal, rect_fit, pt_fit
 */
 #include "platform/base/gui/port.h"
 
@@ -95,10 +95,4 @@ void pt_fit(point* pt, const rect* dans)
 {
     pt->x = std::clamp(pt->x, dans->x1, std::max(dans->x1, dans->x2 - 1));
     pt->y = std::clamp(pt->y, dans->y1, std::max(dans->y1, dans->y2 - 1));
-}
-
-int32_t mul_facteur(int32_t valeur, int32_t facteur)
-{
-    const int64_t p = int64_t(valeur) * int64_t(facteur) / 65536;
-    return int32_t(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
 }

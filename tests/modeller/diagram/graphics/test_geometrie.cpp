@@ -71,7 +71,7 @@ TEST(Geometrie, UnitsAndTheSixteenSixteenProduct)
     /* A factor of 1.5 times a sheet-wide length needs 64 bits; truncation is toward zero. */
     EXPECT_EQ(mul_facteur(1000000, 3 << 15), 1500000);
     EXPECT_EQ(mul_facteur(-3, 1 << 15), -1);
-    EXPECT_EQ(mul_facteur(INT32_MAX, 2 << 16), INT32_MAX);
+    EXPECT_EQ(mul_facteur(INT32_MAX, 2 << 16), 2 * int64_t(INT32_MAX));
 }
 
 TEST(Geometrie, RectanglesMeetClosedAndLieInsideWithTheirBounds)
