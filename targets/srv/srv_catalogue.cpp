@@ -14,9 +14,11 @@
 ** macros, which the host's expander turns into conditions whose names are
 ** string literals; nothing here puts a name into SQL text.
 **
-** Why the scripts select one column per item: the query tools of 6.x cut
-** a concatenated text at 255 characters, and print the columns of a row
-** side by side, which is what the extraction file's items are.
+** Why the scripts select three columns per item (its name, its value, the
+** end-of-item marker) and concatenate nothing: 6.x cuts a concatenated text
+** at 255 characters, a whole comment row long already; and the query tools
+** print the columns of a row side by side, blanks between, which is what
+** the extraction file's items are.
 **
 ** Interface (srv_int.h):  srv_connect, srv_gen_extract_script, srv_requetes, srv_script_ecrire
 ** Calls:  sql_get_info, the host's query hook and marker expander (words 104, 105),
@@ -700,7 +702,7 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
         str_dyn_cat(ctx, sd, (fin + "SELECT 'vq_occurrence " + e.nom + "'").c_str());
         for (int32_t c = 0; c < q.nb_colonnes; c++) {
             const cible_champ_rev& ch = e.champs[q.colonnes[c].champ];
-            std::string t = std::string(",") + fin + "\t'" + ch.nom + " ' + isnull(" + q.colonnes[c].expression + ", '') + ' " +
+            std::string t = std::string(",") + fin + "\t'" + ch.nom + "', isnull(" + q.colonnes[c].expression + ", ''), '" +
                             d->rev.fin_item + "'";
             str_dyn_cat(ctx, sd, t.c_str());
         }

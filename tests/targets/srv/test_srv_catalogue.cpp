@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -423,16 +424,15 @@ std::string litteral(const std::string& t)
 }
 
 /* One column of a row: literals as they are, "isnull(expression, '')" as the value of the field
-** the literal before it names, the server's functions as the server answers them. */
-std::string evaluer(const std::string& colonne, const rangee& ligne)
+** the last literal named, the server's functions as the server answers them. */
+std::string evaluer(const std::string& colonne, const rangee& ligne, std::string& champ)
 {
-    std::string r, champ;
+    std::string r;
     for (const std::string& terme : decouper(colonne, '+')) {
         if (!terme.empty() && terme[0] == '\'') {
             std::string l = litteral(terme);
             r += l;
-            size_t f = l.find_last_not_of(' ');
-            if (f != std::string::npos) champ = l.substr(l.find_last_of(' ', f) + 1, f - l.find_last_of(' ', f));
+            if (l != "_vq_e_o_t_") champ = l;
         } else if (terme == "db_name()") {
             r += "ventes";
         } else if (terme == "convert(varchar(200), @@version)") {
@@ -468,15 +468,16 @@ std::string executer(const std::string& script, std::map<std::string, std::vecto
         size_t from = l.find("\nFROM ");
         std::vector<std::string> colonnes = decouper(l.substr(7, from == std::string::npos ? std::string::npos : from - 7), ',');
         std::string premier = litteral(colonnes[0]);
+        std::string champ;
         if (premier.rfind("vq_rem", 0) == 0) {
-            sortie += evaluer(l.substr(7), {}) + "\n";
+            sortie += evaluer(l.substr(7), {}, champ) + "\n";
             continue;
         }
         EXPECT_EQ(premier.rfind("vq_occurrence ", 0), 0u) << premier;
         std::string enreg = premier.substr(14);
         for (const rangee& r : catalogue[enreg]) {
             std::string ligne = premier;
-            for (size_t c = 1; c < colonnes.size(); c++) ligne += "  " + evaluer(colonnes[c], r);
+            for (size_t c = 1; c < colonnes.size(); c++) ligne += "  " + evaluer(colonnes[c], r, champ);
             sortie += ligne + "\n";
         }
         catalogue.erase(enreg);
