@@ -110,7 +110,7 @@ std::map<std::string, definition> anciennes(int32_t id)
         poser(nom, {nom,
                     {{"name", "dev.name"},
                      {"phyname", "dev.phyname"},
-                     {"mirrorname", "isnull(dev.mirrorname, '')"},
+                     {"mirrorname", "dev.mirrorname"},
                      {"size", "convert(varchar, (dev.high - dev.low + 1) / 512)"},
                      {"category", std::string("'") + categorie + "'"},
                      {"database", "db_name()"}},

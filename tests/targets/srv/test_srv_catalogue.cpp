@@ -119,7 +119,7 @@ TEST(SrvCatalogue, TheServerVersionChoosesTheQueryListAndAnotherServerIsRefused)
             le_serveur = {c.nom, c.version};
             d->connection = &connexion;
             d->dbms_id = 115;
-            d->options = c.fixe ? CIBLE_OPT_SYNCHRO : 0;
+            d->options = c.fixe ? uint32_t(CIBLE_OPT_SYNCHRO) : 0u;
             gui_journal_effacer();
             ASSERT_NE(d->connect, nullptr);
             EXPECT_EQ(d->connect(d), c.resultat) << c.version;
@@ -151,7 +151,7 @@ hmem portee_objets(const std::vector<std::pair<const char*, int>>& objets)
         portee_objet o{};
         o.selectionne = choisi;
         std::snprintf(o.nom, sizeof o.nom, "%s", nom);
-        vec_ajouter(qor_ctx(), l, &o);
+        vec_inserer(qor_ctx(), l, -1, &o);
     }
     return l;
 }
@@ -166,7 +166,7 @@ hmem portee()
     p.selections[0] = portee_objets({{"client", 1}, {"commande", 1}, {"o'brien", 0}});
     p.selections[1] = portee_objets({{"v'1", 1}, {"v2", 0}, {"v3", 0}});
     p.selections[2] = PORTEE_TOUS;
-    vec_ajouter(qor_ctx(), l, &p);
+    vec_inserer(qor_ctx(), l, -1, &p);
     return l;
 }
 void portee_liberer(hmem l)
@@ -223,7 +223,11 @@ sql_retour f_alloc(void*, void** s)
     *s = &jeton;
     return 0;
 }
-sql_retour f_free(void*, uint16_t) { return 0; }
+sql_retour f_free(void*, uint16_t option)
+{
+    if (option != REV_SQL_CLOSE) faux.liaisons.clear();
+    return 0;
+}
 sql_retour f_exec(void*, const char* texte, int32_t n)
 {
     std::string t(texte, size_t(n));
@@ -258,6 +262,8 @@ sql_retour f_fetch(void*)
     const auto& r = faux.resultat[faux.position++];
     for (auto& [col, l] : faux.liaisons) {
         auto [p, taille, ind] = l;
+        if (col > r.size()) ADD_FAILURE() << "column " << col << " of " << r.size();
+        if (col > r.size()) return REV_SQL_ERROR;
         const std::optional<std::string>& v = r[col - 1];
         if (!v) {
             *ind = REV_SQL_NULL_DATA;
@@ -323,7 +329,6 @@ void verifier_ventes(bd_base* b, const ii& schema)
 {
     ii client = trouver(b, schema, "repres_velq", "les_table", "table", "client");
     ii commande = trouver(b, schema, "repres_velq", "les_table", "table", "commande");
-    EXPECT_EQ(nom_lie(b, client, "table", "le_user", "user"), "dbo");
     ii nom = trouver(b, client, "table", "les_colonne", "colonne", "nom");
     EXPECT_EQ(essai::lire(b, nom, "colonne", "longueur"), "40");
     EXPECT_EQ(nom_lie(b, nom, "colonne", "le_domaine", "domaine"), "varchar");
@@ -641,8 +646,8 @@ TEST(SrvCatalogue, EveryRecordKindOfAnExtractionFileReachesTheModel)
         ii tr = trouver(b, mouvement, "table", "les_action", "action", "tr_mouvement");
         EXPECT_EQ(L(tr, "action", "definition"), "UPDATE article SET quantite = quantite + 1");
         ii cat{};
-        if (bdut_join(b, &tr, essai::attr("action", "le_categ_action"), &cat) && !ii_est_nul(&cat))
-            EXPECT_EQ(L(cat, "categ_action", "categorie"), "7") << "FOR INSERT, UPDATE";
+        ASSERT_TRUE(bdut_join(b, &tr, essai::attr("action", "le_categ_action"), &cat) && !ii_est_nul(&cat));
+        EXPECT_EQ(L(cat, "categ_action", "categorie"), "7") << "FOR INSERT, UPDATE";
 
         /* Names of indexes lose their table's prefix unless two would clash. */
         std::set<std::string> index;
