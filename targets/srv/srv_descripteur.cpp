@@ -330,6 +330,8 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     uint32_t genres = (id == ID_CROCHET || id == 92 || id == 115) ? 0xEEF2CF : (id == ID_6 || id == ID_B) ? 0xEEF2CE : 0x2EEF2D6;
     d->rev.genres = d->rev.genres_offerts = genres;
     d->extract_vers = srv_extract_vers;
+    d->connect = srv_connect;
+    d->gen_extract_script = srv_gen_extract_script;
     srv_rev_remplir(d, ctx, metas);
 
     srv_meta_remplir(ctx, b->s.m);

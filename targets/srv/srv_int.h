@@ -54,6 +54,7 @@ struct srv_descripteur {
     int32_t recreer_tables;           /* 601 */
     hmem tables_a_recreer;            /* 602 */
     hmem colonnes_non_migrees;        /* 603 */
+    char user_connexion[15];          /* the user of the connection srv_connect accepted */
     srv_meta m;
 };
 
@@ -103,6 +104,17 @@ int32_t srv_get_comment(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const cha
 void srv_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas);
 void srv_after_rev_pfn(cible_descripteur* d);
 int32_t srv_extract_vers(cible_descripteur* d);
+
+/* Catalogue access (words 31 and 36): the connection check, which chooses the query list of the
+** connected server, and the extraction scripts. */
+int32_t srv_connect(cible_descripteur* d);
+void srv_gen_extract_script(cible_descripteur* d);
+/* The DBMS id of a server version text ("10.50.1600"); *inconnue when the newest was assumed. */
+int32_t srv_dbms_id_de_version(const char* version, bool* inconnue);
+/* The catalogue queries of a DBMS id, null-ended; null for an id without a list. */
+const struct rev_requete* const* srv_requetes(cible_descripteur* d, int32_t dbms_id);
+/* Writes the script of the id's query list, header rows first; the number of queries written. */
+int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id);
 
 /* The library's helpers. */
 void srv_meta_remplir(contexte_module* ctx, srv_meta& m);

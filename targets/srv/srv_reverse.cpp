@@ -78,6 +78,19 @@ void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
     bdut_modifier(db, &o, a, &v);
 }
 
+/* Booleans of the model are numbers, but a few physical flags are kept as identifiers: "1" or "0". */
+void ecrire_bool(bd_base* db, const ii& o, const meta_attr* a, bool vrai)
+{
+    if (!a) return;
+    if (a->pmtype && a->pmtype->define == 5 /* BOOL */) ecrire_entier(db, o, a, vrai ? 1 : 0);
+    else ecrire_texte(db, o, a, vrai ? "1" : "0");
+}
+void faux_si_nul(bd_base* db, const ii& o, const meta_attr* a)
+{
+    if (a && !ii_est_nul(&o) && bdut_is_null(db, &o, a)) ecrire_bool(db, o, a, false);
+}
+const meta_comp* C(contexte_module* ctx, const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, bd_tool_filter(ctx)); }
+
 std::string majuscules(std::string t)
 {
     for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -104,6 +117,14 @@ std::string apres_mot(cible_descripteur* d, const std::string& t, const char* mo
     return p;
 }
 
+/* An occurrence of the reversed database by name: `proprietaire` null looks in the physical schema. */
+bool trouver_nom(void* d, const ii* proprietaire, const char* notion, const char* nom, ii* sortie)
+{
+    if (!nom || !*nom) return false;
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    return trouver(D(d), proprietaire ? proprietaire : &D(d)->phys_schema_ii, C(D(d)->ctx, notion), nom, sortie) != 0;
+}
+
 /* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1 ---- */
 
 int32_t srv_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
@@ -125,13 +146,12 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     return 1;
 }
 
-/* The base type of the column's domain, upper case, and its flags in the library's type table. */
-bool type_de(cible_descripteur* d, bd_base* db, const ii& col, std::string* nom, uint32_t* flags)
+/* The base type of a domain, upper case, and its flags in the library's type table. */
+bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::string* nom, uint32_t* flags)
 {
     srv_meta& m = srv_de(d)->m;
-    ii dom{}, type{};
-    if (!srv_joindre(db, &col, m.colonne_le_domaine, &dom) || !srv_joindre(db, &dom, m.domaine_le_type_base, &type))
-        return false;
+    ii type{};
+    if (!srv_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
     *nom = majuscules(srv_texte(db, &type, A(db->ctx, "type_base", "nom")));
     for (int32_t i = 0; i < d->nb_data_types; i++)
         if (majuscules(d->data_types[i].nom) == *nom) {
@@ -141,39 +161,73 @@ bool type_de(cible_descripteur* d, bd_base* db, const ii& col, std::string* nom,
     return false;
 }
 
-/* The field index of "scale" in the column records (after "prec"). */
-constexpr int32_t CHAMP_ECHELLE = 6;
+/* The field index of "scale" in the column records (after "prec"), and in "user_def_type". */
+constexpr int32_t CHAMP_ECHELLE = 6, CHAMP_ECHELLE_DOMAINE = 4;
 
-int32_t srv_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+/* Lengths of columns (`c` "colonne") and of user data types (`c` "domaine"): catalogues give
+** bytes, the model keeps characters, and "-1" is SQL Server's MAX. */
+void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d, const char* c)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
+    bool colonne = std::strcmp(c, "colonne") == 0;
     std::string type;
     uint32_t flags = 0;
-    if (!type_de(D(d), db, *occ, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return 1;
+    ii dom = *occ;
+    if (colonne && !srv_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
+    if (!type_du_domaine(D(d), db, dom, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
-    const meta_attr* longueur = A(db->ctx, "colonne", "longueur");
+    const meta_attr* longueur = A(db->ctx, c, "longueur");
     if (argument == 0) {
         bool max_possible = type == "NVARCHAR" || type == "VARCHAR" || type == "VARBINARY";
         if (id > 90 && (type == "NVARCHAR" || type == "NCHAR") && n > 0) n /= 2;
         if ((n == -1 && max_possible) || n > 65535) {
             ecrire_nul(db, *occ, longueur);
-            std::string nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
-            srv_rev_col_dom(db, occ, nom.c_str(), 0, d);
+            if (!colonne) {
+                ecrire_bool(db, *occ, A(db->ctx, "domaine", "valeur_unif"), true);
+                return;
+            }
+            const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
+            ii max{};
+            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
         } else if (n >= 0) {
             ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
-        return 1;
+        return;
     }
     static const char* const TEXTES[] = {"NVARCHAR", "NCHAR", "VARBINARY", "BINARY", "CHAR", "VARCHAR"};
     bool texte = std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
-    if (id >= 91 && texte) return 1;
+    if (id >= 91 && texte) return;
     if (id > 90 && type == "DATETIME2") n = n < 20 ? 0 : n - 20;
     if (id > 90 && type == "TIME") n = n < 9 ? 0 : n - 9;
     ecrire_entier(db, *occ, longueur, uint32_t(n));
-    const char* echelle = val(d, CHAMP_ECHELLE);
+    const char* echelle = val(d, colonne ? CHAMP_ECHELLE : CHAMP_ECHELLE_DOMAINE);
     if ((flags & CIBLE_TYPE_DECIMALES) && *echelle)
-        ecrire_entier(db, *occ, A(db->ctx, "colonne", "nb_decimale"), uint32_t(std::atol(echelle)));
+        ecrire_entier(db, *occ, A(db->ctx, c, "nb_decimale"), uint32_t(std::atol(echelle)));
+}
+
+int32_t srv_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (*v && !ii_est_nul(occ)) longueur_poser(db, occ, v, argument, d, "colonne");
+    return 1;
+}
+
+int32_t srv_rev_dom_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (*v && !ii_est_nul(occ)) longueur_poser(db, occ, v, argument, d, "domaine");
+    return 1;
+}
+
+/* A user data type belongs to the target system, whose domains the columns are looked up in. */
+int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
+    for (const ii& t : srv_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
+        if (majuscules(srv_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
+            lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
+            break;
+        }
     return 1;
 }
 
@@ -245,6 +299,190 @@ int32_t srv_rev_check_text(bd_base* db, ii* occ, const char* v, uint32_t, void*)
     return 1;
 }
 
+/* Defaults, rules, triggers, computed columns: the text after the first "AS". */
+void texte_apres_as(bd_base* db, ii* occ, const char* v, void* d, const char* c, const char* a)
+{
+    if (!*v || ii_est_nul(occ)) return;
+    ecrire_texte(db, *occ, A(db->ctx, c, a), apres_mot(D(d), nettoyer(v), "AS"));
+}
+int32_t srv_rev_default_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "defaut", "expression");
+    return 1;
+}
+int32_t srv_rev_rule_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "rule", "expression");
+    return 1;
+}
+int32_t srv_rev_act_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "action", "definition");
+    return 1;
+}
+int32_t srv_rev_deriv_rule_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "colonne", "regle_deriv");
+    return 1;
+}
+
+int32_t srv_rev_is_persisted(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    ecrire_bool(db, *occ, A(db->ctx, "colonne", "est_temporaire"), std::strcmp(v, "1") != 0);
+    ecrire_bool(db, *occ, A(db->ctx, "colonne", "est_deriv_fn"), true);
+    return 1;
+}
+
+/* ---- database files: sizes in 8-KB pages ---- */
+
+/* Field indexes of "pctgrowth", "group" and "database" in the file records. */
+constexpr int32_t CHAMP_POURCENT = 5, CHAMP_GROUPE = 6, CHAMP_BASE = 7;
+
+/* A page count as megabytes when it is a whole number of them, else as kilobytes. */
+void pages_poser(bd_base* db, const ii& f, const char* nombre, const char* unite, long pages, uint32_t unite_mo,
+                 uint32_t unite_ko)
+{
+    bool mo = pages % 128 == 0;
+    ecrire_entier(db, f, A(db->ctx, "file", nombre), uint32_t(mo ? pages / 128 : pages * 8));
+    ecrire_entier(db, f, A(db->ctx, "file", unite), mo ? unite_mo : unite_ko);
+}
+
+int32_t srv_rev_file_size(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    long n = std::atol(v);
+    if (argument == 1) {
+        pages_poser(db, *occ, "size", "size_unit", n, 2, 1);
+    } else if (argument == 2) {
+        if (n == -1) ecrire_bool(db, *occ, A(ctx, "file", "growth_unlimited"), true);
+        else pages_poser(db, *occ, "maxsize", "maxsize_unit", n, 1, 0);
+    } else if (argument == 3) {
+        if (n == 0) {
+            ecrire_entier(db, *occ, A(ctx, "file", "growth"), 0);
+        } else if (std::strcmp(val(d, CHAMP_POURCENT), "1") == 0) {
+            ecrire_entier(db, *occ, A(ctx, "file", "growth"), uint32_t(n));
+            ecrire_entier(db, *occ, A(ctx, "file", "growth_unit"), 2);
+        } else {
+            pages_poser(db, *occ, "growth", "growth_unit", n, 1, 0);
+        }
+    }
+    faux_si_nul(db, *occ, A(ctx, "file", "growth_unlimited"));
+    return 1;
+}
+
+int32_t srv_rev_file_group(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    ii x{};
+    if (majuscules(v) != "PRIMARY") {
+        if (trouver_nom(d, nullptr, "stogroup", v, &x)) lier(db, *occ, A(ctx, "file", "le_stogroup"), x);
+        ecrire_nul(db, *occ, A(ctx, "file", "categorie"));
+        return 1;
+    }
+    if (trouver_nom(d, nullptr, "database", val(d, CHAMP_BASE), &x)) lier(db, *occ, A(ctx, "file", "le_database_data"), x);
+    ecrire_entier(db, *occ, A(ctx, "file", "categorie"), 0);
+    return 1;
+}
+
+/* ---- filegroups of tables and indexes ---- */
+
+/* Field indexes of "groupname" and "grp_defaut" in "table_filegroup", and of "grp_defaut" in the index ones. */
+constexpr int32_t CHAMP_GROUPE_TABLE = 3, CHAMP_DEFAUT_TABLE = 4, CHAMP_DEFAUT_INDEX = 3;
+/* The status SQL Server gives the default filegroup. */
+constexpr const char* GROUPE_DEFAUT = "16";
+
+int32_t srv_rev_tab_filegroup(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    /* "0": the table's own data; otherwise its large-object data ("255" before 2005). */
+    bool donnees = std::strcmp(v, "0") == 0;
+    bool colonnes = !donnees && (D(d)->dbms_id >= 91 || std::strcmp(v, "255") == 0);
+    if (donnees || colonnes) {
+        const char* drapeau = donnees ? "filegroup_defaut" : "filegroup_cols_defaut";
+        if (std::strcmp(val(d, CHAMP_DEFAUT_TABLE), GROUPE_DEFAUT) == 0) ecrire_bool(db, *occ, A(ctx, "table", drapeau), true);
+        ii g{};
+        if (trouver_nom(d, nullptr, "stogroup", val(d, CHAMP_GROUPE_TABLE), &g))
+            lier(db, *occ, A(ctx, "table", donnees ? "le_tab_stogroup" : "le_tab_cols_stogrp"), g);
+    }
+    faux_si_nul(db, *occ, A(ctx, "table", "filegroup_defaut"));
+    faux_si_nul(db, *occ, A(ctx, "table", "filegroup_cols_defaut"));
+    return 1;
+}
+
+int32_t srv_rev_idx_def_filegroup(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    ii g{}, k{}, t{};
+    if (trouver_nom(d, nullptr, "stogroup", v, &g)) {
+        lier(db, *occ, A(ctx, "index", "le_stogroup"), g);
+        /* A clustered index is where its table's rows live. */
+        if (srv_entier(db, occ, A(ctx, "index", "categorie")) == 1 && srv_joindre(db, occ, A(ctx, "index", "le_combinaison"), &k)
+            && srv_joindre(db, &k, A(ctx, "combinaison", "le_table"), &t))
+            lier(db, t, A(ctx, "table", "le_tab_stogroup"), g);
+    }
+    if (std::strcmp(val(d, CHAMP_DEFAUT_INDEX), GROUPE_DEFAUT) == 0) ecrire_bool(db, *occ, A(ctx, "index", "filegroup_defaut"), true);
+    faux_si_nul(db, *occ, A(ctx, "index", "filegroup_defaut"));
+    return 1;
+}
+
+/* ---- keys, indexes and checks ---- */
+
+/* Field indexes of "a_dup_row" and "i_dup_row" in the index records. */
+constexpr int32_t CHAMP_A_DUP = 6, CHAMP_I_DUP = 7;
+
+/* The catalogues deliver "0" and "1": a row allowed twice is option 1, ignored duplicates option 0. */
+int32_t srv_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (ii_est_nul(occ)) return 1;
+    const meta_attr* a = A(db->ctx, "index", "row_dup_opt");
+    if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) ecrire_entier(db, *occ, a, 1);
+    else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) ecrire_entier(db, *occ, a, 0);
+    return 1;
+}
+
+int32_t srv_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    ii t{}, c{};
+    if (srv_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
+        lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
+    return 1;
+}
+
+/* Field index of the owner in "fk_syskey". */
+constexpr int32_t CHAMP_SYSKEY_PROPRIETAIRE = 1;
+
+int32_t srv_rev_comb_fk(bd_base*, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    auto remplacer = cible_service<s_remplacer>(D(d), CS_REV_CLE_REMPLACER);
+    return remplacer(D(d), occ, val(d, CHAMP_SYSKEY_PROPRIETAIRE), v);
+}
+
+/* Keys of syskeys have no names of their own: two on one table would clash. */
+int32_t srv_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    const meta_attr* nom = A(ctx, "combinaison", "nom");
+    ii t{};
+    std::string choisi = v;
+    if (srv_joindre(db, occ, A(ctx, "combinaison", "le_table"), &t)) {
+        std::set<std::string> pris;
+        for (const ii& k : srv_voisins(db, &t, A(ctx, "table", "les_combinaison")))
+            if (k.objet != occ->objet) pris.insert(srv_texte(db, &k, nom));
+        for (uint32_t n = 1; pris.count(choisi); n++) choisi = std::string(v) + "_" + std::to_string(n);
+    }
+    ecrire_texte(db, *occ, nom, choisi);
+    ecrire_texte(db, *occ, A(ctx, "combinaison", "nom_code"), choisi);
+    return 1;
+}
+
 int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
@@ -308,6 +546,92 @@ int32_t srv_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
     return 1;
 }
 
+/* Index records: "unique" and "clust" of the key ones, "clust" and "i_dup_key" of "indexe". */
+constexpr int32_t CHAMP_UNIQUE = 3, CHAMP_CLUST = 4, CHAMP_IGNORE_CLE = 5;
+
+int32_t srv_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    srv_rev_idx_comp(db, occ, phase, 0, d);
+    /* The duplicate-row option means something only for a clustered index that is not unique. */
+    const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
+    const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
+    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, A(db->ctx, "index", "row_dup_opt"));
+    return 1;
+}
+
+int32_t srv_init_filegrp_bool(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_defaut"));
+    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_cols_defaut"));
+    return 1;
+}
+
+int32_t srv_rev_view_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    auto defaut = reinterpret_cast<rev_rappel_enreg>(D(d)->services[CS_REV_ATTR_DEFAUT]);
+    defaut(db, occ, phase, 0, d);
+    srv_init_filegrp_bool(db, occ, phase, 0, d);
+    return 1;
+}
+
+/* Field index of "group" of "data_file" (the filegroup), where "log_file" has its category. */
+int32_t srv_rev_primary_file(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    const meta_attr* primaire = A(ctx, "file", "primary_file");
+    ii base{};
+    if (majuscules(val(d, CHAMP_GROUPE)) == "PRIMARY" && srv_joindre(db, occ, A(ctx, "file", "le_database_data"), &base)
+        && srv_voisins(db, &base, A(ctx, "database", "les_file_data")).size() == 1)
+        ecrire_bool(db, *occ, primaire, true);
+    faux_si_nul(db, *occ, primaire);
+    return 1;
+}
+
+/* A 4.2 or 6.x device can hold both the data and the log of a database. */
+int32_t srv_rev_log_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    ii base{};
+    if (srv_joindre(db, occ, A(db->ctx, "file", "le_database_data"), &base)
+        && srv_joindre(db, occ, A(db->ctx, "file", "le_database_log"), &base))
+        ecrire_entier(db, *occ, A(db->ctx, "file", "categorie"), 2);
+    return 1;
+}
+
+/* Field index of the trigger's body. */
+constexpr int32_t CHAMP_CORPS_TRIGGER = 3;
+
+/* The events a trigger fires on, as the model's action categories. */
+int32_t srv_rev_action_categ(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    std::string corps = majuscules(nettoyer(val(d, CHAMP_CORPS_TRIGGER)));
+    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
+    const char* debut = nullptr;
+    for (const char* mot : {"AFTER", "INSTEAD OF", "FOR"})
+        if (!debut && (debut = chercher(corps.c_str(), corps.size(), mot))) debut += std::strlen(mot);
+    if (!debut) return 1;
+    size_t p = size_t(debut - corps.c_str());
+    const char* as = chercher(debut, corps.size() - p, "AS");
+    if (!as) return 1;
+    std::string evenements = corps.substr(p, size_t(as - debut));
+    bool ins = evenements.find("INSERT") != std::string::npos, upd = evenements.find("UPDATE") != std::string::npos,
+         del = evenements.find("DELETE") != std::string::npos;
+    uint32_t cat = ins && upd && del ? 10 : ins && upd ? 7 : ins && del ? 8 : upd && del ? 9 : ins ? 2 : upd ? 1 : del ? 3 : 0;
+    if (!cat) return 1;
+    for (const ii& c : srv_voisins(db, &D(d)->phys_schema_ii, A(ctx, "repres_velq", "les_categ_action")))
+        if (!srv_nul(db, &c, A(ctx, "categ_action", "categorie")) && srv_entier(db, &c, A(ctx, "categ_action", "categorie")) == cat) {
+            lier(db, *occ, A(ctx, "action", "le_categ_action"), c);
+            break;
+        }
+    return 1;
+}
+
 /* ---- after the reverse: names without the prefixes the catalogue gave them ---- */
 
 std::string apres_dernier_point(const std::string& t)
@@ -350,6 +674,20 @@ void srv_after_rev_pfn(cible_descripteur* d)
         if (court.empty() || !pris.insert({user, court}).second) continue;
         renommer(db, x, "index", court);
     }
+    /* Defaults and rules come as "owner.name"; the project names them once. */
+    for (const char* c : {"defaut", "rule"}) {
+        const meta_attr* nom = A(ctx, c, "nom");
+        std::vector<ii> objets = srv_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
+        std::set<std::string> noms;
+        for (const ii& x : objets) noms.insert(srv_texte(db, &x, nom));
+        for (const ii& x : objets) {
+            std::string long_ = srv_texte(db, &x, nom);
+            if (long_.find('.') == std::string::npos) continue;
+            std::string court = apres_dernier_point(long_);
+            if (court.empty() || !noms.insert(court).second) continue;
+            renommer(db, x, c, court);
+        }
+    }
     const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
     for (const ii& t : srv_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
         std::vector<ii> cles = srv_voisins(db, &t, m.table_les_combinaison);
@@ -370,6 +708,7 @@ void srv_after_rev_pfn(cible_descripteur* d)
 namespace {
 
 const rev_correspondance CLUSTER[] = {{"1", 1}, {"0", 0}, {nullptr, 0}};
+const rev_correspondance CATEGORIE_FICHIER[] = {{"PHY_CAT_DATA", 0}, {"PHY_CAT_LOG", 1}, {nullptr, 0}};
 const rev_correspondance CASCADE[] = {{"1", reinterpret_cast<uintptr_t>("CASCADE")}, {nullptr, 0}};
 
 struct table_rev {
@@ -429,45 +768,130 @@ struct constructeur {
 void construire(contexte_module* ctx, void* const* metas, table_rev& t)
 {
     constructeur k{ctx, metas, nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr)), t};
-    t.champs.reserve(32);
+    t.champs.reserve(64);
     const uint16_t CLE = REV_ENREG_PAR_CLE, TROUVE = REV_ENREG_PAR_CLE | REV_ENREG_TROUVER;
-    const uint32_t TXT = REV_CHAMP_TEXTE;
-    const void* vue = reinterpret_cast<const void*>(cible_service_offset(CS_REV_ATTR_DEFAUT));
+    /* Texts that a catalogue cuts over several rows of one object. */
+    const uint16_t JOINT = REV_ENREG_PAR_CLE | REV_ENREG_FUSION, JOINT_TROUVE = TROUVE | REV_ENREG_FUSION;
+    const uint32_t TXT = REV_CHAMP_TEXTE, MORCEAUX = REV_CHAMP_TEXTE | REV_CHAMP_CONCAT;
+    constexpr uint16_t TEXTE = 4000, NOTICE = 30000, FICHIER = 260;
+    auto fichier = [&](const char* lien_base, bool groupe) {
+        std::vector<cible_champ_rev> c = {k.a("name", "file", "nom"), k.a("phyname", "file", "name_on_disc", FICHIER)};
+        if (!groupe) {
+            c.push_back(k.a("mirrorname", "file", "mirror_name", FICHIER));
+            c.push_back(k.a("size", "file", "size", 10));
+            c.push_back(k.a("category", "file", "categorie", 12, CATEGORIE_FICHIER));
+            c.push_back(k.a("database", "file", lien_base));
+            return c;
+        }
+        c.push_back(k.cb("size", fn(srv_rev_file_size), 1, 10));
+        c.push_back(k.cb("maxsize", fn(srv_rev_file_size), 2, 10));
+        c.push_back(k.cb("growth", fn(srv_rev_file_size), 3, 10));
+        c.push_back(k.ignore("pctgrowth"));
+        return c;
+    };
+    k.enreg("database", "database", CIBLE_DATABASE, CLE, {k.a("name", "database", "nom")});
     k.enreg("user", "user", -1, CLE, {k.a("name", "user", "nom")});
+    k.enreg("filegroup", "stogroup", CIBLE_STOGROUP, CLE,
+            {k.a("name", "stogroup", "nom"), k.a("database", "stogroup", "le_filegroup_db")});
+    k.enreg("data_device", "file", CIBLE_FILE, CLE, fichier("le_database_data", false));
+    {
+        std::vector<cible_champ_rev> c = fichier(nullptr, true);
+        c.push_back(k.cb("group", fn(srv_rev_file_group)));
+        c.push_back(k.ignore("database"));
+        k.enreg("data_file", "file", CIBLE_FILE, CLE, c, fn(srv_rev_primary_file));
+    }
+    k.enreg("log_device", "file", CIBLE_FILE, CLE, fichier("le_database_log", false), fn(srv_rev_log_comp));
+    {
+        std::vector<cible_champ_rev> c = fichier(nullptr, true);
+        c.push_back(k.a("category", "file", "categorie", 12, CATEGORIE_FICHIER));
+        c.push_back(k.a("database", "file", "le_database_log"));
+        k.enreg("log_file", "file", CIBLE_FILE, CLE, c, fn(srv_rev_primary_file));
+    }
+    k.enreg("segment", "tablespace", CIBLE_TABLESPACE, CLE, {k.a("name", "tablespace", "nom"), k.ignore("dev_name")});
+    k.enreg("link_seg_dev", "file_tabspace", -1, CLE,
+            {k.a("dev_name", "file_tabspace", "le_file"), k.a("seg_name", "file_tabspace", "le_tablespace")});
+    k.enreg("user_def_type", "domaine", CIBLE_DOMAINE, CLE,
+            {k.a("name", "domaine", "nom"), k.cb("bt_name", fn(srv_rev_dom_type)), k.cb("length", fn(srv_rev_dom_len), 0, 10),
+             k.cb("prec", fn(srv_rev_dom_len), 1, 10), k.ignore("scale"), k.a("allownulls", "domaine", "s_null_poss", 1),
+             k.a("usertype", "domaine", "s_user_type", 10)});
     k.enreg("table", "table", CIBLE_TABLE, CLE,
             {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
-             k.cb("description", fn(srv_rev_notice), 0, 30000, TXT)});
-    k.enreg("view", "table", CIBLE_VUE, CLE,
+             k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT)},
+            fn(srv_init_filegrp_bool));
+    k.enreg("table_segment", "tab_tabspace", -1, CLE,
+            {k.a("table_name", "tab_tabspace", "le_table"), k.a("seg_name", "tab_tabspace", "le_tablespace"),
+             k.ignore("owner")});
+    k.enreg("table_filegroup", "table", CIBLE_TABLE, TROUVE,
+            {k.a("table_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("type", fn(srv_rev_tab_filegroup)),
+             k.ignore("groupname"), k.ignore("grp_defaut")});
+    k.enreg("view", "table", CIBLE_VUE, JOINT,
             {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
-             k.cb("select", fn(srv_rev_view_txt), 0, 32767, TXT), k.cb("description", fn(srv_rev_notice), 0, 30000, TXT)},
-            vue);
+             k.cb("select", fn(srv_rev_view_txt), 0, TEXTE, MORCEAUX), k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT)},
+            fn(srv_rev_view_comp));
     auto colonne = [&](bool calculee) {
         std::vector<cible_champ_rev> c = {
             k.a("table_name", "colonne", "le_table"), k.a("name", "colonne", "nom"), k.a("seq", "colonne", "sequence", 10),
             k.cb("type_name", fn(srv_rev_col_dom)), k.cb("length", fn(srv_rev_col_len), 0, 10),
             k.cb("prec", fn(srv_rev_col_len), 1, 10), k.ignore("scale"), k.a("null_poss", "colonne", "null_poss", 1),
-            k.a("ident", "colonne", "identite", 1), {"seed_incr", "IDENTITY", {0}, 40, REV_CHAMP_PROPRIETE | REV_CHAMP_JUSQUA_MARQUE},
-            k.cb("description", fn(srv_rev_notice), 0, 30000, TXT)};
-        (void)calculee;
+            k.a("ident", "colonne", "identite", 1), {"seed_incr", "IDENTITY", {0}, 40, REV_CHAMP_PROPRIETE | REV_CHAMP_JUSQUA_MARQUE}};
+        if (calculee) {
+            c.push_back(k.cb("persisted", fn(srv_rev_is_persisted), 0, 1));
+            c.push_back(k.cb("regle_deriv", fn(srv_rev_deriv_rule_text), 0, TEXTE, TXT));
+        } else {
+            c.push_back(k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT));
+        }
         return c;
     };
     k.enreg("column", "colonne", -1, CLE, colonne(false));
-    k.enreg("column_def_val", "colonne", -1, TROUVE,
+    k.enreg("computed_column", "colonne", -1, CLE, colonne(true));
+    k.enreg("column_def_val", "colonne", -1, JOINT_TROUVE,
             {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
-             k.cb("value", fn(srv_rev_col_def_value), 0, 4000, TXT)});
-    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE,
-            k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 257)}, 16),
-            fn(srv_rev_pk_comp), 1);
-    auto index = [&]() {
-        return std::vector<cible_champ_rev>{k.a("name", "index", "nom", 257), k.a("owner", "index", "le_user"),
-                                            k.ignore("table_name"), k.a("unique", "index", "unique", 1),
-                                            k.a("clust", "index", "categorie", 1, CLUSTER), k.ignore("i_dup_key")};
+             k.cb("value", fn(srv_rev_col_def_value), 0, TEXTE, MORCEAUX)});
+    k.enreg("defaults", "defaut", CIBLE_DEFAUT, JOINT,
+            {k.a("name", "defaut", "nom", 257), k.cb("text", fn(srv_rev_default_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("column_default", "colonne", -1, TROUVE,
+            {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
+             k.a("name", "colonne", "le_defaut", 257)});
+    k.enreg("user_def_type_def", "domaine", CIBLE_DOMAINE, TROUVE,
+            {k.a("typ_name", "domaine", "nom"), k.a("name", "domaine", "le_defaut", 257)});
+    k.enreg("rule", "rule", CIBLE_RULE, JOINT,
+            {k.a("name", "rule", "nom", 257), k.cb("text", fn(srv_rev_rule_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("column_rule", "colonne", -1, TROUVE,
+            {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
+             k.a("name", "colonne", "le_rule", 257)});
+    k.enreg("user_def_type_rule", "domaine", CIBLE_DOMAINE, TROUVE,
+            {k.a("typ_name", "domaine", "nom"), k.a("name", "domaine", "le_rule", 257)});
+    for (auto [nom, categorie] : {std::pair{"ins_trigger", 1u}, {"upd_trigger", 2u}, {"del_trigger", 3u}})
+        k.enreg(nom, "action", CIBLE_TRIGGER, JOINT,
+                {k.a("table_name", "action", "le_table"), k.a("name", "action", "nom"), k.ignore("owner"),
+                 k.cb("text", fn(srv_rev_act_text), 0, TEXTE, MORCEAUX)},
+                fn(srv_rev_action_categ), categorie);
+    auto cle = [&](int nb, uint16_t longueur) {
+        return k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", longueur)}, nb);
     };
-    k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), fn(srv_rev_idx_comp));
-    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE,
-            k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 257)}, 16),
-            fn(srv_rev_pk_comp), 0);
-    k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), fn(srv_rev_idx_comp));
+    auto index = [&]() {
+        return std::vector<cible_champ_rev>{
+            k.a("name", "index", "nom", 257), k.a("owner", "index", "le_user"), k.ignore("table_name"),
+            k.a("unique", "index", "unique", 1), k.a("clust", "index", "categorie", 1, CLUSTER),
+            k.a("i_dup_key", "index", "ignor_dup_key", 1), k.ignore("a_dup_row"), k.cb("i_dup_row", fn(srv_rev_dup_row), 0, 1),
+            k.ignore("table_owner")};
+    };
+    auto segment_index = [&]() {
+        return std::vector<cible_champ_rev>{k.a("index_name", "indx_tabspace", "le_index", 257),
+                                            k.a("seg_name", "indx_tabspace", "le_tablespace"), k.ignore("owner")};
+    };
+    auto groupe_index = [&](int16_t argument) {
+        return std::vector<cible_champ_rev>{k.a("index_name", "index", "nom", 257), k.a("owner", "index", "le_user"),
+                                            k.cb("groupname", fn(srv_rev_idx_def_filegroup), argument), k.ignore("grp_defaut")};
+    };
+    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 1);
+    k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), fn(srv_rev_idx_dup), 0);
+    k.enreg("pidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_PRIMAIRE, CLE, segment_index());
+    k.enreg("pidx_fgrp_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, groupe_index(1));
+    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 0);
+    k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), fn(srv_rev_idx_dup), 0);
+    k.enreg("uidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_UNIQUE, CLE, segment_index());
+    k.enreg("uidx_fgrp_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, groupe_index(2));
     k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
                        k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref)),
@@ -475,16 +899,35 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
                        k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
                        k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
                       16));
-    k.enreg("idx_column", "combinaison", -1, CLE,
-            k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 257)}, 16),
-            fn(srv_rev_idx_comb_comp));
-    k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), fn(srv_rev_idx_comp));
-    k.enreg("procedure", "procedure", CIBLE_PROCEDURE, CLE,
+    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE, cle(8, 7), fn(srv_rev_pk_comp), 1);
+    {
+        cible_champ_rev table = k.a("table_name", "combinaison", "le_table");
+        table.flags |= REV_CHAMP_REQUIS;
+        k.enreg("fk_syskey", "combinaison", CIBLE_SYSKEYS, 0,
+                k.membres({table, k.ignore("owner"), k.cb("comb_name", fn(srv_rev_fk_syskey_name)),
+                           k.cb("r_tab_name", fn(srv_rev_comb_fk))},
+                          8));
+    }
+    k.enreg("idx_column", "combinaison", -1, CLE, cle(16, 257), fn(srv_rev_idx_comb_comp));
+    k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), fn(srv_rev_idx_dup), 1);
+    k.enreg("indexe_segment", "indx_tabspace", -1, CLE, segment_index());
+    k.enreg("indexe_filegroup", "index", CIBLE_INDEX, CLE, groupe_index(3));
+    k.enreg("procedure", "procedure", CIBLE_PROCEDURE, JOINT,
             {k.a("name", "procedure", "nom"), k.a("owner", "procedure", "le_user"),
-             k.cb("text", fn(srv_rev_proc_text), 0, 32767, TXT)});
-    k.enreg("tab_check", "contrainte", CIBLE_CHECK, CLE,
+             k.cb("text", fn(srv_rev_proc_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("tab_check", "contrainte", CIBLE_CHECK, JOINT,
             {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
-             k.a("category", "contrainte", "categorie", 10), k.cb("text", fn(srv_rev_check_text), 0, 4000, TXT)});
+             k.a("category", "contrainte", "categorie", 10), k.cb("text", fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("col_check", "contrainte", CIBLE_CHECK, JOINT,
+            {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
+             k.cb("col_name", fn(srv_rev_check_col)), k.a("category", "contrainte", "categorie", 10),
+             k.cb("text", fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("user_message", "msg_erreur", CIBLE_MESSAGE, CLE,
+            {k.a("err_number", "msg_erreur", "numero", 10), k.a("text", "msg_erreur", "texte", 255),
+             k.a("severity", "msg_erreur", "severity", 10)});
+    k.enreg("user_message_cte", "contrainte", CIBLE_CHECK, TROUVE,
+            {k.a("table_name", "contrainte", "le_table"), k.a("cons_name", "contrainte", "nom"),
+             k.a("err_number", "contrainte", "le_msg_erreur", 10)});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 /*
 ** Reverse engineering of SQL Server extraction files inside a running qor:
 ** the header reader's tolerance and refusals, a file of two tables with
-** keys, indexes, a foreign key, a check and a description read into a new
-** schema, a malformed line that leaves no project behind, and the round
-** trip: the script of a model and the script of the same model reversed
-** from its catalogue are the same text.
+** keys, indexes, a foreign key, a check, a description, a view and a
+** procedure read into a new schema, a malformed line that leaves no project
+** behind, and the round trip: the script of a model and the script of the
+** same model reversed from its catalogue are the same text.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -90,6 +90,19 @@ essai::modele ventes()
     m.index(m.fk(commande, client, pk_client, "fk_client", {ref}, 1, "CASCADE"), "ix_client");
     m.check(commande, "ck_qte", "qte >= 0");
     m.transaction("description", [&] { essai::texte(m.b, commande, "table", "notice", "Orders of the clients"); });
+    m.transaction("view", [&] {
+        ii v = m.ajouter("table", &m.schema);
+        essai::lien(m.b, v, "table", "le_repres_velq", m.schema);
+        m.nommer(v, "table", "v_clients");
+        essai::entier(m.b, v, "table", "est_vue", 1);
+        essai::texte(m.b, v, "table", "regle_select", "AS SELECT id, nom FROM client");
+    });
+    m.transaction("procedure", [&] {
+        ii p = m.ajouter("procedure", &m.schema);
+        essai::lien(m.b, p, "procedure", "le_repres_velq", m.schema);
+        m.nommer(p, "procedure", "p_compter");
+        essai::texte(m.b, p, "procedure", "definition", "AS\nSELECT count(*) FROM commande");
+    });
     (void)qte;
     return m;
 }
@@ -134,7 +147,9 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
-        EXPECT_EQ(noms(b, schema, "repres_velq", "les_table", "table"), (std::vector<std::string>{"client", "commande"}));
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_table", "table"),
+                  (std::vector<std::string>{"client", "commande", "v_clients"}));
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_procedure", "procedure"), (std::vector<std::string>{"p_compter"}));
         ii commande{};
         ii_enum e;
         ii t{};
