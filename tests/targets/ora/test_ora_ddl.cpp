@@ -25,7 +25,7 @@ void dossier_oracle()
 {
     essai::dossier_cibles();
     essai::fs::path bin = essai::fs::path(QOR_BIN_DIR) / "target_s";
-    for (const char* f : {"qor_ora.so", "ora.tpl", "ora7.typ", "ora9i.typ", "ora11g.typ"})
+    for (const char* f : {"qor_ora.so", "ora.tpl", "ora7.typ", "ora8.typ", "ora8i.typ", "ora9i.typ", "ora10g.typ", "ora11g.typ"})
         essai::fs::copy_file(bin / f, essai::fs::path("app/target_s") / f, essai::fs::copy_options::overwrite_existing);
     cibles_dossier_poser("app");
 }

@@ -32,7 +32,7 @@ void dossier_oracle()
 {
     essai::dossier_cibles();
     essai::fs::path bin = essai::fs::path(QOR_BIN_DIR) / "target_s";
-    for (const char* f : {"qor_ora.so", "ora.tpl", "ora7.typ", "ora9i.typ", "ora11g.typ"})
+    for (const char* f : {"qor_ora.so", "ora.tpl", "ora7.typ", "ora8.typ", "ora8i.typ", "ora9i.typ", "ora10g.typ", "ora11g.typ"})
         essai::fs::copy_file(bin / f, essai::fs::path("app/target_s") / f, essai::fs::copy_options::overwrite_existing);
     cibles_dossier_poser("app");
 }
@@ -250,7 +250,7 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
             bool partitions;
         } CAS[] = {
             {"Xtr7_usr.sql", "23", false}, {"Xtr7_all.sql", "23", false},  {"Xtr7_dba.sql", "23", false},
-            {"Xtr8_usr.sql", "23", true},  {"Xtr8_all.sql", "23", true},   {"Xtr8_dba.sql", "23", true},
+            {"Xtr8_usr.sql", "52", true},  {"Xtr8_all.sql", "70", true},   {"Xtr8_dba.sql", "52", true},
             {"Xtr9i_usr.sql", "88", true}, {"Xtr9i_all.sql", "71", true}, {"Xtr9i_dba.sql", "88", true},
         };
         for (const cas& c : CAS) {
@@ -290,7 +290,10 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
                 ii bas = trouver(b, client, "table", "les_part", "part", "P_BAS");
                 EXPECT_EQ(essai::lire(b, bas, "part", "valeurs"), "(1000)");
             }
-            EXPECT_EQ(essai::lire(b, client, "table", "parallelisme"), "0") << "degree 1 and instances 1: no parallelism";
+            ii id = trouver(b, client, "table", "les_colonne", "colonne", "ID");
+            EXPECT_EQ(essai::lire(b, id, "colonne", "longueur"), "10") << "a NUMBER's length is its precision";
+            EXPECT_EQ(essai::lire(b, id, "colonne", "nb_decimale"), "<null>") << "a scale of 0 stores no decimals";
+            EXPECT_EQ(essai::lire(b, client, "table", "parallelisme"), "<null>") << "physical specifications were not asked for";
         }
         cible_mode_lot(0);
         cibles_oublier();
