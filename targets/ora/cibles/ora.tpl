@@ -143,7 +143,9 @@ add_dom_check   USERFN target_quote_range PREF="$k_alter; $k_table; $table_q; $k
 create_temp_table TEMPL "$k_alter; $k_table; $nom_qualifie; $k_rename_to; $nom_tmp;$fin;";
 nom_tmp         USERFN target_quote_ident PARM="TMP_$nom_brut;";
 nom_brut        ATTR nom_code;
-migrate_data    TEMPL "$migration;" IF=temp_table;
+// $0 is "1" when the data can move (no new NOT NULL column), "0" otherwise.
+migrate_data    TEMPL "$0;" DOM=d_migration IF=temp_table;
+d_migration     CDOM ("1", "$migration;") (DEFAULT, "");
 migration       TEMPL "INSERT INTO $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; FROM $nom_tmp;$fin;$k_drop; $k_table; $nom_tmp;$fin;";
 colonnes_migrees CONN colonnes CHILD=colonne_migree SEP=", ";
 colonne_migree  USERFN ora_check_migr_col DOM=d_migree;
