@@ -259,7 +259,9 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
             ASSERT_FALSE(script.empty());
             /* Every owner reaches the text as a literal or as USER, never bare. */
             bool usr = std::string(c.fichier).find("_usr") != std::string::npos;
-            if (!usr) EXPECT_NE(script.find("= 'SCOTT'"), std::string::npos);
+            if (!usr) {
+                EXPECT_NE(script.find("= 'SCOTT'"), std::string::npos);
+            }
             EXPECT_EQ(script.find("= SCOTT"), std::string::npos);
             std::vector<std::string> lus;
             std::string extraction = executer(script, c.id, lus);
@@ -295,6 +297,41 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
             EXPECT_EQ(essai::lire(b, id, "colonne", "nb_decimale"), "<null>") << "a scale of 0 stores no decimals";
             EXPECT_EQ(essai::lire(b, client, "table", "parallelisme"), "<null>") << "physical specifications were not asked for";
         }
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The fuzz target's seed, read as the program reads a file: long texts after a line end, a
+** system-named NOT NULL check, a partition bound, a trigger and a package. */
+TEST(OraReverse, TheFuzzSeedReversesWithItsTexts)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        std::string corps = essai::lire_fichier(std::string(std::getenv("QOR_TEST_FIXTURES")) +
+                                                "/../fuzz/graines/fuzz_ora_extraction/corps.txt");
+        ASSERT_FALSE(corps.empty());
+        std::ofstream("seed.txt", std::ios::binary)
+            << "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Oracle interface\n--Version:  2.9.2.0\n"
+               "--Database: FUZZ\n--DBMSID:   88\n--DBMS:     Oracle Database 11g\n--******** END OF HEADER *********\n"
+            << corps;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("seed.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
+        ii id = trouver(b, client, "table", "les_colonne", "colonne", "ID");
+        EXPECT_EQ(essai::lire(b, id, "colonne", "nb_decimale"), "2");
+        EXPECT_EQ(essai::lire(b, id, "colonne", "val_defaut"), "<null>") << "defaults were not asked for";
+        EXPECT_EQ(noms(b, client, "table", "les_contrainte", "contrainte"), std::vector<std::string>{});
+        ii p1 = trouver(b, client, "table", "les_part", "part", "P1");
+        EXPECT_EQ(essai::lire(b, p1, "part", "valeurs"), "(MAXVALUE)") << "the line end before the value is skipped";
+        ii tr = trouver(b, client, "table", "les_action", "action", "TR_CLIENT");
+        EXPECT_EQ(essai::lire(b, tr, "action", "definition"), "BEFORE INSERT ON CLIENT FOR EACH ROW \nBEGIN NULL; END")
+            << "the description after the trigger's name, then the body without its final ';'";
+        ii paquet = trouver(b, schema, "repres_velq", "les_procedure", "procedure", "VENTES_PACKAGE");
+        EXPECT_EQ(essai::lire(b, paquet, "procedure", "definition"), "AS PROCEDURE p; END VENTES");
         cible_mode_lot(0);
         cibles_oublier();
     });
