@@ -531,7 +531,8 @@ const rev_correspondance FONCTION[] = {{"FUNCTION", 1}, {T, 0}, {nullptr, 0}};
 const rev_correspondance REGLE[] = {{"CASCADE", reinterpret_cast<uintptr_t>("CASCADE")},
                                    {"SET NULL", reinterpret_cast<uintptr_t>("SET NULL")}, {nullptr, 0}};
 
-constexpr uint32_t LONG_ = REV_CHAMP_TEXTE, COMMENTAIRE = 0x40000000u | REV_CHAMP_TEXTE | 0x1;
+/* A comment is read only with reverse option 4 ("Add comments"). */
+constexpr uint32_t LONG_ = REV_CHAMP_TEXTE, COMMENTAIRE = 0x40000000u | REV_CHAMP_TEXTE;
 
 struct constructeur {
     contexte_module* ctx;
@@ -590,14 +591,14 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
              k.cb("next_extent", fn(ora_rev_phys_with_unit), 1), k.a("min_extents", "table", "minextents"),
              k.a("max_extents", "table", "maxextents"), k.a("pct_free", "table", "pctfree"), k.a("pct_used", "table", "pctused"),
              k.a("pct_increase", "table", "pctincrease"), k.a("ini_trans", "table", "initrans"), k.a("max_trans", "table", "maxtrans"),
-             k.cb("tbsp_name", S(CS_REV_LIEN_NOM_CREER1)), k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE - 1),
+             k.cb("tbsp_name", S(CS_REV_LIEN_NOM_CREER1)), k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE),
              k.cb("degree", fn(ora_rev_parallelism)), k.rien("instances")},
             fn(ora_rev_table));
     /* 3: fields 3 to 5 are read by the view text */
     k.enreg("view", "table", CIBLE_VUE, NEUF,
             {k.a("view_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("view_text", fn(ora_rev_view_txt), 0, 32000, LONG_),
              k.rien("view_type_owner"), k.rien("view_type"), k.rien("oid_text", 4000, LONG_),
-             k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE - 1)},
+             k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE)},
             S(CS_REV_ATTR_DEFAUT));
     /* 4: fields 4 to 9 as ora_rev_col_len and ora_rev_col_char_used read them */
     k.enreg("column", "colonne", -1, CLE,
@@ -605,7 +606,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
              k.rien("owner"), k.cb("data_type", fn(ora_rev_col_type), 0, 128), k.cb("col_len", fn(ora_rev_col_len)),
              k.rien("data_prec"), k.rien("data_scale"), k.cb("char_used", fn(ora_rev_col_char_used), 0, 1), k.rien("char_length"),
              k.a("col_null", "colonne", "null_poss", 1, YN), k.cb("data_default", fn(ora_rev_col_default), 0, 4000, LONG_),
-             k.a("comments", "colonne", "notice", 4000, nullptr, COMMENTAIRE - 1)});
+             k.a("comments", "colonne", "notice", 4000, nullptr, COMMENTAIRE)});
     /* 5 */ k.enreg("column_refs", "colonne", -1, TROUVE,
                     {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"), k.rien("owner"),
                      k.a("col_ref_indic", "colonne", "reference", 9, REFERENCE), k.a("col_ref_rowid", "colonne", "avec_rowid", 3, OUI),
