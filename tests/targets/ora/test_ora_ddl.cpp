@@ -235,6 +235,23 @@ TEST(OraDdl, TemplateFunctionsAndConditionsOnTheirEdgeCases)
         auto commentaire = fonction(d, "ora_get_comment");
         EXPECT_EQ(appeler(commentaire, d, m.b, s.ligne, nullptr), "Lines of the client''s orders\\\nOne per product");
 
+        /* A sequence's statement, which the scope writes once sequences are listed. */
+        ii seq{};
+        m.transaction("sequence", [&] {
+            seq = m.ajouter("sequence", &m.schema);
+            essai::lien(m.b, seq, "sequence", "le_repres_velq", m.schema);
+            m.nommer(seq, "sequence", "SEQ_CLIENT");
+            essai::texte(m.b, seq, "sequence", "start_with", "1");
+            essai::texte(m.b, seq, "sequence", "increment", "1");
+            essai::texte(m.b, seq, "sequence", "maxvalue", "999999");
+            essai::entier(m.b, seq, "sequence", "cycle", 1);
+        });
+        d->options &= ~CIBLE_OPT_MINUSCULES;
+        ASSERT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "seq.sql", nullptr), 0);
+        templ_exec(&d->templ, &d->out, "create_seq", m.b, &seq, 0, d, 0);
+        es_fermer2(qor_ctx(), &d->out);
+        EXPECT_EQ(essai::lire_fichier("seq.sql"), "CREATE SEQUENCE SEQ_CLIENT START WITH 1 INCREMENT BY 1 MAXVALUE 999999 CYCLE;\n");
+
         /* Conditions: gen_col_ok with no temporary flag, index_ok off with the indexes, temp_table off. */
         EXPECT_EQ(d->get_cond(5, m.b, &col_texte, d), 1);
         d->gen_flags &= ~cible_bit(CIBLE_INDEX);
