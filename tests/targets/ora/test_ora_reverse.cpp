@@ -263,6 +263,9 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
                 EXPECT_NE(script.find("= 'SCOTT'"), std::string::npos);
             }
             EXPECT_EQ(script.find("= SCOTT"), std::string::npos);
+            if (usr) {
+                EXPECT_NE(script.find("||'owner '||USER||CHR(10)"), std::string::npos) << "USER is every object's owner";
+            }
             std::vector<std::string> lus;
             std::string extraction = executer(script, c.id, lus);
             std::ofstream("extraction.txt", std::ios::binary) << extraction;
@@ -319,6 +322,17 @@ TEST(OraReverse, TheFuzzSeedReversesWithItsTexts)
             << corps;
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("seed.txt", 0, nullptr, &schema), 1);
+        /* The same file from the other edition's scripts is refused before anything is made. */
+        std::string autre = essai::lire_fichier("seed.txt");
+        autre.replace(autre.find("2.9.2.0"), 7, "4.2");
+        std::ofstream("autre.txt", std::ios::binary) << autre;
+        uint32_t projets = bd_get_nb_projet(base_courante());
+        gui_journal_effacer();
+        EXPECT_EQ(cible_reverse_fichier("autre.txt", 0), 0);
+        EXPECT_EQ(bd_get_nb_projet(base_courante()), projets);
+        std::string alertes;
+        for (const gui_trace& t : gui_journal()) alertes += t.texte;
+        EXPECT_NE(alertes.find("Interface version does not match the extracted file version."), std::string::npos) << alertes;
         bd_base* b = base_courante();
         ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
         ii id = trouver(b, client, "table", "les_colonne", "colonne", "ID");
