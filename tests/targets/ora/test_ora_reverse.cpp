@@ -11,13 +11,16 @@
 ** covered: whether a real Oracle accepts each query.  Each file is then
 ** reversed into a new schema, for the USER, ALL and DBA families and the
 ** three query versions.  The connection check runs over a stand-in of the
-** SQL layer's statement table.
+** SQL layer's statement table, and so does a live reverse of the DBA views with its owner
+** names written as quoted literals.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/cible_reverse.h"
 #include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/vec.h"
 #include "repository/api/rev.h"
@@ -357,25 +360,110 @@ TEST(OraReverse, TheFuzzSeedReversesWithItsTexts)
 std::string banniere;
 bool echec = false;
 char* tampon_lie = nullptr;
+/* The live catalogue: the statements run, and rows by column expression for the queries it knows. */
+std::vector<std::string> executees;
+std::vector<std::map<std::string, std::string>> rangs;
+size_t rang_suivant = 0;
+std::map<uint16_t, std::pair<char*, int32_t>> liens;
+std::map<uint16_t, int32_t*> indicateurs;
+std::vector<std::string> colonnes_select;
+
+std::vector<std::map<std::string, std::string>> rangs_de(const std::string& t)
+{
+    using R = std::map<std::string, std::string>;
+    if (t.find("FROM DBA_USERS") != std::string::npos) return {R{{"USERNAME", "SCOTT"}}};
+    if (t.find("FROM DBA_TABLES TAB, DBA_TAB_COMMENTS") != std::string::npos)
+        return {R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "CLIENT"}}, R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "COMMANDE"}}};
+    if (t.find("FROM DBA_TABLES TAB, DBA_TAB_COLUMNS") != std::string::npos)
+        return {R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "CLIENT"}, {"COL.COLUMN_NAME", "ID"}, {"COL.COLUMN_ID * 10", "10"},
+                  {"COL.DATA_TYPE", "NUMBER"}, {"COL.DATA_LENGTH", "22"}, {"COL.DATA_PRECISION", "10"}, {"COL.NULLABLE", "N"}},
+                R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "COMMANDE"}, {"COL.COLUMN_NAME", "ID"}, {"COL.COLUMN_ID * 10", "10"},
+                  {"COL.DATA_TYPE", "NUMBER"}, {"COL.DATA_LENGTH", "22"}, {"COL.DATA_PRECISION", "10"}, {"COL.NULLABLE", "N"}},
+                R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "COMMANDE"}, {"COL.COLUMN_NAME", "NOTE"}, {"COL.COLUMN_ID * 10", "20"},
+                  {"COL.DATA_TYPE", "VARCHAR2"}, {"COL.DATA_LENGTH", "200"}, {"COL.NULLABLE", "Y"}}};
+    if (t.find("FROM DBA_CONSTRAINTS CNST WHERE") != std::string::npos)
+        return {R{{"CNST.TABLE_NAME", "CLIENT"}, {"CNST.CONSTRAINT_NAME", "PK_CLIENT"}, {"CNST.CONSTRAINT_TYPE", "P"}}};
+    if (t.find("IN ('P','U','R')") != std::string::npos)
+        return {R{{"CNST_COL.TABLE_NAME", "CLIENT"}, {"CNST_COL.CONSTRAINT_NAME", "PK_CLIENT"}, {"CNST_COL.COLUMN_NAME", "ID"},
+                  {"CNST_COL.POSITION", "1"}}};
+    return {};
+}
+
+/* The select list's expressions, split at the commas outside parentheses. */
+std::vector<std::string> expressions(const std::string& t)
+{
+    std::vector<std::string> r;
+    size_t fin = t.find(" FROM ");
+    std::string l = t.substr(7, fin - 7), courant;
+    int profondeur = 0;
+    for (char c : l) {
+        if (c == '(') ++profondeur;
+        if (c == ')') --profondeur;
+        if (c == ',' && !profondeur) {
+            r.push_back(rogner(courant));
+            courant.clear();
+        } else {
+            courant += c;
+        }
+    }
+    r.push_back(rogner(courant));
+    return r;
+}
+
 sql_retour f_alloc(void*, void** h)
 {
+    /* A new statement has no bound buffers: the old ones are freed with their query. */
+    liens.clear();
+    indicateurs.clear();
     static int jeton;
     *h = &jeton;
     return echec ? REV_SQL_ERROR : REV_SQL_SUCCESS;
 }
-sql_retour f_free(void*, uint16_t) { return REV_SQL_SUCCESS; }
+sql_retour f_free(void*, uint16_t option)
+{
+    if (option != REV_SQL_CLOSE) {
+        liens.clear();
+        indicateurs.clear();
+    }
+    return REV_SQL_SUCCESS;
+}
 sql_retour f_exec(void*, const char* t, int32_t)
 {
-    return std::string(t) == "SELECT banner FROM v$version" ? REV_SQL_SUCCESS : REV_SQL_ERROR;
+    std::string texte = t;
+    if (texte == "SELECT banner FROM v$version") {
+        rangs.clear();
+        return REV_SQL_SUCCESS;
+    }
+    executees.push_back(texte);
+    rangs = rangs_de(texte);
+    rang_suivant = 0;
+    colonnes_select = expressions(texte);
+    return REV_SQL_SUCCESS;
 }
-sql_retour f_bind(void*, uint16_t, int16_t, void* t, int32_t, int32_t*)
+sql_retour f_bind(void*, uint16_t c, int16_t, void* t, int32_t n, int32_t* ind)
 {
     tampon_lie = static_cast<char*>(t);
+    liens[c] = {static_cast<char*>(t), n};
+    indicateurs[c] = ind;
     return REV_SQL_SUCCESS;
 }
 sql_retour f_fetch(void*)
 {
-    std::strcpy(tampon_lie, banniere.c_str());
+    if (executees.empty() || banniere.size()) {
+        std::strcpy(tampon_lie, banniere.c_str());
+        return REV_SQL_SUCCESS;
+    }
+    if (rang_suivant >= rangs.size()) return REV_SQL_NO_DATA_FOUND;
+    const auto& r = rangs[rang_suivant++];
+    for (auto& [c, lien] : liens) {
+        std::string v;
+        if (c >= 1 && size_t(c) <= colonnes_select.size()) {
+            auto it = r.find(colonnes_select[c - 1]);
+            if (it != r.end()) v = it->second;
+        }
+        std::snprintf(lien.first, size_t(lien.second), "%s", v.c_str());
+        if (indicateurs[c]) *indicateurs[c] = v.empty() ? REV_SQL_NULL_DATA : int32_t(v.size());
+    }
     return REV_SQL_SUCCESS;
 }
 sql_retour f_ext(void*, uint16_t, int32_t, uint32_t*, uint16_t*) { return REV_SQL_ERROR; }
@@ -439,6 +527,86 @@ TEST(OraConnexion, TheBannerGivesTheVersionAndAFixedTargetMustMatchIt)
         d->types_base = 0;
         cible_pilote_fermer(d);
         rev_sql_appels_poser(avant);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The host's marker expander, as the live reverse will call it: the query is the one whose text
+** so far is `texte`. */
+int32_t expanser_live(str_dyn texte, int32_t position, void* d)
+{
+    auto* desc = static_cast<cible_descripteur*>(d);
+    std::string sofar(str_dyn_get_texte(qor_ctx(), texte), str_dyn_get_longueur(qor_ctx(), texte));
+    for (auto q = static_cast<const rev_requete* const*>(desc->rev.requetes); *q; ++q) {
+        if (!(*q)->suite || std::strlen((*q)->suite) <= size_t(position) || (*q)->suite[position] != '$') continue;
+        std::string debut((*q)->suite, size_t(position));
+        if (sofar.size() < debut.size() || sofar.compare(sofar.size() - debut.size(), debut.size(), debut) != 0) continue;
+        int32_t n = extraction_portee_where(texte, (*q)->suite + position, desc);
+        return n ? position + n : 0;
+    }
+    return 0;
+}
+
+int rien(fenetre, fen_evt*) { return 0; }
+
+TEST(OraConnexion, ALiveReverseReadsTheDbaViewsWithOwnersAsLiterals)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        const sql_appels* avant = rev_sql_appels_poser(&FAUX);
+        essai::modele m = essai::modele_creer(88);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        int connexion = 0;
+        d->connection = d->rev.connexion = &connexion;
+        banniere = "Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production";
+        echec = false;
+        executees.clear();
+        d->options = CIBLE_OPT_LIVE;
+        ASSERT_EQ(d->connect(d), 1);
+        banniere.clear();
+        fenetre f = 0;
+        dlg_creer2(qor_ctx(), &f, 0, d->lib_handle, 21683, DLG_NON_MODAL, rien, 0, nullptr);
+        ASSERT_NE(f, 0u);
+        fen_evt e{};
+        e.w[0] = EV_CREER;
+        d->reverse_proc(d, f, &e);
+        e.w[0] = EV_ITEM;
+        e.w[1] = 22;
+        d->reverse_proc(d, f, &e);
+        fen_detruire(f);
+        portee_proprietaire p{};
+        p.selections[0] = p.selections[1] = p.selections[2] = PORTEE_TOUS;
+        p.selectionne = 1;
+        std::strcpy(p.nom, "SCOTT");
+        vec_allouer(qor_ctx(), &d->owner_scope, 0, sizeof p, 0, 0);
+        vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
+        std::strcpy(p.nom, "O'BRIEN");
+        vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
+        d->rev.expanseur = reinterpret_cast<void*>(&expanser_live);
+        ASSERT_EQ(cible_reverse_executer(d), 1);
+        ii schema = d->phys_schema_ii;
+        bd_base* b = d->phys_db;
+        vec_liberer(qor_ctx(), d->owner_scope);
+        d->owner_scope = 0;
+        d->connection = d->rev.connexion = nullptr;
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        rev_sql_appels_poser(avant);
+        std::string tout;
+        for (const std::string& t : executees) tout += t + "\n";
+        EXPECT_NE(tout.find("FROM DBA_TABLES TAB, DBA_TAB_COMMENTS CMTS WHERE (TAB.OWNER = 'SCOTT' OR\nTAB.OWNER = 'O''BRIEN') AND"),
+                  std::string::npos) << tout;
+        EXPECT_EQ(tout.find("$"), std::string::npos) << "every marker expanded\n" << tout;
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_table", "table"), (std::vector<std::string>{"CLIENT", "COMMANDE"}));
+        ii commande = trouver(b, schema, "repres_velq", "les_table", "table", "COMMANDE");
+        EXPECT_EQ(noms(b, commande, "table", "les_colonne", "colonne"), (std::vector<std::string>{"ID", "NOTE"}));
+        ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
+        EXPECT_EQ(noms(b, client, "table", "les_combinaison", "combinaison"), (std::vector<std::string>{"PK_CLIENT"}));
+        cible_mode_lot(0);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
