@@ -1,9 +1,10 @@
 /*
-** bench/bench_ddl_cible.cpp  --  forward engineering of a generated schema on SQL Server, from an open model to the file
+** bench/bench_ddl_cible.cpp  --  forward engineering of a generated schema on SQL Server or Oracle, from an open model to the file
 **
 **     python3 ../shared/bench/genschema.py 2000 /tmp/schema2000
-**     build/bench/bench_ddl_cible /tmp/schema2000/schema.json [runs, 3] [output]
+**     build/bench/bench_ddl_cible /tmp/schema2000/schema.json [runs, 3] [output] [target id, 115]
 **
+** Target 115 is SQL Server 2019, 88 Oracle 11g (any installed target id works).
 ** Runs inside the program (its resources, meta-model and shell), builds the
 ** generator's schema in the work database as File > New and the SQL Server
 ** target's installation leave it (tables, columns on the target's domains
@@ -87,7 +88,7 @@ struct type_srv {
     std::string nom;
     int32_t longueur = -1, decimales = -1;
 };
-type_srv traduire(const std::string& t)
+type_srv traduire(const std::string& t, int32_t cible)
 {
     type_srv r;
     size_t p = t.find('(');
@@ -98,12 +99,17 @@ type_srv traduire(const std::string& t)
         if (v != std::string::npos) r.decimales = std::atoi(t.c_str() + v + 1);
     }
     static const std::map<std::string, std::string> noms = {{"integer", "int"}, {"timestamp", "datetime2"}};
-    auto it = noms.find(base);
-    r.nom = it == noms.end() ? base : it->second;
+    static const std::map<std::string, std::string> oracle = {{"integer", "NUMBER"}, {"varchar", "VARCHAR2"}, {"numeric", "NUMBER"},
+                                                              {"date", "DATE"}, {"timestamp", "TIMESTAMP"}, {"char", "CHAR"},
+                                                              {"text", "CLOB"}};
+    const std::map<std::string, std::string>& table = cible == 115 ? noms : oracle;
+    auto it = table.find(base);
+    r.nom = it == table.end() ? base : it->second;
+    if (cible != 115 && base == "integer") r.longueur = 10;
     return r;
 }
 
-void construire(modele& m, const schema_json& s)
+void construire(modele& m, const schema_json& s, int32_t cible)
 {
     std::map<std::string, ii> tables;
     std::map<std::string, std::map<std::string, ii>> colonnes;
@@ -120,7 +126,7 @@ void construire(modele& m, const schema_json& s)
         tables[t.nom] = table;
         uint32_t sequence = 0;
         for (const schema_colonne& c : t.colonnes) {
-            type_srv ts = traduire(c.type);
+            type_srv ts = traduire(c.type, cible);
             ii col = m.creer("colonne", &m.schema);
             m.lier(col, "colonne", "le_repres_velq", m.schema);
             m.lier(col, "colonne", "le_table", table);
@@ -220,6 +226,7 @@ int main(int argc, char** argv)
     std::string json = argv[1];
     int essais = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::string sortie = argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "bench_ddl_cible.sql").string();
+    int32_t cible = argc > 4 ? std::atoi(argv[4]) : 115;
     int echec = 0;
     demarrage_observateur_poser([&](const char* etape) {
         if (std::strcmp(etape, "fen_boucle") != 0) return;
@@ -232,7 +239,7 @@ int main(int argc, char** argv)
             modele m{data_base_courante(qor_ctx()), {}, {}, {}, {}, {}};
             bd_get_ii_projet(m.b, bd_get_nb_projet(m.b) - 1, &m.projet);
             bdut_join(m.b, &m.projet, attr("projet", "les_repres_velq"), &m.schema);
-            if (!cible_installer(115, &m.projet, &m.sgbd, 1, 1, 0, 0, 0, 0)) throw std::runtime_error("no SQL Server target");
+            if (!cible_installer(cible, &m.projet, &m.sgbd, 1, 1, 0, 0, 0, 0)) throw std::runtime_error("target not installed");
             bd_log_debut_nommer(m.b, "target");
             m.lier(m.schema, "repres_velq", "le_sgbd", m.sgbd);
             bd_log_fin2(m.b, 0);
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
                 m.domaines[t] = d;
             }
             ii_enum_fin(&e);
-            construire(m, s);
+            construire(m, s, cible);
             double t_modele = depuis(t0);
             long avant = memoire_max_ko();
             std::vector<double> temps;

@@ -37,6 +37,16 @@ const qor_repi_mot QOR_REPI_ATTRIBUTS[] = {
     {"tri_ascendant", true, {"comb_coln.tri_ascendant"}},
     {"unique", true, {"index.unique"}},
     {"val_defaut", true, {"colonne.val_defaut"}},
+    {"valeurs", true, {"part.valeurs"}},
+    {"global", true, {"index.global"}},
+    {"bitmap", true, {"index.bitmap"}},
+    {"start_with", true, {"sequence.start_with"}},
+    {"increment", true, {"sequence.increment"}},
+    {"minvalue", true, {"sequence.minvalue"}},
+    {"maxvalue", true, {"sequence.maxvalue"}},
+    {"cycle", true, {"sequence.cycle"}},
+    {"cache", true, {"sequence.cache"}},
+    {"ordonnee", true, {"sequence.order"}},
     /* read through links */
     {"categorie_action", false, {"action.le_categ_action", "categ_action.nom"}},
     {"colonne", true, {"comb_coln.le_colonne", "colonne.nom_code"}},
@@ -52,6 +62,7 @@ const qor_repi_mot QOR_REPI_ATTRIBUTS[] = {
     {"table_reference", false, {"combinaison.le_direction", "direction.le_table_etran", "table.nom_code"}},
     {"type", false, {"colonne.le_domaine", "domaine.le_type_base", "type_base.nom_code"}},
     {"type_domaine", false, {"domaine.le_type_base", "type_base.nom_code"}},
+    {"tablespace_stockage", true, {"part.le_tablespace_store", "tablespace.nom_code"}},
 };
 const int32_t QOR_REPI_NB_ATTRIBUTS = int32_t(std::size(QOR_REPI_ATTRIBUTS));
 
@@ -66,6 +77,9 @@ const qor_repi_mot QOR_REPI_CONNECTEURS[] = {
     {"directions", false, {"connecteur.les_direction"}},
     {"index", false, {"combinaison.le_index"}},
     {"membres", false, {"combinaison.les_comb_coln", "comb_coln.sequence"}},
+    {"colonnes_partition", false, {"table.les_col_part"}},
+    {"partitions", false, {"table.les_part"}},
+    {"partitions_index", false, {"index.les_part"}},
     {"procedures", false, {"repres_velq.les_procedure"}},
     {"sequences", false, {"repres_velq.les_sequence"}},
     {"table", true, {"colonne.le_table"}},
