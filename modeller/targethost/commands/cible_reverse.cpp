@@ -12,7 +12,7 @@
 ** table's own keys once.
 **
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
-** Calls:  rev_exec, modele_nouveau, cible_installer, cible_lib_charger,
+** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
 **         cles_renumeroter, the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int32_t CODE_ANNULE = 2818;
-constexpr uint32_t LISTE_REVERSE = 21671, LISTE_SOURCE = 21687;
 
 const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 
@@ -128,6 +127,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
             rev_cle_option_maj(db, &k);
         }
     }
+    rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
     for (const ii& t : tables)
         for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
@@ -189,7 +189,9 @@ rev_bloc bloc_remplir(cible_descripteur* d)
     b.entree = d->rev.entree;
     b.connexion = d->rev.connexion;
     b.requetes = static_cast<const rev_requete* const*>(d->rev.requetes);
-    b.substitution = reinterpret_cast<rev_substitution>(d->rev.expanseur);
+    /* The library's own expansion, else the host's WHERE builder over the scope. */
+    b.substitution = d->rev.expanseur ? reinterpret_cast<rev_substitution>(d->rev.expanseur) : rev_substitution_hote;
+    b.avant_requete = rev_avant_requete_hote;
     b.enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
     b.nb_enregs = d->rev.nb_enregistrements;
     b.colonne = d->rev.colonne_valeurs;
@@ -215,6 +217,9 @@ int cible_reverse_executer(cible_descripteur* d)
 {
     contexte_module* ctx = hote::ctx();
     hote::m_rafraichir();
+    /* The scope goes with the run, whatever its end. */
+    a_la_sortie portee([&] { portee_liberer(d); });
+    if (d->options & CIBLE_OPT_LIVE) portee_compacter(d);
     bool nouveau = !(d->options & CIBLE_OPT_REV_COURANT);
     if (nouveau && !destination_creer(d)) {
         if (d->phys_db && !ii_est_nul(&d->phys_project_ii)) bd_remove_ii_chunk2(d->phys_db, &d->phys_project_ii, 1);
@@ -229,6 +234,7 @@ int cible_reverse_executer(cible_descripteur* d)
     bool ok = false;
     try {
         bd_log_debut_nommer(db, hote::liste(LISTE_REVERSE, 3).c_str());
+        if (d->root_id != 101) rev_udf_check_trouver(d);
         if (d->before_rev) d->before_rev(d);
         if (rev_exec(reinterpret_cast<rev_etat**>(&d->rev.lecteur), &b)) {
             passes(d, users_avant);

@@ -1,0 +1,222 @@
+/*
+** Target System Plug-In > Reverse Engineering's wizard, answered by a
+** script over a live SQLite database: the target picked in the first part,
+** the kinds, the options, the scope page's tables (one left out), and the
+** reverse it runs into a new schema; "Back" returns to the first part with
+** its choices; a file that is not an extraction file is refused.  On Qt
+** (offscreen) the scope page is shown for real and checked in its pixels.
+*/
+#include "../shell/qor_test.h"
+#include "../../platform/base/gui/png_lu.h"
+#include "tests/modeller/targethost/base_directe.h"
+#include "tests/modeller/targethost/modele_cible.h"
+
+#include "modeller/targethost/cible_connexion.h"
+#include "modeller/targethost/cible_reverse.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/liste.h"
+
+#include <set>
+
+namespace {
+
+const char* const TYP_SQLITE =
+    "FILE = { TARGET ID = 520, NAME = EssaiLite, VERSION = 1, DLL E = qor_essai_cible }\n"
+    "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+    "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, INTEGER, TEXT }\nUSER FIELD LIST = { }\n";
+
+fenetre page(int32_t i)
+{
+    onglet_descripteur* o = rev_assistant_en_cours();
+    return o ? onglet_page_fenetre(o, i) : 0;
+}
+
+void cible_choisir(fenetre p, int32_t id)
+{
+    fen_evt e;
+    e.w[0] = EV_POPUP_COMMANDE;
+    e.w[1] = 4;
+    e.w[2] = uint32_t(id);
+    fm_send(p, &e);
+}
+
+void base_preparer()
+{
+    essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+    std::string base = directe::source_sqlite();
+    std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+    ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+    directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER)",
+                       "CREATE TABLE produit (ref TEXT)"});
+}
+
+std::set<std::string> tables_du_dernier_projet()
+{
+    bd_base* b = base_courante();
+    ii projet{}, schema{}, t{};
+    bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
+    bdut_join(b, &projet, essai::attr("projet", "les_repres_velq"), &schema);
+    std::set<std::string> r;
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &t);
+    while (ii_enum_suivant(&e)) r.insert(essai::lire(b, t, "table", "nom"));
+    ii_enum_fin(&e);
+    return r;
+}
+
+std::vector<std::string> alertes()
+{
+    std::vector<std::string> v;
+    for (const gui_trace& t : gui_journal())
+        if (t.genre == "alerte") v.push_back(t.texte);
+    return v;
+}
+
+TEST(RevAssistant, TheScriptedWizardReversesTheTablesKeptIntoANewSchema)
+{
+    std::set<std::string> tables;
+    std::vector<std::string> messages;
+    qor_run r = qor_lancer({}, [&] {
+        base_preparer();
+        int passes = 0;
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p = page(0);
+            ASSERT_NE(p, 0u);
+            EXPECT_EQ(dlg_get_choix(p, 5, 6), 5) << "the active connection by default";
+            EXPECT_EQ(dlg_libelle(p, 9), "Connected");
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 0) << "no library yet: no going on";
+            EXPECT_EQ(dlg_est_actif_item(p, 7), 0) << "\"Open...\" only for a file";
+            cible_choisir(p, 520);
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 1) << "the library accepted the connection";
+            passes++;
+            simul_presser(w, 1);
+        });
+        /* The second part: Back to the first, which keeps its choices, then on again. */
+        gui_repondre_dialogue([&](fenetre w) { simul_presser(w, BOUTON_PRECEDENT); });
+        gui_repondre_dialogue([&](fenetre w) {
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 1) << "the target picked stays";
+            passes++;
+            simul_presser(w, 1);
+        });
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p1 = page(0);
+            ASSERT_NE(p1, 0u);
+            EXPECT_EQ(liste_get_nb(p1, 11), 2) << "tables and views";
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p2 = page(1);
+            ASSERT_NE(p2, 0u);
+            EXPECT_EQ(dlg_get_porte(p2, 7), 1) << "graphical representations by default";
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p3 = page(2);
+            ASSERT_NE(p3, 0u);
+            ASSERT_EQ(liste_get_nb(p3, 5), 1);
+            char t[64];
+            liste_get_texte(p3, 5, 0, 1, t, sizeof t);
+            EXPECT_STREQ(t, "<Unspecified>");
+            ASSERT_EQ(liste_get_nb(p3, 11), 3);
+            liste_get_texte(p3, 11, 1, 1, t, sizeof t);
+            EXPECT_STREQ(t, "commande");
+            simul_liste_clic(p3, 11, 1, 0);
+            simul_presser(w, 1);
+        });
+        gui_journal_effacer();
+        cible_reverse_assistant(base_courante(), nullptr, nullptr);
+        EXPECT_EQ(passes, 2);
+        messages = alertes();
+        tables = tables_du_dernier_projet();
+        gui_repondeurs_effacer();
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(tables, (std::set<std::string>{"client", "produit"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Reverse completed."}));
+}
+
+TEST(RevAssistant, AFileThatIsNotAnExtractionFileIsRefusedAndCurrentSchemaNeedsOne)
+{
+    std::vector<std::string> messages;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+        std::ofstream("pas_une_extraction.txt") << "--Interface: x\n--DBMSID: 520\nnothing else\n";
+        fic_script_ajouter("pas_une_extraction.txt");
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p = page(0);
+            ASSERT_NE(p, 0u);
+            EXPECT_EQ(dlg_est_actif_item(p, 17), 0) << "no schema: no current schema";
+            simul_presser(p, 6);
+            EXPECT_EQ(dlg_est_actif_item(p, 7), 1);
+            EXPECT_EQ(dlg_est_actif_item(p, 8), 0);
+            simul_presser(p, 7);
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 0);
+            simul_presser(w, 2);
+        });
+        gui_journal_effacer();
+        cible_reverse_assistant(base_courante(), nullptr, nullptr);
+        messages = alertes();
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Cannot find some information in the extracted file. File is not valid or may be corrupted."}));
+}
+
+TEST(RevAssistant, OnQtTheScopePageShowsTheTables)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        base_preparer();
+        gui_repondre_dialogue([&](fenetre w) {
+            cible_choisir(page(0), 520);
+            simul_presser(w, 1);
+        });
+        gui_repondre_dialogue([&](fenetre w) {
+            simul_presser(w, BOUTON_SUIVANT);
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p3 = page(2);
+            ASSERT_NE(p3, 0u);
+            simul_liste_choisir(p3, 5, 0);
+            EXPECT_EQ(gui_capturer(p3, "portee.png"), 1);
+            simul_presser(w, 2);
+        });
+        cible_reverse_assistant(base_courante(), nullptr, nullptr);
+        cible_deconnecter();
+        cibles_oublier();
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, fermer);
+    });
+    unsetenv("QOR_GUI");
+    unsetenv("ODBCINI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    png_lu im;
+    ASSERT_TRUE(png_lire("portee.png", im));
+    ASSERT_GT(im.l, 200);
+    /* The side picture at the left; the owners' and the tables' names in the two lists. */
+    int bleus = 0, sombres_users = 0, sombres_tables = 0;
+    for (int y = 0; y < im.h; ++y)
+        for (int x = 0; x < im.l / 4; ++x) {
+            const uint8_t* p = im.px(x, y);
+            bleus += p[2] > 100 && p[2] > p[0] + 60;
+        }
+    for (int y = im.h / 10; y < im.h * 2 / 3; ++y) {
+        for (int x = im.l * 27 / 100; x < im.l * 60 / 100; ++x) sombres_users += im.noir(x, y);
+        for (int x = im.l * 64 / 100; x < im.l * 97 / 100; ++x) sombres_tables += im.noir(x, y);
+    }
+    EXPECT_GT(bleus, 500) << "no side picture";
+    EXPECT_GT(sombres_users, 30) << "no owner in the list";
+    EXPECT_GT(sombres_tables, 60) << "no table names in the list";
+}
+
+}  // namespace
