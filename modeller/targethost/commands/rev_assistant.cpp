@@ -351,7 +351,7 @@ int page_genres(fenetre dlg, fen_evt* e)
         if (e->w[1] == BOUTON_PRECEDENT) {
             /* Back to the first part, with this record. */
             r->recommencer = 1;
-            if (onglet_descripteur* o = onglet_de(dlg); o && o->assistant) dlg_terminer(o->assistant);
+            if (onglet_descripteur* o = onglet_de(dlg); o && o->assistant) dlg_terminer_code(o->assistant, ERR_ANNULE);
             e->w[2] = 0;
         }
         return 1;

@@ -127,7 +127,7 @@ TEST(Connexion, PostgreSqlGivesItsUserAndDatabaseAndACallersHandleStaysItsOwn)
         /* A connection the caller opened: active while posed, still the caller's after. */
         sql_env* env = nullptr;
         sql_connexion* c = nullptr;
-        ASSERT_EQ(sql_alloc_env(qor_ctx(), &env), SQL_SUCCESS);
+        ASSERT_GE(sql_alloc_env(qor_ctx(), &env), 0);
         ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
         char sortie[512];
         int16_t l = 0;

@@ -64,13 +64,15 @@ TEST(RevAnalyses, CheckTextsBecomeTheDomainsBoundsPatternValuesAndRule)
         essai::dossier_cibles({{"essai.typ", TYP}});
         essai::modele m = essai::modele_creer(500);
         auto d = destination(m);
+        int n = 0;
         for (const cas& c : cas_) {
             SCOPED_TRACE(c.texte);
             ii dom{};
+            std::string nom = "d" + std::to_string(++n);
             m.transaction("check", [&] {
                 dom = m.ajouter("domaine", &m.projet);
                 essai::lien(m.b, dom, "domaine", "le_projet", m.projet);
-                m.nommer(dom, "domaine", "d");
+                m.nommer(dom, "domaine", nom.c_str());
                 EXPECT_EQ(rev_check_analyser(d.get(), &dom, nullptr, c.texte), c.resultat);
             });
             for (const auto& [a, v] : c.attendus) EXPECT_EQ(essai::lire(m.b, dom, "domaine", a.c_str()), v) << a;
@@ -87,7 +89,7 @@ TEST(RevAnalyses, CheckTextsBecomeTheDomainsBoundsPatternValuesAndRule)
         EXPECT_EQ(essai::lire(m.b, dom, "domaine", "valeur_min"), "0");
         EXPECT_EQ(valeurs(m.b, dom), (std::vector<std::string>{"'x'@10", "'y'@20"}));
         /* A pattern with a column goes to the column. */
-        ii t = m.table("t"), col = m.colonne(t, "c", "char");
+        ii t = m.table("t"), col = m.colonne(t, "c", "int");
         m.transaction("like", [&] { rev_check_analyser(d.get(), &dom, &col, "(c LIKE 'A%')"); });
         EXPECT_EQ(essai::lire(m.b, col, "colonne", "gabarit"), "'A%'");
         EXPECT_EQ(essai::lire(m.b, dom, "domaine", "gabarit"), "<null>");
@@ -158,9 +160,13 @@ TEST(RevAnalyses, AReferentialTriggerCommentBecomesKeysAndItsRule)
         m.transaction("trigger", [&] {
             trig = m.ajouter("action", &m.schema);
             essai::lien(m.b, trig, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, trig, "action", "le_table", parent);
+            m.nommer(trig, "action", "td_parent");
             essai::texte(m.b, trig, "action", "definition", TRIGGER);
             vide = m.ajouter("action", &m.schema);
             essai::lien(m.b, vide, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, vide, "action", "le_table", enfant);
+            m.nommer(vide, "action", "ti_enfant");
             essai::texte(m.b, vide, "action", "definition", "VELQUOR_TRIGGERX\n Rule : PARENT DELETE x\n");
         });
         m.transaction("analyse", [&] {

@@ -44,10 +44,11 @@ void cible_choisir(fenetre p, int32_t id)
     fm_send(p, &e);
 }
 
-void base_preparer()
+void base_preparer(const char* fichier)
 {
     essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-    std::string base = directe::source_sqlite();
+    std::filesystem::remove(fichier);
+    std::string base = directe::source_sqlite(fichier);
     std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
     ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
     directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER)",
@@ -81,7 +82,7 @@ TEST(RevAssistant, TheScriptedWizardReversesTheTablesKeptIntoANewSchema)
     std::set<std::string> tables;
     std::vector<std::string> messages;
     qor_run r = qor_lancer({}, [&] {
-        base_preparer();
+        base_preparer("assistant.db");
         int passes = 0;
         gui_repondre_dialogue([&](fenetre w) {
             fenetre p = page(0);
@@ -175,7 +176,7 @@ TEST(RevAssistant, OnQtTheScopePageShowsTheTables)
     std::string backend;
     qor_run r = qor_lancer({}, [&] {
         backend = gui_backend();
-        base_preparer();
+        base_preparer("qt.db");
         gui_repondre_dialogue([&](fenetre w) {
             cible_choisir(page(0), 520);
             simul_presser(w, 1);
@@ -203,19 +204,22 @@ TEST(RevAssistant, OnQtTheScopePageShowsTheTables)
     png_lu im;
     ASSERT_TRUE(png_lire("portee.png", im));
     ASSERT_GT(im.l, 200);
-    /* The side picture at the left; the owners' and the tables' names in the two lists. */
-    int bleus = 0, sombres_users = 0, sombres_tables = 0;
+    /* The side picture at the left; the owner selected in its list; the tables' names in theirs. */
+    int bleus = 0, choisi = 0, sombres_tables = 0;
     for (int y = 0; y < im.h; ++y)
         for (int x = 0; x < im.l / 4; ++x) {
             const uint8_t* p = im.px(x, y);
             bleus += p[2] > 100 && p[2] > p[0] + 60;
         }
     for (int y = im.h / 10; y < im.h * 2 / 3; ++y) {
-        for (int x = im.l * 27 / 100; x < im.l * 60 / 100; ++x) sombres_users += im.noir(x, y);
+        for (int x = im.l * 27 / 100; x < im.l * 60 / 100; ++x) {
+            const uint8_t* p = im.px(x, y);
+            choisi += p[2] > 150 && p[2] > p[0] + 60;
+        }
         for (int x = im.l * 64 / 100; x < im.l * 97 / 100; ++x) sombres_tables += im.noir(x, y);
     }
     EXPECT_GT(bleus, 500) << "no side picture";
-    EXPECT_GT(sombres_users, 30) << "no owner in the list";
+    EXPECT_GT(choisi, 300) << "no owner selected in the list";
     EXPECT_GT(sombres_tables, 60) << "no table names in the list";
 }
 

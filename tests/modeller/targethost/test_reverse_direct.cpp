@@ -152,7 +152,7 @@ TEST(ReverseDirect, PostgreSqlReadsOnlyTheOwnerAndTheTablesKept)
         ii_enum_fin(&e);
 
         /* An owner whose name holds a quote is a value in the queries, not SQL. */
-        d->options |= CIBLE_OPT_LIVE | CIBLE_OPT_REV_PROPRIETAIRE;
+        d->options |= uint32_t(CIBLE_OPT_LIVE) | uint32_t(CIBLE_OPT_REV_PROPRIETAIRE);
         portee_proprietaires_lire(d);
         for (portee_proprietaire* p : proprietaires(d)) p->selectionne = std::string(p->nom) == "rev_o'k";
         EXPECT_EQ(cible_reverse_executer(d), 1);
