@@ -9,6 +9,7 @@
 #include "tests/modeller/targethost/base_directe.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/cible_connexion.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
@@ -147,6 +148,35 @@ TEST(Connexion, PostgreSqlGivesItsUserAndDatabaseAndACallersHandleStaysItsOwn)
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+/* The extraction command is offered for a target whose library loads: a file that does not load offers nothing. */
+TEST(Connexion, ALibraryIsPresentOnlyWhenItLoads)
+{
+    std::vector<int> presents;
+    qor_run r = qor_lancer({}, [&] {
+        const char* const modele =
+            "FILE = { TARGET ID = %d, NAME = N%d, DLL E = %s }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+            "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\nUSER FIELD LIST = { }\n";
+        auto typ = [&](int id, const char* dll) {
+            char t[512];
+            std::snprintf(t, sizeof t, modele, id, id, dll);
+            return std::string(t);
+        };
+        essai::dossier_cibles({{"a.typ", typ(49, "qor_essai_cible")}, {"b.typ", typ(58, "casse")},
+                               {"c.typ", typ(60, "absente")}},
+                              false);
+        std::ofstream("app/target_s/casse.so") << "not a library";
+        for (int id : {49, 58, 60, 61}) presents.push_back(cible_lib_presente(uint32_t(id)));
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(presents, (std::vector<int>{1, 0, 0, 0}));
 }
 
 }  // namespace
