@@ -189,8 +189,8 @@ rev_bloc bloc_remplir(cible_descripteur* d)
     b.entree = d->rev.entree;
     b.connexion = d->rev.connexion;
     b.requetes = static_cast<const rev_requete* const*>(d->rev.requetes);
-    /* The library's own expansion, else the host's WHERE builder over the scope. */
-    b.substitution = d->rev.expanseur ? reinterpret_cast<rev_substitution>(d->rev.expanseur) : rev_substitution_hote;
+    /* Scope macros of live queries go through the WHERE builder of the reverse record. */
+    b.substitution = rev_substitution_hote;
     b.avant_requete = rev_avant_requete_hote;
     b.enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
     b.nb_enregs = d->rev.nb_enregistrements;

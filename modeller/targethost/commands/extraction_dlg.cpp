@@ -63,7 +63,9 @@ std::vector<int32_t> genres_extraits(cible_descripteur* d)
     std::vector<int32_t> g;
     for (int32_t k = 0; k < CIBLE_NB_TYPES; ++k) {
         char mot[241] = "";
-        if ((d->rev.genres_offerts & cible_bit(k)) && cible_mot_objet(d, mot, sizeof mot, k, 0) && mot[0]) g.push_back(k);
+        if (!(d->rev.genres_offerts & cible_bit(k))) continue;
+        cible_mot_objet(d, mot, sizeof mot, k, 0);
+        if (mot[0]) g.push_back(k);
     }
     return g;
 }
@@ -121,7 +123,7 @@ int proc_build(fenetre dlg, fen_evt* ev)
         liste_has_check(dlg, I_GENRES, 1);
         liste_set(dlg, I_GENRES, int32_t(e->genres.size()));
         dlg_set_libelle(dlg, I_BASE, d->database_name);
-        dlg_set_libelle(dlg, I_USERS, d->default_owner ? d->default_owner : "");
+        dlg_set_libelle(dlg, I_USERS, d->user_expr ? d->user_expr : "");
         dlg_enable_item(dlg, I_PORTEE, cible_est_connecte());
         build_boutons(dlg);
         return 1;

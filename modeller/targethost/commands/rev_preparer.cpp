@@ -151,6 +151,7 @@ int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source
     r.meta_attributs = d->meta_attributs;
     r.services = cible_services;
     r.limite_services = CIBLE_LIMITE_SERVICES;
+    r.expanseur = reinterpret_cast<void*>(&extraction_portee_where);
     if (!r.mot_occurrence) r.mot_occurrence = "vq_occurrence_type";
     if (!r.fin_item) r.fin_item = "_vq_e_o_t_";
     if (!r.genres) r.genres = r.genres_offerts;
@@ -314,7 +315,8 @@ int32_t rev_substitution_hote(str_dyn texte, int32_t position, void* descripteur
     auto d = static_cast<cible_descripteur*>(descripteur);
     if (!g_requete || !g_requete->suite) return 0;
     const char* macro = g_requete->suite + position;
-    int32_t pris = extraction_portee_where(texte, macro, d);
+    auto where = d->rev.expanseur ? reinterpret_cast<cible_where>(d->rev.expanseur) : &extraction_portee_where;
+    int32_t pris = where(texte, macro, d);
     if (pris > 0) return position + pris;
     /* A macro that cannot be built is left out; the rest of the query stands. */
     const char* fin = std::strchr(macro, ')');

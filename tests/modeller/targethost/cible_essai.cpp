@@ -17,6 +17,7 @@
 #include "repository/api/rev.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -152,6 +153,20 @@ const rev_requete* const SL_REQUETES[] = {&SL_Q_TABLE, &SL_Q_VUE, &SL_Q_COLONNE,
 
 int32_t connecter(cible_descripteur* d) { return d->rev.connexion ? 1 : 0; }
 
+/* The extraction script: the database, the kinds asked for and the scope's condition. */
+void script_ecrire(cible_descripteur* d)
+{
+    using where_fn = int32_t (*)(str_dyn, const char*, cible_descripteur*);
+    str_dyn s = str_dyn_init(d->ctx, nullptr);
+    if (d->rev.expanseur)
+        reinterpret_cast<where_fn>(d->rev.expanseur)(s, "$scope_table(o.name, t.name, pref_where)", d);
+    if (FILE* f = std::fopen("extraction.sql", "w")) {
+        std::fprintf(f, "-- %s %x\nSELECT * FROM t %s\n", d->database_name, d->rev.genres, str_dyn_get_texte(d->ctx, s));
+        std::fclose(f);
+    }
+    str_dyn_free(d->ctx, s);
+}
+
 struct bloc {
     cible_descripteur d;
     cible_table_delta lignes[CIBLE_NB_LIGNES_DELTA];
@@ -213,6 +228,14 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->valid_rules = b->regles;
     d->validate = valider;
     if (id == 510) d->line_comment = "--";
+    if (id == 49) {
+        d->gen_extract_script = script_ecrire;
+        d->rev.genres_offerts = cible_bit(CIBLE_TABLE) | cible_bit(CIBLE_VUE);
+        d->scope_names = PORTEES;
+        d->nb_scope_names = 3;
+        d->user_expr = "CURRENT_USER";
+        d->user_expr_type = 1;
+    }
     if ((id == 520 || id == 521) && metas) {
         const rev_tables& t = rev_construire(ctx, metas);
         d->rev.enregistrements = t.enregs.data();

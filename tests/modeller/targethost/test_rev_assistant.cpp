@@ -11,6 +11,7 @@
 #include "tests/modeller/targethost/base_directe.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
 #include "platform/base/fic.h"
@@ -19,6 +20,7 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 
 #include <set>
 
@@ -221,6 +223,60 @@ TEST(RevAssistant, OnQtTheScopePageShowsTheTables)
     EXPECT_GT(bleus, 500) << "no side picture";
     EXPECT_GT(choisi, 300) << "no owner selected in the list";
     EXPECT_GT(sombres_tables, 60) << "no table names in the list";
+}
+
+}  // namespace
+
+namespace {
+
+/* Build Database Extraction File: the target, then the database and the owners typed in; the library
+** writes its script with the scope's condition, every owner a literal (the default owner as its expression). */
+TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
+{
+    std::string script;
+    std::vector<std::string> cibles_offertes;
+    qor_run r = qor_lancer({}, [&] {
+        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
+                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        gui_repondre_dialogue([&](fenetre f) {
+            menu_h m = dlg_get_popup(f, 5);
+            char t[128] = "";
+            menu_get_texte(m, 49, t, sizeof t);
+            cibles_offertes.push_back(t);
+            menu_get_texte(m, 520, t, sizeof t);
+            cibles_offertes.push_back(t);
+            EXPECT_EQ(dlg_est_actif_item(f, 1), 0);
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 5;
+            e.w[2] = 49;
+            fm_send(f, &e);
+            EXPECT_EQ(dlg_est_montre_item(f, 8), 0) << "no keyspace but for Cassandra";
+            simul_presser(f, 1);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            EXPECT_EQ(liste_get_nb(f, 5), 2);
+            EXPECT_EQ(dlg_libelle(f, 9), "CURRENT_USER") << "the default owner";
+            EXPECT_EQ(dlg_est_actif_item(f, 10), 0) << "no scope without a connection";
+            EXPECT_EQ(dlg_est_actif_item(f, 1), 0) << "no database yet";
+            simul_saisir(f, 7, "ventes");
+            simul_saisir(f, 9, "dbo, o'neil , current_user");
+            simul_liste_clic(f, 5, 1, 0);
+            EXPECT_EQ(dlg_est_actif_item(f, 1), 1);
+            simul_presser(f, 1);
+        });
+        cible_extraction_dlg();
+        script = essai::lire_fichier("extraction.sql");
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(cibles_offertes, (std::vector<std::string>{"Extraction 2", ""})) << "only the targets that extract";
+    EXPECT_EQ(script, "-- ventes 80\nSELECT * FROM t WHERE (o.name = 'dbo' OR\no.name = 'o''neil' OR\no.name = CURRENT_USER)\n");
 }
 
 }  // namespace
