@@ -23,6 +23,7 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/erreur.h"
+#include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
 #include "platform/winsvc/journal.h"
 #include "repository/api/rev.h"
@@ -178,6 +179,34 @@ bool destination_creer(cible_descripteur* d)
     return true;
 }
 
+/* One step per record read: the animation moves on, and a Cancel pressed ends the run (rolled back). */
+int attente_pas(wait_rec* w, int requete, intptr_t)
+{
+    if (requete == 0) return 0;
+    progress_cmd(w->ctx, PROGRESS_TOURNER);
+    if (progress_cmd(w->ctx, PROGRESS_ANNULE)) raise_erreur_avec_msg(w->ctx, CODE_ANNULE, "");
+    return 0;
+}
+
+/* The wait display of a run: the busy cursor and the progress window "Reverse", closed on both paths. */
+struct attente_reverse {
+    wait_rec w;
+    bool fini = false;
+    explicit attente_reverse(contexte_module* ctx)
+    {
+        wait_init(ctx, &w, attente_pas);
+        progress_cmd(ctx, PROGRESS_OUVRIR, 1, 1);
+        progress_cmd(ctx, PROGRESS_TEXTE, hote::liste(LISTE_REVERSE, 3).c_str());
+        progress_cmd(ctx, PROGRESS_ANIMATION, 100);
+        progress_cmd(ctx, PROGRESS_MONTRER);
+    }
+    ~attente_reverse()
+    {
+        progress_cmd(w.ctx, fini ? PROGRESS_FERMER : PROGRESS_ABANDON);
+        wait_exec(&w, 2);
+    }
+};
+
 rev_bloc bloc_remplir(cible_descripteur* d)
 {
     rev_bloc b{};
@@ -232,6 +261,8 @@ int cible_reverse_executer(cible_descripteur* d)
     size_t tables_avant = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table")).size();
     rev_bloc b = bloc_remplir(d);
     bool ok = false;
+    attente_reverse attente(ctx);
+    b.attente = &attente.w;
     try {
         bd_log_debut_nommer(db, hote::liste(LISTE_REVERSE, 3).c_str());
         if (d->root_id != 101) rev_udf_check_trouver(d);
@@ -249,6 +280,7 @@ int cible_reverse_executer(cible_descripteur* d)
             }
             bd_log_fin2(db, 0);
             ok = true;
+            attente.fini = true;
         }
     } catch (const erreur_qor& e) {
         bd_log_rollback(db);
@@ -272,7 +304,6 @@ int cible_reverse_executer(cible_descripteur* d)
         }
     }
     journal_signaler("QOR-REVERSE-END", JOURNAL_INFORMATION, 0, 1);
-    (void)ctx;
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/vec.h"
 
 #include <set>
@@ -98,6 +99,14 @@ TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
         EXPECT_EQ(cible_reverse_executer(d), 1);
         EXPECT_EQ(d->owner_scope, 0u) << "the scope goes with the run";
         lu = schema_lu(d->phys_db, d->phys_schema_ii);
+        /* Cancel pressed in the wait display while the run reads: nothing stays, no message. */
+        bd_base* b = d->phys_db;
+        uint32_t projets = bd_get_nb_projet(b);
+        d->before_rev = [](cible_descripteur*) { simul_progression_annuler(qor_ctx()); };
+        gui_journal_effacer();
+        EXPECT_EQ(cible_reverse_executer(d), 0);
+        EXPECT_EQ(bd_get_nb_projet(b), projets) << "the new project is removed";
+        for (const gui_trace& t : gui_journal()) EXPECT_NE(t.genre, "alerte") << t.texte;
         cible_pilote_fermer(d);
         cible_deconnecter();
         cibles_oublier();
