@@ -199,3 +199,40 @@ TEST(RevAnalyses, AReferentialTriggerCommentBecomesKeysAndItsRule)
 }
 
 }  // namespace
+
+namespace {
+
+/* A candidate key made of foreign-key columns is tied to that foreign key's direction, once. */
+TEST(RevAnalyses, KeysOfForeignKeyColumnsAreTiedToTheForeignKey)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        ii parent = m.table("parent"), enfant = m.table("enfant");
+        ii id = m.colonne(parent, "id", "int"), pid = m.colonne(enfant, "pid", "int"), no = m.colonne(enfant, "no", "int");
+        ii pk_parent = m.cle(parent, "pk_parent", 0, 0, {id});
+        ii fk = m.fk(enfant, parent, pk_parent, "fk_enfant", {pid});
+        ii pk = m.cle(enfant, "pk_enfant", 0, 0, {pid, no});
+        m.transaction("categorie", [&] { essai::entier(m.b, pid, "colonne", "categorie", 1); });
+        m.transaction("deduire", [&] {
+            rev_cles_deduire(m.b, &m.schema);
+            rev_cles_deduire(m.b, &m.schema);
+        });
+        std::vector<ii> liens;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(m.b, &e, 0, &pk, essai::attr("combinaison", "les_comb_dir"), &x);
+        while (ii_enum_suivant(&e)) liens.push_back(x);
+        ii_enum_fin(&e);
+        ASSERT_EQ(liens.size(), 1u) << "one tie, however often the pass runs";
+        ii dir{}, dir_fk{};
+        ASSERT_TRUE(bdut_join(m.b, &liens[0], essai::attr("comb_dir", "le_direction"), &dir));
+        ASSERT_TRUE(bdut_join(m.b, &fk, essai::attr("combinaison", "le_direction"), &dir_fk));
+        EXPECT_EQ(dir.objet, dir_fk.objet);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace
