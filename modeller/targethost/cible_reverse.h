@@ -111,6 +111,7 @@ int32_t rev_substitution_hote(str_dyn texte, int32_t position, void* descripteur
 struct rev_assistant_rec {
     es_flux flux;                /* the extraction file (all zero when none is open) */
     char base[241];              /* the database name the file gives */
+    char version[15];            /* the interface version the file gives */
     char fichier[4096];
     char aide_htm[32];
     char aide_chm[32];

@@ -30,10 +30,11 @@
 #include "platform/base/gui/port.h"
 #include "platform/base/mm.h"
 #include "platform/base/vec.h"
-#include "platform/winsvc/journal.h"
+#include "platform/winsvc/processus.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,20 @@ void driver_fermer(rev_assistant_rec* r)
     r->source_valide = 0;
 }
 
+/* The target's help file: the first of HELP CHM and HELP HTM that is in the program's folder. */
+std::string fichier_aide(const rev_assistant_rec* r)
+{
+    hmem ref = fic_init_ref(hote::ctx(), FIC_REF_PROGRAMME);
+    std::filesystem::path dossier = fic_nom(hote::ctx(), ref);
+    mm_decr_refc(hote::ctx(), ref);
+    for (const char* n : {r->aide_chm, r->aide_htm}) {
+        if (!*n || std::strchr(n, '/') || std::strchr(n, '\\')) continue;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dossier / n, ec)) return (dossier / n).string();
+    }
+    return {};
+}
+
 /* ---- first part ---- */
 
 void premiere_montrer(rev_assistant_rec* r, fenetre dlg)
@@ -115,6 +130,7 @@ void premiere_montrer(rev_assistant_rec* r, fenetre dlg)
         texte = hote::liste(LISTE_CIBLES, 0);
     }
     dlg_set_popup_texte(dlg, I_CIBLE, texte.c_str());
+    dlg_enable_item(dlg, I_AIDE, r->d && !fichier_aide(r).empty());
     boutons(dlg, 0, 0, r->source_valide && r->d);
 }
 
@@ -140,6 +156,7 @@ void charger(rev_assistant_rec* r)
     } else {
         d->rev.entree = &r->flux;
         std::memcpy(d->database_name, r->base, sizeof d->database_name);
+        std::memcpy(d->rev_version, r->version, sizeof d->rev_version);
     }
     std::memcpy(r->aide_htm, d->aide_htm, sizeof r->aide_htm);
     std::memcpy(r->aide_chm, d->aide_chm, sizeof r->aide_chm);
@@ -154,7 +171,7 @@ void fichier_ouvrir(rev_assistant_rec* r)
     driver_fermer(r);
     if (es_est_ouvert(&r->flux)) es_abandonner(ctx, &r->flux);
     r->flux = es_flux{};
-    r->base[0] = r->fichier[0] = 0;
+    r->base[0] = r->fichier[0] = r->version[0] = 0;
     std::string titre = hote::liste(LISTE_DDL, DDL_REV_FICHIER);
     if (es_ouvrir2(ctx, nullptr, &r->flux, ES_FICHIER, ES_F_LIRE | ES_F_DEMANDER, nullptr, titre.c_str()) != 0) return;
     extraction_entete e{};
@@ -166,10 +183,10 @@ void fichier_ouvrir(rev_assistant_rec* r)
     }
     std::strncpy(r->fichier, es_get_nom(&r->flux), sizeof r->fichier - 1);
     std::memcpy(r->base, e.database, sizeof r->base);
+    std::memcpy(r->version, e.version, sizeof r->version);
     r->id_cible = std::atoi(e.dbms_id);
     r->id_choisi = 1;
     charger(r);
-    if (r->d) std::memcpy(r->d->rev_version, e.version, sizeof e.version);
 }
 
 void popup_remplir(fenetre dlg)
@@ -255,6 +272,9 @@ int premiere(fenetre dlg, fen_evt* e)
         case I_OUVRIR:
             fichier_ouvrir(r);
             premiere_montrer(r, dlg);
+            return 1;
+        case I_AIDE:
+            if (std::string f = fichier_aide(r); !f.empty()) shell_ouvrir(f.c_str());
             return 1;
         case I_CONNECTER:
             if (cible_connexion_dlg_executer(0) || (cible_est_connecte() && !r->d)) charger(r);
@@ -629,8 +649,14 @@ int seconde_partie(rev_assistant_rec* r)
         pages[i].ok = terminer;
         pages[i].donnees = r;
     }
-    if (d->reverse_proc) pages[0].module = d->lib_handle;
-    if (d->reverse_option_proc) pages[1].module = d->lib_handle;
+    /* A library with a procedure for a page may bring the page itself; without one in its
+    ** resources the program's page is shown and the procedure still sees its events. */
+    auto page_de_lib = [&](int32_t id) {
+        dlg_modele m;
+        return dlg_modele_trouver(hote::ctx(), d->lib_handle, id, &m) != 0;
+    };
+    if (d->reverse_proc && page_de_lib(ids[0])) pages[0].module = d->lib_handle;
+    if (d->reverse_option_proc && page_de_lib(ids[1])) pages[1].module = d->lib_handle;
     onglet_descripteur o;
     o.ctx = hote::ctx();
     o.style = ONGLET_ASSISTANT;

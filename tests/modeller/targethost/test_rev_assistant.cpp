@@ -31,6 +31,11 @@ const char* const TYP_SQLITE =
     "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
     "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, INTEGER, TEXT }\nUSER FIELD LIST = { }\n";
 
+const char* const TYP_500 =
+    "FILE = { TARGET ID = 500, NAME = Essai, DLL E = qor_essai_cible, TEMPLATE = essai.tpl }\n"
+    "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+    "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int, int }\nUSER FIELD LIST = { }\n";
+
 fenetre page(int32_t i)
 {
     onglet_descripteur* o = rev_assistant_en_cours();
@@ -277,6 +282,53 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_EQ(cibles_offertes, (std::vector<std::string>{"Extraction 2", ""})) << "only the targets that extract";
     EXPECT_EQ(script, "-- ventes 80\nSELECT * FROM t WHERE (o.name = 'dbo' OR\no.name = 'o''neil' OR\no.name = CURRENT_USER)\n");
+}
+
+}  // namespace
+
+namespace {
+
+/* An extraction file as the source: its header names the library; the current schema must be of that
+** target, or the page stays with the message; into a new schema the file's tables come. */
+TEST(RevAssistant, AnExtractionFileReversesThroughTheWizard)
+{
+    std::set<std::string> tables;
+    std::vector<std::string> messages;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP_500}});
+        essai::modele m = essai::modele_creer(500);
+        fic_script_ajouter((std::string(std::getenv("QOR_TEST_FIXTURES")) + "/extraction/srv_ventes.txt").c_str());
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p = page(0);
+            ASSERT_NE(p, 0u);
+            simul_presser(p, 6);
+            simul_presser(p, 7);
+            EXPECT_EQ(dlg_libelle(p, 10), "ventes") << "the database the header names";
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 1) << "the library took the file";
+            simul_presser(p, 17);
+            simul_presser(w, 1);
+            EXPECT_TRUE(fen_existe(w)) << "the schema's target is another";
+            simul_presser(p, 16);
+            simul_presser(w, 1);
+        });
+        gui_repondre_dialogue([&](fenetre w) {
+            simul_presser(w, BOUTON_SUIVANT);
+            ASSERT_NE(page(1), 0u);
+            EXPECT_EQ(dlg_est_actif_item(w, BOUTON_SUIVANT), 0) << "no scope page for a file";
+            simul_presser(w, 1);
+        });
+        gui_journal_effacer();
+        cible_reverse_assistant(m.b, &m.schema, nullptr);
+        messages = alertes();
+        tables = tables_du_dernier_projet();
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(messages, (std::vector<std::string>{"The target system of the QOR schema is not compatible with the active connection.",
+                                                  "Reverse completed."}));
+    EXPECT_TRUE(tables.count("client")) << ::testing::PrintToString(tables);
 }
 
 }  // namespace
