@@ -315,8 +315,7 @@ int32_t rev_substitution_hote(str_dyn texte, int32_t position, void* descripteur
     auto d = static_cast<cible_descripteur*>(descripteur);
     if (!g_requete || !g_requete->suite) return 0;
     const char* macro = g_requete->suite + position;
-    auto where = d->rev.expanseur ? reinterpret_cast<cible_where>(d->rev.expanseur) : &extraction_portee_where;
-    int32_t pris = where(texte, macro, d);
+    int32_t pris = extraction_portee_where(texte, macro, d);
     if (pris > 0) return position + pris;
     /* A macro that cannot be built is left out; the rest of the query stands. */
     const char* fin = std::strchr(macro, ')');
