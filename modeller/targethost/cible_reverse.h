@@ -15,9 +15,13 @@
 **
 ** Interface:  extraction_entete, extraction_entete_lire, cible_reverse_executer,
 **             cible_reverse_fichier, REV_SRC_*, REV_DEST_*, CIBLE_OPT_REV_*,
-**             rev_* services (slots 6, 12, 23 to 29, 31) and the post-pass
-**             operations, portee_objet, portee_proprietaire, portee_selection,
-**             extraction_portee_where
+**             CIBLE_OPT_ANNULE, CIBLE_OPT_EXTRACTION, rev_lib_charger,
+**             extraction_script_dlg, extraction_build_dlg, portee_dlg, portee_*,
+**             rev_avant_requete_hote, rev_substitution_hote, rev_assistant_rec,
+**             cible_reverse_assistant, rev_assistant_en_cours, rev_* services
+**             (slots 6 to 13, 23 to 31) and the post-pass operations,
+**             portee_objet, portee_proprietaire, portee_selection,
+**             extraction_portee_where, cible_where
 */
 #pragma once
 
