@@ -159,9 +159,6 @@ int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
 void concepts_menu_construire(menu_h, bd_base*, const ii*) {}
 int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
 void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant"); }
-void cible_reverse_assistant(fen_repres*) { commande("cible_reverse_assistant"); }
-void cible_connexion_dlg(fen_repres*, int) { commande("cible_connexion_dlg"); }
-void cible_extraction_dlg() { commande("cible_extraction_dlg"); }
 
 /* ---- transformation tools ---- */
 

@@ -10,13 +10,18 @@
 ** relationships, connectivities) and commits, or rolls everything back.
 **
 ** Reverse engineering is a headless job: nothing here includes a window
-** type; the wizard that drives it lives in rev_assistant.cpp.
+** type beyond the handles of gui_types.h; the wizard and the dialogs that
+** drive it live in rev_assistant.cpp and extraction_dlg.cpp.
 **
 ** Interface:  extraction_entete, extraction_entete_lire, cible_reverse_executer,
 **             cible_reverse_fichier, REV_SRC_*, REV_DEST_*, CIBLE_OPT_REV_*,
-**             rev_* services (slots 6, 12, 23 to 29, 31) and the post-pass
-**             operations, portee_objet, portee_proprietaire, portee_selection,
-**             extraction_portee_where
+**             CIBLE_OPT_ANNULE, CIBLE_OPT_EXTRACTION, rev_lib_charger,
+**             extraction_script_dlg, extraction_build_dlg, portee_dlg, portee_*,
+**             rev_avant_requete_hote, rev_substitution_hote, rev_assistant_rec,
+**             cible_reverse_assistant, rev_assistant_en_cours, rev_* services
+**             (slots 6 to 13, 23 to 31) and the post-pass operations,
+**             portee_objet, portee_proprietaire, portee_selection,
+**             extraction_portee_where, cible_where
 */
 #pragma once
 
@@ -28,6 +33,9 @@
 
 #include <cstdint>
 #include <string>
+
+struct onglet_descripteur;
+struct rev_requete;
 
 /* ---- the extraction-file header ------------------------------------------ */
 
@@ -53,6 +61,8 @@ enum : uint32_t {
     CIBLE_OPT_REV_PROPRIETAIRE = 0x00100000,  /* "Add object owner" */
     CIBLE_OPT_REV_ALIAS = 0x00200000,         /* "Name also in alias" */
     CIBLE_OPT_REV_COURANT = 0x00400000,       /* into the current schema */
+    CIBLE_OPT_ANNULE = 0x00000040,            /* the extraction or scope dialog was cancelled */
+    CIBLE_OPT_EXTRACTION = 0x00040000,        /* an extraction script is being built */
 };
 
 /* The run: destination (the current schema with CIBLE_OPT_REV_COURANT, else
@@ -69,11 +79,76 @@ int cible_reverse_executer(cible_descripteur* d);
 ** the schema reversed.  1 on success, 0 after the message. */
 int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema = nullptr, ii* sortie = nullptr);
 
+/* ---- the reverse preparation and the scope ------------------------------------ */
+
+/* The library of target number `id` with the host's fields filled (services,
+** meta attributes, target and ROOT ID, help files); null after its message. */
+cible_descripteur* rev_lib_charger(int32_t id);
+
+/* The reverse preparation: fills the reverse record, takes out the kinds of
+** the concepts unchecked in `masque` (0x1 table, 0x2 contrainte, 0x4
+** action, 0x8 procedure) and lets the library check its source (the
+** connection with CIBLE_OPT_LIVE, else the extraction file).  In
+** extraction mode it runs the library's script writer, or dialog 21676.
+** 1 when the source is usable; `source` receives the wizards' source flag. */
+int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source = nullptr);
+/* Dialog 21676 "Build Extract Script" (1 when built) and dialog 21678 "Scope" (1 on OK). */
+int extraction_build_dlg(cible_descripteur* d);
+int portee_dlg(cible_descripteur* d, fenetre parent);
+
+/* The owners of the connected database into d->owner_scope (once); the
+** objects of one owner and list kind, read on first use (0 when none can be
+** read); the selections compacted; everything freed. */
+void portee_proprietaires_lire(cible_descripteur* d);
+hmem portee_objets_lire(cible_descripteur* d, uint32_t proprietaire, int32_t genre);
+void portee_compacter(cible_descripteur* d);
+void portee_liberer(cible_descripteur* d);
+
+/* The host's hooks of live queries: the query about to be expanded, and
+** its scope macros turned into conditions (extraction_portee_where). */
+void rev_avant_requete_hote(const rev_requete* requete, void* descripteur);
+int32_t rev_substitution_hote(str_dyn texte, int32_t position, void* descripteur);
+
+/* ---- the wizard --------------------------------------------------------------- */
+
+/* The reverse wizard's record, kept across a "Back" to the first part. */
+struct rev_assistant_rec {
+    es_flux flux;                /* the extraction file (all zero when none is open) */
+    char base[241];              /* the database name the file gives */
+    char version[15];            /* the interface version the file gives */
+    char fichier[4096];
+    char aide_htm[32];
+    char aide_chm[32];
+    int32_t source;              /* REV_SRC_CONNEXION or REV_SRC_FICHIER */
+    int32_t destination;         /* REV_DEST_NOUVEAU or REV_DEST_COURANT */
+    int32_t id_cible;            /* the target picked in the popup, or -1 */
+    int32_t id_choisi;           /* the user picked it */
+    int32_t recommencer;
+    int32_t source_valide;
+    pixmap_h image;
+    cible_descripteur* d;
+    bd_base* db;
+    ii schema;                   /* the command's schema (null when none) */
+};
+enum : int32_t { REV_SRC_CONNEXION = 5, REV_SRC_FICHIER = 6, REV_DEST_NOUVEAU = 16, REV_DEST_COURANT = 17 };
+
+/* Target System Plug-In > Reverse Engineering on a database and schema (both
+** may be null), with a wizard record of a first pass or null. */
+void cible_reverse_assistant(bd_base* db, const ii* schema, rev_assistant_rec* rec);
+/* The wizard while it runs (its pages, for scripted tests). */
+onglet_descripteur* rev_assistant_en_cours();
+
 /* ---- reverse services (cible_services slots) -------------------------------- */
 
 /* Slot 6 is called as a record callback: its value is the phase, and it acts after the fields (1). */
 int32_t rev_attr_defaut(bd_base* db, ii* occ, int32_t valeur, uint32_t argument, void* d);          /* 6 */
 int32_t rev_texte_extraire2(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);  /* 12 */
+int32_t rev_trigger_analyser(bd_base* db, ii* occ, int32_t valeur, uint32_t argument, void* d);     /* 7 */
+int32_t rev_domaine_commentaire(bd_base* db, ii* occ, int32_t valeur, uint32_t argument, void* d);  /* 8 */
+int32_t rev_lien_nom_creer1(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);  /* 9 */
+int32_t rev_lien_nom_creer2(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);  /* 10 */
+int32_t rev_texte_extraire1(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);  /* 11 */
+int32_t rev_occ_nom_creer(bd_base* db, ii* occ, const char* valeur, uint32_t argument, void* d);    /* 13 */
 void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom);                     /* 23 */
 int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const meta_comp* comp, const char* nom,
                             ii* sortie);                                                            /* 24 */
@@ -81,11 +156,19 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere);         
 int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietaire, const char* table); /* 27 */
 void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere);            /* 28 */
 void rev_membre_creer(bd_base* db, const ii* table, ii* sortie);                                    /* 29 */
+/* 1 parsed (bounds, pattern, possible values, validation rule into the domain), 0 not a recognised check. */
+int32_t rev_check_analyser(cible_descripteur* d, const ii* domaine, const ii* colonne, const char* texte); /* 30 */
 void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* texte, const char* mot); /* 31 */
 
 /* The post-passes' operations. */
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
 void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere);
+/* Candidate and index keys made of foreign-key columns are tied to the foreign key's direction. */
+void rev_cles_deduire(bd_base* db, const ii* schema);
+/* The destination project's user-defined field "VQ CHECK NAME" of columns, found or created
+** (d->check_name_cu), and a check constraint's name stored in it for a column. */
+void rev_udf_check_trouver(cible_descripteur* d);
+void rev_udf_check_nom(cible_descripteur* d, const ii& colonne, const char* nom);
 
 /* The text after `mot` (a whole word; the whole text when absent), a final
 ** ';' followed only by blanks dropped, cut to 32767 characters. */
@@ -117,3 +200,6 @@ uint32_t portee_selection(contexte_module* ctx, const portee_proprietaire& p, in
 ** and object names go in only as SQL string literals, or as numbers.  The
 ** number of characters the macro takes, or 0 when it does not apply. */
 int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_descripteur* d);
+/* Its shape: the reverse preparation puts it in d->rev.expanseur, where a
+** library's script writer finds it for the macros of its own texts. */
+using cible_where = int32_t (*)(str_dyn sortie, const char* position, cible_descripteur* d);

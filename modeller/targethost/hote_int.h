@@ -40,7 +40,23 @@ enum : uint32_t {
     MENU_GENRES = 21673,
     DLG_CIBLE_DEFAUT = 8376,
     BITMAP_ASSISTANT = 8380,
+    /* reverse engineering, the connection and extraction scripts */
+    LISTE_REVERSE = 21671,          /* 3 "Reverse", 4 "Reversing %0" */
+    LISTE_CONNEXION = 21685,        /* 0 "Connected" ... 5 "No active QOR schema." */
+    LISTE_SOURCE = 21687,           /* 0 the extraction file is not valid */
+    DLG_REVERSE = 21671,
+    DLG_REV_OBJETS = 21674,
+    DLG_REV_OPTIONS = 21683,
+    DLG_REV_PORTEE = 21675,
+    DLG_REV_PORTEE_101 = 21695,
+    DLG_EXTRACTION = 21676,
+    DLG_PORTEE = 21678,
+    DLG_CONNEXION = 21679,
+    DLG_EXTRACTION_CIBLE = 21686,
+    BITMAP_REVERSE = 8381,
 };
+/* Entries of LISTE_DDL that reverse engineering shows. */
+enum : uint32_t { DDL_REV_FICHIER = 19, DDL_REV_TERMINE = 20 };
 /* Entries of LISTE_DDL. */
 enum : uint32_t {
     DDL_FIN = 5, DDL_TITRE = 12, DDL_DATE = 13, DDL_PAR = 14, DDL_FICHIER = 15, DDL_SAUVER_TITRE = 16,

@@ -131,6 +131,7 @@ struct rev_requete {
     rev_executeur executeur;         /* or null */
 };
 
+/* Called before a query's text is built and run (its substitutions read the query it names). */
 using rev_avant_requete = void (*)(const rev_requete* requete, void* descripteur);
 /* A "$" of a query's tail: the position in the tail where copying goes on, or 0 to skip the query. */
 using rev_substitution = int32_t (*)(str_dyn texte, int32_t position, void* descripteur);

@@ -244,10 +244,12 @@ bool commencer(contexte_module* ctx, rev_bloc* b, rev_sql_etat* e, const rev_req
 {
     const cible_enreg_rev& enreg = b->enregs[q->enreg];
     if (enreg.genre >= 0 && !(b->genres & (1u << enreg.genre))) return false;
+    /* The hook sees the query before its text is built: the substitutions
+    ** of its "$" markers read their macros from the query it names. */
+    if (b->avant_requete) b->avant_requete(q, b->descripteur);
     std::string texte;
     /* A custom executor's columns carry result numbers, not expressions: it has no text. */
     if (!q->executeur && !texte_requete(ctx, b, q, texte)) return false;
-    if (b->avant_requete) b->avant_requete(q, b->descripteur);
     tourner(ctx);
     preparer(ctx, b, e, q);
     lier(ctx, b, e, q);

@@ -18,6 +18,7 @@
 #include "modeller/targethost/hote_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/fic_lib.h"
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
@@ -324,12 +325,22 @@ void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f
     }
 }
 
-/* A target whose library file is where the driver would load it from. */
+/* A target whose library loads from where the driver would load it: a file
+** that is there but does not load (a missing dependency) offers nothing. */
 int cible_lib_presente(uint32_t numero)
 {
     cible_catalogue_entree e{};
     if (!cible_trouver(&e, int32_t(numero)) || !e.dll[0]) return 0;
     if (std::strchr(e.dll, '/') || std::strchr(e.dll, '\\')) return 0;
+    std::string fichier = cible_lib_fichier(e);
     std::error_code ec;
-    return std::filesystem::exists(cible_lib_fichier(e), ec) ? 1 : 0;
+    if (!std::filesystem::exists(fichier, ec)) return 0;
+    contexte_module* ctx = hote::ctx();
+    try {
+        erreur_cadre cadre(ctx);
+        fic_unload_library(ctx, fic_load_library(ctx, fichier.c_str()));
+    } catch (const erreur_qor&) {
+        return 0;
+    }
+    return 1;
 }

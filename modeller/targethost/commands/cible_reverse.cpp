@@ -12,7 +12,7 @@
 ** table's own keys once.
 **
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
-** Calls:  rev_exec, modele_nouveau, cible_installer, cible_lib_charger,
+** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
 **         cles_renumeroter, the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
@@ -23,6 +23,7 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/erreur.h"
+#include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
 #include "platform/winsvc/journal.h"
 #include "repository/api/rev.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr int32_t CODE_ANNULE = 2818;
-constexpr uint32_t LISTE_REVERSE = 21671, LISTE_SOURCE = 21687;
 
 const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 
@@ -128,6 +128,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
             rev_cle_option_maj(db, &k);
         }
     }
+    rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
     for (const ii& t : tables)
         for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
@@ -178,6 +179,34 @@ bool destination_creer(cible_descripteur* d)
     return true;
 }
 
+/* One step per record read: the animation moves on, and a Cancel pressed ends the run (rolled back). */
+int attente_pas(wait_rec* w, int requete, intptr_t)
+{
+    if (requete == 0) return 0;
+    progress_cmd(w->ctx, PROGRESS_TOURNER);
+    if (progress_cmd(w->ctx, PROGRESS_ANNULE)) raise_erreur_avec_msg(w->ctx, CODE_ANNULE, "");
+    return 0;
+}
+
+/* The wait display of a run: the busy cursor and the progress window "Reverse", closed on both paths. */
+struct attente_reverse {
+    wait_rec w;
+    bool fini = false;
+    explicit attente_reverse(contexte_module* ctx)
+    {
+        wait_init(ctx, &w, attente_pas);
+        progress_cmd(ctx, PROGRESS_OUVRIR, 1, 1);
+        progress_cmd(ctx, PROGRESS_TEXTE, hote::liste(LISTE_REVERSE, 3).c_str());
+        progress_cmd(ctx, PROGRESS_ANIMATION, 100);
+        progress_cmd(ctx, PROGRESS_MONTRER);
+    }
+    ~attente_reverse()
+    {
+        progress_cmd(w.ctx, fini ? PROGRESS_FERMER : PROGRESS_ABANDON);
+        wait_exec(&w, 2);
+    }
+};
+
 rev_bloc bloc_remplir(cible_descripteur* d)
 {
     rev_bloc b{};
@@ -189,7 +218,9 @@ rev_bloc bloc_remplir(cible_descripteur* d)
     b.entree = d->rev.entree;
     b.connexion = d->rev.connexion;
     b.requetes = static_cast<const rev_requete* const*>(d->rev.requetes);
-    b.substitution = reinterpret_cast<rev_substitution>(d->rev.expanseur);
+    /* Scope macros of live queries go through the WHERE builder of the reverse record. */
+    b.substitution = rev_substitution_hote;
+    b.avant_requete = rev_avant_requete_hote;
     b.enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
     b.nb_enregs = d->rev.nb_enregistrements;
     b.colonne = d->rev.colonne_valeurs;
@@ -215,6 +246,9 @@ int cible_reverse_executer(cible_descripteur* d)
 {
     contexte_module* ctx = hote::ctx();
     hote::m_rafraichir();
+    /* The scope goes with the run, whatever its end. */
+    a_la_sortie portee([&] { portee_liberer(d); });
+    if (d->options & CIBLE_OPT_LIVE) portee_compacter(d);
     bool nouveau = !(d->options & CIBLE_OPT_REV_COURANT);
     if (nouveau && !destination_creer(d)) {
         if (d->phys_db && !ii_est_nul(&d->phys_project_ii)) bd_remove_ii_chunk2(d->phys_db, &d->phys_project_ii, 1);
@@ -227,8 +261,11 @@ int cible_reverse_executer(cible_descripteur* d)
     size_t tables_avant = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table")).size();
     rev_bloc b = bloc_remplir(d);
     bool ok = false;
+    attente_reverse attente(ctx);
+    b.attente = &attente.w;
     try {
         bd_log_debut_nommer(db, hote::liste(LISTE_REVERSE, 3).c_str());
+        if (d->root_id != 101) rev_udf_check_trouver(d);
         if (d->before_rev) d->before_rev(d);
         if (rev_exec(reinterpret_cast<rev_etat**>(&d->rev.lecteur), &b)) {
             passes(d, users_avant);
@@ -243,6 +280,7 @@ int cible_reverse_executer(cible_descripteur* d)
             }
             bd_log_fin2(db, 0);
             ok = true;
+            attente.fini = true;
         }
     } catch (const erreur_qor& e) {
         bd_log_rollback(db);
@@ -266,7 +304,6 @@ int cible_reverse_executer(cible_descripteur* d)
         }
     }
     journal_signaler("QOR-REVERSE-END", JOURNAL_INFORMATION, 0, 1);
-    (void)ctx;
     return 1;
 }
 

@@ -143,7 +143,9 @@ int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_desc
     const char* defaut = d->user_expr ? d->user_expr : "";
     hmem liste = d->owner_scope;
     uint32_t nb = liste ? vec_get_nb(ctx, liste) : 0;
-    if (!col_proprio.empty() && liste) {
+    /* A list made up because the database gave no owners names none of them. */
+    bool sans_proprietaires = d->options2 & CIBLE_OPT2_SANS_PROPRIETAIRES;
+    if (!col_proprio.empty() && liste && !sans_proprietaires) {
         int ecrits = 0;
         for (uint32_t i = 0; i < nb; i++) {
             portee_proprietaire o{};

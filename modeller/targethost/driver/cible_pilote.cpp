@@ -41,12 +41,13 @@ void* const cible_services[CIBLE_NB_SERVICES] = {
     nullptr,
     S(templ_proprietaire_nom), S(templ_base_nom), S(templ_type_longueur), S(templ_check_plage),
     S(templ_valeur_literale),
-    /* 6 to 13: reverse field callbacks (trigger and domain-check analysis, tablespace links, procedure
-    ** texts and types by name are not offered); 14 to 22: synchronisation, which comes with its command */
-    S(rev_attr_defaut), nullptr, nullptr, nullptr, nullptr, nullptr, S(rev_texte_extraire2), nullptr,
+    /* 6 to 13: reverse field callbacks; 14 to 22: synchronisation, which comes with its command */
+    S(rev_attr_defaut), S(rev_trigger_analyser), S(rev_domaine_commentaire), S(rev_lien_nom_creer1),
+    S(rev_lien_nom_creer2), S(rev_texte_extraire1), S(rev_texte_extraire2), S(rev_occ_nom_creer),
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     S(rev_proprietaire_creer), S(rev_occ_trouver_nom), S(texte_mot_chercher), S(rev_membre_ordonner),
-    S(rev_cle_remplacer), S(rev_lien_cle_creer), S(rev_membre_creer), nullptr, S(rev_texte_apres_mot), nullptr,
+    S(rev_cle_remplacer), S(rev_lien_cle_creer), S(rev_membre_creer), S(rev_check_analyser), S(rev_texte_apres_mot),
+    nullptr,
     S(valid_executer), S(valid_nom_code), S(valid_nom_code_unique), S(valid_message_ecrire), S(valid_type_drapeaux),
     S(valid_domaines_type), S(valid_tables_sans_colonne), S(valid_colonnes_domaine), S(valid_colonnes_longueur),
     S(valid_colonnes_defaut), S(valid_tables_type_unique), S(valid_index_nb_colonnes), S(valid_index_type_colonne),

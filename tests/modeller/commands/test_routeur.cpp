@@ -56,7 +56,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1550, true, 1, "schema_operation 0"},
         {6913, true, 1, "noms_codes_generer"},
         {12802, true, 1, nullptr},                      /* the host's own: no target system, no driver */
-        {12803, false, 1, "cible_reverse_assistant"},
+        {12803, false, 1, nullptr},                      /* the host's reverse wizard, cancelled */
         {12802, false, 0, nullptr},                     /* needs a window */
         {3587, true, 1, "arrangement_exec 0"},
         {3588, true, 1, "arrangement_exec 1"},
@@ -187,9 +187,9 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         voisins_observateur_poser({});
         /* From the desktop, its frame shows the failure once and answers 1. */
         voisins_observateur_poser([&](const char* quoi) {
-            if (std::string(quoi) == "cible_reverse_assistant") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
+            if (std::string(quoi) == "rapport_commande") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
         });
-        fen_evt e = commande(12803);
+        fen_evt e = commande(13569);
         EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
         voisins_observateur_poser({});
     });

@@ -5,11 +5,22 @@
 ** with one plain template per kind so that a script shows the order of
 ** every step.  Its data types and comment prefix come from the ".typ"
 ** number it is loaded for: 510 writes line comments.
+**
+** It also reverses a live database, with the catalogue queries of the
+** number it is loaded for: 520 reads a SQLite file (no owners: the ODBC
+** catalogue lists its tables), 521 a PostgreSQL database (its schemas are
+** the owners).  Users, tables, views and columns, each column's type
+** through the host's domain service, scoped by the host's WHERE builder.
 */
 #include "targets/common/cible_commun.h"
 
+#include "repository/api/rev.h"
+
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +63,110 @@ const ligne LIGNES[] = {
     {CIBLE_SCHEMA, "c_schema", "d_schema"},
 };
 
+/* ---- reverse: records and live queries ---- */
+
+const char* const PORTEES[] = {"scope_table", "scope_view", "scope_proc"};
+
+enum { E_USER, E_TABLE, E_VUE, E_COLONNE };
+
+struct rev_tables {
+    void* const* metas = nullptr;
+    std::vector<std::vector<cible_champ_rev>> champs;
+    std::vector<cible_enreg_rev> enregs;
+};
+
+int16_t off(contexte_module* ctx, void* const* metas, const char* c, const char* a)
+{
+    const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+    uint32_t n = nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr));
+    for (uint32_t i = 0; x && i < n; i++)
+        if (metas[i] == x) return int16_t(i * sizeof(void*));
+    return -1;
+}
+
+const rev_tables& rev_construire(contexte_module* ctx, void* const* metas)
+{
+    static std::unique_ptr<rev_tables> t;
+    if (t && t->metas == metas) return *t;
+    t = std::make_unique<rev_tables>();
+    t->metas = metas;
+    t->champs.reserve(8);
+    auto a = [&](const char* nom, const char* c, const char* at, uint16_t l = 128) {
+        return cible_champ_rev{nom, nullptr, {off(ctx, metas, c, at)}, l, 1};
+    };
+    auto enreg = [&](const char* nom, const char* c, int16_t genre, std::vector<cible_champ_rev> ch, const void* rappel) {
+        t->champs.push_back(std::move(ch));
+        const auto& v = t->champs.back();
+        t->enregs.push_back({nom, rappel, 0, v.data(), int16_t(v.size()), off(ctx, metas, c, "cle"), genre, REV_ENREG_PAR_CLE});
+    };
+    const void* vue = reinterpret_cast<const void*>(cible_service_offset(CS_REV_ATTR_DEFAUT));
+    const void* type = reinterpret_cast<const void*>(cible_service_offset(CS_REV_OCC_NOM_CREER));
+    enreg("user", "user", -1, {a("name", "user", "nom")}, nullptr);
+    enreg("table", "table", CIBLE_TABLE, {a("name", "table", "nom"), a("owner", "table", "le_user")}, nullptr);
+    enreg("view", "table", CIBLE_VUE, {a("name", "table", "nom"), a("owner", "table", "le_user")}, vue);
+    enreg("column", "colonne", -1,
+          {a("table_name", "colonne", "le_table"), a("name", "colonne", "nom"),
+           {"type", type, {0, 0}, 64, REV_CHAMP_RAPPEL}, a("null_poss", "colonne", "null_poss", 1)},
+          nullptr);
+    return *t;
+}
+
+/* PostgreSQL: schemas are owners; the scope macros select them and their tables. */
+const rev_colonne PG_USER[] = {{"DISTINCT table_schema", 0}};
+const rev_colonne PG_TABLE[] = {{"table_name", 0}, {"table_schema", 1}};
+const rev_colonne PG_COLONNE[] = {{"table_name", 0}, {"column_name", 1}, {"data_type", 2},
+                                  {"CASE is_nullable WHEN 'YES' THEN '1' ELSE '0' END", 3}};
+const rev_requete PG_Q_USER = {PG_USER, 1, E_USER,
+                               "FROM information_schema.tables WHERE table_type IN ('BASE TABLE', 'VIEW') "
+                               "$scope_table(table_schema, , pref_and)", 0, nullptr};
+const rev_requete PG_Q_TABLE = {PG_TABLE, 2, E_TABLE,
+                                "FROM information_schema.tables WHERE table_type = 'BASE TABLE' "
+                                "$scope_table(table_schema, table_name, pref_and) ORDER BY 1", 0, nullptr};
+const rev_requete PG_Q_VUE = {PG_TABLE, 2, E_VUE,
+                              "FROM information_schema.tables WHERE table_type = 'VIEW' "
+                              "$scope_view(table_schema, table_name, pref_and) ORDER BY 1", 0, nullptr};
+const rev_requete PG_Q_COLONNE = {PG_COLONNE, 4, E_COLONNE,
+                                  "FROM information_schema.columns WHERE table_name IS NOT NULL "
+                                  "$scope_table(table_schema, table_name, pref_and) ORDER BY table_name, ordinal_position",
+                                  0, nullptr};
+const rev_requete* const PG_REQUETES[] = {&PG_Q_USER, &PG_Q_TABLE, &PG_Q_VUE, &PG_Q_COLONNE, nullptr};
+const char* const PG_OBJETS[] = {
+    "SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND table_type = 'BASE TABLE' ORDER BY 1",
+    "SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND table_type = 'VIEW' ORDER BY 1",
+    nullptr};
+
+/* SQLite: one database, no owners; the scope is a list of table names. */
+const rev_colonne SL_TABLE[] = {{"name", 0}};
+const rev_colonne SL_COLONNE[] = {{"m.name", 0}, {"p.name", 1}, {"p.type", 2},
+                                  {"CASE p.\"notnull\" WHEN 0 THEN '1' ELSE '0' END", 3}};
+const rev_requete SL_Q_TABLE = {SL_TABLE, 1, E_TABLE,
+                                "FROM sqlite_master WHERE type = 'table' $scope_table(, name, pref_and) ORDER BY 1", 0,
+                                nullptr};
+const rev_requete SL_Q_VUE = {SL_TABLE, 1, E_VUE,
+                              "FROM sqlite_master WHERE type = 'view' $scope_view(, name, pref_and) ORDER BY 1", 0,
+                              nullptr};
+const rev_requete SL_Q_COLONNE = {SL_COLONNE, 4, E_COLONNE,
+                                  "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type = 'table' "
+                                  "$scope_table(, m.name, pref_and) ORDER BY m.name, p.cid",
+                                  0, nullptr};
+const rev_requete* const SL_REQUETES[] = {&SL_Q_TABLE, &SL_Q_VUE, &SL_Q_COLONNE, nullptr};
+
+int32_t connecter(cible_descripteur* d) { return d->rev.connexion ? 1 : 0; }
+
+/* The extraction script: the database, the kinds asked for and the scope's condition. */
+void script_ecrire(cible_descripteur* d)
+{
+    using where_fn = int32_t (*)(str_dyn, const char*, cible_descripteur*);
+    str_dyn s = str_dyn_init(d->ctx, nullptr);
+    if (d->rev.expanseur)
+        reinterpret_cast<where_fn>(d->rev.expanseur)(s, "$scope_table(o.name, t.name, pref_where)", d);
+    if (FILE* f = std::fopen("extraction.sql", "w")) {
+        std::fprintf(f, "-- %s %x\nSELECT * FROM t %s\n", d->database_name, d->rev.genres, str_dyn_get_texte(d->ctx, s));
+        std::fclose(f);
+    }
+    str_dyn_free(d->ctx, s);
+}
+
 struct bloc {
     cible_descripteur d;
     cible_table_delta lignes[CIBLE_NB_LIGNES_DELTA];
@@ -86,8 +201,8 @@ void valider(cible_descripteur* d)
 
 }  // namespace
 
-extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const*, uint32_t id,
-                                                int32_t version, char*)
+extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const* metas,
+                                                uint32_t id, int32_t version, char*)
 {
     cible_descripteur* d = cible_descripteur_allouer(ctx, sizeof(bloc), version, COMPARAISONS, 3);
     if (!d) return nullptr;
@@ -113,5 +228,30 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->valid_rules = b->regles;
     d->validate = valider;
     if (id == 510) d->line_comment = "--";
+    if (id == 49) {
+        d->gen_extract_script = script_ecrire;
+        d->rev.genres_offerts = cible_bit(CIBLE_TABLE) | cible_bit(CIBLE_VUE);
+        d->scope_names = PORTEES;
+        d->nb_scope_names = 3;
+        d->user_expr = "CURRENT_USER";
+        d->user_expr_type = 1;
+    }
+    if ((id == 520 || id == 521) && metas) {
+        const rev_tables& t = rev_construire(ctx, metas);
+        d->rev.enregistrements = t.enregs.data();
+        d->rev.nb_enregistrements = int32_t(t.enregs.size());
+        d->rev.requetes = id == 521 ? PG_REQUETES : SL_REQUETES;
+        d->rev.genres_offerts = cible_bit(CIBLE_TABLE) | cible_bit(CIBLE_VUE);
+        d->scope_names = PORTEES;
+        d->nb_scope_names = 3;
+        d->user_expr_type = 1;
+        d->max_name_len = 64;
+        d->connect = connecter;
+        if (id == 521) {
+            d->owner_list_sql = "SELECT nspname, nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                                "AND nspname <> 'information_schema' ORDER BY 1";
+            d->object_list_sql = PG_OBJETS;
+        }
+    }
     return d;
 }

@@ -1,0 +1,238 @@
+/*
+** The reverse services that read model structure out of catalogue texts:
+** check constraints parsed into a domain's bounds, pattern, possible values
+** and rule; a domain's check turned back into the column's domain; the
+** referential trigger comment turned into keys and a relationship with its
+** rule; a type name turned into a domain.  Texts they do not recognise
+** leave the occurrence as it was.
+*/
+#include "../shell/qor_test.h"
+#include "tests/modeller/targethost/modele_cible.h"
+
+#include "modeller/targethost/cible_reverse.h"
+
+#include <memory>
+
+namespace {
+
+const char* const TYP =
+    "FILE = { TARGET ID = 500, NAME = Essai, DLL E = qor_essai_cible, TEMPLATE = essai.tpl }\n"
+    "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+    "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int, char }\nUSER FIELD LIST = { }\n";
+
+/* A descriptor whose reverse destination is the model's schema. */
+std::unique_ptr<cible_descripteur> destination(const essai::modele& m)
+{
+    auto d = std::make_unique<cible_descripteur>();
+    d->ctx = qor_ctx();
+    d->services = cible_services;
+    d->phys_db = m.b;
+    d->phys_project_ii = m.projet;
+    d->phys_schema_ii = m.schema;
+    d->phys_target_ii = m.sgbd;
+    return d;
+}
+
+std::vector<std::string> valeurs(bd_base* b, const ii& dom)
+{
+    std::vector<std::string> v;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(b, &e, 0, &dom, essai::attr("domaine", "les_valeur_dom"), &x);
+    while (ii_enum_suivant(&e))
+        v.push_back(essai::lire(b, x, "valeur_dom", "valeur") + "@" + essai::lire(b, x, "valeur_dom", "sequence"));
+    ii_enum_fin(&e);
+    return v;
+}
+
+TEST(RevAnalyses, CheckTextsBecomeTheDomainsBoundsPatternValuesAndRule)
+{
+    struct cas {
+        const char* texte;
+        int32_t resultat;
+        std::map<std::string, std::string> attendus;   /* domain attribute -> value */
+    } cas_[] = {
+        {"(a >= 1) AND (a <= 9)", 1, {{"valeur_min", "1"}, {"valeur_max", "9"}}},
+        {"((a BETWEEN 'A' AND 'Z'))", 1, {{"valeur_min", "'A'"}, {"valeur_max", "'Z'"}}},
+        {"(a >=  )", 1, {{"valeur_min", "' '"}}},
+        {"(a LIKE '[0-9]%')", 1, {{"gabarit", "'[0-9]%'"}}},
+        {"(/* VQ_DOMAIN: d */ a > 0 and a < 9)", 1, {{"regle_valid", "a > 0 and a < 9"}}},
+        {"(a <> 3)", 0, {{"valeur_min", "<null>"}}},
+        {"no parenthesis at all", 1, {{"valeur_min", "<null>"}}},
+    };
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        auto d = destination(m);
+        int n = 0;
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.texte);
+            ii dom{};
+            std::string nom = "d" + std::to_string(++n);
+            m.transaction("check", [&] {
+                dom = m.ajouter("domaine", &m.projet);
+                essai::lien(m.b, dom, "domaine", "le_projet", m.projet);
+                m.nommer(dom, "domaine", nom.c_str());
+                EXPECT_EQ(rev_check_analyser(d.get(), &dom, nullptr, c.texte), c.resultat);
+            });
+            for (const auto& [a, v] : c.attendus) EXPECT_EQ(essai::lire(m.b, dom, "domaine", a.c_str()), v) << a;
+        }
+        /* A bound already set stays; an IN list fills possible values once. */
+        ii dom{};
+        m.transaction("in", [&] {
+            dom = m.ajouter("domaine", &m.projet);
+            essai::lien(m.b, dom, "domaine", "le_projet", m.projet);
+            essai::texte(m.b, dom, "domaine", "valeur_min", "0");
+            EXPECT_EQ(rev_check_analyser(d.get(), &dom, nullptr, "(a >= 5) AND (a IN ('x', 'y'))"), 1);
+            EXPECT_EQ(rev_check_analyser(d.get(), &dom, nullptr, "(a IN ('z'))"), 1);
+        });
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "valeur_min"), "0");
+        EXPECT_EQ(valeurs(m.b, dom), (std::vector<std::string>{"'x'@10", "'y'@20"}));
+        /* A pattern with a column goes to the column. */
+        ii t = m.table("t"), col = m.colonne(t, "c", "int");
+        m.transaction("like", [&] { rev_check_analyser(d.get(), &dom, &col, "(c LIKE 'A%')"); });
+        EXPECT_EQ(essai::lire(m.b, col, "colonne", "gabarit"), "'A%'");
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "gabarit"), "<null>");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(RevAnalyses, ADomainCheckBecomesTheColumnsDomainAndTypeNamesBecomeDomains)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        auto d = destination(m);
+        ii t = m.table("t"), prix = m.colonne(t, "prix", "int", 4), autre = m.colonne(t, "autre", "int");
+        ii ck = m.check(t, "ck_prix", "/* VQ_DOMAIN: montant */ (prix >= 0)");
+        ii ck2 = m.check(t, "ck_x", "/* VQ_DOMAIN: x */ (inconnue >= 0)");
+        m.transaction("reverse", [&] {
+            rev_udf_check_trouver(d.get());
+            EXPECT_EQ(rev_domaine_commentaire(m.b, &ck, 1, 0, d.get()), 1);
+            EXPECT_EQ(rev_domaine_commentaire(m.b, &ck2, 1, 0, d.get()), 1);
+            EXPECT_EQ(rev_occ_nom_creer(m.b, &autre, "MONEY", 0, d.get()), 1);
+        });
+        ii dom{}, type{};
+        ASSERT_TRUE(bdut_join(m.b, &prix, essai::attr("colonne", "le_domaine"), &dom));
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "nom"), "montant");
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "valeur_min"), "0");
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "longueur"), "<null>") << "copied from the column's domain";
+        ASSERT_TRUE(bdut_join(m.b, &dom, essai::attr("domaine", "le_type_base"), &type));
+        EXPECT_EQ(essai::lire(m.b, type, "type_base", "nom"), "int");
+        EXPECT_TRUE(ii_est_nul(&ck)) << "the check constraint went";
+        EXPECT_FALSE(ii_est_nul(&ck2)) << "an unknown column leaves the check as it was";
+        ASSERT_TRUE(bdut_join(m.b, &autre, essai::attr("colonne", "le_domaine"), &dom));
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "nom"), "MONEY");
+        ASSERT_TRUE(bdut_join(m.b, &dom, essai::attr("domaine", "le_type_base"), &type));
+        EXPECT_EQ(essai::lire(m.b, type, "type_base", "nom"), "MONEY");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(RevAnalyses, AReferentialTriggerCommentBecomesKeysAndItsRule)
+{
+    const char* const TRIGGER =
+        "create trigger td_parent on parent for delete as\n"
+        "/* VELQUOR_TRIGGERX is not a marker */\n"
+        "/* VELQUOR_TRIGGER\n"
+        "   Rule : PARENT DELETE cascade  \n"
+        "   Parent table : parent\n"
+        "   Child table : enfant\n"
+        "   Direction : d1\n"
+        "   Parent key : pk_parent\n"
+        "      id\n"
+        "   Child key : fk_enfant\n"
+        "      pid\n"
+        "*/\n"
+        "begin delete enfant end";
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        auto d = destination(m);
+        ii parent = m.table("parent"), enfant = m.table("enfant");
+        m.colonne(parent, "id", "int");
+        m.colonne(enfant, "pid", "int");
+        ii trig{}, vide{};
+        m.transaction("trigger", [&] {
+            trig = m.ajouter("action", &m.schema);
+            essai::lien(m.b, trig, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, trig, "action", "le_table", parent);
+            m.nommer(trig, "action", "td_parent");
+            essai::texte(m.b, trig, "action", "definition", TRIGGER);
+            vide = m.ajouter("action", &m.schema);
+            essai::lien(m.b, vide, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, vide, "action", "le_table", enfant);
+            m.nommer(vide, "action", "ti_enfant");
+            essai::texte(m.b, vide, "action", "definition", "VELQUOR_TRIGGERX\n Rule : PARENT DELETE x\n");
+        });
+        m.transaction("analyse", [&] {
+            EXPECT_EQ(rev_trigger_analyser(m.b, &vide, 1, 0, d.get()), 1);
+            EXPECT_EQ(rev_trigger_analyser(m.b, &trig, 1, 0, d.get()), 1);
+        });
+        std::vector<ii> cles_enfant;
+        ii_enum e;
+        ii k{};
+        ii_enum_debut(m.b, &e, 0, &enfant, essai::attr("table", "les_combinaison"), &k);
+        while (ii_enum_suivant(&e)) cles_enfant.push_back(k);
+        ii_enum_fin(&e);
+        ASSERT_EQ(cles_enfant.size(), 1u);
+        EXPECT_EQ(essai::lire(m.b, cles_enfant[0], "combinaison", "nom"), "fk_enfant");
+        EXPECT_EQ(essai::lire(m.b, cles_enfant[0], "combinaison", "categorie"), "1");
+        ii dir{}, src{}, conn{}, ref{};
+        ASSERT_TRUE(bdut_join(m.b, &cles_enfant[0], essai::attr("combinaison", "le_direction"), &dir));
+        ASSERT_TRUE(bdut_join(m.b, &dir, essai::attr("direction", "le_direction_src"), &src));
+        EXPECT_EQ(essai::lire(m.b, src, "direction", "regle_effacmt"), "cascade") << "PARENT: the source direction";
+        EXPECT_EQ(essai::lire(m.b, dir, "direction", "regle_effacmt"), "<null>");
+        ASSERT_TRUE(bdut_join(m.b, &dir, essai::attr("direction", "le_connecteur"), &conn));
+        EXPECT_EQ(essai::lire(m.b, conn, "connecteur", "est_par_trig"), "1");
+        ASSERT_TRUE(bdut_join(m.b, &cles_enfant[0], essai::attr("combinaison", "le_combinaison_cv"), &ref));
+        EXPECT_EQ(essai::lire(m.b, ref, "combinaison", "nom"), "pk_parent");
+        EXPECT_EQ(essai::lire(m.b, ref, "combinaison", "categorie"), "0");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+/* A candidate key made of foreign-key columns is tied to that foreign key's direction, once. */
+TEST(RevAnalyses, KeysOfForeignKeyColumnsAreTiedToTheForeignKey)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        ii parent = m.table("parent"), enfant = m.table("enfant");
+        ii id = m.colonne(parent, "id", "int"), pid = m.colonne(enfant, "pid", "int"), no = m.colonne(enfant, "no", "int");
+        ii pk_parent = m.cle(parent, "pk_parent", 0, 0, {id});
+        ii fk = m.fk(enfant, parent, pk_parent, "fk_enfant", {pid});
+        ii pk = m.cle(enfant, "pk_enfant", 0, 0, {pid, no});
+        m.transaction("categorie", [&] { essai::entier(m.b, pid, "colonne", "categorie", 1); });
+        m.transaction("deduire", [&] {
+            rev_cles_deduire(m.b, &m.schema);
+            rev_cles_deduire(m.b, &m.schema);
+        });
+        std::vector<ii> liens;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(m.b, &e, 0, &pk, essai::attr("combinaison", "les_comb_dir"), &x);
+        while (ii_enum_suivant(&e)) liens.push_back(x);
+        ii_enum_fin(&e);
+        ASSERT_EQ(liens.size(), 1u) << "one tie, however often the pass runs";
+        ii dir{}, dir_fk{};
+        ASSERT_TRUE(bdut_join(m.b, &liens[0], essai::attr("comb_dir", "le_direction"), &dir));
+        ASSERT_TRUE(bdut_join(m.b, &fk, essai::attr("combinaison", "le_direction"), &dir_fk));
+        EXPECT_EQ(dir.objet, dir_fk.objet);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace

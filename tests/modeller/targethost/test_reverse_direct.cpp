@@ -1,0 +1,189 @@
+/*
+** Reverse engineering over the live connection, end to end: the test
+** library's catalogue queries run on a SQLite file and on the private
+** PostgreSQL, the owners and objects are read for the scope, and the run
+** reads only the owner and the tables kept: their columns with a domain
+** per type, the views marked as views.  A name with a quote in it stays a
+** name.
+*/
+#include "../shell/qor_test.h"
+#include "tests/modeller/targethost/base_directe.h"
+#include "tests/modeller/targethost/modele_cible.h"
+
+#include "modeller/targethost/cible_connexion.h"
+#include "modeller/targethost/cible_reverse.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/vec.h"
+
+#include <set>
+
+namespace {
+
+const char* const TYP_SQLITE =
+    "FILE = { TARGET ID = 520, NAME = EssaiLite, DLL E = qor_essai_cible }\n"
+    "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+    "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, INTEGER, TEXT }\nUSER FIELD LIST = { }\n";
+const char* const TYP_PG =
+    "FILE = { TARGET ID = 521, NAME = EssaiPg, DLL E = qor_essai_cible }\n"
+    "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+    "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, integer, text }\nUSER FIELD LIST = { }\n";
+
+std::vector<portee_proprietaire*> proprietaires(cible_descripteur* d)
+{
+    std::vector<portee_proprietaire*> v;
+    uint32_t n = d->owner_scope ? vec_get_nb(qor_ctx(), d->owner_scope) : 0;
+    for (uint32_t i = 0; i < n; i++) v.push_back(static_cast<portee_proprietaire*>(vec_get_ptr(qor_ctx(), d->owner_scope, i)));
+    return v;
+}
+
+/* Keeps the objects named in `garder` of a list; the names it held, in order. */
+std::vector<std::string> garder(hmem liste, const std::set<std::string>& gardes)
+{
+    std::vector<std::string> noms;
+    uint32_t n = liste ? vec_get_nb(qor_ctx(), liste) : 0;
+    for (uint32_t i = 0; i < n; i++) {
+        auto o = static_cast<portee_objet*>(vec_get_ptr(qor_ctx(), liste, i));
+        noms.push_back(o->nom);
+        o->selectionne = gardes.count(o->nom) ? 1 : 0;
+    }
+    return noms;
+}
+
+/* The reversed schema: table name -> its columns "name:domain:null" in order; "+view" marks views. */
+std::map<std::string, std::vector<std::string>> schema_lu(bd_base* b, const ii& schema)
+{
+    std::map<std::string, std::vector<std::string>> r;
+    ii_enum e;
+    ii t{};
+    ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &t);
+    while (ii_enum_suivant(&e)) {
+        std::string nom = essai::lire(b, t, "table", "nom");
+        if (essai::lire(b, t, "table", "est_vue") == "1") nom += "+view";
+        auto& cols = r[nom];
+        ii_enum ec;
+        ii c{};
+        ii_enum_debut(b, &ec, 0, &t, essai::attr("table", "les_colonne"), &c);
+        while (ii_enum_suivant(&ec)) {
+            ii dom{};
+            std::string d = bdut_join(b, &c, essai::attr("colonne", "le_domaine"), &dom) ? essai::lire(b, dom, "domaine", "nom") : "-";
+            cols.push_back(essai::lire(b, c, "colonne", "nom") + ":" + d + ":" + essai::lire(b, c, "colonne", "null_poss"));
+        }
+        ii_enum_fin(&ec);
+    }
+    ii_enum_fin(&e);
+    return r;
+}
+
+TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
+{
+    std::map<std::string, std::vector<std::string>> lu;
+    std::vector<std::string> tables_vues;
+    std::string proprietaire;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+        std::string base = directe::source_sqlite();
+        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)",
+                           "CREATE TABLE commande (no INTEGER, client INTEGER)",
+                           "CREATE TABLE \"l'autre\" (x INTEGER)",
+                           "CREATE VIEW grands AS SELECT * FROM client"});
+        cible_descripteur* d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        portee_proprietaires_lire(d);
+        ASSERT_EQ(proprietaires(d).size(), 1u);
+        proprietaire = proprietaires(d)[0]->nom;
+        tables_vues = garder(portee_objets_lire(d, 0, 0), {"client", "l'autre"});
+        EXPECT_EQ(cible_reverse_executer(d), 1);
+        EXPECT_EQ(d->owner_scope, 0u) << "the scope goes with the run";
+        lu = schema_lu(d->phys_db, d->phys_schema_ii);
+        /* Cancel pressed in the wait display while the run reads: nothing stays, no message. */
+        bd_base* b = d->phys_db;
+        uint32_t projets = bd_get_nb_projet(b);
+        d->before_rev = [](cible_descripteur*) { simul_progression_annuler(qor_ctx()); };
+        gui_journal_effacer();
+        EXPECT_EQ(cible_reverse_executer(d), 0);
+        EXPECT_EQ(bd_get_nb_projet(b), projets) << "the new project is removed";
+        for (const gui_trace& t : gui_journal()) EXPECT_NE(t.genre, "alerte") << t.texte;
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(proprietaire, "<Unspecified>") << "SQLite has no owners";
+    EXPECT_EQ(tables_vues, (std::vector<std::string>{"client", "commande", "l'autre"}));
+    std::map<std::string, std::vector<std::string>> attendu = {
+        {"client", {"id:INTEGER:0", "nom:TEXT:1"}},
+        {"l'autre", {"x:INTEGER:1"}},
+        {"grands+view", {}},
+    };
+    EXPECT_EQ(lu, attendu);
+}
+
+TEST(ReverseDirect, PostgreSqlReadsOnlyTheOwnerAndTheTablesKept)
+{
+    std::map<std::string, std::vector<std::string>> lu;
+    std::vector<std::string> noms_proprietaires, tables_s1;
+    std::set<std::string> users;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        essai::dossier_cibles({{"pg.typ", TYP_PG}}, false);
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        directe::executer({"DROP SCHEMA IF EXISTS rev_s1 CASCADE", "DROP SCHEMA IF EXISTS rev_s2 CASCADE",
+                           "DROP SCHEMA IF EXISTS \"rev_o'k\" CASCADE", "CREATE SCHEMA rev_s1", "CREATE SCHEMA rev_s2",
+                           "CREATE SCHEMA \"rev_o'k\"",
+                           "CREATE TABLE rev_s1.a (id integer NOT NULL, t text)", "CREATE TABLE rev_s1.b (id integer)",
+                           "CREATE TABLE rev_s1.c (n integer)", "CREATE TABLE rev_s2.a (autre text)",
+                           "CREATE TABLE \"rev_o'k\".q (z integer)"});
+        cible_descripteur* d = rev_lib_charger(521);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        portee_proprietaires_lire(d);
+        uint32_t s1 = 0;
+        for (portee_proprietaire* p : proprietaires(d)) {
+            noms_proprietaires.push_back(p->nom);
+            p->selectionne = std::string(p->nom) == "rev_s1";
+            if (p->selectionne) s1 = uint32_t(noms_proprietaires.size() - 1);
+        }
+        tables_s1 = garder(portee_objets_lire(d, s1, 0), {"a", "c"});
+        EXPECT_EQ(cible_reverse_executer(d), 1);
+        lu = schema_lu(d->phys_db, d->phys_schema_ii);
+        ii_enum e;
+        ii u{};
+        ii_enum_debut(d->phys_db, &e, 0, &d->phys_project_ii, essai::attr("projet", "les_user"), &u);
+        while (ii_enum_suivant(&e)) users.insert(essai::lire(d->phys_db, u, "user", "nom"));
+        ii_enum_fin(&e);
+
+        /* An owner whose name holds a quote is a value in the queries, not SQL. */
+        d->options |= uint32_t(CIBLE_OPT_LIVE) | uint32_t(CIBLE_OPT_REV_PROPRIETAIRE);
+        portee_proprietaires_lire(d);
+        for (portee_proprietaire* p : proprietaires(d)) p->selectionne = std::string(p->nom) == "rev_o'k";
+        EXPECT_EQ(cible_reverse_executer(d), 1);
+        std::map<std::string, std::vector<std::string>> q = schema_lu(d->phys_db, d->phys_schema_ii);
+        EXPECT_EQ(q, (std::map<std::string, std::vector<std::string>>{{"q", {"z:integer:1"}}}));
+        cible_pilote_fermer(d);
+        directe::executer({"DROP SCHEMA rev_s1 CASCADE", "DROP SCHEMA rev_s2 CASCADE", "DROP SCHEMA \"rev_o'k\" CASCADE"});
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!std::getenv("QOR_PG_SOCKET")) return;
+    for (const char* s : {"public", "rev_s1", "rev_s2", "rev_o'k"})
+        EXPECT_NE(std::find(noms_proprietaires.begin(), noms_proprietaires.end(), s), noms_proprietaires.end()) << s;
+    EXPECT_EQ(tables_s1, (std::vector<std::string>{"a", "b", "c"}));
+    std::map<std::string, std::vector<std::string>> attendu = {
+        {"a", {"id:integer:0", "t:text:1"}},
+        {"c", {"n:integer:1"}},
+    };
+    EXPECT_EQ(lu, attendu) << "rev_s1.b left out, rev_s2 not read";
+    EXPECT_TRUE(users.empty()) << "owners are not kept without \"Add object owner\"";
+}
+
+}  // namespace
