@@ -92,7 +92,6 @@ mesure mesurer(const std::string& fichier, int rang)
         sql_transact(cx.env, cx.c, SQL_COMMIT);
     });
     hmem portee = nosql_essai::portee_creer({{schema, true, {}}});
-    a_la_sortie liberer([&] { nosql_essai::portee_liberer(portee); });
     mesure m;
     m.avant_ko = memoire_max_ko();
     ii racine{};

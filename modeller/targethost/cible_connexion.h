@@ -12,7 +12,7 @@
 ** Interface:  cible_connexion_rec, cible_connexion, cible_odbc_connecter,
 **             cible_odbc_connecter_chaine, cible_deconnecter, cible_est_connecte,
 **             cible_connexion_poser, cible_connexion_get, conn_lib_init,
-**             cible_connexion_dlg_executer, cible_sql_appels_installer
+**             cible_connexion_dlg_executer
 */
 #pragma once
 
@@ -61,7 +61,3 @@ int32_t conn_lib_init();
 ** whose target system cannot be told or whose library refuses it is
 ** dropped.  1 when the connection changed. */
 int cible_connexion_dlg_executer(int verifier);
-
-/* Gives the repository's live catalogue reader the SQL call layer's
-** statement functions (idempotent). */
-void cible_sql_appels_installer();

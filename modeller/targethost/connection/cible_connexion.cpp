@@ -95,7 +95,7 @@ void cible_connexion_poser(sql_env* env, sql_connexion* c, int posseder)
     g_connexion.connexion = c;
     g_connexion.possedee = posseder ? 1 : 0;
     noms_lire(nullptr);
-    cible_sql_appels_installer();
+    sql_rev_appels_installer();
 }
 
 int cible_odbc_connecter_chaine(const char* chaine, uint16_t completion)
@@ -127,7 +127,7 @@ int cible_odbc_connecter_chaine(const char* chaine, uint16_t completion)
         cible_deconnecter();
         throw;
     }
-    cible_sql_appels_installer();
+    sql_rev_appels_installer();
     return 1;
 }
 

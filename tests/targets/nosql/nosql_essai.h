@@ -209,15 +209,20 @@ inline void portee_liberer(hmem v)
     if (v) vec_liberer(ctx, v);
 }
 
-/* A live reverse into a new model over `c`; 1 on success, the schema reversed into `schema`. */
+/* A live reverse into a new model over `c`; 1 on success, the schema reversed into `schema`.
+** The scope is the run's: the host frees it at the end, whatever happens. */
 inline int reverse_direct(int32_t id, sql_connexion* c, hmem portee, uint32_t options2, ii* schema,
                           cible_descripteur** garder = nullptr)
 {
     cible_descripteur* d = descripteur(id);
-    if (!d) return 0;
+    if (!d) {
+        portee_liberer(portee);
+        return 0;
+    }
     d->connection = c;
     if (d->connect(d) != 1) {
         cible_pilote_fermer(d);
+        portee_liberer(portee);
         return 0;
     }
     d->rev.connexion = c;

@@ -70,7 +70,6 @@ TEST(NosqlReverse, APostgresqlSchemaReadLiveWithKeysIndexesAndAScopeOfSomeTables
         hmem portee = nosql_essai::portee_creer(
             {{schema_pg, false, {{"client", true}, {"commande", true}, {"a_b", true}, {"ignoree", false}}},
              {"public", false, {}}});
-        a_la_sortie liberer([&] { nosql_essai::portee_liberer(portee); });
         ii schema{};
         ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, portee, 0, &schema), 1);
         bd_base* b = base_courante();
@@ -91,7 +90,6 @@ TEST(NosqlReverse, APostgresqlSchemaReadLiveWithKeysIndexesAndAScopeOfSomeTables
 
         /* The whole owner: every table of it, in one listing. */
         hmem tout = nosql_essai::portee_creer({{schema_pg, true, {}}});
-        a_la_sortie liberer_tout([&] { nosql_essai::portee_liberer(tout); });
         ii entier{};
         ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, tout, 0, &entier), 1);
         auto e = schema_decrire(b, entier);

@@ -383,8 +383,7 @@ TEST(SrvCatalogue, ALiveReverseRunsTheServersQueriesWithTheScopeAsLiterals)
         EXPECT_NE(tables.find("WHERE ((tab.schema_id = 1 AND tab.name NOT IN ('o''brien')))"), std::string::npos) << tables;
         EXPECT_NE(vues.find("viw.name IN ('v''1')"), std::string::npos) << vues;
         EXPECT_GE(faux.textes.size(), 20u);
-        portee_liberer(d->owner_scope);
-        d->owner_scope = 0;
+        EXPECT_EQ(d->owner_scope, hmem(0));   /* the run frees its scope */
         cible_pilote_fermer(d);
         cibles_oublier();
     });
