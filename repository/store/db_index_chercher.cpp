@@ -185,8 +185,19 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
     if (manquant) *manquant = k.manquant;
-    uint32_t i = borne(ctx, vec, &k, false);
     acces a = acceder(ctx, vec);
+    if (a.nb) {
+        /* Loads and imports mostly add members in key order: a key above
+        ** the last member's goes at the end at the cost of one comparison. */
+        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+        db_objet x = a.lire(a.nb - 1), rien = 0;
+        if (db_find_in_index_cmp(&rien, &x, &arg) > 0) {
+            if (egal) *egal = false;
+            return a.nb;
+        }
+    }
+    uint32_t i = borne(ctx, vec, &k, false);
+    a = acceder(ctx, vec);
     bool eq = false;
     if (i < a.nb) {
         db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
