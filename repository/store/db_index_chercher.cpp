@@ -293,6 +293,19 @@ void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
     db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
 }
 
+void db_runs_poser(db_contexte* ctx, db_objet coll, const std::vector<std::pair<uint32_t, uint32_t>>& r)
+{
+    if (r.empty() || !est_vsvec(ctx, coll)) return;
+    db_objet tete = db_dob(ctx, coll)->hvob;
+    db_objet runs = runs_de(ctx, tete);
+    if (!runs) runs = runs_creer(ctx, tete);
+    std::vector<run> v;
+    v.reserve(r.size());
+    for (auto [premier, dernier] : r) v.push_back({premier, dernier});
+    uint32_t n = db_vec_get_nb(ctx, runs);
+    db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
+}
+
 /* ---- key slots that change ---- */
 
 void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r)

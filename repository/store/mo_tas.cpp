@@ -338,7 +338,7 @@ void mo_tas_detruire(mo_tas* t)
     mm_decr_refc(ctx, t->h_tampon_tri);
     mm_decr_refc(ctx, t->h_grands);
     mm_decr_refc(ctx, t->h_bitmap_grands);
-    for (uint32_t i = 0; i < t->nb_precedents; ++i) mm_decr_refc(ctx, t->precedents[i].h);
+    for (uint32_t i = 0; i < t->nb_precedents; ++i) std::free(t->precedents[i].prec);
     mm_decr_refc(ctx, t->h_self);
 }
 
@@ -522,17 +522,16 @@ mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
         if (t->precedents[i].offset == offset) p = &t->precedents[i];
     if (!p) {
         if (t->nb_precedents == MO_NB_PRECEDENTS) return nullptr;
-        p = &t->precedents[t->nb_precedents];
-        *p = mo_precedents{offset, 0, nullptr, mm_alloc(t->context, tag4("MO_9"), sizeof(uint32_t), 1)};
-        p->prec = static_cast<uint32_t*>(verrouiller(t->context, p->h));
-        ++t->nb_precedents;
+        p = &t->precedents[t->nb_precedents++];
+        *p = mo_precedents{offset, 0, nullptr};
     }
     uint32_t besoin = t->nb_sub_cur << t->nb_bits;
     if (p->nb < besoin) {
         uint32_t n = std::max(besoin, p->nb * 2);
-        mm_resize(t->context, p->h, size_t(n) * sizeof(uint32_t));
-        p->prec = static_cast<uint32_t*>(verrouiller(t->context, p->h));
-        std::memset(p->prec + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
+        auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
+        if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
+        p->prec = q;
         p->nb = n;
     }
     return p;

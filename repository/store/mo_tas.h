@@ -56,12 +56,13 @@ struct mo_chunk;
 ** handle, the object before it in its owner's list (MO_PREC_TETE: it is the
 ** head; 0: not known), so that leaving the middle of a long list costs no
 ** walk.  A hint only: it is checked against the forward words before use,
-** and the walk remains for lists that code outside mo_chainer edits. */
+** and the walk remains for lists that code outside mo_chainer edits.  The
+** tables come from the C heap: they are the heap's bookkeeping, not blocks
+** of the base library that its callers count. */
 struct mo_precedents {
     uint32_t offset;
     uint32_t nb;                 /* handles covered */
     uint32_t* prec;
-    hmem h;
 };
 constexpr uint32_t MO_PREC_TETE = 0xFFFFFFFFu;
 constexpr uint32_t MO_NB_PRECEDENTS = 6;
