@@ -84,7 +84,12 @@ void regler(db_contexte* ctx, differe& x)
     differe d{x.coll, x.index, true, std::move(x.arrivees)};
     x.arrivees = {};
     uint32_t n = db_vec_get_nb(ctx, d.coll);
-    if (n != d.arrivees.size()) return;   /* not what was appended: left as it stands */
+    if (n != d.arrivees.size()) {
+        /* Changed by a path that did not sort it first: sorted as it stands,
+        ** so that finds by key still work. */
+        d.arrivees.resize(n);
+        if (n) db_vec_lire(ctx, d.coll, 0, n, d.arrivees.data());
+    }
     struct membre {
         db_objet e;
         uint32_t rang;
