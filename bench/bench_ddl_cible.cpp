@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,13 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 double depuis(horloge::time_point t) { return std::chrono::duration<double>(horloge::now() - t).count(); }
+/* Processor time of the process, in seconds: comparable on a busy machine. */
+double processeur()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 const meta_attr* attr(const char* c, const char* a)
 {
@@ -258,17 +266,22 @@ int main(int argc, char** argv)
             construire(m, s, cible);
             double t_modele = depuis(t0);
             long avant = memoire_max_ko();
-            std::vector<double> temps;
+            std::vector<double> temps, cpu;
             for (int i = 0; i < essais; ++i) {
+                double c0 = processeur();
                 t0 = horloge::now();
                 if (ddl_generer_fichier(m.b, &m.schema, sortie.c_str()) != 0) throw std::runtime_error("generation failed");
                 temps.push_back(depuis(t0));
+                cpu.push_back(processeur() - c0);
             }
             std::vector<double> tri = temps;
             std::sort(tri.begin(), tri.end());
             std::printf("tables %zu, columns %zu\n", s.tables.size(), s.nb_colonnes());
             std::printf("model built in %.3f s (peak %ld MB)\n", t_modele, avant / 1024);
-            for (double t : temps) std::printf("forward engineering: %.3f s\n", t);
+            for (size_t i = 0; i < temps.size(); ++i) std::printf("forward engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
+            std::vector<double> tri_cpu = cpu;
+            std::sort(tri_cpu.begin(), tri_cpu.end());
+            std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
             std::printf("median %.3f s, %ju bytes written to %s\n", tri[tri.size() / 2],
                         std::uintmax_t(std::filesystem::file_size(sortie)), sortie.c_str());
             std::printf("peak resident memory: %ld MB\n", memoire_max_ko() / 1024);

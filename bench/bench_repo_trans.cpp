@@ -7,8 +7,8 @@
 ** schema), each linked and named; the end of the transaction runs the
 ** trigger pass, the validation of every new occurrence and the commit.
 ** Then every table is renamed in one transaction, which is undone and
-** redone.  Prints the time of each step, the engine heap and the peak
-** resident memory.
+** redone, and the project is selected with its dependants.  Prints the processor time of each step, the engine heap and
+** the peak resident memory.
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
 */
@@ -23,7 +23,7 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +32,19 @@
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
+/* Processor time of the process: the figures stay comparable on a machine
+** that other work keeps busy. */
+struct horloge {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+};
 
-double ms_depuis(horloge::time_point t) { return std::chrono::duration<double, std::milli>(horloge::now() - t).count(); }
+double ms_depuis(horloge::time_point t) { return horloge::now() - t; }
 
 long rss_max_ko()
 {
@@ -154,6 +164,15 @@ int main(int argc, char** argv)
         bd_log_redo(d.base);
         double d_redo = ms_depuis(t0);
         std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);
+
+        /* What a save starts with: the project and everything under it. */
+        t0 = horloge::now();
+        bd_selection sel{};
+        bd_select_begin(d.base, &sel);
+        bd_select_one(&sel, &projet, 1);
+        double d_select = ms_depuis(t0);
+        std::printf("  select the project   %9.1f ms (%u tables)\n", d_select, bd_select_get_nb(&sel, c_table));
+        bd_select_end(&sel);
 
         std::printf("  engine heap %.1f MiB (%.1f MiB before); peak resident %.1f MiB (%.1f MiB before, %.1f MiB "
                     "before the end)\n",

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,13 @@ namespace {
 
 using horloge = std::chrono::steady_clock;
 double depuis(horloge::time_point t) { return std::chrono::duration<double>(horloge::now() - t).count(); }
+/* Processor time of the process, in seconds: comparable on a busy machine. */
+double processeur()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 long memoire_max_ko()
 {
@@ -124,17 +132,22 @@ int main(int argc, char** argv)
             schema_json s = schema_lire(json);
             extraction_ecrire(s, fichier);
             long avant = memoire_max_ko();
-            std::vector<double> temps;
+            std::vector<double> temps, cpu;
             for (int i = 0; i < essais; ++i) {
+                double c0 = processeur();
                 auto t0 = horloge::now();
                 if (!cible_reverse_fichier(fichier.c_str(), 0)) throw std::runtime_error("reverse failed");
                 temps.push_back(depuis(t0));
+                cpu.push_back(processeur() - c0);
             }
             std::vector<double> tri = temps;
             std::sort(tri.begin(), tri.end());
             std::printf("tables %zu, columns %zu, extraction file %ju bytes\n", s.tables.size(), s.nb_colonnes(),
                         std::uintmax_t(std::filesystem::file_size(fichier)));
-            for (double t : temps) std::printf("reverse engineering: %.3f s\n", t);
+            for (size_t i = 0; i < temps.size(); ++i) std::printf("reverse engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
+            std::vector<double> tri_cpu = cpu;
+            std::sort(tri_cpu.begin(), tri_cpu.end());
+            std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
             std::printf("median %.3f s\n", tri[tri.size() / 2]);
             std::printf("peak resident memory: %ld MB before the runs, %ld MB at the end\n", avant / 1024,
                         memoire_max_ko() / 1024);

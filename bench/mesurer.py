@@ -5,8 +5,9 @@
 
 Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
 runs bench_ouvrir_ddl (median processor time of the runs) and bench_repo_trans
-once per size (the median of `runs` processes), and prints for each size: open,
-DDL, their sum, peak memory; then each stage's growth per tenfold size.  Pin it
+once per size (the median of `runs` processes, processor time too), and prints
+for each size: open, DDL, their sum, peak memory, the transaction stages and the
+selection; then each stage's growth per tenfold size.  Pin it
 to one core (taskset -c N) for figures of one core.
 """
 import os
@@ -29,6 +30,7 @@ ETAPES = [
     ("rename", r"rename every table\s+([\d.]+) ms"),
     ("undo", r"undo the renames\s+([\d.]+) ms"),
     ("redo", r"redo them\s+([\d.]+) ms"),
+    ("select", r"select the project\s+([\d.]+) ms"),
 ]
 
 
@@ -67,13 +69,14 @@ def croissance(valeurs, e):
 
 def main():
     valeurs = {}
-    print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename   undo    redo  (ms)")
+    print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename   undo    redo  select  (ms)")
     for n in TAILLES:
         o, d, pic = ouvrir_ddl(n)
         t = transactions(n)
         valeurs[n] = dict(t, open=o, ddl=d, total=o + d)
-        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %6.1f %7.1f" % (
-            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["undo"], t["redo"]))
+        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %6.1f %7.1f %7.1f" % (
+            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["undo"], t["redo"],
+            t["select"]))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))

@@ -14,7 +14,8 @@
 ** consumes and a dropped value releases.
 **
 ** Interface (bd_image.h):  bd_charger_donnees, bd_charger_liberer_parties
-** Calls:  ph_bd_ajouter, ph_bd_modifier, the conversion callback, platform/base (mm, endian)
+** Calls:  ph_bd_ajouter, ph_bd_modifier, the conversion callback, the store's deferred indexes,
+**         platform/base (mm, endian)
 */
 #include "repository/api/bd_image.h"
 #include "repository/api/bd_int.h"
@@ -431,6 +432,14 @@ void bd_charger_donnees(bd_charger_etat& s)
 
     uint32_t r = uint32_t(total);
     s.progress->debut(r + r / 10);
+    /* The collections the records fill are sorted once, at the end of the
+    ** records, rather than searched and shifted on every link.  Not under a
+    ** conversion callback, which may read the repository midway. */
+    db_contexte* moteur = s.cvt ? nullptr : bd_trans_ouvrir(s.base);
+    if (moteur) db_index_differer(moteur);
+    a_la_sortie abandon([&] {
+        if (moteur) db_index_differes_abandonner(moteur);
+    });
     uint32_t n = 0;
     for (const bdls_comp& c : s.comps) {
         if (c.flags & BDLS_COMP_NON_CREE) continue;
@@ -448,6 +457,7 @@ void bd_charger_donnees(bd_charger_etat& s)
             s.progress->pas();
         }
     }
+    if (moteur) db_index_differes_finir(moteur);
     s.progress->fin();
     if (s.cvt) s.cvt(BD_CVT_FIN, s.donnees, nullptr, nullptr, nullptr);
 }

@@ -185,8 +185,19 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
     if (manquant) *manquant = k.manquant;
-    uint32_t i = borne(ctx, vec, &k, false);
     acces a = acceder(ctx, vec);
+    if (a.nb) {
+        /* Loads and imports mostly add members in key order: a key above
+        ** the last member's goes at the end at the cost of one comparison. */
+        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+        db_objet x = a.lire(a.nb - 1), rien = 0;
+        if (db_find_in_index_cmp(&rien, &x, &arg) > 0) {
+            if (egal) *egal = false;
+            return a.nb;
+        }
+    }
+    uint32_t i = borne(ctx, vec, &k, false);
+    a = acceder(ctx, vec);
     bool eq = false;
     if (i < a.nb) {
         db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
@@ -278,6 +289,19 @@ void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
     }
     if (v.empty() && !runs) return;
     if (!runs) runs = runs_creer(ctx, tete);
+    uint32_t n = db_vec_get_nb(ctx, runs);
+    db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
+}
+
+void db_runs_poser(db_contexte* ctx, db_objet coll, const std::vector<std::pair<uint32_t, uint32_t>>& r)
+{
+    if (r.empty() || !est_vsvec(ctx, coll)) return;
+    db_objet tete = db_dob(ctx, coll)->hvob;
+    db_objet runs = runs_de(ctx, tete);
+    if (!runs) runs = runs_creer(ctx, tete);
+    std::vector<run> v;
+    v.reserve(r.size());
+    for (auto [premier, dernier] : r) v.push_back({premier, dernier});
     uint32_t n = db_vec_get_nb(ctx, runs);
     db_vec_splice(ctx, runs, 0, n, v.data(), uint32_t(v.size()));
 }

@@ -231,6 +231,7 @@ DB_HANDLER(db_slln_put)
     if (v && db_lire32(v, 0)) return db_sltb_put(ctx, obj, a);
     db_objet coll = valeur(ctx, obj, o);
     if (!coll) return db_sltb_put(ctx, obj, a);
+    db_index_differe_regler(ctx, coll);
     if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
         db_objet e = lien_du_slot(ctx, obj);
         db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
@@ -262,6 +263,7 @@ DB_HANDLER(db_slln_add)
     if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
     uint32_t pos = DB_FIN;
     if (db_objet index = index_du(ctx, obj)) {
+        if (db_index_differe_ajouter(ctx, index, coll, e)) return 1;
         bool egal = false, manquant = false;
         pos = db_index_position(ctx, index, coll, e, &egal, &manquant);
         db_objet ce = db_obj_classe(ctx, e);
@@ -281,6 +283,7 @@ DB_HANDLER(db_slln_del)
     db_objet e = db_lire32(reinterpret_cast<const void*>((*a)[1]), 0);
     db_objet coll = valeur(ctx, obj, o);
     if (!coll) return 0;
+    db_index_differe_regler(ctx, coll);
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MIN | DB_LS_DOUBLONS, &fait)) return fait;
     uint32_t pos = db_collection_enlever(ctx, obj, coll, e);
@@ -296,6 +299,7 @@ db_objet collection_lue(db_contexte* ctx, db_objet slot, db_objet o)
 {
     db_objet coll = valeur(ctx, slot, o);
     if (!coll || !db_est_objet(ctx, coll)) return 0;
+    db_index_differe_regler(ctx, coll);
     if (db_est_delta(ctx, coll)) {
         if (!db_dob_charge(db_dob(ctx, coll))) db_vob_charger(ctx, coll);
         db_verrou_lecture(ctx, coll);

@@ -20,7 +20,8 @@
 **             db_slot_detruire, db_fvob_creer, db_trace_cle, db_obj_nomme_creer,
 **             db_link_creer, db_slot_link_creer, db_lien_marquer,
 **             db_lien_trouver, db_obj_select_vec, db_lien_statut_teste,
-**             db_index_creer, db_find_in_index_cmp, db_cellule_noyau
+**             db_index_creer, db_find_in_index_cmp, db_index_differer,
+**             db_index_differes_finir, db_index_differes_abandonner, db_cellule_noyau
 */
 #pragma once
 
@@ -139,5 +140,17 @@ uint16_t db_lien_statut_teste(db_contexte* ctx, db_objet slot, uint16_t masque);
 /* (slot_link_n, duplicate, key slot 1, a2z 1, key slot 2, a2z 2, ..., 0) */
 db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplicate, ...);
 int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg);
+/* Indexes built once, for a load: from db_index_differer until
+** db_index_differes_finir, a member added in the context's transaction to
+** an indexed link collection that was empty is appended, and each such
+** collection is sorted once at the end (equal keys in the order one by one
+** insertion gives them) with its runs of equal keys made, as one insertion
+** at a time would have left it.  A collection that is read by key, loses a
+** member or takes one that opens no run is sorted there and then, and goes
+** on one insertion at a time.  db_index_differes_abandonner forgets what is
+** pending (the caller rolls the transaction back). */
+void db_index_differer(db_contexte* ctx);
+void db_index_differes_finir(db_contexte* ctx);
+void db_index_differes_abandonner(db_contexte* ctx);
 constexpr uint32_t DB_CLE_NB_MAX = 16;      /* key parts of an index */
 constexpr uint32_t DB_CLE_TAILLE_MAX = 16;  /* bytes of one key value */

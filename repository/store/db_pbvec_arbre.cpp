@@ -2,8 +2,9 @@
 ** repository/store/db_pbvec_arbre.cpp  --  the page tree of paged vectors: resize, release, copy
 **
 ** A resize touches only the last branch of the tree: appending one element
-** walks L + 1 blocks and grows one page by its growth mask, so that growth
-** never moves more than one page's elements.  The tree stays well formed at
+** walks L + 1 blocks and, now and then, grows the last page by half its
+** capacity, so that growth never moves more than one page's elements and
+** filling a page moves them only a few times.  The tree stays well formed at
 ** every step, so that a failed allocation leaves a vector that still holds
 ** its elements and releases cleanly: a child is entered in its node as soon
 ** as it is made, pages are filled in index order (all full but the last),
@@ -57,6 +58,26 @@ void bloc_ajuster(const arbre& a, db_objet o, size_t taille)
     }
 }
 
+/* The block of a page (the root too while it is the only page) for n
+** elements.  It grows by half its capacity at least, never past a full page,
+** so that filling a page one element at a time moves its elements a few
+** times instead of once per growth step of the mask; it shrinks to the exact
+** size only once it holds under half of what it could, so that elements
+** added and removed in turn at a boundary do not move it each time. */
+void bloc_page(const arbre& a, db_objet o, uint32_t n)
+{
+    uint32_t lg0 = lg(a, o);
+    uint64_t besoin = capacite(n, a.masque);
+    uint64_t actuel = (mo_taille(a.tas, o) - lg0) / a.w;
+    if (besoin > actuel) {
+        uint64_t plein = capacite(1u << a.k, a.masque);
+        uint64_t voulu = std::max(besoin, std::min(plein, uint64_t(capacite(uint32_t(actuel + actuel / 2), a.masque))));
+        mo_realloc(a.tas, o, lg0 + size_t(voulu) * a.w, 0);
+    } else if (actuel > 2 * besoin + a.masque + 1) {
+        bloc_ajuster(a, o, lg0 + size_t(besoin) * a.w);
+    }
+}
+
 /* A page (niveau 0) or an inner node, empty. */
 db_objet creer(const arbre& a, uint32_t niveau)
 {
@@ -82,7 +103,7 @@ void ajuster(const arbre& a, db_objet noeud, uint32_t niveau, uint32_t n)
     uint32_t h = entete(a.tas, noeud);
     if (!niveau) {
         if (db_vec_nb_h(h) == n) return;
-        bloc_ajuster(a, noeud, lg(a, noeud) + size_t(capacite(n, a.masque)) * a.w);
+        bloc_page(a, noeud, n);
         poser_entete(a.tas, noeud, db_vec_entete(n, a.masque, a.w));
         return;
     }

@@ -31,6 +31,13 @@ constexpr size_t ENTETE_GROS = 16;          /* keeps the data of a large block 1
 
 void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
 
+/* A handle freed or swapped: where it stood in any list is no longer known. */
+void precedents_oublier(mo_tas* t, uint32_t id)
+{
+    for (uint32_t i = 0; i < t->nb_precedents; ++i)
+        if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
+}
+
 void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
@@ -331,6 +338,7 @@ void mo_tas_detruire(mo_tas* t)
     mm_decr_refc(ctx, t->h_tampon_tri);
     mm_decr_refc(ctx, t->h_grands);
     mm_decr_refc(ctx, t->h_bitmap_grands);
+    for (uint32_t i = 0; i < t->nb_precedents; ++i) std::free(t->precedents[i].prec);
     mm_decr_refc(ctx, t->h_self);
 }
 
@@ -394,6 +402,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
 void mo_free(mo_tas* t, uint32_t id)
 {
     if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
+    precedents_oublier(t, id);
     mo_bloc* e = mo_entree(t, id);
     uint32_t r = mo_arrondi(e->taille >> 8);
     if (r == 0) {
@@ -449,6 +458,9 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
 {
     std::swap(*mo_entree(t, a), *mo_entree(t, b));
+    /* The cells went with the data: where either handle stands is unknown now. */
+    precedents_oublier(t, a);
+    precedents_oublier(t, b);
 }
 
 void mo_enum_debut(mo_enum* e, mo_tas* t)
@@ -494,30 +506,97 @@ void mo_marques_effacer(mo_tas* t)
     }
 }
 
+namespace {
+
+uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
+{
+    return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, o)) + offset);
+}
+
+/* The back links of one cell offset, made on first use and grown to cover
+** every handle of the heap before the lists are touched. */
+mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
+{
+    mo_precedents* p = nullptr;
+    for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
+        if (t->precedents[i].offset == offset) p = &t->precedents[i];
+    if (!p) {
+        if (t->nb_precedents == MO_NB_PRECEDENTS) return nullptr;
+        p = &t->precedents[t->nb_precedents++];
+        *p = mo_precedents{offset, 0, nullptr};
+    }
+    uint32_t besoin = t->nb_sub_cur << t->nb_bits;
+    if (p->nb < besoin) {
+        uint32_t n = std::max(besoin, p->nb * 2);
+        auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
+        if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
+        p->prec = q;
+        p->nb = n;
+    }
+    return p;
+}
+
+/* The link that names `objet` in its owner's list: the owner's head or the
+** next word of the object before it; `avant` gets that object (MO_PREC_TETE
+** for the head).  The back link is trusted only when the object it names is
+** alive, known to be chained at this offset, and its cell says so;
+** otherwise the list is walked from its head.  Null when the object is not
+** in the list. */
+uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t offset_cellule,
+                    uint32_t offset_tete, uint32_t* avant)
+{
+    uint32_t proprietaire = cellule_de(t, objet, offset_cellule)[0];
+    uint32_t* tete = cellule_de(t, proprietaire, offset_tete);
+    if (p) {
+        uint32_t q = objet < p->nb ? p->prec[objet] : 0;
+        if (q == MO_PREC_TETE && *tete == objet) {
+            *avant = MO_PREC_TETE;
+            return tete;
+        }
+        if (q && q != MO_PREC_TETE && q < p->nb && p->prec[q] && mo_est_vivant(t, q) &&
+            mo_taille(t, q) >= offset_cellule + 2 * sizeof(uint32_t)) {
+            uint32_t* c = cellule_de(t, q, offset_cellule);
+            if (c[0] == proprietaire && c[1] == objet) {
+                *avant = q;
+                return c + 1;
+            }
+        }
+    }
+    *avant = MO_PREC_TETE;
+    for (uint32_t* lien = tete; *lien; lien = cellule_de(t, *lien, offset_cellule) + 1) {
+        if (*lien == objet) return lien;
+        *avant = *lien;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
 {
-    auto cellule = [&](uint32_t o) {
-        return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, o)) + offset_cellule);
-    };
-    auto tete = [&](uint32_t p) {
-        return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, p)) + offset_tete);
-    };
-    uint32_t* c = cellule(objet);
-    if (c[0] == proprietaire) return;
+    if (cellule_de(t, objet, offset_cellule)[0] == proprietaire) return;
+    /* May allocate: done before any word is written. */
+    mo_precedents* p = precedents_de(t, offset_cellule);
+    uint32_t* c = cellule_de(t, objet, offset_cellule);
     if (c[0]) {
-        for (uint32_t* lien = tete(c[0]); *lien; lien = cellule(*lien) + 1) {
-            if (*lien == objet) {
-                *lien = c[1];
-                break;
-            }
+        uint32_t avant = 0;
+        if (uint32_t* lien = lien_vers(t, p, objet, offset_cellule, offset_tete, &avant)) {
+            *lien = c[1];
+            if (p && c[1] && c[1] < p->nb) p->prec[c[1]] = avant;
         }
         c[0] = 0;
         c[1] = 0;
+        if (p && objet < p->nb) p->prec[objet] = 0;
     }
     if (proprietaire) {
-        uint32_t* h = tete(proprietaire);
+        uint32_t* h = cellule_de(t, proprietaire, offset_tete);
         c[0] = proprietaire;
         c[1] = *h;
         *h = objet;
+        if (p) {
+            if (c[1] && c[1] < p->nb) p->prec[c[1]] = objet;
+            if (objet < p->nb) p->prec[objet] = MO_PREC_TETE;
+        }
     }
 }

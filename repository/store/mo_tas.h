@@ -52,6 +52,21 @@ struct mo_bloc_maitre {
 
 struct mo_chunk;
 
+/* Back links of the lists that mo_chainer keeps at one cell offset: for each
+** handle, the object before it in its owner's list (MO_PREC_TETE: it is the
+** head; 0: not known), so that leaving the middle of a long list costs no
+** walk.  A hint only: it is checked against the forward words before use,
+** and the walk remains for lists that code outside mo_chainer edits.  The
+** tables come from the C heap: they are the heap's bookkeeping, not blocks
+** of the base library that its callers count. */
+struct mo_precedents {
+    uint32_t offset;
+    uint32_t nb;                 /* handles covered */
+    uint32_t* prec;
+};
+constexpr uint32_t MO_PREC_TETE = 0xFFFFFFFFu;
+constexpr uint32_t MO_NB_PRECEDENTS = 6;
+
 /* The heap record: its 27 words by name and in order;
 ** pointers stand beside the handles of the base-library blocks they live in. */
 struct mo_tas {
@@ -104,6 +119,8 @@ struct mo_tas {
     uint32_t compacter_chaque;
     uint32_t nb_avant_compactage;
     hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri, h_grands, h_bitmap_grands;
+    mo_precedents precedents[MO_NB_PRECEDENTS];
+    uint32_t nb_precedents;
 };
 
 /* A chunk: a base-library block ("MO_8") whose data area follows the header. */
@@ -152,7 +169,10 @@ void mo_stat_print(mo_tas* tas, int synopsis, int used, int libre);
 /* Membership of `objet` in an owner's singly linked list: at `offset_cellule`
 ** of the object's data lie {owner, next}; at `offset_tete` of an owner's data
 ** the list head.  Moves the object from its old owner's list to the front of
-** the new one's (none when `proprietaire` is 0). */
+** the new one's (none when `proprietaire` is 0).  Leaving the old list takes
+** constant time while the list was kept by mo_chainer alone; a list edited by
+** hand is walked from its head.  Raises ERR_MEMOIRE (nothing changed) when
+** the back links cannot grow. */
 void mo_chainer(mo_tas* tas, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
                 uint32_t offset_tete);
 

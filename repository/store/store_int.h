@@ -430,6 +430,13 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
 /* Runs of equal keys of a sorted collection: an operation at index i. */
 enum : uint32_t { DB_RUN_INSERTION, DB_RUN_DOUBLON, DB_RUN_RETRAIT };
 void db_runs_maj(db_contexte* ctx, db_objet collection, uint32_t i, uint32_t op);
+/* Gives a sorted collection exactly these runs ({first, last} pairs), in this order. */
+void db_runs_poser(db_contexte* ctx, db_objet collection, const std::vector<std::pair<uint32_t, uint32_t>>& runs);
+/* A member for an indexed collection while a load defers its sorting:
+** true when it was appended (db_index_differer). */
+bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet collection, db_objet e);
+/* Before a collection is read by key or loses a member: sorted now if its sorting was deferred. */
+void db_index_differe_regler(db_contexte* ctx, db_objet collection);
 /* An enumerator over a link collection, with find by key and re-sort. */
 db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis);
 /* Before a key slot of `obj` changes: takes obj out of every ordered

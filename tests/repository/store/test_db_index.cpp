@@ -306,3 +306,67 @@ TEST_F(Hasard, EveryIndexMatchesItsMembersThroughCancelsUndosAndRedos)
 }
 
 } // namespace
+
+namespace {
+
+/* The same arrivals into two empty collections, one at a time and deferred
+** to one sort: the same order of members (equal keys included), the same
+** runs in the same order, for a key held by all and for one some lack. */
+TEST_F(Runs, ADeferredSortEndsAsInsertionsOneAtATime)
+{
+    static const char* const suite[] = {"m", "b", "z", "b", "a", "m", "b", "c", "a", "z", "q", "b"};
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet t1 = db_new(t, table), t2 = db_new(t, table);
+    db_objet d1 = db_new(t, domaine), d2 = db_new(t, domaine);
+    auto arrivees = [&](db_objet tab, db_objet dom) {
+        for (uint32_t i = 0; i < 12; ++i) {
+            db_objet o = col(tab, suite[i], t);
+            if (i % 3) put32(rang, o, 100 + i % 4, t);   /* every third has no rank */
+            put_ref(dc.slot_enfant, o, dom, t);
+        }
+    };
+    arrivees(t1, d1);
+    db_index_differer(t);
+    arrivees(t2, d2);
+    {
+        db_objet coll = ref(tc.slot_parent, t2, t);
+        std::vector<db_objet> v(db_vec_get_nb(t, coll));
+        db_vec_lire(t, coll, 0, uint32_t(v.size()), v.data());
+        std::vector<std::string> n;
+        for (db_objet o : v) n.push_back(chaine(nom, o, t));
+        EXPECT_EQ(n, std::vector<std::string>(suite, suite + 12)) << "appended while deferred";
+    }
+    db_index_differes_finir(t);
+
+    auto rangs = [&](db_objet slot, db_objet owner) {
+        std::vector<std::string> r;
+        for (db_objet o : membres(slot, owner, t)) r.push_back(chaine(nom, o, t) + "/" + std::to_string(u32(rang, o, t)));
+        return r;
+    };
+    auto runs_bruts = [&](db_objet slot, db_objet owner) {
+        paires r;
+        db_objet v = db_brut<db_corps_vsvec>(t, ref(slot, owner, t))->hvec_duplicates;
+        std::vector<uint32_t> b(v ? 2 * db_vec_get_nb(t, v) : 0);
+        if (!b.empty()) db_vec_lire(t, v, 0, uint32_t(b.size() / 2), b.data());
+        for (size_t i = 0; i < b.size(); i += 2) r.push_back({b[i], b[i + 1]});
+        return r;
+    };
+    EXPECT_EQ(rangs(tc.slot_parent, t2), rangs(tc.slot_parent, t1));
+    EXPECT_EQ(rangs(dc.slot_parent, d2), rangs(dc.slot_parent, d1));
+    EXPECT_EQ(runs_bruts(tc.slot_parent, t2), runs_bruts(tc.slot_parent, t1));
+    EXPECT_EQ(runs_bruts(dc.slot_parent, d2), runs_bruts(dc.slot_parent, d1));
+    EXPECT_EQ(runs_bruts(tc.slot_parent, t1).size(), 4u) << "b, m, a, z";
+
+    /* A collection read by key midway is sorted there and goes on one at a time. */
+    db_objet t3 = db_new(t, table);
+    db_index_differer(t);
+    for (uint32_t i = 0; i < 6; ++i) col(t3, suite[i], t);
+    EXPECT_EQ(db_slot_get_nb(t, tc.slot_parent, t3), 6u);
+    for (uint32_t i = 6; i < 12; ++i) col(t3, suite[i], t);
+    db_index_differes_finir(t);
+    EXPECT_EQ(noms(t3, t), noms(t1, t));
+    EXPECT_EQ(runs_bruts(tc.slot_parent, t3), runs_bruts(tc.slot_parent, t1));
+    db_trans_annuler(t);
+}
+
+} // namespace

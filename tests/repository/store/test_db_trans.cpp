@@ -1,5 +1,6 @@
 #include "modele_test.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -359,6 +360,77 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
     EXPECT_EQ(db_tr(bd, trans(t))->hnext_zombie_in_trans, p);
     db_trans_valider(t);
     EXPECT_FALSE(db_est_objet(bd, p));
+}
+
+/* A transaction that has read many objects, and a child that reads them
+** again: every object turns to lock records and back, taken out of the
+** middle of the parent's list; the parent's list keeps each object once, in
+** the order the locks were last taken, and a sibling's change still meets
+** the child's read. */
+TEST_F(Trans, SecondReadersLeaveTheMiddleOfTheFirstReadersList)
+{
+    std::vector<db_objet> objets;
+    for (uint32_t i = 0; i < 50; ++i) {
+        objets.push_back(db_new(bd, objet));
+        put32(n, objets.back(), i);
+    }
+    /* The objects of the case in c's list (the engine's own reads are there too). */
+    auto liste = [&](db_contexte* c) {
+        std::vector<db_objet> r;
+        for (db_objet o = db_tr(bd, trans(c))->hnext_rlocked_vob_in_trans; o;
+             o = db_brut<db_corps_vob>(bd, o)->hnext_rlocked_vob_in_trans)
+            if (std::find(objets.begin(), objets.end(), o) != objets.end()) r.push_back(o);
+        return r;
+    };
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    for (db_objet o : objets) u32(n, o, a);
+    db_trans_valider(a);
+    /* The child's newest lock is handed on first, each to the front: the
+    ** oldest read ends at the head of the parent's list. */
+    ASSERT_EQ(liste(t), objets);
+
+    db_contexte* b = db_trans_debut(t, 0);
+    db_contexte* s = db_trans_debut(t, 0);
+    /* Every other object, from the oldest: each leaves the middle of t's list. */
+    for (size_t i = 0; i < objets.size(); i += 2) {
+        u32(n, objets[i], b);
+        EXPECT_EQ(db_brut<db_corps_vob>(bd, objets[i])->htrans_rlock, 0u);
+        EXPECT_TRUE(db_rlock_tient(bd, objets[i], trans(t)));
+        EXPECT_TRUE(db_rlock_tient(bd, objets[i], trans(b)));
+    }
+    std::vector<db_objet> restants;
+    for (size_t i = 1; i < objets.size(); i += 2) restants.push_back(objets[i]);
+    EXPECT_EQ(liste(t), restants);
+
+    /* One read back from the middle of b's locks: the object returns to t's
+    ** own words, at the front of its list. */
+    db_rlock_rendre(bd, objets[10], trans(b));
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, objets[10])->htrans_rlock, trans(t));
+    restants.insert(restants.begin(), objets[10]);
+    EXPECT_EQ(liste(t), restants);
+    db_rlock_rendre(bd, objets[31], trans(t));
+    restants.erase(std::find(restants.begin(), restants.end(), objets[31]));
+    EXPECT_EQ(liste(t), restants) << "out of the middle of t's own list";
+    EXPECT_FALSE(db_rlock_tient(bd, objets[31], trans(t)));
+
+    put32(n, objets[20], 99, s);
+    EXPECT_EQ(db_trans_fin(s, nullptr, nullptr), 0u);
+    db_trans_valider(s);
+    EXPECT_NE(db_trans_fin(b, nullptr, nullptr), 0u) << "b read what its sibling changed";
+    db_trans_annuler(b);
+    for (size_t i = 0; i < objets.size(); ++i)
+        if (i != 31 && i != 20) {
+            EXPECT_EQ(db_brut<db_corps_vob>(bd, objets[i])->htrans_rlock, trans(t)) << i;
+        }
+    std::vector<db_objet> tous = liste(t);
+    std::sort(tous.begin(), tous.end());
+    EXPECT_EQ(std::adjacent_find(tous.begin(), tous.end()), tous.end()) << "each object once";
+    db_trans_annuler(t);
+    for (db_objet o : objets) {
+        EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->htrans_rlock, 0u);
+        EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->hnext_rlocked_vob_in_trans, 0u) << "no lock left";
+    }
 }
 
 /* What a collection's version added (3) and removed (5), among the

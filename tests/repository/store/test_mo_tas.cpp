@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -286,6 +287,68 @@ TEST(MoTas, ChainMovesAnObjectBetweenOwnersLists)
     EXPECT_EQ(tete(p2), 0u);
     EXPECT_EQ(cell(o[1], 0), 0u);
     EXPECT_EQ(cell(o[1], 1), 0u);
+}
+
+/* Lists kept by mo_chainer beside a model of them, through moves out of
+** every position, lists edited by hand the way the engine's own walks do
+** (a member cut out and its cell cleared, then freed), handles swapped and
+** the heap compacted: the lists stay what the model says, order included. */
+TEST(MoTas, ChainKeepsListsWhateverThePositionLeft)
+{
+    for (bool compacter : {false, true}) {
+        Tas h(1152, 61440, 20, 2, 4);   /* 16 handles a master block: the back links grow often */
+        std::vector<uint32_t> p(3);
+        for (auto& x : p) x = mo_alloc(h.t, 8, 1);
+        std::vector<std::vector<uint32_t>> modele(3);
+        std::vector<uint32_t> o;
+        auto tete = [&](size_t i) { return static_cast<uint32_t*>(mo_data(h.t, p[i])) + 1; };
+        auto cell = [&](uint32_t x) { return static_cast<uint32_t*>(mo_data(h.t, x)) + 2; };
+        auto lire = [&](size_t i) {
+            std::vector<uint32_t> r;
+            for (uint32_t x = *tete(i); x && r.size() <= o.size(); x = cell(x)[1]) r.push_back(x);
+            return r;
+        };
+        auto oter = [&](uint32_t x) {
+            for (auto& l : modele) l.erase(std::remove(l.begin(), l.end(), x), l.end());
+        };
+        std::mt19937 gen(12345);
+        auto hasard = [&](uint32_t n) { return uint32_t(gen() % n); };
+        for (int pas = 0; pas < 3000; ++pas) {
+            uint32_t choix = hasard(20);
+            if (choix == 0 || o.size() < 8) {
+                o.push_back(mo_alloc(h.t, 16, 1));
+            } else if (choix == 1) {
+                /* Cut out by hand from the middle of a list, then freed. */
+                size_t i = hasard(3);
+                if (modele[i].size() < 3) continue;
+                uint32_t x = modele[i][modele[i].size() / 2];
+                uint32_t* lien = tete(i);
+                while (*lien != x) lien = cell(*lien) + 1;
+                *lien = cell(x)[1];
+                cell(x)[0] = cell(x)[1] = 0;
+                oter(x);
+                mo_free(h.t, x);
+                o.erase(std::find(o.begin(), o.end(), x));
+            } else if (choix == 2) {
+                /* Two free members swap their blocks: nothing moves in the lists. */
+                uint32_t a = o[hasard(uint32_t(o.size()))], b = o[hasard(uint32_t(o.size()))];
+                if (a == b || cell(a)[0] || cell(b)[0]) continue;
+                mo_echanger(h.t, a, b);
+            } else {
+                uint32_t x = o[hasard(uint32_t(o.size()))];
+                uint32_t i = hasard(4);
+                if (cell(x)[0] == (i < 3 ? p[i] : 0)) continue;   /* already there: nothing moves */
+                oter(x);
+                if (i < 3) modele[i].insert(modele[i].begin(), x);
+                mo_chainer(h.t, x, 8, i < 3 ? p[i] : 0, 4);
+            }
+            if (compacter && pas % 97 == 0) mo_compacter(h.t);
+            if (pas % 50 == 0) {
+                for (size_t i = 0; i < 3; ++i) ASSERT_EQ(lire(i), modele[i]) << "step " << pas;
+            }
+        }
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lire(i), modele[i]);
+    }
 }
 
 TEST(MoCompacter, ChunkWhoseBlocksFitEarlierHolesIsReleased)

@@ -19,8 +19,8 @@ struct Pagines : BaseTest {
     db_objet pbvec(uint32_t w, uint32_t p, uint32_t k, uint16_t no = DBC_PBVEC) { return db_new(bd, classe(no), w, p, k); }
 
     /* The first fault of the tree's shape, or "": levels as the count asks,
-    ** every node and page full but the last of each level, blocks exactly
-    ** body + capacity. */
+    ** every node and page full but the last of each level, node blocks
+    ** exactly body + capacity, page blocks within the growth's slack. */
     std::string faute(db_objet v)
     {
         auto* c = db_brut<db_corps_pbvec>(bd, v);
@@ -39,7 +39,11 @@ struct Pagines : BaseTest {
         std::string ou = " at level " + std::to_string(niveau);
         if (!niveau) {
             if (db_vec_nb_h(h) != n || db_vec_taille_h(h) != w || db_vec_masque_h(h) != p) return "page header" + ou;
-            if (mo_taille(bd->tas, o) != lg + cap(n, p) * w) return "page block" + ou;
+            /* A page's block holds at least its elements, and less than twice them
+            ** (or a full page) once it has grown by halves. */
+            uint32_t plus = std::min(cap(1u << k, p), 2 * cap(n, p) + p + 1);
+            if (mo_taille(bd->tas, o) < lg + cap(n, p) * w || mo_taille(bd->tas, o) > lg + std::max(cap(n, p), plus) * w)
+                return "page block" + ou;
             return "";
         }
         uint64_t par_fils = uint64_t(1) << (k + 6 * (niveau - 1));

@@ -1,0 +1,203 @@
+/*
+** repository/store/db_index_differer.cpp  --  indexes built once at the end of a load
+**
+** A repository image fills some 100,000 link collections whose keys (stamps
+** compared byte by byte, names) come in no useful order, so that one
+** insertion at a time is a binary search and a move of the tail for every
+** member: quadratic in the largest collections.  During a load a member for
+** a collection that was empty is appended instead, and the collection is
+** sorted once when the load ends.  The result is the one insertions would
+** have left: an insertion goes before the members of equal key, so equal
+** keys end in the reverse order of their arrival (a stable sort of the
+** arrivals reversed); a run of equal keys is made for each key held twice,
+** in the order the runs would have been opened (when a key's second member
+** arrived), except for keys that open no run (a missing key part under an
+** index that says so).  What would make the outcome differ is not deferred:
+** a collection that held members before, a member that opens no run (not
+** light), a collection read by key or losing a member (sorted there and
+** then, and one insertion at a time afterwards), another transaction.
+**
+** The pending collections hang from the database's heap in a list of this
+** file: the engine runs on one thread, and the list is empty but during a
+** load, so the test on every insertion is one branch.
+**
+** Interface (db_modele.h):  db_index_differer, db_index_differes_finir,
+**                           db_index_differes_abandonner
+** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler
+*/
+#include "repository/store/store_int.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+struct differe {
+    db_objet coll;
+    db_objet index;
+    bool regle;                     /* sorted: insertions go one at a time again */
+    std::vector<db_objet> arrivees;  /* in the order they came */
+};
+
+struct differes {
+    const mo_tas* tas;
+    db_objet trans;
+    std::vector<differe> liste;
+    std::unordered_map<db_objet, size_t> ou;
+};
+
+std::vector<std::unique_ptr<differes>>& registre()
+{
+    static std::vector<std::unique_ptr<differes>> r;
+    return r;
+}
+
+differes* de(const db_contexte* ctx)
+{
+    auto& r = registre();
+    for (auto& d : r)
+        if (d->tas == ctx->tas) return d.get();
+    return nullptr;
+}
+
+void oublier(const db_contexte* ctx)
+{
+    auto& r = registre();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const auto& d) { return d->tas == ctx->tas; }), r.end());
+}
+
+bool doublons(db_contexte* ctx, db_objet index) { return db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS; }
+
+bool leger(db_contexte* ctx, db_objet e)
+{
+    db_objet c = db_obj_classe(ctx, e);
+    return c && (db_classe_corps(ctx, c)->status & DB_CS_LEGER);
+}
+
+/* Sorts one collection as its arrivals, one at a time, would have. */
+void regler(db_contexte* ctx, differe& x)
+{
+    if (x.regle) return;
+    /* Taken out first: the engine calls below may grow the list x lives in. */
+    x.regle = true;
+    differe d{x.coll, x.index, true, std::move(x.arrivees)};
+    x.arrivees = {};
+    uint32_t n = db_vec_get_nb(ctx, d.coll);
+    if (n != d.arrivees.size()) {
+        /* Changed by a path that did not sort it first: sorted as it stands,
+        ** so that finds by key still work. */
+        d.arrivees.resize(n);
+        if (n) db_vec_lire(ctx, d.coll, 0, n, d.arrivees.data());
+    }
+    struct membre {
+        db_objet e;
+        uint32_t rang;
+    };
+    std::vector<membre> m;
+    m.reserve(n);
+    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i});
+    db_cle k;
+    db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
+    db_tri_arg ta{ctx->ctx, ctx, d.coll, &k};
+    auto cmp = [&](const membre& a, const membre& b) { return db_find_in_index_cmp(&a.e, &b.e, &ta); };
+    std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
+    std::vector<db_objet> elems(n);
+    for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
+    db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
+    if (!doublons(ctx, d.index)) return;
+
+    /* A run per key held twice, opened when its second member arrived. */
+    bool sans_run = db_rec<db_corps_index>(ctx, d.index)->duplicate == (DB_IX_DOUBLONS | DB_IX_SANS_MANQUANT);
+    struct ouverture {
+        uint32_t quand, premier, dernier;
+    };
+    std::vector<ouverture> runs;
+    for (uint32_t i = 0; i < n;) {
+        uint32_t j = i + 1;
+        while (j < n && cmp(m[i], m[j]) == 0) ++j;
+        if (j - i >= 2) {
+            bool ouvre = true;
+            if (sans_run) {
+                db_cle k0;
+                db_cle_preparer(ctx, d.index, 0, m[i].e, nullptr, &k0);
+                ouvre = !k0.manquant;
+            }
+            if (ouvre) {
+                /* The ranks in the group, least first: the second is when the run opened. */
+                uint32_t r1 = ~0u, r2 = ~0u;
+                for (uint32_t x = i; x < j; ++x) {
+                    uint32_t r = m[x].rang;
+                    if (r < r1) r2 = r1, r1 = r;
+                    else if (r < r2) r2 = r;
+                }
+                runs.push_back({r2, i, j - 1});
+            }
+        }
+        i = j;
+    }
+    std::sort(runs.begin(), runs.end(), [](const ouverture& a, const ouverture& b) { return a.quand < b.quand; });
+    std::vector<std::pair<uint32_t, uint32_t>> r;
+    r.reserve(runs.size());
+    for (const ouverture& o : runs) r.push_back({o.premier, o.dernier});
+    db_runs_poser(ctx, d.coll, r);
+}
+
+} // namespace
+
+void db_index_differer(db_contexte* ctx)
+{
+    oublier(ctx);
+    auto d = std::make_unique<differes>();
+    d->tas = ctx->tas;
+    d->trans = ctx->trans_courante;
+    registre().push_back(std::move(d));
+}
+
+void db_index_differes_finir(db_contexte* ctx)
+{
+    differes* d = de(ctx);
+    if (!d) return;
+    /* Sorting reads keys and writes vectors: nothing may join the list meanwhile. */
+    d->trans = 0;
+    try {
+        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, d->liste[i]);
+    } catch (...) {
+        oublier(ctx);
+        throw;
+    }
+    oublier(ctx);
+}
+
+void db_index_differes_abandonner(db_contexte* ctx) { oublier(ctx); }
+
+bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, db_objet e)
+{
+    if (registre().empty()) return false;
+    differes* d = de(ctx);
+    if (!d || d->trans != ctx->trans_courante || !db_est_objet(ctx, e)) return false;
+    auto it = d->ou.find(coll);
+    if (it == d->ou.end()) {
+        if (db_vec_get_nb(ctx, coll) != 0) return false;
+        it = d->ou.emplace(coll, d->liste.size()).first;
+        d->liste.push_back({coll, index, false, {}});
+    }
+    differe& x = d->liste[it->second];
+    if (x.regle) return false;
+    if (x.index != index || (doublons(ctx, index) && !leger(ctx, e))) {
+        regler(ctx, x);
+        return false;
+    }
+    db_vec_splice(ctx, coll, DB_FIN, 0, &e, 1);
+    x.arrivees.push_back(e);
+    return true;
+}
+
+void db_index_differe_regler(db_contexte* ctx, db_objet coll)
+{
+    if (registre().empty()) return;
+    differes* d = de(ctx);
+    if (!d) return;
+    auto it = d->ou.find(coll);
+    if (it != d->ou.end()) regler(ctx, d->liste[it->second]);
+}
