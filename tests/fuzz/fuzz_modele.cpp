@@ -12,16 +12,14 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
+#include "tests/fuzz/fuzz_programme.h"
 
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,14 +28,6 @@ void verifier(bool condition)
 {
     if (!condition) __builtin_trap();
 }
-
-/* Never destroyed: the program's thread still waits on them when the
-** process exits, and a condition destroyed under a waiter blocks the exit. */
-std::mutex& g_verrou = *new std::mutex;
-std::condition_variable& g_signal = *new std::condition_variable;
-const uint8_t* g_donnees = nullptr;
-size_t g_taille = 0;
-bool g_a_faire = false, g_fait = false;
 
 /* One input: loaded and closed again, or refused with nothing left. */
 void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, bool compter = true)
@@ -62,9 +52,9 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, b
     verifier(!compter || mm_nb_blocs() == blocs);
 }
 
-void boucle(const char* etape)
+/* Once, on the program's thread: what every input needs. */
+fuzz_programme::essai preparer()
 {
-    if (std::strcmp(etape, "fen_boucle") != 0) return;
     std::string chemin = "fuzz_modele_" + std::to_string(getpid()) + ".qor";
     /* The program starts on a new model of its own: closed, so that each
     ** input finds no work database, and a refusal must leave none. */
@@ -97,44 +87,12 @@ void boucle(const char* etape)
     for (int ch; (ch = std::fgetc(f)) != EOF;) modele += char(ch);
     std::fclose(f);
     essayer(chemin, reinterpret_cast<const uint8_t*>(modele.data()), modele.size(), false);
-    for (;;) {
-        std::unique_lock<std::mutex> l(g_verrou);
-        g_signal.wait(l, [] { return g_a_faire; });
-        g_a_faire = false;
-        essayer(chemin, g_donnees, g_taille);
-        g_fait = true;
-        g_signal.notify_all();
-    }
-}
-
-void programme()
-{
-    demarrage_observateur_poser(&boucle);
-    char nom[] = "qor";
-    char* argv[] = {nom, nullptr};
-    qor_executer(1, argv);
+    return [chemin](const uint8_t* donnees, size_t taille) { essayer(chemin, donnees, taille); };
 }
 
 } // namespace
 
-/* The program keeps its blocks by handle, which the leak sanitizer cannot
-** follow; leaks are counted in the base library's own blocks instead. */
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
-    /* The program never ends: the process does, when libFuzzer is done. */
-    static const bool lance = [] {
-        (new std::thread(&programme))->detach();
-        return true;
-    }();
-    (void)lance;
-    std::unique_lock<std::mutex> l(g_verrou);
-    g_donnees = donnees;
-    g_taille = taille;
-    g_a_faire = true;
-    g_fait = false;
-    g_signal.notify_all();
-    g_signal.wait(l, [] { return g_fait; });
-    return 0;
+    return fuzz_programme::entree(donnees, taille, &preparer);
 }

@@ -12,22 +12,15 @@
 #include "modeller/shell/voisins.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "tests/fuzz/fuzz_programme.h"
 
 #include "platform/base/mm.h"
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace {
-
-std::mutex& g_verrou = *new std::mutex;
-std::condition_variable& g_signal = *new std::condition_variable;
-const uint8_t* g_donnees = nullptr;
-size_t g_taille = 0;
-bool g_a_faire = false, g_fait = false;
 
 struct schema_essai {
     bd_base* b = nullptr;
@@ -122,45 +115,16 @@ void essayer(schema_essai& s, const uint8_t* donnees, size_t taille)
     bd_log_rollback(s.b);
 }
 
-void boucle(const char* etape)
+/* Once, on the program's thread: what every input needs. */
+fuzz_programme::essai preparer()
 {
-    if (std::strcmp(etape, "fen_boucle") != 0) return;
-    schema_essai s = construire();
-    for (;;) {
-        std::unique_lock<std::mutex> l(g_verrou);
-        g_signal.wait(l, [] { return g_a_faire; });
-        g_a_faire = false;
-        essayer(s, g_donnees, g_taille);
-        g_fait = true;
-        g_signal.notify_all();
-    }
-}
-
-void programme()
-{
-    demarrage_observateur_poser(&boucle);
-    char nom[] = "qor";
-    char* argv[] = {nom, nullptr};
-    qor_executer(1, argv);
+    auto s = std::make_shared<schema_essai>(construire());
+    return [s](const uint8_t* donnees, size_t taille) { essayer(*s, donnees, taille); };
 }
 
 }  // namespace
 
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
-    static const bool lance = [] {
-        (new std::thread(&programme))->detach();
-        return true;
-    }();
-    (void)lance;
-    std::unique_lock<std::mutex> l(g_verrou);
-    g_donnees = donnees;
-    g_taille = taille;
-    g_a_faire = true;
-    g_fait = false;
-    g_signal.notify_all();
-    g_signal.wait(l, [] { return g_fait; });
-    return 0;
+    return fuzz_programme::entree(donnees, taille, &preparer);
 }

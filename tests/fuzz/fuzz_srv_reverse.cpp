@@ -11,16 +11,14 @@
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "tests/fuzz/fuzz_programme.h"
 
 #include "platform/base/gui/gui_script.h"
 #include "repository/api/bd.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,12 +27,6 @@ void verifier(bool condition)
 {
     if (!condition) __builtin_trap();
 }
-
-std::mutex& g_verrou = *new std::mutex;
-std::condition_variable& g_signal = *new std::condition_variable;
-const uint8_t* g_donnees = nullptr;
-size_t g_taille = 0;
-bool g_a_faire = false, g_fait = false;
 
 const char ENTETE[] =
     "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-SQL-Server interface\n--Version:  2.9.2.0\n"
@@ -62,51 +54,24 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille)
     verifier(!b || bd_get_nb_projet(b) == projets);
 }
 
-void boucle(const char* etape)
+/* Once, on the program's thread: what every input needs. */
+fuzz_programme::essai preparer()
 {
-    if (std::strcmp(etape, "fen_boucle") != 0) return;
     std::string chemin = "fuzz_srv_reverse_" + std::to_string(getpid()) + ".txt";
     cibles_dossier_poser(QOR_BIN_DIR);
     cible_mode_lot(1);
-    for (;;) {
-        std::unique_lock<std::mutex> l(g_verrou);
-        g_signal.wait(l, [] { return g_a_faire; });
-        g_a_faire = false;
+    return [chemin](const uint8_t* donnees, size_t taille) {
         try {
-            essayer(chemin, g_donnees, g_taille);
+            essayer(chemin, donnees, taille);
         } catch (const erreur_qor&) {
             /* A repository error raised after the clean-up is a refusal too. */
         }
-        g_fait = true;
-        g_signal.notify_all();
-    }
-}
-
-void programme()
-{
-    demarrage_observateur_poser(&boucle);
-    char nom[] = "qor";
-    char* argv[] = {nom, nullptr};
-    qor_executer(1, argv);
+    };
 }
 
 } // namespace
 
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
-    static const bool lance = [] {
-        (new std::thread(&programme))->detach();
-        return true;
-    }();
-    (void)lance;
-    std::unique_lock<std::mutex> l(g_verrou);
-    g_donnees = donnees;
-    g_taille = taille;
-    g_a_faire = true;
-    g_fait = false;
-    g_signal.notify_all();
-    g_signal.wait(l, [] { return g_fait; });
-    return 0;
+    return fuzz_programme::entree(donnees, taille, &preparer);
 }
