@@ -108,6 +108,13 @@ const char* concept_de(bd_base* base, const ii* occ);
 /* Occurrences through a link, optionally ordered by an attribute of theirs. */
 std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, const meta_attr* ordre = nullptr);
 
+/* Logged writes of the reverse passes; an attribute the meta-model lacks (null) is passed over. */
+void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t);
+void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n);
+void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible);
+/* A new occurrence of concept `c` under `parent` (none when null). */
+ii creer(bd_base* db, const char* c, const ii& parent);
+
 /* The attributes and concepts the host reads, looked up once per command
 ** (a meta-model load makes them stale: every command starts with m_rafraichir). */
 struct meta_hote {

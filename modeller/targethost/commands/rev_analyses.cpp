@@ -33,34 +33,10 @@ namespace {
 const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
 
-void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
-{
-    if (!a) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
-    bdut_modifier(db, &o, a, &v);
-}
-void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
-{
-    if (!a) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
-    bdut_modifier(db, &o, a, &v);
-}
-void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
-{
-    if (!a) return;
-    bd_valeur v = bd_valeur_lien(a, &cible);
-    bdut_modifier(db, &o, a, &v);
-}
-ii creer(bd_base* db, const char* c, const ii& parent)
-{
-    ii o{};
-    bdut_add_hier(db, &o, hote::comp(c), ii_est_nul(&parent) ? nullptr : &parent);
-    return o;
-}
+using hote::ecrire_texte;
+using hote::ecrire_entier;
+using hote::lier;
+using hote::creer;
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool mot_car(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }

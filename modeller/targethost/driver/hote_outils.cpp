@@ -184,6 +184,38 @@ meta_hote cache;
 bool cache_rempli = false;
 }  // namespace
 
+void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
+    bdut_modifier(db, &o, a, &v);
+}
+
+void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
+    bdut_modifier(db, &o, a, &v);
+}
+
+void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
+{
+    if (!a) return;
+    bd_valeur v = bd_valeur_lien(a, &cible);
+    bdut_modifier(db, &o, a, &v);
+}
+
+ii creer(bd_base* db, const char* c, const ii& parent)
+{
+    ii o{};
+    bdut_add_hier(db, &o, comp(c), ii_est_nul(&parent) ? nullptr : &parent);
+    return o;
+}
+
 const meta_hote& m()
 {
     if (!cache_rempli) m_rafraichir();
