@@ -261,6 +261,7 @@ int dessin_outil(fen_repres* f, const point& pt, int32_t clic, int32_t outil)
 {
     bd_base* base = f->base;
     data_base_switch(base);
+    if (outil == 5) return texte_editer(f, pt, clic);
     if (outil >= 6 && outil <= 8) {
         const int32_t categ = outil - 6;
         if (clic & 1) {

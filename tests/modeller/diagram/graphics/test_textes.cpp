@@ -88,8 +88,8 @@ TEST(Textes, EditingInPlaceCreatesChangesAndRemovesFreeTexts)
         EXPECT_FALSE(fen_texte_actif(s.f->fenetre));
         EXPECT_TRUE(objets(s, TYPE_RG_TEXTE).empty());
 
-        /* Typed text becomes a free text over the editor's rectangle, in the editor's font. */
-        texte_editer(s.f, point{4000, -4000}, 0);
+        /* Typed text (the free-text tool) becomes a free text over the editor's rectangle, in its font. */
+        ASSERT_EQ(dessin_outil(s.f, point{4000, -4000}, 0, 5), 1);
         simul_texte_saisir(s.f->fenetre, "Orders\nby month");
         rect editeur{};
         fonte p{};
