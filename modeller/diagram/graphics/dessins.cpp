@@ -9,15 +9,17 @@
 **
 ** Interface (graphique.h):  dessin_outil, ligne_graphique_creer, figure_graphique_creer,
 **     cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc, rg_figure_proc,
-**     rg_image_proc, rg_texte_proc, rg_cartouche_proc
+**     rg_cartouche_proc
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,13 +65,60 @@ int32_t genre_ligne(int32_t categorie) { return categorie == 1 ? LIGNE_DROITE : 
 
 /* ---- triggers of the drawing concepts ---- */
 
+/* A drawing made through the repository (a script, an import) gets the
+** graphic a tool would have made; a picture has no default size, so none. */
+void graphique_defaut(bd_base* base, const ii& dessin, const meta_comp* c)
+{
+    struct genre {
+        const char *comp, *lien;
+    } const genres[] = {{"ligne", "le_rg_ligne"}, {"figure", "le_rg_figure"}, {"texte_libre", "le_rg_text_libre"},
+                        {"cartouche", "le_rg_cartouche"}};
+    const genre* g = nullptr;
+    for (const genre& x : genres)
+        if (c == dg::comp(x.comp)) g = &x;
+    if (!g) return;
+    ii repres{}, rg{};
+    if (dg::lire_lien(base, &dessin, dg::attr(g->comp, g->lien), &rg)) return;
+    if (!dg::lire_lien(base, &dessin, dg::attr(g->comp, "le_repres_velq"), &repres)) return;
+    fen_repres* f = fen_repres_de_repres(base, &repres);
+    if (!f) return;
+    const meta_attr* a_fonte = c == dg::comp("texte_libre") ? dg::attr("texte_libre", "fonte") : nullptr;
+    if (a_fonte && bdut_is_null(base, &dessin, a_fonte)) {
+        bd_valeur v{};
+        v.type = a_fonte->pmtype;
+        val_fonte vf{};
+        str_to_chaine(dg::ctx(), &vf.nom, f->fonte_defaut.police.nom);
+        vf.taille = uint32_t(std::max(f->fonte_defaut.police.taille, 0));
+        vf.style = f->fonte_defaut.police.style;
+        std::memcpy(bd_val(&v), &vf, sizeof vf);
+        bdut_modifier(base, &dessin, a_fonte, &v);
+    }
+    if (c == dg::comp("ligne")) {
+        ligne_graphique_creer(f, &dessin, 0, 0, &rg);
+    } else if (c == dg::comp("figure")) {
+        figure_graphique_creer(f, &dessin, nullptr, &rg);
+    } else if (c == dg::comp("cartouche")) {
+        cartouche_graphique_creer(f, &dessin, nullptr, &rg);
+    } else {
+        bd_valeur v{};
+        bdut_consulter(base, &dessin, dg::attr("texte_libre", "texte"), &v);
+        hmem h = 0;
+        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&h, bd_val(&v), sizeof h);
+        const std::string s = h ? static_cast<const char*>(mm_ptr(dg::ctx(), h)) : "";
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        texte_graphique_creer(f, &dessin, s.c_str(), nullptr, &rg);
+    }
+}
+
 bool g_inscrits = false;
 
 void trig_numeroter(trig_appel* t)
 {
     if (t->statut != BD_STATUT_CREE || !bd_pii_existe(t->base, t->occurrence)) return;
     const meta_comp* c = ii_to_pmcomp(t->base, t->occurrence->objet);
-    if (c) objet_numeroter(t->base, t->occurrence, dg::attr(c->nom, "numero"));
+    if (!c) return;
+    objet_numeroter(t->base, t->occurrence, dg::attr(c->nom, "numero"));
+    graphique_defaut(t->base, *t->occurrence, c);
 }
 
 bool droite(const std::vector<point>& v)
@@ -212,6 +261,7 @@ int dessin_outil(fen_repres* f, const point& pt, int32_t clic, int32_t outil)
 {
     bd_base* base = f->base;
     data_base_switch(base);
+    if (outil == 5) return texte_editer(f, pt, clic);
     if (outil >= 6 && outil <= 8) {
         const int32_t categ = outil - 6;
         if (clic & 1) {
@@ -334,52 +384,6 @@ int rg_figure_proc(const ii* occ, intptr_t* message)
         return 0;
     }
     return forme_msg_proc(occ, gr::a("surf"), genre, message);
-}
-
-int rg_image_proc(const ii* occ, intptr_t* message)
-{
-    if (message[0] == MSG_TRIGGERS || message[0] == MSG_TRIGGERS_OTER) return 1;
-    if (!occ) return 0;
-    if (message[0] == MSG_DETRUIRE) return 1;
-    if (message[0] == MSG_DESSIN) {
-        const auto* m = reinterpret_cast<const msg_dessin*>(message);
-        bd_base* base = data_base_courante(dg::ctx());
-        bd_valeur v{};
-        bdut_consulter(base, occ, dg::attr("rg_image", "image"), &v);
-        uint32_t image = 0;
-        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&image, bd_val(&v), sizeof image);
-        if (image) pict_dessiner(m->port, image, m->r);
-        bd_mem_incr_decr(base->ctx, &v, 0);
-        return 1;
-    }
-    return forme_msg_proc(occ, gr::a("surf"), FORME_RECT, message);
-}
-
-int rg_texte_proc(const ii* occ, intptr_t* message)
-{
-    if (message[0] == MSG_TRIGGERS || message[0] == MSG_TRIGGERS_OTER) return 1;
-    if (!occ) return 0;
-    if (message[0] == MSG_DETRUIRE) return 1;
-    if (message[0] == MSG_DESSIN) {
-        const auto* m = reinterpret_cast<const msg_dessin*>(message);
-        bd_base* base = data_base_courante(dg::ctx());
-        ii t{};
-        if (!dg::lire_lien(base, occ, dg::attr("rg_text_libre", "le_texte_libre"), &t)) return 1;
-        bd_valeur v{};
-        bdut_consulter(base, &t, dg::attr("texte_libre", "texte"), &v);
-        hmem h = 0;
-        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&h, bd_val(&v), sizeof h);
-        if (h) {
-            g_push(m->port);
-            g_set_fgnd_couleur(m->port, m->coul_txt);
-            g_set_bgnd_couleur(m->port, m->coul_bgd);
-            gerer_string2(m->port, static_cast<const char*>(mm_ptr(dg::ctx(), h)), -1, m->r, GERER_DESSINER);
-            g_pop(m->port);
-        }
-        bd_mem_incr_decr(base->ctx, &v, 0);
-        return 1;
-    }
-    return forme_msg_proc(occ, gr::a("surf"), FORME_RECT, message);
 }
 
 int rg_cartouche_proc(const ii* occ, intptr_t* message)

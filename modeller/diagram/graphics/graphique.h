@@ -28,6 +28,8 @@
 **     figure_graphique_creer, cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc,
 **     rg_figure_proc, rg_image_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
 **     cartouche_dessiner, cartouche_ajuster
+**   free texts and pictures (textes.cpp):  texte_editer, texte_editer_fin, texte_edite,
+**     texte_graphique_creer, texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer
 */
 #pragma once
 
@@ -258,6 +260,24 @@ void ligne_graphique_creer(fen_repres* f, const ii* ligne, hmem points, int32_t 
 void figure_graphique_creer(fen_repres* f, const ii* figure, const rect* r, ii* rg);
 void cartouche_graphique_creer(fen_repres* f, const ii* cartouche, const point* pt, ii* rg);
 void ligne_categorie_changer(fen_repres* f, const ii* rg_ligne, const ii* ligne, int32_t genre);
+/* Concept numbers of the free text and picture graphics (`type_role`). */
+constexpr uint32_t TYPE_RG_TEXTE = 22300, TYPE_RG_IMAGE = 22100;
+/* The free text at the point opens in the window's in-place editor, or a
+** new one starts there; event 27 of the window ends it (texte_editer_fin):
+** an empty text then removes an existing one and creates nothing. */
+int texte_editer(fen_repres* f, const point& pt, int32_t drapeaux);
+void texte_editer_fin(fen_repres* f);
+/* 1 while that graphic occurrence is open in the editor of `fen` (any window when 0). */
+int texte_edite(const ii* graphique, ::fenetre fen);
+/* Without a rectangle: the text's extent in the window's default font, centred in view. */
+void texte_graphique_creer(fen_repres* f, const ii* texte, const char* contenu, const rect* r, ii* rg);
+/* "Free Text Font...": the dialog, then texte_fonte_appliquer; 0 when cancelled. */
+int texte_fonte_choisir(fen_repres* f);
+/* The font to the selected free texts (each refitted), or with none
+** selected to the diagram's default free-text font. */
+int texte_fonte_appliquer(fen_repres* f, const fonte& police);
+/* Width of the widest line, height of all lines, in the port's units. */
+point texte_mesurer(port_h port, const fonte& police, const char* texte);
 int rg_ligne_proc(const ii* occ, intptr_t* message);
 int rg_figure_proc(const ii* occ, intptr_t* message);
 int rg_image_proc(const ii* occ, intptr_t* message);

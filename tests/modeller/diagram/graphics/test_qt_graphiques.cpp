@@ -1,6 +1,6 @@
 /*
 ** Free drawing objects on the Qt backend, grabbed offscreen: a filled and
-** framed rectangle, an ellipse and a line at full size.  The fill and the
+** framed rectangle, an ellipse, a line and a free text at full size.  The fill and the
 ** frame are looked for where the geometry puts them, after a paint that a
 ** waiting event stopped in its first band; selecting the
 ** rectangle inverts its handles in the window's picture outside any paint,
@@ -57,7 +57,7 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     setenv("QOR_GUI", "qt", 1);
     std::string backend;
     prise avant, marques, apres;
-    rect boite{}, ovale{};
+    rect boite{}, ovale{}, texte{};
     std::vector<point> ligne;
     uint32_t s_dessins = 0, dessins_bande = 0;
     qor_run r = lancer([&] {
@@ -89,13 +89,30 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
         ii a = figure_ajouter(f, boite, FORME_RECT);
         ii o = figure_ajouter(f, ovale, FORME_OVALE);
         ii l = ligne_ajouter(f, ligne);
+        /* A free text below the line, in a large font through the font command, its text red. */
+        texte = rect{1000, -9500, 9000, -7000};
+        ii tg{};
+        {
+            bd_log_garde t(b, "text");
+            ii x{}, rg{};
+            bdut_add(b, &x, mf::comp("texte_libre"));
+            lier(b, x, "texte_libre", "le_repres_velq", f->repres);
+            texte_poser(b, x, "texte_libre", "texte", "WWWW");
+            texte_graphique_creer(f, &x, "WWWW", &texte, &rg);
+            tg = graphique_de(b, rg, "rg_text_libre");
+            t.fin();
+        }
+        fonte grande{};
+        fonte_set(&grande, "Sans", 40, FONTE_GRAS);
+        ASSERT_EQ(texte_fonte_appliquer(f, grande), 1);
         {
             bd_log_garde t(b, "colours");
             couleur_poser(b, a, "coul_bgd", couleur{255, 0, 0});
             couleur_poser(b, a, "couleur", couleur{0, 0, 255});
             couleur_poser(b, o, "coul_bgd", couleur{0, 160, 0});
             couleur_poser(b, l, "couleur", couleur{0, 0, 255});
-            for (const ii& x : {a, o, l}) entier_poser(b, x, "rep_graphique", "est_select", 0);
+            couleur_poser(b, tg, "coul_txt", couleur{255, 0, 0});
+            for (const ii& x : {a, o, l, tg}) entier_poser(b, x, "rep_graphique", "est_select", 0);
             t.fin();
         }
         /* A second a drawing: three bands; an event waiting stops the paint after the first. */
@@ -107,6 +124,7 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
         fen_invalide(f->fenetre);
         fen_peindre(f->fenetre);
         dessins_bande = f->dessins_nb - s_dessins;
+        texte = surf(b, tg);
         /* The grab paints the rest. */
         avant = capturer(f, "avant.png");
         selection_poser(b, {a});
@@ -127,6 +145,14 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     EXPECT_FALSE(proche(avant.px(6100, -1600), 0, 160, 0));
     EXPECT_TRUE(autour(avant, avant.x(5000), avant.y(-6000), 0, 0, 255)) << "the line";
     EXPECT_TRUE(proche(avant.px(5500, -3000), 255, 255, 255)) << "between the shapes, the sheet";
+    /* The free text: red strokes inside its fitted rectangle, which starts where it was put. */
+    EXPECT_EQ(texte.x1, 1000);
+    EXPECT_EQ(texte.y2, -7000);
+    int rouges = 0;
+    for (int y = avant.y(texte.y2); y <= avant.y(texte.y1); ++y)
+        for (int x = avant.x(texte.x1); x <= avant.x(texte.x2); ++x)
+            if (x >= 0 && y >= 0 && x < avant.im.l && y < avant.im.h && proche(avant.im.px(x, y), 255, 0, 0)) ++rouges;
+    EXPECT_GT(rouges, 30);
     /* Selected: the handle at the bottom-left corner is inverted (red becomes cyan), the middle is not. */
     EXPECT_TRUE(autour(marques, marques.x(1000) + 2, marques.y(-4000) - 2, 0, 255, 255));
     EXPECT_TRUE(proche(marques.px(3000, -2750), 255, 0, 0));
