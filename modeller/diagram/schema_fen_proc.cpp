@@ -291,6 +291,9 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
     case EV_MENU_BARRE:
         barre_menus(f);
         return 1;
+    case EV_FIN_TEXTE:
+        texte_editer_fin(f);
+        return 1;
     case EV_COMMANDE:
         return schema_commande(f, e);
     case EV_TOUCHE:

@@ -6,6 +6,7 @@
 ** repository receives.
 */
 #include "graphiques_test.h"
+#include "modeller/modelfile/fichier_commandes.h"
 
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/val_types.h"
@@ -116,7 +117,9 @@ TEST(Textes, EditingInPlaceCreatesChangesAndRemovesFreeTexts)
         EXPECT_EQ(texte_edite(&g, s.f->fenetre), 1);
         EXPECT_FALSE(texte_dessine(s.f, "Orders"));
         simul_texte_saisir(s.f->fenetre, "Sales");
-        texte_editer_fin(s.f);
+        /* Ended as a save ends it: window event 27 to the windows with an open editor. */
+        fen_textes_valider(s.f);
+        EXPECT_FALSE(fen_texte_actif(s.f->fenetre));
         EXPECT_EQ(texte(s.b, t, "texte_libre", "texte"), "Sales");
         EXPECT_EQ(objets(s, TYPE_RG_TEXTE).size(), 1u);
         EXPECT_TRUE(texte_dessine(s.f, "Sales"));
