@@ -114,6 +114,9 @@ int schema_commande(fen_repres* f, const fen_evt* e)
     case 18:
         tout_selectionner(f);
         return 1;
+    case 20:
+        texte_fonte_choisir(f);
+        return 1;
     case 23:
         symboles_action(f, 22);
         return 1;

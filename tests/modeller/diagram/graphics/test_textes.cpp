@@ -213,9 +213,13 @@ TEST(Textes, FontCommandAndFittingToContent)
         std::sort(g.begin(), g.end(), [&](const ii& a, const ii& b) { return numero(s.b, a) < numero(s.b, b); });
         const rect r0 = surf(s.b, g[0]), r1 = surf(s.b, g[1]);
 
-        /* The headless font dialog is cancelled: nothing changes. */
+        /* Display > Free Text Font offers the font dialog; the headless one is cancelled: nothing changes. */
         selection_poser(s.b, {g[0], g[1]});
         EXPECT_EQ(texte_fonte_choisir(s.f), 0);
+        fen_evt commande{};
+        commande.w[0] = EV_COMMANDE;
+        commande.w[1] = 1037;
+        EXPECT_EQ(fm_send(s.f->fenetre, &commande), 1);
         EXPECT_EQ(fonte_de(s.b, t[0]).taille, s.f->fonte_defaut.police.taille);
 
         /* Two selected texts: both take the font, each refitted keeping its top-left corner. */
