@@ -423,7 +423,7 @@ int page_options(fenetre dlg, fen_evt* e)
         uint32_t bit = e->w[1] == I_PROPRIETAIRE ? CIBLE_OPT_REV_PROPRIETAIRE
                        : e->w[1] == I_ALIAS      ? CIBLE_OPT_REV_ALIAS
                        : e->w[1] == I_GRAPHIQUE  ? CIBLE_OPT_REV_GRAPHIQUE
-                                                 : 0;
+                                                 : 0u;
         if (bit) {
             if (dlg_get_porte(dlg, int32_t(e->w[1]))) d->options |= bit;
             else d->options &= ~bit;
@@ -641,7 +641,8 @@ int seconde_partie(rev_assistant_rec* r)
     cible_descripteur* d = r->d;
     bool portee = d->options & CIBLE_OPT_LIVE;
     onglet_page pages[3];
-    const int32_t ids[3] = {DLG_REV_OBJETS, DLG_REV_OPTIONS, d->root_id == 101 ? DLG_REV_PORTEE_101 : DLG_REV_PORTEE};
+    const uint32_t dlg_portee = d->root_id == 101 ? DLG_REV_PORTEE_101 : DLG_REV_PORTEE;
+    const int32_t ids[3] = {int32_t(DLG_REV_OBJETS), int32_t(DLG_REV_OPTIONS), int32_t(dlg_portee)};
     const fen_proc procs[3] = {page_genres, page_options, page_portee};
     for (int i = 0; i < 3; ++i) {
         pages[i].dlg_id = ids[i];
