@@ -247,7 +247,8 @@ struct profondeur_garde {
 templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec rec, ii* occ)
 {
     profondeur_garde profondeur(x, rec);
-    templ_decl d = *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
+    /* The parsed set does not change while it runs: the record stays where it is. */
+    const templ_decl& d = *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
     if (a(d, TEMPL_K_IF) || a(d, TEMPL_K_IFNOT)) {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
         if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return {};

@@ -157,14 +157,17 @@ templ_item templ_expr_item(const templ_expr_vue& v, uint16_t i)
     return it;
 }
 
-std::vector<unsigned char> templ_expr_construire(const std::vector<templ_item>& items, std::string_view texte)
+size_t templ_expr_taille(const std::vector<templ_item>& items, std::string_view texte)
 {
-    std::vector<unsigned char> b;
-    if (items.empty() && texte.empty()) return b;
-    b.resize(2 + items.size() * TAILLE_ITEM + texte.size());
+    return 2 + items.size() * TAILLE_ITEM + texte.size();
+}
+
+void templ_expr_ecrire(void* bloc, const std::vector<templ_item>& items, std::string_view texte)
+{
+    auto b = static_cast<unsigned char*>(bloc);
     uint16_t n = uint16_t(items.size());
-    std::memcpy(b.data(), &n, 2);
-    unsigned char* p = b.data() + 2;
+    std::memcpy(b, &n, 2);
+    unsigned char* p = b + 2;
     for (const templ_item& it : items) {
         std::memcpy(p, &it.position, 2);
         std::memcpy(p + 2, &it.genre, 2);
@@ -177,6 +180,14 @@ std::vector<unsigned char> templ_expr_construire(const std::vector<templ_item>& 
         p += TAILLE_ITEM;
     }
     if (!texte.empty()) std::memcpy(p, texte.data(), texte.size());
+}
+
+std::vector<unsigned char> templ_expr_construire(const std::vector<templ_item>& items, std::string_view texte)
+{
+    std::vector<unsigned char> b;
+    if (items.empty() && texte.empty()) return b;
+    b.resize(templ_expr_taille(items, texte));
+    templ_expr_ecrire(b.data(), items, texte);
     return b;
 }
 

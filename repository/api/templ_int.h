@@ -138,6 +138,9 @@ templ_expr_vue templ_expr_lire(const void* bloc, size_t taille);
 templ_item templ_expr_item(const templ_expr_vue& v, uint16_t i);
 /* The block's bytes; empty when there is neither item nor text. */
 std::vector<unsigned char> templ_expr_construire(const std::vector<templ_item>& items, std::string_view texte);
+/* The same bytes written in place, for a block allocated elsewhere: its size, then the writing. */
+size_t templ_expr_taille(const std::vector<templ_item>& items, std::string_view texte);
+void templ_expr_ecrire(void* bloc, const std::vector<templ_item>& items, std::string_view texte);
 
 /* ---- the parser ---------------------------------------------------------- */
 

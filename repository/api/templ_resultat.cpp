@@ -49,10 +49,10 @@ void liberer_bloc(templ_exec_ctx& x, hmem h)
     mm_decr_refc(x.ctx, h);
 }
 
-hmem allouer(templ_exec_ctx& x, const std::vector<unsigned char>& octets)
+/* A block of `taille` bytes, listed in the run; the caller fills it. */
+hmem allouer(templ_exec_ctx& x, size_t taille)
 {
-    hmem h = mm_alloc(x.ctx, TAG, octets.size(), 0);
-    std::memcpy(mm_ptr(x.ctx, h), octets.data(), octets.size());
+    hmem h = mm_alloc(x.ctx, TAG, taille, 0);
     x.blocs.insert(h);
     return h;
 }
@@ -61,14 +61,15 @@ hmem allouer(templ_exec_ctx& x, const std::vector<unsigned char>& octets)
 hmem copier(templ_exec_ctx& x, hmem h)
 {
     size_t n = mm_get_size(x.ctx, h);
-    std::vector<unsigned char> octets(n);
-    std::memcpy(octets.data(), mm_ptr(x.ctx, h), n);
-    templ_expr_vue v = templ_expr_lire(octets.data(), n);
+    hmem copie = allouer(x, n);
+    /* The source is read after the allocation, which may move blocks. */
+    std::memcpy(mm_ptr(x.ctx, copie), mm_ptr(x.ctx, h), n);
+    templ_expr_vue v = templ_expr_lire(mm_ptr(x.ctx, copie), n);
     for (uint16_t i = 0; i < v.nb; i++) {
         templ_item it = templ_expr_item(v, i);
         if (it.genre == TEMPL_I_RESULTAT) mm_incr_refc(x.ctx, hmem(it.decl));
     }
-    return allouer(x, octets);
+    return copie;
 }
 
 void texte_de(templ_exec_ctx& x, hmem h, std::string& t)
@@ -140,7 +141,9 @@ void templ_constructeur::inserer_texte(templ_exec_ctx& x, std::string_view t)
 templ_resultat templ_constructeur::finir(templ_exec_ctx& x)
 {
     if (items.empty() && texte.empty()) return {};
-    return {allouer(x, templ_expr_construire(items, texte)), false};
+    hmem h = allouer(x, templ_expr_taille(items, texte));
+    templ_expr_ecrire(mm_ptr(x.ctx, h), items, texte);
+    return {h, false};
 }
 
 templ_resultat templ_res_texte(templ_exec_ctx& x, std::string_view texte)
