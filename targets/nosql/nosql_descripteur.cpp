@@ -16,6 +16,7 @@
 #include "targets/nosql/nosql_int.h"
 
 #include "platform/base/gui/dlg.h"
+#include "platform/base/mm.h"
 #include "platform/base/sys_str.h"
 #include "repository/api/bd_progress_ihm.h"
 #include "repository/sql/dc.h"
@@ -239,6 +240,16 @@ void nosql_after_rev(cible_descripteur* d)
     nd->nosql_rev_tables = nullptr;
 }
 
+/* The host hands the whole descriptor over when a library frees it: the block goes too. */
+void nosql_liberer(cible_descripteur* d)
+{
+    nosql_after_rev(d);
+    contexte_module* ctx = d->ctx;
+    const hmem h = d->self_handle;
+    mm_unlock(ctx, h);
+    mm_decr_refc(ctx, h);
+}
+
 int32_t nosql_rename_object(cible_descripteur* d, char* sortie, size_t taille, int32_t genre)
 {
     if (!sortie || !taille) return 0;
@@ -279,7 +290,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->before_rev = nosql_before_rev;
     d->after_rev = nosql_after_rev;
     /* A reverse that fails never reaches after_rev: the table list goes with the descriptor then. */
-    d->free_vars = nosql_after_rev;
+    d->free_vars = nosql_liberer;
     d->connect = nosql_connect;
     d->gen_extract_script = gen_from_nosql_extract_file;
     d->rename_object = id >= NOSQL_CASSANDRA ? nosql_rename_object : nullptr;

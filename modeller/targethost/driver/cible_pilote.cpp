@@ -274,6 +274,11 @@ void cible_pilote_fermer(cible_descripteur* d)
         repi_exit(ctx, &d->interface);
         d->templ_analyse = 0;
     }
+    /* The target's type list goes with its descriptor, whoever opened it. */
+    if (d->types_base) {
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+    }
     void* lib = d->lib_handle;
     if (d->free_vars) {
         d->free_vars(d);
