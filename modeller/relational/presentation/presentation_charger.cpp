@@ -231,7 +231,10 @@ void sous_zones_lire(bd_base* base, zone_rec& z, const ii* zone)
     });
     std::stable_sort(lues.begin(), lues.end(),
                      [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
-    for (auto& [occ, s] : lues) {
+    for (auto& lue : lues) {
+        /* Named references, not bindings: the clang we build with cannot capture a structured binding. */
+        ii& occ = lue.first;
+        sous_zone_rec& s = lue.second;
         parcourir(base, 1, &occ, 4, [&](std::vector<bd_valeur>& v) {
             acces_sz_rec a{};
             a.commande = entier(v[2]);
