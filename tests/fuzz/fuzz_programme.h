@@ -22,8 +22,11 @@
 #include <thread>
 
 /* The program keeps its blocks by handle, which the leak sanitizer cannot
-** follow; leaks are counted in the base library's own blocks instead. */
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+** follow; leaks are counted in the base library's own blocks instead.  The
+** program and every library it loads each carry a resource table under the
+** one name the resource loader looks up by library handle, which the
+** sanitizer would otherwise report as one global defined twice. */
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:detect_odr_violation=0"; }
 
 namespace fuzz_programme {
 
