@@ -8,7 +8,7 @@
 ** that thread and libFuzzer is answered.  The program never ends: the
 ** process does, when libFuzzer is done.
 **
-** Interface:  fuzz_programme::essai, fuzz_programme::entree
+** Interface:  fuzz_programme::essai, fuzz_programme::entree, fuzz_programme::garder_charge
 */
 #pragma once
 
@@ -17,8 +17,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 /* The program keeps its blocks by handle, which the leak sanitizer cannot
@@ -54,6 +56,11 @@ inline void boucle(const std::function<essai()>& preparer)
     }
 }
 }  // namespace detail
+
+/* libFuzzer keeps the coverage counters of every instrumented library it has
+** seen; a library the program unloads after each input would leave them
+** pointing at unmapped memory, so such a library stays loaded. */
+inline void garder_charge(const std::string& chemin) { dlopen(chemin.c_str(), RTLD_NOW | RTLD_NODELETE); }
 
 /* The body of LLVMFuzzerTestOneInput: starts the program on the first call. */
 inline int entree(const uint8_t* donnees, size_t taille, std::function<essai()> preparer)

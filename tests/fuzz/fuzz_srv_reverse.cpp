@@ -59,6 +59,8 @@ fuzz_programme::essai preparer()
 {
     std::string chemin = "fuzz_srv_reverse_" + std::to_string(getpid()) + ".txt";
     cibles_dossier_poser(QOR_BIN_DIR);
+    fuzz_programme::garder_charge(QOR_BIN_DIR "/target_s/qor_srv.so");
+    fuzz_programme::garder_charge(QOR_BIN_DIR "/qor_repi.so");
     cible_mode_lot(1);
     return [chemin](const uint8_t* donnees, size_t taille) {
         try {
