@@ -15,6 +15,7 @@
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -100,4 +101,52 @@ void cible_enum_debut_srv(cible_descripteur* d, cible_enum* e, int32_t genre_lis
 int32_t cible_enum_suivant_srv(cible_descripteur* d, cible_enum* e, ii* sortie)
 {
     return cible_service<cs_cible_enum_suivant>(d, CS_CIBLE_ENUM_SUIVANT)(d, e, sortie);
+}
+
+std::string cible_texte(bd_base* db, const ii* o, const meta_attr* a)
+{
+    if (!a || !o || ii_est_nul(o)) return {};
+    bd_valeur v{};
+    bdut_consulter(db, o, a, &v);
+    std::string t = cible_texte_valeur(db->ctx, &v, nullptr);
+    if (!(v.flags & BD_VAL_NUL) && v.type) bd_mem_incr_decr(db->ctx, &v, 0);
+    return t;
+}
+
+uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a)
+{
+    if (!a || !o || ii_est_nul(o)) return 0;
+    bd_valeur v{};
+    bdut_consulter(db, o, a, &v);
+    if ((v.flags & BD_VAL_NUL) || !v.type) return 0;
+    uint32_t n = 0;
+    std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
+    if (v.type->longueur == 2) n &= 0xFFFF;
+    else if (v.type->longueur == 1) n &= 0xFF;
+    return n;
+}
+
+bool cible_nul(bd_base* db, const ii* o, const meta_attr* a)
+{
+    return !a || !o || ii_est_nul(o) || bdut_is_null(db, o, a) != 0;
+}
+
+bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
+{
+    *sortie = ii{};
+    sortie->flags = II_NUL;
+    if (!lien || !o || ii_est_nul(o)) return false;
+    return bdut_join(db, o, lien, sortie) != 0 && !ii_est_nul(sortie);
+}
+
+std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien)
+{
+    std::vector<ii> r;
+    if (!lien || !o || ii_est_nul(o)) return r;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(db, &e, 0, o, lien, &x);
+    while (ii_enum_suivant(&e)) r.push_back(x);
+    ii_enum_fin(&e);
+    return r;
 }

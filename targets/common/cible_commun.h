@@ -19,7 +19,9 @@
 #include "targets/common/cible.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 /* A new descriptor block of `taille` bytes (the host's record first, the
 ** library's state after it), zeroed, with the static comparison list
@@ -34,6 +36,16 @@ void cible_noms_liberer(contexte_module* ctx, hmem noms);
 
 /* The text a template function works on: the value when it has one, else `parametre`. */
 std::string cible_texte_valeur(contexte_module* ctx, const bd_valeur* valeur, const char* parametre);
+
+/* Reads of the model that every library makes: a value as text (empty when
+** null), as a number (0 when null), whether it is null, the occurrence a link
+** leads to, the occurrences of a collection.  A null attribute or occurrence
+** reads as nothing. */
+std::string cible_texte(bd_base* db, const ii* o, const meta_attr* a);
+uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a);
+bool cible_nul(bd_base* db, const ii* o, const meta_attr* a);
+bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
+std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien);
 
 /* Runs a named template of the target's file on `occ` into the script. */
 void cible_templ(cible_descripteur* d, const char* nom, ii* occ);

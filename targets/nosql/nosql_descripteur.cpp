@@ -158,7 +158,7 @@ int32_t nosql_get_cond(int32_t indice, bd_base* db, ii* occ, void* user)
     case 1: return (d->gen_flags & cible_bit(CIBLE_CLE_UNIQUE)) != 0;
     case 2: return (d->gen_flags & cible_bit(CIBLE_CLE_ETRANGERE)) != 0;
     case 3: return (d->gen_flags & cible_bit(CIBLE_INDEX)) != 0;
-    case 4: return (d->options & CIBLE_OPT_COLONNES_TEMP) || nosql_entier(db, occ, nd->m.colonne_est_temporaire) == 0;
+    case 4: return (d->options & CIBLE_OPT_COLONNES_TEMP) || cible_entier(db, occ, nd->m.colonne_est_temporaire) == 0;
     default: return 0;   /* "lower_kw" among them: keywords stay as the templates write them */
     }
 }
@@ -169,8 +169,8 @@ int32_t is_dom_eq_type(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const char*,
     ii dom{}, type{};
     const char* reponse = "N";
     /* A domain named but over no named type is not a built-in type either. */
-    if (nosql_joindre(db, occ, m.colonne_le_domaine, &dom) && !nosql_nul(db, &dom, m.domaine_nom_code)
-        && nosql_joindre(db, &dom, m.domaine_le_type_base, &type) && !nosql_nul(db, &type, m.type_base_nom_code)) {
+    if (cible_joindre(db, occ, m.colonne_le_domaine, &dom) && !cible_nul(db, &dom, m.domaine_nom_code)
+        && cible_joindre(db, &dom, m.domaine_le_type_base, &type) && !cible_nul(db, &type, m.type_base_nom_code)) {
         bd_valeur a{}, b{};
         bdut_consulter(db, &dom, m.domaine_nom_code, &a);
         bdut_consulter(db, &type, m.type_base_nom_code, &b);

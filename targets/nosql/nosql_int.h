@@ -77,11 +77,6 @@ inline nosql_descripteur* nosql_de(void* d) { return static_cast<nosql_descripte
 void nosql_meta_remplir(contexte_module* ctx, nosql_meta& m);
 
 /* Reads and writes of the model: text ("" when null), number (0 when null), null test, link, neighbours. */
-std::string nosql_texte(bd_base* db, const ii* o, const meta_attr* a);
-uint32_t nosql_entier(bd_base* db, const ii* o, const meta_attr* a);
-bool nosql_nul(bd_base* db, const ii* o, const meta_attr* a);
-bool nosql_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
-std::vector<ii> nosql_voisins(bd_base* db, const ii* o, const meta_attr* lien);
 void nosql_ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t);
 void nosql_ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n);
 void nosql_lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible);

@@ -174,9 +174,9 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
     const nosql_meta& m = nd->m;
     ii parent{}, primaire{}, table{};
     if (!table_de(d, val(d, 3), val(d, 4), &parent)) return 0;
-    for (const ii& k : nosql_voisins(db, &parent, m.table_les_combinaison))
-        if (!nosql_nul(db, &k, m.combinaison_categorie) && nosql_entier(db, &k, m.combinaison_categorie) == 0
-            && !nosql_nul(db, &k, m.combinaison_no_cle) && nosql_entier(db, &k, m.combinaison_no_cle) == 0) {
+    for (const ii& k : cible_voisins(db, &parent, m.table_les_combinaison))
+        if (!cible_nul(db, &k, m.combinaison_categorie) && cible_entier(db, &k, m.combinaison_categorie) == 0
+            && !cible_nul(db, &k, m.combinaison_no_cle) && cible_entier(db, &k, m.combinaison_no_cle) == 0) {
             primaire = k;
             break;
         }
@@ -195,7 +195,7 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
         bd_valeur v{};
         v.type = m.combinaison_nom->pmtype;
         uint32_t compteur = 0;
-        bdut_gen_nom_unique(db, &table, m.combinaison, m.combinaison_nom, nosql_texte(db, &table, m.table_nom).c_str(),
+        bdut_gen_nom_unique(db, &table, m.combinaison, m.combinaison_nom, cible_texte(db, &table, m.table_nom).c_str(),
                             BD_NOM_BASE_D_ABORD | '.', &compteur, &v);
         nom = cible_texte_valeur(db->ctx, &v, nullptr);
         bd_mem_incr_decr(db->ctx, &v, 0);
@@ -213,8 +213,8 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
         const char* regle = val(d, 5);
         long r = nombre(regle);
         ii dir{}, src{};
-        if (*regle && r >= 0 && r < long(std::size(REGLES)) && nosql_joindre(db, &cle, m.combinaison_le_direction, &dir)
-            && nosql_joindre(db, &dir, m.direction_le_direction_src, &src))
+        if (*regle && r >= 0 && r < long(std::size(REGLES)) && cible_joindre(db, &cle, m.combinaison_le_direction, &dir)
+            && cible_joindre(db, &dir, m.direction_le_direction_src, &src))
             nosql_ecrire_texte(db, src, m.direction_regle_effacmt, REGLES[r]);
     }
     ii cle = nd->nosql_last_fk, colonne{};
@@ -243,9 +243,9 @@ int32_t nosql_rev_comp_indexes(bd_base* db, ii* occ, int32_t phase, uint32_t, vo
     if (!table_de(d, owner_table, val(d, 3), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 0;
     ii& courant = nd->nosql_index_courant;
     ii cle{}, t{};
-    if (!ii_est_nul(&courant) && nosql_texte(db, &courant, m.index_nom) == nom
-        && nosql_joindre(db, &courant, m.index_le_combinaison, &cle)
-        && nosql_joindre(db, &cle, m.combinaison_le_table, &t) && t.objet == table.objet) {
+    if (!ii_est_nul(&courant) && cible_texte(db, &courant, m.index_nom) == nom
+        && cible_joindre(db, &courant, m.index_le_combinaison, &cle)
+        && cible_joindre(db, &cle, m.combinaison_le_table, &t) && t.objet == table.objet) {
         *occ = courant;
         return 1;
     }
@@ -274,7 +274,7 @@ int32_t nosql_rev_comp_schema(bd_base* db, ii*, const char* v, uint32_t, void* d
     /* The schema's own coded name too: the templates' "target_get_cassandra_owner" reads it there. */
     nosql_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
     ii represent{};
-    if (nosql_joindre(db, &schema, m.repres_velq_le_represent, &represent))
+    if (cible_joindre(db, &schema, m.repres_velq_le_represent, &represent))
         nosql_ecrire_texte(db, represent, m.represent_nom_code, v);
     return 1;
 }
@@ -323,9 +323,9 @@ int32_t nosql_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument
     const nosql_meta& m = M(d);
     ii dom{}, type{};
     const ii* col = occ;
-    if (!nosql_joindre(db, col, m.colonne_le_domaine, &dom)) dom = *occ;
-    if (!nosql_joindre(db, &dom, m.domaine_le_type_base, &type)) return 1;
-    std::string nom = nosql_texte(db, &type, m.type_base_nom);
+    if (!cible_joindre(db, col, m.colonne_le_domaine, &dom)) dom = *occ;
+    if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return 1;
+    std::string nom = cible_texte(db, &type, m.type_base_nom);
     const cible_type_donnee* t = nom.empty() ? nullptr : type_donnee(D(d), nom);
     if (!t || !(t->flags & CIBLE_TYPE_LONGUEUR)) return 1;
     auto borne = [](const char* texte) {
@@ -357,7 +357,7 @@ int32_t nosql_rev_comb_pk_col(bd_base* db, ii* occ, const char* v, uint32_t, voi
     if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
     const nosql_meta& m = M(d);
     ii table{}, colonne{};
-    if (nosql_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
+    if (cible_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
         membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 5)) * 10), true);
     return 1;
 }
@@ -368,7 +368,7 @@ int32_t nosql_rev_comb_col(bd_base* db, ii* occ, const char* v, uint32_t, void* 
     if (!v || !*v || !occ || ii_est_nul(occ)) return 1;
     const nosql_meta& m = M(d);
     ii table{}, colonne{};
-    if (nosql_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
+    if (cible_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
         membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 4)) * 10), true);
     return 1;
 }
@@ -385,11 +385,11 @@ int32_t nosql_rev_index_comb(bd_base* db, ii* occ, const char* v, uint32_t, void
         ii_poser(occ, 0);
         return 0;
     }
-    if (nosql_joindre(db, occ, m.index_le_combinaison, &cle) && (!v || !*v)) return 1;
+    if (cible_joindre(db, occ, m.index_le_combinaison, &cle) && (!v || !*v)) return 1;
     if (!v || !*v || !trouver(d, &table, m.combinaison, v, &cle)) {
         cible_service<s_membre>(D(d), CS_REV_MEMBRE_CREER)(db, &table, &cle);
         /* Named after its index, unless a key of the table has that name. */
-        std::string nom = nosql_texte(db, occ, m.index_nom);
+        std::string nom = cible_texte(db, occ, m.index_nom);
         ii autre{};
         if (!nom.empty() && !trouver(d, &table, m.combinaison, nom.c_str(), &autre)) {
             nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
@@ -408,13 +408,13 @@ int32_t nosql_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t argume
     if (!occ || ii_est_nul(occ)) return 1;
     const nosql_meta& m = M(d);
     ii cle{}, table{}, colonne{};
-    if (!nosql_joindre(db, occ, m.index_le_combinaison, &cle) || !nosql_joindre(db, &cle, m.combinaison_le_table, &table))
+    if (!cible_joindre(db, occ, m.index_le_combinaison, &cle) || !cible_joindre(db, &cle, m.combinaison_le_table, &table))
         return 1;
     long n = nombre(v);
     if (n != 0) {
         uint32_t cherchee = uint32_t(std::labs(n) * 10);
-        for (const ii& c : nosql_voisins(db, &table, m.table_les_colonne))
-            if (nosql_entier(db, &c, m.colonne_sequence) == cherchee) {
+        for (const ii& c : cible_voisins(db, &table, m.table_les_colonne))
+            if (cible_entier(db, &c, m.colonne_sequence) == cherchee) {
                 membre_creer(d, db, cle, c, argument * 10, n > 0);
                 break;
             }
@@ -533,8 +533,8 @@ bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, s
     const ii& t = (*tables)[size_t(nd->nosql_rev_table_index++)];
     bd_base* db = d->phys_db;
     ii u{};
-    *nom = nosql_texte(db, &t, nd->m.table_nom);
-    *owner = nosql_joindre(db, &t, nd->m.table_le_user, &u) ? nosql_texte(db, &u, nd->m.user_nom) : std::string();
+    *nom = cible_texte(db, &t, nd->m.table_nom);
+    *owner = cible_joindre(db, &t, nd->m.table_le_user, &u) ? cible_texte(db, &u, nd->m.user_nom) : std::string();
     if (sans_proprietaires(d)) owner->clear();
     return true;
 }
@@ -593,11 +593,11 @@ int32_t nosql_sql_sel_column(int32_t premier, void* dv)
 std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const nosql_meta& m, const ii& k)
 {
     std::vector<std::tuple<uint32_t, db_objet, bool>> t;
-    for (const ii& x : nosql_voisins(db, &k, m.combinaison_les_comb_coln)) {
+    for (const ii& x : cible_voisins(db, &k, m.combinaison_les_comb_coln)) {
         ii c{};
-        nosql_joindre(db, &x, m.comb_coln_le_colonne, &c);
-        t.emplace_back(nosql_entier(db, &x, m.comb_coln_sequence), c.objet,
-                       nosql_nul(db, &x, m.comb_coln_tri_ascendant) || nosql_entier(db, &x, m.comb_coln_tri_ascendant));
+        cible_joindre(db, &x, m.comb_coln_le_colonne, &c);
+        t.emplace_back(cible_entier(db, &x, m.comb_coln_sequence), c.objet,
+                       cible_nul(db, &x, m.comb_coln_tri_ascendant) || cible_entier(db, &x, m.comb_coln_tri_ascendant));
     }
     std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
     std::vector<std::pair<db_objet, bool>> r;
@@ -617,12 +617,12 @@ void index_fusionner(cible_descripteur* d, int32_t rang)
     const nosql_meta& m = nd->m;
     const ii table = (*nd->nosql_rev_tables)[size_t(rang)];
     std::vector<ii> cles, index_cles;
-    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison)) {
-        if (nosql_nul(db, &k, m.combinaison_categorie)) continue;
-        uint32_t c = nosql_entier(db, &k, m.combinaison_categorie);
+    for (const ii& k : cible_voisins(db, &table, m.table_les_combinaison)) {
+        if (cible_nul(db, &k, m.combinaison_categorie)) continue;
+        uint32_t c = cible_entier(db, &k, m.combinaison_categorie);
         ii x{};
-        if ((c == 0 || c == 1) && !nosql_joindre(db, &k, m.combinaison_le_index, &x)) cles.push_back(k);
-        else if (c == 3 && nosql_joindre(db, &k, m.combinaison_le_index, &x)) index_cles.push_back(k);
+        if ((c == 0 || c == 1) && !cible_joindre(db, &k, m.combinaison_le_index, &x)) cles.push_back(k);
+        else if (c == 3 && cible_joindre(db, &k, m.combinaison_le_index, &x)) index_cles.push_back(k);
     }
     bool fusionne = false;
     for (const ii& ik : index_cles) {
@@ -630,7 +630,7 @@ void index_fusionner(cible_descripteur* d, int32_t rang)
         for (auto it = cles.begin(); it != cles.end(); ++it) {
             if (membres(db, m, *it) != mi) continue;
             ii index{};
-            nosql_joindre(db, &ik, m.combinaison_le_index, &index);
+            cible_joindre(db, &ik, m.combinaison_le_index, &index);
             nosql_lier(db, *it, m.combinaison_le_index, index);
             bdut_detruire(db, &ik);
             cles.erase(it);
@@ -641,9 +641,9 @@ void index_fusionner(cible_descripteur* d, int32_t rang)
     if (!fusionne) return;
     /* The index combinations left keep numbers 1, 2 ... in their order. */
     std::vector<std::pair<uint32_t, ii>> restes;
-    for (const ii& k : nosql_voisins(db, &table, m.table_les_combinaison))
-        if (!nosql_nul(db, &k, m.combinaison_categorie) && nosql_entier(db, &k, m.combinaison_categorie) == 3)
-            restes.push_back({nosql_entier(db, &k, m.combinaison_no_cle), k});
+    for (const ii& k : cible_voisins(db, &table, m.table_les_combinaison))
+        if (!cible_nul(db, &k, m.combinaison_categorie) && cible_entier(db, &k, m.combinaison_categorie) == 3)
+            restes.push_back({cible_entier(db, &k, m.combinaison_no_cle), k});
     std::stable_sort(restes.begin(), restes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     uint32_t n = 1;
     for (auto& [no, k] : restes) nosql_ecrire_entier(db, k, m.combinaison_no_cle, n++);

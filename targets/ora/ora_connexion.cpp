@@ -132,7 +132,7 @@ int32_t ora_extract_vers(cible_descripteur* d)
     }
     if ((d->options & CIBLE_OPT_SYNCHRO) && !ii_est_nul(&d->phys_target_ii)) {
         const meta_attr* id = ora_attr(d->ctx, "sgbd", "id");
-        if (d->phys_db && int32_t(ora_entier(d->phys_db, &d->phys_target_ii, id)) != d->dbms_id) {
+        if (d->phys_db && int32_t(cible_entier(d->phys_db, &d->phys_target_ii, id)) != d->dbms_id) {
             alerter(d, MSG_INCOMPATIBLE);
             return 0;
         }

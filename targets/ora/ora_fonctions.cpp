@@ -53,8 +53,8 @@ int32_t commentaire(str_dyn s, bd_base* db, ii* occ, const char* avant)
 {
     contexte_module* ctx = db->ctx;
     const meta_attr* a = ora_est(db, occ, "table") ? ora_attr(ctx, "table", "notice") : ora_attr(ctx, "colonne", "notice");
-    if (ora_nul(db, occ, a)) return 1;
-    std::string t = ora_texte(db, occ, a), r;
+    if (cible_nul(db, occ, a)) return 1;
+    std::string t = cible_texte(db, occ, a), r;
     for (size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
         if (c == '\'') {
@@ -87,7 +87,7 @@ int32_t ora_get_cond(int32_t indice, bd_base* db, ii* occ, void* user)
     case 3: return (d->gen_flags & cible_bit(CIBLE_CHECK)) != 0;
     case 4: return (d->gen_flags & cible_bit(CIBLE_INDEX)) != 0;
     case 5:
-        return (d->options & CIBLE_OPT_COLONNES_TEMP) || ora_entier(db, occ, ora_attr(db->ctx, "colonne", "est_temporaire")) == 0;
+        return (d->options & CIBLE_OPT_COLONNES_TEMP) || cible_entier(db, occ, ora_attr(db->ctx, "colonne", "est_temporaire")) == 0;
     case 6: return (d->options & CIBLE_OPT_DEFAUTS) != 0;
     case 7: return (d->options & CIBLE_OPT_PHYSIQUE) != 0;
     case 8: return (d->options & CIBLE_OPT_MINUSCULES) != 0;
@@ -99,8 +99,8 @@ int32_t ora_get_cond(int32_t indice, bd_base* db, ii* occ, void* user)
         if (!(d->gen_flags & (cible_bit(CIBLE_CLE_PRIMAIRE) | cible_bit(CIBLE_CLE_UNIQUE)))) return 1;
         ii k{};
         contexte_module* ctx = db->ctx;
-        return ora_joindre(db, occ, ora_attr(ctx, "index", "le_combinaison"), &k)
-            && ora_entier(db, &k, ora_attr(ctx, "combinaison", "categorie")) != 0;
+        return cible_joindre(db, occ, ora_attr(ctx, "index", "le_combinaison"), &k)
+            && cible_entier(db, &k, ora_attr(ctx, "combinaison", "categorie")) != 0;
     }
     case 13: return d->dbms_id >= ORA_ID_8;
     case 14: {
@@ -120,7 +120,7 @@ int32_t ora_get_proc_type_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, co
 {
     contexte_module* ctx = db->ctx;
     const meta_attr* nc = ora_attr(ctx, "procedure", "nom_code");
-    std::string nom = ora_nul(db, occ, nc) ? "????" : ora_texte(db, occ, nc).substr(0, 241);
+    std::string nom = cible_nul(db, occ, nc) ? "????" : cible_texte(db, occ, nc).substr(0, 241);
     std::string mot;
     if (finit_par(nom, "_PACKAGE")) {
         nom.resize(nom.size() - 8);
@@ -132,7 +132,7 @@ int32_t ora_get_proc_type_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, co
     std::string arg = cible_texte_valeur(ctx, v, p);
     if (std::atol(arg.c_str()) == 0) {
         if (mot.empty())
-            mot = ora_entier(db, occ, ora_attr(ctx, "procedure", "est_fonction")) ? "FUNCTION" : "PROCEDURE";
+            mot = cible_entier(db, occ, ora_attr(ctx, "procedure", "est_fonction")) ? "FUNCTION" : "PROCEDURE";
         ajouter(s, ctx, (ora_de(user)->d.options & CIBLE_OPT_MINUSCULES) ? minuscules(mot) : mot);
         return 1;
     }
@@ -150,13 +150,13 @@ int32_t ora_get_partition_info(str_dyn s, bd_base* db, ii* occ, bd_valeur*, cons
 {
     contexte_module* ctx = db->ctx;
     ii parent{};
-    bool table = ora_joindre(db, occ, ora_attr(ctx, "part", "le_table"), &parent);
-    if (!table && !ora_joindre(db, occ, ora_attr(ctx, "part", "le_index"), &parent)) return 1;
+    bool table = cible_joindre(db, occ, ora_attr(ctx, "part", "le_table"), &parent);
+    if (!table && !cible_joindre(db, occ, ora_attr(ctx, "part", "le_index"), &parent)) return 1;
     const meta_attr* seq = ora_attr(ctx, "part", table ? "sequence_table" : "sequence_index");
-    uint32_t moi = ora_entier(db, occ, seq);
+    uint32_t moi = cible_entier(db, occ, seq);
     bool dernier = true;
-    for (const ii& x : ora_voisins(db, &parent, ora_attr(ctx, table ? "table" : "index", "les_part")))
-        if (x.objet != occ->objet && ora_entier(db, &x, seq) > moi) dernier = false;
+    for (const ii& x : cible_voisins(db, &parent, ora_attr(ctx, table ? "table" : "index", "les_part")))
+        if (x.objet != occ->objet && cible_entier(db, &x, seq) > moi) dernier = false;
     ajouter(s, ctx, std::to_string((table ? 0 : 2) + (dernier ? 1 : 0)));
     return 1;
 }
@@ -174,12 +174,12 @@ int32_t ora_quote_val(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char*
     std::string val = cible_texte_valeur(ctx, v, p);
     ii dom{}, type{};
     if (ora_est(db, occ, "domaine")) dom = *occ;
-    else ora_joindre(db, occ, ora_attr(ctx, "colonne", "le_domaine"), &dom);
-    if (ii_est_nul(&dom) || !ora_joindre(db, &dom, ora_attr(ctx, "domaine", "le_type_base"), &type)) {
+    else cible_joindre(db, occ, ora_attr(ctx, "colonne", "le_domaine"), &dom);
+    if (ii_est_nul(&dom) || !cible_joindre(db, &dom, ora_attr(ctx, "domaine", "le_type_base"), &type)) {
         ajouter(s, ctx, val);
         return 1;
     }
-    std::string nom = ora_texte(db, &type, ora_attr(ctx, "type_base", "nom_code"));
+    std::string nom = cible_texte(db, &type, ora_attr(ctx, "type_base", "nom_code"));
     const cible_descripteur* d = &ora_de(user)->d;
     const cible_type_donnee* trouve = nullptr;
     int32_t bas = 0, haut = d->nb_data_types - 1;

@@ -102,11 +102,6 @@ void ora_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* me
 /* ---- model reads ---- */
 const meta_attr* ora_attr(contexte_module* ctx, const char* c, const char* a);
 const meta_comp* ora_comp(contexte_module* ctx, const char* c);
-std::string ora_texte(bd_base* db, const ii* o, const meta_attr* a);
-uint32_t ora_entier(bd_base* db, const ii* o, const meta_attr* a);
-bool ora_nul(bd_base* db, const ii* o, const meta_attr* a);
-bool ora_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
-std::vector<ii> ora_voisins(bd_base* db, const ii* o, const meta_attr* lien);
 bool ora_est(bd_base* db, const ii* o, const char* nom_concept);
 /* The base type's coded name of a column (through its domain), "" when none. */
 std::string ora_type_colonne(bd_base* db, const ii* colonne);

@@ -208,7 +208,7 @@ int32_t ora_rev_col_type_aux(bd_base* db, ii* occ, const char* v, uint32_t, void
 int32_t ora_rev_col_type(bd_base* db, ii* occ, const char* v, uint32_t a, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
-    if (!ora_nul(db, occ, A(db, "colonne", "le_domaine"))) return 1;
+    if (!cible_nul(db, occ, A(db, "colonne", "le_domaine"))) return 1;
     return ora_rev_col_type_aux(db, occ, v, a, d);
 }
 
@@ -302,8 +302,8 @@ int32_t ora_rev_check_txt(bd_base* db, ii* occ, const char* v, uint32_t, void* d
     if (blanc != std::string::npos && strcasecmp(t.c_str() + blanc, " IS NOT NULL") == 0 && *val(d, K_COLONNE)
         && strncasecmp(val(d, K_NOM), "SYS_C", 5) == 0) {
         ii table{}, col{};
-        if (ora_joindre(db, occ, A(db, "contrainte", "le_table"), &table) && colonne_de(D(d), db, table, val(d, K_COLONNE), &col)
-            && ora_entier(db, &col, A(db, "colonne", "null_poss")) == 0) {
+        if (cible_joindre(db, occ, A(db, "contrainte", "le_table"), &table) && colonne_de(D(d), db, table, val(d, K_COLONNE), &col)
+            && cible_entier(db, &col, A(db, "colonne", "null_poss")) == 0) {
             bdut_detruire(db, occ);
             return 0;
         }
@@ -316,7 +316,7 @@ int32_t ora_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d
 {
     if (!*v || ii_est_nul(occ) || std::strchr(v, '\n')) return 1;
     ii table{}, col{};
-    if (ora_joindre(db, occ, A(db, "contrainte", "le_table"), &table) && colonne_de(D(d), db, table, v, &col))
+    if (cible_joindre(db, occ, A(db, "contrainte", "le_table"), &table) && colonne_de(D(d), db, table, v, &col))
         lier(db, *occ, A(db, "contrainte", "le_colonne"), col);
     return 1;
 }
@@ -338,8 +338,8 @@ int32_t ora_rev_comb_col(bd_base* db, ii* occ, const char* v, uint32_t index, vo
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii comb = *occ, table{}, col{};
-    if (index && !ora_joindre(db, occ, A(db, "index", "le_combinaison"), &comb)) return 1;
-    if (!ora_joindre(db, &comb, A(db, "combinaison", "le_table"), &table) || !colonne_de(D(d), db, table, v, &col)) return 1;
+    if (index && !cible_joindre(db, occ, A(db, "index", "le_combinaison"), &comb)) return 1;
+    if (!cible_joindre(db, &comb, A(db, "combinaison", "le_table"), &table) || !colonne_de(D(d), db, table, v, &col)) return 1;
     uint32_t position = uint32_t(std::strtoul(val(d, index ? 3 : 4), nullptr, 10));
     membre_creer(D(d), db, comb, col, position);
     return 1;
@@ -372,14 +372,14 @@ int32_t ora_rev_part_values(bd_base* db, ii* occ, const char* v, uint32_t, void*
 
 int32_t ora_rev_idx_part_cols(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    if (!*v || ii_est_nul(occ) || !ora_entier(db, occ, A(db, "index", "global"))) return 1;
+    if (!*v || ii_est_nul(occ) || !cible_entier(db, occ, A(db, "index", "global"))) return 1;
     ii comb{}, table{}, col{};
-    if (!ora_joindre(db, occ, A(db, "index", "le_combinaison"), &comb) || !ora_joindre(db, &comb, A(db, "combinaison", "le_table"), &table)
+    if (!cible_joindre(db, occ, A(db, "index", "le_combinaison"), &comb) || !cible_joindre(db, &comb, A(db, "combinaison", "le_table"), &table)
         || !colonne_de(D(d), db, table, v, &col))
         return 1;
-    for (const ii& m : ora_voisins(db, &comb, A(db, "combinaison", "les_comb_coln"))) {
+    for (const ii& m : cible_voisins(db, &comb, A(db, "combinaison", "les_comb_coln"))) {
         ii c{};
-        if (ora_joindre(db, &m, A(db, "comb_coln", "le_colonne"), &c) && c.objet == col.objet)
+        if (cible_joindre(db, &m, A(db, "comb_coln", "le_colonne"), &c) && c.objet == col.objet)
             ecrire_entier(db, m, A(db, "comb_coln", "use_in_part"), 1);
     }
     return 1;
@@ -394,8 +394,8 @@ int32_t ora_rev_cat_act(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     int32_t cat = del && upd && ins ? 10 : del && upd ? 9 : del && ins ? 8 : del ? 3 : upd && ins ? 7 : upd ? 1 : ins ? 2 : 0;
     if (!cat) return 1;
     const ii* schema = schema_rev(d);
-    for (const ii& c : ora_voisins(db, schema, A(db, "repres_velq", "les_categ_action")))
-        if (int32_t(ora_entier(db, &c, A(db, "categ_action", "categorie"))) == cat) {
+    for (const ii& c : cible_voisins(db, schema, A(db, "repres_velq", "les_categ_action")))
+        if (int32_t(cible_entier(db, &c, A(db, "categ_action", "categorie"))) == cat) {
             lier(db, *occ, A(db, "action", "le_categ_action"), c);
             break;
         }
@@ -696,13 +696,13 @@ void ora_after_rev(cible_descripteur* d)
 {
     bd_base* db = d->phys_db;
     const meta_attr* regle = A(db, "table", "regle_select");
-    for (const ii& t : ora_voisins(db, &d->phys_schema_ii, A(db, "repres_velq", "les_table"))) {
-        if (bd_log_get_statut(db, &t) == 45 || !ora_entier(db, &t, A(db, "table", "est_vue"))) continue;
-        std::string r = ora_texte(db, &t, regle);
+    for (const ii& t : cible_voisins(db, &d->phys_schema_ii, A(db, "repres_velq", "les_table"))) {
+        if (bd_log_get_statut(db, &t) == 45 || !cible_entier(db, &t, A(db, "table", "est_vue"))) continue;
+        std::string r = cible_texte(db, &t, regle);
         if (strncasecmp(r.c_str(), "OF ", 3) != 0) continue;
         std::vector<std::pair<uint32_t, std::string>> cols;
-        for (const ii& c : ora_voisins(db, &t, A(db, "table", "les_colonne")))
-            cols.push_back({ora_entier(db, &c, A(db, "colonne", "sequence")), ora_texte(db, &c, A(db, "colonne", "nom"))});
+        for (const ii& c : cible_voisins(db, &t, A(db, "table", "les_colonne")))
+            cols.push_back({cible_entier(db, &c, A(db, "colonne", "sequence")), cible_texte(db, &c, A(db, "colonne", "nom"))});
         std::sort(cols.begin(), cols.end());
         std::string noms;
         for (const auto& [s, n] : cols) noms += (noms.empty() ? "" : ", ") + n;

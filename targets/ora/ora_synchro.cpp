@@ -101,7 +101,7 @@ int32_t ora_delta_before_gen(cible_descripteur* d)
         ora_delta e = entree(d, uint32_t(i));
         if (e.genre != CIBLE_CHECK || e.statut != 0) continue;
         ii check = occ(e.modele), col{};
-        if (!ora_joindre(d->db, &check, A(d, "contrainte", "le_colonne"), &col)) continue;
+        if (!cible_joindre(d->db, &check, A(d, "contrainte", "le_colonne"), &col)) continue;
         for (uint32_t j = 0; j < nb(d); ++j) {
             ora_delta c = entree(d, j);
             if (c.genre == CIBLE_COLONNE && c.statut == 0 && c.modele == col.objet) {
@@ -131,7 +131,7 @@ int32_t ora_delta_before_gen_process_dropped_columns(cible_descripteur* d)
         ora_delta e = entree(d, uint32_t(i));
         if (e.genre != CIBLE_COLONNE || e.statut != 2) continue;
         ii col_base = occ(e.base), table_base{};
-        if (!ora_joindre(d->phys_db, &col_base, A(d, "colonne", "le_table"), &table_base)) continue;
+        if (!cible_joindre(d->phys_db, &col_base, A(d, "colonne", "le_table"), &table_base)) continue;
         /* The model's table is the one whose entry pairs with it. */
         ii table{};
         for (uint32_t j = 0; j < nb(d) && ii_est_nul(&table); ++j) {
@@ -143,7 +143,7 @@ int32_t ora_delta_before_gen_process_dropped_columns(cible_descripteur* d)
         bool long_ = ora_delta_check_long_col(d, d->phys_db, &table_base) != 0;
         bool nested = ora_delta_check_nested_col(d, d->phys_db, &table_base) != 0;
         if (long_ || nested) {
-            std::string nom = ora_texte(d->db, &table, A(d, "table", "nom_code"));
+            std::string nom = cible_texte(d->db, &table, A(d, "table", "nom_code"));
             if (!nom.empty()) {
                 if (long_) rapport(d, LISTE_COLONNE, 2, nom);
                 if (nested) rapport(d, LISTE_COLONNE, 1, nom);
@@ -153,15 +153,15 @@ int32_t ora_delta_before_gen_process_dropped_columns(cible_descripteur* d)
         /* What depends on the table is created with the new one. */
         std::vector<db_objet> dependants;
         bd_base* db = d->db;
-        for (const ii& k : ora_voisins(db, &table, A(d, "table", "les_combinaison"))) {
+        for (const ii& k : cible_voisins(db, &table, A(d, "table", "les_combinaison"))) {
             dependants.push_back(k.objet);
             ii x{};
-            if (ora_joindre(db, &k, A(d, "combinaison", "le_index"), &x)) dependants.push_back(x.objet);
+            if (cible_joindre(db, &k, A(d, "combinaison", "le_index"), &x)) dependants.push_back(x.objet);
         }
         for (const char* l : {"les_contrainte", "les_action", "les_part"})
-            for (const ii& x : ora_voisins(db, &table, A(d, "table", l))) dependants.push_back(x.objet);
+            for (const ii& x : cible_voisins(db, &table, A(d, "table", l))) dependants.push_back(x.objet);
         std::vector<db_objet> colonnes;
-        for (const ii& c : ora_voisins(db, &table, A(d, "table", "les_colonne"))) colonnes.push_back(c.objet);
+        for (const ii& c : cible_voisins(db, &table, A(d, "table", "les_colonne"))) colonnes.push_back(c.objet);
         auto dans = [](const std::vector<db_objet>& v, db_objet x) { return x && std::find(v.begin(), v.end(), x) != v.end(); };
         bool avait_entree = false;
         for (int32_t j = int32_t(nb(d)) - 1; j >= 0; --j) {
@@ -224,7 +224,7 @@ int32_t ora_delta_gen_col(cible_descripteur* d, ii* base, ii* modele)
     if (e->statut == 0) return 1;
     if (e->bits & BIT_NOM) return 2;
     if ((e->bits & 0x1) && !ii_est_nul(&d->check_name_cu)) {
-        std::string v = ora_texte(d->phys_db, base, nullptr);
+        std::string v = cible_texte(d->phys_db, base, nullptr);
         const char* args[1] = {v.c_str()};
         exec(d, "drop_dom_check", d->phys_db, base, 1, args);
     }
@@ -234,7 +234,7 @@ int32_t ora_delta_gen_col(cible_descripteur* d, ii* base, ii* modele)
             rapport(d, LISTE_COLONNE, 3, nom);
         } else if (type && type(d, d->db, modele) && type(d, d->phys_db, base)) {
             bool defaut = (e->bits & 0x2) != 0;
-            bool meme_nul = ora_entier(d->db, modele, A(d, "colonne", "null_poss")) == ora_entier(d->phys_db, base, A(d, "colonne", "null_poss"));
+            bool meme_nul = cible_entier(d->db, modele, A(d, "colonne", "null_poss")) == cible_entier(d->phys_db, base, A(d, "colonne", "null_poss"));
             exec(d, !defaut && !meme_nul ? "modify_col4" : defaut && !meme_nul ? "modify_col" : !defaut ? "modify_col3" : "modify_col2", d->db, modele);
         } else {
             rapport(d, LISTE_COLONNE, 0, nom);
@@ -250,8 +250,8 @@ int32_t ora_delta_gen_pk(cible_descripteur*, ii*, ii*) { return 1; }
 int32_t ora_delta_check_not_null_col(cible_descripteur* d, const ii* table)
 {
     ora_descripteur* o = ora_de(d);
-    for (const ii& c : ora_voisins(d->db, table, A(d, "table", "les_colonne")))
-        if (!ora_nul(d->db, &c, A(d, "colonne", "null_poss")) && ora_entier(d->db, &c, A(d, "colonne", "null_poss")) == 0
+    for (const ii& c : cible_voisins(d->db, table, A(d, "table", "les_colonne")))
+        if (!cible_nul(d->db, &c, A(d, "colonne", "null_poss")) && cible_entier(d->db, &c, A(d, "colonne", "null_poss")) == 0
             && contient(d->ctx, o->new_columns, c.objet))
             return 1;
     return 0;
@@ -259,14 +259,14 @@ int32_t ora_delta_check_not_null_col(cible_descripteur* d, const ii* table)
 
 int32_t ora_delta_check_nested_col(cible_descripteur* d, bd_base* db, const ii* table)
 {
-    for (const ii& c : ora_voisins(db, table, A(d, "table", "les_colonne")))
-        if (ora_entier(db, &c, A(d, "colonne", "nested_table")) && !ora_nul(db, &c, A(d, "colonne", "nom_stockage"))) return 1;
+    for (const ii& c : cible_voisins(db, table, A(d, "table", "les_colonne")))
+        if (cible_entier(db, &c, A(d, "colonne", "nested_table")) && !cible_nul(db, &c, A(d, "colonne", "nom_stockage"))) return 1;
     return 0;
 }
 
 int32_t ora_delta_check_long_col(cible_descripteur* d, bd_base* db, const ii* table)
 {
-    for (const ii& c : ora_voisins(db, table, A(d, "table", "les_colonne"))) {
+    for (const ii& c : cible_voisins(db, table, A(d, "table", "les_colonne"))) {
         std::string t = ora_type_colonne(db, &c);
         if (t == "LONG" || t == "LONG RAW") return 1;
     }
@@ -281,8 +281,8 @@ int32_t ora_delta_check_lob_col(cible_descripteur* d, const ii* colonne)
 
 int32_t ora_delta_cmp_text(bd_base* db1, ii* o1, bd_base* db2, ii* o2, const meta_attr* a, void*)
 {
-    if (ora_nul(db1, o1, a) || ora_nul(db2, o2, a)) return 1;
-    return sans_blancs(ora_texte(db1, o1, a)) != sans_blancs(ora_texte(db2, o2, a));
+    if (cible_nul(db1, o1, a) || cible_nul(db2, o2, a)) return 1;
+    return sans_blancs(cible_texte(db1, o1, a)) != sans_blancs(cible_texte(db2, o2, a));
 }
 
 int32_t ora_delta_ignore_seq(bd_base*, ii*, bd_base*, ii*, const meta_attr*, void*) { return 0; }
@@ -293,12 +293,12 @@ void ora_delta_recreate_fks(cible_descripteur* d, const ii* table)
     /* Foreign keys of other tables that reference the rebuilt one go again, when all their columns
     ** survive: the drop of the old table takes them away. */
     bd_base* db = d->db;
-    for (const ii& k : ora_voisins(db, table, A(d, "table", "les_combinaison"))) {
-        for (const ii& fk : ora_voisins(db, &k, A(d, "combinaison", "les_combinaison_cv"))) {
+    for (const ii& k : cible_voisins(db, table, A(d, "table", "les_combinaison"))) {
+        for (const ii& fk : cible_voisins(db, &k, A(d, "combinaison", "les_combinaison_cv"))) {
             bool garder = true;
-            for (const ii& m : ora_voisins(db, &fk, A(d, "combinaison", "les_comb_coln"))) {
+            for (const ii& m : cible_voisins(db, &fk, A(d, "combinaison", "les_comb_coln"))) {
                 ii c{};
-                garder = garder && ora_joindre(db, &m, A(d, "comb_coln", "le_colonne"), &c);
+                garder = garder && cible_joindre(db, &m, A(d, "comb_coln", "le_colonne"), &c);
             }
             if (!garder) continue;
             ora_delta n{fk.objet, 0, 0, CIBLE_CLE_ETRANGERE, 0, 0, 0};

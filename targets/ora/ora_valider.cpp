@@ -34,7 +34,7 @@ struct validation {
     bd_base* db;
     contexte_module* ctx;
     const meta_attr* A(const char* c, const char* a) const { return ora_attr(ctx, c, a); }
-    std::vector<ii> voisins(const ii& o, const char* c, const char* a) const { return ora_voisins(db, &o, A(c, a)); }
+    std::vector<ii> voisins(const ii& o, const char* c, const char* a) const { return cible_voisins(db, &o, A(c, a)); }
     void message(const ii* o, int32_t titre, int32_t genre, int32_t detail) const
     {
         cible_service<s_message>(d, CS_VALID_MESSAGE_ECRIRE)(d, o, titre, genre, detail);
@@ -56,11 +56,11 @@ struct validation {
 
     void nom(const ii& o, int32_t genre, const meta_attr* a, size_t maximum) const
     {
-        if (ora_nul(db, &o, a)) {
+        if (cible_nul(db, &o, a)) {
             message(&o, TITRE_NOM, genre, NOM_MANQUANT);
             return;
         }
-        std::string n = ora_texte(db, &o, a);
+        std::string n = cible_texte(db, &o, a);
         if (!n.empty() && n[0] == '"') return;
         if (n.empty()) return message(&o, TITRE_NOM, genre, NOM_MANQUANT);
         if (n.size() > maximum) return message(&o, TITRE_NOM, genre, NOM_LONG);
@@ -76,8 +76,8 @@ struct validation {
     bool lob(const ii& colonne) const
     {
         ii dom{};
-        if (!ora_joindre(db, &colonne, A("colonne", "le_domaine"), &dom)) return false;
-        std::string n = ora_texte(db, &dom, A("domaine", "nom"));
+        if (!cible_joindre(db, &colonne, A("colonne", "le_domaine"), &dom)) return false;
+        std::string n = cible_texte(db, &dom, A("domaine", "nom"));
         auto est = [&](const char* x) { return strcasecmp(n.c_str(), x) == 0; };
         if (d->dbms_id == ORA_ID_10G) return est("LONG") || est("LONG RAW");
         return est("BLOB") || est("CLOB") || est("BFILE") || est("NCLOB");
@@ -90,11 +90,11 @@ struct validation {
     {
         for (const ii& m : voisins(k, "combinaison", "les_comb_coln")) {
             ii c{};
-            if (ora_joindre(db, &m, A("comb_coln", "le_colonne"), &c) && lob(c)) return true;
+            if (cible_joindre(db, &m, A("comb_coln", "le_colonne"), &c) && lob(c)) return true;
         }
         return false;
     }
-    bool oui(const ii& o, const char* c, const char* a) const { return ora_entier(db, &o, A(c, a)) != 0; }
+    bool oui(const ii& o, const char* c, const char* a) const { return cible_entier(db, &o, A(c, a)) != 0; }
 
     void noms()
     {
@@ -146,8 +146,8 @@ struct validation {
     void sequences()
     {
         auto lire = [&](const ii& s, const char* a, bool* present) {
-            *present = !ora_nul(db, &s, A("sequence", a));
-            return *present ? std::strtod(ora_texte(db, &s, A("sequence", a)).c_str(), nullptr) : 0.0;
+            *present = !cible_nul(db, &s, A("sequence", a));
+            return *present ? std::strtod(cible_texte(db, &s, A("sequence", a)).c_str(), nullptr) : 0.0;
         };
         for (const ii& s : voisins(d->schema_ii, "repres_velq", "les_sequence")) {
             bool pd = false, pm = false, px = false;
@@ -164,7 +164,7 @@ struct validation {
             int n = 0;
             for (const ii& k : voisins(t, "table", "les_combinaison")) {
                 ii x{};
-                if (n < 2 && ora_joindre(db, &k, A("combinaison", "le_index"), &x) && oui(x, "index", "parallelisme")) ++n;
+                if (n < 2 && cible_joindre(db, &k, A("combinaison", "le_index"), &x) && oui(x, "index", "parallelisme")) ++n;
             }
             bool parallele = oui(t, "table", "parallelisme");
             if (parallele && n >= 1) message(&t, T_PARALLELE, CIBLE_TABLE, -1);
@@ -173,20 +173,20 @@ struct validation {
         std::vector<ii> tous = voisins(d->schema_ii, "repres_velq", "les_index");
         for (const ii& x : tous) {
             ii k{};
-            if (ora_joindre(db, &x, A("index", "le_combinaison"), &k) && combinaison_lob(k)) message(&x, T_INDEX_TYPES, CIBLE_INDEX, D_LOB);
+            if (cible_joindre(db, &x, A("index", "le_combinaison"), &k) && combinaison_lob(k)) message(&x, T_INDEX_TYPES, CIBLE_INDEX, D_LOB);
         }
         for (const ii& k : voisins(d->schema_ii, "repres_velq", "les_combinaison"))
-            if (ora_entier(db, &k, A("combinaison", "categorie")) <= 1 && combinaison_lob(k))
+            if (cible_entier(db, &k, A("combinaison", "categorie")) <= 1 && combinaison_lob(k))
                 message(&k, T_CONTRAINTES_TYPES, CIBLE_CLE_PRIMAIRE, D_LOB);
         for (const ii& c : voisins(d->schema_ii, "repres_velq", "les_contrainte")) {
             ii col{};
-            if (ora_joindre(db, &c, A("contrainte", "le_colonne"), &col) && lob(col)) message(&c, T_CONTRAINTES_TYPES, CIBLE_CHECK, D_LOB);
+            if (cible_joindre(db, &c, A("contrainte", "le_colonne"), &col) && lob(col)) message(&c, T_CONTRAINTES_TYPES, CIBLE_CHECK, D_LOB);
         }
         for (const ii& x : tous) {
             size_t parts = voisins(x, "index", "les_part").size();
             ii k{}, t{};
-            if (!oui(x, "index", "global") && parts && ora_joindre(db, &x, A("index", "le_combinaison"), &k)
-                && ora_joindre(db, &k, A("combinaison", "le_table"), &t) && voisins(t, "table", "les_part").size() != parts)
+            if (!oui(x, "index", "global") && parts && cible_joindre(db, &x, A("index", "le_combinaison"), &k)
+                && cible_joindre(db, &k, A("combinaison", "le_table"), &t) && voisins(t, "table", "les_part").size() != parts)
                 message(&x, T_LOCAUX, CIBLE_INDEX, D_LOCAUX);
             if (oui(x, "index", "bitmap") && oui(x, "index", "global") && parts) message(&x, T_BITMAP, CIBLE_INDEX, -1);
         }

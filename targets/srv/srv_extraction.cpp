@@ -41,7 +41,7 @@ int32_t srv_extract_vers(cible_descripteur* d)
     }
     if ((d->options & CIBLE_OPT_SYNCHRO) && !ii_est_nul(&d->phys_target_ii)) {
         const meta_attr* id = bd_pmattr_from_nom_tf(d->ctx, "sgbd", "id", bd_tool_filter(d->ctx));
-        if (int32_t(srv_entier(d->phys_db, &d->phys_target_ii, id)) != d->dbms_id) {
+        if (int32_t(cible_entier(d->phys_db, &d->phys_target_ii, id)) != d->dbms_id) {
             alerter(d, MSG_INCOMPATIBLE);
             return 0;
         }

@@ -51,14 +51,14 @@ int32_t texte_impression(str_dyn s, bd_base* db, ii* occ, void* user, uint32_t l
     int32_t entree = -1;
     const meta_attr* nom = nullptr;
     if (c == m.database) entree = 0, nom = m.nom_code_database;
-    else if (c == m.table) entree = srv_entier(db, occ, m.table_est_vue) ? 7 : 1, nom = m.nom_code_table;
+    else if (c == m.table) entree = cible_entier(db, occ, m.table_est_vue) ? 7 : 1, nom = m.nom_code_table;
     else if (c == m.index) entree = 2, nom = m.index_nom_code;
     else if (c == m.rule) entree = 3, nom = m.nom_code_rule;
     else if (c == m.defaut) entree = 4, nom = m.nom_code_defaut;
     else if (c == m.procedure) entree = 5, nom = m.nom_code_procedure;
     else if (c == m.action) entree = 6, nom = m.nom_code_action;
     if (entree < 0) return 1;
-    std::string n = srv_nul(db, occ, nom) ? "????" : srv_texte(db, occ, nom);
+    std::string n = cible_nul(db, occ, nom) ? "????" : cible_texte(db, occ, nom);
     char f[256] = "";
     sys_get_str_ind2(db->ctx, sd->d.lib_handle, f, sizeof f, liste, uint32_t(entree));
     /* The name is a text: its placeholder is read as one. */
@@ -81,14 +81,14 @@ int32_t srv_get_cond(int32_t indice, bd_base* db, ii* occ, void* user)
     case 2: return (d->gen_flags & cible_bit(CIBLE_CLE_ETRANGERE)) != 0;
     case 3: return (d->gen_flags & cible_bit(CIBLE_CHECK)) != 0;
     case 4: return (d->gen_flags & cible_bit(CIBLE_INDEX)) != 0;
-    case 5: return (d->options & CIBLE_OPT_COLONNES_TEMP) || srv_entier(db, occ, m.colonne_est_temporaire) == 0;
+    case 5: return (d->options & CIBLE_OPT_COLONNES_TEMP) || cible_entier(db, occ, m.colonne_est_temporaire) == 0;
     case 6: return (d->options & CIBLE_OPT_MINUSCULES) != 0;
     case 7: return d->appl_lang == LANGUE_EN;
     case 8: {
         if (!(d->gen_flags & cible_bit(CIBLE_INDEX))) return 0;
         if (!(d->options2 & CIBLE_OPT2_SANS_INDEX_CLE)) return 1;
         ii k{};
-        return srv_joindre(db, occ, m.index_le_combinaison, &k) && srv_entier(db, &k, m.combinaison_categorie) != 0;
+        return cible_joindre(db, occ, m.index_le_combinaison, &k) && cible_entier(db, &k, m.combinaison_categorie) != 0;
     }
     case 9: return d->dbms_id > 53;
     case 10: {
@@ -132,10 +132,10 @@ int32_t fn_verif_ii_col_dom(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const c
 int32_t srv_col_rule_name(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const char*, void* user)
 {
     const srv_meta& m = srv_de(user)->m;
-    std::string nom = srv_texte(db, occ, m.contrainte_nom_code);
+    std::string nom = cible_texte(db, occ, m.contrainte_nom_code);
     size_t p = nom.find('.');
     ii col{};
-    std::string colonne = srv_joindre(db, occ, m.contrainte_le_colonne, &col) ? srv_texte(db, &col, m.colonne_nom_code) : "";
+    std::string colonne = cible_joindre(db, occ, m.contrainte_le_colonne, &col) ? cible_texte(db, &col, m.colonne_nom_code) : "";
     /* A name read back as rule, point, column names the rule by its first part. */
     if (p != std::string::npos && (colonne.empty() || strcasecmp(apres_point(nom).c_str(), colonne.c_str()) == 0))
         nom.resize(p);
@@ -192,23 +192,23 @@ int32_t srv_get_dom_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const ch
     srv_descripteur* sd = srv_de(user);
     const srv_meta& m = sd->m;
     ii dom{}, tb{};
-    bool a_domaine = srv_joindre(db, occ, m.colonne_le_domaine, &dom);
+    bool a_domaine = cible_joindre(db, occ, m.colonne_le_domaine, &dom);
     auto type_hote = [&] {
         return reinterpret_cast<templ_fonction>(sd->d.services[CS_TEMPL_TYPE_LONGUEUR])(s, db, occ, v, p, user);
     };
     if (!a_domaine) return type_hote();
     if (sd->sql_options & SRV_TOUS_TYPES_USER) {
-        bool a_type = srv_joindre(db, &dom, m.domaine_le_type_base, &tb);
-        if (srv_nul(db, &dom, m.domaine_nom_code) || !a_type || srv_nul(db, &tb, m.type_base_nom_code)) return 1;
-        std::string nd = srv_texte(db, &dom, m.domaine_nom_code), nt = srv_texte(db, &tb, m.type_base_nom_code);
+        bool a_type = cible_joindre(db, &dom, m.domaine_le_type_base, &tb);
+        if (cible_nul(db, &dom, m.domaine_nom_code) || !a_type || cible_nul(db, &tb, m.type_base_nom_code)) return 1;
+        std::string nd = cible_texte(db, &dom, m.domaine_nom_code), nt = cible_texte(db, &tb, m.type_base_nom_code);
         if (nd == nt) return type_hote();
         ajouter(s, db->ctx, cible_identifiant(&sd->d, nd.c_str()));
         return 1;
     }
     /* A user data type is a domain whose user-type mark is set. */
-    if (!srv_nul(db, &dom, m.domaine_s_user_type)) {
-        if (!srv_nul(db, &dom, m.domaine_nom_code))
-            ajouter(s, db->ctx, cible_identifiant(&sd->d, srv_texte(db, &dom, m.domaine_nom_code).c_str()));
+    if (!cible_nul(db, &dom, m.domaine_s_user_type)) {
+        if (!cible_nul(db, &dom, m.domaine_nom_code))
+            ajouter(s, db->ctx, cible_identifiant(&sd->d, cible_texte(db, &dom, m.domaine_nom_code).c_str()));
         return 1;
     }
     return type_hote();
@@ -245,8 +245,8 @@ int32_t srv_get_comment(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const char*
 {
     const srv_meta& m = srv_de(user)->m;
     const meta_attr* a = est(db, occ, m.table) ? m.table_notice : m.colonne_notice;
-    if (srv_nul(db, occ, a)) return 1;
-    std::string t = srv_texte(db, occ, a), r;
+    if (cible_nul(db, occ, a)) return 1;
+    std::string t = cible_texte(db, occ, a), r;
     for (char c : t) {
         r += c;
         if (c == '\'') r += '\'';

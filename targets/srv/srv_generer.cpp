@@ -30,16 +30,16 @@ void lier_un(cible_descripteur* d, const ii& objet_lie, const meta_attr* lien, b
     srv_descripteur* sd = srv_de(d);
     const srv_meta& m = sd->m;
     bool marque = true;
-    for (ii o : srv_voisins(d->db, &objet_lie, lien)) {
+    for (ii o : cible_voisins(d->db, &objet_lie, lien)) {
         const meta_comp* c = ii_to_pmcomp(d->db, o.objet);
         if (c == m.colonne) {
             ii schema{};
-            if (!srv_joindre(d->db, &o, m.colonne_le_repres_velq, &schema) || schema.objet != d->schema_ii.objet) continue;
-            if (srv_entier(d->db, &o, m.colonne_est_temporaire) && !(d->options & CIBLE_OPT_COLONNES_TEMP)) marque = false;
+            if (!cible_joindre(d->db, &o, m.colonne_le_repres_velq, &schema) || schema.objet != d->schema_ii.objet) continue;
+            if (cible_entier(d->db, &o, m.colonne_est_temporaire) && !(d->options & CIBLE_OPT_COLONNES_TEMP)) marque = false;
         } else if (c == m.domaine) {
             ii sgbd{}, sgbd_schema{};
-            srv_joindre(d->db, &o, m.domaine_le_sgbd, &sgbd);
-            srv_joindre(d->db, &d->schema_ii, m.schema_le_sgbd, &sgbd_schema);
+            cible_joindre(d->db, &o, m.domaine_le_sgbd, &sgbd);
+            cible_joindre(d->db, &d->schema_ii, m.schema_le_sgbd, &sgbd_schema);
             if (sgbd.objet != sgbd_schema.objet) continue;
         }
         if (lier && marque) cible_templ(d, t_lier, &o);
@@ -50,7 +50,7 @@ void lier_un(cible_descripteur* d, const ii& objet_lie, const meta_attr* lien, b
 void lier_tous(cible_descripteur* d, const meta_attr* les, const meta_attr* lien, int32_t lier, const char* t_lier,
                const char* t_delier)
 {
-    for (const ii& r : srv_voisins(d->db, &d->project_ii, les)) lier_un(d, r, lien, lier != 0, t_lier, t_delier);
+    for (const ii& r : cible_voisins(d->db, &d->project_ii, les)) lier_un(d, r, lien, lier != 0, t_lier, t_delier);
 }
 
 /* Rules and defaults: created then bound, or unbound then dropped. */
@@ -61,7 +61,7 @@ void regles_ou_defauts(cible_descripteur* d, int32_t creer, int32_t genre, uint3
 {
     if (!bit(d, genre)) return;
     bool lies = srv_de(d)->sql_options & option;
-    std::vector<ii> tous = srv_voisins(d->db, &d->project_ii, les);
+    std::vector<ii> tous = cible_voisins(d->db, &d->project_ii, les);
     if (creer) {
         for (ii r : tous) {
             cible_commentaire_objet(d, &r, genre);
@@ -100,13 +100,13 @@ void srv_gen_user_data_type(cible_descripteur* d, int32_t creer)
     if (!bit(d, CIBLE_DOMAINE)) return;
     srv_descripteur* sd = srv_de(d);
     const srv_meta& m = sd->m;
-    for (ii dom : srv_voisins(d->db, &d->target_ii, m.sgbd_les_domaine)) {
+    for (ii dom : cible_voisins(d->db, &d->target_ii, m.sgbd_les_domaine)) {
         ii tb{};
-        if (srv_nul(d->db, &dom, m.domaine_nom_code) || !srv_joindre(d->db, &dom, m.domaine_le_type_base, &tb) ||
-            srv_nul(d->db, &tb, m.type_base_nom_code))
+        if (cible_nul(d->db, &dom, m.domaine_nom_code) || !cible_joindre(d->db, &dom, m.domaine_le_type_base, &tb) ||
+            cible_nul(d->db, &tb, m.type_base_nom_code))
             continue;
-        if (srv_texte(d->db, &dom, m.domaine_nom_code) == srv_texte(d->db, &tb, m.type_base_nom_code)) continue;
-        bool utilisateur = (sd->sql_options & SRV_TOUS_TYPES_USER) || !srv_texte(d->db, &dom, m.domaine_s_user_type).empty();
+        if (cible_texte(d->db, &dom, m.domaine_nom_code) == cible_texte(d->db, &tb, m.type_base_nom_code)) continue;
+        bool utilisateur = (sd->sql_options & SRV_TOUS_TYPES_USER) || !cible_texte(d->db, &dom, m.domaine_s_user_type).empty();
         if (!utilisateur) continue;
         cible_commentaire_objet(d, &dom, CIBLE_DOMAINE);
         cible_templ(d, creer ? "create_user_type" : "drop_user_type", &dom);
@@ -142,7 +142,7 @@ void srv_write_error_header(cible_descripteur* d, ii* message, int32_t genre)
     if (!(d->options & CIBLE_OPT_ENTETES)) return;
     std::string mot = cible_mot(d, genre, 0);
     if (mot.size() > 49) mot.resize(49);
-    std::string numero = srv_texte(d->db, message, srv_de(d)->m.msg_erreur_numero);
+    std::string numero = cible_texte(d->db, message, srv_de(d)->m.msg_erreur_numero);
     char f[256] = "";
     sys_get_str_ind2(d->ctx, nullptr, f, sizeof f, LISTE_DDL_HOTE, DDL_OBJET);
     if (!*f) return;
@@ -153,7 +153,7 @@ void srv_write_error_header(cible_descripteur* d, ii* message, int32_t genre)
 void srv_gen_error_msg(cible_descripteur* d, int32_t creer)
 {
     if (!bit(d, CIBLE_MESSAGE)) return;
-    for (ii msg : srv_voisins(d->db, &d->schema_ii, srv_de(d)->m.schema_les_msg_erreur)) {
+    for (ii msg : cible_voisins(d->db, &d->schema_ii, srv_de(d)->m.schema_les_msg_erreur)) {
         srv_write_error_header(d, &msg, CIBLE_MESSAGE);
         cible_templ(d, creer ? "create_message" : "drop_message", &msg);
     }
@@ -165,13 +165,13 @@ void srv_gen_syskeys(cible_descripteur* d, int32_t creer)
     const srv_meta& m = srv_de(d)->m;
     std::vector<ii> ts = tables(d);
     auto primaire = [&](const ii& k) {
-        return !srv_nul(d->db, &k, m.combinaison_categorie) && !srv_nul(d->db, &k, m.combinaison_no_cle) &&
-               srv_entier(d->db, &k, m.combinaison_categorie) == 0 && srv_entier(d->db, &k, m.combinaison_no_cle) == 0;
+        return !cible_nul(d->db, &k, m.combinaison_categorie) && !cible_nul(d->db, &k, m.combinaison_no_cle) &&
+               cible_entier(d->db, &k, m.combinaison_categorie) == 0 && cible_entier(d->db, &k, m.combinaison_no_cle) == 0;
     };
-    auto etrangere = [&](const ii& k) { return srv_entier(d->db, &k, m.combinaison_categorie) == 1; };
+    auto etrangere = [&](const ii& k) { return cible_entier(d->db, &k, m.combinaison_categorie) == 1; };
     auto passe = [&](bool pk, const char* gabarit, bool commentaire) {
         for (const ii& t : ts)
-            for (ii k : srv_voisins(d->db, &t, m.table_les_combinaison)) {
+            for (ii k : cible_voisins(d->db, &t, m.table_les_combinaison)) {
                 if (pk ? !primaire(k) : !etrangere(k)) continue;
                 if (commentaire) cible_commentaire_objet(d, &k, CIBLE_SYSKEYS);
                 cible_templ(d, gabarit, &k);

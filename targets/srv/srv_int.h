@@ -119,8 +119,3 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id);
 /* The library's helpers. */
 void srv_meta_remplir(contexte_module* ctx, srv_meta& m);
 /* Reads of the model: text ("" when null), number, null test, link. */
-std::string srv_texte(bd_base* db, const ii* o, const meta_attr* a);
-uint32_t srv_entier(bd_base* db, const ii* o, const meta_attr* a);
-bool srv_nul(bd_base* db, const ii* o, const meta_attr* a);
-bool srv_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
-std::vector<ii> srv_voisins(bd_base* db, const ii* o, const meta_attr* lien);

@@ -4,7 +4,7 @@
 ** Template functions run once or more per column of a script: the
 ** attributes they read are found once, when the descriptor is built.
 **
-** Interface (srv_int.h):  srv_meta_remplir, srv_texte, srv_entier, srv_nul, srv_joindre, srv_voisins
+** Interface (srv_int.h):  srv_meta_remplir
 */
 #include "targets/srv/srv_int.h"
 
@@ -80,50 +80,3 @@ void srv_meta_remplir(contexte_module* ctx, srv_meta& m)
     m.nom_code_represent = A("represent", "nom_code");
 }
 
-std::string srv_texte(bd_base* db, const ii* o, const meta_attr* a)
-{
-    if (!a || ii_est_nul(o)) return {};
-    bd_valeur v{};
-    bdut_consulter(db, o, a, &v);
-    std::string t = cible_texte_valeur(db->ctx, &v, nullptr);
-    if (!(v.flags & BD_VAL_NUL) && v.type) bd_mem_incr_decr(db->ctx, &v, 0);
-    return t;
-}
-
-uint32_t srv_entier(bd_base* db, const ii* o, const meta_attr* a)
-{
-    if (!a || ii_est_nul(o)) return 0;
-    bd_valeur v{};
-    bdut_consulter(db, o, a, &v);
-    if ((v.flags & BD_VAL_NUL) || !v.type) return 0;
-    uint32_t n = 0;
-    std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
-    if (v.type->longueur == 2) n &= 0xFFFF;
-    else if (v.type->longueur == 1) n &= 0xFF;
-    return n;
-}
-
-bool srv_nul(bd_base* db, const ii* o, const meta_attr* a)
-{
-    return !a || ii_est_nul(o) || bdut_is_null(db, o, a) != 0;
-}
-
-bool srv_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
-{
-    *sortie = ii{};
-    sortie->flags = II_NUL;
-    if (!lien || ii_est_nul(o)) return false;
-    return bdut_join(db, o, lien, sortie) != 0 && !ii_est_nul(sortie);
-}
-
-std::vector<ii> srv_voisins(bd_base* db, const ii* o, const meta_attr* lien)
-{
-    std::vector<ii> r;
-    if (!lien || ii_est_nul(o)) return r;
-    ii_enum e;
-    ii x{};
-    ii_enum_debut(db, &e, 0, o, lien, &x);
-    while (ii_enum_suivant(&e)) r.push_back(x);
-    ii_enum_fin(&e);
-    return r;
-}

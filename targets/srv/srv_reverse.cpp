@@ -151,8 +151,8 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
 {
     srv_meta& m = srv_de(d)->m;
     ii type{};
-    if (!srv_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
-    *nom = majuscules(srv_texte(db, &type, A(db->ctx, "type_base", "nom")));
+    if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
+    *nom = majuscules(cible_texte(db, &type, A(db->ctx, "type_base", "nom")));
     for (int32_t i = 0; i < d->nb_data_types; i++)
         if (majuscules(d->data_types[i].nom) == *nom) {
             *flags = d->data_types[i].flags;
@@ -172,7 +172,7 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     std::string type;
     uint32_t flags = 0;
     ii dom = *occ;
-    if (colonne && !srv_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
+    if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
     if (!type_du_domaine(D(d), db, dom, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
@@ -223,8 +223,8 @@ int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     if (!*v || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
     lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
-    for (const ii& t : srv_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
-        if (majuscules(srv_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
+    for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
+        if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
             lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
             break;
         }
@@ -278,7 +278,7 @@ int32_t srv_rev_proc_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d
     std::string t = nettoyer(v);
     auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
     t = apres_mot(D(d), t, chercher(t.c_str(), t.size(), "CREATE PROCEDURE") ? "CREATE PROCEDURE" : "CREATE PROC");
-    std::string nom = srv_texte(db, occ, A(db->ctx, "procedure", "nom"));
+    std::string nom = cible_texte(db, occ, A(db->ctx, "procedure", "nom"));
     if (!nom.empty() && chercher(t.c_str(), t.size(), nom.c_str())) t = apres_mot(D(d), t, nom.c_str());
     ecrire_texte(db, *occ, A(db->ctx, "procedure", "definition"), t);
     return 1;
@@ -421,8 +421,8 @@ int32_t srv_rev_idx_def_filegroup(bd_base* db, ii* occ, const char* v, uint32_t,
     if (trouver_nom(d, nullptr, "stogroup", v, &g)) {
         lier(db, *occ, A(ctx, "index", "le_stogroup"), g);
         /* A clustered index is where its table's rows live. */
-        if (srv_entier(db, occ, A(ctx, "index", "categorie")) == 1 && srv_joindre(db, occ, A(ctx, "index", "le_combinaison"), &k)
-            && srv_joindre(db, &k, A(ctx, "combinaison", "le_table"), &t))
+        if (cible_entier(db, occ, A(ctx, "index", "categorie")) == 1 && cible_joindre(db, occ, A(ctx, "index", "le_combinaison"), &k)
+            && cible_joindre(db, &k, A(ctx, "combinaison", "le_table"), &t))
             lier(db, t, A(ctx, "table", "le_tab_stogroup"), g);
     }
     if (std::strcmp(val(d, CHAMP_DEFAUT_INDEX), GROUPE_DEFAUT) == 0) ecrire_bool(db, *occ, A(ctx, "index", "filegroup_defaut"), true);
@@ -449,7 +449,7 @@ int32_t srv_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii t{}, c{};
-    if (srv_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
+    if (cible_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
         lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
     return 1;
 }
@@ -472,10 +472,10 @@ int32_t srv_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, vo
     const meta_attr* nom = A(ctx, "combinaison", "nom");
     ii t{};
     std::string choisi = v;
-    if (srv_joindre(db, occ, A(ctx, "combinaison", "le_table"), &t)) {
+    if (cible_joindre(db, occ, A(ctx, "combinaison", "le_table"), &t)) {
         std::set<std::string> pris;
-        for (const ii& k : srv_voisins(db, &t, A(ctx, "table", "les_combinaison")))
-            if (k.objet != occ->objet) pris.insert(srv_texte(db, &k, nom));
+        for (const ii& k : cible_voisins(db, &t, A(ctx, "table", "les_combinaison")))
+            if (k.objet != occ->objet) pris.insert(cible_texte(db, &k, nom));
         for (uint32_t n = 1; pris.count(choisi); n++) choisi = std::string(v) + "_" + std::to_string(n);
     }
     ecrire_texte(db, *occ, nom, choisi);
@@ -488,10 +488,10 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     if (!*v || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
     ii table{}, col{}, schema{};
-    if (!srv_joindre(db, occ, A(ctx, "combinaison", "le_table"), &table)) return 1;
+    if (!cible_joindre(db, occ, A(ctx, "combinaison", "le_table"), &table)) return 1;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
     if (!trouver(D(d), &table, bd_pmcomp_from_nom_tf(ctx, "colonne", bd_tool_filter(ctx)), v, &col)) return 1;
-    srv_joindre(db, occ, A(ctx, "combinaison", "le_repres_velq"), &schema);
+    cible_joindre(db, occ, A(ctx, "combinaison", "le_repres_velq"), &schema);
     ii m{};
     bdut_add_hier(db, &m, bd_pmcomp_from_nom_tf(ctx, "comb_coln", bd_tool_filter(ctx)), &schema);
     lier(db, m, A(ctx, "comb_coln", "le_repres_velq"), schema);
@@ -584,8 +584,8 @@ int32_t srv_rev_primary_file(bd_base* db, ii* occ, int32_t phase, uint32_t, void
     contexte_module* ctx = db->ctx;
     const meta_attr* primaire = A(ctx, "file", "primary_file");
     ii base{};
-    if (majuscules(val(d, CHAMP_GROUPE)) == "PRIMARY" && srv_joindre(db, occ, A(ctx, "file", "le_database_data"), &base)
-        && srv_voisins(db, &base, A(ctx, "database", "les_file_data")).size() == 1)
+    if (majuscules(val(d, CHAMP_GROUPE)) == "PRIMARY" && cible_joindre(db, occ, A(ctx, "file", "le_database_data"), &base)
+        && cible_voisins(db, &base, A(ctx, "database", "les_file_data")).size() == 1)
         ecrire_bool(db, *occ, primaire, true);
     faux_si_nul(db, *occ, primaire);
     return 1;
@@ -596,8 +596,8 @@ int32_t srv_rev_log_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
     ii base{};
-    if (srv_joindre(db, occ, A(db->ctx, "file", "le_database_data"), &base)
-        && srv_joindre(db, occ, A(db->ctx, "file", "le_database_log"), &base))
+    if (cible_joindre(db, occ, A(db->ctx, "file", "le_database_data"), &base)
+        && cible_joindre(db, occ, A(db->ctx, "file", "le_database_log"), &base))
         ecrire_entier(db, *occ, A(db->ctx, "file", "categorie"), 2);
     return 1;
 }
@@ -624,8 +624,8 @@ int32_t srv_rev_action_categ(bd_base* db, ii* occ, int32_t phase, uint32_t, void
          del = evenements.find("DELETE") != std::string::npos;
     uint32_t cat = ins && upd && del ? 10 : ins && upd ? 7 : ins && del ? 8 : upd && del ? 9 : ins ? 2 : upd ? 1 : del ? 3 : 0;
     if (!cat) return 1;
-    for (const ii& c : srv_voisins(db, &D(d)->phys_schema_ii, A(ctx, "repres_velq", "les_categ_action")))
-        if (!srv_nul(db, &c, A(ctx, "categ_action", "categorie")) && srv_entier(db, &c, A(ctx, "categ_action", "categorie")) == cat) {
+    for (const ii& c : cible_voisins(db, &D(d)->phys_schema_ii, A(ctx, "repres_velq", "les_categ_action")))
+        if (!cible_nul(db, &c, A(ctx, "categ_action", "categorie")) && cible_entier(db, &c, A(ctx, "categ_action", "categorie")) == cat) {
             lier(db, *occ, A(ctx, "action", "le_categ_action"), c);
             break;
         }
@@ -657,18 +657,18 @@ void srv_after_rev_pfn(cible_descripteur* d)
     contexte_module* ctx = db->ctx;
     srv_meta& m = srv_de(d)->m;
     const meta_attr* idx_nom = A(ctx, "index", "nom");
-    std::vector<ii> index = srv_voisins(db, &d->phys_schema_ii, m.schema_les_index);
+    std::vector<ii> index = cible_voisins(db, &d->phys_schema_ii, m.schema_les_index);
     /* Names taken, per owner: a short name that clashes keeps the long form. */
     std::set<std::pair<db_objet, std::string>> pris;
     std::vector<std::pair<ii, db_objet>> a_renommer;
     for (const ii& x : index) {
         ii user{};
-        srv_joindre(db, &x, m.index_le_user, &user);
-        pris.insert({user.objet, srv_texte(db, &x, idx_nom)});
+        cible_joindre(db, &x, m.index_le_user, &user);
+        pris.insert({user.objet, cible_texte(db, &x, idx_nom)});
         a_renommer.push_back({x, user.objet});
     }
     for (const auto& [x, user] : a_renommer) {
-        std::string nom = srv_texte(db, &x, idx_nom);
+        std::string nom = cible_texte(db, &x, idx_nom);
         if (nom.find('.') == std::string::npos) continue;
         std::string court = apres_dernier_point(nom);
         if (court.empty() || !pris.insert({user, court}).second) continue;
@@ -677,11 +677,11 @@ void srv_after_rev_pfn(cible_descripteur* d)
     /* Defaults and rules come as "owner.name"; the project names them once. */
     for (const char* c : {"defaut", "rule"}) {
         const meta_attr* nom = A(ctx, c, "nom");
-        std::vector<ii> objets = srv_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
+        std::vector<ii> objets = cible_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
         std::set<std::string> noms;
-        for (const ii& x : objets) noms.insert(srv_texte(db, &x, nom));
+        for (const ii& x : objets) noms.insert(cible_texte(db, &x, nom));
         for (const ii& x : objets) {
-            std::string long_ = srv_texte(db, &x, nom);
+            std::string long_ = cible_texte(db, &x, nom);
             if (long_.find('.') == std::string::npos) continue;
             std::string court = apres_dernier_point(long_);
             if (court.empty() || !noms.insert(court).second) continue;
@@ -689,15 +689,15 @@ void srv_after_rev_pfn(cible_descripteur* d)
         }
     }
     const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
-    for (const ii& t : srv_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
-        std::vector<ii> cles = srv_voisins(db, &t, m.table_les_combinaison);
+    for (const ii& t : cible_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
+        std::vector<ii> cles = cible_voisins(db, &t, m.table_les_combinaison);
         for (const ii& k : cles) {
-            std::string nom = srv_texte(db, &k, comb_nom);
-            if (nom.find('.') == std::string::npos || srv_nul(db, &k, m.combinaison_categorie)) continue;
-            std::string court = srv_entier(db, &k, m.combinaison_categorie) == 1 ? nom.substr(0, nom.find('.'))
+            std::string nom = cible_texte(db, &k, comb_nom);
+            if (nom.find('.') == std::string::npos || cible_nul(db, &k, m.combinaison_categorie)) continue;
+            std::string court = cible_entier(db, &k, m.combinaison_categorie) == 1 ? nom.substr(0, nom.find('.'))
                                                                                  : apres_dernier_point(nom);
             bool existe = court.empty();
-            for (const ii& y : cles) existe = existe || srv_texte(db, &y, comb_nom) == court;
+            for (const ii& y : cles) existe = existe || cible_texte(db, &y, comb_nom) == court;
             if (!existe) renommer(db, k, "combinaison", court);
         }
     }

@@ -60,11 +60,11 @@ void verifier_nom(cible_descripteur* d, ii o, int32_t genre, const ii* contexte,
 {
     cible_valid_regle r = regle(d, genre);
     auto message = service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE);
-    if (srv_nul(d->db, &o, nom_code)) {
+    if (cible_nul(d->db, &o, nom_code)) {
         message(d, &o, S_NOMS, genre, M_MANQUANT);
         return;
     }
-    std::string nom = srv_texte(d->db, &o, nom_code);
+    std::string nom = cible_texte(d->db, &o, nom_code);
     if (genre == CIBLE_CLE_ETRANGERE) {
         nom = nom.substr(0, nom.find('.'));
     } else if (size_t p = nom.rfind('.'); p != std::string::npos) {
@@ -94,8 +94,8 @@ std::vector<ii> tables(cible_descripteur* d, bool vues)
 {
     const srv_meta& m = srv_de(d)->m;
     std::vector<ii> r;
-    for (const ii& t : srv_voisins(d->db, &d->schema_ii, bd_pmattr_from_nom_tf(d->ctx, "repres_velq", "les_table", bd_tool_filter(d->ctx))))
-        if ((srv_entier(d->db, &t, m.table_est_vue) != 0) == vues) r.push_back(t);
+    for (const ii& t : cible_voisins(d->db, &d->schema_ii, bd_pmattr_from_nom_tf(d->ctx, "repres_velq", "les_table", bd_tool_filter(d->ctx))))
+        if ((cible_entier(d->db, &t, m.table_est_vue) != 0) == vues) r.push_back(t);
     return r;
 }
 
@@ -103,21 +103,21 @@ void noms_de_la_bibliotheque(cible_descripteur* d)
 {
     srv_descripteur* sd = srv_de(d);
     const srv_meta& m = sd->m;
-    for (const ii& ix : srv_voisins(d->db, &d->schema_ii, m.schema_les_index)) {
+    for (const ii& ix : cible_voisins(d->db, &d->schema_ii, m.schema_les_index)) {
         ii proprio{};
-        bool a = srv_joindre(d->db, &ix, m.index_le_user, &proprio);
+        bool a = cible_joindre(d->db, &ix, m.index_le_user, &proprio);
         verifier_nom(d, ix, CIBLE_INDEX, a ? &proprio : nullptr, m.index_nom_code);
     }
     for (const ii& t : tables(d, false)) {
         ii proprio{};
-        bool a = srv_joindre(d->db, &t, m.table_le_user, &proprio);
-        for (const ii& k : srv_voisins(d->db, &t, m.table_les_combinaison))
-            if (srv_entier(d->db, &k, m.combinaison_categorie) == 1)
+        bool a = cible_joindre(d->db, &t, m.table_le_user, &proprio);
+        for (const ii& k : cible_voisins(d->db, &t, m.table_les_combinaison))
+            if (cible_entier(d->db, &k, m.combinaison_categorie) == 1)
                 verifier_nom(d, k, CIBLE_CLE_ETRANGERE, a ? &proprio : nullptr, m.combinaison_nom_code);
     }
-    for (const ii& x : srv_voisins(d->db, &d->project_ii, m.projet_les_defaut)) verifier_nom(d, x, CIBLE_DEFAUT, nullptr, m.defaut_nom_code);
-    for (const ii& x : srv_voisins(d->db, &d->project_ii, m.projet_les_rule)) verifier_nom(d, x, CIBLE_RULE, nullptr, m.rule_nom_code);
-    for (const ii& x : srv_voisins(d->db, &d->schema_ii, m.schema_les_tablespace))
+    for (const ii& x : cible_voisins(d->db, &d->project_ii, m.projet_les_defaut)) verifier_nom(d, x, CIBLE_DEFAUT, nullptr, m.defaut_nom_code);
+    for (const ii& x : cible_voisins(d->db, &d->project_ii, m.projet_les_rule)) verifier_nom(d, x, CIBLE_RULE, nullptr, m.rule_nom_code);
+    for (const ii& x : cible_voisins(d->db, &d->schema_ii, m.schema_les_tablespace))
         verifier_nom(d, x, CIBLE_TABLESPACE, nullptr, m.tablespace_nom_code);
 }
 
@@ -126,10 +126,10 @@ void colonnes_bit(cible_descripteur* d)
     const srv_meta& m = srv_de(d)->m;
     auto drapeaux = service<cs_valid_type_drapeaux>(d, CS_VALID_TYPE_DRAPEAUX);
     for (const ii& t : tables(d, false))
-        for (ii c : srv_voisins(d->db, &t, m.table_les_colonne)) {
+        for (ii c : cible_voisins(d->db, &t, m.table_les_colonne)) {
             char type[64] = "";
             drapeaux(d, &c, type, sizeof type, 0);
-            if (std::strcmp(type, "BIT") == 0 && srv_entier(d->db, &c, m.colonne_null_poss)) {
+            if (std::strcmp(type, "BIT") == 0 && cible_entier(d->db, &c, m.colonne_null_poss)) {
                 service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE)(d, &c, M_BIT, CIBLE_COLONNE, -1);
                 break;
             }
@@ -140,7 +140,7 @@ void vues_sans_selection(cible_descripteur* d)
 {
     const srv_meta& m = srv_de(d)->m;
     for (ii v : tables(d, true))
-        if (srv_nul(d->db, &v, m.table_regle_select))
+        if (cible_nul(d->db, &v, m.table_regle_select))
             service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE)(d, &v, M_VUES, CIBLE_VUE, -1);
 }
 
@@ -148,11 +148,11 @@ void colonnes_defauts(cible_descripteur* d)
 {
     const srv_meta& m = srv_de(d)->m;
     for (const ii& t : tables(d, false))
-        for (ii c : srv_voisins(d->db, &t, m.table_les_colonne)) {
-            int n = !srv_nul(d->db, &c, m.colonne_val_defaut);
+        for (ii c : cible_voisins(d->db, &t, m.table_les_colonne)) {
+            int n = !cible_nul(d->db, &c, m.colonne_val_defaut);
             ii lie{}, dom{};
-            n += srv_joindre(d->db, &c, m.colonne_le_defaut, &lie);
-            if (srv_joindre(d->db, &c, m.colonne_le_domaine, &dom)) n += srv_joindre(d->db, &dom, m.domaine_le_defaut, &lie);
+            n += cible_joindre(d->db, &c, m.colonne_le_defaut, &lie);
+            if (cible_joindre(d->db, &c, m.colonne_le_domaine, &dom)) n += cible_joindre(d->db, &dom, m.domaine_le_defaut, &lie);
             if (n >= 2) service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE)(d, &c, M_DEFAUTS, CIBLE_COLONNE, -1);
         }
 }
