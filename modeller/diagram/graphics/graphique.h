@@ -26,9 +26,10 @@
 **     ligne_ajuster, points_inserer, point_aligner, ligne_rect_maj, ligne_milieu_trouver
 **   free drawings (dessins.cpp, cartouche.cpp):  dessin_outil, ligne_graphique_creer,
 **     figure_graphique_creer, cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc,
-**     rg_figure_proc, rg_image_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
+**     rg_figure_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
 **     cartouche_dessiner, cartouche_ajuster
-**   free texts and pictures (textes.cpp):  texte_editer, texte_editer_fin, texte_edite,
+**   pictures (images.cpp):  rg_image_proc
+**   free texts (textes.cpp):  texte_editer, texte_editer_fin, texte_edite,
 **     texte_graphique_creer, texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer
 */
 #pragma once

@@ -50,17 +50,6 @@ void polyligne_xor(port_h p, const std::vector<point>& pts, size_t debut, size_t
     g_pop(p);
 }
 
-/* A point held on one coordinate: axe 1 keeps x, 2 keeps y. */
-struct contrainte {
-    int axe;
-    int32_t v;
-};
-void contraindre(point* pt, void* d)
-{
-    const auto* c = static_cast<const contrainte*>(d);
-    (c->axe == 1 ? pt->x : pt->y) = c->v;
-}
-
 /* The drag of one point and the neighbours bound to it. */
 struct glisser_ctx {
     port_h port;
@@ -113,7 +102,7 @@ int glisser_cb(void* c, int code, point* pt)
 /* Drags point k of `pts`; the refitted result, or an empty vector. */
 std::vector<point> point_glisser(std::vector<point> pts, size_t k, int32_t genre, ::fenetre fen, port_h port,
                                  const rect& dessin, const point& tol, const point& appui, point_rappel rappel,
-                                 void* donnees, bool epais, int lie_prec = -1, int lie_suiv = -1)
+                                 void* donnees, bool epais)
 {
     glisser_ctx x{port, dessin, std::move(pts), k, 0, 0, 0, 0, {}, tol, false, false, epais, rappel, donnees};
     const size_t n = x.pts.size();
@@ -125,8 +114,6 @@ std::vector<point> point_glisser(std::vector<point> pts, size_t k, int32_t genre
         if (k + 1 < n) x.lie_suiv = vertical_de(x.pts[k], x.pts[k + 1]) ? 1 : 2;
         if (x.lie_prec && x.lie_prec == x.lie_suiv) x.lie_suiv = 3 - x.lie_prec;
     }
-    if (lie_prec >= 0) x.lie_prec = lie_prec;
-    if (lie_suiv >= 0) x.lie_suiv = lie_suiv;
     point pt = appui;
     if (!fen || !fen_existe(fen)) return {};
     mouse_move(fen, &pt, &glisser_cb, &x);
@@ -192,34 +179,57 @@ void ligne_rect_maj(bd_base* base, const ii* objet, const meta_attr* a_points, c
 
 /* ---- dragging ------------------------------------------------------------------- */
 
-hmem ligne_poignee_glisser(hmem bloc, int32_t nb, int32_t genre, msg_test_poignee* m, int32_t* nb_sortie)
+namespace {
+
+/* What one drag of a point is given by the message that started it. */
+struct tirage {
+    ::fenetre fen;
+    port_h port;
+    rect dessin;
+    point tol, appui;
+    point_rappel rappel;
+    void* donnees;
+    bool epais;
+};
+
+/* Drags point k of `pts` as a handle.  Next to an end of a right-angled line
+** the end is doubled first, so that it stays where it is and the drag pulls
+** a new leg out of it.  A line that would pass the stored limit is refused
+** with a beep before anything moves.  The result, or none. */
+hmem poignee_tirer(std::vector<point> pts, size_t k, int32_t genre, const tirage& t, int32_t* nb_sortie)
 {
-    std::vector<point> pts = points_de(bloc, nb);
-    size_t k = size_t(std::clamp(m->poignee, 0, nb - 1));
     if (genre & LIGNE_DROITE) {
-        /* A handle next to an end drags a new corner: the end itself stays. */
         if (k == 1) {
             pts.insert(pts.begin() + 1, pts[0]);
             ++k;
         }
         if (k + 2 == pts.size() && k > 0) pts.insert(pts.end() - 1, pts.back());
-        if (int32_t(pts.size()) > POINTS_MAX) {
-            sys_beep();
-            return 0;
-        }
     }
-    const point tol{m->demi_l, m->demi_h};
-    std::vector<point> res = point_glisser(std::move(pts), k, genre, m->fenetre, m->port, m->dessin, tol,
-                                           point{m->x, m->y}, m->rappel, m->rappel_donnees,
-                                           m->evidence && *m->evidence);
+    if (int32_t(pts.size()) > POINTS_MAX) {
+        sys_beep();
+        return 0;
+    }
+    std::vector<point> res =
+        point_glisser(std::move(pts), k, genre, t.fen, t.port, t.dessin, t.tol, t.appui, t.rappel, t.donnees, t.epais);
     if (res.empty()) return 0;
     *nb_sortie = int32_t(res.size());
     return points_creer(res.data(), int32_t(res.size()));
 }
 
+}  // namespace
+
+hmem ligne_poignee_glisser(hmem bloc, int32_t nb, int32_t genre, msg_test_poignee* m, int32_t* nb_sortie)
+{
+    const size_t k = size_t(std::clamp(m->poignee, 0, nb - 1));
+    const tirage t{m->fenetre, m->port, m->dessin, point{m->demi_l, m->demi_h}, point{m->x, m->y},
+                   m->rappel, m->rappel_donnees, m->evidence && *m->evidence};
+    return poignee_tirer(points_de(bloc, nb), k, genre, t, nb_sortie);
+}
+
 hmem ligne_segment_glisser(hmem bloc, int32_t nb, int32_t genre, const ii*, msg_test_point* m, int32_t* nb_sortie)
 {
-    if (m->segment < 0 || m->segment >= nb || m->segment < 1) return 0;
+    /* A curved line hit on its curve (segment -1) has no segment to drag. */
+    if (m->segment < 1 || m->segment >= nb) return 0;
     std::vector<point> pts = points_de(bloc, nb);
     const point souris{m->x, m->y};
     const point tol{m->marge_x, m->marge_y};
@@ -231,33 +241,18 @@ hmem ligne_segment_glisser(hmem bloc, int32_t nb, int32_t genre, const ii*, msg_
         *nb_sortie = nb;
         return points_creer(pts.data(), nb);
     }
-    size_t k = size_t(m->segment);
+    const size_t k = size_t(m->segment);
     if (genre & LIGNE_DROITE) {
-        /* The hit leg moves parallel to itself between two new corners. */
-        if (int32_t(pts.size()) + 2 > POINTS_MAX) {
-            sys_beep();
-            return 0;
-        }
-        const point a = pts[k - 1], b = pts[k];
-        pts.insert(pts.begin() + long(k), {a, b});
-        /* a, a', b', b: a' keeps a's place along the leg and moves across it, b' follows. */
-        contrainte c{a.y == b.y ? 1 : 2, a.y == b.y ? a.x : a.y};
-        std::vector<point> res = point_glisser(std::move(pts), k, LIGNE_DROITE, m->fenetre, m->port, m->dessin, tol,
-                                               souris, &contraindre, &c, false, 0, c.axe == 1 ? 2 : 1);
-        if (res.empty()) return 0;
-        *nb_sortie = int32_t(res.size());
-        return points_creer(res.data(), int32_t(res.size()));
+        /* A zero-length step where the mouse is, which the drag pulls open. */
+        point pas = pts[k - 1];
+        if (vertical_de(pts[k - 1], pts[k])) pas.y = souris.y;
+        else pas.x = souris.x;
+        pts.insert(pts.begin() + long(k), 2, pas);
+    } else {
+        pts.insert(pts.begin() + long(k), souris);
     }
-    if (int32_t(pts.size()) + 1 > POINTS_MAX) {
-        sys_beep();
-        return 0;
-    }
-    pts.insert(pts.begin() + long(k), souris);
-    std::vector<point> res = point_glisser(std::move(pts), k, genre, m->fenetre, m->port, m->dessin, tol, souris,
-                                           nullptr, nullptr, false);
-    if (res.empty()) return 0;
-    *nb_sortie = int32_t(res.size());
-    return points_creer(res.data(), int32_t(res.size()));
+    const tirage t{m->fenetre, m->port, m->dessin, tol, souris, nullptr, nullptr, false};
+    return poignee_tirer(std::move(pts), k, genre, t, nb_sortie);
 }
 
 /* ---- drawing a new line ---------------------------------------------------------- */

@@ -1,14 +1,13 @@
 /*
-** modeller/diagram/graphics/textes.cpp  --  free texts and pictures: in-place editing, font, fit to content
+** modeller/diagram/graphics/textes.cpp  --  free texts: in-place editing, font, fit to content
 **
 ** A free text is either stored or open in the window's in-place editor;
 ** while it is open the editor shows it, so its object is not drawn in that
 ** window.  One editor at a time in the program: starting another ends the
-** first.  Fitting keeps the top-left corner of a text (it reads from
-** there) and the centre of a picture.
+** first.  Fitting keeps the top-left corner of a text: it reads from there.
 **
 ** Interface (graphique.h):  texte_editer, texte_editer_fin, texte_graphique_creer,
-**     texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer, rg_texte_proc, rg_image_proc
+**     texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer, rg_texte_proc
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -128,31 +127,6 @@ void texte_ajuster(fen_repres* f, const ii* rg)
         return;
     const rect n = rect_ajuste(r, texte_mesurer(port_de(f), fonte_de(base, &t, f), lire_texte(base, &t).c_str()));
     if (n.x1 == r.x1 && n.y1 == r.y1 && n.x2 == r.x2 && n.y2 == r.y2) return;
-    dg::transaction(base, nullptr, [&] { dg::ecrire_rect(base, &g, gr::a("surf"), n); });
-}
-
-/* Message 21 of a picture: its own size, centred where it was. */
-void image_ajuster(fen_repres* f, const ii* rg)
-{
-    bd_base* base = f->base;
-    ii g{};
-    rect r{};
-    if (!dg::lire_lien(base, rg, dg::attr("rg_image", "le_rep_graphique"), &g) || !dg::lire_rect(base, &g, gr::a("surf"), &r))
-        return;
-    bd_valeur v{};
-    bdut_consulter(base, rg, dg::attr("rg_image", "image"), &v);
-    uint32_t image = 0;
-    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&image, bd_val(&v), sizeof image);
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    if (!image) return;
-    rect p{};
-    pict_get_rect(image, &p);
-    const int64_t pw = int64_t(p.x2) - p.x1, ph = int64_t(p.y2) - p.y1;
-    rect n{};
-    n.x1 = int32_t((int64_t(r.x1) + r.x2) / 2 - pw / 2);
-    n.y1 = int32_t((int64_t(r.y1) + r.y2) / 2 - ph / 2);
-    n.x2 = int32_t(n.x1 + pw);
-    n.y2 = int32_t(n.y1 + ph);
     dg::transaction(base, nullptr, [&] { dg::ecrire_rect(base, &g, gr::a("surf"), n); });
 }
 
@@ -406,34 +380,6 @@ int rg_texte_proc(const ii* occ, intptr_t* message)
     case MSG_AJUSTER: {
         const auto* m = reinterpret_cast<const msg_ajuster*>(message);
         if (m->fen) texte_ajuster(m->fen, occ);
-        return 1;
-    }
-    default:
-        return forme_msg_proc(occ, gr::a("surf"), FORME_RECT, message);
-    }
-}
-
-int rg_image_proc(const ii* occ, intptr_t* message)
-{
-    if (message[0] == MSG_TRIGGERS || message[0] == MSG_TRIGGERS_OTER) return 1;
-    if (!occ) return 0;
-    bd_base* base = data_base_courante(dg::ctx());
-    switch (message[0]) {
-    case MSG_DETRUIRE:
-        return 1;
-    case MSG_DESSIN: {
-        const auto* m = reinterpret_cast<const msg_dessin*>(message);
-        bd_valeur v{};
-        bdut_consulter(base, occ, dg::attr("rg_image", "image"), &v);
-        uint32_t image = 0;
-        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&image, bd_val(&v), sizeof image);
-        if (image) pict_dessiner(m->port, image, m->r);
-        bd_mem_incr_decr(base->ctx, &v, 0);
-        return 1;
-    }
-    case MSG_AJUSTER: {
-        const auto* m = reinterpret_cast<const msg_ajuster*>(message);
-        if (m->fen) image_ajuster(m->fen, occ);
         return 1;
     }
     default:

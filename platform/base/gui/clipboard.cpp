@@ -49,11 +49,10 @@ int clipboard_set(contexte_module* ctx, int format, uint32_t donnees)
         return 1;
     }
     if (format == PP_IMAGE) {
-        rect cadre;
-        const std::vector<primitive>* prims = pict_primitives(donnees, &cadre);
-        if (!prims) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "image");
+        const uint32_t copie = pict_copier(donnees);
+        if (!copie) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "image");
         if (image_copiee()) pict_detruire(image_copiee());
-        image_copiee() = pict_depuis_primitives(cadre, *prims);
+        image_copiee() = copie;
         be().presse_papiers_set(PP_IMAGE, {});
         return 1;
     }
@@ -84,9 +83,7 @@ uint32_t clipboard_get(contexte_module* ctx, int format)
     }
     if (format == PP_IMAGE) {
         if (!image_copiee() || !be().presse_papiers_get(PP_IMAGE, o)) return 0;
-        rect cadre;
-        const std::vector<primitive>* prims = pict_primitives(image_copiee(), &cadre);
-        return prims ? pict_depuis_primitives(cadre, *prims) : 0;
+        return pict_copier(image_copiee());
     }
     return 0;
 }

@@ -468,7 +468,11 @@ bool menu_modele_trouver(contexte_module* ctx, void* module, int32_t id, menu_mo
 surface* surface_de(port_rec& p);
 void emettre(port_rec& p, primitive& pr, bool avec_stylo);
 uint32_t pict_depuis_port(port_rec& p);
-uint32_t pict_depuis_primitives(const rect& cadre, std::vector<primitive> prims);
+/* A picture of recorded primitives; `propres` are pixmaps it alone draws,
+** freed by pict_detruire. */
+uint32_t pict_depuis_primitives(const rect& cadre, std::vector<primitive> prims, std::vector<pixmap_h> propres = {});
+/* A picture drawn as `image` is, owning copies of its own pixmaps; 0 when unknown. */
+uint32_t pict_copier(uint32_t image);
 const std::vector<primitive>* pict_primitives(uint32_t image, rect* cadre);
 
 /* Printing. */

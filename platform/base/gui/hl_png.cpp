@@ -225,10 +225,14 @@ void image(image_rgb& im, const primitive& p)
     int x1, y1, x2, y2;
     boite_px(p, x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) {
-            int sx = std::min(src->l - 1, (x - x1) * src->l / (x2 - x1));
-            int sy = std::min(src->h - 1, (y - y1) * src->h / (y2 - y1));
+    /* Only the pixels that can show are visited: a picture zoomed far past
+    ** the page would otherwise cost its whole enlarged area. */
+    const int ya = std::max(y1, im.cy1), yb = std::min(y2, im.cy2);
+    const int xa = std::max(x1, im.cx1), xb = std::min(x2, im.cx2);
+    for (int y = ya; y < yb; ++y)
+        for (int x = xa; x < xb; ++x) {
+            const int64_t sx = std::min<int64_t>(src->l - 1, int64_t(x - x1) * src->l / (int64_t(x2) - x1));
+            const int64_t sy = std::min<int64_t>(src->h - 1, int64_t(y - y1) * src->h / (int64_t(y2) - y1));
             im.melanger(x, y, &src->rgba[(size_t(sy) * size_t(src->l) + size_t(sx)) * 4]);
         }
 }

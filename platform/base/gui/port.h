@@ -16,7 +16,7 @@
 **             rect_invert, rect_effacer, roundrect_frame, roundrect_fill,
 **             oval_frame, oval_fill, arc_frame, arc_fill, string_dessiner,
 **             string_extent, string_fit2, gerer_string2, g_strstyle_*, fonte_set,
-**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, rect_* helpers,
+**             fonte_defaut, fonte_metriques, pixmap_*, pict_*, graf_unpack_pict, rect_* helpers,
 **             line_pt_in, oval_pt_in, rect_pt_frame, oval_pt_frame, poly_line_smooth,
 **             graf_spline, poly_line_smooth_pt_in, g_centrer_poignee, mul_facteur,
 **             calculer_axe, poly_line_seg_intersect
@@ -178,6 +178,20 @@ void pixmap_dessiner(port_h p, pixmap_h pix, const rect* r = nullptr);
 void pict_dessiner(port_h p, uint32_t image, const rect* r);
 void pict_get_rect(uint32_t image, rect* r);
 void pict_detruire(uint32_t image);
+
+/* The packed form of a picture, as a picture value keeps it (pict_bloc.cpp
+** gives its bytes).  The tag is a zero-ended text in 4 bytes. */
+#define PICT_TAG "VQP"
+enum : uint32_t {
+    PICT_RGBA = 1,                 /* the kind of packed picture read here */
+    PICT_ENTETE = 24,              /* tag, description and pixel size */
+    PICT_TAILLE_MAX = 2097151,     /* the most a picture value holds */
+    PICT_PIXELS_MAX = 4096,        /* columns or rows */
+};
+enum : int32_t { PICT_UNITES_MAX = 1000000 };   /* 10 m, in drawing units */
+/* A picture from its packed form; 0 when the bytes are not exactly a sound
+** packed picture.  The caller frees it with pict_detruire. */
+uint32_t graf_unpack_pict(const void* octets, size_t taille);
 
 /* Hit tests, in drawing units: on the segment a-b within *tolerance (which
 ** answers the distance found); inside the ellipse of `r`; on the frame of a

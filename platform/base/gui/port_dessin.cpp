@@ -25,6 +25,7 @@ namespace {
 struct image_rec {
     rect cadre;                   /* drawing units, picture space */
     std::vector<primitive> prims; /* picture space: 1 pixel = 1 unit, y down from the top */
+    std::vector<pixmap_h> propres; /* pixmaps made for this picture alone, freed with it */
 };
 
 std::unordered_map<uint32_t, image_rec>& images()
@@ -153,10 +154,29 @@ const std::vector<primitive>* pict_primitives(uint32_t image, rect* cadre)
     return &it->second.prims;
 }
 
-uint32_t pict_depuis_primitives(const rect& cadre, std::vector<primitive> prims)
+uint32_t pict_depuis_primitives(const rect& cadre, std::vector<primitive> prims, std::vector<pixmap_h> propres)
 {
     uint32_t id = nouvel_id();
-    images().emplace(id, image_rec{cadre, std::move(prims)});
+    images().emplace(id, image_rec{cadre, std::move(prims), std::move(propres)});
+    return id;
+}
+
+uint32_t pict_copier(uint32_t image)
+{
+    auto it = images().find(image);
+    if (it == images().end()) return 0;
+    image_rec copie = it->second;
+    /* A copy outlives its original (the clipboard keeps one), so it owns
+    ** pixmaps of its own rather than sharing the original's. */
+    for (pixmap_h& px : copie.propres) {
+        const pixmap_rec* src = pix_si(px);
+        const pixmap_h neuf = src ? pixmap_creer(src->l, src->h, src->rgba.data()) : 0;
+        for (primitive& pr : copie.prims)
+            if (pr.genre == PRIM_IMAGE && pr.image == px) pr.image = neuf;
+        px = neuf;
+    }
+    uint32_t id = nouvel_id();
+    images().emplace(id, std::move(copie));
     return id;
 }
 
@@ -274,5 +294,9 @@ void pict_get_rect(uint32_t image, rect* r)
 
 void pict_detruire(uint32_t image)
 {
-    images().erase(image);
+    auto it = images().find(image);
+    if (it == images().end()) return;
+    for (pixmap_h px : it->second.propres)
+        if (px) pixmap_detruire(px);
+    images().erase(it);
 }

@@ -12,7 +12,10 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/endian.h"
 #include "platform/base/mm.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -49,6 +52,50 @@ inline ii ligne_ajouter(fen_repres* f, std::vector<point> pts, uint32_t categori
     mm_decr_refc(qor_ctx(), h);
     t.fin();
     return graphique_de(b, rg, "rg_ligne");
+}
+
+/* A packed picture: colonnes x rangs pixels (R, G, B, A by row from the
+** top) shown largeur x hauteur drawing units. */
+inline std::vector<uint8_t> image_bloc(int32_t largeur, int32_t hauteur, uint32_t colonnes, uint32_t rangs,
+                                       const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> b(24);
+    std::memcpy(b.data(), "VQP", 4);
+    ecrire_be16(&b[4], 1);
+    ecrire_be32(&b[6], uint32_t(largeur));
+    ecrire_be32(&b[10], uint32_t(hauteur));
+    ecrire_be16(&b[14], 0);
+    ecrire_be32(&b[16], colonnes);
+    ecrire_be32(&b[20], rangs);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+/* A picture over `r` holding `octets` as its block (none when empty), as a paste makes it. */
+inline ii image_ajouter(fen_repres* f, const rect& r, const std::vector<uint8_t>& octets)
+{
+    bd_base* b = f->base;
+    bd_log_garde t(b, "picture");
+    ii im{}, rg{}, g{};
+    bdut_add(b, &im, mf::comp("image"));
+    lier(b, im, "image", "le_repres_velq", f->repres);
+    graphique_creer(f, &g, &r);
+    bdut_add(b, &rg, mf::comp("rg_image"));
+    lier(b, rg, "rg_image", "le_repres_velq", f->repres);
+    lier(b, rg, "rg_image", "le_rep_graphique", g);
+    lier(b, rg, "rg_image", "le_image", im);
+    entier_poser(b, g, "rep_graphique", "type_role", 22100);
+    if (!octets.empty()) {
+        hmem h = mm_alloc(qor_ctx(), tag4("PICT"), octets.size(), 0);
+        std::memcpy(mm_ptr(qor_ctx(), h), octets.data(), octets.size());
+        const meta_attr* a = attr("rg_image", "image");
+        bd_valeur v{};
+        v.type = a->pmtype;
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(b, &rg, a, &v);   /* the value takes the block's reference */
+    }
+    t.fin();
+    return g;
 }
 
 /* A table box as the diagrams of the model make them; drawn by the stand-in until its shape exists. */

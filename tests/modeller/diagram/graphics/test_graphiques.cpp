@@ -338,6 +338,77 @@ TEST(Graphiques, LinesDrawnAndDraggedWithTheScriptedMouse)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A segment of a right-angled line pulled by the scripted mouse: a step opens
+** where the mouse took it, both ends stay and every leg stays square. */
+TEST(Graphiques, SegmentDragsOpenAStepAndKeepBothEnds)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        auto carres = [](const std::vector<point>& p) {
+            for (size_t i = 1; i < p.size(); ++i)
+                if (p[i].x != p[i - 1].x && p[i].y != p[i - 1].y) return false;
+            return true;
+        };
+        const ii ligne = ligne_ajouter(s.f, {{1000, -1000}, {5000, -1000}, {5000, -4000}}, 1);
+
+        /* The horizontal first leg taken at x = 3000 and pulled down by 1000. */
+        gui_repondre_souris({{3000, -2000}});
+        selection_outil(s.f, point{3000, -1000}, 0);
+        std::vector<point> p = points(b, ligne);
+        EXPECT_EQ(p, (std::vector<point>{{1000, -1000}, {1000, -2000}, {3000, -2000}, {3000, -1000}, {5000, -1000},
+                                         {5000, -4000}}));
+
+        /* The vertical last leg taken at y = -3000 and pulled right: the end below stays. */
+        gui_repondre_souris({{6000, -3000}});
+        selection_outil(s.f, point{5000, -3000}, 0);
+        p = points(b, ligne);
+        ASSERT_GE(p.size(), 2u);
+        EXPECT_EQ(p.front(), (point{1000, -1000}));
+        EXPECT_EQ(p.back(), (point{5000, -4000}));
+        EXPECT_TRUE(carres(p));
+        EXPECT_NE(std::find(p.begin(), p.end(), point{6000, -3000}), p.end());
+
+        /* A straight line gets the mouse point as a new corner. */
+        const ii droite = ligne_ajouter(s.f, {{1000, -6000}, {5000, -6000}});
+        gui_repondre_souris({{3000, -7000}});
+        selection_outil(s.f, point{3000, -6000}, 0);
+        EXPECT_EQ(points(b, droite), (std::vector<point>{{1000, -6000}, {3000, -7000}, {5000, -6000}}));
+
+        /* A drag that ends where it started changes nothing. */
+        gui_repondre_souris({{3000, -7000}});
+        selection_outil(s.f, point{2000, -6500}, 0);
+        EXPECT_EQ(points(b, droite).size(), 3u);
+
+        /* The stored limit: 28 points take the two of a step, 29 refuse with a beep. */
+        for (int nb : {28, 29}) {
+            std::vector<point> escalier;
+            for (int i = 0; i < nb; ++i) escalier.push_back(point{7000 + (i + 1) / 2 * 300, (nb == 28 ? -1000 : -8000) - i / 2 * 300});
+            const ii l = ligne_ajouter(s.f, escalier, 1);
+            ASSERT_EQ(points(b, l).size(), size_t(nb));
+            /* The middle horizontal leg, taken half-way. */
+            const size_t k = size_t(nb / 2) | 1;
+            const point a = escalier[k - 1], c = escalier[k];
+            ASSERT_EQ(a.y, c.y);
+            gui_journal_effacer();
+            gui_repondre_souris({{(a.x + c.x) / 2, a.y - 100}});
+            selection_outil(s.f, point{(a.x + c.x) / 2, a.y}, 0);
+            gui_repondeurs_effacer();
+            const std::vector<point> apres = points(b, l);
+            if (nb == 28) {
+                EXPECT_EQ(apres.size(), size_t(POINTS_MAX));
+                EXPECT_TRUE(carres(apres));
+            } else {
+                EXPECT_EQ(apres, escalier);
+                EXPECT_EQ(gui_nb_bips(), 1);
+            }
+            EXPECT_EQ(apres.front(), escalier.front());
+            EXPECT_EQ(apres.back(), escalier.back());
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Graphiques, MarksDrawnTwiceGiveBackThePixels)
 {
     qor_run r = lancer([] {

@@ -4,7 +4,8 @@
 ** frame are looked for where the geometry puts them, after a paint that a
 ** waiting event stopped in its first band; selecting the
 ** rectangle inverts its handles in the window's picture outside any paint,
-** and unselecting it gives back exactly the picture of before.
+** and unselecting it gives back exactly the picture of before.  A picture
+** kept as its packed block shows its pixels, a damaged block nothing.
 */
 #include "graphiques_test.h"
 
@@ -161,4 +162,56 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     ASSERT_EQ(apres.im.h, avant.im.h);
     EXPECT_TRUE(apres.im.rgb == avant.im.rgb);
     EXPECT_FALSE(marques.im.rgb == avant.im.rgb);
+}
+
+/* A picture held in its packed block, drawn on the Qt canvas: each of its
+** four pixels fills its quarter of the object's rectangle; a damaged block
+** beside it leaves the sheet white. */
+TEST(QtGraphiques, PictureDrawnFromItsBlock)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise vue;
+    qor_run r = lancer([&] {
+        struct fermer_a_la_fin {
+            ~fermer_a_la_fin()
+            {
+                gui_repondre_alerte(REP_NON);
+                fen_evt fermer;
+                fermer.w[0] = EV_FERMER;
+                fm_poster(appli()->bureau, fermer);
+            }
+        } fin;
+        backend = gui_backend();
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u);
+        rect place{10, 10, 610, 460};
+        fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        zoom_commande(f, 30);
+        rect coin{0, -1, 1, 0};
+        port_visible_placer(f, &coin, 0);
+        /* Red, green above; blue, yellow below. */
+        const std::vector<uint8_t> bloc =
+            image_bloc(4000, 4000, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255});
+        std::vector<uint8_t> abime = bloc;
+        abime[0] = 'X';
+        ii a = image_ajouter(f, rect{1000, -5000, 5000, -1000}, bloc);
+        ii x = image_ajouter(f, rect{6000, -5000, 10000, -1000}, abime);
+        selection_poser(b, {}, {a, x});
+        vue = capturer(f, "image.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(vue.im.l, 0);
+    EXPECT_TRUE(proche(vue.px(2000, -2000), 255, 0, 0));
+    EXPECT_TRUE(proche(vue.px(4000, -2000), 0, 255, 0));
+    EXPECT_TRUE(proche(vue.px(2000, -4000), 0, 0, 255));
+    EXPECT_TRUE(proche(vue.px(4000, -4000), 255, 255, 0));
+    EXPECT_TRUE(proche(vue.px(8000, -3000), 255, 255, 255)) << "the damaged block draws nothing";
 }
