@@ -17,8 +17,9 @@
 **
 ** Interface:  cible_type_objet (CIBLE_*), cible_service (CS_*),
 **             cible_descripteur and the rows its tables point at,
-**             cible_catalogue_entree, the callback and service types,
-**             target_alloc_vars, CIBLE_VERSION_INTERFACE
+**             cible_catalogue_entree, ddl_user and ddl_objet (the rows of the
+**             forward scope), cible_delta (the synchronisation's entry), the
+**             callback and service types, target_alloc_vars, CIBLE_VERSION_INTERFACE
 */
 #pragma once
 
@@ -214,6 +215,20 @@ struct cible_table_delta {
 };
 constexpr int32_t CIBLE_NB_LIGNES_DELTA = 25;
 
+/* An entry of the synchronisation's delta list (descriptor word 180; word
+** 195 points at the one being written): seven 32-bit words. */
+struct cible_delta {
+    db_objet modele;             /* the model occurrence; 0 for a drop */
+    db_objet base;               /* the physical occurrence; 0 for a create */
+    uint32_t statut;             /* CIBLE_DELTA_CREER, _MODIFIER, _DETRUIRE */
+    int32_t genre;               /* the kind row */
+    uint32_t bits;               /* change classes, and the library's bits of word 14 */
+    uint32_t ordre;              /* the host's sort key */
+    uint32_t flags;
+};
+static_assert(sizeof(cible_delta) == 28);
+enum : uint32_t { CIBLE_DELTA_CREER = 0, CIBLE_DELTA_MODIFIER = 1, CIBLE_DELTA_DETRUIRE = 2 };
+
 /* Page procedures of the wizards: the event's word 0 is 1 when the page is
 ** initialised, 2 when item w1 changed; the answer 0 lets the host go on.  A
 ** command run without windows calls them with dialog 0 and event 1: they
@@ -238,6 +253,24 @@ struct cible_catalogue_entree {
     char gabarit_ri[32];     /* TEMPL RI */
     hmem fichier;            /* file reference of the ".typ" file */
 };
+
+/* A row of forward engineering's users list (the descriptor's `users`): the
+** first stands for objects without a user.  Lists 0 to 2 (tables, views,
+** procedures) are the host's, built on demand; list 3 (sequences) is built
+** by a library that offers them on the scope page; 4 and 5 are free. */
+struct ddl_user {
+    ii user;                     /* null for the first row */
+    int32_t etat_nom;            /* 0 the first row, 1 no coded name, 2 the name below */
+    char nom[129];
+    int32_t selectionne;
+    hmem listes[6];              /* vectors of ddl_objet by list kind; the host frees them */
+};
+/* A row of an object list. */
+struct ddl_objet {
+    ii objet;
+    int32_t selectionne;
+};
+constexpr int32_t DDL_LISTE_SEQUENCES = 3;
 
 /* An enumeration of the selected objects of one list kind (services 51, 52). */
 struct cible_enum {
@@ -453,6 +486,8 @@ using cs_valid_simple = void (*)(cible_descripteur* d);
 using cs_valid_avec_texte = void (*)(cible_descripteur* d, const char* texte);
 using cs_cible_enum_debut = void (*)(cible_descripteur* d, cible_enum* e, int32_t genre_liste);
 using cs_cible_enum_suivant = int32_t (*)(cible_descripteur* d, cible_enum* e, ii* sortie);
+/* Service 32: the name of the delta entry's object (word 195), cut to taille - 1 bytes. */
+using cs_ddl_occ_nom = void (*)(cible_descripteur* d, char* sortie, int32_t taille);
 using cs_cible_mot_objet = int32_t (*)(cible_descripteur* d, char* sortie, size_t taille, int32_t genre,
                                        int32_t pluriel);
 using cs_cible_templ_exec = void (*)(cible_descripteur* d, ii* objet, int32_t genre, int32_t creer);

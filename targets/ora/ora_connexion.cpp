@@ -4,7 +4,8 @@
 ** A new connection is accepted when its server banner names an Oracle
 ** version the library knows (a later one is read as 11g after a warning);
 ** an extraction file when it was written by the scripts of this interface
-** version.  The nine extraction scripts are the catalogue query lists
+** version (the OEM edition's scripts carry and check its own pair of
+** interface name and version).  The nine extraction scripts are the catalogue query lists
 ** written as SQL*Plus statements whose rows are the lines of an extraction
 ** file: one occurrence line, then one "field value" line per item, a long
 ** text closed by the end-of-item marker.  A preamble sets SQL*Plus so that
@@ -15,6 +16,7 @@
 */
 #include "targets/ora/ora_int.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/mm.h"
@@ -27,7 +29,12 @@
 
 namespace {
 
-constexpr uint32_t LISTE_MESSAGES = 21691, CHAINE_INTERFACE = 21690, CHAINE_VERSION = 21691;
+constexpr uint32_t LISTE_MESSAGES = 21691;
+/* The interface's name and version, and the OEM edition's pair. */
+constexpr uint32_t CHAINE_INTERFACE = 21690, CHAINE_VERSION = 21691, CHAINE_INTERFACE_OEM = 21692, CHAINE_VERSION_OEM = 21693;
+
+uint32_t chaine_interface(cible_descripteur* d) { return env_edition_oem(d->ctx) ? CHAINE_INTERFACE_OEM : CHAINE_INTERFACE; }
+uint32_t chaine_version(cible_descripteur* d) { return env_edition_oem(d->ctx) ? CHAINE_VERSION_OEM : CHAINE_VERSION; }
 enum : uint32_t { MSG_NON_ORACLE = 0, MSG_VERSION = 3, MSG_INCOMPATIBLE = 4, MSG_NON_SUPPORTE = 5 };
 constexpr uint32_t ATTR_FICHIERS = 3026;
 
@@ -72,8 +79,8 @@ const fichier_script FICHIERS[] = {
 std::string preambule(cible_descripteur* d, int32_t version)
 {
     char interface[128] = "", numero[32] = "";
-    sys_get_str2(d->ctx, d->lib_handle, interface, sizeof interface, CHAINE_INTERFACE);
-    sys_get_str2(d->ctx, d->lib_handle, numero, sizeof numero, CHAINE_VERSION);
+    sys_get_str2(d->ctx, d->lib_handle, interface, sizeof interface, chaine_interface(d));
+    sys_get_str2(d->ctx, d->lib_handle, numero, sizeof numero, chaine_version(d));
     std::string id = version == 0 ? "'23'" : version == 1 ? "DECODE(INSTR(banner, 'Oracle8i'), 0, '52', '70')"
                                                           : "DECODE(INSTR(banner, '11g'), 0, DECODE(INSTR(banner, '10g'), 0, '71', '86'), '88')";
     return "SET HEADING OFF\nSET PAGESIZE 0\nSET FEEDBACK OFF\nSET VERIFY OFF\nSET ECHO OFF\nSET TAB OFF\n"
@@ -124,7 +131,7 @@ int32_t ora_connect(cible_descripteur* d)
 int32_t ora_extract_vers(cible_descripteur* d)
 {
     char version[16] = "";
-    sys_get_str2(d->ctx, d->lib_handle, version, sizeof version, CHAINE_VERSION);
+    sys_get_str2(d->ctx, d->lib_handle, version, sizeof version, chaine_version(d));
     int32_t r = 1;
     if (std::strcmp(version, d->rev_version) != 0) {
         alerter(d, MSG_VERSION);

@@ -25,16 +25,7 @@
 namespace {
 
 /* A delta entry of the host's list (seven 32-bit words). */
-struct ora_delta {
-    db_objet modele;
-    db_objet base;
-    uint32_t statut;          /* 0 only in the model, 1 modified, 2 only in the database */
-    int32_t genre;
-    uint32_t bits;
-    uint32_t hote;
-    uint32_t flags;           /* 0x1: the table is rebuilt */
-};
-static_assert(sizeof(ora_delta) == 28);
+using ora_delta = cible_delta;
 
 enum : uint32_t { BIT_NOM = 0x40000000, BIT_COMMENTAIRE = 0x20000000, BIT_AUTRE = 0x80000000 };
 constexpr uint32_t LISTE_TABLE = 21691, LISTE_COLONNE = 21695;
@@ -89,6 +80,17 @@ std::string sans_blancs(const std::string& t)
 void exec(cible_descripteur* d, const char* gabarit, bd_base* db, ii* o, int32_t nb_args = 0, const char* const* args = nullptr)
 {
     if (templ_exists(&d->templ, gabarit)) templ_exec_v(&d->templ, &d->out, gabarit, db, o, 0, d, nb_args, args);
+}
+
+/* The column's value of the user-defined field "VQ CHECK NAME" (host word 196), "" when none. */
+std::string nom_check(cible_descripteur* d, const ii* colonne)
+{
+    if (!colonne || ii_est_nul(colonne) || ii_est_nul(&d->check_name_cu) || !d->phys_db) return {};
+    bd_valeur v{};
+    if (!bd_cu_get_valeur(d->phys_db, colonne, &d->check_name_cu, &v)) return {};
+    std::string t = cible_texte_valeur(d->ctx, &v, nullptr);
+    bd_mem_incr_decr(d->ctx, &v, 0);
+    return t;
 }
 
 }  // namespace
@@ -189,8 +191,7 @@ int32_t ora_delta_gen_table(cible_descripteur* d, ii* base, ii* modele)
     auto e = static_cast<const ora_delta*>(d->delta_current);
     if (e && e->statut == 1 && (e->bits & 0x1FFFFFFF)) {
         char nom[100] = "";
-        using s_nom = void (*)(cible_descripteur*, const ii*, char*, size_t);
-        if (auto f = cible_service<s_nom>(d, CS_DDL_OCC_NOM)) f(d, modele, nom, sizeof nom);
+        if (auto f = cible_service<cs_ddl_occ_nom>(d, CS_DDL_OCC_NOM)) f(d, nom, int32_t(sizeof nom));
         if (e->bits & 0x1) rapport(d, LISTE_TABLE, 1, nom);
         if (e->bits & 0x2) rapport(d, LISTE_TABLE, 2, nom);
     }
@@ -219,13 +220,14 @@ int32_t ora_delta_gen_col(cible_descripteur* d, ii* base, ii* modele)
         return 1;
     }
     char nom[241] = "";
-    using s_nom = void (*)(cible_descripteur*, const ii*, char*, size_t);
-    if (auto f = cible_service<s_nom>(d, CS_DDL_OCC_NOM)) f(d, modele, nom, sizeof nom);
+    if (auto f = cible_service<cs_ddl_occ_nom>(d, CS_DDL_OCC_NOM)) f(d, nom, int32_t(sizeof nom));
     if (e->statut == 0) return 1;
     if (e->bits & BIT_NOM) return 2;
-    if ((e->bits & 0x1) && !ii_est_nul(&d->check_name_cu)) {
-        std::string v = cible_texte(d->phys_db, base, nullptr);
-        const char* args[1] = {v.c_str()};
+    /* The domain's check goes under the name the database gave it, kept when it was reversed;
+    ** without one there is nothing to drop. */
+    std::string contrainte = (e->bits & 0x1) ? nom_check(d, base) : std::string();
+    if (!contrainte.empty()) {
+        const char* args[1] = {contrainte.c_str()};
         exec(d, "drop_dom_check", d->phys_db, base, 1, args);
     }
     if (e->bits & (0x2 | BIT_AUTRE)) {

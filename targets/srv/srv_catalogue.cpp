@@ -652,6 +652,13 @@ int32_t srv_connect(cible_descripteur* d)
     std::string user = info(d, UTILISATEUR, 14);
     std::strncpy(srv_de(d)->user_connexion, user.c_str(), sizeof srv_de(d)->user_connexion - 1);
     if (!(d->options & CIBLE_OPT_SYNCHRO)) {
+        /* Another server generation gives other catalogue records: the kinds it can reverse follow
+        ** the new id; a kind taken out before stays out. */
+        if (id != d->dbms_id) {
+            uint32_t retires = d->rev.genres_offerts & ~d->rev.genres;
+            d->rev.genres_offerts = srv_genres_rev(id);
+            d->rev.genres = d->rev.genres_offerts & ~retires;
+        }
         d->dbms_id = id;
     } else if (id != d->dbms_id) {
         alerter(d, MSG_INCOMPATIBLE);

@@ -272,6 +272,11 @@ struct bloc_srv {
 
 }  // namespace
 
+uint32_t srv_genres_rev(int32_t id)
+{
+    return (id == ID_CROCHET || id == 92 || id == 115) ? 0xEEF2CF : (id == ID_6 || id == ID_B) ? 0xEEF2CE : 0x2EEF2D6;
+}
+
 extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const* metas,
                                                 uint32_t dbms_id, int32_t version, char*)
 {
@@ -327,8 +332,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->rev.mot_occurrence = "vq_occurrence";
     d->rev.fin_item = "_vq_e_o_t_";
     d->rev.flags = 0x10;
-    uint32_t genres = (id == ID_CROCHET || id == 92 || id == 115) ? 0xEEF2CF : (id == ID_6 || id == ID_B) ? 0xEEF2CE : 0x2EEF2D6;
-    d->rev.genres = d->rev.genres_offerts = genres;
+    d->rev.genres = d->rev.genres_offerts = srv_genres_rev(id);
     d->extract_vers = srv_extract_vers;
     d->connect = srv_connect;
     d->gen_extract_script = srv_gen_extract_script;

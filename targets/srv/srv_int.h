@@ -111,6 +111,8 @@ int32_t srv_connect(cible_descripteur* d);
 void srv_gen_extract_script(cible_descripteur* d);
 /* The DBMS id of a server version text ("10.50.1600"); *inconnue when the newest was assumed. */
 int32_t srv_dbms_id_de_version(const char* version, bool* inconnue);
+/* The record kinds the catalogue of a server generation can give (descriptor word 117). */
+uint32_t srv_genres_rev(int32_t dbms_id);
 /* The catalogue queries of a DBMS id, null-ended; null for an id without a list. */
 const struct rev_requete* const* srv_requetes(cible_descripteur* d, int32_t dbms_id);
 /* Writes the script of the id's query list, header rows first; the number of queries written. */

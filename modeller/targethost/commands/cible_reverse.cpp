@@ -93,11 +93,17 @@ void cles_et_index(cible_descripteur* d, const ii& table)
             const meta_attr* a = A("combinaison", "nom");
             v.type = a->pmtype;
             uint32_t compteur = 0;
-            bdut_gen_nom_unique(db, &table, hote::comp("combinaison"), a, nom.c_str(), '_', &compteur, &v);
+            bdut_gen_nom_unique(db, &table, hote::comp("combinaison"), a, nom.c_str(), '_' | BD_NOM_BASE_D_ABORD, &compteur, &v);
             bd_valeur c{};
             bd_bd_dupl(db->ctx, &c, &v);
             bd_mem_incr_decr(db->ctx, &c, 1);
             bdut_modifier(db, &index_cles[i], A("combinaison", "nom_code"), &c);
+            if (d->options & CIBLE_OPT_REV_ALIAS) {
+                bd_valeur al{};
+                bd_bd_dupl(db->ctx, &al, &v);
+                bd_mem_incr_decr(db->ctx, &al, 1);
+                bdut_modifier(db, &index_cles[i], A("combinaison", "alias"), &al);
+            }
             bdut_modifier(db, &index_cles[i], a, &v);
         }
     }
@@ -234,6 +240,8 @@ rev_bloc bloc_remplir(cible_descripteur* d)
     if (!(genres & cible_bit(CIBLE_CLE_PRIMAIRE)))
         genres &= ~(cible_bit(CIBLE_CLE_UNIQUE) | cible_bit(CIBLE_CLE_ETRANGERE));
     b.genres = genres;
+    /* The library's reverse conditions switch its optional fields (comments, physical sizes ...). */
+    b.options = d->rev.conditions;
     b.flags = REV_NOM_CODE | (d->rev.flags & (REV_JETONS | REV_SUITE_COLONNE | REV_SANS_BLANCS));
     if (d->options & CIBLE_OPT_REV_ALIAS) b.flags |= REV_ALIAS;
     if (d->options & CIBLE_OPT_LIVE) b.flags |= REV_DIRECT;

@@ -450,8 +450,9 @@ int page3(fenetre dlg, fen_evt* e)
         return 1;
     case EV_POPUP_COMMANDE:
         if (e->w[1] == I_POPUP) {
+            /* Item k + 1 is list kind k: a library may add its own kinds after the host's three. */
             int32_t g = int32_t(e->w[2]) - 1;
-            if (g >= 0 && g <= 2) {
+            if (g >= 0 && g < 6) {
                 d->genre_popup = g;
                 char texte[128] = "";
                 menu_get_texte(dlg_get_popup(dlg, I_POPUP), int32_t(e->w[2]), texte, sizeof texte);
@@ -489,7 +490,8 @@ int page3(fenetre dlg, fen_evt* e)
     default:
         break;
     }
-    if (e->w[0] == EV_CREER || e->w[0] == EV_ITEM) page_lib(d, 2, dlg, e);
+    /* The library completes each display too: its own classes, the options of its mode. */
+    if (e->w[0] == EV_CREER || e->w[0] == EV_ITEM || e->w[0] == EV_ACTIVER) page_lib(d, 2, dlg, e);
     return r;
 }
 
@@ -544,7 +546,9 @@ void ddl_options_defaut(cible_descripteur* d)
     d->gen_other_pass = 0;
     d->gen_other_ready = 0;
     ddl_options_page2(d);
-    /* The library's pages set their own defaults; without windows they see dialog 0. */
+    /* The library's pages set their own defaults; without windows they see dialog 0.  The
+    ** scope's rows exist first, as when page 3 is shown, for a library that hangs lists on them. */
+    if (d->user_scope_proc) ddl_portee_construire(d);
     fen_evt e;
     e.w[0] = EV_CREER;
     for (int page = 0; page < 3; ++page) page_lib(d, page, 0, &e);

@@ -4,7 +4,8 @@
 ** The users list has a row for objects without user, then one per user of
 ** the project by coded name; each row holds, built on demand, its lists of
 ** tables, views and procedures of the schema, each object with its
-** selected flag.  The generation steps walk only what stays selected.  A
+** selected flag.  A library may hang lists of its own kinds on the rows
+** (the sequences of list 3): the same rows, enumerated the same way.  The generation steps walk only what stays selected.  A
 ** 20,000-table schema is bucketed by user in one walk of its tables.
 **
 ** Interface (ddl_portee.h):  ddl_portee_construire, ddl_portee_liberer, ddl_portee_objets,
@@ -149,7 +150,7 @@ void cible_enum_debut(cible_descripteur* d, cible_enum* e, int32_t genre_liste)
 int32_t cible_enum_suivant(cible_descripteur* d, cible_enum* e, ii* sortie)
 {
     contexte_module* ctx = hote::ctx();
-    if (e->genre_liste < 0 || e->genre_liste > 2) return 0;
+    if (e->genre_liste < 0 || e->genre_liste >= 6) return 0;
     for (;;) {
         while (e->objets && e->objet < e->nb_objets) {
             auto o = static_cast<const ddl_objet*>(vec_get_ptr(ctx, e->objets, e->objet++));

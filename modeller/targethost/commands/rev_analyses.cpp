@@ -17,6 +17,7 @@
 **         texte_mot_chercher, sequence_suivante_defaut
 */
 #include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/cible_synchro.h"
 #include "modeller/targethost/ddl_rappels.h"
 #include "modeller/targethost/hote_int.h"
 
@@ -512,14 +513,14 @@ void rev_udf_check_trouver(cible_descripteur* d)
     if (!col) return;
     for (const ii& u : hote::voisins(db, &d->phys_project_ii, A("projet", "les_caracter_cplt")))
         if (hote::entier(db, &u, A("caracter_cplt", "no_composante")) == col->numero
-            && hote::texte(db, &u, A("caracter_cplt", "nom")) == "VQ CHECK NAME") {
+            && hote::texte(db, &u, A("caracter_cplt", "nom")) == CIBLE_UDF_CHECK) {
             d->check_name_cu = u;
             return;
         }
     ii u = creer(db, "caracter_cplt", d->phys_project_ii);
     ecrire_entier(db, u, A("caracter_cplt", "no_composante"), col->numero);
     lier(db, u, A("caracter_cplt", "le_projet"), d->phys_project_ii);
-    ecrire_texte(db, u, A("caracter_cplt", "nom"), "VQ CHECK NAME");
+    ecrire_texte(db, u, A("caracter_cplt", "nom"), CIBLE_UDF_CHECK);
     d->check_name_cu = u;
 }
 

@@ -18,6 +18,7 @@
 ** Calls:  cible_trouver, cible_ouvrir, fic_load_library, templ_init, templ_exit, repi_exit
 */
 #include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/cible_synchro.h"
 #include "modeller/targethost/cible_valider.h"
 #include "modeller/targethost/ddl_rappels.h"
 #include "modeller/targethost/hote_int.h"
@@ -47,7 +48,7 @@ void* const cible_services[CIBLE_NB_SERVICES] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     S(rev_proprietaire_creer), S(rev_occ_trouver_nom), S(texte_mot_chercher), S(rev_membre_ordonner),
     S(rev_cle_remplacer), S(rev_lien_cle_creer), S(rev_membre_creer), S(rev_check_analyser), S(rev_texte_apres_mot),
-    nullptr,
+    S(ddl_occ_nom),
     S(valid_executer), S(valid_nom_code), S(valid_nom_code_unique), S(valid_message_ecrire), S(valid_type_drapeaux),
     S(valid_domaines_type), S(valid_tables_sans_colonne), S(valid_colonnes_domaine), S(valid_colonnes_longueur),
     S(valid_colonnes_defaut), S(valid_tables_type_unique), S(valid_index_nb_colonnes), S(valid_index_type_colonne),

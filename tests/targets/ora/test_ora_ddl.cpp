@@ -4,15 +4,25 @@
 ** must be quoted and a column named by a reserved word, a range-partitioned
 ** table, comments holding quotes and a line break, a function and a package
 ** with its body.  The template functions and conditions that shape it are
-** checked on their own edge cases.  With QOR_GOLDEN_ECRIRE set the file is
-** written instead of compared, for a reviewer to read the difference.
+** checked on their own edge cases, and the sequences that the library adds
+** to the scope page are generated as the page leaves them selected.  With
+** QOR_GOLDEN_ECRIRE set the file is written instead of compared, for a
+** reviewer to read the difference.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/ddl_int.h"
 #include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 #include "platform/base/str_dyn.h"
 #include "targets/ora/ora_int.h"
 
@@ -267,6 +277,84 @@ TEST(OraDdl, TemplateFunctionsAndConditionsOnTheirEdgeCases)
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* ---- sequences in the scope ---- */
+
+ii sequence(essai::modele& m, const char* nom, const ii* proprio)
+{
+    ii q{};
+    m.transaction("sequence", [&] {
+        q = m.ajouter("sequence", &m.schema);
+        essai::lien(m.b, q, "sequence", "le_repres_velq", m.schema);
+        if (proprio) essai::lien(m.b, q, "sequence", "le_user", *proprio);
+        m.nommer(q, "sequence", nom);
+        essai::texte(m.b, q, "sequence", "increment", "1");
+    });
+    return q;
+}
+
+std::string texte_ligne(fenetre p, int32_t item, int32_t ligne)
+{
+    char t[128] = "";
+    liste_get_texte(p, item, ligne, 1, t, sizeof t);
+    return t;
+}
+
+TEST(OraDdl, TheScopePageListsSequencesByOwnerAndOnlyTheSelectedOnesAreCreated)
+{
+    std::string fenetres, sans_fenetre;
+    qor_run r = qor_lancer({}, [&] {
+        dossier_oracle();
+        essai::modele m = essai::modele_creer(88);
+        ii scott = m.utilisateur("SCOTT");
+        ii t = m.table("CLIENT", nullptr, &scott);
+        m.colonne(t, "ID", "NUMBER", 10, false);
+        sequence(m, "SEQ_LIBRE", nullptr);
+        sequence(m, "SEQ_FACTURE", &scott);
+        sequence(m, "SEQ_CLIENT", &scott);
+        gui_repondre_dialogue([&](fenetre w) {
+            simul_presser(w, BOUTON_SUIVANT);
+            simul_presser(w, BOUTON_SUIVANT);
+            onglet_descripteur* o = ddl_assistant_en_cours();
+            fenetre p3 = o ? onglet_page_fenetre(o, 2) : 0;
+            ASSERT_NE(p3, 0u);
+            menu_h classes = dlg_get_popup(p3, 10);
+            ASSERT_NE(classes, 0u);
+            char texte[64] = "";
+            menu_get_texte(classes, 4, texte, sizeof texte);
+            EXPECT_STREQ(texte, "Sequence") << "the library's class after Table, View and Procedure";
+            ASSERT_EQ(liste_get_nb(p3, 5), 2) << "<Unspecified> and SCOTT";
+            fen_evt e{};
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 10;
+            e.w[2] = 4;
+            fm_send(p3, &e);
+            simul_liste_choisir(p3, 5, 1);
+            ASSERT_EQ(liste_get_nb(p3, 11), 2) << "SCOTT's sequences";
+            EXPECT_EQ(texte_ligne(p3, 11, 0), "SEQ_CLIENT");
+            EXPECT_EQ(texte_ligne(p3, 11, 1), "SEQ_FACTURE");
+            simul_liste_clic(p3, 11, 1, 0);
+            simul_liste_choisir(p3, 5, 0);
+            ASSERT_EQ(liste_get_nb(p3, 11), 1) << "the sequence without owner";
+            EXPECT_EQ(texte_ligne(p3, 11, 0), "SEQ_LIBRE");
+            simul_presser(w, 1);
+        });
+        fic_script_ajouter("fenetres.sql");
+        cible_generer_schema(m.b, &m.schema, 0);
+        fenetres = essai::lire_fichier("fenetres.sql");
+        /* Without windows every sequence is in the scope. */
+        ASSERT_EQ(ddl_generer_fichier(m.b, &m.schema, "sans_fenetre.sql"), 0);
+        sans_fenetre = essai::lire_fichier("sans_fenetre.sql");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_NE(fenetres.find("CREATE SEQUENCE SEQ_CLIENT INCREMENT BY 1;"), std::string::npos) << fenetres;
+    EXPECT_NE(fenetres.find("CREATE SEQUENCE SEQ_LIBRE INCREMENT BY 1;"), std::string::npos) << fenetres;
+    EXPECT_EQ(fenetres.find("SEQ_FACTURE"), std::string::npos) << "unchecked on the scope page\n" << fenetres;
+    for (const char* q : {"SEQ_CLIENT", "SEQ_FACTURE", "SEQ_LIBRE"})
+        EXPECT_NE(sans_fenetre.find(std::string("CREATE SEQUENCE ") + q), std::string::npos) << q << "\n" << sans_fenetre;
 }
 
 }  // namespace

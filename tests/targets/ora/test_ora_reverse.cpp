@@ -18,6 +18,7 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/env_reglages.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -355,6 +356,49 @@ TEST(OraReverse, TheFuzzSeedReversesWithItsTexts)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The OEM edition's library names itself otherwise: its scripts carry, and its check asks for,
+** the second pair of interface name and version. */
+TEST(OraReverse, TheEditionDecidesWhichInterfaceVersionAFileMustCarry)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        std::string corps = essai::lire_fichier(std::string(std::getenv("QOR_TEST_FIXTURES")) +
+                                                "/../fuzz/graines/fuzz_ora_extraction/corps.txt");
+        struct cas {
+            uint32_t oem;
+            const char* version;
+            int accepte;
+        } CAS[] = {{0, "2.9.2.0", 1}, {0, "4.2", 0}, {1, "4.2", 1}, {1, "2.9.2.0", 0}};
+        for (const cas& c : CAS) {
+            SCOPED_TRACE(std::string(c.oem ? "OEM edition, " : "standard edition, ") + c.version);
+            env_edition_oem_poser(qor_ctx(), c.oem);
+            std::ofstream("edition.txt", std::ios::binary)
+                << "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Oracle interface\n--Version:  " << c.version
+                << "\n--Database: FUZZ\n--DBMSID:   88\n--DBMS:     Oracle Database 11g\n"
+                   "--******** END OF HEADER *********\n"
+                << corps;
+            EXPECT_EQ(cible_reverse_fichier("edition.txt", 0), c.accepte);
+        }
+        /* The scripts of the OEM edition write its pair into the header they select. */
+        essai::modele m = essai::modele_creer(88);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        essai::fs::create_directories("oem");
+        fic_script_ajouter((essai::fs::current_path() / "oem" / "Xtr7_usr.sql").string().c_str());
+        d->gen_extract_script(d);
+        std::string script = essai::lire_fichier("oem/Xtr9i_dba.sql");
+        EXPECT_NE(script.find("--Interface: QTB-Oracle interface'||CHR(10)||'--Version:  4.2'"), std::string::npos) << script;
+        env_edition_oem_poser(qor_ctx(), 0);
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* ---- the connection check over a stand-in statement table ---- */
 
 std::string banniere;
@@ -373,14 +417,16 @@ std::vector<std::map<std::string, std::string>> rangs_de(const std::string& t)
     using R = std::map<std::string, std::string>;
     if (t.find("FROM DBA_USERS") != std::string::npos) return {R{{"USERNAME", "SCOTT"}}};
     if (t.find("FROM DBA_TABLES TAB, DBA_TAB_COMMENTS") != std::string::npos)
-        return {R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "CLIENT"}}, R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "COMMANDE"}}};
+        return {R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "CLIENT"}, {"CMTS.COMMENTS", "Clients of the shop"}},
+                R{{"TAB.OWNER", "SCOTT"}, {"TAB.TABLE_NAME", "COMMANDE"}}};
     if (t.find("FROM DBA_TABLES TAB, DBA_TAB_COLUMNS") != std::string::npos)
         return {R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "CLIENT"}, {"COL.COLUMN_NAME", "ID"}, {"COL.COLUMN_ID * 10", "10"},
                   {"COL.DATA_TYPE", "NUMBER"}, {"COL.DATA_LENGTH", "22"}, {"COL.DATA_PRECISION", "10"}, {"COL.NULLABLE", "N"}},
                 R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "COMMANDE"}, {"COL.COLUMN_NAME", "ID"}, {"COL.COLUMN_ID * 10", "10"},
                   {"COL.DATA_TYPE", "NUMBER"}, {"COL.DATA_LENGTH", "22"}, {"COL.DATA_PRECISION", "10"}, {"COL.NULLABLE", "N"}},
                 R{{"COL.OWNER", "SCOTT"}, {"COL.TABLE_NAME", "COMMANDE"}, {"COL.COLUMN_NAME", "NOTE"}, {"COL.COLUMN_ID * 10", "20"},
-                  {"COL.DATA_TYPE", "VARCHAR2"}, {"COL.DATA_LENGTH", "200"}, {"COL.NULLABLE", "Y"}}};
+                  {"COL.DATA_TYPE", "VARCHAR2"}, {"COL.DATA_LENGTH", "200"}, {"COL.NULLABLE", "Y"},
+                  {"CMTS.COMMENTS", "What the client asked for"}}};
     if (t.find("FROM DBA_CONSTRAINTS CNST WHERE") != std::string::npos)
         return {R{{"CNST.TABLE_NAME", "CLIENT"}, {"CNST.CONSTRAINT_NAME", "PK_CLIENT"}, {"CNST.CONSTRAINT_TYPE", "P"}}};
     if (t.find("IN ('P','U','R')") != std::string::npos)
@@ -550,52 +596,66 @@ int32_t expanser_live(str_dyn texte, int32_t position, void* d)
 
 int rien(fenetre, fen_evt*) { return 0; }
 
+/* A live reverse of the DBA views over the stand-in, the owners SCOTT and O'BRIEN in the scope,
+** the reverse page's conditions set by its procedure (`decocher`: the boxes unchecked after its
+** defaults).  The destination's database and schema. */
+std::pair<bd_base*, ii> reverse_vivant(const std::vector<int32_t>& decocher)
+{
+    const sql_appels* avant = rev_sql_appels_poser(&FAUX);
+    essai::modele m = essai::modele_creer(88);
+    cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+    EXPECT_NE(d, nullptr);
+    if (!d) return {};
+    int connexion = 0;
+    d->connection = d->rev.connexion = &connexion;
+    banniere = "Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production";
+    echec = false;
+    executees.clear();
+    d->options = CIBLE_OPT_LIVE;
+    EXPECT_EQ(d->connect(d), 1);
+    banniere.clear();
+    fenetre f = 0;
+    dlg_creer2(qor_ctx(), &f, 0, d->lib_handle, 21683, DLG_NON_MODAL, rien, 0, nullptr);
+    EXPECT_NE(f, 0u);
+    fen_evt e{};
+    e.w[0] = EV_CREER;
+    d->reverse_proc(d, f, &e);
+    e.w[0] = EV_ITEM;
+    e.w[1] = 22;
+    d->reverse_proc(d, f, &e);
+    for (int32_t item : decocher) {
+        dlg_set_porte(f, item, 0);
+        e.w[1] = uint32_t(item);
+        d->reverse_proc(d, f, &e);
+    }
+    fen_detruire(f);
+    portee_proprietaire p{};
+    p.selections[0] = p.selections[1] = p.selections[2] = PORTEE_TOUS;
+    p.selectionne = 1;
+    std::strcpy(p.nom, "SCOTT");
+    vec_allouer(qor_ctx(), &d->owner_scope, 0, sizeof p, 0, 0);
+    vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
+    std::strcpy(p.nom, "O'BRIEN");
+    vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
+    d->rev.expanseur = reinterpret_cast<void*>(&expanser_live);
+    EXPECT_EQ(cible_reverse_executer(d), 1);
+    std::pair<bd_base*, ii> r{d->phys_db, d->phys_schema_ii};
+    vec_liberer(qor_ctx(), d->owner_scope);
+    d->owner_scope = 0;
+    d->connection = d->rev.connexion = nullptr;
+    cible_fermer(d->types_base, 3);
+    d->types_base = 0;
+    cible_pilote_fermer(d);
+    rev_sql_appels_poser(avant);
+    return r;
+}
+
 TEST(OraConnexion, ALiveReverseReadsTheDbaViewsWithOwnersAsLiterals)
 {
     qor_run r = qor_lancer({}, [] {
         dossier_oracle();
         cible_mode_lot(1);
-        const sql_appels* avant = rev_sql_appels_poser(&FAUX);
-        essai::modele m = essai::modele_creer(88);
-        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-        ASSERT_NE(d, nullptr);
-        int connexion = 0;
-        d->connection = d->rev.connexion = &connexion;
-        banniere = "Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production";
-        echec = false;
-        executees.clear();
-        d->options = CIBLE_OPT_LIVE;
-        ASSERT_EQ(d->connect(d), 1);
-        banniere.clear();
-        fenetre f = 0;
-        dlg_creer2(qor_ctx(), &f, 0, d->lib_handle, 21683, DLG_NON_MODAL, rien, 0, nullptr);
-        ASSERT_NE(f, 0u);
-        fen_evt e{};
-        e.w[0] = EV_CREER;
-        d->reverse_proc(d, f, &e);
-        e.w[0] = EV_ITEM;
-        e.w[1] = 22;
-        d->reverse_proc(d, f, &e);
-        fen_detruire(f);
-        portee_proprietaire p{};
-        p.selections[0] = p.selections[1] = p.selections[2] = PORTEE_TOUS;
-        p.selectionne = 1;
-        std::strcpy(p.nom, "SCOTT");
-        vec_allouer(qor_ctx(), &d->owner_scope, 0, sizeof p, 0, 0);
-        vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
-        std::strcpy(p.nom, "O'BRIEN");
-        vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
-        d->rev.expanseur = reinterpret_cast<void*>(&expanser_live);
-        ASSERT_EQ(cible_reverse_executer(d), 1);
-        ii schema = d->phys_schema_ii;
-        bd_base* b = d->phys_db;
-        vec_liberer(qor_ctx(), d->owner_scope);
-        d->owner_scope = 0;
-        d->connection = d->rev.connexion = nullptr;
-        cible_fermer(d->types_base, 3);
-        d->types_base = 0;
-        cible_pilote_fermer(d);
-        rev_sql_appels_poser(avant);
+        auto [b, schema] = reverse_vivant({});
         std::string tout;
         for (const std::string& t : executees) tout += t + "\n";
         EXPECT_NE(tout.find("FROM DBA_TABLES TAB, DBA_TAB_COMMENTS CMTS WHERE (TAB.OWNER = 'SCOTT' OR\nTAB.OWNER = 'O''BRIEN') AND"),
@@ -606,6 +666,84 @@ TEST(OraConnexion, ALiveReverseReadsTheDbaViewsWithOwnersAsLiterals)
         EXPECT_EQ(noms(b, commande, "table", "les_colonne", "colonne"), (std::vector<std::string>{"ID", "NOTE"}));
         ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
         EXPECT_EQ(noms(b, client, "table", "les_combinaison", "combinaison"), (std::vector<std::string>{"PK_CLIENT"}));
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The reverse page's "Add comments" reaches the reader: the comment fields are read only with it. */
+TEST(OraConnexion, TablesAndColumnsGetTheirCommentsOnlyWhenAsked)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        struct cas {
+            const char* nom;
+            int32_t decocher;        /* the box unchecked, 0 none */
+            const char* table;
+            const char* colonne;
+        };
+        const cas CAS[] = {
+            {"the page's defaults", 0, "Clients of the shop", "What the client asked for"},
+            {"Add comments unchecked", 17, "<null>", "<null>"},
+        };
+        for (const cas& c : CAS) {
+            SCOPED_TRACE(c.nom);
+            auto [b, schema] = reverse_vivant(c.decocher ? std::vector<int32_t>{c.decocher} : std::vector<int32_t>{});
+            ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
+            ii commande = trouver(b, schema, "repres_velq", "les_table", "table", "COMMANDE");
+            ii note = trouver(b, commande, "table", "les_colonne", "colonne", "NOTE");
+            EXPECT_EQ(essai::lire(b, client, "table", "notice"), c.table);
+            EXPECT_EQ(essai::lire(b, note, "colonne", "notice"), c.colonne);
+        }
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* An index that no key takes keeps its name for its index key; only a name a key already has
+** takes a number. */
+TEST(OraReverse, AnIndexKeyLeftAloneIsNamedAfterItsIndex)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        std::string corps = "vq_occurrence_type user\nname SCOTT\n"
+                            "vq_occurrence_type table\nowner SCOTT\nname T\n";
+        int rang = 0;
+        for (const char* c : {"A", "B", "C", "D"})
+            corps += std::string("vq_occurrence_type column\nowner SCOTT\ntable_name T\nname ") + c + "\ncolumn_id " +
+                     std::to_string(10 * ++rang) + "\ndata_type NUMBER\ncol_len 22\ncol_null N\n";
+        auto cle = [&](const char* nom, const char* type, const char* colonne) {
+            corps += std::string("vq_occurrence_type pk_uk_cst\nowner SCOTT\ntable_name T\ncst_name ") + nom + "\ntype " + type +
+                     "\nvq_occurrence_type cst_col\nowner SCOTT\ntable_name T\ncst_name " + nom + "\ncol_name " + colonne +
+                     "\npos 1\n";
+        };
+        auto index = [&](const char* nom, const char* colonne) {
+            corps += std::string("vq_occurrence_type index\nowner SCOTT\nindex_name ") + nom +
+                     "\ntable_owner SCOTT\ntable_name T\nidx_unique NONUNIQUE\n"
+                     "vq_occurrence_type index_col\nindex_owner SCOTT\nindex_name " + nom + "\ncol_name " + colonne +
+                     "\npos 1\n";
+        };
+        cle("PK_T", "P", "A");
+        cle("UK_B", "U", "B");
+        index("PK_T", "A");
+        index("UK_B", "C");
+        index("IX_D", "D");
+        std::ofstream("index.txt", std::ios::binary)
+            << "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Oracle interface\n--Version:  2.9.2.0\n"
+               "--Database: VENTES\n--DBMSID:   88\n--DBMS:     Oracle Database 11g\n--******** END OF HEADER *********\n"
+            << corps;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("index.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        ii t = trouver(b, schema, "repres_velq", "les_table", "table", "T");
+        EXPECT_EQ(noms(b, t, "table", "les_combinaison", "combinaison"), (std::vector<std::string>{"IX_D", "PK_T", "UK_B", "UK_B_1"}))
+            << "PK_T's index merged into its key; the index keys of IX_D and UK_B left alone";
+        ii ix = trouver(b, t, "table", "les_combinaison", "combinaison", "IX_D");
+        EXPECT_EQ(essai::lire(b, ix, "combinaison", "nom_code"), "IX_D");
         cible_mode_lot(0);
         cibles_oublier();
     });

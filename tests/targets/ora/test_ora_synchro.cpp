@@ -4,11 +4,15 @@
 ** pruning of checks created with their column, tables rebuilt when columns
 ** are dropped and those that cannot be (a LONG column), dropped columns
 ** under Oracle 7, column changes the library cannot write, the migration
-** flag of a new NOT NULL column, and texts compared without their spacing.
+** flag of a new NOT NULL column, and texts compared without their spacing;
+** the host's services they rely on: the name of the entry's object (slot
+** 32) and the check names a reverse kept (word 196).
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/cible_synchro.h"
 #include "platform/base/es.h"
 #include "platform/base/vec.h"
 #include "targets/ora/ora_int.h"
@@ -164,6 +168,66 @@ TEST(OraSynchro, ColumnsOracleCannotAlter)
         auto [script, rapport] = b.fermer();
         EXPECT_EQ(script.find("DROP"), std::string::npos) << script;
         EXPECT_NE(rapport.find("only built-in to built-in datatype conversions are allowed"), std::string::npos) << rapport;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(OraSynchro, TheEntrysObjectIsNamedByTheHostAndADomainCheckIsDroppedUnderItsKeptName)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        banc b(88);
+        essai::modele& m = b.m;
+        ii neuve = m.table("CLIENT");
+        ii vieille = m.table("CLIENT_OLD");
+        auto nom = cible_service<cs_ddl_occ_nom>(b.d, CS_DDL_OCC_NOM);
+        ASSERT_NE(nom, nullptr);
+        struct cas {
+            delta e;
+            int32_t taille;
+            const char* attendu;
+        } CAS[] = {
+            {{neuve.objet, 0, CIBLE_DELTA_CREER, CIBLE_TABLE, 0, 0, 0}, 241, "CLIENT"},
+            {{neuve.objet, vieille.objet, CIBLE_DELTA_MODIFIER, CIBLE_TABLE, 0x1, 0, 0}, 241, "CLIENT"},
+            {{0, vieille.objet, CIBLE_DELTA_DETRUIRE, CIBLE_TABLE, 0, 0, 0}, 241, "CLIENT_OLD"},
+            {{0, vieille.objet, CIBLE_DELTA_DETRUIRE, CIBLE_TABLE, 0, 0, 0}, 4, "CLI"},
+        };
+        for (cas& c : CAS) {
+            b.d->delta_current = &c.e;
+            char t[241] = "x";
+            nom(b.d, t, c.taille);
+            EXPECT_STREQ(t, c.attendu);
+        }
+        b.d->delta_current = nullptr;
+        char t[8] = "x";
+        nom(b.d, t, sizeof t);
+        EXPECT_STREQ(t, "") << "no entry being written";
+
+        /* Word 196: nothing in a project never reversed, then the field a reverse made. */
+        b.d->phys_project_ii = m.projet;
+        synchro_check_nom_resoudre(b.d);
+        EXPECT_TRUE(ii_est_nul(&b.d->check_name_cu));
+        ii avec = m.colonne(neuve, "CODE", "NUMBER", 10, true);
+        ii sans = m.colonne(neuve, "AUTRE", "NUMBER", 10, true);
+        m.transaction("check names", [&] {
+            rev_udf_check_trouver(b.d);
+            rev_udf_check_nom(b.d, avec, "CK_CODE_DOM");
+        });
+        ii champ = b.d->check_name_cu;
+        ii_poser(&b.d->check_name_cu, 0);
+        synchro_check_nom_resoudre(b.d);
+        EXPECT_EQ(b.d->check_name_cu.objet, champ.objet);
+        auto col = b.d->delta_table[CIBLE_COLONNE].rappel;
+        for (ii c : {avec, sans}) {
+            delta e{c.objet, c.objet, CIBLE_DELTA_MODIFIER, CIBLE_COLONNE, 0x1, 0, 0};
+            b.d->delta_current = &e;
+            EXPECT_EQ(col(b.d, &c, &c), 0);
+        }
+        b.d->delta_current = nullptr;
+        auto [script, rapport] = b.fermer();
+        EXPECT_NE(script.find("ALTER TABLE CLIENT DROP CONSTRAINT CK_CODE_DOM;"), std::string::npos) << script;
+        EXPECT_EQ(script.find("DROP CONSTRAINT ;"), std::string::npos) << "a column without a kept name drops nothing\n" << script;
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -92,19 +92,22 @@ TEST(SrvCatalogue, TheServerVersionChoosesTheQueryListAndAnotherServerIsRefused)
         size_t requetes;
         const char* proprietaires;   /* the start of the owner query */
         const char* alerte;
+        uint32_t retire;             /* kinds taken out of the reverse before connecting */
+        uint32_t genres;             /* the kinds to reverse after it */
     };
     const cas CAS[] = {
-        {"Microsoft SQL Server", "10.50.1600", false, 1, '\\', 37, "SELECT sch.schema_id", nullptr},
+        {"Microsoft SQL Server", "10.50.1600", false, 1, '\\', 37, "SELECT sch.schema_id", nullptr, 0, 0xEEF2CF},
         {"Microsoft SQL Server Express Edition", "12.0.2000", false, 1, 's', 37, "SELECT sch.schema_id",
-         "Warning! This version of  Microsoft SQL Server DBMS is not supported.  "},
-        {"Microsoft SQL Server", "6.50.201", false, 1, '.', 39, "SELECT usr.uid", nullptr},
-        {"Microsoft SQL Server", "04.21.0000", false, 1, 10, 28, "SELECT usr.uid", nullptr},
-        {"Microsoft SQL Server", "07.00.0623", false, 1, '6', 36, "SELECT usr.uid", nullptr},
+         "Warning! This version of  Microsoft SQL Server DBMS is not supported.  ", 0, 0xEEF2CF},
+        {"Microsoft SQL Server", "6.50.201", false, 1, '.', 39, "SELECT usr.uid", nullptr, 0, 0x2EEF2D6},
+        {"Microsoft SQL Server", "04.21.0000", false, 1, 10, 28, "SELECT usr.uid", nullptr, 0, 0x2EEF2D6},
+        {"Microsoft SQL Server", "07.00.0623", false, 1, '6', 36, "SELECT usr.uid", nullptr, 0, 0xEEF2CE},
+        {"Microsoft SQL Server", "08.00.2039", false, 1, 'B', 36, "SELECT usr.uid", nullptr, 0x8000, 0xEEF2CE & ~0x8000u},
         {"PostgreSQL", "15.4", false, 0, 115, 0, nullptr,
-         "You are not connected to Microsoft SQL Server DBMS.  Operation cancelled."},
+         "You are not connected to Microsoft SQL Server DBMS.  Operation cancelled.", 0, 0xEEF2CF},
         {"Microsoft SQL Server", "08.00.2039", true, 2, 115, 0, nullptr,
-         "The target system of the QOR schema is not compatible with the active connection."},
-        {"Microsoft SQL Server", "11.00.2100", true, 1, 115, 37, "SELECT sch.schema_id", nullptr},
+         "The target system of the QOR schema is not compatible with the active connection.", 0, 0xEEF2CF},
+        {"Microsoft SQL Server", "11.00.2100", true, 1, 115, 37, "SELECT sch.schema_id", nullptr, 0, 0xEEF2CF},
     };
     qor_run r = qor_lancer({}, [&] {
         essai::dossier_cibles();
@@ -120,11 +123,14 @@ TEST(SrvCatalogue, TheServerVersionChoosesTheQueryListAndAnotherServerIsRefused)
             d->connection = &connexion;
             d->dbms_id = 115;
             d->options = c.fixe ? uint32_t(CIBLE_OPT_SYNCHRO) : 0u;
+            d->rev.genres &= ~c.retire;
             gui_journal_effacer();
             ASSERT_NE(d->connect, nullptr);
             EXPECT_EQ(d->connect(d), c.resultat) << c.version;
             EXPECT_EQ(d->dbms_id, c.id) << c.version;
             EXPECT_EQ(nb_requetes(d), c.requetes) << c.version;
+            EXPECT_EQ(d->rev.genres, c.genres) << c.version << ": the kinds follow the server's generation";
+            EXPECT_EQ(d->rev.genres_offerts, c.genres | c.retire) << c.version;
             if (c.proprietaires) {
                 ASSERT_NE(d->owner_list_sql, nullptr);
                 EXPECT_EQ(std::string(d->owner_list_sql).rfind(c.proprietaires, 0), 0u) << d->owner_list_sql;

@@ -2,7 +2,8 @@
 ** The SQL Server library's scripts on a small model, compared line by line
 ** with reviewed files of tests/fixtures/cibles/srv/: user data types, rules
 ** and defaults with their binds, user messages, keys, foreign keys, indexes,
-** names that must be delimited and texts holding quotes.  Comment headers
+** a trigger whose events its category gives, names that must be delimited
+** and texts holding quotes.  Comment headers
 ** are off so that a script does not carry the day's date.  With
 ** QOR_GOLDEN_ECRIRE set the files are written instead of compared, for a
 ** reviewer to read the difference.
@@ -47,6 +48,22 @@ modele_srv construire()
     ii fk = m.fk(s.commande, s.client, pk_client, "fk_client", {ref}, 1, "CASCADE");
     m.index(fk, "ix_client");
     m.check(s.commande, "ck_qty", "qty >= 0", &s.qty);
+    /* A trigger of the model's "Insert or Update" category: its events come from the category. */
+    m.transaction("trigger", [&] {
+        ii categorie{};
+        ii_enum e;
+        ii c{};
+        ii_enum_debut(m.b, &e, 0, &m.schema, essai::attr("repres_velq", "les_categ_action"), &c);
+        while (ii_enum_suivant(&e))
+            if (essai::lire(m.b, c, "categ_action", "categorie") == "7") categorie = c;
+        ii_enum_fin(&e);
+        ii tr = m.ajouter("action", &m.schema);
+        essai::lien(m.b, tr, "action", "le_repres_velq", m.schema);
+        essai::lien(m.b, tr, "action", "le_table", s.commande);
+        if (!ii_est_nul(&categorie)) essai::lien(m.b, tr, "action", "le_categ_action", categorie);
+        m.nommer(tr, "action", "tr_order_line");
+        essai::texte(m.b, tr, "action", "definition", "UPDATE [Order Line] SET qty = 0 WHERE qty IS NULL");
+    });
     m.transaction("descriptions", [&] {
         essai::texte(m.b, s.commande, "table", "notice", "Lines of the client's orders");
         (void)cnom;
