@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -121,7 +122,9 @@ int main(int argc, char** argv)
     }
     std::string json = argv[1];
     int essais = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string fichier = (std::filesystem::temp_directory_path() / "bench_reverse.txt").string();
+    /* One file per process: two runs on one machine must not write over each other's input. */
+    std::string fichier =
+        (std::filesystem::temp_directory_path() / ("bench_reverse_" + std::to_string(getpid()) + ".txt")).string();
     int echec = 0;
     demarrage_observateur_poser([&](const char* etape) {
         if (std::strcmp(etape, "fen_boucle") != 0) return;
@@ -163,5 +166,7 @@ int main(int argc, char** argv)
     char nom[] = "qor";
     char* args[] = {nom, nullptr};
     int statut = qor_executer(1, args);
+    std::error_code ignore;
+    std::filesystem::remove(fichier, ignore);
     return echec ? 1 : statut;
 }

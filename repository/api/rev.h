@@ -173,7 +173,8 @@ struct rev_bloc {
     const char* mot_enreg;           /* the word that starts a record line */
     const char* marque_fin_texte;    /* ends a multi-line value ("_vq_e_o_t_") */
     const char* marque_fin_enreg;    /* optional: its line ends a record */
-    void* attente;                   /* the host's wait indicator (a wait_rec), stepped once per record */
+    void* attente;                   /* the host's wait indicator (a wait_rec), stepped once per record
+                                        with request 9 and the record's concept (a meta_comp*, or 0) */
     void* descripteur;               /* the target descriptor, handed to every callback */
     uint32_t genres;                 /* enabled record kinds */
     uintptr_t reserve24;

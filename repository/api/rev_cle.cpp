@@ -179,16 +179,17 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     if (!creer) return 0;
     ii p = rev_proprietaire(e, comp);
     bdut_add_hier(db, sortie, comp, ii_est_nul(&p) ? nullptr : &p);
+    /* Plain values first, links last: the link puts the occurrence in its owner's index under its
+    ** whole key at once, instead of under a null name that the name's write then moves. */
     for (valeur_cle& k : vals.t) {
-        if (est_proprietaire(c, k.attr)) {
-            continue;
-        } else if (k.lien) {
-            bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
-            bdut_modifier(db, sortie, k.attr, &l);
-        } else {
-            rev_stocker(e, *sortie, k.attr, k.v);
-            k.present = false;   /* the write took the value's handles */
-        }
+        if (est_proprietaire(c, k.attr) || k.lien) continue;
+        rev_stocker(e, *sortie, k.attr, k.v);
+        k.present = false;   /* the write took the value's handles */
+    }
+    for (valeur_cle& k : vals.t) {
+        if (est_proprietaire(c, k.attr) || !k.lien) continue;
+        bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
+        bdut_modifier(db, sortie, k.attr, &l);
     }
     return 1;
 }

@@ -172,7 +172,11 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
     });
     if (b->flags & REV_DIRECT) rev_sql_debut(e.ctx, b, &e.direct);
     while (lire_enreg(e)) {
-        if (b->attente) wait_exec(static_cast<wait_rec*>(b->attente), PAS_ATTENTE);
+        /* The step names the record's concept, so that the host's display can say what is being read. */
+        if (b->attente) {
+            const meta_comp* comp = rev_comp(e, b->enregs[e.courant.enreg].composante);
+            wait_exec(static_cast<wait_rec*>(b->attente), PAS_ATTENTE, reinterpret_cast<intptr_t>(comp));
+        }
         rev_appliquer(e);
     }
     return (b->flags & REV_MALFORME) ? 0 : 1;

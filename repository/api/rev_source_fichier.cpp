@@ -48,11 +48,10 @@ struct lecture {
     rev_bloc* bloc;
     rev_lecteur* l;
     rev_ligne* ligne;
+    /* The current line, looked up once per line read: the parsing asks for it at every step. */
+    std::string_view vue{str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
 
-    std::string_view texte() const
-    {
-        return {str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
-    }
+    std::string_view texte() const { return vue; }
     bool jetons() const { return bloc->flags & REV_JETONS; }
 
     /* The next line as it is; false at the end of the input. */
@@ -63,6 +62,7 @@ struct lecture {
             l->fin = 1;
             return false;
         }
+        vue = {str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
         l->no_ligne++;
         l->position = 0;
         return true;

@@ -25,16 +25,19 @@
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/winsvc/journal.h"
 #include "repository/api/rev.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
 constexpr int32_t CODE_ANNULE = 2818;
+constexpr int PAS_ENREG = 9;        /* the reverse engine's step, once per record read */
 
 const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 
@@ -185,25 +188,18 @@ bool destination_creer(cible_descripteur* d)
     return true;
 }
 
-/* One step per record read: the animation moves on, and a Cancel pressed ends the run (rolled back). */
-int attente_pas(wait_rec* w, int requete, intptr_t)
-{
-    if (requete == 0) return 0;
-    progress_cmd(w->ctx, PROGRESS_TOURNER);
-    if (progress_cmd(w->ctx, PROGRESS_ANNULE)) raise_erreur_avec_msg(w->ctx, CODE_ANNULE, "");
-    return 0;
-}
-
-/* The wait display of a run: the busy cursor and the progress window "Reverse", closed on both paths. */
+/* The wait display of a run: the busy cursor and the progress window, closed on both paths.  It
+** reads "Reverse" around the run and "Reversing <concept>" while the catalogue's records are read. */
 struct attente_reverse {
-    wait_rec w;
+    wait_rec w;                      /* first: the step callback finds the display from it */
+    const meta_comp* montre = nullptr;
     bool fini = false;
     explicit attente_reverse(contexte_module* ctx)
     {
-        wait_init(ctx, &w, attente_pas);
+        wait_init(ctx, &w, pas);
         progress_cmd(ctx, PROGRESS_OUVRIR, 1, 1);
-        progress_cmd(ctx, PROGRESS_TEXTE, hote::liste(LISTE_REVERSE, 3).c_str());
         progress_cmd(ctx, PROGRESS_ANIMATION, 100);
+        texte_general();
         progress_cmd(ctx, PROGRESS_MONTRER);
     }
     ~attente_reverse()
@@ -211,7 +207,32 @@ struct attente_reverse {
         progress_cmd(w.ctx, fini ? PROGRESS_FERMER : PROGRESS_ABANDON);
         wait_exec(&w, 2);
     }
+    void texte_general()
+    {
+        montre = nullptr;
+        progress_cmd(w.ctx, PROGRESS_TEXTE, hote::liste(LISTE_REVERSE, 3).c_str());
+    }
+    /* A catalogue gives its records kind by kind: the text changes only when the concept does. */
+    void concept_montrer(const meta_comp* c)
+    {
+        if (!c || c == montre) return;
+        montre = c;
+        char nom[STR_TAILLE_VALEUR] = {};
+        bon_pmobject_to_str(w.ctx, nom, sizeof nom, BD_NOM_COMP, c, nullptr);
+        progress_cmd(w.ctx, PROGRESS_TEXTE, hote::liste_fmt(LISTE_REVERSE, 4, nom).c_str());
+    }
+    /* One step per record read: the text names its concept, the animation moves on, and a Cancel
+    ** pressed ends the run (rolled back). */
+    static int pas(wait_rec* w, int requete, intptr_t notion)
+    {
+        if (requete != PAS_ENREG) return 0;
+        reinterpret_cast<attente_reverse*>(w)->concept_montrer(reinterpret_cast<const meta_comp*>(notion));
+        progress_cmd(w->ctx, PROGRESS_TOURNER);
+        if (progress_cmd(w->ctx, PROGRESS_ANNULE)) raise_erreur_avec_msg(w->ctx, CODE_ANNULE, "");
+        return 0;
+    }
 };
+static_assert(std::is_standard_layout_v<attente_reverse>, "the step callback reaches the display through its wait");
 
 rev_bloc bloc_remplir(cible_descripteur* d)
 {
@@ -276,6 +297,7 @@ int cible_reverse_executer(cible_descripteur* d)
         if (d->root_id != 101) rev_udf_check_trouver(d);
         if (d->before_rev) d->before_rev(d);
         if (rev_exec(reinterpret_cast<rev_etat**>(&d->rev.lecteur), &b)) {
+            attente.texte_general();
             passes(d, users_avant);
             if (d->after_rev) d->after_rev(d);
             if (tables_avant == 0) {

@@ -12,8 +12,11 @@
 
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/vec.h"
+#include "repository/api/rev.h"
 
 #include <set>
 
@@ -122,6 +125,51 @@ TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
         {"grands+view", {}},
     };
     EXPECT_EQ(lu, attendu);
+}
+
+/* What the wait display reads while a record is applied (its phase-1 callback), and after the records. */
+std::vector<std::string> textes_vus;
+std::string texte_attente()
+{
+    fenetre f = fen_get_top(qor_ctx(), FEN_DIALOGUE);
+    return f ? dlg_libelle(f, 3) : "<none>";
+}
+int32_t noter_attente(bd_base*, ii*, int32_t phase, uint32_t, void*)
+{
+    if (phase == 1) textes_vus.push_back(texte_attente());
+    return 1;
+}
+
+TEST(ReverseDirect, TheWaitDisplayNamesTheConceptOfEachRecordRead)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+        std::string base = directe::source_sqlite("progression.db");
+        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER)"});
+        cible_descripteur* d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        /* The library's records, each noting the display when its fields are stored. */
+        auto premier = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
+        std::vector<cible_enreg_rev> enregs(premier, premier + d->rev.nb_enregistrements);
+        for (cible_enreg_rev& e : enregs)
+            if (!e.rappel) e.rappel = reinterpret_cast<const void*>(&noter_attente);
+        d->rev.enregistrements = enregs.data();
+        d->after_rev = [](cible_descripteur*) { textes_vus.push_back("after: " + texte_attente()); };
+        textes_vus.clear();
+        EXPECT_EQ(cible_reverse_executer(d), 1);
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(textes_vus, (std::vector<std::string>{"Reversing table", "Reversing table", "Reversing column",
+                                                    "Reversing column", "Reversing column", "after: Reverse"}))
+        << "the records' concept while they are read, the run's own text for the passes";
 }
 
 TEST(ReverseDirect, PostgreSqlReadsOnlyTheOwnerAndTheTablesKept)

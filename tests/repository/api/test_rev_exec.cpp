@@ -9,6 +9,7 @@
 #include "modele_repi_test.h"
 
 #include "platform/base/es.h"
+#include "platform/base/gui/attente.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/vec.h"
@@ -239,6 +240,35 @@ TEST_F(RevExec, AnExtractionFileBecomesOccurrences)
     EXPECT_EQ(appels.phase0, 2);
     EXPECT_EQ(appels.phase1, 1) << "no phase 1 for the record that was taken away";
     EXPECT_TRUE(enumerer(II_ENUM_COMP, &schema, comp("index")).empty()) << "a record kind not asked for is dropped";
+}
+
+/* The wait indicator's steps: what the host's display learns of each record. */
+std::vector<std::string> pas_vus;
+int noter_pas(wait_rec*, int requete, intptr_t notion)
+{
+    auto c = reinterpret_cast<const meta_comp*>(notion);
+    pas_vus.push_back(std::to_string(requete) + ":" + (c && c->nom ? c->nom : "-"));
+    return 0;
+}
+
+TEST_F(RevExec, EachRecordReadStepsTheWaitWithItsConcept)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    pas_vus.clear();
+    wait_rec w;
+    wait_init(ctx(), &w, noter_pas);
+    b.attente = &w;
+    ASSERT_EQ(executer(b), 1);
+    wait_exec(&w, 2);
+    /* Merged rows step once; a record of a kind not asked for is still read, and stepped. */
+    EXPECT_EQ(pas_vus, (std::vector<std::string>{"0:-", "9:user", "9:table", "9:table", "9:colonne", "9:colonne",
+                                                 "9:colonne", "9:colonne", "9:table", "9:contrainte", "9:contrainte",
+                                                 "9:index", "2:-"}));
 }
 
 TEST_F(RevExec, OptionsKeysFoundAgainAndOccurrencesThatMustBeNew)
