@@ -20,6 +20,7 @@
 ** Calls:  the shell (record vector, descriptor hooks), modeller/modelfile (base_exclue)
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/print/format_imp.h"
 #include "modeller/modelfile/modele_fic.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
@@ -455,10 +456,8 @@ port_h fen_port_reference_get(fen_repres* f)
     contexte_module* c = ctx();
     f->port_sauve = 1;
     if (dg::lire_bool(f->base, &f->diagramme, dg::ad("s_cadre_imp"), false)) {
-        bd_valeur v{};
-        bdut_consulter(f->base, &f->diagramme, dg::ad("format_imp"), &v);
-        hmem format = 0;
-        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&format, bd_val(&v), sizeof format);
+        const bool stocke = !bdut_is_null(f->base, &f->diagramme, dg::ad("format_imp"));
+        hmem format = stocke ? format_imp_lire(f->base, &f->diagramme) : 0;
         try {
             erreur_cadre cadre(c);
             port_h p = 0;
@@ -469,11 +468,11 @@ port_h fen_port_reference_get(fen_repres* f)
             }
         } catch (const erreur_qor& e) {
             if (((e.code >> 8) & 0xFF) != 7) {
-                bd_mem_incr_decr(f->base->ctx, &v, 0);
+                if (format) print_liberer(c, format);
                 throw;
             }
         }
-        bd_mem_incr_decr(f->base->ctx, &v, 0);
+        if (format) print_liberer(c, format);
     }
     g_ports_reference = true;
     return f->port;

@@ -15,6 +15,7 @@
 **     modele_unite_lire
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/print/format_imp.h"
 #include "modeller/shell/depot_aides.h"
 
 #include "platform/base/gui/fen.h"
@@ -257,15 +258,13 @@ void geometrie_maj(bd_base* base, const ii* diagramme, const meta_attr* a, const
         if (bdut_is_null(base, diagramme, dg::ad("format_imp"))) {
             hmem format = 0;
             print_allouer(base->ctx, &format);
-            bd_valeur v{};
-            v.type = dg::ad("format_imp")->pmtype;
-            std::memcpy(bd_val(&v), &format, sizeof format);
             int32_t l = 0, h = 0;
             print_surface(base->ctx, format, &l, &h);
             dg::transaction(base, nullptr, [&] {
-                bdut_modifier(base, diagramme, dg::ad("format_imp"), &v);
+                format_imp_ecrire(base, diagramme, format);
                 if (!page_posee) dg::ecrire_point(base, diagramme, a_page, page_bornee(point{l, h}));
             });
+            print_liberer(base->ctx, format);
         }
         (void)page;
         point pages{};

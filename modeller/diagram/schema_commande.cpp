@@ -12,6 +12,7 @@
 */
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/print/impression.h"
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/modelfile/modele_fic.h"
 
@@ -104,6 +105,12 @@ int schema_commande(fen_repres* f, const fen_evt* e)
         mots_de_passe_dlg(f->fenetre, f->base, &f->repres_racine, dg::attr("repres_velq", "mot_passe_lec"),
                           dg::attr("repres_velq", "mot_passe_maj"), dg::attr("repres_velq", "mp_prem_sauve"),
                           dg::attr("repres_velq", "mot_passe_sup"));
+        return 1;
+    case 7:
+        impression_fin(repres_impression_params(f, 0));
+        return 1;
+    case 8:
+        repres_imprimer(f);
         return 1;
     case 10: case 11: case 12: case 13: case 14: case 15:
         schema_edition(f, int(action));

@@ -17,7 +17,7 @@
 **   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
 **     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
 **     objets_deplacer, objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher,
-**     repres_tout_montrer, fen_trace_dessiner, objet_message_point, selection_memoire
+**     repres_tout_montrer, fen_trace_dessiner, objet_message_point, objets_dessiner, selection_memoire
 **   shapes and units (forme.cpp, unites.cpp):  forme_msg_proc, forme_dessiner, forme_surligner,
 **     forme_poignee_toucher, rect_redim_souris, rect_deplacer_souris, grille_aligner,
 **     unite_vers_dessin, unite_depuis_dessin, rect_intersecte, rect_contient
@@ -186,6 +186,10 @@ int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet);
 int objet_est_affiche(bd_base* base, const ii* objet, fen_repres* f);
 int objet_selectionnable(bd_base* base, const ii* objet, msg_test_point* test);
 int objet_message_point(fen_repres* f, const point& pt, int message);
+/* Draws every shown object meeting `zone` in drawing order on `port` (a
+** printed page): with the objects' colours, or the default pens without
+** `couleurs`.  After each object `arreter` (when given) may end it: 1 then. */
+int objets_dessiner(fen_repres* f, port_h port, const rect& zone, bool couleurs, int (*arreter)(void*), void* donnees);
 /* mode 1: additive.  1, or 0 when a drag did not move. */
 int selection_outil(fen_repres* f, const point& pt, int mode);
 void selection_rectangle(fen_repres* f, const point& pt, int mode);

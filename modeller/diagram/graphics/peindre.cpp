@@ -11,7 +11,7 @@
 ** under a stream of input still makes progress.
 **
 ** Interface (graphique.h):  fen_peindre, fen_trace_dessiner, fen_objet_au_point,
-**     objet_est_affiche, objet_selectionnable, objet_message_point
+**     objet_est_affiche, objet_selectionnable, objet_message_point, objets_dessiner
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -106,18 +106,21 @@ struct candidat {
     int etat;       /* 0 waiting, 2 drawn, 3 drawn and selected in this band, 4 finished */
 };
 
-/* Sends message 3 with the object's values, null colours taking the port's defaults. */
-bool dessiner(fen_repres* f, port_h port, const ii& o, const rect& r)
+/* Sends message 3 with the object's values, null colours taking the port's
+** defaults; without `couleurs` every object takes the default pens. */
+bool dessiner(fen_repres* f, port_h port, const ii& o, const rect& r, bool couleurs = true)
 {
     using namespace gr;
     bd_base* base = f->base;
     couleur defaut_trait{0, 0, 0}, defaut_fond{255, 255, 255};
-    bool nul = false;
-    couleur c = lire_couleur(base, &o, a("couleur"), &nul);
+    bool nul = true;
+    couleur c = couleurs ? lire_couleur(base, &o, a("couleur"), &nul) : defaut_trait;
     if (nul) c = defaut_trait;
-    couleur fond = lire_couleur(base, &o, a("coul_bgd"), &nul);
+    nul = true;
+    couleur fond = couleurs ? lire_couleur(base, &o, a("coul_bgd"), &nul) : defaut_fond;
     if (nul) fond = defaut_fond;
-    couleur texte = lire_couleur(base, &o, a("coul_txt"), &nul);
+    nul = true;
+    couleur texte = couleurs ? lire_couleur(base, &o, a("coul_txt"), &nul) : defaut_trait;
     if (nul) texte = defaut_trait;
     const int32_t evidence = dg::lire_bool(base, &o, a("est_evidence"), false) ? 1 : 0;
     const int32_t pointille = dg::lire_bool(base, &o, a("est_pointille"), false) ? 1 : 0;
@@ -216,6 +219,19 @@ void fen_peindre(fen_repres* f, fen_evt* e)
     g_pop(port);
     fen_trace_dessiner(f);
     if (avant) data_base_switch(avant);
+}
+
+int objets_dessiner(fen_repres* f, port_h port, const rect& zone, bool couleurs, int (*arreter)(void*), void* donnees)
+{
+    bd_base* base = f->base;
+    for (const ii& o : gr::objets_ordonnes(f, false)) {
+        rect r{};
+        if (!dg::lire_rect(base, &o, gr::a("surf"), &r) || !rect_intersecte(r, zone)) continue;
+        if (dg::lire_bool(base, &o, gr::a("est_cache"), false) || !objet_est_affiche(base, &o, f)) continue;
+        dessiner(f, port, o, r, couleurs);
+        if (arreter && arreter(donnees)) return 1;
+    }
+    return 0;
 }
 
 void fen_trace_dessiner(fen_repres* f)

@@ -218,6 +218,13 @@ int print_page_fin(port_h port)
     return 0;
 }
 
+void print_abandonner(port_h port)
+{
+    travail& t = en_cours();
+    if (!port || t.port != port) return;
+    abandonner();
+}
+
 int g_has_printing_in_progress(contexte_module*)
 {
     return en_cours().port ? 1 : 0;

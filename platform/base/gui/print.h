@@ -8,7 +8,7 @@
 **
 ** Interface:  impression_job, format_impression, print_allouer, print_liberer,
 **             print_dlg, print_surface, print_set_fichier, print_fusionner, print_page_debut,
-**             print_page_fin, g_has_printing_in_progress, ERR_IMPRESSION_ANNULEE
+**             print_page_fin, print_abandonner, g_has_printing_in_progress, ERR_IMPRESSION_ANNULEE
 */
 #pragma once
 
@@ -70,5 +70,9 @@ void print_fusionner(contexte_module* ctx, hmem cible, hmem source);
 ** ERR_IMPRESSION_ANNULEE when the job's poll says the user cancelled. */
 int print_page_debut(port_h port, int32_t no, const rect* page = nullptr);
 int print_page_fin(port_h port);
+/* Ends the job of a print port without writing anything (a cancelled or
+** failed job leaves no partial file) and closes the port.  A port that is
+** not the open job's is left alone. */
+void print_abandonner(port_h port);
 /* 1 while a print job is open. */
 int g_has_printing_in_progress(contexte_module* ctx);
