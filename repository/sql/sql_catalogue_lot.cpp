@@ -3,8 +3,9 @@
 **
 ** A live reverse asks the driver for the keys and indexes of every table,
 ** one catalogue call per table: the driver manager refuses a null table
-** name to SQLPrimaryKeys, SQLStatistics and SQLForeignKeys, and a driver
-** such as PostgreSQL's takes "" or "%" there for a table's very name.  Each
+** name to SQLPrimaryKeys and SQLStatistics, and two null ones to
+** SQLForeignKeys, and a driver such as PostgreSQL's takes "" or "%" there
+** for a table's very name.  Each
 ** call is one server query, mostly spent by the server planning it; run one
 ** after another, thousands of them are the whole cost of a reverse.  A
 ** batch runs those calls ahead, in order, on a few more connections to the
