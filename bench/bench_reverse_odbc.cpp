@@ -11,8 +11,9 @@
 ** inside the program, times the live reverse alone (qor_nosql's catalogue
 ** queries through the ODBC catalogue functions, into a new model, the
 ** host's passes and the commit).  Prints the tables, columns, keys and
-** indexes the model got, the reverse time, the peak resident memory before
-** and after, and each figure's growth per tenfold of tables.
+** indexes the model got, the reverse's wall and processor time (the rest
+** is the server's), the peak resident memory before and after, and each
+** figure's growth per tenfold of tables.
 */
 #include "tests/targets/nosql/nosql_essai.h"
 
@@ -37,6 +38,14 @@ long memoire_max_ko()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+/* Processor time of the whole process, every thread included. */
+double processeur_s()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 std::string pilote_pg()
@@ -69,7 +78,7 @@ size_t compter(bd_base* b, const ii& o, const char* c, const char* a)
 
 struct mesure {
     size_t tables = 0, colonnes = 0, cles = 0;
-    double secondes = 0;
+    double secondes = 0, processeur = 0;
     long avant_ko = 0, apres_ko = 0;
 };
 
@@ -96,8 +105,10 @@ mesure mesurer(const std::string& fichier, int rang)
     m.avant_ko = memoire_max_ko();
     ii racine{};
     auto t0 = horloge::now();
+    double p0 = processeur_s();
     if (!nosql_essai::reverse_direct(128, cx.c, portee, 0, &racine)) throw std::runtime_error("reverse failed");
     m.secondes = std::chrono::duration<double>(horloge::now() - t0).count();
+    m.processeur = processeur_s() - p0;
     m.apres_ko = memoire_max_ko();
     bd_base* b = data_base_courante(qor_ctx());
     ii_enum e;
@@ -132,10 +143,10 @@ int main(int argc, char** argv)
             std::vector<mesure> ms;
             for (size_t i = 0; i < fichiers.size(); i++) {
                 mesure m = mesurer(fichiers[i], int(i));
-                std::printf("%s: %zu tables, %zu columns, %zu keys and index keys; live reverse %.3f s; "
-                            "peak resident memory %ld MB before, %ld MB after\n",
-                            fichiers[i].c_str(), m.tables, m.colonnes, m.cles, m.secondes, m.avant_ko / 1024,
-                            m.apres_ko / 1024);
+                std::printf("%s: %zu tables, %zu columns, %zu keys and index keys; live reverse %.3f s "
+                            "(processor %.3f s); peak resident memory %ld MB before, %ld MB after\n",
+                            fichiers[i].c_str(), m.tables, m.colonnes, m.cles, m.secondes, m.processeur,
+                            m.avant_ko / 1024, m.apres_ko / 1024);
                 std::fflush(stdout);
                 ms.push_back(m);
             }

@@ -176,21 +176,9 @@ std::string rev_texte_apres(const char* texte, const char* mot);
 
 /* ---- the scope of live queries and scripts ----------------------------------- */
 
-/* The owner list of a reverse (the descriptor's owner_scope: a vector of
-** portee_proprietaire); per owner and list kind (0 tables, 1 views, 2
-** procedures) every object, no object, or a vector of portee_objet. */
-constexpr hmem PORTEE_TOUS = 0, PORTEE_AUCUN = 1;
+/* The owner list of a reverse: portee_proprietaire and portee_objet (cible.h);
+** portee_selection reads a list as what it selects. */
 constexpr uint32_t PORTEE_LISTE = 2;
-struct portee_objet {
-    int32_t selectionne;
-    char nom[129];
-};
-struct portee_proprietaire {
-    hmem selections[3];
-    int32_t selectionne;
-    char nom[129];               /* as the database gives it (SQL Server: the owner's number) */
-    char nom_affiche[129];
-};
 /* PORTEE_TOUS, PORTEE_AUCUN or PORTEE_LISTE, a list read as what it selects. */
 uint32_t portee_selection(contexte_module* ctx, const portee_proprietaire& p, int32_t genre);
 

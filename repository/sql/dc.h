@@ -21,7 +21,8 @@
 ** Interface:  dc_config, dc_init, dc_exit, sql_alloc_env ... sql_table_privileges
 **             (the ODBC 2 functions), sql_error, sql_all_errors, sql_raise_error,
 **             sql_display_error, sql_get_connect_key, sql_driver_connect,
-**             sql_info_entier16, sql_info_entier32, sql_info_chaine
+**             sql_info_entier16, sql_info_entier32, sql_info_chaine,
+**             sql_lot_ouvrir, sql_lot_ajouter, sql_lot_poser, sql_lot_fermer
 */
 #pragma once
 
@@ -237,6 +238,28 @@ int sql_display_error(contexte_module* ctx, sql_env* henv, sql_connexion* hdbc, 
 /* Installs this layer as the statement table of live catalogue reverse
 ** (rev_sql_appels_poser); dc_init does it. */
 void sql_rev_appels_installer();
+
+/* ---- catalogue calls run ahead --------------------------------------------- */
+
+/* A batch of catalogue calls run ahead, in order, on `nb_connexions` more
+** connections to the data source of `hdbc` (the ODBC pass-through, connected
+** with sql_driver_connect); null when the connection cannot be repeated.
+** Each call is put on a statement of `hdbc` with sql_lot_poser, in any
+** order: it answers the call's code with its records on the statement, and
+** the reverse engine's statement table (sql_rev_appels_installer) then
+** fetches its rows as the driver gives them to text columns.  A call no
+** connection of the batch has started yet runs on the statement itself. */
+struct sql_lot;
+enum : int32_t { SQL_LOT_COLUMNS = 1, SQL_LOT_STATISTICS, SQL_LOT_PRIMARY_KEYS, SQL_LOT_FOREIGN_KEYS };
+sql_lot* sql_lot_ouvrir(sql_connexion* hdbc, int32_t nb_connexions);
+/* Appends a call of no catalogue, the owner (null: none) and the table: SQLColumns of every
+** column, SQLStatistics of every index (quick), SQLPrimaryKeys, SQLForeignKeys with the table as
+** foreign-key table.  Answers its number, from 0. */
+int32_t sql_lot_ajouter(sql_lot* lot, int32_t fonction, const char* owner, int16_t owner_len, const char* table,
+                        int16_t table_len);
+sql_retour sql_lot_poser(sql_lot* lot, int32_t rang, sql_stmt* hstmt);
+/* Stops the batch's connections (each ends the call it is running) and frees it; null is allowed. */
+void sql_lot_fermer(sql_lot* lot);
 
 /* Repository errors the layer raises. */
 enum : int32_t { DC_ERR_SQL = 0x1100, DC_ERR_SGBD = 0x1101 };

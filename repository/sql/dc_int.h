@@ -207,6 +207,32 @@ const sql_pilote_hooks* dc_hooks(uint32_t flag);
 ** tests put stand-ins there.  Null hooks bring back the library loaders. */
 void dc_pilote_installer(uint32_t flag, const sql_pilote_table* table, const sql_pilote_hooks* hooks);
 
+/* ---- catalogue calls run ahead (sql_catalogue_lot.cpp) ---------------------- */
+
+/* The string a pass-through connection was made with, kept for the batches
+** that repeat it, and wiped when the connection ends. */
+void sql_lot_chaine_noter(const sql_connexion* c, const char* chaine, int16_t longueur);
+void sql_lot_chaine_oublier(const sql_connexion* c);
+
+/* A text column bound by the reverse engine: its buffer of `taille` bytes a
+** row, and its 4-byte indicators. */
+struct sql_lot_liaison {
+    uint16_t colonne;
+    int16_t type;
+    void* tampon;
+    sql_len taille;
+    int32_t* indicateurs;
+};
+/* The next rowset of the result a batch put on `s`, into the bindings: true
+** and the fetch's code in `*code` when there is such a result, false when
+** the driver holds the statement's cursor. */
+bool sql_lot_servir(sql_stmt* s, const sql_lot_liaison* liaisons, size_t nb_liaisons, uint32_t rowset, sql_ulen* lues,
+                    uint16_t* statuts, sql_retour* code);
+/* Whether any statement has such a result: every other fetch is spared the lookup. */
+bool sql_lot_resultats_poses();
+/* Forgets the result put on `s` (its cursor closed, or the statement dropped). */
+void sql_lot_retirer(const sql_stmt* s);
+
 /* ---- the context ----------------------------------------------------------------- */
 
 struct dc_contexte {

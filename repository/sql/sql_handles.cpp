@@ -93,6 +93,7 @@ sql_retour sql_alloc_stmt(sql_connexion* hdbc, sql_stmt** hstmt)
 sql_retour sql_free_stmt(sql_stmt* hstmt, uint16_t option)
 {
     sql_erreurs_vider(&hstmt->erreurs);
+    if (option == SQL_CLOSE || option == SQL_DROP) sql_lot_retirer(hstmt);
     sql_retour code = hstmt->table->free_stmt(hstmt, option);
     if (option != SQL_DROP) return code;
     /* Dropped whatever the driver said: the caller holds the handle no longer. */

@@ -77,7 +77,11 @@ sql_retour describe_col(sql_stmt* s, uint16_t col, char* nom, int16_t max, int16
     return sur_stmt(s, dm().SQLDescribeCol, col, nom, max, l, type, prec, ech, nul);
 }
 
-sql_retour disconnect(sql_connexion* c) { return sur_dbc(c, dm().SQLDisconnect); }
+sql_retour disconnect(sql_connexion* c)
+{
+    sql_lot_chaine_oublier(c);
+    return sur_dbc(c, dm().SQLDisconnect);
+}
 
 sql_retour sans_erreurs(sql_env*, sql_connexion*, sql_stmt*, char*, int32_t*, char*, int16_t, int16_t*) { return SQL_SUCCESS; }
 
@@ -87,6 +91,7 @@ sql_retour fetch(sql_stmt* s) { return sur_stmt(s, dm().SQLFetch); }
 
 sql_retour free_connect(sql_connexion* c)
 {
+    sql_lot_chaine_oublier(c);
     sql_retour r = sur_dbc(c, dm().SQLFreeConnect);
     if (r >= 0) {
         odbc_dbc(c) = nullptr;
@@ -137,7 +142,11 @@ sql_retour driver_connect(sql_connexion* c, uint32_t fenetre, const char* in, in
     if (r < 0) return r;
     /* The manager prompts through a window of its own toolkit, which this
     ** program does not have: it gets no window. */
-    return sur_dbc(c, dm().SQLDriverConnect, nullptr, in, len_in, out, max_out, len_out, completion);
+    r = sur_dbc(c, dm().SQLDriverConnect, nullptr, in, len_in, out, max_out, len_out, completion);
+    /* The manager cannot prompt here, so what connected once connects again: batches of catalogue
+    ** calls repeat it. */
+    if (r >= 0 && r != SQL_NO_DATA_FOUND) sql_lot_chaine_noter(c, in, len_in);
+    return r;
 }
 
 sql_retour get_connect_option(sql_connexion* c, uint16_t o, void* v) { return sur_dbc(c, dm().SQLGetConnectOption, o, v); }

@@ -8,10 +8,13 @@
 ** column gets 8-byte indicators of its own here, copied into the engine's
 ** after every fetch.
 **
+** A result that a batch of catalogue calls put on a statement is served
+** from there instead of the driver (sql_catalogue_lot.cpp).
+**
 ** Interface (dc.h):  sql_rev_appels_installer
-** Calls:  rev_sql_appels_poser, the sql_ statement calls
+** Calls:  rev_sql_appels_poser, the sql_ statement calls, sql_lot_servir
 */
-#include "repository/sql/dc.h"
+#include "repository/sql/dc_int.h"
 
 #include "repository/api/rev_source_sql.h"
 
@@ -25,6 +28,7 @@ namespace {
 
 struct liaison {
     int32_t* cible = nullptr;              /* the engine's indicators */
+    sql_lot_liaison lot{};                 /* the same binding, for a result a batch of calls put here */
     std::unique_ptr<sql_len[]> longues;    /* the driver's, one per row of the rowset */
 };
 struct etat_stmt {
@@ -92,6 +96,7 @@ sql_retour a_bind(void* h, uint16_t col, int16_t type, void* tampon, int32_t tai
         etat_stmt& e = etats()[h];
         liaison& l = e.liaisons[col];
         l.cible = ind;
+        l.lot = {col, type, tampon, taille, ind};
         l.longues = ind ? std::make_unique<sql_len[]>(e.rowset) : nullptr;
         longues = l.longues.get();
         if (!ind) e.liaisons.erase(col);
@@ -99,9 +104,28 @@ sql_retour a_bind(void* h, uint16_t col, int16_t type, void* tampon, int32_t tai
     return sql_bind_col(S(h), col, type, tampon, taille, longues);
 }
 
+/* A result put on the statement by a batch of catalogue calls, served straight into the engine's
+** buffers; false when the driver holds the cursor. */
+bool servir(void* h, sql_ulen* n, uint16_t* statuts, sql_retour* r)
+{
+    if (!sql_lot_resultats_poses()) return false;
+    std::vector<sql_lot_liaison> ls;
+    uint32_t rowset = 1;
+    {
+        std::lock_guard<std::mutex> g(verrou);
+        auto it = etats().find(h);
+        if (it == etats().end()) return false;
+        rowset = it->second.rowset;
+        for (auto& [col, l] : it->second.liaisons) ls.push_back(l.lot);
+    }
+    return sql_lot_servir(S(h), ls.data(), ls.size(), statuts ? rowset : 1, n, statuts, r);
+}
+
 sql_retour a_fetch(void* h)
 {
-    sql_retour r = sql_fetch(S(h));
+    sql_retour r;
+    if (servir(h, nullptr, nullptr, &r)) return r;
+    r = sql_fetch(S(h));
     if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) recopier(h, 1);
     return r;
 }
@@ -109,7 +133,12 @@ sql_retour a_fetch(void* h)
 sql_retour a_ext(void* h, uint16_t sens, int32_t rang, uint32_t* nb, uint16_t* statuts)
 {
     sql_ulen n = 0;
-    sql_retour r = sql_extended_fetch(S(h), sens, rang, &n, statuts);
+    sql_retour r;
+    if (sens == SQL_FETCH_NEXT && servir(h, &n, statuts, &r)) {
+        if (nb) *nb = uint32_t(n);
+        return r;
+    }
+    r = sql_extended_fetch(S(h), sens, rang, &n, statuts);
     if (nb) *nb = n > UINT32_MAX ? UINT32_MAX : uint32_t(n);
     if (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO) recopier(h, n);
     return r;

@@ -312,6 +312,23 @@ enum : uint32_t {
     CIBLE_OPT2_CLUSTER_DABORD = 0x80,     /* clustered indexes before the others */
 };
 
+/* The owner scope of a reverse (`owner_scope`: a vector of portee_proprietaire),
+** as the host's wizard fills it and the libraries walk it: per owner and list
+** kind (0 tables, 1 views, 2 procedures) every object, no object, or a vector
+** of portee_objet.  One definition for both sides: a library compiled
+** against another layout would read names at the wrong place. */
+constexpr hmem PORTEE_TOUS = 0, PORTEE_AUCUN = 1;
+struct portee_objet {
+    int32_t selectionne;
+    char nom[129];
+};
+struct portee_proprietaire {
+    hmem selections[3];
+    int32_t selectionne;
+    char nom[129];               /* as the database gives it (SQL Server: the owner's number) */
+    char nom_affiche[129];
+};
+
 /* The reverse record handed to the reverse engine (its fields are filled by
 ** the reverse-engineering commands; forward engineering leaves it zero). */
 struct cible_rev {

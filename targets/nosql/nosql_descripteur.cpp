@@ -226,6 +226,7 @@ int32_t nosql_connect(cible_descripteur* d)
 void nosql_before_rev(cible_descripteur* d)
 {
     nosql_descripteur* nd = nosql_de(d);
+    nosql_lot_fermer(nd);
     delete nd->nosql_rev_tables;
     nd->nosql_rev_tables = new std::vector<ii>();
     nd->nosql_rev_tables->reserve(64);
@@ -236,6 +237,7 @@ void nosql_before_rev(cible_descripteur* d)
 void nosql_after_rev(cible_descripteur* d)
 {
     nosql_descripteur* nd = nosql_de(d);
+    nosql_lot_fermer(nd);
     delete nd->nosql_rev_tables;
     nd->nosql_rev_tables = nullptr;
 }

@@ -7,7 +7,7 @@
 ** those), the foreign key and the index being filled row by row, and its
 ** copy of the synchronisation rows.
 **
-** Interface:  nosql_descripteur, nosql_de, nosql_meta, nosql_portee_*, the callbacks of the library,
+** Interface:  nosql_descripteur, nosql_de, nosql_meta, the callbacks of the library,
 **             nosql_rev_remplir, nosql_requetes, gen_from_nosql_extract_file, the model's reads and writes
 */
 #pragma once
@@ -16,6 +16,8 @@
 
 #include <string>
 #include <vector>
+
+struct sql_lot;
 
 /* The DBMS ids the library tells apart: Cassandra, its successor, the ODBC bridge. */
 constexpr int32_t NOSQL_CASSANDRA = 116, NOSQL_CASSANDRA_2 = 119, NOSQL_ODBC = 128;
@@ -40,21 +42,6 @@ struct nosql_meta {
     const meta_attr *repres_velq_s_nom_local, *repres_velq_nom_code, *repres_velq_le_represent, *represent_nom_code;
 };
 
-/* The host's owner scope as the reverse wizard fills it (word 181): one row
-** per owner, each list kind (0 tables) every object, none, or a vector of
-** nosql_portee_objet. */
-constexpr hmem NOSQL_PORTEE_TOUS = 0, NOSQL_PORTEE_AUCUN = 1;
-struct nosql_portee_objet {
-    int32_t selectionne;
-    char nom[129];
-};
-struct nosql_portee_proprietaire {
-    hmem selections[3];
-    int32_t selectionne;
-    char nom[129];
-    char nom_affiche[129];
-};
-
 struct nosql_descripteur {
     cible_descripteur d;                   /* the host's record: first, so that the block is both */
     char nosql_keyspace[241];              /* 536: the converter's keyspace, empty when none was given */
@@ -69,6 +56,9 @@ struct nosql_descripteur {
     ii nosql_last_fk;                      /* 605: the foreign key created last */
     ii nosql_index_courant;                /* the index the previous catalogue row filled */
     int32_t nosql_colonnes_rang;           /* the column query's next whole owner, then past them */
+    sql_lot* nosql_lot;                    /* the key and index calls run ahead, or null */
+    int32_t nosql_lot_tables;              /* the tables it has calls for */
+    int32_t nosql_lot_bases[3];            /* where the calls of the key, foreign-key and index queries start */
     cible_table_delta synchro[CIBLE_NB_LIGNES_DELTA];   /* the copy the descriptor's word 41 points at */
     nosql_meta m;
 };
@@ -95,3 +85,5 @@ void gen_from_nosql_extract_file(cible_descripteur* d);
 /* Reverse engineering: the record table (words 106, 107) and the catalogue queries (word 103). */
 void nosql_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas);
 const void* nosql_requetes();
+/* Stops the catalogue calls run ahead, if any. */
+void nosql_lot_fermer(nosql_descripteur* nd);

@@ -497,11 +497,11 @@ int32_t nosql_sql_sel_table(int32_t premier, void* dv)
         nd->nosql_owner_tables = 0;
     }
     for (;;) {
-        nosql_portee_proprietaire p{};
+        portee_proprietaire p{};
         if (nd->nosql_owner_tables) {
             vec_trf(ctx, portee, uint32_t(nd->nosql_owner_index), &p);
             while (++nd->nosql_table_index < nd->nosql_table_count) {
-                nosql_portee_objet o{};
+                portee_objet o{};
                 vec_trf(ctx, nd->nosql_owner_tables, uint32_t(nd->nosql_table_index), &o);
                 o.nom[sizeof o.nom - 1] = 0;
                 p.nom[sizeof p.nom - 1] = 0;
@@ -512,8 +512,8 @@ int32_t nosql_sql_sel_table(int32_t premier, void* dv)
         if (++nd->nosql_owner_index >= nd->nosql_owner_count) return 0;
         vec_trf(ctx, portee, uint32_t(nd->nosql_owner_index), &p);
         p.nom[sizeof p.nom - 1] = 0;
-        if (!p.selectionne || p.selections[0] == NOSQL_PORTEE_AUCUN) continue;
-        if (p.selections[0] == NOSQL_PORTEE_TOUS) return lister(d, p.nom[0] ? p.nom : utilisateur(d), {});
+        if (!p.selectionne || p.selections[0] == PORTEE_AUCUN) continue;
+        if (p.selections[0] == PORTEE_TOUS) return lister(d, p.nom[0] ? p.nom : utilisateur(d), {});
         nd->nosql_owner_tables = p.selections[0];
         nd->nosql_table_index = -1;
         nd->nosql_table_count = int32_t(vec_get_nb(ctx, p.selections[0]));
@@ -539,6 +539,78 @@ bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, s
     return true;
 }
 
+/* The key and index queries ask one catalogue call per table, which the driver answers with a server
+** query of its own each: with many tables they are run ahead on a few more connections while the
+** columns are read (the host's order of queries is kept: keys, foreign keys, indexes).  Only calls
+** that name their owner go there: without one, a driver resolves a table by the session's own
+** search path, which another connection need not share. */
+constexpr int32_t LOT_CONNEXIONS = 4;
+constexpr size_t LOT_TABLES_MIN = 16;
+enum : int32_t { LOT_PK = 0, LOT_FK = 1, LOT_INDEX = 2 };
+
+/* Whether the host runs the query of that record kind (the rule of its reverse block). */
+bool requete_active(const cible_descripteur* d, int32_t q)
+{
+    uint32_t g = d->rev.genres;
+    if (!(g & cible_bit(CIBLE_TABLE))) g &= ~(cible_bit(CIBLE_INDEX) | cible_bit(CIBLE_CLE_PRIMAIRE) | cible_bit(CIBLE_CHECK));
+    if (!(g & cible_bit(CIBLE_CLE_PRIMAIRE))) g &= ~(cible_bit(CIBLE_CLE_UNIQUE) | cible_bit(CIBLE_CLE_ETRANGERE));
+    if (q == LOT_PK) return (g & cible_bit(CIBLE_CLE_PRIMAIRE)) != 0;
+    if (q == LOT_FK) return (g & cible_bit(CIBLE_CLE_ETRANGERE)) != 0;
+    return true;
+}
+
+/* Queues the calls of query `q` for every table, once. */
+void lot_preparer(cible_descripteur* d, int32_t q)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    if (!nd->nosql_lot || q < LOT_PK || q > LOT_INDEX || nd->nosql_lot_bases[q] >= 0 || !requete_active(d, q)) return;
+    static const int32_t FONCTIONS[] = {SQL_LOT_PRIMARY_KEYS, SQL_LOT_FOREIGN_KEYS, SQL_LOT_STATISTICS};
+    bd_base* db = d->phys_db;
+    int32_t base = -1;
+    for (const ii& t : *nd->nosql_rev_tables) {
+        ii u{};
+        cible_joindre(db, &t, nd->m.table_le_user, &u);
+        std::string owner = cible_texte(db, &u, nd->m.user_nom), nom = cible_texte(db, &t, nd->m.table_nom);
+        int32_t r = sql_lot_ajouter(nd->nosql_lot, FONCTIONS[q], owner.c_str(), int16_t(owner.size()), nom.c_str(),
+                                    int16_t(nom.size()));
+        if (base < 0) base = r;
+    }
+    nd->nosql_lot_bases[q] = base;
+}
+
+void lot_ouvrir(cible_descripteur* d)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    nosql_lot_fermer(nd);
+    std::vector<ii>* tables = nd->nosql_rev_tables;
+    if (!tables || tables->size() < LOT_TABLES_MIN || sans_proprietaires(d)) return;
+    bd_base* db = d->phys_db;
+    for (const ii& t : *tables) {
+        ii u{};
+        if (!cible_joindre(db, &t, nd->m.table_le_user, &u) || cible_texte(db, &u, nd->m.user_nom).empty()) return;
+    }
+    auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
+    nd->nosql_lot = sql_lot_ouvrir(c, LOT_CONNEXIONS);
+    if (!nd->nosql_lot) return;
+    nd->nosql_lot_tables = int32_t(tables->size());
+    /* The keys are read ahead while the columns come. */
+    lot_preparer(d, LOT_PK);
+}
+
+/* The call of query `q` for the table just taken by table_suivante: run ahead when a batch has it,
+** else `direct`.  The first call of a query queues the next query's calls too. */
+template <class F>
+sql_retour lot_appel(cible_descripteur* d, sql_stmt* s, int32_t q, F direct)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    int32_t i = nd->nosql_rev_table_index - 1;
+    if (!nd->nosql_lot || i < 0 || i >= nd->nosql_lot_tables) return direct();
+    lot_preparer(d, q);
+    if (i == 0) lot_preparer(d, q + 1);
+    if (nd->nosql_lot_bases[q] < 0) return direct();
+    return sql_lot_poser(nd->nosql_lot, nd->nosql_lot_bases[q] + i, s);
+}
+
 /* The owners the table query listed whole: their columns come in one call each.  The rows of
 ** tables this reverse did not create are abandoned by the column record. */
 std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
@@ -550,10 +622,10 @@ std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
         return r;
     }
     for (uint32_t i = 0; i < vec_get_nb(d->ctx, portee); i++) {
-        nosql_portee_proprietaire p{};
+        portee_proprietaire p{};
         vec_trf(d->ctx, portee, i, &p);
         p.nom[sizeof p.nom - 1] = 0;
-        if (p.selectionne && p.selections[0] == NOSQL_PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
+        if (p.selectionne && p.selections[0] == PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
     }
     return r;
 }
@@ -566,7 +638,10 @@ int32_t nosql_sql_sel_column(int32_t premier, void* dv)
     if (!s) return 0;
     std::vector<std::string> entiers = proprietaires_entiers(d);
     int32_t& rang = nd->nosql_colonnes_rang;
-    if (premier) rang = 0;
+    if (premier) {
+        rang = 0;
+        lot_ouvrir(d);
+    }
     /* Whole owners first, one call each; then the tables of listed owners one by one. */
     if (rang < int32_t(entiers.size())) {
         std::string om = motif(d, entiers[size_t(rang++)]);
@@ -657,8 +732,10 @@ int32_t statistiques(int32_t premier, void* dv)
     if (!premier) index_fusionner(d, nosql_de(d)->nosql_rev_table_index - 1);
     ii_poser(&nosql_de(d)->nosql_index_courant, 0);
     if (!s || !table_suivante(d, premier, &o, &t)) return 0;
-    verifier(d, s, sql_statistics(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(), int16_t(t.size()),
-                                  SQL_INDEX_ALL, SQL_QUICK));
+    verifier(d, s, lot_appel(d, s, LOT_INDEX, [&] {
+                 return sql_statistics(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(),
+                                       int16_t(t.size()), SQL_INDEX_ALL, SQL_QUICK);
+             }));
     return 1;
 }
 int32_t nosql_sql_sel_index(int32_t premier, void* d) { return statistiques(premier, d); }
@@ -680,22 +757,19 @@ int32_t filtrer(cible_descripteur* d, sql_stmt* s, sql_retour r)
     raise_erreur_avec_msg(ctx_de(d), DC_ERR_SGBD, "DBMS error:", texte.c_str());
 }
 
-int32_t cles_primaires(int32_t premier, void* dv)
+int32_t cles_primaires(int32_t premier, void* dv, bool par_lot)
 {
     cible_descripteur* d = D(dv);
     std::string o, t;
     sql_stmt* s = instruction(d);
-    while (s && table_suivante(d, premier, &o, &t)) {
-        premier = 0;
-        if (filtrer(d, s, sql_primary_keys(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(),
-                                           int16_t(t.size()))))
-            return 1;
-        return 0;
-    }
-    return 0;
+    if (!s || !table_suivante(d, premier, &o, &t)) return 0;
+    auto direct = [&] {
+        return sql_primary_keys(s, nullptr, 0, arg(o, !o.empty()), lg(o, !o.empty()), t.c_str(), int16_t(t.size()));
+    };
+    return filtrer(d, s, par_lot ? lot_appel(d, s, LOT_PK, direct) : direct());
 }
-int32_t nosql_sql_sel_comb_pk(int32_t premier, void* d) { return cles_primaires(premier, d); }
-int32_t nosql_sql_sel_comb_col(int32_t premier, void* d) { return cles_primaires(premier, d); }
+int32_t nosql_sql_sel_comb_pk(int32_t premier, void* d) { return cles_primaires(premier, d, true); }
+int32_t nosql_sql_sel_comb_col(int32_t premier, void* d) { return cles_primaires(premier, d, false); }
 
 int32_t nosql_sql_sel_comb_fk(int32_t premier, void* dv)
 {
@@ -703,8 +777,10 @@ int32_t nosql_sql_sel_comb_fk(int32_t premier, void* dv)
     std::string o, t;
     sql_stmt* s = instruction(d);
     if (!s || !table_suivante(d, premier, &o, &t)) return 0;
-    return filtrer(d, s, sql_foreign_keys(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, arg(o, !o.empty()),
-                                          lg(o, !o.empty()), t.c_str(), int16_t(t.size())));
+    return filtrer(d, s, lot_appel(d, s, LOT_FK, [&] {
+                       return sql_foreign_keys(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, arg(o, !o.empty()),
+                                               lg(o, !o.empty()), t.c_str(), int16_t(t.size()));
+                   }));
 }
 
 /* ---- the tables ---------------------------------------------------------------------------- */
@@ -814,6 +890,14 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
 }
 
 }  // namespace
+
+void nosql_lot_fermer(nosql_descripteur* nd)
+{
+    sql_lot_fermer(nd->nosql_lot);
+    nd->nosql_lot = nullptr;
+    nd->nosql_lot_tables = 0;
+    for (int32_t& b : nd->nosql_lot_bases) b = -1;
+}
 
 const void* nosql_requetes()
 {

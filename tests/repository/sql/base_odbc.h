@@ -16,11 +16,15 @@ struct BaseOdbc : CoucheSql {
     sql_connexion* c = nullptr;
     std::string complete;   /* the completed connection string */
 
-    /* Connects with `chaine`; fails the test when it cannot. */
-    void connecter(const std::string& chaine)
+    sql_retour code_env = SQL_ERROR;
+
+    /* Connects with `chaine`; fails the test when it cannot.  An environment that some other
+    ** enabled driver could not join answers 1, as ODBC does: it is an environment all the same. */
+    void connecter(const std::string& chaine, uint32_t pilotes = DC_ODBC)
     {
-        demarrer(DC_ODBC);
-        ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS) << tout_texte(nullptr);
+        demarrer(pilotes);
+        code_env = sql_alloc_env(ctx(), &env);
+        ASSERT_GE(code_env, 0) << tout_texte(nullptr);
         ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
         char sortie[512] = {};
         int16_t l = 0;

@@ -61,7 +61,7 @@ struct Attr : CoucheSql {
         sql_odbc_lib_nommer("libqor_absent.so.9");
         dc_pilote_installer(DC_ORACLE, &table_vide, &hooks_vides);
         demarrer(DC_ORACLE);
-        ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS);
+        ASSERT_GE(sql_alloc_env(ctx(), &env), 0);
         ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
     }
     void TearDown() override

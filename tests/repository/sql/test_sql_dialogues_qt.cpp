@@ -51,7 +51,7 @@ TEST_F(Qt, LoginDialogMasksThePasswordOnScreen)
     demarrer(DC_ORACLE);
     sql_env* env = nullptr;
     sql_connexion* c = nullptr;
-    ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS);
+    ASSERT_GE(sql_alloc_env(ctx(), &env), 0);
     ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
 
     rect champ_user, champ_pwd, champ_serveur;

@@ -3,13 +3,16 @@
 ** scripts/pg starts (scripts/test runs it around the suite).  Without it
 ** these tests fail: they say how to start it rather than pass unseen.
 ** Statements with bound values, rowsets, transactions, the catalogue
-** functions, and a refused login whose password never shows.
+** functions, catalogue calls run ahead on connections of their own, and a
+** refused login whose password never shows.
 */
 #include "base_odbc.h"
 
 #include "platform/base/str_fmt.h"
+#include "repository/api/rev_source_sql.h"
 
 #include <cstring>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -114,6 +117,106 @@ TEST_F(Postgresql, CatalogueFunctions)
               SQL_SUCCESS);
     EXPECT_EQ(lignes(s, {3, 4, 7, 8}), (std::vector<std::string>{"client|id|commande|client"}));
     sql_free_stmt(s, SQL_DROP);
+}
+
+/* The rows of a catalogue result read as the reverse engine reads them: through its statement
+** table, every column bound as text, rowsets of three. */
+std::vector<std::string> lignes_rev(void* h, const std::function<sql_retour()>& lancer, sql_retour* code)
+{
+    const sql_appels& a = *rev_sql_appels();
+    constexpr int NB = 13, L = 24, RS = 3;
+    std::vector<char> valeurs(size_t(NB) * L * RS);
+    std::vector<int32_t> ind(size_t(NB) * RS);
+    a.set_stmt_option(h, REV_SQL_ROWSET_SIZE, RS);
+    for (int c = 0; c < NB; c++)
+        a.bind_col(h, uint16_t(c + 1), REV_SQL_C_CHAR, &valeurs[size_t(c) * L * RS], L, &ind[size_t(c) * RS]);
+    std::vector<std::string> v;
+    *code = lancer();
+    if (*code < 0) return v;
+    uint16_t statuts[RS] = {};
+    for (;;) {
+        uint32_t n = 0;
+        sql_retour r = a.extended_fetch(h, REV_SQL_FETCH_NEXT, 0, &n, statuts);
+        if (r == REV_SQL_NO_DATA_FOUND) break;
+        if (r < 0) {
+            ADD_FAILURE() << "fetch " << r;
+            break;
+        }
+        for (uint32_t i = 0; i < n; i++) {
+            std::string ligne;
+            for (int c = 0; c < NB; c++) {
+                int32_t x = ind[size_t(c) * RS + i];
+                ligne += (c ? "|" : "") + (x == REV_SQL_NULL_DATA ? std::string("NULL")
+                                                                  : std::string(&valeurs[(size_t(c) * RS + i) * L]) +
+                                                                        "/" + std::to_string(x));
+            }
+            v.push_back(ligne);
+        }
+    }
+    a.free_stmt(h, REV_SQL_CLOSE);
+    a.free_stmt(h, REV_SQL_UNBIND);
+    return v;
+}
+
+TEST_F(Postgresql, CatalogueCallsRunAheadGiveTheDriversOwnRows)
+{
+    executer("CREATE TABLE ligne_de_commande_au_nom_long (no INTEGER REFERENCES commande(no) ON DELETE CASCADE, "
+             "client INTEGER REFERENCES client(id), PRIMARY KEY (no, client))");
+    executer("CREATE INDEX ix_ligne ON ligne_de_commande_au_nom_long (client DESC)");
+    sql_transact(env, c, SQL_COMMIT);
+    const sql_appels& a = *rev_sql_appels();
+    void* direct = nullptr;
+    void* servi = nullptr;
+    ASSERT_EQ(a.alloc_stmt(c, &direct), SQL_SUCCESS);
+    ASSERT_EQ(a.alloc_stmt(c, &servi), SQL_SUCCESS);
+    auto S = [](void* h) { return static_cast<sql_stmt*>(h); };
+
+    struct cas {
+        int32_t fonction;
+        const char* table;
+        bool vide;
+    } appels[] = {
+        {SQL_LOT_PRIMARY_KEYS, "client", false}, {SQL_LOT_PRIMARY_KEYS, "ligne_de_commande_au_nom_long", false},
+        {SQL_LOT_FOREIGN_KEYS, "ligne_de_commande_au_nom_long", false}, {SQL_LOT_FOREIGN_KEYS, "client", true},
+        {SQL_LOT_STATISTICS, "ligne_de_commande_au_nom_long", false}, {SQL_LOT_COLUMNS, "client", false},
+        {SQL_LOT_PRIMARY_KEYS, "absente", true},
+    };
+    sql_lot* lot = sql_lot_ouvrir(c, 2);
+    ASSERT_NE(lot, nullptr) << "a connection made with a connection string can be repeated";
+    for (const cas& x : appels) sql_lot_ajouter(lot, x.fonction, schema.c_str(), SQL_NTS, x.table, SQL_NTS);
+    /* Taken from the end: the first calls are ready by then, the last may still wait for a connection. */
+    for (int i = int(std::size(appels)) - 1; i >= 0; i--) {
+        const cas& x = appels[i];
+        sql_retour code_direct = 0, code_servi = 0;
+        auto attendues = lignes_rev(direct, [&] {
+            const char* o = schema.c_str();
+            switch (x.fonction) {
+            case SQL_LOT_PRIMARY_KEYS: return sql_primary_keys(S(direct), nullptr, 0, o, SQL_NTS, x.table, SQL_NTS);
+            case SQL_LOT_FOREIGN_KEYS:
+                return sql_foreign_keys(S(direct), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, o, SQL_NTS, x.table,
+                                        SQL_NTS);
+            case SQL_LOT_STATISTICS:
+                return sql_statistics(S(direct), nullptr, 0, o, SQL_NTS, x.table, SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
+            default: return sql_columns(S(direct), nullptr, 0, o, SQL_NTS, x.table, SQL_NTS, nullptr, 0);
+            }
+        }, &code_direct);
+        auto servies = lignes_rev(servi, [&] { return sql_lot_poser(lot, i, S(servi)); }, &code_servi);
+        EXPECT_EQ(code_servi, code_direct) << x.table;
+        EXPECT_EQ(servies, attendues) << x.fonction << " " << x.table;
+        EXPECT_EQ(attendues.empty(), x.vide) << x.fonction << " " << x.table;
+    }
+    EXPECT_EQ(sql_lot_poser(lot, 99, S(servi)), SQL_ERROR);
+    EXPECT_EQ(etats(erreurs(env, c, S(servi))), "S1009");
+    sql_lot_fermer(lot);
+
+    /* A statement whose cursor the driver holds is not served from a batch. */
+    sql_retour code = 0;
+    auto tables = lignes_rev(servi, [&] {
+        return sql_tables(S(servi), nullptr, 0, schema.c_str(), SQL_NTS, "%", SQL_NTS, "TABLE", SQL_NTS);
+    }, &code);
+    EXPECT_EQ(tables.size(), 3u);
+    a.free_stmt(direct, REV_SQL_DROP);
+    a.free_stmt(servi, REV_SQL_DROP);
 }
 
 TEST_F(Postgresql, ErrorsAndARefusedLogin)

@@ -191,4 +191,19 @@ TEST_F(Sqlite, AMissingDriverIsReportedNotCrashed)
     EXPECT_EQ(sql_free_connect(autre), SQL_SUCCESS);
 }
 
+/* The program enables every driver; without an Oracle client beside it the environment answers 1,
+** which is success in ODBC: connections through the other drivers go on. */
+struct SqliteSansOracle : BaseOdbc {};
+
+TEST_F(SqliteSansOracle, AnEnvironmentWithoutTheOracleClientStillConnects)
+{
+    std::string pilote = pilote_odbc("libsqlite3odbc.so");
+    ASSERT_FALSE(pilote.empty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed: run scripts/setup";
+    connecter("DRIVER=" + pilote + ";DATABASE=" + (std::filesystem::current_path() / "sans_oracle.db").string(),
+              DC_ODBC | DC_ORACLE);
+    EXPECT_EQ(code_env, SQL_SUCCESS_WITH_INFO) << "no Oracle client beside the test program";
+    ASSERT_TRUE(c && c->connecte);
+    executer("CREATE TABLE t (x INTEGER)");
+}
+
 } // namespace

@@ -152,7 +152,7 @@ struct connexion {
     std::string executer(const std::string& texte)
     {
         sql_stmt* s = nullptr;
-        if (sql_alloc_stmt(c, &s) != SQL_SUCCESS) return "no statement";
+        if (sql_alloc_stmt(c, &s) < 0) return "no statement";
         std::string r;
         if (sql_exec_direct(s, texte.c_str(), SQL_NTS) < 0) {
             char etat[6] = {};

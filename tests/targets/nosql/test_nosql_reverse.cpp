@@ -4,7 +4,8 @@
 ** functions, into a new model: every table read with its columns (types,
 ** lengths, null rules), primary keys, foreign keys and indexes; a scope of
 ** one owner and a list of tables reads only those; a name with a pattern's
-** wildcard reads no other table; a driver without key catalogues.
+** wildcard reads no other table; a driver without key catalogues; many
+** tables whose key and index calls run ahead on connections of their own.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/nosql/nosql_essai.h"
@@ -131,6 +132,65 @@ TEST(NosqlReverse, ASqliteFileReadWithoutOwners)
             << "a foreign key without name takes its table's";
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* Enough tables for the key and index calls to run ahead on connections of their own: every table
+** reads as it does when its calls run on the reverse's own connection (a scope of three tables).
+** A reverse goes into the model already open, so each runs in a program of its own. */
+TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
+{
+    std::string chaine = chaine_pg();
+    ASSERT_FALSE(chaine.empty()) << "no private PostgreSQL or no PostgreSQL ODBC driver: run the suite with scripts/test";
+    std::string schema_pg = "nosql_lot_" + std::to_string(::getpid());
+    constexpr int NB = 24;
+    auto nom = [](int i) { return std::string(i < 10 ? "t0" : "t") + std::to_string(i); };
+    std::map<std::string, std::vector<std::string>> trois;
+    qor_run r1 = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        nosql_essai::connexion cx(chaine);
+        ASSERT_TRUE(cx.c) << cx.erreur;
+        ASSERT_EQ(cx.executer("CREATE SCHEMA " + schema_pg), "");
+        ASSERT_EQ(cx.executer("SET search_path TO " + schema_pg), "");
+        ASSERT_EQ(cx.executer("CREATE TABLE t00 (id INTEGER PRIMARY KEY, nom VARCHAR(20) NOT NULL)"), "");
+        for (int i = 1; i < NB; i++) {
+            std::string t = nom(i);
+            for (const std::string& q :
+                 {"CREATE TABLE " + t + " (id INTEGER PRIMARY KEY, parent INTEGER REFERENCES " + nom(i - 1) +
+                      "(id) ON DELETE CASCADE, nom VARCHAR(20))",
+                  "CREATE INDEX ix_" + t + " ON " + t + " (parent)", "CREATE UNIQUE INDEX ux_" + t + " ON " + t + " (nom DESC)"})
+                ASSERT_EQ(cx.executer(q), "") << q;
+        }
+        sql_transact(cx.env, cx.c, SQL_COMMIT);
+        ii schema{};
+        /* The wizard lists every table of the owner: one left unselected makes it a list. */
+        hmem portee = nosql_essai::portee_creer(
+            {{schema_pg, false, {{"t00", true}, {"t01", true}, {"t02", true}, {"t03", false}}}});
+        ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, portee, 0, &schema), 1);
+        trois = schema_decrire(base_courante(), schema);
+    });
+    EXPECT_EQ(r1.statut, 0);
+    qor_run r2 = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        nosql_essai::connexion cx(chaine);
+        ASSERT_TRUE(cx.c) << cx.erreur;
+        a_la_sortie nettoyer([&] {
+            cx.executer("DROP SCHEMA " + schema_pg + " CASCADE");
+            sql_transact(cx.env, cx.c, SQL_COMMIT);
+        });
+        ii schema{};
+        ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{schema_pg, true, {}}}), 0, &schema), 1);
+        auto m = schema_decrire(base_courante(), schema);
+        EXPECT_EQ(m.size(), size_t(NB));
+        ASSERT_EQ(trois.size(), 3u);
+        for (auto& [n, t] : trois) EXPECT_EQ(m[n], t) << n;
+        EXPECT_EQ(m["t17"], (std::vector<std::string>{"id int4 not null", "parent int4 null", "nom VARCHAR(20) null",
+                                                      "0/0 t17_pkey(id) index t17_pkey unique",
+                                                      "1/1 t17_parent_fkey(parent) -> t16(id) CASCADE index ix_t17",
+                                                      "3/1 ux_t17(nom desc) index ux_t17 unique"}));
+    });
+    EXPECT_EQ(r2.statut, 0);
 }
 
 }  // namespace
