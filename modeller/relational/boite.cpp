@@ -31,19 +31,16 @@ namespace {
 
 /* A new box: 3000 x 4000 units around its centre; a copy lies this far right and down. */
 constexpr int32_t DEMI_LARGEUR = 1500, DEMI_HAUTEUR = 2000, DECALAGE_COPIE = 500;
-constexpr uint32_t TYPE_RG_TABLE = 22200;
 
 cpt::ref_attr B_TABLE{"rg_table", "le_table"}, B_GRAPHIQUE{"rg_table", "le_rep_graphique"},
-    B_SCHEMA{"rg_table", "le_repres_velq"}, B_NO{"rg_table", "no_duplicata"}, B_NB{"rg_table", "nb_duplicata"},
-    B_B1{"rg_table", "les_rg_connecteur_b1"}, B_B2{"rg_table", "les_rg_connecteur_b2"},
+    B_SCHEMA{"rg_table", "le_repres_velq"}, B_B1{"rg_table", "les_rg_connecteur_b1"}, B_B2{"rg_table", "les_rg_connecteur_b2"},
     B_CHOIX{"rg_table", "les_rg_lign_choix"};
 cpt::ref_attr G_SURF{"rep_graphique", "surf"}, G_SELECT{"rep_graphique", "est_select"},
     G_CACHE{"rep_graphique", "est_cache"}, G_EVIDENCE{"rep_graphique", "est_evidence"},
-    G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_SCHEMA{"rep_graphique", "le_repres_velq"},
-    G_TYPE{"rep_graphique", "type_role"}, G_ROLE{"rep_graphique", "le_role"};
+    G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_SCHEMA{"rep_graphique", "le_repres_velq"};
 cpt::ref_attr T_BOITES{"table", "les_rg_table"}, T_SCHEMA{"table", "le_repres_velq"}, T_VUE{"table", "est_vue"};
-cpt::ref_attr S_DIAGRAMMES{"repres_velq", "les_diagramme"}, D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
-cpt::ref_comp RG_TABLE{"rg_table"}, REP_GRAPHIQUE{"rep_graphique"}, TABLE{"table"};
+cpt::ref_attr D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
+cpt::ref_comp RG_TABLE{"rg_table"}, REP_GRAPHIQUE{"rep_graphique"};
 
 std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
 {
@@ -98,7 +95,7 @@ int boite_detruire(bd_base* base, const ii* boite)
         ii symbole{}, choix{};
         if (!cpt::lien(base, &ligne, cpt::ref_attr{"rg_lign_choix", "le_rg_choix"}(), &symbole)) continue;
         for (const char* bout : {"les_rg_connecteur_b1", "les_rg_connecteur_b2"})
-            if (const meta_attr* a = bd_pmattr_from_nom_tf(ctx(), RG_TABLE() ? ii_to_pmcomp(base, symbole.objet) : nullptr,
+            if (const meta_attr* a = bd_pmattr_from_nom_tf(ctx(), ii_to_pmcomp(base, symbole.objet),
                                                            bout, bd_tool_filter(ctx())))
                 for (const ii& branche : liste(base, &symbole, a)) {
                     ii c{};
@@ -212,7 +209,6 @@ void repres_creer(const ii* table, fen_repres* f, const point* pt, const rect* r
         cpt::ecrire_lien(base, &g, G_SCHEMA(), &f->repres);
         cpt::ecrire_lien(base, &g, G_DIAGRAMME(), &f->diagramme);
         rect_ecrire(base, &g, surf);
-        cpt::ecrire_entier(base, &g, G_TYPE(), TYPE_RG_TABLE);
         cpt::ecrire_entier(base, &g, G_SELECT(), 0);
         cpt::ecrire_entier(base, &g, G_CACHE(), 0);
         cpt::ecrire_entier(base, &g, G_EVIDENCE(), 0);
@@ -282,6 +278,7 @@ int zoq_obj_rg_table(const ii* boite, intptr_t* message)
         d.r = *m->r;
         if (m->coul) d.coul = *m->coul;
         if (m->coul_bgd) d.coul_fond = *m->coul_bgd;
+        if (m->coul_txt && (!m->txt_acti || *m->txt_acti)) d.coul_texte = *m->coul_txt;
         d.evidence = m->evidence ? *m->evidence : 0;
         d.cadre_actif = m->coul_active ? *m->coul_active : 1;
         d.fond_actif = m->bgd_acti ? *m->bgd_acti : 1;

@@ -37,7 +37,7 @@ enum : int {
 struct boite_dessin {
     port_h port = 0;
     rect r{};                       /* the box's surf */
-    couleur coul{}, coul_fond{255, 255, 255};
+    couleur coul{}, coul_fond{255, 255, 255}, coul_texte{};
     int32_t evidence = 0;           /* the graphic occurrence's est_evidence */
     int32_t cadre_actif = 1, fond_actif = 1, pointille = 0;
 };

@@ -376,19 +376,20 @@ int64_t zones_parcourir(moteur& m)
         const bool plusieurs = z.nb_sous_zones_actives > 1 || mesure_seule(m);
         std::vector<rangee> rangees = rangees_lire(m, z);
         std::vector<int32_t> colonnes(z.sous_zones.size(), 0);
-        int32_t ligne_h = 0;
-        int64_t zone_largeur = 0;
+        int32_t ligne_h = 0, retrait = 0;
         for (rangee& r : rangees) {
             cellules_construire(m, z, r, plusieurs, largeur_interieure);
-            int64_t somme = 0;
             for (const cellule& c : r.cellules) {
                 colonnes[c.indice] = std::max(colonnes[c.indice], c.largeur);
                 ligne_h = std::max(ligne_h, c.hauteur);
-                somme += c.largeur;
             }
-            if (!r.cellules.empty()) somme += r.cellules.front().retrait;
-            zone_largeur = std::max(zone_largeur, somme - MARGE_CELLULE);
+            if (!r.cellules.empty()) retrait = std::max(retrait, r.cellules.front().retrait);
         }
+        /* Rows line up in columns as wide as their widest cell, so the widest
+        ** row is the sum of the columns: a narrower box would cut the last ones. */
+        int64_t zone_largeur = 0;
+        for (int32_t c : colonnes) zone_largeur += c;
+        if (!rangees.empty()) zone_largeur += retrait - MARGE_CELLULE;
         for (uint32_t k = 0; k < z.sous_zones.size(); ++k) z.sous_zones[k].largeur = colonnes[k];
         z.nb_lignes = uint32_t(rangees.size());
         if (!rangees.empty()) z.eu_lignes = 1;
@@ -438,10 +439,11 @@ void taille_calculer(moteur& m)
     m.largeur_max = 0;
     const int64_t h = std::max<int64_t>(0, zones_parcourir(m));
     const int64_t l = std::max<int64_t>(0, m.largeur_max);
-    const int64_t cx = (int64_t(m.surf.x1) + m.surf.x2) / 2, cy = (int64_t(m.surf.y1) + m.surf.y2) / 2;
+    /* Halves round down (an arithmetic shift), so that measuring twice keeps the centre. */
+    const int64_t cx = (int64_t(m.surf.x1) + m.surf.x2) >> 1, cy = (int64_t(m.surf.y1) + m.surf.y2) >> 1;
     const int64_t bord = m.evidence ? BORD_EVIDENCE : BORD;
     auto b = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-    rect contenu{b(cx - l / 2 - bord), b(cy - h / 2), b(cx - l / 2 + l + bord), b(cy - h / 2 + h)};
+    rect contenu{b(cx - (l >> 1) - bord), b(cy - (h >> 1)), b(cx - (l >> 1) + l + bord), b(cy - (h >> 1) + h)};
     rect exterieur{};
     symbole_rect_exterieur(int(m.p->forme), &contenu, &exterieur);
     if (!(exterieur == m.surf)) rect_ecrire(m.base, &m.graphique, exterieur);
@@ -633,7 +635,7 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         g_pop(m.port);
         symbole_rect_interieur(int(m.p->forme), &m.surf, &m.interieur);
         g_push(m.port);
-        g_set_fgnd_couleur(m.port, &d->coul);
+        g_set_fgnd_couleur(m.port, &d->coul_texte);
         g_set_bgnd_couleur(m.port, &d->coul_fond);
         rect clip{}, dans{};
         g_get_clip_rect(m.port, &clip);
@@ -654,6 +656,7 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         m.port = fen_port_reference_get(f);
         if (!m.port) return 0;
         *item = boite_item{};
+        item->occurrence.flags = item->dessus.flags = II_NUL;
         item->boite = *boite;
         m.item = item;
         m.pt = *static_cast<const point*>(donnees);

@@ -33,7 +33,7 @@ constexpr uint32_t TYPE_IDENT = 9;
 cpt::ref_attr B_TABLE{"rg_table", "le_table"}, B_GRAPHIQUE{"rg_table", "le_rep_graphique"},
     B_NO{"rg_table", "no_duplicata"}, B_NB{"rg_table", "nb_duplicata"};
 cpt::ref_attr G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_ROLE{"rep_graphique", "le_role"},
-    G_TYPE{"rep_graphique", "type_role"}, G_SURF{"rep_graphique", "surf"};
+    G_TYPE{"rep_graphique", "type_role"};
 cpt::ref_attr T_BOITES{"table", "les_rg_table"}, T_SO{"table", "les_table_so"}, T_SU{"table", "le_table_su"},
     D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
 cpt::ref_comp RG_TABLE{"rg_table"}, DIAGRAMME{"diagramme"};
@@ -193,6 +193,9 @@ void trig_options(trig_appel* t)
         presentation_index_prefixe(base, t->occurrence);
     fen_repres* f = fen_repres_chercher(base, t->occurrence);
     if (!f || !f->fenetre) return;
+    /* The window's own copy of the setting is brought in line now: the boxes
+    ** are measured when the transaction ends, before the views hear of it. */
+    vue_parametres_maj(base, t->occurrence, t->attribut, t->valeur);
     redessin_composante_noter(t->occurrence->objet);
     for (const ii& g : liste(base, t->occurrence, D_GRAPHIQUES())) {
         ii b{};
@@ -238,7 +241,9 @@ void enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const
 
 void bx::boites_triggers_enregistrer()
 {
-    if (g_generation == comportement_generation()) return;
+    if (g_generation == comportement_generation() && !g_livre.empty()) return;
+    /* Handles of an ended run went with its repository context. */
+    g_livre.clear();
     g_generation = comportement_generation();
     enregistrer(0xA083, &trig_taille, {"table", "rg_table", "colonne", "action", "comb_coln", "index", "svw_colext"}, {});
     enregistrer(0x5288, &trig_taille, {}, {"table.le_table_su", "combinaison.no_cle"});
@@ -274,7 +279,8 @@ void bx::boites_triggers_enregistrer()
 
 void bx::boites_triggers_oter()
 {
-    if (g_generation == comportement_generation() && bd_contexte_ou_nul(ctx()))
+    /* The run ends: its own handles, whatever the behaviour's generation says by now. */
+    if (bd_contexte_ou_nul(ctx()))
         for (hmem h : g_livre) bd_trig_del(ctx(), h);
     g_livre.clear();
     g_generation = 0;

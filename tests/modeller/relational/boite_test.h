@@ -116,13 +116,16 @@ struct scene_boites {
     /* Every text the window's next full paint draws, in order. */
     std::vector<std::string> textes()
     {
-        const size_t avant = gui_enregistrement(f->fenetre).size();
+        /* A paint of the whole window starts the recording again. */
         fen_invalide(f->fenetre);
         fen_peindre(f->fenetre);
-        const std::vector<primitive>& prims = gui_enregistrement(f->fenetre);
         std::vector<std::string> v;
-        for (size_t i = prims.size() >= avant ? avant : 0; i < prims.size(); ++i)
-            if (prims[i].genre == PRIM_TEXTE) v.push_back(prims[i].texte);
+        for (const primitive& p : gui_enregistrement(f->fenetre)) {
+            if (p.genre != PRIM_TEXTE || p.pts.empty()) continue;
+            /* A text whose baseline the clipping cuts away is not seen. */
+            if (p.a_clip && (p.pts[0].y < p.clip1.y || p.pts[0].y > p.clip2.y + p.taille_px)) continue;
+            v.push_back(p.texte);
+        }
         return v;
     }
 };

@@ -73,7 +73,7 @@ TEST(BoiteTable, TableAndViewToolsMakeOneMeasuredSelectedBox)
         ii x{};
         ii_enum e;
         ii_enum_debut(s.b, &e, II_ENUM_COMP, &s.m.schema, mf::comp("table"), &x);
-        while (ii_enum_suivant(&e)) vues += texte(s.b, x, "table", "est_vue") == "1";
+        while (ii_enum_suivant(&e)) vues += valeur_texte(x, "table", "est_vue") == "1";
         ii_enum_fin(&e);
         EXPECT_EQ(vues, 1u);
     });
@@ -94,6 +94,11 @@ TEST(BoiteTable, ColumnTextsFollowTheDisplayOptions)
             commande = s.table("COMMANDE", {"NO", "CLIENT_ID", "NOTE"}, &kc);
             ii type = s.ajouter("type_base"), domaine = s.ajouter("domaine");
             lier(s.b, type, "type_base", "le_projet", s.m.projet);
+            ii sgbd{};
+            bdut_add(s.b, &sgbd, mf::comp("sgbd"));
+            texte_poser(s.b, sgbd, "sgbd", "nom", "TEST");
+            lier(s.b, sgbd, "sgbd", "le_projet", s.m.projet);
+            lier(s.b, type, "type_base", "le_sgbd", sgbd);
             lier(s.b, domaine, "domaine", "le_projet", s.m.projet);
             texte_poser(s.b, type, "type_base", "nom", "VARCHAR");
             texte_poser(s.b, domaine, "domaine", "nom", "Money");
@@ -196,8 +201,10 @@ TEST(BoiteTable, SizesOverflowFitItemPathsAndHits)
             EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&m)), 1);
             tr.fin();
         }
-        EXPECT_EQ(s.surf_de(boite), normal);
-        EXPECT_TRUE(contient(s.textes(), "DERNIERE_LIGNE"));
+        EXPECT_EQ(largeur(s.surf_de(boite)), largeur(normal));
+        EXPECT_EQ(hauteur(s.surf_de(boite)), hauteur(normal)) << "the fit keeps the squeezed box's centre";
+        textes = s.textes();
+        EXPECT_TRUE(contient(textes, "DERNIERE_LIGNE"));
 
         /* Item paths: counts in braces, references of zones, rows and cells. */
         struct cas {
@@ -283,9 +290,9 @@ TEST(BoiteTable, CopyNumberingAndDeletion)
         }
         ii un = s.boite(t, rect{2000, -9000, 5000, -5000});
         ii deux = s.boite(t, rect{9000, -9000, 12000, -5000});
-        EXPECT_EQ(texte(s.b, un, "rg_table", "no_duplicata"), "1");
-        EXPECT_EQ(texte(s.b, deux, "rg_table", "no_duplicata"), "2");
-        EXPECT_EQ(texte(s.b, deux, "rg_table", "nb_duplicata"), "2");
+        EXPECT_EQ(valeur_texte(un, "rg_table", "no_duplicata"), "1");
+        EXPECT_EQ(valeur_texte(deux, "rg_table", "no_duplicata"), "2");
+        EXPECT_EQ(valeur_texte(deux, "rg_table", "nb_duplicata"), "2");
         EXPECT_TRUE(contient(s.textes(), "DOUBLE (2/2)"));
 
         /* Deleting one of two keeps the table and renumbers the other. */
@@ -299,7 +306,7 @@ TEST(BoiteTable, CopyNumberingAndDeletion)
             tr.fin();
         }
         EXPECT_TRUE(bd_pii_existe(s.b, &t));
-        EXPECT_EQ(texte(s.b, un, "rg_table", "nb_duplicata"), "1");
+        EXPECT_EQ(valeur_texte(un, "rg_table", "nb_duplicata"), "1");
         {
             bd_log_garde tr(s.b, "delete");
             intptr_t m[1] = {MSG_DETRUIRE};
