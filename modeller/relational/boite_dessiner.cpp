@@ -615,7 +615,24 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         ~retour() { if (b) data_base_switch(b); }
     } retour_base{avant};
     moteur m;
-    if (!preparer(m, f, boite, message, graphique)) return message == BOITE_DESSINER || message == BOITE_TAILLE ? 1 : 0;
+    if (!preparer(m, f, boite, message, graphique)) {
+        /* A diagram without presentation still shows where its boxes are. */
+        const auto* d = static_cast<const boite_dessin*>(donnees);
+        if (message == BOITE_DESSINER && d && d->port) {
+            symbole_dessin x{};
+            x.port = d->port;
+            x.surf = d->r;
+            x.cadre = d->coul;
+            x.fond = d->coul_fond;
+            x.evidence = d->evidence;
+            x.cadre_actif = d->cadre_actif;
+            x.fond_actif = d->fond_actif;
+            g_push(d->port);
+            symbole_dessiner(&x, 1, SYMBOLE_SELON_RECORD);
+            g_pop(d->port);
+        }
+        return message == BOITE_DESSINER || message == BOITE_TAILLE ? 1 : 0;
+    }
     switch (message) {
     case BOITE_DESSINER: {
         const auto* d = static_cast<const boite_dessin*>(donnees);

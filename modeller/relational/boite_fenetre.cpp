@@ -44,15 +44,6 @@ void slot_liberer(fen_repres* f)
     slots().erase(it);
 }
 
-uint32_t reglage(const fen_repres* f, const char* nom, uint32_t defaut = 0)
-{
-    uint32_t nb = 0;
-    const vue_ligne* t = vue_table(&nb);
-    for (uint32_t i = 0; i < nb; ++i)
-        if (std::strcmp(t[i].attribut, nom) == 0) return f->vue.valeurs[t[i].indice];
-    return defaut;
-}
-
 /* The naming settings read 0 none, 1 nom, 2 nom_code, 3 alias. */
 uint32_t nommage(uint32_t v) { return v <= 3 ? v : 0; }
 
@@ -98,10 +89,29 @@ presentation_options bx::options_lire(const fen_repres* f)
         {&presentation_options::s_anchor_notused, "s_anchor_notused"},
         {&presentation_options::s_neighor_copied, "s_neighor_copied"},
     };
-    for (const auto& l : lignes) o.*l.champ = reglage(f, l.nom);
-    o.nommage_colonne = nommage(reglage(f, "s_desc_col_extra"));
-    o.nommage_second = nommage(reglage(f, "s_desc_tab_extra"));
-    o.proprietaire_montre = reglage(f, "s_user_montre");
+    /* Each layout reads them: their words in the window's block are found once. */
+    constexpr size_t NB = sizeof lignes / sizeof lignes[0];
+    static int32_t indices[NB + 3];
+    static bool trouves = false;
+    if (!trouves) {
+        uint32_t nb = 0;
+        const vue_ligne* t = vue_table(&nb);
+        auto indice = [&](const char* nom) {
+            for (uint32_t i = 0; i < nb; ++i)
+                if (std::strcmp(t[i].attribut, nom) == 0) return int32_t(t[i].indice);
+            return int32_t(-1);
+        };
+        for (size_t i = 0; i < NB; ++i) indices[i] = indice(lignes[i].nom);
+        indices[NB] = indice("s_desc_col_extra");
+        indices[NB + 1] = indice("s_desc_tab_extra");
+        indices[NB + 2] = indice("s_user_montre");
+        trouves = true;
+    }
+    auto mot = [&](size_t i) { return indices[i] < 0 ? 0u : f->vue.valeurs[indices[i]]; };
+    for (size_t i = 0; i < NB; ++i) o.*lignes[i].champ = mot(i);
+    o.nommage_colonne = nommage(mot(NB));
+    o.nommage_second = nommage(mot(NB + 1));
+    o.proprietaire_montre = mot(NB + 2);
     o.numeroter_doubles = 1;
     return o;
 }
