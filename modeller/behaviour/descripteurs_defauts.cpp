@@ -54,11 +54,8 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
         /* The meta-model grows with the physical concepts: a flag it does
         ** not describe yet has nothing to default. */
         auto poser = [&](const char* nom, uint32_t valeur) {
-            const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
-            /* Only flags and small numbers: a name or a text of the same name
-            ** (a table's default filegroups are names) takes no number. */
-            const uint32_t define = a && a->pmtype ? a->pmtype->define : 0;
-            if (define >= 1 && define <= 5) cpt::ecrire_si_nul(base, occ, a, valeur);
+            if (const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS))
+                cpt::ecrire_si_nul(base, occ, a, valeur);
         };
         for (const char* nom : d.faux) poser(nom, 0);
         for (const char* nom : d.vrai) poser(nom, 1);

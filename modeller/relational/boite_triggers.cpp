@@ -208,11 +208,6 @@ uint32_t g_generation = 0;
 /* The triggers this run registered, removed when the box's concept is told the run ends. */
 std::vector<hmem> g_livre;
 
-void trig_defauts(trig_appel* t)
-{
-    if (cpt::existe(t->base, t->occurrence)) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
-}
-
 /* Registers `proc` on the concepts and the "concept.attribute" names that the meta-model has. */
 void enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
                  std::initializer_list<const char*> attrs)
@@ -274,7 +269,6 @@ void bx::boites_triggers_enregistrer()
                  "diagramme.s_desc_tab_extra", "diagramme.s_user_montre"});
     enregistrer(0x5008, &trig_doubles_repeindre, {}, {"rg_table.no_duplicata", "rg_table.nb_duplicata"});
     enregistrer(0xF08B, &trig_doubles, {"rg_table"}, {"rg_table.nb_duplicata"});
-    enregistrer(0xA081, &trig_defauts, {"table"}, {});
 }
 
 void bx::boites_triggers_oter()
@@ -295,6 +289,14 @@ void bx::doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme)
             memes.push_back(b);
     }
     const uint32_t nb = uint32_t(memes.size());
+    if (nb == 1) {
+        /* A box alone in its diagram carries no number: the repository keeps a
+        ** table's numbers unique over all its boxes, so the single boxes of
+        ** two diagrams may not both read 1.  A null count reads as 1. */
+        if (!cpt::est_nul(base, &memes[0], B_NO())) cpt::ecrire_nul(base, &memes[0], B_NO());
+        if (!cpt::est_nul(base, &memes[0], B_NB())) cpt::ecrire_nul(base, &memes[0], B_NB());
+        return;
+    }
     for (uint32_t i = 0; i < nb; ++i) {
         bool nul = false;
         if (cpt::lire_entier(base, &memes[i], B_NO(), &nul) != i + 1 || nul) cpt::ecrire_entier(base, &memes[i], B_NO(), i + 1);

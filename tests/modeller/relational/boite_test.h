@@ -25,6 +25,7 @@ struct scene_boites {
     ii d{};
     fen_repres* f = nullptr;
     std::unique_ptr<fen_repres_garde> garde;
+    int nb_connecteurs = 0;
 
     explicit scene_boites(int montre = 1)
     {
@@ -81,8 +82,12 @@ struct scene_boites {
     /* The connector from `enfant` to `parent`: the child's direction gets `numero`. */
     ii relier(const ii& enfant, const ii& parent, uint32_t numero)
     {
+        const std::string nom = "R" + std::to_string(++nb_connecteurs);
         ii connecteur = ajouter("connecteur");
+        texte_poser(b, connecteur, "connecteur", "nom", nom);
         ii aller = ajouter("direction"), retour = ajouter("direction");
+        texte_poser(b, aller, "direction", "nom", nom + "A");
+        texte_poser(b, retour, "direction", "nom", nom + "B");
         lier(b, aller, "direction", "le_connecteur", connecteur);
         lier(b, aller, "direction", "le_table", enfant);
         lier(b, aller, "direction", "le_table_etran", parent);

@@ -306,7 +306,9 @@ TEST(BoiteTable, CopyNumberingAndDeletion)
             tr.fin();
         }
         EXPECT_TRUE(bd_pii_existe(s.b, &t));
-        EXPECT_EQ(valeur_texte(un, "rg_table", "nb_duplicata"), "1");
+        EXPECT_NE(valeur_texte(un, "rg_table", "nb_duplicata"), "2") << "alone again";
+        EXPECT_TRUE(contient(s.textes(), "DOUBLE"));
+        EXPECT_FALSE(contient(s.textes(), "DOUBLE (")) << "a box alone reads its name only";
         {
             bd_log_garde tr(s.b, "delete");
             intptr_t m[1] = {MSG_DETRUIRE};

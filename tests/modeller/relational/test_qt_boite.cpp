@@ -92,9 +92,10 @@ TEST(QtBoiteTable, ThreeRelatedTablesFramesSeparatorsAndRows)
             s.cle(ligne, CLE_ETRANGERE, 1, {lc[0]}, &d2);
             tr.fin();
         }
-        std::vector<ii> boites = {s.boite(client, rect{1000, -5000, 5000, -1000}),
-                                  s.boite(commande, rect{7000, -5000, 11000, -1000}),
-                                  s.boite(ligne, rect{13000, -5000, 17000, -1000})};
+        /* Far enough apart that measured boxes do not overlap. */
+        std::vector<ii> boites = {s.boite(client, rect{2000, -6000, 6000, -2000}),
+                                  s.boite(commande, rect{12000, -6000, 16000, -2000}),
+                                  s.boite(ligne, rect{2000, -13000, 6000, -9000})};
         {
             bd_log_garde tr(s.b, "unselect");
             for (const ii& b : boites) entier_poser(s.b, s.graphique(b), "rep_graphique", "est_select", 0);
