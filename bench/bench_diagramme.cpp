@@ -16,9 +16,14 @@
 **           and line drawn, headless), then at full size;
 **   hit     1,000 hit tests at box centres and between boxes;
 **   select  Select All (one transaction), then moving everything by one
-**           grid step (the move message to every selected object).
-** Until the table boxes and connectors have their shapes, the stand-in
-** draws them: rectangles for boxes, lines for connectors.
+**           grid step (the move message to every selected object);
+**   size    every table box measured from the diagram's presentation and
+**           its new rectangle written (the Fit of all boxes, one transaction);
+**   items   1,000 item hit tests inside boxes (the engine's cell hit);
+**   rename  one column renamed: the transaction and the end-of-transaction
+**           refresh that re-measures and repaints its table's box.
+** Table boxes draw their presentation; connectors are still drawn by the
+** stand-in, as lines.
 ** Memory: the peak after the model and after the diagram, and the resident
 ** memory before and after the diagram (what the diagram itself takes).
 ** The parent reports the child's peak resident memory, and at the end how
@@ -32,6 +37,7 @@
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/boite.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 
@@ -169,6 +175,7 @@ ii representer(const modele_bench& m, const ii& diagramme, const ii& role, uint3
 struct diagramme_bench {
     ii diagramme{};
     size_t boites = 0, connecteurs = 0;
+    std::vector<ii> rg_tables;
 };
 
 /* The hidden diagram, a box per table on a grid and a line per foreign key, in one transaction. */
@@ -197,6 +204,7 @@ diagramme_bench diagramme_construire(const modele_bench& m, const schema_json& s
         lier(b, rg, "rg_table", "le_repres_velq", m.schema);
         lier(b, rg, "rg_table", "le_table", table);
         representer(m, r.diagramme, rg, ++numero, surf);
+        r.rg_tables.push_back(rg);
         boites[s.tables[i].nom] = {rg, surf};
         ++r.boites;
     }
@@ -237,7 +245,7 @@ diagramme_bench diagramme_construire(const modele_bench& m, const schema_json& s
 
 struct resume {
     double tables = 0, construire = 0, ouvrir = 0, ajuster = 0, defiler = 0, memoire = 0, peindre = 0, toucher = 0,
-           tout = 0, deplacer = 0;
+           tout = 0, deplacer = 0, mesurer = 0, items = 0, renommer = 0, peindre_pleine = 0;
 };
 
 /* One full paint of the window, now. */
@@ -299,6 +307,40 @@ int enfant(const char* chemin, int tube)
             g_get_rect(fen_get_port(f->fenetre), &apres);
             if (apres != avant) throw std::runtime_error("100 steps, ten down then ten up, did not come back");
 
+            /* Every box measured from the presentation, in one transaction. */
+            t0 = horloge::now();
+            {
+                bd_log_debut_nommer(b, "Fit");
+                for (const ii& rg : d.rg_tables) boite_contenu_dessiner(f, &rg, BOITE_TAILLE, nullptr, nullptr, nullptr);
+                terminer(b);
+            }
+            const double t_mesurer = ms_depuis(t0);
+            const long memoire_mesure = memoire_pic_ko();
+            /* Item hits at each box's middle, where its column rows lie. */
+            size_t items = 0;
+            t0 = horloge::now();
+            for (int i = 0; i < 1000; ++i) {
+                const ii& rg = d.rg_tables[(size_t(i) * 7919) % d.rg_tables.size()];
+                rect r{};
+                if (!boite_rect_lire(b, &rg, &r)) continue;
+                point pt{(r.x1 + r.x2) / 2, r.y2 - (r.y2 - r.y1) * (1 + i % 3) / 4};
+                boite_item item;
+                items += size_t(boite_contenu_dessiner(f, &rg, BOITE_TOUCHER, &pt, nullptr, &item));
+            }
+            const double t_items = ms_depuis(t0);
+            /* One column renamed: its box is measured again when the transaction ends. */
+            t0 = horloge::now();
+            {
+                const ii& table = m.tables.at(s.tables[s.tables.size() / 2].nom);
+                ii col{};
+                if (bdut_join(b, &table, chargeur_detail::attribut(b, "table", "les_colonne"), &col)) {
+                    bd_log_debut_nommer(b, "Rename");
+                    chargeur_detail::nommer(b, col, "colonne", "A_MUCH_LONGER_COLUMN_NAME_THAN_BEFORE");
+                    terminer(b);
+                }
+            }
+            const double t_renommer = ms_depuis(t0);
+
             const long memoire_avant_graphiques = memoire_pic_ko();
             zoom_commande(f, 33);
             peindre_tout(f);   /* the first paint measures the drawing time the bands use */
@@ -343,8 +385,12 @@ int enfant(const char* chemin, int tube)
                         t_peindre, t_peindre_pleine, t_toucher, touches);
             std::printf("  Select All %8.1f ms   move everything %8.1f ms   peak memory %ld MB before, %ld MB after\n",
                         t_tout, t_deplacer, memoire_avant_graphiques / 1024, memoire_graphiques / 1024);
+            std::printf("  size all boxes %8.1f ms (%.3f ms a box, peak memory %ld MB)   1,000 item hits %8.1f ms (%zu hits)   "
+                        "rename one column and refresh %7.2f ms\n",
+                        t_mesurer, t_mesurer / double(std::max<size_t>(1, d.boites)), memoire_mesure / 1024, t_items, items,
+                        t_renommer);
             resume z{double(s.tables.size()), t_construire, t_ouvrir, t_ajuster, t_defiler, 0, t_peindre, t_toucher, t_tout,
-                     t_deplacer};
+                     t_deplacer, t_mesurer, t_items, t_renommer, t_peindre_pleine};
             if (write(tube, &z, sizeof z) != ssize_t(sizeof z)) throw std::runtime_error("the summary pipe");
             statut = 0;
         } catch (const erreur_qor& e) {
@@ -402,11 +448,13 @@ int main(int argc, char** argv)
         if (dizaines <= 0) continue;
         auto facteur = [&](double x, double y) { return x > 0 ? std::pow(y / x, 1 / dizaines) : 0.0; };
         std::printf("%.0f -> %.0f tables, growth per tenfold: build x%.1f, open x%.1f, fit x%.1f, scroll x%.1f, "
-                    "paint x%.1f, hit x%.1f, select x%.1f, move x%.1f, peak memory x%.1f\n",
+                    "paint x%.1f, paint at full size x%.1f, hit x%.1f, select x%.1f, move x%.1f, size boxes x%.1f, "
+                    "item hits x%.1f, rename x%.1f, peak memory x%.1f\n",
                     a.tables, b.tables, facteur(a.construire, b.construire), facteur(a.ouvrir, b.ouvrir),
                     facteur(a.ajuster, b.ajuster), facteur(a.defiler, b.defiler), facteur(a.peindre, b.peindre),
-                    facteur(a.toucher, b.toucher), facteur(a.tout, b.tout), facteur(a.deplacer, b.deplacer),
-                    facteur(a.memoire, b.memoire));
+                    facteur(a.peindre_pleine, b.peindre_pleine), facteur(a.toucher, b.toucher), facteur(a.tout, b.tout),
+                    facteur(a.deplacer, b.deplacer), facteur(a.mesurer, b.mesurer), facteur(a.items, b.items),
+                    facteur(a.renommer, b.renommer), facteur(a.memoire, b.memoire));
     }
     return echecs ? 1 : 0;
 }

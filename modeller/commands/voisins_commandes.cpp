@@ -96,10 +96,6 @@ std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet)
     return v;
 }
 
-/* ---- relational concepts ---- */
-
-void presentation_recharger(bd_base*, const ii*) { appel("presentation_recharger"); }
-
 /* ---- object screens ---- */
 
 int ecran_chercher(const char*, bd_base*, const ii*) { return 0; }

@@ -61,6 +61,7 @@ std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet);
 /* ---- relational diagram concepts ------------------------------------------ */
 
 void colonnes_repositionner(bd_base* base, const ii* table);
+/* The table boxes' own (modeller/relational/boite.h). */
 void presentation_recharger(bd_base* base, const ii* presentation);
 
 /* ---- object screens ------------------------------------------------------- */

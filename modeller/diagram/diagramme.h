@@ -23,7 +23,8 @@
 **     fen_repres_trouver, fen_repres_nb, fen_repres_liberer_depuis,
 **     fen_base_exclue_reset, fen_base_inutilisable, schema_fen_creer,
 **     fen_fontes_charger, fen_fonte_charger, fen_port_reference_get,
-**     fen_port_reference_fermer, fen_repres_enumerer, fen_repres_de_handle
+**     fen_port_reference_fermer, fen_repres_enumerer, fen_repres_de_handle,
+**     fen_repres_liberation_poser
 **   geometry (geometrie.cpp, defilement.cpp): repres_geometrie_lire,
 **     repres_geometrie_calculer, zoom_ajuste_calculer, fraction_reduire,
 **     zoom_commande, geometrie_maj, port_visible_placer, pages_recalculer,
@@ -156,6 +157,9 @@ fen_repres* fen_repres_de_repres(bd_base* base, const ii* representation);
 uint32_t fen_repres_enumerer(fen_repres** tampon, uint32_t taille);
 /* The record of a handle when it is still alive, else null. */
 fen_repres* fen_repres_de_handle(hmem h);
+/* What else a record holds (the table boxes' presentation slot) is freed
+** with it by this procedure. */
+void fen_repres_liberation_poser(void (*proc)(fen_repres* f));
 
 /* A hold on a record, kept by its generation-checked handle: the release
 ** does nothing when the record was freed meanwhile, and never raises. */

@@ -15,7 +15,7 @@
 **     fen_repres_trouver, fen_repres_nb, fen_repres_liberer_depuis,
 **     fen_base_exclue_reset, fen_base_inutilisable, schema_fen_creer,
 **     fen_fontes_charger, fen_fonte_charger, fen_port_reference_get,
-**     fen_port_reference_fermer, fen_repres_enumerer, fen_repres_de_handle,
+**     fen_port_reference_fermer, fen_repres_enumerer, fen_repres_de_handle, fen_repres_liberation_poser,
 **     fen_repres_garde
 ** Calls:  the shell (record vector, descriptor hooks), modeller/modelfile (base_exclue)
 */
@@ -60,9 +60,13 @@ void retirer(hmem h)
     if (uint32_t v = vecteur()) vec_trouver_et_enlever(ctx(), v, &h);
 }
 
+/* Frees what other folders keep for a record (the boxes' presentation). */
+void (*g_liberation)(fen_repres* f) = nullptr;
+
 void bloc_liberer(fen_repres* f)
 {
     contexte_module* c = ctx();
+    if (g_liberation) g_liberation(f);
     if (f->trace) mm_decr_refc(c, f->trace);
     if (f->fonte_defaut.prefix) mm_decr_refc(c, f->fonte_defaut.prefix);
     for (fen_slot& s : f->fontes)
@@ -369,6 +373,8 @@ void fen_repres_liberer_depuis(uint32_t* nb)
 }
 
 void fen_base_exclue_reset() { base_exclue = nullptr; }
+
+void fen_repres_liberation_poser(void (*proc)(fen_repres* f)) { g_liberation = proc; }
 
 int fen_base_inutilisable(const fen_repres* f)
 {

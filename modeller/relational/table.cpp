@@ -10,6 +10,7 @@
 **
 ** Interface (relationnel.h):  zoq_obj_table, objet_defauts_init
 */
+#include "modeller/relational/boite_int.h"
 #include "modeller/relational/edition_int.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
@@ -196,6 +197,10 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     case 2:
         zones_requetes_liberer();
         return 1;
+    case 9:
+        /* The Table Quick Edit form is the diagram's quick edit, which the table only asks for. */
+        return 1;
+    case 10:
     case 13: {
         if (mode_travail & MODE_NEWERA) return 1;
         const meta_ecran* e = nullptr;
@@ -210,6 +215,11 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
             }
         return 1;
     }
+    case 14:
+    case 103:
+    case 104:
+    case 105:
+        return bx::table_boites_message(occ, message);
     case 82: {
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
         bd_base* base = base_courante();

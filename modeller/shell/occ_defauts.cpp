@@ -83,6 +83,27 @@ ii diagramme_source(bd_base* base, const ii* r)
     return source;
 }
 
+/* A presentation serves one diagram, and the schema's presentations are
+** found by name: a second diagram of the schema would find the first one's
+** "Standard" and be left without any.  Its rows take the first free name. */
+void contenu_creer(bd_base* base, const ii* r, const ii* d)
+{
+    const meta_comp* contenu = shell::comp("contenu");
+    const meta_attr* nom = shell::attr("contenu", "nom");
+    std::string texte = shell::liste(LISTE_CONTENU_PREMIERE, 1);
+    bd_valeur libre{};
+    uint32_t compteur = 0;
+    bdut_gen_nom_unique(base, r, contenu, nom, texte.c_str(), ' ' | BD_NOM_BASE_D_ABORD, &compteur, &libre);
+    libre.type = nom->pmtype;
+    char choisi[STR_TAILLE_VALEUR] = "";
+    to_str(base->ctx, choisi, libre.type, bd_val(&libre));
+    bd_mem_incr_decr(base->ctx, &libre, 0);
+    occs_map* map = occs_map_allouer();
+    a_la_sortie liberer([&] { occs_map_liberer(map); });
+    occs_map_nom_poser(map, LISTE_CONTENU_PREMIERE, 0, choisi);
+    occs_listes_charger(base, map, nullptr, LISTE_CONTENU_PREMIERE, LISTE_CONTENU_DERNIERE, r, d);
+}
+
 void diagramme_init(bd_base* base, const ii* d)
 {
     const meta_attr* le_repres = shell::attr("diagramme", "le_repres_velq");
@@ -111,8 +132,7 @@ void diagramme_init(bd_base* base, const ii* d)
     const meta_attr* ajouter = shell::attr("diagramme", "s_ajouter_rg");
     if (nul(base, d, ajouter) && attr_copier_si_nul(base, d, ajouter, &source)) shell::ecrire_entier(base, d, ajouter, 1);
     repres_notation_defaut_ecrire(base, d);
-    if (shell::est_nul(base, d, shell::attr("diagramme", "le_contenu")))
-        occs_listes_charger(base, nullptr, nullptr, LISTE_CONTENU_PREMIERE, LISTE_CONTENU_DERNIERE, &r, d);
+    if (shell::est_nul(base, d, shell::attr("diagramme", "le_contenu"))) contenu_creer(base, &r, d);
 }
 
 void schema_init(bd_base* base, const ii* r)

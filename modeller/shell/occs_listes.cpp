@@ -7,7 +7,7 @@
 ** remembered by (list, row) so that later rows, and later calls sharing the
 ** map, can link to them.  Tens of rows per new schema or diagram.
 **
-** Interface (occs_listes.h):  occs_map_allouer, occs_map_liberer, occs_listes_lire,
+** Interface (occs_listes.h):  occs_map_allouer, occs_map_liberer, occs_map_nom_poser, occs_listes_lire,
 **                             occs_listes_charger, occs_listes_charger2
 */
 #include "modeller/shell/occs_listes.h"
@@ -93,6 +93,7 @@ prep_comp preparer(uint32_t descripteur)
 struct occs_map {
     std::map<std::pair<uint32_t, uint32_t>, ii> lignes;
     std::map<uint32_t, prep_comp> comps;
+    std::map<std::pair<uint32_t, uint32_t>, std::string> noms;     /* rows that take another name */
 };
 
 occs_map* occs_map_allouer()
@@ -103,6 +104,11 @@ occs_map* occs_map_allouer()
 void occs_map_liberer(occs_map* map)
 {
     delete map;
+}
+
+void occs_map_nom_poser(occs_map* map, uint32_t liste, uint32_t ligne, const char* nom)
+{
+    map->noms[{liste, ligne}] = nom ? nom : "";
 }
 
 namespace {
@@ -199,6 +205,16 @@ uint32_t occs_listes_lire(bd_base* base, occs_map* map, int reappliquer, uint32_
                 if (!compact) entree = uint32_t(suivant);
                 vals.push_back(champ(base, map, a.attr, t, l, entree));
             }
+            if (auto n = map->noms.find({l, compact ? ligne + 1 : 0}); n != map->noms.end())
+                for (size_t i = 0; i < p.attrs.size(); ++i) {
+                    if (std::strcmp(p.attrs[i].attr->nom, "nom") != 0) continue;
+                    /* The row's name is set before its key is sought, so that it makes a row of its own. */
+                    bd_mem_incr_decr(ctx, &vals[i], 0);
+                    vals[i] = bd_valeur{};
+                    vals[i].type = p.attrs[i].attr->pmtype;
+                    if (from_str(ctx, bd_val(&vals[i]), vals[i].type, n->second.c_str()) != 0)
+                        refuser("a name its type refuses", l, entree);
+                }
             auto valeur_de = [&](const meta_attr* x) -> const bd_valeur* {
                 for (size_t i = 0; i < p.attrs.size(); ++i)
                     if (p.attrs[i].attr == x && !(vals[i].flags & BD_VAL_NUL)) return &vals[i];

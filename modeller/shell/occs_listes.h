@@ -16,7 +16,7 @@
 ** field numbers; a composite splits the field by its first character; a link
 ** takes the occurrence of a list (row 0) or of a list's row.
 **
-** Interface:  occs_map, occs_map_allouer, occs_map_liberer, occs_listes_charger,
+** Interface:  occs_map, occs_map_allouer, occs_map_liberer, occs_map_nom_poser, occs_listes_charger,
 **             occs_listes_charger2, occs_listes_lire, fontes_upgrade_defauts,
 **             fontes_upgrade_table
 */
@@ -29,6 +29,9 @@
 struct occs_map;
 occs_map* occs_map_allouer();
 void occs_map_liberer(occs_map* map);
+/* Row `ligne` of list `liste` (0 for a list of one occurrence) takes the name
+** `nom` instead of its field's, before its key is sought. */
+void occs_map_nom_poser(occs_map* map, uint32_t liste, uint32_t ligne, const char* nom);
 
 /* Reads lists premiere..derniere; `valeurs` are the caller's values (ii
 ** addresses, or null).  Answers the number of occurrences created; `sortie`

@@ -13,7 +13,8 @@
 ** Interface:
 **   messages (rep_graphique.cpp):  graphique_message, graphique_dispatch_lier, objet_invalider,
 **     objets_invalider_requete, graphique_creer, diagramme_numero_suivant, objet_numeroter,
-**     rep_graphique_proc, graphique_couche, ordre_avant, ordre_arriere, forme_symbole_contour
+**     rep_graphique_proc, graphique_couche, ordre_avant, ordre_arriere, forme_symbole_contour,
+**     forme_symbole_contour_poser
 **   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
 **     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
 **     objets_deplacer, objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher,
@@ -171,9 +172,12 @@ void objet_numeroter(bd_base* base, const ii* occ, const meta_attr* numero);
 /* Bring to Front and Send to Back of the selected free drawing objects. */
 void ordre_avant(fen_repres* f);
 void ordre_arriere(fen_repres* f);
-/* The outline a symbol shape gives an object's rectangle: for now the
-** rectangle itself (the table boxes' shapes answer it once they exist). */
+/* The rectangle of the outline a symbol shape draws over an object's
+** rectangle: what the relational symbols install (a table box's shape over
+** its `surf`), else the rectangle itself. */
 rect forme_symbole_contour(const ii* objet, const rect& surf);
+using contour_proc = bool (*)(const ii* objet, const rect& surf, rect* contour);
+void forme_symbole_contour_poser(contour_proc proc);
 
 /* ---- painting, hit test, the Select tool --------------------------------------- */
 

@@ -12,7 +12,8 @@
 **
 ** Interface (graphique.h):  graphique_message, graphique_classe, graphique_dispatch_lier,
 **     graphique_couche, objet_invalider, rep_graphique_proc, graphique_creer,
-**     diagramme_numero_suivant, objet_numeroter, ordre_avant, ordre_arriere, forme_symbole_contour
+**     diagramme_numero_suivant, objet_numeroter, ordre_avant, ordre_arriere, forme_symbole_contour,
+**     forme_symbole_contour_poser
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -164,7 +165,18 @@ uint32_t graphique_couche(uint32_t type_role, bool* libre)
     return 0;
 }
 
-rect forme_symbole_contour(const ii*, const rect& surf) { return surf; }
+namespace {
+contour_proc g_contour = nullptr;
+}
+
+rect forme_symbole_contour(const ii* objet, const rect& surf)
+{
+    rect r = surf;
+    if (g_contour && objet && !ii_est_nul(objet) && g_contour(objet, surf, &r)) return r;
+    return surf;
+}
+
+void forme_symbole_contour_poser(contour_proc proc) { g_contour = proc; }
 
 /* ---- repaint of one object -------------------------------------------------------- */
 

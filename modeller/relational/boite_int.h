@@ -1,0 +1,50 @@
+/*
+** modeller/relational/boite_int.h  --  private to the table box files of modeller/relational
+*/
+#pragma once
+
+#include "modeller/relational/boite.h"
+#include "modeller/relational/edition_int.h"
+#include "modeller/relational/presentation/presentation.h"
+
+#include <string>
+#include <vector>
+
+namespace bx {
+
+inline contexte_module* ctx() { return qor_ctx(); }
+
+/* What the formatters read of a window, for one box: its display elements,
+** its settings, and the box's number among its table's boxes. */
+struct fenetre_format {
+    format_fenetre fen{};
+    std::vector<element_affichage> elements;
+};
+void fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* x);
+/* The window's display settings as the presentation options read them. */
+presentation_options options_lire(const fen_repres* f);
+/* The window's presentation without loading it (null when none is loaded). */
+presentation* presentation_de(const fen_repres* f);
+
+/* The graphic occurrence and `surf` of a box (false when either is missing). */
+bool graphique_lire(bd_base* base, const ii* boite, ii* graphique, rect* surf);
+void rect_ecrire(bd_base* base, const ii* graphique, const rect& r);
+/* The table of a box (false when none). */
+bool table_de(bd_base* base, const ii* boite, ii* table);
+
+/* Boxes noted for re-measuring and repainting when the transaction ends. */
+void boite_noter(bd_base* base, const ii* boite);
+/* Every box of the table whose window the change concerns. */
+void table_boites_noter(bd_base* base, const ii* table);
+/* Re-measures and repaints one noted box or diagram (installed as the end-of-transaction refresh). */
+void rafraichir(bd_base* base, const ii* occ);
+
+/* The box's triggers, registered once per run. */
+void boites_triggers_enregistrer();
+void boites_triggers_oter();
+/* Codes 14, 103, 104 and 105 of the table: its boxes in a diagram. */
+int table_boites_message(const ii* table, intptr_t* message);
+/* Numbers the table's boxes of one diagram 1 to n. */
+void doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme);
+
+}  // namespace bx

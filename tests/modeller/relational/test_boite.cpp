@@ -1,0 +1,351 @@
+/*
+** Table boxes on the display-less backend: the Table and View tools, the
+** texts a box draws under the display options (key markers, domains, types,
+** lengths, NULL), the sizes the engine measures (highlight, overflow, the
+** fit), item paths and hits, copies, duplicate numbering and deletion, and
+** the presentation of a second diagram of the same schema.
+*/
+#include "boite_test.h"
+
+#include <algorithm>
+
+using namespace essai;
+
+namespace {
+
+ii table_seule(bd_base* b, const ii& schema, std::string* nom = nullptr)
+{
+    ii t{};
+    ii_enum e;
+    ii_enum_debut(b, &e, II_ENUM_COMP, &schema, mf::comp("table"), &t);
+    bool une = ii_enum_suivant(&e);
+    ii_enum_fin(&e);
+    if (une && nom) *nom = texte(b, t, "table", "nom");
+    return t;
+}
+
+std::vector<ii> boites(bd_base* b, const ii& table)
+{
+    std::vector<ii> v;
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &table, attr("table", "les_rg_table"), &x);
+    while (ii_enum_suivant(&e)) v.push_back(x);
+    ii_enum_fin(&e);
+    return v;
+}
+
+point centre(const rect& r) { return point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
+
+}  // namespace
+
+/* The Table tool makes one table and one box, centred on the click, selected
+** alone and measured; the View tool makes a view. */
+TEST(BoiteTable, TableAndViewToolsMakeOneMeasuredSelectedBox)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ASSERT_NE(s.f->fenetre, 0u);
+        const point pt{6000, -6000};
+        ASSERT_EQ(objet_creer_au_point(s.f, pt, 0, 0), 1);
+        std::string nom;
+        ii t = table_seule(s.b, s.m.schema, &nom);
+        EXPECT_EQ(nom, "Table-1");
+        std::vector<ii> v = boites(s.b, t);
+        ASSERT_EQ(v.size(), 1u);
+        const rect r = s.surf_de(v[0]);
+        EXPECT_LE(std::abs(centre(r).x - pt.x), 1);
+        EXPECT_LE(std::abs(centre(r).y - pt.y), 1);
+        EXPECT_NE(largeur(r), 3000) << "the new box was measured when the unit ended";
+        EXPECT_TRUE(selectionne(s.b, s.graphique(v[0])));
+        /* Measuring again changes nothing. */
+        {
+            bd_log_garde tr(s.b, "fit");
+            boite_contenu_dessiner(s.f, &v[0], BOITE_TAILLE, nullptr, nullptr, nullptr);
+            tr.fin();
+        }
+        EXPECT_EQ(s.surf_de(v[0]), r);
+        EXPECT_TRUE(contient(s.textes(), "Table-1"));
+
+        ASSERT_EQ(objet_creer_au_point(s.f, point{12000, -6000}, 0, 1), 1);
+        EXPECT_FALSE(selectionne(s.b, s.graphique(v[0]))) << "the new box is selected alone";
+        uint32_t vues = 0;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(s.b, &e, II_ENUM_COMP, &s.m.schema, mf::comp("table"), &x);
+        while (ii_enum_suivant(&e)) vues += valeur_texte(x, "table", "est_vue") == "1";
+        ii_enum_fin(&e);
+        EXPECT_EQ(vues, 1u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* What the columns show follows the display options, re-measured on each change. */
+TEST(BoiteTable, ColumnTextsFollowTheDisplayOptions)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii client{}, commande{}, boite{};
+        std::vector<ii> cc, kc;
+        {
+            bd_log_garde tr(s.b, "tables");
+            client = s.table("CLIENT", {"ID"}, &cc);
+            commande = s.table("COMMANDE", {"NO", "CLIENT_ID", "NOTE"}, &kc);
+            ii type = s.ajouter("type_base"), domaine = s.ajouter("domaine");
+            lier(s.b, type, "type_base", "le_projet", s.m.projet);
+            ii sgbd{};
+            bdut_add(s.b, &sgbd, mf::comp("sgbd"));
+            texte_poser(s.b, sgbd, "sgbd", "nom", "TEST");
+            lier(s.b, sgbd, "sgbd", "le_projet", s.m.projet);
+            lier(s.b, type, "type_base", "le_sgbd", sgbd);
+            lier(s.b, domaine, "domaine", "le_projet", s.m.projet);
+            texte_poser(s.b, type, "type_base", "nom", "VARCHAR");
+            texte_poser(s.b, domaine, "domaine", "nom", "Money");
+            lier(s.b, domaine, "domaine", "le_type_base", type);
+            lier(s.b, kc[2], "colonne", "le_domaine", domaine);
+            entier_poser(s.b, kc[2], "colonne", "longueur", 10);
+            for (const ii& c : kc) entier_poser(s.b, c, "colonne", "null_poss", 0);
+            entier_poser(s.b, kc[2], "colonne", "null_poss", 1);
+            ii direction = s.relier(commande, client, 2);
+            s.cle(client, CLE_IDENTIFIANTE, 0, {cc[0]});
+            s.cle(commande, CLE_IDENTIFIANTE, 0, {kc[0], kc[1]});
+            s.cle(commande, CLE_ETRANGERE, 2, {kc[1]}, &direction);
+            tr.fin();
+        }
+        boite = s.boite(commande, rect{2000, -9000, 5000, -5000});
+        s.reglage("s_no_dir_mon", 1);
+        for (const char* o : {"s_domaine_montre", "s_type_montre", "s_longueur_montre", "s_nul_poss_montre"})
+            s.reglage(o, 1);
+        std::vector<std::string> t = s.textes();
+        for (const char* attendu : {"COMMANDE", "<0>", "FK2", "CLIENT_ID", "NOTE", "Money", "VARCHAR", "(10)", "NOT NULL", "NULL"})
+            EXPECT_TRUE(contient(t, attendu)) << attendu;
+        const int32_t large = largeur(s.surf_de(boite));
+
+        /* Without NULL options, no NULL text and a narrower box. */
+        s.reglage("s_nul_poss_montre", 0);
+        t = s.textes();
+        EXPECT_FALSE(contient(t, "NULL"));
+        EXPECT_LT(largeur(s.surf_de(boite)), large);
+        /* Key numbers off: the foreign-key marker without its number. */
+        s.reglage("s_no_dir_mon", 0);
+        t = s.textes();
+        EXPECT_FALSE(contient(t, "FK2"));
+        EXPECT_TRUE(contient(t, "FK"));
+        /* Foreign keys only: the column that is neither key is not listed. */
+        s.reglage("s_colonne_montre", 0);
+        t = s.textes();
+        EXPECT_FALSE(contient(t, "NOTE"));
+        EXPECT_TRUE(contient(t, "CLIENT_ID"));
+
+        /* Indexes hidden: zone 2 and its separator are off; actions keep zone 1's. */
+        presentation* p = fen_presentation_charger(s.f);
+        ASSERT_NE(p, nullptr);
+        ASSERT_GE(p->zones.size(), 4u);
+        s.reglage("s_action_montre", 1);
+        s.textes();
+        EXPECT_FALSE(p->zones[2].active);
+        EXPECT_TRUE(p->zones[1].ligne);
+        s.reglage("s_action_montre", 0);
+        s.textes();
+        EXPECT_FALSE(p->zones[1].ligne);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Sizes: the highlight widens a box by 2 x 81 instead of 2 x 27; rows that do
+** not fit are cut until the fit message enlarges the box; paths and hits. */
+TEST(BoiteTable, SizesOverflowFitItemPathsAndHits)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{};
+        std::vector<ii> cols;
+        {
+            bd_log_garde tr(s.b, "table");
+            t = s.table("STOCK", {"ARTICLE", "DEPOT", "QUANTITE", "DERNIERE_LIGNE"}, &cols);
+            tr.fin();
+        }
+        ii boite = s.boite(t, rect{2000, -9000, 5000, -5000});
+        const rect normal = s.surf_de(boite);
+        {
+            bd_log_garde tr(s.b, "highlight");
+            entier_poser(s.b, s.graphique(boite), "rep_graphique", "est_evidence", 1);
+            tr.fin();
+        }
+        EXPECT_EQ(largeur(s.surf_de(boite)) - largeur(normal), 2 * (81 - 27));
+        {
+            bd_log_garde tr(s.b, "plain");
+            entier_poser(s.b, s.graphique(boite), "rep_graphique", "est_evidence", 0);
+            tr.fin();
+        }
+        EXPECT_EQ(s.surf_de(boite), normal);
+
+        /* Squeezed: the last rows are cut. */
+        {
+            bd_log_garde tr(s.b, "squeeze");
+            const ii g = s.graphique(boite);
+            dg::ecrire_rect(s.b, &g, ag("surf"),
+                            rect{normal.x1, normal.y2 - hauteur(normal) / 2, normal.x2, normal.y2});
+            tr.fin();
+        }
+        std::vector<std::string> textes = s.textes();
+        EXPECT_TRUE(contient(textes, "STOCK"));
+        EXPECT_FALSE(contient(textes, "DERNIERE_LIGNE"));
+        {
+            bd_log_garde tr(s.b, "fit");
+            msg_ajuster m{MSG_AJUSTER, nullptr, s.f};
+            ii g = s.graphique(boite);
+            m.objet = &g;
+            EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&m)), 1);
+            tr.fin();
+        }
+        EXPECT_EQ(largeur(s.surf_de(boite)), largeur(normal));
+        EXPECT_EQ(hauteur(s.surf_de(boite)), hauteur(normal)) << "the fit keeps the squeezed box's centre";
+        textes = s.textes();
+        EXPECT_TRUE(contient(textes, "DERNIERE_LIGNE"));
+
+        /* Item paths: counts in braces, references of zones, rows and cells. */
+        struct cas {
+            uint32_t genre;
+            const char* chemin;
+            int reponse;
+            const char* debut;
+        };
+        const cas chemins[] = {
+            {0, "", 1, "{2}"},         {1, "", 0, ""},           {0, "[0]", 0, ""},   {1, "[0]", 1, "{1{"},
+            {0, "2/", 1, "{4}"},       {1, "2/[3]", 1, "{3{"},   {0, "2/0/", 1, ""},  {1, "2/0/[0]", 1, "{0{"},
+            {1, "9/[0]", 0, ""},       {1, "2/7/[0]", 0, ""},    {0, "a/b/c/d", 0, ""}, {2, "", 0, ""},
+        };
+        for (const cas& c : chemins) {
+            SCOPED_TRACE(c.chemin);
+            std::string sortie;
+            boite_chemin p{40, c.genre, c.chemin, &sortie, s.graphique(boite), s.f};
+            EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&p)), c.reponse);
+            if (c.reponse) {
+                EXPECT_EQ(sortie.rfind(c.debut, 0), 0u) << sortie;
+            }
+        }
+        std::string longue(241, '1');
+        std::string sortie;
+        boite_chemin trop{40, 1, longue.c_str(), &sortie, s.graphique(boite), s.f};
+        EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&trop)), 0);
+
+        /* A hit on the third column row answers that column; the row list agrees. */
+        std::vector<boite_ligne> lignes = boite_lignes_lire(s.f, &boite);
+        const boite_ligne* troisieme = nullptr;
+        for (const boite_ligne& l : lignes)
+            if (l.occurrence.objet == cols[2].objet) troisieme = &l;
+        ASSERT_NE(troisieme, nullptr);
+        point pt{(troisieme->r.x1 + troisieme->r.x2) / 2, (troisieme->r.y1 + troisieme->r.y2) / 2};
+        boite_item item;
+        EXPECT_EQ(boite_contenu_dessiner(s.f, &boite, BOITE_TOUCHER, &pt, nullptr, &item), 1);
+        EXPECT_EQ(item.occurrence.objet, cols[2].objet);
+        EXPECT_EQ(item.sequence_zone, 2u);
+        boite_item ligne;
+        EXPECT_EQ(boite_contenu_dessiner(s.f, &boite, BOITE_LIGNE, &pt, nullptr, &ligne), 1);
+        EXPECT_EQ(ligne.occurrence.objet, cols[2].objet);
+        EXPECT_EQ(ligne.dessus.objet, cols[1].objet);
+        std::vector<boite_ligne>* v = nullptr;
+        EXPECT_EQ(vec_trouver_noter(&ligne, &v), 1);
+        EXPECT_EQ(v, ligne.lignes);
+        boite_contenu_dessiner(s.f, &boite, BOITE_LIBERER, nullptr, nullptr, &ligne);
+        EXPECT_EQ(ligne.lignes, nullptr);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Copies lie 500 right and 500 down; a table twice in a diagram reads
+** "name (2/2)"; deleting its only box deletes the table. */
+TEST(BoiteTable, CopyNumberingAndDeletion)
+{
+    qor_run r = lancer([] {
+        {
+            /* A diagram without a window: boxes keep the rectangles they are given. */
+            scene_boites cachee(0);
+            ii t{};
+            {
+                bd_log_garde tr(cachee.b, "table");
+                t = cachee.table("T", {"A"});
+                tr.fin();
+            }
+            ii boite = cachee.boite(t, rect{0, -4000, 3000, 0});
+            EXPECT_EQ(cachee.surf_de(boite), (rect{0, -4000, 3000, 0}));
+            ii copie = boite;
+            intptr_t m[2] = {11, reinterpret_cast<intptr_t>(&copie)};
+            EXPECT_EQ(zoq_obj_rg_table(&boite, m), 1);
+            ASSERT_NE(copie.objet, boite.objet);
+            EXPECT_EQ(cachee.surf_de(copie), (rect{500, -4500, 3500, -500}));
+            EXPECT_TRUE(selectionne(cachee.b, cachee.graphique(copie)));
+            EXPECT_FALSE(selectionne(cachee.b, cachee.graphique(boite)));
+        }
+        scene_boites s;
+        ii t{};
+        {
+            bd_log_garde tr(s.b, "table");
+            t = s.table("DOUBLE", {"A"});
+            tr.fin();
+        }
+        ii un = s.boite(t, rect{2000, -9000, 5000, -5000});
+        ii deux = s.boite(t, rect{9000, -9000, 12000, -5000});
+        EXPECT_EQ(valeur_texte(un, "rg_table", "no_duplicata"), "1");
+        EXPECT_EQ(valeur_texte(deux, "rg_table", "no_duplicata"), "2");
+        EXPECT_EQ(valeur_texte(deux, "rg_table", "nb_duplicata"), "2");
+        EXPECT_TRUE(contient(s.textes(), "DOUBLE (2/2)"));
+
+        /* Deleting one of two keeps the table and renumbers the other. */
+        {
+            bd_log_garde tr(s.b, "delete");
+            intptr_t m[1] = {MSG_DETRUIRE};
+            EXPECT_EQ(zoq_obj_rg_table(&deux, m), 1);
+            ii g = s.graphique(deux);
+            bdut_detruire(s.b, &deux);
+            bdut_detruire(s.b, &g);
+            tr.fin();
+        }
+        EXPECT_TRUE(bd_pii_existe(s.b, &t));
+        EXPECT_NE(valeur_texte(un, "rg_table", "nb_duplicata"), "2") << "alone again";
+        EXPECT_TRUE(contient(s.textes(), "DOUBLE"));
+        EXPECT_FALSE(contient(s.textes(), "DOUBLE (")) << "a box alone reads its name only";
+        {
+            bd_log_garde tr(s.b, "delete");
+            intptr_t m[1] = {MSG_DETRUIRE};
+            EXPECT_EQ(zoq_obj_rg_table(&un, m), 0) << "the table went with its last box";
+            tr.fin();
+        }
+        EXPECT_FALSE(bd_pii_existe(s.b, &t));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Each diagram of a schema gets a presentation of its own: the second one
+** used to find the first one's by name and be left without any. */
+TEST(BoiteTable, SecondDiagramOfASchemaGetsItsOwnPresentation)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii d2 = diagramme_ajouter(s.b, s.m, 0);
+        ii c1 = suivre(s.b, s.d, "diagramme", "le_contenu"), c2 = suivre(s.b, d2, "diagramme", "le_contenu");
+        ASSERT_FALSE(ii_est_nul(&c1));
+        ASSERT_FALSE(ii_est_nul(&c2));
+        EXPECT_NE(c1.objet, c2.objet);
+        EXPECT_EQ(texte(s.b, c1, "contenu", "nom"), "Standard");
+        EXPECT_NE(texte(s.b, c2, "contenu", "nom"), "Standard");
+        for (const ii& c : {c1, c2}) {
+            uint32_t nb = 0;
+            bdut_nb_voisins(s.b, &c, attr("contenu", "les_zone"), &nb);
+            EXPECT_EQ(nb, 4u);
+        }
+        /* A box of the second diagram lays out like one of the first. */
+        fen_repres_garde g2(fen_repres_get(&d2));
+        ASSERT_NE(g2.get(), nullptr);
+        presentation* p = fen_presentation_charger(g2.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->zones.size(), 4u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
