@@ -8,6 +8,7 @@
 ** Interface (relationnel.h):  relationnel_procedures_enregistrer
 */
 #include "modeller/relational/relationnel.h"
+#include "modeller/relational/connectors/connecteurs.h"
 
 namespace {
 
@@ -33,4 +34,5 @@ void relationnel_procedures_enregistrer()
     enregistrer("zoq_table_fmontre_calc", &zoq_table_fmontre_calc);
     enregistrer("zoq_colonne_fprimaire_calc", &zoq_colonne_fprimaire_calc);
     enregistrer("zoq_index_fnumero_calc", &zoq_index_fnumero_calc);
+    connecteurs_procedures_enregistrer();
 }
