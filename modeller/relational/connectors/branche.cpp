@@ -170,6 +170,13 @@ void graphiques_ombrer(bd_base* base, const ii* b, bool ombrer, fen_repres* f)
     }
 }
 
+/* A label's part of its line laid out again (a label renamed, refitted or moved by the user). */
+void libelle_placer(fen_repres* f, const ii* ligne, int partie, int choix)
+{
+    if (choix) symbole_choix_libelle_placer(ligne, f, partie);
+    else branche_connecteur_dessiner(ligne, f, partie & ~0x01);
+}
+
 }  // namespace
 
 void branche_contexte_lire(bd_base* base, const ii* branche, branche_contexte* c)
@@ -309,6 +316,7 @@ int zoq_obj_rg_connecteur(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5008, &trig_repeindre, {},
                               {"rg_connecteur.les_points", "rg_connecteur.categorie", "rep_graphique.surf"});
         connecteurs_triggers_boites();
+        libelle_placement_installer(&libelle_placer);
         return 1;
     case 2:
     case 32:

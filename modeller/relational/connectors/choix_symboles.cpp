@@ -224,6 +224,42 @@ int ligne_choix_dessiner(const ii* ligne, fen_repres* f)
     return 0;
 }
 
+int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque)
+{
+    bd_base* base = cn::base();
+    ii l{}, g{};
+    rect rs{};
+    if (!cn::existe(base, symbole) || !boite_rectangle_lire(base, symbole, &rs)) return 0;
+    if (!cn::lien(base, symbole, as("le_rg_libelle"), &l) || !cn::graphique(base, &l, &g)) return 0;
+    if (!f) {
+        ii d{};
+        cn::diagramme_de(base, symbole, &d);
+        f = cn::fen_de_diagramme(base, &d);
+    }
+    if (!f) return 0;
+    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut(base, &f->repres) != BD_STATUT_CREE;
+    if (!a && !(masque & 0x60)) return 0;
+    rect t{};
+    libelle_dessin d;
+    d.libelle = &l;
+    d.f = f;
+    d.r = &t;
+    d.mode = LIBELLE_MESURER;
+    libelle_texte_dessiner(&d);
+    const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
+    rect r{};
+    if (masque & 0x20) {
+        rect avant{};
+        cn::surf_lire(base, &g, &avant);
+        const point c = cn::centre(avant);
+        r = rect{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h};
+    } else {
+        r = rect{rs.x2 + 250, rs.y2 - h, rs.x2 + 250 + w, rs.y2};
+    }
+    cn::surf_ecrire(base, &g, r);
+    return 1;
+}
+
 void connecteurs_triggers_branches()
 {
     cpt::trig_enregistrer(0xA081, &trig_symbole_ajoute, {"rg_choix"});
@@ -285,7 +321,10 @@ int zoq_obj_rg_choix(const ii* occ, intptr_t* message)
         return 1;
     }
     case 22:
+        if (occ) symbole_choix_libelle_placer(occ, nullptr, 95);
+        return 1;
     case 100:
+        if (occ) symbole_choix_libelle_placer(occ, nullptr, 63);
         return 1;
     case MSG_CACHER:
         if (occ) groupe_ombrer(base, occ, true);

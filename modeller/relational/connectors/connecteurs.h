@@ -208,6 +208,8 @@ void choix_symbole_creer(bd_base* base, const ii* choix, int specialisation, con
 void ligne_choix_creer(bd_base* base, ii* ligne, const ii* symbole, const ii* boite, const point* pts, int32_t nb,
                        uint32_t style);
 int ligne_choix_dessiner(const ii* ligne, fen_repres* f);
+/* The symbol's label beside it (250 right, tops level), or refitted in place with 0x20. */
+int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque);
 /* Creates the choice's symbol in the diagram (below its table's box). */
 void choix_symbole_placer(bd_base* base, const ii* choix, const ii* diagramme);
 
