@@ -26,7 +26,7 @@
 namespace {
 
 struct bout_trace {
-    ii symbole, table, choix;
+    ii symbole{}, table{}, choix{};
     int est_spec = 0;
     bool est_boite = false;
 };
@@ -37,7 +37,7 @@ struct connecteur_trace {
     bool sur_ligne = false;
     bool refuser_choix = false;
     bout_trace debut, fin;
-    ii ligne, ligne_graphique;
+    ii ligne{}, ligne_graphique{};
 };
 
 const meta_attr* ag(const char* nom) { return cn::a("rep_graphique", nom); }

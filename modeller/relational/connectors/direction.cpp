@@ -13,7 +13,6 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/edition.h"
-#include "modeller/shell/depot_aides.h"
 
 #include "platform/base/sys_temps.h"
 
@@ -197,10 +196,14 @@ void direction_numero_defaut(bd_base* base, const ii* direction)
     if (!cpt::est_nul(base, direction, ad("numero"))) return;
     ii table{};
     if (!cn::lien(base, direction, ad("le_table"), &table)) return;
-    bd_valeur v{};
-    sequence_suivante(base, &table, cn::a("table", "les_direction"), nullptr, nullptr, ad("numero"), 1, 1, &v);
-    v.type = ad("numero")->pmtype;
-    cpt::ecrire(base, direction, ad("numero"), &v);
+    /* The next number among the table's directions: the largest plus one, 1 for the first. */
+    uint32_t plus_grand = 0;
+    for (const ii& d : cn::membres(base, &table, cn::a("table", "les_direction"))) {
+        bool nul = false;
+        const uint32_t n = cn::entier(base, &d, ad("numero"), &nul);
+        if (!nul && n > plus_grand) plus_grand = n;
+    }
+    cpt::ecrire_entier(base, direction, ad("numero"), plus_grand + 1);
 }
 
 void direction_defauts(bd_base* base, const ii* d)

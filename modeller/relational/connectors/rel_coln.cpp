@@ -5,7 +5,6 @@
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
-#include "modeller/shell/depot_aides.h"
 
 #include "platform/base/sys_temps.h"
 
@@ -13,16 +12,20 @@ namespace {
 
 const meta_attr* ar(const char* nom) { return cn::a("rel_coln", nom); }
 
+/* A null order takes the last member's plus 10, 10 for the first. */
 void sequence_defaut(bd_base* base, const ii* occ, const meta_attr* proprio, const meta_attr* collection,
                      const meta_attr* sequence)
 {
     if (!cpt::est_nul(base, occ, sequence)) return;
     ii p{};
     if (!cn::lien(base, occ, proprio, &p)) return;
-    bd_valeur v{};
-    sequence_suivante(base, &p, collection, nullptr, nullptr, sequence, 10, 10, &v);
-    v.type = sequence->pmtype;
-    cpt::ecrire(base, occ, sequence, &v);
+    uint32_t plus_grand = 0;
+    for (const ii& x : cn::membres(base, &p, collection)) {
+        bool nul = false;
+        const uint32_t n = cn::entier(base, &x, sequence, &nul);
+        if (!nul && n > plus_grand) plus_grand = n;
+    }
+    cpt::ecrire_entier(base, occ, sequence, plus_grand + 10);
 }
 
 void trig_relation(trig_appel* t)

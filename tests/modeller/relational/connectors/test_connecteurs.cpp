@@ -155,7 +155,7 @@ TEST(Connecteurs, TheChildIsDeducedFromTheConnectivities)
         {"0", "N", "1", "1", false, true},     /* one to many: the many side's own direction is the child's */
         {"1", "1", "0", "1", true, false},     /* one to one: the side whose minimum is 1 */
         {"0", "1", "1", "1", false, true},
-        {"1", "1", "1", "1", false, false},    /* equal: left as it is */
+        {"1", "1", "1", "1", true, false},     /* equal: left as the first change (a many opposite) made it */
         {"0", "0", "0", "N", true, false},     /* a maximum "0" reads as 1 */
     };
     qor_run r = lancer([&] {
@@ -187,6 +187,11 @@ TEST(Connecteurs, MakingARelationshipNonKeyRemovesItsForeignKey)
             cle_creer(&cle, &s.m.schema, &s.tables[1], nullptr, &g, nullptr, &d2, nullptr);
             cle_colonne_creer(&membre, &s.m.schema, &cle, &colonne, nullptr, nullptr, nullptr);
             cle_connecteur_creer(&lien, &s.m.schema, &cle, &d2, nullptr);
+            t.fin();
+        }
+        {
+            bd_log_garde t(s.b, "category");
+            entier_poser(s.b, colonne, "colonne", "categorie", 1);
             t.fin();
         }
         ASSERT_TRUE(existe(s.b, cle));
@@ -330,10 +335,10 @@ TEST(Connecteurs, StandardNotationsAndTheMarksTheyGive)
             {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
             /* Far away: direction 1 ("0", "N") marks the last end: crow's foot and hollow circle. */
             {1, {6, 6, 0, 0, 0, 3, 7, 0, 0, 0}},
-            /* Close by, and the dependent mark unused without a key. */
-            {2, {3, 7, 0, 0, 0, 6, 6, 0, 0, 0}},
-            /* No minimum marks. */
-            {3, {3, 0, 0, 0, 0, 6, 0, 0, 0, 0}},
+            /* The dependent mark unused without a key. */
+            {2, {6, 6, 0, 0, 0, 3, 7, 0, 0, 0}},
+            /* No minimum marks, and no mark for a maximum of 1. */
+            {3, {0, 0, 0, 0, 0, 3, 0, 0, 0, 0}},
         };
         for (const cas& k : table) {
             notation_poser(s, k.notation);
@@ -424,7 +429,7 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
         }
         conn_texte_former(&t, s.f, 4, &choix);
         EXPECT_EQ(t.texte, "/1,1/");
-        /* A child direction numbered 3, in the primary key and alternate key 2: runs of 55, 32, 33, then a space. */
+        /* A child direction numbered 3, in the primary key and alternate key 1: runs of 55, 32, 33, then a space. */
         prefixe_poser(s.f, 55, "#^0");
         prefixe_poser(s.f, 32, "P");
         prefixe_poser(s.f, 33, "A^0");
@@ -432,7 +437,7 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
         {
             bd_log_garde g(s.b, "keys");
             entier_poser(s.b, d2, "direction", "numero", 3);
-            for (uint32_t no : {0u, 2u}) {
+            for (uint32_t no : {0u, 1u}) {
                 ii k{}, lien{};
                 bd_valeur genre{}, numero{};
                 genre.type = attr("combinaison", "categorie")->pmtype;
@@ -444,7 +449,7 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
             g.fin();
         }
         EXPECT_EQ(conn_texte_former(&t, s.f, 1, &d2), 1);
-        EXPECT_EQ(t.texte, "#3PA2 1,1");
+        EXPECT_EQ(t.texte, "#3PA1 1,1");
         ASSERT_EQ(t.runs.size(), 5u);
         EXPECT_EQ(t.runs[4].second, 3);
         EXPECT_EQ(direction_combinaisons_lire(s.b, &d2), 1);
