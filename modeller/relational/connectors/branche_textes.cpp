@@ -121,7 +121,8 @@ void branche_connecteur_dessiner(const ii* branche, fen_repres* f, int masque)
         const int32_t e = marques ? place : cn::numero_concept(base, &s) == TYPE_RG_CHOIX ? 500 : 0;
         return rect{r.x1 - e, r.y1 - e, r.x2 + e, r.y2 + e};
     };
-    const rect e1 = elargir(r1, s1, m1, p1), e2 = elargir(r2, s2, m2, p2);
+    /* Each end's room grows with every text placed there, so the next one stands beyond it. */
+    rect e1 = elargir(r1, s1, m1, p1), e2 = elargir(r2, s2, m2, p2);
     const notation n = fen_notation(f);
     const bool loin = n.mot[NOT_POS_T] == 1;
     ii diagramme{};
@@ -131,7 +132,7 @@ void branche_connecteur_dessiner(const ii* branche, fen_repres* f, int masque)
 
     auto placer = [&](const ii& objet, const ii& g, rect taille, int depuis_fin) {
         if (ii_est_nul(&objet) || ii_est_nul(&g)) return;
-        rect sym = depuis_fin ? e2 : e1;
+        rect& sym = depuis_fin ? e2 : e1;
         if (!ligne_extremite_ajuster(pts.data(), int(pts.size()), depuis_fin, &taille, &sym)) {
             const point m = cn::centre(r1);
             taille = rect{m.x, m.y, m.x, m.y};

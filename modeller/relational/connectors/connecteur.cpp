@@ -188,6 +188,7 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
         if (!p.empty()) g_prefixe = p;
         cpt::trig_enregistrer(0xA081, &trig_creation, {"connecteur"});
         cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"connecteur.nom"});
+        notation_triggers_enregistrer();
         return 1;
     }
     case 2:

@@ -80,3 +80,5 @@ std::vector<point> points_traces(const std::vector<point>& pts, uint32_t style);
 /* Trigger registration for this folder's triggers (forgotten with the behaviour's). */
 void connecteurs_triggers_branches();
 void connecteurs_triggers_boites();
+/* The two triggers that keep windows in line with their diagram's notation. */
+void notation_triggers_enregistrer();

@@ -20,6 +20,7 @@
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_str.h"
 
@@ -180,4 +181,59 @@ int cardinalite_attr_code(bd_base* base, const ii* occ, const meta_attr* a, int 
     bool nul = false;
     const std::string t = cn::texte(base, occ, a, &nul);
     return cardinalite_texte_code(nul ? nullptr : t.c_str(), code_zero);
+}
+
+namespace {
+
+bool attribut_de_notation(const meta_attr* a)
+{
+    for (const char* nom : ATTRIBUTS)
+        if (dg::attr_si("diagramme", nom) == a) return true;
+    return false;
+}
+
+/* A notation attribute changed: the display flags follow the standard notation it makes, and the
+** lines' texts are laid out again for where the notation puts them. */
+void trig_maj(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* d = t->occurrence;
+    if (dico_synchro_en_cours || !cn::existe(base, d) || !attribut_de_notation(t->attribut)) return;
+    notation n{};
+    repres_notation_lire(&n, base, d, nullptr, nullptr);
+    const int i = notation_trouver(&n);
+    if (i >= 0 && i <= 3)
+        for (const char* flag : {"s_cdirp_montre", "s_cchoix_montre", "s_cspec_montre"})
+            cpt::ecrire_entier(base, d, cn::a("diagramme", flag), i == 0 ? 1 : 0);
+    fen_repres* f = cn::fen_de_diagramme(base, d);
+    if (!f) return;
+    for (const ii& b : cn::membres(base, &f->repres, cn::a("repres_velq", "les_rg_connecteur"))) {
+        ii dd{};
+        if (cn::diagramme_de(base, &b, &dd) && cn::meme(dd, *d)) branche_connecteur_dessiner(&b, f, 10);
+    }
+}
+
+void trig_lire(trig_appel* t)
+{
+    if (dico_synchro_en_cours || !attribut_de_notation(t->attribut)) return;
+    fen_repres* f = cn::fen_de_diagramme(t->base, t->occurrence);
+    if (f && f->fenetre && fen_existe(f->fenetre)) fen_invalide(f->fenetre);
+}
+
+}  // namespace
+
+void notation_triggers_enregistrer()
+{
+    cpt::trig_enregistrer(0x5088, &trig_maj, {},
+                          {"diagramme.s_min_montre_t", "diagramme.s_max_montre_t", "diagramme.s_pos_conn_t",
+                           "diagramme.s_min_montre_g", "diagramme.s_max_montre_g", "diagramme.s_pos_conn_g",
+                           "diagramme.s_connect_div", "diagramme.s_pos_enfant_g", "diagramme.s_bout_min_0",
+                           "diagramme.s_bout_min_1", "diagramme.s_bout_min_n", "diagramme.s_bout_max_1",
+                           "diagramme.s_bout_max_n", "diagramme.s_bout_enfant", "diagramme.s_bout_dependant"});
+    cpt::trig_enregistrer(0x5008, &trig_lire, {},
+                          {"diagramme.s_min_montre_t", "diagramme.s_max_montre_t", "diagramme.s_pos_conn_t",
+                           "diagramme.s_min_montre_g", "diagramme.s_max_montre_g", "diagramme.s_pos_conn_g",
+                           "diagramme.s_connect_div", "diagramme.s_pos_enfant_g", "diagramme.s_bout_min_0",
+                           "diagramme.s_bout_min_1", "diagramme.s_bout_min_n", "diagramme.s_bout_max_1",
+                           "diagramme.s_bout_max_n", "diagramme.s_bout_enfant", "diagramme.s_bout_dependant"});
 }

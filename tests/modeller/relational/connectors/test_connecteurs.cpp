@@ -346,6 +346,18 @@ TEST(Connecteurs, StandardNotationsAndTheMarksTheyGive)
             branche_bouts_calculer(s.b, &l, &b, s.f);
             for (int i = 0; i < 10; ++i) EXPECT_EQ(b.mot[i], k.attendu[i]) << "notation " << k.notation << " word " << i;
         }
+        /* A standard notation sets the connectivity display flags; far away puts each end's text at the other end. */
+        notation_poser(s, 1);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_cdirp_montre"), 0u);
+        rect boite[2]{};
+        for (const ii& x : membres(s.b, l, "rg_connecteur", "les_rg_conn"))
+            boite[entier(s.b, x, "rg_conn", "categorie") & 1] = surf(s.b, suivre(s.b, x, "rg_conn", "le_rep_graphique"));
+        EXPECT_GT(boite[0].x1, boite[1].x1) << "the first end's text near the last end";
+        notation_poser(s, 0);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_cdirp_montre"), 1u);
+        for (const ii& x : membres(s.b, l, "rg_connecteur", "les_rg_conn"))
+            boite[entier(s.b, x, "rg_conn", "categorie") & 1] = surf(s.b, suivre(s.b, x, "rg_conn", "le_rep_graphique"));
+        EXPECT_LT(boite[0].x1, boite[1].x1) << "close by again";
         EXPECT_EQ(cardinalite_texte_code(nullptr, 0), 0);
         EXPECT_EQ(cardinalite_texte_code(nullptr, 1), 2);
         EXPECT_EQ(cardinalite_texte_code("0", 1), 1);
