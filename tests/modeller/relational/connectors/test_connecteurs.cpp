@@ -82,6 +82,25 @@ TEST(Connecteurs, GeneratedConnectorNamesCountTheSchemasConnectors)
             t.fin();
         }
         EXPECT_EQ(entier(s.b, c5, "connecteur", "nom_calcule"), 0u);
+
+        /* A key relationship touching a view is refused in its own transaction, with a beep. */
+        {
+            bd_log_garde t(s.b, "view");
+            entier_poser(s.b, s.tables[1], "table", "est_vue", 1);
+            t.fin();
+        }
+        const size_t avant = connecteurs(s.b, s.m).size();
+        const int bips = gui_nb_bips();
+        {
+            bd_log_garde t(s.b, "to a view");
+            ii d{};
+            direction_creer(&d, &s.m.schema, &s.tables[0], &s.tables[1], nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+            t.fin();
+        }
+        EXPECT_EQ(connecteurs(s.b, s.m).size(), avant);
+        EXPECT_TRUE(membres(s.b, s.tables[1], "table", "les_direction").empty());
+        EXPECT_GT(gui_nb_bips(), bips);
     });
     EXPECT_TRUE(r.corps_execute);
 }
@@ -269,6 +288,44 @@ TEST(Connecteurs, TheConnectorToolDrawsFromBoxToBox)
         EXPECT_EQ(entier(s.b, n2, "direction", "est_non_cle"), 1u);
         const ii ln = membres(s.b, cs[2], "connecteur", "les_rg_connecteur")[0];
         EXPECT_EQ(entier(s.b, suivre(s.b, ln, "rg_connecteur", "le_rep_graphique"), "rep_graphique", "est_pointille"), 1u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ASpecializationEndKeysTheOtherTableAndTwoChoicesAreRefused)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        ii choix[2]{};
+        for (int i = 0; i < 2; ++i) {
+            bd_log_garde g(s.b, "choice");
+            bdut_add(s.b, &choix[i], mf::comp("choix"));
+            lier(s.b, choix[i], "choix", "le_table", s.tables[size_t(i)]);
+            lier(s.b, choix[i], "choix", "le_repres_velq", s.m.schema);
+            entier_poser(s.b, choix[i], "choix", "est_spec", 1);
+            g.fin();
+        }
+        auto centre_symbole = [&](int i) {
+            const ii sym = membres(s.b, choix[i], "choix", "les_rg_choix")[0];
+            const rect r = surf(s.b, suivre(s.b, sym, "rg_choix", "le_rep_graphique"));
+            return point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+        };
+        /* Symbol to symbol: abandoned. */
+        gui_repondre_souris({centre_symbole(1)});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, centre_symbole(0), 0), 0);
+        EXPECT_TRUE(connecteurs(s.b, s.m).empty());
+        /* From the specialization of T1 to T3's box: the first direction belongs to the choice, T3 is keyed. */
+        gui_repondre_souris({s.centre(2)});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, centre_symbole(0), 0), 1);
+        const std::vector<ii> cs = connecteurs(s.b, s.m);
+        ASSERT_EQ(cs.size(), 1u);
+        auto [d1, d2] = directions(s.b, cs[0]);
+        EXPECT_TRUE(dg::meme(suivre(s.b, d1, "direction", "le_choix"), choix[0]));
+        EXPECT_EQ(texte(s.b, d1, "direction", "conn_max"), "1");
+        EXPECT_EQ(entier(s.b, d2, "direction", "est_enfant"), 1u);
+        ii cle{};
+        ASSERT_EQ(cle_get_par_genre(&d2, CLE_IDENTIFIANTE, &cle), 1u);
+        EXPECT_TRUE(dg::meme(suivre(s.b, cle, "combinaison", "le_table"), s.tables[2]));
     });
     EXPECT_TRUE(r.corps_execute);
 }

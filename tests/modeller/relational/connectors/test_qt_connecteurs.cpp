@@ -2,7 +2,8 @@
 ** Related boxes on the Qt backend, grabbed offscreen: a connector between
 ** two boxes in "Information Engineering" shows its crow's foot and hollow
 ** circle where the geometry puts them, the circle hiding the line under
-** it; the same connector divided shows its dot on the line's middle.
+** it; the same connector divided shows its dot on the line's middle; a
+** specialization shows its triangle below its table, joined to the box.
 */
 #include "connecteurs_test.h"
 
@@ -77,6 +78,16 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
         port_visible_placer(s.f, &coin, 0);
         /* Boxes at x 1000, 7000, 13000; the connector runs along y -3000 from 2500 to 8500. */
         connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        /* A specialization of the third table: its triangle 2500 below the box, centred at (14500, -6500). */
+        {
+            bd_log_garde t(s.b, "specialization");
+            ii choix{};
+            bdut_add(s.b, &choix, mf::comp("choix"));
+            lier(s.b, choix, "choix", "le_table", s.tables[2]);
+            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
+            entier_poser(s.b, choix, "choix", "est_spec", 1);
+            t.fin();
+        }
         {
             bd_log_garde t(s.b, "unselect");
             for (const ii& g : membres(s.b, s.d, "diagramme", "les_rep_graphique")) entier_poser(s.b, g, "rep_graphique", "est_select", 0);
@@ -107,4 +118,10 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     /* Divided: the dot on the middle of the line, (5500, -3000), radius 100. */
     EXPECT_TRUE(sombre(divise.px(5500, -2940))) << "the dot";
     EXPECT_FALSE(sombre(ie.px(5500, -2940))) << "no dot undivided";
+    /* The triangle: its base along y -6750, its apex at (14500, -6250), its choice line up to the box. */
+    EXPECT_TRUE(sombre_autour(ie, 14200, -6750)) << "base of the triangle";
+    EXPECT_TRUE(sombre_autour(ie, 14500, -6250)) << "apex";
+    EXPECT_FALSE(sombre(ie.px(14500, -6600))) << "inside the triangle";
+    EXPECT_TRUE(sombre_autour(ie, 14500, -5000)) << "the choice line";
+    EXPECT_FALSE(sombre(ie.px(13700, -6600))) << "left of the triangle";
 }
