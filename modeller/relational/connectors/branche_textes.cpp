@@ -127,7 +127,7 @@ void branche_connecteur_dessiner(const ii* branche, fen_repres* f, int masque)
     const bool loin = n.mot[NOT_POS_T] == 1;
     ii diagramme{};
     cn::diagramme_de(base, branche, &diagramme);
-    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut(base, &f->repres) != BD_STATUT_CREE;
+    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut_avant_trig(base, &f->repres) != BD_STATUT_CREE;
     const bool force = (masque & 0x60) != 0;
 
     auto placer = [&](const ii& objet, const ii& g, rect taille, int depuis_fin) {

@@ -35,9 +35,13 @@ bool egal_sans_casse(const std::string& x, const std::string& y)
 
 void nommer(bd_base* base, const ii* choix, int spec)
 {
-    ii table{};
+    /* The repository keys choices by name in their schema: a name free in the table only would
+    ** refuse the whole transaction when another table has it. */
+    ii table{}, schema{};
     cn::lien(base, choix, ac("le_table"), &table);
-    const std::vector<ii> autres = cn::membres(base, &table, cn::a("table", "les_choix"));
+    std::vector<ii> autres = cn::membres(base, &table, cn::a("table", "les_choix"));
+    if (cn::lien(base, choix, ac("le_repres_velq"), &schema) || cn::lien(base, &table, cn::a("table", "le_repres_velq"), &schema))
+        for (const ii& x : cn::membres(base, &schema, cn::a("repres_velq", "les_choix"))) autres.push_back(x);
     for (uint32_t n = 1;; ++n) {
         const std::string essai = g_defauts[spec].prefixe + std::to_string(n);
         bool pris = false;

@@ -237,7 +237,7 @@ int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque)
         f = cn::fen_de_diagramme(base, &d);
     }
     if (!f) return 0;
-    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut(base, &f->repres) != BD_STATUT_CREE;
+    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut_avant_trig(base, &f->repres) != BD_STATUT_CREE;
     if (!a && !(masque & 0x60)) return 0;
     rect t{};
     libelle_dessin d;

@@ -109,9 +109,10 @@ void connecteur_defauts(bd_base* base, const ii* c)
         return;
     }
     if (!cn::membres(base, c, ak("les_rg_connecteur")).empty() || !a_schema) return;
-    if (bd_log_get_statut(base, &schema) == BD_STATUT_CREE) return;
+    /* Asked inside the trigger passes: what the transaction itself created. */
+    if (bd_log_get_statut_avant_trig(base, &schema) == BD_STATUT_CREE) return;
     for (const ii& d : cn::membres(base, &schema, cn::a("repres_velq", "les_diagramme"))) {
-        if (bd_log_get_statut(base, &d) == BD_STATUT_CREE) continue;
+        if (bd_log_get_statut_avant_trig(base, &d) == BD_STATUT_CREE) continue;
         bool nul = false;
         const uint32_t ajouter = cn::entier(base, &d, cn::a("diagramme", "s_ajouter_rg"), &nul);
         if (!nul && !ajouter) continue;

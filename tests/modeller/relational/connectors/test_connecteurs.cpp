@@ -323,9 +323,11 @@ TEST(Connecteurs, ASpecializationEndKeysTheOtherTableAndTwoChoicesAreRefused)
         EXPECT_TRUE(dg::meme(suivre(s.b, d1, "direction", "le_choix"), choix[0]));
         EXPECT_EQ(texte(s.b, d1, "direction", "conn_max"), "1");
         EXPECT_EQ(entier(s.b, d2, "direction", "est_enfant"), 1u);
-        ii cle{};
-        ASSERT_EQ(cle_get_par_genre(&d2, CLE_IDENTIFIANTE, &cle), 1u);
+        const std::vector<ii> liens = membres(s.b, d2, "direction", "les_comb_dir");
+        ASSERT_EQ(liens.size(), 1u) << "the direction leaving the keyed table is linked to its key";
+        const ii cle = suivre(s.b, liens[0], "comb_dir", "le_combinaison");
         EXPECT_TRUE(dg::meme(suivre(s.b, cle, "combinaison", "le_table"), s.tables[2]));
+        EXPECT_EQ(entier(s.b, cle, "combinaison", "categorie"), uint32_t(CLE_IDENTIFIANTE));
     });
     EXPECT_TRUE(r.corps_execute);
 }
