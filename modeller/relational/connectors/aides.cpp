@@ -13,8 +13,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+
+namespace {
+
+struct cle_nom {
+    const char *comp, *nom;
+    bool operator==(const cle_nom& o) const { return comp == o.comp && nom == o.nom; }
+};
+struct hache_nom {
+    size_t operator()(const cle_nom& k) const
+    {
+        return std::hash<const void*>()(k.comp) * 31 + std::hash<const void*>()(k.nom);
+    }
+};
+struct trouve {
+    uint32_t generation;
+    const void* p;
+};
+
+}  // namespace
 
 namespace cn {
+
+const meta_comp* c(const char* nom)
+{
+    static std::unordered_map<cle_nom, trouve, hache_nom> cache;
+    const uint32_t g = comportement_generation();
+    auto it = cache.find(cle_nom{nom, nullptr});
+    if (it != cache.end() && it->second.generation == g)
+        return static_cast<const meta_comp*>(it->second.p);
+    const meta_comp* x = dg::comp(nom);
+    cache[cle_nom{nom, nullptr}] = trouve{g, x};
+    return x;
+}
+
+const meta_attr* a(const char* comp, const char* nom)
+{
+    static std::unordered_map<cle_nom, trouve, hache_nom> cache;
+    const uint32_t g = comportement_generation();
+    auto it = cache.find(cle_nom{comp, nom});
+    if (it != cache.end() && it->second.generation == g) return static_cast<const meta_attr*>(it->second.p);
+    const meta_attr* x = dg::attr(comp, nom);
+    cache[cle_nom{comp, nom}] = trouve{g, x};
+    return x;
+}
 
 bd_base* base() { return data_base_courante(qor_ctx()); }
 

@@ -31,8 +31,10 @@ enum : uint32_t {
 
 namespace cn {
 
-inline const meta_comp* c(const char* nom) { return dg::comp(nom); }
-inline const meta_attr* a(const char* comp, const char* nom) { return dg::attr(comp, nom); }
+/* Looked up by name once a run for each call site's literals: the paint and the hit test ask
+** for the same few attributes thousands of times. */
+const meta_comp* c(const char* nom);
+const meta_attr* a(const char* comp, const char* nom);
 bd_base* base();
 
 /* The text of an attribute ("" for null); `nul` tells which. */
