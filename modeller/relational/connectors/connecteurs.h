@@ -196,8 +196,6 @@ void conn_boite_creer(ii* boite, int categorie, const ii* objet, const ii* ligne
 int connecteur_outil_tracer(fen_repres* f, int32_t outil, const point& pt, int32_t clic);
 int relation_non_cle_outil(fen_repres* f, int32_t style, const point& pt, int32_t clic);
 void ligne_style_appliquer(fen_repres* f, const ii* graphique, const ii* ligne, int32_t style);
-/* 0 choice, 1 specialization. */
-int choix_outil(fen_repres* f, int32_t outil, const point& pt, int32_t clic);
 
 /* ---- choices ----------------------------------------------------------------------- */
 
