@@ -28,6 +28,7 @@ bd_valeur valeur(bd_base* b, const char* c, const char* a, const char* t)
 void prefixe_poser(fen_repres* f, uint32_t slot, const char* t)
 {
     fen_slot& s = f->fontes[slot];
+    if (s.prefix && mm_est_valide(s.prefix)) mm_decr_refc(qor_ctx(), s.prefix);
     s.prefix = mm_alloc(qor_ctx(), tag4("TEST"), std::strlen(t) + 1, 0);
     std::memcpy(mm_ptr(qor_ctx(), s.prefix), t, std::strlen(t) + 1);
     s.prefix_disp = 1;
