@@ -9,6 +9,7 @@
 */
 #include "modeller/relational/boite.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/relational/connectors/connecteurs.h"
 
 namespace {
 
@@ -35,4 +36,5 @@ void relationnel_procedures_enregistrer()
     enregistrer("zoq_colonne_fprimaire_calc", &zoq_colonne_fprimaire_calc);
     enregistrer("zoq_index_fnumero_calc", &zoq_index_fnumero_calc);
     boites_module_init();
+    connecteurs_procedures_enregistrer();
 }

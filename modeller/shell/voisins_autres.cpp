@@ -14,11 +14,6 @@
 
 #include <vector>
 
-/* ---- relational diagram concepts ---- */
-
-void connecteur_constantes_init() {}
-void repres_notation_defaut_ecrire(bd_base*, const ii*) {}
-
 /* ---- integration and propagation ---- */
 
 void propagation_triggers_installer() {}

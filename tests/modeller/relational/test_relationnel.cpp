@@ -504,8 +504,9 @@ TEST(Edition, CreatorsNamesRenumberingAndRepairs)
         bool nul = false;
         EXPECT_EQ(lire(k1, "connecteur", "nom_calcule", &nul), 0u);
         EXPECT_FALSE(nul);
-        lire(k2, "connecteur", "nom_calcule", &nul);
-        EXPECT_TRUE(nul);
+        /* The unnamed one then gets its generated name from the connector's defaults. */
+        EXPECT_EQ(lire(k2, "connecteur", "nom_calcule", &nul), 1u);
+        EXPECT_FALSE(nul);
         bd_mem_incr_decr(ctx(), &nom, 0);
 
         /* The name of a copied column: free, then prefixed, then numbered. */

@@ -340,7 +340,10 @@ TEST(Libelles, RenamingADirectionLaysItsLabelsOutAgain)
             texte_poser(b, fille, "direction", "nom", "belongs to");
             t.fin();
         }
-        EXPECT_EQ(parties, std::vector<int>{0x20 | 2}) << "the direction's part of each line of its connector";
+        /* The direction's defaults gave it an end: its part is that end's. */
+        uint32_t extremite = 0;
+        dg::lire_entier(b, &fille, attr("direction", "extremite"), &extremite);
+        EXPECT_EQ(parties, std::vector<int>{0x20 | (extremite == 1 ? 8 : 2)}) << "the direction's part of each line of its connector";
         parties.clear();
         {
             bd_log_garde t(b, "far end");
@@ -401,8 +404,21 @@ TEST(Libelles, RecentredOnItsTextUnlessAlreadyMoved)
         fen_repres_garde garde(fen_repres_get(&d));
         fen_repres* f = garde.get();
         ligne_connecteur c = connecteur_dessiner(b, m, d);
+        /* The line's defaults may have made its connector label already: that one is used. */
         ii libelle{};
-        ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &c.connecteur, &c.ligne), 1);
+        {
+            ii x{};
+            ii_enum e;
+            ii_enum_debut(b, &e, 0, &c.ligne, attr("rg_connecteur", "les_rg_libelle"), &x);
+            while (ii_enum_suivant(&e))
+            {
+                uint32_t cat = 99;
+                if (!ii_est_nul(&x) && dg::lire_entier(b, &x, attr("rg_libelle", "categorie"), &cat) && cat == LIBELLE_CONNECTEUR)
+                    libelle = x;
+            }
+            ii_enum_fin(&e);
+        }
+        if (ii_est_nul(&libelle)) ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &c.connecteur, &c.ligne), 1);
         ii graphique = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
         {
             bd_log_garde t(b, "place");

@@ -1,0 +1,389 @@
+/*
+** modeller/relational/connectors/choix_symboles.cpp  --  choice and specialization symbols and their lines
+**
+** A symbol is a diamond (choice) or a triangle (specialization) joined to a
+** box of its table by a choice line that starts at the shape's vertex
+** nearest to the box; the branch lines of the choice's directions end on it.
+**
+** Interface (connecteurs.h):  zoq_obj_rg_choix, zoq_obj_rg_lign_choix, choix_symbole_rect,
+**     choix_symbole_creer, ligne_choix_creer, ligne_choix_dessiner;  connecteurs_triggers_branches
+*/
+#include "modeller/relational/connectors/connecteurs_int.h"
+
+#include "modeller/diagram/formes.h"
+#include "modeller/diagram/graphics/graphique.h"
+
+namespace {
+
+const meta_attr* as(const char* nom) { return cn::a("rg_choix", nom); }
+const meta_attr* al(const char* nom) { return cn::a("rg_lign_choix", nom); }
+const meta_attr* ag(const char* nom) { return cn::a("rep_graphique", nom); }
+
+bool symbole_spec(bd_base* base, const ii* symbole)
+{
+    ii c{};
+    return cn::lien(base, symbole, as("le_choix"), &c) && cn::vrai(base, &c, cn::a("choix", "est_spec"));
+}
+
+int contour(const rect& r, bool spec, point* pts)
+{
+    const int32_t mx = int32_t((int64_t(r.x1) + r.x2) / 2), my = int32_t((int64_t(r.y1) + r.y2) / 2);
+    if (spec) {
+        pts[0] = {mx, r.y2}, pts[1] = {r.x2, r.y1}, pts[2] = {r.x1, r.y1}, pts[3] = {mx, r.y2};
+        return 4;
+    }
+    pts[0] = {mx, r.y2}, pts[1] = {r.x2, my}, pts[2] = {mx, r.y1}, pts[3] = {r.x1, my}, pts[4] = {mx, r.y2};
+    return 5;
+}
+
+/* The vertex nearest to the reference point (the closing vertex counted once; the first wins a tie). */
+point sommet_le_plus_proche(const point& ref, const point* pts, int nb)
+{
+    point m = pts[0];
+    int64_t meilleur = -1;
+    for (int i = 0; i < nb - 1; ++i) {
+        const int64_t dx = int64_t(pts[i].x) - ref.x, dy = int64_t(pts[i].y) - ref.y, d2 = dx * dx + dy * dy;
+        if (meilleur < 0 || d2 < meilleur) meilleur = d2, m = pts[i];
+    }
+    return m;
+}
+
+bool dedans(const point* pts, int nb, const point& p)
+{
+    bool in = false;
+    for (int i = 0, j = nb - 1; i < nb; j = i++) {
+        if ((pts[i].y > p.y) != (pts[j].y > p.y)) {
+            const double x = double(pts[j].x - pts[i].x) * (p.y - pts[i].y) / double(pts[j].y - pts[i].y) + pts[i].x;
+            if (p.x < x) in = !in;
+        }
+    }
+    return in;
+}
+
+void trig_symbole_ajoute(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* s = t->occurrence;
+    if (!cn::existe(base, s)) return;
+    ii choix{}, l{}, ligne{}, diagramme{}, table{};
+    cn::lien(base, s, as("le_choix"), &choix);
+    const bool spec = cn::vrai(base, &choix, cn::a("choix", "est_spec"));
+    if (!cn::lien(base, s, as("le_rg_libelle"), &l)) libelle_creer(&l, spec ? LIBELLE_SPECIALISATION : LIBELLE_CHOIX, &choix, s);
+    if (cn::lien(base, s, as("le_rg_lign_choix"), &ligne)) return;
+    rect r{};
+    if (!boite_rectangle_lire(base, s, &r) || !cn::diagramme_de(base, s, &diagramme)) return;
+    cn::lien(base, &choix, cn::a("choix", "le_table"), &table);
+    const point haut{cn::centre(r).x, r.y2};
+    ii boite{};
+    if (!cn::boite_trouver(base, &table, &diagramme, &haut, &boite, true)) return;
+    rect rb{};
+    boite_rectangle_lire(base, &boite, &rb);
+    const point pts[2] = {haut, cn::centre(rb)};
+    ligne_choix_creer(base, &ligne, s, &boite, pts, 2, 0);
+}
+
+void trig_ligne_ajoutee(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* l = t->occurrence;
+    if (!cn::existe(base, l)) return;
+    ii s{}, b{}, choix{}, boite{};
+    cn::lien(base, l, al("le_rg_choix"), &s);
+    cn::lien(base, l, al("le_rg_table"), &b);
+    cn::lien(base, &s, as("le_choix"), &choix);
+    const bool spec = cn::vrai(base, &choix, cn::a("choix", "est_spec"));
+    rect rs{}, rb{};
+    if (cpt::est_nul(base, l, al("les_points")) && boite_rectangle_lire(base, &s, &rs) && boite_rectangle_lire(base, &b, &rb)) {
+        point c[5];
+        const int n = contour(rs, spec, c);
+        const point fin = cn::centre(rb);
+        cn::points_poser(base, l, al("les_points"), {sommet_le_plus_proche(fin, c, n), fin});
+    }
+    cpt::ecrire_si_nul(base, l, al("categorie"), 0);
+    ligne_rect_maj(base, l, al("les_points"), al("le_rep_graphique"), ag("surf"));
+    if (!cn::lien(base, l, al("le_rg_conn"), &boite)) conn_boite_creer(&boite, spec ? 4 : 3, &choix, l);
+}
+
+/* A symbol or a box moved: the choice lines' ends follow it. */
+void trig_surf(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* g = t->occurrence;
+    ii role{};
+    if (!cn::existe(base, g) || !cn::lien(base, g, ag("le_role"), &role)) return;
+    const uint32_t n = cn::numero_concept(base, &role);
+    rect r{};
+    if ((n != TYPE_RG_CHOIX && n != TYPE_RG_TABLE) || !cn::surf_lire(base, g, &r)) return;
+    if (n == TYPE_RG_CHOIX) {
+        ii l{};
+        if (!cn::lien(base, &role, as("le_rg_lign_choix"), &l)) return;
+        std::vector<point> pts = cn::points(base, &l, al("les_points"));
+        if (pts.size() < 2) return;
+        point c[5];
+        const int nb = contour(r, symbole_spec(base, &role), c);
+        pts.front() = sommet_le_plus_proche(pts[1], c, nb);
+        cn::points_poser(base, &l, al("les_points"), pts);
+        return;
+    }
+    for (const ii& l : cn::membres(base, &role, cn::a("rg_table", "les_rg_lign_choix"))) {
+        std::vector<point> pts = cn::points(base, &l, al("les_points"));
+        if (pts.size() < 2) continue;
+        pts.back() = cn::centre(r);
+        cn::points_poser(base, &l, al("les_points"), pts);
+    }
+}
+
+void trig_points(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (!cn::existe(base, t->occurrence)) return;
+    ligne_rect_maj(base, t->occurrence, al("les_points"), al("le_rep_graphique"), ag("surf"));
+    if (t->statut == BD_STATUT_MODIFIE) ligne_choix_dessiner(t->occurrence, nullptr);
+}
+
+void groupe_ombrer(bd_base* base, const ii* s, bool ombrer)
+{
+    std::vector<ii> objets{*s};
+    ii l{}, ligne{}, boite{};
+    if (cn::lien(base, s, as("le_rg_libelle"), &l)) objets.push_back(l);
+    if (cn::lien(base, s, as("le_rg_lign_choix"), &ligne)) {
+        objets.push_back(ligne);
+        if (cn::lien(base, &ligne, al("le_rg_conn"), &boite)) objets.push_back(boite);
+    }
+    for (const ii& o : objets) {
+        ii g{};
+        if (!cn::graphique(base, &o, &g)) continue;
+        cpt::ecrire_entier(base, &g, ag("est_cache"), ombrer ? 1 : 0);
+        cpt::ecrire_entier(base, &g, ag("est_select"), ombrer ? 0 : 1);
+    }
+    for (const char* bout : {"les_rg_connecteur_b1", "les_rg_connecteur_b2"})
+        for (const ii& b : cn::membres(base, s, as(bout))) {
+            intptr_t m[4] = {ombrer ? MSG_CACHER : 106, 0, 0, 0};
+            zoq_obj_rg_connecteur(&b, m);
+        }
+}
+
+}  // namespace
+
+rect choix_symbole_rect(const point& c, int specialisation)
+{
+    const int32_t h = specialisation ? 250 : 500;
+    return rect{c.x - 500, c.y - h, c.x + 500, c.y + h};
+}
+
+void choix_symbole_creer(bd_base* base, const ii* choix, int specialisation, const ii* representation,
+                         const ii* diagramme, const point* pt, ii* symbole)
+{
+    bdut_add(base, symbole, cn::c("rg_choix"));
+    ii g{};
+    cn::graphique_creer(base, representation, diagramme, symbole, TYPE_RG_CHOIX,
+                        choix_symbole_rect(pt ? *pt : point{0, 0}, specialisation), &g);
+    cpt::ecrire_lien(base, symbole, as("le_repres_velq"), representation);
+    cpt::ecrire_lien(base, symbole, as("le_choix"), choix);
+}
+
+void ligne_choix_creer(bd_base* base, ii* ligne, const ii* symbole, const ii* boite, const point* pts, int32_t nb,
+                       uint32_t style)
+{
+    ii representation{}, diagramme{}, g{};
+    cn::lien(base, symbole, as("le_repres_velq"), &representation);
+    cn::diagramme_de(base, symbole, &diagramme);
+    bdut_add(base, ligne, cn::c("rg_lign_choix"));
+    cn::graphique_creer(base, &representation, &diagramme, ligne, TYPE_RG_LIGN_CHOIX, points_rect(pts, nb), &g);
+    cpt::ecrire_lien(base, ligne, al("le_repres_velq"), &representation);
+    cn::points_poser(base, ligne, al("les_points"), std::vector<point>(pts, pts + nb));
+    cpt::ecrire_entier(base, ligne, al("categorie"), style);
+    cpt::ecrire_lien(base, ligne, al("le_rg_table"), boite);
+    cpt::ecrire_lien(base, ligne, al("le_rg_choix"), symbole);
+}
+
+int ligne_choix_dessiner(const ii* ligne, fen_repres* f)
+{
+    bd_base* base = cn::base();
+    if (!cn::existe(base, ligne)) return 0;
+    if (!f) {
+        ii d{};
+        cn::diagramme_de(base, ligne, &d);
+        f = cn::fen_de_diagramme(base, &d);
+    }
+    ii s{}, boite{}, g{}, choix{};
+    rect rs{};
+    if (!f || !cn::lien(base, ligne, al("le_rg_choix"), &s) || !boite_rectangle_lire(base, &s, &rs)) return 0;
+    if (!cn::lien(base, ligne, al("le_rg_conn"), &boite) || !cn::graphique(base, &boite, &g)) return 0;
+    cn::lien(base, &s, as("le_choix"), &choix);
+    const std::vector<point> pts =
+        cn::points_traces(cn::points(base, ligne, al("les_points")), cn::entier(base, ligne, al("categorie")));
+    rect t{};
+    conn_boite_dessiner(&boite, symbole_spec(base, &s) ? 4 : 3, &choix, f, &t, 0, 1);
+    rect e{0, 0, t.x2 - t.x1, t.y2 - t.y1};
+    if (!ligne_extremite_ajuster(pts.data(), int(pts.size()), 0, &e, &rs)) {
+        const point c = cn::centre(rs);
+        e = rect{c.x, c.y, c.x, c.y};
+    }
+    cn::surf_ecrire(base, &g, e);
+    return 0;
+}
+
+int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque)
+{
+    bd_base* base = cn::base();
+    ii l{}, g{};
+    rect rs{};
+    if (!cn::existe(base, symbole) || !boite_rectangle_lire(base, symbole, &rs)) return 0;
+    if (!cn::lien(base, symbole, as("le_rg_libelle"), &l) || !cn::graphique(base, &l, &g)) return 0;
+    if (!f) {
+        ii d{};
+        cn::diagramme_de(base, symbole, &d);
+        f = cn::fen_de_diagramme(base, &d);
+    }
+    if (!f) return 0;
+    const bool a = f->vue.valeurs[7] != 0 && bd_log_get_statut_avant_trig(base, &f->repres) != BD_STATUT_CREE;
+    if (!a && !(masque & 0x60)) return 0;
+    rect t{};
+    libelle_dessin d;
+    d.libelle = &l;
+    d.f = f;
+    d.r = &t;
+    d.mode = LIBELLE_MESURER;
+    libelle_texte_dessiner(&d);
+    const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
+    rect r{};
+    if (masque & 0x20) {
+        rect avant{};
+        cn::surf_lire(base, &g, &avant);
+        const point c = cn::centre(avant);
+        r = rect{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h};
+    } else {
+        r = rect{rs.x2 + 250, rs.y2 - h, rs.x2 + 250 + w, rs.y2};
+    }
+    cn::surf_ecrire(base, &g, r);
+    return 1;
+}
+
+void connecteurs_triggers_branches()
+{
+    cpt::trig_enregistrer(0xA081, &trig_symbole_ajoute, {"rg_choix"});
+    cpt::trig_enregistrer(0xA081, &trig_ligne_ajoutee, {"rg_lign_choix"});
+    cpt::trig_enregistrer(0x5088, &trig_surf, {}, {"rep_graphique.surf"});
+    cpt::trig_enregistrer(0x5288, &trig_points, {}, {"rg_lign_choix.les_points", "rg_lign_choix.categorie"});
+}
+
+int zoq_obj_rg_choix(const ii* occ, intptr_t* message)
+{
+    bd_base* base = cn::base();
+    switch (message[0]) {
+    case 1:
+        connecteurs_triggers_branches();
+        return 1;
+    case 2:
+    case 32:
+        return 1;
+    case MSG_DESSIN: {
+        const auto* m = reinterpret_cast<const msg_dessin*>(message);
+        if (!occ || !m->r) return 1;
+        point c[5];
+        const bool spec = symbole_spec(base, occ);
+        const int n = contour(*m->r, spec, c);
+        g_push(m->port);
+        if (m->coul_bgd) g_set_bgnd_couleur(m->port, m->coul_bgd);
+        if (m->coul) g_set_fgnd_couleur(m->port, m->coul);
+        if (m->evidence && *m->evidence) g_set_pen_size(m->port, 81);
+        poly_fill(m->port, c, n);
+        poly_line(m->port, c, n);
+        if (!spec) {
+            const int32_t my = int32_t((int64_t(m->r->y1) + m->r->y2) / 2);
+            move_abs(m->port, m->r->x1, my);
+            line_abs(m->port, m->r->x2, my);
+        }
+        g_pop(m->port);
+        return 1;
+    }
+    case MSG_TEST_POINT: {
+        const auto* m = reinterpret_cast<const msg_test_point*>(message);
+        if (!occ || !m->r) return 0;
+        point c[5];
+        const int n = contour(*m->r, symbole_spec(base, occ), c);
+        return dedans(c, n, point{m->x, m->y}) ? 1 : 0;
+    }
+    case 9:
+    case 10:
+    case 13: {
+        ii c{};
+        if (occ && cn::lien(base, occ, as("le_choix"), &c)) zoq_obj_choix(&c, message);
+        return 1;
+    }
+    case MSG_AJUSTER:
+    case 101: {
+        ii g{};
+        rect r{};
+        if (occ && cn::graphique(base, occ, &g) && cn::surf_lire(base, &g, &r))
+            dg::transaction(base, nullptr, [&] { cn::surf_ecrire(base, &g, choix_symbole_rect(cn::centre(r), symbole_spec(base, occ))); });
+        return 1;
+    }
+    case 22:
+        if (occ) symbole_choix_libelle_placer(occ, nullptr, 95);
+        return 1;
+    case 100:
+        if (occ) symbole_choix_libelle_placer(occ, nullptr, 63);
+        return 1;
+    case MSG_CACHER:
+        if (occ) groupe_ombrer(base, occ, true);
+        return 1;
+    case 106:
+        if (occ) groupe_ombrer(base, occ, false);
+        return 1;
+    case MSG_DETRUIRE: {
+        ii c{};
+        if (!occ || !cn::lien(base, occ, as("le_choix"), &c)) return 1;
+        if (cn::membres(base, &c, cn::a("choix", "les_rg_choix")).size() > 1) return 1;
+        bdut_detruire(base, &c);
+        return 0;
+    }
+    default:
+        return occ ? forme_msg_proc(occ, ag("surf"), FORME_RECT, message) : 0;
+    }
+}
+
+int zoq_obj_rg_lign_choix(const ii* occ, intptr_t* message)
+{
+    bd_base* base = cn::base();
+    ii s{};
+    if (occ) cn::lien(base, occ, al("le_rg_choix"), &s);
+    switch (message[0]) {
+    case 1:
+    case 2:
+    case 32:
+        return 1;
+    case MSG_REDRESSER: {
+        std::vector<point> pts = cn::points(base, occ, al("les_points"));
+        if (pts.size() > 2) {
+            pts = {pts.front(), pts.back()};
+            dg::transaction(base, nullptr, [&] { cn::points_poser(base, occ, al("les_points"), pts); });
+        }
+        return 1;
+    }
+    case MSG_AJUSTER:
+    case 22:
+    case 100:
+        if (occ) ligne_choix_dessiner(occ, nullptr);
+        return 1;
+    case 9:
+    case 10:
+    case 13:
+        if (!ii_est_nul(&s)) zoq_obj_rg_choix(&s, message);
+        return 1;
+    case MSG_CACHER:
+    case 106:
+        if (!ii_est_nul(&s)) zoq_obj_rg_choix(&s, message);
+        return 1;
+    case MSG_DETRUIRE:
+        if (!ii_est_nul(&s)) zoq_obj_rg_choix(&s, message);
+        return 0;
+    default: {
+        if (!occ) return 0;
+        const uint32_t style = cn::entier(base, occ, al("categorie"));
+        return ligne_msg_proc(occ, al("les_points"), (style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0) | LIGNE_BOUTS_FIXES,
+                              message);
+    }
+    }
+}

@@ -1,0 +1,352 @@
+/*
+** modeller/relational/connectors/conn_boite.cpp  --  connectivity text boxes: "0,N", "[1,1]", "/1,1/"
+**
+** The text is built from the window's notation each time it is drawn or
+** measured, so a notation change needs a layout and a repaint, never a
+** rewrite of the boxes.  A text holds at most 240 characters.
+**
+** Interface (connecteurs.h):  zoq_obj_rg_conn, conn_texte_former, conn_boite_dessiner,
+**     conn_boite_creer;  connecteurs_triggers_boites (connecteurs_int.h)
+*/
+#include "modeller/relational/connectors/connecteurs_int.h"
+
+#include "modeller/diagram/formes.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/relationnel.h"
+#include "modeller/shell/erreurs.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/mm.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t TEXTE_MAX = 240;
+
+std::string prefixe_de(const fen_repres* f, const fen_slot& s)
+{
+    if (!s.prefix || !mm_est_valide(s.prefix)) return {};
+    const char* t = static_cast<const char*>(mm_ptr(f->base->ctx, s.prefix));
+    return std::string(t, strnlen(t, mm_get_size(f->base->ctx, s.prefix)));
+}
+
+/* A marker run of a font element: its prefix (with the number for "^0") in its own font. */
+int marque_ajouter(libelle_runs* r, const fen_repres* f, uint32_t element, int64_t numero)
+{
+    if (element >= FEN_NB_FONTES) return 0;
+    const fen_slot& s = f->fontes[element];
+    std::string p = prefixe_de(f, s);
+    if (!s.prefix_disp) return 0;
+    r->style |= s.style_add;
+    if (p.empty()) return 0;
+    if (numero >= 0) {
+        const size_t i = p.find("^0");
+        if (i != std::string::npos) p.replace(i, 2, std::to_string(numero));
+    }
+    r->fontes.push_back(s.police);
+    r->longueurs.push_back(int32_t(p.size()));
+    r->texte += p;
+    return 1;
+}
+
+std::string format(const char* ouvre, const char* ferme, bool montre_min, bool montre_max, const std::string& mn,
+                   const std::string& mx)
+{
+    if (!montre_min && !montre_max) return {};
+    std::string t = ouvre;
+    if (montre_min) t += mn;
+    if (montre_min && montre_max) t += ",";
+    if (montre_max) t += mx;
+    return t + ferme;
+}
+
+}  // namespace
+
+int conn_texte_former(conn_texte* t, const fen_repres* f, int categorie, const ii* objet)
+{
+    *t = conn_texte{};
+    bd_base* base = f->base;
+    if (!objet || ii_est_nul(objet)) return 0;
+    const notation n = fen_notation(f);
+    const bool mn = n.mot[NOT_MIN_T] != 0, mx = n.mot[NOT_MAX_T] != 0;
+    const uint32_t numero = cn::numero_concept(base, objet);
+    const char* comp = numero == TYPE_CHOIX ? "choix" : "direction";
+    std::string tmin, tmax;
+    if (mn || mx) {
+        tmin = cn::texte(base, objet, cn::a(comp, "conn_min"));
+        tmax = cn::texte(base, objet, cn::a(comp, "conn_max"));
+    }
+    libelle_runs r;
+    int marques = 0;
+    std::string connectivite;
+    if (numero == TYPE_DIRECTION) {
+        const fen_slot& s56 = f->fontes[56];
+        const fen_slot& s57 = f->fontes[57];
+        if ((s56.prefix_disp || s57.prefix_disp) && cn::vrai(base, objet, cn::a("direction", "derive_tout")))
+            marques += marque_ajouter(&r, f, cn::vrai(base, objet, cn::a("direction", "copie_est_temp")) ? 57 : 56, -1);
+        const bool numeros = f->vue.valeurs[20] || f->vue.valeurs[22] || f->vue.valeurs[21];
+        if (numeros && f->fontes[55].prefix_disp && cn::vrai(base, objet, cn::a("direction", "est_enfant")))
+            marques += marque_ajouter(&r, f, 55, cn::entier(base, objet, cn::a("direction", "numero")));
+        numeros_ensemble ident{}, autres{};
+        numeros_vider(&ident);
+        numeros_vider(&autres);
+        for (const ii& lien : cn::membres(base, objet, cn::a("direction", "les_comb_dir"))) {
+            ii k{};
+            if (!cn::lien(base, &lien, cn::a("comb_dir", "le_combinaison"), &k)) continue;
+            bool nul = false;
+            const uint32_t cat = cn::entier(base, &k, cn::a("combinaison", "categorie"), &nul);
+            const uint32_t no = cn::entier(base, &k, cn::a("combinaison", "no_cle"));
+            if (nul || no > 255) continue;
+            if (cat == 0) numeros_ajouter(&ident, no);
+            if (cat == 3) numeros_ajouter(&autres, no);
+        }
+        if (numeros_contient(&ident, 0)) marques += marque_ajouter(&r, f, 32, -1);
+        for (uint32_t i = 1; i < 256; ++i)
+            if (numeros_contient(&ident, i)) marques += marque_ajouter(&r, f, 33, i);
+        for (uint32_t i = 0; i < 256; ++i)
+            if (numeros_contient(&autres, i)) marques += marque_ajouter(&r, f, 34, i);
+        marques += libelle_runs_collecter(&r, f, objet, 1);
+        connectivite = format("", "", mn, mx, tmin, tmax);
+        t->element = 4;
+    } else {
+        const bool spec = cn::vrai(base, objet, cn::a("choix", "est_spec"));
+        connectivite = spec ? format("/", "/", mn, mx, tmin, tmax) : format("[", "]", mn, mx, tmin, tmax);
+        t->element = spec ? 8 : 6;
+    }
+    (void)categorie;
+    const fen_slot& police = f->fontes[t->element];
+    if (marques && !connectivite.empty()) {
+        r.fontes.push_back(r.fontes.empty() ? police.police : r.fontes.back());
+        r.longueurs.push_back(1);
+        r.texte += " ";
+    }
+    if (!connectivite.empty() || r.fontes.empty()) {
+        fonte fc = police.police;
+        fc.style |= r.style;
+        r.fontes.push_back(fc);
+        r.longueurs.push_back(int32_t(connectivite.size()));
+        r.texte += connectivite;
+    }
+    if (r.texte.size() > TEXTE_MAX) r.texte.resize(TEXTE_MAX);
+    t->texte = r.texte;
+    int32_t deja = 0;
+    for (size_t i = 0; i < r.longueurs.size(); ++i) {
+        const int32_t lg = std::min<int32_t>(r.longueurs[i], int32_t(r.texte.size()) - deja);
+        if (lg <= 0) break;
+        t->runs.emplace_back(int(i), lg);
+        t->polices.push_back(r.fontes[i]);
+        deja += lg;
+    }
+    return marques ? 1 : 0;
+}
+
+void conn_boite_dessiner(const ii* boite, int categorie, const ii* objet, fen_repres* f, rect* r, port_h port,
+                         int mode)
+{
+    bd_base* base = cn::base();
+    if (!f || !r) return;
+    ii o{};
+    if (objet && !ii_est_nul(objet)) o = *objet;
+    else if (!boite || !cn::lien(base, boite, cn::a("rg_conn", "le_choix"), &o)) {
+        if (mode == 1) *r = rect{};
+        return;
+    }
+    if (!port) port = f->port;
+    if (!port) return;
+    conn_texte t;
+    conn_texte_former(&t, f, categorie, &o);
+    std::vector<strstyle> runs;
+    int32_t debut = 0;
+    for (size_t i = 0; i < t.runs.size(); ++i) {
+        strstyle s;
+        s.debut = debut;
+        s.lg = t.runs[i].second;
+        s.police = t.polices[i];
+        runs.push_back(s);
+        debut += s.lg;
+    }
+    if (mode == 1) {
+        point taille{};
+        if (runs.empty() || t.texte.empty()) {
+            *r = rect{0, 0, 27, 0};
+            return;
+        }
+        g_push(port);
+        g_strstyle_extent(port, t.texte.c_str(), runs.data(), int(runs.size()), &taille);
+        g_pop(port);
+        *r = rect{0, 0, taille.x + 27, taille.y};
+        return;
+    }
+    if (t.texte.empty() || runs.empty()) return;
+    g_push(port);
+    g_set_fonte(port, &runs[0].police);
+    int32_t ascent = 0, descent = 0, gap = 0;
+    fonte_metriques(port, &ascent, &descent, &gap);
+    move_abs(port, r->x1, r->y2 - ascent);
+    g_strstyle_dessiner(port, t.texte.c_str(), runs.data(), int(runs.size()));
+    g_pop(port);
+}
+
+void conn_boite_creer(ii* boite, int categorie, const ii* objet, const ii* ligne)
+{
+    bd_base* base = cn::base();
+    const meta_comp* c = ii_to_pmcomp(base, ligne->objet);
+    ii representation{}, diagramme{};
+    cn::lien(base, ligne, cn::a(c->nom, "le_repres_velq"), &representation);
+    if (!cn::diagramme_de(base, ligne, &diagramme)) return;
+    dg::transaction(base, nullptr, [&] {
+        bdut_add(base, boite, cn::c("rg_conn"));
+        ii g{};
+        cn::graphique_creer(base, &representation, &diagramme, boite, TYPE_RG_CONN, rect{}, &g);
+        cpt::ecrire_lien(base, boite, cn::a("rg_conn", "le_repres_velq"), &representation);
+        cpt::ecrire_lien(base, boite, cn::a("rg_conn", "le_choix"), objet);
+        cpt::ecrire_lien(base, boite, cn::a("rg_conn", "le_choix_rg"), ligne);
+        cpt::ecrire_entier(base, boite, cn::a("rg_conn", "categorie"), uint32_t(categorie));
+    });
+}
+
+namespace {
+
+void trig_boite_ajoutee(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (!cn::existe(base, t->occurrence)) return;
+    ii ligne{};
+    if (!cn::lien(base, t->occurrence, cn::a("rg_conn", "le_choix_rg"), &ligne)) return;
+    const uint32_t cat = cn::entier(base, t->occurrence, cn::a("rg_conn", "categorie"));
+    if (cat == 3 || cat == 4) ligne_choix_dessiner(&ligne, nullptr);
+    else branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
+}
+
+/* The direction a change is about: itself, or a key link's (from the log when the link is gone). */
+bool direction_de(trig_appel* t, ii* d)
+{
+    bd_base* base = t->base;
+    const uint32_t n = cn::numero_concept(base, t->occurrence);
+    if (n == TYPE_DIRECTION) {
+        *d = *t->occurrence;
+        return cn::existe(base, d);
+    }
+    const meta_comp* c = ii_to_pmcomp(base, t->occurrence->objet);
+    if (!c || std::strcmp(c->nom, "comb_dir") != 0) return false;
+    if (!cn::lien(base, t->occurrence, cn::a("comb_dir", "le_direction"), d) &&
+        !cpt::lien_ancien(base, t->occurrence, cn::a("comb_dir", "le_direction"), d))
+        return false;
+    return cn::existe(base, d);
+}
+
+void trig_texte(trig_appel* t)
+{
+    bd_base* base = t->base;
+    ii d{}, connecteur{};
+    if (cn::numero_concept(base, t->occurrence) == TYPE_CHOIX) {
+        for (const ii& s : cn::membres(base, t->occurrence, cn::a("choix", "les_rg_choix"))) {
+            ii l{};
+            if (cn::lien(base, &s, cn::a("rg_choix", "le_rg_lign_choix"), &l)) ligne_choix_dessiner(&l, nullptr);
+        }
+        return;
+    }
+    if (!direction_de(t, &d) || !cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
+    const int masque = cn::entier(base, &d, cn::a("direction", "extremite")) == 1 ? 8 : 2;
+    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur")))
+        branche_connecteur_dessiner(&b, nullptr, masque);
+}
+
+void trig_repeindre(trig_appel* t)
+{
+    bd_base* base = t->base;
+    ii d{}, connecteur{};
+    std::vector<ii> boites;
+    if (cn::numero_concept(base, t->occurrence) == TYPE_CHOIX) boites = cn::membres(base, t->occurrence, cn::a("choix", "les_rg_conn"));
+    else if (direction_de(t, &d)) boites = cn::membres(base, &d, cn::a("direction", "les_rg_conn"));
+    for (const ii& b : boites) {
+        ii g{};
+        if (cn::graphique(base, &b, &g)) objet_invalider(&g, nullptr, nullptr);
+    }
+    /* The marks follow the same attributes: repaint the lines where marks are drawn. */
+    if (ii_est_nul(&d) || !cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
+    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
+        ii g{}, diagramme{};
+        if (!cn::graphique(base, &b, &g) || !cn::diagramme_de(base, &b, &diagramme)) continue;
+        fen_repres* f = cn::fen_de_diagramme(base, &diagramme);
+        if (f && fen_notation(f).mot[NOT_MARQUES]) objet_invalider(&g, f, nullptr);
+    }
+}
+
+}  // namespace
+
+void connecteurs_triggers_boites()
+{
+    static const std::initializer_list<const char*> ATTRS = {
+        "direction.conn_min", "direction.conn_max", "direction.est_enfant", "direction.numero",
+        "direction.derive_tout", "direction.copie_est_temp", "choix.conn_min", "choix.conn_max", "choix.est_spec"};
+    cpt::trig_enregistrer(0xA081, &trig_boite_ajoutee, {"rg_conn"});
+    cpt::trig_enregistrer(0xF08B, &trig_texte, {"comb_dir"}, ATTRS);
+    cpt::trig_enregistrer(0xF00B, &trig_repeindre, {"comb_dir"}, ATTRS);
+}
+
+int zoq_obj_rg_conn(const ii* occ, intptr_t* message)
+{
+    bd_base* base = cn::base();
+    switch (message[0]) {
+    case 1:
+    case 2:
+    case 6:
+        return 1;
+    case MSG_DESSIN: {
+        auto* m = reinterpret_cast<msg_dessin*>(message);
+        if (!occ || !m->fen || !m->fen->pleine_echelle || !m->r) return 1;
+        rect r = *m->r;
+        const uint32_t cat = cn::entier(base, occ, cn::a("rg_conn", "categorie"));
+        g_push(m->port);
+        if (m->coul_txt) g_set_fgnd_couleur(m->port, m->coul_txt);
+        conn_boite_dessiner(occ, int(cat), nullptr, m->fen, &r, m->port, 2);
+        g_pop(m->port);
+        return 1;
+    }
+    case 9:
+    case 10:
+    case 13: {
+        ii o{};
+        if (!occ || !cn::lien(base, occ, cn::a("rg_conn", "le_choix"), &o)) return 1;
+        const meta_comp* c = ii_to_pmcomp(base, o.objet);
+        if (c && c->pmdispatch && c->pmdispatch->proc)
+            reinterpret_cast<int (*)(const ii*, intptr_t*)>(c->pmdispatch->proc)(&o, message);
+        return 1;
+    }
+    case MSG_DEPLACER:
+        return 0;
+    case MSG_AJUSTER: {
+        auto* m = reinterpret_cast<msg_ajuster*>(message);
+        ii g{};
+        rect avant{};
+        if (!occ || !m->fen || !cn::graphique(base, occ, &g) || !cn::surf_lire(base, &g, &avant)) return 1;
+        rect t{};
+        const uint32_t cat = cn::entier(base, occ, cn::a("rg_conn", "categorie"));
+        conn_boite_dessiner(occ, int(cat), nullptr, m->fen, &t, 0, 1);
+        const point c = cn::centre(avant);
+        const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
+        dg::transaction(base, nullptr, [&] { cn::surf_ecrire(base, &g, rect{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h}); });
+        return 1;
+    }
+    case MSG_FILTRE: {
+        auto* m = reinterpret_cast<msg_filtre*>(message);
+        if (!occ || !m->fen) return 0;
+        const uint32_t cat = cn::entier(base, occ, cn::a("rg_conn", "categorie"));
+        uint32_t montre = 1;
+        if (cat == 0 || cat == 1) {
+            ii d{};
+            cn::lien(base, occ, cn::a("rg_conn", "le_choix"), &d);
+            montre = m->fen->vue.valeurs[cn::vrai(base, &d, cn::a("direction", "est_enfant")) ? 18 : 19];
+        } else if (cat == 3) {
+            montre = m->fen->vue.valeurs[12];
+        } else if (cat == 4) {
+            montre = m->fen->vue.valeurs[11];
+        }
+        return montre ? 0 : 1;
+    }
+    default:
+        return occ ? forme_msg_proc(occ, cn::a("rep_graphique", "surf"), FORME_RECT | FORME_SANS_POIGNEES, message) : 0;
+    }
+}

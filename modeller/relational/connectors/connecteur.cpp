@@ -1,0 +1,228 @@
+/*
+** modeller/relational/connectors/connecteur.cpp  --  the connector: defaults, view check, clicks, screens
+**
+** A new connector is named "C-" and the count of its schema's connectors,
+** and gets a branch line in each diagram that takes new objects, unless the
+** tool that made it drew the lines itself (it marks the connector).
+**
+** Interface (connecteurs.h):  zoq_obj_connecteur, connecteur_defauts, connecteur_clic_direction,
+**     connecteur_clic_pourcent, connecteur_branche_existe;  ecran_concept_ouvrir (private)
+*/
+#include "modeller/relational/connectors/connecteurs_int.h"
+
+#include "modeller/commands/commandes.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/appli.h"
+#include "modeller/shell/shell.h"
+
+#include "platform/base/sys_temps.h"
+#include "repository/store/meta_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::string g_prefixe = "C-";
+
+const meta_attr* ak(const char* nom) { return cn::a("connecteur", nom); }
+
+void trig_creation(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* c = t->occurrence;
+    if (!cn::existe(base, c)) return;
+    const std::vector<ii> dirs = cn::membres(base, c, ak("les_direction"));
+    if (!dirs.empty() && !cn::vrai(base, &dirs[0], cn::a("direction", "est_non_cle"))) {
+        ii t1{}, t2{};
+        cn::lien(base, &dirs[0], cn::a("direction", "le_table"), &t1);
+        cn::lien(base, &dirs[0], cn::a("direction", "le_table_etran"), &t2);
+        const meta_attr* vue = cn::a("table", "est_vue");
+        if (cn::vrai(base, &t1, vue) || cn::vrai(base, &t2, vue)) {
+            /* A key relationship cannot touch a view: the connector goes, with its directions. */
+            for (const ii& d : dirs)
+                if (cn::existe(base, &d)) bdut_detruire(base, &d);
+            if (cn::existe(base, c)) bdut_detruire(base, c);
+            sys_beep();
+            return;
+        }
+    }
+    connecteur_defauts(base, c);
+}
+
+void trig_nom(trig_appel* t)
+{
+    if (cn::existe(t->base, t->occurrence) && cpt::passe_premiere(t->base))
+        cpt::ecrire_entier(t->base, t->occurrence, ak("nom_calcule"), 0);
+}
+
+const meta_ecran* ecran_chercher(const char* nom)
+{
+    if (meta_modele* mm = meta_courant(qor_ctx()))
+        for (const meta_ecran& x : meta_records<meta_ecran>(mm))
+            if (x.nom && std::strcmp(x.nom, nom) == 0) return &x;
+    return nullptr;
+}
+
+}  // namespace
+
+/* Opens the concept's own screen, or the generated one while it is not written. */
+int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept)
+{
+    if (!occ || ii_est_nul(occ)) return 1;
+    const std::string eg = std::string("eg_") + nom_concept, tg = std::string("tg_") + nom_concept;
+    const meta_ecran* e = ecran_chercher(ecran);
+    const char* nom_table = table;
+    if (!e) {
+        e = ecran_chercher(eg.c_str());
+        nom_table = tg.c_str();
+    }
+    if (!e) return 1;
+    for (const meta_table* t : e->ppmtable)
+        if (t->nom && std::strcmp(t->nom, nom_table) == 0) {
+            hmem h = 0;
+            ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, occ}});
+        }
+    return 1;
+}
+
+void connecteur_defauts(bd_base* base, const ii* c)
+{
+    ii schema{};
+    const bool a_schema = cn::lien(base, c, ak("le_repres_velq"), &schema);
+    if (cpt::est_nul(base, c, ak("nom")) && a_schema) {
+        /* The generator raises its counter before each try: the first name is the count, the new one included. */
+        uint32_t nb = 0;
+        bdut_nb_voisins(base, &schema, cn::a("repres_velq", "les_connecteur"), &nb);
+        uint32_t compteur = nb ? nb - 1 : 0;
+        bd_valeur nom{};
+        bdut_gen_nom_unique(base, &schema, cn::c("connecteur"), ak("nom"), g_prefixe.c_str(), 0, &compteur, &nom);
+        nom.type = ak("nom")->pmtype;
+        cpt::ecrire(base, c, ak("nom"), &nom);
+        cpt::ecrire_entier(base, c, ak("nom_calcule"), 1);
+    }
+    cpt::ecrire_si_nul(base, c, ak("nom_calcule"), 0);
+    if (bd_pii_get_info(base, c)) {
+        bd_pii_set_info(base, c, 0);
+        return;
+    }
+    if (!cn::membres(base, c, ak("les_rg_connecteur")).empty() || !a_schema) return;
+    /* Asked inside the trigger passes: what the transaction itself created. */
+    if (bd_log_get_statut_avant_trig(base, &schema) == BD_STATUT_CREE) return;
+    for (const ii& d : cn::membres(base, &schema, cn::a("repres_velq", "les_diagramme"))) {
+        if (bd_log_get_statut_avant_trig(base, &d) == BD_STATUT_CREE) continue;
+        bool nul = false;
+        const uint32_t ajouter = cn::entier(base, &d, cn::a("diagramme", "s_ajouter_rg"), &nul);
+        if (!nul && !ajouter) continue;
+        if (connecteur_branche_existe(nullptr, c, &d)) continue;
+        branche_creer_auto(nullptr, c, &d);
+    }
+}
+
+int connecteur_branche_existe(ii* branche, const ii* connecteur, const ii* diagramme)
+{
+    bd_base* base = cn::base();
+    for (const ii& b : cn::membres(base, connecteur, ak("les_rg_connecteur"))) {
+        ii d{};
+        if (cn::diagramme_de(base, &b, &d) && (cn::meme(d, *diagramme) || ii_est_nul(diagramme))) {
+            if (branche) *branche = b;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int connecteur_clic_pourcent(fen_repres* f, const point& pt, const ii* connecteur)
+{
+    bd_base* base = cn::base();
+    const std::vector<ii> branches = cn::membres(base, connecteur, ak("les_rg_connecteur"));
+    if (branches.empty()) return -1;
+    const ii& b = branches[0];
+    const uint32_t style = cn::entier(base, &b, cn::a("rg_connecteur", "categorie"));
+    const std::vector<point> pts = cn::points_traces(cn::points(base, &b, cn::a("rg_connecteur", "les_points")), style);
+    if (pts.size() < 2) return -1;
+    /* The length along the line to the nearest point on it, within the window's tolerance. */
+    const point tol = f ? f->marge : point{100, 100};
+    int32_t marge = std::max(tol.x, tol.y);
+    double total = 0, jusque = -1;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double dx = double(pts[i].x) - pts[i - 1].x, dy = double(pts[i].y) - pts[i - 1].y;
+        const double l = std::sqrt(dx * dx + dy * dy);
+        if (jusque < 0) {
+            int32_t t = marge;
+            if (line_pt_in(&pts[i - 1], &pts[i], &pt, &t)) {
+                double u = l > 0 ? ((double(pt.x) - pts[i - 1].x) * dx + (double(pt.y) - pts[i - 1].y) * dy) / (l * l) : 0;
+                u = std::min(1.0, std::max(0.0, u));
+                jusque = total + u * l;
+            }
+        }
+        total += l;
+    }
+    if (jusque < 0) return -1;
+    return total > 0 ? int(jusque / total * 100.0) : 50;
+}
+
+int connecteur_clic_direction(fen_repres* f, const point& pt, const ii* connecteur, ii* direction)
+{
+    const int p = connecteur_clic_pourcent(f, pt, connecteur);
+    if (p < 0 || (p >= 31 && p <= 69)) return 0;
+    const notation n = fen_notation(f);
+    const bool proche = fen_notation_marques(f) ? n.mot[NOT_POS_G] == 0 : n.mot[NOT_POS_T] == 0;
+    const uint32_t voulue = (p <= 30) != proche ? 1 : 0;
+    bd_base* base = cn::base();
+    for (const ii& d : cn::membres(base, connecteur, ak("les_direction")))
+        if (cn::entier(base, &d, cn::a("direction", "extremite")) == voulue) {
+            *direction = d;
+            return 1;
+        }
+    return 0;
+}
+
+int zoq_obj_connecteur(const ii* occ, intptr_t* message)
+{
+    const bool newera = (mode_travail & MODE_NEWERA) != 0;
+    switch (message[0]) {
+    case 1: {
+        std::string p = cpt::liste_texte(LISTE_PREFIXE_CONNECTEURS, 0);
+        if (!p.empty()) g_prefixe = p;
+        cpt::trig_enregistrer(0xA081, &trig_creation, {"connecteur"});
+        cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"connecteur.nom"});
+        notation_triggers_enregistrer();
+        return 1;
+    }
+    case 2:
+        return 1;
+    case 9:
+    case 10:
+        return 1;
+    case 13:
+        if (newera) {
+            sys_beep();
+            return 1;
+        }
+        return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
+    case 103: {
+        const auto* f = reinterpret_cast<const fen_repres*>(message[1]);
+        return occ && f && connecteur_branche_existe(nullptr, occ, &f->diagramme);
+    }
+    case 104: {
+        const auto* f = reinterpret_cast<const fen_repres*>(message[1]);
+        if (occ && f) branche_creer_auto(nullptr, occ, &f->diagramme);
+        return 1;
+    }
+    case 105: {
+        const auto* f = reinterpret_cast<const fen_repres*>(message[1]);
+        if (!occ || !f) return 1;
+        bd_base* base = cn::base();
+        for (const ii& b : cn::membres(base, occ, ak("les_rg_connecteur"))) {
+            ii d{};
+            if (cn::diagramme_de(base, &b, &d) && cn::meme(d, f->diagramme) && cn::existe(base, &b)) bdut_detruire(base, &b);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,86 @@
+/*
+** modeller/relational/connectors/connecteurs_int.h  --  private to this folder: lookups and small reads
+**
+** Every lookup goes through the diagram folder's helpers (a missing concept
+** or attribute raises 256 naming it), and every write of a value that may
+** equal the stored one goes through the behaviour's writes, which log
+** nothing for an equal value: a trigger that wrote an equal value would run
+** again pass after pass.
+*/
+#pragma once
+
+#include "modeller/relational/connectors/connecteurs.h"
+
+#include "modeller/behaviour/comportement.h"
+#include "modeller/diagram/diagram_int.h"
+
+#include <string>
+#include <vector>
+
+/* Concept numbers of the symbols and lines (`type_role`, CHOIX links). */
+enum : uint32_t {
+    TYPE_DIRECTION = 21100, TYPE_CHOIX = 20200, TYPE_RG_CHOIX = 21800, TYPE_RG_TABLE = 22200,
+    TYPE_RG_CONNECTEUR = 22000, TYPE_RG_LIGN_CHOIX = 23700, TYPE_RG_CONN = 22800, TYPE_RG_LIBELLE = 22400,
+};
+
+/* String lists and string-table entries of this folder (connecteurs_listes.qrs). */
+enum : uint32_t {
+    LISTE_PREFIXE_CONNECTEURS = 21004, LISTE_NOTATIONS = 21505, CHAINE_NOTATION_DEFAUT = 21506,
+    LISTE_DEFAUTS_CHOIX = 21016, LISTE_DEFAUTS_SPEC = 21017,
+};
+
+namespace cn {
+
+/* Looked up by name once a run for each call site's literals: the paint and the hit test ask
+** for the same few attributes thousands of times. */
+const meta_comp* c(const char* nom);
+const meta_attr* a(const char* comp, const char* nom);
+bd_base* base();
+
+/* The text of an attribute ("" for null); `nul` tells which. */
+std::string texte(bd_base* base, const ii* occ, const meta_attr* a, bool* nul = nullptr);
+/* Writes a text (null pointer: null) unless equal to the stored one. */
+void texte_ecrire(bd_base* base, const ii* occ, const meta_attr* a, const char* texte);
+bool vrai(bd_base* base, const ii* occ, const meta_attr* a);
+uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a, bool* nul = nullptr);
+bool lien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie);
+/* The members of a collection or link to many. */
+std::vector<ii> membres(bd_base* base, const ii* occ, const meta_attr* a);
+bool existe(bd_base* base, const ii* occ);
+inline bool meme(const ii& x, const ii& y) { return dg::meme(x, y); }
+uint32_t numero_concept(bd_base* base, const ii* occ);
+
+/* The two directions of a connector, the one with `extremite` 0 first
+** (null identifiers when missing). */
+void directions_lire(bd_base* base, const ii* connecteur, ii* d1, ii* d2);
+/* The graphic occurrence of an "rg_" occurrence, its diagram, its rectangle. */
+bool graphique(bd_base* base, const ii* rg, ii* g);
+bool diagramme_de(bd_base* base, const ii* rg, ii* diagramme);
+bool surf_lire(bd_base* base, const ii* g, rect* r);
+void surf_ecrire(bd_base* base, const ii* g, const rect& r);
+/* The window record of a diagram, not held and never created (null when none). */
+fen_repres* fen_de_diagramme(bd_base* base, const ii* diagramme);
+/* A graphic occurrence for `rg` in the diagram, not selected. */
+void graphique_creer(bd_base* base, const ii* representation, const ii* diagramme, const ii* rg, uint32_t type_role,
+                     const rect& surf, ii* g);
+/* The table box (`rg_table`) of a table in a diagram nearest to `pt`, or
+** the first; created on a default rectangle when the table has none there. */
+bool boite_trouver(bd_base* base, const ii* table, const ii* diagramme, const point* pt, ii* boite, bool creer);
+/* The centre of a rectangle. */
+inline point centre(const rect& r)
+{
+    return point{int32_t((int64_t(r.x1) + r.x2) / 2), int32_t((int64_t(r.y1) + r.y2) / 2)};
+}
+/* Points of an HPOINT attribute (empty when null). */
+std::vector<point> points(bd_base* base, const ii* occ, const meta_attr* a);
+void points_poser(bd_base* base, const ii* occ, const meta_attr* a, const std::vector<point>& pts);
+/* The polyline as drawn: the spline of a curved line (style 2). */
+std::vector<point> points_traces(const std::vector<point>& pts, uint32_t style);
+
+}  // namespace cn
+
+/* Trigger registration for this folder's triggers (forgotten with the behaviour's). */
+void connecteurs_triggers_branches();
+void connecteurs_triggers_boites();
+/* The two triggers that keep windows in line with their diagram's notation. */
+void notation_triggers_enregistrer();

@@ -1,0 +1,323 @@
+/*
+** modeller/relational/connectors/direction.cpp  --  the direction: defaults, pairing, child rule, non-key
+**
+** A direction never lives alone: its defaults make the opposite direction
+** and the connector when a caller gave neither, so that every path that
+** adds one (a tool, a screen, an import) ends with a whole connector.
+**
+** Interface (connecteurs.h):  zoq_obj_direction, direction_defauts, direction_numero_defaut,
+**     direction_enfant_deduire, direction_attr_vide
+*/
+#include "modeller/relational/connectors/connecteurs_int.h"
+
+#include "modeller/commands/commandes.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/edition.h"
+
+#include "platform/base/sys_temps.h"
+
+namespace {
+
+const meta_attr* ad(const char* nom) { return cn::a("direction", nom); }
+
+/* The opposite direction: through le_direction_src, or the one that points here. */
+bool opposee(bd_base* base, const ii* d, ii* o)
+{
+    return cn::lien(base, d, ad("le_direction_src"), o) || cn::lien(base, d, ad("le_direction_dst"), o);
+}
+
+void trig_defauts(trig_appel* t)
+{
+    if (!cn::existe(t->base, t->occurrence)) return;
+    direction_defauts(t->base, t->occurrence);
+}
+
+void trig_numero(trig_appel* t)
+{
+    if (cn::existe(t->base, t->occurrence)) direction_numero_defaut(t->base, t->occurrence);
+}
+
+void trig_nom(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (!cn::existe(base, t->occurrence)) return;
+    if (t->attribut == ad("nom")) {
+        if (cpt::passe_premiere(base)) cpt::ecrire_entier(base, t->occurrence, ad("nom_calcule"), 0);
+        return;
+    }
+    /* A table renamed: the generated directions arriving at it follow. */
+    directions_nommer(base, t->occurrence, cn::texte(base, t->occurrence, cn::a("table", "nom")));
+}
+
+void trig_destruction(trig_appel* t)
+{
+    bd_base* base = t->base;
+    bool nul = false;
+    const uint32_t calcule = cpt::entier_ancien(base, t->occurrence, ad("nom_calcule"), &nul);
+    ii etrangere{};
+    if (nul || !calcule || !cpt::lien_ancien(base, t->occurrence, ad("le_table_etran"), &etrangere)) return;
+    if (!cn::existe(base, &etrangere)) return;
+    directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
+}
+
+void trig_connectivite(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* d = t->occurrence;
+    if (!cn::existe(base, d)) return;
+    ii o{};
+    if (!opposee(base, d, &o)) {
+        direction_defauts(base, d);
+        if (!opposee(base, d, &o)) return;
+    }
+    direction_enfant_deduire(base, d, &o);
+    direction_enfant_deduire(base, &o, d);
+}
+
+void trig_non_cle(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* d = t->occurrence;
+    if (!cn::existe(base, d)) return;
+    ii o{}, connecteur{};
+    if (!opposee(base, d, &o)) return;
+    bool nul = false;
+    const uint32_t v = cn::entier(base, d, ad("est_non_cle"), &nul);
+    if (nul) cpt::ecrire_nul(base, &o, ad("est_non_cle"));
+    else cpt::ecrire_entier(base, &o, ad("est_non_cle"), v);
+    const bool oui = !nul && v;
+    cn::lien(base, d, ad("le_connecteur"), &connecteur);
+    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
+        ii g{};
+        if (cn::graphique(base, &b, &g)) cpt::ecrire_entier(base, &g, cn::a("rep_graphique", "est_pointille"), oui ? 1 : 0);
+    }
+    if (!oui) {
+        for (const ii& r : cn::membres(base, &connecteur, cn::a("connecteur", "les_rel_coln")))
+            if (cn::existe(base, &r)) bdut_detruire(base, &r);
+        return;
+    }
+    ii fk{};
+    const bool a_fk = cle_get_par_genre(d, CLE_ETRANGERE, &fk) != 0;
+    std::vector<ii> colonnes;
+    if (a_fk)
+        for (const ii& m : cn::membres(base, &fk, cn::a("combinaison", "les_comb_coln"))) {
+            ii c{};
+            if (cn::lien(base, &m, cn::a("comb_coln", "le_colonne"), &c)) colonnes.push_back(c);
+        }
+    for (const ii& lien : cn::membres(base, d, ad("les_comb_dir"))) {
+        ii k{};
+        cn::lien(base, &lien, cn::a("comb_dir", "le_combinaison"), &k);
+        if (cn::existe(base, &lien)) bdut_detruire(base, &lien);
+        if (!a_fk || cn::meme(k, fk) || !cn::existe(base, &k)) continue;
+        for (const ii& m : cn::membres(base, &k, cn::a("combinaison", "les_comb_coln"))) {
+            ii c{};
+            if (!cn::lien(base, &m, cn::a("comb_coln", "le_colonne"), &c)) continue;
+            for (const ii& x : colonnes)
+                if (cn::meme(x, c) && cn::existe(base, &m)) {
+                    bdut_detruire(base, &m);
+                    break;
+                }
+        }
+    }
+    if (a_fk) {
+        /* A column another foreign key still holds keeps its category. */
+        for (const ii& c : colonnes) {
+            bool autre = false;
+            for (const ii& m : cn::membres(base, &c, cn::a("colonne", "les_comb_coln"))) {
+                ii k{};
+                if (!cn::lien(base, &m, cn::a("comb_coln", "le_combinaison"), &k) || cn::meme(k, fk)) continue;
+                if (cn::entier(base, &k, cn::a("combinaison", "categorie")) == CLE_ETRANGERE) autre = true;
+            }
+            if (!autre) cpt::ecrire_entier(base, &c, cn::a("colonne", "categorie"), 0);
+        }
+        if (cn::existe(base, &fk)) bdut_detruire(base, &fk);
+    }
+    cpt::ecrire_lien(base, d, ad("le_choix"), nullptr);
+}
+
+void trig_choix(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* d = t->occurrence;
+    if (!cn::existe(base, d)) return;
+    ii choix{}, connecteur{};
+    const bool dans = cn::lien(base, d, ad("le_choix"), &choix);
+    if (dans && cn::vrai(base, d, ad("est_non_cle"))) {
+        cpt::ecrire_lien(base, d, ad("le_choix"), nullptr);
+        return;
+    }
+    const uint32_t ext = cn::entier(base, d, ad("extremite"));
+    const meta_attr* bout = cn::a("rg_connecteur", ext == 1 ? "le_choix_b2" : "le_choix_b1");
+    ii table{};
+    cn::lien(base, d, ad("le_table"), &table);
+    cn::lien(base, d, ad("le_connecteur"), &connecteur);
+    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
+        ii symbole{}, diagramme{};
+        cn::lien(base, &b, bout, &symbole);
+        const bool sur_choix = cn::numero_concept(base, &symbole) == TYPE_RG_CHOIX;
+        if (sur_choix == dans) {
+            ii deja{};
+            if (!dans || (cn::lien(base, &symbole, cn::a("rg_choix", "le_choix"), &deja) && cn::meme(deja, choix))) break;
+        }
+        if (!cn::diagramme_de(base, &b, &diagramme)) continue;
+        ii nouveau{};
+        bool trouve = false;
+        if (dans) {
+            for (const ii& s : cn::membres(base, &choix, cn::a("choix", "les_rg_choix"))) {
+                ii dd{};
+                if (cn::diagramme_de(base, &s, &dd) && cn::meme(dd, diagramme)) {
+                    nouveau = s;
+                    trouve = true;
+                }
+            }
+            if (!trouve) {
+                choix_symbole_placer(base, &choix, &diagramme);
+                for (const ii& s : cn::membres(base, &choix, cn::a("choix", "les_rg_choix"))) {
+                    ii dd{};
+                    if (cn::diagramme_de(base, &s, &dd) && cn::meme(dd, diagramme)) nouveau = s, trouve = true;
+                }
+            }
+        } else {
+            /* Back onto the box the former symbol's choice line reached. */
+            ii ligne{};
+            if (cn::lien(base, &symbole, cn::a("rg_choix", "le_rg_lign_choix"), &ligne))
+                trouve = cn::lien(base, &ligne, cn::a("rg_lign_choix", "le_rg_table"), &nouveau);
+            if (!trouve) trouve = cn::boite_trouver(base, &table, &diagramme, nullptr, &nouveau, false);
+        }
+        if (trouve) cpt::ecrire_lien(base, &b, bout, &nouveau);
+        else if (cn::existe(base, &b)) bdut_detruire(base, &b);
+    }
+}
+
+}  // namespace
+
+void direction_numero_defaut(bd_base* base, const ii* direction)
+{
+    if (!cpt::est_nul(base, direction, ad("numero"))) return;
+    ii table{};
+    if (!cn::lien(base, direction, ad("le_table"), &table)) return;
+    /* The next number among the table's directions: the largest plus one, 1 for the first. */
+    uint32_t plus_grand = 0;
+    for (const ii& d : cn::membres(base, &table, cn::a("table", "les_direction"))) {
+        bool nul = false;
+        const uint32_t n = cn::entier(base, &d, ad("numero"), &nul);
+        if (!nul && n > plus_grand) plus_grand = n;
+    }
+    cpt::ecrire_entier(base, direction, ad("numero"), plus_grand + 1);
+}
+
+void direction_defauts(bd_base* base, const ii* d)
+{
+    ii table{}, etrangere{}, schema{};
+    cn::lien(base, d, ad("le_table"), &table);
+    cn::lien(base, d, ad("le_table_etran"), &etrangere);
+    if (!cn::lien(base, &table, cn::a("table", "le_repres_velq"), &schema)) cn::lien(base, d, ad("le_repres_velq"), &schema);
+    if (cpt::est_nul(base, d, ad("nom")) && !ii_est_nul(&etrangere))
+        directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
+    cpt::ecrire_si_nul(base, d, ad("nom_calcule"), 0);
+    if (cpt::est_nul(base, d, ad("periode")) && !ii_est_nul(&table)) {
+        bool nul = false;
+        const std::string p = cn::texte(base, &table, cn::a("table", "periode"), &nul);
+        if (!nul) cn::texte_ecrire(base, d, ad("periode"), p.c_str());
+    }
+    cpt::ecrire_si_nul(base, d, ad("est_enfant"), 0);
+    cpt::ecrire_si_nul(base, d, ad("est_temporaire"), 0);
+    cpt::ecrire_si_nul(base, d, ad("derive_tout"), 0);
+    cpt::ecrire_si_nul(base, d, ad("copie_est_temp"), 1);
+    cpt::ecrire_si_nul(base, d, ad("est_non_cle"), 0);
+    ii o{};
+    if (!opposee(base, d, &o)) {
+        direction_creer(&o, &schema, &etrangere, &table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+        cpt::ecrire_lien(base, d, ad("le_direction_src"), &o);
+    }
+    ii retour{};
+    if (!cn::lien(base, &o, ad("le_direction_src"), &retour)) cpt::ecrire_lien(base, &o, ad("le_direction_src"), d);
+    if (cpt::est_nul(base, d, ad("extremite"))) {
+        bool nul = false;
+        const uint32_t e = cn::entier(base, &o, ad("extremite"), &nul);
+        cpt::ecrire_entier(base, d, ad("extremite"), !nul && e == 0 ? 1 : 0);
+    }
+    ii connecteur{}, autre{};
+    if (!cn::lien(base, d, ad("le_connecteur"), &connecteur)) {
+        if (!cn::lien(base, &o, ad("le_connecteur"), &connecteur)) connecteur_creer(&connecteur, &schema, nullptr);
+        cpt::ecrire_lien(base, d, ad("le_connecteur"), &connecteur);
+    }
+    if (!cn::lien(base, &o, ad("le_connecteur"), &autre)) cpt::ecrire_lien(base, &o, ad("le_connecteur"), &connecteur);
+    direction_numero_defaut(base, d);
+}
+
+void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
+{
+    const int max_d = cardinalite_attr_code(base, d, ad("conn_max"), 1);
+    const int max_o = cardinalite_attr_code(base, o, ad("conn_max"), 1);
+    const meta_attr* enfant = ad("est_enfant");
+    if (max_d == 2) {
+        cpt::ecrire_entier(base, d, enfant, 0);
+        return;
+    }
+    if (max_o == 2) {
+        cpt::ecrire_entier(base, d, enfant, 1);
+        return;
+    }
+    const int min_d = cardinalite_attr_code(base, d, ad("conn_min"), 0);
+    const int min_o = cardinalite_attr_code(base, o, ad("conn_min"), 0);
+    if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
+    else cpt::ecrire_si_nul(base, d, enfant, 0);
+}
+
+int direction_attr_vide(const ii* direction, const meta_attr* a)
+{
+    bd_base* base = cn::base();
+    if (cn::vrai(base, direction, ad("est_non_cle"))) return 0;
+    ii o{};
+    if (!cpt::est_nul(base, direction, a)) return 0;
+    return !opposee(base, direction, &o) || cpt::est_nul(base, &o, a) ? 1 : 0;
+}
+
+namespace {
+
+void triggers_enregistrer()
+{
+    cpt::trig_enregistrer(0xF289, &trig_defauts, {"direction"},
+                          {"direction.extremite", "direction.le_connecteur", "direction.le_direction_src"});
+    cpt::trig_enregistrer(0x5288, &trig_numero, {}, {"direction.numero"});
+    cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"direction.nom", "table.nom"});
+    cpt::trig_enregistrer(0xA082, &trig_destruction, {"direction"});
+    cpt::trig_enregistrer(0x5288, &trig_connectivite, {}, {"direction.conn_min", "direction.conn_max"});
+    cpt::trig_enregistrer(0x5088, &trig_choix, {}, {"direction.le_choix"});
+    cpt::trig_enregistrer(0x5288, &trig_non_cle, {}, {"direction.est_non_cle"});
+}
+
+}  // namespace
+
+int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept);
+
+int zoq_obj_direction(const ii* occ, intptr_t* message)
+{
+    const bool newera = (mode_travail & MODE_NEWERA) != 0;
+    switch (message[0]) {
+    case 1:
+        triggers_enregistrer();
+        return 1;
+    case 2:
+        return 1;
+    case 13:
+        if (newera) {
+            sys_beep();
+            return 1;
+        }
+        return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
+    case 84:
+        return 0;
+    case 103:
+    case 104:
+    case 105: {
+        ii connecteur{};
+        if (!occ || !cn::lien(cn::base(), occ, ad("le_connecteur"), &connecteur)) return 0;
+        return zoq_obj_connecteur(&connecteur, message);
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,595 @@
+/*
+** Connectors on a shown diagram, headless: generated names of connectors and
+** directions, the child rule, non-key relationships, the Connector tools on
+** the scripted mouse, Quick Edit clicks along a line, notations, end marks
+** and connectivity texts from tables of cases, and choices.
+*/
+#include "connecteurs_test.h"
+
+#include "platform/base/mm.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace essai;
+
+namespace {
+
+std::string nom(bd_base* b, const ii& o, const char* c) { return texte(b, o, c, "nom"); }
+
+bd_valeur valeur(bd_base* b, const char* c, const char* a, const char* t)
+{
+    bd_valeur v{};
+    v.type = attr(c, a)->pmtype;
+    from_str(b->ctx, bd_val(&v), v.type, t);
+    return v;
+}
+
+void prefixe_poser(fen_repres* f, uint32_t slot, const char* t)
+{
+    fen_slot& s = f->fontes[slot];
+    if (s.prefix && mm_est_valide(s.prefix)) mm_decr_refc(qor_ctx(), s.prefix);
+    s.prefix = mm_alloc(qor_ctx(), tag4("TEST"), std::strlen(t) + 1, 0);
+    std::memcpy(mm_ptr(qor_ctx(), s.prefix), t, std::strlen(t) + 1);
+    s.prefix_disp = 1;
+}
+
+void notation_poser(scene_conn& s, int index)
+{
+    notation n{};
+    notation_get(&n, index);
+    repres_notation_ecrire(&n, s.b, &s.d);
+}
+
+}  // namespace
+
+TEST(Connecteurs, GeneratedConnectorNamesCountTheSchemasConnectors)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        /* Four named connectors, then an unnamed fifth: C-5; with C-5 taken, C-6. */
+        for (const char* n : {"A", "B", "C", "D"}) {
+            bd_log_garde t(s.b, "c");
+            bd_valeur v = valeur(s.b, "connecteur", "nom", n);
+            ii c{};
+            connecteur_creer(&c, &s.m.schema, &v);
+            bd_mem_incr_decr(s.b->ctx, &v, 0);
+            t.fin();
+        }
+        ii c5{};
+        {
+            bd_log_garde t(s.b, "c");
+            connecteur_creer(&c5, &s.m.schema, nullptr);
+            t.fin();
+        }
+        EXPECT_EQ(nom(s.b, c5, "connecteur"), "C-5");
+        EXPECT_EQ(entier(s.b, c5, "connecteur", "nom_calcule"), 1u);
+        {
+            bd_log_garde t(s.b, "rename");
+            texte_poser(s.b, connecteurs(s.b, s.m)[0], "connecteur", "nom", "C-6");
+            t.fin();
+        }
+        ii c6{};
+        {
+            bd_log_garde t(s.b, "c");
+            connecteur_creer(&c6, &s.m.schema, nullptr);
+            t.fin();
+        }
+        EXPECT_EQ(nom(s.b, c6, "connecteur"), "C-7") << "six connectors, C-6 taken";
+        /* A name the user typed is no longer a generated one. */
+        {
+            bd_log_garde t(s.b, "rename");
+            texte_poser(s.b, c5, "connecteur", "nom", "Orders");
+            t.fin();
+        }
+        EXPECT_EQ(entier(s.b, c5, "connecteur", "nom_calcule"), 0u);
+
+        /* A key relationship touching a view is refused in its own transaction, with a beep. */
+        {
+            bd_log_garde t(s.b, "view");
+            entier_poser(s.b, s.tables[1], "table", "est_vue", 1);
+            t.fin();
+        }
+        const size_t avant = connecteurs(s.b, s.m).size();
+        const int bips = gui_nb_bips();
+        {
+            bd_log_garde t(s.b, "to a view");
+            ii d{};
+            direction_creer(&d, &s.m.schema, &s.tables[0], &s.tables[1], nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+            t.fin();
+        }
+        EXPECT_EQ(connecteurs(s.b, s.m).size(), avant);
+        EXPECT_TRUE(membres(s.b, s.tables[1], "table", "les_direction").empty());
+        EXPECT_GT(gui_nb_bips(), bips);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, DirectionsAreNamedAfterTheTableTheyReachAndFollowIt)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        const ii t1 = s.tables[0], t2 = s.tables[1], client = s.tables[2];
+        {
+            bd_log_garde t(s.b, "name");
+            texte_poser(s.b, client, "table", "nom", "CLIENT");
+            t.fin();
+        }
+        std::vector<ii> c;
+        for (int i = 0; i < 3; ++i) c.push_back(connecteur_poser(s.b, s.m.schema, t1, client));
+        ii seul = connecteur_poser(s.b, s.m.schema, t2, client);
+        std::vector<std::string> noms;
+        for (const ii& x : c) noms.push_back(nom(s.b, directions(s.b, x).first, "direction"));
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"CLIENT_1", "CLIENT_2", "CLIENT_3"}));
+        EXPECT_EQ(nom(s.b, directions(s.b, seul).first, "direction"), "CLIENT");
+        EXPECT_EQ(nom(s.b, directions(s.b, seul).second, "direction"), "T2");
+        /* Each connector has two directions that point to each other, at extremities 0 and 1. */
+        for (const ii& x : c) {
+            auto [d1, d2] = directions(s.b, x);
+            EXPECT_TRUE(dg::meme(suivre(s.b, d1, "direction", "le_direction_src"), d2));
+            EXPECT_TRUE(dg::meme(suivre(s.b, d2, "direction", "le_direction_src"), d1));
+        }
+        /* The scratch words the naming counted in are all back to 0. */
+        for (const ii& t : s.tables) EXPECT_EQ(bd_pii_get_info(s.b, &t), 0u);
+        /* Renaming the table renames its generated directions; a typed name stays. */
+        {
+            bd_log_garde t(s.b, "typed");
+            texte_poser(s.b, directions(s.b, seul).first, "direction", "nom", "Mine");
+            t.fin();
+        }
+        {
+            bd_log_garde t(s.b, "rename");
+            texte_poser(s.b, client, "table", "nom", "CUSTOMER");
+            t.fin();
+        }
+        noms.clear();
+        for (const ii& x : c) noms.push_back(nom(s.b, directions(s.b, x).first, "direction"));
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"CUSTOMER_1", "CUSTOMER_2", "CUSTOMER_3"}));
+        EXPECT_EQ(nom(s.b, directions(s.b, seul).first, "direction"), "Mine");
+        /* Down to one generated direction from T1: it takes the plain name. */
+        {
+            bd_log_garde t(s.b, "delete");
+            for (int i = 0; i < 2; ++i) {
+                auto [d1, d2] = directions(s.b, c[size_t(i)]);
+                bdut_detruire(s.b, &d1);
+                bdut_detruire(s.b, &d2);
+                bdut_detruire(s.b, &c[size_t(i)]);
+            }
+            t.fin();
+        }
+        EXPECT_EQ(nom(s.b, directions(s.b, c[2]).first, "direction"), "CUSTOMER");
+        for (const ii& t : s.tables) EXPECT_EQ(bd_pii_get_info(s.b, &t), 0u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, TheChildIsDeducedFromTheConnectivities)
+{
+    struct cas {
+        const char *min1, *max1, *min2, *max2;
+        bool enfant1, enfant2;
+    } const table[] = {
+        {"0", "N", "1", "1", false, true},     /* one to many: the many side's own direction is the child's */
+        {"1", "1", "0", "1", true, false},     /* one to one: the side whose minimum is 1 */
+        {"0", "1", "1", "1", false, true},
+        {"1", "1", "1", "1", true, false},     /* equal: left as the first change (a many opposite) made it */
+        {"0", "0", "0", "N", true, false},     /* a maximum "0" reads as 1 */
+    };
+    qor_run r = lancer([&] {
+        scene_conn s(2);
+        for (const cas& k : table) {
+            ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], k.min1, k.max1, k.min2, k.max2);
+            auto [d1, d2] = directions(s.b, c);
+            EXPECT_EQ(entier(s.b, d1, "direction", "est_enfant") != 0, k.enfant1) << k.min1 << k.max1 << "/" << k.min2 << k.max2;
+            EXPECT_EQ(entier(s.b, d2, "direction", "est_enfant") != 0, k.enfant2) << k.min1 << k.max1 << "/" << k.min2 << k.max2;
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, MakingARelationshipNonKeyRemovesItsForeignKey)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        auto [d1, d2] = directions(s.b, c);
+        const ii colonne = membres(s.b, s.tables[1], "table", "les_colonne")[0];
+        ii cle{}, membre{}, lien{};
+        {
+            bd_log_garde t(s.b, "fk");
+            bd_valeur g{};
+            g.type = attr("combinaison", "categorie")->pmtype;
+            const uint32_t un = CLE_ETRANGERE;
+            std::memcpy(bd_val(&g), &un, std::min<size_t>(4, g.type->longueur));
+            cle_creer(&cle, &s.m.schema, &s.tables[1], nullptr, &g, nullptr, &d2, nullptr);
+            cle_colonne_creer(&membre, &s.m.schema, &cle, &colonne, nullptr, nullptr, nullptr);
+            cle_connecteur_creer(&lien, &s.m.schema, &cle, &d2, nullptr);
+            t.fin();
+        }
+        {
+            bd_log_garde t(s.b, "category");
+            entier_poser(s.b, colonne, "colonne", "categorie", 1);
+            t.fin();
+        }
+        ASSERT_TRUE(existe(s.b, cle));
+        EXPECT_EQ(entier(s.b, colonne, "colonne", "categorie"), 1u);
+        {
+            bd_log_garde t(s.b, "non-key");
+            entier_poser(s.b, d2, "direction", "est_non_cle", 1);
+            t.fin();
+        }
+        EXPECT_FALSE(existe(s.b, cle));
+        EXPECT_EQ(entier(s.b, colonne, "colonne", "categorie"), 0u);
+        EXPECT_EQ(entier(s.b, d1, "direction", "est_non_cle"), 1u) << "the opposite follows";
+        for (const ii& b : membres(s.b, c, "connecteur", "les_rg_connecteur"))
+            EXPECT_EQ(entier(s.b, suivre(s.b, b, "rg_connecteur", "le_rep_graphique"), "rep_graphique", "est_pointille"), 1u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, TheConnectorToolDrawsFromBoxToBox)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        ASSERT_NE(s.f->fenetre, 0u);
+        const point a = s.centre(0), bb = s.centre(1);
+        /* A to B: one connector, B's direction the child, a line along the clicks. */
+        gui_repondre_souris({bb});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, a, 0), 1);
+        std::vector<ii> cs = connecteurs(s.b, s.m);
+        ASSERT_EQ(cs.size(), 1u);
+        auto [d1, d2] = directions(s.b, cs[0]);
+        EXPECT_TRUE(dg::meme(suivre(s.b, d1, "direction", "le_table"), s.tables[0]));
+        EXPECT_TRUE(dg::meme(suivre(s.b, d2, "direction", "le_table"), s.tables[1]));
+        EXPECT_EQ(texte(s.b, d1, "direction", "conn_max"), "N");
+        EXPECT_EQ(texte(s.b, d2, "direction", "conn_min"), "1");
+        EXPECT_EQ(entier(s.b, d2, "direction", "est_enfant"), 1u);
+        EXPECT_EQ(entier(s.b, d1, "direction", "est_enfant"), 0u);
+        EXPECT_EQ(nom(s.b, d1, "direction"), "T2");
+        EXPECT_EQ(nom(s.b, d2, "direction"), "T1");
+        const std::vector<ii> lignes = membres(s.b, cs[0], "connecteur", "les_rg_connecteur");
+        ASSERT_EQ(lignes.size(), 1u) << "the tool's own line, no automatic one";
+        const ii l = lignes[0];
+        EXPECT_TRUE(dg::meme(suivre(s.b, l, "rg_connecteur", "le_choix_b1"), s.role(0)));
+        EXPECT_TRUE(dg::meme(suivre(s.b, l, "rg_connecteur", "le_choix_b2"), s.role(1)));
+        EXPECT_EQ(points_branche(s.b, l), (std::vector<point>{a, bb}));
+        EXPECT_EQ(membres(s.b, l, "rg_connecteur", "les_rg_conn").size(), 2u);
+        EXPECT_EQ(membres(s.b, l, "rg_connecteur", "les_rg_libelle").size(), 3u);
+        EXPECT_TRUE(selectionne(s.b, suivre(s.b, l, "rg_connecteur", "le_rep_graphique")));
+        EXPECT_EQ(bd_pii_get_info(s.b, &cs[0]), 0u) << "the tool's mark is cleared";
+
+        /* Back onto the start box at the second click: abandoned, with a beep. */
+        const int bips = gui_nb_bips();
+        gui_repondre_souris({point{a.x + 100, a.y}});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, a, 0), 0);
+        EXPECT_EQ(connecteurs(s.b, s.m).size(), 1u);
+        EXPECT_GT(gui_nb_bips(), bips);
+        /* After a bend on empty space, ending on the start box makes a loop on the table. */
+        const point vide{a.x, a.y - 5000};
+        gui_repondre_souris({vide});
+        gui_repondre_souris({point{a.x + 200, a.y}});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 1, a, 0), 1);
+        cs = connecteurs(s.b, s.m);
+        ASSERT_EQ(cs.size(), 2u);
+        auto [e1, e2] = directions(s.b, cs[1]);
+        EXPECT_TRUE(dg::meme(suivre(s.b, e1, "direction", "le_table"), suivre(s.b, e2, "direction", "le_table")));
+        const ii boucle = membres(s.b, cs[1], "connecteur", "les_rg_connecteur")[0];
+        EXPECT_EQ(entier(s.b, boucle, "rg_connecteur", "categorie"), 1u);
+
+        /* The Non-Key Relationship tool: both directions non-key, the line dotted. */
+        gui_repondre_souris({s.centre(2)});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0x10, bb, 0), 1);
+        cs = connecteurs(s.b, s.m);
+        ASSERT_EQ(cs.size(), 3u);
+        auto [n1, n2] = directions(s.b, cs[2]);
+        EXPECT_EQ(entier(s.b, n1, "direction", "est_non_cle"), 1u);
+        EXPECT_EQ(entier(s.b, n2, "direction", "est_non_cle"), 1u);
+        const ii ln = membres(s.b, cs[2], "connecteur", "les_rg_connecteur")[0];
+        EXPECT_EQ(entier(s.b, suivre(s.b, ln, "rg_connecteur", "le_rep_graphique"), "rep_graphique", "est_pointille"), 1u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ASpecializationEndKeysTheOtherTableAndTwoChoicesAreRefused)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        ii choix[2]{};
+        for (int i = 0; i < 2; ++i) {
+            bd_log_garde g(s.b, "choice");
+            bdut_add(s.b, &choix[i], mf::comp("choix"));
+            lier(s.b, choix[i], "choix", "le_table", s.tables[size_t(i)]);
+            lier(s.b, choix[i], "choix", "le_repres_velq", s.m.schema);
+            entier_poser(s.b, choix[i], "choix", "est_spec", 1);
+            g.fin();
+        }
+        auto centre_symbole = [&](int i) {
+            const ii sym = membres(s.b, choix[i], "choix", "les_rg_choix")[0];
+            const rect r = surf(s.b, suivre(s.b, sym, "rg_choix", "le_rep_graphique"));
+            return point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+        };
+        /* Symbol to symbol: abandoned. */
+        gui_repondre_souris({centre_symbole(1)});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, centre_symbole(0), 0), 0);
+        EXPECT_TRUE(connecteurs(s.b, s.m).empty());
+        /* From the specialization of T1 to T3's box: the first direction belongs to the choice, T3 is keyed. */
+        gui_repondre_souris({s.centre(2)});
+        EXPECT_EQ(connecteur_outil_tracer(s.f, 0, centre_symbole(0), 0), 1);
+        const std::vector<ii> cs = connecteurs(s.b, s.m);
+        ASSERT_EQ(cs.size(), 1u);
+        auto [d1, d2] = directions(s.b, cs[0]);
+        EXPECT_TRUE(dg::meme(suivre(s.b, d1, "direction", "le_choix"), choix[0]));
+        EXPECT_EQ(texte(s.b, d1, "direction", "conn_max"), "1");
+        EXPECT_EQ(entier(s.b, d2, "direction", "est_enfant"), 1u);
+        const std::vector<ii> liens = membres(s.b, d2, "direction", "les_comb_dir");
+        ASSERT_EQ(liens.size(), 1u) << "the direction leaving the keyed table is linked to its key";
+        const ii cle = suivre(s.b, liens[0], "comb_dir", "le_combinaison");
+        EXPECT_TRUE(dg::meme(suivre(s.b, cle, "combinaison", "le_table"), s.tables[2]));
+        EXPECT_EQ(entier(s.b, cle, "combinaison", "categorie"), uint32_t(CLE_IDENTIFIANTE));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, AClickAlongTheLineChoosesADirectionOrTheConnector)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        auto [d1, d2] = directions(s.b, c);
+        const point a = s.centre(0), bb = s.centre(1);
+        auto a_pourcent = [&](double p) { return point{a.x + int32_t((bb.x - a.x) * p), a.y}; };
+        struct cas {
+            double p;
+            int trouve;
+            int extremite;      /* close by, then far away */
+            int extremite_loin;
+        } const table[] = {{0.305, 1, 0, 1}, {0.315, 0, -1, -1}, {0.5, 0, -1, -1}, {0.705, 1, 1, 0}};
+        for (int loin = 0; loin < 2; ++loin) {
+            {
+                bd_log_garde t(s.b, "position");
+                entier_poser(s.b, s.d, "diagramme", "s_pos_conn_t", uint32_t(loin));
+                t.fin();
+            }
+            for (const cas& k : table) {
+                ii d{};
+                EXPECT_EQ(connecteur_clic_direction(s.f, a_pourcent(k.p), &c, &d), k.trouve) << k.p;
+                if (!k.trouve) continue;
+                const ii& attendue = (loin ? k.extremite_loin : k.extremite) == 0 ? d1 : d2;
+                EXPECT_TRUE(dg::meme(d, attendue)) << k.p << " far " << loin;
+            }
+        }
+        EXPECT_EQ(connecteur_clic_pourcent(s.f, point{a.x, a.y + 3000}, &c), -1) << "off the line";
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, StandardNotationsAndTheMarksTheyGive)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ASSERT_EQ(notation_nb(), 6);
+        EXPECT_EQ(notation_nom(1), "Information Engineering");
+        EXPECT_EQ(notation_defaut(), 0);
+        for (int i = 0; i < 6; ++i) {
+            notation n{};
+            notation_get(&n, i);
+            EXPECT_EQ(notation_trouver(&n), i);
+        }
+        notation perso{};
+        notation_get(&perso, 1);
+        perso.mot[NOT_BOUT_ENFANT] = 9;
+        EXPECT_EQ(notation_trouver(&perso), -1);
+        /* A new diagram took the default notation. */
+        const notation courante = fen_notation(s.f);
+        EXPECT_EQ(notation_trouver(&courante), 0);
+
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        struct cas {
+            int notation;
+            int32_t attendu[10];
+        } const table[] = {
+            {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            /* Far away: direction 1 ("0", "N") marks the last end: crow's foot and hollow circle. */
+            {1, {6, 6, 0, 0, 0, 3, 7, 0, 0, 0}},
+            /* The dependent mark unused without a key. */
+            {2, {6, 6, 0, 0, 0, 3, 7, 0, 0, 0}},
+            /* No minimum marks, and no mark for a maximum of 1. */
+            {3, {0, 0, 0, 0, 0, 3, 0, 0, 0, 0}},
+        };
+        for (const cas& k : table) {
+            notation_poser(s, k.notation);
+            bouts_branche b{};
+            branche_bouts_calculer(s.b, &l, &b, s.f);
+            for (int i = 0; i < 10; ++i) EXPECT_EQ(b.mot[i], k.attendu[i]) << "notation " << k.notation << " word " << i;
+        }
+        /* A standard notation sets the connectivity display flags; far away puts each end's text at the other end. */
+        notation_poser(s, 1);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_cdirp_montre"), 0u);
+        rect boite[2]{};
+        for (const ii& x : membres(s.b, l, "rg_connecteur", "les_rg_conn"))
+            boite[entier(s.b, x, "rg_conn", "categorie") & 1] = surf(s.b, suivre(s.b, x, "rg_conn", "le_rep_graphique"));
+        EXPECT_GT(boite[0].x1, boite[1].x1) << "the first end's text near the last end";
+        notation_poser(s, 0);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_cdirp_montre"), 1u);
+        for (const ii& x : membres(s.b, l, "rg_connecteur", "les_rg_conn"))
+            boite[entier(s.b, x, "rg_conn", "categorie") & 1] = surf(s.b, suivre(s.b, x, "rg_conn", "le_rep_graphique"));
+        EXPECT_LT(boite[0].x1, boite[1].x1) << "close by again";
+        EXPECT_EQ(cardinalite_texte_code(nullptr, 0), 0);
+        EXPECT_EQ(cardinalite_texte_code(nullptr, 1), 2);
+        EXPECT_EQ(cardinalite_texte_code("0", 1), 1);
+        EXPECT_EQ(cardinalite_texte_code("NN", 0), 2);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, MarkFiguresStandBackAlongTheLineAtEveryQuarterTurn)
+{
+    int32_t a = 0;
+    /* Crow's foot at the border, then the hollow circle 220 further back, its centre another 400 back. */
+    bout_figure pied = bout_forme(point{0, 0}, 0, 3, 7, 0, &a);
+    EXPECT_EQ(a, 220);
+    ASSERT_EQ(pied.genre, 1);
+    EXPECT_EQ(pied.pts[1], (point{450, 0}));
+    bout_figure cercle = bout_forme(point{-a, 0}, 0, 7, 0, 0, &a);
+    EXPECT_EQ(cercle.genre, 2);
+    EXPECT_EQ(cercle.mode, 2);
+    EXPECT_EQ(cercle.cercle, (rect{-750, -130, -490, 130}));
+    /* Two bars: the second only 100 behind the first. */
+    bout_forme(point{0, 0}, 0, 6, 6, 0, &a);
+    EXPECT_EQ(a, 100);
+    bout_forme(point{0, 0}, 0, 6, 0, 0, &a);
+    EXPECT_EQ(a, 280);
+    /* Beyond 15: nothing drawn, 400 of room. */
+    EXPECT_EQ(bout_forme(point{0, 0}, 0, 16, 0, 0, &a).genre, 0);
+    EXPECT_EQ(a, 400);
+    /* The arrow's tip stays on the point and its wings trail back along the line, whatever its direction. */
+    struct cas {
+        point depuis;           /* the neighbouring point on the line side */
+        point aile;             /* (-300, 180) once turned */
+    } const table[] = {
+        {{-1000, 0}, {-300, 180}}, {{0, -1000}, {-180, -300}}, {{1000, 0}, {300, -180}}, {{0, 1000}, {180, 300}},
+    };
+    for (const cas& k : table) {
+        const int32_t rot = (360 - g_atan2(-int64_t(k.depuis.y), -int64_t(k.depuis.x))) % 360;
+        bout_figure f = bout_forme(point{0, 0}, 0, 1, 0, rot, &a);
+        EXPECT_EQ(f.pts[1], (point{0, 0}));
+        EXPECT_EQ(f.pts[0], k.aile) << "from " << k.depuis.x << "," << k.depuis.y;
+    }
+    EXPECT_EQ(g_atan2(0, 1), 0);
+    EXPECT_EQ(g_atan2(1, 0), 90);
+    EXPECT_EQ(g_atan2(0, -1), 180);
+    EXPECT_EQ(g_atan2(-1, 0), 270);
+}
+
+TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        auto [d1, d2] = directions(s.b, c);
+        for (uint32_t slot : {47u, 48u, 49u, 50u, 55u, 56u, 57u, 32u, 33u, 34u}) s.f->fontes[slot].prefix_disp = 0;
+        conn_texte t;
+        conn_texte_former(&t, s.f, 0, &d1);
+        EXPECT_EQ(t.texte, "0,N");
+        {
+            bd_log_garde g(s.b, "max only");
+            entier_poser(s.b, s.d, "diagramme", "s_min_montre_t", 0);
+            g.fin();
+        }
+        conn_texte_former(&t, s.f, 0, &d1);
+        EXPECT_EQ(t.texte, "N");
+        notation_poser(s, 0);
+        /* A choice and a specialization. */
+        ii choix{};
+        {
+            bd_log_garde g(s.b, "choice");
+            bdut_add(s.b, &choix, mf::comp("choix"));
+            lier(s.b, choix, "choix", "le_table", s.tables[0]);
+            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
+            g.fin();
+        }
+        conn_texte_former(&t, s.f, 3, &choix);
+        EXPECT_EQ(t.texte, "[1,1]");
+        {
+            bd_log_garde g(s.b, "spec");
+            entier_poser(s.b, choix, "choix", "est_spec", 1);
+            g.fin();
+        }
+        conn_texte_former(&t, s.f, 4, &choix);
+        EXPECT_EQ(t.texte, "/1,1/");
+        /* A child direction numbered 3, in the primary key and alternate key 1: runs of 55, 32, 33, then a space. */
+        prefixe_poser(s.f, 55, "#^0");
+        prefixe_poser(s.f, 32, "P");
+        prefixe_poser(s.f, 33, "A^0");
+        s.f->vue.valeurs[20] = 1;
+        {
+            bd_log_garde g(s.b, "keys");
+            entier_poser(s.b, d2, "direction", "numero", 3);
+            for (uint32_t no : {0u, 1u}) {
+                ii k{}, lien{};
+                bd_valeur genre{}, numero{};
+                genre.type = attr("combinaison", "categorie")->pmtype;
+                numero.type = attr("combinaison", "no_cle")->pmtype;
+                std::memcpy(bd_val(&numero), &no, std::min<size_t>(4, numero.type->longueur));
+                cle_creer(&k, &s.m.schema, &s.tables[1], nullptr, &genre, &numero, nullptr, nullptr);
+                cle_connecteur_creer(&lien, &s.m.schema, &k, &d2, nullptr);
+            }
+            g.fin();
+        }
+        EXPECT_EQ(conn_texte_former(&t, s.f, 1, &d2), 1);
+        EXPECT_EQ(t.texte, "#3PA1 1,1");
+        ASSERT_EQ(t.runs.size(), 5u);
+        EXPECT_EQ(t.runs[4].second, 3);
+        EXPECT_EQ(direction_combinaisons_lire(s.b, &d2), 1);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ChoicesStandBelowTheirTableAndGoWithTheirLastSymbol)
+{
+    EXPECT_EQ(choix_symbole_rect(point{0, 0}, 1), (rect{-500, -250, 500, 250}));
+    EXPECT_EQ(choix_symbole_rect(point{0, 0}, 0), (rect{-500, -500, 500, 500}));
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const rect boite = surf(s.b, s.boites[0]);
+        for (int spec = 0; spec < 2; ++spec) {
+            ii choix{};
+            {
+                bd_log_garde g(s.b, "choice");
+                bdut_add(s.b, &choix, mf::comp("choix"));
+                lier(s.b, choix, "choix", "le_table", s.tables[0]);
+                lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
+                entier_poser(s.b, choix, "choix", "est_spec", uint32_t(spec));
+                g.fin();
+            }
+            EXPECT_EQ(nom(s.b, choix, "choix"), spec ? "Spec-1" : "Choice-1");
+            EXPECT_EQ(texte(s.b, choix, "choix", "conn_min"), "1");
+            const std::vector<ii> symboles = membres(s.b, choix, "choix", "les_rg_choix");
+            ASSERT_EQ(symboles.size(), 1u);
+            const rect r = surf(s.b, suivre(s.b, symboles[0], "rg_choix", "le_rep_graphique"));
+            EXPECT_EQ((r.y1 + r.y2) / 2, boite.y1 - (spec ? 2500 : 3000));
+            EXPECT_EQ((r.x1 + r.x2) / 2, (boite.x1 + boite.x2) / 2);
+            const ii ligne = suivre(s.b, symboles[0], "rg_choix", "le_rg_lign_choix");
+            EXPECT_TRUE(existe(s.b, ligne));
+            EXPECT_TRUE(existe(s.b, suivre(s.b, ligne, "rg_lign_choix", "le_rg_conn")));
+            /* Deleting the only symbol deletes the choice. */
+            {
+                bd_log_garde g(s.b, "delete");
+                intptr_t m[4] = {31, 0, 0, 0};
+                EXPECT_EQ(zoq_obj_rg_choix(&symboles[0], m), 0);
+                g.fin();
+            }
+            EXPECT_FALSE(existe(s.b, choix));
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, AConnectorFromATableToItselfLoopsOutOfItsRightSide)
+{
+    qor_run r = lancer([] {
+        scene_conn s(1);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[0]);
+        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
+        ASSERT_EQ(lignes.size(), 1u);
+        const rect r0 = surf(s.b, s.boites[0]);
+        const point m = s.centre(0);
+        const std::vector<point> pts = points_branche(s.b, lignes[0]);
+        EXPECT_EQ(pts, (std::vector<point>{m, {r0.x2 + 1000, r0.y2}, {r0.x2 + 1000, r0.y1}, m}));
+        /* Moving the box moves the line's ends with it. */
+        {
+            bd_log_garde g(s.b, "move");
+            dg::ecrire_rect(s.b, &s.boites[0], ag("surf"), rect{r0.x1 + 500, r0.y1, r0.x2 + 500, r0.y2});
+            g.fin();
+        }
+        const std::vector<point> apres = points_branche(s.b, lignes[0]);
+        ASSERT_EQ(apres.size(), 4u);
+        EXPECT_EQ(apres.front(), (point{m.x + 500, m.y}));
+        EXPECT_EQ(apres.back(), (point{m.x + 500, m.y}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
