@@ -180,6 +180,26 @@ int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg)
     return 0;
 }
 
+void db_cle_lire(db_contexte* ctx, const db_cle* k, db_objet o, uint8_t* dest)
+{
+    std::memset(dest, 0, db_cle_largeur(k));
+    for (uint32_t i = 0; i < k->nb; ++i, dest += 1 + DB_CLE_TAILLE_MAX)
+        dest[0] = partie_lire(ctx, k->p[i], o, dest + 1) ? 1 : 0;
+}
+
+int db_cle_comparer_lues(db_contexte* ctx, const db_cle* k, const uint8_t* a, const uint8_t* b)
+{
+    for (uint32_t i = 0; i < k->nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+        const db_cle_partie& p = k->p[i];
+        int r;
+        if (a[0] != b[0]) r = int(a[0]) - int(b[0]);
+        else if (!a[0]) r = 0;
+        else r = signe(db_type_compare_ordre(ctx, p.type, a + 1, b + 1));
+        if (r) return p.a2z ? r : -r;
+    }
+    return 0;
+}
+
 uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, bool* egal, bool* manquant)
 {
     db_cle k;
