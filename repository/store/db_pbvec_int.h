@@ -176,9 +176,10 @@ db_pfns* pbv_table_page(db_contexte* ctx);
 void pbv_compter(db_contexte* ctx, db_objet v);
 /* Splice of a counted tree: removes `enlever` elements at `debut`, then
 ** inserts n there (copied from `src`, zeros when null); the tree goes back
-** to the first kind when what is left fits in one page.  An insertion that
-** cannot have its pages leaves the vector with what it held after the
-** removal and raises the heap's memory error. */
+** to the first kind when what is left fits in one page.  The insertion
+** comes first: when it cannot have its pages, what went in is taken out
+** again, the vector holds what it held, and the heap's memory error is
+** raised. */
 void pbv_splice_compte(db_contexte* ctx, db_objet v, uint32_t debut, uint32_t enlever, const char* src, uint32_t n);
 
 /* ---- handlers ---- */

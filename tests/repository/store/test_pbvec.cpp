@@ -97,6 +97,17 @@ struct Pagines : BaseTest {
         return "";
     }
     bool compte(db_objet v) { return db_brut<db_corps_pbvec>(bd, v)->flags2 & 0x80000000u; }
+    /* The pages and nodes under a counted node. */
+    void sous_blocs(db_objet o, uint32_t lg, uint32_t niveau, std::vector<db_objet>* r)
+    {
+        if (!niveau) return;
+        uint32_t nb = db_vec_nb_h(lire(db_corps(bd, o), 0));
+        for (uint32_t i = 0; i < nb; ++i) {
+            db_objet f = lire(db_corps(bd, o), lg + 8 * i);
+            r->push_back(f);
+            sous_blocs(f, 4, niveau - 1, r);
+        }
+    }
     uint32_t niveaux(db_objet v) { return db_brut<db_corps_pbvec>(bd, v)->flags2 & 0xF; }
     uint32_t blocs() { return bd->tas->nb_mm_alloc; }
 };
@@ -360,6 +371,17 @@ TEST_F(Pagines, CountedTreesWalkSortAndCopy)
     uint32_t index = 0, cherche = modele[2500];
     EXPECT_NE(db_vec_find(bd, v, &cherche, cmp_u32, nullptr, &index), 0u);
     EXPECT_EQ(index, uint32_t(std::find(modele.begin(), modele.end(), cherche) - modele.begin())) << "linear find";
+
+    /* The reachability scan reaches every page through the counted nodes. */
+    std::vector<db_objet> sous;
+    sous_blocs(v, 12, niveaux(v), &sous);
+    mo_marques_effacer(bd->tas);
+    db_marquer(bd, v, 1);
+    uint32_t non_marques = 0;
+    for (db_objet b : sous) non_marques += !(mo_entree(bd->tas, b)->taille & MO_MARQUE);
+    EXPECT_GT(sous.size(), 100u);
+    EXPECT_EQ(non_marques, 0u);
+    mo_marques_effacer(bd->tas);
 
     db_objet copie = db_obj_dupliquer(bd, v);
     db_vec_sort(bd, v, cmp_u32, nullptr);
