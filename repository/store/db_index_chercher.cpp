@@ -13,6 +13,7 @@
 **     db_index_texte (handler 19 of INDEX), db_cle_preparer
 */
 #include "repository/store/store_int.h"
+#include "repository/store/db_pbvec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,28 +42,45 @@ bool partie_lire(db_contexte* ctx, const db_cle_partie& p, db_objet o, void* v)
     return db_sltb_lire_rec(ctx, p.slot, p.rec_slot, o, v) != 0;
 }
 
-/* A light or plain vector's elements, for probes by index. */
+/* A light or plain vector's elements, for probes by index.  A paged
+** vector's pages are reached through its tree without the handler call;
+** nothing a probe reads splices the vector, and the tree's blocks are found
+** again from their handles at each probe. */
 struct acces {
     db_contexte* ctx;
     db_objet rec;
     db_vec_vue vue;
     bool direct;
     uint32_t nb;
+    bool pagine;
+    db_pbvec_desc pages;
     db_objet lire(uint32_t i) const
     {
         if (direct) return db_lire32(vue.elems, i * 4);
+        if (pagine) return db_lire32(db_pbvec_vsort_aux(i, &pages), 0);
         db_objet x = 0;
         db_vec_lire(ctx, rec, i, 1, &x);
         return x;
     }
 };
 
+bool est_pagine(db_contexte* ctx, db_objet rec)
+{
+    for (db_pfns* t = db_obj_pfns(ctx, rec); t; t = t->base)
+        if (t->classe == ctx->classes[DBC_PBVEC]) return true;
+    return false;
+}
+
 acces acceder(db_contexte* ctx, db_objet vec)
 {
-    acces a{ctx, db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec, {}, false, 0};
+    acces a{ctx, db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec, {}, false, 0, false, {}};
     if (!a.rec) return a;
     a.direct = db_vec_voir(ctx, a.rec, &a.vue) && a.vue.taille == 4;
-    a.nb = a.direct ? a.vue.nb : db_vec_get_nb(ctx, a.rec);
+    if (!a.direct && db_est_objet(ctx, a.rec) && est_pagine(ctx, a.rec)) {
+        db_pbvec_desc_lire(ctx, a.rec, &a.pages);
+        a.pagine = a.pages.w == 4;
+    }
+    a.nb = a.direct ? a.vue.nb : a.pagine ? a.pages.nb : db_vec_get_nb(ctx, a.rec);
     return a;
 }
 
@@ -175,6 +193,26 @@ int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg)
         if (pa != pb) r = int(pa) - int(pb);
         else if (!pa) r = 0;
         else r = signe(db_type_compare_ordre(ctx, p.type, x, vb));
+        if (r) return p.a2z ? r : -r;
+    }
+    return 0;
+}
+
+void db_cle_lire(db_contexte* ctx, const db_cle* k, db_objet o, uint8_t* dest)
+{
+    std::memset(dest, 0, db_cle_largeur(k));
+    for (uint32_t i = 0; i < k->nb; ++i, dest += 1 + DB_CLE_TAILLE_MAX)
+        dest[0] = partie_lire(ctx, k->p[i], o, dest + 1) ? 1 : 0;
+}
+
+int db_cle_comparer_lues(db_contexte* ctx, const db_cle* k, const uint8_t* a, const uint8_t* b)
+{
+    for (uint32_t i = 0; i < k->nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+        const db_cle_partie& p = k->p[i];
+        int r;
+        if (a[0] != b[0]) r = int(a[0]) - int(b[0]);
+        else if (!a[0]) r = 0;
+        else r = signe(db_type_compare_ordre(ctx, p.type, a + 1, b + 1));
         if (r) return p.a2z ? r : -r;
     }
     return 0;

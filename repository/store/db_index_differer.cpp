@@ -93,14 +93,20 @@ void regler(db_contexte* ctx, differe& x)
     struct membre {
         db_objet e;
         uint32_t rang;
+        uint32_t cle;   /* where its key is in `cles` */
     };
     std::vector<membre> m;
     m.reserve(n);
-    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i});
+    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size())});
     db_cle k;
     db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
-    db_tri_arg ta{ctx->ctx, ctx, d.coll, &k};
-    auto cmp = [&](const membre& a, const membre& b) { return db_find_in_index_cmp(&a.e, &b.e, &ta); };
+    /* Each key read once: a sort compares each member some log n times. */
+    size_t largeur = db_cle_largeur(&k);
+    std::vector<uint8_t> cles(size_t(n) * largeur);
+    for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
+    auto cmp = [&](const membre& a, const membre& b) {
+        return db_cle_comparer_lues(ctx, &k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
+    };
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     std::vector<db_objet> elems(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;

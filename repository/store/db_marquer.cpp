@@ -106,7 +106,9 @@ db_objet valeur_handle(db_contexte* ctx, db_objet o, db_objet slot)
     return db_lire32(db_corps(ctx, o), s->offset);
 }
 
-/* The object's 4-byte elements: their start and count (0 when none). */
+/* The object's elements as 4-byte words: their start and count (0 when
+** none).  Vectors of 8-byte elements are read as two words an element: the
+** nodes of a counted paged vector hold {child, running count}. */
 uint32_t elements(db_contexte* ctx, db_objet o, const char** debut)
 {
     db_pfns* t = db_obj_pfns(ctx, o);
@@ -116,8 +118,9 @@ uint32_t elements(db_contexte* ctx, db_objet o, const char** debut)
     *debut = static_cast<const char*>(db_corps(ctx, o)) + t->longueur;
     if (t->taille_elem == 32768) {
         uint32_t h = db_lire32(db_corps(ctx, o), 0);
-        if (db_vec_taille_h(h) != 4) return 0;
-        return std::min(db_vec_nb_h(h), (taille - t->longueur) / 4);
+        uint32_t w = db_vec_taille_h(h);
+        if (w != 4 && w != 8) return 0;
+        return std::min(db_vec_nb_h(h) * (w / 4), (taille - t->longueur) / 4);
     }
     return t->taille_elem == 4 ? (taille - t->longueur) / 4 : 0;
 }

@@ -28,6 +28,7 @@ struct db_pbvec_desc {
     uint32_t k;           /* 2^k elements a page */
     uint32_t w;           /* element size */
     uint32_t lg_racine;   /* where the record's elements start */
+    uint32_t compte;      /* nonzero: a counted tree, whose pages may be partly full */
 };
 void db_pbvec_desc_lire(db_contexte* ctx, db_objet vec, db_pbvec_desc* d);
 /* The address of element `index` (below the count) of the described vector. */

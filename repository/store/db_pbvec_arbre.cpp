@@ -21,31 +21,27 @@
 
 #include <algorithm>
 
-namespace {
+using arbre = pbv_arbre;
 
-struct arbre {
-    db_contexte* ctx;
-    mo_tas* tas;
-    db_objet racine;
-    uint32_t lg_racine;
-    uint32_t k, w, masque;   /* the pages' parameters */
-};
+namespace {
 
 uint32_t entete(mo_tas* tas, db_objet o) { return pbv_lire32(tas, o, 0); }
 void poser_entete(mo_tas* tas, db_objet o, uint32_t h) { db_ecrire32(mo_data(tas, o), 0, h); }
 
-uint32_t capacite(uint32_t nb, uint32_t masque) { return (nb + masque) & ~masque; }
+uint32_t capacite(uint32_t nb, uint32_t masque) { return pbv_capacite(nb, masque); }
 
-uint32_t lg(const arbre& a, db_objet o) { return o == a.racine ? a.lg_racine : PBV_CORPS_PAGE; }
+uint32_t lg(const arbre& a, db_objet o) { return pbv_lg(a, o); }
 
 /* Pages and nodes are plain vectors. */
 uint32_t table_page(const arbre& a) { return pbv_table_page(a.ctx)->id; }
 
-db_objet fils(const arbre& a, db_objet noeud, uint32_t i) { return pbv_lire32(a.tas, noeud, lg(a, noeud) + 4 * i); }
+db_objet fils(const arbre& a, db_objet noeud, uint32_t i) { return pbv_lire32(a.tas, noeud, lg(a, noeud) + a.e * i); }
+
+} // namespace
 
 /* Growing may raise; a block that cannot be had smaller stays as it is,
 ** big enough for what it holds. */
-void bloc_ajuster(const arbre& a, db_objet o, size_t taille)
+void pbv_bloc_ajuster(const arbre& a, db_objet o, size_t taille)
 {
     if (taille >= mo_taille(a.tas, o)) {
         mo_realloc(a.tas, o, taille, 0);
@@ -64,7 +60,7 @@ void bloc_ajuster(const arbre& a, db_objet o, size_t taille)
 ** times instead of once per growth step of the mask; it shrinks to the exact
 ** size only once it holds under half of what it could, so that elements
 ** added and removed in turn at a boundary do not move it each time. */
-void bloc_page(const arbre& a, db_objet o, uint32_t n)
+void pbv_bloc_page(const arbre& a, db_objet o, uint32_t n)
 {
     uint32_t lg0 = lg(a, o);
     uint64_t besoin = capacite(n, a.masque);
@@ -74,28 +70,35 @@ void bloc_page(const arbre& a, db_objet o, uint32_t n)
         uint64_t voulu = std::max(besoin, std::min(plein, uint64_t(capacite(uint32_t(actuel + actuel / 2), a.masque))));
         mo_realloc(a.tas, o, lg0 + size_t(voulu) * a.w, 0);
     } else if (actuel > 2 * besoin + a.masque + 1) {
-        bloc_ajuster(a, o, lg0 + size_t(besoin) * a.w);
+        pbv_bloc_ajuster(a, o, lg0 + size_t(besoin) * a.w);
     }
 }
 
 /* A page (niveau 0) or an inner node, empty. */
-db_objet creer(const arbre& a, uint32_t niveau)
+db_objet pbv_creer(const arbre& a, uint32_t niveau)
 {
     db_objet o = mo_alloc(a.tas, PBV_CORPS_PAGE, 0);
     db_entree(a.ctx, o)->user = table_page(a);
-    poser_entete(a.tas, o, niveau ? db_vec_entete(0, 3, 4) : db_vec_entete(0, a.masque, a.w));
+    poser_entete(a.tas, o, niveau ? db_vec_entete(0, 3, a.e) : db_vec_entete(0, a.masque, a.w));
     return o;
 }
 
 /* Frees the subtree under `noeud` (its own block too unless it is the root). */
-void liberer(const arbre& a, db_objet noeud, uint32_t niveau)
+void pbv_liberer(const arbre& a, db_objet noeud, uint32_t niveau)
 {
     if (niveau) {
         uint32_t nb = db_vec_nb_h(entete(a.tas, noeud));
-        for (uint32_t i = 0; i < nb; ++i) liberer(a, fils(a, noeud, i), niveau - 1);
+        for (uint32_t i = 0; i < nb; ++i) pbv_liberer(a, fils(a, noeud, i), niveau - 1);
     }
     if (noeud != a.racine) mo_free(a.tas, noeud);
 }
+
+namespace {
+
+void bloc_ajuster(const arbre& a, db_objet o, size_t taille) { pbv_bloc_ajuster(a, o, taille); }
+void bloc_page(const arbre& a, db_objet o, uint32_t n) { pbv_bloc_page(a, o, n); }
+db_objet creer(const arbre& a, uint32_t niveau) { return pbv_creer(a, niveau); }
+void liberer(const arbre& a, db_objet noeud, uint32_t niveau) { pbv_liberer(a, noeud, niveau); }
 
 /* Gives the subtree under `noeud` exactly n elements (n > 0). */
 void ajuster(const arbre& a, db_objet noeud, uint32_t niveau, uint32_t n)
@@ -177,11 +180,7 @@ bool remonter(const arbre& a)
     return true;
 }
 
-arbre arbre_de(db_contexte* ctx, db_objet v)
-{
-    uint32_t f2 = db_brut<db_corps_pbvec>(ctx, v)->flags2;
-    return {ctx, ctx->tas, v, db_obj_pfns(ctx, v)->longueur, pbv_k(f2), pbv_taille(f2), pbv_masque(f2)};
-}
+arbre arbre_de(db_contexte* ctx, db_objet v) { return pbv_arbre_de(ctx, v); }
 
 /* A copy of the subtree under a node or page that is not the root. */
 db_objet copier(const arbre& a, db_objet noeud, uint32_t niveau)
@@ -192,13 +191,13 @@ db_objet copier(const arbre& a, db_objet noeud, uint32_t niveau)
     for (uint32_t i = 0; i < nb; ++i) {
         db_objet f;
         try {
-            f = copier(a, pbv_lire32(a.tas, c, PBV_CORPS_PAGE + 4 * i), niveau - 1);
+            f = copier(a, pbv_lire32(a.tas, c, PBV_CORPS_PAGE + a.e * i), niveau - 1);
         } catch (...) {
-            for (uint32_t j = 0; j < i; ++j) liberer(a, pbv_lire32(a.tas, c, PBV_CORPS_PAGE + 4 * j), niveau - 1);
+            for (uint32_t j = 0; j < i; ++j) liberer(a, pbv_lire32(a.tas, c, PBV_CORPS_PAGE + a.e * j), niveau - 1);
             mo_free(a.tas, c);
             throw;
         }
-        db_ecrire32(mo_data(a.tas, c), PBV_CORPS_PAGE + 4 * i, f);
+        db_ecrire32(mo_data(a.tas, c), PBV_CORPS_PAGE + a.e * i, f);
     }
     return c;
 }
@@ -206,6 +205,13 @@ db_objet copier(const arbre& a, db_objet noeud, uint32_t niveau)
 } // namespace
 
 db_pfns* pbv_table_page(db_contexte* ctx) { return db_classe_pfns(ctx, ctx->classes[DBC_PVEC]); }
+
+pbv_arbre pbv_arbre_de(db_contexte* ctx, db_objet v)
+{
+    uint32_t f2 = db_brut<db_corps_pbvec>(ctx, v)->flags2;
+    uint32_t e = pbv_niveaux(f2) && (f2 & PBV_COMPTE) ? PBV_ENTREE_COMPTEE : 4;
+    return {ctx, ctx->tas, v, db_obj_pfns(ctx, v)->longueur, pbv_k(f2), pbv_taille(f2), pbv_masque(f2), e};
+}
 
 void pbv_redimensionner(db_contexte* ctx, db_objet v, uint32_t n)
 {
@@ -233,7 +239,7 @@ void pbv_liberer_arbre(db_contexte* ctx, db_objet v)
     if (!niveaux) return;
     liberer(a, v, niveaux);
     c = db_brut<db_corps_pbvec>(ctx, v);
-    c->flags2 &= ~0xFu;
+    c->flags2 &= ~(0xFu | PBV_COMPTE);
     poser_entete(a.tas, v, db_vec_entete(0, a.masque, a.w));
 }
 
@@ -249,11 +255,11 @@ db_objet pbv_dupliquer(db_contexte* ctx, db_objet v)
         try {
             f = copier(a, fils(a, v, i), niveaux - 1);
         } catch (...) {
-            for (uint32_t j = 0; j < i; ++j) liberer(a, pbv_lire32(a.tas, copie, a.lg_racine + 4 * j), niveaux - 1);
+            for (uint32_t j = 0; j < i; ++j) liberer(a, pbv_lire32(a.tas, copie, a.lg_racine + a.e * j), niveaux - 1);
             mo_free(a.tas, copie);
             throw;
         }
-        db_ecrire32(mo_data(a.tas, copie), a.lg_racine + 4 * i, f);
+        db_ecrire32(mo_data(a.tas, copie), a.lg_racine + a.e * i, f);
     }
     return copie;
 }

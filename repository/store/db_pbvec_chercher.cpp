@@ -29,8 +29,9 @@ template <bool LIRE>
 void transferer(const pbv_geo& g, uint32_t debut, uint32_t nb, char* zone)
 {
     while (nb) {
-        uint32_t run = std::min(nb, pbv_reste_page(g, debut));
-        char* e = pbv_adresse(g, debut);
+        uint32_t run;
+        char* e = pbv_run(g, debut, &run);
+        run = std::min(nb, run);
         if (LIRE) std::memcpy(zone, e, size_t(run) * g.w);
         else std::memcpy(e, zone, size_t(run) * g.w);
         zone += size_t(run) * g.w;
@@ -63,15 +64,12 @@ DB_HANDLER(db_pbvec_find)
     auto cmp = reinterpret_cast<db_cmp_fn>((*a)[1]);
     auto* rec = reinterpret_cast<db_tri_arg*>((*a)[2]);
     auto* index = reinterpret_cast<uint32_t*>((*a)[3]);
-    uint32_t taille_page = 1u << g.k;
     for (uint32_t i = *index; i < g.nb;) {
-        uint32_t debut_page = i & ~(taille_page - 1);
-        uint32_t nb_page = std::min(taille_page, g.nb - debut_page);
-        uint32_t off;
-        db_objet page = pbv_page(g, i, &off);
+        pbv_lieu l = pbv_situer(g, i);
+        uint32_t debut_page = i - l.pos, nb_page = l.nb;
         uint32_t trouve;
-        const char* elems = static_cast<const char*>(mo_data(g.tas, page)) + off;
-        if (db_lsearch(cle, elems, i - debut_page, nb_page, g.w, cmp, rec, &trouve)) {
+        const char* elems = static_cast<const char*>(mo_data(g.tas, l.page)) + l.debut;
+        if (db_lsearch(cle, elems, l.pos, nb_page, g.w, cmp, rec, &trouve)) {
             *index = debut_page + trouve;
             return 1;
         }
@@ -93,6 +91,15 @@ DB_HANDLER(db_pbsvec_find)
     auto* rec = reinterpret_cast<db_tri_arg*>((*a)[2]);
     auto* index = reinterpret_cast<uint32_t*>((*a)[3]);
     uint32_t lo = std::min(*index, g.nb), hi = g.nb;
+    if (g.compte) {
+        while (lo < hi) {
+            uint32_t mi = lo + (hi - lo) / 2;
+            if (cmp(cle, pbv_adresse(g, mi), rec) > 0) lo = mi + 1;
+            else hi = mi;
+        }
+        *index = lo;
+        return lo < g.nb && cmp(cle, pbv_adresse(g, lo), rec) == 0;
+    }
     /* Down the tree while the range spans pages, then within the one page. */
     while (lo < hi && (lo >> g.k) != ((hi - 1) >> g.k)) {
         uint32_t mi = lo + (hi - lo) / 2;

@@ -4,9 +4,17 @@
 ** A paged vector's elements live in pages of 2^k elements under a tree of
 ** inner nodes of up to 64 children; element i is reached by cutting i into
 ** one 6-bit child number per level and a position in its page.  Pages are
-** always full except the last one, so that the cut is arithmetic and the
-** tree never needs searching.  With no inner level the vector's own body is
-** the only page and it behaves as a plain vector.
+** full except the last one, so that the cut is arithmetic and the tree never
+** needs searching.  With no inner level the vector's own body is the only
+** page and it behaves as a plain vector.
+**
+** A splice that would move more than a page's worth of elements behind it
+** turns the tree into a counted one (PBV_COMPTE in flags2) instead: pages
+** may then be partly full, and each node entry is {child, elements under
+** this child and the ones before it}, so that an element is found by one
+** bisection per level and an insertion or removal anywhere moves at most a
+** page's elements (db_pbvec_compte.cpp).  The tree goes back to the first
+** kind once it fits in one page again.
 **
 ** The geometry below is read once per handler call; element addresses are
 ** good until the next allocation in the heap (compaction moves blocks).
@@ -20,7 +28,7 @@
 inline uint32_t pbv_niveaux(uint32_t f2) { return f2 & 0xF; }
 inline uint32_t pbv_k(uint32_t f2) { return (f2 >> 4) & 0xF; }
 inline uint32_t pbv_masque(uint32_t f2) { return (f2 >> 8) & 0xFFF; }
-inline uint32_t pbv_taille(uint32_t f2) { return f2 >> 20; }
+inline uint32_t pbv_taille(uint32_t f2) { return (f2 >> 20) & 0x3FF; }
 inline uint32_t pbv_flags2(uint32_t niveaux, uint32_t k, uint32_t masque, uint32_t taille)
 {
     return (niveaux & 0xF) | ((k & 0xF) << 4) | ((masque & 0xFFF) << 8) | (taille << 20);
@@ -30,6 +38,8 @@ constexpr uint32_t PBV_FILS = 64;          /* children of an inner node */
 constexpr uint32_t PBV_K_MAX = 12;         /* a page's count must fit the 13-bit header */
 constexpr uint32_t PBV_NB_MAX = 0xFFFFFFFEu;  /* all ones means "the end" to the callers */
 constexpr uint32_t PBV_CORPS_PAGE = 4;     /* pages and nodes are plain vectors */
+constexpr uint32_t PBV_COMPTE = 0x80000000u;  /* flags2: a counted tree (above) */
+constexpr uint32_t PBV_ENTREE_COMPTEE = 8;    /* a counted node's entry: child, running count */
 
 /* Inner levels needed for n elements with pages of 2^k. */
 inline uint32_t pbv_niveaux_pour(uint32_t n, uint32_t k)
@@ -45,8 +55,9 @@ using pbv_geo = db_pbvec_desc;
 inline pbv_geo pbv_geo_lire(db_contexte* ctx, db_objet v)
 {
     auto* c = db_brut<db_corps_pbvec>(ctx, v);
-    return {ctx->tas, v, c->nb, pbv_niveaux(c->flags2), pbv_k(c->flags2), pbv_taille(c->flags2),
-            db_obj_pfns(ctx, v)->longueur};
+    uint32_t l = pbv_niveaux(c->flags2);
+    return {ctx->tas, v, c->nb, l, pbv_k(c->flags2), pbv_taille(c->flags2), db_obj_pfns(ctx, v)->longueur,
+            l && (c->flags2 & PBV_COMPTE) ? 1u : 0u};
 }
 
 inline uint32_t pbv_lire32(const mo_tas* tas, db_objet o, uint32_t off)
@@ -54,7 +65,8 @@ inline uint32_t pbv_lire32(const mo_tas* tas, db_objet o, uint32_t off)
     return db_lire32(mo_data(tas, o), off);
 }
 
-/* The page holding element i, and where that page's elements start. */
+/* The page holding element i, and where that page's elements start
+** (trees of the first kind only). */
 inline db_objet pbv_page(const pbv_geo& g, uint32_t i, uint32_t* debut)
 {
     db_objet n = g.racine;
@@ -68,17 +80,80 @@ inline db_objet pbv_page(const pbv_geo& g, uint32_t i, uint32_t* debut)
     return n;
 }
 
-inline char* pbv_adresse(const pbv_geo& g, uint32_t i)
+/* Where element i (below N) is: its page, where the page's elements start,
+** its position there and the page's count. */
+struct pbv_lieu {
+    db_objet page;
+    uint32_t debut, pos, nb;
+};
+
+inline pbv_lieu pbv_situer(const pbv_geo& g, uint32_t i)
 {
-    uint32_t debut;
-    db_objet p = pbv_page(g, i, &debut);
-    return static_cast<char*>(mo_data(g.tas, p)) + debut + size_t(i & ((1u << g.k) - 1)) * g.w;
+    if (!g.compte) {
+        uint32_t debut, m = (1u << g.k) - 1;
+        db_objet p = pbv_page(g, i, &debut);
+        uint32_t base = i & ~m;
+        return {p, debut, i & m, g.nb - base < m + 1 ? g.nb - base : m + 1};
+    }
+    db_objet n = g.racine;
+    uint32_t off = g.lg_racine;
+    for (uint32_t niv = g.niveaux; niv >= 1; --niv) {
+        const char* d = static_cast<const char*>(mo_data(g.tas, n));
+        uint32_t lo = 0, hi = db_vec_nb_h(db_lire32(d, 0)) - 1;
+        d += off;
+        while (lo < hi) {
+            uint32_t mi = (lo + hi) / 2;
+            if (db_lire32(d, PBV_ENTREE_COMPTEE * mi + 4) > i) hi = mi;
+            else lo = mi + 1;
+        }
+        if (lo) i -= db_lire32(d, PBV_ENTREE_COMPTEE * (lo - 1) + 4);
+        n = db_lire32(d, PBV_ENTREE_COMPTEE * lo);
+        off = PBV_CORPS_PAGE;
+    }
+    return {n, off, i, db_vec_nb_h(pbv_lire32(g.tas, n, 0))};
 }
 
-/* Elements from i to the end of i's page. */
+inline char* pbv_adresse(const pbv_geo& g, uint32_t i)
+{
+    pbv_lieu l = pbv_situer(g, i);
+    return static_cast<char*>(mo_data(g.tas, l.page)) + l.debut + size_t(l.pos) * g.w;
+}
+
+/* The address of element i and, in *reste, the elements from i to the end
+** of its page. */
+inline char* pbv_run(const pbv_geo& g, uint32_t i, uint32_t* reste)
+{
+    pbv_lieu l = pbv_situer(g, i);
+    *reste = l.nb - l.pos;
+    return static_cast<char*>(mo_data(g.tas, l.page)) + l.debut + size_t(l.pos) * g.w;
+}
+
+/* Elements from i to the end of i's page (trees of the first kind only). */
 inline uint32_t pbv_reste_page(const pbv_geo& g, uint32_t i) { return (1u << g.k) - (i & ((1u << g.k) - 1)); }
 
 /* ---- tree (db_pbvec_arbre.cpp) ---- */
+
+/* What the tree's operations read once from the record. */
+struct pbv_arbre {
+    db_contexte* ctx;
+    mo_tas* tas;
+    db_objet racine;
+    uint32_t lg_racine;
+    uint32_t k, w, masque;   /* the pages' parameters */
+    uint32_t e;              /* a node entry's size: 4, or 8 in a counted tree */
+};
+pbv_arbre pbv_arbre_de(db_contexte* ctx, db_objet v);
+inline uint32_t pbv_capacite(uint32_t nb, uint32_t masque) { return (nb + masque) & ~masque; }
+inline uint32_t pbv_lg(const pbv_arbre& a, db_objet o) { return o == a.racine ? a.lg_racine : PBV_CORPS_PAGE; }
+/* A block made `taille` bytes: growing may raise, shrinking never does. */
+void pbv_bloc_ajuster(const pbv_arbre& a, db_objet o, size_t taille);
+/* A page's block (the root's too while it is the only page) for n elements,
+** grown by halves and shrunk once under half full. */
+void pbv_bloc_page(const pbv_arbre& a, db_objet o, uint32_t n);
+/* An empty page (niveau 0) or inner node with entries of a.e bytes. */
+db_objet pbv_creer(const pbv_arbre& a, uint32_t niveau);
+/* Frees the subtree under `noeud`, and the node itself unless it is the root. */
+void pbv_liberer(const pbv_arbre& a, db_objet noeud, uint32_t niveau);
 
 /* Gives the vector n elements: pages and nodes beyond n are released, new
 ** ones made down the last branch; the elements below min(N, n) stay.  The
@@ -92,6 +167,20 @@ void pbv_liberer_arbre(db_contexte* ctx, db_objet v);
 db_objet pbv_dupliquer(db_contexte* ctx, db_objet v);
 /* The plain vectors' table, for pages and nodes. */
 db_pfns* pbv_table_page(db_contexte* ctx);
+
+/* ---- counted trees (db_pbvec_compte.cpp) ---- */
+
+/* Turns the vector's tree into a counted one (with no inner level, its
+** elements move into one page).  Raises the heap's memory error before
+** changing anything when node blocks cannot grow. */
+void pbv_compter(db_contexte* ctx, db_objet v);
+/* Splice of a counted tree: removes `enlever` elements at `debut`, then
+** inserts n there (copied from `src`, zeros when null); the tree goes back
+** to the first kind when what is left fits in one page.  The insertion
+** comes first: when it cannot have its pages, what went in is taken out
+** again, the vector holds what it held, and the heap's memory error is
+** raised. */
+void pbv_splice_compte(db_contexte* ctx, db_objet v, uint32_t debut, uint32_t enlever, const char* src, uint32_t n);
 
 /* ---- handlers ---- */
 

@@ -53,8 +53,10 @@ DB_HANDLER(db_pbvec_lire)
     pbv_geo g = pbv_geo_lire(ctx, obj);
     if (!nb) return g.w;
     for (uint32_t i = debut, reste = nb; reste;) {
-        uint32_t run = std::min(reste, pbv_reste_page(g, i));
-        std::memcpy(tampon, pbv_adresse(g, i), size_t(run) * g.w);
+        uint32_t run;
+        const char* e = pbv_run(g, i, &run);
+        run = std::min(reste, run);
+        std::memcpy(tampon, e, size_t(run) * g.w);
         tampon += size_t(run) * g.w;
         i += run;
         reste -= run;
@@ -75,6 +77,29 @@ DB_HANDLER(db_pbvec_splice)
         db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a paged vector holds at most 4294967294 elements", txt);
     }
     uint32_t queue = debut + enlever, nb_queue = g.nb - queue;
+    /* Replacing in place moves nothing, whatever the tree. */
+    if (enlever == n) {
+        for (uint32_t i = debut, reste = n; reste;) {
+            uint32_t run;
+            char* dst = pbv_run(g, i, &run);
+            run = std::min(reste, run);
+            if (tampon) {
+                std::memcpy(dst, tampon, size_t(run) * g.w);
+                tampon += size_t(run) * g.w;
+            } else {
+                std::memset(dst, 0, size_t(run) * g.w);
+            }
+            i += run;
+            reste -= run;
+        }
+        return db_arg(n) * g.w;
+    }
+    /* More than a page's worth behind the splice would move: a counted tree
+    ** moves one page instead. */
+    if (g.compte || nb_queue > (1u << g.k)) {
+        pbv_splice_compte(ctx, obj, debut, enlever, tampon, n);
+        return db_arg(n) * g.w;
+    }
     if (enlever > n) {
         deplacer_vers_le_bas(g, queue, debut + n, nb_queue);
         pbv_redimensionner(ctx, obj, uint32_t(nouveau));

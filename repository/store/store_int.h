@@ -418,6 +418,12 @@ struct db_cle {
 };
 void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
                      db_cle* k);
+/* A member's key read once, for sorts that compare each member many times:
+** per part a presence byte and DB_CLE_TAILLE_MAX bytes of value, read as a
+** comparison reads them; compared as db_find_in_index_cmp compares. */
+inline uint32_t db_cle_largeur(const db_cle* k) { return k->nb * (1 + DB_CLE_TAILLE_MAX); }
+void db_cle_lire(db_contexte* ctx, const db_cle* k, db_objet o, uint8_t* dest);
+int db_cle_comparer_lues(db_contexte* ctx, const db_cle* k, const uint8_t* a, const uint8_t* b);
 /* Removes `e` from a collection vector (index-aware when the slot has one,
 ** searching from the end otherwise); its position, or DB_FIN. */
 uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db_objet e);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -154,9 +155,9 @@ struct Hasard : Runs {
     std::vector<db_objet> vivantes(db_contexte* c)
     {
         std::vector<db_objet> r;
+        std::set<db_objet> vus;
         for (db_objet o : colonnes)
-            if (vivant_de(o, colonne, c) && std::find(r.begin(), r.end(), o) == r.end())
-                r.push_back(o);
+            if (vivant_de(o, colonne, c) && vus.insert(o).second) r.push_back(o);
         return r;
     }
 
@@ -232,6 +233,8 @@ struct Hasard : Runs {
         return e;
     }
 
+    void parcourir();
+
     /* A level: some changes, then maybe a child (committed or cancelled),
     ** then more changes. */
     void niveau(db_contexte* c, int profondeur)
@@ -250,10 +253,8 @@ struct Hasard : Runs {
     }
 };
 
-TEST_F(Hasard, EveryIndexMatchesItsMembersThroughCancelsUndosAndRedos)
+void Hasard::parcourir()
 {
-    for (int i = 0; i < 3; ++i) tables.push_back(db_new(bd, table));
-    for (int i = 0; i < 2; ++i) domaines.push_back(db_new(bd, domaine));
     std::vector<etat> historique{photo()};
     size_t courant = 0;
     for (int pas = 0; pas < 120; ++pas) {
@@ -298,7 +299,43 @@ TEST_F(Hasard, EveryIndexMatchesItsMembersThroughCancelsUndosAndRedos)
         if (HasFatalFailure()) return;
         ASSERT_EQ(photo(), historique[courant]);
     }
+}
+
+TEST_F(Hasard, EveryIndexMatchesItsMembersThroughCancelsUndosAndRedos)
+{
+    for (int i = 0; i < 3; ++i) tables.push_back(db_new(bd, table));
+    for (int i = 0; i < 2; ++i) domaines.push_back(db_new(bd, domaine));
+    parcourir();
+    if (HasFatalFailure()) return;
     EXPECT_GT(runs_vus, 100u) << "the walk must meet runs";
+    EXPECT_GT(annulations, 20u);
+    EXPECT_GT(retours, 20u);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
+/* The same walk over collections of several pages, whose members come and
+** go in the middle: their vectors become counted trees, copied into
+** versions, cancelled, undone and redone. */
+TEST_F(Hasard, LargeCollectionsMatchTheirMembersThroughCancelsUndosAndRedos)
+{
+    /* Collections of columns are paged vectors, as in large models. */
+    db_classe_corps(bd, colonne)->hc_vec = classe(DBC_LBVEC);
+    tables.push_back(db_new(bd, table));
+    domaines.push_back(db_new(bd, domaine));
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    static const char* const lettres[] = {"a", "b", "m", "z"};
+    for (uint32_t i = 0; i < 1500; ++i) {
+        db_objet n = col(tables[0], lettres[hasard() % 4], t);
+        put32(rang, n, hasard() % 3, t);
+        put_ref(dc.slot_enfant, n, domaines[0], t);
+        colonnes.push_back(n);
+    }
+    db_trans_valider(t);
+    db_objet coll = db_obj_record(bd, ref(tc.slot_parent, tables[0]));
+    ASSERT_TRUE(db_brut<db_corps_pbvec>(bd, coll)->flags2 & 0x80000000u) << "a counted tree " << texte(coll);
+    parcourir();
+    if (HasFatalFailure()) return;
     EXPECT_GT(annulations, 20u);
     EXPECT_GT(retours, 20u);
     db_trans_liberer_logs(bd);

@@ -20,12 +20,22 @@ struct Pagines : BaseTest {
 
     /* The first fault of the tree's shape, or "": levels as the count asks,
     ** every node and page full but the last of each level, node blocks
-    ** exactly body + capacity, page blocks within the growth's slack. */
+    ** exactly body + capacity, page blocks within the growth's slack.  A
+    ** counted tree: more than a page's elements, every leaf at the same
+    ** depth, nodes of 1 to 64 entries whose running counts add up, pages of
+    ** 1 to 2^k elements. */
     std::string faute(db_objet v)
     {
         auto* c = db_brut<db_corps_pbvec>(bd, v);
         uint32_t n = c->nb, f2 = c->flags2;
-        uint32_t l = f2 & 0xF, k = (f2 >> 4) & 0xF, p = (f2 >> 8) & 0xFFF, w = f2 >> 20;
+        uint32_t l = f2 & 0xF, k = (f2 >> 4) & 0xF, p = (f2 >> 8) & 0xFFF, w = (f2 >> 20) & 0x3FF;
+        if (f2 & 0x80000000u) {
+            if (!l || n <= (1u << k)) return "a counted tree of " + std::to_string(n) + " elements";
+            uint32_t vu = 0;
+            std::string s = compte(v, 12, l, k, p, w, &vu);
+            if (s.empty() && vu != n) s = "counted " + std::to_string(vu) + " of " + std::to_string(n);
+            return s;
+        }
         uint32_t attendu = 0;
         if (n)
             for (uint32_t q = (n - 1) >> k; q; q >>= 6) ++attendu;
@@ -57,6 +67,46 @@ struct Pagines : BaseTest {
             if (!s.empty()) return s;
         }
         return "";
+    }
+    std::string compte(db_objet o, uint32_t lg, uint32_t niveau, uint32_t k, uint32_t p, uint32_t w, uint32_t* n)
+    {
+        uint32_t h = lire(db_corps(bd, o), 0);
+        auto cap = [](uint32_t nb, uint32_t m) { return (nb + m) & ~m; };
+        std::string ou = " at counted level " + std::to_string(niveau);
+        uint32_t nb = db_vec_nb_h(h);
+        if (!niveau) {
+            if (!nb || nb > (1u << k) || db_vec_taille_h(h) != w || db_vec_masque_h(h) != p) return "page header" + ou;
+            if (mo_taille(bd->tas, o) < lg + cap(nb, p) * w || mo_taille(bd->tas, o) > lg + cap(1u << k, p) * w)
+                return "page block" + ou;
+            *n = nb;
+            return "";
+        }
+        if (!nb || nb > 64 || db_vec_taille_h(h) != 8 || db_vec_masque_h(h) != 3) return "node header" + ou;
+        if (mo_taille(bd->tas, o) != lg + cap(nb, 3) * 8) return "node block" + ou;
+        uint32_t cumul = 0;
+        for (uint32_t i = 0; i < nb; ++i) {
+            db_objet f = lire(db_corps(bd, o), lg + 8 * i);
+            if (db_obj_pfns(bd, f)->classe != classe(DBC_PVEC)) return "child class" + ou;
+            uint32_t sous = 0;
+            std::string s = compte(f, 4, niveau - 1, k, p, w, &sous);
+            if (!s.empty()) return s;
+            cumul += sous;
+            if (lire(db_corps(bd, o), lg + 8 * i + 4) != cumul) return "running count" + ou;
+        }
+        *n = cumul;
+        return "";
+    }
+    bool compte(db_objet v) { return db_brut<db_corps_pbvec>(bd, v)->flags2 & 0x80000000u; }
+    /* The pages and nodes under a counted node. */
+    void sous_blocs(db_objet o, uint32_t lg, uint32_t niveau, std::vector<db_objet>* r)
+    {
+        if (!niveau) return;
+        uint32_t nb = db_vec_nb_h(lire(db_corps(bd, o), 0));
+        for (uint32_t i = 0; i < nb; ++i) {
+            db_objet f = lire(db_corps(bd, o), lg + 8 * i);
+            r->push_back(f);
+            sous_blocs(f, 4, niveau - 1, r);
+        }
     }
     uint32_t niveaux(db_objet v) { return db_brut<db_corps_pbvec>(bd, v)->flags2 & 0xF; }
     uint32_t blocs() { return bd->tas->nb_mm_alloc; }
@@ -192,7 +242,9 @@ TEST_F(Pagines, AMillionElementsSplicedAtTheStartAtPageBoundariesAndAtTheEnd)
         modele.insert(modele.begin() + debut, nouveaux.begin(), nouveaux.end());
         EXPECT_EQ(db_vec_get_nb(bd, v), modele.size()) << c.cas;
         EXPECT_TRUE(contenu<uint32_t>(bd, v) == modele) << c.cas;
-        EXPECT_EQ(niveaux(v), c.niveaux) << c.cas;
+        /* A counted tree may hold one level more than a full one. */
+        if (compte(v)) EXPECT_TRUE(niveaux(v) == c.niveaux || niveaux(v) == c.niveaux + 1) << c.cas;
+        else EXPECT_EQ(niveaux(v), c.niveaux) << c.cas;
         EXPECT_EQ(faute(v), "") << c.cas;
     }
     db_obj_release(bd, v);
@@ -235,6 +287,112 @@ TEST_F(Pagines, RandomSplicesKeepTheContentAndTheShape)
     db_obj_release(bd, copie);
     db_obj_release(bd, v);
     EXPECT_EQ(blocs(), avant);
+}
+
+/* A sorted collection taking its members at scattered places, as one keyed
+** by time stamps does, beside a std::vector doing the same: single inserts
+** anywhere, runs spliced at the front and the middle, removals of single
+** elements and of runs; reads, walks, bisection and copies along the way. */
+TEST_F(Pagines, ScatteredInsertsAndRemovalsMatchAPlainVector)
+{
+    uint32_t avant = blocs();
+    db_objet v = pbvec(4, 3, 8, DBC_PBSVEC);
+    std::vector<uint32_t> modele;
+    std::mt19937 alea(2026);
+    auto verifier = [&](const char* quand) {
+        ASSERT_EQ(db_vec_get_nb(bd, v), modele.size()) << quand;
+        ASSERT_TRUE(contenu<uint32_t>(bd, v) == modele) << quand;
+        ASSERT_EQ(faute(v), "") << quand;
+    };
+    for (uint32_t i = 0; i < 60000; ++i) {
+        uint32_t x = alea() & 0x7FFFFFFF;
+        uint32_t pos = uint32_t(std::lower_bound(modele.begin(), modele.end(), x) - modele.begin());
+        db_vec_splice(bd, v, pos, 0, &x, 1);
+        modele.insert(modele.begin() + pos, x);
+        if (i % 20000 == 19999) verifier("inserts");
+    }
+    EXPECT_TRUE(compte(v)) << "scattered inserts make a counted tree";
+    for (uint32_t x : {0u, modele[777], modele[40000], 0x7FFFFFFFu}) {
+        uint32_t index = 0;
+        bool trouve = db_vec_find(bd, v, &x, cmp_u32, nullptr, &index) != 0;
+        auto it = std::lower_bound(modele.begin(), modele.end(), x);
+        EXPECT_EQ(index, uint32_t(it - modele.begin())) << x;
+        EXPECT_EQ(trouve, it != modele.end() && *it == x) << x;
+    }
+    struct { const char* cas; uint32_t debut, enlever, inserer; } cas[] = {
+        {"a run spliced at the front", 0, 0, 700},
+        {"a run replaced in the middle", 30000, 500, 500},
+        {"a run spliced in the middle", 31111, 3, 1000},
+        {"a long run removed from the middle", 10000, 20000, 0},
+        {"most removed from the front", 0, 40000, 5},
+    };
+    uint32_t graine = 1;
+    for (auto& c : cas) {
+        std::vector<uint32_t> nouveaux(c.inserer);
+        for (uint32_t& x : nouveaux) x = 0x80000000u | graine++;
+        db_vec_splice(bd, v, c.debut, c.enlever, nouveaux.data(), c.inserer);
+        modele.erase(modele.begin() + c.debut, modele.begin() + c.debut + c.enlever);
+        modele.insert(modele.begin() + c.debut, nouveaux.begin(), nouveaux.end());
+        verifier(c.cas);
+    }
+    /* Single removals at random places, until it fits in one page again. */
+    while (modele.size() > 200) {
+        uint32_t pos = alea() % uint32_t(modele.size());
+        db_vec_splice(bd, v, pos, 1, nullptr, 0);
+        modele.erase(modele.begin() + pos);
+        if (modele.size() % 2500 == 0) verifier("removals");
+    }
+    verifier("one page");
+    EXPECT_EQ(niveaux(v), 0u);
+    EXPECT_FALSE(compte(v));
+    db_obj_release(bd, v);
+    EXPECT_EQ(blocs(), avant) << "every page and node is given back";
+}
+
+/* Walks, sorts and copies read a counted tree page by page. */
+TEST_F(Pagines, CountedTreesWalkSortAndCopy)
+{
+    db_objet v = pbvec(4, 3, 4);
+    std::vector<uint32_t> modele;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        uint32_t x = i * 2654435761u;
+        uint32_t pos = (i * 7919u) % (uint32_t(modele.size()) + 1);
+        db_vec_splice(bd, v, pos, 0, &x, 1);
+        modele.insert(modele.begin() + pos, x);
+    }
+    ASSERT_TRUE(compte(v));
+    ASSERT_EQ(faute(v), "");
+    std::vector<uint32_t> vu;
+    uint32_t x = 0;
+    db_objet e = db_vec_enum_depuis(bd, v, &x, 100, 0);
+    while (db_enum_suivant(bd, e)) vu.push_back(x);
+    db_enum_fin(bd, e);
+    EXPECT_TRUE(vu == std::vector<uint32_t>(modele.begin() + 100, modele.end())) << "walk from 100";
+    uint32_t index = 0, cherche = modele[2500];
+    EXPECT_NE(db_vec_find(bd, v, &cherche, cmp_u32, nullptr, &index), 0u);
+    EXPECT_EQ(index, uint32_t(std::find(modele.begin(), modele.end(), cherche) - modele.begin())) << "linear find";
+
+    /* The reachability scan reaches every page through the counted nodes. */
+    std::vector<db_objet> sous;
+    sous_blocs(v, 12, niveaux(v), &sous);
+    mo_marques_effacer(bd->tas);
+    db_marquer(bd, v, 1);
+    uint32_t non_marques = 0;
+    for (db_objet b : sous) non_marques += !(mo_entree(bd->tas, b)->taille & MO_MARQUE);
+    EXPECT_GT(sous.size(), 100u);
+    EXPECT_EQ(non_marques, 0u);
+    mo_marques_effacer(bd->tas);
+
+    db_objet copie = db_obj_dupliquer(bd, v);
+    db_vec_sort(bd, v, cmp_u32, nullptr);
+    std::vector<uint32_t> trie = modele;
+    std::sort(trie.begin(), trie.end());
+    EXPECT_TRUE(contenu<uint32_t>(bd, v) == trie);
+    EXPECT_TRUE(contenu<uint32_t>(bd, copie) == modele) << "the copy owns its pages";
+    EXPECT_EQ(faute(copie), "");
+    EXPECT_EQ(texte(copie), "<PBVEC>(N=3000 W=4 P=3 L=" + std::to_string(niveaux(copie)) + ")");
+    db_obj_release(bd, copie);
+    db_obj_release(bd, v);
 }
 
 TEST_F(Pagines, AMillionPairsSortStablyAndBisectAcrossPages)
