@@ -22,10 +22,11 @@
 #include "platform/base/mm.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr uint32_t TAG = tag4("TPLR");
+constexpr uint32_t TAG = TEMPL_TAG_RESULTAT;
 constexpr size_t SEUIL_LIEN = 255;
 constexpr size_t LIMITE = 0xFFFF;
 
@@ -44,7 +45,6 @@ void liberer_bloc(templ_exec_ctx& x, hmem h)
             templ_item it = templ_expr_item(v, i);
             if (it.genre == TEMPL_I_RESULTAT) liberer_bloc(x, hmem(it.decl));
         }
-        x.blocs.erase(h);
     }
     mm_decr_refc(x.ctx, h);
 }
@@ -53,7 +53,12 @@ void liberer_bloc(templ_exec_ctx& x, hmem h)
 hmem allouer(templ_exec_ctx& x, size_t taille)
 {
     hmem h = mm_alloc(x.ctx, TAG, taille, 0);
-    x.blocs.insert(h);
+    /* A long run keeps its list to about twice the blocks it holds. */
+    if (x.blocs.size() >= x.blocs_compactes * 2 && x.blocs.size() >= 4096) {
+        std::erase_if(x.blocs, [](hmem b) { return !mm_est_valide(b); });
+        x.blocs_compactes = x.blocs.size();
+    }
+    x.blocs.push_back(h);
     return h;
 }
 
