@@ -88,8 +88,16 @@ cles_lues& memo()
     return m;
 }
 struct memo_garde {
-    memo_garde() { memo().actif = true; }
-    ~memo_garde() { memo() = cles_lues{}; }
+    memo_garde()
+    {
+        memo().actif = true;
+        ddl_rappels_ecriture(1);
+    }
+    ~memo_garde()
+    {
+        memo() = cles_lues{};
+        ddl_rappels_ecriture(0);
+    }
 };
 
 std::vector<cle> cles_lire(cible_descripteur* d, const ii& table, bool par_nom);

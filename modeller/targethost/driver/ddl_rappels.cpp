@@ -89,17 +89,43 @@ void nom_par_lien(str_dyn sortie, bd_base* db, ii* occ, cible_descripteur* d, co
     else ajouter(sortie, hote::texte(db, &proprio, nom_code));
 }
 
+/* The latest column's domain while a script is written. */
+struct domaine_recent {
+    bool actif = false, connu = false, trouve = false;
+    bd_base* db = nullptr;
+    db_objet colonne = 0;
+    ii dom{};
+};
+domaine_recent& recent()
+{
+    static domaine_recent r;
+    return r;
+}
+
 /* The domain of a column or the domain itself. */
 bool domaine_de(bd_base* db, const ii* occ, ii* dom)
 {
     const hote::meta_hote& m = hote::m();
+    domaine_recent& r = recent();
+    if (r.actif && r.connu && r.db == db && !ii_est_nul(occ) && r.colonne == occ->objet) {
+        *dom = r.dom;
+        return r.trouve;
+    }
     const meta_comp* c = ii_est_nul(occ) ? nullptr : ii_to_pmcomp(db, occ->objet);
     if (c && c == m.domaine) {
         *dom = *occ;
         return true;
     }
     const meta_attr* a = c == m.colonne ? m.colonne_le_domaine : hote::attr_de(db, occ, "le_domaine");
-    return a && hote::joindre(db, occ, a, dom);
+    bool trouve = a && hote::joindre(db, occ, a, dom);
+    if (r.actif && c == m.colonne) {
+        r.connu = true;
+        r.trouve = trouve;
+        r.db = db;
+        r.colonne = occ->objet;
+        r.dom = *dom;
+    }
+    return trouve;
 }
 
 /* What a command reads of a domain, once: a script reads the same few
@@ -203,7 +229,17 @@ bool car_mot(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c =
 
 }  // namespace
 
-void ddl_rappels_oublier() { domaines_lus().clear(); }
+void ddl_rappels_oublier()
+{
+    domaines_lus().clear();
+    recent() = domaine_recent{};
+}
+
+void ddl_rappels_ecriture(int actif)
+{
+    recent() = domaine_recent{};
+    recent().actif = actif != 0;
+}
 
 const cible_type_donnee* cible_type_donnee_trouver(const cible_descripteur* d, const char* nom)
 {
