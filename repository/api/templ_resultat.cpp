@@ -111,8 +111,8 @@ static void lier(templ_exec_ctx& x, templ_constructeur& c, hmem h)
 void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 {
     if (r.vide()) return;
-    size_t taille = mm_get_size(x.ctx, r.h);
     templ_expr_vue v = vue(x.ctx, r.h);
+    size_t taille = 2 + size_t(v.nb) * TEMPL_TAILLE_ITEM + v.longueur;
     bool deborde = texte.size() + v.longueur > LIMITE || items.size() + v.nb + 1 >= LIMITE;
     if (!r.partage && taille > SEUIL_LIEN) {
         lier(x, *this, r.h);
@@ -153,6 +153,16 @@ templ_resultat templ_constructeur::finir(templ_exec_ctx& x)
 
 templ_resultat templ_res_texte(templ_exec_ctx& x, std::string_view texte)
 {
+    /* Most results are one value's text: its block is written straight. */
+    if (texte.empty()) return {};
+    if (texte.size() <= LIMITE) {
+        hmem h = allouer(x, 2 + texte.size());
+        auto p = static_cast<unsigned char*>(mm_ptr(x.ctx, h));
+        const uint16_t nb = 0;
+        std::memcpy(p, &nb, 2);
+        std::memcpy(p + 2, texte.data(), texte.size());
+        return {h, false};
+    }
     templ_constructeur c;
     c.inserer_texte(x, texte);
     return c.finir(x);

@@ -95,6 +95,8 @@ struct domaine_recent {
     bd_base* db = nullptr;
     db_objet colonne = 0;
     ii dom{};
+    /* The word of each object kind the comment blocks name, by kind. */
+    std::unordered_map<int32_t, std::string> mots;
 };
 domaine_recent& recent()
 {
@@ -460,10 +462,17 @@ void ddl_commentaire_sortir(cible_descripteur* d, const char* texte, int32_t lar
 void ddl_objet_commentaire(cible_descripteur* d, ii* objet, int32_t genre)
 {
     if (!(d->options & CIBLE_OPT_ENTETES)) return;
-    char mot[241];
-    cible_mot_objet(d, mot, sizeof mot, genre, 0);
+    domaine_recent& r = recent();
+    auto connu = r.actif ? r.mots.find(genre) : r.mots.end();
+    if (connu == r.mots.end()) {
+        char lu[241];
+        cible_mot_objet(d, lu, sizeof lu, genre, 0);
+        connu = r.mots.emplace(genre, lu).first;
+    }
+    std::string mot = connu->second;
+    if (!r.actif) r.mots.clear();
     std::string nom = ddl_objet_nom(d->db, objet);
-    std::string texte = hote::liste_fmt(LISTE_DDL, DDL_OBJET, mot, nom.c_str());
+    std::string texte = hote::liste_fmt(LISTE_DDL, DDL_OBJET, mot.c_str(), nom.c_str());
     if (d->options & CIBLE_OPT_COMMENTAIRES) {
         const meta_attr* notice = hote::attr_de(d->db, objet, "notice");
         if (notice && !hote::nul(d->db, objet, notice)) texte += "\n\n" + hote::texte(d->db, objet, notice);
