@@ -33,6 +33,10 @@ void ddl_entete_construire(cible_descripteur* d, str_dyn sortie, uint32_t liste)
 
 /* Forgets what the services read of the model (at each driver's open and close). */
 void ddl_rappels_oublier();
+/* While a script is written (actif nonzero) the services also keep the
+** latest column's domain: the type, the range check and the library each
+** ask for it in turn.  Turning it off forgets it. */
+void ddl_rappels_ecriture(int actif);
 /* The library's data-type row of a type name (letter case ignored), or null. */
 const cible_type_donnee* cible_type_donnee_trouver(const cible_descripteur* d, const char* nom);
 /* 1 when the value, up to its first "(", is one of the library's reserved values. */

@@ -50,6 +50,13 @@ struct bd_occ_etat {
     ** concept is written once, when the database is bound, and every read of
     ** an occurrence asks for it. */
     std::unordered_map<db_objet, const meta_comp*> comps_classes;
+    /* The same answers, the latest per slot, in front of the map: a long
+    ** read of a schema asks for the same few classes again and again. */
+    struct comp_recent {
+        db_objet classe = 0;
+        const meta_comp* comp = nullptr;
+    };
+    comp_recent comps_recents[64];
 };
 
 bd_occ_etat* bd_occ_etat_de(bd_base* base);

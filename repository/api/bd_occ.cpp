@@ -16,6 +16,7 @@
 #include "platform/base/erreur.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -137,19 +138,26 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
     if (!l || !objet) return nullptr;
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
-    auto& connus = bd_occ_etat_de(const_cast<bd_base*>(base))->comps_classes;
+    bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));
+    auto& connus = etat->comps_classes;
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
+        bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
         if (classe) {
+            if (recent.classe == classe) return recent.comp;
             auto i = connus.find(classe);
-            if (i != connus.end()) return i->second;
+            if (i != connus.end()) {
+                recent = {classe, i->second};
+                return i->second;
+            }
         }
         uint32_t id = 0;
         /* Only the classes the binding made know a concept. */
         if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) {
             auto* comp = static_cast<const meta_comp*>(db_ptr(id));
             connus.emplace(classe, comp);
+            recent = {classe, comp};
             return comp;
         }
         if (c == base->racine) break;

@@ -33,7 +33,7 @@ void terminer(templ_exec_ctx& x)
             templ_res_liberer(x, r);
     x.cadres.clear();
     for (hmem h : x.blocs)
-        while (mm_est_valide(h) && mm_get_refc(x.ctx, h)) {
+        while (mm_est_valide(h) && mm_get_tag(x.ctx, h) == TEMPL_TAG_RESULTAT && mm_get_refc(x.ctx, h)) {
             uint32_t n = mm_get_refc(x.ctx, h);
             mm_decr_refc(x.ctx, h);
             if (n == 1) break;

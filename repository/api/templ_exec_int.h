@@ -16,8 +16,10 @@
 #include "repository/api/templ_int.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
+
+/* The tag of a run's result blocks. */
+constexpr uint32_t TEMPL_TAG_RESULTAT = tag4("TPLR");
 
 /* A result: the handle of an expression-format block, 0 for nothing. */
 struct templ_resultat {
@@ -46,7 +48,11 @@ struct templ_exec_ctx {
     int32_t marge = 0;
     int32_t colonne = 0;
     int32_t profondeur = 0;          /* declarations being evaluated, one inside another */
-    std::unordered_set<hmem> blocs;  /* every result block alive, freed by an error that ends the run */
+    /* Every result block the run made, freed or not: an error that ends the
+    ** run frees those still alive.  A freed handle never names a live block
+    ** again (its generation moved on), so freeing does not look the list up. */
+    std::vector<hmem> blocs;
+    size_t blocs_compactes = 0;      /* the list's length after its last clean-up */
 };
 
 /* ---- results (templ_resultat.cpp) ---- */

@@ -7,8 +7,7 @@
 ** run, which build many small ones, so it is flat: a count, 8-byte items,
 ** then the text.
 **
-** Interface (templ_int.h):  templ_expr_lire, templ_expr_item,
-**                           templ_expr_construire, templ_analyser_expression
+** Interface (templ_int.h):  templ_expr_construire, templ_analyser_expression
 */
 #include "repository/api/templ_int.h"
 
@@ -16,7 +15,7 @@
 
 namespace {
 
-constexpr size_t TAILLE_ITEM = 8;
+constexpr size_t TAILLE_ITEM = TEMPL_TAILLE_ITEM;
 constexpr size_t ITEM_EXAMINE_MAX = 65;
 constexpr size_t TEXTE_MAX = 0xFFFF;     /* positions are 16-bit */
 
@@ -126,36 +125,6 @@ bool analyser_chaine(templ_analyse& a, const std::string& s, std::vector<unsigne
 }
 
 } // namespace
-
-templ_expr_vue templ_expr_lire(const void* bloc, size_t taille)
-{
-    templ_expr_vue v;
-    if (!bloc || taille < 2) return v;
-    auto p = static_cast<const unsigned char*>(bloc);
-    uint16_t n;
-    std::memcpy(&n, p, 2);
-    if (2 + size_t(n) * TAILLE_ITEM > taille) return v;
-    v.nb = n;
-    v.items = p + 2;
-    v.texte = reinterpret_cast<const char*>(p + 2 + size_t(n) * TAILLE_ITEM);
-    v.longueur = taille - 2 - size_t(n) * TAILLE_ITEM;
-    return v;
-}
-
-templ_item templ_expr_item(const templ_expr_vue& v, uint16_t i)
-{
-    templ_item it{};
-    const unsigned char* p = v.items + size_t(i) * TAILLE_ITEM;
-    std::memcpy(&it.position, p, 2);
-    std::memcpy(&it.genre, p + 2, 2);
-    if (it.genre == TEMPL_I_RESULTAT || it.genre == TEMPL_I_DECL) {
-        std::memcpy(&it.decl, p + 4, 4);
-    } else {
-        std::memcpy(&it.relatif, p + 4, 2);
-        std::memcpy(&it.nombre, p + 6, 2);
-    }
-    return it;
-}
 
 size_t templ_expr_taille(const std::vector<templ_item>& items, std::string_view texte)
 {

@@ -13,6 +13,7 @@
 #include "platform/base/mbd.h"
 #include "platform/base/mparse.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,8 +135,37 @@ struct templ_expr_vue {
     const char* texte = nullptr;
     size_t longueur = 0;
 };
-templ_expr_vue templ_expr_lire(const void* bloc, size_t taille);
-templ_item templ_expr_item(const templ_expr_vue& v, uint16_t i);
+/* Both readers run for every item of every expression and result of a run:
+** they stay inline. */
+constexpr size_t TEMPL_TAILLE_ITEM = 8;
+inline templ_expr_vue templ_expr_lire(const void* bloc, size_t taille)
+{
+    templ_expr_vue v;
+    if (!bloc || taille < 2) return v;
+    auto p = static_cast<const unsigned char*>(bloc);
+    uint16_t n;
+    std::memcpy(&n, p, 2);
+    if (2 + size_t(n) * TEMPL_TAILLE_ITEM > taille) return v;
+    v.nb = n;
+    v.items = p + 2;
+    v.texte = reinterpret_cast<const char*>(p + 2 + size_t(n) * TEMPL_TAILLE_ITEM);
+    v.longueur = taille - 2 - size_t(n) * TEMPL_TAILLE_ITEM;
+    return v;
+}
+inline templ_item templ_expr_item(const templ_expr_vue& v, uint16_t i)
+{
+    templ_item it{};
+    const unsigned char* p = v.items + size_t(i) * TEMPL_TAILLE_ITEM;
+    std::memcpy(&it.position, p, 2);
+    std::memcpy(&it.genre, p + 2, 2);
+    if (it.genre == TEMPL_I_RESULTAT || it.genre == TEMPL_I_DECL) {
+        std::memcpy(&it.decl, p + 4, 4);
+    } else {
+        std::memcpy(&it.relatif, p + 4, 2);
+        std::memcpy(&it.nombre, p + 6, 2);
+    }
+    return it;
+}
 /* The block's bytes; empty when there is neither item nor text. */
 std::vector<unsigned char> templ_expr_construire(const std::vector<templ_item>& items, std::string_view texte);
 /* The same bytes written in place, for a block allocated elsewhere: its size, then the writing. */

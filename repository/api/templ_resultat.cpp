@@ -22,10 +22,11 @@
 #include "platform/base/mm.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr uint32_t TAG = tag4("TPLR");
+constexpr uint32_t TAG = TEMPL_TAG_RESULTAT;
 constexpr size_t SEUIL_LIEN = 255;
 constexpr size_t LIMITE = 0xFFFF;
 
@@ -44,7 +45,6 @@ void liberer_bloc(templ_exec_ctx& x, hmem h)
             templ_item it = templ_expr_item(v, i);
             if (it.genre == TEMPL_I_RESULTAT) liberer_bloc(x, hmem(it.decl));
         }
-        x.blocs.erase(h);
     }
     mm_decr_refc(x.ctx, h);
 }
@@ -53,7 +53,12 @@ void liberer_bloc(templ_exec_ctx& x, hmem h)
 hmem allouer(templ_exec_ctx& x, size_t taille)
 {
     hmem h = mm_alloc(x.ctx, TAG, taille, 0);
-    x.blocs.insert(h);
+    /* A long run keeps its list to about twice the blocks it holds. */
+    if (x.blocs.size() >= x.blocs_compactes * 2 && x.blocs.size() >= 4096) {
+        std::erase_if(x.blocs, [](hmem b) { return !mm_est_valide(b); });
+        x.blocs_compactes = x.blocs.size();
+    }
+    x.blocs.push_back(h);
     return h;
 }
 
@@ -106,8 +111,8 @@ static void lier(templ_exec_ctx& x, templ_constructeur& c, hmem h)
 void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 {
     if (r.vide()) return;
-    size_t taille = mm_get_size(x.ctx, r.h);
     templ_expr_vue v = vue(x.ctx, r.h);
+    size_t taille = 2 + size_t(v.nb) * TEMPL_TAILLE_ITEM + v.longueur;
     bool deborde = texte.size() + v.longueur > LIMITE || items.size() + v.nb + 1 >= LIMITE;
     if (!r.partage && taille > SEUIL_LIEN) {
         lier(x, *this, r.h);
@@ -148,6 +153,16 @@ templ_resultat templ_constructeur::finir(templ_exec_ctx& x)
 
 templ_resultat templ_res_texte(templ_exec_ctx& x, std::string_view texte)
 {
+    /* Most results are one value's text: its block is written straight. */
+    if (texte.empty()) return {};
+    if (texte.size() <= LIMITE) {
+        hmem h = allouer(x, 2 + texte.size());
+        auto p = static_cast<unsigned char*>(mm_ptr(x.ctx, h));
+        const uint16_t nb = 0;
+        std::memcpy(p, &nb, 2);
+        std::memcpy(p + 2, texte.data(), texte.size());
+        return {h, false};
+    }
     templ_constructeur c;
     c.inserer_texte(x, texte);
     return c.finir(x);

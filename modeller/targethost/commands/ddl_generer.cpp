@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -74,8 +75,45 @@ struct cle {
     bool par_trigger;
 };
 
+/* The keys of each table as a script's passes read them: each pass asks
+** again for every table, and the model does not change while the host
+** writes a script.  Kept only while ddl_generer_ecrire runs its own passes. */
+struct cles_lues {
+    bool actif = false;
+    std::unordered_map<db_objet, std::vector<cle>> par_categorie, par_nom;
+};
+cles_lues& memo()
+{
+    static cles_lues m;
+    return m;
+}
+struct memo_garde {
+    memo_garde()
+    {
+        memo().actif = true;
+        ddl_rappels_ecriture(1);
+    }
+    ~memo_garde()
+    {
+        memo() = cles_lues{};
+        ddl_rappels_ecriture(0);
+    }
+};
+
+std::vector<cle> cles_lire(cible_descripteur* d, const ii& table, bool par_nom);
+
 /* The table's combinations by category then number (`par_nom`: by coded name). */
 std::vector<cle> cles(cible_descripteur* d, const ii& table, bool par_nom)
+{
+    cles_lues& m = memo();
+    if (!m.actif) return cles_lire(d, table, par_nom);
+    auto& connues = par_nom ? m.par_nom : m.par_categorie;
+    auto it = connues.find(table.objet);
+    if (it == connues.end()) it = connues.emplace(table.objet, cles_lire(d, table, par_nom)).first;
+    return it->second;
+}
+
+std::vector<cle> cles_lire(cible_descripteur* d, const ii& table, bool par_nom)
 {
     const hote::meta_hote& m = hote::m();
     std::vector<cle> r;
@@ -386,6 +424,7 @@ int ddl_generer_ecrire(cible_descripteur* d)
     if (d->gen_other_pass) {
         if (d->gen_other_fn) d->gen_other_fn(d);
     } else {
+        memo_garde garde;
         if (d->options & CIBLE_OPT_DETRUIRE) ddl_passe_executer(d, 0);
         if (d->options & CIBLE_OPT_CREER) ddl_passe_executer(d, 1);
     }

@@ -89,17 +89,45 @@ void nom_par_lien(str_dyn sortie, bd_base* db, ii* occ, cible_descripteur* d, co
     else ajouter(sortie, hote::texte(db, &proprio, nom_code));
 }
 
+/* The latest column's domain while a script is written. */
+struct domaine_recent {
+    bool actif = false, connu = false, trouve = false;
+    bd_base* db = nullptr;
+    db_objet colonne = 0;
+    ii dom{};
+    /* The word of each object kind the comment blocks name, by kind. */
+    std::unordered_map<int32_t, std::string> mots;
+};
+domaine_recent& recent()
+{
+    static domaine_recent r;
+    return r;
+}
+
 /* The domain of a column or the domain itself. */
 bool domaine_de(bd_base* db, const ii* occ, ii* dom)
 {
     const hote::meta_hote& m = hote::m();
+    domaine_recent& r = recent();
+    if (r.actif && r.connu && r.db == db && !ii_est_nul(occ) && r.colonne == occ->objet) {
+        *dom = r.dom;
+        return r.trouve;
+    }
     const meta_comp* c = ii_est_nul(occ) ? nullptr : ii_to_pmcomp(db, occ->objet);
     if (c && c == m.domaine) {
         *dom = *occ;
         return true;
     }
     const meta_attr* a = c == m.colonne ? m.colonne_le_domaine : hote::attr_de(db, occ, "le_domaine");
-    return a && hote::joindre(db, occ, a, dom);
+    bool trouve = a && hote::joindre(db, occ, a, dom);
+    if (r.actif && c == m.colonne) {
+        r.connu = true;
+        r.trouve = trouve;
+        r.db = db;
+        r.colonne = occ->objet;
+        r.dom = *dom;
+    }
+    return trouve;
 }
 
 /* What a command reads of a domain, once: a script reads the same few
@@ -203,7 +231,17 @@ bool car_mot(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c =
 
 }  // namespace
 
-void ddl_rappels_oublier() { domaines_lus().clear(); }
+void ddl_rappels_oublier()
+{
+    domaines_lus().clear();
+    recent() = domaine_recent{};
+}
+
+void ddl_rappels_ecriture(int actif)
+{
+    recent() = domaine_recent{};
+    recent().actif = actif != 0;
+}
 
 const cible_type_donnee* cible_type_donnee_trouver(const cible_descripteur* d, const char* nom)
 {
@@ -424,10 +462,17 @@ void ddl_commentaire_sortir(cible_descripteur* d, const char* texte, int32_t lar
 void ddl_objet_commentaire(cible_descripteur* d, ii* objet, int32_t genre)
 {
     if (!(d->options & CIBLE_OPT_ENTETES)) return;
-    char mot[241];
-    cible_mot_objet(d, mot, sizeof mot, genre, 0);
+    domaine_recent& r = recent();
+    auto connu = r.actif ? r.mots.find(genre) : r.mots.end();
+    if (connu == r.mots.end()) {
+        char lu[241];
+        cible_mot_objet(d, lu, sizeof lu, genre, 0);
+        connu = r.mots.emplace(genre, lu).first;
+    }
+    std::string mot = connu->second;
+    if (!r.actif) r.mots.clear();
     std::string nom = ddl_objet_nom(d->db, objet);
-    std::string texte = hote::liste_fmt(LISTE_DDL, DDL_OBJET, mot, nom.c_str());
+    std::string texte = hote::liste_fmt(LISTE_DDL, DDL_OBJET, mot.c_str(), nom.c_str());
     if (d->options & CIBLE_OPT_COMMENTAIRES) {
         const meta_attr* notice = hote::attr_de(d->db, objet, "notice");
         if (notice && !hote::nul(d->db, objet, notice)) texte += "\n\n" + hote::texte(d->db, objet, notice);

@@ -370,4 +370,26 @@ TEST_F(TemplExec, RunErrorsNameTheTemplate)
     EXPECT_EQ(message("f", {"ok.sql"}, TEMPL_ERR_FICHIER).empty(), false) << "no output folder: no file";
 }
 
+/* A run that makes thousands of blocks, most of them freed on the way, then
+** fails at its end: what it still holds goes back, and only that. */
+TEST_F(TemplExec, LongRunFailingAtItsEndGivesBackItsBlocks)
+{
+    auto fois = [](const char* item, int n) {
+        std::string t;
+        for (int i = 0; i < n; i++) t += item;
+        return t;
+    };
+    analyser(("nm ATTR nom_code; ko USERFN echouer; xa TEMPL \"" + fois("$nm;", 20) + "\"; xb TEMPL \"" +
+              fois("$xa;", 20) + "\"; xc TEMPL \"" + fois("$xb;", 20) + "\"; xd TEMPL \"$xc;$ko;\";"));
+    size_t avant = mm_nb_blocs();
+    std::string nom = executer("nm", client);
+    ASSERT_FALSE(nom.empty());
+    std::string tout = executer("xc", client);
+    EXPECT_EQ(tout.size(), 8000 * nom.size());
+    EXPECT_EQ(tout.substr(0, 2 * nom.size()), nom + nom);
+    EXPECT_EQ(mm_nb_blocs(), avant);
+    EXPECT_EQ(code_leve([&] { executer("xd", client); }), 4242);
+    EXPECT_EQ(mm_nb_blocs(), avant) << "the failed run gave back what it held";
+}
+
 } // namespace
