@@ -5,7 +5,6 @@
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
-#include "modeller/relational/boite.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/shell.h"
 
@@ -249,8 +248,9 @@ std::vector<point> points_traces(const std::vector<point>& pts, uint32_t style)
 
 }  // namespace cn
 
-/* Lines meet a box at its graphic rectangle, as the box engine lays it out. */
+/* Any symbol a line ends on (a table box, a choice symbol) is met at its graphic rectangle. */
 bool boite_rectangle_lire(bd_base* base, const ii* symbole, rect* r)
 {
-    return boite_rect_lire(base, symbole, r);
+    ii g{};
+    return cn::graphique(base, symbole, &g) && cn::surf_lire(base, &g, r);
 }

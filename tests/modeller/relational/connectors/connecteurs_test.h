@@ -25,8 +25,8 @@ struct scene_conn {
     std::unique_ptr<fen_repres_garde> garde;
     std::vector<ii> tables, boites;     /* boites: graphic occurrences */
 
-    /* Tables T1..Tn, boxes 3000 x 2000 side by side, 6000 apart, their tops at y -2000. */
-    explicit scene_conn(int nb_tables)
+    /* Tables T1..Tn, boxes 3000 x 2000 side by side, `pas` apart, their tops at y -2000. */
+    explicit scene_conn(int nb_tables, int32_t pas = 6000)
     {
         m = modele_creer(nb_tables, 1);
         b = m.base;
@@ -42,7 +42,7 @@ struct scene_conn {
             return texte(b, x, "table", "nom") < texte(b, y, "table", "nom");
         });
         for (size_t i = 0; i < tables.size(); ++i) {
-            const int32_t x = 1000 + int32_t(i) * 6000;
+            const int32_t x = 1000 + int32_t(i) * pas;
             boites.push_back(boite_ajouter(f, tables[i], rect{x, -4000, x + 3000, -2000}));
         }
     }

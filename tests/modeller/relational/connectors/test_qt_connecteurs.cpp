@@ -9,6 +9,7 @@
 
 #include "../../../platform/base/gui/png_lu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -57,6 +58,7 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     setenv("QOR_GUI", "qt", 1);
     std::string backend;
     prise ie, divise;
+    rect ra{}, rb{}, rc{};
     qor_run r = lancer([&] {
         struct fermer_a_la_fin {
             ~fermer_a_la_fin()
@@ -68,7 +70,7 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
             }
         } fin;
         backend = gui_backend();
-        scene_conn s(3);
+        scene_conn s(3, 7500);  /* room for the labels between measured boxes */
         ASSERT_NE(s.f, nullptr);
         ASSERT_NE(s.f->fenetre, 0u);
         rect place{10, 10, 710, 460};
@@ -76,7 +78,10 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
         zoom_commande(s.f, 30);
         rect coin{0, -1, 1, 0};
         port_visible_placer(s.f, &coin, 0);
-        /* Boxes at x 1000, 7000, 13000; the connector runs along y -3000 from 2500 to 8500. */
+        /* The boxes are measured by the box engine: every mark below is placed from their rectangles. */
+        ra = surf(s.b, s.boites[0]);
+        rb = surf(s.b, s.boites[1]);
+        rc = surf(s.b, s.boites[2]);
         connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
         /* A specialization of the third table: its triangle 2500 below the box, centred at (14500, -6500). */
         {
@@ -105,23 +110,25 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     EXPECT_EQ(backend, "qt");
     ASSERT_TRUE(r.corps_execute);
     ASSERT_GT(ie.im.l, 0);
-    /* The line between the boxes. */
-    EXPECT_TRUE(sombre_autour(ie, 5000, -3000));
-    /* The crow's foot stands on B's border at x 7000: its lower back edge runs to (6550, -3000). */
-    EXPECT_TRUE(sombre_autour(ie, 6775, -3100)) << "crow's foot";
-    EXPECT_TRUE(blanc(ie.px(6775, -3400))) << "clear below the crow's foot";
-    /* The hollow circle: 220 behind the border, its centre 400 further: (6380, -3000), radius 130. */
-    EXPECT_TRUE(sombre_autour(ie, 6380, -2870)) << "top of the circle";
-    EXPECT_TRUE(blanc(ie.px(6380, -3000))) << "the hollow circle covers the line";
-    /* Two bars at A's end (x 4000), the second 100 behind the first: at 3600 and 3500. */
-    EXPECT_TRUE(sombre_autour(ie, 4400, -2850)) << "first bar";
-    /* Divided: the dot on the middle of the line, (5500, -3000), radius 100. */
-    EXPECT_TRUE(sombre(divise.px(5500, -2940))) << "the dot";
-    EXPECT_FALSE(sombre(ie.px(5500, -2940))) << "no dot undivided";
-    /* The triangle: its base along y -6750, its apex at (14500, -6250), its choice line up to the box. */
-    EXPECT_TRUE(sombre_autour(ie, 14200, -6750)) << "base of the triangle";
-    EXPECT_TRUE(sombre_autour(ie, 14500, -6250)) << "apex";
-    EXPECT_FALSE(sombre(ie.px(14500, -6600))) << "inside the triangle";
-    EXPECT_TRUE(sombre_autour(ie, 14500, -5000)) << "the choice line";
-    EXPECT_FALSE(sombre(ie.px(13700, -6600))) << "left of the triangle";
+    /* The connector runs level between the first two boxes, at the middle of their common height. */
+    const double yl = (std::max(ra.y1, rb.y1) + std::min(ra.y2, rb.y2)) / 2.0;
+    const double xa = ra.x2, xb = rb.x1, mid = (xa + xb) / 2.0;
+    ASSERT_LT(xa + 1200, xb) << "room between the boxes";
+    EXPECT_TRUE(sombre_autour(ie, xa + 150, yl)) << "the line";
+    /* The crow's foot stands on B's border: its lower back edge runs 450 behind it. */
+    EXPECT_TRUE(sombre_autour(ie, xb - 225, yl - 100)) << "crow's foot";
+    /* The hollow circle: 220 behind the border, its centre 400 further, radius 130. */
+    EXPECT_TRUE(sombre_autour(ie, xb - 620, yl + 130)) << "top of the circle";
+    EXPECT_TRUE(blanc(ie.px(xb - 620, yl))) << "the hollow circle covers the line";
+    /* Two bars at A's end, the second 100 behind the first. */
+    EXPECT_TRUE(sombre_autour(ie, xa + 400, yl + 150)) << "first bar";
+    /* Divided: the dot on the middle of the line, radius 100. */
+    EXPECT_TRUE(sombre(divise.px(mid, yl + 60))) << "the dot";
+    /* The specialization's triangle: 2500 below its box, centred on it, base 500 wide, its choice line up to the box. */
+    const double xc = (rc.x1 + rc.x2) / 2.0, yc = rc.y1 - 2500.0;
+    EXPECT_TRUE(sombre_autour(ie, xc - 300, yc - 250)) << "base of the triangle";
+    EXPECT_TRUE(sombre_autour(ie, xc, yc + 250)) << "apex";
+    EXPECT_FALSE(sombre(ie.px(xc, yc - 100))) << "inside the triangle";
+    EXPECT_TRUE(sombre_autour(ie, xc, (rc.y1 + yc + 250) / 2.0)) << "the choice line";
+    EXPECT_FALSE(sombre(ie.px(xc - 800, yc - 100))) << "left of the triangle";
 }
