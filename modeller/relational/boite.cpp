@@ -42,17 +42,6 @@ cpt::ref_attr T_BOITES{"table", "les_rg_table"}, T_SCHEMA{"table", "le_repres_ve
 cpt::ref_attr D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
 cpt::ref_comp RG_TABLE{"rg_table"}, REP_GRAPHIQUE{"rep_graphique"};
 
-std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, a, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
-
 bool diagramme_de(bd_base* base, const ii* boite, ii* diagramme)
 {
     ii g{};

@@ -47,4 +47,16 @@ int table_boites_message(const ii* table, intptr_t* message);
 /* Numbers the table's boxes of one diagram 1 to n. */
 void doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme);
 
+/* The members of a collection or list attribute of one occurrence, in order. */
+inline std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    std::vector<ii> v;
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, occ, a, &x);
+    while (ii_enum_suivant(&e)) v.push_back(x);
+    ii_enum_fin(&e);
+    return v;
+}
+
 }  // namespace bx

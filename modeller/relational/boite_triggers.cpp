@@ -38,17 +38,6 @@ cpt::ref_attr T_BOITES{"table", "les_rg_table"}, T_SO{"table", "les_table_so"}, 
     D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
 cpt::ref_comp RG_TABLE{"rg_table"}, DIAGRAMME{"diagramme"};
 
-std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, a, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
-
 const meta_attr* attribut_si(const char* comp, const char* nom)
 {
     const meta_comp* c = bd_pmcomp_from_nom_tf(ctx(), comp, bd_tool_filter(ctx()));

@@ -8,6 +8,7 @@
 ** and nothing of the grid shows between its lines or past the sheet.
 */
 #include "diagramme_test.h"
+#include "qt_prise.h"
 
 #include "../../platform/base/gui/png_lu.h"
 #include "platform/base/gui/fen.h"
@@ -145,16 +146,7 @@ TEST(QtDiagramme, GridAndPagesAtFullSizeAndAtFit)
     std::string backend;
     prise pleine, ajustee;
     qor_run r = lancer([&] {
-        /* On Qt the loop runs until the desktop closes: close it however the body ends, saving nothing. */
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         modele m = modele_creer(0, 0);
         bd_base* b = m.base;

@@ -5,6 +5,7 @@
 ** pixels where the layout put them.
 */
 #include "boite_test.h"
+#include "../diagram/qt_prise.h"
 
 #include "../../platform/base/gui/png_lu.h"
 
@@ -16,13 +17,8 @@ using namespace essai;
 
 namespace {
 
-struct prise {
-    png_lu im;
-    rect vue{}, r{};
-    double dpi = 96;
-    int x(double u) const { return int(std::floor((vue.x1 + (u - r.x1) * double(vue.x2 - vue.x1) / (r.x2 - r.x1)) * dpi / 2540.0)); }
-    int y(double u) const { return int(std::floor((vue.y1 + (r.y2 - u) * double(vue.y2 - vue.y1) / (r.y2 - r.y1)) * dpi / 2540.0)); }
-};
+using essai_qt::capturer;
+using essai_qt::prise;
 
 bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
 
@@ -60,15 +56,7 @@ TEST(QtBoiteTable, ThreeRelatedTablesFramesSeparatorsAndRows)
     prise image;
     std::vector<boite_vue> vues;
     qor_run r = lancer([&] {
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         scene_boites s;
         ASSERT_NE(s.f->fenetre, 0u);

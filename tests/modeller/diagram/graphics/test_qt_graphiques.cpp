@@ -8,6 +8,7 @@
 ** kept as its packed block shows its pixels, a damaged block nothing.
 */
 #include "graphiques_test.h"
+#include "../qt_prise.h"
 
 #include "../../../platform/base/gui/png_lu.h"
 
@@ -19,25 +20,8 @@ using namespace essai;
 
 namespace {
 
-struct prise {
-    png_lu im;
-    rect vue{}, r{};
-    double dpi = 96;
-    int x(double u) const { return int(std::floor((vue.x1 + (u - r.x1) * double(vue.x2 - vue.x1) / (r.x2 - r.x1)) * dpi / 2540.0)); }
-    int y(double u) const { return int(std::floor((vue.y1 + (r.y2 - u) * double(vue.y2 - vue.y1) / (r.y2 - r.y1)) * dpi / 2540.0)); }
-    const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
-};
-
-prise capturer(fen_repres* f, const char* fichier)
-{
-    prise p;
-    EXPECT_EQ(gui_capturer(f->fenetre, fichier), 1);
-    port_h port = fen_get_port(f->fenetre);
-    g_get_viewport(port, &p.vue);
-    g_get_rect(port, &p.r);
-    EXPECT_TRUE(png_lire(fichier, p.im));
-    return p;
-}
+using essai_qt::capturer;
+using essai_qt::prise;
 
 bool proche(const uint8_t* p, int r, int g, int b) { return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40; }
 
@@ -62,15 +46,7 @@ TEST(QtGraphiques, FreeDrawingsFillFrameAndMarksDrawnTwice)
     std::vector<point> ligne;
     uint32_t s_dessins = 0, dessins_bande = 0;
     qor_run r = lancer([&] {
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         modele m = modele_creer(0, 0);
         bd_base* b = m.base;
@@ -173,15 +149,7 @@ TEST(QtGraphiques, PictureDrawnFromItsBlock)
     std::string backend;
     prise vue;
     qor_run r = lancer([&] {
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         modele m = modele_creer(0, 0);
         bd_base* b = m.base;

@@ -4,6 +4,7 @@
 ** after they are drawn a second time.
 */
 #include "formes_essai.h"
+#include "../qt_prise.h"
 
 #include "platform/base/gui/gui_script.h"
 
@@ -17,16 +18,7 @@ TEST(QtFormes, TwentyOneShapesAndTheirMarks)
     setenv("QOR_GUI", "qt", 1);
     std::string backend;
     qor_run r = lancer([&] {
-        /* On Qt the loop runs until the desktop closes: close it however the body ends, saving nothing. */
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         verifier_formes("qt");
     });

@@ -6,6 +6,7 @@
 ** specialization shows its triangle below its table, joined to the box.
 */
 #include "connecteurs_test.h"
+#include "../../diagram/qt_prise.h"
 
 #include "../../../platform/base/gui/png_lu.h"
 
@@ -18,25 +19,8 @@ using namespace essai;
 
 namespace {
 
-struct prise {
-    png_lu im;
-    rect vue{}, r{};
-    double dpi = 96;
-    int x(double u) const { return int(std::floor((vue.x1 + (u - r.x1) * double(vue.x2 - vue.x1) / (r.x2 - r.x1)) * dpi / 2540.0)); }
-    int y(double u) const { return int(std::floor((vue.y1 + (r.y2 - u) * double(vue.y2 - vue.y1) / (r.y2 - r.y1)) * dpi / 2540.0)); }
-    const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
-};
-
-prise capturer(fen_repres* f, const char* fichier)
-{
-    prise p;
-    EXPECT_EQ(gui_capturer(f->fenetre, fichier), 1);
-    port_h port = fen_get_port(f->fenetre);
-    g_get_viewport(port, &p.vue);
-    g_get_rect(port, &p.r);
-    EXPECT_TRUE(png_lire(fichier, p.im));
-    return p;
-}
+using essai_qt::capturer;
+using essai_qt::prise;
 
 bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
 bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
@@ -60,15 +44,7 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     prise ie, divise;
     rect ra{}, rb{}, rc{};
     qor_run r = lancer([&] {
-        struct fermer_a_la_fin {
-            ~fermer_a_la_fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt fermer;
-                fermer.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, fermer);
-            }
-        } fin;
+        essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         scene_conn s(3, 7500);  /* room for the labels between measured boxes */
         ASSERT_NE(s.f, nullptr);

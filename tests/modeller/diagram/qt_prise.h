@@ -1,0 +1,51 @@
+#pragma once
+/*
+** What every Qt offscreen test of a diagram needs: closing the desktop however
+** the test body ends (the Qt loop runs until it closes), and a grab of a
+** window read back with the drawing-unit to pixel mapping of its port.
+*/
+#include "../../platform/base/gui/png_lu.h"
+#include "../shell/qor_test.h"
+
+#include "modeller/diagram/diagramme.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+
+#include <cmath>
+
+namespace essai_qt {
+
+/* Declared first in a test body: answers No to the save question and closes the desktop, saving nothing. */
+struct bureau_fermer_a_la_fin {
+    ~bureau_fermer_a_la_fin()
+    {
+        gui_repondre_alerte(REP_NON);
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, fermer);
+    }
+};
+
+/* A window's grab, with its viewport and drawing rectangle to turn drawing units into pixels. */
+struct prise {
+    png_lu im;
+    rect vue{}, r{};
+    double dpi = 96;
+    int x(double u) const { return int(std::floor((vue.x1 + (u - r.x1) * double(vue.x2 - vue.x1) / (r.x2 - r.x1)) * dpi / 2540.0)); }
+    int y(double u) const { return int(std::floor((vue.y1 + (r.y2 - u) * double(vue.y2 - vue.y1) / (r.y2 - r.y1)) * dpi / 2540.0)); }
+    const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
+};
+
+inline prise capturer(fen_repres* f, const char* fichier)
+{
+    prise p;
+    EXPECT_EQ(gui_capturer(f->fenetre, fichier), 1);
+    port_h port = fen_get_port(f->fenetre);
+    g_get_viewport(port, &p.vue);
+    g_get_rect(port, &p.r);
+    EXPECT_TRUE(png_lire(fichier, p.im));
+    return p;
+}
+
+}  // namespace essai_qt
