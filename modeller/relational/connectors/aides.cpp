@@ -27,36 +27,23 @@ struct hache_nom {
         return std::hash<const void*>()(k.comp) * 31 + std::hash<const void*>()(k.nom);
     }
 };
-struct trouve {
-    uint32_t generation;
-    const void* p;
-};
 
 }  // namespace
 
 namespace cn {
 
+/* Call sites name concepts and attributes by literal: each pair keeps one
+** reference that forgets its answer when the meta-model or the run changes. */
 const meta_comp* c(const char* nom)
 {
-    static std::unordered_map<cle_nom, trouve, hache_nom> cache;
-    const uint32_t g = comportement_generation();
-    auto it = cache.find(cle_nom{nom, nullptr});
-    if (it != cache.end() && it->second.generation == g)
-        return static_cast<const meta_comp*>(it->second.p);
-    const meta_comp* x = dg::comp(nom);
-    cache[cle_nom{nom, nullptr}] = trouve{g, x};
-    return x;
+    static std::unordered_map<cle_nom, cpt::ref_comp, hache_nom> refs;
+    return refs.try_emplace(cle_nom{nom, nullptr}, cpt::ref_comp{nom}).first->second();
 }
 
 const meta_attr* a(const char* comp, const char* nom)
 {
-    static std::unordered_map<cle_nom, trouve, hache_nom> cache;
-    const uint32_t g = comportement_generation();
-    auto it = cache.find(cle_nom{comp, nom});
-    if (it != cache.end() && it->second.generation == g) return static_cast<const meta_attr*>(it->second.p);
-    const meta_attr* x = dg::attr(comp, nom);
-    cache[cle_nom{comp, nom}] = trouve{g, x};
-    return x;
+    static std::unordered_map<cle_nom, cpt::ref_attr, hache_nom> refs;
+    return refs.try_emplace(cle_nom{comp, nom}, cpt::ref_attr{comp, nom}).first->second();
 }
 
 bd_base* base() { return data_base_courante(qor_ctx()); }
