@@ -72,6 +72,15 @@ TEST(QtBoiteTable, ThreeRelatedTablesFramesSeparatorsAndRows)
             client = s.table("CLIENT", {"ID", "NOM"}, &cc);
             commande = s.table("COMMANDE", {"NO", "CLIENT_ID"}, &kc);
             ligne = s.table("LIGNE", {"COMMANDE_NO", "ARTICLE", "QUANTITE"}, &lc);
+            tr.fin();
+        }
+        /* Boxes first, far enough apart that measured boxes do not overlap: the
+        ** connectors then draw their lines between them instead of adding boxes. */
+        std::vector<ii> boites = {s.boite(client, rect{2000, -6000, 6000, -2000}),
+                                  s.boite(commande, rect{12000, -6000, 16000, -2000}),
+                                  s.boite(ligne, rect{2000, -13000, 6000, -9000})};
+        {
+            bd_log_garde tr(s.b, "keys");
             ii d1 = s.relier(commande, client, 1), d2 = s.relier(ligne, commande, 1);
             s.cle(client, CLE_IDENTIFIANTE, 0, {cc[0]});
             s.cle(commande, CLE_IDENTIFIANTE, 0, {kc[0]});
@@ -80,10 +89,6 @@ TEST(QtBoiteTable, ThreeRelatedTablesFramesSeparatorsAndRows)
             s.cle(ligne, CLE_ETRANGERE, 1, {lc[0]}, &d2);
             tr.fin();
         }
-        /* Far enough apart that measured boxes do not overlap. */
-        std::vector<ii> boites = {s.boite(client, rect{2000, -6000, 6000, -2000}),
-                                  s.boite(commande, rect{12000, -6000, 16000, -2000}),
-                                  s.boite(ligne, rect{2000, -13000, 6000, -9000})};
         {
             bd_log_garde tr(s.b, "unselect");
             for (const ii& b : boites) entier_poser(s.b, s.graphique(b), "rep_graphique", "est_select", 0);
