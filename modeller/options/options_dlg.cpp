@@ -248,6 +248,15 @@ void rappel_feuille(uint32_t n, prefs_message* m)
         ecrire_texte(base, &diagramme, dg::ad(ATTRS[n - PREF_PAGES_MONTRE]), texte);
 }
 
+/* Fonts and prefixes of new diagrams (10199, Align Column Prefixes, names no entry and gets no callback). */
+void rappel_fontes(uint32_t n, prefs_message* m)
+{
+    bd_base* base = base_courante();
+    ii repres{}, diagramme{};
+    if (!cible(m, base, &repres, &diagramme)) return;
+    if (const char* texte = texte_de(m)) options_fontes_rappel(n, base, &repres, &diagramme, texte);
+}
+
 void tables_installer(const option_table& t, prefs_rappel r)
 {
     for (size_t i = 0; i < t.nb; ++i)
@@ -269,14 +278,20 @@ const options_page* options_pages(uint32_t* nb)
 int options_dlg(fen_repres* f, int32_t dialogue)
 {
     contexte_module* c = opt::ctx();
-    options_page_rec lignes[4];
+    options_page_rec lignes[OPT_NB_PAGES];
     ligne_poser(&lignes[0], DLG_OPT_AFFICHAGE, options_affichage_proc, options_affichage_appliquer,
                 options_affichage_sauver, options_affichage_charger);
     ligne_poser(&lignes[1], DLG_OPT_FEUILLE, options_feuille_proc, feuille_appliquer, feuille_sauver, feuille_charger);
     lignes[1].liberer = options_feuille_liberer;
-    ligne_poser(&lignes[2], DLG_OPT_NOTATION, options_notation_proc, options_notation_appliquer,
+    ligne_poser(&lignes[2], DLG_OPT_FONTES, options_fontes_proc, options_fontes_appliquer, options_fontes_sauver,
+                options_fontes_charger);
+    lignes[2].liberer = options_fontes_liberer;
+    ligne_poser(&lignes[3], DLG_OPT_PREFIXES, options_prefixes_proc, options_fontes_appliquer, options_prefixes_sauver,
+                options_prefixes_charger);
+    lignes[3].liberer = options_fontes_liberer;
+    ligne_poser(&lignes[4], DLG_OPT_NOTATION, options_notation_proc, options_notation_appliquer,
                 options_notation_sauver, options_notation_charger);
-    ligne_poser(&lignes[3], DLG_OPT_DIVERS, options_divers_proc, options_divers_appliquer, options_divers_sauver,
+    ligne_poser(&lignes[5], DLG_OPT_DIVERS, options_divers_proc, options_divers_appliquer, options_divers_sauver,
                 options_divers_charger);
     const int32_t nb = int32_t(std::size(lignes));
     onglet_page pages[std::size(lignes)];
@@ -339,6 +354,9 @@ void options_preferences_installer()
     tables_installer(TABLE_DIVERS, &rappel_divers);
     tables_installer(TABLE_NOTATION, &rappel_notation);
     tables_installer(TABLE_SYMBOLES, &rappel_notation);
+    for (uint32_t n = 37; n <= 40; ++n) prefs_rappel_set(n, &rappel_fontes);
+    for (uint32_t n = 10000; n < 10000 + FEN_NB_FONTES_1; ++n) prefs_rappel_set(n, &rappel_fontes);
+    for (uint32_t n = 10100; n < 10100 + 2 * FEN_NB_FONTES_2; ++n) prefs_rappel_set(n, &rappel_fontes);
 }
 
 int option_preference_appliquer(uint32_t numero, prefs_message* m)

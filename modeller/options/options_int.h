@@ -104,6 +104,7 @@ struct options_page_rec {
     bool feuille_construite = false;
     pixmap_h apercus[7] = {};       /* Sheet: the page-number previews, loaded on first use */
     point grille_valide{};          /* Sheet: the last valid grid pair typed */
+    void* fontes = nullptr;         /* Fonts and Prefixes: their rows (options_fontes.cpp) */
 };
 
 /* What the sheet's descriptor carries for its transaction procedures. */
@@ -141,6 +142,14 @@ int options_affichage_proc(fenetre page, fen_evt* e);
 int options_divers_proc(fenetre page, fen_evt* e);
 int options_notation_proc(fenetre page, fen_evt* e);
 int options_feuille_proc(fenetre page, fen_evt* e);
+int options_fontes_appliquer(options_page_rec* p);
+void options_fontes_liberer(options_page_rec* p);
+int options_fontes_sauver(options_page_rec* p);
+int options_fontes_charger(options_page_rec* p, fenetre page);
+int options_prefixes_sauver(options_page_rec* p);
+int options_prefixes_charger(options_page_rec* p, fenetre page);
+/* A font or prefix preference (37-40, 10000-10024, 10100-10185) applied to a new diagram; 0 refused. */
+int options_fontes_rappel(uint32_t numero, bd_base* base, const ii* repres, const ii* diagramme, const char* texte);
 void options_feuille_liberer(options_page_rec* p);
 int options_fontes_proc(fenetre page, fen_evt* e);
 int options_prefixes_proc(fenetre page, fen_evt* e);

@@ -15,6 +15,7 @@
 
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
+#include "platform/base/gui/liste.h"
 
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,29 @@ int feuille(fen_repres* f, int32_t dialogue, std::function<void(fenetre sheet, f
         if (fen_existe(w)) simul_presser(w, 1);
     });
     return options_dlg(f, dialogue);
+}
+
+/* The Prefixes list's row of a category. */
+int32_t ligne_categorie(fenetre page, const char* categorie)
+{
+    for (int32_t i = 0; i < liste_get_nb(page, 4); ++i) {
+        char t[128] = {};
+        liste_get_texte(page, 4, i, 1, t, sizeof t);
+        if (std::string(t) == categorie) return i;
+    }
+    return -1;
+}
+
+/* The diagram's font entry of a display element. */
+ii entree(bd_base* b, const ii& d, uint32_t numero)
+{
+    ii x{}, r{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &d, attr("diagramme", "les_fonte"), &x);
+    while (ii_enum_suivant(&e))
+        if (lire(b, x, "fonte", "numero") == numero) r = x;
+    ii_enum_fin(&e);
+    return r;
 }
 
 int32_t combo_indice(fenetre page, int32_t item, const char* texte)
@@ -261,11 +285,17 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_choisir(feuille_p, 6, 5);
             simul_saisir(feuille_p, 15, "3");
             simul_presser(w, ONGLET_ITEM_SAUVER);
-            simul_choisir(w, ONGLET_ITEM_TABS, 2);
+            simul_choisir(w, ONGLET_ITEM_TABS, 3);
+            fenetre prefixes = options_page_fenetre(DLG_OPT_PREFIXES);
+            simul_liste_choisir(prefixes, 4, ligne_categorie(prefixes, "permanent/derived by copy"));
+            simul_saisir(prefixes, 8, "<%#>");
+            simul_cocher(prefixes, 11, 1);
+            simul_presser(w, ONGLET_ITEM_SAUVER);
+            simul_choisir(w, ONGLET_ITEM_TABS, 4);
             fenetre notation = options_page_fenetre(DLG_OPT_NOTATION);
             simul_choisir(notation, 17, combo_indice(notation, 17, "Information Engineering"));
             simul_presser(w, ONGLET_ITEM_SAUVER);
-            simul_choisir(w, ONGLET_ITEM_TABS, 3);
+            simul_choisir(w, ONGLET_ITEM_TABS, 5);
             fenetre divers = options_page_fenetre(DLG_OPT_DIVERS);
             simul_cocher(divers, 4, 1);
             simul_presser(divers, 16);
@@ -297,9 +327,59 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         EXPECT_EQ(ld(b2, d2, "s_pos_conn_t"), 1u) << "Information Engineering";
         EXPECT_EQ(ld(b2, d2, "s_bout_min_0"), 7u);
         EXPECT_EQ(ld(b2, d2, "s_pos_enfant_g"), 1u);
+        EXPECT_EQ(texte(b2, entree(b2, d2, 10151), "fonte", "prefix"), "<%0>");
+        EXPECT_EQ(ld(b2, d2, "s_prefix_col_alig"), 0u) << "Align Column Prefixes is not carried";
         /* A message for anything else than a representation is refused. */
         prefs_message autre{3, 10031, 0, &d2, 0};
         EXPECT_EQ(option_preference_appliquer(10031, &autre), 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Options, PrefixesTypedStoredAndShownAndFontsInOrder)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde g(fen_repres_get(&d));
+        feuille(g.get(), DLG_OPT_FONTES, [](fenetre, fenetre page) {
+            const char* premiers[] = {"Table: Name", "Column: Name", "Column: Query Specification", "Column: Insert Specification"};
+            for (int32_t i = 0; i < 4; ++i) {
+                char t[128] = {};
+                liste_get_texte(page, 6, i, 0, t, sizeof t);
+                EXPECT_STREQ(t, premiers[i]) << "by order code";
+            }
+            EXPECT_EQ(dlg_est_actif_item(page, 10), 0) << "Change Font... waits for a row";
+        });
+        feuille(g.get(), DLG_OPT_PREFIXES, [](fenetre, fenetre page) {
+            const int32_t copie = ligne_categorie(page, "permanent/derived by copy");
+            const int32_t base = ligne_categorie(page, "permanent/base");
+            ASSERT_GE(copie, 0);
+            ASSERT_GE(base, 0);
+            simul_liste_choisir(page, 4, copie);
+            simul_saisir(page, 8, "(=%#)");
+            simul_liste_choisir(page, 4, base);
+            const int bips = gui_nb_bips();
+            simul_saisir(page, 8, "%#");
+            EXPECT_EQ(gui_nb_bips(), bips + 1) << "a \"*\" category numbers nothing";
+            EXPECT_EQ(dlg_libelle(page, 8), "%");
+            /* Bold on two rows; with two selected the boxes show unchecked. */
+            simul_liste_choisir(page, 4, copie, 1);
+            simul_cocher(page, 5, 1);
+            simul_liste_choisir(page, 4, copie);
+            EXPECT_EQ(dlg_get_porte(page, 5), 1);
+            simul_liste_choisir(page, 4, base, 1);
+            EXPECT_EQ(dlg_get_porte(page, 5), 0);
+        });
+        EXPECT_EQ(texte(b, entree(b, d, 10151), "fonte", "prefix"), "(=%0)");
+        EXPECT_EQ(texte(b, entree(b, d, 10150), "fonte", "prefix"), "%");
+        EXPECT_EQ(lire(b, entree(b, d, 10151), "fonte", "style_add") & 0x2, 0x2u);
+        EXPECT_EQ(lire(b, entree(b, d, 10150), "fonte", "style_add") & 0x2, 0x2u);
+        feuille(g.get(), DLG_OPT_PREFIXES, [](fenetre, fenetre page) {
+            simul_liste_choisir(page, 4, ligne_categorie(page, "permanent/derived by copy"));
+            EXPECT_EQ(dlg_libelle(page, 8), "(=%#)") << "shown as typed";
+        });
     });
     EXPECT_TRUE(r.corps_execute);
 }
