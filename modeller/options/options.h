@@ -12,7 +12,7 @@
 **             options_feuille_bloc, options_feuille_bloc_creer, options_feuille_appliquer,
 **             options_feuille_sauver, options_feuille_charger, no_page_pos_mot,
 **             no_page_pos_indice, grille_saisir, grille_valider, prefixe_echapper,
-**             prefixe_desechapper, prefixe_saisir
+**             prefixe_desechapper, prefixe_saisir, prefixe_ligne_former, prefixe_ligne_lire
 */
 #pragma once
 
@@ -23,6 +23,7 @@
 #include <string>
 
 struct fen_repres;
+struct fonte;
 struct prefs_message;
 
 /* The sheet's page dialogs, and the dialogs of its pages. */
@@ -115,3 +116,8 @@ std::string prefixe_desechapper(const std::string& stocke);
 ** which numbers nothing, "%#" becomes "%".  *bip tells that something typed
 ** was refused. */
 std::string prefixe_saisir(const std::string& texte, char marqueur, bool* bip);
+/* The font line of a prefix preference: the font as text, a space, the
+** added style bits (0-7), a space, the shown flag (0 or 1); and back, false
+** (nothing changed) for any other text. */
+std::string prefixe_ligne_former(const fonte& p, uint32_t style_add, uint32_t affiche);
+bool prefixe_ligne_lire(const std::string& s, fonte* p, uint32_t* style_add, uint32_t* affiche);

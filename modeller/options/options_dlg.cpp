@@ -40,17 +40,6 @@ onglet_descripteur* g_feuille = nullptr;
 
 /* ---- the pages' handlers over the row tables ---- */
 
-void bloc_assurer(options_page_rec* p)
-{
-    if (p->bloc.construit) return;
-    switch (p->dialogue) {
-    case DLG_OPT_AFFICHAGE: options_affichage_bloc(&p->bloc, p->f); break;
-    case DLG_OPT_DIVERS: options_divers_bloc(&p->bloc, p->f); break;
-    case DLG_OPT_NOTATION: options_notation_bloc(&p->bloc, p->f); break;
-    default: break;
-    }
-}
-
 void feuille_assurer(options_page_rec* p)
 {
     if (p->feuille_construite) return;
@@ -171,7 +160,8 @@ bool ecrire_texte(bd_base* base, const ii* occ, const meta_attr* a, const char* 
 {
     bd_valeur v{};
     v.type = a->pmtype;
-    if (!from_str(opt::ctx(), bd_val(&v), a->pmtype, texte)) return false;
+    /* The conversion answers 0 when the text is a value of the type. */
+    if (from_str(opt::ctx(), bd_val(&v), a->pmtype, texte) != 0) return false;
     bdut_modifier(base, occ, a, &v);
     return true;
 }

@@ -107,33 +107,6 @@ ii entree_trouver(bd_base* base, const ii* diagramme, uint32_t numero)
     return trouve;
 }
 
-std::string ligne_fonte(const fonte& p, uint32_t style_add, uint32_t affiche)
-{
-    char t[128] = {};
-    fonte_to_str(&p, t, sizeof t);
-    return std::string(t) + " " + std::to_string(style_add) + " " + std::to_string(affiche ? 1 : 0);
-}
-
-/* "font style shown", split from its end; false when it is not one. */
-bool ligne_lire(const std::string& s, fonte* p, uint32_t* style_add, uint32_t* affiche)
-{
-    const size_t b = s.rfind(' ');
-    if (b == std::string::npos || b == 0) return false;
-    const size_t a = s.rfind(' ', b - 1);
-    if (a == std::string::npos) return false;
-    char* fin = nullptr;
-    const unsigned long st = std::strtoul(s.c_str() + a + 1, &fin, 10);
-    if (fin != s.c_str() + b) return false;
-    const unsigned long af_ = std::strtoul(s.c_str() + b + 1, &fin, 10);
-    if (*fin) return false;
-    fonte f{};
-    if (!str_to_fonte(s.substr(0, a).c_str(), &f)) return false;
-    *p = f;
-    *style_add = uint32_t(st) & 0x7;
-    *affiche = af_ ? 1 : 0;
-    return true;
-}
-
 bool element_de_fonte(uint32_t n) { return n == ELEMENT_DEFAUT || n < ELEMENT_BASE_2; }
 
 /* ---- the rows ---- */
@@ -175,7 +148,9 @@ void lignes_lire(fontes_bloc* b)
         fonte_lire(base, &x, af("fonte"), &l.police);
         if (b->mode == 0) {
             if (n == ELEMENT_DEFAUT) {
+                /* Free texts close the list, after the items of the boxes and lines. */
                 l.descripteur = opt::chaine(CHAINE_TEXTE_LIBRE);
+                l.ordre = INT32_MAX;
             } else {
                 l.descripteur = opt::liste(LISTE_ELEMENTS, 2 * (n - ELEMENT_BASE_1));
                 l.ordre = std::atoi(opt::liste(LISTE_ELEMENTS, 2 * (n - ELEMENT_BASE_1) + 1).c_str());
@@ -575,7 +550,7 @@ int options_prefixes_sauver(options_page_rec* p)
     for (const fonte_ligne& l : b->lignes) {
         const std::string stocke = l.marqueur == '*' ? l.prefixe : prefixe_echapper(l.prefixe);
         prefs_ecrire(PREF_TEXTE, pref_prefixe(l.numero), stocke.c_str(), 1);
-        prefs_ecrire(PREF_TEXTE, pref_prefixe(l.numero) + 1, ligne_fonte(l.police, l.style_add, l.affiche).c_str(), 1);
+        prefs_ecrire(PREF_TEXTE, pref_prefixe(l.numero) + 1, prefixe_ligne_former(l.police, l.style_add, l.affiche).c_str(), 1);
     }
     const int32_t aligner = opt::mot(b->aligner) ? 1 : 0;
     prefs_ecrire(PREF_BOOL, PREF_ALIGNER, &aligner, 1);
@@ -591,7 +566,7 @@ int options_prefixes_charger(options_page_rec* p, fenetre page)
         l.prefixe = l.marqueur == '*' ? std::string(t) : prefixe_desechapper(t);
         char ligne[256] = {};
         if (prefs_lire(PREF_TEXTE, pref_prefixe(l.numero) + 1, ligne, sizeof ligne) == PREFS_OK)
-            ligne_lire(ligne, &l.police, &l.style_add, &l.affiche);
+            prefixe_ligne_lire(ligne, &l.police, &l.style_add, &l.affiche);
     }
     int32_t aligner = 0;
     if (prefs_lire(PREF_BOOL, PREF_ALIGNER, &aligner, sizeof aligner) == PREFS_OK) opt::poser(&b->aligner, nullptr, aligner ? 1 : 0);
@@ -636,7 +611,7 @@ int options_fontes_rappel(uint32_t numero, bd_base* base, const ii* repres, cons
     }
     fonte f{};
     uint32_t style = 0, affiche = 0;
-    if (!ligne_lire(texte, &f, &style, &affiche)) return 0;
+    if (!prefixe_ligne_lire(texte, &f, &style, &affiche)) return 0;
     fonte_ecrire(base, &x, af("fonte"), f);
     dg::ecrire_entier(base, &x, af("prefix_disp"), affiche);
     dg::ecrire_entier(base, &x, af("style_add"), style);

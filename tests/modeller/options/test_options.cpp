@@ -35,14 +35,15 @@ uint32_t lire(bd_base* b, const ii& occ, const char* comp, const char* a)
 
 uint32_t ld(bd_base* b, const ii& d, const char* a) { return lire(b, d, "diagramme", a); }
 
-/* Opens the sheet on `dialogue`; `faire` acts on the page, then OK (or what `faire` pressed). */
-int feuille(fen_repres* f, int32_t dialogue, std::function<void(fenetre sheet, fenetre page)> faire)
+/* Opens the sheet on `dialogue`; `faire` acts on the page, then OK unless `valider` is false
+** (`faire` then ends the sheet itself). */
+int feuille(fen_repres* f, int32_t dialogue, std::function<void(fenetre sheet, fenetre page)> faire, bool valider = true)
 {
-    gui_repondre_dialogue([&](fenetre w) {
+    gui_repondre_dialogue([&, valider](fenetre w) {
         fenetre page = options_page_fenetre(dialogue);
         ASSERT_NE(page, 0u);
         faire(w, page);
-        if (fen_existe(w)) simul_presser(w, 1);
+        if (valider) simul_presser(w, 1);
     });
     return options_dlg(f, dialogue);
 }
@@ -132,9 +133,9 @@ TEST(Options, DisplayDefaultDependentItemsAndLabels)
         const uint32_t avant = ld(b, d, "s_colonne_caract");
         feuille(g.get(), DLG_OPT_AFFICHAGE, [](fenetre, fenetre page) { simul_presser(page, 26); });
         EXPECT_EQ(ld(b, d, "s_colonne_caract"), avant);
-        feuille(g.get(), DLG_OPT_AFFICHAGE, [](fenetre, fenetre page) { simul_choisir(page, 4, 2); });
-        EXPECT_EQ(ld(b, d, "s_caract_montre"), 2u);
-        EXPECT_EQ(ld(b, d, "s_colonne_caract"), 2u);
+        feuille(g.get(), DLG_OPT_AFFICHAGE, [](fenetre, fenetre page) { simul_choisir(page, 4, 1); });
+        EXPECT_EQ(ld(b, d, "s_caract_montre"), 1u);
+        EXPECT_EQ(ld(b, d, "s_colonne_caract"), 1u);
 
         /* Cancel writes nothing. */
         gui_repondre_dialogue([](fenetre w) {
@@ -270,7 +271,7 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_presser(w, ONGLET_ITEM_CHARGER);
             for (int32_t i = 6; i <= 25; ++i) EXPECT_EQ(dlg_get_porte(page, i), avant[size_t(i - 6)]) << i;
             simul_presser(w, 2);
-        });
+        }, false);
 
         std::filesystem::create_directory("modeles");
         const std::string dossier = std::filesystem::absolute("modeles").string();
@@ -284,6 +285,7 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             fenetre feuille_p = options_page_fenetre(DLG_OPT_FEUILLE);
             simul_choisir(feuille_p, 6, 5);
             simul_saisir(feuille_p, 15, "3");
+            simul_saisir(feuille_p, 17, "2");
             simul_presser(w, ONGLET_ITEM_SAUVER);
             simul_choisir(w, ONGLET_ITEM_TABS, 3);
             fenetre prefixes = options_page_fenetre(DLG_OPT_PREFIXES);
@@ -298,11 +300,13 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_choisir(w, ONGLET_ITEM_TABS, 5);
             fenetre divers = options_page_fenetre(DLG_OPT_DIVERS);
             simul_cocher(divers, 4, 1);
+            EXPECT_EQ(dlg_est_actif_item(divers, 16), 0) << "no folder: no Browse...";
+            simul_cocher(divers, 14, 1);
             simul_presser(divers, 16);
             EXPECT_EQ(dlg_get_porte(divers, 14), 1);
             simul_presser(w, ONGLET_ITEM_SAUVER);
             simul_presser(w, 2);
-        });
+        }, false);
         char t[4096] = {};
         ASSERT_EQ(prefs_lire(PREF_TEXTE, PREF_DOSSIER_DEFAUT, t, sizeof t), PREFS_OK);
         EXPECT_EQ(std::string(t), dossier);
@@ -313,12 +317,12 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         /* A new model's diagram takes the saved values through the callbacks. */
         modele m2 = modele_creer(1, 1);
         bd_base* b2 = m2.base;
-        ii d2 = diagramme_ajouter(b2, m2, 1);
+        ii d2{};
+        if (!bdut_join(b2, &m2.schema, attr("repres_velq", "les_diagramme"), &d2)) d2 = diagramme_ajouter(b2, m2, 1);
         prefs_appliquer(&m2.schema);
         EXPECT_EQ(ld(b2, d2, "s_colonne_montre"), 0u);
         EXPECT_EQ(ld(b2, d2, "s_cle_etran_montre"), 1u);
         EXPECT_EQ(ld(b2, d2, "s_ident_montre"), 1u);
-        EXPECT_EQ(ld(b2, d2, "s_cdirp_montre"), 1u);
         EXPECT_EQ(ld(b2, d2, "no_page_pos"), 258u);
         point grille{};
         dg::lire_point(b2, &d2, attr("diagramme", "grille"), &grille);

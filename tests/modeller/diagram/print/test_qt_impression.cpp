@@ -23,7 +23,8 @@ using essai_qt::prise;
 
 constexpr double DPI = 150;
 
-bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+/* Ink: hairlines of the PDF come out grey where they run slanted. */
+bool sombre(const uint8_t* p) { return p[0] < 190 && p[1] < 190 && p[2] < 190; }
 
 bool sombre_autour(const prise& p, double ux, double uy)
 {
@@ -55,8 +56,6 @@ TEST(QtImpression, PrintedPageShowsBoxesAndEndMarksWhereTheGeometryPutsThem)
         backend = gui_backend();
         scene_conn s(2, 7500);
         ASSERT_NE(s.f, nullptr);
-        ra = surf(s.b, s.boites[0]);
-        rb = surf(s.b, s.boites[1]);
         connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
         {
             bd_log_garde t(s.b, "unselect");
@@ -66,6 +65,9 @@ TEST(QtImpression, PrintedPageShowsBoxesAndEndMarksWhereTheGeometryPutsThem)
         notation n{};
         notation_get(&n, 1);
         repres_notation_ecrire(&n, s.b, &s.d);
+        /* The boxes as the box engine measured them, once related. */
+        ra = surf(s.b, s.boites[0]);
+        rb = surf(s.b, s.boites[1]);
         for (const auto& e : std::filesystem::directory_iterator("."))
             if (e.path().extension() == ".pdf") std::filesystem::remove(e.path());
         gui_repondre_impression(1, 1, 1, 1);

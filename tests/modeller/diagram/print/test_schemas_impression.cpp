@@ -24,7 +24,6 @@ ii schema_ajouter(bd_base* b, const modele& m, const ii& super, const char* nom)
     ii s{};
     bdut_add(b, &s, mf::comp("repres_velq"));
     lier(b, s, "repres_velq", "le_projet", m.projet);
-    lier(b, s, "repres_velq", "le_represent", m.represent);
     lier(b, s, "repres_velq", "le_repres_velq_su", super);
     texte_poser(b, s, "repres_velq", "nom", nom);
     t.fin();
