@@ -276,7 +276,8 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         std::filesystem::create_directory("modeles");
         const std::string dossier = std::filesystem::absolute("modeles").string();
         fic_script_ajouter(dossier.c_str());
-        feuille(g.get(), DLG_OPT_AFFICHAGE, [](fenetre w, fenetre page) {
+        fic_script_ajouter(dossier.c_str());
+        feuille(g.get(), DLG_OPT_AFFICHAGE, [&dossier](fenetre w, fenetre page) {
             simul_presser(page, 26);
             simul_cocher(page, 7, 0);
             simul_cocher(page, 8, 1);
@@ -304,6 +305,13 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_cocher(divers, 14, 1);
             simul_presser(divers, 16);
             EXPECT_EQ(dlg_get_porte(divers, 14), 1);
+            /* Unchecking Use Working Directory clears the folder. */
+            simul_cocher(divers, 14, 0);
+            EXPECT_EQ(dlg_libelle(divers, 15), "");
+            EXPECT_EQ(dlg_est_actif_item(divers, 16), 0);
+            simul_cocher(divers, 14, 1);
+            simul_presser(divers, 16);
+            EXPECT_EQ(dlg_libelle(divers, 15), dossier);
             simul_presser(w, ONGLET_ITEM_SAUVER);
             simul_presser(w, 2);
         }, false);
