@@ -13,6 +13,7 @@
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/print/impression.h"
+#include "modeller/options/options.h"
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/modelfile/modele_fic.h"
 
@@ -123,6 +124,9 @@ int schema_commande(fen_repres* f, const fen_evt* e)
         return 1;
     case 20:
         texte_fonte_choisir(f);
+        return 1;
+    case 22:
+        options_dlg(f, 0);
         return 1;
     case 23:
         symboles_action(f, 22);

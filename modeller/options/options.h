@@ -7,10 +7,12 @@
 ** representation) and have numbered preferences (30 to 36) so that Save and
 ** Load of the page and new diagrams use the same values.
 **
-** Interface:  options_feuille_bloc, options_feuille_bloc_creer, options_feuille_appliquer,
+** Interface:  options_dlg, options_preferences_installer, option_preference_appliquer,
+**             schema_notation_appliquer, options_notation_courante, options_page_fenetre, DLG_OPT_*,
+**             options_feuille_bloc, options_feuille_bloc_creer, options_feuille_appliquer,
 **             options_feuille_sauver, options_feuille_charger, no_page_pos_mot,
 **             no_page_pos_indice, grille_saisir, grille_valider, prefixe_echapper,
-**             prefixe_desechapper, prefixe_saisir
+**             prefixe_desechapper, prefixe_saisir, prefixe_ligne_former, prefixe_ligne_lire
 */
 #pragma once
 
@@ -21,6 +23,39 @@
 #include <string>
 
 struct fen_repres;
+struct fonte;
+struct prefs_message;
+
+/* The sheet's page dialogs, and the dialogs of its pages. */
+enum : int32_t {
+    DLG_OPT_AFFICHAGE = 21000,
+    DLG_OPT_DIVERS = 21001,
+    DLG_OPT_NOTATION = 21002,
+    DLG_OPT_LIBELLES = 21003,
+    DLG_OPT_SYMBOLES = 21004,
+    DLG_OPT_FONTES = 9001,
+    DLG_OPT_FEUILLE = 9002,
+    DLG_OPT_PREFIXES = 9015,
+    OPT_NB_PAGES = 6,
+};
+
+/* Opens the Options sheet of the diagram's window on the page of dialog
+** `dialogue` (the first page when none has it); 1 after OK, 0 after Cancel.
+** The preference callbacks are registered again when it closes. */
+int options_dlg(fen_repres* f, int32_t dialogue);
+/* The page of dialog `dialogue` of the sheet being shown, once shown; else 0. */
+fenetre options_page_fenetre(int32_t dialogue);
+/* Registers, for every preference of the option pages, the callback that
+** applies it to a new diagram (a number the store does not hold gets none). */
+void options_preferences_installer();
+/* A stored preference applied to a representation (message {3, number, 0,
+** representation, value handle}): 1 when written, 0 when refused. */
+int option_preference_appliquer(uint32_t numero, prefs_message* m);
+/* Writes a standard notation's values into the diagram, under a wait cursor; 1. */
+int schema_notation_appliquer(fen_repres* f, int numero);
+/* The standard notation that fifteen values make, among the ones offered
+** (not "~" names), or -1 ("Unknown"). */
+int options_notation_courante(const int32_t valeurs[15]);
 
 enum : uint32_t {
     PREF_PAGES_MONTRE = 30,
@@ -81,3 +116,8 @@ std::string prefixe_desechapper(const std::string& stocke);
 ** which numbers nothing, "%#" becomes "%".  *bip tells that something typed
 ** was refused. */
 std::string prefixe_saisir(const std::string& texte, char marqueur, bool* bip);
+/* The font line of a prefix preference: the font as text, a space, the
+** added style bits (0-7), a space, the shown flag (0 or 1); and back, false
+** (nothing changed) for any other text. */
+std::string prefixe_ligne_former(const fonte& p, uint32_t style_add, uint32_t affiche);
+bool prefixe_ligne_lire(const std::string& s, fonte* p, uint32_t* style_add, uint32_t* affiche);

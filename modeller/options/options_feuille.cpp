@@ -12,6 +12,7 @@
 **     options_feuille_charger
 */
 #include "modeller/options/options.h"
+#include "modeller/options/options_int.h"
 
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -26,18 +27,10 @@ namespace {
 
 constexpr uint32_t MOTS_POSITION[7] = {0, 0x201, 0x101, 0x401, 0x202, 0x102, 0x402};
 
-uint32_t mot_de(const bd_valeur& v)
-{
-    uint32_t x = 0;
-    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&x, bd_val(&v), sizeof x);
-    return x;
-}
+/* These attributes are 16-bit: a word is read and written at the type's own length. */
+uint32_t mot_de(const bd_valeur& v) { return opt::mot(v); }
 
-void mot_poser(bd_valeur* v, uint32_t x)
-{
-    v->flags &= ~uint32_t(BD_VAL_NUL);
-    std::memcpy(bd_val(v), &x, sizeof x);
-}
+void mot_poser(bd_valeur* v, uint32_t x) { opt::poser(v, nullptr, x); }
 
 point grille_de(const bd_valeur& v)
 {
@@ -59,6 +52,7 @@ void lire(fen_repres* f, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
     *v = bd_valeur{};
     bdut_consulter(f->base, occ, a, v);
+    if (!v->type) v->type = a->pmtype;
 }
 
 /* A length in the unit as the preference keeps it: the shortest text that reads back the same. */

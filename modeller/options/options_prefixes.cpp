@@ -7,9 +7,19 @@
 ** two directions are exact inverses, so that a prefix loaded and saved
 ** again is unchanged.  Prefixes are short: no performance concern.
 **
-** Interface (options.h):  prefixe_echapper, prefixe_desechapper, prefixe_saisir
+** The font line of a prefix preference ("font style shown") comes from the
+** registry file, so it is read defensively: anything that is not exactly
+** that shape is refused and the row keeps what it had.
+**
+** Interface (options.h):  prefixe_echapper, prefixe_desechapper, prefixe_saisir,
+**     prefixe_ligne_former, prefixe_ligne_lire
 */
 #include "modeller/options/options.h"
+
+#include "platform/base/gui/port.h"
+
+#include <cstdlib>
+#include <cstring>
 
 std::string prefixe_echapper(const std::string& t)
 {
@@ -70,4 +80,27 @@ std::string prefixe_saisir(const std::string& texte, char marqueur, bool* bip)
         *bip = true;
     }
     return t;
+}
+
+std::string prefixe_ligne_former(const fonte& p, uint32_t style_add, uint32_t affiche)
+{
+    char t[128] = {};
+    fonte_to_str(&p, t, sizeof t);
+    return std::string(t) + " " + std::to_string(style_add & 0x7) + " " + std::to_string(affiche ? 1 : 0);
+}
+
+bool prefixe_ligne_lire(const std::string& s, fonte* p, uint32_t* style_add, uint32_t* affiche)
+{
+    const size_t b = s.rfind(' ');
+    if (b == std::string::npos || b == 0 || b + 2 != s.size()) return false;
+    const size_t a = s.rfind(' ', b - 1);
+    if (a == std::string::npos || a + 2 != b) return false;
+    const char st = s[a + 1], af = s[b + 1];
+    if (st < '0' || st > '7' || (af != '0' && af != '1')) return false;
+    fonte f{};
+    if (!str_to_fonte(s.substr(0, a).c_str(), &f)) return false;
+    *p = f;
+    *style_add = uint32_t(st - '0');
+    *affiche = af == '1' ? 1 : 0;
+    return true;
 }

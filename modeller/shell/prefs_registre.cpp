@@ -16,6 +16,7 @@
 #include "modeller/shell/prefs_int.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
+#include "modeller/shell/voisins.h"
 
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
@@ -117,6 +118,8 @@ void prefs_charger()
         }
     }
     m->charge = 1;
+    /* The option pages' callbacks go on the entries just loaded, for the next new diagram. */
+    options_preferences_installer();
 }
 
 int32_t prefs_sauver()

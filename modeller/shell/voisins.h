@@ -147,6 +147,8 @@ struct options_page {
     uint32_t prefs;
 };
 const options_page* options_pages(uint32_t* nb);
+/* The preference descriptor's procedure: the option pages' callbacks for new diagrams. */
+void options_preferences_installer();
 
 /* ---- the repository library and the base library -------------------------- */
 

@@ -51,16 +51,6 @@ void dico_menu_init() {}
 bd_base* dico_base_get() { return nullptr; }
 void synon_trig_init() {}
 
-/* ---- the options sheet ---- */
-
-const options_page* options_pages(uint32_t* nb)
-{
-    /* Fonts, Sheet, Display, Notation, Prefixes, Miscellaneous. */
-    static const options_page pages[6] = {{9001, 0}, {9002, 0}, {9003, 0}, {21002, 0}, {9005, 0}, {9006, 0}};
-    if (nb) *nb = 6;
-    return pages;
-}
-
 /* ---- the repository library and the base library ---- */
 
 namespace voisin {

@@ -37,6 +37,8 @@ namespace {
 constexpr uint32_t POLL_MS = 1500;
 
 impression_job g_job;
+/* The job's port while several schemas print into it: one document for all of them. */
+port_h g_port_fusion = 0;
 
 /* The progress dialog: its data slot 0 becomes 1 after Cancel. */
 int progression_proc(fenetre dlg, fen_evt* e)
@@ -242,8 +244,8 @@ int repres_imprimer_pages(impression_job* job, fen_repres* f, int fusion)
     print_surface(c, job->format, &l, &h);
     titre_construire(f, job->titre, sizeof job->titre);
     job->nb_pages = f->nb_pages.x * f->nb_pages.y;
-    port_h port = 0;
-    port_ouvrir(c, &port, PORT_IMPRESSION, intptr_t(job), 1, 1, 1000);
+    port_h port = fusion ? g_port_fusion : 0;
+    if (!port) port_ouvrir(c, &port, PORT_IMPRESSION, intptr_t(job), 1, 1, 1000);
     f->port = port;
     f->pleine_echelle = 1;
     f->zoom_normal = 1;
@@ -254,14 +256,22 @@ int repres_imprimer_pages(impression_job* job, fen_repres* f, int fusion)
         erreur_cadre cadre(c);
         reponse = pages_imprimer(job, f, port, l, h, couleur != 0);
     } catch (const erreur_qor& e) {
+        g_port_fusion = 0;
         print_abandonner(port);
         if (e.code != ERR_IMPRESSION_ANNULEE) throw;
         return 1;
     }
     if (reponse == 1) {
+        g_port_fusion = 0;
         print_abandonner(port);
         return 1;
     }
+    if (fusion && reponse == 0) {
+        /* The next schema prints on into the same document; impression_fin closes it. */
+        g_port_fusion = port;
+        return 0;
+    }
+    g_port_fusion = 0;
     port_fermer(port);
     return reponse;
 }
@@ -270,14 +280,22 @@ void impression_fin(impression_job* job)
 {
     if (!job) return;
     contexte_module* c = dg::ctx();
-    print_liberer(c, job->format);
-    job->format = 0;
-    if (job->progression && fen_existe(job->progression)) {
-        fen_boucle_sec(c);
-        fen_detruire(job->progression);
+    /* Whatever closing the document says, the settings and the progress dialog are given back. */
+    a_la_sortie rendre([job, c] {
+        print_liberer(c, job->format);
+        job->format = 0;
+        if (job->progression && fen_existe(job->progression)) {
+            fen_boucle_sec(c);
+            fen_detruire(job->progression);
+        }
+        job->progression = 0;
+        job->sonder = nullptr;
+    });
+    if (g_port_fusion) {
+        port_h port = g_port_fusion;
+        g_port_fusion = 0;
+        port_fermer(port);
     }
-    job->progression = 0;
-    job->sonder = nullptr;
 }
 
 void repres_imprimer(fen_repres* f)

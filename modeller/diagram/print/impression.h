@@ -7,16 +7,25 @@
 ** the program's.
 **
 ** Interface:  impression_debut, impression_fin, repres_impression_params, repres_imprimer_pages,
-**             repres_imprimer, impression_annulee, impression_mode, DLG_IMPRESSION
+**             repres_imprimer, impression_annulee, impression_mode, DLG_IMPRESSION,
+**             schemas_impression_dlg, schemas_impression_nb_ouverts, schemas_imprimer,
+**             impression_params_combiner, DLG_SCHEMAS_IMPRESSION
 */
 #pragma once
 
+#include "platform/base/gui/gui_types.h"
+#include "repository/api/bd.h"
+
 #include <cstdint>
+#include <vector>
 
 struct fen_repres;
 struct impression_job;
 
-enum : int32_t { DLG_IMPRESSION = 9000 };   /* "Printing in progress..." */
+enum : int32_t {
+    DLG_IMPRESSION = 9000,              /* "Printing in progress..." */
+    DLG_SCHEMAS_IMPRESSION = 21140,     /* "Select Schemas" */
+};
 
 /* The printer dialog's mode while printing: 2, and 3 around File > Print of a diagram window. */
 extern int impression_mode;
@@ -40,3 +49,15 @@ void impression_fin(impression_job* job);
 void repres_imprimer(fen_repres* f);
 /* The job's poll: one round of messages for the progress dialog; 1 after Cancel. */
 int impression_annulee(impression_job* job);
+
+/* "Select Schemas" over the diagram's window, modeless: action 1 page setup, 2 print.  Its window. */
+fenetre schemas_impression_dlg(fen_repres* f, int action);
+/* Select Schemas dialogs open now. */
+int schemas_impression_nb_ouverts();
+/* Page setup (1) or printing (2) of the schemas, in order, on their
+** diagrams: one schema has its own settings dialog; several share one
+** settings dialog, or one job.  1 when done. */
+int schemas_imprimer(bd_base* base, const std::vector<ii>& schemas, int action);
+/* A diagram's print options ORed into the job's, and its own settings,
+** when it has some, in place of the job's. */
+void impression_params_combiner(impression_job* job, bd_base* base, const ii* diagramme);
