@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -37,6 +36,7 @@ struct differe {
     db_objet coll;
     db_objet index;
     bool regle;                     /* sorted: insertions go one at a time again */
+    bool doublons;                  /* the index keeps runs of equal keys */
     std::vector<db_objet> arrivees;  /* in the order they came */
 };
 
@@ -44,7 +44,9 @@ struct differes {
     const mo_tas* tas;
     db_objet trans;
     std::vector<differe> liste;
-    std::unordered_map<db_objet, size_t> ou;
+    /* By collection handle, its place in `liste` + 1: handles are the heap's
+    ** dense entry numbers, and every member of a load looks its collection up. */
+    std::vector<uint32_t> ou;
 };
 
 std::vector<std::unique_ptr<differes>>& registre()
@@ -81,7 +83,7 @@ void regler(db_contexte* ctx, differe& x)
     if (x.regle) return;
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
-    differe d{x.coll, x.index, true, std::move(x.arrivees)};
+    differe d{x.coll, x.index, true, x.doublons, std::move(x.arrivees)};
     x.arrivees = {};
     uint32_t n = db_vec_get_nb(ctx, d.coll);
     if (n != d.arrivees.size()) {
@@ -111,7 +113,7 @@ void regler(db_contexte* ctx, differe& x)
     std::vector<db_objet> elems(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
-    if (!doublons(ctx, d.index)) return;
+    if (!d.doublons) return;
 
     /* A run per key held twice, opened when its second member arrived. */
     bool sans_run = db_rec<db_corps_index>(ctx, d.index)->duplicate == (DB_IX_DOUBLONS | DB_IX_SANS_MANQUANT);
@@ -182,15 +184,16 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
     if (registre().empty()) return false;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante || !db_est_objet(ctx, e)) return false;
-    auto it = d->ou.find(coll);
-    if (it == d->ou.end()) {
+    if (coll >= d->ou.size()) d->ou.resize(std::max<size_t>(size_t(coll) + 1, d->ou.size() * 2));
+    uint32_t& place = d->ou[coll];
+    if (!place) {
         if (db_vec_get_nb(ctx, coll) != 0) return false;
-        it = d->ou.emplace(coll, d->liste.size()).first;
-        d->liste.push_back({coll, index, false, {}});
+        d->liste.push_back({coll, index, false, doublons(ctx, index), {}});
+        place = uint32_t(d->liste.size());
     }
-    differe& x = d->liste[it->second];
+    differe& x = d->liste[place - 1];
     if (x.regle) return false;
-    if (x.index != index || (doublons(ctx, index) && !leger(ctx, e))) {
+    if (x.index != index || (x.doublons && !leger(ctx, e))) {
         regler(ctx, x);
         return false;
     }
@@ -204,6 +207,5 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     if (registre().empty()) return;
     differes* d = de(ctx);
     if (!d) return;
-    auto it = d->ou.find(coll);
-    if (it != d->ou.end()) regler(ctx, d->liste[it->second]);
+    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
 }
