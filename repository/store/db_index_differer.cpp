@@ -77,6 +77,43 @@ bool leger(db_contexte* ctx, db_objet e)
     return c && (db_classe_corps(ctx, c)->status & DB_CS_LEGER);
 }
 
+/* The key parts' order comparisons, each type's handler found once per
+** collection rather than once per comparison; the same results as
+** db_cle_comparer_lues. */
+struct comparaisons {
+    db_pfn fn[DB_CLE_NB_MAX];
+
+    comparaisons(db_contexte* ctx, const db_cle& k)
+    {
+        for (uint32_t i = 0; i < k.nb; ++i) {
+            db_pfns* t = db_classe_pfns(ctx, k.p[i].type);
+            fn[i] = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+        }
+    }
+
+    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, const uint8_t* b) const
+    {
+        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+            const db_cle_partie& p = k.p[i];
+            int r;
+            if (a[0] != b[0]) {
+                r = int(a[0]) - int(b[0]);
+            } else if (!a[0]) {
+                r = 0;
+            } else if (!fn[i]) {
+                r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
+            } else {
+                db_arg v[2] = {db_arg(a + 1), db_arg(b + 1)};
+                db_args args{v, 2, 0};
+                r = int(intptr_t(fn[i](ctx, p.type, &args)));
+            }
+            r = r < 0 ? -1 : r > 0;
+            if (r) return p.a2z ? r : -r;
+        }
+        return 0;
+    }
+};
+
 /* Sorts one collection as its arrivals, one at a time, would have. */
 void regler(db_contexte* ctx, differe& x)
 {
@@ -106,8 +143,9 @@ void regler(db_contexte* ctx, differe& x)
     size_t largeur = db_cle_largeur(&k);
     std::vector<uint8_t> cles(size_t(n) * largeur);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
+    comparaisons c(ctx, k);
     auto cmp = [&](const membre& a, const membre& b) {
-        return db_cle_comparer_lues(ctx, &k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
+        return c.comparer(ctx, k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
     };
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     std::vector<db_objet> elems(n);
