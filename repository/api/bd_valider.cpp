@@ -161,6 +161,9 @@ private:
     ** of new occurrences. */
     void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
     {
+        /* Most attributes of a new occurrence are optional values of fixed
+        ** types that no value breaks: nothing to read. */
+        if (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype)) return;
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
