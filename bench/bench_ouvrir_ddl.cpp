@@ -2,7 +2,7 @@
 ** bench/bench_ouvrir_ddl.cpp  --  a model opened from its repository image, then its DDL generated
 **
 **     python3 ../shared/bench/genschema.py 2000 /tmp/s2000
-**     build/bench/bench_ouvrir_ddl /tmp/s2000/schema.json [runs, 3] [template]
+**     build/bench/bench_ouvrir_ddl /tmp/s2000/schema.json [runs, 3] [template] [output]
 **
 ** What a user waits for between opening a model and holding its DDL script:
 ** the model of bench/modele_ddl.h (tables, columns, domains, keys) is built
@@ -11,7 +11,10 @@
 ** commit) and runs the DDL template's "ddl" declaration over the loaded
 ** schema.  Prints each run's open and DDL times (wall and processor), the
 ** medians, and the peak resident memory of the process; a line starting
-** "resultat" carries the medians for bench/mesurer.py.
+** "resultat" carries the medians for bench/mesurer.py.  With an output
+** file, the last run's script is kept there, the image loaded beside it
+** (output.avant.img) and the loaded model's own (output.img), so that two
+** builds, and a model and its load, can be compared byte for byte.
 */
 #include "bench/chargeur_schema.h"
 #include "bench/depot_bench.h"
@@ -112,11 +115,12 @@ void terminer(bd_base* base)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s schema.json [runs] [template]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s schema.json [runs] [template] [output]\n", argv[0]);
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string modele_tpl = argc > 3 ? argv[3] : std::string(QOR_SOURCE_DIR) + "/tests/fixtures/templates/ddl.tpl";
+    std::string modele_tpl = argc > 3 && *argv[3] ? argv[3] : std::string(QOR_SOURCE_DIR) + "/tests/fixtures/templates/ddl.tpl";
+    std::string garder = argc > 4 ? argv[4] : "";
     std::filesystem::path dossier = std::filesystem::temp_directory_path();
     std::string image = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".img")).string();
     std::string sortie = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".sql")).string();
@@ -190,6 +194,18 @@ int main(int argc, char** argv)
             octets = std::filesystem::file_size(sortie);
             std::printf("run %d: open %.1f ms (cpu %.1f), ddl %.1f ms (cpu %.1f), %ju bytes of DDL\n", i + 1,
                         ouvrir.back(), ouvrir_cpu.back(), ddl.back(), ddl_cpu.back(), octets);
+            if (!garder.empty() && i + 1 == runs) {
+                /* The loaded model written again: its image says what the load made of every value. */
+                ii p{};
+                bdut_join(autre, &s, m.attr("repres_velq", "le_projet"), &p);
+                bd_selection sel2{};
+                bd_select_begin(autre, &sel2);
+                bd_select_one(&sel2, &p, 1);
+                fichier* g = fic_ouvrir_nom(ctx, (garder + ".img").c_str(), FIC_CREER);
+                bd_sauver(autre, g, 0, 0, &sel2, nullptr);
+                fic_fermer(ctx, g);
+                bd_select_end(&sel2);
+            }
             data_base_liberer(autre);
         }
         double o = mediane(ouvrir_cpu), d = mediane(ddl_cpu);
@@ -208,7 +224,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_ouvrir_ddl: %s\n", e.what());
         rc = 1;
     }
+    if (!garder.empty() && std::filesystem::exists(image))
+        std::filesystem::copy_file(image, garder + ".avant.img", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(image);
+    if (!garder.empty() && std::filesystem::exists(sortie))
+        std::filesystem::copy_file(sortie, garder, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(sortie);
     edc_exit(ctx);
     return rc;

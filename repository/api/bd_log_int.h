@@ -109,5 +109,8 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase);
 void bd_log_erreurs_liberer(bd_base* base, int avertissements);
 /* The value check of one value: 0, or the code to record. */
 int32_t bd_valider_domaine(bd_base* base, const meta_attr* a, bd_valeur* v);
+/* False when the value check passes every value of the type, so that a
+** value that need not be present need not be read to be checked. */
+bool bd_valider_domaine_possible(const meta_type* t);
 /* The domain repair: 1 when no error is left. */
 int bd_log_reparer_domaines(bd_base* base);

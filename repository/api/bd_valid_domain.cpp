@@ -12,8 +12,10 @@
 ** (str_to_code), so a hashed value is valid here, and any other is not.
 **
 ** Interface (bd.h):  valid_domain
+** Interface (bd_log_int.h):  bd_valider_domaine_possible
 ** Calls:  bd_valid.cpp (characters), bd_valid_code.cpp, the binding record (limits), platform/base (mm)
 */
+#include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
 
 #include "platform/base/mm.h"
@@ -41,6 +43,15 @@ void couper(contexte_module* ctx, hmem h, size_t taille, bool texte)
 }
 
 } // namespace
+
+bool bd_valider_domaine_possible(const meta_type* t)
+{
+    /* In step with valid_domain below: of the fixed values, only the short
+    ** integers' ranges are checked; a font is checked as an identifier. */
+    if (!t) return false;
+    if (t->define == DEF_FONTE || (t->flags & TYPE_HANDLE)) return true;
+    return t->define == DEF_UINT || t->define == DEF_INT;
+}
 
 int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* t, void* valeur, uint32_t reparer)
 {

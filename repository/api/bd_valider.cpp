@@ -81,7 +81,7 @@ public:
                 if (!(a->sequence & SEQ_LIEN)) {
                     if (!(a->sequence & SEQ_SANS_DONNEE)) valeur(occ, e.comp, a);
                 } else if (!(a->sequence & SEQ_SANS_CLE)) {
-                    lien(occ, e.comp, a, false);
+                    lien_cree(occ, e.comp, a);
                 } else {
                     cardinalite(occ.objet, e.comp, a);
                 }
@@ -161,6 +161,9 @@ private:
     ** of new occurrences. */
     void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
     {
+        /* Most attributes of a new occurrence are optional values of fixed
+        ** types that no value breaks: nothing to read. */
+        if (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype)) return;
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
@@ -207,7 +210,24 @@ private:
     {
         bd_valeur v{};
         bd_log_consulter_pii(base_, &occ, a, &v);
-        db_objet nouvelle = cible(v, false), ancienne = cible(v, true);
+        cibles(occ, comp, a, detruite, cible(v, false), cible(v, true));
+    }
+
+    /* A link of an occurrence the transaction created had no target before
+    ** it: only the one it has now is read, through the level resolved once
+    ** for the occurrence (a loaded model checks every link of every
+    ** occurrence). */
+    void lien_cree(const ii& occ, const meta_comp* comp, const meta_attr* a)
+    {
+        bd_valeur v{};
+        db_objet n = niveau(occ, a->pmcomp), nouvelle = 0;
+        if (n && bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v))) std::memcpy(&nouvelle, bd_val(&v), sizeof nouvelle);
+        cibles(occ, comp, a, false, nouvelle, 0);
+    }
+
+    void cibles(const ii& occ, const meta_comp* comp, const meta_attr* a, bool detruite, db_objet nouvelle,
+                db_objet ancienne)
+    {
         if ((a->sequence & SEQ_UN_EXACT) && !nouvelle && !detruite && !deja_note(BD_ERR_CARD_MIN, a, occ.objet))
             noter(BD_ERR_CARD_MIN, occ.objet, comp, a, nullptr, nullptr, 0);
         for (db_objet c : {nouvelle, ancienne}) {

@@ -152,8 +152,8 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
     k->mode = mode;
     k->nb = 0;
     k->manquant = 0;
-    std::vector<db_objet> parts;
-    db_vec_elements(ctx, db_rec<db_corps_index>(ctx, index)->hvec_index_slot, &parts);
+    db_elements parts;
+    db_vec_elements_courts(ctx, db_rec<db_corps_index>(ctx, index)->hvec_index_slot, &parts);
     if (parts.size() > DB_CLE_NB_MAX) db_erreur_ram(ctx, DB_ERR_CLE, "an index of more than 16 key parts");
     for (db_objet p : parts) {
         auto* is = db_rec<db_corps_index_slot>(ctx, p);
@@ -348,10 +348,13 @@ void db_runs_poser(db_contexte* ctx, db_objet coll, const std::vector<std::pair<
 
 void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r)
 {
-    std::vector<db_objet> parts;
-    db_vec_elements(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
+    db_elements parts;
+    db_vec_elements_courts(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
     if (parts.empty()) return;
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    /* Most writes find the object in no collection yet (a new occurrence
+    ** takes its values before its links): its identity is read only when a
+    ** member has to leave. */
+    db_objet identite = 0;
     uint16_t st = db_tr(ctx, ctx->trans_courante)->status;
     for (db_objet p : parts) {
         db_objet index = db_rec<db_corps_index_slot>(ctx, p)->hindex;
@@ -370,6 +373,7 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
             !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), db_rec<db_corps_slot>(ctx, collection)->hclass))
             continue;
         if (std::find(r->begin(), r->end(), std::pair{collection, proprietaire}) != r->end()) continue;
+        if (!identite) identite = db_objet(db_obj_get_rel(ctx, obj, 4));
         if (db_slot_vdel(ctx, collection, proprietaire, &identite)) r->push_back({collection, proprietaire});
     }
 }

@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
@@ -37,6 +36,7 @@ struct differe {
     db_objet coll;
     db_objet index;
     bool regle;                     /* sorted: insertions go one at a time again */
+    bool doublons;                  /* the index keeps runs of equal keys */
     std::vector<db_objet> arrivees;  /* in the order they came */
 };
 
@@ -44,7 +44,9 @@ struct differes {
     const mo_tas* tas;
     db_objet trans;
     std::vector<differe> liste;
-    std::unordered_map<db_objet, size_t> ou;
+    /* By collection handle, its place in `liste` + 1: handles are the heap's
+    ** dense entry numbers, and every member of a load looks its collection up. */
+    std::vector<uint32_t> ou;
 };
 
 std::vector<std::unique_ptr<differes>>& registre()
@@ -75,13 +77,50 @@ bool leger(db_contexte* ctx, db_objet e)
     return c && (db_classe_corps(ctx, c)->status & DB_CS_LEGER);
 }
 
+/* The key parts' order comparisons, each type's handler found once per
+** collection rather than once per comparison; the same results as
+** db_cle_comparer_lues. */
+struct comparaisons {
+    db_pfn fn[DB_CLE_NB_MAX];
+
+    comparaisons(db_contexte* ctx, const db_cle& k)
+    {
+        for (uint32_t i = 0; i < k.nb; ++i) {
+            db_pfns* t = db_classe_pfns(ctx, k.p[i].type);
+            fn[i] = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+        }
+    }
+
+    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, const uint8_t* b) const
+    {
+        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+            const db_cle_partie& p = k.p[i];
+            int r;
+            if (a[0] != b[0]) {
+                r = int(a[0]) - int(b[0]);
+            } else if (!a[0]) {
+                r = 0;
+            } else if (!fn[i]) {
+                r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
+            } else {
+                db_arg v[2] = {db_arg(a + 1), db_arg(b + 1)};
+                db_args args{v, 2, 0};
+                r = int(intptr_t(fn[i](ctx, p.type, &args)));
+            }
+            r = r < 0 ? -1 : r > 0;
+            if (r) return p.a2z ? r : -r;
+        }
+        return 0;
+    }
+};
+
 /* Sorts one collection as its arrivals, one at a time, would have. */
 void regler(db_contexte* ctx, differe& x)
 {
     if (x.regle) return;
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
-    differe d{x.coll, x.index, true, std::move(x.arrivees)};
+    differe d{x.coll, x.index, true, x.doublons, std::move(x.arrivees)};
     x.arrivees = {};
     uint32_t n = db_vec_get_nb(ctx, d.coll);
     if (n != d.arrivees.size()) {
@@ -104,14 +143,15 @@ void regler(db_contexte* ctx, differe& x)
     size_t largeur = db_cle_largeur(&k);
     std::vector<uint8_t> cles(size_t(n) * largeur);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
+    comparaisons c(ctx, k);
     auto cmp = [&](const membre& a, const membre& b) {
-        return db_cle_comparer_lues(ctx, &k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
+        return c.comparer(ctx, k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
     };
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     std::vector<db_objet> elems(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
-    if (!doublons(ctx, d.index)) return;
+    if (!d.doublons) return;
 
     /* A run per key held twice, opened when its second member arrived. */
     bool sans_run = db_rec<db_corps_index>(ctx, d.index)->duplicate == (DB_IX_DOUBLONS | DB_IX_SANS_MANQUANT);
@@ -182,15 +222,16 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
     if (registre().empty()) return false;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante || !db_est_objet(ctx, e)) return false;
-    auto it = d->ou.find(coll);
-    if (it == d->ou.end()) {
+    if (coll >= d->ou.size()) d->ou.resize(std::max<size_t>(size_t(coll) + 1, d->ou.size() * 2));
+    uint32_t& place = d->ou[coll];
+    if (!place) {
         if (db_vec_get_nb(ctx, coll) != 0) return false;
-        it = d->ou.emplace(coll, d->liste.size()).first;
-        d->liste.push_back({coll, index, false, {}});
+        d->liste.push_back({coll, index, false, doublons(ctx, index), {}});
+        place = uint32_t(d->liste.size());
     }
-    differe& x = d->liste[it->second];
+    differe& x = d->liste[place - 1];
     if (x.regle) return false;
-    if (x.index != index || (doublons(ctx, index) && !leger(ctx, e))) {
+    if (x.index != index || (x.doublons && !leger(ctx, e))) {
         regler(ctx, x);
         return false;
     }
@@ -204,6 +245,5 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     if (registre().empty()) return;
     differes* d = de(ctx);
     if (!d) return;
-    auto it = d->ou.find(coll);
-    if (it != d->ou.end()) regler(ctx, d->liste[it->second]);
+    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
 }

@@ -52,8 +52,8 @@ void reference_effacer(db_contexte* ctx, db_objet proprietaire, db_objet bout, d
         if (s) db_slot_put(ctx, s, x, nullptr);
         return;
     }
-    std::vector<db_objet> slots;
-    db_vec_elements(ctx, db_rec<db_corps_link_n>(ctx, f)->hvec_slot, &slots);
+    db_elements slots;
+    db_vec_elements_courts(ctx, db_rec<db_corps_link_n>(ctx, f)->hvec_slot, &slots);
     for (db_objet s : slots) db_slot_vdel(ctx, s, x, &proprietaire);
 }
 
@@ -86,8 +86,8 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (cascade && (ds & DB_LS_EXACT) && !absent(ctx, p, false)) db_obj_release(ctx, p);
         return;
     }
-    std::vector<db_objet> slots;
-    db_vec_elements(ctx, db_rec<db_corps_link_n>(ctx, d)->hvec_slot, &slots);
+    db_elements slots;
+    db_vec_elements_courts(ctx, db_rec<db_corps_link_n>(ctx, d)->hvec_slot, &slots);
     db_objet classe = db_obj_classe(ctx, p);
     db_objet compte = 0;
     for (db_objet s : slots) {

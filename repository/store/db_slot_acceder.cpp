@@ -10,7 +10,7 @@
 ** Interface (db_modele.h, store_int.h):  db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
-**     db_vec_elements, db_classe_table, db_classe_collection,
+**     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
 **     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
@@ -492,6 +492,33 @@ void db_vec_elements(db_contexte* ctx, db_objet vec, std::vector<db_objet>* r)
     uint32_t n = db_vec_get_nb(ctx, vec);
     r->resize(n);
     if (n) db_vec_lire(ctx, vec, 0, n, r->data());
+}
+
+void db_vec_elements_courts(db_contexte* ctx, db_objet vec, db_elements* r)
+{
+    r->p = r->court;
+    r->nb = 0;
+    if (!vec || !db_est_objet(ctx, vec)) return;
+    db_vec_vue v;
+    uint32_t n;
+    if (!db_est_delta(ctx, vec) && db_vec_voir(ctx, vec, &v) && v.taille == 4) {
+        if (v.nb <= std::size(r->court)) {
+            if (v.nb) std::memcpy(r->court, v.elems, size_t(v.nb) * 4);
+            r->nb = v.nb;
+            return;
+        }
+        n = v.nb;
+    } else {
+        n = db_vec_get_nb(ctx, vec);
+    }
+    db_objet* d = r->court;
+    if (n > std::size(r->court)) {
+        r->long_.resize(n);
+        d = r->long_.data();
+    }
+    if (n) db_vec_lire(ctx, vec, 0, n, d);
+    r->p = d;
+    r->nb = n;
 }
 
 void db_classe_liste(db_contexte* ctx, db_objet classe, uint32_t liste, std::vector<db_objet>* r)

@@ -384,6 +384,23 @@ enum : uint32_t { DB_LISTE_BASE, DB_LISTE_WAM, DB_LISTE_DECLARES };
 void db_classe_liste(db_contexte* ctx, db_objet classe, uint32_t liste, std::vector<db_objet>* r);
 /* The elements of any vector, copied out (4-byte elements). */
 void db_vec_elements(db_contexte* ctx, db_objet vec, std::vector<db_objet>* r);
+/* The same for the short vectors read on every write (a link end's slots, a
+** slot's or an index's key parts): copied into the record while they fit, so
+** that a write allocates nothing for them. */
+struct db_elements {
+    db_objet court[8];
+    std::vector<db_objet> long_;
+    const db_objet* p = court;
+    uint32_t nb = 0;
+    db_elements() = default;
+    db_elements(const db_elements&) = delete;
+    db_elements& operator=(const db_elements&) = delete;
+    const db_objet* begin() const { return p; }
+    const db_objet* end() const { return p + nb; }
+    uint32_t size() const { return nb; }
+    bool empty() const { return !nb; }
+};
+void db_vec_elements_courts(db_contexte* ctx, db_objet vec, db_elements* r);
 /* Every record of a class's instances (one per live version), for layout
 ** rewrites; false when the class's collection is not loaded. */
 bool db_classe_records(db_contexte* ctx, db_objet classe, std::vector<db_objet>* r);

@@ -3,6 +3,8 @@
 ** and passwords kept as salted hashes. */
 #include "occ_test.h"
 
+#include "repository/api/bd_int.h"
+#include "repository/api/bd_log_int.h"
 #include "repository/store/meta_lier.h"
 
 #include "platform/base/val_types.h"
@@ -115,6 +117,25 @@ TEST_F(Validation, RangesLengthsAndRepair)
         EXPECT_EQ(valid_domain(ctx(), nullptr, type("HPOINT"), &points, 0), 0) << taille;
         mm_decr_refc(ctx(), points);
     }
+}
+
+TEST_F(Validation, TypesThatNoValueBreaksAreKnownWithoutAValue)
+{
+    /* The end of a transaction reads a value only when its check could
+    ** refuse it: every type said to pass all values passes the extreme ones. */
+    uint32_t nb_sans = 0;
+    for (const meta_type& t : meta_records<meta_type>(bd_meta_exiger(ctx()))) {
+        if (bd_valider_domaine_possible(&t)) continue;
+        ++nb_sans;
+        ASSERT_LE(t.longueur, BD_LONGUEUR_MAX) << t.nom;
+        for (uint8_t octet : {uint8_t(0), uint8_t(0x80), uint8_t(0xFF)}) {
+            uint8_t v[BD_LONGUEUR_MAX];
+            std::memset(v, octet, sizeof v);
+            EXPECT_EQ(valid_domain(ctx(), nullptr, &t, v, 0), 0) << t.nom << ' ' << int(octet);
+        }
+    }
+    EXPECT_GT(nb_sans, 0u);
+    for (const char* nom : {"UINT", "INT", "TEXTE"}) EXPECT_TRUE(bd_valider_domaine_possible(type(nom))) << nom;
 }
 
 TEST_F(Validation, APasswordIsKeptAsASaltedHash)

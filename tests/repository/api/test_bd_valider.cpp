@@ -90,6 +90,39 @@ TEST_F(Valider, ABrokenImportNotesEachMissingLinkOnce)
     EXPECT_EQ(notes, attendu);
 }
 
+TEST_F(Valider, NewLinksCountOnTheirTargetsSide)
+{
+    /* A user may own one table: the rule sits on the user's side, and only
+    ** the new tables' links reach it. */
+    const meta_attr* a = attr("table", "le_user");
+    ASSERT_TRUE(a && a->pmdir);
+    meta_attr* r = const_cast<meta_attr*>(a->pmdir->pmcoll_dir && a->pmdir->pmcoll_dir->pmattr_role
+                                              ? a->pmdir->pmcoll_dir->pmattr_role
+                                              : a->pmdir->pmdir_dest ? a->pmdir->pmdir_dest->pmattr : nullptr);
+    ASSERT_TRUE(r);
+    uint16_t sequence = r->sequence;
+    r->sequence |= 0x40;
+    meta_dir* d = const_cast<meta_dir*>(r->pmdir);
+    meta_coll_dir* cd = d ? nullptr : const_cast<meta_coll_dir*>(r->pmcoll_dir_role);
+    ASSERT_TRUE(d || cd);
+    auto max_dir = d ? d->card_max : 0;
+    auto max_role = cd ? cd->max : 0;
+    if (d) d->card_max = 1;
+    else cd->max = 1;
+
+    bd_log_debut_nommer(base, "add");
+    table("t1");
+    EXPECT_TRUE(finir(0).empty()) << "one table is within the bound";
+    bd_log_debut_nommer(base, "add");
+    table("t2");
+    table("t3");
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MAX, u, r->nom}})) << "noted once for the user, however many links reach it";
+
+    r->sequence = sequence;
+    if (d) d->card_max = max_dir;
+    else cd->max = max_role;
+}
+
 TEST_F(Valider, ValuesOutOfTheirDomain)
 {
     std::string long_nom(300, 'x');
