@@ -12,6 +12,7 @@
 */
 #include "modeller/relational/boite_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/appli.h"
@@ -91,6 +92,8 @@ void boites_de_table_noter(bd_base* base, const ii* table, const meta_attr* a)
 {
     if (!cpt::existe(base, table)) return;
     for (const ii& b : liste(base, table, T_BOITES())) {
+        /* Also in a hidden window: its layout would be stale when it shows again. */
+        disposition_oublier(b.objet);
         ii g{}, d{};
         if (!cpt::lien(base, &b, B_GRAPHIQUE(), &g) || !cpt::lien(base, &g, G_DIAGRAMME(), &d)) continue;
         fen_repres* f = fen_repres_chercher(base, &d);
@@ -168,6 +171,12 @@ void trig_doubles(trig_appel* t)
     doubles_numeroter(base, &table, &diagramme);
 }
 
+/* A new table's physical flags take their defaults. */
+void trig_descripteurs(trig_appel* t)
+{
+    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
+}
+
 void trig_doubles_repeindre(trig_appel* t)
 {
     if (cpt::existe(t->base, t->occurrence)) boite_noter(t->base, t->occurrence);
@@ -180,6 +189,7 @@ void trig_options(trig_appel* t)
     if (t->attribut && t->attribut->nom && std::strcmp(t->attribut->nom, "s_index_montre") == 0 && t->valeur &&
         !(t->valeur->flags & BD_VAL_NUL) && cpt::lire_entier(base, t->occurrence, t->attribut))
         presentation_index_prefixe(base, t->occurrence);
+    dispositions_oublier(false);
     fen_repres* f = fen_repres_chercher(base, t->occurrence);
     if (!f || !f->fenetre) return;
     /* The window's own copy of the setting is brought in line now: the boxes
@@ -258,6 +268,7 @@ void bx::boites_triggers_enregistrer()
                  "diagramme.s_desc_tab_extra", "diagramme.s_user_montre"});
     enregistrer(0x5008, &trig_doubles_repeindre, {}, {"rg_table.no_duplicata", "rg_table.nb_duplicata"});
     enregistrer(0xF08B, &trig_doubles, {"rg_table"}, {"rg_table.nb_duplicata"});
+    enregistrer(0xA081, &trig_descripteurs, {"table"}, {});
 }
 
 void bx::boites_triggers_oter()
@@ -267,6 +278,7 @@ void bx::boites_triggers_oter()
         for (hmem h : g_livre) bd_trig_del(ctx(), h);
     g_livre.clear();
     g_generation = 0;
+    dispositions_oublier(true);
 }
 
 void bx::doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme)
@@ -295,6 +307,7 @@ void bx::doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme)
 
 void bx::boite_noter(bd_base* base, const ii* boite)
 {
+    disposition_oublier(boite->objet);
     ii g{}, d{};
     if (!cpt::lien(base, boite, B_GRAPHIQUE(), &g) || !cpt::lien(base, &g, G_DIAGRAMME(), &d)) return;
     fen_repres* f = fen_repres_chercher(base, &d);
