@@ -12,7 +12,6 @@
 */
 #include "modeller/relational/boite_int.h"
 
-#include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/appli.h"
@@ -171,12 +170,6 @@ void trig_doubles(trig_appel* t)
     doubles_numeroter(base, &table, &diagramme);
 }
 
-/* A new table's physical flags take their defaults. */
-void trig_descripteurs(trig_appel* t)
-{
-    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
-}
-
 void trig_doubles_repeindre(trig_appel* t)
 {
     if (cpt::existe(t->base, t->occurrence)) boite_noter(t->base, t->occurrence);
@@ -268,7 +261,6 @@ void bx::boites_triggers_enregistrer()
                  "diagramme.s_desc_tab_extra", "diagramme.s_user_montre"});
     enregistrer(0x5008, &trig_doubles_repeindre, {}, {"rg_table.no_duplicata", "rg_table.nb_duplicata"});
     enregistrer(0xF08B, &trig_doubles, {"rg_table"}, {"rg_table.nb_duplicata"});
-    enregistrer(0xA081, &trig_descripteurs, {"table"}, {});
 }
 
 void bx::boites_triggers_oter()

@@ -6,6 +6,8 @@
 */
 #include "boite_test.h"
 
+#include "modeller/behaviour/comportement.h"
+
 using namespace essai;
 
 namespace {
@@ -135,9 +137,9 @@ TEST(BoiteCaches, PiecewiseRepaintsKeepOnePicture)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* A new table's physical flags default to false once the box's triggers are
-** in; a descriptor held as a text (the default filegroup) is left null. */
-TEST(BoiteCaches, NewTableFlagsDefaultAndTextDescriptorsStayNull)
+/* A table's physical flags take false as their default; a descriptor the
+** meta-model holds as a text (the default filegroup) is left null. */
+TEST(BoiteCaches, TableFlagDefaultsLeaveTextDescriptorsNull)
 {
     qor_run r = lancer([] {
         scene_boites s;
@@ -145,23 +147,17 @@ TEST(BoiteCaches, NewTableFlagsDefaultAndTextDescriptorsStayNull)
         {
             bd_log_garde tr(s.b, "tables");
             t = s.table("A", {"X"});
+            descripteurs_defaut_completer(s.b, &t, 22500);
             tr.fin();
         }
-        s.boite(t, rect{2000, -9000, 6000, -5000});
-        ii t2{};
-        {
-            bd_log_garde tr(s.b, "tables");
-            t2 = s.table("B", {"Y"});
-            tr.fin();
-        }
-        for (const char* drapeau : {"journaling", "key_compress", "filegroup_cols_defaut"}) {
+        for (const char* drapeau : {"journaling", "key_compress", "parallelisme"}) {
             const meta_attr* a = attr("table", drapeau);
-            uint32_t v = 9;
             if (a->pmtype->define > 5) continue;
-            EXPECT_TRUE(dg::lire_entier(s.b, &t2, a, &v)) << drapeau;
+            uint32_t v = 9;
+            EXPECT_TRUE(dg::lire_entier(s.b, &t, a, &v)) << drapeau;
             EXPECT_EQ(v, 0u) << drapeau;
         }
-        EXPECT_TRUE(bdut_is_null(s.b, &t2, attr("table", "filegroup_defaut")));
+        EXPECT_TRUE(bdut_is_null(s.b, &t, attr("table", "filegroup_defaut")));
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
