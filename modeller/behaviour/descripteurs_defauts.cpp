@@ -13,6 +13,9 @@
 
 namespace {
 
+/* Value types 1 to 5: the integers and the boolean. */
+constexpr uint32_t TYPE_ENTIER_PREMIER = 1, TYPE_BOOLEEN = 5;
+
 struct defauts {
     uint32_t numero;
     std::initializer_list<const char*> faux;
@@ -54,7 +57,11 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
         /* The meta-model grows with the physical concepts: a flag it does
         ** not describe yet has nothing to default. */
         auto poser = [&](const char* nom, uint32_t valeur) {
-            if (const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS))
+            const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
+            /* Only flags and numbers take a default: a descriptor the
+            ** meta-model holds as a text (a filegroup's name) is left null
+            ** rather than given a number where a text belongs. */
+            if (a && a->pmtype && a->pmtype->define >= TYPE_ENTIER_PREMIER && a->pmtype->define <= TYPE_BOOLEEN)
                 cpt::ecrire_si_nul(base, occ, a, valeur);
         };
         for (const char* nom : d.faux) poser(nom, 0);

@@ -12,6 +12,7 @@
 */
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
@@ -143,6 +144,7 @@ int souris(fen_repres* f, const fen_evt* e)
         sys_beep();
         return 1;
     }
+    if (clic_traiter(f, pt, int(e->w[3]))) return 1;
     /* The palettes' other tools act here once they are installed; the Select tool is the default. */
     selection_outil(f, pt, (e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0);
     return 1;
@@ -172,6 +174,8 @@ bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
 
 int touche(fen_repres* f, fen_evt* e)
 {
+    int resultat = 0;
+    if (edition_touche(f, e, &resultat)) return resultat;
     if (fen_texte_actif(f->fenetre)) return 0;
     const int vk = int(e->w[1]), mods = int(e->w[3]);
     if (vk == VK_SUPPRIMER) {
@@ -287,13 +291,15 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
         sys_beep();
         return 1;
     case EV_SURVOL:
-        return 0;
+        return survol_traiter(f, e);
     case EV_MENU_BARRE:
         barre_menus(f);
         return 1;
-    case EV_FIN_TEXTE:
-        texte_editer_fin(f);
+    case EV_FIN_TEXTE: {
+        bool traite = false;
+        if (!edition_terminer(f, &traite, 0, false, false)) texte_editer_fin(f);
         return 1;
+    }
     case EV_COMMANDE:
         return schema_commande(f, e);
     case EV_TOUCHE:

@@ -13,6 +13,7 @@
 
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
 
@@ -22,6 +23,7 @@
 #include "platform/base/val_types.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -231,6 +233,8 @@ int objet_creer_au_point(fen_repres* f, const point& pt, int32_t, int vue)
         if (cpt::lien(base, &boite, B_GRAPHIQUE(), &g)) cpt::ecrire_entier(base, &g, G_SELECT(), 1);
         objet_defauts_init(&table);
         bd_log_fin_avec_recuperation(base, nullptr, nullptr);
+        /* The new table's name opens for typing, as a user naming it at once expects. */
+        libelle_edition_suivant(f, &boite, &table, 0);
     } catch (const erreur_qor& e) {
         if (!bd_log_is_empty(base)) bd_log_rollback(base);
         if (!process_db_error(e.code, nullptr)) throw;
@@ -456,6 +460,37 @@ bool bx::graphique_lire(bd_base* base, const ii* boite, ii* graphique, rect* sur
 }
 
 bool bx::table_de(bd_base* base, const ii* boite, ii* table) { return cpt::lien(base, boite, B_TABLE(), table); }
+
+int boite_ajuster(bd_base* base, const ii* graphique, const rect& taille, int forcer, int ecrire, rect* sortie)
+{
+    rect r{};
+    if (!base || !graphique || !cpt::existe(base, graphique)) return 0;
+    bd_valeur v{};
+    bdut_consulter(base, graphique, G_SURF(), &v);
+    if (!(v.flags & BD_VAL_NUL)) {
+        val_rect x{};
+        std::memcpy(&x, bd_val(&v), sizeof x);
+        r = rect{x.x0, x.y0, x.x1, x.y1};
+    }
+    bd_mem_incr_decr(ctx(), &v, 0);
+    const int64_t l = std::max<int64_t>(0, int64_t(taille.x2) - taille.x1), h = std::max<int64_t>(0, int64_t(taille.y2) - taille.y1);
+    rect n = r;
+    /* Halves round down, as the box's own measure does, so that fitting twice keeps the centre. */
+    if (forcer || int64_t(r.x2) - r.x1 < l) {
+        const int64_t cx = (int64_t(r.x1) + r.x2) >> 1;
+        n.x1 = int32_t(std::clamp<int64_t>(cx - (l >> 1), INT32_MIN / 2, INT32_MAX / 2));
+        n.x2 = int32_t(std::clamp<int64_t>(int64_t(n.x1) + l, INT32_MIN / 2, INT32_MAX / 2));
+    }
+    if (forcer || int64_t(r.y2) - r.y1 < h) {
+        const int64_t cy = (int64_t(r.y1) + r.y2) >> 1;
+        n.y1 = int32_t(std::clamp<int64_t>(cy - (h >> 1), INT32_MIN / 2, INT32_MAX / 2));
+        n.y2 = int32_t(std::clamp<int64_t>(int64_t(n.y1) + h, INT32_MIN / 2, INT32_MAX / 2));
+    }
+    if (sortie) *sortie = n;
+    if (n == r) return 0;
+    if (ecrire) rect_ecrire(base, graphique, n);
+    return 1;
+}
 
 bool boite_rect_lire(bd_base* base, const ii* boite, rect* r)
 {

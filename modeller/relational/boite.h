@@ -11,7 +11,7 @@
 **
 ** Interface:  boite_contenu_dessiner, boite_item, boite_ligne, boite_cellule, boite_chemin,
 **             boite_dessin, zoq_obj_rg_table, repres_creer, objet_creer_au_point,
-**             fen_presentation_charger, presentation_recharger, boite_rect_lire, boite_forme,
+**             fen_presentation_charger, presentation_recharger, boite_rect_lire, boite_ajuster, boite_forme,
 **             boite_contour, boite_lignes_lire, boites_module_init, vec_trouver_noter
 */
 #pragma once
@@ -116,6 +116,11 @@ void presentation_recharger(bd_base* base, const ii* contenu);
 
 /* For the lines that end at boxes: the box's rectangle (false when it has none). */
 bool boite_rect_lire(bd_base* base, const ii* boite, rect* r);
+/* Centres a rectangle as wide and high as `taille` on the graphic object's
+** centre, in each dimension only where the object is smaller (every
+** dimension with `forcer`); writes it as `surf` in the caller's transaction
+** with `ecrire`, and gives it in `sortie` when asked.  1 when it differs. */
+int boite_ajuster(bd_base* base, const ii* graphique, const rect& taille, int forcer, int ecrire, rect* sortie);
 /* The symbol shape kind of the window's boxes (1 to 21). */
 int boite_forme(fen_repres* f);
 /* The outline of the box's shape over `r`: at most `max` points (SYMBOLE_POINTS_MAX suffices). */

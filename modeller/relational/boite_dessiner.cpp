@@ -6,15 +6,17 @@
 ** cell is formatted and measured, cells line up in columns as wide as their
 ** widest, and rows go down from the top of the shape's contents rectangle.
 ** The pass then draws, or only measures, or looks for a point, or keeps what
-** it laid out.  A large diagram lays out thousands of boxes per paint, so a
-** pass keeps nothing but the rows of the zone at hand.
+** it laid out.  A large diagram draws thousands of boxes per paint, so what
+** a box laid out is kept until its data or its window's settings change.
 **
 ** Interface (boite.h):  boite_contenu_dessiner, vec_trouver_noter, boite_lignes_lire
+** Interface (boite_int.h):  disposition_oublier, dispositions_oublier
 */
 #include "modeller/relational/boite_int.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/formes.h"
+#include "modeller/diagram/graphics/graphique.h"
 
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 using namespace bx;
 
@@ -56,6 +59,24 @@ struct rangee {
     std::vector<cellule> cellules;
 };
 
+/* A zone's rows as laid out for one box: its cells formatted and measured,
+** its columns as wide as their widest cell. */
+struct zone_disposee {
+    bool faite = false;
+    std::vector<rangee> rangees;
+    std::vector<int32_t> colonnes;
+    int32_t ligne_h = 0, retrait = 0;
+};
+
+/* What a box's layout was made from besides its own data: a box is laid
+** out again when any of it differs, or when a trigger noted the box. */
+struct disposition {
+    bd_base* base = nullptr;
+    hmem fenetre = 0;
+    uint64_t signature = 0, epoque = 0;
+    std::vector<zone_disposee> zones;
+};
+
 struct moteur {
     fen_repres* f = nullptr;
     bd_base* base = nullptr;
@@ -75,6 +96,42 @@ struct moteur {
     bool cellule_trouvee = false;
     /* Size: the widest row and the zones' heights. */
     int64_t largeur_max = 0;
+    /* What the window and the box add to the layout (see signature_calculer). */
+    uint64_t signature = 0;
+    disposition* gardee = nullptr;
+    disposition locale;
+};
+
+/* ---- laid-out boxes kept between paints ----
+** A paint at a reduced zoom draws every box; laying each out again (zone
+** programs, formatters, measures) took most of the time.  A box's layout is
+** kept until a trigger notes the box (its data changed), until the window's
+** settings, fonts or presentation differ (the signature), or until an undo,
+** redo or rollback (which run no trigger).  Only what paints keep: hits
+** and lists, on the reference port, are one box at a time. */
+std::unordered_map<db_objet, disposition> g_dispositions;
+uint64_t g_rechargements = 0;
+
+struct hachage {
+    uint64_t h = 1469598103934665603ull;
+    /* Eight bytes a step: every box of a paint hashes its window's fonts. */
+    void octets(const void* p, size_t n)
+    {
+        const auto* c = static_cast<const unsigned char*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, c + i, 8);
+            h = (h ^ w) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void valeur(const T& v)
+    {
+        octets(&v, sizeof v);
+    }
 };
 
 bool dessine(const moteur& m) { return m.message == BOITE_DESSINER; }
@@ -353,6 +410,77 @@ void regles_dessiner(moteur& m, const zone_rec& z, const std::vector<int32_t>& c
     g_pop(m.port);
 }
 
+/* Steps Z and C for one zone, or what the box kept of them. */
+const zone_disposee& zone_disposer(moteur& m, size_t iz, zone_rec& z, bool plusieurs, int32_t largeur_interieure)
+{
+    disposition& d = m.gardee ? *m.gardee : m.locale;
+    if (d.zones.size() != m.p->zones.size()) d.zones.assign(m.p->zones.size(), zone_disposee{});
+    zone_disposee& zd = d.zones[iz];
+    if (zd.faite && m.gardee) return zd;
+    zd = zone_disposee{};
+    zd.rangees = rangees_lire(m, z);
+    zd.colonnes.assign(z.sous_zones.size(), 0);
+    for (rangee& r : zd.rangees) {
+        cellules_construire(m, z, r, plusieurs, largeur_interieure);
+        for (const cellule& c : r.cellules) {
+            zd.colonnes[c.indice] = std::max(zd.colonnes[c.indice], c.largeur);
+            zd.ligne_h = std::max(zd.ligne_h, c.hauteur);
+        }
+        if (!r.cellules.empty()) zd.retrait = std::max(zd.retrait, r.cellules.front().retrait);
+    }
+    zd.faite = true;
+    return zd;
+}
+
+/* Finds the layout kept for the box on this port, or starts a new one. */
+void disposition_trouver(moteur& m)
+{
+    m.gardee = nullptr;
+    if (mesure_seule(m) || !m.f->handle) return;
+    hachage h;
+    h.valeur(m.signature);
+    h.valeur(m.port);
+    h.valeur(int64_t(m.interieur.x2) - m.interieur.x1);
+    disposition& d = g_dispositions[m.boite.objet];
+    const uint64_t historique = graphiques_historique_epoque();
+    if (!historique) return;
+    const uint64_t epoque = (g_rechargements << 32) + historique;
+    if (d.base != m.base || d.fenetre != m.f->handle || d.signature != h.h || d.epoque != epoque) {
+        d = disposition{};
+        d.base = m.base;
+        d.fenetre = m.f->handle;
+        d.signature = h.h;
+        d.epoque = epoque;
+    }
+    m.gardee = &d;
+}
+
+/* Everything the layout reads of the window and of the box besides the rows' data. */
+uint64_t signature_calculer(const moteur& m, uint32_t categorie)
+{
+    hachage h;
+    h.valeur(m.p);
+    h.valeur(m.p->id.objet);
+    for (const element_affichage& e : m.format.elements) {
+        h.valeur(e.police);
+        h.valeur(e.style);
+        h.valeur(e.montre);
+        h.octets(e.prefixe.data(), e.prefixe.size());
+        h.valeur(e.prefixe.size());
+    }
+    const format_fenetre& x = m.format.fen;
+    h.valeur(x.options);
+    h.valeur(x.attribut_nom);
+    h.valeur(x.superview_membre);
+    h.valeur(x.superview_niveau);
+    h.valeur(x.numero_boite);
+    h.valeur(x.nb_boites);
+    h.valeur(categorie);
+    h.valeur(m.encart);
+    h.valeur(m.f->zoom);
+    return h.h;
+}
+
 /* Step D (and S): every shown zone from the top; answers the contents' height for sizing. */
 int64_t zones_parcourir(moteur& m)
 {
@@ -374,17 +502,10 @@ int64_t zones_parcourir(moteur& m)
         zone_rec& z = p->zones[iz];
         if (!z.active || !z.nb_sous_zones_actives) continue;
         const bool plusieurs = z.nb_sous_zones_actives > 1 || mesure_seule(m);
-        std::vector<rangee> rangees = rangees_lire(m, z);
-        std::vector<int32_t> colonnes(z.sous_zones.size(), 0);
-        int32_t ligne_h = 0, retrait = 0;
-        for (rangee& r : rangees) {
-            cellules_construire(m, z, r, plusieurs, largeur_interieure);
-            for (const cellule& c : r.cellules) {
-                colonnes[c.indice] = std::max(colonnes[c.indice], c.largeur);
-                ligne_h = std::max(ligne_h, c.hauteur);
-            }
-            if (!r.cellules.empty()) retrait = std::max(retrait, r.cellules.front().retrait);
-        }
+        const zone_disposee& zd = zone_disposer(m, iz, z, plusieurs, largeur_interieure);
+        const std::vector<rangee>& rangees = zd.rangees;
+        const std::vector<int32_t>& colonnes = zd.colonnes;
+        const int32_t ligne_h = zd.ligne_h, retrait = zd.retrait;
         /* Rows line up in columns as wide as their widest cell, so the widest
         ** row is the sum of the columns: a narrower box would cut the last ones. */
         int64_t zone_largeur = 0;
@@ -594,6 +715,7 @@ bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* 
     fenetre_format_remplir(f, boite, &m.format);
     m.evidence = cpt::lire_entier(m.base, &m.graphique, cpt::ref_attr{"rep_graphique", "est_evidence"}()) != 0;
     m.encart = m.evidence ? ENCART_EVIDENCE : 0;
+    m.signature = signature_calculer(m, o.categorie);
     return true;
 }
 
@@ -658,6 +780,7 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         g_get_clip_rect(m.port, &clip);
         if (!rect_intersect(&dans, &clip, &m.interieur)) dans = rect{m.interieur.x1, m.interieur.y1, m.interieur.x1, m.interieur.y1};
         g_set_clip_rect(m.port, &dans);
+        disposition_trouver(m);
         zones_parcourir(m);
         g_pop(m.port);
         return 1;
@@ -729,6 +852,14 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
     default:
         return 0;
     }
+}
+
+void bx::disposition_oublier(db_objet boite) { g_dispositions.erase(boite); }
+
+void bx::dispositions_oublier(bool toutes)
+{
+    ++g_rechargements;
+    if (toutes) g_dispositions.clear();
 }
 
 int vec_trouver_noter(const boite_item* item, std::vector<boite_ligne>** sortie)

@@ -38,6 +38,7 @@ std::unordered_map<hmem, std::unique_ptr<presentation>>& slots()
 
 void slot_liberer(fen_repres* f)
 {
+    dispositions_oublier(false);
     auto it = slots().find(f->handle);
     if (it == slots().end()) return;
     presentation_liberer(it->second.get());

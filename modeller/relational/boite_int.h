@@ -32,6 +32,10 @@ void rect_ecrire(bd_base* base, const ii* graphique, const rect& r);
 /* The table of a box (false when none). */
 bool table_de(bd_base* base, const ii* boite, ii* table);
 
+/* A box's kept layout is dropped: its data changed. */
+void disposition_oublier(db_objet boite);
+/* Every kept layout is laid out again (`toutes`: and forgotten, as at the end of a run). */
+void dispositions_oublier(bool toutes);
 /* Boxes noted for re-measuring and repainting when the transaction ends. */
 void boite_noter(bd_base* base, const ii* boite);
 /* Every box of the table whose window the change concerns. */

@@ -91,6 +91,8 @@ void boites_de_table_noter(bd_base* base, const ii* table, const meta_attr* a)
 {
     if (!cpt::existe(base, table)) return;
     for (const ii& b : liste(base, table, T_BOITES())) {
+        /* Also in a hidden window: its layout would be stale when it shows again. */
+        disposition_oublier(b.objet);
         ii g{}, d{};
         if (!cpt::lien(base, &b, B_GRAPHIQUE(), &g) || !cpt::lien(base, &g, G_DIAGRAMME(), &d)) continue;
         fen_repres* f = fen_repres_chercher(base, &d);
@@ -180,6 +182,7 @@ void trig_options(trig_appel* t)
     if (t->attribut && t->attribut->nom && std::strcmp(t->attribut->nom, "s_index_montre") == 0 && t->valeur &&
         !(t->valeur->flags & BD_VAL_NUL) && cpt::lire_entier(base, t->occurrence, t->attribut))
         presentation_index_prefixe(base, t->occurrence);
+    dispositions_oublier(false);
     fen_repres* f = fen_repres_chercher(base, t->occurrence);
     if (!f || !f->fenetre) return;
     /* The window's own copy of the setting is brought in line now: the boxes
@@ -267,6 +270,7 @@ void bx::boites_triggers_oter()
         for (hmem h : g_livre) bd_trig_del(ctx(), h);
     g_livre.clear();
     g_generation = 0;
+    dispositions_oublier(true);
 }
 
 void bx::doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme)
@@ -295,6 +299,7 @@ void bx::doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme)
 
 void bx::boite_noter(bd_base* base, const ii* boite)
 {
+    disposition_oublier(boite->objet);
     ii g{}, d{};
     if (!cpt::lien(base, boite, B_GRAPHIQUE(), &g) || !cpt::lien(base, &g, G_DIAGRAMME(), &d)) return;
     fen_repres* f = fen_repres_chercher(base, &d);

@@ -160,6 +160,9 @@ void graphique_triggers_oublier();
 uint32_t graphique_couche(uint32_t type_role, bool* libre = nullptr);
 /* Repaints one object's rectangle in its window (f looked up when null). */
 void objet_invalider(const ii* objet, fen_repres* f, const rect* r);
+/* Changes with every undo, redo and rollback, which run no trigger: what is
+** kept from a model's data is stale after them.  0 while nothing watches them. */
+uint64_t graphiques_historique_epoque();
 int rep_graphique_proc(const ii* occ, intptr_t* message);
 /* Marks every object of the diagram unselected, then adds a graphic
 ** occurrence for the window's representation and diagram over `surf`:

@@ -41,5 +41,16 @@ std::vector<ii> objets_ordonnes(fen_repres* f, bool arriere);
 /* The hit-test record at a point, filled for an object by message5_objet. */
 msg_test_point message5(fen_repres* f, const point& pt);
 msg_test_poignee message7(fen_repres* f, const point& pt);
+/* The objects whose rectangle, as last committed, meets `zone`, in drawing
+** order (top-most first when `arriere`); false when a transaction has
+** changed something and the caller must scan (index_spatial.cpp). */
+bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector<ii>* sortie);
+/* The same, or every object when the grid cannot answer: a superset to test. */
+std::vector<ii> objets_pres(fen_repres* f, const rect& zone, bool arriere);
+/* Every window's grid is stale: a graphic object changed. */
+void index_perimer();
+uint64_t index_epoque();
+void index_traps_poser();
+void index_traps_oter();
 
 }  // namespace gr

@@ -160,7 +160,9 @@ void fen_peindre(fen_repres* f, fen_evt* e)
     const int32_t halo = f->marge.x + gr::halo(f), halo_y = f->marge.y + gr::halo(f);
     std::vector<candidat> cands;
     int64_t hauteurs = 0;
-    for (const ii& o : gr::objets_ordonnes(f, false)) {
+    rect u_large = u;
+    rect_inset(&u_large, -halo, -halo_y);
+    for (const ii& o : gr::objets_pres(f, u_large, false)) {
         rect r{};
         if (!dg::lire_rect(base, &o, gr::a("surf"), &r)) continue;
         rect large = r;
@@ -260,11 +262,8 @@ int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet)
     const rect zone{pt.x - f->marge.x, pt.y - f->marge.y, pt.x + f->marge.x + 27, pt.y + f->marge.y + 27};
     int trouve = 0;
     /* Top-most first, and no further than the first object that answers. */
-    const meta_coll* coll = bd_find_pmcoll_type_ordre(dg::ctx(), dg::comp("rep_graphique"), 1, 2);
-    ii o{};
-    ii_enum e;
-    ii_enum_debut(base, &e, II_ENUM_COLL | II_ENUM_ARRIERE, &f->diagramme, coll, &o);
-    while (!trouve && ii_enum_suivant(&e)) {
+    for (const ii& o : gr::objets_pres(f, zone, true)) {
+        if (trouve) break;
         rect r{};
         if (!dg::lire_rect(base, &o, gr::a("surf"), &r) || !rect_intersecte(r, zone)) continue;
         if (dg::lire_bool(base, &o, gr::a("est_cache"), false) || !objet_est_affiche(base, &o, f)) continue;
@@ -280,7 +279,6 @@ int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet)
             trouve = 1;
         }
     }
-    ii_enum_fin(&e);
     if (avant) data_base_switch(avant);
     return trouve;
 }

@@ -298,6 +298,7 @@ void trig_surf(trig_appel* t)
 
 void trig_repeindre(trig_appel* t)
 {
+    gr::index_perimer();
     bd_base* base = t->base;
     const ii* o = t->occurrence;
     ii d{};
@@ -369,6 +370,7 @@ void rep_graphique_oublier()
 {
     g_inscrits = false;
     gr::g_attributs.clear();
+    gr::index_traps_oter();
 }
 
 int rep_graphique_proc(const ii*, intptr_t* message)
@@ -376,6 +378,7 @@ int rep_graphique_proc(const ii*, intptr_t* message)
     if (message[0] == MSG_TRIGGERS) {
         if (g_inscrits) return 1;
         g_inscrits = true;
+        gr::index_traps_poser();
         enregistrer(0xA081, &trig_init, {}, true);
         enregistrer(0x5288, &trig_surf, {"surf"}, false);
         enregistrer(0xF00B, &trig_repeindre,

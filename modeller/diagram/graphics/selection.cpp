@@ -48,7 +48,7 @@ std::vector<rencontre> objets_au_point(fen_repres* f, const rect& zone)
 {
     bd_base* base = f->base;
     std::vector<rencontre> v;
-    for (const ii& o : gr::objets_ordonnes(f, true)) {
+    for (const ii& o : gr::objets_pres(f, zone, true)) {
         rect r{};
         if (!dg::lire_rect(base, &o, gr::a("surf"), &r) || !rect_intersecte(r, zone)) continue;
         if (dg::lire_bool(base, &o, gr::a("est_cache"), false) || !objet_est_affiche(base, &o, f)) continue;

@@ -180,6 +180,7 @@ void peindre(fen_rec& f, const rect& zone_px)
     if (!rect_intersect(&zone, &zone_px, &client)) return;
     surface* s = be().surface_fenetre(f);
     if (s && zone == client) s->effacer();
+    else if (s) s->effacer_dans(zone);
     if (!f.est_dialogue) {
         fen_evt e;
         e.w[0] = EV_PEINDRE;

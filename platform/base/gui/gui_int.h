@@ -217,8 +217,12 @@ class surface {
 public:
     virtual ~surface() = default;
     virtual void dessiner(const primitive& p) = 0;
+    /* The same, for a primitive its caller no longer needs. */
+    virtual void dessiner_garder(primitive&& p) { dessiner(p); }
     /* Starts a clean drawing (a full repaint). */
     virtual void effacer() {}
+    /* A repaint of `zone` (pixels) begins: what was drawn clipped inside it is drawn again. */
+    virtual void effacer_dans(const rect& /*zone*/) {}
 };
 
 struct etat_port {

@@ -62,10 +62,10 @@ void emettre(port_rec& p, primitive& pr, bool avec_stylo)
         pr.clip2 = px(p, e.clip.x2, e.clip.y1);
     }
     if (p.genre == PORT_IMAGE) {
-        p.image.push_back(pr);
+        p.image.push_back(std::move(pr));
         return;
     }
-    if (surface* s = surface_de(p)) s->dessiner(pr);
+    if (surface* s = surface_de(p)) s->dessiner_garder(std::move(pr));
 }
 
 namespace {
