@@ -2,7 +2,7 @@
 ** bench/bench_ouvrir_ddl.cpp  --  a model opened from its repository image, then its DDL generated
 **
 **     python3 ../shared/bench/genschema.py 2000 /tmp/s2000
-**     build/bench/bench_ouvrir_ddl /tmp/s2000/schema.json [runs, 3] [template]
+**     build/bench/bench_ouvrir_ddl /tmp/s2000/schema.json [runs, 3] [template] [output kept]
 **
 ** What a user waits for between opening a model and holding its DDL script:
 ** the model of bench/modele_ddl.h (tables, columns, domains, keys) is built
@@ -112,14 +112,17 @@ void terminer(bd_base* base)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s schema.json [runs] [template]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s schema.json [runs] [template] [output kept]\n", argv[0]);
         return 2;
     }
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string modele_tpl = argc > 3 ? argv[3] : std::string(QOR_SOURCE_DIR) + "/tests/fixtures/templates/ddl.tpl";
+    std::string modele_tpl = argc > 3 && *argv[3] ? argv[3] : std::string(QOR_SOURCE_DIR) + "/tests/fixtures/templates/ddl.tpl";
     std::filesystem::path dossier = std::filesystem::temp_directory_path();
     std::string image = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".img")).string();
-    std::string sortie = (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".sql")).string();
+    /* The script is kept only where the caller names it: to compare two builds' output. */
+    bool garder = argc > 4;
+    std::string sortie = garder ? std::string(argv[4])
+                                : (dossier / ("bench_ouvrir_ddl." + std::to_string(getpid()) + ".sql")).string();
     contexte_module* ctx = edc_init(argc, argv);
     int rc = 0;
     try {
@@ -209,7 +212,7 @@ int main(int argc, char** argv)
         rc = 1;
     }
     std::filesystem::remove(image);
-    std::filesystem::remove(sortie);
+    if (!garder) std::filesystem::remove(sortie);
     edc_exit(ctx);
     return rc;
 }
