@@ -266,6 +266,10 @@ int main(int argc, char** argv)
             construire(m, s, cible);
             double t_modele = depuis(t0);
             long avant = memoire_max_ko();
+            std::printf("tables %zu, columns %zu\n", s.tables.size(), s.nb_colonnes());
+            std::printf("model built in %.3f s (peak %ld MB)\n", t_modele, avant / 1024);
+            /* Said before the runs, so that a profiler can be started on them alone. */
+            std::fflush(stdout);
             std::vector<double> temps, cpu;
             for (int i = 0; i < essais; ++i) {
                 double c0 = processeur();
@@ -276,8 +280,6 @@ int main(int argc, char** argv)
             }
             std::vector<double> tri = temps;
             std::sort(tri.begin(), tri.end());
-            std::printf("tables %zu, columns %zu\n", s.tables.size(), s.nb_colonnes());
-            std::printf("model built in %.3f s (peak %ld MB)\n", t_modele, avant / 1024);
             for (size_t i = 0; i < temps.size(); ++i) std::printf("forward engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
             std::vector<double> tri_cpu = cpu;
             std::sort(tri_cpu.begin(), tri_cpu.end());

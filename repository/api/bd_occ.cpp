@@ -117,10 +117,7 @@ db_objet bd_slot_coll(const bd_base* base, const meta_coll* c)
 
 uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet)
 {
-    if (!objet || !db_est_objet(ctx, objet)) return 0;
-    if (!db_pf_delta(db_obj_pfns(ctx, objet))) return DB_DOB_BASE;
-    db_objet v = db_objet(db_obj_get_rel(ctx, objet, 0));
-    return v ? db_brut<db_corps_dob>(ctx, v)->status : 0;
+    return db_obj_statut(ctx, objet);
 }
 
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)

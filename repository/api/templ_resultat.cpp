@@ -122,15 +122,19 @@ void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
         lier(x, *this, r.partage ? copier(x, r.h) : r.h);
         return;
     }
+    /* An owned block nobody else holds hands its links over to the builder:
+    ** the references move instead of being taken here and dropped with it. */
+    bool transferer = !r.partage && mm_get_refc(x.ctx, r.h) == 1;
     size_t decalage = texte.size();
     for (uint16_t i = 0; i < v.nb; i++) {
         templ_item it = templ_expr_item(v, i);
         it.position = uint16_t(std::min<size_t>(it.position, v.longueur) + decalage);
-        if (it.genre == TEMPL_I_RESULTAT) mm_incr_refc(x.ctx, hmem(it.decl));
+        if (it.genre == TEMPL_I_RESULTAT && !transferer) mm_incr_refc(x.ctx, hmem(it.decl));
         items.push_back(it);
     }
     texte.append(v.texte, v.longueur);
-    if (!r.partage) liberer_bloc(x, r.h);
+    if (transferer) mm_decr_refc(x.ctx, r.h);
+    else if (!r.partage) liberer_bloc(x, r.h);
 }
 
 void templ_constructeur::inserer_texte(templ_exec_ctx& x, std::string_view t)

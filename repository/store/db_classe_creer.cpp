@@ -155,7 +155,7 @@ db_objet db_class_creer(db_contexte* ctx, db_objet metaclasse, uint32_t tag, con
 
 db_objet db_obj_get_classe(db_contexte* ctx, db_objet obj)
 {
-    db_objet rec = db_obj_record(ctx, obj);
+    db_objet rec = db_record_vite(ctx, obj);
     return rec ? db_obj_pfns(ctx, rec)->classe : 0;
 }
 

@@ -12,7 +12,7 @@
 ** instance in place: they are made at the database's root level, never
 ** inside an engine transaction (RAM error DB_ERR_SCHEMA_TRANS otherwise).
 **
-** Interface:  db_class_creer, db_obj_get_classe, db_classe_parcourir,
+** Interface:  db_class_creer, db_obj_get_classe, db_obj_statut, db_classe_parcourir,
 **             db_classe_extent_poser, db_classe_collection,
 **             db_slot_base_creer, db_slot_vadd, db_slot_vdel,
 **             db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
@@ -76,6 +76,11 @@ db_objet db_class_creer(db_contexte* ctx, db_objet metaclasse, uint32_t tag, con
                         uint16_t taille_atome, uint16_t taille_elem, uint16_t bitmaps);
 /* The class that describes the object's storage. */
 db_objet db_obj_get_classe(db_contexte* ctx, db_objet obj);
+/* The status of the version of `obj` the current transaction sees (1
+** created, 2 changed, 4 destroyed, DB_DOB_BASE for a plain object); 0 when
+** `obj` is no object or has no version here.  One look-up of the handle
+** where the ring holds a single version every reader here sees. */
+uint16_t db_obj_statut(db_contexte* ctx, db_objet obj);
 /* Calls fn on the class, then depth first on each descendant. */
 using db_classe_fn = void (*)(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* arg);
 void db_classe_parcourir(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* arg, db_classe_fn fn);

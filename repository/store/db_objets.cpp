@@ -9,6 +9,7 @@
 ** are installed here too.
 **
 ** Interface (store_int.h):  db_module_objets
+** Interface (db_modele.h):  db_obj_statut
 */
 #include "repository/store/store_int.h"
 
@@ -202,4 +203,19 @@ db_pfns* db_module_objets(db_contexte* bd, uint32_t tag, db_pfns* base)
         break;
     }
     return t;
+}
+
+uint16_t db_obj_statut(db_contexte* ctx, db_objet obj)
+{
+    if (!obj || !mo_est_vivant(ctx->tas, obj)) return 0;
+    const mo_bloc* b = mo_entree(ctx->tas, obj);
+    const db_pfns* t = db_tables[b->user];
+    if (!t) return 0;
+    if (!db_pf_delta(t)) return DB_DOB_BASE;
+    const auto* d = static_cast<const db_corps_dob*>(b->data);
+    if (db_dob_charge(d) && d->hnext_in_vob == obj &&
+        (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+        return d->status;
+    db_objet v = db_objet(db_obj_get_rel(ctx, obj, 0));
+    return v ? db_dob(ctx, v)->status : 0;
 }

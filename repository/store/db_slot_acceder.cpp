@@ -189,8 +189,9 @@ namespace {
 /* The record a read works on, without the lock and version look-ups where
 ** none can exist: a plain object, or a versioned one whose ring holds the
 ** current transaction's own version only (loading and validation read
-** nothing else), or the base state's only when the transaction takes no
-** read locks.  Anything else goes the whole way. */
+** nothing else), or the base state's only when the read takes no new lock
+** (the transaction takes none, or holds this one already: a DDL run reads
+** each object many times).  Anything else goes the whole way. */
 db_objet record_lu_vite(db_contexte* ctx, db_objet o, bool* versionne)
 {
     db_pfns* t = db_obj_pfns(ctx, o);
@@ -202,7 +203,7 @@ db_objet record_lu_vite(db_contexte* ctx, db_objet o, bool* versionne)
     if (db_dob_charge(d) && d->hnext_in_vob == o && d->htrans && t->nb_pfn > DB_PFN_GET_REL &&
         t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
         (d->htrans == ctx->trans_courante ||
-         (d->htrans == ctx->trans_racine && (db_trans_statut_verrou(ctx) & (DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K))))) {
+         (d->htrans == ctx->trans_racine && db_verrou_lecture_tenu(ctx, o)))) {
         *versionne = true;
         return d->hlob;
     }

@@ -10,7 +10,8 @@
 **
 ** Interface (db_trans.h, store_int.h):  db_obj_rlock_cible,
 **     db_rlock_prendre, db_rlock_rendre, db_rlock_tient,
-**     db_verrou_lecture, db_verrou_lecture_version, db_verrous_liberer, db_verrous_objet_liberer,
+**     db_verrou_lecture, db_verrou_lecture_version, db_verrou_lecture_tenu, db_verrous_liberer,
+**     db_verrous_objet_liberer,
 **     db_trans_statut_verrou
 */
 #include "repository/store/store_int.h"
@@ -127,6 +128,22 @@ uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans)
     for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
         if (rl(ctx, r)->htrans == trans) return 1;
     return 0;
+}
+
+bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
+{
+    db_objet trans = ctx->trans_courante;
+    uint16_t s = db_trans_statut_verrou(ctx);
+    if (s & SANS_VERROU) return true;
+    /* The lock of the whole transaction, once taken, covers every read. */
+    if (s & DB_TS_R) return db_tr(ctx, trans)->status & DB_TS_VERROU_GLOBAL;
+    if (db_tr(ctx, trans)->status & SANS_VERROU) return true;
+    auto* d = db_dob(ctx, obj);
+    if (d->hvob != obj) return false;
+    if (!porte_verrous(ctx, obj)) return true;
+    if (d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA))
+        return true;
+    return vob(ctx, obj)->htrans_rlock == trans;
 }
 
 db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)

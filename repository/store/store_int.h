@@ -302,6 +302,10 @@ void db_verrou_lecture(db_contexte* ctx, db_objet obj);
 /* The read lock of db_verrou_lecture, answering the version the current
 ** transaction sees (0 when none): a slot read needs both, found once. */
 db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj);
+/* true when a read of `obj`, a versioned object whose ring holds the base
+** state's version alone, would take no lock the current transaction does
+** not hold already: the slot reads' short path asks it instead of walking. */
+bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj);
 /* The handler table of a slot's class (raises when `slot` names no object). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
 /* Releases (or, with `reprendre`, moves to the transaction's parent) every

@@ -367,6 +367,44 @@ TEST_F(Trans, VersionsReadLocksAndZombies)
 ** middle of the parent's list; the parent's list keeps each object once, in
 ** the order the locks were last taken, and a sibling's change still meets
 ** the child's read. */
+TEST_F(Trans, RepeatedReadsKeepTheirLockAndSeeTheRightVersion)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    /* The reads after the first find the lock held and take no other. */
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(u32(n, x, a), 1u);
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, trans(a));
+    EXPECT_EQ(db_tr(bd, trans(a))->hnext_rlock_in_trans, 0u);
+    /* A second reader still gets a lock of its own after them. */
+    EXPECT_EQ(u32(n, x, b), 1u);
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(a)));
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(b)));
+    EXPECT_EQ(u32(n, x, a), 1u);
+    /* A write gives the writer its version; the sibling and the base state keep theirs. */
+    put32(n, x, 5, a);
+    EXPECT_EQ(u32(n, x, a), 5u);
+    EXPECT_EQ(u32(n, x, b), 1u);
+    EXPECT_EQ(u32(n, x, bd), 1u);
+
+    /* The status each level sees, through the one look-up and through the ring. */
+    db_objet z = db_new(a, objet);
+    db_obj_release(b, y);
+    EXPECT_EQ(db_obj_statut(bd, x), DB_DOB_BASE);
+    EXPECT_EQ(db_obj_statut(a, x), DB_DOB_CHANGE);
+    EXPECT_EQ(db_obj_statut(b, x), DB_DOB_BASE);
+    EXPECT_EQ(db_obj_statut(a, z), DB_DOB_CREE);
+    EXPECT_EQ(db_obj_statut(b, z), 0);
+    EXPECT_EQ(db_obj_statut(b, y), DB_DOB_DETRUIT);
+    EXPECT_EQ(db_obj_statut(a, y), DB_DOB_BASE);
+    EXPECT_EQ(db_obj_statut(a, 0), 0);
+    EXPECT_EQ(db_obj_get_classe(a, z), objet);
+    EXPECT_EQ(db_obj_get_classe(bd, x), objet);
+    db_trans_annuler(a);
+    db_trans_annuler(b);
+    db_trans_annuler(t);
+}
+
 TEST_F(Trans, SecondReadersLeaveTheMiddleOfTheFirstReadersList)
 {
     std::vector<db_objet> objets;
