@@ -2,7 +2,7 @@
 ** bench/bench_reverse.cpp  --  reverse engineering of a generated schema's SQL Server extraction file into a new model
 **
 **     python3 ../shared/bench/genschema.py 2000 /tmp/s2000
-**     build/bench/bench_reverse /tmp/s2000/schema.json [runs, 3]
+**     build/bench/bench_reverse /tmp/s2000/schema.json [runs, 3] [script]
 **
 ** Writes the extraction file that a SQL Server catalogue of the generator's
 ** schema gives (its header, a user, every table, column, primary key with
@@ -11,7 +11,9 @@
 ** library loaded, the file read into a new project, the passes, the commit.
 ** Each run reverses into a project of its own.  Prints the file's size,
 ** each run's time and the median, and the peak resident memory before the
-** first run and at the end.
+** first run and at the end.  With a script path, the last reversed schema
+** is forward engineered into it, so that two builds can be shown to reverse
+** the same model (compare the scripts).
 */
 #include "bench/chargeur_schema.h"
 #include "modeller/shell/shell.h"
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     }
     std::string json = argv[1];
     int essais = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::string script = argc > 3 ? argv[3] : "";
     /* One file per process: two runs on one machine must not write over each other's input. */
     std::string fichier =
         (std::filesystem::temp_directory_path() / ("bench_reverse_" + std::to_string(getpid()) + ".txt")).string();
@@ -136,13 +139,16 @@ int main(int argc, char** argv)
             extraction_ecrire(s, fichier);
             long avant = memoire_max_ko();
             std::vector<double> temps, cpu;
+            ii schema{};
             for (int i = 0; i < essais; ++i) {
                 double c0 = processeur();
                 auto t0 = horloge::now();
-                if (!cible_reverse_fichier(fichier.c_str(), 0)) throw std::runtime_error("reverse failed");
+                if (!cible_reverse_fichier(fichier.c_str(), 0, nullptr, &schema)) throw std::runtime_error("reverse failed");
                 temps.push_back(depuis(t0));
                 cpu.push_back(processeur() - c0);
             }
+            if (!script.empty() && ddl_generer_fichier(data_base_courante(qor_ctx()), &schema, script.c_str()) != 0)
+                throw std::runtime_error("forward engineering of the reversed schema failed");
             std::vector<double> tri = temps;
             std::sort(tri.begin(), tri.end());
             std::printf("tables %zu, columns %zu, extraction file %ju bytes\n", s.tables.size(), s.nb_colonnes(),

@@ -14,6 +14,7 @@
 ** Interface (bd.h):  bd_log_enum_debut, bd_log_enum_suivant, bd_log_enum_fin,
 **                    bd_log_enum_attr_debut, bd_log_enum_attr_begin,
 **                    bd_log_enum_attr_suivant, bd_log_enum_attr_fin
+** Interface (bd_log_int.h):  bd_log_enum_attr_prochain, bd_log_enum_attr_lire
 ** Calls:  repository/store (versions, content enumeration, binding), vq (chunk table),
 **         bd_log_consulter_pii
 */
@@ -26,7 +27,9 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
 
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 
 namespace {
@@ -63,22 +66,67 @@ uint32_t chunk_absent(bd_base* base, const bd_log_enum* e)
     return vq_chunk_index(base->racine, e->occurrence.objet) == DB_FIN ? 1 : 0;
 }
 
-/* The attribute at `i` of the concept when the level changed its slot and
-** it is the first attribute of that slot; links without key partner only
-** where asked (single-valued ones once the triggers run nested, or later). */
-bool attribut_change(bd_log_enum* e, uint32_t i, bool uniques)
+/* What one walk keeps from step to step (bd_log_enum::porteurs): the
+** occurrences entered for their dynamic values, and per concept met the
+** attributes that can show a change, worked out once instead of for every
+** attribute of every occurrence.  suivants[u][i] is the first of them at or
+** after `i` (the attribute count when none), `u` telling whether links
+** without key partner but single-valued count (see attribut_possible). */
+struct parcours_etat {
+    std::unordered_set<db_objet> porteurs;
+    std::unordered_map<const meta_comp*, std::vector<uint32_t>> suivants[2];
+};
+
+parcours_etat* etat_de(bd_log_enum* e) { return static_cast<parcours_etat*>(e->porteurs); }
+
+/* The attribute at `i` has a slot of its own in the concept (the first
+** attribute of that slot) and is walked: links without key partner only
+** where asked (single-valued ones once the triggers run nested, or later).
+** Whether the level changed it is the slot's bit. */
+db_objet attribut_possible(const meta_lien* l, const meta_comp* comp, uint32_t i, bool uniques)
+{
+    const meta_attr* a = comp->ppmattr[i];
+    if (!a->tool_filter || a->idb_slot >= l->nb_slots) return 0;
+    db_objet slot = l->slots[a->idb_slot];
+    if (!slot) return 0;
+    if ((a->sequence & SEQ_SANS_CLE) && !(uniques && (a->sequence & SEQ_MAX_1))) return 0;
+    for (uint32_t j = 0; j < i; ++j) {
+        const meta_attr* b = comp->ppmattr[j];
+        if (b->tool_filter && b->idb_slot < l->nb_slots && l->slots[b->idb_slot] == slot) return 0;
+    }
+    return slot;
+}
+
+const std::vector<uint32_t>& suivants_de(parcours_etat* p, const meta_lien* l, const meta_comp* comp, bool uniques)
+{
+    auto [it, nouveau] = p->suivants[uniques ? 1 : 0].try_emplace(comp);
+    std::vector<uint32_t>& r = it->second;
+    if (!nouveau) return r;
+    uint32_t nb = comp->ppmattr.nb();
+    r.assign(size_t(nb) + 1, nb);
+    for (uint32_t i = nb; i-- > 0;) r[i] = attribut_possible(l, comp, i, uniques) ? i : r[i + 1];
+    return r;
+}
+
+/* The next attribute from e->indice on whose slot the level changed, or the
+** attribute count; e->indice moves past it. */
+uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques)
 {
     const meta_lien* l = e->base->lien;
-    const meta_attr* a = e->comp->ppmattr[i];
-    if (!a->tool_filter || a->idb_slot >= l->nb_slots) return false;
-    db_objet slot = l->slots[a->idb_slot];
-    if (!slot || !db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return false;
-    if ((a->sequence & SEQ_SANS_CLE) && !(uniques && (a->sequence & SEQ_MAX_1))) return false;
-    for (uint32_t j = 0; j < i; ++j) {
-        const meta_attr* b = e->comp->ppmattr[j];
-        if (b->tool_filter && b->idb_slot < l->nb_slots && l->slots[b->idb_slot] == slot) return false;
+    uint32_t nb = e->comp->ppmattr.nb();
+    parcours_etat* p = etat_de(e);
+    const std::vector<uint32_t>* suivants = p ? &suivants_de(p, l, e->comp, uniques) : nullptr;
+    while (e->indice < nb) {
+        uint32_t i = suivants ? (*suivants)[e->indice] : e->indice;
+        if (i >= nb) {
+            e->indice = nb;
+            break;
+        }
+        e->indice = i + 1;
+        db_objet slot = suivants ? l->slots[e->comp->ppmattr[i]->idb_slot] : attribut_possible(l, e->comp, i, uniques);
+        if (slot && db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
     }
-    return true;
+    return nb;
 }
 
 /* 1 when the level holds a version of the object: it has an entry of its own. */
@@ -107,8 +155,7 @@ db_objet porteur_a_entrer(bd_log_enum* e, db_objet info, bool detruite)
     db_objet porteur = 0;
     if (!db_slot_get(lu, l->sl_info_porteur, info, &porteur) || !porteur) return 0;
     if (!bd_obj_vivant(ctx, porteur) || version_ici(ctx, porteur) || !bd_comp_objet(base, porteur)) return 0;
-    if (!e->porteurs) e->porteurs = new std::unordered_set<db_objet>();
-    return static_cast<std::unordered_set<db_objet>*>(e->porteurs)->insert(porteur).second ? porteur : 0;
+    return etat_de(e)->porteurs.insert(porteur).second ? porteur : 0;
 }
 
 /* The next dynamic attribute of the concept, from `*i` in the database's
@@ -144,6 +191,7 @@ void bd_log_enum_debut(bd_base* base, bd_log_enum* e)
     e->base = base;
     e->ctx = bd_log_ctx_journal(base);
     e->suivante = premiere(e->ctx, false);
+    e->porteurs = new parcours_etat();
 }
 
 uint32_t bd_log_enum_suivant(bd_log_enum* e)
@@ -210,7 +258,7 @@ void bd_log_enum_fin(bd_log_enum* e)
     fermer_attr(e);
     e->suivante = 0;
     e->version = 0;
-    delete static_cast<std::unordered_set<db_objet>*>(e->porteurs);
+    delete etat_de(e);
     e->porteurs = nullptr;
 }
 
@@ -244,7 +292,7 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     bd_log_enum_attr_debut(e);
 }
 
-uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire)
 {
     bd_base* base = e->base;
     rendre_valeur(base->ctx, &e->valeur);
@@ -252,13 +300,14 @@ uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
     bool uniques = (base->trans_etat == BD_ETAT_TRIGGERS && base->trans_profondeur > 0) ||
                    (base->trans_etat >= BD_ETAT_VALIDATION && base->trans_etat <= BD_ETAT_ECHEC);
     uint32_t nb = e->comp->ppmattr.nb();
-    while (e->indice < nb) {
-        uint32_t i = e->indice++;
-        if (!attribut_change(e, i, uniques)) continue;
-        e->attribut = e->comp->ppmattr[i];
-        e->valeur = bd_valeur{};
-        bd_log_consulter_pii(base, &e->occurrence, e->attribut, &e->valeur);
-        return 1;
+    if (e->indice < nb) {
+        uint32_t i = attribut_change_suivant(e, uniques);
+        if (i < nb) {
+            e->attribut = e->comp->ppmattr[i];
+            e->valeur = bd_valeur{};
+            if (lire) bd_log_enum_attr_lire(e);
+            return 1;
+        }
     }
     /* Then the concept's dynamic attributes, which no slot of its own shows. */
     uint32_t j = e->indice - nb;
@@ -267,11 +316,22 @@ uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
     if (d) {
         e->attribut = d;
         e->valeur = bd_valeur{};
-        bd_log_consulter_pii(base, &e->occurrence, e->attribut, &e->valeur);
+        if (lire) bd_log_enum_attr_lire(e);
         return 1;
     }
     e->attr_ouvert = 0;
     return 0;
+}
+
+void bd_log_enum_attr_lire(bd_log_enum* e)
+{
+    if (e->valeur.type || !e->attribut) return;
+    bd_log_consulter_pii(e->base, &e->occurrence, e->attribut, &e->valeur);
+}
+
+uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
+{
+    return bd_log_enum_attr_prochain(e, true);
 }
 
 void bd_log_enum_attr_fin(bd_log_enum* e)

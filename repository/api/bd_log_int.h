@@ -48,6 +48,12 @@ void bd_trap_base(bd_base* base, int32_t code);
 ** one included, and makes the database's own context current. */
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 
+/* The next changed attribute without its values (`lire` false): the trigger
+** walk reads them only for attributes that have triggers. */
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire);
+/* Reads the values of the attribute the walk stands on, when not read yet. */
+void bd_log_enum_attr_lire(bd_log_enum* e);
+
 /* A walk over the log of the current level, closed on both paths. */
 class bd_log_parcours {
 public:

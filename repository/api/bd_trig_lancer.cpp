@@ -88,7 +88,7 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
 {
     bd_log_enum_attr_debut(&e);
-    bool change = bd_log_enum_attr_suivant(&e) != 0;
+    bool change = bd_log_enum_attr_prochain(&e, false) != 0;
     uint32_t chunk = e.chunk_absent ? uint32_t(BD_TRIG_CHUNK_ABSENT) : 0u;
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
     bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (e.statut == BD_STATUT_MODIFIE && !change);
@@ -102,7 +102,12 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
     uint32_t etat = 0;
     if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
     else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
-    for (; change; change = bd_log_enum_attr_suivant(&e) != 0) {
+    /* An import changes every attribute of tens of thousands of occurrences
+    ** and few attributes have triggers: values are read only for those. */
+    const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
+    for (; change; change = bd_log_enum_attr_prochain(&e, false) != 0) {
+        if (!bd_trig_chaine_nb(base->ctx, bd_trig_chaine(e.attribut, true, maj))) continue;
+        bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;

@@ -10,9 +10,11 @@
 ** Interface (rev.h):      rev_exec, rev_get_val, rev_instruction
 ** Interface (rev_int.h):  rev_comp, rev_rappel
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
-**         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle
+**         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle,
+**         db_index_differer (store/db_modele.h)
 */
 #include "repository/api/rev_int.h"
+#include "repository/store/db_modele.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
@@ -171,6 +173,11 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
         rev_fichier_fin(e.ctx, &e.lecteur);
     });
     if (b->flags & REV_DIRECT) rev_sql_debut(e.ctx, b, &e.direct);
+    db_contexte* moteur = bd_trans_ouvrir(b->db);
+    db_index_differer(moteur);
+    a_la_sortie abandon([&] {
+        if (moteur) db_index_differes_abandonner(moteur);
+    });
     while (lire_enreg(e)) {
         /* The step names the record's concept, so that the host's display can say what is being read. */
         if (b->attente) {
@@ -179,5 +186,7 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
         }
         rev_appliquer(e);
     }
+    db_index_differes_finir(moteur);
+    moteur = nullptr;
     return (b->flags & REV_MALFORME) ? 0 : 1;
 }

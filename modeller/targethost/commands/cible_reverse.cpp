@@ -5,20 +5,25 @@
 ** records (rev_exec), then the passes that turn rows into model structure
 ** (keys merged with the index keys that stand for their indexes, foreign
 ** keys paired with their referenced keys, connectivities), then the
-** library's hooks, then the commit.  Any failure rolls the whole of it
-** back and removes the project made for it, so a bad extraction file
-** leaves the model as it was.  Typical load: a 2,000-table catalogue,
-** ~30,000 columns, read in well under a second: every pass walks each
-** table's own keys once.
+** library's hooks, then (with graphical representations) a box per new
+** table, then the commit, after which the connectors have their lines and
+** the diagram is laid out.  Any failure rolls the whole of it back and
+** removes the project made for it, so a bad extraction file leaves the
+** model as it was.  Typical load: a 2,000-table catalogue, ~30,000
+** columns; every pass walks each table's own keys once, and most of the
+** time goes to the store's writes and the commit's triggers.
 **
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
 ** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
-**         cles_renumeroter, the event log (source "QOR-REVERSE-END")
+**         cles_renumeroter, repres_creer, arrangement_exec, the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/hote_int.h"
 
+#include "modeller/commands/voisins_commandes.h"
+#include "modeller/diagram/diagramme.h"
+#include "modeller/relational/boite.h"
 #include "modeller/relational/edition.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
@@ -26,10 +31,12 @@
 #include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
+#include "platform/base/val_types.h"
 #include "platform/winsvc/journal.h"
 #include "repository/api/rev.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -183,6 +190,9 @@ bool destination_creer(cible_descripteur* d)
     bd_log_debut_nommer(db, nullptr);
     bd_valeur v = bd_valeur_lien(A("repres_velq", "le_sgbd"), &sgbd);
     bdut_modifier(db, &schema, A("repres_velq", "le_sgbd"), &v);
+    /* Made before the reverse's own transaction, so that the connectors it
+    ** reads find a diagram that was there before them and draw their lines. */
+    if (d->options & CIBLE_OPT_REV_GRAPHIQUE) hote::lier(db, hote::creer(db, "diagramme", ii{}), A("diagramme", "le_repres_velq"), schema);
     bd_log_fin2(db, 0);
     d->phys_target_ii = sgbd;
     return true;
@@ -233,6 +243,104 @@ struct attente_reverse {
     }
 };
 static_assert(std::is_standard_layout_v<attente_reverse>, "the step callback reaches the display through its wait");
+
+/* Box size and gap of the first placement, in drawing units (0.01 mm). */
+constexpr int32_t BOITE_L = 3000, BOITE_H = 4000, ECART = 1000;
+
+/* The schema's first diagram, null when it has none. */
+ii diagramme_de(bd_base* db, const ii& schema)
+{
+    std::vector<ii> d = hote::voisins(db, &schema, A("repres_velq", "les_diagramme"));
+    return d.empty() ? ii{} : d.front();
+}
+
+/* A box in the diagram for every table this run created, in creation
+** order on a square grid; the commit sizes them to their tables, and
+** boites_ranger then puts them where none hides another. */
+void boites_creer(cible_descripteur* d, const ii& diagramme)
+{
+    bd_base* db = d->phys_db;
+    std::vector<ii> tables;
+    for (const ii& t : hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table")))
+        if (bd_log_get_statut(db, &t) == BD_STATUT_CREE && hote::voisins(db, &t, A("table", "les_rg_table")).empty())
+            tables.push_back(t);
+    if (tables.empty()) return;
+    fen_repres_garde f(fen_repres_get(&diagramme));
+    if (!f.get()) return;
+    const int32_t colonnes = std::max(1, int32_t(std::ceil(std::sqrt(double(tables.size())))));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const int32_t x = ECART + int32_t(i % size_t(colonnes)) * (BOITE_L + ECART);
+        const int32_t y = -ECART - int32_t(i / size_t(colonnes)) * (BOITE_H + ECART);
+        const rect surf{x, y - BOITE_H, x + BOITE_L, y};
+        repres_creer(&tables[i], f.get(), nullptr, &surf, nullptr);
+    }
+}
+
+/* Once the commit has sized the new boxes to their tables, they go in rows
+** of a square grid, each row as high as its highest box, so that none hides
+** another; the drawing grows to hold them.  One logged step of its own. */
+void boites_ranger(bd_base* db, const ii& schema, const ii& diagramme)
+{
+    std::vector<std::pair<ii, rect>> boites;
+    for (const ii& t : hote::voisins(db, &schema, A("repres_velq", "les_table")))
+        for (const ii& x : hote::voisins(db, &t, A("table", "les_rg_table"))) {
+            ii g{}, dg{};
+            rect r{};
+            if (hote::joindre(db, &x, A("rg_table", "le_rep_graphique"), &g)
+                && hote::joindre(db, &g, A("rep_graphique", "le_diagramme"), &dg) && dg.objet == diagramme.objet
+                && boite_rect_lire(db, &x, &r)) {
+                boites.emplace_back(g, r);
+                break;
+            }
+        }
+    if (boites.empty()) return;
+    const meta_attr* surf = A("rep_graphique", "surf");
+    const size_t colonnes = size_t(std::max(1, int32_t(std::ceil(std::sqrt(double(boites.size()))))));
+    int64_t y = -ECART, largeur = 0;
+    bd_log_debut_nommer(db, nullptr);
+    try {
+        for (size_t debut = 0; debut < boites.size(); debut += colonnes) {
+            int64_t x = ECART, haut = 0;
+            for (size_t i = debut; i < std::min(boites.size(), debut + colonnes); ++i) {
+                const rect& r = boites[i].second;
+                const int64_t l = int64_t(r.x2) - r.x1, h = int64_t(r.y2) - r.y1;
+                val_rect n{int32_t(x), int32_t(y - h), int32_t(x + l), int32_t(y)};
+                bd_valeur v{};
+                v.type = surf->pmtype;
+                std::memcpy(bd_val(&v), &n, sizeof n);
+                bdut_modifier(db, &boites[i].first, surf, &v);
+                x += l + ECART;
+                haut = std::max(haut, h);
+            }
+            largeur = std::max(largeur, x);
+            y -= haut + ECART;
+        }
+        const meta_attr* page = A("diagramme", "page");
+        const meta_attr* nb_page = A("diagramme", "nb_page");
+        bd_valeur v{};
+        val_point p{};
+        if (page && nb_page) {
+            bdut_consulter(db, &diagramme, page, &v);
+            std::memcpy(&p, bd_val(&v), sizeof p);
+        }
+        if (page && nb_page && !(v.flags & BD_VAL_NUL) && p.x > 0 && p.y > 0) {
+            val_point n{int32_t((largeur + p.x - 1) / p.x), int32_t((-y + p.y - 1) / p.y)};
+            bd_valeur w{};
+            bdut_consulter(db, &diagramme, nb_page, &w);
+            val_point avant{};
+            std::memcpy(&avant, bd_val(&w), sizeof avant);
+            if (!(w.flags & BD_VAL_NUL)) n = val_point{std::max(n.x, avant.x), std::max(n.y, avant.y)};
+            w = bd_valeur{};
+            w.type = nb_page->pmtype;
+            std::memcpy(bd_val(&w), &n, sizeof n);
+            bdut_modifier(db, &diagramme, nb_page, &w);
+        }
+        bd_log_fin2(db, 0);
+    } catch (const erreur_qor&) {
+        bd_log_rollback(db);
+        throw;
+    }
+}
 
 rev_bloc bloc_remplir(cible_descripteur* d)
 {
@@ -300,6 +408,10 @@ int cible_reverse_executer(cible_descripteur* d)
             attente.texte_general();
             passes(d, users_avant);
             if (d->after_rev) d->after_rev(d);
+            if (nouveau && (d->options & CIBLE_OPT_REV_GRAPHIQUE)) {
+                ii diagramme = diagramme_de(db, d->phys_schema_ii);
+                if (!ii_est_nul(&diagramme)) boites_creer(d, diagramme);
+            }
             if (tables_avant == 0) {
                 const meta_attr* genere = A("repres_velq", "s_cle_genere");
                 bd_valeur v{};
@@ -322,6 +434,15 @@ int cible_reverse_executer(cible_descripteur* d)
         bd_log_rollback(db);
         if (nouveau) bd_remove_ii_chunk2(db, &d->phys_project_ii, 1);
         return 0;
+    }
+    /* A schema filled from nothing is laid out once, over every symbol. */
+    if (tables_avant == 0) {
+        ii diagramme = diagramme_de(db, d->phys_schema_ii);
+        if (!ii_est_nul(&diagramme) && !hote::voisins(db, &diagramme, A("diagramme", "les_rep_graphique")).empty()) {
+            boites_ranger(db, d->phys_schema_ii, diagramme);
+            fen_repres_garde f(fen_repres_get(&diagramme));
+            if (f.get()) arrangement_exec(f.get(), 1, 1);
+        }
     }
     if (d->after_rev_commit) {
         bd_log_debut_nommer(db, nullptr);

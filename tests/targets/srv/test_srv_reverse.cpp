@@ -4,18 +4,24 @@
 ** keys, indexes, a foreign key, a check, a description, a view and a
 ** procedure read into a new schema, a malformed line that leaves no project
 ** behind, and the round trip: the script of a model and the script of the
-** same model reversed from its catalogue are the same text.
+** same model reversed from its catalogue are the same text; with graphical
+** representations, a diagram with a box per table and a line per foreign
+** key, laid out once.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/ddl_int.h"
 #include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/port.h"
+#include "platform/base/val_types.h"
 #include "platform/winsvc/journal.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -209,6 +215,74 @@ TEST(SrvReverse, AModelReversedFromItsCatalogueGivesTheSameScript)
         std::string apres = generer(base_courante(), schema);
         EXPECT_FALSE(avant.empty());
         EXPECT_EQ(apres, avant);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The occurrences a link of `o` reaches. */
+std::vector<ii> membres(bd_base* b, const ii& o, const char* c, const char* lien)
+{
+    std::vector<ii> r;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(b, &e, 0, &o, essai::attr(c, lien), &x);
+    while (ii_enum_suivant(&e)) r.push_back(x);
+    ii_enum_fin(&e);
+    return r;
+}
+
+rect surf(bd_base* b, const ii& boite)
+{
+    ii g{};
+    bdut_join(b, &boite, essai::attr("rg_table", "le_rep_graphique"), &g);
+    bd_valeur v{};
+    bdut_consulter(b, &g, essai::attr("rep_graphique", "surf"), &v);
+    val_rect r{};
+    std::memcpy(&r, bd_val(&v), sizeof r);
+    return rect{r.x0, r.y0, r.x1, r.y1};
+}
+
+TEST(SrvReverse, GraphicalRepresentationsGiveABoxPerTableAndALinePerForeignKey)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        for (bool graphique : {true, false}) {
+            voisins_journal_effacer();
+            ii schema{};
+            ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), graphique ? CIBLE_OPT_REV_GRAPHIQUE : 0,
+                                            nullptr, &schema),
+                      1);
+            bd_base* b = base_courante();
+            std::vector<ii> diagrammes = membres(b, schema, "repres_velq", "les_diagramme");
+            const auto& j = voisins_journal();
+            const long mises_en_page = std::count(j.begin(), j.end(), std::string("arrangement_exec 1"));
+            if (!graphique) {
+                EXPECT_TRUE(diagrammes.empty());
+                EXPECT_EQ(mises_en_page, 0);
+                continue;
+            }
+            ASSERT_EQ(diagrammes.size(), 1u);
+            EXPECT_EQ(mises_en_page, 1) << "laid out once, over every symbol";
+            std::vector<rect> boites;
+            std::vector<ii> tables = membres(b, schema, "repres_velq", "les_table");
+            ASSERT_EQ(tables.size(), 3u);
+            for (const ii& t : tables) {
+                std::vector<ii> x = membres(b, t, "table", "les_rg_table");
+                ASSERT_EQ(x.size(), 1u) << essai::lire(b, t, "table", "nom");
+                boites.push_back(surf(b, x[0]));
+            }
+            for (size_t i = 0; i < boites.size(); ++i)
+                for (size_t k = i + 1; k < boites.size(); ++k) {
+                    rect commun{};
+                    EXPECT_FALSE(rect_intersect(&commun, &boites[i], &boites[k])) << "no box hides another";
+                }
+            std::vector<ii> connecteurs = membres(b, schema, "repres_velq", "les_connecteur");
+            ASSERT_EQ(connecteurs.size(), 1u) << "fk_client";
+            EXPECT_EQ(membres(b, connecteurs[0], "connecteur", "les_rg_connecteur").size(), 1u);
+        }
+        cible_mode_lot(0);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
