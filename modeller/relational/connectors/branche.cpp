@@ -178,6 +178,17 @@ void trig_repeindre(trig_appel* t)
         }
 }
 
+/* The table box that a choice symbol, deleted in this transaction, had its choice line on. */
+bool boite_du_symbole_disparu(bd_base* base, const ii* symbole, ii* boite, rect* r)
+{
+    ii ligne{};
+    if (cn::existe(base, symbole) || cn::numero_concept(base, symbole) != TYPE_RG_CHOIX) return false;
+    if (!cpt::lien_ancien(base, symbole, cn::a("rg_choix", "le_rg_lign_choix"), &ligne)) return false;
+    const meta_attr* vers = cn::a("rg_lign_choix", "le_rg_table");
+    const bool a_boite = cn::existe(base, &ligne) ? cn::lien(base, &ligne, vers, boite) : cpt::lien_ancien(base, &ligne, vers, boite);
+    return a_boite && cn::existe(base, boite) && boite_rectangle_lire(base, boite, r);
+}
+
 /* An end moved to another symbol: the end point goes to its centre (a loop when it now joins a symbol to itself). */
 void trig_rattacher(trig_appel* t)
 {
@@ -207,24 +218,44 @@ void trig_detruite(trig_appel* t)
     const ii* b = t->occurrence;
     ii connecteur{};
     if (!cpt::lien_ancien(base, b, ab("le_connecteur"), &connecteur) || !cn::existe(base, &connecteur)) return;
+    ii boites[2]{};
+    rect rects[2]{};
+    bool refaire[2] = {false, false};
     for (int fin = 0; fin < 2; ++fin) {
-        ii symbole{}, ligne{}, boite{};
-        if (!cpt::lien_ancien(base, b, ab(fin ? "le_choix_b2" : "le_choix_b1"), &symbole) || cn::existe(base, &symbole)) continue;
-        if (cn::numero_concept(base, &symbole) != TYPE_RG_CHOIX) continue;
-        if (!cpt::lien_ancien(base, &symbole, cn::a("rg_choix", "le_rg_lign_choix"), &ligne)) continue;
-        const meta_attr* vers = cn::a("rg_lign_choix", "le_rg_table");
-        const bool a_boite = cn::existe(base, &ligne) ? cn::lien(base, &ligne, vers, &boite) : cpt::lien_ancien(base, &ligne, vers, &boite);
-        rect r{};
-        if (!a_boite || !cn::existe(base, &boite) || !boite_rectangle_lire(base, &boite, &r)) continue;
-        ii g_ancien{}, nouvelle{}, g{};
-        cpt::lien_ancien(base, b, ab("le_rep_graphique"), &g_ancien);
-        occ_copier_du_journal(base, &nouvelle, b);
-        if (cn::existe(base, &g_ancien)) g = g_ancien;
-        else if (!ii_est_nul(&g_ancien)) occ_copier_du_journal(base, &g, &g_ancien);
-        if (!ii_est_nul(&g)) cpt::ecrire_lien(base, &nouvelle, ab("le_rep_graphique"), &g);
-        cpt::ecrire_lien(base, &nouvelle, ab(fin ? "le_choix_b2" : "le_choix_b1"), &boite);
-        branche_extremite_placer(base, &nouvelle, fin, r);
-        return;
+        ii symbole{};
+        if (!cpt::lien_ancien(base, b, ab(fin ? "le_choix_b2" : "le_choix_b1"), &symbole)) continue;
+        if (cn::existe(base, &symbole) || cn::numero_concept(base, &symbole) != TYPE_RG_CHOIX) continue;
+        /* A vanished symbol whose box is gone too: the line stays deleted. */
+        if (!boite_du_symbole_disparu(base, &symbole, &boites[fin], &rects[fin])) return;
+        refaire[fin] = true;
+    }
+    if (!refaire[0] && !refaire[1]) return;
+    ii g_ancien{}, nouvelle{}, g{};
+    cpt::lien_ancien(base, b, ab("le_rep_graphique"), &g_ancien);
+    occ_copier_du_journal(base, &nouvelle, b);
+    /* The old graphic occurrence goes with the old line even when it is still there now. */
+    if (!ii_est_nul(&g_ancien)) occ_copier_du_journal(base, &g, &g_ancien);
+    if (!ii_est_nul(&g)) {
+        cpt::ecrire_lien(base, &nouvelle, ab("le_rep_graphique"), &g);
+        cpt::ecrire_lien(base, &g, ag("le_role"), &nouvelle);
+    }
+    /* The texts of the old line stay the line's: they keep their places and the repository's keys. */
+    std::vector<ii> textes;
+    for (const ii& d : cn::membres(base, &connecteur, cn::a("connecteur", "les_direction"))) {
+        for (const ii& x : cn::membres(base, &d, cn::a("direction", "les_rg_conn"))) textes.push_back(x);
+        for (const ii& x : cn::membres(base, &d, cn::a("direction", "les_rg_libelle"))) textes.push_back(x);
+    }
+    for (const ii& x : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_libelle"))) textes.push_back(x);
+    for (const ii& x : textes) {
+        const meta_attr* sur = cn::a(cn::numero_concept(base, &x) == TYPE_RG_CONN ? "rg_conn" : "rg_libelle", "le_choix_rg");
+        ii l{};
+        if (!cn::lien(base, &x, sur, &l) && !cpt::lien_ancien(base, &x, sur, &l)) continue;
+        if (l.objet == b->objet) cpt::ecrire_lien(base, &x, sur, &nouvelle);
+    }
+    for (int fin = 0; fin < 2; ++fin) {
+        if (!refaire[fin]) continue;
+        cpt::ecrire_lien(base, &nouvelle, ab(fin ? "le_choix_b2" : "le_choix_b1"), &boites[fin]);
+        branche_extremite_placer(base, &nouvelle, fin, rects[fin]);
     }
 }
 
@@ -253,23 +284,31 @@ void libelle_placer(fen_repres* f, const ii* ligne, int partie, int choix)
 
 }  // namespace
 
+/* Value types that name another occurrence (a link to one, a role, a choice of concepts). */
+enum : uint32_t { TYPE_LIEN = 7, TYPE_ROLE = 20, TYPE_LIEN_CHOIX = 23 };
+
 void occ_copier_du_journal(bd_base* base, ii* nouveau, const ii* ancien)
 {
     const meta_comp* comp = ii_to_pmcomp(base, ancien->objet);
     bdut_add(base, nouveau, comp);
     for (const meta_attr* a : comp->ppmattr) {
         /* The modeller's own attributes; keys are the new occurrence's, and links to many are kept by their other side. */
-        if (!(a->tool_filter & 0x3) || (a->sequence & 0x01)) continue;
+        if (!(a->tool_filter & 0x3) || (a->sequence & 0x01) || a == comp->pmcle) continue;
         if (a->pmdir && a->pmdir->card_max != 1) continue;
+        /* The value before the transaction when it changed in it (the deletion empties it), else the value now. */
         bd_valeur v{}, vieux{};
         bd_log_consulter_pii(base, ancien, a, &v);
-        bd_new_from_old(base->ctx, &vieux, &v);
+        const bool change = (v.flags & BD_VAL_CHANGE) != 0;
+        if (change) bd_new_from_old(base->ctx, &vieux, &v);
         bd_mem_incr_decr(base->ctx, &v, 0);
+        if (!change) bdut_consulter(base, ancien, a, &vieux);
         bool garder = !(vieux.flags & BD_VAL_NUL) && vieux.type;
-        if (garder && vieux.type == bd_type_ii()) {
-            ii x{};
-            std::memcpy(&x, bd_val(&vieux), sizeof x);
-            garder = !ii_est_nul(&x) && bd_pii_existe(base, &x) == 1;
+        const uint32_t genre = a->pmtype ? a->pmtype->define : 0;
+        if (garder && (genre == TYPE_LIEN || genre == TYPE_ROLE || genre == TYPE_LIEN_CHOIX)) {
+            db_objet o{};
+            std::memcpy(&o, bd_val(&vieux), sizeof o);
+            const ii x = dg::ii_de(o);
+            garder = o && bd_pii_existe(base, &x) == 1;
         }
         if (garder) bdut_modifier(base, nouveau, a, &vieux);
         else bd_mem_incr_decr(base->ctx, &vieux, 0);

@@ -6,6 +6,8 @@
 */
 #include "connecteurs_test.h"
 
+#include "modeller/shell/prefs.h"
+
 #include "platform/base/mm.h"
 #include "repository/store/meta_image.h"
 
@@ -690,6 +692,23 @@ TEST(Connecteurs, TheChoiceToolsDrawASymbolToItsTableOrChangeItsKind)
         EXPECT_EQ(choix_outil(s.f, 0, point{s.centre(1).x, boite.y1 - 3000}, 0), 0);
         EXPECT_GT(gui_nb_bips(), bips);
         EXPECT_TRUE(membres(s.b, s.tables[1], "table", "les_choix").empty());
+
+        /* A model that does not say whether choices generate columns leaves it to the user's preference. */
+        {
+            bd_log_garde g(s.b, "unset");
+            dg::ecrire_nul(s.b, &s.m.schema, attr("repres_velq", "s_gen_colonne"));
+            g.fin();
+        }
+        for (int32_t pref : {0, 1}) {
+            prefs_ecrire(PREF_BOOL, 10072, &pref, 1);
+            ii autre{};
+            bd_log_garde g(s.b, "choice");
+            bdut_add(s.b, &autre, mf::comp("choix"));
+            lier(s.b, autre, "choix", "le_table", s.tables[0]);
+            lier(s.b, autre, "choix", "le_repres_velq", s.m.schema);
+            g.fin();
+            EXPECT_EQ(entier(s.b, autre, "choix", "gen_colonne"), uint32_t(pref));
+        }
     });
     EXPECT_TRUE(r.corps_execute);
 }
