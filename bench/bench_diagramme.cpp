@@ -25,7 +25,7 @@
 **   items   1,000 item hit tests inside boxes (the engine's cell hit);
 **   rename  one column renamed: the transaction and the end-of-transaction
 **           refresh that re-measures and repaints its table's box;
-**   lines   1,000 hit tests at the middles of connector lines, and the box
+**   lines   1,000 hit tests 40 % along connector lines, and the box
 **           with the most lines moved in one transaction (every line end
 **           on it follows and its texts are laid out again).
 ** Table boxes draw their presentation; connectors are still drawn by the
@@ -269,19 +269,17 @@ struct comptes_connecteurs {
 comptes_connecteurs connecteurs_compter(bd_base* b, const ii& diagramme)
 {
     comptes_connecteurs c;
-    const meta_attr* role = chargeur_detail::attribut(b, "rep_graphique", "type_role");
+    const meta_attr* role = chargeur_detail::attribut(b, "rep_graphique", "le_role");
     ii g{};
     ii_enum e;
     ii_enum_debut(b, &e, 0, &diagramme, chargeur_detail::attribut(b, "diagramme", "les_rep_graphique"), &g);
     while (ii_enum_suivant(&e)) {
-        bd_valeur v{};
-        bdut_consulter(b, &g, role, &v);
-        uint32_t n = 0;
-        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
-        bd_mem_incr_decr(b->ctx, &v, 0);
-        if (n == 22000) ++c.lignes;
-        if (n == 22800) ++c.boites;
-        if (n == 22400) ++c.libelles;
+        ii r{};
+        const meta_comp* x = bdut_join(b, &g, role, &r) && !ii_est_nul(&r) ? ii_to_pmcomp(b, r.objet) : nullptr;
+        const char* n = x && x->nom ? x->nom : "";
+        if (std::strcmp(n, "rg_connecteur") == 0) ++c.lignes;
+        if (std::strcmp(n, "rg_conn") == 0) ++c.boites;
+        if (std::strcmp(n, "rg_libelle") == 0) ++c.libelles;
     }
     ii_enum_fin(&e);
     return c;
@@ -436,7 +434,9 @@ int enfant(const char* chemin, int tube)
                 hmem h = points_lire(b, &l, a_points, &nb);
                 if (!h) continue;
                 const auto* p = static_cast<const point*>(mm_ptr(qor_ctx(), h));
-                const point milieu{int32_t((int64_t(p[0].x) + p[nb - 1].x) / 2), int32_t((int64_t(p[0].y) + p[nb - 1].y) / 2)};
+                /* 40 % along: clear of the connector's label on the middle and of the texts at the ends. */
+                const point milieu{int32_t(p[0].x + (int64_t(p[nb - 1].x) - p[0].x) * 2 / 5),
+                                   int32_t(p[0].y + (int64_t(p[nb - 1].y) - p[0].y) * 2 / 5)};
                 mm_decr_refc(qor_ctx(), h);
                 ii o{}, role{};
                 if (fen_objet_au_point(f, milieu, &o) &&
@@ -480,7 +480,7 @@ int enfant(const char* chemin, int tube)
                         "(%.1f graphic objects a connector)\n",
                         d.ms_connecteurs, d.connecteurs, cc.lignes, cc.boites, cc.libelles,
                         double(cc.lignes + cc.boites + cc.libelles) / double(std::max<size_t>(1, d.connecteurs)));
-            std::printf("  1,000 hit tests on line middles %8.1f ms (%zu on a line)   move the box with the most lines "
+            std::printf("  1,000 hit tests along lines %8.1f ms (%zu on a line)   move the box with the most lines "
                         "(%zu) %7.2f ms   peak memory %ld MB\n",
                         t_toucher_lignes, sur_ligne, nb_lignes_boite, t_boite_lignes, memoire_connecteurs / 1024);
             resume z{double(s.tables.size()), t_construire, t_ouvrir, t_ajuster, t_defiler, 0, t_peindre, t_toucher, t_tout,

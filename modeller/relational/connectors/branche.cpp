@@ -105,6 +105,9 @@ void defauts(bd_base* base, const ii* b)
     if (ii_est_nul(&c.id[BC_LIB_CONN]) && !ii_est_nul(&c.id[BC_CONNECTEUR])) libelle_creer(&x, LIBELLE_CONNECTEUR, &c.id[BC_CONNECTEUR], b);
     if (ii_est_nul(&c.id[BC_LIB_2]) && !ii_est_nul(&c.id[BC_DIR_2]))
         libelle_creer(&x, LIBELLE_DIRECTION_EXTREMITE, &c.id[BC_DIR_2], b);
+    /* One layout of every text, labels included, now that all exist: the texts' own creation
+    ** triggers leave a new line to this (five layouts a line otherwise, a third of a large build). */
+    branche_connecteur_dessiner(b, nullptr, 0x1F | 0x40);
 }
 
 void trig_defauts(trig_appel* t)
@@ -279,7 +282,7 @@ void graphiques_ombrer(bd_base* base, const ii* b, bool ombrer, fen_repres* f)
 void libelle_placer(fen_repres* f, const ii* ligne, int partie, int choix)
 {
     if (choix) symbole_choix_libelle_placer(ligne, f, partie);
-    else branche_connecteur_dessiner(ligne, f, partie & ~0x01);
+    else if (!branche_nouvelle(cn::base(), ligne)) branche_connecteur_dessiner(ligne, f, partie & ~0x01);
 }
 
 }  // namespace
@@ -313,6 +316,11 @@ void occ_copier_du_journal(bd_base* base, ii* nouveau, const ii* ancien)
         if (garder) bdut_modifier(base, nouveau, a, &vieux);
         else bd_mem_incr_decr(base->ctx, &vieux, 0);
     }
+}
+
+bool branche_nouvelle(bd_base* base, const ii* branche)
+{
+    return bd_log_get_statut_avant_trig(base, branche) == BD_STATUT_CREE;
 }
 
 void branche_contexte_lire(bd_base* base, const ii* branche, branche_contexte* c)

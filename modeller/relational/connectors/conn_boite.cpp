@@ -230,7 +230,7 @@ void trig_boite_ajoutee(trig_appel* t)
     if (!cn::lien(base, t->occurrence, cn::a("rg_conn", "le_choix_rg"), &ligne)) return;
     const uint32_t cat = cn::entier(base, t->occurrence, cn::a("rg_conn", "categorie"));
     if (cat == 3 || cat == 4) ligne_choix_dessiner(&ligne, nullptr);
-    else branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
+    else if (!branche_nouvelle(base, &ligne)) branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
 }
 
 /* The direction a change is about: itself, or a key link's (from the log when the link is gone). */

@@ -103,6 +103,9 @@ void connecteur_liste_trier(const meta_table* t, intptr_t descripteur);
 ** list keeps the directions that no choice holds on either side. */
 void direction_liste_filtrer(intptr_t message);
 
+/* Whether the branch line was made in this transaction: its defaults lay out all its texts at once. */
+bool branche_nouvelle(bd_base* base, const ii* branche);
+
 /* Trigger registration for this folder's triggers (forgotten with the behaviour's). */
 void connecteurs_triggers_branches();
 void connecteurs_triggers_boites();
