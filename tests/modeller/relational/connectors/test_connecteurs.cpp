@@ -6,6 +6,7 @@
 */
 #include "connecteurs_test.h"
 
+#include "modeller/screens/occ_liste.h"
 #include "modeller/shell/prefs.h"
 
 #include "platform/base/mm.h"
@@ -817,6 +818,26 @@ TEST(Connecteurs, ShowingAConnectorAndTheShownCheckBoxDefault)
             ASSERT_NE(texte, nullptr);
             EXPECT_STREQ(texte, ajouter ? "1" : "0");
         }
+        /* The NewEra database screen lists connectors by their parent tables' code names. */
+        const ii c2 = connecteur_poser(s.b, s.m.schema, s.tables[1], s.tables[0]);
+        {
+            bd_log_garde t(s.b, "code names");
+            texte_poser(s.b, s.tables[0], "table", "nom_code", "B");
+            texte_poser(s.b, s.tables[1], "table", "nom_code", "A");
+            t.fin();
+        }
+        meta_ecran ecran{};
+        ecran.nom = "e97db_connecteur";
+        meta_table table{};
+        table.pmecran = &ecran;
+        occ_liste_descripteur d{};
+        intptr_t m[3] = {89, reinterpret_cast<intptr_t>(&table), reinterpret_cast<intptr_t>(&d)};
+        EXPECT_EQ(zoq_obj_connecteur(nullptr, m), 0);
+        EXPECT_EQ(d.base, s.b);
+        ASSERT_NE(d.comparer, nullptr);
+        /* c's parent is T1 ("B"): its child direction leaves T2; c2's parent is T2 ("A"). */
+        EXPECT_GT(d.comparer(&c.objet, &c2.objet), 0);
+        EXPECT_LT(d.comparer(&c2.objet, &c.objet), 0);
     });
     EXPECT_TRUE(r.corps_execute);
 }
