@@ -5,9 +5,12 @@
 ** runs the program (qor_executer, headless), makes a model as File > New
 ** does with the schema's tables and columns, then times:
 **   build   one transaction adding a hidden diagram with a box for every
-**           table, placed on a grid, and a connector line for every
-**           foreign key (the connector, its two directions, its line);
-**           the sheet is sized in pages to hold the grid;
+**           table, placed on a grid, then one adding a connector for every
+**           foreign key (the connector, its two directions, its line; their
+**           triggers add each line's two connectivity boxes and three
+**           labels); the sheet is sized in pages to hold the grid.  The
+**           connectors' part is shown apart, with the count of their
+**           graphic objects;
 **   open    showing it: est_montre set in a transaction, the window made;
 **   fit     the Fit command (each zoom is an undoable transaction);
 **   scroll  100 scroll steps at full size, ten down then ten up, each a
@@ -21,7 +24,10 @@
 **           its new rectangle written (the Fit of all boxes, one transaction);
 **   items   1,000 item hit tests inside boxes (the engine's cell hit);
 **   rename  one column renamed: the transaction and the end-of-transaction
-**           refresh that re-measures and repaints its table's box.
+**           refresh that re-measures and repaints its table's box;
+**   lines   1,000 hit tests 40 % along connector lines, and the box
+**           with the most lines moved in one transaction (every line end
+**           on it follows and its texts are laid out again).
 ** Table boxes draw their presentation; connectors are still drawn by the
 ** stand-in, as lines.
 ** Memory: the peak after the model and after the diagram, and the resident
@@ -42,6 +48,7 @@
 #include "modeller/shell/shell.h"
 
 #include "platform/base/es.h"
+#include "platform/base/mm.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/val_types.h"
 
@@ -175,7 +182,8 @@ ii representer(const modele_bench& m, const ii& diagramme, const ii& role, uint3
 struct diagramme_bench {
     ii diagramme{};
     size_t boites = 0, connecteurs = 0;
-    std::vector<ii> rg_tables;
+    std::vector<ii> rg_tables, lignes;
+    double ms_connecteurs = 0;
 };
 
 /* The hidden diagram, a box per table on a grid and a line per foreign key, in one transaction. */
@@ -208,6 +216,9 @@ diagramme_bench diagramme_construire(const modele_bench& m, const schema_json& s
         boites[s.tables[i].nom] = {rg, surf};
         ++r.boites;
     }
+    terminer(b);
+    const auto t_connecteurs = std::chrono::steady_clock::now();
+    bd_log_debut_nommer(b, "connectors");
     for (const schema_table& t : s.tables)
         for (const schema_cle_etrangere& fk : t.cles_etrangeres) {
             auto de = boites.find(t.nom), vers = boites.find(fk.reference);
@@ -237,16 +248,55 @@ diagramme_bench diagramme_construire(const modele_bench& m, const schema_json& s
             const rect &a = de->second.second, &c = vers->second.second;
             rect surf{std::min(a.x1, c.x1), std::min(a.y1, c.y1), std::max(a.x2, c.x2), std::max(a.y2, c.y2)};
             representer(m, r.diagramme, ligne, ++numero, surf);
+            r.lignes.push_back(ligne);
             ++r.connecteurs;
         }
     terminer(b);
+    r.ms_connecteurs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_connecteurs).count();
     return r;
 }
 
 struct resume {
     double tables = 0, construire = 0, ouvrir = 0, ajuster = 0, defiler = 0, memoire = 0, peindre = 0, toucher = 0,
-           tout = 0, deplacer = 0, mesurer = 0, items = 0, renommer = 0, peindre_pleine = 0;
+           tout = 0, deplacer = 0, mesurer = 0, items = 0, renommer = 0, peindre_pleine = 0, connecteurs = 0,
+           toucher_lignes = 0, boite_lignes = 0;
 };
+
+/* The graphic objects of the diagram by concept: lines, connectivity boxes, labels. */
+struct comptes_connecteurs {
+    size_t lignes = 0, boites = 0, libelles = 0;
+};
+comptes_connecteurs connecteurs_compter(bd_base* b, const ii& diagramme)
+{
+    comptes_connecteurs c;
+    const meta_attr* role = chargeur_detail::attribut(b, "rep_graphique", "le_role");
+    ii g{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &diagramme, chargeur_detail::attribut(b, "diagramme", "les_rep_graphique"), &g);
+    while (ii_enum_suivant(&e)) {
+        ii r{};
+        const meta_comp* x = bdut_join(b, &g, role, &r) && !ii_est_nul(&r) ? ii_to_pmcomp(b, r.objet) : nullptr;
+        const char* n = x && x->nom ? x->nom : "";
+        if (std::strcmp(n, "rg_connecteur") == 0) ++c.lignes;
+        if (std::strcmp(n, "rg_conn") == 0) ++c.boites;
+        if (std::strcmp(n, "rg_libelle") == 0) ++c.libelles;
+    }
+    ii_enum_fin(&e);
+    return c;
+}
+
+/* The table box with the most line ends on it, and their count. */
+std::pair<ii, size_t> boite_la_plus_reliee(bd_base* b, const std::vector<ii>& boites)
+{
+    std::pair<ii, size_t> r{};
+    for (const ii& x : boites) {
+        uint32_t n1 = 0, n2 = 0;
+        bdut_nb_voisins(b, &x, chargeur_detail::attribut(b, "rg_table", "les_rg_connecteur_b1"), &n1);
+        bdut_nb_voisins(b, &x, chargeur_detail::attribut(b, "rg_table", "les_rg_connecteur_b2"), &n2);
+        if (n1 + n2 > r.second) r = {x, size_t(n1) + n2};
+    }
+    return r;
+}
 
 /* One full paint of the window, now. */
 double peindre_tout(fen_repres* f)
@@ -373,6 +423,43 @@ int enfant(const char* chemin, int tube)
             const double t_deplacer = ms_depuis(t0);
             const long memoire_graphiques = memoire_pic_ko();
 
+            /* Connectors: their objects, hits on their lines, the box with the most lines moved. */
+            const comptes_connecteurs cc = connecteurs_compter(b, d.diagramme);
+            const meta_attr* a_points = chargeur_detail::attribut(b, "rg_connecteur", "les_points");
+            size_t sur_ligne = 0;
+            t0 = horloge::now();
+            for (int i = 0; i < 1000 && !d.lignes.empty(); ++i) {
+                const ii& l = d.lignes[(size_t(i) * 7919) % d.lignes.size()];
+                int32_t nb = 0;
+                hmem h = points_lire(b, &l, a_points, &nb);
+                if (!h) continue;
+                const auto* p = static_cast<const point*>(mm_ptr(qor_ctx(), h));
+                /* 40 % along: clear of the connector's label on the middle and of the texts at the ends. */
+                const point milieu{int32_t(p[0].x + (int64_t(p[nb - 1].x) - p[0].x) * 2 / 5),
+                                   int32_t(p[0].y + (int64_t(p[nb - 1].y) - p[0].y) * 2 / 5)};
+                mm_decr_refc(qor_ctx(), h);
+                ii o{}, role{};
+                if (fen_objet_au_point(f, milieu, &o) &&
+                    bdut_join(b, &o, chargeur_detail::attribut(b, "rep_graphique", "le_role"), &role) &&
+                    ii_to_pmcomp(b, role.objet)->numero == 22000)
+                    ++sur_ligne;
+            }
+            const double t_toucher_lignes = ms_depuis(t0);
+            const auto [boite_reliee, nb_lignes_boite] = boite_la_plus_reliee(b, d.rg_tables);
+            t0 = horloge::now();
+            if (nb_lignes_boite) {
+                ii g{};
+                rect r{};
+                if (bdut_join(b, &boite_reliee, chargeur_detail::attribut(b, "rg_table", "le_rep_graphique"), &g) &&
+                    boite_rect_lire(b, &boite_reliee, &r)) {
+                    bd_log_debut_nommer(b, "Move");
+                    rect_poser(b, g, "rep_graphique", "surf", rect{r.x1 + 700, r.y1 - 700, r.x2 + 700, r.y2 - 700});
+                    terminer(b);
+                }
+            }
+            const double t_boite_lignes = ms_depuis(t0);
+            const long memoire_connecteurs = memoire_pic_ko();
+
             std::printf("%zu tables: %zu boxes, %zu connectors on %d x %d pages, fit %d/%d\n", s.tables.size(), d.boites,
                         d.connecteurs, f->nb_pages.x, f->nb_pages.y, ajuste.x, ajuste.y);
             std::printf("  build %9.1f ms   open %8.1f ms   fit %7.2f ms   scroll 100 steps %8.1f ms (%.2f ms a step)\n",
@@ -389,8 +476,16 @@ int enfant(const char* chemin, int tube)
                         "rename one column and refresh %7.2f ms\n",
                         t_mesurer, t_mesurer / double(std::max<size_t>(1, d.boites)), memoire_mesure / 1024, t_items, items,
                         t_renommer);
+            std::printf("  connectors %8.1f ms of the build: %zu connectors, %zu lines, %zu connectivity boxes, %zu labels "
+                        "(%.1f graphic objects a connector)\n",
+                        d.ms_connecteurs, d.connecteurs, cc.lignes, cc.boites, cc.libelles,
+                        double(cc.lignes + cc.boites + cc.libelles) / double(std::max<size_t>(1, d.connecteurs)));
+            std::printf("  1,000 hit tests along lines %8.1f ms (%zu on a line)   move the box with the most lines "
+                        "(%zu) %7.2f ms   peak memory %ld MB\n",
+                        t_toucher_lignes, sur_ligne, nb_lignes_boite, t_boite_lignes, memoire_connecteurs / 1024);
             resume z{double(s.tables.size()), t_construire, t_ouvrir, t_ajuster, t_defiler, 0, t_peindre, t_toucher, t_tout,
-                     t_deplacer, t_mesurer, t_items, t_renommer, t_peindre_pleine};
+                     t_deplacer, t_mesurer, t_items, t_renommer, t_peindre_pleine, d.ms_connecteurs, t_toucher_lignes,
+                     t_boite_lignes};
             if (write(tube, &z, sizeof z) != ssize_t(sizeof z)) throw std::runtime_error("the summary pipe");
             statut = 0;
         } catch (const erreur_qor& e) {
@@ -449,12 +544,15 @@ int main(int argc, char** argv)
         auto facteur = [&](double x, double y) { return x > 0 ? std::pow(y / x, 1 / dizaines) : 0.0; };
         std::printf("%.0f -> %.0f tables, growth per tenfold: build x%.1f, open x%.1f, fit x%.1f, scroll x%.1f, "
                     "paint x%.1f, paint at full size x%.1f, hit x%.1f, select x%.1f, move x%.1f, size boxes x%.1f, "
-                    "item hits x%.1f, rename x%.1f, peak memory x%.1f\n",
+                    "item hits x%.1f, rename x%.1f, connectors x%.1f, line hits x%.1f, box with lines x%.1f, "
+                    "peak memory x%.1f\n",
                     a.tables, b.tables, facteur(a.construire, b.construire), facteur(a.ouvrir, b.ouvrir),
                     facteur(a.ajuster, b.ajuster), facteur(a.defiler, b.defiler), facteur(a.peindre, b.peindre),
                     facteur(a.peindre_pleine, b.peindre_pleine), facteur(a.toucher, b.toucher), facteur(a.tout, b.tout),
                     facteur(a.deplacer, b.deplacer), facteur(a.mesurer, b.mesurer), facteur(a.items, b.items),
-                    facteur(a.renommer, b.renommer), facteur(a.memoire, b.memoire));
+                    facteur(a.renommer, b.renommer), facteur(a.connecteurs, b.connecteurs),
+                    facteur(a.toucher_lignes, b.toucher_lignes), facteur(a.boite_lignes, b.boite_lignes),
+                    facteur(a.memoire, b.memoire));
     }
     return echecs ? 1 : 0;
 }

@@ -148,6 +148,37 @@ void surf_ecrire(bd_base* base, const ii* g, const rect& r)
     if (!surf_lire(base, g, &avant) || !(avant == r)) dg::ecrire_rect(base, g, a("rep_graphique", "surf"), r);
 }
 
+void repeindre(bd_base* base, const ii* g, int32_t marge)
+{
+    rect r{};
+    if (!surf_lire(base, g, &r)) return;
+    rect_inset(&r, -marge, -marge);
+    objet_invalider(g, nullptr, &r);
+}
+
+int occ_montrer(bd_base* base, const std::vector<ii>& rgs, const fen_repres* f)
+{
+    ii g{};
+    for (const ii& rg : rgs) {
+        ii d{}, x{};
+        if (!graphique(base, &rg, &x)) continue;
+        if (f && !(dg::lire_lien(base, &x, a("rep_graphique", "le_diagramme"), &d) && meme(d, f->diagramme))) continue;
+        g = x;
+        break;
+    }
+    if (ii_est_nul(&g)) return 0;
+    fen_repres* fen = fen_repres_get(&g);
+    if (!fen) return 0;
+    const meta_attr* choisi = a("rep_graphique", "est_select");
+    dg::transaction(base, nullptr, [&] {
+        for (const ii& x : membres(base, &fen->diagramme, a("diagramme", "les_rep_graphique")))
+            if (!meme(x, g) && vrai(base, &x, choisi)) cpt::ecrire_entier(base, &x, choisi, 0);
+        cpt::ecrire_entier(base, &g, choisi, 1);
+    });
+    fen_repres_relacher(fen);
+    return 1;
+}
+
 fen_repres* fen_de_diagramme(bd_base* base, const ii* diagramme)
 {
     return ii_est_nul(diagramme) ? nullptr : fen_repres_chercher(base, diagramme);

@@ -14,18 +14,62 @@
 
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/shell/shell.h"
 
+#include "platform/base/mm.h"
 #include "platform/base/sys_temps.h"
+
+#include <cstring>
 
 namespace {
 
 const meta_attr* ab(const char* nom) { return cn::a("rg_connecteur", nom); }
 const meta_attr* ag(const char* nom) { return cn::a("rep_graphique", nom); }
 
-/* Line style to the polyline handler's flags; the ends stay on their symbols. */
-int32_t genre_ligne(uint32_t style)
+/* Line style to the polyline handler's flags.  The ends are handles too:
+** code 8 lets them go only onto another box of the same table. */
+int32_t genre_ligne(uint32_t style) { return style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0; }
+
+/* A handle dragged: an inner point moves freely; an end moves only onto a
+** duplicate box of its table, else the drag is refused with a beep. */
+void poignee_glisser(bd_base* base, const ii* b, msg_test_poignee* m)
 {
-    return (style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0) | LIGNE_BOUTS_FIXES;
+    const std::vector<point> avant = cn::points(base, b, ab("les_points"));
+    if (avant.size() < 2) return;
+    hmem bloc = points_creer(avant.data(), int32_t(avant.size()));
+    int32_t nb = 0;
+    hmem h = ligne_poignee_glisser(bloc, int32_t(avant.size()), genre_ligne(cn::entier(base, b, ab("categorie"))), m, &nb);
+    mm_decr_refc(qor_ctx(), bloc);
+    if (!h) return;
+    std::vector<point> pts;
+    if (nb > 0) {
+        const auto* p = static_cast<const point*>(mm_ptr(qor_ctx(), h));
+        pts.assign(p, p + nb);
+    }
+    mm_decr_refc(qor_ctx(), h);
+    if (pts.size() < 2) return;
+    const bool premier = m->poignee <= 0, dernier = m->poignee >= int32_t(avant.size()) - 1;
+    if (!premier && !dernier) {
+        dg::transaction(base, "move point", [&] { cn::points_poser(base, b, ab("les_points"), pts); });
+        return;
+    }
+    const meta_attr* bout = ab(premier ? "le_choix_b1" : "le_choix_b2");
+    ii actuel{}, g{}, role{}, t1{}, t2{};
+    fen_repres* f = m->fen;
+    const point ici = premier ? pts.front() : pts.back();
+    const bool ok = f && cn::lien(base, b, bout, &actuel) && cn::numero_concept(base, &actuel) == TYPE_RG_TABLE &&
+                    fen_objet_au_point(f, ici, &g) && cn::lien(base, &g, ag("le_role"), &role) &&
+                    cn::numero_concept(base, &role) == TYPE_RG_TABLE && !cn::meme(role, actuel) &&
+                    cn::lien(base, &actuel, cn::a("rg_table", "le_table"), &t1) &&
+                    cn::lien(base, &role, cn::a("rg_table", "le_table"), &t2) && cn::meme(t1, t2);
+    if (!ok) {
+        sys_beep();
+        return;
+    }
+    dg::transaction(base, "move end", [&] {
+        cn::points_poser(base, b, ab("les_points"), pts);
+        cpt::ecrire_lien(base, b, bout, &role);
+    });
 }
 
 bool symbole_rect(bd_base* base, const ii* branche, int fin, ii* symbole, rect* r)
@@ -61,6 +105,9 @@ void defauts(bd_base* base, const ii* b)
     if (ii_est_nul(&c.id[BC_LIB_CONN]) && !ii_est_nul(&c.id[BC_CONNECTEUR])) libelle_creer(&x, LIBELLE_CONNECTEUR, &c.id[BC_CONNECTEUR], b);
     if (ii_est_nul(&c.id[BC_LIB_2]) && !ii_est_nul(&c.id[BC_DIR_2]))
         libelle_creer(&x, LIBELLE_DIRECTION_EXTREMITE, &c.id[BC_DIR_2], b);
+    /* One layout of every text, labels included, now that all exist: the texts' own creation
+    ** triggers leave a new line to this (five layouts a line otherwise, a third of a large build). */
+    branche_connecteur_dessiner(b, nullptr, 0x1F | 0x40);
 }
 
 void trig_defauts(trig_appel* t)
@@ -119,7 +166,7 @@ void trig_repeindre(trig_appel* t)
     if (!cn::existe(base, t->occurrence)) return;
     if (cn::numero_concept(base, t->occurrence) == TYPE_RG_CONNECTEUR) {
         ii g{};
-        if (cn::graphique(base, t->occurrence, &g)) objet_invalider(&g, nullptr, nullptr);
+        if (cn::graphique(base, t->occurrence, &g)) cn::repeindre(base, &g, 500);
         return;
     }
     ii role{};
@@ -130,8 +177,19 @@ void trig_repeindre(trig_appel* t)
     for (int fin = 0; fin < 2; ++fin)
         for (const ii& b : cn::membres(base, &role, cn::a(comp, fin ? "les_rg_connecteur_b2" : "les_rg_connecteur_b1"))) {
             ii g{};
-            if (cn::graphique(base, &b, &g)) objet_invalider(&g, nullptr, nullptr);
+            if (cn::graphique(base, &b, &g)) cn::repeindre(base, &g, 500);
         }
+}
+
+/* The table box that a choice symbol, deleted in this transaction, had its choice line on. */
+bool boite_du_symbole_disparu(bd_base* base, const ii* symbole, ii* boite, rect* r)
+{
+    ii ligne{};
+    if (cn::existe(base, symbole) || cn::numero_concept(base, symbole) != TYPE_RG_CHOIX) return false;
+    if (!cpt::lien_ancien(base, symbole, cn::a("rg_choix", "le_rg_lign_choix"), &ligne)) return false;
+    const meta_attr* vers = cn::a("rg_lign_choix", "le_rg_table");
+    const bool a_boite = cn::existe(base, &ligne) ? cn::lien(base, &ligne, vers, boite) : cpt::lien_ancien(base, &ligne, vers, boite);
+    return a_boite && cn::existe(base, boite) && boite_rectangle_lire(base, boite, r);
 }
 
 /* An end moved to another symbol: the end point goes to its centre (a loop when it now joins a symbol to itself). */
@@ -154,6 +212,56 @@ void trig_rattacher(trig_appel* t)
     branche_extremite_placer(base, b, fin, r);
 }
 
+/* A branch line went with the choice symbol at one of its ends: while its
+** connector lives, it is made again on the box the symbol's choice line
+** reached, so the connector keeps showing in that diagram. */
+void trig_detruite(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* b = t->occurrence;
+    ii connecteur{};
+    if (!cpt::lien_ancien(base, b, ab("le_connecteur"), &connecteur) || !cn::existe(base, &connecteur)) return;
+    ii boites[2]{};
+    rect rects[2]{};
+    bool refaire[2] = {false, false};
+    for (int fin = 0; fin < 2; ++fin) {
+        ii symbole{};
+        if (!cpt::lien_ancien(base, b, ab(fin ? "le_choix_b2" : "le_choix_b1"), &symbole)) continue;
+        if (cn::existe(base, &symbole) || cn::numero_concept(base, &symbole) != TYPE_RG_CHOIX) continue;
+        /* A vanished symbol whose box is gone too: the line stays deleted. */
+        if (!boite_du_symbole_disparu(base, &symbole, &boites[fin], &rects[fin])) return;
+        refaire[fin] = true;
+    }
+    if (!refaire[0] && !refaire[1]) return;
+    ii g_ancien{}, nouvelle{}, g{};
+    cpt::lien_ancien(base, b, ab("le_rep_graphique"), &g_ancien);
+    occ_copier_du_journal(base, &nouvelle, b);
+    /* The old graphic occurrence goes with the old line even when it is still there now. */
+    if (!ii_est_nul(&g_ancien)) occ_copier_du_journal(base, &g, &g_ancien);
+    if (!ii_est_nul(&g)) {
+        cpt::ecrire_lien(base, &nouvelle, ab("le_rep_graphique"), &g);
+        cpt::ecrire_lien(base, &g, ag("le_role"), &nouvelle);
+    }
+    /* The texts of the old line stay the line's: they keep their places and the repository's keys. */
+    std::vector<ii> textes;
+    for (const ii& d : cn::membres(base, &connecteur, cn::a("connecteur", "les_direction"))) {
+        for (const ii& x : cn::membres(base, &d, cn::a("direction", "les_rg_conn"))) textes.push_back(x);
+        for (const ii& x : cn::membres(base, &d, cn::a("direction", "les_rg_libelle"))) textes.push_back(x);
+    }
+    for (const ii& x : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_libelle"))) textes.push_back(x);
+    for (const ii& x : textes) {
+        const meta_attr* sur = cn::a(cn::numero_concept(base, &x) == TYPE_RG_CONN ? "rg_conn" : "rg_libelle", "le_choix_rg");
+        ii l{};
+        if (!cn::lien(base, &x, sur, &l) && !cpt::lien_ancien(base, &x, sur, &l)) continue;
+        if (l.objet == b->objet) cpt::ecrire_lien(base, &x, sur, &nouvelle);
+    }
+    for (int fin = 0; fin < 2; ++fin) {
+        if (!refaire[fin]) continue;
+        cpt::ecrire_lien(base, &nouvelle, ab(fin ? "le_choix_b2" : "le_choix_b1"), &boites[fin]);
+        branche_extremite_placer(base, &nouvelle, fin, rects[fin]);
+    }
+}
+
 void graphiques_ombrer(bd_base* base, const ii* b, bool ombrer, fen_repres* f)
 {
     branche_contexte c{};
@@ -174,10 +282,46 @@ void graphiques_ombrer(bd_base* base, const ii* b, bool ombrer, fen_repres* f)
 void libelle_placer(fen_repres* f, const ii* ligne, int partie, int choix)
 {
     if (choix) symbole_choix_libelle_placer(ligne, f, partie);
-    else branche_connecteur_dessiner(ligne, f, partie & ~0x01);
+    else if (!branche_nouvelle(cn::base(), ligne)) branche_connecteur_dessiner(ligne, f, partie & ~0x01);
 }
 
 }  // namespace
+
+/* Value types that name another occurrence (a link to one, a role, a choice of concepts). */
+enum : uint32_t { TYPE_LIEN = 7, TYPE_ROLE = 20, TYPE_LIEN_CHOIX = 23 };
+
+void occ_copier_du_journal(bd_base* base, ii* nouveau, const ii* ancien)
+{
+    const meta_comp* comp = ii_to_pmcomp(base, ancien->objet);
+    bdut_add(base, nouveau, comp);
+    for (const meta_attr* a : comp->ppmattr) {
+        /* The modeller's own attributes; keys are the new occurrence's, and links to many are kept by their other side. */
+        if (!(a->tool_filter & 0x3) || (a->sequence & 0x01) || a == comp->pmcle) continue;
+        if (a->pmdir && a->pmdir->card_max != 1) continue;
+        /* The value before the transaction when it changed in it (the deletion empties it), else the value now. */
+        bd_valeur v{}, vieux{};
+        bd_log_consulter_pii(base, ancien, a, &v);
+        const bool change = (v.flags & BD_VAL_CHANGE) != 0;
+        if (change) bd_new_from_old(base->ctx, &vieux, &v);
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        if (!change) bdut_consulter(base, ancien, a, &vieux);
+        bool garder = !(vieux.flags & BD_VAL_NUL) && vieux.type;
+        const uint32_t genre = a->pmtype ? a->pmtype->define : 0;
+        if (garder && (genre == TYPE_LIEN || genre == TYPE_ROLE || genre == TYPE_LIEN_CHOIX)) {
+            db_objet o{};
+            std::memcpy(&o, bd_val(&vieux), sizeof o);
+            const ii x = dg::ii_de(o);
+            garder = o && bd_pii_existe(base, &x) == 1;
+        }
+        if (garder) bdut_modifier(base, nouveau, a, &vieux);
+        else bd_mem_incr_decr(base->ctx, &vieux, 0);
+    }
+}
+
+bool branche_nouvelle(bd_base* base, const ii* branche)
+{
+    return bd_log_get_statut_avant_trig(base, branche) == BD_STATUT_CREE;
+}
 
 void branche_contexte_lire(bd_base* base, const ii* branche, branche_contexte* c)
 {
@@ -310,6 +454,7 @@ int zoq_obj_rg_connecteur(const ii* occ, intptr_t* message)
     switch (message[0]) {
     case 1:
         cpt::trig_enregistrer(0xA081, &trig_defauts, {"rg_connecteur"});
+        cpt::trig_enregistrer(0xA082, &trig_detruite, {"rg_connecteur"});
         cpt::trig_enregistrer(0x5088, &trig_rattacher, {}, {"rg_connecteur.le_choix_b1", "rg_connecteur.le_choix_b2"});
         cpt::trig_enregistrer(0x5288, &trig_points, {}, {"rg_connecteur.les_points", "rg_connecteur.categorie"});
         cpt::trig_enregistrer(0x5288, &trig_symbole, {}, {"rep_graphique.surf"});
@@ -377,6 +522,9 @@ int zoq_obj_rg_connecteur(const ii* occ, intptr_t* message)
         }
         return 1;
     }
+    case MSG_POIGNEE:
+        if (occ) poignee_glisser(base, occ, reinterpret_cast<msg_test_poignee*>(message));
+        return 1;
     default: {
         if (!occ) return 0;
         const uint32_t style = cn::entier(base, occ, ab("categorie"));

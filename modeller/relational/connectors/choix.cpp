@@ -11,12 +11,20 @@
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/prefs.h"
+
+#include "repository/store/meta_image.h"
 
 #include "platform/base/sys_temps.h"
 
 #include <cctype>
 
 namespace {
+
+/* The preference that generates columns for new choices when the model does not say. */
+constexpr uint32_t PREF_GEN_COLONNE = 10072;
 
 struct defauts_genre {
     std::string prefixe, min, max;
@@ -77,8 +85,13 @@ void trig_ajout(trig_appel* t)
     if (cpt::est_nul(base, c, ac("gen_colonne"))) {
         const meta_attr* g = dg::attr_si("repres_velq", "s_gen_colonne");
         bool nul = true;
-        const uint32_t v = g ? cn::entier(base, &schema, g, &nul) : 0;
-        cpt::ecrire_entier(base, c, ac("gen_colonne"), nul ? 1 : v);
+        uint32_t v = g ? cn::entier(base, &schema, g, &nul) : 0;
+        if (nul) {
+            /* The user's preference, on when it cannot be read. */
+            uint32_t pref = 1;
+            v = prefs_lire(PREF_BOOL, PREF_GEN_COLONNE, &pref, sizeof pref) == PREFS_OK ? (pref ? 1 : 0) : 1;
+        }
+        cpt::ecrire_entier(base, c, ac("gen_colonne"), v);
     }
     if (bd_pii_get_info(base, c)) {
         bd_pii_set_info(base, c, 0);
@@ -132,6 +145,26 @@ void trig_nom(trig_appel* t)
         cpt::ecrire_entier(t->base, t->occurrence, ac("nom_calcule"), 0);
 }
 
+/* "1" unless the diagram of the occurrence (of the current schema without
+** one) adds new objects by itself no more. */
+const char* montre_defaut(bd_base* base, const ii* occ)
+{
+    ii diagramme{}, schema{};
+    if (occ && !ii_est_nul(occ) && cn::existe(base, occ)) {
+        for (const ii& s : cn::membres(base, occ, ac("les_rg_choix")))
+            if (cn::diagramme_de(base, &s, &diagramme)) break;
+        if (ii_est_nul(&diagramme)) cn::lien(base, occ, ac("le_repres_velq"), &schema);
+    }
+    if (ii_est_nul(&diagramme) && (ii_est_nul(&schema) ? schema_courant_get(&schema) && !ii_est_nul(&schema) : true)) {
+        const std::vector<ii> ds = cn::membres(base, &schema, cn::a("repres_velq", "les_diagramme"));
+        if (!ds.empty()) diagramme = ds[0];
+    }
+    if (ii_est_nul(&diagramme)) return "1";
+    bool nul = false;
+    const uint32_t v = cn::entier(base, &diagramme, cn::a("diagramme", "s_ajouter_rg"), &nul);
+    return nul || v ? "1" : "0";
+}
+
 }  // namespace
 
 int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept);
@@ -179,12 +212,26 @@ int zoq_obj_choix(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"choix.nom"});
         return 1;
     case 2:
-    case 9:
-    case 10:
         return 1;
+    case 9: {
+        const auto* m = reinterpret_cast<const msg_point*>(message);
+        if (!newera && occ) edition_rapide_ouvrir(EDITION_CHOIX, m->fen, m->pt, occ);
+        return 1;
+    }
+    case 10:
     case 13:
         if (newera) return 1;
         return ecran_concept_ouvrir(occ, "e31choix", "t31choix", "choix");
+    case 14:
+        if (occ) cn::occ_montrer(base, cn::membres(base, occ, ac("les_rg_choix")), reinterpret_cast<const fen_repres*>(message[1]));
+        return 1;
+    case COMP_PORTE_DEFAUT: {
+        const auto* e = reinterpret_cast<const meta_element*>(message[1]);
+        auto* texte = reinterpret_cast<const char**>(message[2]);
+        if (!e || !texte || !e->pmattr_calc || e->pmattr_calc->numero != 20232) return 1;
+        *texte = montre_defaut(base, reinterpret_cast<const ii*>(message[3]));
+        return 1;
+    }
     case 103: {
         const auto* f = reinterpret_cast<const fen_repres*>(message[1]);
         if (!occ || !f) return 0;

@@ -25,16 +25,7 @@ bool symbole_spec(bd_base* base, const ii* symbole)
     return cn::lien(base, symbole, as("le_choix"), &c) && cn::vrai(base, &c, cn::a("choix", "est_spec"));
 }
 
-int contour(const rect& r, bool spec, point* pts)
-{
-    const int32_t mx = int32_t((int64_t(r.x1) + r.x2) / 2), my = int32_t((int64_t(r.y1) + r.y2) / 2);
-    if (spec) {
-        pts[0] = {mx, r.y2}, pts[1] = {r.x2, r.y1}, pts[2] = {r.x1, r.y1}, pts[3] = {mx, r.y2};
-        return 4;
-    }
-    pts[0] = {mx, r.y2}, pts[1] = {r.x2, my}, pts[2] = {mx, r.y1}, pts[3] = {r.x1, my}, pts[4] = {mx, r.y2};
-    return 5;
-}
+int contour(const rect& r, bool spec, point* pts) { return spec ? triangle_points(r, pts) : losange_points(r, pts); }
 
 /* The vertex nearest to the reference point (the closing vertex counted once; the first wins a tie). */
 point sommet_le_plus_proche(const point& ref, const point* pts, int nb)
@@ -115,6 +106,7 @@ void trig_surf(trig_appel* t)
     rect r{};
     if ((n != TYPE_RG_CHOIX && n != TYPE_RG_TABLE) || !cn::surf_lire(base, g, &r)) return;
     if (n == TYPE_RG_CHOIX) {
+        symbole_choix_libelle_placer(&role, nullptr, 31);
         ii l{};
         if (!cn::lien(base, &role, as("le_rg_lign_choix"), &l)) return;
         std::vector<point> pts = cn::points(base, &l, al("les_points"));
@@ -131,6 +123,47 @@ void trig_surf(trig_appel* t)
         pts.back() = cn::centre(r);
         cn::points_poser(base, &l, al("les_points"), pts);
     }
+}
+
+/* A choice line given another style: a right-angled one gets its corners. */
+void trig_style(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* l = t->occurrence;
+    if (!cn::existe(base, l)) return;
+    bool nul = false;
+    cpt::entier_ancien(base, l, al("categorie"), &nul);
+    if (nul || cn::entier(base, l, al("categorie")) != 1) return;
+    std::vector<point> pts = cn::points(base, l, al("les_points"));
+    if (pts.size() < 2 || pts.size() >= size_t(POINTS_MAX)) return;
+    pts.push_back(pts.back());
+    ii d{};
+    cn::diagramme_de(base, l, &d);
+    fen_repres* f = cn::fen_de_diagramme(base, &d);
+    const point marge = f ? f->marge : point{100, 100};
+    const int32_t nb = points_inserer(pts.data(), int32_t(pts.size()) - 1, &marge, LIGNE_DROITE);
+    pts.resize(size_t(std::max<int32_t>(2, nb)));
+    cn::points_poser(base, l, al("les_points"), pts);
+}
+
+/* The line moved to another box of its table: its last point follows. */
+void trig_boite(trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* l = t->occurrence;
+    ii b{};
+    rect r{};
+    if (!cn::existe(base, l) || !cn::lien(base, l, al("le_rg_table"), &b) || !boite_rectangle_lire(base, &b, &r)) return;
+    std::vector<point> pts = cn::points(base, l, al("les_points"));
+    if (pts.size() < 2) return;
+    pts.back() = cn::centre(r);
+    cn::points_poser(base, l, al("les_points"), pts);
+}
+
+void trig_repeindre(trig_appel* t)
+{
+    ii g{};
+    if (cn::existe(t->base, t->occurrence) && cn::graphique(t->base, t->occurrence, &g)) cn::repeindre(t->base, &g);
 }
 
 void trig_points(trig_appel* t)
@@ -164,6 +197,20 @@ void groupe_ombrer(bd_base* base, const ii* s, bool ombrer)
 }
 
 }  // namespace
+
+int triangle_points(const rect& r, point* pts)
+{
+    const int32_t mx = int32_t((int64_t(r.x1) + r.x2) / 2);
+    pts[0] = {mx, r.y2}, pts[1] = {r.x2, r.y1}, pts[2] = {r.x1, r.y1}, pts[3] = {mx, r.y2};
+    return 4;
+}
+
+int losange_points(const rect& r, point* pts)
+{
+    const int32_t mx = int32_t((int64_t(r.x1) + r.x2) / 2), my = int32_t((int64_t(r.y1) + r.y2) / 2);
+    pts[0] = {mx, r.y2}, pts[1] = {r.x2, my}, pts[2] = {mx, r.y1}, pts[3] = {r.x1, my}, pts[4] = {mx, r.y2};
+    return 5;
+}
 
 rect choix_symbole_rect(const point& c, int specialisation)
 {
@@ -266,6 +313,9 @@ void connecteurs_triggers_branches()
     cpt::trig_enregistrer(0xA081, &trig_ligne_ajoutee, {"rg_lign_choix"});
     cpt::trig_enregistrer(0x5088, &trig_surf, {}, {"rep_graphique.surf"});
     cpt::trig_enregistrer(0x5288, &trig_points, {}, {"rg_lign_choix.les_points", "rg_lign_choix.categorie"});
+    cpt::trig_enregistrer(0x5088, &trig_style, {}, {"rg_lign_choix.categorie"});
+    cpt::trig_enregistrer(0x5088, &trig_boite, {}, {"rg_lign_choix.le_rg_table"});
+    cpt::trig_enregistrer(0x5008, &trig_repeindre, {}, {"rg_lign_choix.les_points", "rg_lign_choix.categorie"});
 }
 
 int zoq_obj_rg_choix(const ii* occ, intptr_t* message)

@@ -12,11 +12,13 @@
 
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/shell/shell.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/erreurs.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "platform/base/str_fmt.h"
 
 #include <cstring>
 
@@ -31,6 +33,20 @@ std::string prefixe_de(const fen_repres* f, const fen_slot& s)
     return std::string(t, strnlen(t, mm_get_size(f->base->ctx, s.prefix)));
 }
 
+/* A stored prefix is a formatter text ("%0" the number, "%%" one "%").  A
+** "^0" is the number too, but it never reaches the formatter as such: its
+** "^N" reads a repository value and would take the number's text for one. */
+std::string prefixe_former(const std::string& p, int64_t numero)
+{
+    std::string f = p;
+    for (size_t i = f.find("^0"); i != std::string::npos; i = f.find("^0", i + 2)) f[i] = '%';
+    const std::string n = numero >= 0 ? std::to_string(numero) : std::string();
+    const void* args[1] = {n.c_str()};
+    std::string sortie;
+    str_fmt_ajouter(qor_ctx(), sortie, f.c_str(), args, numero >= 0 ? 1 : 0);
+    return sortie;
+}
+
 /* A marker run of a font element: its prefix (with the number for "^0") in its own font. */
 int marque_ajouter(libelle_runs* r, const fen_repres* f, uint32_t element, int64_t numero)
 {
@@ -40,10 +56,8 @@ int marque_ajouter(libelle_runs* r, const fen_repres* f, uint32_t element, int64
     if (!s.prefix_disp) return 0;
     r->style |= s.style_add;
     if (p.empty()) return 0;
-    if (numero >= 0) {
-        const size_t i = p.find("^0");
-        if (i != std::string::npos) p.replace(i, 2, std::to_string(numero));
-    }
+    p = prefixe_former(p, numero);
+    if (p.empty()) return 0;
     r->fontes.push_back(s.police);
     r->longueurs.push_back(int32_t(p.size()));
     r->texte += p;
@@ -216,7 +230,7 @@ void trig_boite_ajoutee(trig_appel* t)
     if (!cn::lien(base, t->occurrence, cn::a("rg_conn", "le_choix_rg"), &ligne)) return;
     const uint32_t cat = cn::entier(base, t->occurrence, cn::a("rg_conn", "categorie"));
     if (cat == 3 || cat == 4) ligne_choix_dessiner(&ligne, nullptr);
-    else branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
+    else if (!branche_nouvelle(base, &ligne)) branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
 }
 
 /* The direction a change is about: itself, or a key link's (from the log when the link is gone). */
@@ -262,7 +276,7 @@ void trig_repeindre(trig_appel* t)
     else if (direction_de(t, &d)) boites = cn::membres(base, &d, cn::a("direction", "les_rg_conn"));
     for (const ii& b : boites) {
         ii g{};
-        if (cn::graphique(base, &b, &g)) objet_invalider(&g, nullptr, nullptr);
+        if (cn::graphique(base, &b, &g)) cn::repeindre(base, &g);
     }
     /* The marks follow the same attributes: repaint the lines where marks are drawn. */
     if (ii_est_nul(&d) || !cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
@@ -270,7 +284,7 @@ void trig_repeindre(trig_appel* t)
         ii g{}, diagramme{};
         if (!cn::graphique(base, &b, &g) || !cn::diagramme_de(base, &b, &diagramme)) continue;
         fen_repres* f = cn::fen_de_diagramme(base, &diagramme);
-        if (f && fen_notation(f).mot[NOT_MARQUES]) objet_invalider(&g, f, nullptr);
+        if (f && fen_notation(f).mot[NOT_MARQUES]) cn::repeindre(base, &g, 500);
     }
 }
 

@@ -6,7 +6,8 @@
 ** tool that made it drew the lines itself (it marks the connector).
 **
 ** Interface (connecteurs.h):  zoq_obj_connecteur, connecteur_defauts, connecteur_clic_direction,
-**     connecteur_clic_pourcent, connecteur_branche_existe;  ecran_concept_ouvrir (private)
+**     connecteur_clic_pourcent, connecteur_branche_existe, connecteurs_edition_rapide_installer,
+**     edition_rapide_ouvrir;  ecran_concept_ouvrir (private)
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
@@ -66,7 +67,31 @@ const meta_ecran* ecran_chercher(const char* nom)
     return nullptr;
 }
 
+edition_rapide_proc g_edition = nullptr;
+
+/* The default of the "shown" check box: whether the schema's diagram adds objects by itself. */
+const char* montre_defaut(bd_base* base, const ii* occ)
+{
+    ii schema{}, diagramme{};
+    if (!(occ && !ii_est_nul(occ) && cn::existe(base, occ) && cn::lien(base, occ, ak("le_repres_velq"), &schema)) &&
+        !(schema_courant_get(&schema) && !ii_est_nul(&schema)))
+        return "1";
+    const std::vector<ii> diagrammes = cn::membres(base, &schema, cn::a("repres_velq", "les_diagramme"));
+    if (diagrammes.empty()) return "1";
+    diagramme = diagrammes[0];
+    bool nul = false;
+    const uint32_t v = cn::entier(base, &diagramme, cn::a("diagramme", "s_ajouter_rg"), &nul);
+    return nul || v ? "1" : "0";
+}
+
 }  // namespace
+
+void connecteurs_edition_rapide_installer(edition_rapide_proc p) { g_edition = p; }
+
+void edition_rapide_ouvrir(int genre, fen_repres* f, const point& pt, const ii* occ)
+{
+    if (g_edition) g_edition(genre, f, pt, occ);
+}
 
 /* Opens the concept's own screen, or the generated one while it is not written. */
 int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept)
@@ -194,15 +219,40 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
     }
     case 2:
         return 1;
-    case 9:
-    case 10:
+    case 9: {
+        const auto* m = reinterpret_cast<const msg_point*>(message);
+        if (newera || !occ || !m->fen) return 1;
+        ii d{};
+        if (connecteur_clic_direction(m->fen, m->pt, occ, &d)) edition_rapide_ouvrir(EDITION_CONNECTIVITE, m->fen, m->pt, &d);
+        else edition_rapide_ouvrir(EDITION_CONNECTEUR, m->fen, m->pt, occ);
         return 1;
+    }
+    case 10:
+        if (newera) return 1;
+        return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
     case 13:
         if (newera) {
             sys_beep();
             return 1;
         }
         return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
+    case 14:
+        if (occ) cn::occ_montrer(cn::base(), cn::membres(cn::base(), occ, ak("les_rg_connecteur")),
+                                 reinterpret_cast<const fen_repres*>(message[1]));
+        return 1;
+    case COMP_PAGE_MENU:
+        /* No rule of the target systems hides a connector's pages yet. */
+        return 0;
+    case COMP_NAVIGATION:
+        connecteur_liste_trier(reinterpret_cast<const meta_table*>(message[1]), message[2]);
+        return 0;
+    case COMP_PORTE_DEFAUT: {
+        const auto* e = reinterpret_cast<const meta_element*>(message[1]);
+        auto* texte = reinterpret_cast<const char**>(message[2]);
+        if (!e || !texte || !e->pmattr_calc || e->pmattr_calc->numero != 20831) return 1;
+        *texte = montre_defaut(cn::base(), reinterpret_cast<const ii*>(message[3]));
+        return 1;
+    }
     case 103: {
         const auto* f = reinterpret_cast<const fen_repres*>(message[1]);
         return occ && f && connecteur_branche_existe(nullptr, occ, &f->diagramme);

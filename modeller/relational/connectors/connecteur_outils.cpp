@@ -77,6 +77,9 @@ int connecteur_trace_suivre(point* pt, int i, connecteur_trace* x)
     return x->debut.est_boite || boite ? 4 : 2;
 }
 
+/* Each click of the line goes to connecteur_trace_suivre. */
+int suivre_connecteur(point* pt, int i, void* x) { return connecteur_trace_suivre(pt, i, static_cast<connecteur_trace*>(x)); }
+
 struct trace_souris {
     port_h port;
     rect dessin;
@@ -109,31 +112,6 @@ int trace_cb(void* c, int code, point* pt)
     return 1;
 }
 
-/* The clicks of the line: each release is a click; the decision is connecteur_trace_suivre's. */
-std::vector<point> tracer(connecteur_trace* x, const point& depart)
-{
-    fen_repres* f = x->f;
-    std::vector<point> pts;
-    point p = depart;
-    pt_fit(&p, &f->dessin);
-    if (connecteur_trace_suivre(&p, 0, x) != 3) return {};
-    pts.push_back(p);
-    if (!f->fenetre || !fen_existe(f->fenetre)) return {};
-    trace_souris t{fen_get_port(f->fenetre), f->dessin, p, p};
-    for (int i = 1; i < POINTS_MAX; ++i) {
-        point q = t.dernier;
-        t.courant = t.dernier;
-        if (!mouse_move(f->fenetre, &q, &trace_cb, &t)) return {};
-        q = t.courant;
-        const int r = connecteur_trace_suivre(&q, i, x);
-        if (r == 2) return {};
-        pts.push_back(q);
-        t.dernier = q;
-        if (r == 4) return pts;
-    }
-    return {};
-}
-
 bd_valeur valeur_texte(const meta_attr* a, const char* t)
 {
     bd_valeur v{};
@@ -151,12 +129,6 @@ bd_valeur valeur_entier(const meta_attr* a, uint32_t n)
 }
 
 void liberer(bd_valeur* v) { bd_mem_incr_decr(qor_ctx(), v, 0); }
-
-void selection_vider(bd_base* base, const ii* diagramme)
-{
-    for (const ii& g : cn::membres(base, diagramme, cn::a("diagramme", "les_rep_graphique")))
-        if (cn::vrai(base, &g, ag("est_select"))) cpt::ecrire_entier(base, &g, ag("est_select"), 0);
-}
 
 /* The connector, its directions, its key and its line; `non_cle` for the Non-Key Relationship tool. */
 int creer(connecteur_trace* x, const std::vector<point>& pts, uint32_t style, bool non_cle)
@@ -217,7 +189,7 @@ int creer(connecteur_trace* x, const std::vector<point>& pts, uint32_t style, bo
         branche_creer(base, &x->debut.symbole, &x->fin.symbole, &f->repres, &f->diagramme, pts.data(), int32_t(pts.size()),
                       style, &b, &g, &c);
         if (non_cle) cpt::ecrire_entier(base, &g, ag("est_pointille"), 1);
-        selection_vider(base, &f->diagramme);
+        cn::selection_vider(base, &f->diagramme);
         cpt::ecrire_entier(base, &g, ag("est_select"), 1);
         t.fin();
         return 1;
@@ -235,7 +207,7 @@ int outil(fen_repres* f, int32_t style, const point& pt, int32_t clic, bool non_
     x.outil = style;
     x.clic = clic;
     x.refuser_choix = non_cle;
-    const std::vector<point> pts = tracer(&x, pt);
+    const std::vector<point> pts = cn::ligne_tracer(f, pt, &suivre_connecteur, &x);
     if (pts.size() < 2) {
         if (x.sur_ligne) ligne_style_appliquer(f, &x.ligne_graphique, &x.ligne, style);
         else sys_beep();
@@ -245,6 +217,35 @@ int outil(fen_repres* f, int32_t style, const point& pt, int32_t clic, bool non_
 }
 
 }  // namespace
+
+void cn::selection_vider(bd_base* base, const ii* diagramme)
+{
+    for (const ii& g : cn::membres(base, diagramme, cn::a("diagramme", "les_rep_graphique")))
+        if (cn::vrai(base, &g, ag("est_select"))) cpt::ecrire_entier(base, &g, ag("est_select"), 0);
+}
+
+std::vector<point> cn::ligne_tracer(fen_repres* f, const point& depart, trace_suivre suivre, void* donnees)
+{
+    std::vector<point> pts;
+    point p = depart;
+    pt_fit(&p, &f->dessin);
+    if (suivre(&p, 0, donnees) != 3) return {};
+    pts.push_back(p);
+    if (!f->fenetre || !fen_existe(f->fenetre)) return {};
+    trace_souris t{fen_get_port(f->fenetre), f->dessin, p, p};
+    for (int i = 1; i < POINTS_MAX; ++i) {
+        point q = t.dernier;
+        t.courant = t.dernier;
+        if (!mouse_move(f->fenetre, &q, &trace_cb, &t)) return {};
+        q = t.courant;
+        const int r = suivre(&q, i, donnees);
+        if (r == 2) return {};
+        pts.push_back(q);
+        t.dernier = q;
+        if (r == 4) return pts;
+    }
+    return {};
+}
 
 int connecteur_outil_tracer(fen_repres* f, int32_t valeur, const point& pt, int32_t clic)
 {

@@ -13,7 +13,7 @@
 **     zoq_obj_connecteur, zoq_obj_direction, connecteur_defauts, direction_defauts,
 **     direction_numero_defaut, directions_nommer, direction_nom_former,
 **     direction_enfant_deduire, direction_attr_vide, connecteur_clic_direction,
-**     connecteur_branche_existe
+**     connecteur_branche_existe, connecteurs_edition_rapide_installer, edition_rapide_ouvrir
 **   notations and marks (notation.cpp, bouts.cpp, bouts_dessin.cpp):
 **     notation, notation_charger, notation_trouver, notation_defaut, notation_get, notation_nb,
 **     repres_notation_lire, repres_notation_ecrire, fen_notation, fen_notation_marques,
@@ -21,15 +21,15 @@
 **     bouts_branche, branche_bouts_calculer, branche_bouts_longueurs, bout_longueurs,
 **     bout_forme, connecteur_bouts_dessiner, branche_bouts_dessiner, g_atan2, poly_line_rotate
 **   branch lines (branche.cpp, branche_textes.cpp): zoq_obj_rg_connecteur, branche_contexte,
-**     branche_contexte_lire, branche_creer, branche_creer_auto, branche_extremite_placer,
+**     branche_contexte_lire, branche_creer, branche_creer_auto, occ_copier_du_journal, branche_extremite_placer,
 **     branche_redresser, branche_connecteur_dessiner, boite_rectangle_lire, ligne_extremite_ajuster
 **   connectivity text boxes (conn_boite.cpp): zoq_obj_rg_conn, conn_texte_former,
 **     conn_boite_dessiner, conn_boite_creer
 **   tools (connecteur_outils.cpp): connecteur_outil_tracer, relation_non_cle_outil,
 **     ligne_style_appliquer
-**   choices (choix.cpp, choix_symboles.cpp): zoq_obj_choix, zoq_obj_rg_choix,
+**   choices (choix.cpp, choix_symboles.cpp, choix_outils.cpp): zoq_obj_choix, zoq_obj_rg_choix,
 **     zoq_obj_rg_lign_choix, choix_symbole_creer, ligne_choix_creer, ligne_choix_dessiner,
-**     choix_symbole_rect
+**     choix_symbole_rect, triangle_points, losange_points, choix_outil
 **   column relations (rel_coln.cpp): zoq_obj_rel_coln, zoq_obj_contrainte, connecteur_sens_inverser
 **   connecteurs_procedures_enregistrer
 */
@@ -78,6 +78,15 @@ int connecteur_clic_direction(fen_repres* f, const point& pt, const ii* connecte
 ** branch line, -1 when it is not on the line. */
 int connecteur_clic_pourcent(fen_repres* f, const point& pt, const ii* connecteur);
 int connecteur_branche_existe(ii* branche, const ii* connecteur, const ii* representation);
+
+/* The forms a Quick Edit opens at a point of a diagram: the Connector Quick
+** Edit, the connectivity chooser of a direction, the Direction and Choice
+** Quick Edit forms.  The forms install the procedure that opens them; until
+** then a Quick Edit on these objects opens nothing. */
+enum : int { EDITION_CONNECTEUR = 0, EDITION_CONNECTIVITE, EDITION_DIRECTION, EDITION_CHOIX };
+using edition_rapide_proc = void (*)(int genre, fen_repres* f, const point& pt, const ii* occ);
+void connecteurs_edition_rapide_installer(edition_rapide_proc p);
+void edition_rapide_ouvrir(int genre, fen_repres* f, const point& pt, const ii* occ);
 
 /* ---- notations ----------------------------------------------------------------- */
 
@@ -165,6 +174,10 @@ void branche_creer(bd_base* base, const ii* premier, const ii* dernier, const ii
                    const ii* diagramme, const point* pts, int32_t nb, uint32_t style, ii* branche, ii* graphique,
                    const ii* connecteur);
 void branche_creer_auto(ii* branche, const ii* connecteur, const ii* diagramme);
+/* A new occurrence of a destroyed one's concept with the values the
+** transaction log holds for it: the modeller's attributes, no keys, and a
+** link only when its target still exists. */
+void occ_copier_du_journal(bd_base* base, ii* nouveau, const ii* ancien);
 int branche_extremite_placer(bd_base* base, const ii* branche, int fin, const rect& r);
 void branche_redresser(bd_base* base, const ii* branche);
 /* Lays out the texts around a branch line (mask 0: all). */
@@ -199,6 +212,12 @@ void ligne_style_appliquer(fen_repres* f, const ii* graphique, const ii* ligne, 
 
 /* ---- choices ----------------------------------------------------------------------- */
 
+/* The Choice (value 0) and Specialization (value 1) tools. */
+int choix_outil(fen_repres* f, int32_t valeur, const point& pt, int32_t clic);
+/* The closed outlines inscribed in a symbol's rectangle: the triangle of a
+** specialization (4 points), the diamond of a choice (5 points). */
+int triangle_points(const rect& r, point* pts);
+int losange_points(const rect& r, point* pts);
 /* {-500,-250,500,250} around the point for a specialization, 1000 square for a choice. */
 rect choix_symbole_rect(const point& centre, int specialisation);
 void choix_symbole_creer(bd_base* base, const ii* choix, int specialisation, const ii* representation,

@@ -58,6 +58,13 @@ bool graphique(bd_base* base, const ii* rg, ii* g);
 bool diagramme_de(bd_base* base, const ii* rg, ii* diagramme);
 bool surf_lire(bd_base* base, const ii* g, rect* r);
 void surf_ecrire(bd_base* base, const ii* g, const rect& r);
+/* Repaints a graphic occurrence's rectangle, widened by `marge` on every
+** side (the end marks of a line stand outside it), in its window if shown. */
+void repeindre(bd_base* base, const ii* g, int32_t marge = 0);
+/* Shows an occurrence through its graphic representations `rgs`: the one in
+** f's diagram (the first when f is null) becomes the only selected object
+** of its window.  0 when it has none there. */
+int occ_montrer(bd_base* base, const std::vector<ii>& rgs, const fen_repres* f);
 /* The window record of a diagram, not held and never created (null when none). */
 fen_repres* fen_de_diagramme(bd_base* base, const ii* diagramme);
 /* A graphic occurrence for `rg` in the diagram, not selected. */
@@ -77,7 +84,27 @@ void points_poser(bd_base* base, const ii* occ, const meta_attr* a, const std::v
 /* The polyline as drawn: the spline of a curved line (style 2). */
 std::vector<point> points_traces(const std::vector<point>& pts, uint32_t style);
 
+/* A line drawn with the mouse from `depart`, one click at a time: `suivre`
+** answers each click (index 0 the start) with 2 (abandon), 3 (a bend, or
+** the start) or 4 (the line ends there).  Empty when abandoned. */
+using trace_suivre = int (*)(point* pt, int i, void* donnees);
+std::vector<point> ligne_tracer(fen_repres* f, const point& depart, trace_suivre suivre, void* donnees);
+/* Unselects every graphic object of the diagram (in the caller's transaction). */
+void selection_vider(bd_base* base, const ii* diagramme);
+
 }  // namespace cn
+
+/* Code 89 of a connector: the current database and, for the NewEra
+** relationship screens, the row order by parent table (`descripteur` an
+** occ_liste_descripteur*). */
+struct meta_table;
+void connecteur_liste_trier(const meta_table* t, intptr_t descripteur);
+/* Code 84 of a direction (`message` a lien_message*): the choice screen's
+** list keeps the directions that no choice holds on either side. */
+void direction_liste_filtrer(intptr_t message);
+
+/* Whether the branch line was made in this transaction: its defaults lay out all its texts at once. */
+bool branche_nouvelle(bd_base* base, const ii* branche);
 
 /* Trigger registration for this folder's triggers (forgotten with the behaviour's). */
 void connecteurs_triggers_branches();

@@ -13,8 +13,13 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/edition.h"
+#include "modeller/screens/ecran.h"
+
+#include "repository/store/meta_image.h"
 
 #include "platform/base/sys_temps.h"
+
+#include <cstring>
 
 namespace {
 
@@ -302,13 +307,31 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
         return 1;
     case 2:
         return 1;
+    case 9: {
+        const auto* m = reinterpret_cast<const msg_point*>(message);
+        if (!newera && occ) edition_rapide_ouvrir(EDITION_DIRECTION, m->fen, m->pt, occ);
+        return 1;
+    }
+    case 10:
+        if (newera) return 1;
+        return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
     case 13:
         if (newera) {
             sys_beep();
             return 1;
         }
         return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
-    case 84:
+    case 14: {
+        ii connecteur{};
+        if (!occ || !cn::lien(cn::base(), occ, ad("le_connecteur"), &connecteur)) return 1;
+        cn::occ_montrer(cn::base(), cn::membres(cn::base(), occ, ad("les_rg_libelle")),
+                        reinterpret_cast<const fen_repres*>(message[1]));
+        return zoq_obj_connecteur(&connecteur, message);
+    }
+    case COMP_LIEN_N:
+        direction_liste_filtrer(message[1]);
+        return 0;
+    case COMP_PAGE_MENU:
         return 0;
     case 103:
     case 104:

@@ -6,7 +6,11 @@
 */
 #include "connecteurs_test.h"
 
+#include "modeller/screens/occ_liste.h"
+#include "modeller/shell/prefs.h"
+
 #include "platform/base/mm.h"
+#include "repository/store/meta_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -362,6 +366,21 @@ TEST(Connecteurs, AClickAlongTheLineChoosesADirectionOrTheConnector)
             }
         }
         EXPECT_EQ(connecteur_clic_pourcent(s.f, point{a.x, a.y + 3000}, &c), -1) << "off the line";
+        /* A Quick Edit on the line is the connector's: the chooser of a direction near an end, else the connector's form. */
+        static std::vector<std::pair<int, ii>> ouverts;
+        ouverts.clear();
+        connecteurs_edition_rapide_installer([](int genre, fen_repres*, const point&, const ii* occ) { ouverts.emplace_back(genre, *occ); });
+        const ii ligne = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        for (double p : {0.3, 0.5}) {
+            msg_point m{MSG_POINT_1, s.f->fenetre, a_pourcent(p), {}, s.f};
+            EXPECT_EQ(zoq_obj_rg_connecteur(&ligne, reinterpret_cast<intptr_t*>(&m)), 1);
+        }
+        connecteurs_edition_rapide_installer(nullptr);
+        ASSERT_EQ(ouverts.size(), 2u);
+        EXPECT_EQ(ouverts[0].first, EDITION_CONNECTIVITE);
+        EXPECT_TRUE(dg::meme(ouverts[0].second, d2)) << "far away, the first end's click is the other direction's";
+        EXPECT_EQ(ouverts[1].first, EDITION_CONNECTEUR);
+        EXPECT_TRUE(dg::meme(ouverts[1].second, c));
     });
     EXPECT_TRUE(r.corps_execute);
 }
@@ -501,8 +520,9 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
         }
         conn_texte_former(&t, s.f, 4, &choix);
         EXPECT_EQ(t.texte, "/1,1/");
-        /* A child direction numbered 3, in the primary key and alternate key 1: runs of 55, 32, 33, then a space. */
-        prefixe_poser(s.f, 55, "#^0");
+        /* A child direction numbered 3, in the primary key and alternate key 1: runs of 55, 32, 33, then a
+        ** space.  Element 55 keeps its shipped prefix, stored for the formatter ("%0" the number). */
+        prefixe_poser(s.f, 55, "%0:");
         prefixe_poser(s.f, 32, "P");
         prefixe_poser(s.f, 33, "A^0");
         s.f->vue.valeurs[20] = 1;
@@ -521,10 +541,15 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
             g.fin();
         }
         EXPECT_EQ(conn_texte_former(&t, s.f, 1, &d2), 1);
-        EXPECT_EQ(t.texte, "#3PA1 1,1");
+        EXPECT_EQ(t.texte, "3:PA1 1,1");
         ASSERT_EQ(t.runs.size(), 5u);
+        EXPECT_EQ(t.runs[0].second, 2) << "\"3:\"";
         EXPECT_EQ(t.runs[4].second, 3);
         EXPECT_EQ(direction_combinaisons_lire(s.b, &d2), 1);
+        /* "%%" is one "%"; a number placeholder on an unnumbered element writes nothing. */
+        prefixe_poser(s.f, 32, "P%%%0");
+        conn_texte_former(&t, s.f, 1, &d2);
+        EXPECT_EQ(t.texte, "3:P%A1 1,1");
     });
     EXPECT_TRUE(r.corps_execute);
 }
@@ -590,6 +615,229 @@ TEST(Connecteurs, AConnectorFromATableToItselfLoopsOutOfItsRightSide)
         ASSERT_EQ(apres.size(), 4u);
         EXPECT_EQ(apres.front(), (point{m.x + 500, m.y}));
         EXPECT_EQ(apres.back(), (point{m.x + 500, m.y}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, TheChoiceToolsDrawASymbolToItsTableOrChangeItsKind)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ASSERT_NE(s.f->fenetre, 0u);
+        const rect boite = surf(s.b, s.boites[0]);
+        const point pt{s.centre(0).x + 2000, boite.y1 - 3000}, vide{pt.x - 4000, pt.y};
+        /* A bend on empty space, then the box: the choice, its symbol at the click and its line along the clicks. */
+        gui_repondre_souris({vide});
+        gui_repondre_souris({s.centre(0)});
+        EXPECT_EQ(choix_outil(s.f, 0, pt, 0), 1);
+        const std::vector<ii> choix = membres(s.b, s.tables[0], "table", "les_choix");
+        ASSERT_EQ(choix.size(), 1u);
+        const ii c = choix[0];
+        EXPECT_EQ(entier(s.b, c, "choix", "est_spec"), 0u);
+        EXPECT_EQ(texte(s.b, c, "choix", "nom"), "Choice-1");
+        EXPECT_EQ(bd_pii_get_info(s.b, &c), 0u) << "the tool's mark is cleared";
+        const std::vector<ii> symboles = membres(s.b, c, "choix", "les_rg_choix");
+        ASSERT_EQ(symboles.size(), 1u) << "the tool's symbol only";
+        const ii sym = symboles[0], gs = suivre(s.b, sym, "rg_choix", "le_rep_graphique");
+        EXPECT_EQ(surf(s.b, gs), choix_symbole_rect(pt, 0));
+        EXPECT_TRUE(selectionne(s.b, gs));
+        EXPECT_TRUE(existe(s.b, suivre(s.b, sym, "rg_choix", "le_rg_libelle")));
+        const ii ligne = suivre(s.b, sym, "rg_choix", "le_rg_lign_choix");
+        EXPECT_TRUE(dg::meme(suivre(s.b, ligne, "rg_lign_choix", "le_rg_table"), s.role(0)));
+        EXPECT_TRUE(existe(s.b, suivre(s.b, ligne, "rg_lign_choix", "le_rg_conn")));
+        auto points_ligne = [&] {
+            int32_t nb = 0;
+            std::vector<point> v;
+            if (hmem h = points_lire(s.b, &ligne, attr("rg_lign_choix", "les_points"), &nb)) {
+                const auto* p = static_cast<const point*>(mm_ptr(qor_ctx(), h));
+                v.assign(p, p + nb);
+                mm_decr_refc(qor_ctx(), h);
+            }
+            return v;
+        };
+        EXPECT_EQ(points_ligne(), (std::vector<point>{pt, vide, s.centre(0)}));
+
+        /* The Specialization tool clicked on the symbol turns its choice into a specialization, renamed and reshaped. */
+        EXPECT_EQ(choix_outil(s.f, 1, point{pt.x + 150, pt.y - 300}, 1), 1) << "inside the diamond, off its line";
+        EXPECT_EQ(entier(s.b, c, "choix", "est_spec"), 1u);
+        EXPECT_EQ(texte(s.b, c, "choix", "nom"), "Spec-1");
+        const rect avant = choix_symbole_rect(pt, 0);
+        EXPECT_EQ(surf(s.b, gs), (rect{avant.x1, avant.y1 + 500, avant.x2, avant.y2}));
+        EXPECT_EQ(membres(s.b, s.tables[0], "table", "les_choix").size(), 1u);
+
+        /* The choice line: a right-angled style gets its corner; moved onto another box of the table, it ends there. */
+        {
+            bd_log_garde g(s.b, "90");
+            entier_poser(s.b, ligne, "rg_lign_choix", "categorie", 1);
+            g.fin();
+        }
+        EXPECT_GT(points_ligne().size(), 3u);
+        const ii double_boite = boite_ajouter(s.f, s.tables[0], rect{boite.x1, boite.y1 - 9000, boite.x2, boite.y2 - 9000});
+        const ii role_double = suivre(s.b, double_boite, "rep_graphique", "le_role");
+        {
+            bd_log_garde g(s.b, "box");
+            lier(s.b, ligne, "rg_lign_choix", "le_rg_table", role_double);
+            g.fin();
+        }
+        const rect rd = surf(s.b, double_boite);
+        EXPECT_EQ(points_ligne().back(), (point{(rd.x1 + rd.x2) / 2, (rd.y1 + rd.y2) / 2}));
+
+        /* Onto a view's box: refused with a beep, nothing made. */
+        {
+            bd_log_garde g(s.b, "view");
+            entier_poser(s.b, s.tables[1], "table", "est_vue", 1);
+            g.fin();
+        }
+        const int bips = gui_nb_bips();
+        gui_repondre_souris({s.centre(1)});
+        EXPECT_EQ(choix_outil(s.f, 0, point{s.centre(1).x, boite.y1 - 3000}, 0), 0);
+        EXPECT_GT(gui_nb_bips(), bips);
+        EXPECT_TRUE(membres(s.b, s.tables[1], "table", "les_choix").empty());
+
+        /* A model that does not say whether choices generate columns leaves it to the user's preference. */
+        {
+            bd_log_garde g(s.b, "unset");
+            dg::ecrire_nul(s.b, &s.m.schema, attr("repres_velq", "s_gen_colonne"));
+            g.fin();
+        }
+        for (int32_t pref : {0, 1}) {
+            prefs_ecrire(PREF_BOOL, 10072, &pref, 1);
+            ii autre{};
+            bd_log_garde g(s.b, "choice");
+            bdut_add(s.b, &autre, mf::comp("choix"));
+            lier(s.b, autre, "choix", "le_table", s.tables[0]);
+            lier(s.b, autre, "choix", "le_repres_velq", s.m.schema);
+            g.fin();
+            EXPECT_EQ(entier(s.b, autre, "choix", "gen_colonne"), uint32_t(pref));
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, AConnectorKeepsItsLineWhenTheChoiceSymbolAtItsEndGoes)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii choix{};
+        {
+            bd_log_garde g(s.b, "specialization");
+            bdut_add(s.b, &choix, mf::comp("choix"));
+            lier(s.b, choix, "choix", "le_table", s.tables[0]);
+            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
+            entier_poser(s.b, choix, "choix", "est_spec", 1);
+            g.fin();
+        }
+        const ii sym = membres(s.b, choix, "choix", "les_rg_choix")[0];
+        const rect rs = surf(s.b, suivre(s.b, sym, "rg_choix", "le_rep_graphique"));
+        gui_repondre_souris({s.centre(1)});
+        ASSERT_EQ(connecteur_outil_tracer(s.f, 0, point{(rs.x1 + rs.x2) / 2, (rs.y1 + rs.y2) / 2}, 0), 1);
+        const ii c = connecteurs(s.b, s.m)[0];
+        ASSERT_TRUE(dg::meme(suivre(s.b, membres(s.b, c, "connecteur", "les_rg_connecteur")[0], "rg_connecteur", "le_choix_b1"), sym));
+        {
+            bd_log_garde g(s.b, "delete the symbol");
+            bdut_detruire(s.b, &sym);
+            g.fin();
+        }
+        ASSERT_TRUE(existe(s.b, c));
+        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
+        ASSERT_EQ(lignes.size(), 1u);
+        EXPECT_TRUE(dg::meme(suivre(s.b, lignes[0], "rg_connecteur", "le_choix_b1"), s.role(0))) << "back on the table's box";
+        EXPECT_TRUE(dg::meme(suivre(s.b, lignes[0], "rg_connecteur", "le_choix_b2"), s.role(1)));
+        const std::vector<point> pts = points_branche(s.b, lignes[0]);
+        ASSERT_GE(pts.size(), 2u);
+        EXPECT_EQ(pts.front(), s.centre(0));
+        EXPECT_EQ(pts.back(), s.centre(1));
+        EXPECT_TRUE(existe(s.b, suivre(s.b, lignes[0], "rg_connecteur", "le_rep_graphique")));
+        EXPECT_EQ(membres(s.b, lignes[0], "rg_connecteur", "les_rg_conn").size(), 2u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ABranchEndMovesOnlyOntoAnotherBoxOfItsTable)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ASSERT_NE(s.f->fenetre, 0u);
+        const rect r1 = surf(s.b, s.boites[1]);
+        const ii double_boite = boite_ajouter(s.f, s.tables[1], rect{r1.x1, r1.y1 - 8000, r1.x2, r1.y2 - 8000});
+        const ii role_double = suivre(s.b, double_boite, "rep_graphique", "le_role");
+        const rect rd = surf(s.b, double_boite);
+        const point cd{(rd.x1 + rd.x2) / 2, (rd.y1 + rd.y2) / 2};
+        gui_repondre_souris({s.centre(1)});
+        ASSERT_EQ(connecteur_outil_tracer(s.f, 0, s.centre(0), 0), 1);
+        const ii l = membres(s.b, connecteurs(s.b, s.m)[0], "connecteur", "les_rg_connecteur")[0];
+        /* The tool left the line selected: its last point is a handle. */
+        gui_repondre_souris({point{cd.x, cd.y + 100}, cd});
+        selection_outil(s.f, s.centre(1), 0);
+        EXPECT_TRUE(dg::meme(suivre(s.b, l, "rg_connecteur", "le_choix_b2"), role_double));
+        EXPECT_EQ(points_branche(s.b, l).back(), cd);
+        /* Onto the other table's box, or onto nothing: a beep, nothing changes. */
+        for (const point& vers : {s.centre(0), point{cd.x + 9000, cd.y}}) {
+            const int bips = gui_nb_bips();
+            gui_repondre_souris({vers});
+            selection_outil(s.f, cd, 0);
+            EXPECT_GT(gui_nb_bips(), bips);
+            EXPECT_TRUE(dg::meme(suivre(s.b, l, "rg_connecteur", "le_choix_b2"), role_double));
+            EXPECT_EQ(points_branche(s.b, l).back(), cd);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ShowingAConnectorAndTheShownCheckBoxDefault)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii g = suivre(s.b, membres(s.b, c, "connecteur", "les_rg_connecteur")[0], "rg_connecteur", "le_rep_graphique");
+        intptr_t montrer[2] = {14, 0};
+        EXPECT_EQ(zoq_obj_connecteur(&c, montrer), 1);
+        EXPECT_TRUE(selectionne(s.b, g));
+        EXPECT_FALSE(selectionne(s.b, s.boites[0])) << "the only selected object";
+        /* The "shown" check boxes of connectors (20831) and choices (20232) follow the diagram's automatic creation. */
+        meta_attr_calc calc{};
+        meta_element e{};
+        e.pmattr_calc = &calc;
+        for (uint32_t ajouter : {1u, 0u}) {
+            {
+                bd_log_garde t(s.b, "automatic");
+                for (const ii& d : membres(s.b, s.m.schema, "repres_velq", "les_diagramme"))
+                    entier_poser(s.b, d, "diagramme", "s_ajouter_rg", ajouter);
+                t.fin();
+            }
+            const char* texte = nullptr;
+            calc.numero = 20831;
+            intptr_t m[4] = {90, reinterpret_cast<intptr_t>(&e), reinterpret_cast<intptr_t>(&texte), reinterpret_cast<intptr_t>(&c)};
+            zoq_obj_connecteur(&c, m);
+            ASSERT_NE(texte, nullptr);
+            EXPECT_STREQ(texte, ajouter ? "1" : "0");
+            texte = nullptr;
+            calc.numero = 20232;
+            intptr_t mc[4] = {90, reinterpret_cast<intptr_t>(&e), reinterpret_cast<intptr_t>(&texte), 0};
+            zoq_obj_choix(nullptr, mc);
+            ASSERT_NE(texte, nullptr);
+            EXPECT_STREQ(texte, ajouter ? "1" : "0");
+        }
+        /* The NewEra database screen lists connectors by their parent tables' code names. */
+        const ii c2 = connecteur_poser(s.b, s.m.schema, s.tables[1], s.tables[0]);
+        {
+            bd_log_garde t(s.b, "code names");
+            texte_poser(s.b, s.tables[0], "table", "nom_code", "B");
+            texte_poser(s.b, s.tables[1], "table", "nom_code", "A");
+            t.fin();
+        }
+        meta_ecran ecran{};
+        ecran.nom = "e97db_connecteur";
+        meta_table table{};
+        table.pmecran = &ecran;
+        occ_liste_descripteur d{};
+        intptr_t m[3] = {89, reinterpret_cast<intptr_t>(&table), reinterpret_cast<intptr_t>(&d)};
+        EXPECT_EQ(zoq_obj_connecteur(nullptr, m), 0);
+        EXPECT_EQ(d.base, s.b);
+        ASSERT_NE(d.comparer, nullptr);
+        /* c's parent is T1 ("B"): its child direction leaves T2; c2's parent is T2 ("A"). */
+        EXPECT_GT(d.comparer(&c.objet, &c2.objet), 0);
+        EXPECT_LT(d.comparer(&c2.objet, &c.objet), 0);
     });
     EXPECT_TRUE(r.corps_execute);
 }

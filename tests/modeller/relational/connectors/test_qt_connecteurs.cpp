@@ -2,8 +2,9 @@
 ** Related boxes on the Qt backend, grabbed offscreen: a connector between
 ** two boxes in "Information Engineering" shows its crow's foot and hollow
 ** circle where the geometry puts them, the circle hiding the line under
-** it; the same connector divided shows its dot on the line's middle; a
-** specialization shows its triangle below its table, joined to the box.
+** it; the same connector divided shows its dot on the line's middle; in
+** "Logical Data Structure" only the crow's foot stays; a specialization
+** shows its triangle below its table, joined to the box.
 */
 #include "connecteurs_test.h"
 #include "../../diagram/qt_prise.h"
@@ -41,7 +42,7 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
 {
     setenv("QOR_GUI", "qt", 1);
     std::string backend;
-    prise ie, divise;
+    prise ie, divise, lds;
     rect ra{}, rb{}, rc{};
     qor_run r = lancer([&] {
         essai_qt::bureau_fermer_a_la_fin fin;
@@ -81,6 +82,10 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
         n.mot[NOT_DIVISE] = 1;
         repres_notation_ecrire(&n, s.b, &s.d);
         divise = capturer(s.f, "divise.png");
+        /* A second notation: "Logical Data Structure" draws the maximum mark only, and no bars. */
+        notation_get(&n, 3);
+        repres_notation_ecrire(&n, s.b, &s.d);
+        lds = capturer(s.f, "lds.png");
     });
     unsetenv("QOR_GUI");
     EXPECT_EQ(backend, "qt");
@@ -98,6 +103,10 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     EXPECT_TRUE(blanc(ie.px(xb - 620, yl))) << "the hollow circle covers the line";
     /* Two bars at A's end, the second 100 behind the first. */
     EXPECT_TRUE(sombre_autour(ie, xa + 400, yl + 150)) << "first bar";
+    /* "Logical Data Structure": the same crow's foot, but no hollow circle over the line. */
+    ASSERT_GT(lds.im.l, 0);
+    EXPECT_TRUE(sombre_autour(lds, xb - 225, yl - 100)) << "crow's foot in the second notation";
+    EXPECT_TRUE(sombre_autour(lds, xb - 620, yl)) << "no hollow circle: the line shows";
     /* Divided: the dot on the middle of the line, radius 100. */
     EXPECT_TRUE(sombre(divise.px(mid, yl + 60))) << "the dot";
     /* The specialization's triangle: 2500 below its box, centred on it, base 500 wide, its choice line up to the box. */
