@@ -13,6 +13,7 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
@@ -133,6 +134,7 @@ void activation(fen_repres* f)
     if (fen_base_inutilisable(f)) return;
     data_base_switch(f->base);
     menu_fenetres_maj(0);
+    palettes_fenetre_activee(f);
 }
 
 int souris(fen_repres* f, const fen_evt* e)
@@ -143,9 +145,8 @@ int souris(fen_repres* f, const fen_evt* e)
         sys_beep();
         return 1;
     }
-    /* The palettes' other tools act here once they are installed; the Select tool is the default. */
-    selection_outil(f, pt, (e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0);
-    return 1;
+    const int32_t clic = ((e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0) | int32_t(e->w[3] & 0xF0);
+    return schema_outil_executer(f, pt, clic, f->outil_b1);
 }
 
 /* Moves the selected graphic objects by (dx, dy) in the current transaction. */
@@ -288,6 +289,8 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
         return 1;
     case EV_SURVOL:
         return 0;
+    case EV_OUTIL:
+        return outil_immediat(f, e) || outil_clic(f, e);
     case EV_MENU_BARRE:
         barre_menus(f);
         return 1;
