@@ -236,6 +236,12 @@ palette_bloc* bloc_de(palette_description* p)
     return p && p->bloc && mm_est_valide(p->bloc) ? static_cast<palette_bloc*>(mm_ptr(dg::ctx(), p->bloc)) : nullptr;
 }
 
+bd_base* record_base(::fenetre w)
+{
+    fen_repres* f = w && fen_existe(w) ? fen_repres_de_handle(hmem(fen_get_data(w, 0))) : nullptr;
+    return f ? f->base : nullptr;
+}
+
 fen_repres* cible_record(palette_bloc* b)
 {
     if (!b || !b->cible || !fen_existe(b->cible)) return nullptr;
@@ -376,10 +382,16 @@ int palette_proc_defaut(palette_bloc* b, fen_evt* e)
     case 15:
         palette_liste_remplir(b);
         return 1;
-    case EV_OUTIL:
+    case EV_OUTIL: {
         e->w[8] = intptr_t(b->fenetre);
-        if (b->cible && fen_existe(b->cible)) return fm_send(b->cible, e);
+        /* Not bound yet (no diagram window became active since it opened): the top one takes it. */
+        fenetre cible = b->cible && fen_existe(b->cible) ? b->cible : fen_get_top(dg::ctx(), FEN_DOCUMENT);
+        if (cible && fen_base_est(cible, pal::record_base(cible))) {
+            b->cible = cible;
+            return fm_send(cible, e);
+        }
         return 0;
+    }
     case EV_LISTE_COLONNES: {
         if (p->colonnes) return p->colonnes(b, e);
         const int32_t item = int32_t(e->w[1]);

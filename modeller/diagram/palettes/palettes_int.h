@@ -40,6 +40,8 @@ std::string lire_texte(bd_base* base, const ii* occ, const meta_attr* a);
 void ligne_ajouter(palette_bloc* b, db_objet objet, hmem texte);
 /* The block of a palette row, null before its creation. */
 palette_bloc* bloc_de(palette_description* p);
+/* The database of a diagram window's record, or null. */
+bd_base* record_base(::fenetre w);
 /* The record of the palette's target window (not held), or null. */
 fen_repres* cible_record(palette_bloc* b);
 
