@@ -1,10 +1,11 @@
 /*
 ** modeller/diagram/palettes/casiers.cpp  --  the component palettes: the project block and the global lists
 **
-** Each loaded project keeps its category palettes' rows in a block held by
-** the project's dynamic attribute 1: a memory handle that lives from the
-** chunk's arrival to its removal, never in a model file, since a handle
-** means nothing in another run.  The two global palettes (Common Items,
+** Each loaded project keeps its category palettes' rows in a block that
+** lives from the chunk's arrival to its removal, found by database and
+** project.  It is never a value of the project: a dynamic attribute on
+** `projet` went into the saved model, and a model saved with it reopened
+** without its diagram windows; a handle means nothing in another run anyway.  The two global palettes (Common Items,
 ** Data Structures) list the current project's occurrences of their concept
 ** by name.
 **
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr uint32_t TAG_ACDI = tag4("ACDI");
-constexpr uint32_t INFO_CASIER = 1;
 
 /* One category row of a project: its open window, its last place, the category. */
 struct casier_ligne {
@@ -43,18 +43,7 @@ bool est_projet(bd_base* base, const ii* chunk)
     return !ii_est_nul(chunk) && ii_to_pmcomp(base, chunk->objet) == dg::comp("projet");
 }
 
-const meta_attr* attribut(bd_base* base, bool creer)
-{
-    const meta_comp* projet = dg::comp("projet");
-    if (meta_attr* a = bd_attr_find(base, projet, INFO_CASIER)) return a;
-    /* Any four-byte whole-number type holds the handle. */
-    return creer ? bd_attr_alloc(base, projet, INFO_CASIER, dg::ad("pos_etat")->pmtype) : nullptr;
-}
-
-/* Every block made, by database and project: the dynamic attribute holds the
-** handle, but a command that frees the database's dynamic attributes takes
-** it along, and a block must still be found and released at the chunk's
-** removal. */
+/* Every block made, by database and project. */
 struct casier_entree {
     bd_base* base;
     db_objet projet;
@@ -69,16 +58,7 @@ hmem bloc_enregistre(bd_base* base, const ii* projet)
     return 0;
 }
 
-hmem bloc_lire(bd_base* base, const ii* projet)
-{
-    if (!attribut(base, false)) return bloc_enregistre(base, projet);
-    uint8_t tampon[BD_LONGUEUR_MAX] = {};
-    if (!bd_info_get(base, projet, INFO_CASIER, tampon)) return bloc_enregistre(base, projet);
-    hmem h = 0;
-    std::memcpy(&h, tampon, sizeof h);
-    if (h && mm_est_valide(h) && mm_get_tag(dg::ctx(), h) == TAG_ACDI) return h;
-    return bloc_enregistre(base, projet);
-}
+hmem bloc_lire(bd_base* base, const ii* projet) { return bloc_enregistre(base, projet); }
 
 void lignes_construire(bd_base* base, const ii* projet, casier_projet* b)
 {
@@ -118,18 +98,13 @@ void trap_chunk_ajoute(bd_base* base, const ii* chunk)
     if (g_chunk_ajoute) reinterpret_cast<trap_chunk_fn>(g_chunk_ajoute)(base, chunk);
     if (!est_projet(base, chunk) || bloc_lire(base, chunk)) return;
     contexte_module* c = dg::ctx();
-    attribut(base, true);
     hmem h = mm_alloc(c, TAG_ACDI, sizeof(casier_projet), 1);
     auto* b = static_cast<casier_projet*>(mm_ptr(c, h));
     lignes_construire(base, chunk, b);
-    uint8_t tampon[BD_LONGUEUR_MAX] = {};
-    std::memcpy(tampon, &h, sizeof h);
-    bd_attr_set_is_not_transactioned(base, bd_attr_find(base, dg::comp("projet"), INFO_CASIER), 1);
     g_blocs.push_back({base, chunk->objet, h});
-    bd_info_set(base, chunk, INFO_CASIER, tampon);
 }
 
-void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool effacer)
+void bloc_liberer(const ii* projet, hmem h)
 {
     contexte_module* c = dg::ctx();
     auto* b = static_cast<casier_projet*>(mm_ptr(c, h));
@@ -147,13 +122,12 @@ void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool effacer)
     mm_decr_refc(c, h);
     g_blocs.erase(std::remove_if(g_blocs.begin(), g_blocs.end(), [&](const casier_entree& e) { return e.bloc == h; }),
                   g_blocs.end());
-    if (effacer && attribut(base, false)) bd_info_set(base, projet, INFO_CASIER, nullptr);
 }
 
 void trap_chunk_enleve(bd_base* base, const ii* chunk)
 {
     if (est_projet(base, chunk))
-        if (hmem h = bloc_lire(base, chunk)) bloc_liberer(base, chunk, h, true);
+        if (hmem h = bloc_lire(base, chunk)) bloc_liberer(chunk, h);
     if (g_chunk_enleve) reinterpret_cast<trap_chunk_fn>(g_chunk_enleve)(base, chunk);
 }
 
