@@ -99,7 +99,7 @@ void newera_inserer(fen_repres* f, menu_h menu)
     appli_descripteur* d = appli();
     for (uint32_t i = 0; i < d->nb_palettes; ++i) {
         if (i == 0 || i == 1 || i == 2 || i == 6 || i == 9 || i == 10) continue;
-        fenetre p = fenetre(d->palettes[i].mots[21]);
+        fenetre p = d->palettes[i].fenetre;
         if (!p || !fen_existe(p)) continue;
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
@@ -116,7 +116,7 @@ void mode_suite(fen_repres* f)
     ecrans_liberer_tous();
     appli_descripteur* d = appli();
     if (d->nb_palettes > 6) {
-        fenetre p = fenetre(d->palettes[6].mots[21]);
+        fenetre p = d->palettes[6].fenetre;
         if (p && fen_existe(p)) fen_set_titre(p, liste_texte(LISTE_PALETTE_TITRES, mode_travail & 1).substr(0, 30).c_str());
     }
     if (!f || !f->fenetre) return;

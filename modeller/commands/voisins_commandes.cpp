@@ -62,12 +62,11 @@ void palette_fen_montrer(int palette, int montrer)
 {
     appli_descripteur* d = appli();
     if (palette < 0 || uint32_t(palette) >= d->nb_palettes) return;
-    fenetre f = fenetre(d->palettes[palette].mots[21]);
+    fenetre f = d->palettes[palette].fenetre;
     if (f && fen_existe(f)) fen_montrer(f, montrer);
 }
 
 void palettes_selon_mode(fen_repres*) { appel("palettes_selon_mode"); }
-void casiers_fermer_tous() { appel("casiers_fermer_tous"); }
 void fen_outils_remettre(fen_repres*) { appel("fen_outils_remettre"); }
 
 bd_programme* repres_requete_get(int)

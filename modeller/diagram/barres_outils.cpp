@@ -12,6 +12,7 @@
 ** Interface (diagramme.h):  barres_outils_dlg, palette_montrer, barre_outils_remplir
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/palettes/palettes.h"
 
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -45,7 +46,7 @@ barres_etat* etat_de(fenetre dlg) { return reinterpret_cast<barres_etat*>(fen_ge
 fenetre palette_fenetre(appli_descripteur* d, int32_t n)
 {
     if (!d || n < 0 || uint32_t(n) >= d->nb_palettes || !d->palettes) return 0;
-    fenetre f = fenetre(d->palettes[n].mots[21]);
+    fenetre f = d->palettes[n].fenetre;
     return f && fen_existe(f) ? f : 0;
 }
 
@@ -138,10 +139,19 @@ void barre_outils_remplir(appli_descripteur*, toolbar_h barre)
     toolbar_add_items(barre, ids, 3, 4);
 }
 
-void palette_montrer(fen_repres*, int32_t numero, int montrer)
+void palette_montrer(fen_repres* f, int32_t numero, int montrer)
 {
-    fenetre p = palette_fenetre(appli(), numero);
-    if (!p) return;   /* a palette not yet open opens with the palettes themselves */
+    appli_descripteur* d = appli();
+    fenetre p = palette_fenetre(d, numero);
+    if (!p && montrer && numero >= 0 && uint32_t(numero) < d->nb_palettes && d->palettes[numero].dialogue) {
+        /* Opened on the top diagram window, showing what its record's field names. */
+        palette_description* desc = &d->palettes[numero];
+        fenetre top = f && f->fenetre ? f->fenetre : fen_get_top(dg::ctx(), FEN_DOCUMENT);
+        fen_repres* cible = top ? fen_repres_de_handle(hmem(fen_get_data(top, 0))) : nullptr;
+        palette_ouvrir(desc, cible ? top : 0, cible ? cible->base : nullptr, cible ? palette_identifiant(cible, desc->champ) : nullptr);
+        p = palette_fenetre(d, numero);
+    }
+    if (!p) return;
     if (montrer) {
         fen_montrer(p, 1);
         fen_set_active(0, p);

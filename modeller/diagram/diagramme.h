@@ -81,6 +81,15 @@ enum : uint32_t {
     ETAT_GEOMETRIE = 0x10,          /* geometry changed inside the current transaction */
 };
 
+/* What the tool variants chose for a window: the key kind of Primary Key
+** (0 primary, 1-5 alternate), the line kind of new connectors and of
+** non-key relationships (palettes 9 and 10), the sort order (1 ascending). */
+struct outils_reglages {
+    uint32_t cle_genre, connecteur_ligne, relation_ligne_db, relation_ligne_sv, tri_ordre;
+};
+/* A variant row names its setting by the place the setting had in the view block. */
+enum class outil_reglage : uint32_t { cle = 200, connecteur = 204, relation_db = 320, relation_sv = 324, tri = 328 };
+
 struct fen_repres {
     appli_descripteur* appli;
     hmem handle;                    /* the record's own handle */
@@ -116,6 +125,7 @@ struct fen_repres {
     uint32_t nb_select, nb_montres, nb_caches;
     fen_slot fontes[FEN_NB_FONTES];
     vue_parametres vue;
+    outils_reglages outils;
 };
 static_assert(sizeof(vue_parametres) <= 384, "the view settings fit the descriptor's area");
 

@@ -12,6 +12,7 @@
 */
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/diagram/print/impression.h"
 #include "modeller/options/options.h"
 #include "modeller/modelfile/fichier_commandes.h"
@@ -79,11 +80,18 @@ void schema_edition(fen_repres* f, int action)
     case 11:
         bd_log_redo(f->base);
         break;
+    case 12:
+    case 13:
+        /* A Cut that reaches the drawing copies and leaves the selection in place. */
+        dessin_copier(f, 0);
+        break;
+    case 14:
+        dessin_coller(f);
+        break;
     case 15:
         symboles_action(f, 31);
         break;
     default:
-        /* Copying and pasting drawings come with the drawing clipboard. */
         break;
     }
 }
@@ -157,6 +165,12 @@ int schema_commande(fen_repres* f, const fen_evt* e)
         return 1;
     case 35:
         barres_outils_dlg(f);
+        return 1;
+    case 45:
+        page_chercher_dlg(f);
+        return 1;
+    case 34:
+        taille_dessin_commande(f);
         return 1;
     default:
         return 0;

@@ -14,6 +14,7 @@
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
@@ -134,6 +135,7 @@ void activation(fen_repres* f)
     if (fen_base_inutilisable(f)) return;
     data_base_switch(f->base);
     menu_fenetres_maj(0);
+    palettes_fenetre_activee(f);
 }
 
 int souris(fen_repres* f, const fen_evt* e)
@@ -144,10 +146,10 @@ int souris(fen_repres* f, const fen_evt* e)
         sys_beep();
         return 1;
     }
+    /* A press on a name armed for editing opens the editor before any tool sees it. */
     if (clic_traiter(f, pt, int(e->w[3]))) return 1;
-    /* The palettes' other tools act here once they are installed; the Select tool is the default. */
-    selection_outil(f, pt, (e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0);
-    return 1;
+    const int32_t clic = ((e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0) | int32_t(e->w[3] & 0xF0);
+    return schema_outil_executer(f, pt, clic, f->outil_b1);
 }
 
 /* Moves the selected graphic objects by (dx, dy) in the current transaction. */
@@ -292,6 +294,8 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
         return 1;
     case EV_SURVOL:
         return survol_traiter(f, e);
+    case EV_OUTIL:
+        return outil_immediat(f, e) || outil_clic(f, e);
     case EV_MENU_BARRE:
         barre_menus(f);
         return 1;

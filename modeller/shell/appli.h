@@ -37,11 +37,41 @@ struct trig_appel;
 struct bd_valeur;
 struct fen_repres;
 
-/* One floating palette row: 27 words; word 0 the description, word 18 the
-** cell size, word 21 the palette window. */
-struct appli_palette {
-    intptr_t mots[27];
+/* One floating palette: its dialog, controls, procedure and slots, kept in
+** a static table of the diagram windows (modeller/diagram/palettes) that the
+** descriptor points to.  The list a palette shows is reached from one
+** identifier of the target window's record, named by `champ`. */
+struct palette_bloc;
+struct outil_variantes;
+struct bd_programme;
+enum class palette_champ : uint32_t { aucun = 0, projet = 16, diagramme = 64, schema = 96 };
+struct palette_description {
+    int32_t dialogue;                   /* 0: dialog id; 0 skips the row */
+    int32_t item_outils;                /* 1: the tool control, 0 when none */
+    int32_t item_liste;                 /* 2: the list control, 0 when none */
+    fen_proc proc;                      /* 3: null selects palette_fen_proc */
+    uint32_t taille_extra;              /* 4: bytes after the palette_bloc */
+    uint32_t ouvrir;                    /* 5: opened as soon as it is created */
+    uint32_t ajuster;                   /* 6: sized to its control */
+    uint32_t liste_bulles;              /* 7: string list of tooltips */
+    uint32_t nb_variantes;              /* 8 */
+    outil_variantes* variantes;         /* 9 */
+    uint32_t est_liste;                 /* 10 */
+    void (*deposer)(palette_bloc* b, const point* pt, intptr_t glisse);                 /* 11 */
+    void (*remplir)(palette_bloc* b);                                                   /* 12 */
+    int (*dessiner_ligne)(const void* ligne, palette_bloc* b, fen_evt* e);              /* 13 */
+    int (*colonnes)(palette_bloc* b, fen_evt* e);                                       /* 14 */
+    int (*ligne_texte)(const void* ligne, palette_bloc* b, fen_evt* e);                 /* 15 */
+    bd_programme* programme;            /* 16: the row program, built at run time */
+    palette_champ champ;                /* 17: which identifier of the target record the list shows */
+    uint32_t reserve18;
+    uint32_t ligne_extra;               /* 19: bytes of a row beyond its two words */
+    ::fenetre fenetre;                  /* 20: the open dialog, else 0 */
+    hmem bloc;                          /* 21: its palette_bloc */
+    uint32_t reserve22;
+    rect position;                      /* 23-26: last place (left, top, right, bottom), zero until placed */
 };
+using appli_palette = palette_description;
 
 /* The diagram window class (descriptor words 51 to 67). */
 struct schema_fen_classe {
@@ -83,7 +113,7 @@ struct appli_descripteur {
     toolbar_h barre_bureau;             /* 19 */
     uint32_t mot20;
     uint32_t nb_palettes;               /* 21: 11 */
-    appli_palette* palettes;            /* 22 */
+    palette_description* palettes;      /* 22 */
     uint32_t mots23_26[4];              /* 21099, 0, 0, 0 */
     intptr_t mots27_45[19];
     uint32_t id_menu_schema;            /* 46: 1000 */

@@ -44,7 +44,6 @@ const uint32_t COMMANDES[32][3] = {
     {2056, 0x0, 35}, {1538, 0x8, 36},
 };
 
-appli_palette g_palettes[11];
 std::vector<meta_comp*> g_concepts;
 std::vector<meta_attr*> g_attributs;
 
@@ -57,7 +56,7 @@ appli_descripteur descripteur_initial()
     d.mot12 = 21084;
     d.texte_hook = &appli_texte_hook;
     d.nb_palettes = 11;
-    d.palettes = g_palettes;
+    d.palettes = palettes_table();
     d.mots23_26[0] = 21099;
     d.mots27_45[15] = 48;
     d.id_menu_schema = 1000;

@@ -142,10 +142,10 @@ void desktop_boucle(fenetre bureau, appli_descripteur* d)
     barre.w[0] = EV_MENU_BARRE;
     fm_send(bureau, &barre);
     for (uint32_t i = 0; i < d->nb_palettes; ++i) {
-        appli_palette& p = d->palettes[i];
-        if (!p.mots[0]) continue;
-        if (p.mots[18] == 0) p.mots[18] = 16;
+        palette_description& p = d->palettes[i];
+        if (!p.dialogue) continue;
         palette_creer(d, &p);
+        if (p.champ == palette_champ::aucun) p.champ = palette_champ::projet;
     }
     casier_trig_init();
     a_la_sortie palettes([&] { palettes_detruire(d); });

@@ -37,6 +37,8 @@ void schema_curseurs_init();
 void casier_trig_init();
 void palette_creer(appli_descripteur* d, appli_palette* p);
 void palettes_detruire(appli_descripteur* d);
+/* The static table of the eleven palette rows. */
+palette_description* palettes_table();
 void schema_descripteur_init(appli_descripteur* d);
 void menu_groupes_indexer(appli_descripteur* d);
 /* The drawing handlers of the graphic concepts (one per graphic kind). */

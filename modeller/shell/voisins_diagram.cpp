@@ -42,17 +42,6 @@ void projet_creer(bd_base* base, ii* projet, bd_base*)
     bdut_add(base, projet, shell::comp("projet"));
 }
 
-void schema_curseurs_init() {}
-void casier_trig_init() {}
-void palette_creer(appli_descripteur*, appli_palette*) {}
-void palettes_detruire(appli_descripteur* d)
-{
-    for (uint32_t i = 0; i < d->nb_palettes; ++i) {
-        fenetre f = fenetre(d->palettes[i].mots[21]);
-        if (f && fen_existe(f)) fen_detruire(f);
-        d->palettes[i].mots[21] = 0;
-    }
-}
 void schema_descripteur_init(appli_descripteur*) {}
 void menu_groupes_indexer(appli_descripteur*) {}
 int dessin_graphique_dispatch(const ii*, intptr_t*) { return 0; }

@@ -80,10 +80,11 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
         modele_essai m = modele_remplir();
         fenetre_essai f(m);
         appli_descripteur* d = appli();
-        fenetre palettes[11] = {};
+        fenetre palettes[11] = {}, vraies[11] = {};
         for (int i = 0; i < 11; ++i) {
             fen_creer(qor_ctx(), &palettes[i], d->bureau, &palette_proc, 0, nullptr);
-            d->palettes[i].mots[21] = palettes[i];
+            vraies[i] = d->palettes[i].fenetre;
+            d->palettes[i].fenetre = palettes[i];
         }
         voisins_journal_effacer();
         mode_changer(f.get(), 5065);
@@ -99,7 +100,7 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
         EXPECT_STREQ(titre, "Super-Tables");
         const auto& j = voisins_journal();
         EXPECT_EQ(std::count(j.begin(), j.end(), "ecrans_liberer_tous"), 2) << "once per switch";
-        for (int i = 0; i < 11; ++i) d->palettes[i].mots[21] = 0;
+        for (int i = 0; i < 11; ++i) d->palettes[i].fenetre = vraies[i];
     });
     EXPECT_EQ(r.statut, 0);
 }

@@ -12,6 +12,8 @@
 **                        qt_presse_papiers_*
 */
 #include "platform/base/gui/qt/qt_int.h"
+#include "platform/base/endian.h"
+#include "platform/base/gui/port.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -19,6 +21,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QPageSize>
 #include <QPainter>
@@ -289,7 +292,34 @@ int qt_impression_fermer(void* job, bool annuler)
 
 namespace {
 const char* const TYPE_IMAGE = "application/x-qor-image";
+
+/* Every format of one Copy goes into one clipboard item: the toolkit's
+** clipboard holds a single item, so each format joins the ones already set
+** since the clipboard was emptied. */
+QMimeData* item_complete()
+{
+    auto* m = new QMimeData;
+    const QMimeData* actuel = QGuiApplication::clipboard()->mimeData();
+    if (actuel && actuel->hasFormat(TYPE_IMAGE)) {
+        for (const QString& f : actuel->formats()) m->setData(f, actuel->data(f));
+        if (actuel->hasImage()) m->setImageData(actuel->imageData());
+    } else if (actuel && actuel->hasText()) {
+        m->setText(actuel->text());
+    }
+    return m;
 }
+
+/* The packed picture rendered as an image for other programs (empty when not one). */
+QImage image_de(const std::vector<uint8_t>& o)
+{
+    if (o.size() < PICT_ENTETE) return {};
+    const uint32_t l = lire_be32(&o[16]), h = lire_be32(&o[20]);
+    if (l == 0 || h == 0 || l > PICT_PIXELS_MAX || h > PICT_PIXELS_MAX || o.size() != PICT_ENTETE + size_t(l) * h * 4)
+        return {};
+    QImage im(o.data() + PICT_ENTETE, int(l), int(h), int(l * 4), QImage::Format_RGBA8888);
+    return im.copy();
+}
+}  // namespace
 
 void qt_presse_papiers_vider()
 {
@@ -298,20 +328,29 @@ void qt_presse_papiers_vider()
 
 void qt_presse_papiers_set(int format, const std::vector<uint8_t>& o)
 {
+    QMimeData* m = item_complete();
     if (format == PP_TEXTE) {
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(reinterpret_cast<const char*>(o.data()), int(o.size())));
+        m->setText(QString::fromUtf8(reinterpret_cast<const char*>(o.data()), int(o.size())));
     } else if (format == PP_IMAGE) {
-        auto* m = new QMimeData;
-        m->setData(TYPE_IMAGE, QByteArray("1"));
-        QGuiApplication::clipboard()->setMimeData(m);
+        m->setData(TYPE_IMAGE, QByteArray(reinterpret_cast<const char*>(o.data()), int(o.size())));
+        const QImage im = image_de(o);
+        if (!im.isNull()) m->setImageData(im);
     }
+    QGuiApplication::clipboard()->setMimeData(m);
 }
 
 bool qt_presse_papiers_get(int format, std::vector<uint8_t>& o)
 {
     const QMimeData* m = QGuiApplication::clipboard()->mimeData();
     if (!m) return false;
-    if (format == PP_IMAGE) return m->hasFormat(TYPE_IMAGE);
+    if (format == PP_IMAGE) {
+        if (!m->hasFormat(TYPE_IMAGE)) return false;
+        /* Read no more than a picture value may hold: the bytes may be anyone's. */
+        const QByteArray b = m->data(TYPE_IMAGE);
+        if (b.size() > qsizetype(PICT_TAILLE_MAX)) return false;
+        o.assign(b.begin(), b.end());
+        return true;
+    }
     if (format == PP_TEXTE && m->hasText()) {
         QByteArray b = m->text().toUtf8();
         o.assign(b.begin(), b.end());
