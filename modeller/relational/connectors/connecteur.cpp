@@ -11,6 +11,7 @@
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
@@ -180,6 +181,17 @@ int connecteur_clic_direction(fen_repres* f, const point& pt, const ii* connecte
     return 0;
 }
 
+/* Quick Edit of a connector at a click: near an end, the connectivity of that end's direction;
+** in the middle of the line, the whole connector. */
+static int connecteur_edition_rapide_clic(const ii* connecteur, const msg_point* m)
+{
+    if (!connecteur || !m || !m->fen) return 1;
+    ii d{};
+    if (connecteur_clic_direction(m->fen, m->pt, connecteur, &d)) connectivite_choisir_dlg(m->fen, &m->pt_ecran, &d);
+    else connecteur_edition_rapide(m->fen, &m->pt_ecran, connecteur);
+    return 1;
+}
+
 int zoq_obj_connecteur(const ii* occ, intptr_t* message)
 {
     const bool newera = (mode_travail & MODE_NEWERA) != 0;
@@ -195,6 +207,7 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
     case 2:
         return 1;
     case 9:
+        return newera ? 1 : connecteur_edition_rapide_clic(occ, reinterpret_cast<const msg_point*>(message));
     case 10:
         return 1;
     case 13:
