@@ -328,9 +328,12 @@ void lien_stocker(donnees& d, controle& c)
 {
     const uint32_t n = uint32_t(c.id - ATTR_DLG_LIEN);
     vider(&c.saisie);
-    if (n >= d.groupes.size() || ii_est_nul(&d.groupes[n].stockage)) return;
-    bd_valeur v = c.attribut ? bd_valeur_lien(static_cast<const meta_attr*>(c.attribut), &d.groupes[n].stockage)
-                             : nulle(c.type);
+    if (n >= d.groupes.size()) return;
+    /* While checking, before any store, the group's identifier is the one it opened with. */
+    const groupe& g = d.groupes[n];
+    const ii& id = ii_est_nul(&g.stockage) ? g.occ : g.stockage;
+    if (ii_est_nul(&id)) return;
+    bd_valeur v = c.attribut ? bd_valeur_lien(static_cast<const meta_attr*>(c.attribut), &id) : nulle(c.type);
     v.type = c.type ? c.type : v.type;
     c.saisie = v;
 }

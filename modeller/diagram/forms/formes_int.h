@@ -14,6 +14,8 @@ namespace fqr {
 const meta_attr* nom_fenetre(const fen_repres* f, const char* comp);
 
 int colonne_edition_proc(fenetre dlg, fen_evt* e);
+/* Asks for columns of the edited column's table and inserts their names at the caret of `item`. */
+void noms_colonnes_coller(fenetre dlg, int32_t item);
 int direction_edition_proc(fenetre dlg, fen_evt* e);
 int connectivite_proc(fenetre dlg, fen_evt* e);
 /* The window and direction the chooser opening now draws for (null after). */

@@ -9,7 +9,7 @@
 ** engine's OK writes what the user sees.
 **
 ** Interface (formes_int.h, formes_rapides.h):  colonne_edition_proc, direction_edition_proc,
-**     connectivite_proc, chooser_fenetre_poser, direction_radio_choisir,
+**     connectivite_proc, chooser_fenetre_poser, noms_colonnes_coller, direction_radio_choisir,
 **     connectivite_cellule_initiale
 */
 #include "modeller/diagram/forms/formes_int.h"
@@ -17,6 +17,7 @@
 #include "modeller/diagram/forms/attr_dlg.h"
 #include "modeller/relational/connectors/connecteurs.h"
 #include "modeller/screens/ecran_valeurs.h"
+#include "modeller/screens/occ_liste.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
@@ -25,7 +26,9 @@
 #include "platform/base/gui/port.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_str.h"
+#include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -204,8 +207,52 @@ int32_t connectivite_cellule_initiale(const char* min, const char* max)
     return b == 1 ? a : a + b;
 }
 
+/* The columns of the edited column's table chosen by the user, their names inserted at the caret
+** of `item` ("A, B"); nothing when none is chosen. */
+void fqr::noms_colonnes_coller(fenetre dlg, int32_t item)
+{
+    bd_base* b = data_base_courante(ctx());
+    ii colonne{}, table{};
+    attr_dlg_occ_get(dlg, &colonne);
+    if (ii_est_nul(&colonne) || !bdut_join(b, &colonne, bd_pmattr_from_nom_tf(ctx(), "colonne", "le_table", 0), &table))
+        return;
+    occ_liste_descripteur d{};
+    d.comp_entree = "table";
+    d.lien = "les_colonne";
+    d.lignes = "colonne";
+    bd_valeur arg{};
+    std::memcpy(&arg, &table, sizeof table);
+    hmem choisis = 0;
+    if (!selection_n_dlg(&choisis, &d, {&arg}) || !choisis) return;
+    const meta_attr* a_nom = bd_pmattr_from_nom_tf(ctx(), "colonne", "nom", 0);
+    std::string noms;
+    for (uint32_t k = 0; k < vec_get_nb(ctx(), choisis); ++k) {
+        const ii o = *static_cast<const ii*>(vec_get_ptr(ctx(), choisis, k));
+        bd_valeur v{};
+        bdut_consulter(b, &o, a_nom, &v);
+        const std::string t = valeur_texte(a_nom->pmtype, &v);
+        if (!(v.flags & BD_VAL_NUL)) bd_mem_incr_decr(ctx(), &v, 0);
+        if (t.empty()) continue;
+        noms += (noms.empty() ? "" : ", ") + t;
+    }
+    vec_liberer(ctx(), choisis);
+    if (noms.empty() || !fen_existe(dlg)) return;
+    std::string texte = dlg_libelle(dlg, item);
+    int32_t debut = 0, fin = 0;
+    dlg_get_sel_boite(dlg, item, &debut, &fin);
+    const size_t a = std::min(texte.size(), size_t(std::max(0, std::min(debut, fin))));
+    const size_t z = std::min(texte.size(), size_t(std::max(0, std::max(debut, fin))));
+    texte = texte.substr(0, a) + noms + texte.substr(z);
+    poser(dlg, item, texte);
+    dlg_set_sel_boite(dlg, item, int32_t(a + noms.size()), int32_t(a + noms.size()));
+}
+
 int fqr::colonne_edition_proc(fenetre dlg, fen_evt* e)
 {
+    if (e->w[0] == EV_ITEM && (e->w[1] == 11 || e->w[1] == 13 || e->w[1] == 15)) {
+        noms_colonnes_coller(dlg, int32_t(e->w[1] - 1));
+        return 1;
+    }
     return attr_dlg_proc(dlg, e);
 }
 

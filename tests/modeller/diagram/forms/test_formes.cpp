@@ -66,10 +66,7 @@ struct forme_essai {
         {8, &montre, nullptr, nullptr, nullptr, nullptr, nullptr},
     };
     attr_dlg_groupe groupe{champs, 6, nullptr};
-    const meta_comp* comp = mf::comp("table");
-    attr_dlg_groupe groupe_nouveau{champs, 6, &comp};
     attr_dlg_forme forme{DLG_ESSAI, 0, &groupe, 1};
-    attr_dlg_forme forme_nouveau{DLG_ESSAI, 0, &groupe_nouveau, 1};
 };
 
 ii table_nommee(scene_boites& s, const char* nom)
@@ -139,25 +136,34 @@ TEST(AttrDlg, ReadsWritesAsOneUndoStepAndCancelWritesNothing)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* A group without occurrence shows empty items and OK creates one, handed back to the caller. */
+/* A group without occurrence shows empty items and OK creates one, handed back to the caller; a
+** link control of the new group stores the identifier of the group before it. */
 TEST(AttrDlg, NullGroupCreatesItsOccurrence)
 {
     qor_run r = lancer([] {
         scene_boites s;
         modele_essai_enregistrer();
-        forme_essai fe;
+        const void* nom = attr("table", "nom");
+        const void* schema = attr("table", "le_repres_velq");
+        const attr_dlg_champ champs[2] = {{4, &nom, nullptr, nullptr, nullptr, nullptr, nullptr},
+                                          {ATTR_DLG_LIEN + 0, &schema, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        const meta_comp* comp_table = mf::comp("table");
+        const meta_comp* comp_schema = mf::comp("repres_velq");
+        const attr_dlg_groupe groupes[2] = {{nullptr, 0, &comp_schema}, {champs, 2, &comp_table}};
+        const attr_dlg_forme forme{DLG_ESSAI, 0, groupes, 2};
+        ii sch = s.m.schema;
         ii t{};
         t.flags = II_NUL;
-        ii* args[1] = {&t};
+        ii* args[2] = {&sch, &t};
         gui_repondre_dialogue([&](fenetre dlg) {
             EXPECT_EQ(dlg_libelle(dlg, 4), "");
-            EXPECT_EQ(dlg_get_porte(dlg, 6), 0);
             simul_saisir(dlg, 4, "NEW_ONE");
             simul_presser(dlg, 1);
         });
-        EXPECT_EQ(attr_dlg_ouvrir(s.f->fenetre, 0, 0, nullptr, nullptr, &fe.forme_nouveau, args), 0);
+        EXPECT_EQ(attr_dlg_ouvrir(s.f->fenetre, 0, 0, nullptr, nullptr, &forme, args), 0);
         ASSERT_FALSE(ii_est_nul(&t));
         EXPECT_EQ(texte(s.b, t, "table", "nom"), "NEW_ONE");
+        EXPECT_EQ(suivre(s.b, t, "table", "le_repres_velq").objet, s.m.schema.objet);
     });
     EXPECT_EQ(r.statut, 0);
 }
@@ -368,6 +374,42 @@ TEST(FormesRapides, ConnectorClicksChooseTheFormAndTheChooserWrites)
         ouvrir(10);
         EXPECT_EQ(texte(s.b, voulue, "direction", "conn_min"), "0");
         EXPECT_EQ(texte(s.b, voulue, "direction", "conn_max"), "N");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The Column form: "..." inserts the chosen columns' names at the caret of its field; OK writes
+** the length and the symbols. */
+TEST(FormesRapides, ColumnFormInsertsChosenColumnNames)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        std::vector<ii> cols;
+        {
+            bd_log_garde t(s.b, "table");
+            s.table("CLIENT", {"ID", "NOM"}, &cols);
+            t.fin();
+        }
+        gui_repondre_dialogue([&](fenetre dlg) {
+            EXPECT_EQ(dlg_libelle(dlg, 4), "ID");
+            simul_saisir(dlg, 7, "12");
+            simul_saisir(dlg, 10, "X = ");
+            dlg_set_sel_boite(dlg, 10, 4, 4);
+            /* The chooser of columns opens inside the form: both rows, then Link. */
+            gui_repondre_dialogue([&](fenetre choix) {
+                simul_liste_choisir(choix, 4, 0);
+                simul_liste_choisir(choix, 4, 1, 1);
+                simul_presser(choix, 1);
+            });
+            simul_presser(dlg, 11);
+            const std::string t = dlg_libelle(dlg, 10);
+            EXPECT_TRUE(t == "X = ID, NOM" || t == "X = NOM, ID") << t;
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(colonne_edition_rapide(s.f, nullptr, &cols[0]), 0);
+        EXPECT_EQ(valeur_texte(cols[0], "colonne", "longueur"), "12");
+        const std::string q = texte(s.b, cols[0], "colonne", "spec_query");
+        EXPECT_EQ(q.rfind("X = ", 0), 0u) << q;
     });
     EXPECT_EQ(r.statut, 0);
 }

@@ -1,7 +1,8 @@
 /*
 ** The Table Quick Edit form on the Qt backend, grabbed offscreen: the
 ** captions and the names stand in their items as dark text, the text fields
-** are light around it, and the form shows the table's current names.
+** are light around it, and the form shows the table's current names (the
+** name, selected whole on opening, is checked by its text only).
 */
 #include "../../relational/boite_test.h"
 #include "../qt_prise.h"
@@ -54,7 +55,7 @@ TEST(QtFormes, TableQuickEditShowsItsNamesInItsItems)
         gui_repondre_dialogue([&](fenetre dlg) {
             nom = dlg_libelle(dlg, 4);
             dlg_get_item_rect(dlg, 7, &legende);
-            dlg_get_item_rect(dlg, 4, &champ);
+            dlg_get_item_rect(dlg, 5, &champ);
             dlg_get_item_rect(dlg, 6, &vide);
             EXPECT_EQ(gui_capturer(dlg, "table_rapide.png"), 1);
             EXPECT_TRUE(png_lire("table_rapide.png", im));
@@ -71,7 +72,7 @@ TEST(QtFormes, TableQuickEditShowsItsNamesInItsItems)
     /* The grab is the dialog's client area, or its frame around it: find the offset from the size. */
     const int dx = 0, dy = 0;
     EXPECT_GT(sombres(im, legende, dx, dy), 10) << "the caption \"Table Name\" is drawn";
-    EXPECT_GT(sombres(im, champ, dx, dy), 10) << "the name CLIENT is drawn in its field";
+    EXPECT_GT(sombres(im, champ, dx, dy), 10) << "the coded name CLI is drawn in its field";
     /* The alias field is empty: its inside, away from the border, stays light. */
     const rect dedans{vide.x1 + 4, vide.y1 + 4, vide.x2 - 4, vide.y2 - 4};
     EXPECT_LT(sombres(im, dedans, dx, dy), 3) << "an empty field shows no text";
