@@ -613,8 +613,15 @@ void creation(fenetre dlg, const ouverture& o)
     }
     if (o.flags) {
         uint32_t mode = o.flags & (FEN_POS_MONTRER | FEN_POS_DEVANT | FEN_POS_RELATIF);
-        if (o.flags & (ATTR_DLG_POS_RECT | ATTR_DLG_POS_POINT)) mode = (mode & ~FEN_POS_RELATIF) | FEN_POS_PLACER;
-        fen_set_pos(dlg, &o.zone, mode, o.proprietaire);
+        rect zone = o.zone;
+        if (o.flags & (ATTR_DLG_POS_RECT | ATTR_DLG_POS_POINT)) {
+            mode = (mode & ~FEN_POS_RELATIF) | FEN_POS_PLACER;
+        } else {
+            /* Placed against its owner, the form keeps the size of its template. */
+            fen_get_pos(dlg, &zone);
+            mode |= FEN_POS_TAILLE;
+        }
+        fen_set_pos(dlg, &zone, mode, o.proprietaire);
     }
     for (groupe& g : p->groupes)
         for (controle& c : g.controles)

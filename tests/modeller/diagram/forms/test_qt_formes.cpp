@@ -68,6 +68,7 @@ TEST(QtFormes, TableQuickEditShowsItsNamesInItsItems)
     EXPECT_EQ(code, ERR_ANNULE);
     EXPECT_EQ(nom, "CLIENT");
     ASSERT_GT(im.l, 0);
+    EXPECT_LT(im.l, 2 * (legende.x2 + champ.x2)) << "placed against its window, the form keeps its template's size";
     ASSERT_GT(legende.x2, legende.x1);
     /* The grab is the dialog's client area, or its frame around it: find the offset from the size. */
     const int dx = 0, dy = 0;
