@@ -27,6 +27,7 @@
 #include "platform/base/str_fmt.h"
 #include "platform/base/sys_str.h"
 #include "platform/base/sys_temps.h"
+#include "platform/base/vec.h"
 #include "repository/store/meta_module.h"
 
 #include <cstring>
@@ -574,6 +575,27 @@ void apres_commit(donnees& d)
     }
 }
 
+/* After a refused validation, the text box of the first missing or duplicate value gets its
+** whole text selected, so the user lands where the fault is.  Read before the handler rolls
+** the transaction (and its log) back. */
+void erreur_selectionner(donnees& d, bd_base* b)
+{
+    const hmem log = bd_log_erreurs(b, 0);
+    for (uint32_t k = 0, n = log ? vec_get_nb(ctx(), log) : 0; k < n; ++k) {
+        const auto* e = static_cast<const bd_erreur*>(vec_get_ptr(ctx(), log, k));
+        if ((e->code != BD_ERR_NUL && e->code != BD_ERR_DOUBLON) || !e->attribut) continue;
+        for (groupe& g : d.groupes) {
+            if (!ii_est_nul(&e->occurrence) && (ii_est_nul(&g.stockage) || g.stockage.objet != e->occurrence.objet)) continue;
+            for (controle& c : g.controles)
+                if (c.attribut == e->attribut && c.genre == K_TEXTE) {
+                    dlg_set_focus(d.dlg, c.id);
+                    dlg_set_sel_boite(d.dlg, c.id, 0, 0x7FFF);
+                    return;
+                }
+        }
+    }
+}
+
 /* 1 when written; 0 after a cancel or an error the repository's handler showed. */
 int stocker(donnees& d)
 {
@@ -588,6 +610,7 @@ int stocker(donnees& d)
         apres_commit(d);
         return 1;
     } catch (const erreur_qor& e) {
+        if (e.code != ERR_ANNULE) erreur_selectionner(d, b);
         for (groupe& g : d.groupes) g.stockage = g.occ;
         if (e.code == ERR_ANNULE) {
             bd_log_rollback_refresh(b);

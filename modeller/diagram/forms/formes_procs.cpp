@@ -148,6 +148,8 @@ struct chooser {
     fen_repres* fen = nullptr;
     int32_t initiale = 0, courante = 0;
     bool marques = true;
+    bool enfant = false, cle = false;
+    notation n{};
 };
 fen_repres* g_fen = nullptr;
 
@@ -170,6 +172,12 @@ void cellule_dessiner(fenetre dlg, port_h port, const chooser& c, int32_t i)
         const int32_t x_fin = r.x1 + (r.x2 - r.x1) * 3 / 5, y_ligne = (bas + haut) / 2;
         move_abs(port, r.x1 + (r.x2 - r.x1) / 20, y_ligne);
         line_abs(port, x_fin, y_ligne);
+        /* The window's notation marks this connectivity at the line's end. */
+        const char* t = CELLULES[i];
+        const int32_t b_max = c.n.mot[t[2] == '1' ? NOT_BOUT_MAX_1 : NOT_BOUT_MAX_N];
+        const int32_t b_min = c.n.mot[t[0] == '0' ? NOT_BOUT_MIN_0 : t[0] == '1' ? NOT_BOUT_MIN_1 : NOT_BOUT_MIN_N];
+        const int32_t b_autre = c.cle ? c.n.mot[NOT_BOUT_DEPENDANT] : c.enfant ? c.n.mot[NOT_BOUT_ENFANT] : 0;
+        connecteur_bouts_dessiner(port, point{x_fin, y_ligne}, 0, 1, b_max, b_min, b_autre, nullptr);
         move_abs(port, x_fin + (r.x2 - r.x1) / 20, y);
     } else {
         move_abs(port, r.x1 + (r.x2 - r.x1 - taille.x) / 2, y);
@@ -313,6 +321,11 @@ int fqr::connectivite_proc(fenetre dlg, fen_evt* e)
         c->initiale = c->courante =
             connectivite_cellule_initiale(dlg_libelle(dlg, C_MIN).c_str(), dlg_libelle(dlg, C_MAX).c_str());
         c->marques = !c->fen || fen_notation_marques(c->fen) != 0;
+        if (c->fen) c->n = fen_notation(c->fen);
+        c->enfant = dlg_get_porte(dlg, 8) != 0;
+        ii direction{};
+        attr_dlg_occ_get(dlg, &direction);
+        c->cle = c->fen && !ii_est_nul(&direction) && direction_combinaisons_lire(c->fen->base, &direction) != 0;
         attr_dlg_data_set(dlg, reinterpret_cast<intptr_t>(c));
         if (!c->marques) {
             /* Texts alone need six tenths less room. */
