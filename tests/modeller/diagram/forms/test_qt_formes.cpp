@@ -8,6 +8,7 @@
 #include "../qt_prise.h"
 
 #include "modeller/diagram/forms/formes_rapides.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/dlg.h"
 
 #include <algorithm>
@@ -79,4 +80,41 @@ TEST(QtFormes, TableQuickEditShowsItsNamesInItsItems)
     EXPECT_LT(sombres(im, dedans, dx, dy), 3) << "an empty field shows no text";
     const uint8_t* p = im.px(std::min(im.l - 1, (champ.x1 + champ.x2) / 2 + dx + 40), (champ.y1 + champ.y2) / 2 + dy);
     EXPECT_GT(int(p[0]) + p[1] + p[2], 3 * 180) << "the text field is light behind its text";
+}
+
+/* The connectivity chooser on Qt: the direction's cell ("1,1", the second of five rows) is drawn
+** inverted, the others on a light ground. */
+TEST(QtFormes, ChooserShowsTheCurrentCellInverted)
+{
+    setenv("QOR_GUI", "qt", 1);
+    png_lu im;
+    rect grille{};
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        scene_boites s;
+        ii t1{}, t2{}, d{};
+        {
+            bd_log_garde tr(s.b, "tables");
+            t1 = s.table("A", {"ID"});
+            t2 = s.table("B", {"ID"});
+            d = s.relier(t1, t2, 1);
+            texte_poser(s.b, d, "direction", "conn_min", "1");
+            texte_poser(s.b, d, "direction", "conn_max", "1");
+            tr.fin();
+        }
+        gui_repondre_dialogue([&](fenetre dlg) {
+            dlg_get_item_rect(dlg, 3, &grille);
+            EXPECT_EQ(gui_capturer(dlg, "chooser.png"), 1);
+            EXPECT_TRUE(png_lire("chooser.png", im));
+            simul_presser(dlg, 2);
+        });
+        connectivite_choisir_dlg(s.f, nullptr, &d);
+    });
+    EXPECT_EQ(r.statut, 0);
+    ASSERT_GT(im.l, 0);
+    const int h = (grille.y2 - grille.y1) / 5;
+    ASSERT_GT(h, 4);
+    auto ligne = [&](int i) { return rect{grille.x1 + 2, grille.y1 + i * h + 2, grille.x2 - 2, grille.y1 + (i + 1) * h - 2}; };
+    const int courante = sombres(im, ligne(1), 0, 0), autre = sombres(im, ligne(3), 0, 0);
+    EXPECT_GT(courante, 4 * std::max(1, autre)) << courante << " dark pixels in the current cell, " << autre << " in another";
 }
