@@ -15,6 +15,7 @@
 #include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/palettes/palettes.h"
+#include "modeller/diagram/menus/popup_schema.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
@@ -290,8 +291,12 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
     case EV_SOURIS:
         return souris(f, e);
     case EV_DOUBLE_CLIC:
-        sys_beep();
+        /* A double-click asks the symbol under the mouse for its Quick Edit form; empty space beeps. */
+        objet_message_point(f, point{int32_t(e->w[1]), int32_t(e->w[2])}, MSG_POINT_1);
         return 1;
+    case EV_POPUP_DEMANDE:
+    case EV_POPUP_COMMANDE:
+        return schema_popup(f, e);
     case EV_SURVOL:
         return survol_traiter(f, e);
     case EV_OUTIL:

@@ -14,6 +14,8 @@
 #include "modeller/relational/edition_int.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/diagram/forms/formes_rapides.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
@@ -197,9 +199,12 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     case 2:
         zones_requetes_liberer();
         return 1;
-    case 9:
-        /* The Table Quick Edit form is the diagram's quick edit, which the table only asks for. */
+    case 9: {
+        const auto* m = reinterpret_cast<const msg_point*>(message);
+        if ((mode_travail & MODE_NEWERA) || !occ || ii_est_nul(occ) || !m->fen) return 1;
+        table_edition_rapide(m->fen, &m->pt_ecran, occ);
         return 1;
+    }
     case 10:
     case 13: {
         if (mode_travail & MODE_NEWERA) return 1;

@@ -12,6 +12,7 @@
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
@@ -86,11 +87,23 @@ const char* montre_defaut(bd_base* base, const ii* occ)
 
 }  // namespace
 
+/* The Quick Edit forms themselves, unless a caller installed its own opener. */
+static void formes_ouvrir(int genre, fen_repres* f, const point& pt, const ii* occ)
+{
+    switch (genre) {
+    case EDITION_CONNECTEUR: connecteur_edition_rapide(f, &pt, occ); break;
+    case EDITION_CONNECTIVITE: connectivite_choisir_dlg(f, &pt, occ); break;
+    case EDITION_DIRECTION: direction_edition_rapide(f, &pt, occ); break;
+    case EDITION_CHOIX: choix_edition_rapide(f, &pt, occ); break;
+    default: break;
+    }
+}
+
 void connecteurs_edition_rapide_installer(edition_rapide_proc p) { g_edition = p; }
 
 void edition_rapide_ouvrir(int genre, fen_repres* f, const point& pt, const ii* occ)
 {
-    if (g_edition) g_edition(genre, f, pt, occ);
+    (g_edition ? g_edition : formes_ouvrir)(genre, f, pt, occ);
 }
 
 /* Opens the concept's own screen, or the generated one while it is not written. */
@@ -223,8 +236,8 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
         const auto* m = reinterpret_cast<const msg_point*>(message);
         if (newera || !occ || !m->fen) return 1;
         ii d{};
-        if (connecteur_clic_direction(m->fen, m->pt, occ, &d)) edition_rapide_ouvrir(EDITION_CONNECTIVITE, m->fen, m->pt, &d);
-        else edition_rapide_ouvrir(EDITION_CONNECTEUR, m->fen, m->pt, occ);
+        if (connecteur_clic_direction(m->fen, m->pt, occ, &d)) edition_rapide_ouvrir(EDITION_CONNECTIVITE, m->fen, m->pt_ecran, &d);
+        else edition_rapide_ouvrir(EDITION_CONNECTEUR, m->fen, m->pt_ecran, occ);
         return 1;
     }
     case 10:

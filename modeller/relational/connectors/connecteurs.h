@@ -81,8 +81,8 @@ int connecteur_branche_existe(ii* branche, const ii* connecteur, const ii* repre
 
 /* The forms a Quick Edit opens at a point of a diagram: the Connector Quick
 ** Edit, the connectivity chooser of a direction, the Direction and Choice
-** Quick Edit forms.  The forms install the procedure that opens them; until
-** then a Quick Edit on these objects opens nothing. */
+** Quick Edit forms, at a point of the screen.  They open the forms of
+** modeller/diagram/forms unless a caller installed an opener of its own. */
 enum : int { EDITION_CONNECTEUR = 0, EDITION_CONNECTIVITE, EDITION_DIRECTION, EDITION_CHOIX };
 using edition_rapide_proc = void (*)(int genre, fen_repres* f, const point& pt, const ii* occ);
 void connecteurs_edition_rapide_installer(edition_rapide_proc p);

@@ -309,7 +309,7 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
         return 1;
     case 9: {
         const auto* m = reinterpret_cast<const msg_point*>(message);
-        if (!newera && occ) edition_rapide_ouvrir(EDITION_DIRECTION, m->fen, m->pt, occ);
+        if (!newera && occ) edition_rapide_ouvrir(EDITION_DIRECTION, m->fen, m->pt_ecran, occ);
         return 1;
     }
     case 10:

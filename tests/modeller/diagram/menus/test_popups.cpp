@@ -1,0 +1,163 @@
+/*
+** The right-click menus of a diagram on the display-less backend: the table
+** menu trimmed by the zone under the mouse, the empty sheet's menu following
+** the zoom and the hidden objects, the connector menu's shape mark, labels
+** and missing Type, and the commands Add Table and Add Column each one undo step.
+*/
+#include "../../relational/connectors/connecteurs_test.h"
+#include "../../relational/boite_test.h"
+
+#include "modeller/diagram/menus/popup_schema.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/menu.h"
+
+#include <string>
+#include <vector>
+
+using namespace essai;
+
+namespace {
+
+/* What a menu offers: (id present, enabled, checked) read through the menu and its submenus. */
+struct offre {
+    menu_h m;
+    bool a(int32_t id) const { return menu_valid_id(m, id) != 0; }
+    bool actif(int32_t id) const { return a(id) && menu_est_actif(m, id); }
+    bool coche(int32_t id) const { return a(id) && menu_est_marque(m, id); }
+};
+
+/* A point in the middle of the first laid-out row of the box whose list attribute is named `zone`. */
+bool point_de_zone(fen_repres* f, const ii& boite, const char* zone, point* pt)
+{
+    for (const boite_ligne& l : boite_lignes_lire(f, &boite)) {
+        const meta_attr* a = attr("table", zone);
+        if (!l.attribut_liste || (l.attribut_liste != a && l.attribut_liste != a->pmattr_uniq)) continue;
+        *pt = point{(l.r.x1 + l.r.x2) / 2, (l.r.y1 + l.r.y2) / 2};
+        return true;
+    }
+    return false;
+}
+
+uint32_t nb_tables(bd_base* b, const ii& schema) { return uint32_t(tables(b, schema).size()); }
+
+fen_evt evenement(int code, intptr_t a, intptr_t b)
+{
+    fen_evt e;
+    e.w[0] = code;
+    e.w[1] = a;
+    e.w[2] = b;
+    return e;
+}
+
+}  // namespace
+
+/* In the column zone only Table Columns and Add Column of the zone items stay; Add Column adds one. */
+TEST(PopupsSchema, TableMenuFollowsTheZoneUnderTheMouse)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{}, b{};
+        std::vector<ii> cols;
+        {
+            bd_log_garde tr(s.b, "table");
+            t = s.table("CLIENT", {"ID", "NOM"}, &cols);
+            b = s.boite(t, rect{2000, -8000, 8000, -2000});
+            tr.fin();
+        }
+        point pt{};
+        ASSERT_TRUE(point_de_zone(s.f, b, "les_colonne", &pt));
+        offre o{schema_popup_construire(s.f, pt)};
+        ASSERT_NE(o.m, 0u);
+        EXPECT_EQ(popup_listes_get().menu, 7680);
+        EXPECT_TRUE(o.a(7682));
+        EXPECT_TRUE(o.a(7691));
+        for (int32_t absent : {7681, 7683, 7684, 7692}) EXPECT_FALSE(o.a(absent)) << absent;
+        EXPECT_TRUE(o.actif(7689));
+        EXPECT_FALSE(o.actif(7690)) << "a box not highlighted cannot lose its highlight";
+        EXPECT_TRUE(o.a(8193)) << "the Color submenu hangs under Color";
+        menu_detruire(o.m);
+
+        /* The real right-click, answered Add Column: one column more, one undo step. */
+        gui_repondre_menu(7691);
+        fen_evt e = evenement(EV_POPUP_DEMANDE, pt.x, pt.y);
+        fm_send(s.f->fenetre, &e);
+        EXPECT_EQ(membres(s.b, t, "table", "les_colonne").size(), 3u);
+        bd_log_undo(s.b);
+        EXPECT_EQ(membres(s.b, t, "table", "les_colonne").size(), 2u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* On empty space: Zoom In is off at full scale, Show All with nothing hidden; Add Table makes a
+** table with its box at the click, which one undo removes. */
+TEST(PopupsSchema, EmptySheetMenuAndAddTableIsOneUndoStep)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        zoom_commande(s.f, 30);
+        const point pt{9000, -9000};
+        offre o{schema_popup_construire(s.f, pt)};
+        ASSERT_NE(o.m, 0u);
+        EXPECT_EQ(popup_listes_get().menu, 7424);
+        EXPECT_EQ(s.f->zoom_normal != 0, !o.actif(7436));
+        EXPECT_FALSE(o.actif(7428)) << "nothing hidden: Show All is off";
+        EXPECT_TRUE(o.actif(7429));
+        menu_detruire(o.m);
+
+        const uint32_t avant = nb_tables(s.b, s.m.schema);
+        gui_repondre_menu(7429);
+        fen_evt e = evenement(EV_POPUP_DEMANDE, pt.x, pt.y);
+        fm_send(s.f->fenetre, &e);
+        ASSERT_EQ(nb_tables(s.b, s.m.schema), avant + 1);
+        ii t{};
+        ii_enum en;
+        ii_enum_debut(s.b, &en, II_ENUM_COMP, &s.m.schema, mf::comp("table"), &t);
+        ASSERT_TRUE(ii_enum_suivant(&en));
+        ii_enum_fin(&en);
+        const std::vector<ii> boites = membres(s.b, t, "table", "les_rg_table");
+        ASSERT_EQ(boites.size(), 1u);
+        const rect rb = s.surf_de(boites[0]);
+        EXPECT_TRUE(rb.x1 <= pt.x && pt.x <= rb.x2 && rb.y1 <= pt.y && pt.y <= rb.y2) << "the box stands at the click";
+        bd_log_undo(s.b);
+        EXPECT_EQ(nb_tables(s.b, s.m.schema), avant) << "one undo removes the table and its box";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A connector's menu never shows Type, marks exactly one shape, and has Labels off when the
+** diagram shows no labels nor connectivities; Right-Angled is stored as category 1. */
+TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
+        ASSERT_FALSE(lignes.empty());
+        const std::vector<point> pts = points_branche(s.b, lignes[0]);
+        ASSERT_GE(pts.size(), 2u);
+        const point milieu{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2};
+        {
+            bd_log_garde t(s.b, "no labels");
+            for (const char* a : {"s_ldirc_montre", "s_ldirp_montre", "s_lconn_montre", "s_cdirc_montre", "s_cdirp_montre"})
+                entier_poser(s.b, s.d, "diagramme", a, 0);
+            t.fin();
+        }
+        offre o{schema_popup_construire(s.f, milieu)};
+        ASSERT_NE(o.m, 0u);
+        EXPECT_EQ(popup_listes_get().menu, 7936);
+        EXPECT_FALSE(o.a(7941));
+        int coches = 0;
+        for (int32_t id : {8449, 8450, 8451}) coches += o.coche(id);
+        EXPECT_EQ(coches, 1);
+        EXPECT_FALSE(o.actif(7943));
+        EXPECT_FALSE(o.a(8193)) << "a connector has no background colour";
+        EXPECT_TRUE(o.a(8194));
+        menu_detruire(o.m);
+
+        gui_repondre_menu(8451);
+        fen_evt e = evenement(EV_POPUP_DEMANDE, milieu.x, milieu.y);
+        fm_send(s.f->fenetre, &e);
+        EXPECT_EQ(entier(s.b, lignes[0], "rg_connecteur", "categorie"), 1u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
