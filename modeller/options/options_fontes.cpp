@@ -15,6 +15,7 @@
 #include "modeller/options/options_int.h"
 
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/prefs.h"
 
 #include "platform/base/gui/dlg.h"
@@ -39,33 +40,6 @@ constexpr uint32_t PREF_LIBRE_NOM = 37, PREF_LIBRE_TAILLE = 38, PREF_LIBRE_STYLE
 /* ---- values of the entries ---- */
 
 const meta_attr* af(const char* n) { return dg::attr("fonte", n); }
-
-bool fonte_lire(bd_base* base, const ii* occ, const meta_attr* a, fonte* sortie)
-{
-    bd_valeur v{};
-    bdut_consulter(base, occ, a, &v);
-    const bool nul = (v.flags & BD_VAL_NUL) != 0;
-    if (!nul) {
-        val_fonte vf{};
-        std::memcpy(&vf, bd_val(&v), sizeof vf);
-        const char* nom = vf.nom ? static_cast<const char*>(mm_ptr(base->ctx, vf.nom)) : "";
-        fonte_set(sortie, nom, int32_t(vf.taille), vf.style);
-    }
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    return !nul;
-}
-
-void fonte_ecrire(bd_base* base, const ii* occ, const meta_attr* a, const fonte& p)
-{
-    bd_valeur v{};
-    v.type = a->pmtype;
-    val_fonte vf{};
-    str_to_chaine(opt::ctx(), &vf.nom, p.nom);
-    vf.taille = uint32_t(std::max(p.taille, 0));
-    vf.style = p.style;
-    std::memcpy(bd_val(&v), &vf, sizeof vf);
-    bdut_modifier(base, occ, a, &v);
-}
 
 std::string texte_lire(bd_base* base, const ii* occ, const meta_attr* a)
 {
@@ -145,7 +119,7 @@ void lignes_lire(fontes_bloc* b)
         if (element_de_fonte(n) != (b->mode == 0)) continue;
         fonte_ligne l;
         l.numero = n;
-        fonte_lire(base, &x, af("fonte"), &l.police);
+        fonte_attr_lire(base, &x, af("fonte"), &l.police);
         if (b->mode == 0) {
             if (n == ELEMENT_DEFAUT) {
                 /* Free texts close the list, after the items of the boxes and lines. */
@@ -185,7 +159,7 @@ fontes_bloc* bloc_de(options_page_rec* p, int mode)
         lignes_lire(b);
         ii represent{};
         dg::lire_lien(b->f->base, &b->f->repres, dg::attr("repres_velq", "le_represent"), &represent);
-        if (!ii_est_nul(&represent)) fonte_lire(b->f->base, &represent, dg::attr("represent", "fonte_not"), &b->libre);
+        if (!ii_est_nul(&represent)) fonte_attr_lire(b->f->base, &represent, dg::attr("represent", "fonte_not"), &b->libre);
         bdut_consulter(b->f->base, &b->f->diagramme, dg::ad("s_prefix_col_alig"), &b->aligner);
         if (!b->aligner.type) b->aligner.type = dg::ad("s_prefix_col_alig")->pmtype;
         p->fontes = b;
@@ -482,7 +456,7 @@ int options_fontes_appliquer(options_page_rec* p)
     for (const fonte_ligne& l : b->lignes) {
         const ii x = entree_trouver(base, &b->f->diagramme, l.numero);
         if (ii_est_nul(&x)) continue;
-        fonte_ecrire(base, &x, af("fonte"), l.police);
+        fonte_attr_ecrire(base, &x, af("fonte"), l.police);
         if (b->mode == 1) {
             dg::ecrire_entier(base, &x, af("prefix_disp"), l.affiche);
             texte_ecrire(base, &x, af("prefix"), l.marqueur == '*' ? l.prefixe : prefixe_echapper(l.prefixe));
@@ -497,7 +471,7 @@ int options_fontes_appliquer(options_page_rec* p)
     } else {
         ii represent{};
         if (dg::lire_lien(base, &b->f->repres, dg::attr("repres_velq", "le_represent"), &represent))
-            fonte_ecrire(base, &represent, dg::attr("represent", "fonte_not"), b->libre);
+            fonte_attr_ecrire(base, &represent, dg::attr("represent", "fonte_not"), b->libre);
     }
     fen_fontes_charger(b->f);
     return 1;
@@ -585,11 +559,11 @@ int options_fontes_rappel(uint32_t numero, bd_base* base, const ii* repres, cons
         ii represent{};
         if (!dg::lire_lien(base, repres, dg::attr("repres_velq", "le_represent"), &represent)) return 0;
         fonte f{};
-        fonte_lire(base, &represent, dg::attr("represent", "fonte_not"), &f);
+        fonte_attr_lire(base, &represent, dg::attr("represent", "fonte_not"), &f);
         if (numero == PREF_LIBRE_NOM) fonte_set(&f, texte, f.taille, f.style);
         else if (numero == PREF_LIBRE_TAILLE) f.taille = std::atoi(texte);
         else f.style = uint32_t(std::atoi(texte));
-        fonte_ecrire(base, &represent, dg::attr("represent", "fonte_not"), f);
+        fonte_attr_ecrire(base, &represent, dg::attr("represent", "fonte_not"), f);
         return 1;
     }
     uint32_t element = 0;
@@ -602,7 +576,7 @@ int options_fontes_rappel(uint32_t numero, bd_base* base, const ii* repres, cons
     if (numero < PREF_PREFIXES) {
         fonte f{};
         if (!str_to_fonte(texte, &f)) return 0;
-        fonte_ecrire(base, &x, af("fonte"), f);
+        fonte_attr_ecrire(base, &x, af("fonte"), f);
         return 1;
     }
     if ((numero - PREF_PREFIXES) % 2 == 0) {
@@ -612,7 +586,7 @@ int options_fontes_rappel(uint32_t numero, bd_base* base, const ii* repres, cons
     fonte f{};
     uint32_t style = 0, affiche = 0;
     if (!prefixe_ligne_lire(texte, &f, &style, &affiche)) return 0;
-    fonte_ecrire(base, &x, af("fonte"), f);
+    fonte_attr_ecrire(base, &x, af("fonte"), f);
     dg::ecrire_entier(base, &x, af("prefix_disp"), affiche);
     dg::ecrire_entier(base, &x, af("style_add"), style);
     return 1;

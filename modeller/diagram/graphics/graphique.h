@@ -31,7 +31,8 @@
 **     cartouche_dessiner, cartouche_ajuster
 **   pictures (images.cpp):  rg_image_proc
 **   free texts (textes.cpp):  texte_editer, texte_editer_fin, texte_edite,
-**     texte_graphique_creer, texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer
+**     texte_graphique_creer, texte_fonte_choisir, texte_fonte_appliquer, texte_mesurer,
+**     fonte_attr_lire, fonte_attr_ecrire
 */
 #pragma once
 
@@ -288,6 +289,9 @@ int texte_fonte_choisir(fen_repres* f);
 /* The font to the selected free texts (each refitted), or with none
 ** selected to the diagram's default free-text font. */
 int texte_fonte_appliquer(fen_repres* f, const fonte& police);
+/* A font attribute's stored value (false when null), and writing one. */
+bool fonte_attr_lire(bd_base* base, const ii* occ, const meta_attr* a, fonte* sortie);
+void fonte_attr_ecrire(bd_base* base, const ii* occ, const meta_attr* a, const fonte& p);
 /* Width of the widest line, height of all lines, in the port's units. */
 point texte_mesurer(port_h port, const fonte& police, const char* texte);
 int rg_ligne_proc(const ii* occ, intptr_t* message);

@@ -67,38 +67,10 @@ void ecrire_texte(bd_base* base, const ii* t, const std::string& s)
     bdut_modifier(base, t, a, &v);
 }
 
-/* A stored font value; false when null. */
-bool lire_fonte(bd_base* base, const ii* occ, const meta_attr* a, fonte* sortie)
-{
-    bd_valeur v{};
-    bdut_consulter(base, occ, a, &v);
-    const bool nul = (v.flags & BD_VAL_NUL) != 0;
-    if (!nul) {
-        val_fonte vf{};
-        std::memcpy(&vf, bd_val(&v), sizeof vf);
-        const char* nom = vf.nom ? static_cast<const char*>(mm_ptr(base->ctx, vf.nom)) : "";
-        fonte_set(sortie, nom, int32_t(vf.taille), vf.style);
-    }
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    return !nul;
-}
-
-void ecrire_fonte(bd_base* base, const ii* occ, const meta_attr* a, const fonte& p)
-{
-    bd_valeur v{};
-    v.type = a->pmtype;
-    val_fonte vf{};
-    str_to_chaine(dg::ctx(), &vf.nom, p.nom);
-    vf.taille = uint32_t(std::max(p.taille, 0));
-    vf.style = p.style;
-    std::memcpy(bd_val(&v), &vf, sizeof vf);
-    bdut_modifier(base, occ, a, &v);
-}
-
 fonte fonte_de(bd_base* base, const ii* t, fen_repres* f)
 {
     fonte p{};
-    if (!lire_fonte(base, t, dg::attr("texte_libre", "fonte"), &p)) p = f->fonte_defaut.police;
+    if (!fonte_attr_lire(base, t, dg::attr("texte_libre", "fonte"), &p)) p = f->fonte_defaut.police;
     return p;
 }
 
@@ -163,6 +135,34 @@ ii fonte_defaut_occ(fen_repres* f)
 }
 
 }  // namespace
+
+/* A stored font value; false when null. */
+bool fonte_attr_lire(bd_base* base, const ii* occ, const meta_attr* a, fonte* sortie)
+{
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    const bool nul = (v.flags & BD_VAL_NUL) != 0;
+    if (!nul) {
+        val_fonte vf{};
+        std::memcpy(&vf, bd_val(&v), sizeof vf);
+        const char* nom = vf.nom ? static_cast<const char*>(mm_ptr(base->ctx, vf.nom)) : "";
+        fonte_set(sortie, nom, int32_t(vf.taille), vf.style);
+    }
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    return !nul;
+}
+
+void fonte_attr_ecrire(bd_base* base, const ii* occ, const meta_attr* a, const fonte& p)
+{
+    bd_valeur v{};
+    v.type = a->pmtype;
+    val_fonte vf{};
+    str_to_chaine(dg::ctx(), &vf.nom, p.nom);
+    vf.taille = uint32_t(std::max(p.taille, 0));
+    vf.style = p.style;
+    std::memcpy(bd_val(&v), &vf, sizeof vf);
+    bdut_modifier(base, occ, a, &v);
+}
 
 point texte_mesurer(port_h port, const fonte& police, const char* texte)
 {
@@ -290,7 +290,7 @@ void texte_editer_fin(fen_repres* f)
             ecrire_texte(base, &t, contenu);
             texte_graphique_creer(f, &t, contenu.c_str(), &r, &rg);
         }
-        ecrire_fonte(base, &t, dg::attr("texte_libre", "fonte"), police);
+        fonte_attr_ecrire(base, &t, dg::attr("texte_libre", "fonte"), police);
     });
     if (e.existe && bd_pii_existe(base, &e.graphique)) objet_invalider(&e.graphique, f, &r);
 }
@@ -303,10 +303,10 @@ int texte_fonte_appliquer(fen_repres* f, const fonte& police)
     const bool ok = dg::transaction(base, nullptr, [&] {
         if (textes.empty()) {
             const ii d = fonte_defaut_occ(f);
-            if (!ii_est_nul(&d)) ecrire_fonte(base, &d, dg::attr("fonte", "fonte"), police);
+            if (!ii_est_nul(&d)) fonte_attr_ecrire(base, &d, dg::attr("fonte", "fonte"), police);
             return;
         }
-        for (const auto& [rg, t] : textes) ecrire_fonte(base, &t, dg::attr("texte_libre", "fonte"), police);
+        for (const auto& [rg, t] : textes) fonte_attr_ecrire(base, &t, dg::attr("texte_libre", "fonte"), police);
     });
     if (!ok) return 0;
     if (textes.empty()) {
@@ -355,7 +355,7 @@ int rg_texte_proc(const ii* occ, intptr_t* message)
         const std::string s = lire_texte(base, &t);
         if (s.empty()) return 1;
         fonte p{};
-        if (!lire_fonte(base, &t, dg::attr("texte_libre", "fonte"), &p)) {
+        if (!fonte_attr_lire(base, &t, dg::attr("texte_libre", "fonte"), &p)) {
             if (m->fen) p = m->fen->fonte_defaut.police;
             else fonte_defaut(&p);
         }

@@ -220,29 +220,7 @@ int palette_outils_proc(palette_bloc* b, fen_evt* e)
 
 namespace {
 
-int proc_outils(fenetre w, fen_evt* e)
-{
-    hmem h = 0;
-    if (e->w[0] == EV_CREER) {
-        if (e->w[1]) h = *reinterpret_cast<const hmem*>(e->w[1]);
-        fen_set_data(w, 0, intptr_t(h));
-    } else {
-        h = hmem(fen_get_data(w, 0));
-    }
-    if (!h || !mm_est_valide(h)) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
-    contexte_module* c = dg::ctx();
-    auto* b = static_cast<palette_bloc*>(mm_lock(c, h));
-    if (e->w[0] == EV_CREER) b->fenetre = w;
-    int r = 0;
-    try {
-        r = palette_outils_proc(b, e);
-    } catch (const erreur_qor&) {
-        mm_unlock(c, h);
-        throw;
-    }
-    mm_unlock(c, h);
-    return r;
-}
+int proc_outils(fenetre w, fen_evt* e) { return palette_bloc_appeler(w, e, palette_outils_proc); }
 
 }  // namespace
 

@@ -315,7 +315,7 @@ void palettes_detruire(appli_descripteur* d)
 
 /* ---- the window procedure ----------------------------------------------------------- */
 
-int palette_fen_proc(fenetre w, fen_evt* e)
+int palette_bloc_appeler(fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_evt*))
 {
     hmem h = 0;
     if (e->w[0] == EV_CREER) {
@@ -330,7 +330,7 @@ int palette_fen_proc(fenetre w, fen_evt* e)
     if (e->w[0] == EV_CREER) b->fenetre = w;
     int reponse = 0;
     try {
-        reponse = palette_proc_defaut(b, e);
+        reponse = proc(b, e);
     } catch (const erreur_qor&) {
         mm_unlock(c, h);
         throw;
@@ -338,6 +338,8 @@ int palette_fen_proc(fenetre w, fen_evt* e)
     mm_unlock(c, h);
     return reponse;
 }
+
+int palette_fen_proc(fenetre w, fen_evt* e) { return palette_bloc_appeler(w, e, palette_proc_defaut); }
 
 int palette_proc_defaut(palette_bloc* b, fen_evt* e)
 {

@@ -10,7 +10,7 @@
 **
 ** Interface:
 **   palettes (palette_fen.cpp):  palette_bloc, palettes_table, palette_creer,
-**     palette_ouvrir, palette_fen_proc, palette_proc_defaut, palette_cible_set,
+**     palette_ouvrir, palette_fen_proc, palette_bloc_appeler, palette_proc_defaut, palette_cible_set,
 **     palette_trig_ajouter, palette_liste_reinit, palette_liste_remplir,
 **     palette_sel_enum_debut, palette_sel_enum_suivant, palettes_detruire,
 **     palette_colonnes_une, palette_identifiant, palette_fenetre
@@ -85,6 +85,8 @@ palette_description* palettes_table();
 void palette_creer(appli_descripteur* d, palette_description* p);
 void palette_ouvrir(palette_description* p, ::fenetre cible, bd_base* base, const ii* identifiant);
 int palette_fen_proc(::fenetre w, fen_evt* e);
+/* A palette window's event to `proc` with the palette's block locked, bound at creation. */
+int palette_bloc_appeler(::fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_evt*));
 int palette_proc_defaut(palette_bloc* b, fen_evt* e);
 void palette_cible_set(::fenetre palette, ::fenetre cible, bd_base* base, const ii* identifiant);
 void palette_trig_ajouter(palette_description* p, int composante, const void* meta, uint32_t bits);
