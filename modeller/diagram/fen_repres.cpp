@@ -20,6 +20,7 @@
 ** Calls:  the shell (record vector, descriptor hooks), modeller/modelfile (base_exclue)
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/print/format_imp.h"
 #include "modeller/modelfile/modele_fic.h"
 #include "modeller/shell/erreurs.h"
@@ -345,6 +346,7 @@ void fen_repres_liberer(fen_repres* f)
     if (f->appli && f->appli->classe.fermer) f->appli->classe.fermer(f);
     f->libere = 1;
     retirer(f->handle);
+    edition_oublier(f);
     if (f->fenetre) fen_repres_fenetre_detruire(f, 0);
     if (stats) mm_decr_refc(c, stats);
     fen_repres_relacher(f);

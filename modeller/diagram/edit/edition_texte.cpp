@@ -14,7 +14,7 @@
 **
 ** Interface (edition_texte.h):  edition_armer, clic_traiter, edition_demarrer, edition_terminer,
 **     edition_touche, libelle_edition_suivant, editable_trouver, edition_attribut, edition_erreur,
-**     edition_texte_etat
+**     edition_texte_etat, edition_oublier
 */
 #include "modeller/diagram/edit/edition_texte.h"
 
@@ -290,6 +290,14 @@ void edition_demarrer(fen_repres* f, const point& pt, int)
     g_etat.options |= OPT_CHAMP;
     fen_set_texte(f->fenetre, valeur.c_str(), &g_etat.police, &g_etat.r, &pt, g_etat.options);
     fen_invalide(f->fenetre, &g_etat.r);
+}
+
+/* A window going away takes its edit with it, and the trigger that watched the renamed occurrence. */
+void edition_oublier(fen_repres* f)
+{
+    if (!f || !f->fenetre || g_etat.fenetre != f->fenetre) return;
+    trigger_oter();
+    g_etat = edition_texte{};
 }
 
 int clic_traiter(fen_repres* f, const point& pt, int genre)

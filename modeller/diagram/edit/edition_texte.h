@@ -41,6 +41,8 @@ void infobulle_oublier();
 int edition_armer(fen_repres* f, const point& pt);
 /* A press: starts an armed edit under the point; 1 when the press was the edit's. */
 int clic_traiter(fen_repres* f, const point& pt, int genre);
+/* Drops the edit armed or open in the window, before the window goes. */
+void edition_oublier(fen_repres* f);
 void edition_demarrer(fen_repres* f, const point& pt, int genre);
 /* Ends the edit (`pas` then moves, `retour` adds the next column or action,
 ** `annule` cancels); 1 when an edit was active. */
