@@ -246,8 +246,9 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     }
     case 90: {
         const auto* element = reinterpret_cast<const meta_element*>(message[1]);
-        if (!element || !element->pmattr_calc || element->pmattr_calc->numero != 29303) return 1;
-        message[2] = reinterpret_cast<intptr_t>(ajouter_boites(base_courante()) ? "1" : "0");
+        auto* texte = reinterpret_cast<const char**>(message[2]);
+        if (!element || !texte || !element->pmattr_calc || element->pmattr_calc->numero != 29303) return 1;
+        *texte = ajouter_boites(base_courante()) ? "1" : "0";
         return 1;
     }
     default:

@@ -6,6 +6,7 @@
 */
 #include "connecteurs_test.h"
 
+#include "modeller/relational/relationnel.h"
 #include "modeller/screens/occ_liste.h"
 #include "modeller/shell/prefs.h"
 
@@ -815,6 +816,15 @@ TEST(Connecteurs, ShowingAConnectorAndTheShownCheckBoxDefault)
             calc.numero = 20232;
             intptr_t mc[4] = {90, reinterpret_cast<intptr_t>(&e), reinterpret_cast<intptr_t>(&texte), 0};
             zoq_obj_choix(nullptr, mc);
+            ASSERT_NE(texte, nullptr);
+            EXPECT_STREQ(texte, ajouter ? "1" : "0");
+            /* Tables (29303) answer through the same pointer, the current schema's diagram deciding. */
+            texte = nullptr;
+            calc.numero = 29303;
+            intptr_t mt[4] = {90, reinterpret_cast<intptr_t>(&e), reinterpret_cast<intptr_t>(&texte), 0};
+            EXPECT_EQ(mt[2], reinterpret_cast<intptr_t>(&texte));
+            zoq_obj_table(nullptr, mt);
+            EXPECT_EQ(mt[2], reinterpret_cast<intptr_t>(&texte)) << "the answer is written through the pointer";
             ASSERT_NE(texte, nullptr);
             EXPECT_STREQ(texte, ajouter ? "1" : "0");
         }
