@@ -663,10 +663,12 @@ TEST(Table, ShownDefaultFollowsTheDiagramSetting)
         meta_element element{};
         element.pmattr_calc = bd_pmattr_calc_from_numero(ctx(), comp("table"), 29303);
         ASSERT_NE(element.pmattr_calc, nullptr);
-        intptr_t message[4] = {90, reinterpret_cast<intptr_t>(&element), 0, 0};
+        /* As the screens send it: the answer is written through the third word. */
+        const char* texte = nullptr;
+        intptr_t message[4] = {90, reinterpret_cast<intptr_t>(&element), reinterpret_cast<intptr_t>(&texte), 0};
         EXPECT_EQ(zoq_obj_table(nullptr, message), 1);
-        ASSERT_NE(message[2], 0);
-        EXPECT_STREQ(reinterpret_cast<const char*>(message[2]), "1");
+        ASSERT_NE(texte, nullptr);
+        EXPECT_STREQ(texte, "1");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
