@@ -16,6 +16,7 @@
 #include "platform/base/mm.h"
 
 #include <cstring>
+#include <memory>
 
 #include <vector>
 
@@ -160,5 +161,23 @@ inline std::vector<point> points(bd_base* b, const ii& g)
     mm_decr_refc(qor_ctx(), h);
     return v;
 }
+
+/* A model of `nb_tables` tables with one diagram shown in its window, held for the test's length. */
+struct scene_diagramme {
+    modele m;
+    bd_base* b = nullptr;
+    ii d{};
+    fen_repres* f = nullptr;
+    std::unique_ptr<fen_repres_garde> garde;
+
+    explicit scene_diagramme(int nb_tables = 1)
+    {
+        m = modele_creer(nb_tables, 1);
+        b = m.base;
+        d = diagramme_ajouter(b, m, 1);
+        garde = std::make_unique<fen_repres_garde>(fen_repres_get(&d));
+        f = garde->get();
+    }
+};
 
 }  // namespace essai

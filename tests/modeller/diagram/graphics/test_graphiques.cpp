@@ -20,20 +20,12 @@ using namespace essai;
 namespace {
 
 /* A shown diagram of a model with one table, its record held. */
-struct scene {
-    modele m;
-    bd_base* b = nullptr;
-    ii d{}, table{};
-    fen_repres* f = nullptr;
-    std::unique_ptr<fen_repres_garde> garde;
+/* With the model's table at hand. */
+struct scene : scene_diagramme {
+    ii table{};
 
     scene()
     {
-        m = modele_creer(1, 1);
-        b = m.base;
-        d = diagramme_ajouter(b, m, 1);
-        garde = std::make_unique<fen_repres_garde>(fen_repres_get(&d));
-        f = garde->get();
         ii t{};
         ii_enum e;
         ii_enum_debut(b, &e, II_ENUM_COMP, &m.schema, mf::comp("table"), &t);

@@ -12,22 +12,7 @@ using namespace essai;
 
 namespace {
 
-struct scene {
-    modele m;
-    bd_base* b = nullptr;
-    ii d{};
-    fen_repres* f = nullptr;
-    std::unique_ptr<fen_repres_garde> garde;
-
-    scene()
-    {
-        m = modele_creer(1, 1);
-        b = m.base;
-        d = diagramme_ajouter(b, m, 1);
-        garde = std::make_unique<fen_repres_garde>(fen_repres_get(&d));
-        f = garde->get();
-    }
-};
+using scene = scene_diagramme;
 
 std::vector<const primitive*> images_dessinees(fen_repres* f)
 {

@@ -20,20 +20,10 @@ namespace {
 
 palette_description& pal(uint32_t n) { return palettes_table()[n]; }
 
-struct scene {
-    modele m;
-    bd_base* b = nullptr;
-    ii d{};
-    fen_repres* f = nullptr;
-    std::unique_ptr<fen_repres_garde> garde;
-
-    explicit scene(int nb_tables = 2)
+/* The diagram's window active, as the palettes bind to the top diagram window. */
+struct scene : scene_diagramme {
+    explicit scene(int nb_tables = 2) : scene_diagramme(nb_tables)
     {
-        m = modele_creer(nb_tables, 1);
-        b = m.base;
-        d = diagramme_ajouter(b, m, 1);
-        garde = std::make_unique<fen_repres_garde>(fen_repres_get(&d));
-        f = garde->get();
         if (f && f->fenetre) simul_activer(f->fenetre);
     }
 };
