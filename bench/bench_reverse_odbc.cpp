@@ -91,11 +91,29 @@ mesure mesurer(const std::string& fichier, int rang)
     nosql_essai::connexion cx(chaine());
     if (!cx.c) throw std::runtime_error("connection: " + cx.erreur);
     std::string schema = "bench_odbc_" + std::to_string(::getpid()) + "_" + std::to_string(rang);
-    for (const std::string& s : {"CREATE SCHEMA " + schema, "SET search_path TO " + schema, ss.str()}) {
+    auto executer = [&](const std::string& s) {
         std::string e = cx.executer(s);
         if (!e.empty()) throw std::runtime_error("loading " + fichier + ": " + e);
+    };
+    executer("CREATE SCHEMA " + schema);
+    executer("SET search_path TO " + schema);
+    /* A thousand statements a transaction: the server's lock table holds a
+    ** few thousand objects a transaction, fewer than a 20,000-table schema. */
+    std::istringstream lignes(ss.str());
+    std::string lot, ligne;
+    size_t nb = 0;
+    auto envoyer = [&] {
+        if (!lot.empty()) executer(lot);
+        sql_transact(cx.env, cx.c, SQL_COMMIT);
+        lot.clear();
+        nb = 0;
+    };
+    while (std::getline(lignes, ligne)) {
+        lot += ligne;
+        lot += '\n';
+        if (!ligne.empty() && ligne.back() == ';' && ++nb == 1000) envoyer();
     }
-    sql_transact(cx.env, cx.c, SQL_COMMIT);
+    envoyer();
     a_la_sortie nettoyer([&] {
         cx.executer("DROP SCHEMA " + schema + " CASCADE");
         sql_transact(cx.env, cx.c, SQL_COMMIT);

@@ -4,17 +4,23 @@
 ** A new domain, column, index, table ... gets false (or true) in each of
 ** its flags still null, so that generation and the screens never meet an
 ** undecided flag; a value given at creation, by a copy or an import stays.
+** A few flags the meta-model keeps as identifiers (the default filegroup
+** flags of tables and indexes) take "0" or "1", the form the SQL Server
+** library reads and writes in them.  Runs for every column and table an
+** import makes: the flags are looked up once per concept and meta-model.
 **
 ** Interface (comportement.h):  descripteurs_defaut_completer
 */
 #include "modeller/behaviour/comportement.h"
+#include "modeller/shell/shell.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-/* Value types 1 to 5: the integers and the boolean. */
-constexpr uint32_t TYPE_ENTIER_PREMIER = 1, TYPE_BOOLEEN = 5;
+/* Value types 1 to 5: the integers and the boolean; 9: identifiers. */
+constexpr uint32_t TYPE_ENTIER_PREMIER = 1, TYPE_BOOLEEN = 5, TYPE_IDENT = 9;
 
 struct defauts {
     uint32_t numero;
@@ -44,6 +50,69 @@ const defauts g_defauts[] = {
     {26900, {"type", "mode_ansi", "data_dictionary", "archive_log"}, {}},
 };
 
+/* The flags of one concept that take a default, with their value. */
+struct drapeau {
+    const meta_attr* a;
+    uint32_t valeur;
+};
+struct drapeaux_concept {
+    const meta_comp* c;
+    uint32_t numero;
+    std::vector<drapeau> t;
+};
+struct drapeaux_connus {
+    const meta_modele* mm = nullptr;
+    uint32_t generation = 0;
+    std::vector<drapeaux_concept> concepts;
+};
+drapeaux_connus g_connus;
+
+std::vector<drapeau> drapeaux_chercher(contexte_module* ctx, const meta_comp* c, uint32_t numero)
+{
+    std::vector<drapeau> t;
+    for (const defauts& d : g_defauts) {
+        if (d.numero != numero) continue;
+        /* The meta-model grows with the physical concepts: a flag it does
+        ** not describe yet has nothing to default.  A descriptor of another
+        ** type (a text) is left null rather than given a number. */
+        auto garder = [&](const char* nom, uint32_t valeur) {
+            const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
+            if (!a || !a->pmtype) return;
+            const uint32_t type = a->pmtype->define;
+            if ((type >= TYPE_ENTIER_PREMIER && type <= TYPE_BOOLEEN) || type == TYPE_IDENT) t.push_back({a, valeur});
+        };
+        for (const char* nom : d.faux) garder(nom, 0);
+        for (const char* nom : d.vrai) garder(nom, 1);
+    }
+    return t;
+}
+
+const std::vector<drapeau>& drapeaux_de(contexte_module* ctx, const meta_comp* c, uint32_t numero)
+{
+    const meta_modele* mm = meta_courant(ctx);
+    if (g_connus.mm != mm || g_connus.generation != comportement_generation()) {
+        g_connus.concepts.clear();
+        g_connus.mm = mm;
+        g_connus.generation = comportement_generation();
+    }
+    for (const drapeaux_concept& x : g_connus.concepts)
+        if (x.c == c && x.numero == numero) return x.t;
+    g_connus.concepts.push_back({c, numero, drapeaux_chercher(ctx, c, numero)});
+    return g_connus.concepts.back().t;
+}
+
+void ecrire_si_nul(bd_base* base, const ii* occ, const drapeau& d)
+{
+    if (d.a->pmtype->define != TYPE_IDENT) {
+        cpt::ecrire_si_nul(base, occ, d.a, d.valeur);
+        return;
+    }
+    if (!bdut_is_null(base, occ, d.a)) return;
+    bd_valeur v = cpt::nul(d.a);
+    v.flags = 0;
+    if (from_str(base->ctx, bd_val(&v), v.type, d.valeur ? "1" : "0") == 0) cpt::ecrire(base, occ, d.a, &v);
+}
+
 }  // namespace
 
 void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero)
@@ -51,20 +120,7 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
     if (!cpt::existe(base, occ)) return;
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     if (!c) return;
-    contexte_module* ctx = base->ctx;
-    for (const defauts& d : g_defauts) {
-        if (d.numero != numero) continue;
-        /* The meta-model grows with the physical concepts: a flag it does
-        ** not describe yet has nothing to default. */
-        auto poser = [&](const char* nom, uint32_t valeur) {
-            const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
-            /* Only flags and numbers take a default: a descriptor the
-            ** meta-model holds as a text (a filegroup's name) is left null
-            ** rather than given a number where a text belongs. */
-            if (a && a->pmtype && a->pmtype->define >= TYPE_ENTIER_PREMIER && a->pmtype->define <= TYPE_BOOLEEN)
-                cpt::ecrire_si_nul(base, occ, a, valeur);
-        };
-        for (const char* nom : d.faux) poser(nom, 0);
-        for (const char* nom : d.vrai) poser(nom, 1);
-    }
+    /* A copy: a write may run triggers that meet another concept's flags. */
+    const std::vector<drapeau> t = drapeaux_de(base->ctx, c, numero);
+    for (const drapeau& d : t) ecrire_si_nul(base, occ, d);
 }

@@ -44,10 +44,40 @@ const meta_attr* attribut_si(const char* comp, const char* nom)
     return c ? bd_pmattr_from_nom_tf(ctx(), c, nom, bd_tool_filter(ctx())) : nullptr;
 }
 
+/* Attributes looked up once per meta-model: the size trigger follows links
+** by name for every column an import makes.  The names given are literals
+** of this file or the meta-model's own, so their address tells them apart. */
+struct attribut_trouve {
+    const char* comp;
+    const char* nom;
+    const meta_attr* a;
+};
+struct attributs_trouves {
+    const meta_modele* mm = nullptr;
+    uint32_t generation = 0;
+    std::vector<attribut_trouve> t;
+};
+attributs_trouves g_attributs;
+
+const meta_attr* attribut_connu(const char* comp, const char* nom)
+{
+    const meta_modele* mm = meta_courant(ctx());
+    if (g_attributs.mm != mm || g_attributs.generation != comportement_generation()) {
+        g_attributs.t.clear();
+        g_attributs.mm = mm;
+        g_attributs.generation = comportement_generation();
+    }
+    for (const attribut_trouve& x : g_attributs.t)
+        if (x.nom == nom && x.comp == comp) return x.a;
+    const meta_attr* a = attribut_si(comp, nom);
+    g_attributs.t.push_back({comp, nom, a});
+    return a;
+}
+
 /* A link followed now, or as the log saw it for an occurrence that is gone. */
 bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie)
 {
-    const meta_attr* a = attribut_si(comp, nom);
+    const meta_attr* a = attribut_connu(comp, nom);
     if (!a) return false;
     if (cpt::existe(base, occ) && cpt::lien(base, occ, a, sortie)) return true;
     return cpt::lien_ancien(base, occ, a, sortie);
@@ -117,11 +147,11 @@ void trig_taille(trig_appel* t)
         }
     } else if (nom == "colonne") {
         if (suivre(base, o, "colonne", "le_table", &x)) tables.push_back(x);
-        if ((!t->attribut || t->attribut == attribut_si("colonne", "le_colonne_su")) &&
+        if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
             suivre(base, o, "colonne", "le_colonne_su", &y) && suivre(base, &y, "colonne", "le_table", &x))
             tables.push_back(x);
     } else if (nom == "action" || nom == "combinaison" || nom == "choix" || nom == "direction") {
-        if (suivre(base, o, nom.c_str(), "le_table", &x)) tables.push_back(x);
+        if (suivre(base, o, c->nom, "le_table", &x)) tables.push_back(x);
     } else if (nom == "comb_coln") {
         if (suivre(base, o, "comb_coln", "le_colonne", &y) && suivre(base, &y, "colonne", "le_table", &x)) tables.push_back(x);
     } else if (nom == "index") {
@@ -140,13 +170,13 @@ void trig_taille(trig_appel* t)
     } else if (nom == "domaine" || nom == "type_base") {
         std::vector<ii> domaines;
         if (nom == "domaine") domaines.push_back(*o);
-        else if (const meta_attr* a = attribut_si("type_base", "les_domaine")) domaines = liste(base, o, a);
-        if (const meta_attr* cols = attribut_si("domaine", "les_colonne"))
+        else if (const meta_attr* a = attribut_connu("type_base", "les_domaine")) domaines = liste(base, o, a);
+        if (const meta_attr* cols = attribut_connu("domaine", "les_colonne"))
             for (const ii& d : domaines)
                 for (const ii& col : liste(base, &d, cols))
                     if (suivre(base, &col, "colonne", "le_table", &x)) tables.push_back(x);
     } else if (nom == "user") {
-        if (const meta_attr* a = attribut_si("user", "les_table")) tables = liste(base, o, a);
+        if (const meta_attr* a = attribut_connu("user", "les_table")) tables = liste(base, o, a);
     }
     const size_t n = tables.size();
     if (t->attribut && t->attribut->pmtype && t->attribut->pmtype->define == TYPE_IDENT && (nom == "table" || nom == "colonne"))
@@ -168,6 +198,12 @@ void trig_doubles(trig_appel* t)
         return;
     if (!cpt::lien(base, &g, G_DIAGRAMME(), &diagramme) && !cpt::lien_ancien(base, &g, G_DIAGRAMME(), &diagramme)) return;
     doubles_numeroter(base, &table, &diagramme);
+}
+
+/* A new table's physical flags take their defaults. */
+void trig_descripteurs(trig_appel* t)
+{
+    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
 }
 
 void trig_doubles_repeindre(trig_appel* t)
@@ -261,6 +297,7 @@ void bx::boites_triggers_enregistrer()
                  "diagramme.s_desc_tab_extra", "diagramme.s_user_montre"});
     enregistrer(0x5008, &trig_doubles_repeindre, {}, {"rg_table.no_duplicata", "rg_table.nb_duplicata"});
     enregistrer(0xF08B, &trig_doubles, {"rg_table"}, {"rg_table.nb_duplicata"});
+    enregistrer(0xA081, &trig_descripteurs, {"table"}, {});
 }
 
 void bx::boites_triggers_oter()

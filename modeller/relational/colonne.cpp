@@ -28,6 +28,22 @@ uint32_t transfert_import_en_cours = 0;
 
 namespace {
 
+/* Trigger passes begun since the program started: a trigger that sums over
+** many occurrences does it once per pass and compares this number. */
+uint64_t g_passes = 0;
+
+void fin_transaction_debut()
+{
+    ++g_passes;
+    colonnes_fin_transaction_debut();
+}
+
+void fin_transaction_passe()
+{
+    ++g_passes;
+    colonnes_fin_transaction_passe();
+}
+
 cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
     ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
     REPRES{"repres_velq"}, TABLE{"table"};
@@ -121,6 +137,9 @@ void trig_nulle(trig_appel* t)
     const meta_comp* c = concept_de(t);
     std::vector<ii> colonnes;
     if (c == COLONNE()) {
+        /* A new column fires this for itself and its null rule: once a pass does. */
+        static passe_derniere derniere;
+        if (passe_deja_traite(&derniere, base, t->occurrence->objet)) return;
         colonnes.push_back(*t->occurrence);
     } else if (c == COMB_COLN()) {
         ii col{};
@@ -148,7 +167,8 @@ void trig_nulle(trig_appel* t)
 
 void trig_identite(trig_appel* t)
 {
-    if (!cpt::existe(t->base, t->occurrence)) return;
+    static passe_derniere derniere;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cpt::existe(t->base, t->occurrence)) return;
     if (vrai(t->base, t->occurrence, C_IDENTITE()) && vrai(t->base, t->occurrence, C_NULL()))
         cpt::ecrire_entier(t->base, t->occurrence, C_NULL(), 0);
 }
@@ -381,15 +401,15 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
-            bd->trans.journal = &colonnes_fin_transaction_debut;
-            bd->trans.passe = &colonnes_fin_transaction_passe;
+            bd->trans.journal = &fin_transaction_debut;
+            bd->trans.passe = &fin_transaction_passe;
         }
         return 1;
     case 2: {
         /* The triggers stay; what was cached for this run goes with its context. */
         bd_contexte* bd = bd_contexte_de(qor_ctx());
-        if (bd->trans.journal == &colonnes_fin_transaction_debut) bd->trans.journal = nullptr;
-        if (bd->trans.passe == &colonnes_fin_transaction_passe) bd->trans.passe = nullptr;
+        if (bd->trans.journal == &fin_transaction_debut) bd->trans.journal = nullptr;
+        if (bd->trans.passe == &fin_transaction_passe) bd->trans.passe = nullptr;
         programmes_liberer();
         zones_requetes_liberer();
         calculs_oublier();
@@ -426,6 +446,22 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
     default:
         return 0;
     }
+}
+
+uint64_t passe_numero()
+{
+    /* Without both hooks the passes are not counted: 0, nothing to keep. */
+    const bd_contexte* bd = bd_contexte_de(qor_ctx());
+    return bd->trans.journal == &fin_transaction_debut && bd->trans.passe == &fin_transaction_passe ? g_passes : 0;
+}
+
+bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet)
+{
+    const uint64_t passe = passe_numero();
+    if (passe == 0) return false;
+    if (memo->passe == passe && memo->base == base && memo->objet == objet) return true;
+    *memo = passe_derniere{passe, base, objet};
+    return false;
 }
 
 uint32_t schema_option_lire(bd_base* base, const ii* objet)

@@ -17,7 +17,7 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer
+**             relationnel_procedures_enregistrer, passe_numero, passe_deja_traite
 */
 #pragma once
 
@@ -90,6 +90,22 @@ void colonnes_fin_transaction_passe();
 void colonnes_table_noter(trig_appel* t);
 /* Notes a table box or a diagram to refresh when the transaction ends. */
 void redessin_composante_noter(db_objet occ);
+
+/* A number that changes with every trigger pass of a transaction's end (and
+** with every new end): what one pass summed stays good for the rest of it.
+** 0 when the passes are not counted (the hooks above are not in place). */
+uint64_t passe_numero();
+/* The events of one occurrence come together in a trigger pass, and a rule
+** that reads only current values finds nothing new the second time: the
+** last occurrence a rule handled, and in which pass. */
+struct passe_derniere {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    db_objet objet = 0;
+};
+/* True when `objet` is the occurrence `memo` last met in the current pass;
+** else notes it and answers false (always false when passes are not counted). */
+bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
 /* What refreshes one noted occurrence (the diagram windows install it). */
 using redessin_rafraichir_fn = void (*)(bd_base* base, const ii* occ);
 void redessin_rafraichir_poser(redessin_rafraichir_fn f);

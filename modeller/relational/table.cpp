@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -72,11 +73,35 @@ bool table_du_trigger(trig_appel* t, ii* table)
     return cpt::existe(base, table);
 }
 
+/* The tables whose row length the current trigger pass has summed.  Every
+** column change a pass fires for is already stored when the pass begins,
+** and a change made during the pass fires the next one, so one sum per
+** table per pass gives the same length as a sum per changed column: an
+** import of a 2,000-table model fires this tens of thousands of times. */
+struct longueurs_sommees {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    std::unordered_set<db_objet> tables;
+};
+longueurs_sommees g_sommees;
+
+bool longueur_a_sommer(const bd_base* base, db_objet table)
+{
+    const uint64_t passe = passe_numero();
+    if (passe == 0) return true;
+    if (g_sommees.passe != passe || g_sommees.base != base) {
+        g_sommees.tables.clear();
+        g_sommees.passe = passe;
+        g_sommees.base = base;
+    }
+    return g_sommees.tables.insert(table).second;
+}
+
 void trig_longueur(trig_appel* t)
 {
     bd_base* base = t->base;
     ii table{};
-    if (!table_du_trigger(t, &table)) return;
+    if (!table_du_trigger(t, &table) || !longueur_a_sommer(base, table.objet)) return;
     uint64_t somme = 0;
     ii c{};
     ii_enum e;

@@ -156,3 +156,8 @@ void m_rafraichir();
 /* The library file of a catalogue entry: beside its ".typ" file, else in the
 ** target systems folder (cible_pilote.cpp). */
 std::string cible_lib_fichier(const cible_catalogue_entree& e);
+
+/* While a reverse runs on `db`, the occurrences its services find by key
+** are remembered (rev_services.cpp); forgotten when the run ends. */
+void rev_cles_memoriser(bd_base* db);
+void rev_cles_oublier();

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <strings.h>
 
 namespace {
 
@@ -153,8 +154,9 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
     ii type{};
     if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
     *nom = majuscules(cible_texte(db, &type, A(db->ctx, "type_base", "nom")));
+    /* Once per column read: the type table is compared in place, not upper-cased anew. */
     for (int32_t i = 0; i < d->nb_data_types; i++)
-        if (majuscules(d->data_types[i].nom) == *nom) {
+        if (d->data_types[i].nom && strcasecmp(d->data_types[i].nom, nom->c_str()) == 0) {
             *flags = d->data_types[i].flags;
             return true;
         }

@@ -5,15 +5,33 @@
 ** picture and case sensitivity of its columns: whatever changes on such a
 ** column, it takes the domain's values back.  Each value is written only
 ** when it differs, since this runs as an update trigger and a write of an
-** equal value would fire it again.
+** equal value would fire it again.  It fires for the creation and for each
+** watched attribute of every column an import makes: names are resolved
+** once per meta-model, a column's further events in the same trigger pass
+** find nothing new, and the domain is looked at before anything else.
 **
 ** Interface (cible_hote.h):  valeurs_unifiees_propager
 */
 #include "modeller/targethost/cible_hote.h"
+#include "modeller/behaviour/comportement.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 
 namespace {
+
+cpt::ref_comp COLONNE{"colonne"};
+passe_derniere g_derniere;
+cpt::ref_attr C_DERIV_CPY{"colonne", "est_deriv_cpy"}, C_DOMAINE{"colonne", "le_domaine"},
+    D_UNIFORME{"domaine", "valeur_unif"};
+/* Domain attribute, column attribute. */
+const cpt::ref_attr PAIRES[][2] = {
+    {{"domaine", "longueur"}, {"colonne", "longueur"}},
+    {{"domaine", "nb_decimale"}, {"colonne", "nb_decimale"}},
+    {{"domaine", "s_val_defaut"}, {"colonne", "val_defaut"}},
+    {{"domaine", "gabarit"}, {"colonne", "gabarit"}},
+    {{"domaine", "s_case_senstv"}, {"colonne", "case_senstv"}},
+};
 
 bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
 {
@@ -43,15 +61,10 @@ void valeurs_unifiees_propager(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* col = t->occurrence;
-    const meta_comp* colonne = shell::comp("colonne");
-    if (ii_est_nul(col) || bd_pii_existe(base, col) != 1 || ii_to_pmcomp(base, col->objet) != colonne) return;
-    if (vrai(base, col, shell::attr("colonne", "est_deriv_cpy"))) return;
+    if (ii_est_nul(col) || passe_deja_traite(&g_derniere, base, col->objet)) return;
+    if (bd_pii_existe(base, col) != 1 || ii_to_pmcomp(base, col->objet) != COLONNE()) return;
     ii domaine{};
-    if (!bdut_join(base, col, shell::attr("colonne", "le_domaine"), &domaine) || ii_est_nul(&domaine)) return;
-    if (!vrai(base, &domaine, shell::attr("domaine", "valeur_unif"))) return;
-    static const char* const paires[][2] = {
-        {"longueur", "longueur"}, {"nb_decimale", "nb_decimale"}, {"s_val_defaut", "val_defaut"},
-        {"gabarit", "gabarit"},   {"s_case_senstv", "case_senstv"},
-    };
-    for (const auto& p : paires) copier(base, &domaine, shell::attr("domaine", p[0]), col, shell::attr("colonne", p[1]));
+    if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine)) return;
+    if (!vrai(base, &domaine, D_UNIFORME()) || vrai(base, col, C_DERIV_CPY())) return;
+    for (const auto& p : PAIRES) copier(base, &domaine, p[0](), col, p[1]());
 }

@@ -398,6 +398,8 @@ int cible_reverse_executer(cible_descripteur* d)
     size_t tables_avant = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table")).size();
     rev_bloc b = bloc_remplir(d);
     bool ok = false;
+    rev_cles_memoriser(db);
+    a_la_sortie oublier([] { rev_cles_oublier(); });
     attente_reverse attente(ctx);
     b.attente = &attente.w;
     try {

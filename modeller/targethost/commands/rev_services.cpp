@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -45,6 +47,40 @@ const meta_coll* cle_nom(const meta_comp* c)
     return c ? bd_find_pmcoll_type_ordre(hote::ctx(), c, 1, 2) : nullptr;
 }
 
+/* What a reverse found by key: a catalogue names the same owner, table or
+** domain on every row it gives, and a look-up in the owner's index costs
+** several times a hash and a check.  An entry is taken only while its
+** occurrence exists, is of the concept and still bears the name; a miss
+** always asks the index, and nothing is remembered outside a run. */
+struct cle_trouvee {
+    db_objet proprietaire;
+    const meta_comp* comp;
+    std::string nom;
+    bool operator==(const cle_trouvee& o) const
+    {
+        return proprietaire == o.proprietaire && comp == o.comp && nom == o.nom;
+    }
+};
+struct cle_trouvee_hachage {
+    size_t operator()(const cle_trouvee& c) const
+    {
+        return std::hash<std::string>()(c.nom) ^ (size_t(c.proprietaire) * 0x9E3779B97F4A7C15ull)
+               ^ std::hash<const void*>()(c.comp);
+    }
+};
+struct cles_trouvees {
+    bd_base* db = nullptr;
+    std::unordered_map<cle_trouvee, ii, cle_trouvee_hachage> t;
+};
+cles_trouvees g_trouvees;
+
+bool trouvee_valide(bd_base* db, const ii& occ, const meta_comp* comp, const meta_attr* a, const char* nom)
+{
+    if (bd_pii_existe(db, &occ) != 1) return false;
+    const meta_comp* c = ii_to_pmcomp(db, occ.objet);
+    return c && bd_pmcomp_is_under_pmc2(hote::ctx(), c, comp) && hote::texte(db, &occ, a) == nom;
+}
+
 /* Finds by key: `proprietaire` the key's owner, `nom` its one name member. */
 bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
 {
@@ -52,6 +88,18 @@ bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const c
     const meta_coll* coll = cle_nom(comp);
     if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
     const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
+    const bool memoire = g_trouvees.db == db;
+    cle_trouvee cle{proprietaire.objet, comp, memoire ? std::string(nom) : std::string()};
+    if (memoire) {
+        auto it = g_trouvees.t.find(cle);
+        if (it != g_trouvees.t.end()) {
+            if (trouvee_valide(db, it->second, comp, a, nom)) {
+                *sortie = it->second;
+                return true;
+            }
+            g_trouvees.t.erase(it);
+        }
+    }
     bd_valeur v{};
     v.type = a->pmtype;
     if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
@@ -59,6 +107,7 @@ bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const c
     bool trouve = bdut_find_in_index_indirect(db, &proprietaire, coll, sortie, cles) != 0;
     bd_mem_incr_decr(db->ctx, &v, 0);
     if (trouve) bd_get_ii_leaf(db, sortie, sortie);
+    if (trouve && memoire) g_trouvees.t.insert_or_assign(std::move(cle), *sortie);
     return trouve;
 }
 
@@ -84,6 +133,18 @@ std::string couper_fin(std::string t)
 }
 
 }  // namespace
+
+void rev_cles_memoriser(bd_base* db)
+{
+    g_trouvees.t.clear();
+    g_trouvees.db = db;
+}
+
+void rev_cles_oublier()
+{
+    g_trouvees.t.clear();
+    g_trouvees.db = nullptr;
+}
 
 std::string rev_texte_apres(const char* texte, const char* mot)
 {

@@ -137,9 +137,9 @@ TEST(BoiteCaches, PiecewiseRepaintsKeepOnePicture)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* A table's physical flags take false as their default; a descriptor the
-** meta-model holds as a text (the default filegroup) is left null. */
-TEST(BoiteCaches, TableFlagDefaultsLeaveTextDescriptorsNull)
+/* A table's physical flags take false as their default; a flag the
+** meta-model holds as an identifier (the default filegroup) takes "0". */
+TEST(BoiteCaches, TableFlagDefaultsIncludeIdentifierFlags)
 {
     qor_run r = lancer([] {
         scene_boites s;
@@ -157,7 +157,7 @@ TEST(BoiteCaches, TableFlagDefaultsLeaveTextDescriptorsNull)
             EXPECT_TRUE(dg::lire_entier(s.b, &t, a, &v)) << drapeau;
             EXPECT_EQ(v, 0u) << drapeau;
         }
-        EXPECT_TRUE(bdut_is_null(s.b, &t, attr("table", "filegroup_defaut")));
+        EXPECT_FALSE(bdut_is_null(s.b, &t, attr("table", "filegroup_defaut")));
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

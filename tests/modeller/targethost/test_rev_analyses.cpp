@@ -10,6 +10,7 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/hote_int.h"
 
 #include <memory>
 
@@ -229,6 +230,45 @@ TEST(RevAnalyses, KeysOfForeignKeyColumnsAreTiedToTheForeignKey)
         ASSERT_TRUE(bdut_join(m.b, &liens[0], essai::attr("comb_dir", "le_direction"), &dir));
         ASSERT_TRUE(bdut_join(m.b, &fk, essai::attr("combinaison", "le_direction"), &dir_fk));
         EXPECT_EQ(dir.objet, dir_fk.objet);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+/* While a run remembers what it found by name, a renamed or deleted
+** occurrence is no longer found under its old name, and a new one is. */
+TEST(RevAnalyses, WhatARunFoundByNameFollowsRenamesAndDeletions)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        auto d = destination(m);
+        ii t = m.table("t");
+        const meta_comp* table = essai::comp("table");
+        rev_cles_memoriser(m.b);
+        m.transaction("reverse", [&] {
+            ii x{};
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "t", &x), 1);
+            EXPECT_EQ(x.objet, t.objet);
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "t", &x), 1) << "found again";
+            EXPECT_EQ(x.objet, t.objet);
+            essai::texte(m.b, t, "table", "nom", "u");
+            EXPECT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "t", &x), 0) << "renamed";
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1);
+            bdut_detruire(m.b, &t);
+            EXPECT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 0) << "deleted";
+            ii n = m.ajouter("table", &m.schema);
+            essai::lien(m.b, n, "table", "le_repres_velq", m.schema);
+            m.nommer(n, "table", "u");
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1) << "a new one of that name";
+            EXPECT_EQ(x.objet, n.objet);
+        });
+        rev_cles_oublier();
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

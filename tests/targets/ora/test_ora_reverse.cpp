@@ -302,7 +302,9 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
             ii id = trouver(b, client, "table", "les_colonne", "colonne", "ID");
             EXPECT_EQ(essai::lire(b, id, "colonne", "longueur"), "10") << "a NUMBER's length is its precision";
             EXPECT_EQ(essai::lire(b, id, "colonne", "nb_decimale"), "<null>") << "a scale of 0 stores no decimals";
-            EXPECT_EQ(essai::lire(b, client, "table", "parallelisme"), "<null>") << "physical specifications were not asked for";
+            for (const char* physique : {"degre", "instances", "pctfree", "initrans", "initial_extnt"})
+                EXPECT_EQ(essai::lire(b, client, "table", physique), "<null>") << "physical specifications were not asked for";
+            EXPECT_EQ(essai::lire(b, client, "table", "parallelisme"), "0") << "a flag not read takes a new table's default";
         }
         cible_mode_lot(0);
         cibles_oublier();

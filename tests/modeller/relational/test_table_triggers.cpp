@@ -1,0 +1,121 @@
+/*
+** tests/modeller/relational/test_table_triggers.cpp  --  what a table keeps in step when a transaction ends
+**
+** The row length is summed once per table and trigger pass: a length that a
+** later pass imposes (a uniform domain) must still reach the table, in the
+** transaction that made the table as in later ones.  A new table's physical
+** flags take their defaults, whatever the transaction that made it.
+*/
+#include "tests/modeller/screens/ecran_test.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace et;
+
+template <class F>
+void transaction(F f)
+{
+    bd_log_debut_nommer(base(), "test");
+    f();
+    bd_log_fin2(base(), 0);
+}
+
+void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
+{
+    bd_valeur v{};
+    v.type = attr(c, a)->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    bdut_modifier(base(), &o, attr(c, a), &v);
+}
+
+ii ajouter(const char* c, const char* lien, const ii& proprietaire, const char* nom)
+{
+    ii x{};
+    bdut_add(base(), &x, comp(c));
+    lier(x, attr(c, lien), proprietaire);
+    ecrire_texte(x, attr(c, "nom"), nom);
+    return x;
+}
+
+ii colonne_de(const modele& m, const ii& t, const char* nom, uint32_t longueur)
+{
+    ii c = ajouter("colonne", "le_repres_velq", m.schema, nom);
+    lier(c, attr("colonne", "le_table"), t);
+    ecrire(c, "colonne", "longueur", longueur);
+    return c;
+}
+
+std::string longueur(const ii& t) { return lire_texte(t, attr("table", "longueur")); }
+
+/* A uniform domain changes its column's length in the pass after the one
+** that first summed the table: the table must end with the domain's length. */
+TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii domaine{}, t{}, large{};
+        transaction([&] {
+            domaine = ajouter("domaine", "le_projet", m.projet, "LARGE");
+            ecrire(domaine, "domaine", "longueur", 50);
+            ecrire(domaine, "domaine", "valeur_unif", 1);
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            colonne_de(m, t, "A", 7);
+            large = colonne_de(m, t, "B", 10);
+            lier(large, attr("colonne", "le_domaine"), domaine);
+            colonne_de(m, t, "C", 3);
+        });
+        EXPECT_EQ(lire_texte(large, attr("colonne", "longueur")), "50") << "the domain imposes its length";
+        EXPECT_EQ(longueur(t), "60") << "7 + 50 + 3, summed after the domain's pass";
+
+        transaction([&] { ecrire(domaine, "domaine", "longueur", 65530); });
+        transaction([&] { ecrire(large, "colonne", "nb_decimale", 0); });
+        EXPECT_EQ(longueur(t), "65535") << "held at the cap";
+
+        /* Two tables changed in one transaction, each summed on its own. */
+        ii u{}, x{};
+        transaction([&] {
+            u = ajouter("table", "le_repres_velq", m.schema, "U");
+            x = colonne_de(m, u, "X", 4);
+            colonne_de(m, u, "Y", 5);
+        });
+        transaction([&] {
+            ecrire(x, "colonne", "longueur", 40);
+            ecrire(large, "colonne", "longueur", 1);
+        });
+        EXPECT_EQ(longueur(u), "45");
+        EXPECT_EQ(longueur(t), "65535") << "the uniform domain takes its length back";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The flags of a new table default to false, those kept as identifiers to "0";
+** what the creating transaction gave stays. */
+TEST(TableTriggers, NewTableFlagsTakeTheirDefaults)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, donne{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            donne = ajouter("table", "le_repres_velq", m.schema, "GIVEN");
+            ecrire(donne, "table", "cache", 1);
+            ecrire_texte(donne, attr("table", "filegroup_defaut"), "1");
+        });
+        for (const char* drapeau : {"journaling", "cache", "data_compress", "parallelisme", "degre_defaut",
+                                    "instnc_defaut", "drop_restrict", "key_compress", "filegroup_defaut",
+                                    "filegroup_cols_defaut"})
+            EXPECT_EQ(lire_texte(t, attr("table", drapeau)), "0") << drapeau;
+        EXPECT_EQ(lire_texte(t, attr("table", "pctfree")), "<null>") << "numbers that are no flags stay null";
+        EXPECT_EQ(lire_texte(donne, attr("table", "cache")), "1");
+        EXPECT_EQ(lire_texte(donne, attr("table", "filegroup_defaut")), "1");
+        EXPECT_EQ(lire_texte(donne, attr("table", "journaling")), "0");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+}  // namespace
