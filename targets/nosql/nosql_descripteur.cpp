@@ -232,6 +232,8 @@ void nosql_before_rev(cible_descripteur* d)
     nd->nosql_rev_tables->reserve(64);
     ii_poser(&nd->nosql_last_fk, 0);
     ii_poser(&nd->nosql_index_courant, 0);
+    nd->nosql_col_table = 0;
+    nd->nosql_col_nombre = 0;
 }
 
 void nosql_after_rev(cible_descripteur* d)

@@ -55,6 +55,8 @@ struct nosql_descripteur {
     int32_t nosql_rev_table_count;         /* 604 */
     ii nosql_last_fk;                      /* 605: the foreign key created last */
     ii nosql_index_courant;                /* the index the previous catalogue row filled */
+    db_objet nosql_col_table;              /* the table the previous column row went to, and its */
+    uint32_t nosql_col_nombre;             /* column count then: a table's columns come together */
     int32_t nosql_colonnes_rang;           /* the column query's next whole owner, then past them */
     sql_lot* nosql_lot;                    /* the key and index calls run ahead, or null */
     int32_t nosql_lot_tables;              /* the tables it has calls for */

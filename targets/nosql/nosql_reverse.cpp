@@ -129,17 +129,24 @@ int32_t nosql_rev_comp_col(bd_base* db, ii* occ, int32_t phase, uint32_t, void* 
     const nosql_meta& m = M(d);
     ii table{};
     if (!table_de(d, val(d, 0), val(d, 1), &table) || bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 0;
-    ii_enum e;
-    ii x{};
+    nosql_descripteur* nd = nosql_de(d);
     uint32_t n = 0;
-    ii_enum_debut(db, &e, 0, &table, m.table_les_colonne, &x);
-    while (ii_enum_suivant(&e)) n++;
-    ii_enum_fin(&e);
+    if (nd->nosql_col_table && nd->nosql_col_table == table.objet) {
+        n = nd->nosql_col_nombre;
+    } else {
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(db, &e, 0, &table, m.table_les_colonne, &x);
+        while (ii_enum_suivant(&e)) n++;
+        ii_enum_fin(&e);
+    }
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.colonne, schema);
     nosql_lier(db, *occ, m.colonne_le_repres_velq, schema);
     nosql_lier(db, *occ, m.colonne_le_table, table);
     nosql_ecrire_entier(db, *occ, m.colonne_sequence, (n + 1) * 10);
+    nd->nosql_col_table = table.objet;
+    nd->nosql_col_nombre = n + 1;
     return 1;
 }
 
