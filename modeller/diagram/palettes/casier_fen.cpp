@@ -224,19 +224,17 @@ int creer(casier_bloc* b)
     return 1;
 }
 
-int proc(casier_bloc* b, fen_evt* e)
+int proc(casier_bloc* b, ::fenetre w, fen_evt* e)
 {
-    ::fenetre w = b->fenetre;
     switch (e->w[0]) {
     case EV_CREER:
         return creer(b);
     case EV_FERMER: {
         casier_projet* p = nullptr;
-        if (casier_ligne* l = ligne_projet(b, &p)) {
+        if (casier_ligne* l = ligne_projet(b, &p); l && l->fenetre == w) {
             fen_get_pos(w, &l->position);
             l->fenetre = 0;
         }
-        b->fenetre = 0;
         dlg_terminer(w);
         return 1;
     }
@@ -247,6 +245,7 @@ int proc(casier_bloc* b, fen_evt* e)
             fen_get_pos(w, &l->position);
             l->fenetre = 0;
         }
+        b->fenetre = 0;
         lignes_liberer(b);
         casier::grilles_liberer(&b->grilles);
         b->liberer = 1;
@@ -530,7 +529,7 @@ int casier_proc(::fenetre w, fen_evt* e)
     int r = 0;
     ++g_niveau;
     try {
-        r = proc(b, e);
+        r = proc(b, w, e);
     } catch (const erreur_qor&) {
         --g_niveau;
         mm_unlock(c, h);

@@ -1,14 +1,14 @@
 /*
 ** modeller/diagram/palettes/casiers.cpp  --  the component palettes: the project block and the global lists
 **
-** Each loaded project keeps its category palettes' rows in a block held by
-** the project's dynamic attribute 1: a memory handle that lives from the
-** chunk's arrival (trap 40) to its removal (trap 41).  The attribute is not
-** transactioned and is no attribute of the meta-model, so neither the undo
-** log nor a model file ever sees it; a handle means nothing in another run.
-** The blocks are also listed by database and project, so that a command
-** that frees a database's dynamic attributes cannot leak one.  Only the
-** current project's palettes show.  The two global palettes (Common Items,
+** Each loaded project keeps its category palettes' rows in a block that
+** lives from the chunk's arrival (trap 40) to its removal (trap 41), found
+** by database and project.  It is no value of the project: a repository
+** write outside a named transaction, a non-transactioned dynamic
+** attribute's included, opens an engine level that rides along with the
+** next commit, and a trap that fires during a load or File > New has no
+** named transaction to join; a handle means nothing in a model file or in
+** another run anyway.  Only the current project's palettes show.  The two global palettes (Common Items,
 ** Data Structures) list the current project's occurrences of their concept
 ** by name.
 **
@@ -35,13 +35,10 @@ void casier_global_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
 namespace {
 
 constexpr uint32_t TAG_ACDI = tag4("ACDI");
-constexpr uint32_t INFO_CASIER = 1;
 
-bd_trap_proc g_base_creee = nullptr, g_chunk_ajoute = nullptr, g_chunk_enleve = nullptr;
+bd_trap_proc g_chunk_ajoute = nullptr, g_chunk_enleve = nullptr;
 bool g_inscrits = false;
 using trap_chunk_fn = void (*)(bd_base*, const ii*);
-using trap_creer_fn = bd_base* (*)(contexte_module*, const void*, int, int);
-std::vector<hmem> g_trigs;
 
 /* The project whose palettes show, and its database. */
 ii g_projet_montre{};
@@ -60,19 +57,6 @@ bool est_projet(bd_base* base, const ii* chunk)
     return !ii_est_nul(chunk) && ii_to_pmcomp(base, chunk->objet) == dg::comp("projet");
 }
 
-/* Dynamic attribute 1 of `projet` in that database, made when asked. */
-meta_attr* attribut(bd_base* base, bool creer)
-{
-    const meta_comp* projet = dg::comp("projet");
-    meta_attr* a = bd_attr_find(base, projet, INFO_CASIER);
-    if (!a && creer) {
-        /* Any four-byte whole-number type holds the handle. */
-        a = bd_attr_alloc(base, projet, INFO_CASIER, dg::ad("pos_etat")->pmtype);
-        bd_attr_set_is_not_transactioned(base, a, 1);
-    }
-    return a;
-}
-
 hmem bloc_enregistre(bd_base* base, const ii* projet)
 {
     for (const casier_entree& e : g_blocs)
@@ -80,32 +64,7 @@ hmem bloc_enregistre(bd_base* base, const ii* projet)
     return 0;
 }
 
-hmem bloc_lire(bd_base* base, const ii* projet)
-{
-    if (!base || ii_est_nul(projet)) return 0;
-    if (attribut(base, false)) {
-        uint8_t tampon[BD_LONGUEUR_MAX] = {};
-        bool lu = false;
-        try {
-            erreur_cadre cadre(base->ctx);
-            lu = bd_info_get(base, projet, INFO_CASIER, tampon) != 0;
-        } catch (const erreur_qor&) {
-            lu = false;
-        }
-        hmem h = 0;
-        std::memcpy(&h, tampon, sizeof h);
-        if (lu && h && mm_est_valide(h) && mm_get_tag(dg::ctx(), h) == TAG_ACDI) return h;
-    }
-    return bloc_enregistre(base, projet);
-}
-
-void info_ecrire(bd_base* base, const ii* projet, hmem h)
-{
-    if (!attribut(base, h != 0)) return;
-    uint8_t tampon[BD_LONGUEUR_MAX] = {};
-    std::memcpy(tampon, &h, sizeof h);
-    bd_info_set(base, projet, INFO_CASIER, h ? tampon : nullptr);
-}
+hmem bloc_lire(bd_base* base, const ii* projet) { return base && !ii_est_nul(projet) ? bloc_enregistre(base, projet) : 0; }
 
 casier_projet* bloc_ptr(hmem h) { return h ? static_cast<casier_projet*>(mm_ptr(dg::ctx(), h)) : nullptr; }
 
@@ -180,24 +139,7 @@ hmem bloc_creer(bd_base* base, const ii* projet)
     b->projet = *projet;
     lignes_construire(base, projet, b);
     g_blocs.push_back({base, projet->objet, h});
-    info_ecrire(base, projet, h);
     return h;
-}
-
-bd_base* trap_base_creee(contexte_module* ctx, const void* meta, int partage, int creation)
-{
-    bd_base* base = reinterpret_cast<trap_creer_fn>(g_base_creee)(ctx, meta, partage, creation);
-    if (base && dg::comp_si("projet")) {
-        bd_base* avant = data_base_switch(base);
-        try {
-            erreur_cadre cadre(ctx);
-            attribut(base, true);
-        } catch (const erreur_qor&) {
-            /* A database without the project concept (a dictionary image) has no palettes. */
-        }
-        if (avant) data_base_switch(avant);
-    }
-    return base;
 }
 
 void trap_chunk_ajoute(bd_base* base, const ii* chunk)
@@ -226,12 +168,6 @@ void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool relacher)
     if (!relacher) return;
     g_blocs.erase(std::remove_if(g_blocs.begin(), g_blocs.end(), [&](const casier_entree& e) { return e.bloc == h; }),
                   g_blocs.end());
-    try {
-        erreur_cadre cadre(c);
-        info_ecrire(base, projet, 0);
-    } catch (const erreur_qor&) {
-        /* The project is going: its value goes with it. */
-    }
     mm_decr_refc(c, h);
 }
 
@@ -344,7 +280,7 @@ void trig_inscrire(uint32_t masque, bd_trig_proc proc, const meta_comp* comp, co
     if (comp) t = bd_trig_add(c, masque, proc, 1, comp, 1, a1);
     else if (a2) t = bd_trig_add(c, masque, proc, 2, a1, a2);
     else t = bd_trig_add(c, masque, proc, 1, a1);
-    g_trigs.push_back(t);
+    dg::trig_noter(t);
 }
 
 /* Palettes 7 and 8: the project's common items or data structures, by name. */
@@ -422,13 +358,12 @@ void casier_trig_init()
     /* Once per desktop loop: the repository's traps and triggers are those of this run. */
     contexte_module* c = dg::ctx();
     if (g_inscrits) casier_trig_fin();
-    bd_trap_add(c, BD_TRAP_BASE_CREER, bd_trap_fn(&trap_base_creee), &g_base_creee);
     bd_trap_add(c, BD_TRAP_CHUNK_AJOUTER, bd_trap_fn(&trap_chunk_ajoute), &g_chunk_ajoute);
     bd_trap_add(c, BD_TRAP_CHUNK_ENLEVER, bd_trap_fn(&trap_chunk_enleve), &g_chunk_enleve);
     g_inscrits = true;
     trig_inscrire(0xF00B, &categorie_maj, dg::comp("categ_comp"), dg::attr("categ_comp", "nom"), nullptr);
     trig_inscrire(0x5008, &titre_maj, nullptr, dg::attr("categ_comp", "nom"), nullptr);
-    g_trigs.push_back(bd_trig_add(c, 0xF00B, &composante_maj, 1, dg::comp("composante"), 2, dg::attr("composante", "nom"),
+    dg::trig_noter(bd_trig_add(c, 0xF00B, &composante_maj, 1, dg::comp("composante"), 2, dg::attr("composante", "nom"),
                                   dg::attr("composante", "le_categ_comp")));
     trig_inscrire(0x5008, &modele_maj, nullptr, dg::attr("represent", "nom"), dg::attr("represent", "version"));
     palette_description* t = palettes_table();
@@ -447,15 +382,12 @@ void casier_trig_fin()
     contexte_module* c = dg::ctx();
     try {
         erreur_cadre cadre(c);
-        for (hmem t : g_trigs) bd_trig_del(c, t);
-        bd_trap_del(c, BD_TRAP_BASE_CREER, &g_base_creee);
         bd_trap_del(c, BD_TRAP_CHUNK_AJOUTER, &g_chunk_ajoute);
         bd_trap_del(c, BD_TRAP_CHUNK_ENLEVER, &g_chunk_enleve);
     } catch (const erreur_qor&) {
         /* The repository went first: its traps went with it. */
     }
-    g_trigs.clear();
-    g_base_creee = g_chunk_ajoute = g_chunk_enleve = nullptr;
+    g_chunk_ajoute = g_chunk_enleve = nullptr;
 }
 
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet) { return bloc_ptr(bloc_lire(base, projet)); }

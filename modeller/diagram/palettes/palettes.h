@@ -184,9 +184,9 @@ struct casier_barre_ligne {
     uint32_t un, zero;
 };
 void casier_trig_init();
-/* Removes the component palettes' traps and triggers of this run. */
+/* Removes the component palettes' traps of this run (their triggers go with the diagram windows'). */
 void casier_trig_fin();
-/* The block in the project's dynamic attribute 1, null when none. */
+/* The block of a loaded project, null when none. */
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet);
 void casiers_projet_montrer(const ii* projet);
 void casiers_fermer_tous();

@@ -462,6 +462,7 @@ TEST(FormesRapides, DoubleClickOnARowOpensThatRowsForm)
                 bd_log_garde tr(s.b, c.nom_concept);
                 bdut_add(s.b, &o, mf::comp(c.nom_concept));
                 lier(s.b, o, c.nom_concept, "le_repres_velq", s.m.schema);
+                if (std::string(c.nom_concept) == "action") lier(s.b, o, c.nom_concept, "le_table", t);
                 texte_poser(s.b, o, c.nom_concept, "nom", "X1");
                 tr.fin();
             }

@@ -180,7 +180,8 @@ TEST(PopupsSchema, ObjectCommandsActOnTheObjectClicked)
         }
         const ii g1 = s.graphique(b1), g2 = s.graphique(b2);
         selection_poser(s.b, {g2}, {g1});
-        const point pt{5000, -2500};
+        const rect rb = s.surf_de(b1);
+        const point pt{(rb.x1 + rb.x2) / 2, rb.y2 - 150};
         const auto clic = [&](int32_t id) {
             gui_repondre_menu(id);
             fen_evt e = evenement(EV_POPUP_DEMANDE, pt.x, pt.y);
@@ -189,6 +190,7 @@ TEST(PopupsSchema, ObjectCommandsActOnTheObjectClicked)
         const auto drapeau = [&](const char* a) { return dg::lire_bool(s.b, &g1, ag(a), false); };
 
         clic(7689);     /* Highlight */
+        EXPECT_EQ(popup_listes_get().menu, 7680);
         EXPECT_TRUE(selectionne(s.b, g1)) << "the object clicked is selected";
         EXPECT_FALSE(selectionne(s.b, g2)) << "and it is the only one";
         EXPECT_TRUE(drapeau("est_evidence"));

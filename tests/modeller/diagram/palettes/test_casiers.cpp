@@ -109,51 +109,47 @@ std::string titre(fenetre w)
 
 }  // namespace
 
-/* The block is the project's dynamic attribute 1, follows its categories (kinds 0 and 1 only),
-** is not part of a saved model and goes when the project goes. */
-TEST(Casiers, TheProjectBlockLivesInTheProjectsDynamicAttribute)
+/* The block follows the project's categories (kinds 0 and 1 only), is not part of a saved model,
+** and goes with the project, its palettes with it. */
+TEST(Casiers, TheProjectBlockFollowsItsProject)
 {
     qor_run r = lancer([] {
         scene_diagramme s;
-        const meta_attr* a = bd_attr_find(s.b, mf::comp("projet"), 1);
-        ASSERT_NE(a, nullptr);
-        uint8_t tampon[BD_LONGUEUR_MAX] = {};
-        ASSERT_EQ(bd_info_get(s.b, &s.m.projet, 1, tampon), 1u);
-        hmem h = 0;
-        std::memcpy(&h, tampon, sizeof h);
-        ASSERT_TRUE(mm_est_valide(h));
-        EXPECT_EQ(mm_get_tag(qor_ctx(), h), tag4("ACDI"));
         casier_projet* p = casier_projet_bloc(s.b, &s.m.projet);
-        ASSERT_EQ(static_cast<void*>(p), mm_ptr(qor_ctx(), h));
+        ASSERT_NE(p, nullptr);
         EXPECT_EQ(vec_get_nb(qor_ctx(), p->lignes), 0u);
+        ASSERT_EQ(sauver(s.m, "sans.qor"), 1);
 
         categorie_ajouter(s.b, s.m, "Items", 0);
         categorie_ajouter(s.b, s.m, "Structures", 1);
-        categorie_ajouter(s.b, s.m, "Other", 2);
+        const ii autre = categorie_ajouter(s.b, s.m, "Other", 2);
         p = casier_projet_bloc(s.b, &s.m.projet);
         ASSERT_EQ(vec_get_nb(qor_ctx(), p->lignes), 2u) << "a category of another kind has no palette";
         fenetre w = ouvrir(s.m, 1);
         ASSERT_NE(w, 0u);
 
-        /* The handle never reaches a model file: saved with and without it, the same bytes. */
-        ASSERT_EQ(sauver(s.m, "avec.qor"), 0);
-        bd_info_set(s.b, &s.m.projet, 1, nullptr);
-        ASSERT_EQ(sauver(s.m, "sans.qor"), 0);
-        EXPECT_EQ(lire_fichier("avec.qor"), lire_fichier("sans.qor"));
-        bd_info_set(s.b, &s.m.projet, 1, tampon);
-        EXPECT_EQ(casier_projet_bloc(s.b, &s.m.projet), p);
+        /* An open palette changes nothing in the file: without the categories, the same bytes. */
+        {
+            bd_log_garde t(s.b, "delete");
+            bdut_detruire(s.b, &autre);
+            t.fin();
+        }
+        ASSERT_EQ(sauver(s.m, "avec.qor"), 1);
+        EXPECT_NE(lire_fichier("avec.qor"), lire_fichier("sans.qor"));
+        EXPECT_TRUE(fen_existe(w));
 
-        /* The project goes: its palettes and its block with it; read back, it gets a new one. */
+        /* The project goes: its palettes go with it; read back, it gets a block of its own. */
         s.garde.reset();
         data_base_switch(s.b);
         modele_fermer_base(&s.m.schema);
-        EXPECT_FALSE(fen_existe(w)) << "the project's palettes end with it, its block released";
+        EXPECT_FALSE(fen_existe(w)) << "the project's palettes end with it";
         bd_base* b = charger("avec.qor");
         ASSERT_NE(b, nullptr);
         modele m = dernier(b);
         casier_projet* q = casier_projet_bloc(b, &m.projet);
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(vec_get_nb(qor_ctx(), q->lignes), 2u);
+        EXPECT_EQ(ligne(q, 0).fenetre, 0u) << "no window comes back from a file";
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

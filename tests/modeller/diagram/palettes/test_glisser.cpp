@@ -62,10 +62,12 @@ TEST(GlisserLien, ABoxDroppedOnADuplicateMergesIntoIt)
     qor_run r = lancer([] {
         scene s;
         const int bips = gui_nb_bips();
+        const ii role = suivre(s.b, s.a, "rep_graphique", "le_role");
         EXPECT_EQ(s.glisser_vers(s.a, centre(s.b, s.a2)), 1);
         EXPECT_EQ(gui_nb_bips(), bips);
         ASSERT_EQ(g_fusions.size(), 1u);
-        EXPECT_EQ(g_fusions[0].second, suivre(s.b, s.a, "rep_graphique", "le_role").objet) << "the merge gets the shown occurrence";
+        EXPECT_EQ(g_fusions[0].first, s.a2.objet);
+        EXPECT_EQ(g_fusions[0].second, role.objet) << "the merge gets the shown occurrence";
         EXPECT_FALSE(s.existe(s.a)) << "the dragged box goes";
         EXPECT_TRUE(s.existe(s.a2));
         bd_log_undo(s.b);
@@ -92,6 +94,7 @@ TEST(GlisserLien, RefusedTargetsCancelsAndPressesChangeNothing)
         selection_poser(s.b, {s.a, s.b2}, {s.a2});
         EXPECT_EQ(s.glisser_vers(s.a, centre(s.b, s.a2)), 0);
         EXPECT_EQ(gui_nb_bips(), ++bips);
+        gui_repondeurs_effacer();   /* no tracking ran: its path is still queued */
         /* Cancelled: nothing, and no beep. */
         selection_poser(s.b, {s.a}, {s.b2});
         EXPECT_EQ(s.glisser_vers(s.a, centre(s.b, s.a2), 0, 1), 0);
