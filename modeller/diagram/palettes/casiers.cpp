@@ -13,7 +13,7 @@
 ** by name.
 **
 ** Interface (palettes.h):  casier_trig_init, casier_trig_fin, casier_projet_bloc,
-**     casiers_projet_montrer, casiers_fermer_tous, casier_titre, casiers_toolbar_lignes,
+**     casiers_projet_montrer, casiers_fermer_tous, casiers_liberer, casier_titre, casiers_toolbar_lignes,
 **     casier_toolbar_appliquer, casier_global_proc
 */
 #include "modeller/diagram/palettes/palettes_int.h"
@@ -358,6 +358,10 @@ void casier_trig_init()
     /* Once per desktop loop: the repository's traps and triggers are those of this run. */
     contexte_module* c = dg::ctx();
     if (g_inscrits) casier_trig_fin();
+    /* A run that ended without its exit (casiers_liberer) leaves entries naming databases that are gone. */
+    g_blocs.clear();
+    g_projet_montre = ii{};
+    g_base_montree = nullptr;
     bd_trap_add(c, BD_TRAP_CHUNK_AJOUTER, bd_trap_fn(&trap_chunk_ajoute), &g_chunk_ajoute);
     bd_trap_add(c, BD_TRAP_CHUNK_ENLEVER, bd_trap_fn(&trap_chunk_enleve), &g_chunk_enleve);
     g_inscrits = true;
@@ -427,6 +431,20 @@ void casiers_fermer_tous()
             b = bloc_ptr(e.bloc);
         }
     }
+}
+
+void casiers_liberer()
+{
+    casiers_fermer_tous();
+    contexte_module* c = dg::ctx();
+    for (const casier_entree& e : g_blocs)
+        if (mm_est_valide(e.bloc)) {
+            if (casier_projet* b = bloc_ptr(e.bloc); b->lignes) vec_liberer(c, b->lignes);
+            mm_decr_refc(c, e.bloc);
+        }
+    g_blocs.clear();
+    g_projet_montre = ii{};
+    g_base_montree = nullptr;
 }
 
 void casiers_toolbar_lignes(const ii* projet, hmem lignes)

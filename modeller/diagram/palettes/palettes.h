@@ -22,7 +22,7 @@
 **     palette_outils_fk_maj, palette_outils_variantes_appliquer, variante_ligne,
 **     variante_tri, bulle_texte, cle_texte_trouver, schema_curseurs_init
 **   component palettes (casiers.cpp, casier_fen.cpp):  casier_trig_init, casier_trig_fin,
-**     casier_projet_bloc, casiers_projet_montrer, casiers_fermer_tous, casier_ouvrir, casier_proc,
+**     casier_projet_bloc, casiers_projet_montrer, casiers_fermer_tous, casiers_liberer, casier_ouvrir, casier_proc,
 **     casier_titre, casiers_toolbar_lignes, casier_toolbar_appliquer, casier_glisser, casier_deposer,
 **     palette_msg_etat, palette_msg_copier, casier_global_proc
 **   colours (couleurs.cpp):  couleurs_proc, couleurs_lire, couleurs_appliquer,
@@ -190,6 +190,8 @@ void casier_trig_fin();
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet);
 void casiers_projet_montrer(const ii* projet);
 void casiers_fermer_tous();
+/* At the program's end: every category palette closed and every project block released. */
+void casiers_liberer();
 void casier_ouvrir(casier_projet* projet, uint32_t ligne);
 int casier_proc(::fenetre w, fen_evt* e);
 /* "Component: " and the category's name, "VELQUOR" shortened. */

@@ -13,9 +13,11 @@
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
 
+#include "platform/base/gui/port.h"
 #include "platform/base/sys_temps.h"
 
 #include <pwd.h>
@@ -90,7 +92,11 @@ void modele_occ_creer(bd_base* base, ii* modele, const ii* projet)
         bd_valeur nom{};
         nom_unique_generer(base, projet, represent, LISTE_NOMS_MODELE, &nom);
         bdut_modifier(base, modele, dg::attr("represent", "nom"), &nom);
-        if (const meta_attr* a = dg::attr_si("represent", "fonte_not")) fonte_defaut_set(base, modele, a);
+        if (const meta_attr* a = dg::attr_si("represent", "fonte_not")) {
+            fonte police{};
+            fonte_defaut(&police);
+            fonte_attr_ecrire(base, modele, a, police);
+        }
         if (const passwd* p = getpwuid(getuid()); p && p->pw_name)
             if (const meta_attr* a = dg::attr_si("represent", "createur")) {
                 bd_valeur v{};
