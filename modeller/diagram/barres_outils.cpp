@@ -19,6 +19,7 @@
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/sys_str.h"
+#include "platform/base/vec.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@ struct ligne_barre {
     bool montre = false;
     int32_t palette = -1;
     bool barre = false;
+    int32_t casier = -1;            /* a component palette: its category row */
+    bool montre_avant = false;
 };
 
 struct barres_etat {
@@ -50,8 +53,25 @@ fenetre palette_fenetre(appli_descripteur* d, int32_t n)
     return f && fen_existe(f) ? f : 0;
 }
 
-/* The list palettes' own rows: none until the list palettes exist. */
-void palettes_liste_lignes(std::vector<ligne_barre>&) {}
+/* The component palettes of the window's project, one row per category. */
+void palettes_liste_lignes(fen_repres* f, std::vector<ligne_barre>& lignes)
+{
+    if (!f || ii_est_nul(&f->projet)) return;
+    contexte_module* c = dg::ctx();
+    hmem v = 0;
+    vec_allouer(c, &v, 0, sizeof(casier_barre_ligne), 16, 4);
+    casiers_toolbar_lignes(&f->projet, v);
+    const uint32_t n = vec_get_nb(c, v);
+    for (uint32_t i = 0; i < n; ++i) {
+        casier_barre_ligne l{};
+        vec_trf(c, v, i, &l);
+        ligne_barre b{l.titre, l.montre != 0, -1, false};
+        b.casier = int32_t(l.indice);
+        b.montre_avant = b.montre;
+        lignes.push_back(b);
+    }
+    vec_liberer(c, v);
+}
 
 void basculer(fenetre dlg, barres_etat* s, int32_t ligne)
 {
@@ -179,7 +199,7 @@ void barres_outils_dlg(fen_repres* f)
             fenetre p = palette_fenetre(d, n);
             s.lignes.push_back({entree.substr(0, pv), p && fen_est_montre(p) != 0, n, false});
         } else {
-            palettes_liste_lignes(s.lignes);
+            palettes_liste_lignes(f, s.lignes);
         }
     }
     s.infobulles = tooltip_est_enable(c) != 0;
@@ -191,6 +211,13 @@ void barres_outils_dlg(fen_repres* f)
     for (const ligne_barre& l : s.lignes) {
         if (l.barre) {
             if (d->barre_bureau) toolbar_montrer(d->barre_bureau, l.montre ? 1 : 0);
+        } else if (l.casier >= 0 && f) {
+            if (l.montre == l.montre_avant) continue;
+            casier_barre_ligne r{};
+            r.indice = uint32_t(l.casier);
+            r.montre = l.montre ? 1 : 0;
+            r.un = 1;
+            casier_toolbar_appliquer(&f->projet, r);
         } else if (l.palette >= 0) {
             fenetre p = palette_fenetre(d, l.palette);
             if (l.montre != (p && fen_est_montre(p))) palette_montrer(f, l.palette, l.montre ? 1 : 0);

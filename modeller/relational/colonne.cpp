@@ -12,6 +12,8 @@
 #include "modeller/relational/edition_int.h"
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/forms/formes_rapides.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
@@ -415,6 +417,13 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         calculs_oublier();
         positions_oublier();
         comportement_oublier();
+        return 1;
+    }
+    case 9: {
+        /* The double-click on a column row: its own Quick Edit form, not the table's. */
+        const auto* m = reinterpret_cast<const msg_point*>(message);
+        if ((mode_travail & MODE_NEWERA) || !occ || ii_est_nul(occ) || !m->fen) return 1;
+        colonne_edition_rapide(m->fen, &m->pt_ecran, occ);
         return 1;
     }
     case 13: {

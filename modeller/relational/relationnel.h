@@ -8,7 +8,8 @@
 ** calculated attributes "shown", "in the primary key" and "index number".
 **
 ** Interface:  zoq_obj_combinaison, zoq_obj_comb_coln, zoq_obj_comb_dir, zoq_obj_colonne,
-**             zoq_obj_attribute_set, zoq_obj_valeur_col, zoq_obj_table, objet_defauts_init,
+**             zoq_obj_attribute_set, zoq_obj_valeur_col, zoq_obj_table, zoq_obj_action,
+**             zoq_obj_index, objet_defauts_init,
 **             colonne_marque_cle,
 **             numeros_ensemble, numeros_vider, numeros_ajouter, numeros_contient,
 **             schema_option_lire, colonne_nom_derive, colonne_nom_requete,
@@ -34,6 +35,9 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message);
 int zoq_obj_attribute_set(const ii* occ, intptr_t* message);
 int zoq_obj_valeur_col(const ii* occ, intptr_t* message);
 int zoq_obj_table(const ii* occ, intptr_t* message);
+/* Actions and indexes answer the double-click (action_index_obj.cpp). */
+int zoq_obj_action(const ii* occ, intptr_t* message);
+int zoq_obj_index(const ii* occ, intptr_t* message);
 
 /* Registers them, and the calculated attributes, by name. */
 void relationnel_procedures_enregistrer();

@@ -30,6 +30,8 @@ void relationnel_procedures_enregistrer()
     enregistrer("zoq_obj_attribute_set", &zoq_obj_attribute_set);
     enregistrer("zoq_obj_valeur_col", &zoq_obj_valeur_col);
     enregistrer("zoq_obj_table", &zoq_obj_table);
+    enregistrer("zoq_obj_action", &zoq_obj_action);
+    enregistrer("zoq_obj_index", &zoq_obj_index);
     enregistrer("zoq_choix_fmontre_calc", &zoq_choix_fmontre_calc);
     enregistrer("zoq_connecteur_fmontre_calc", &zoq_connecteur_fmontre_calc);
     enregistrer("zoq_table_fmontre_calc", &zoq_table_fmontre_calc);

@@ -391,7 +391,7 @@ int commande(fen_repres* f, int32_t id)
         if (contexte_est(C_CONNECTEUR)) connecteur_type_appliquer(f, &role, id == S_JOINTURE ? 1 : 0);
         return 1;
     default:
-        /* Sheet, Fonts and the commands shared by every object are the object context menu's. */
+        /* Sheet and Fonts are the window's own commands. */
         return 0;
     }
 }
@@ -404,10 +404,25 @@ int schema_popup(fen_repres* f, fen_evt* e)
         const point pt{int32_t(e->w[1]), int32_t(e->w[2])};
         menu_h m = schema_popup_construire(f, pt);
         if (!m) return 1;
+        /* The menu acts on the object clicked: it becomes the only one selected. */
+        if (!ii_est_nul(&g_contexte.objet)) {
+            const ii o = g_contexte.objet;
+            dg::transaction(f->base, nullptr, [&] {
+                const meta_attr* sel = dg::attr("rep_graphique", "est_select");
+                for (const ii& g : membres(f->base, f->diagramme, dg::ad("les_rep_graphique")))
+                    if (!dg::meme(g, o) && dg::lire_bool(f->base, &g, sel, false)) dg::ecrire_entier(f->base, &g, sel, 0);
+                dg::ecrire_entier(f->base, &o, dg::attr("rep_graphique", "est_select"), 1);
+            });
+        }
         fen_menu_contexte(f->fenetre, -1, nullptr, 0, m, 0);
         menu_detruire(m);
         return 1;
     }
-    if (e->w[0] == EV_POPUP_COMMANDE && e->w[1] == -1) return commande(f, int32_t(e->w[2]));
+    if (e->w[0] == EV_POPUP_COMMANDE && e->w[1] == -1) {
+        const int32_t id = int32_t(e->w[2]);
+        /* The ids the menus share with the object commands run there; the rest have a body here. */
+        if (popup_objet_type(id)) return popup_objet_commande(f, e, g_contexte.pt, &g_contexte.objet);
+        return commande(f, id);
+    }
     return 0;
 }

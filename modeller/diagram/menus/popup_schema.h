@@ -11,6 +11,8 @@
 **             popup_listes_get, popup_contexte_get, popup_table_ajouter,
 **             popup_colonne_ajouter, popup_action_ajouter, connecteur_forme_appliquer,
 **             connecteur_type_appliquer, popup_libelles_cacher
+**   shared commands (popup_objet.cpp):  popup_objet_commande, popup_objet_type,
+**             objet_couleur_editer, objet_drapeau_set
 */
 #pragma once
 
@@ -55,3 +57,16 @@ void connecteur_forme_appliquer(fen_repres* f, const ii* ligne, uint32_t genre);
 /* 0 regular, 1 join */
 void connecteur_type_appliquer(fen_repres* f, const ii* ligne, uint32_t genre);
 void popup_libelles_cacher(fen_repres* f, const ii* ligne);
+
+/* ---- the commands every object's menu shares (popup_objet.cpp) ---------------- */
+
+/* The action type of a menu item, 0 when the shared commands do not know it. */
+int32_t popup_objet_type(int32_t id);
+/* Event 17 on `objet` (a graphic occurrence, or null) at `pt`: 1 when handled. */
+int popup_objet_commande(fen_repres* f, const fen_evt* e, const point& pt, const ii* objet);
+/* The colour dialog on one colour attribute of the object's graphic occurrence
+** (coul_bgd_acti: the flag inverted instead); one undo step. */
+void objet_couleur_editer(fen_repres* f, const ii* objet, const meta_attr* a);
+/* Writes a flag of the object's graphic occurrence when its concept answers
+** `evenement` with non-zero; 1 when written. */
+int objet_drapeau_set(bd_base* base, const meta_attr* a, uint32_t valeur, int evenement, const ii* objet);

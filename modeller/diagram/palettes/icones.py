@@ -44,7 +44,34 @@ def loupe(t, signe):
     if signe == '+': ligne(t, 6, 4, 6, 8, 'g')
 
 def texte_T(t, c='k'):
-    ligne(t, 3, 3, 12, 3, c); ligne(t, 7, 3, 7, 13, c); ligne(t, 8, 3, 8, 13, c)
+    # A bold "T": the swatch paints it in the text colour, so it has to carry colour.
+    for y in (2, 3): ligne(t, 2, y, 13, y, c)
+    for x in (7, 8): ligne(t, x, 2, x, 13, c)
+    for x in (5, 6, 9, 10): t[13][x] = c
+
+def rangees(t, x0, x1, ys, c='b'):
+    for y in ys: ligne(t, x0, y, x1, y, c)
+
+def trait_fleche(t, x0, y0, x1, y1, c='k'):
+    # A shaft with a two-stroke head at (x1, y1).
+    ligne(t, x0, y0, x1, y1, c)
+    dx = (x1 > x0) - (x1 < x0); dy = (y1 > y0) - (y1 < y0)
+    if dx == 0: ligne(t, x1 - 2, y1 - 2 * dy, x1, y1, c); ligne(t, x1 + 2, y1 - 2 * dy, x1, y1, c)
+    elif dy == 0: ligne(t, x1 - 2 * dx, y1 - 2, x1, y1, c); ligne(t, x1 - 2 * dx, y1 + 2, x1, y1, c)
+    else: ligne(t, x1 - 2 * dx, y1, x1, y1, c); ligne(t, x1, y1 - 2 * dy, x1, y1, c)
+
+def cle(t, x, y, c='y'):
+    # A small key: ring and bit.
+    cadre(t, x, y, x + 3, y + 3, c); ligne(t, x + 4, y + 1, x + 8, y + 1, c); t[y + 2][x + 7] = c
+
+def croix(t, x0, y0, x1, y1, c='r'):
+    ligne(t, x0, y0, x1, y1, c); ligne(t, x0, y1, x1, y0, c)
+
+def plus(t, cx, cy, n=2, c='g'):
+    ligne(t, cx - n, cy, cx + n, cy, c); ligne(t, cx, cy - n, cx, cy + n, c)
+
+def petite_table(t, x0, y0, x1, y1, c='b'):
+    cadre(t, x0, y0, x1, y1, 'k', 'w'); ligne(t, x0 + 1, y0 + 1, x1 - 1, y0 + 1, c)
 
 def dessin(id):
     t = vide()
@@ -89,13 +116,72 @@ def dessin(id):
                 t[round(8 + 4 * math.sin((x - 2) / 11 * 2 * math.pi))][x] = 'k'
     elif id == 9002: cadre(t, 3, 2, 8, 9, 'k', 'r'); ligne(t, 6, 9, 6, 14); ligne(t, 5, 9, 5, 14)
     elif id == 9003: ligne(t, 3, 13, 10, 6); ligne(t, 4, 13, 11, 6); cadre(t, 10, 2, 13, 5, 'k', 'b')
+    elif id == 2004:
+        # Choice: the choice circle with its lines to two tables.
+        petite_table(t, 0, 0, 4, 4); petite_table(t, 11, 11, 15, 15); ligne(t, 4, 4, 6, 6); ligne(t, 9, 9, 11, 11)
+        for y in range(5, 11):
+            d = 2 - abs(y - 7.5) + 0.5
+            for x in range(5, 11):
+                if abs(x - 7.5) <= d + 0.5: t[y][x] = 'b' 
+    elif id in (2005, 2202, 2402):
+        # Reorder Columns: rows with an up-and-down arrow.
+        cadre(t, 1, 2, 9, 13, 'k', 'w'); rangees(t, 2, 8, (5, 8, 11))
+        trait_fleche(t, 12, 8, 12, 2, 'r'); trait_fleche(t, 12, 8, 12, 13, 'r')
+    elif id == 2006:
+        # Derive a Column by Function: "f" over a column row.
+        ligne(t, 5, 3, 5, 11); ligne(t, 5, 3, 8, 3); ligne(t, 3, 6, 7, 6)
+        cadre(t, 1, 12, 14, 14, 'k', 'c'); trait_fleche(t, 9, 7, 13, 7, 'b')
+    elif id == 2007:
+        # Merge Foreign Keys: two keys led into one.
+        cle(t, 1, 1); cle(t, 1, 11); trait_fleche(t, 10, 3, 12, 7, 'r'); trait_fleche(t, 10, 12, 12, 8, 'r')
+        cadre(t, 12, 6, 15, 9, 'y')
+    elif id in (2008, 2205, 2403):
+        # Merge Duplicates: a table dragged onto its duplicate.
+        petite_table(t, 0, 0, 7, 6); petite_table(t, 8, 9, 15, 15); trait_fleche(t, 5, 8, 9, 12, 'r')
+    elif id in (2012, 2209, 2407):
+        # Select Neighboring Elements: a table and the tables linked to it.
+        petite_table(t, 5, 5, 10, 10, 'r'); petite_table(t, 0, 0, 3, 3); petite_table(t, 12, 0, 15, 3)
+        petite_table(t, 0, 12, 3, 15); ligne(t, 3, 3, 5, 5); ligne(t, 12, 3, 10, 5); ligne(t, 3, 12, 5, 10)
+    elif id == 2015:
+        # Specialization: the generalisation triangle under a table.
+        petite_table(t, 4, 0, 11, 4); ligne(t, 7, 5, 3, 11); ligne(t, 8, 5, 12, 11); ligne(t, 3, 11, 12, 11)
+        ligne(t, 3, 12, 3, 15); ligne(t, 12, 12, 12, 15)
+    elif id == 2016:
+        # Move Columns: a row leaving one table for another.
+        cadre(t, 0, 2, 5, 13, 'k', 'w'); cadre(t, 10, 2, 15, 13, 'k', 'w'); rangees(t, 1, 4, (5, 8)); rangees(t, 11, 14, (5,))
+        trait_fleche(t, 3, 10, 13, 10, 'r')
+    elif id in (2017, 2212):
+        # Derive a Column by Copy: a row and its copy.
+        cadre(t, 0, 2, 6, 13, 'k', 'w'); cadre(t, 9, 2, 15, 13, 'k', 'w'); rangees(t, 1, 5, (6,)); rangees(t, 10, 14, (6,))
+        trait_fleche(t, 4, 10, 11, 10, 'g')
+    elif id == 2018:
+        # Unmerge Foreign Keys: one key split in two.
+        cadre(t, 0, 6, 3, 9, 'y'); trait_fleche(t, 5, 7, 8, 3, 'r'); trait_fleche(t, 5, 8, 8, 12, 'r'); cle(t, 7, 0); cle(t, 7, 11)
+    elif id in (2019, 2213):
+        # Move Up to, Go to the Parent Schema: up out of a schema.
+        cadre(t, 1, 7, 14, 14, 'k', 'c'); trait_fleche(t, 7, 12, 7, 1, 'r' if id == 2019 else 'g'); ligne(t, 8, 12, 8, 2, 'r' if id == 2019 else 'g')
+    elif id == 2020:
+        # Add or View a Sub-Schema: a schema inside a schema.
+        cadre(t, 0, 0, 15, 15, 'k', 'c'); cadre(t, 6, 6, 13, 13, 'k', 'w'); plus(t, 3, 3, 2, 'g')
+    elif id == 2203:
+        # Column Not Used: a crossed row.
+        cadre(t, 1, 2, 14, 13, 'k', 'w'); rangees(t, 2, 13, (5, 8, 11)); croix(t, 4, 6, 11, 10)
+    elif id == 2211:
+        # Master Table: a table with a gold header.
+        cadre(t, 1, 3, 14, 13, 'k', 'w'); cadre(t, 1, 3, 14, 6, 'k', 'y'); t[1][5] = t[1][8] = t[1][11] = 'y'; ligne(t, 5, 2, 11, 2, 'y')
+    elif id == 2214:
+        # Duplicate SuperView: a view and its copy.
+        cadre(t, 0, 0, 9, 9, 'k', 'w'); ligne(t, 1, 2, 8, 2, 'g'); cadre(t, 6, 6, 15, 15, 'k', 'w'); ligne(t, 7, 8, 14, 8, 'g')
+    elif id == 2409:
+        # Go to SuperView: an arrow into a view.
+        cadre(t, 6, 3, 15, 12, 'k', 'w'); ligne(t, 7, 5, 14, 5, 'g'); trait_fleche(t, 0, 8, 9, 8, 'r')
+    elif id == 2410:
+        # Create SuperView: a view with a plus.
+        cadre(t, 0, 3, 11, 14, 'k', 'w'); ligne(t, 1, 5, 10, 5, 'g'); plus(t, 12, 3, 3, 'g')
+    elif id in (2200, 2400):
+        ovale(t, 3, 3, 12, 12, 'b'); ligne(t, 6, 6, 9, 9, 'b')
     else:
-        # Every other tool: its family's frame with a mark that tells the ids apart.
-        accent = 'b' if id < 2200 else 'g' if id < 2400 else 'r'
-        cadre(t, 2, 2, 13, 13, 'k', 'w')
-        n = id % 100
-        for i in range(min(n, 24)):
-            t[4 + (i // 6) * 2][4 + (i % 6) * 1] = accent
+        raise SystemExit(f'no drawing for tool {id}')
     return t
 
 def grille(id):

@@ -310,7 +310,7 @@ void palettes_detruire(appli_descripteur* d)
         p.bloc = 0;
         p.position = rect{};
     }
-    casiers_fermer_tous();
+    casiers_liberer();
 }
 
 /* ---- the window procedure ----------------------------------------------------------- */

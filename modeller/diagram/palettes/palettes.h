@@ -21,11 +21,15 @@
 **     palette_outils_proc, palette_outils_fen_proc, palette_principale_fen_proc,
 **     palette_outils_fk_maj, palette_outils_variantes_appliquer, variante_ligne,
 **     variante_tri, bulle_texte, cle_texte_trouver, schema_curseurs_init
-**   component palettes (casiers.cpp):  casier_trig_init, casier_projet_bloc,
-**     casiers_projet_montrer, casiers_fermer_tous, casier_global_proc
+**   component palettes (casiers.cpp, casier_fen.cpp):  casier_trig_init, casier_trig_fin,
+**     casier_projet_bloc, casiers_projet_montrer, casiers_fermer_tous, casiers_liberer, casier_ouvrir, casier_proc,
+**     casier_titre, casiers_toolbar_lignes, casier_toolbar_appliquer, casier_glisser, casier_deposer,
+**     palette_msg_etat, palette_msg_copier, casier_global_proc
 **   colours (couleurs.cpp):  couleurs_proc, couleurs_lire, couleurs_appliquer,
 **     coloriage_outil, pipette_outil, couleur_composante_stockee
 **   clipboard (dessin_clipboard.cpp):  dessin_copier, dessin_coller
+**   drag (glisser_lien.cpp):  fen_glisser_lien, glisser, glisser_depart_ok, glisser_cible_ok,
+**     glisser_deposer, glisser_reunion_defaut
 **   pages (pages_dlg.cpp):  page_chercher_dlg, page_rect_calculer, taille_dessin_dlg
 */
 #pragma once
@@ -33,6 +37,7 @@
 #include "modeller/diagram/diagramme.h"
 
 #include <cstdint>
+#include <string>
 
 struct bd_programme;
 
@@ -159,16 +164,47 @@ pixmap_h outil_icone(int32_t id);
 
 /* ---- component palettes ---------------------------------------------------------- */
 
+/* A project's component palettes: one row per category, in the project's order. */
 struct casier_projet {
     hmem lignes;                /* vector of casier_ligne */
     uint32_t montre;
+    bd_base* base;
+    ii projet;
+};
+struct casier_ligne {
+    ::fenetre fenetre;          /* the open palette, else 0 */
+    rect position;              /* its last place, empty until placed */
+    ii categorie;
+};
+/* A category palette's row of the Toolbars dialog. */
+struct casier_barre_ligne {
+    char titre[241];
+    uint32_t indice;            /* the category row */
+    uint32_t montre;            /* its window is open */
+    uint32_t un, zero;
 };
 void casier_trig_init();
-/* Removes the component palettes' traps of this run. */
+/* Removes the component palettes' traps of this run (their triggers go with the diagram windows'). */
 void casier_trig_fin();
+/* The block of a loaded project, null when none. */
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet);
 void casiers_projet_montrer(const ii* projet);
 void casiers_fermer_tous();
+/* At the program's end: every category palette closed and every project block released. */
+void casiers_liberer();
+void casier_ouvrir(casier_projet* projet, uint32_t ligne);
+int casier_proc(::fenetre w, fen_evt* e);
+/* "Component: " and the category's name, "VELQUOR" shortened. */
+std::string casier_titre(const char* nom);
+/* The category palettes of a project as rows of the Toolbars dialog (a vector of casier_barre_ligne). */
+void casiers_toolbar_lignes(const ii* projet, hmem lignes);
+void casier_toolbar_appliquer(const ii* projet, const casier_barre_ligne& ligne);
+/* Rows dragged out of a category palette, and their drop on a window at a point of it. */
+void casier_glisser(::fenetre palette, intptr_t valeur);
+void casier_deposer(::fenetre palette, ::fenetre sous, const point& pt);
+/* The standard answers to the grid clicks (hook messages 3 and 4): the mask left in the message. */
+void palette_msg_etat(intptr_t* message);
+void palette_msg_copier(intptr_t* message);
 int casier_global_proc(::fenetre w, fen_evt* e);
 
 /* ---- colours ----------------------------------------------------------------- */
@@ -188,6 +224,58 @@ void couleur_cellule_set(::fenetre palette, int32_t cellule, const couleur& c);
 
 int dessin_copier(fen_repres* f, int couper);
 void dessin_coller(fen_repres* f);
+
+/* ---- dragging the selection onto another object (glisser_lien.cpp) ------------------ */
+
+/* The caller's merge of one selected object's shown occurrence into the target object. */
+using glisser_fusion = void (*)(const ii* cible, const ii* montre);
+/* A row of the drag descriptor: objects showing a `composante` occurrence
+** merge into an object that reaches the same occurrence through `lien`. */
+struct glisser_ligne {
+    const meta_comp* composante;
+    const meta_attr* lien;
+    void* donnees;              /* the default merge takes a glisser_fusion here */
+    int (*reunir)(fen_repres* f, const ii* cible, void* donnees);   /* null: glisser_reunion_defaut */
+};
+struct glisser_lien {
+    const glisser_ligne* lignes;
+    uint32_t nb;
+    /* the row chosen at the start, and what the selection reaches through its link */
+    const meta_comp* composante;
+    const meta_attr* lien;
+    void* donnees;
+    int (*reunir)(fen_repres* f, const ii* cible, void* donnees);
+    ii reference;
+};
+struct glisser_etat;
+using glisser_test = int (*)(glisser_etat* s, glisser_lien* d);
+struct glisser_etat {
+    uint32_t modifs;
+    uint32_t croise;            /* always 0: drags stay in their window */
+    ::fenetre fenetre;
+    fen_repres* f;
+    glisser_lien* descripteur;
+    glisser_test cible_ok;
+    point depart;
+    rect bande_depart, bande;
+    ii cible;                   /* the object under the pointer when accepted, else null */
+    ii derniere;                /* the object highlighted last */
+    port_h port_derniere;
+    uint32_t annule;
+    point courant;
+};
+int fen_glisser_lien(fen_repres* f, const point& pt, uint32_t modifs, const glisser_ligne* lignes, uint32_t nb);
+/* The generic drag: the press point's object selected (modifier bit 1 toggles
+** it), the start test, the tracking, then the drop on an accepted target;
+** a press on nothing, a refused start or no target at the end beeps. */
+int glisser(fen_repres* f, const point& pt, uint32_t modifs, glisser_lien* d, glisser_test depart_ok,
+            glisser_test cible_ok, glisser_test deposer, int croise);
+int glisser_depart_ok(glisser_etat* s, glisser_lien* d);
+int glisser_cible_ok(glisser_etat* s, glisser_lien* d);
+int glisser_deposer(glisser_etat* s, glisser_lien* d);
+/* For each selected object the merge in `donnees` (a glisser_fusion), then
+** the object deleted; one undo step under a wait cursor. */
+int glisser_reunion_defaut(fen_repres* f, const ii* cible, void* donnees);
 
 /* ---- page dialogs ---------------------------------------------------------------- */
 

@@ -46,3 +46,48 @@ bd_base* record_base(::fenetre w);
 fen_repres* cible_record(palette_bloc* b);
 
 }  // namespace pal
+
+/* ---- component palettes' pixmap grids (casier_fen.cpp) ----------------------------- */
+
+/* A row of an application grid table: its picture, the concept a drop may
+** hit with it (right grids), and whether it starts chosen. */
+struct casier_grille_def {
+    int32_t pixmap;
+    uint32_t numero_concept;
+    uint32_t choisie;
+};
+struct casier_cellule {
+    pixmap_h pixmap;
+    uint32_t choisie;
+};
+constexpr uint32_t CASIER_CELLULES_MAX = 4;
+/* The grids of a component palette: item 2 on the left, item 3 on the right. */
+struct casier_grilles {
+    int32_t largeur, hauteur;           /* of a cell, pixels */
+    int32_t hauteur_grille;
+    uint32_t nb[2];
+    casier_cellule cellules[2][CASIER_CELLULES_MAX];
+    const casier_grille_def* tables[2];
+};
+
+namespace casier {
+
+enum : int32_t { I_LISTE = 1, I_GAUCHE = 2, I_DROITE = 3 };
+
+/* Loads a palette's grids from its two tables (null or empty hides a grid). */
+void grilles_construire(::fenetre w, casier_grilles* g, const casier_grille_def* gauche, uint32_t nb_gauche,
+                        const casier_grille_def* droite, uint32_t nb_droite);
+void grilles_liberer(casier_grilles* g);
+/* List under the grids, grids along the top. */
+void disposer(::fenetre w, const casier_grilles* g);
+void cellules_dessiner(::fenetre w, const casier_grilles* g, const fen_evt* e);
+uint32_t masque(const casier_grilles* g, int grille);
+/* A click on cell `c` of item `item`: the other grid unchosen, the hook asked,
+** the cells set from the mask it left.  `globale` >= 0 for palettes 7 and 8 (1 Common Items). */
+void grille_cliquer(::fenetre w, casier_grilles* g, int32_t item, int32_t c, int globale);
+/* The top diagram window's record (not held), or null. */
+fen_repres* record_top();
+/* The concept number of what a graphic occurrence shows, 0 when none. */
+uint32_t concept_montre(bd_base* base, const ii* objet);
+
+}  // namespace casier

@@ -11,6 +11,7 @@
 
 #include "modeller/diagram/forms/attr_dlg.h"
 #include "modeller/diagram/forms/formes_rapides.h"
+#include "modeller/relational/relationnel.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
@@ -410,6 +411,72 @@ TEST(FormesRapides, ColumnFormInsertsChosenColumnNames)
         EXPECT_EQ(valeur_texte(cols[0], "colonne", "longueur"), "12");
         const std::string q = texte(s.b, cols[0], "colonne", "spec_query");
         EXPECT_EQ(q.rfind("X = ", 0), 0u) << q;
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A double-click reaches the row's own concept first: a column row opens the Column form, an
+** action or an index its own form, and the title row still the Table form. */
+TEST(FormesRapides, DoubleClickOnARowOpensThatRowsForm)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t = table_nommee(s, "CLIENT");
+        ii b{};
+        {
+            bd_log_garde tr(s.b, "box");
+            b = s.boite(t, rect{2000, -8000, 8000, -2000});
+            tr.fin();
+        }
+        point pt{};
+        bool trouve = false;
+        for (const boite_ligne& l : boite_lignes_lire(s.f, &b)) {
+            const meta_attr* a = attr("table", "les_colonne");
+            if (l.attribut_liste && (l.attribut_liste == a || l.attribut_liste == a->pmattr_uniq)) {
+                pt = point{(l.r.x1 + l.r.x2) / 2, (l.r.y1 + l.r.y2) / 2};
+                trouve = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(trouve);
+        std::string titre;
+        const auto noter = [&](fenetre dlg) {
+            char tt[128] = "";
+            fen_get_titre(dlg, tt, sizeof tt);
+            titre = tt;
+            simul_presser(dlg, 2);
+        };
+        gui_repondre_dialogue(noter);
+        simul_double_clic(s.f->fenetre, pt.x, pt.y);
+        EXPECT_EQ(titre, "Column Quick Edit");
+
+        /* Actions and indexes: the message their row hands on. */
+        struct cas {
+            const char* nom_concept;
+            int (*proc)(const ii*, intptr_t*);
+            const char* attendu;
+        };
+        for (const cas& c : {cas{"action", &zoq_obj_action, "Action Quick Edit"}, cas{"index", &zoq_obj_index, "Index Quick Edit"}}) {
+            ii o{};
+            {
+                bd_log_garde tr(s.b, c.nom_concept);
+                bdut_add(s.b, &o, mf::comp(c.nom_concept));
+                lier(s.b, o, c.nom_concept, "le_repres_velq", s.m.schema);
+                if (std::string(c.nom_concept) == "action") lier(s.b, o, c.nom_concept, "le_table", t);
+                texte_poser(s.b, o, c.nom_concept, "nom", "X1");
+                tr.fin();
+            }
+            msg_point m{};
+            m.message = MSG_POINT_1;
+            m.fenetre = s.f->fenetre;
+            m.fen = s.f;
+            titre.clear();
+            gui_repondre_dialogue(noter);
+            EXPECT_EQ(c.proc(&o, reinterpret_cast<intptr_t*>(&m)), 1);
+            EXPECT_EQ(titre, c.attendu);
+            intptr_t autre[8] = {82};
+            EXPECT_EQ(c.proc(&o, autre), 0) << "other codes are not answered here";
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }

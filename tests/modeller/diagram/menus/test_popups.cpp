@@ -161,3 +161,69 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
     });
     EXPECT_EQ(r.statut, 0);
 }
+
+/* The commands every object's menu shares: a right-click makes the object the only one selected;
+** Highlight, Remove Highlight and Hide write their flags, each one undo step; a cancelled colour
+** dialog changes nothing; Zoom In and Zoom Out of the sheet's menu zoom; an unknown id is left alone. */
+TEST(PopupsSchema, ObjectCommandsActOnTheObjectClicked)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t1{}, t2{}, b1{}, b2{};
+        {
+            bd_log_garde tr(s.b, "tables");
+            t1 = s.table("CLIENT", {"ID"});
+            t2 = s.table("COMMANDE", {"ID"});
+            b1 = s.boite(t1, rect{2000, -8000, 8000, -2000});
+            b2 = s.boite(t2, rect{12000, -8000, 18000, -2000});
+            tr.fin();
+        }
+        const ii g1 = s.graphique(b1), g2 = s.graphique(b2);
+        selection_poser(s.b, {g2}, {g1});
+        const rect rb = s.surf_de(b1);
+        const point pt{(rb.x1 + rb.x2) / 2, rb.y2 - 150};
+        const auto clic = [&](int32_t id) {
+            gui_repondre_menu(id);
+            fen_evt e = evenement(EV_POPUP_DEMANDE, pt.x, pt.y);
+            fm_send(s.f->fenetre, &e);
+        };
+        const auto drapeau = [&](const char* a) { return dg::lire_bool(s.b, &g1, ag(a), false); };
+
+        clic(7689);     /* Highlight */
+        EXPECT_EQ(popup_listes_get().menu, 7680);
+        EXPECT_TRUE(selectionne(s.b, g1)) << "the object clicked is selected";
+        EXPECT_FALSE(selectionne(s.b, g2)) << "and it is the only one";
+        EXPECT_TRUE(drapeau("est_evidence"));
+        clic(7690);     /* Remove Highlight */
+        EXPECT_FALSE(drapeau("est_evidence"));
+        bd_log_undo(s.b);
+        EXPECT_TRUE(drapeau("est_evidence")) << "one undo step per command";
+
+        /* The colour dialog cannot be answered without a screen: cancelled, nothing is written. */
+        bd_valeur v{};
+        clic(8193);
+        bdut_consulter(s.b, &g1, ag("coul_bgd"), &v);
+        EXPECT_TRUE(v.flags & BD_VAL_NUL);
+
+        clic(7688);     /* Hide */
+        EXPECT_TRUE(drapeau("est_cache"));
+        EXPECT_FALSE(drapeau("est_select"));
+
+        /* The sheet's menu: Zoom Out then Zoom In. */
+        zoom_commande(s.f, 30);
+        const point normal = s.f->zoom, reduit = zoom_calculer(s.f, 32);
+        const point vide{30000, -9000};
+        for (int32_t id : {7437, 7436}) {
+            gui_repondre_menu(id);
+            fen_evt e = evenement(EV_POPUP_DEMANDE, vide.x, vide.y);
+            fm_send(s.f->fenetre, &e);
+            EXPECT_EQ(s.f->zoom, id == 7437 ? reduit : normal) << id;
+        }
+        EXPECT_EQ(popup_objet_type(0x1E08), 8);
+        EXPECT_EQ(popup_objet_type(0x2806), 3);
+        EXPECT_EQ(popup_objet_type(7429), 0) << "Add Table has a body of its own";
+        fen_evt e = evenement(EV_POPUP_COMMANDE, -1, 0x7777);
+        EXPECT_EQ(popup_objet_commande(s.f, &e, pt, &g1), 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
