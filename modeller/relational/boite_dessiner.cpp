@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -57,6 +58,10 @@ struct cellule {
 struct rangee {
     ii proprietaire{}, occurrence{};
     std::vector<cellule> cellules;
+    /* How far below the row's top each cell's text ends, once a pass has
+    ** wrapped it: a box too small to read is drawn from these, without
+    ** laying its texts out again.  Empty until then. */
+    mutable std::vector<int32_t> descentes;
 };
 
 /* A zone's rows as laid out for one box: its cells formatted and measured,
@@ -91,6 +96,8 @@ struct moteur {
     const boite_dessin* dessin = nullptr;
     symbole_dessin symbole{};
     point pt{};
+    /* Pixels of the port per drawing unit, 0 when unknown (every text is then drawn). */
+    double px_par_unite = 0;
     boite_item* item = nullptr;
     std::vector<boite_ligne>* liste = nullptr;
     bool cellule_trouvee = false;
@@ -107,7 +114,8 @@ struct moteur {
 ** programs, formatters, measures) took most of the time.  A box's layout is
 ** kept until a trigger notes the box (its data changed), until the window's
 ** settings, fonts or presentation differ (the signature), or until an undo,
-** redo or rollback (which run no trigger).  Only what paints keep: hits
+** redo or rollback (which run no trigger).  Texts measure the same at
+** every zoom, so a layout outlives zooming.  Only what paints keep: hits
 ** and lists, on the reference port, are one box at a time. */
 std::unordered_map<db_objet, disposition> g_dispositions;
 uint64_t g_rechargements = 0;
@@ -135,6 +143,30 @@ struct hachage {
 };
 
 bool dessine(const moteur& m) { return m.message == BOITE_DESSINER; }
+
+/* Below this em height in pixels a text is a smudge, not letters: a box
+** drawn that small keeps its frame, rules and separators and leaves its
+** texts out, which is most of what a paint at the fit reduction costs. */
+constexpr double EM_LISIBLE_PX = 3.0;
+
+double em_px(const moteur& m, const fonte& f) { return (f.taille > 0 ? f.taille : 10) * 2540.0 / 72.0 * m.px_par_unite; }
+
+bool texte_lisible(const moteur& m, const cellule& c)
+{
+    if (m.px_par_unite <= 0) return true;
+    double em = em_px(m, c.police);
+    for (const strstyle& r : c.runs) em = std::max(em, em_px(m, r.police));
+    return em >= EM_LISIBLE_PX;
+}
+
+double px_par_unite_lire(port_h port)
+{
+    constexpr int32_t ETENDUE = 100000;
+    rect r{0, 0, ETENDUE, ETENDUE};
+    g_cvt_rect_2global(port, &r);
+    const double px = std::abs(double(r.y2) - r.y1);
+    return px > 0 ? px / ETENDUE : 0;
+}
 bool mesure_seule(const moteur& m) { return m.message == BOITE_TAILLE; }
 
 pixmap_h pixmap_de(uint32_t id)
@@ -332,6 +364,8 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
     };
     std::vector<place> places;
     places.reserve(r.cellules.size());
+    const bool descentes_connues = r.descentes.size() == r.cellules.size();
+    if (!descentes_connues) r.descentes.assign(r.cellules.size(), 0);
     for (size_t i = 0; i < r.cellules.size(); ++i) {
         const cellule& c = r.cellules[i];
         if (i == 0) x += c.retrait;
@@ -350,9 +384,11 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
                 rect pr{cel.x1, fond, int32_t(std::min<int64_t>(int64_t(cel.x1) + c.largeur, in.x2)), y};
                 pixmap_dessiner(m.port, px, &pr);
             }
+        } else if (dessine(m) && descentes_connues && !texte_lisible(m, c)) {
+            fond = y - r.descentes[i];
         } else if (c.tronque) {
             fond = y - c.hauteur;
-            if (dessine(m)) {
+            if (dessine(m) && texte_lisible(m, c)) {
                 g_set_fonte(m.port, &c.police);
                 move_abs(m.port, cel.x1, y - c.ascent);
                 const int32_t place = cel.x2 - cel.x1;
@@ -362,12 +398,13 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
         } else {
             rect zone{cel.x1, INT32_MIN / 2, cel.x2, y};
             if (c.justification == 2 && zone.x2 - zone.x1 > MARGE_CELLULE) zone.x2 -= MARGE_CELLULE;
-            const int drapeaux = dessine(m) ? GERER_DESSINER : GERER_MESURER;
+            const int drapeaux = dessine(m) && texte_lisible(m, c) ? GERER_DESSINER : GERER_MESURER;
             g_set_fonte(m.port, &c.police);
             if (c.runs.empty()) fond = gerer_string2(m.port, c.texte.c_str(), int(c.texte.size()), &zone, drapeaux);
             else fond = g_strstyle_gerer(m.port, c.texte.c_str(), c.runs.data(), int(c.runs.size()), &zone, drapeaux);
             fond = std::min(fond, y - c.hauteur);
         }
+        r.descentes[i] = int32_t(std::clamp<int64_t>(int64_t(y) - fond, 0, INT32_MAX));
         txt.y1 = fond;
         cel.y1 = fond;
         places.push_back({cel, txt});
@@ -477,7 +514,6 @@ uint64_t signature_calculer(const moteur& m, uint32_t categorie)
     h.valeur(x.nb_boites);
     h.valeur(categorie);
     h.valeur(m.encart);
-    h.valeur(m.f->zoom);
     return h.h;
 }
 
@@ -761,6 +797,7 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         if (!d || !d->port) return 1;
         m.dessin = d;
         m.port = d->port;
+        m.px_par_unite = px_par_unite_lire(d->port);
         m.surf = d->r;
         m.symbole.port = d->port;
         m.symbole.surf = d->r;
