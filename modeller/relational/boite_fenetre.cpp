@@ -13,6 +13,7 @@
 */
 #include "modeller/relational/boite_int.h"
 
+#include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -39,6 +40,7 @@ std::unordered_map<hmem, std::unique_ptr<presentation>>& slots()
 void slot_liberer(fen_repres* f)
 {
     dispositions_oublier(false);
+    superview_liste_liberer(f);
     auto it = slots().find(f->handle);
     if (it == slots().end()) return;
     presentation_liberer(it->second.get());
@@ -114,6 +116,7 @@ presentation_options bx::options_lire(const fen_repres* f)
     o.nommage_second = nommage(mot(NB + 1));
     o.proprietaire_montre = mot(NB + 2);
     o.numeroter_doubles = 1;
+    o.superview_newera = (mode_travail & MODE_NEWERA) && fen_superview_tables(f) ? 1 : 0;
     return o;
 }
 
@@ -175,6 +178,18 @@ void bx::fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* 
     if (nul || !fen.numero_boite) fen.numero_boite = 1;
     fen.nb_boites = cpt::lire_entier(f->base, boite, B_NB(), &nul);
     if (nul || !fen.nb_boites) fen.nb_boites = 1;
+    if (const std::vector<superview_ligne>* sv = fen_superview_tables(f)) {
+        fen.superview = sv->data();
+        fen.nb_superview = uint32_t(sv->size());
+        ii table{};
+        const superview_ligne* l = table_de(f->base, boite, &table)
+                                       ? superview_ligne_trouver(sv->data(), uint32_t(sv->size()), table.objet)
+                                       : nullptr;
+        if (l) {
+            fen.superview_membre = l->appartenance ? 1 : 2;
+            fen.superview_niveau = l->niveau;
+        }
+    }
 }
 
 int boite_forme(fen_repres* f)

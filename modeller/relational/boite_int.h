@@ -7,6 +7,7 @@
 #include "modeller/relational/edition_int.h"
 #include "modeller/relational/presentation/presentation.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ void boites_triggers_oter();
 int table_boites_message(const ii* table, intptr_t* message);
 /* Numbers the table's boxes of one diagram 1 to n. */
 void doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme);
+
+/* The window's SuperView table list, built on first use; null when its schema is no SuperView. */
+const std::vector<superview_ligne>* fen_superview_tables(const fen_repres* f);
+void superview_liste_liberer(const fen_repres* f);
+/* Keeps the windows' lists in line with master flags, connectivities and relations; once per run. */
+void superview_triggers_enregistrer();
 
 /* The members of a collection or list attribute of one occurrence, in order. */
 inline std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
