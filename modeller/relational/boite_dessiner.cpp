@@ -35,6 +35,9 @@ using namespace bx;
 
 namespace {
 
+cpt::ref_attr G_SURF{"rep_graphique", "surf"}, G_EVIDENCE{"rep_graphique", "est_evidence"},
+    T_CATEGORIE{"table", "categorie"};
+
 /* A cell is this much wider than its text; a row's next line starts this far below it. */
 constexpr int32_t MARGE_CELLULE = 200, INTERLIGNE = 27;
 constexpr int32_t ENCART_EVIDENCE = 27, SEPARATEUR_MIN = 81;
@@ -53,6 +56,7 @@ struct cellule {
     uint32_t pixmap = 0, pixmap_id = 0;
     int32_t retrait = 0;
     bool supprime = false;
+    double em = 0;                  /* the largest em of its fonts, in drawing units */
 };
 
 struct rangee {
@@ -149,18 +153,22 @@ bool dessine(const moteur& m) { return m.message == BOITE_DESSINER; }
 ** texts out, which is most of what a paint at the fit reduction costs. */
 constexpr double EM_LISIBLE_PX = 3.0;
 
-double em_px(const moteur& m, const fonte& f) { return (f.taille > 0 ? f.taille : 10) * 2540.0 / 72.0 * m.px_par_unite; }
+double em_unites(const fonte& f) { return (f.taille > 0 ? f.taille : 10) * 2540.0 / 72.0; }
 
-bool texte_lisible(const moteur& m, const cellule& c)
+double em_cellule(const cellule& c)
 {
-    if (m.px_par_unite <= 0) return true;
-    double em = em_px(m, c.police);
-    for (const strstyle& r : c.runs) em = std::max(em, em_px(m, r.police));
-    return em >= EM_LISIBLE_PX;
+    double em = em_unites(c.police);
+    for (const strstyle& r : c.runs) em = std::max(em, em_unites(r.police));
+    return em;
 }
 
+bool texte_lisible(const moteur& m, const cellule& c) { return m.px_par_unite <= 0 || c.em * m.px_par_unite >= EM_LISIBLE_PX; }
+
+/* Only a window's screen is read at its pixels: printed pages, copied
+** pictures and their previews are enlarged afterwards, so they draw every text. */
 double px_par_unite_lire(port_h port)
 {
+    if (g_get_type(port) != PORT_FENETRE) return 0;
     constexpr int32_t ETENDUE = 100000;
     rect r{0, 0, ETENDUE, ETENDUE};
     g_cvt_rect_2global(port, &r);
@@ -246,7 +254,7 @@ void cellules_construire(moteur& m, zone_rec& z, rangee& r, bool plusieurs, int3
         fr.occurrence = r.occurrence;
         fr.attribut = s.attribut;
         fr.bloc = z.bloc ? mm_ptr(ctx(), z.bloc) : nullptr;
-        fr.police = m.format.elements[0].police;
+        fr.police = m.format.fen.elements[0].police;
         const bool nul = k >= valeurs.size() || (valeurs[k].flags & BD_VAL_NUL);
         std::string brut = nul ? valeur_texte(s.texte_si_null) : valeur_texte(valeurs[k]);
         str_ncpy(ctx(), fr.texte, brut.c_str(), sizeof fr.texte);
@@ -280,9 +288,11 @@ void cellules_construire(moteur& m, zone_rec& z, rangee& r, bool plusieurs, int3
         c.pixmap = fr.pixmap;
         c.pixmap_id = fr.pixmap_ids[0];
         c.retrait = fr.retrait;
+        c.em = em_cellule(c);
         if (s.combine && !r.cellules.empty()) {
             cellule& avant = r.cellules.back();
             combiner(avant, c);
+            avant.em = std::max(avant.em, c.em);
             mesurer(m, avant, plusieurs, largeur_zone);
             continue;
         }
@@ -356,6 +366,17 @@ void cellule_toucher(moteur& m, const zone_rec& z, const rangee& r, const cellul
 int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std::vector<int32_t>& colonnes, bool plusieurs,
                         int32_t y)
 {
+    /* A row too small to read, laid out before: only where it ends matters. */
+    if (dessine(m) && !r.cellules.empty() && r.descentes.size() == r.cellules.size()) {
+        bool muette = true;
+        int32_t descente = 0;
+        for (size_t i = 0; muette && i < r.cellules.size(); ++i) {
+            const cellule& c = r.cellules[i];
+            muette = c.supprime || (!c.pixmap && !texte_lisible(m, c));
+            descente = std::max(descente, r.descentes[i]);
+        }
+        if (muette) return int32_t(std::max<int64_t>(int64_t(y) - descente - INTERLIGNE, INT32_MIN / 2));
+    }
     const rect& in = m.interieur;
     int64_t x = in.x1;
     int32_t bas = y;
@@ -498,13 +519,7 @@ uint64_t signature_calculer(const moteur& m, uint32_t categorie)
     hachage h;
     h.valeur(m.p);
     h.valeur(m.p->id.objet);
-    for (const element_affichage& e : m.format.elements) {
-        h.valeur(e.police);
-        h.valeur(e.style);
-        h.valeur(e.montre);
-        h.octets(e.prefixe.data(), e.prefixe.size());
-        h.valeur(e.prefixe.size());
-    }
+    h.valeur(m.format.empreinte_elements);
     const format_fenetre& x = m.format.fen;
     h.valeur(x.options);
     h.valeur(x.attribut_nom);
@@ -731,7 +746,7 @@ bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* 
         m.graphique = *graphique;
         rect r{};
         bd_valeur v{};
-        bdut_consulter(m.base, graphique, cpt::ref_attr{"rep_graphique", "surf"}(), &v);
+        bdut_consulter(m.base, graphique, G_SURF(), &v);
         if (!(v.flags & BD_VAL_NUL)) {
             val_rect x{};
             std::memcpy(&x, bd_val(&v), sizeof x);
@@ -746,10 +761,10 @@ bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* 
     if (!m.p) return false;
     /* Settings change in the window's block without a reload: they apply to every layout. */
     presentation_options o = options_lire(f);
-    o.categorie = !cpt::est_nul(m.base, &table, cpt::ref_attr{"table", "categorie"}());
+    o.categorie = !cpt::est_nul(m.base, &table, T_CATEGORIE());
     presentation_options_appliquer(m.p, &o);
     fenetre_format_remplir(f, boite, &m.format);
-    m.evidence = cpt::lire_entier(m.base, &m.graphique, cpt::ref_attr{"rep_graphique", "est_evidence"}()) != 0;
+    m.evidence = cpt::lire_entier(m.base, &m.graphique, G_EVIDENCE()) != 0;
     m.encart = m.evidence ? ENCART_EVIDENCE : 0;
     m.signature = signature_calculer(m, o.categorie);
     return true;

@@ -15,11 +15,13 @@ namespace bx {
 
 inline contexte_module* ctx() { return qor_ctx(); }
 
-/* What the formatters read of a window, for one box: its display elements,
-** its settings, and the box's number among its table's boxes. */
+/* What the formatters read of a window, for one box: its display elements
+** (the window's, kept between boxes while its slots stay the same), a digest
+** of them for the kept layouts, its settings, and the box's number among
+** its table's boxes. */
 struct fenetre_format {
     format_fenetre fen{};
-    std::vector<element_affichage> elements;
+    uint64_t empreinte_elements = 0;
 };
 void fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* x);
 /* The window's display settings as the presentation options read them. */

@@ -132,7 +132,11 @@ void schema_listes_oublier(bd_base* base, const ii* schema, bool notification)
         fen_repres* f = fen_repres_chercher(base, &d);
         if (!f) continue;
         auto it = listes().find(f->handle);
-        if (it != listes().end()) listes().erase(it);
+        /* A list not built since it was last dropped served no box: those of
+        ** the window were noted then (a transaction changing many relations
+        ** walks the diagram once). */
+        if (it == listes().end()) continue;
+        listes().erase(it);
         change = true;
         if (!f->fenetre) continue;
         if (notification) {
