@@ -409,8 +409,16 @@ int enfant(const char* chemin, int tube)
             double c_peindre = 0, c_peindre_pleine = 0;
             const double t_peindre = peindre_tout(f, &c_peindre);
             /* QOR_BENCH_PEINTURES=n paints n more times at fit, for a profiler to see the paint alone. */
+            double c_encore = 0;
+            long nb_encore = 0;
             if (const char* n = std::getenv("QOR_BENCH_PEINTURES"))
-                for (long i = std::strtol(n, nullptr, 10); i > 0; --i) peindre_tout(f);
+                for (long i = std::strtol(n, nullptr, 10); i > 0; --i, ++nb_encore) {
+                    double c = 0;
+                    peindre_tout(f, &c);
+                    c_encore += c;
+                }
+            if (nb_encore)
+                std::printf("  %ld more paints at fit: %.1f ms of processor time each\n", nb_encore, c_encore / double(nb_encore));
             zoom_commande(f, 30);
             const double t_peindre_pleine = peindre_tout(f, &c_peindre_pleine);
             const int32_t colonnes = std::max(1, int32_t(std::ceil(std::sqrt(double(s.tables.size())))));
