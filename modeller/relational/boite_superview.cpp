@@ -29,6 +29,10 @@ using namespace bx;
 namespace {
 
 constexpr uint32_t CATEGORIE_SUPERVIEW = 2, CATEGORIE_COPIE_SOURCE = 6, TYPE_RG_TABLE = 22200;
+/* A chain of relations deeper than this is not followed further: a SuperView
+** holds tens of tables, and a model file could hold a chain long enough to
+** exhaust the stack of the walk. */
+constexpr size_t PROFONDEUR_MAX = 1000;
 
 cpt::ref_attr S_CATEGORIE{"repres_velq", "s_categorie"}, S_TABLES{"repres_velq", "les_table"},
     S_DIAGRAMMES{"repres_velq", "les_diagramme"};
@@ -93,6 +97,7 @@ void visiter(marche& w, const ii& table, const ii* arrivee, uint32_t niveau, boo
     auto vu = w.vus.find(table.objet);
     if (vu != w.vus.end() && vu->second.first <= niveau && (vu->second.second || !par_plusieurs)) return;
     w.vus[table.objet] = {niveau, par_plusieurs};
+    if (w.chemin.size() >= PROFONDEUR_MAX) return;
     ii retour{};
     if (!arrivee || !cpt::lien(w.base, arrivee, D_RETOUR(), &retour)) retour.objet = 0;
     w.chemin.push_back(table.objet);
