@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -298,13 +299,24 @@ std::pair<ii, size_t> boite_la_plus_reliee(bd_base* b, const std::vector<ii>& bo
     return r;
 }
 
-/* One full paint of the window, now. */
-double peindre_tout(fen_repres* f)
+/* Processor time of this thread: on a machine shared with other work, wall time overstates. */
+double ms_processeur()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+/* One full paint of the window, now; its processor time in *cpu. */
+double peindre_tout(fen_repres* f, double* cpu = nullptr)
+{
+    const double c0 = ms_processeur();
     auto t0 = horloge::now();
     fen_invalide(f->fenetre);
     fen_peindre(f->fenetre);
-    return ms_depuis(t0);
+    const double ms = ms_depuis(t0);
+    if (cpu) *cpu = ms_processeur() - c0;
+    return ms;
 }
 
 int enfant(const char* chemin, int tube)
@@ -393,10 +405,22 @@ int enfant(const char* chemin, int tube)
 
             const long memoire_avant_graphiques = memoire_pic_ko();
             zoom_commande(f, 33);
-            peindre_tout(f);   /* the first paint measures the drawing time the bands use */
-            const double t_peindre = peindre_tout(f);
+            const double t_premiere = peindre_tout(f);   /* it also measures the drawing time the bands use */
+            double c_peindre = 0, c_peindre_pleine = 0;
+            const double t_peindre = peindre_tout(f, &c_peindre);
+            /* QOR_BENCH_PEINTURES=n paints n more times at fit, for a profiler to see the paint alone. */
+            double c_encore = 0;
+            long nb_encore = 0;
+            if (const char* n = std::getenv("QOR_BENCH_PEINTURES"))
+                for (long i = std::strtol(n, nullptr, 10); i > 0; --i, ++nb_encore) {
+                    double c = 0;
+                    peindre_tout(f, &c);
+                    c_encore += c;
+                }
+            if (nb_encore)
+                std::printf("  %ld more paints at fit: %.1f ms of processor time each\n", nb_encore, c_encore / double(nb_encore));
             zoom_commande(f, 30);
-            const double t_peindre_pleine = peindre_tout(f);
+            const double t_peindre_pleine = peindre_tout(f, &c_peindre_pleine);
             const int32_t colonnes = std::max(1, int32_t(std::ceil(std::sqrt(double(s.tables.size())))));
             size_t touches = 0;
             t0 = horloge::now();
@@ -468,8 +492,9 @@ int enfant(const char* chemin, int tube)
                         "%ld MB after (+%ld MB)\n",
                         memoire_modele / 1024, memoire_construit / 1024, residente_avant / 1024, residente_apres / 1024,
                         (residente_apres - residente_avant) / 1024);
-            std::printf("  paint at fit %8.1f ms, at full size %8.1f ms   1,000 hit tests %8.1f ms (%zu hits)\n",
-                        t_peindre, t_peindre_pleine, t_toucher, touches);
+            std::printf("  paint at fit %8.1f ms (processor %.1f ms; first paint %.1f ms), at full size %8.1f ms "
+                        "(processor %.1f ms)   1,000 hit tests %8.1f ms (%zu hits)\n",
+                        t_peindre, c_peindre, t_premiere, t_peindre_pleine, c_peindre_pleine, t_toucher, touches);
             std::printf("  Select All %8.1f ms   move everything %8.1f ms   peak memory %ld MB before, %ld MB after\n",
                         t_tout, t_deplacer, memoire_avant_graphiques / 1024, memoire_graphiques / 1024);
             std::printf("  size all boxes %8.1f ms (%.3f ms a box, peak memory %ld MB)   1,000 item hits %8.1f ms (%zu hits)   "

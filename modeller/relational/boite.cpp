@@ -40,7 +40,7 @@ cpt::ref_attr B_TABLE{"rg_table", "le_table"}, B_GRAPHIQUE{"rg_table", "le_rep_g
 cpt::ref_attr G_SURF{"rep_graphique", "surf"}, G_SELECT{"rep_graphique", "est_select"},
     G_CACHE{"rep_graphique", "est_cache"}, G_EVIDENCE{"rep_graphique", "est_evidence"},
     G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_SCHEMA{"rep_graphique", "le_repres_velq"};
-cpt::ref_attr T_BOITES{"table", "les_rg_table"}, T_SCHEMA{"table", "le_repres_velq"}, T_VUE{"table", "est_vue"};
+cpt::ref_attr T_NOM{"table", "nom"}, T_BOITES{"table", "les_rg_table"}, T_SCHEMA{"table", "le_repres_velq"}, T_VUE{"table", "est_vue"};
 cpt::ref_attr D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
 cpt::ref_comp RG_TABLE{"rg_table"}, REP_GRAPHIQUE{"rep_graphique"};
 
@@ -251,6 +251,7 @@ int zoq_obj_rg_table(const ii* boite, intptr_t* message)
     switch (message[0]) {
     case MSG_TRIGGERS:
         boites_triggers_enregistrer();
+        superview_triggers_enregistrer();
         return 1;
     case MSG_TRIGGERS_OTER:
         boites_triggers_oter();
@@ -415,21 +416,9 @@ int bx::table_boites_message(const ii* table, intptr_t* message)
         if (f) repres_creer(table, f, nullptr, nullptr, nullptr);
         return 1;
     }
-    case 14: {
-        std::vector<ii> boites = liste(base, table, T_BOITES());
-        if (boites.empty()) return 1;
-        ii g{};
-        if (!cpt::lien(base, &boites.front(), B_GRAPHIQUE(), &g)) return 1;
-        if (fen_repres* f = fen_repres_get(&g)) {
-            unite(base, [&] {
-                for (const ii& x : liste(base, &f->diagramme, D_GRAPHIQUES()))
-                    if (cpt::lire_entier(base, &x, G_SELECT())) cpt::ecrire_entier(base, &x, G_SELECT(), 0);
-                cpt::ecrire_entier(base, &g, G_SELECT(), 1);
-            });
-            fen_repres_relacher(f);
-        }
+    case 14:
+        concept_montrer_choisir(table, nullptr, T_NOM(), T_BOITES());
         return 1;
-    }
     default:
         return 0;
     }

@@ -12,7 +12,8 @@
 ** Interface:  boite_contenu_dessiner, boite_item, boite_ligne, boite_cellule, boite_chemin,
 **             boite_dessin, zoq_obj_rg_table, repres_creer, objet_creer_au_point,
 **             fen_presentation_charger, presentation_recharger, boite_rect_lire, boite_ajuster, boite_forme,
-**             boite_contour, boite_lignes_lire, boites_module_init, vec_trouver_noter
+**             boite_contour, boite_lignes_lire, boites_module_init, vec_trouver_noter,
+**             concept_montrer_choisir, superview_tables_collecter, superview_tables_get
 */
 #pragma once
 
@@ -21,11 +22,13 @@
 #include "repository/api/bd.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct fen_repres;
 struct presentation;
+struct superview_ligne;
 
 /* Messages of boite_contenu_dessiner. */
 enum : int {
@@ -106,6 +109,11 @@ void repres_creer(const ii* table,                         /* the table */
                   const point* pt,                         /* may be null */
                   const rect* r,                           /* may be null */
                   ii* boite);                              /* out, may be null */
+/* Shows one of the occurrence's graphic objects, reached through `lien`
+** (only those of `diagramme` when given): the only one at once, else the
+** one the user picks in the duplicates' chooser, listed by `libelle`, box
+** number and page.  0 when it has none, or nothing was chosen or shown. */
+int concept_montrer_choisir(const ii* occ, const ii* diagramme, const meta_attr* libelle, const meta_attr* lien);
 /* The Table (vue 0) and View (vue 1) tools: a table and its box at the point. */
 int objet_creer_au_point(fen_repres* f, const point& pt, int32_t mot, int vue);
 
@@ -127,6 +135,13 @@ int boite_forme(fen_repres* f);
 int boite_contour(fen_repres* f, const rect& r, point* pts, int max);
 /* The laid-out rows of a box (what message 4 lists), for lines that end at a column row. */
 std::vector<boite_ligne> boite_lignes_lire(fen_repres* f, const ii* boite);
+
+/* The SuperView's tables from its master table along its relations, as
+** rows sorted by table (level, one-to-many flag); none unless exactly one
+** table is the master.  The number of rows. */
+uint32_t superview_tables_collecter(bd_base* base, const ii* schema, std::vector<superview_ligne>* lignes);
+/* The rows of a SuperView schema (category 2), or null for any other schema or an empty list. */
+std::unique_ptr<std::vector<superview_ligne>> superview_tables_get(bd_base* base, const ii* schema);
 
 /* Registers the box's procedures by name and the refresh of noted boxes. */
 void boites_module_init();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,6 +34,9 @@
 using namespace bx;
 
 namespace {
+
+cpt::ref_attr G_SURF{"rep_graphique", "surf"}, G_EVIDENCE{"rep_graphique", "est_evidence"},
+    T_CATEGORIE{"table", "categorie"};
 
 /* A cell is this much wider than its text; a row's next line starts this far below it. */
 constexpr int32_t MARGE_CELLULE = 200, INTERLIGNE = 27;
@@ -52,11 +56,16 @@ struct cellule {
     uint32_t pixmap = 0, pixmap_id = 0;
     int32_t retrait = 0;
     bool supprime = false;
+    double em = 0;                  /* the largest em of its fonts, in drawing units */
 };
 
 struct rangee {
     ii proprietaire{}, occurrence{};
     std::vector<cellule> cellules;
+    /* How far below the row's top each cell's text ends, once a pass has
+    ** wrapped it: a box too small to read is drawn from these, without
+    ** laying its texts out again.  Empty until then. */
+    mutable std::vector<int32_t> descentes;
 };
 
 /* A zone's rows as laid out for one box: its cells formatted and measured,
@@ -91,6 +100,8 @@ struct moteur {
     const boite_dessin* dessin = nullptr;
     symbole_dessin symbole{};
     point pt{};
+    /* Pixels of the port per drawing unit, 0 when unknown (every text is then drawn). */
+    double px_par_unite = 0;
     boite_item* item = nullptr;
     std::vector<boite_ligne>* liste = nullptr;
     bool cellule_trouvee = false;
@@ -107,7 +118,8 @@ struct moteur {
 ** programs, formatters, measures) took most of the time.  A box's layout is
 ** kept until a trigger notes the box (its data changed), until the window's
 ** settings, fonts or presentation differ (the signature), or until an undo,
-** redo or rollback (which run no trigger).  Only what paints keep: hits
+** redo or rollback (which run no trigger).  Texts measure the same at
+** every zoom, so a layout outlives zooming.  Only what paints keep: hits
 ** and lists, on the reference port, are one box at a time. */
 std::unordered_map<db_objet, disposition> g_dispositions;
 uint64_t g_rechargements = 0;
@@ -135,6 +147,34 @@ struct hachage {
 };
 
 bool dessine(const moteur& m) { return m.message == BOITE_DESSINER; }
+
+/* Below this em height in pixels a text is a smudge, not letters: a box
+** drawn that small keeps its frame, rules and separators and leaves its
+** texts out, which is most of what a paint at the fit reduction costs. */
+constexpr double EM_LISIBLE_PX = 3.0;
+
+double em_unites(const fonte& f) { return (f.taille > 0 ? f.taille : 10) * 2540.0 / 72.0; }
+
+double em_cellule(const cellule& c)
+{
+    double em = em_unites(c.police);
+    for (const strstyle& r : c.runs) em = std::max(em, em_unites(r.police));
+    return em;
+}
+
+bool texte_lisible(const moteur& m, const cellule& c) { return m.px_par_unite <= 0 || c.em * m.px_par_unite >= EM_LISIBLE_PX; }
+
+/* Only a window's screen is read at its pixels: printed pages, copied
+** pictures and their previews are enlarged afterwards, so they draw every text. */
+double px_par_unite_lire(port_h port)
+{
+    if (g_get_type(port) != PORT_FENETRE) return 0;
+    constexpr int32_t ETENDUE = 100000;
+    rect r{0, 0, ETENDUE, ETENDUE};
+    g_cvt_rect_2global(port, &r);
+    const double px = std::abs(double(r.y2) - r.y1);
+    return px > 0 ? px / ETENDUE : 0;
+}
 bool mesure_seule(const moteur& m) { return m.message == BOITE_TAILLE; }
 
 pixmap_h pixmap_de(uint32_t id)
@@ -214,7 +254,7 @@ void cellules_construire(moteur& m, zone_rec& z, rangee& r, bool plusieurs, int3
         fr.occurrence = r.occurrence;
         fr.attribut = s.attribut;
         fr.bloc = z.bloc ? mm_ptr(ctx(), z.bloc) : nullptr;
-        fr.police = m.format.elements[0].police;
+        fr.police = m.format.fen.elements[0].police;
         const bool nul = k >= valeurs.size() || (valeurs[k].flags & BD_VAL_NUL);
         std::string brut = nul ? valeur_texte(s.texte_si_null) : valeur_texte(valeurs[k]);
         str_ncpy(ctx(), fr.texte, brut.c_str(), sizeof fr.texte);
@@ -248,9 +288,11 @@ void cellules_construire(moteur& m, zone_rec& z, rangee& r, bool plusieurs, int3
         c.pixmap = fr.pixmap;
         c.pixmap_id = fr.pixmap_ids[0];
         c.retrait = fr.retrait;
+        c.em = em_cellule(c);
         if (s.combine && !r.cellules.empty()) {
             cellule& avant = r.cellules.back();
             combiner(avant, c);
+            avant.em = std::max(avant.em, c.em);
             mesurer(m, avant, plusieurs, largeur_zone);
             continue;
         }
@@ -324,6 +366,17 @@ void cellule_toucher(moteur& m, const zone_rec& z, const rangee& r, const cellul
 int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std::vector<int32_t>& colonnes, bool plusieurs,
                         int32_t y)
 {
+    /* A row too small to read, laid out before: only where it ends matters. */
+    if (dessine(m) && !r.cellules.empty() && r.descentes.size() == r.cellules.size()) {
+        bool muette = true;
+        int32_t descente = 0;
+        for (size_t i = 0; muette && i < r.cellules.size(); ++i) {
+            const cellule& c = r.cellules[i];
+            muette = c.supprime || (!c.pixmap && !texte_lisible(m, c));
+            descente = std::max(descente, r.descentes[i]);
+        }
+        if (muette) return int32_t(std::max<int64_t>(int64_t(y) - descente - INTERLIGNE, INT32_MIN / 2));
+    }
     const rect& in = m.interieur;
     int64_t x = in.x1;
     int32_t bas = y;
@@ -332,6 +385,8 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
     };
     std::vector<place> places;
     places.reserve(r.cellules.size());
+    const bool descentes_connues = r.descentes.size() == r.cellules.size();
+    if (!descentes_connues) r.descentes.assign(r.cellules.size(), 0);
     for (size_t i = 0; i < r.cellules.size(); ++i) {
         const cellule& c = r.cellules[i];
         if (i == 0) x += c.retrait;
@@ -350,9 +405,11 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
                 rect pr{cel.x1, fond, int32_t(std::min<int64_t>(int64_t(cel.x1) + c.largeur, in.x2)), y};
                 pixmap_dessiner(m.port, px, &pr);
             }
+        } else if (dessine(m) && descentes_connues && !texte_lisible(m, c)) {
+            fond = y - r.descentes[i];
         } else if (c.tronque) {
             fond = y - c.hauteur;
-            if (dessine(m)) {
+            if (dessine(m) && texte_lisible(m, c)) {
                 g_set_fonte(m.port, &c.police);
                 move_abs(m.port, cel.x1, y - c.ascent);
                 const int32_t place = cel.x2 - cel.x1;
@@ -362,12 +419,13 @@ int32_t rangee_dessiner(moteur& m, const zone_rec& z, const rangee& r, const std
         } else {
             rect zone{cel.x1, INT32_MIN / 2, cel.x2, y};
             if (c.justification == 2 && zone.x2 - zone.x1 > MARGE_CELLULE) zone.x2 -= MARGE_CELLULE;
-            const int drapeaux = dessine(m) ? GERER_DESSINER : GERER_MESURER;
+            const int drapeaux = dessine(m) && texte_lisible(m, c) ? GERER_DESSINER : GERER_MESURER;
             g_set_fonte(m.port, &c.police);
             if (c.runs.empty()) fond = gerer_string2(m.port, c.texte.c_str(), int(c.texte.size()), &zone, drapeaux);
             else fond = g_strstyle_gerer(m.port, c.texte.c_str(), c.runs.data(), int(c.runs.size()), &zone, drapeaux);
             fond = std::min(fond, y - c.hauteur);
         }
+        r.descentes[i] = int32_t(std::clamp<int64_t>(int64_t(y) - fond, 0, INT32_MAX));
         txt.y1 = fond;
         cel.y1 = fond;
         places.push_back({cel, txt});
@@ -461,13 +519,7 @@ uint64_t signature_calculer(const moteur& m, uint32_t categorie)
     hachage h;
     h.valeur(m.p);
     h.valeur(m.p->id.objet);
-    for (const element_affichage& e : m.format.elements) {
-        h.valeur(e.police);
-        h.valeur(e.style);
-        h.valeur(e.montre);
-        h.octets(e.prefixe.data(), e.prefixe.size());
-        h.valeur(e.prefixe.size());
-    }
+    h.valeur(m.format.empreinte_elements);
     const format_fenetre& x = m.format.fen;
     h.valeur(x.options);
     h.valeur(x.attribut_nom);
@@ -477,7 +529,6 @@ uint64_t signature_calculer(const moteur& m, uint32_t categorie)
     h.valeur(x.nb_boites);
     h.valeur(categorie);
     h.valeur(m.encart);
-    h.valeur(m.f->zoom);
     return h.h;
 }
 
@@ -695,7 +746,7 @@ bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* 
         m.graphique = *graphique;
         rect r{};
         bd_valeur v{};
-        bdut_consulter(m.base, graphique, cpt::ref_attr{"rep_graphique", "surf"}(), &v);
+        bdut_consulter(m.base, graphique, G_SURF(), &v);
         if (!(v.flags & BD_VAL_NUL)) {
             val_rect x{};
             std::memcpy(&x, bd_val(&v), sizeof x);
@@ -710,10 +761,10 @@ bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* 
     if (!m.p) return false;
     /* Settings change in the window's block without a reload: they apply to every layout. */
     presentation_options o = options_lire(f);
-    o.categorie = !cpt::est_nul(m.base, &table, cpt::ref_attr{"table", "categorie"}());
+    o.categorie = !cpt::est_nul(m.base, &table, T_CATEGORIE());
     presentation_options_appliquer(m.p, &o);
     fenetre_format_remplir(f, boite, &m.format);
-    m.evidence = cpt::lire_entier(m.base, &m.graphique, cpt::ref_attr{"rep_graphique", "est_evidence"}()) != 0;
+    m.evidence = cpt::lire_entier(m.base, &m.graphique, G_EVIDENCE()) != 0;
     m.encart = m.evidence ? ENCART_EVIDENCE : 0;
     m.signature = signature_calculer(m, o.categorie);
     return true;
@@ -761,6 +812,7 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
         if (!d || !d->port) return 1;
         m.dessin = d;
         m.port = d->port;
+        m.px_par_unite = px_par_unite_lire(d->port);
         m.surf = d->r;
         m.symbole.port = d->port;
         m.symbole.surf = d->r;

@@ -13,6 +13,7 @@
 */
 #include "modeller/relational/boite_int.h"
 
+#include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -36,9 +37,13 @@ std::unordered_map<hmem, std::unique_ptr<presentation>>& slots()
     return s;
 }
 
+std::unordered_map<hmem, struct elements_fen>& elements_slots();
+
 void slot_liberer(fen_repres* f)
 {
     dispositions_oublier(false);
+    superview_liste_liberer(f);
+    elements_slots().erase(f->handle);
     auto it = slots().find(f->handle);
     if (it == slots().end()) return;
     presentation_liberer(it->second.get());
@@ -53,6 +58,69 @@ std::string prefixe_de(const fen_repres* f, const fen_slot& s)
     if (!s.prefix || !f->base || !mm_est_valide(s.prefix)) return {};
     const char* t = static_cast<const char*>(mm_ptr(ctx(), s.prefix));
     return std::string(t, strnlen(t, mm_get_size(ctx(), s.prefix)));
+}
+
+/* A window's display elements as the formatters read them, made from its
+** font slots.  Every box of a paint reads them: they are made again only
+** when a slot or a prefix text differs from what they were made from. */
+struct elements_fen {
+    bool fait = false;
+    fen_slot brut[FEN_NB_FONTES]{};
+    std::vector<element_affichage> elements;
+    uint64_t empreinte = 0;
+};
+std::unordered_map<hmem, elements_fen>& elements_slots()
+{
+    static std::unordered_map<hmem, elements_fen> s;
+    return s;
+}
+
+bool prefixe_egal(const fen_repres* f, const fen_slot& s, const std::string& t)
+{
+    if (!s.prefix || !f->base || !mm_est_valide(s.prefix)) return t.empty();
+    const char* p = static_cast<const char*>(mm_ptr(ctx(), s.prefix));
+    const size_t n = strnlen(p, mm_get_size(ctx(), s.prefix));
+    return n == t.size() && std::memcmp(p, t.data(), n) == 0;
+}
+
+uint64_t empreinte_calculer(const std::vector<element_affichage>& v)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto octets = [&](const void* p, size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    for (const element_affichage& e : v) {
+        octets(&e.police, sizeof e.police);
+        octets(&e.style, sizeof e.style);
+        octets(&e.montre, sizeof e.montre);
+        const uint64_t n = e.prefixe.size();
+        octets(&n, sizeof n);
+        octets(e.prefixe.data(), e.prefixe.size());
+    }
+    return h;
+}
+
+const elements_fen& elements_lire(const fen_repres* f)
+{
+    elements_fen& e = elements_slots()[f->handle];
+    bool memes = e.fait && std::memcmp(e.brut, f->fontes, sizeof e.brut) == 0;
+    for (uint32_t k = 0; memes && k < ELEMENTS_NB && k < FEN_NB_FONTES; ++k)
+        memes = prefixe_egal(f, f->fontes[k], e.elements[k].prefixe);
+    if (memes) return e;
+    std::memcpy(e.brut, f->fontes, sizeof e.brut);
+    e.elements.assign(ELEMENTS_NB, element_affichage{});
+    for (uint32_t k = 0; k < ELEMENTS_NB && k < FEN_NB_FONTES; ++k) {
+        const fen_slot& s = f->fontes[k];
+        element_affichage& x = e.elements[k];
+        x.police = s.police;
+        x.style = s.style_add;
+        x.prefixe = prefixe_de(f, s);
+        x.montre = s.prefix_disp;
+    }
+    e.empreinte = empreinte_calculer(e.elements);
+    e.fait = true;
+    return e;
 }
 
 cpt::ref_attr D_CONTENU{"diagramme", "le_contenu"}, C_DIAGRAMME{"contenu", "le_diagramme"},
@@ -114,6 +182,7 @@ presentation_options bx::options_lire(const fen_repres* f)
     o.nommage_second = nommage(mot(NB + 1));
     o.proprietaire_montre = mot(NB + 2);
     o.numeroter_doubles = 1;
+    o.superview_newera = (mode_travail & MODE_NEWERA) && fen_superview_tables(f) ? 1 : 0;
     return o;
 }
 
@@ -155,19 +224,12 @@ void presentation_recharger(bd_base* base, const ii* contenu)
 
 void bx::fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* x)
 {
-    x->elements.resize(ELEMENTS_NB);
-    for (uint32_t k = 0; k < ELEMENTS_NB && k < FEN_NB_FONTES; ++k) {
-        const fen_slot& s = f->fontes[k];
-        element_affichage& e = x->elements[k];
-        e.police = s.police;
-        e.style = s.style_add;
-        e.prefixe = prefixe_de(f, s);
-        e.montre = s.prefix_disp;
-    }
+    const elements_fen& e = elements_lire(f);
     format_fenetre& fen = x->fen;
     fen = format_fenetre{};
+    fen.elements = e.elements.data();
+    x->empreinte_elements = e.empreinte;
     fen.base = f->base;
-    fen.elements = x->elements.data();
     fen.options = options_lire(f);
     fen.attribut_nom = f->vue.nom_table;
     bool nul = false;
@@ -175,6 +237,18 @@ void bx::fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* 
     if (nul || !fen.numero_boite) fen.numero_boite = 1;
     fen.nb_boites = cpt::lire_entier(f->base, boite, B_NB(), &nul);
     if (nul || !fen.nb_boites) fen.nb_boites = 1;
+    if (const std::vector<superview_ligne>* sv = fen_superview_tables(f)) {
+        fen.superview = sv->data();
+        fen.nb_superview = uint32_t(sv->size());
+        ii table{};
+        const superview_ligne* l = table_de(f->base, boite, &table)
+                                       ? superview_ligne_trouver(sv->data(), uint32_t(sv->size()), table.objet)
+                                       : nullptr;
+        if (l) {
+            fen.superview_membre = l->appartenance ? 1 : 2;
+            fen.superview_niveau = l->niveau;
+        }
+    }
 }
 
 int boite_forme(fen_repres* f)

@@ -7,6 +7,7 @@
 #include "modeller/relational/edition_int.h"
 #include "modeller/relational/presentation/presentation.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@ namespace bx {
 
 inline contexte_module* ctx() { return qor_ctx(); }
 
-/* What the formatters read of a window, for one box: its display elements,
-** its settings, and the box's number among its table's boxes. */
+/* What the formatters read of a window, for one box: its display elements
+** (the window's, kept between boxes while its slots stay the same), a digest
+** of them for the kept layouts, its settings, and the box's number among
+** its table's boxes. */
 struct fenetre_format {
     format_fenetre fen{};
-    std::vector<element_affichage> elements;
+    uint64_t empreinte_elements = 0;
 };
 void fenetre_format_remplir(fen_repres* f, const ii* boite, fenetre_format* x);
 /* The window's display settings as the presentation options read them. */
@@ -50,6 +53,12 @@ void boites_triggers_oter();
 int table_boites_message(const ii* table, intptr_t* message);
 /* Numbers the table's boxes of one diagram 1 to n. */
 void doubles_numeroter(bd_base* base, const ii* table, const ii* diagramme);
+
+/* The window's SuperView table list, built on first use; null when its schema is no SuperView. */
+const std::vector<superview_ligne>* fen_superview_tables(const fen_repres* f);
+void superview_liste_liberer(const fen_repres* f);
+/* Keeps the windows' lists in line with master flags, connectivities and relations; once per run. */
+void superview_triggers_enregistrer();
 
 /* The members of a collection or list attribute of one occurrence, in order. */
 inline std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)

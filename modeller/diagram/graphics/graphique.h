@@ -208,6 +208,10 @@ int schema_deplacer_liens(fen_repres* f, msg_deplacer* m, uint32_t nb_select);
 int type_exclu(const void* liste, uint32_t type_role);
 void repres_cacher(fen_repres* f);
 void repres_tout_montrer(fen_repres* f);
+/* Shows one graphic object: the only one selected in its diagram, no longer
+** hidden (the user is told it was), its window brought forward or opened,
+** its view moved onto it.  0 when it cannot be shown. */
+int concept_montrer(const ii* graphique);
 
 /* The selection memory: up to 20 objects, their count and union rectangle. */
 struct selection_memoire {

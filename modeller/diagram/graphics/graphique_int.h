@@ -44,7 +44,8 @@ msg_test_poignee message7(fen_repres* f, const point& pt);
 /* The objects whose rectangle, as last committed, meets `zone`, in drawing
 ** order (top-most first when `arriere`); false when a transaction has
 ** changed something and the caller must scan (index_spatial.cpp). */
-bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector<ii>* sortie);
+bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector<ii>* sortie,
+                      std::vector<rect>* rects = nullptr);
 /* The same, or every object when the grid cannot answer: a superset to test. */
 std::vector<ii> objets_pres(fen_repres* f, const rect& zone, bool arriere);
 /* Every window's grid is stale: a graphic object changed. */

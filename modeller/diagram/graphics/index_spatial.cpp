@@ -7,9 +7,11 @@
 ** milliseconds on 2,000 tables, so each window keeps a grid of its objects'
 ** rectangles, built on the first question after a change.
 **
-** The grid is only a filter: callers still read each candidate's `surf`,
-** `est_cache` and flags from the repository and test them as before, so a
-** stale grid could only hide an object, never show a wrong one.  It goes
+** The grid is mostly a filter: callers still read each candidate's
+** `est_cache` and flags from the repository and test them as before.  A
+** paint, which reads every object of a reduced view, takes the rectangles
+** from the grid: it is built only outside a transaction that changed
+** something, and any committed change of a rectangle makes it stale.  It goes
 ** stale when a committed change touches a graphic object's rectangle,
 ** order, visibility, creation or deletion (the repaint trigger), and on
 ** undo, redo and rollback, which run no trigger.  Inside a transaction
@@ -167,7 +169,7 @@ uint64_t index_epoque() { return g_epoque; }
 
 void index_perimer() { ++g_epoque; }
 
-bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector<ii>* sortie)
+bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector<ii>* sortie, std::vector<rect>* rects)
 {
     grille* g = grille_de(f);
     if (!g) return false;
@@ -191,6 +193,11 @@ bool objets_dans_zone(fen_repres* f, const rect& zone, bool arriere, std::vector
     if (arriere) std::reverse(pris.begin(), pris.end());
     sortie->reserve(pris.size());
     for (uint32_t i : pris) sortie->push_back(g->entrees[i].objet);
+    if (rects) {
+        rects->clear();
+        rects->reserve(pris.size());
+        for (uint32_t i : pris) rects->push_back(g->entrees[i].r);
+    }
     return true;
 }
 

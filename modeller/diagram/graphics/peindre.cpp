@@ -162,9 +162,16 @@ void fen_peindre(fen_repres* f, fen_evt* e)
     int64_t hauteurs = 0;
     rect u_large = u;
     rect_inset(&u_large, -halo, -halo_y);
-    for (const ii& o : gr::objets_pres(f, u_large, false)) {
+    /* The grid's rectangles are those committed, which is what a paint shows. */
+    std::vector<ii> objets;
+    std::vector<rect> rects;
+    const bool grille = gr::objets_dans_zone(f, u_large, false, &objets, &rects);
+    if (!grille) objets = gr::objets_ordonnes(f, false);
+    for (size_t i = 0; i < objets.size(); ++i) {
+        const ii& o = objets[i];
         rect r{};
-        if (!dg::lire_rect(base, &o, gr::a("surf"), &r)) continue;
+        if (grille) r = rects[i];
+        else if (!dg::lire_rect(base, &o, gr::a("surf"), &r)) continue;
         rect large = r;
         rect_inset(&large, -halo, -halo_y);
         if (!rect_intersecte(large, u)) continue;

@@ -8,11 +8,12 @@
 **
 ** Interface (graphique.h):  selection_outil, selection_rectangle, objets_deplacer,
 **     objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher, repres_tout_montrer,
-**     selection_memoire_get
+**     selection_memoire_get, concept_montrer
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/sys_temps.h"
 
@@ -301,4 +302,39 @@ void repres_tout_montrer(fen_repres* f)
             dg::ecrire_entier(base, &o, gr::a("est_select"), 1);
         }
     });
+}
+
+int concept_montrer(const ii* graphique)
+{
+    bd_base* base = data_base_courante(dg::ctx());
+    if (!base || !graphique || ii_est_nul(graphique) || !bd_pii_existe(base, graphique)) return 0;
+    fen_repres* f = fen_repres_get(graphique);
+    if (!f) return 0;
+    struct relacher {
+        fen_repres* f;
+        ~relacher() { fen_repres_relacher(f); }
+    } garde{f};
+    const ii g = *graphique;
+    rect r{};
+    dg::lire_rect(base, &g, gr::a("surf"), &r);
+    const bool cache = dg::lire_bool(base, &g, gr::a("est_cache"), false);
+    if (!dg::transaction(base, nullptr, [&] {
+            gr::tous_selectionner(f, false);
+            dg::ecrire_entier(base, &g, gr::a("est_select"), 1);
+            if (cache) dg::ecrire_entier(base, &g, gr::a("est_cache"), 0);
+        }))
+        return 0;
+    contexte_module* c = dg::ctx();
+    if (cache) dlg_alerte2(c, nullptr, dg::chaine(CHAINE_CACHE).c_str(), ALERTE_INFO, BOUTONS_OK, REP_OK);
+    if (f->fenetre && fen_existe(f->fenetre)) {
+        fen_set_active(fen_get_parent(f->fenetre), f->fenetre);
+    } else if (fen_get_nb_possible(c) > 0) {
+        const ii d = f->diagramme;
+        if (!dg::transaction(base, nullptr, [&] { dg::ecrire_entier(base, &d, dg::ad("est_montre"), 1); })) return 0;
+    } else {
+        dlg_alerte2(c, nullptr, dg::liste(LISTE_ERREURS_FEN, 0).c_str(), ALERTE_ATTENTION, BOUTONS_OK, REP_OK);
+        return 0;
+    }
+    port_visible_placer(f, &r, 1);
+    return 1;
 }

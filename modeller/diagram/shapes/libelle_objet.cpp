@@ -44,6 +44,30 @@ void placer(fen_repres* f, const ii* ligne, int partie, int choix)
     if (g_placer && f) g_placer(f, ligne, partie, choix);
 }
 
+/* The view row of a diagram setting.  Every label of a paint asks whether
+** its window shows it: looking its attribute up by name each time was a
+** quarter of a paint at the fit reduction, so each row is found once (the
+** table is fixed; a setting the meta-model lacks shows nothing). */
+const vue_ligne* reglage_ligne(const char* nom)
+{
+    struct trouve {
+        const char* nom;
+        const meta_modele* mm;
+        const vue_ligne* ligne;
+    };
+    static trouve lignes[8] = {};
+    const meta_modele* mm = meta_courant(dg::ctx());
+    for (trouve& t : lignes)
+        if (t.nom == nom && t.mm == mm) return t.ligne;
+    const vue_ligne* l = vue_ligne_de(dg::attr_si("diagramme", nom));
+    for (trouve& t : lignes)
+        if (!t.nom || t.nom == nom || t.mm != mm) {
+            t = trouve{nom, mm, l};
+            break;
+        }
+    return l;
+}
+
 /* The view setting that shows a label of that category. */
 bool montre(bd_base* base, const fen_repres* f, int categorie, const ii* objet)
 {
@@ -56,7 +80,7 @@ bool montre(bd_base* base, const fen_repres* f, int categorie, const ii* objet)
     case LIBELLE_CHOIX: nom = "s_lchoix_montre"; break;
     default: break;
     }
-    const vue_ligne* l = vue_ligne_de(dg::attr_si("diagramme", nom));
+    const vue_ligne* l = reglage_ligne(nom);
     return l && l->indice < VUE_NB_PARAMETRES && f->vue.valeurs[l->indice] != 0;
 }
 

@@ -24,6 +24,7 @@ cpt::ref_attr M_COMB{"comb_coln", "le_combinaison"}, M_COPIES{"comb_coln", "les_
 cpt::ref_attr K_CATEGORIE{"combinaison", "categorie"}, K_NO{"combinaison", "no_cle"}, K_INDEX{"combinaison", "le_index"},
     K_DIRECTION{"combinaison", "le_direction"}, K_CHOIX{"combinaison", "le_choix"}, K_MEMBRES{"combinaison", "les_comb_coln"};
 cpt::ref_attr D_NUMERO{"direction", "numero"}, CH_SPEC{"choix", "est_spec"}, T_COLONNES{"table", "les_colonne"};
+cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"}, C_TABLE{"colonne", "le_table"};
 
 std::vector<ii> suivre(bd_base* base, const ii* occ, const meta_attr* lien)
 {
@@ -116,6 +117,46 @@ void cles_analyser(format_fenetre* fen, format_rec* f)
     b->sv_cache = cpt::lien(base, &c, C_SVW(), &ext) && cpt::lire_entier(base, &ext, SV_CACHE());
 }
 
+const superview_ligne* superview_ligne_trouver(const superview_ligne* lignes, uint32_t nb, db_objet table)
+{
+    for (uint32_t i = 0; lignes && i < nb; ++i)
+        if (lignes[i].table == table) return &lignes[i];
+    return nullptr;
+}
+
+namespace {
+
+/* The column and, without repeats, every column copied from it, and from those
+** copies in turn: through its members of copy-source keys (category 6), the
+** first copied member of each. */
+std::vector<ii> colonnes_liees(bd_base* base, const ii* colonne)
+{
+    std::vector<ii> v{*colonne};
+    for (size_t i = 0; i < v.size(); ++i)
+        for (const ii& m : suivre(base, &v[i], C_MEMBRES())) {
+            ii cle{}, col{};
+            if (!cpt::lien(base, &m, M_COMB(), &cle) || cpt::lire_entier(base, &cle, K_CATEGORIE()) != 6) continue;
+            const std::vector<ii> copies = suivre(base, &m, M_COPIES());
+            if (copies.empty() || !cpt::lien(base, &copies.front(), M_COLONNE(), &col)) continue;
+            if (std::none_of(v.begin(), v.end(), [&](const ii& x) { return x.objet == col.objet; })) v.push_back(col);
+        }
+    return v;
+}
+
+/* A neighbour's column hands on to the SuperView: one of its copies lies in a member table. */
+bool copiee_vers_membre(const format_fenetre* fen, const ii* colonne)
+{
+    for (const ii& c : colonnes_liees(fen->base, colonne)) {
+        ii table{};
+        if (!cpt::lien(fen->base, &c, C_TABLE(), &table)) continue;
+        const superview_ligne* l = superview_ligne_trouver(fen->superview, fen->nb_superview, table.objet);
+        if (l && l->appartenance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 uint32_t colonne_filtre(format_fenetre* fen, format_rec* ligne)
 {
     cles_analyser(fen, ligne);
@@ -131,7 +172,7 @@ uint32_t colonne_filtre(format_fenetre* fen, format_rec* ligne)
         if (b->sv_cache && !o.s_anchor_notused) return 0;
     } else if (b->sv_membre_zero && o.s_neighor_copied) {
         /* A neighbour of the SuperView shows only the columns it hands on. */
-        return b->source_copie && !copie ? 1 : 0;
+        return b->source_copie && !copie && copiee_vers_membre(fen, &ligne->occurrence) ? 1 : 0;
     }
     return (o.s_ident_montre && pk && !rel) || (o.s_cle_etran_montre && rel) || (montrer_copies && copie) ||
                    (o.s_colonne_montre && !pk && !rel && !copie)

@@ -188,6 +188,14 @@ struct element_affichage {
     std::string prefixe;            /* empty: no prefix */
     uint32_t montre;
 };
+/* A row of a window's SuperView table list: a table of the SuperView, its
+** level (0 for the anchor) and whether it belongs to the chain (nonzero) or
+** is only a neighbour reached one-to-one (0).  12 bytes, as the list keeps them. */
+struct superview_ligne {
+    db_objet table;
+    uint32_t niveau;
+    uint32_t appartenance;
+};
 /* What the formatters read of the window. */
 struct format_fenetre {
     bd_base* base;
@@ -197,7 +205,11 @@ struct format_fenetre {
     uint32_t superview_membre;          /* the box's table in the window's SuperView list: 0 no, 1 member, 2 listed with membership 0 */
     uint32_t superview_niveau;
     uint32_t numero_boite, nb_boites;   /* the box among its table's boxes in the diagram */
+    const superview_ligne* superview;   /* the window's SuperView table list, null when it has none */
+    uint32_t nb_superview;
 };
+/* The row of `table` in a SuperView table list, or null. */
+const superview_ligne* superview_ligne_trouver(const superview_ligne* lignes, uint32_t nb, db_objet table);
 /* Column block: the private block of the columns zone, filled by the key
 ** analysis: seven pairs of sets (identifying keys, foreign keys by direction,
 ** other keys, copy targets by direction, choice keys, specialization keys,

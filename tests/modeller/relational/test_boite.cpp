@@ -2,10 +2,16 @@
 ** Table boxes on the display-less backend: the Table and View tools, the
 ** texts a box draws under the display options (key markers, domains, types,
 ** lengths, NULL), the sizes the engine measures (highlight, overflow, the
-** fit), item paths and hits, copies, duplicate numbering and deletion, and
-** the presentation of a second diagram of the same schema.
+** fit), item paths and hits, copies, duplicate numbering and deletion, the
+** presentation of a second diagram of the same schema, showing a table
+** among its boxes, and a SuperView's table list.
 */
 #include "boite_test.h"
+
+#include "modeller/commands/commandes.h"
+
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/liste.h"
 
 #include <algorithm>
 
@@ -345,6 +351,154 @@ TEST(BoiteTable, SecondDiagramOfASchemaGetsItsOwnPresentation)
         presentation* p = fen_presentation_charger(g2.get());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->zones.size(), 4u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Showing a table (code 14) shows its only box at once; with several, the one
+** the user picks in the duplicates' chooser, unhidden, selected and in view. */
+TEST(BoiteTable, ShowingATableChoosesAmongItsBoxes)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{};
+        {
+            bd_log_garde tr(s.b, "tables");
+            t = s.table("DOUBLE", {"X"});
+            tr.fin();
+        }
+        const ii g1 = s.graphique(s.boite(t, rect{2000, -9000, 6000, -5000}));
+        intptr_t montrer[3] = {14, 0, 0};
+        gui_journal_effacer();
+        EXPECT_EQ(zoq_obj_table(&t, montrer), 1);
+        EXPECT_TRUE(selectionne(s.b, g1));
+        for (const gui_trace& x : gui_journal()) EXPECT_NE(x.genre, "dialogue") << "one box needs no choice";
+
+        /* A second box on the third page across, hidden. */
+        const ii g2 = s.graphique(s.boite(t, rect{2 * 21590 + 2000, -9000, 2 * 21590 + 6000, -5000}));
+        {
+            bd_log_garde tr(s.b, "hide");
+            entier_poser(s.b, g2, "rep_graphique", "est_cache", 1);
+            entier_poser(s.b, g2, "rep_graphique", "est_select", 0);
+            tr.fin();
+        }
+        int32_t page = 0;
+        page_du_point(&page, centre(surf(s.b, g2)), &s.d);
+        std::vector<std::vector<std::string>> lignes;
+        std::vector<std::string> titres;
+        auto lire = [&](fenetre d) {
+            lignes.clear();
+            for (int32_t i = 0; i < liste_get_nb(d, 4); ++i) {
+                std::vector<std::string> l;
+                for (int k = 0; k < 3; ++k) {
+                    char t[256] = "";
+                    liste_get_texte(d, 4, i, k, t, sizeof t);
+                    l.push_back(t);
+                }
+                lignes.push_back(l);
+            }
+            titres = {dlg_libelle(d, 5), dlg_libelle(d, 6), dlg_libelle(d, 7)};
+        };
+        /* Cancelled: nothing changes. */
+        gui_repondre_dialogue([&](fenetre d) {
+            lire(d);
+            simul_presser(d, 2);
+        });
+        EXPECT_EQ(zoq_obj_table(&t, montrer), 1);
+        EXPECT_TRUE(selectionne(s.b, g1));
+        EXPECT_TRUE(dg::lire_bool(s.b, &g2, ag("est_cache"), false));
+        ASSERT_EQ(lignes.size(), 2u);
+        EXPECT_EQ(titres, (std::vector<std::string>{"Name", "Dupl.", "Page"}));
+        EXPECT_EQ(lignes[0], (std::vector<std::string>{"DOUBLE", "1", "1"}));
+        EXPECT_EQ(lignes[1], (std::vector<std::string>{"DOUBLE", "2", std::to_string(page)}));
+
+        /* The second one chosen: unhidden (the user is told), the only one selected, in view. */
+        gui_repondre_dialogue([&](fenetre d) {
+            simul_liste_choisir(d, 4, 1);
+            simul_presser(d, 1);
+        });
+        gui_repondre_alerte(REP_OK);
+        gui_journal_effacer();
+        EXPECT_EQ(zoq_obj_table(&t, montrer), 1);
+        EXPECT_TRUE(selectionne(s.b, g2));
+        EXPECT_FALSE(selectionne(s.b, g1));
+        EXPECT_FALSE(dg::lire_bool(s.b, &g2, ag("est_cache"), true));
+        bool averti = false;
+        for (const gui_trace& x : gui_journal()) averti = averti || x.texte == "The concept was hidden.";
+        EXPECT_TRUE(averti);
+        rect vue{};
+        ASSERT_TRUE(dg::lire_rect(s.b, &s.d, dg::attr("diagramme", "port"), &vue));
+        const point c = centre(surf(s.b, g2));
+        EXPECT_TRUE(rect_pt_in(&vue, &c)) << "the view moved onto the chosen box";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A SuperView's window lists its tables from the master: the one-to-many
+** chain a level deeper each, the one-to-one neighbours as such.  Boxes read
+** their letter from it, and a neighbour lists only the columns it hands on
+** to the chain when the window asks for that. */
+TEST(BoiteTable, SuperViewListMarksAndFiltersTheBoxes)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii maitre{}, detail{}, voisin{}, isole{};
+        std::vector<ii> cm, cd, cv;
+        {
+            bd_log_garde tr(s.b, "superview");
+            entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", 2);
+            maitre = s.table("ORDERS", {"ORDER_ID"}, &cm);
+            detail = s.table("LINES", {"LINE_ID", "PRODUCT_CODE"}, &cd);
+            voisin = s.table("PRODUCT", {"CODE", "LABEL"}, &cv);
+            isole = s.table("ALONE", {"Z"});
+            entier_poser(s.b, maitre, "table", "est_maitresse", 1);
+            /* ORDERS has many LINES; a LINE has one PRODUCT. */
+            const ii vers_lignes = s.relier(maitre, detail, 1);
+            texte_poser(s.b, vers_lignes, "direction", "conn_max", "N");
+            const ii vers_produit = s.relier(detail, voisin, 2);
+            texte_poser(s.b, vers_produit, "direction", "conn_max", "1");
+            /* PRODUCT.CODE is copied into LINES.PRODUCT_CODE. */
+            const ii source = s.cle(voisin, 6, 0, {cv[0]});
+            const ii cible = s.cle(detail, 7, 0, {cd[1]});
+            const ii ms = suivre(s.b, source, "combinaison", "les_comb_coln"),
+                     mc = suivre(s.b, cible, "combinaison", "les_comb_coln");
+            lier(s.b, mc, "comb_coln", "le_comb_coln_cv", ms);
+            tr.fin();
+        }
+        std::vector<superview_ligne> v;
+        EXPECT_EQ(superview_tables_collecter(s.b, &s.m.schema, &v), 3u);
+        auto rang = [&](const ii& t) -> const superview_ligne* { return superview_ligne_trouver(v.data(), uint32_t(v.size()), t.objet); };
+        ASSERT_TRUE(rang(maitre) && rang(detail) && rang(voisin));
+        EXPECT_EQ(rang(maitre)->niveau, 0u);
+        EXPECT_NE(rang(maitre)->appartenance, 0u);
+        EXPECT_EQ(rang(detail)->niveau, 1u);
+        EXPECT_NE(rang(detail)->appartenance, 0u);
+        EXPECT_EQ(rang(voisin)->niveau, 1u);
+        EXPECT_EQ(rang(voisin)->appartenance, 0u) << "reached one-to-one: a neighbour";
+        EXPECT_EQ(rang(isole), nullptr);
+
+        for (const ii& t : {maitre, detail, voisin, isole}) s.boite(t, rect{2000, -9000, 6000, -5000});
+        mode_travail |= MODE_NEWERA;
+        s.reglage("s_neighor_copied", 1);
+        std::vector<std::string> textes = s.textes();
+        mode_travail &= ~uint32_t(MODE_NEWERA);
+        EXPECT_TRUE(std::find(textes.begin(), textes.end(), "M") != textes.end());
+        EXPECT_TRUE(std::find(textes.begin(), textes.end(), "L") != textes.end());
+        EXPECT_TRUE(std::find(textes.begin(), textes.end(), "N") != textes.end());
+        EXPECT_TRUE(contient(textes, "CODE")) << "copied into the chain";
+        EXPECT_FALSE(contient(textes, "LABEL")) << "a neighbour's other columns stay out";
+        EXPECT_TRUE(contient(textes, "Z")) << "a table off the list lists its columns";
+
+        /* Another master: the list follows, and a second master leaves none. */
+        {
+            bd_log_garde tr(s.b, "master");
+            entier_poser(s.b, voisin, "table", "est_maitresse", 1);
+            tr.fin();
+        }
+        EXPECT_EQ(superview_tables_collecter(s.b, &s.m.schema, &v), 0u);
+        EXPECT_TRUE(contient(s.textes(), "LABEL")) << "without a list the neighbour is an ordinary table";
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

@@ -204,3 +204,93 @@ TEST(BoiteCaches, FittingCentresAndGrowsOnlyWhatIsSmaller)
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
 }
+
+namespace {
+
+void zoomer(scene_boites& s, point z)
+{
+    bd_log_garde t(s.b, "zoom");
+    dg::ecrire_point(s.b, &s.d, dg::attr("diagramme", "zoom"), z);
+    t.fin();
+}
+
+/* What the last paint drew inside the box, apart from texts: its frame, separators and rules. */
+std::vector<pt_d> traits_dans(fen_repres* f, const rect& boite)
+{
+    rect px = boite;
+    g_cvt_rect_2global(fen_get_port(f->fenetre), &px);
+    const double x1 = std::min(px.x1, px.x2) - 2, x2 = std::max(px.x1, px.x2) + 2;
+    const double y1 = std::min(px.y1, px.y2) - 2, y2 = std::max(px.y1, px.y2) + 2;
+    std::vector<pt_d> v;
+    for (const primitive& p : gui_enregistrement(f->fenetre)) {
+        if (p.genre == PRIM_TEXTE || p.pts.empty()) continue;
+        bool dedans = true;
+        for (const pt_d& q : p.pts) dedans = dedans && q.x >= x1 && q.x <= x2 && q.y >= y1 && q.y <= y2;
+        if (dedans) v.insert(v.end(), p.pts.begin(), p.pts.end());
+    }
+    return v;
+}
+
+bool memes(const std::vector<pt_d>& a, const std::vector<pt_d>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const pt_d& x, const pt_d& y) { return x.x == y.x && x.y == y.y; });
+}
+
+}  // namespace
+
+/* A box drawn too small to read keeps its frame, separators and rules where
+** they were and leaves its texts out; back at a readable size they return. */
+TEST(BoiteCaches, BoxesTooSmallToReadKeepTheirLinesAndLeaveTheirTexts)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{};
+        std::vector<ii> cols;
+        {
+            bd_log_garde tr(s.b, "tables");
+            t = s.table("CLIENT", {"ID", "A_RATHER_LONG_COLUMN_NAME_THAT_WRAPS_IN_ITS_BOX", "NOM"}, &cols);
+            s.cle(t, 0, 0, {cols[0]});
+            tr.fin();
+        }
+        const ii bt = s.boite(t, rect{2000, -9000, 6000, -5000});
+        {
+            /* A sheet large enough to be reduced to an eighth. */
+            bd_log_garde tr(s.b, "sheet");
+            dg::ecrire_point(s.b, &s.d, dg::attr("diagramme", "nb_page"), point{12, 12});
+            tr.fin();
+        }
+        /* Half size: ten points read at about seven pixels. */
+        zoomer(s, point{2, 1});
+        std::vector<std::string> v = s.textes();
+        ASSERT_TRUE(contient(v, "CLIENT"));
+        ASSERT_TRUE(contient(v, "NOM"));
+        const size_t nb_traits = traits_dans(s.f, s.surf_de(bt)).size();
+        ASSERT_GT(nb_traits, 0u);
+        /* An eighth: under two pixels, a smudge. */
+        zoomer(s, point{8, 1});
+        v = s.textes();
+        EXPECT_FALSE(contient(v, "CLIENT"));
+        EXPECT_FALSE(contient(v, "NOM"));
+        const std::vector<pt_d> petits = traits_dans(s.f, s.surf_de(bt));
+        EXPECT_EQ(petits.size(), nb_traits) << "every line of the box is still drawn";
+        /* Its layout, kept through the small paint, still reads at full size. */
+        zoomer(s, point{1, 1});
+        EXPECT_TRUE(contient(s.textes(), "NOM"));
+        {
+            bd_log_garde tr(s.b, "Rename");
+            texte_poser(s.b, cols[2], "colonne", "nom", "NAME");
+            tr.fin();
+        }
+        /* Laid out afresh by a paint that draws no text: the lines fall where the kept rows put them. */
+        zoomer(s, point{8, 1});
+        EXPECT_FALSE(contient(s.textes(), "NAME"));
+        EXPECT_TRUE(memes(traits_dans(s.f, s.surf_de(bt)), petits));
+        zoomer(s, point{2, 1});
+        v = s.textes();
+        EXPECT_TRUE(contient(v, "NAME"));
+        EXPECT_FALSE(contient(v, "NOM"));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
