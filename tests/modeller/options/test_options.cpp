@@ -299,6 +299,12 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_saisir(feuille_p, 15, "3");
             simul_saisir(feuille_p, 17, "2");
             simul_presser(w, ONGLET_ITEM_SAUVER);
+            simul_choisir(w, ONGLET_ITEM_TABS, 2);
+            fenetre fontes = options_page_fenetre(DLG_OPT_FONTES);
+            simul_liste_choisir(fontes, 6, 0);
+            gui_repondre_fonte(1, "Courier", 12, 0);
+            simul_presser(fontes, 10);
+            simul_presser(w, ONGLET_ITEM_SAUVER);
             simul_choisir(w, ONGLET_ITEM_TABS, 3);
             fenetre prefixes = options_page_fenetre(DLG_OPT_PREFIXES);
             simul_liste_choisir(prefixes, 4, ligne_categorie(prefixes, "permanent/derived by copy"));
@@ -358,6 +364,11 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         EXPECT_EQ(ld(b2, d2, "s_bout_min_0"), 7u);
         EXPECT_EQ(ld(b2, d2, "s_pos_enfant_g"), 1u);
         EXPECT_EQ(texte(b2, entree(b2, d2, 10151), "fonte", "prefix"), "<%0>");
+        fonte nom_table{};
+        const ii e_table = entree(b2, d2, 10080);
+        ASSERT_TRUE(fonte_attr_lire(b2, &e_table, attr("fonte", "fonte"), &nom_table));
+        EXPECT_STREQ(nom_table.nom, "Courier") << "the Fonts page's Save";
+        EXPECT_EQ(nom_table.taille, 12);
         EXPECT_EQ(ld(b2, d2, "s_prefix_col_alig"), 0u) << "Align Column Prefixes is not carried";
         /* A message for anything else than a representation is refused. */
         prefs_message autre{3, 10031, 0, &d2, 0};
@@ -464,6 +475,17 @@ TEST(Options, ChangeFontOnTheSelectedRowsAndOnFreeTexts)
             simul_presser(page, 14);
             EXPECT_EQ(dlg_libelle(page, 12), "Font: Times");
             EXPECT_EQ(dlg_libelle(page, 13), "Size: 9");
+            /* Saved, changed, loaded back. */
+            simul_presser(w, ONGLET_ITEM_SAUVER);
+            simul_liste_choisir(page, 6, 0);
+            gui_repondre_fonte(1, "Helvetica", 20, 0);
+            simul_presser(page, 10);
+            gui_repondre_fonte(1, "Helvetica", 20, 0);
+            simul_presser(page, 14);
+            simul_presser(w, ONGLET_ITEM_CHARGER);
+            EXPECT_EQ(cellule(page, 0, 1), "Courier");
+            EXPECT_EQ(cellule(page, 0, 2), "14");
+            EXPECT_EQ(dlg_libelle(page, 12), "Font: Times");
         });
         for (uint32_t n : {10080u, 10081u}) {
             fonte x{};
