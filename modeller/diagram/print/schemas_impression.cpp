@@ -155,25 +155,40 @@ void arbre_reconstruire(fenetre dlg, schemas_impression* z)
     arbre_lire(dlg, z);
 }
 
-/* The root of a schema's tree.  A deleted schema is followed up through the
-** parent links it had before the transaction, to the first schema still
-** there; null when its whole line went. */
-ii racine_trouver(bd_base* base, const ii& schema)
+/* The root of a schema's tree, up its parent links. */
+ii racine_de(bd_base* base, const ii& schema)
+{
+    const meta_attr* su = dg::attr("repres_velq", "le_repres_velq_su");
+    ii racine = schema, p{};
+    for (int i = 0; i < 10000 && dg::lire_lien(base, &racine, su, &p) && !ii_est_nul(&p); ++i) racine = p;
+    return racine;
+}
+
+/* The root of the tree a schema the transaction changed belongs to.  A
+** deleted schema is followed up through the parent links it had before
+** the transaction, to the first schema still there; null when its whole
+** line went or the log cannot tell. */
+ii racine_apres_changement(bd_base* base, const ii& schema)
 {
     const meta_attr* su = dg::attr("repres_velq", "le_repres_velq_su");
     ii courant = schema;
-    for (int i = 0; i < 10000 && !ii_est_nul(&courant); ++i) {
-        if (bd_pii_existe(base, &courant) && bd_log_get_statut(base, &courant) != BD_STATUT_DETRUIT) {
-            ii p{};
-            while (dg::lire_lien(base, &courant, su, &p) && !ii_est_nul(&p) && ++i < 10000) courant = p;
-            return courant;
+    erreur_cadre cadre(dg::ctx());
+    try {
+        for (int i = 0; i < 10000 && !ii_est_nul(&courant); ++i) {
+            if (bd_pii_existe(base, &courant) && bd_log_get_statut(base, &courant) != BD_STATUT_DETRUIT)
+                return racine_de(base, courant);
+            bd_valeur v{};
+            bd_log_consulter_pii(base, &courant, su, &v);
+            const db_objet avant = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
+            bd_mem_incr_decr(base->ctx, &v, 0);
+            if (!avant) break;
+            courant = dg::ii_de(avant);
         }
-        bd_valeur v{};
-        bd_log_consulter_pii(base, &courant, su, &v);
-        const db_objet avant = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-        bd_mem_incr_decr(base->ctx, &v, 0);
-        if (!avant) break;
-        courant = dg::ii_de(avant);
+        on_error_pop(dg::ctx(), &cadre);
+    } catch (const erreur_qor&) {
+        /* The dialogs that hold the schema are still found by their rows. */
+        on_error_pop(dg::ctx(), &cadre);
+        cadre.remettre();
     }
     return ii{};
 }
@@ -356,7 +371,7 @@ void schemas_impression_trig(trig_appel* t)
     if (g_ouverts.empty()) return;
     bd_base* base = t->base;
     const ii schema = *t->occurrence;
-    const ii racine = racine_trouver(base, schema);
+    const ii racine = racine_apres_changement(base, schema);
     /* A dialog may close while another one rebuilds: walk a copy. */
     const std::vector<fenetre> ouverts = g_ouverts;
     for (fenetre dlg : ouverts) {
@@ -383,7 +398,7 @@ fenetre schemas_impression_dlg(fen_repres* f, int action)
     auto* z = new schemas_impression;
     z->schema = f->repres;
     z->base = f->base;
-    z->racine = racine_trouver(f->base, f->repres);
+    z->racine = racine_de(f->base, f->repres);
     z->action = action;
     fenetre dlg = 0;
     try {

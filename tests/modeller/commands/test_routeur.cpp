@@ -10,6 +10,7 @@
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/diagram/print/impression.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
