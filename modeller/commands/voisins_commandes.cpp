@@ -196,7 +196,6 @@ void newera_menu_etat(fen_repres*, menu_h) { appel("newera_menu_etat"); }
 
 /* ---- printing ---- */
 
-void schema_imprimer(fen_repres*, int mode) { commande(mode == 1 ? "schema_imprimer 1" : "schema_imprimer 2"); }
 int impression_debut() { appel("impression_debut"); return 0; }
 void impression_fin() { appel("impression_fin"); }
 int diagramme_imprimer(bd_base*, const ii*) { appel("diagramme_imprimer"); return 0; }

@@ -172,7 +172,8 @@ void newera_menu_etat(fen_repres* f, menu_h menu);
 
 /* ---- printing ------------------------------------------------------------- */
 
-/* Page setup (1) or printing (2) of a diagram window's schema. */
+/* Page setup (1) or printing (2) of a diagram window's schema: printing's
+** own (modeller/diagram/print/impression.h), "Select Schemas" over the window. */
 void schema_imprimer(fen_repres* f, int mode);
 /* A print job for no particular representation: 1 when it started. */
 int impression_debut();

@@ -15,6 +15,7 @@
 */
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/print/impression.h"
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -516,6 +517,7 @@ void vues_triggers_installer()
     enregistrer(0xF009, &trig_vue, {"diagramme"}, geometrie);
     enregistrer(0xF089, &trig_vue, {"diagramme"}, {"nb_page", "page", "zoom", "port", "est_montre"});
     enregistrer(0x5288, &trig_vue, {}, {"pos", "pos_etat"});
+    schemas_impression_trig_installer();
     contexte_module* c = dg::ctx();
     bd_trap_add(c, BD_TRAP_CHUNK_VERROU, bd_trap_fn(&trap_verrou), &g_verrou);
     bd_trap_add(c, BD_TRAP_BASE_LIBERER, bd_trap_fn(&trap_base_liberee), &g_liberee);

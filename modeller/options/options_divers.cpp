@@ -43,10 +43,12 @@ std::string dossier_lire()
     return t;
 }
 
-/* The file choosers' default folder (the environment keeps it as a text handle). */
+/* The file choosers' default folder: the base library's working directory,
+** and the environment's copy that new windows read (a text handle). */
 void dossier_choosers_poser(const std::string& d)
 {
     contexte_module* c = opt::ctx();
+    fic_set_working_dir(c, d.c_str());
     env_modeleur& e = env();
     if (e.dossier_defaut) mm_decr_refc(c, e.dossier_defaut);
     e.dossier_defaut = 0;

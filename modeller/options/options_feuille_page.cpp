@@ -26,6 +26,8 @@ constexpr int32_t ITEM_PAGES = 4, ITEM_APERCU = 5, ITEM_POSITION = 6, ITEM_ACTIV
                   ITEM_X = 15, ITEM_Y = 17, ITEM_UNITE = 21;
 constexpr uint32_t LISTE_UNITES = 9014, LISTE_POSITIONS = 9016;
 constexpr int32_t BITMAP_APERCU = 9020;
+/* The base library's pen mode for pictures copied as they stand. */
+constexpr int MODE_APERCU = 1;
 
 options_page_rec* rec_de(fenetre page)
 {
@@ -107,7 +109,11 @@ void apercu_dessiner(options_page_rec* p, port_h port, const rect& r)
     pixmap_get_taille(p->apercus[i], &t);
     const int32_t cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
     const rect place{cx - t.x / 2, cy - t.y / 2, cx - t.x / 2 + t.x, cy - t.y / 2 + t.y};
+    /* The picture goes on as it is whatever mode the page's port was left in. */
+    const int avant = g_get_pen_mode(port);
+    g_set_pen_mode(port, MODE_APERCU);
     pixmap_dessiner(port, p->apercus[i], &place);
+    g_set_pen_mode(port, avant);
 }
 
 bool caractere_reel(int c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == 'e' || c == 'E' || c == '+'; }

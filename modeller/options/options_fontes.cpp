@@ -296,6 +296,26 @@ void apercu_dessiner(fenetre page, const fontes_bloc* b, port_h port, const rect
 /* ---- saving, loading, applying ---- */
 
 uint32_t pref_fonte(uint32_t numero) { return numero == ELEMENT_DEFAUT ? PREF_LIBRE_FONTE : PREF_FONTES + numero - ELEMENT_BASE_1; }
+
+/* The store keeps a font as the text of its font type ("face,size,style")
+** and hands its font values out with the face as a text handle; a row holds
+** the face inline, so rows go through that text, keeping their colour. */
+void pref_fonte_ecrire(uint32_t numero, const fonte& f)
+{
+    char t[128] = {};
+    fonte_to_str(&f, t, sizeof t);
+    prefs_ecrire(PREF_TEXTE, numero, t, 1);
+}
+
+bool pref_fonte_lire(uint32_t numero, fonte* f)
+{
+    char t[256] = {};
+    fonte x{};
+    if (prefs_lire(PREF_TEXTE, numero, t, sizeof t) != PREFS_OK || !str_to_fonte(t, &x)) return false;
+    x.coul = f->coul;
+    *f = x;
+    return true;
+}
 uint32_t pref_prefixe(uint32_t numero) { return PREF_PREFIXES + 2 * (numero - ELEMENT_BASE_2); }
 
 }  // namespace
@@ -494,7 +514,7 @@ int options_fontes_sauver(options_page_rec* p)
     const uint32_t taille = uint32_t(std::max(b->libre.taille, 0)), style = b->libre.style;
     prefs_ecrire(PREF_UINT, PREF_LIBRE_TAILLE, &taille, 1);
     prefs_ecrire(PREF_UINT, PREF_LIBRE_STYLE, &style, 1);
-    for (const fonte_ligne& l : b->lignes) prefs_ecrire(PREF_FONTE, pref_fonte(l.numero), &l.police, 1);
+    for (const fonte_ligne& l : b->lignes) pref_fonte_ecrire(pref_fonte(l.numero), l.police);
     return 1;
 }
 
@@ -507,10 +527,7 @@ int options_fontes_charger(options_page_rec* p, fenetre page)
         fonte_set(&b->libre, nom, b->libre.taille, b->libre.style);
     if (prefs_lire(PREF_UINT, PREF_LIBRE_TAILLE, &taille, sizeof taille) == PREFS_OK && taille) b->libre.taille = int32_t(taille);
     if (prefs_lire(PREF_UINT, PREF_LIBRE_STYLE, &style, sizeof style) == PREFS_OK) b->libre.style = style;
-    for (fonte_ligne& l : b->lignes) {
-        fonte f{};
-        if (prefs_lire(PREF_FONTE, pref_fonte(l.numero), &f, sizeof f) == PREFS_OK) l.police = f;
-    }
+    for (fonte_ligne& l : b->lignes) pref_fonte_lire(pref_fonte(l.numero), &l.police);
     if (page) {
         liste_invalide(page, 6, -1);
         libre_montrer(page, b);

@@ -18,6 +18,7 @@
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 
+#include "platform/base/fic.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
 
@@ -164,6 +165,7 @@ void schema_fen_nouveau(fen_repres* f)
     if (prefs_lire(PREF_HANDLE, PREF_DOSSIER_DEFAUT, &dossier, sizeof dossier) == PREFS_OK && dossier) {
         if (e.dossier_defaut) mm_decr_refc(qor_ctx(), e.dossier_defaut);
         e.dossier_defaut = mm_copy(qor_ctx(), dossier);
+        fic_set_working_dir(qor_ctx(), static_cast<const char*>(mm_ptr(qor_ctx(), e.dossier_defaut)));
     }
     superviseur_etat_creer(f);
 }

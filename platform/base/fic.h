@@ -22,7 +22,8 @@
 **               fic_init_ref, fic_path_name_get, fic_path_name_get_ref2,
 **               fic_path_name_compare, fic_get_parent_dir, fic_dir_creer,
 **               fic_existe, fic_detruire, fic_renommer, fic_get_info,
-**               fic_valid_working_dir, fic_enum_debut/_suivant/_fin
+**               fic_valid_working_dir, fic_set_working_dir, fic_get_working_dir,
+**               fic_enum_debut/_suivant/_fin
 **             open files: fic_ouvrir, fic_ouvrir_nom, fic_fermer, fic_abandonner,
 **               fic_lire, fic_ecrire, fic_lire_str, fic_ecrire_str,
 **               fic_set_curseur, fic_get_taille, fic_get_ref, fic_vider
@@ -104,6 +105,12 @@ void fic_detruire(contexte_module* ctx, hmem ref);
 void fic_renommer(contexte_module* ctx, hmem de, hmem vers);
 /* 1 when `chemin` is a folder that can be entered and read. */
 int fic_valid_working_dir(contexte_module* ctx, const char* chemin);
+/* The working directory: the folder the file choosers start in.  It is the
+** user's, never the process's current directory, which stays as it was
+** (relative paths of the command line and of add-ins rely on it).  Null or
+** empty: none, the choosers start where the system's chooser likes. */
+void fic_set_working_dir(contexte_module* ctx, const char* chemin);
+std::string fic_get_working_dir(contexte_module* ctx);
 
 enum : uint32_t { FIC_INFO_LECTURE_SEULE = 1, FIC_INFO_DOSSIER = 2 };
 struct fic_infos {
@@ -218,6 +225,8 @@ struct fic_choix {
     void* parent = nullptr;        /* window to centre on, or null */
     std::string titre;
     std::string nom_propose;       /* file or folder proposed, may be empty */
+    std::string depart;            /* where the chooser opens: the proposed name, inside the
+                                      working directory when it names no folder of its own */
     const fic_attr* types = nullptr;
     int32_t index_type = -1;       /* in: type proposed; out: type chosen, -1 when unknown */
     std::string chemin;            /* out: the path chosen */

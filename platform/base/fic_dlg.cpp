@@ -4,7 +4,9 @@
 ** The headless half of the base library never shows a dialog.  Until the GUI
 ** installs its chooser, every question is answered from a queue that tests
 ** (and command-line runs) fill in advance; an empty queue answers "cancelled",
-** so a run without a display can never hang on a question.
+** so a run without a display can never hang on a question.  Every chooser
+** opens in the working directory the user chose unless the caller proposes
+** a path of its own; the process's current directory is never touched.
 */
 #include "platform/base/fic_int.h"
 #include "platform/base/mm.h"
@@ -37,6 +39,23 @@ fic_selecteur& selecteur()
     return s;
 }
 
+std::string& dossier_travail()
+{
+    static std::string d;
+    return d;
+}
+
+/* A proposed name with a folder of its own keeps it; a bare name, or none,
+** starts in the working directory while that folder can still be read. */
+std::string depart_calculer(contexte_module* ctx, const std::string& propose)
+{
+    if (!propose.empty() && propose[0] == '/') return propose;
+    const std::string& d = dossier_travail();
+    if (d.empty() || !fic_valid_working_dir(ctx, d.c_str())) return propose;
+    if (propose.empty()) return d;
+    return d + (d.back() == '/' ? "" : "/") + propose;
+}
+
 bool repondre_du_script(fic_choix& q)
 {
     script& s = le_script();
@@ -57,6 +76,7 @@ bool demander(fic_choix& q)
 
 int rendre(contexte_module* ctx, fic_choix& q, hmem* ref, int32_t* index_type)
 {
+    q.depart = depart_calculer(ctx, q.nom_propose);
     if (!demander(q) || q.chemin.empty()) return 0;
     if (index_type) *index_type = q.index_type;
     if (ref && *ref) fic_set_nom(ctx, *ref, q.chemin.c_str());
@@ -65,6 +85,16 @@ int rendre(contexte_module* ctx, fic_choix& q, hmem* ref, int32_t* index_type)
 }
 
 } // namespace
+
+void fic_set_working_dir(contexte_module*, const char* chemin)
+{
+    dossier_travail() = chemin ? chemin : "";
+}
+
+std::string fic_get_working_dir(contexte_module*)
+{
+    return dossier_travail();
+}
 
 void fic_set_selecteur(fic_selecteur s)
 {

@@ -9,7 +9,8 @@
 ** Interface:  impression_debut, impression_fin, repres_impression_params, repres_imprimer_pages,
 **             repres_imprimer, impression_annulee, impression_mode, DLG_IMPRESSION,
 **             schemas_impression_dlg, schemas_impression_nb_ouverts, schemas_imprimer,
-**             impression_params_combiner, DLG_SCHEMAS_IMPRESSION
+**             impression_params_combiner, schema_imprimer, schemas_impression_trig,
+**             schemas_impression_trig_installer, DLG_SCHEMAS_IMPRESSION
 */
 #pragma once
 
@@ -54,6 +55,13 @@ int impression_annulee(impression_job* job);
 fenetre schemas_impression_dlg(fen_repres* f, int action);
 /* Select Schemas dialogs open now. */
 int schemas_impression_nb_ouverts();
+/* File > Page Setup (1) and Print (2) of the desktop: Select Schemas over the window. */
+void schema_imprimer(fen_repres* f, int mode);
+/* The repository trigger that keeps open Select Schemas dialogs current: a
+** schema added, deleted or renamed rebuilds the tree it belongs to. */
+void schemas_impression_trig(trig_appel* t);
+/* Registers it (schemas, their names and versions); once per modeller start. */
+void schemas_impression_trig_installer();
 /* Page setup (1) or printing (2) of the schemas, in order, on their
 ** diagrams: one schema has its own settings dialog; several share one
 ** settings dialog, or one job.  1 when done. */

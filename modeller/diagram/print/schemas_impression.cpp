@@ -6,10 +6,12 @@
 ** one takes it out.  Page setup of several schemas starts from what they
 ** have in common in the most generous way (colour or frame on when any of
 ** them has it) and gives every one the same settings in one transaction.
-** The tree is read again whenever the dialog becomes active, so that a
-** schema deleted meanwhile is never printed.  Trees hold tens of schemas.
+** A repository trigger keeps every open dialog's tree current: a schema
+** added, deleted or renamed in its tree rebuilds it, so that a deleted
+** schema is never printed.  Trees hold tens of schemas.
 **
 ** Interface (impression.h):  schemas_impression_dlg, schemas_imprimer, impression_params_combiner,
+**     schemas_impression_trig, schemas_impression_trig_installer, schema_imprimer,
 **     DLG_SCHEMAS_IMPRESSION
 */
 #include "modeller/diagram/print/impression.h"
@@ -41,6 +43,7 @@ struct rangee {
 /* What a Select Schemas dialog keeps. */
 struct schemas_impression {
     ii schema{};                    /* the window's schema */
+    ii racine{};                    /* the root of its tree */
     bd_base* base = nullptr;
     int action = 0;                 /* 1 page setup, 2 print */
     std::vector<rangee> arbre;      /* the root first, each schema followed by its sub-schemas */
@@ -48,7 +51,8 @@ struct schemas_impression {
     bool ignorer = false;
 };
 
-int g_nb_ouverts = 0;
+/* The dialogs open now: the trigger does nothing while there is none. */
+std::vector<fenetre> g_ouverts;
 
 void arbre_remplir(bd_base* base, const ii& schema, std::vector<rangee>& arbre)
 {
@@ -132,13 +136,7 @@ void arbre_lire(fenetre dlg, schemas_impression* z)
     for (int32_t r : selection(dlg))
         if (size_t(r) < z->arbre.size()) choisis.push_back(z->arbre[size_t(r)].schema);
     z->arbre.clear();
-    ii racine{};
-    if (bd_pii_existe(z->base, &z->schema)) {
-        racine = z->schema;
-        ii su{};
-        while (dg::lire_lien(z->base, &racine, dg::attr("repres_velq", "le_repres_velq_su"), &su) && !ii_est_nul(&su)) racine = su;
-        arbre_remplir(z->base, racine, z->arbre);
-    }
+    if (bd_pii_existe(z->base, &z->racine)) arbre_remplir(z->base, z->racine, z->arbre);
     liste_set(dlg, ITEM_LISTE, int32_t(z->arbre.size()));
     liste_invalide(dlg, ITEM_LISTE, -1);
     liste_select(dlg, ITEM_LISTE, -1, 0);
@@ -147,6 +145,59 @@ void arbre_lire(fenetre dlg, schemas_impression* z)
             if (dg::meme(c, z->arbre[i].schema)) liste_select(dlg, ITEM_LISTE, int32_t(i), 1);
     z->precedente = selection(dlg);
     dlg_enable_item(dlg, ITEM_ACTION, !z->precedente.empty());
+}
+
+/* The tree read again after a change in it: row numbers name other
+** schemas now, so nothing stays selected. */
+void arbre_reconstruire(fenetre dlg, schemas_impression* z)
+{
+    liste_select(dlg, ITEM_LISTE, -1, 0);
+    arbre_lire(dlg, z);
+}
+
+/* The root of a schema's tree, up its parent links. */
+ii racine_de(bd_base* base, const ii& schema)
+{
+    const meta_attr* su = dg::attr("repres_velq", "le_repres_velq_su");
+    ii racine = schema, p{};
+    for (int i = 0; i < 10000 && dg::lire_lien(base, &racine, su, &p) && !ii_est_nul(&p); ++i) racine = p;
+    return racine;
+}
+
+/* The root of the tree a schema the transaction changed belongs to.  A
+** deleted schema is followed up through the parent links it had before
+** the transaction, to the first schema still there; null when its whole
+** line went or the log cannot tell. */
+ii racine_apres_changement(bd_base* base, const ii& schema)
+{
+    const meta_attr* su = dg::attr("repres_velq", "le_repres_velq_su");
+    ii courant = schema;
+    erreur_cadre cadre(dg::ctx());
+    try {
+        for (int i = 0; i < 10000 && !ii_est_nul(&courant); ++i) {
+            if (bd_pii_existe(base, &courant) && bd_log_get_statut(base, &courant) != BD_STATUT_DETRUIT)
+                return racine_de(base, courant);
+            bd_valeur v{};
+            bd_log_consulter_pii(base, &courant, su, &v);
+            const db_objet avant = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
+            bd_mem_incr_decr(base->ctx, &v, 0);
+            if (!avant) break;
+            courant = dg::ii_de(avant);
+        }
+        on_error_pop(dg::ctx(), &cadre);
+    } catch (const erreur_qor&) {
+        /* The dialogs that hold the schema are still found by their rows. */
+        on_error_pop(dg::ctx(), &cadre);
+        cadre.remettre();
+    }
+    return ii{};
+}
+
+bool arbre_tient(const schemas_impression* z, const ii& schema)
+{
+    for (const rangee& r : z->arbre)
+        if (dg::meme(r.schema, schema)) return true;
+    return false;
 }
 
 /* The diagrams' settings written together (page setup of several schemas). */
@@ -184,7 +235,7 @@ int schemas_proc(fenetre dlg, fen_evt* e)
     if (!z) return 0;
     switch (e->w[0]) {
     case EV_CREER: {
-        ++g_nb_ouverts;
+        g_ouverts.push_back(dlg);
         dlg_set_libelle(dlg, ITEM_ACTION, dg::liste(LISTE_TEXTES, z->action == 1 ? 1 : 2).c_str());
         dlg_set_porte(dlg, ITEM_SOUS, 0);
         arbre_lire(dlg, z);
@@ -194,9 +245,6 @@ int schemas_proc(fenetre dlg, fen_evt* e)
         liste_montrer_select(dlg, ITEM_LISTE);
         return 1;
     }
-    case EV_ACTIVER:
-        arbre_lire(dlg, z);
-        return 0;
     case EV_LISTE_COLONNES:
         for (int32_t item : {6, 7, 8, 9}) liste_add_column_from_static2(dlg, ITEM_LISTE, item, 0);
         return 1;
@@ -238,7 +286,7 @@ int schemas_proc(fenetre dlg, fen_evt* e)
         dlg_terminer(dlg);
         return 1;
     case EV_DETRUIRE:
-        --g_nb_ouverts;
+        g_ouverts.erase(std::remove(g_ouverts.begin(), g_ouverts.end(), dlg), g_ouverts.end());
         fen_set_data(dlg, 0, 0);
         delete z;
         return 1;
@@ -316,13 +364,41 @@ int schemas_imprimer(bd_base* base, const std::vector<ii>& schemas, int action)
     return fini;
 }
 
-int schemas_impression_nb_ouverts() { return g_nb_ouverts; }
+int schemas_impression_nb_ouverts() { return int(g_ouverts.size()); }
+
+void schemas_impression_trig(trig_appel* t)
+{
+    if (g_ouverts.empty()) return;
+    bd_base* base = t->base;
+    const ii schema = *t->occurrence;
+    const ii racine = racine_apres_changement(base, schema);
+    /* A dialog may close while another one rebuilds: walk a copy. */
+    const std::vector<fenetre> ouverts = g_ouverts;
+    for (fenetre dlg : ouverts) {
+        if (!fen_existe(dlg)) continue;
+        auto* z = reinterpret_cast<schemas_impression*>(fen_get_data(dlg, 0));
+        if (!z || z->base != base) continue;
+        if (dg::meme(z->racine, racine) || arbre_tient(z, schema)) arbre_reconstruire(dlg, z);
+    }
+}
+
+void schemas_impression_trig_installer()
+{
+    const meta_comp* schema = dg::comp("repres_velq");
+    /* What the list shows of a schema: its name, its local name and version. */
+    const meta_attr* attrs[] = {dg::attr("repres_velq", "nom"), dg::attr("repres_velq", "s_nom_local"),
+                                dg::attr("repres_velq", "s_vers_local")};
+    dg::trig_noter(bd_trig_add(dg::ctx(), 0xF00B, &schemas_impression_trig, 1, schema, -3, attrs));
+}
+
+void schema_imprimer(fen_repres* f, int mode) { schemas_impression_dlg(f, mode); }
 
 fenetre schemas_impression_dlg(fen_repres* f, int action)
 {
     auto* z = new schemas_impression;
     z->schema = f->repres;
     z->base = f->base;
+    z->racine = racine_de(f->base, f->repres);
     z->action = action;
     fenetre dlg = 0;
     try {

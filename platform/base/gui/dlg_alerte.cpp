@@ -60,6 +60,10 @@ int couleur_select(contexte_module*, fenetre parent, couleur* c)
 
 int fonte_select(contexte_module*, fenetre parent, fonte* f)
 {
-    if (!be().a_ecran()) return 0;
-    return be().fonte_choisir(parent, *f);
+    const std::string depart = std::string(f->nom) + " " + std::to_string(f->taille);
+    int ok = 0;
+    if (!reponse_fonte_suivante(ok, *f)) ok = be().a_ecran() ? be().fonte_choisir(parent, *f) : 0;
+    journaliser("fonte", depart, ok ? std::string(f->nom) + " " + std::to_string(f->taille) : std::string(), 0, 0,
+                ok ? 1 : 0);
+    return ok ? 1 : 0;
 }

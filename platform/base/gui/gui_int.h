@@ -431,6 +431,8 @@ bool reponse_menu_suivante(int32_t& id);
 bool capture_menu_suivante(fenetre& f, std::string& chemin);
 bool reponse_souris_suivante(std::vector<point>& chemin, bool& annule);
 bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, int32_t& copies);
+/* A scripted font chooser's answer: true when one was queued; `f` takes the font on OK. */
+bool reponse_fonte_suivante(int& ok, fonte& f);
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,
                  int reponse);
 void enregistrement_vider(fenetre f);

@@ -26,12 +26,20 @@ struct reponse_impression {
     int32_t premiere, derniere, copies;
 };
 
+struct reponse_fonte {
+    int ok;
+    std::string nom;
+    int32_t taille;
+    uint32_t style;
+};
+
 struct scripts {
     std::deque<dlg_repondeur> dialogues;
     std::deque<int> alertes;
     std::deque<int32_t> menus;
     std::deque<std::pair<std::vector<point>, bool>> souris;
     std::deque<reponse_impression> impressions;
+    std::deque<reponse_fonte> fontes;
     std::deque<std::pair<fenetre, std::string>> captures_menu;
     std::vector<gui_trace> journal;
 };
@@ -128,6 +136,19 @@ bool reponse_impression_suivante(int& ok, int32_t& premiere, int32_t& derniere, 
     return true;
 }
 
+bool reponse_fonte_suivante(int& ok, fonte& f)
+{
+    reponse_fonte r;
+    if (!prendre(s().fontes, r)) return false;
+    ok = r.ok;
+    if (ok) {
+        const couleur c = f.coul;
+        fonte_set(&f, r.nom.c_str(), r.taille, r.style);
+        f.coul = c;
+    }
+    return true;
+}
+
 void journaliser(const char* genre, const std::string& titre, const std::string& texte, int icone, int boutons,
                  int reponse)
 {
@@ -155,6 +176,11 @@ void gui_repondre_impression(int ok, int32_t premiere, int32_t derniere, int32_t
     s().impressions.push_back({ok, premiere, derniere, copies});
 }
 
+void gui_repondre_fonte(int ok, const char* nom, int32_t taille, uint32_t style)
+{
+    s().fontes.push_back({ok, nom ? nom : "", taille, style});
+}
+
 void gui_repondeurs_effacer()
 {
     scripts& x = s();
@@ -164,6 +190,7 @@ void gui_repondeurs_effacer()
     x.captures_menu.clear();
     x.souris.clear();
     x.impressions.clear();
+    x.fontes.clear();
 }
 
 const std::vector<gui_trace>& gui_journal() { return s().journal; }

@@ -5,7 +5,7 @@
 ** context menu or the printer dialog: scripts do (file choosers have theirs
 ** in fic.h, fic_script_ajouter).  Each is a
 ** queue, taken in order; an empty queue answers the way a user closing the
-** box would (Cancel for dialogs and choosers, the default button for
+** box would (Cancel for dialogs and choosers, the font chooser included, the default button for
 ** message boxes, no entry for menus, OK for the printer dialog).  What the
 ** boxes said and the beeps are kept in a journal.
 **
@@ -14,7 +14,7 @@
 ** would get.  They are what a responder uses inside a modal dialog.
 **
 ** Interface:  gui_repondre_dialogue, gui_repondre_alerte,
-**             gui_repondre_menu, gui_repondre_impression, gui_journal,
+**             gui_repondre_menu, gui_repondre_impression, gui_repondre_fonte, gui_journal,
 **             gui_journal_effacer, gui_enregistrement, gui_pages_imprimees,
 **             gui_png_ecrire, simul_*
 */
@@ -41,6 +41,9 @@ void gui_repondre_menu(int32_t id);
 void gui_capturer_menu(fenetre f, const char* chemin_png);
 /* The next printer dialog: 1 OK (with the page range and copies), 0 cancels. */
 void gui_repondre_impression(int ok, int32_t premiere = 1, int32_t derniere = 9999, int32_t copies = 1);
+/* The next font chooser: 1 OK with that font (the colour stays the
+** caller's), 0 cancels.  The journal notes the font it started from. */
+void gui_repondre_fonte(int ok, const char* nom = nullptr, int32_t taille = 0, uint32_t style = 0);
 /* The path the next pointer tracking (mouse_move) follows, in the window
 ** port's drawing units, released at the last point, or cancelled. */
 void gui_repondre_souris(std::vector<point> chemin, int annuler = 0);
@@ -48,7 +51,7 @@ void gui_repondre_souris(std::vector<point> chemin, int annuler = 0);
 void gui_repondeurs_effacer();
 
 struct gui_trace {
-    std::string genre;        /* "alerte", "bip", "fichier", "menu", "dialogue", "impression" */
+    std::string genre;        /* "alerte", "bip", "fichier", "menu", "dialogue", "impression", "fonte" */
     std::string titre, texte;
     int icone = 0, boutons = 0, reponse = 0;
 };

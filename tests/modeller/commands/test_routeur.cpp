@@ -8,7 +8,9 @@
 #include "fenetre_essai.h"
 
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/diagram/print/impression.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
@@ -41,6 +43,17 @@ fen_evt commande(int32_t id)
     return e;
 }
 
+/* Closes the one Select Schemas dialog open, answering its action button's
+** text ("" when none is open). */
+std::string select_schemas_fermer()
+{
+    if (schemas_impression_nb_ouverts() != 1) return "";
+    fenetre dlg = fen_get_top(nullptr, FEN_DIALOGUE);
+    std::string action = dlg ? dlg_libelle(dlg, 1) : "";
+    if (dlg) simul_presser(dlg, 2);
+    return schemas_impression_nb_ouverts() == 0 ? action : "";
+}
+
 TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
 {
     struct cas {
@@ -69,8 +82,6 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1032, true, 1, nullptr},
         {14081, true, 1, "repres_tout_montrer"},
         {14082, true, 1, "montrer_dlg"},
-        {529, true, 1, "schema_imprimer 1"},
-        {530, true, 1, "schema_imprimer 2"},
         {13569, false, 1, "rapport_commande"},
         {13571, true, 1, "docs_conception_dlg 21711"},
         {6145, false, 1, "schema_operation 4"},
@@ -107,9 +118,30 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
             fen_evt e = commande(530);
             EXPECT_EQ(cmd_router(f.get(), &e), 1);
             EXPECT_EQ(voisins_journal(),
-                      std::vector<std::string>{mode ? "superview_imprimer_dlg 1" : "schema_imprimer 2"});
+                      mode ? std::vector<std::string>{"superview_imprimer_dlg 1"} : std::vector<std::string>{});
+            EXPECT_EQ(select_schemas_fermer(), mode ? "" : "Print...");
         }
         mode_travail = 0;
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(Routeur, FilePageSetupAndPrintOpenSelectSchemasOverTheWindow)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        for (int32_t id : {529, 530}) {
+            SCOPED_TRACE(id);
+            voisins_journal_effacer();
+            fen_evt e = commande(id);
+            EXPECT_EQ(cmd_router(f.get(), &e), 1);
+            EXPECT_TRUE(voisins_journal().empty()) << "no stand-in left on the road";
+            EXPECT_EQ(select_schemas_fermer(), id == 529 ? "Setup..." : "Print...");
+        }
     });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.statut, 0);

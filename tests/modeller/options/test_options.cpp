@@ -16,6 +16,7 @@
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/port.h"
 
 #include <filesystem>
 #include <functional>
@@ -220,7 +221,7 @@ TEST(Options, SheetPageGridAndPosition)
         bd_base* b = m.base;
         ii d = diagramme_ajouter(b, m, 1);
         fen_repres_garde g(fen_repres_get(&d));
-        feuille(g.get(), DLG_OPT_FEUILLE, [](fenetre, fenetre page) {
+        feuille(g.get(), DLG_OPT_FEUILLE, [](fenetre w, fenetre page) {
             simul_choisir(page, 21, 0);
             const int bips = gui_nb_bips();
             simul_saisir(page, 15, "-100");
@@ -228,6 +229,16 @@ TEST(Options, SheetPageGridAndPosition)
             EXPECT_EQ(dlg_libelle(page, 15), "60") << "capped at 60 cm";
             simul_saisir(page, 17, "2");
             simul_choisir(page, 6, 5);
+            /* The preview shows Bottom Center's picture copied in the picture pen mode. */
+            fen_boucle_sec(nullptr);
+            int images = 0;
+            for (fenetre x : {page, w})
+                for (const primitive& p : gui_enregistrement(x))
+                    if (p.genre == PRIM_IMAGE) {
+                        ++images;
+                        EXPECT_EQ(p.mode, 1);
+                    }
+            EXPECT_GE(images, 1);
         });
         point grille{};
         dg::lire_point(b, &d, attr("diagramme", "grille"), &grille);
@@ -288,6 +299,12 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
             simul_saisir(feuille_p, 15, "3");
             simul_saisir(feuille_p, 17, "2");
             simul_presser(w, ONGLET_ITEM_SAUVER);
+            simul_choisir(w, ONGLET_ITEM_TABS, 2);
+            fenetre fontes = options_page_fenetre(DLG_OPT_FONTES);
+            simul_liste_choisir(fontes, 6, 0);
+            gui_repondre_fonte(1, "Courier", 12, 0);
+            simul_presser(fontes, 10);
+            simul_presser(w, ONGLET_ITEM_SAUVER);
             simul_choisir(w, ONGLET_ITEM_TABS, 3);
             fenetre prefixes = options_page_fenetre(DLG_OPT_PREFIXES);
             simul_liste_choisir(prefixes, 4, ligne_categorie(prefixes, "permanent/derived by copy"));
@@ -321,6 +338,11 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         char dossier_apres[4096] = {};
         ASSERT_NE(getcwd(dossier_apres, sizeof dossier_apres), nullptr);
         EXPECT_STREQ(dossier_apres, dossier_avant) << "the process's directory never changes";
+        /* The file choosers start in the folder, now and in a window made after a restart. */
+        EXPECT_EQ(fic_get_working_dir(nullptr), dossier);
+        fic_dlg_sauver2(nullptr, nullptr, nullptr, "Save As", "genddl.sql", nullptr, nullptr);
+        EXPECT_EQ(fic_script_derniere_demande().depart, dossier + "/genddl.sql");
+        fic_set_working_dir(nullptr, nullptr);
 
         /* A new model's diagram takes the saved values through the callbacks. */
         modele m2 = modele_creer(1, 1);
@@ -328,6 +350,8 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         ii d2{};
         if (!bdut_join(b2, &m2.schema, attr("repres_velq", "les_diagramme"), &d2)) d2 = diagramme_ajouter(b2, m2, 1);
         prefs_appliquer(&m2.schema);
+        fen_repres_garde g2(fen_repres_get(&d2));
+        EXPECT_EQ(fic_get_working_dir(nullptr), dossier) << "a new window reads the saved folder";
         EXPECT_EQ(ld(b2, d2, "s_colonne_montre"), 0u);
         EXPECT_EQ(ld(b2, d2, "s_cle_etran_montre"), 1u);
         EXPECT_EQ(ld(b2, d2, "s_ident_montre"), 1u);
@@ -340,10 +364,16 @@ TEST(Options, SavedOnEveryPageThenANewDiagramTakesThem)
         EXPECT_EQ(ld(b2, d2, "s_bout_min_0"), 7u);
         EXPECT_EQ(ld(b2, d2, "s_pos_enfant_g"), 1u);
         EXPECT_EQ(texte(b2, entree(b2, d2, 10151), "fonte", "prefix"), "<%0>");
+        fonte nom_table{};
+        const ii e_table = entree(b2, d2, 10080);
+        ASSERT_TRUE(fonte_attr_lire(b2, &e_table, attr("fonte", "fonte"), &nom_table));
+        EXPECT_STREQ(nom_table.nom, "Courier") << "the Fonts page's Save";
+        EXPECT_EQ(nom_table.taille, 12);
         EXPECT_EQ(ld(b2, d2, "s_prefix_col_alig"), 0u) << "Align Column Prefixes is not carried";
         /* A message for anything else than a representation is refused. */
         prefs_message autre{3, 10031, 0, &d2, 0};
         EXPECT_EQ(option_preference_appliquer(10031, &autre), 0);
+        fic_set_working_dir(nullptr, nullptr);
     });
     EXPECT_TRUE(r.corps_execute);
 }
@@ -392,6 +422,85 @@ TEST(Options, PrefixesTypedStoredAndShownAndFontsInOrder)
             simul_liste_choisir(page, 4, ligne_categorie(page, "permanent/derived by copy"));
             EXPECT_EQ(dlg_libelle(page, 8), "(=%#)") << "shown as typed";
         });
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Options, ChangeFontOnTheSelectedRowsAndOnFreeTexts)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde g(fen_repres_get(&d));
+        fonte table_avant{}, colonne_avant{};
+        const ii e_table = entree(b, d, 10080), e_colonne = entree(b, d, 10081);
+        fonte_attr_lire(b, &e_table, attr("fonte", "fonte"), &table_avant);
+        fonte_attr_lire(b, &e_colonne, attr("fonte", "fonte"), &colonne_avant);
+        auto cellule = [](fenetre page, int32_t ligne, int colonne) {
+            char t[128] = {};
+            liste_get_texte(page, 6, ligne, colonne, t, sizeof t);
+            return std::string(t);
+        };
+        feuille(g.get(), DLG_OPT_FONTES, [&](fenetre w, fenetre page) {
+            /* Rows 0 and 1 are Table: Name and Column: Name. */
+            simul_liste_choisir(page, 6, 0);
+            simul_liste_choisir(page, 6, 1, 1);
+            EXPECT_EQ(dlg_est_actif_item(page, 10), 1);
+            /* Cancelled: nothing changes. */
+            gui_repondre_fonte(0);
+            simul_presser(page, 10);
+            EXPECT_EQ(cellule(page, 1, 1), colonne_avant.nom);
+            EXPECT_EQ(dlg_est_actif_item(w, ONGLET_ITEM_APPLIQUER), 0);
+            /* The chooser starts from the first selected row's font; every selected row takes the choice. */
+            gui_journal_effacer();
+            gui_repondre_fonte(1, "Courier", 14, FONTE_GRAS);
+            simul_presser(page, 10);
+            ASSERT_FALSE(gui_journal().empty());
+            EXPECT_EQ(gui_journal().back().genre, "fonte");
+            EXPECT_EQ(gui_journal().back().titre, std::string(table_avant.nom) + " " + std::to_string(table_avant.taille));
+            for (int32_t l : {0, 1}) {
+                EXPECT_EQ(cellule(page, l, 1), "Courier") << l;
+                EXPECT_EQ(cellule(page, l, 2), "14") << l;
+            }
+            EXPECT_NE(cellule(page, 2, 1), "Courier") << "an unselected row keeps its font";
+            EXPECT_EQ(dlg_est_actif_item(w, ONGLET_ITEM_APPLIQUER), 1);
+            /* A double click changes that row alone. */
+            gui_repondre_fonte(1, "Helvetica", 8, 0);
+            simul_liste_double_clic(page, 6, 2);
+            EXPECT_EQ(cellule(page, 2, 1), "Helvetica");
+            EXPECT_EQ(cellule(page, 0, 1), "Courier");
+            /* Free texts have their own chooser and show the font chosen. */
+            gui_repondre_fonte(1, "Times", 9, FONTE_ITALIQUE);
+            simul_presser(page, 14);
+            EXPECT_EQ(dlg_libelle(page, 12), "Font: Times");
+            EXPECT_EQ(dlg_libelle(page, 13), "Size: 9");
+            /* Saved, changed, loaded back. */
+            simul_presser(w, ONGLET_ITEM_SAUVER);
+            simul_liste_choisir(page, 6, 0);
+            gui_repondre_fonte(1, "Helvetica", 20, 0);
+            simul_presser(page, 10);
+            gui_repondre_fonte(1, "Helvetica", 20, 0);
+            simul_presser(page, 14);
+            simul_presser(w, ONGLET_ITEM_CHARGER);
+            EXPECT_EQ(cellule(page, 0, 1), "Courier");
+            EXPECT_EQ(cellule(page, 0, 2), "14");
+            EXPECT_EQ(dlg_libelle(page, 12), "Font: Times");
+        });
+        for (uint32_t n : {10080u, 10081u}) {
+            fonte x{};
+            const ii e = entree(b, d, n);
+            ASSERT_TRUE(fonte_attr_lire(b, &e, attr("fonte", "fonte"), &x)) << n;
+            EXPECT_STREQ(x.nom, "Courier") << n;
+            EXPECT_EQ(x.taille, 14) << n;
+            EXPECT_EQ(x.style & FONTE_GRAS, uint32_t(FONTE_GRAS)) << n;
+        }
+        ii represent{};
+        dg::lire_lien(b, &g.get()->repres, attr("repres_velq", "le_represent"), &represent);
+        fonte libre{};
+        ASSERT_TRUE(fonte_attr_lire(b, &represent, attr("represent", "fonte_not"), &libre));
+        EXPECT_STREQ(libre.nom, "Times");
+        EXPECT_EQ(libre.taille, 9);
     });
     EXPECT_TRUE(r.corps_execute);
 }

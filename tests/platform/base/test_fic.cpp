@@ -428,4 +428,46 @@ TEST(Selecteur, ScriptedAnswersInOrderAndAnEmptyQueueCancels)
     file_liberer_fic_attr(ctx(), types);
 }
 
+TEST(Selecteur, ChoosersStartInTheWorkingDirectoryAndTheProcessStaysWhereItWas)
+{
+    fic_script_vider();
+    const fs::path avant = fs::current_path();
+    const fs::path d = dossier("travail");
+    fic_set_working_dir(ctx(), d.c_str());
+    EXPECT_EQ(fic_get_working_dir(ctx()), d.string());
+    hmem ref = 0;
+    struct cas {
+        int genre;
+        const char* propose;        /* null: none */
+        std::string depart;
+    } cas_[] = {
+        {FIC_CHOIX_SAUVER, "genddl.sql", (d / "genddl.sql").string()},   /* a bare name goes in the folder */
+        {FIC_CHOIX_SAUVER, "/srv/out.sql", "/srv/out.sql"},             /* a path of its own is kept */
+        {FIC_CHOIX_SAUVER, nullptr, d.string()},
+        {FIC_CHOIX_DOSSIER, nullptr, d.string()},
+        {FIC_CHOIX_DOSSIER, "/var", "/var"},
+    };
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.propose ? c.propose : "(none)");
+        if (c.genre == FIC_CHOIX_SAUVER) fic_dlg_sauver2(ctx(), nullptr, &ref, "Save As", c.propose, nullptr, nullptr);
+        else fic_dlg_select_dir(ctx(), nullptr, &ref, "Folder", c.propose);
+        EXPECT_EQ(fic_script_derniere_demande().depart, c.depart);
+        EXPECT_EQ(fic_script_derniere_demande().nom_propose, c.propose ? c.propose : "");
+    }
+    /* Opening a file: the reference's own path when it has one, else the folder. */
+    fic_dlg_ouvrir2(ctx(), nullptr, &ref, "Open", nullptr, nullptr);
+    EXPECT_EQ(fic_script_derniere_demande().depart, d.string());
+    ref = fic_ref_creer(ctx(), "/srv/model.qor");
+    fic_dlg_ouvrir2(ctx(), nullptr, &ref, "Open", nullptr, nullptr);
+    EXPECT_EQ(fic_script_derniere_demande().depart, "/srv/model.qor");
+    mm_decr_refc(ctx(), ref);
+    /* A folder gone since is no place to start from. */
+    fs::remove_all(d);
+    fic_dlg_sauver2(ctx(), nullptr, nullptr, "Save As", "genddl.sql", nullptr, nullptr);
+    EXPECT_EQ(fic_script_derniere_demande().depart, "genddl.sql");
+    fic_set_working_dir(ctx(), nullptr);
+    EXPECT_EQ(fic_get_working_dir(ctx()), "");
+    EXPECT_EQ(fs::current_path(), avant);
+}
+
 } // namespace

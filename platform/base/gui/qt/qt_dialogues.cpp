@@ -766,9 +766,9 @@ bool qt_fichier(fic_choix& d)
     QWidget* parent = p ? p->haut : nullptr;
     QString r;
     switch (d.genre) {
-    case FIC_CHOIX_OUVRIR: r = QFileDialog::getOpenFileName(parent, qs(d.titre), qs(d.nom_propose), filtre, &choisi); break;
-    case FIC_CHOIX_SAUVER: r = QFileDialog::getSaveFileName(parent, qs(d.titre), qs(d.nom_propose), filtre, &choisi); break;
-    case FIC_CHOIX_DOSSIER: r = QFileDialog::getExistingDirectory(parent, qs(d.titre), qs(d.nom_propose)); break;
+    case FIC_CHOIX_OUVRIR: r = QFileDialog::getOpenFileName(parent, qs(d.titre), qs(d.depart), filtre, &choisi); break;
+    case FIC_CHOIX_SAUVER: r = QFileDialog::getSaveFileName(parent, qs(d.titre), qs(d.depart), filtre, &choisi); break;
+    case FIC_CHOIX_DOSSIER: r = QFileDialog::getExistingDirectory(parent, qs(d.titre), qs(d.depart)); break;
     }
     if (r.isEmpty()) return false;
     d.chemin = r.toUtf8().toStdString();
@@ -796,7 +796,12 @@ int qt_dialogue_impression(impression_job& job, int mode)
     auto* fichier = new QLineEdit(QString::fromUtf8(f->fichier));
     auto* parcourir = new QPushButton("...");
     QObject::connect(parcourir, &QPushButton::clicked, [&] {
-        QString r = QFileDialog::getSaveFileName(&d, "PDF", fichier->text(), "PDF (*.pdf)");
+        /* As every chooser: a bare name starts in the user's working directory. */
+        QString depart = fichier->text();
+        const std::string dossier = fic_get_working_dir(ctx);
+        if (!depart.startsWith('/') && !dossier.empty() && fic_valid_working_dir(ctx, dossier.c_str()))
+            depart = QString::fromStdString(dossier) + (depart.isEmpty() ? QString() : "/" + depart);
+        QString r = QFileDialog::getSaveFileName(&d, "PDF", depart, "PDF (*.pdf)");
         if (!r.isEmpty()) fichier->setText(r);
     });
     auto* ligne = new QHBoxLayout;

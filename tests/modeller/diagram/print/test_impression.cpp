@@ -128,6 +128,20 @@ TEST(Impression, PageRangeCopiesCancelAndDefaultPens)
         EXPECT_EQ(nb_pdf(), 0);
         EXPECT_EQ(g_has_printing_in_progress(qor_ctx()), 0);
 
+        /* Cancel in the progress dialog: the job's own poll sees it at its first turn. */
+        sys_set_horloge([&maintenant] { return maintenant += 2000; });
+        gui_repondre_impression(1, 1, 4, 1);
+        job = impression_debut(s.f, 0);
+        ASSERT_NE(job, nullptr);
+        const fenetre progression = job->progression;
+        ASSERT_NE(progression, 0u);
+        simul_presser(progression, 2);
+        EXPECT_EQ(repres_imprimer_pages(job, s.f, 0), 1);
+        impression_fin(job);
+        sys_set_horloge(nullptr);
+        EXPECT_FALSE(fen_existe(progression)) << "the progress dialog closes with the job";
+        EXPECT_EQ(nb_pdf(), 0);
+
         /* Cancelled in the printer dialog: nothing printed, nothing stored. */
         gui_repondre_impression(0);
         EXPECT_EQ(repres_impression_params(s.f, 0), nullptr);

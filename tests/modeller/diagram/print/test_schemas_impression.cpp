@@ -150,3 +150,55 @@ TEST(SchemasImpression, SubTreesSelectionColourAndOneJob)
     });
     EXPECT_TRUE(r.corps_execute);
 }
+
+TEST(SchemasImpression, OpenDialogsFollowSchemasAddedRenamedAndDeleted)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii s1 = schema_ajouter(b, m, m.schema, "S1");
+        ii d0 = diagramme_ajouter(b, m, 1);
+        fen_repres_garde g(fen_repres_get(&d0));
+        fenetre dlg = schemas_impression_dlg(g.get(), 2);
+        ASSERT_EQ(liste_get_nb(dlg, 4), 2);
+        auto texte_ligne = [dlg](int32_t ligne) {
+            char t[64] = {};
+            liste_get_texte(dlg, 4, ligne, 2, t, sizeof t);
+            return std::string(t);
+        };
+
+        /* A schema added to the tree: the rows are read again, none stays selected. */
+        ii s2 = schema_ajouter(b, m, m.schema, "S2");
+        EXPECT_EQ(liste_get_nb(dlg, 4), 3);
+        EXPECT_EQ(texte_ligne(2), "S2");
+        EXPECT_TRUE(choisies(dlg).empty());
+        EXPECT_EQ(dlg_est_actif_item(dlg, 1), 0);
+
+        /* A schema of another model's tree leaves this one alone. */
+        simul_liste_choisir(dlg, 4, 2);
+        modele autre = modele_creer(1, 1);
+        schema_ajouter(autre.base, autre, autre.schema, "ailleurs");
+        EXPECT_EQ(choisies(dlg), (std::vector<int32_t>{2}));
+
+        /* Renamed: shown under its new name. */
+        {
+            bd_log_garde t(b, "rename");
+            texte_poser(b, s1, "repres_velq", "nom", "S1 bis");
+            t.fin();
+        }
+        EXPECT_EQ(texte_ligne(1), "S1 bis");
+
+        /* Deleted: its row goes, so that it is never printed. */
+        simul_liste_choisir(dlg, 4, 2);
+        {
+            bd_log_garde t(b, "delete");
+            bdut_detruire(b, &s2);
+            t.fin();
+        }
+        EXPECT_EQ(liste_get_nb(dlg, 4), 2);
+        EXPECT_TRUE(choisies(dlg).empty());
+        simul_presser(dlg, 2);
+        EXPECT_EQ(schemas_impression_nb_ouverts(), 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
