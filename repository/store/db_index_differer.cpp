@@ -23,12 +23,14 @@
 **
 ** Interface (db_modele.h):  db_index_differer, db_index_differes_finir,
 **                           db_index_differes_abandonner
-** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler
+** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler,
+**                           db_index_differe_plan
 */
 #include "repository/store/store_int.h"
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -47,6 +49,8 @@ struct differes {
     /* By collection handle, its place in `liste` + 1: handles are the heap's
     ** dense entry numbers, and every member of a load looks its collection up. */
     std::vector<uint32_t> ou;
+    /* By {end, partner class}: where a link write lands on the other side. */
+    std::unordered_map<uint64_t, db_lien_plan> plans;
 };
 
 std::vector<std::unique_ptr<differes>>& registre()
@@ -246,4 +250,14 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     differes* d = de(ctx);
     if (!d) return;
     if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
+}
+
+db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau)
+{
+    if (registre().empty()) return nullptr;
+    differes* d = de(ctx);
+    if (!d || d->trans != ctx->trans_courante) return nullptr;
+    auto [it, ajoute] = d->plans.try_emplace((uint64_t(bout) << 32) | classe);
+    *nouveau = ajoute;
+    return &it->second;
 }
