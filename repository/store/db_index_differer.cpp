@@ -17,6 +17,11 @@
 ** light), a collection read by key or losing a member (sorted there and
 ** then, and one insertion at a time afterwards), another transaction.
 **
+** A load writes the same few kinds of link over and over: where a link
+** through one end to a partner of one class lands on the other side (the
+** end, its slots that take the class) is kept here too, for the load's
+** length, so that each write does not look for it again.
+**
 ** The pending collections hang from the database's heap in a list of this
 ** file: the engine runs on one thread, and the list is empty but during a
 ** load, so the test on every insertion is one branch.
