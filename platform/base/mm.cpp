@@ -11,10 +11,8 @@
 ** value of a large model); lookups are one index and one compare.
 */
 #include "platform/base/mm.h"
-#include "platform/base/mm_reserver.h"
 #include "platform/base/erreur.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -196,14 +194,4 @@ int mm_est_valide(hmem h)
 size_t mm_nb_blocs()
 {
     return t().nb;
-}
-
-void mm_reserver(size_t nb)
-{
-    /* Free slots are reused first; the table grows only by what they lack. */
-    table& tab = t();
-    size_t libres = tab.blocs.size() - 1 - tab.nb;
-    if (nb <= libres) return;
-    size_t voulu = std::min<size_t>(tab.blocs.size() + (nb - libres), size_t(MASQUE_SLOT) + 1);
-    if (voulu > tab.blocs.capacity()) tab.blocs.reserve(voulu);
 }

@@ -23,7 +23,6 @@
 #include "platform/base/endian.h"
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
-#include "platform/base/mm_reserver.h"
 #include "platform/base/val_types.h"
 
 #include <algorithm>
@@ -417,9 +416,6 @@ void bd_charger_donnees(bd_charger_etat& s)
     if (vides > RECORDS_VIDES_MAX && vides - RECORDS_VIDES_MAX > f.restant() - besoin)
         abime(s, "more records of no byte than the image can hold");
 
-    /* Every value of a handle type is a new block: the handle table grows
-    ** once.  The counts are bounded by the bytes left, the hint besides. */
-    mm_reserver(std::min<size_t>(size_t(s.S) + s.U, size_t(1) << 22));
     s.occurrences.assign(s.N, 0);
     s.partages.assign(s.S, 0);
     s.partages_lus.assign(s.S, 0);
