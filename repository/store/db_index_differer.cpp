@@ -17,18 +17,25 @@
 ** light), a collection read by key or losing a member (sorted there and
 ** then, and one insertion at a time afterwards), another transaction.
 **
+** A load writes the same few kinds of link over and over: where a link
+** through one end to a partner of one class lands on the other side (the
+** end, its slots that take the class) is kept here too, for the load's
+** length, so that each write does not look for it again.
+**
 ** The pending collections hang from the database's heap in a list of this
 ** file: the engine runs on one thread, and the list is empty but during a
 ** load, so the test on every insertion is one branch.
 **
 ** Interface (db_modele.h):  db_index_differer, db_index_differes_finir,
 **                           db_index_differes_abandonner
-** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler
+** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler,
+**                           db_index_differe_plan
 */
 #include "repository/store/store_int.h"
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -47,6 +54,8 @@ struct differes {
     /* By collection handle, its place in `liste` + 1: handles are the heap's
     ** dense entry numbers, and every member of a load looks its collection up. */
     std::vector<uint32_t> ou;
+    /* By {end, partner class}: where a link write lands on the other side. */
+    std::unordered_map<uint64_t, db_lien_plan> plans;
 };
 
 std::vector<std::unique_ptr<differes>>& registre()
@@ -246,4 +255,14 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     differes* d = de(ctx);
     if (!d) return;
     if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
+}
+
+db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau)
+{
+    if (registre().empty()) return nullptr;
+    differes* d = de(ctx);
+    if (!d || d->trans != ctx->trans_courante) return nullptr;
+    auto [it, ajoute] = d->plans.try_emplace((uint64_t(bout) << 32) | classe);
+    *nouveau = ajoute;
+    return &it->second;
 }

@@ -57,6 +57,43 @@ void reference_effacer(db_contexte* ctx, db_objet proprietaire, db_objet bout, d
     for (db_objet s : slots) db_slot_vdel(ctx, s, x, &proprietaire);
 }
 
+/* The slots of end D (to many) that take partners of class `classe`. */
+void slots_pour(db_contexte* ctx, db_objet d, db_objet classe, std::vector<db_objet>* r)
+{
+    db_elements slots;
+    db_vec_elements_courts(ctx, db_rec<db_corps_link_n>(ctx, d)->hvec_slot, &slots);
+    r->clear();
+    for (db_objet s : slots)
+        if (db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) r->push_back(s);
+}
+
+/* A link added while a load defers its indexes: the other end and its
+** slots found once per {end, partner class} instead of once per write.  The answer depends on the
+** class alone when E has one end opposite that is not ambiguous; otherwise
+** the plan is marked invalid and every write looks for itself.  False when
+** the general path must run (no plan, or an end to one, whose previous
+** partner must let go). */
+bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_objet p)
+{
+    db_objet classe = db_obj_classe(ctx, p);
+    bool nouveau = false;
+    db_lien_plan* plan = classe ? db_index_differe_plan(ctx, e, classe, &nouveau) : nullptr;
+    if (!plan) return false;
+    if (nouveau) {
+        db_objet dest = bout_(ctx, e)->hlink_dest;
+        plan->valide = dest && !(bout_(ctx, dest)->status & DB_LS_AMBIGU);
+        if (plan->valide) {
+            plan->d = db_lien_trouver(ctx, identite, e, p);
+            if (plan->d && (bout_(ctx, plan->d)->status & DB_LS_UN)) plan->valide = false;
+            else if (plan->d) slots_pour(ctx, plan->d, classe, &plan->slots);
+        }
+    }
+    if (!plan->valide) return false;
+    /* The vector may grow while the slots are written: read by index. */
+    for (size_t i = 0; i < plan->slots.size(); ++i) db_slot_vadd(ctx, plan->slots[i], p, &identite);
+    return true;
+}
+
 /* The other side of obj's end E for partner P, on removal or addition. */
 void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajout)
 {
@@ -67,6 +104,8 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
     db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    /* An addition cascades nothing: to many, it needs only the slots. */
+    if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
     if (!d) return;
     auto* b = bout_(ctx, d);

@@ -15,7 +15,7 @@
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
 **             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
-**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_longs,
+**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
 **             meta_lier_connus, bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
@@ -59,6 +59,11 @@ struct meta_lien {
 
     meta_type* types[META_NB_TYPES];        /* the meta-model's value types, by define - 1 */
     const meta_proc* cmp_chaine;            /* the ordering of CHAINE, which NOCASE values keep too */
+    const meta_proc* cmp_type[META_NB_TYPES];  /* each type's ordering, NOCASE's decided at binding */
+    /* The atom class last asked for and its type's index: an index search
+    ** compares values of one class many times in a row. */
+    mutable db_objet type_classe_vue;
+    mutable int type_vu;
 
     /* the engine classes of the binding */
     db_objet c_bd_atom, bd_atom, c_vq, vq;
@@ -106,6 +111,8 @@ void meta_lier_atomes(db_contexte* bd, meta_lien* lien);
 db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
 /* The meta type of an atom class of the binding, or null. */
 const meta_type* meta_lier_type_de(const meta_lien* lien, db_objet classe);
+/* The index (define - 1) of the type whose atom class `classe` is, or -1. */
+int meta_lier_type_indice(const meta_lien* lien, db_objet classe);
 
 /* The steps of the binding, in order (meta_lier_classes.cpp). */
 void meta_lier_longs(db_contexte* bd, meta_lien* lien);

@@ -65,13 +65,12 @@ int comparer(db_contexte* ctx, db_objet classe, db_args* a, bool sans_casse)
 {
     const void* x = reinterpret_cast<const void*>((*a)[0]);
     const void* y = reinterpret_cast<const void*>((*a)[1]);
-    const meta_type* t = type_de(ctx, classe);
+    const meta_lien* lien = meta_lien_de(ctx);
+    int i = lien ? meta_lier_type_indice(lien, classe) : -1;
+    const meta_type* t = i >= 0 ? lien->types[i] : nullptr;
     if (!t) return comparer_octets(x, y, db_classe_corps(ctx, classe)->length);
     if (sans_casse && (t->flags & TYPE_TEXTE)) return signe(cmp_nocase(ctx->ctx, x, y));
-    const meta_proc* p = t->pmcmp_physique;
-    /* Case-insensitive names are stored, and so kept unique, as they are written. */
-    if (t->nom && std::strcmp(t->nom, "NOCASE") == 0) p = meta_lien_de(ctx)->cmp_chaine;
-    if (auto f = proc_de<proc_cmp>(p)) return signe(f(ctx->ctx, x, y));
+    if (auto f = proc_de<proc_cmp>(lien->cmp_type[i])) return signe(f(ctx->ctx, x, y));
     return comparer_octets(x, y, t->longueur);
 }
 
@@ -143,12 +142,24 @@ db_objet atome(db_contexte* bd, meta_lien* lien, uint32_t tag, const std::string
 
 } // namespace
 
+int meta_lier_type_indice(const meta_lien* lien, db_objet classe)
+{
+    if (classe && classe == lien->type_classe_vue) return lien->type_vu;
+    for (int i = 0; i < META_NB_TYPES; ++i)
+        if (lien->atomes[i] == classe || (lien->atomes_courts[i] && lien->atomes_courts[i] == classe)) {
+            if (lien->types[i]) {
+                lien->type_classe_vue = classe;
+                lien->type_vu = i;
+            }
+            return lien->types[i] ? i : -1;
+        }
+    return -1;
+}
+
 const meta_type* meta_lier_type_de(const meta_lien* lien, db_objet classe)
 {
-    for (int i = 0; i < META_NB_TYPES; ++i)
-        if (lien->atomes[i] == classe || (lien->atomes_courts[i] && lien->atomes_courts[i] == classe))
-            return lien->types[i];
-    return nullptr;
+    int i = meta_lier_type_indice(lien, classe);
+    return i >= 0 ? lien->types[i] : nullptr;
 }
 
 void meta_lier_atomes(db_contexte* bd, meta_lien* lien)
@@ -170,6 +181,11 @@ void meta_lier_atomes(db_contexte* bd, meta_lien* lien)
         lien->atomes[i] = atome(bd, lien, tag_atome(PREFIXE_ATOME, t.define), nom, t);
         if ((t.flags & TYPE_HANDLE) && meta_lien_limite(lien, t.define, true).maximum)
             lien->atomes_courts[i] = atome(bd, lien, tag_atome(PREFIXE_COURT, t.define), nom + "2", t);
+    }
+    /* Case-insensitive names are stored, and so kept unique, as they are written. */
+    for (uint32_t i = 0; i < types.nb && i < uint32_t(META_NB_TYPES); ++i) {
+        const meta_type& t = types[i];
+        lien->cmp_type[i] = t.nom && std::strcmp(t.nom, "NOCASE") == 0 ? lien->cmp_chaine : t.pmcmp_physique;
     }
 }
 

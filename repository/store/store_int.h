@@ -464,6 +464,18 @@ void db_runs_poser(db_contexte* ctx, db_objet collection, const std::vector<std:
 bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet collection, db_objet e);
 /* Before a collection is read by key or loses a member: sorted now if its sorting was deferred. */
 void db_index_differe_regler(db_contexte* ctx, db_objet collection);
+/* What a load's link writes through end `bout` to a partner of class
+** `classe` reach on the other side: that end (0: none) and, for an end to
+** many, its slots that take the class.  Kept for the load, which writes
+** the same few pairs over and over; null outside a deferred load or in
+** another transaction.  *nouveau says the caller fills it (or sets
+** `valide` false when the answer depends on more than the class). */
+struct db_lien_plan {
+    bool valide;
+    db_objet d;
+    std::vector<db_objet> slots;
+};
+db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau);
 /* An enumerator over a link collection, with find by key and re-sort. */
 db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis);
 /* Before a key slot of `obj` changes: takes obj out of every ordered

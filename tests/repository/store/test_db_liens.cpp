@@ -1,5 +1,7 @@
 #include "modele_test.h"
 
+#include <algorithm>
+
 namespace {
 
 using Liens = ModeleTest;
@@ -148,6 +150,64 @@ TEST_F(Liens, AmbiguousEndsAnswerThroughTheExistingReference)
     /* Clearing the collection clears each member's reference. */
     db_slot_put(bd, s_mouv, c, nullptr);
     EXPECT_EQ(ref(s_src, v), 0u);
+}
+
+/* While a load defers its indexes, the other side of a link is found once
+** per end and partner class: the same members must land in the same
+** collections as one write at a time, for a partner of a subclass (which
+** its own slot on the end takes too), a reference moved to another
+** partner, a partner of another class through the same end, and ends of
+** one class that are ambiguous. */
+TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
+{
+    db_objet table = nouvelle_classe("table"), vue = nouvelle_classe("vue", table);
+    db_objet colonne = nouvelle_classe("colonne"), compte = nouvelle_classe("compte");
+    db_objet virement = nouvelle_classe("virement");
+    relation tc = relier("table-colonne", table, "les_colonnes", colonne, "la_table");
+    db_objet s_vue = db_slot_link_creer(bd, vue, "ses_colonnes", DB_FIN, tc.bout_parent);
+    db_objet rel = db_obj_nomme_creer(bd, "compte-virement");
+    db_objet bp = db_link_creer(bd, rel, compte, 0, 0, 0xFFFFFFFF);
+    db_objet bs = db_link_creer(bd, rel, virement, 1, 0, 1), bc = db_link_creer(bd, rel, virement, 1, 0, 1);
+    db_objet s_mouv = db_slot_link_creer(bd, compte, "mouvements", DB_FIN, bp);
+    db_objet s_src = db_slot_link_creer(bd, virement, "source", DB_FIN, bs);
+    db_objet s_dst = db_slot_link_creer(bd, virement, "cible", DB_FIN, bc);
+
+    /* The members of every collection, as creation numbers. */
+    auto scenario = [&](bool differer) {
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        if (differer) db_index_differer(t);
+        std::vector<db_objet> o;
+        auto nouveau = [&](db_objet c) { o.push_back(db_new(t, c)); return o.back(); };
+        db_objet t1 = nouveau(table), v1 = nouveau(vue), v2 = nouveau(vue);
+        db_objet c1 = nouveau(compte), c2 = nouveau(compte);
+        for (int i = 0; i < 6; ++i) put_ref(tc.slot_enfant, nouveau(colonne), i % 3 == 0 ? t1 : i % 3 == 1 ? v1 : v2, t);
+        put_ref(tc.slot_enfant, o[5], v2, t);   /* columns move: a table's to a view, a view's to a table */
+        put_ref(tc.slot_enfant, o[6], t1, t);
+        db_objet x = nouveau(virement), y = nouveau(virement);
+        put_ref(s_src, x, c1, t);
+        put_ref(s_dst, x, c2, t);
+        put_ref(s_dst, y, c1, t);
+        put_ref(s_src, y, c2, t);
+        if (differer) db_index_differes_finir(t);
+        std::vector<std::vector<size_t>> r;
+        auto numeros = [&](db_objet s, db_objet p) {
+            std::vector<size_t> n;
+            for (db_objet m : membres(s, p, t)) n.push_back(size_t(std::find(o.begin(), o.end(), m) - o.begin()));
+            r.push_back(n);
+        };
+        for (db_objet p : {t1, v1, v2}) numeros(tc.slot_parent, p);
+        for (db_objet p : {v1, v2}) numeros(s_vue, p);
+        for (db_objet p : {c1, c2}) numeros(s_mouv, p);
+        for (db_objet m : {x, y})
+            for (db_objet s : {s_src, s_dst}) r.push_back({size_t(std::find(o.begin(), o.end(), ref(s, m, t)) - o.begin())});
+        db_trans_annuler(t);
+        return r;
+    };
+    auto un_a_un = scenario(false);
+    EXPECT_EQ(un_a_un[0], (std::vector<size_t>{8, 6}));
+    EXPECT_EQ(un_a_un[2], (std::vector<size_t>{7, 10, 5})) << "a view's columns";
+    EXPECT_EQ(un_a_un[4], un_a_un[2]) << "the view's own slot on the end";
+    EXPECT_EQ(scenario(true), un_a_un);
 }
 
 /* ---- indexes ---- */
