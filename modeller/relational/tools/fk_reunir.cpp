@@ -19,6 +19,7 @@
 
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
+#include "platform/base/str_fmt.h"
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ namespace {
 
 cpt::ref_attr C_TEMPORAIRE{"colonne", "est_temporaire"}, C_NOM{"colonne", "nom"},
     C_MEMBRES{"colonne", "les_comb_coln"}, K_MEMBRES{"combinaison", "les_comb_coln"},
-    M_DERIVES{"comb_coln", "les_comb_coln_cv_"}, T_NOM{"table", "nom"};
+    M_DERIVES{"comb_coln", "les_comb_coln_cv "}, T_NOM{"table", "nom"};
 
 /* Kinds whose memberships the surviving column takes over. */
 bool genre_suit(uint32_t g)
@@ -287,9 +288,13 @@ int fk_reunir(const ii* p, const ii* q, fk_contexte* c, int lot)
     }
     ii table{};
     cpt::lien(base, &kp, K_TABLE(), &table);
-    const std::string t = ot::nom(base, &table, T_NOM()), nx = ot::nom(base, &x, C_NOM()), ny = ot::nom(base, &y, C_NOM());
-    if (alerte_fmt(int32_t(LISTE_FUSION_FK), -1, 0, BOUTONS_OK_ANNULER, REP_OK, 0, t.c_str(), nx.c_str(), ny.c_str()) != REP_OK)
-        return 0;
+    /* The question names repository values: "^N" takes value records. */
+    bd_valeur v[3] = {ed::lire(base, &table, T_NOM()), ed::lire(base, &x, C_NOM()), ed::lire(base, &y, C_NOM())};
+    const void* args[3] = {&v[0], &v[1], &v[2]};
+    char texte[1024] = "";
+    str_fmt_indirect(qor_ctx(), texte, sizeof texte, cpt::liste_texte(LISTE_FUSION_FK, 0).c_str(), args, 3);
+    for (bd_valeur& x_v : v) bd_mem_incr_decr(base->ctx, &x_v, 0);
+    if (dlg_alerte2(qor_ctx(), nullptr, texte, ALERTE_QUESTION, BOUTONS_OK_ANNULER, REP_OK) != REP_OK) return 0;
     return reunir_transaction(base, x, y) ? 1 : 0;
 }
 

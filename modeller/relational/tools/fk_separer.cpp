@@ -22,7 +22,7 @@ using namespace fk;
 
 namespace {
 
-cpt::ref_attr M_DERIVES{"comb_coln", "les_comb_coln_cv_"}, M_INFO_PONT{"comb_coln", "info_pont"},
+cpt::ref_attr M_DERIVES{"comb_coln", "les_comb_coln_cv "}, M_INFO_PONT{"comb_coln", "info_pont"},
     M_SCHEMA{"comb_coln", "le_repres_velq"}, C_TABLE{"colonne", "le_table"}, T_SCHEMA{"table", "le_repres_velq"};
 
 using deriver_fn = void (*)(uint32_t genre, const ii* origine, const ii* direction, ii* nouvelle);

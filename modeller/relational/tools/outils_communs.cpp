@@ -147,7 +147,8 @@ int outil_relationnel_executer(fen_repres* f, const point& pt, int32_t clic, int
     case 2016:
         return colonnes_deplacer_outil(f, pt, clic_suivi, 0);
     case 2007:
-        return fk_reunir_outil(f, pt, clic);
+        /* Shift at the press merges the whole key. */
+        return fk_reunir_outil(f, pt, clic | ((touches & MOD_MAJ) ? 2 : 0));
     case 2018:
         return fk_separer_outil(f, pt);
     default:
