@@ -6,7 +6,9 @@
 */
 #include "outils_test.h"
 
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/liste.h"
 #include "repository/store/meta_module.h"
 
 using namespace essai;
@@ -179,6 +181,33 @@ TEST(OutilsColonnes, RenumberingAroundAReference)
             for (size_t i = 0; i < s.c1.size(); ++i) entier_poser(s.b, s.c1[i], "colonne", "sequence", uint32_t(10 * (i + 1)));
             re.fin();
         }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(OutilsColonnes, TheDialogMovesChosenColumnsToTheEndOnceARowIsChosen)
+{
+    qor_run r = lancer([] {
+        meta_callbacks_enregistrer("derivation_prog_get", reinterpret_cast<meta_procedure>(&derivation_aucune));
+        scene_colonnes s;
+        int actifs_avant = -1, actifs_apres = -1, nb = 0;
+        char premiere[64] = "";
+        gui_repondre_dialogue([&](fenetre dlg) {
+            nb = liste_get_nb(dlg, 4);
+            liste_get_texte(dlg, 4, 0, 0, premiere, sizeof premiere);
+            actifs_avant = dlg_est_actif_item(dlg, 1) + dlg_est_actif_item(dlg, 6);
+            simul_liste_choisir(dlg, 4, 0);
+            actifs_apres = dlg_est_actif_item(dlg, 1) + dlg_est_actif_item(dlg, 6);
+            simul_presser(dlg, 6);
+        });
+        EXPECT_EQ(colonnes_copier_dlg(&s.t2), 1);
+        /* The other table's columns by name: A first. */
+        EXPECT_EQ(nb, 5);
+        EXPECT_STREQ(premiere, "A");
+        EXPECT_EQ(actifs_avant, 0);
+        EXPECT_EQ(actifs_apres, 2);
+        EXPECT_EQ(s.noms(s.t2), (std::vector<std::string>{"X", "A", "A_1"}));
+        EXPECT_FALSE(existe(s.b, s.c1[0]));
     });
     EXPECT_TRUE(r.corps_execute);
 }
