@@ -32,7 +32,7 @@ cpt::ref_attr K_MEMBRES{"combinaison", "les_comb_coln"}, K_LIENS{"combinaison", 
 cpt::ref_attr M_ASC{"comb_coln", "tri_ascendant"};
 cpt::ref_attr RC_CONNECTEUR{"rg_connecteur", "le_connecteur"}, RCONN_OBJET{"rg_conn", "le_choix"};
 
-/* The table a column or a direction belongs to, read by the attribute's name on either nom_concept. */
+/* The table a column or a direction belongs to, read by the attribute's name on either concept. */
 bool table_de(bd_base* base, const ii* occ, ii* table)
 {
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);

@@ -36,7 +36,7 @@ std::vector<ii> membres(bd_base* base, const ii* occ, const meta_attr* lien);
 bool meme(const ii& a, const ii& b);
 /* The name of the occurrence ("" when null). */
 std::string nom(bd_base* base, const ii* occ, const meta_attr* a);
-/* The row procedure of a nom_concept's class: the graphic object's `le_role` and its nom_concept name. */
+/* The object under the point: its graphic occurrence, the occurrence it shows and that one's concept name. */
 bool role_au_point(fen_repres* f, const point& pt, ii* graphique, ii* role, std::string* nom_concept);
 std::string concept_nom(bd_base* base, const ii* occ);
 /* A tool's name from its tooltip ("" when none). */
