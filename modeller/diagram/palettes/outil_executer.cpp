@@ -12,6 +12,7 @@
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/boite.h"
 #include "modeller/relational/connectors/connecteurs.h"
+#include "modeller/relational/tools/outils_relationnels.h"
 
 #include "platform/base/sys_temps.h"
 
@@ -58,6 +59,7 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
     case 2408:
         return relation_non_cle_outil(f, int32_t(f->outils.relation_ligne_db), pt, clic);
     default:
+        if (const int r = outil_relationnel_executer(f, pt, clic, outil.id); r >= 0) return r;
         break;
     }
     if (!outil.id) return selection_outil(f, pt, (clic & 1) ? 1 : 0);

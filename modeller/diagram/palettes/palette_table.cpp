@@ -10,6 +10,7 @@
 ** Interface (palettes.h):  palettes_table, variante_ligne, variante_tri
 */
 #include "modeller/diagram/palettes/palettes_int.h"
+#include "modeller/relational/tools/outils_relationnels.h"
 
 #include "platform/base/mm.h"
 #include "platform/base/vec.h"
@@ -101,7 +102,12 @@ palette_description g_table[NB_PALETTES] = {
 
 }  // namespace
 
-palette_description* palettes_table() { return g_table; }
+palette_description* palettes_table()
+{
+    static const bool branche = (palettes_relationnelles_brancher(g_table), true);
+    (void)branche;
+    return g_table;
+}
 
 int32_t variante_ligne(int32_t i)
 {
