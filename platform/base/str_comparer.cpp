@@ -61,7 +61,21 @@ int str_compare(contexte_module*, const char* a, const char* b, int mode, size_t
         int r = std::strcmp(a, b);
         return (r > 0) - (r < 0);
     }
+    const bool casse = (mode & (STR_SANS_CASSE | STR_SANS_CASSE2)) != 0;
     for (size_t i = 0; longueur == 0 || i < longueur; ++i) {
+        /* Names are nearly all ASCII, where the folds are plain byte arithmetic: no decoding. */
+        uint32_t xa = static_cast<unsigned char>(*a), xb = static_cast<unsigned char>(*b);
+        if (xa < 0x80 && xb < 0x80) {
+            if (xa == 0 || xb == 0) return (xa != 0) - (xb != 0);
+            if (casse) {
+                if (xa - 'a' < 26u) xa -= 32;
+                if (xb - 'a' < 26u) xb -= 32;
+            }
+            if (xa != xb) return xa < xb ? -1 : 1;
+            ++a;
+            ++b;
+            continue;
+        }
         size_t na = car_long(a), nb = car_long(b);
         if (na == 0 || nb == 0) return (na != 0) - (nb != 0);
         uint32_t ca = plier(car_code(a, na), mode), cb = plier(car_code(b, nb), mode);

@@ -39,6 +39,7 @@ TEST(Strings, CompareModesAndLengths)
         {"Clu", "CLUSTER", 1, 7, -1}, /* shorter than the length: not equal */
         {"éa", "éb", 0, 1, 0},       /* the length counts characters, not bytes */
         {"a_b", "aZb", 1, 0, 1},     /* case-blind order folds to upper case */
+        {"aé", "AX", 1, 0, 1},       /* an ASCII pair folded, then a decoded one */
     };
     for (const cas& c : table) {
         EXPECT_EQ(signe(str_compare(ctx(), c.a, c.b, c.mode, c.longueur)), c.attendu)
