@@ -6,6 +6,7 @@
 #include "modeller/relational/boite.h"
 #include "modeller/relational/edition_int.h"
 #include "modeller/relational/presentation/presentation.h"
+#include "repository/api/ii_membres.h"
 
 #include <memory>
 #include <string>
@@ -61,15 +62,6 @@ void superview_liste_liberer(const fen_repres* f);
 void superview_triggers_enregistrer();
 
 /* The members of a collection or list attribute of one occurrence, in order. */
-inline std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, a, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
+inline std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* a) { return ii_membres(base, occ, a); }
 
 }  // namespace bx

@@ -15,6 +15,7 @@
 #include "modeller/relational/relationnel_calc.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/voisins.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,17 +69,6 @@ bool est_primaire(bd_base* base, const ii* cle)
     uint32_t g = cpt::lire_entier(base, cle, K_GENRE(), &gn);
     uint32_t n = cpt::lire_entier(base, cle, K_NUMERO(), &nn);
     return !gn && !nn && g == CLE_IDENTIFIANTE && n == 0;
-}
-
-std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
 }
 
 /* ---- shown ---- */
@@ -191,7 +181,7 @@ void trig_primaire(trig_appel* t)
     uint32_t nouveau = cpt::lire_entier(base, t->occurrence, t->attribut, &nouveau_nul);
     bool etait = !ancien_nul && ancien == 0, est = !nouveau_nul && nouveau == 0;
     if (etait == est) return;
-    for (const ii& m : liste(base, t->occurrence, K_MEMBRES())) {
+    for (const ii& m : ii_membres(base, t->occurrence, K_MEMBRES())) {
         ii col{};
         if (cpt::lien(base, &m, M_COLONNE(), &col)) notifier(t->trigger, base, &col, est);
     }
@@ -208,7 +198,7 @@ uint32_t zoq_colonne_fprimaire_calc(calc_requete* r)
     switch (r->requete) {
     case CALC_LIRE: {
         bool oui = false;
-        for (const ii& m : liste(r->base, r->occurrence, C_MEMBRES())) {
+        for (const ii& m : ii_membres(r->base, r->occurrence, C_MEMBRES())) {
             ii cle{};
             if (cpt::lien(r->base, &m, M_CLE(), &cle) && est_primaire(r->base, &cle)) {
                 oui = true;

@@ -15,6 +15,7 @@
 **     cle_primaire_membre_est
 */
 #include "modeller/relational/edition_int.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,26 +37,13 @@ cpt::ref_attr L_SCHEMA{"comb_dir", "le_repres_velq"}, L_CLE{"comb_dir", "le_comb
     L_DIRECTION{"comb_dir", "le_direction"}, L_SEQUENCE{"comb_dir", "sequence"};
 cpt::ref_attr C_TABLE{"colonne", "le_table"}, DIR_TABLE{"direction", "le_table"};
 
-/* The members of a link to many. */
-std::vector<ii> membres(bd_base* base, const ii* occ, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    if (ii_est_nul(occ)) return v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
-
 /* The table's keys in the order of their kind and number. */
 std::vector<ii> cles_ordonnees(bd_base* base, const ii* table)
 {
     std::vector<ii> v;
     const meta_coll* coll = bd_find_pmcoll(base->ctx, T_CLES(), K_GENRE(), 1, K_NUMERO(), 1,
                                            static_cast<const meta_attr*>(nullptr));
-    if (!coll) return membres(base, table, T_CLES());
+    if (!coll) return ii_membres(base, table, T_CLES());
     ii x{};
     ii_enum e;
     ii_enum_debut(base, &e, II_ENUM_COLL, table, coll, &x);
@@ -88,7 +76,7 @@ uint32_t cle_numero_libre(cle_numero_requete* r)
     bd_base* base = base_courante();
     uint32_t plus_grand = 0, plus_petit_vide = 0;
     bool vide = false;
-    for (const ii& k : membres(base, &r->table, T_CLES())) {
+    for (const ii& k : ii_membres(base, &r->table, T_CLES())) {
         if (!est_du_genre(base, &k, r->genre)) continue;
         bool nul = false;
         uint32_t n = cpt::lire_entier(base, &k, K_NUMERO(), &nul);
@@ -109,7 +97,7 @@ uint32_t cle_numero_libre(cle_numero_requete* r)
 uint32_t cle_get_par_genre(const ii* direction, uint32_t genre, ii* cle)
 {
     bd_base* base = base_courante();
-    for (const ii& k : membres(base, direction, D_CLES()))
+    for (const ii& k : ii_membres(base, direction, D_CLES()))
         if (est_du_genre(base, &k, genre)) {
             *cle = k;
             return 1;
@@ -120,7 +108,7 @@ uint32_t cle_get_par_genre(const ii* direction, uint32_t genre, ii* cle)
 uint32_t cle_trouver(ii* cle, const ii* table, uint32_t genre, uint32_t numero)
 {
     bd_base* base = base_courante();
-    for (const ii& k : membres(base, table, T_CLES())) {
+    for (const ii& k : ii_membres(base, table, T_CLES())) {
         bool nul = false;
         uint32_t n = cpt::lire_entier(base, &k, K_NUMERO(), &nul);
         if (!nul && n == numero && est_du_genre(base, &k, genre)) {
@@ -181,7 +169,7 @@ void cles_renumeroter(const ii* table, uint32_t genre, const ii* cle, int32_t po
 uint32_t cle_colonne_existe(ii* membre, const ii* cle, const ii* colonne, const ii* direction_source)
 {
     bd_base* base = base_courante();
-    for (const ii& m : membres(base, cle, K_MEMBRES())) {
+    for (const ii& m : ii_membres(base, cle, K_MEMBRES())) {
         ii c{}, d{};
         if (!cpt::lien(base, &m, M_COLONNE(), &c) || !meme(c, colonne)) continue;
         bool a_source = cpt::lien(base, &m, M_SOURCE(), &d);
@@ -218,7 +206,7 @@ void cle_colonne_ajouter(ii* membre, const ii* schema, const ii* cle, const ii* 
 uint32_t cle_connecteur_existe(ii* lien, const ii* cle, const ii* direction)
 {
     bd_base* base = base_courante();
-    for (const ii& l : membres(base, cle, K_LIENS())) {
+    for (const ii& l : ii_membres(base, cle, K_LIENS())) {
         ii d{};
         if (cpt::lien(base, &l, L_DIRECTION(), &d) && meme(d, direction)) {
             *lien = l;

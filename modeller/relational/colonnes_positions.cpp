@@ -14,6 +14,7 @@
 */
 #include "modeller/relational/edition_int.h"
 #include "modeller/integration/integration.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <array>
@@ -43,17 +44,6 @@ void inserer(std::vector<db_objet>& v, db_objet o)
     if (it == v.end() || *it != o) v.insert(it, o);
 }
 
-std::vector<ii> liste(bd_base* base, const ii* occ, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
-
 int32_t entier_ou(bd_base* base, const ii* occ, const meta_attr* a, int32_t defaut)
 {
     bool nul = false;
@@ -72,7 +62,7 @@ int32_t numero_connecteur(bd_base* base, const ii* cle, uint32_t genre)
     }
     ii choix{};
     if (!cpt::lien(base, cle, K_CHOIX(), &choix)) return d;
-    for (const ii& x : liste(base, &choix, CH_DIRECTIONS())) {
+    for (const ii& x : ii_membres(base, &choix, CH_DIRECTIONS())) {
         bool nul = false;
         uint32_t n = cpt::lire_entier(base, &x, D_NUMERO(), &nul);
         if (!nul) d = std::min(d, int32_t(n));
@@ -90,14 +80,14 @@ struct entree {
 void colonnes_repositionner(bd_base* base, const ii* table)
 {
     std::vector<entree> entrees;
-    for (const ii& c : liste(base, table, T_COLONNES()))
+    for (const ii& c : ii_membres(base, table, T_COLONNES()))
         entrees.push_back({{1, 0, 32766, 32767, entier_ou(base, &c, C_SEQUENCE(), 32767)}, c});
-    for (const ii& cle : liste(base, table, T_CLES())) {
+    for (const ii& cle : ii_membres(base, table, T_CLES())) {
         bool nul = false;
         uint32_t genre = cpt::lire_entier(base, &cle, K_GENRE(), &nul);
         if (nul || (genre != CLE_IDENTIFIANTE && genre != CLE_ETRANGERE && genre != CLE_CHOIX)) continue;
         int32_t d = genre == CLE_IDENTIFIANTE ? 0 : numero_connecteur(base, &cle, genre);
-        for (const ii& m : liste(base, &cle, K_MEMBRES())) {
+        for (const ii& m : ii_membres(base, &cle, K_MEMBRES())) {
             ii col{};
             if (!cpt::lien(base, &m, M_COLONNE(), &col)) continue;
             auto it = std::find_if(entrees.begin(), entrees.end(), [&](const entree& e) { return e.colonne.objet == col.objet; });

@@ -17,22 +17,12 @@
 
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
+#include "repository/api/ii_membres.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
-
-std::vector<ii> suivre(bd_base* base, const ii* occ, const meta_attr* lien)
-{
-    std::vector<ii> r;
-    ii_enum e;
-    ii x{};
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) r.push_back(x);
-    ii_enum_fin(&e);
-    return r;
-}
 
 /* Every font of every diagram of every schema of the model. */
 std::vector<ii> fontes_du_modele(bd_base* base, const ii* modele)
@@ -47,8 +37,8 @@ std::vector<ii> fontes_du_modele(bd_base* base, const ii* modele)
         ii schema{};
         schema.type = bd_type_ii();
         ii_poser(&schema, *static_cast<db_objet*>(vec_get_ptr(base->ctx, famille, i)));
-        for (const ii& d : suivre(base, &schema, shell::attr("repres_velq", "les_diagramme")))
-            for (const ii& f : suivre(base, &d, shell::attr("diagramme", "les_fonte"))) fontes.push_back(f);
+        for (const ii& d : ii_membres(base, &schema, shell::attr("repres_velq", "les_diagramme")))
+            for (const ii& f : ii_membres(base, &d, shell::attr("diagramme", "les_fonte"))) fontes.push_back(f);
     }
     return fontes;
 }

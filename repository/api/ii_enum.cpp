@@ -21,10 +21,12 @@
 **     it began so), suivant answers 0;  any state --fin--> not open
 **
 ** Interface (bd.h):  ii_enum_debut, ii_enum_suivant, ii_enum_fin, ii_enum::~ii_enum
+** Interface (ii_membres.h):  ii_membres
 ** Interface (ii_enum_int.h):  ii_enum_ouvrir, ii_enum_fermer, ii_enum_premier, bd_vec_repvlq
 ** Calls:  bdut_hier.cpp, bd_occ.cpp, repository/store (slots, enumerators), platform/base (vec, erreur)
 */
 #include "repository/api/ii_enum_int.h"
+#include "repository/api/ii_membres.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -387,4 +389,16 @@ uint32_t ii_enum_fin(ii_enum* e)
 ii_enum::~ii_enum()
 {
     if (flags & II_ENUM_OUVERT) ii_enum_fin(this);
+}
+
+std::vector<ii> ii_membres(bd_base* base, const ii* occ, const meta_attr* lien)
+{
+    std::vector<ii> v;
+    if (!lien || ii_est_nul(occ)) return v;
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, occ, lien, &x);
+    while (ii_enum_suivant(&e)) v.push_back(x);
+    ii_enum_fin(&e);
+    return v;
 }

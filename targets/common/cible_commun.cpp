@@ -14,6 +14,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -141,12 +142,5 @@ bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
 
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien)
 {
-    std::vector<ii> r;
-    if (!lien || !o || ii_est_nul(o)) return r;
-    ii_enum e;
-    ii x{};
-    ii_enum_debut(db, &e, 0, o, lien, &x);
-    while (ii_enum_suivant(&e)) r.push_back(x);
-    ii_enum_fin(&e);
-    return r;
+    return ii_membres(db, o, lien);
 }

@@ -9,6 +9,7 @@
 ** Interface (presentation.h):  cles_analyser, colonne_filtre, zone_routine_fournir
 */
 #include "modeller/relational/presentation/presentation_int.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,22 +27,11 @@ cpt::ref_attr K_CATEGORIE{"combinaison", "categorie"}, K_NO{"combinaison", "no_c
 cpt::ref_attr D_NUMERO{"direction", "numero"}, CH_SPEC{"choix", "est_spec"}, T_COLONNES{"table", "les_colonne"};
 cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"}, C_TABLE{"colonne", "le_table"};
 
-std::vector<ii> suivre(bd_base* base, const ii* occ, const meta_attr* lien)
-{
-    std::vector<ii> r;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) r.push_back(x);
-    ii_enum_fin(&e);
-    return r;
-}
-
 /* The member's place among its key's members in `sequence` order. */
 uint32_t position(bd_base* base, const ii* cle, const ii* membre)
 {
     std::vector<std::pair<uint32_t, ii>> membres;
-    for (const ii& m : suivre(base, cle, K_MEMBRES())) membres.emplace_back(cpt::lire_entier(base, &m, M_SEQUENCE()), m);
+    for (const ii& m : ii_membres(base, cle, K_MEMBRES())) membres.emplace_back(cpt::lire_entier(base, &m, M_SEQUENCE()), m);
     std::stable_sort(membres.begin(), membres.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (uint32_t i = 0; i < membres.size(); ++i)
         if (membres[i].second.objet == membre->objet) return i;
@@ -71,7 +61,7 @@ void cles_analyser(format_fenetre* fen, format_rec* f)
     colonne_bloc* b = static_cast<colonne_bloc*>(f->bloc);
     std::memset(b, 0, sizeof *b);
     const ii& c = f->occurrence;
-    for (const ii& m : suivre(base, &c, C_MEMBRES())) {
+    for (const ii& m : ii_membres(base, &c, C_MEMBRES())) {
         ii cle{};
         if (!cpt::lien(base, &m, M_COMB(), &cle)) continue;
         uint32_t categorie = cpt::lire_entier(base, &cle, K_CATEGORIE()), no = cpt::lire_entier(base, &cle, K_NO());
@@ -133,10 +123,10 @@ std::vector<ii> colonnes_liees(bd_base* base, const ii* colonne)
 {
     std::vector<ii> v{*colonne};
     for (size_t i = 0; i < v.size(); ++i)
-        for (const ii& m : suivre(base, &v[i], C_MEMBRES())) {
+        for (const ii& m : ii_membres(base, &v[i], C_MEMBRES())) {
             ii cle{}, col{};
             if (!cpt::lien(base, &m, M_COMB(), &cle) || cpt::lire_entier(base, &cle, K_CATEGORIE()) != 6) continue;
-            const std::vector<ii> copies = suivre(base, &m, M_COPIES());
+            const std::vector<ii> copies = ii_membres(base, &m, M_COPIES());
             if (copies.empty() || !cpt::lien(base, &copies.front(), M_COLONNE(), &col)) continue;
             if (std::none_of(v.begin(), v.end(), [&](const ii& x) { return x.objet == col.objet; })) v.push_back(col);
         }

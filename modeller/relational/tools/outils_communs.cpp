@@ -20,6 +20,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/sys_temps.h"
 #include "repository/store/meta_module.h"
+#include "repository/api/ii_membres.h"
 
 #include <cstring>
 
@@ -27,14 +28,7 @@ namespace ot {
 
 std::vector<ii> membres(bd_base* base, const ii* occ, const meta_attr* lien)
 {
-    std::vector<ii> v;
-    if (!occ || ii_est_nul(occ)) return v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, occ, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
+    return ii_membres(base, occ, lien);
 }
 
 bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
