@@ -17,6 +17,7 @@
 #include "modeller/screens/occ_liste.h"
 
 #include "platform/base/str.h"
+#include "platform/base/val_types.h"
 #include "platform/base/vec.h"
 
 #include <cstddef>

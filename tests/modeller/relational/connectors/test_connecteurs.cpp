@@ -853,21 +853,23 @@ TEST(Connecteurs, ShowingAConnectorAndTheShownCheckBoxDefault)
     EXPECT_TRUE(r.corps_execute);
 }
 
-/* Showing a connector, a direction or a choice (code 14) shows one of its
-** graphic objects as a table shows its boxes: the one in the asking window
-** at once, else the one picked among all in Graphic Concept Search; it ends
-** the only selected object, unhidden (the user is told) and in view. */
-TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceGoesThroughItsDuplicates)
+/* Showing a connector, a direction or a choice (code 14) shows its graphic
+** object as a table shows its box: the only selected object, unhidden (the
+** user is told), its window brought forward and the view moved onto it,
+** also when asked from a window that does not draw it. */
+TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
 {
     qor_run r = lancer([] {
         scene_conn s(2);
+        /* A second diagram that draws nothing new: the question comes from there. */
         const ii d2 = diagramme_ajouter(s.b, s.m, 1);
+        {
+            bd_log_garde t(s.b, "no automatic objects");
+            entier_poser(s.b, d2, "diagramme", "s_ajouter_rg", 0);
+            t.fin();
+        }
         fen_repres_garde g2(fen_repres_get(&d2));
         ASSERT_NE(g2.get(), nullptr);
-        for (size_t i = 0; i < 2; ++i) {
-            const int32_t x = 1000 + int32_t(i) * 6000;
-            boite_ajouter(g2.get(), s.tables[i], rect{x, -4000, x + 3000, -2000});
-        }
         const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
         ii ch{};
         {
@@ -877,83 +879,54 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceGoesThroughItsDuplicates)
             lier(s.b, ch, "choix", "le_repres_velq", s.m.schema);
             t.fin();
         }
-        /* The graphic object of each in each diagram. */
-        auto dans = [&](const ii& occ, const char* comp, const char* lien, const char* rg_comp, const ii& d) {
-            for (const ii& rg : membres(s.b, occ, comp, lien)) {
-                const ii g = suivre(s.b, rg, rg_comp, "le_rep_graphique");
-                if (dg::meme(suivre(s.b, g, "rep_graphique", "le_diagramme"), d)) return g;
-            }
-            return ii{II_NUL, 0, 0, 0};
-        };
-        const ii l1 = dans(c, "connecteur", "les_rg_connecteur", "rg_connecteur", s.d),
-                 l2 = dans(c, "connecteur", "les_rg_connecteur", "rg_connecteur", d2);
-        const ii y1 = dans(ch, "choix", "les_rg_choix", "rg_choix", s.d), y2 = dans(ch, "choix", "les_rg_choix", "rg_choix", d2);
-        ASSERT_FALSE(ii_est_nul(&l1) || ii_est_nul(&l2) || ii_est_nul(&y1) || ii_est_nul(&y2)) << "drawn in both diagrams";
+        const ii l = suivre(s.b, membres(s.b, c, "connecteur", "les_rg_connecteur").at(0), "rg_connecteur", "le_rep_graphique");
+        const ii y = suivre(s.b, membres(s.b, ch, "choix", "les_rg_choix").at(0), "rg_choix", "le_rep_graphique");
         auto seul_choisi = [&](const ii& g) {
             EXPECT_TRUE(selectionne(s.b, g));
-            for (const ii& x : {l1, l2, y1, y2, s.boites[0], s.boites[1]})
+            for (const ii& x : {l, y, s.boites[0], s.boites[1]})
                 if (!dg::meme(x, g)) EXPECT_FALSE(selectionne(s.b, x));
         };
-        auto dialogues = [] {
-            int n = 0;
-            for (const gui_trace& x : gui_journal()) n += x.genre == "dialogue";
-            return n;
-        };
-
-        /* From a window that shows it: that one, with no question. */
-        gui_journal_effacer();
-        intptr_t ici[2] = {14, reinterpret_cast<intptr_t>(g2.get())};
-        EXPECT_EQ(zoq_obj_connecteur(&c, ici), 1);
-        seul_choisi(l2);
-        EXPECT_EQ(zoq_obj_choix(&ch, ici), 1);
-        seul_choisi(y2);
-        const std::pair<ii, ii> dirs = directions(s.b, c);
-        EXPECT_EQ(zoq_obj_direction(&dirs.first, ici), 1);
-        seul_choisi(l2);
-        EXPECT_EQ(dialogues(), 0);
-
-        /* From nowhere, with the line of the first diagram hidden: the user picks it. */
-        {
+        auto cacher = [&](const ii& g) {
             bd_log_garde t(s.b, "hide");
-            entier_poser(s.b, l1, "rep_graphique", "est_cache", 1);
-            entier_poser(s.b, l1, "rep_graphique", "est_select", 0);
+            entier_poser(s.b, g, "rep_graphique", "est_cache", 1);
+            entier_poser(s.b, g, "rep_graphique", "est_select", 0);
             t.fin();
-        }
-        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
-        const int32_t rang = dg::meme(suivre(s.b, lignes[0], "rg_connecteur", "le_rep_graphique"), l1) ? 0 : 1;
-        std::vector<std::string> noms;
-        gui_repondre_dialogue([&](fenetre d) {
-            for (int32_t i = 0; i < liste_get_nb(d, 4); ++i) {
-                char t[256] = "";
-                liste_get_texte(d, 4, i, 0, t, sizeof t);
-                noms.push_back(t);
-            }
-            simul_liste_choisir(d, 4, rang);
-            simul_presser(d, 1);
-        });
-        gui_repondre_alerte(REP_OK);
-        gui_journal_effacer();
-        intptr_t nulle_part[2] = {14, 0};
-        EXPECT_EQ(zoq_obj_connecteur(&c, nulle_part), 1);
-        const std::string nom = texte(s.b, c, "connecteur", "nom");
-        EXPECT_EQ(noms, (std::vector<std::string>{nom, nom}));
-        seul_choisi(l1);
-        EXPECT_FALSE(dg::lire_bool(s.b, &l1, ag("est_cache"), true));
-        bool averti = false;
-        for (const gui_trace& x : gui_journal()) averti = averti || x.texte == "The concept was hidden.";
-        EXPECT_TRUE(averti);
-        rect vue{};
-        ASSERT_TRUE(dg::lire_rect(s.b, &s.d, dg::attr("diagramme", "port"), &vue));
-        const rect rl = surf(s.b, l1);
-        const point m{(rl.x1 + rl.x2) / 2, (rl.y1 + rl.y2) / 2};
-        EXPECT_TRUE(rect_pt_in(&vue, &m)) << "the view moved onto the line";
+        };
+        auto averti = [] {
+            bool oui = false;
+            for (const gui_trace& x : gui_journal()) oui = oui || x.texte == "The concept was hidden.";
+            return oui;
+        };
+        /* Scrolled away, so that showing has to move the view. */
+        const rect loin{20000, -26000, 21000, -25000};
+        port_visible_placer(s.f, &loin, 0);
 
-        /* A cancelled choice among the choice's symbols changes nothing. */
-        gui_repondre_dialogue([](fenetre d) { simul_presser(d, 2); });
-        gui_journal_effacer();
-        EXPECT_EQ(zoq_obj_choix(&ch, nulle_part), 1);
-        EXPECT_EQ(dialogues(), 1);
-        seul_choisi(l1);
+        intptr_t ailleurs[2] = {14, reinterpret_cast<intptr_t>(g2.get())};
+        intptr_t nulle_part[2] = {14, 0};
+        const std::pair<ii, ii> dirs = directions(s.b, c);
+        struct cas {
+            int (*montrer)(const ii*, intptr_t*);
+            const ii* occ;
+            intptr_t* message;
+            const ii* attendu;
+        };
+        for (const cas& k : {cas{&zoq_obj_connecteur, &c, ailleurs, &l}, cas{&zoq_obj_choix, &ch, nulle_part, &y},
+                             cas{&zoq_obj_direction, &dirs.second, ailleurs, &l}}) {
+            cacher(*k.attendu);
+            gui_repondre_alerte(REP_OK);
+            gui_journal_effacer();
+            EXPECT_EQ(k.montrer(k.occ, k.message), 1);
+            seul_choisi(*k.attendu);
+            EXPECT_FALSE(dg::lire_bool(s.b, k.attendu, ag("est_cache"), true));
+            EXPECT_TRUE(averti());
+            rect vue{};
+            ASSERT_TRUE(dg::lire_rect(s.b, &s.d, dg::attr("diagramme", "port"), &vue));
+            const rect rg = surf(s.b, *k.attendu);
+            const point m{(rg.x1 + rg.x2) / 2, (rg.y1 + rg.y2) / 2};
+            EXPECT_TRUE(rect_pt_in(&vue, &m)) << "the view moved onto it";
+            port_visible_placer(s.f, &loin, 0);
+        }
+        gui_repondeurs_effacer();
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

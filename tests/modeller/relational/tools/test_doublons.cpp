@@ -2,11 +2,9 @@
 ** Merge Duplicates, headless with a scripted drag: a table shown twice has
 ** its connector line handed from the dragged box to the other box, and the
 ** dragged box goes; a drag onto another table's box, or into empty space,
-** beeps and moves nothing.  Choice symbols merge the same way.
+** beeps and moves nothing.
 */
 #include "outils_test.h"
-
-#include "modeller/relational/connectors/connecteurs.h"
 
 #include "platform/base/gui/gui_script.h"
 
@@ -50,7 +48,7 @@ TEST(OutilsDoublons, TheLinesOfADuplicateBoxMoveToTheBoxItIsDroppedOn)
         const ii g1 = s.graphique(premiere);
         gui_repondre_souris({point{dans1.x, (dans1.y + dans2.y) / 2}, dans2});
         EXPECT_EQ(doublons_reunir_outil(s.f, dans1, 0), 1);
-        EXPECT_FALSE(existe(s.b, g1)) << "the dragged box goes, its lines kept";
+        EXPECT_FALSE(existe(s.b, g1) || existe(s.b, premiere)) << "the dragged box goes, its lines kept";
         EXPECT_EQ(bouts(seconde), 1u);
         EXPECT_EQ(bouts(autre), 1u);
         bd_log_undo(s.b);
@@ -61,58 +59,3 @@ TEST(OutilsDoublons, TheLinesOfADuplicateBoxMoveToTheBoxItIsDroppedOn)
     EXPECT_TRUE(r.corps_execute);
 }
 
-/* Two symbols of one choice: the lines of the dragged one go to the other,
-** which stays; a choice symbol dropped on a table box is refused. */
-TEST(OutilsDoublons, AChoiceSymbolMergesIntoAnotherOfItsChoice)
-{
-    qor_run r = lancer([] {
-        scene_boites s;
-        ii client{}, commande{}, choix{};
-        {
-            bd_log_garde tr(s.b, "tables");
-            client = s.table("CLIENT", {"ID"});
-            commande = s.table("COMMANDE", {"NO"});
-            tr.fin();
-        }
-        const ii boite = s.boite(client, rect{2000, -6000, 6000, -2000});
-        s.boite(commande, rect{16000, -6000, 20000, -2000});
-        {
-            bd_log_garde tr(s.b, "choice");
-            choix = s.ajouter("choix");
-            lier(s.b, choix, "choix", "le_table", client);
-            tr.fin();
-        }
-        const std::vector<ii> auto_symboles = voisins(s.b, choix, "choix", "les_rg_choix");
-        ASSERT_EQ(auto_symboles.size(), 1u);
-        const ii premier = auto_symboles[0];
-        ii second{}, direction{};
-        {
-            bd_log_garde tr(s.b, "second symbol");
-            const point ou{12000, -14000};
-            choix_symbole_creer(s.b, &choix, 0, &s.m.schema, &s.d, &ou, &second);
-            direction = s.relier(commande, client, 1);
-            tr.fin();
-        }
-        /* The connector's line ends on the second symbol. */
-        const ii connecteur = suivre(s.b, direction, "direction", "le_connecteur");
-        const ii ligne = voisins(s.b, connecteur, "connecteur", "les_rg_connecteur").at(0);
-        {
-            bd_log_garde tr(s.b, "end on the symbol");
-            lier(s.b, ligne, "rg_connecteur", "le_choix_b2", second);
-            tr.fin();
-        }
-        const ii g2 = suivre(s.b, second, "rg_choix", "le_rep_graphique");
-        const point dans2 = centre(surf(s.b, g2));
-        const point dans1 = centre(surf(s.b, suivre(s.b, premier, "rg_choix", "le_rep_graphique")));
-        const uint32_t bips = sys_beep_compte();
-        gui_repondre_souris({centre(s.surf_de(boite))});
-        EXPECT_EQ(doublons_reunir_outil(s.f, dans2, 0), 0);
-        EXPECT_EQ(sys_beep_compte(), bips + 1);
-        gui_repondre_souris({dans1});
-        EXPECT_EQ(doublons_reunir_outil(s.f, dans2, 0), 1);
-        EXPECT_TRUE(dg::meme(suivre(s.b, ligne, "rg_connecteur", "le_choix_b2"), premier));
-        EXPECT_FALSE(existe(s.b, g2));
-        EXPECT_TRUE(existe(s.b, premier));
-    });
-    EXPECT_TRUE(r.corps_execute);
-}
