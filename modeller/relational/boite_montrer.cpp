@@ -1,10 +1,12 @@
 /*
 ** modeller/relational/boite_montrer.cpp  --  showing one of an occurrence's boxes, chosen among its duplicates
 **
-** A table (or any occurrence drawn by several graphic objects) is shown
-** through one of them: the only one at once, else the one the user picks in
-** Graphic Concept Search, which lists each with its name, its number among
-** its table's boxes and the page its centre lies on.
+** A table, a connector, a choice (any occurrence drawn by several graphic
+** objects) is shown through one of them: the only one at once, else the one
+** the user picks in Graphic Concept Search, which lists each with its name,
+** its number among its table's boxes (boxes alone are numbered) and the page
+** its centre lies on.  The rectangle is the graphic object's own, so a
+** connector's line is placed like a box.
 **
 ** Interface (boite.h):  concept_montrer_choisir
 */
@@ -15,6 +17,7 @@
 #include "modeller/screens/occ_liste.h"
 
 #include "platform/base/str.h"
+#include "platform/base/val_types.h"
 #include "platform/base/vec.h"
 
 #include <cstddef>
@@ -26,7 +29,19 @@ using namespace bx;
 
 namespace {
 
-cpt::ref_attr G_DIAGRAMME{"rep_graphique", "le_diagramme"};
+cpt::ref_attr G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_SURF{"rep_graphique", "surf"};
+
+void surf_lire(bd_base* base, const ii* g, rect* r)
+{
+    bd_valeur v{};
+    bdut_consulter(base, g, G_SURF(), &v);
+    if (!(v.flags & BD_VAL_NUL)) {
+        val_rect x{};
+        std::memcpy(&x, bd_val(&v), sizeof x);
+        *r = rect{x.x0, x.y0, x.x1, x.y1};
+    }
+    bd_mem_incr_decr(ctx(), &v, 0);
+}
 
 }  // namespace
 
@@ -77,7 +92,7 @@ int concept_montrer_choisir(const ii* occ, const ii* diagramme, const meta_attr*
         candidat x{rg, {}, {}, 0, true, {}};
         if (!graphique || !cpt::lien(base, &rg, graphique, &x.g) || !cpt::lien(base, &x.g, G_DIAGRAMME(), &x.diagramme)) continue;
         if (diagramme && x.diagramme.objet != diagramme->objet) continue;
-        boite_rect_lire(base, &rg, &x.surf);
+        surf_lire(base, &x.g, &x.surf);
         const meta_attr* no = bd_pmattr_from_nom_tf(ctx(), c, "no_duplicata", bd_tool_filter(ctx()));
         if (no) x.numero = cpt::lire_entier(base, &rg, no, &x.numero_nul);
         v.push_back(x);

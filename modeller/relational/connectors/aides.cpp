@@ -6,6 +6,7 @@
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/boite.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/mm.h"
@@ -156,27 +157,20 @@ void repeindre(bd_base* base, const ii* g, int32_t marge)
     objet_invalider(g, nullptr, &r);
 }
 
-int occ_montrer(bd_base* base, const std::vector<ii>& rgs, const fen_repres* f)
+int occ_montrer(bd_base* base, const ii* occ, const meta_attr* nom, const meta_attr* lien, const fen_repres* f)
 {
-    ii g{};
-    for (const ii& rg : rgs) {
-        ii d{}, x{};
-        if (!graphique(base, &rg, &x)) continue;
-        if (f && !(dg::lire_lien(base, &x, a("rep_graphique", "le_diagramme"), &d) && meme(d, f->diagramme))) continue;
-        g = x;
-        break;
-    }
-    if (ii_est_nul(&g)) return 0;
-    fen_repres* fen = fen_repres_get(&g);
-    if (!fen) return 0;
-    const meta_attr* choisi = a("rep_graphique", "est_select");
-    dg::transaction(base, nullptr, [&] {
-        for (const ii& x : membres(base, &fen->diagramme, a("diagramme", "les_rep_graphique")))
-            if (!meme(x, g) && vrai(base, &x, choisi)) cpt::ecrire_entier(base, &x, choisi, 0);
-        cpt::ecrire_entier(base, &g, choisi, 1);
-    });
-    fen_repres_relacher(fen);
-    return 1;
+    if (!occ || ii_est_nul(occ) || !existe(base, occ)) return 0;
+    /* The window the request came from is preferred when the occurrence is drawn there. */
+    const ii* ici = nullptr;
+    if (f)
+        for (const ii& rg : membres(base, occ, lien)) {
+            ii d{};
+            if (diagramme_de(base, &rg, &d) && meme(d, f->diagramme)) {
+                ici = &f->diagramme;
+                break;
+            }
+        }
+    return concept_montrer_choisir(occ, ici, nom, lien);
 }
 
 fen_repres* fen_de_diagramme(bd_base* base, const ii* diagramme)

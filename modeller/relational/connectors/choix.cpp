@@ -223,7 +223,7 @@ int zoq_obj_choix(const ii* occ, intptr_t* message)
         if (newera) return 1;
         return ecran_concept_ouvrir(occ, "e31choix", "t31choix", "choix");
     case 14:
-        if (occ) cn::occ_montrer(base, cn::membres(base, occ, ac("les_rg_choix")), reinterpret_cast<const fen_repres*>(message[1]));
+        cn::occ_montrer(base, occ, ac("nom"), ac("les_rg_choix"), reinterpret_cast<const fen_repres*>(message[1]));
         return 1;
     case COMP_PORTE_DEFAUT: {
         const auto* e = reinterpret_cast<const meta_element*>(message[1]);

@@ -250,8 +250,7 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
         }
         return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
     case 14:
-        if (occ) cn::occ_montrer(cn::base(), cn::membres(cn::base(), occ, ak("les_rg_connecteur")),
-                                 reinterpret_cast<const fen_repres*>(message[1]));
+        cn::occ_montrer(cn::base(), occ, ak("nom"), ak("les_rg_connecteur"), reinterpret_cast<const fen_repres*>(message[1]));
         return 1;
     case COMP_PAGE_MENU:
         /* No rule of the target systems hides a connector's pages yet. */

@@ -61,10 +61,12 @@ void surf_ecrire(bd_base* base, const ii* g, const rect& r);
 /* Repaints a graphic occurrence's rectangle, widened by `marge` on every
 ** side (the end marks of a line stand outside it), in its window if shown. */
 void repeindre(bd_base* base, const ii* g, int32_t marge = 0);
-/* Shows an occurrence through its graphic representations `rgs`: the one in
-** f's diagram (the first when f is null) becomes the only selected object
-** of its window.  0 when it has none there. */
-int occ_montrer(bd_base* base, const std::vector<ii>& rgs, const fen_repres* f);
+/* Shows an occurrence through its graphic representations (`lien`): it
+** becomes the only selected object, unhidden, of its window, brought
+** forward or opened and scrolled onto it.  Those in f's diagram are
+** preferred; several to choose from open Graphic Concept Search, listed
+** under the occurrence's `nom`.  0 when nothing was shown. */
+int occ_montrer(bd_base* base, const ii* occ, const meta_attr* nom, const meta_attr* lien, const fen_repres* f);
 /* The window record of a diagram, not held and never created (null when none). */
 fen_repres* fen_de_diagramme(bd_base* base, const ii* diagramme);
 /* A graphic occurrence for `rg` in the diagram, not selected. */

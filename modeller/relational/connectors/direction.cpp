@@ -324,8 +324,7 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
     case 14: {
         ii connecteur{};
         if (!occ || !cn::lien(cn::base(), occ, ad("le_connecteur"), &connecteur)) return 1;
-        cn::occ_montrer(cn::base(), cn::membres(cn::base(), occ, ad("les_rg_libelle")),
-                        reinterpret_cast<const fen_repres*>(message[1]));
+        cn::occ_montrer(cn::base(), occ, ad("nom"), ad("les_rg_libelle"), reinterpret_cast<const fen_repres*>(message[1]));
         return zoq_obj_connecteur(&connecteur, message);
     }
     case COMP_LIEN_N:

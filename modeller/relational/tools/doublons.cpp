@@ -4,9 +4,12 @@
 ** A table shown twice in a diagram has its connector lines shared out
 ** between the boxes; dragging one box onto another box of the same table
 ** (or one choice symbol onto another of the same choice) hands every line
-** to the target.  Choice lines, then connector lines by either end: the
-** ends are found by their universal names, so boxes and choice symbols are
-** served by the same routine.
+** to the target, and the dragged box goes.  The drag is the diagram's
+** rubber-band drag: it selects the pressed box, refuses a selection that
+** does not show one table (or one choice), and accepts as target only an
+** unselected object that shows the same one.  Choice lines, then connector
+** lines by either end: the ends are found by their universal names, so
+** boxes and choice symbols are served by the same routine.
 **
 ** Interface (outils_relationnels.h):  doublons_reunir_outil, doublons_boites_reunir,
 **     doublons_choix_reunir
@@ -14,16 +17,15 @@
 #include "modeller/relational/tools/outils_int.h"
 
 #include "modeller/diagram/diagramme.h"
-#include "modeller/diagram/graphics/graphique.h"
-
-#include "platform/base/gui/fen.h"
-#include "platform/base/sys_temps.h"
+#include "modeller/diagram/palettes/palettes.h"
 
 namespace {
 
 cpt::ref_attr B_CHOIX{"rg_table", "les_rg_lign_choix"}, LC_BOITE{"rg_lign_choix", "le_rg_table"},
     B_TABLE{"rg_table", "le_table"}, S_CHOIX{"rg_choix", "le_choix"};
-cpt::ref_attr RC_B1{"rg_connecteur", "le_choix_b1"}, RC_B2{"rg_connecteur", "le_choix_b2"};
+cpt::ref_attr RC_B1{"rg_connecteur", "le_choix_b1"}, RC_B2{"rg_connecteur", "le_choix_b2"},
+    G_ROLE{"rep_graphique", "le_role"};
+cpt::ref_comp C_BOITE{"rg_table"}, C_SYMBOLE{"rg_choix"};
 
 /* The end links of whatever symbol: by the universal attribute's name. */
 const meta_attr* attribut_de(bd_base* base, const ii* occ, const char* nom)
@@ -32,31 +34,14 @@ const meta_attr* attribut_de(bd_base* base, const ii* occ, const char* nom)
     return c ? bd_pmattr_from_nom_tf(base->ctx, c, nom, bd_tool_filter(base->ctx)) : nullptr;
 }
 
-struct glisser {
-    fen_repres* f;
-    ii source, cible;
-    std::string nom_concept;
-    ii occ_source;          /* the table or choice shown */
-};
-
-/* The occurrence a box or choice symbol shows. */
-bool montre(bd_base* base, const ii* symbole, const std::string& nom_concept, ii* occ)
+/* The drag hands over the target's graphic object and the dragged symbol:
+** the lines go to the symbol the target shows. */
+template <void (*reunir)(bd_base*, const ii*, const ii*)>
+void fusionner(const ii* cible, const ii* source)
 {
-    if (nom_concept == "rg_table") return cpt::lien(base, symbole, B_TABLE(), occ);
-    if (nom_concept == "rg_choix") return cpt::lien(base, symbole, S_CHOIX(), occ);
-    return false;
-}
-
-int suivre(void* donnees, int code, point* pt)
-{
-    auto* g = static_cast<glisser*>(donnees);
-    if (code != SOURIS_RELACHE) return 0;
-    ii role{}, occ{};
-    std::string nom_concept;
-    if (ot::role_au_point(g->f, *pt, nullptr, &role, &nom_concept) && nom_concept == g->nom_concept &&
-        !ot::meme(role, g->source) && montre(g->f->base, &role, nom_concept, &occ) && ot::meme(occ, g->occ_source))
-        g->cible = role;
-    return 1;
+    bd_base* base = base_courante();
+    ii symbole{};
+    if (base && cpt::lien(base, cible, G_ROLE(), &symbole)) reunir(base, &symbole, source);
 }
 
 }  // namespace
@@ -75,28 +60,12 @@ void doublons_boites_reunir(bd_base* base, const ii* cible, const ii* source)
     doublons_choix_reunir(base, cible, source);
 }
 
-int doublons_reunir_outil(fen_repres* f, const point& pt, int32_t)
+int doublons_reunir_outil(fen_repres* f, const point& pt, int32_t bouton)
 {
-    bd_base* base = f->base;
-    data_base_switch(base);
-    glisser g{f, {}, {}, {}, {}};
-    g.cible.flags = II_NUL;
-    if (!ot::role_au_point(f, pt, nullptr, &g.source, &g.nom_concept) || !montre(base, &g.source, g.nom_concept, &g.occ_source)) {
-        sys_beep();
-        return 0;
-    }
-    point p = pt;
-    const int relache = f->fenetre ? mouse_move(f->fenetre, &p, &suivre, &g) : 0;
-    if (!relache || ii_est_nul(&g.cible)) {
-        sys_beep();
-        return 0;
-    }
-    ot::attente attente;
-    const bool boite = g.nom_concept == "rg_table";
-    const bool fait = ot::transaction(base, ot::outil_nom(2008), [&] {
-        if (boite) doublons_boites_reunir(base, &g.cible, &g.source);
-        else doublons_choix_reunir(base, &g.cible, &g.source);
-    });
-    if (!fait) sys_beep();
-    return fait ? 1 : 0;
+    data_base_switch(f->base);
+    const glisser_ligne lignes[2] = {
+        {C_BOITE(), B_TABLE(), reinterpret_cast<void*>(&fusionner<&doublons_boites_reunir>), nullptr},
+        {C_SYMBOLE(), S_CHOIX(), reinterpret_cast<void*>(&fusionner<&doublons_choix_reunir>), nullptr},
+    };
+    return fen_glisser_lien(f, pt, uint32_t(bouton), lignes, 2);
 }

@@ -10,6 +10,7 @@
 #include "modeller/screens/occ_liste.h"
 #include "modeller/shell/prefs.h"
 
+#include "platform/base/gui/liste.h"
 #include "platform/base/mm.h"
 #include "repository/store/meta_image.h"
 
@@ -850,4 +851,83 @@ TEST(Connecteurs, ShowingAConnectorAndTheShownCheckBoxDefault)
         EXPECT_LT(d.comparer(&c2.objet, &c.objet), 0);
     });
     EXPECT_TRUE(r.corps_execute);
+}
+
+/* Showing a connector, a direction or a choice (code 14) shows its graphic
+** object as a table shows its box: the only selected object, unhidden (the
+** user is told), its window brought forward and the view moved onto it,
+** also when asked from a window that does not draw it. */
+TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        /* A second diagram that draws nothing new: the question comes from there. */
+        const ii d2 = diagramme_ajouter(s.b, s.m, 1);
+        {
+            bd_log_garde t(s.b, "no automatic objects");
+            entier_poser(s.b, d2, "diagramme", "s_ajouter_rg", 0);
+            t.fin();
+        }
+        fen_repres_garde g2(fen_repres_get(&d2));
+        ASSERT_NE(g2.get(), nullptr);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        ii ch{};
+        {
+            bd_log_garde t(s.b, "choice");
+            bdut_add(s.b, &ch, mf::comp("choix"));
+            lier(s.b, ch, "choix", "le_table", s.tables[0]);
+            lier(s.b, ch, "choix", "le_repres_velq", s.m.schema);
+            t.fin();
+        }
+        const ii l = suivre(s.b, membres(s.b, c, "connecteur", "les_rg_connecteur").at(0), "rg_connecteur", "le_rep_graphique");
+        const ii y = suivre(s.b, membres(s.b, ch, "choix", "les_rg_choix").at(0), "rg_choix", "le_rep_graphique");
+        auto seul_choisi = [&](const ii& g) {
+            EXPECT_TRUE(selectionne(s.b, g));
+            for (const ii& x : {l, y, s.boites[0], s.boites[1]})
+                if (!dg::meme(x, g)) EXPECT_FALSE(selectionne(s.b, x));
+        };
+        auto cacher = [&](const ii& g) {
+            bd_log_garde t(s.b, "hide");
+            entier_poser(s.b, g, "rep_graphique", "est_cache", 1);
+            entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+            t.fin();
+        };
+        auto averti = [] {
+            bool oui = false;
+            for (const gui_trace& x : gui_journal()) oui = oui || x.texte == "The concept was hidden.";
+            return oui;
+        };
+        /* Scrolled away, so that showing has to move the view. */
+        const rect loin{20000, -26000, 21000, -25000};
+        port_visible_placer(s.f, &loin, 0);
+
+        intptr_t ailleurs[2] = {14, reinterpret_cast<intptr_t>(g2.get())};
+        intptr_t nulle_part[2] = {14, 0};
+        const std::pair<ii, ii> dirs = directions(s.b, c);
+        struct cas {
+            int (*montrer)(const ii*, intptr_t*);
+            const ii* occ;
+            intptr_t* message;
+            const ii* attendu;
+        };
+        for (const cas& k : {cas{&zoq_obj_connecteur, &c, ailleurs, &l}, cas{&zoq_obj_choix, &ch, nulle_part, &y},
+                             cas{&zoq_obj_direction, &dirs.second, ailleurs, &l}}) {
+            cacher(*k.attendu);
+            gui_repondre_alerte(REP_OK);
+            gui_journal_effacer();
+            EXPECT_EQ(k.montrer(k.occ, k.message), 1);
+            seul_choisi(*k.attendu);
+            EXPECT_FALSE(dg::lire_bool(s.b, k.attendu, ag("est_cache"), true));
+            EXPECT_TRUE(averti());
+            rect vue{};
+            ASSERT_TRUE(dg::lire_rect(s.b, &s.d, dg::attr("diagramme", "port"), &vue));
+            const rect rg = surf(s.b, *k.attendu);
+            const point m{(rg.x1 + rg.x2) / 2, (rg.y1 + rg.y2) / 2};
+            EXPECT_TRUE(rect_pt_in(&vue, &m)) << "the view moved onto it";
+            port_visible_placer(s.f, &loin, 0);
+        }
+        gui_repondeurs_effacer();
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
 }

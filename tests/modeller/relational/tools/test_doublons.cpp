@@ -1,7 +1,8 @@
 /*
 ** Merge Duplicates, headless with a scripted drag: a table shown twice has
-** its connector line handed from the dragged box to the other box; a drag
-** onto another table's box, or into empty space, beeps and moves nothing.
+** its connector line handed from the dragged box to the other box, and the
+** dragged box goes; a drag onto another table's box, or into empty space,
+** beeps and moves nothing.
 */
 #include "outils_test.h"
 
@@ -44,11 +45,17 @@ TEST(OutilsDoublons, TheLinesOfADuplicateBoxMoveToTheBoxItIsDroppedOn)
             EXPECT_EQ(sys_beep_compte(), bips + 1);
             EXPECT_EQ(bouts(premiere), 1u);
         }
+        const ii g1 = s.graphique(premiere);
         gui_repondre_souris({point{dans1.x, (dans1.y + dans2.y) / 2}, dans2});
         EXPECT_EQ(doublons_reunir_outil(s.f, dans1, 0), 1);
-        EXPECT_EQ(bouts(premiere), 0u);
+        EXPECT_FALSE(existe(s.b, g1) || existe(s.b, premiere)) << "the dragged box goes, its lines kept";
         EXPECT_EQ(bouts(seconde), 1u);
         EXPECT_EQ(bouts(autre), 1u);
+        bd_log_undo(s.b);
+        EXPECT_TRUE(existe(s.b, g1)) << "one undo step";
+        EXPECT_EQ(bouts(premiere), 1u);
+        EXPECT_EQ(bouts(seconde), 0u);
     });
     EXPECT_TRUE(r.corps_execute);
 }
+
