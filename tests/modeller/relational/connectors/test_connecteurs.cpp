@@ -883,8 +883,9 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
         const ii y = suivre(s.b, membres(s.b, ch, "choix", "les_rg_choix").at(0), "rg_choix", "le_rep_graphique");
         auto seul_choisi = [&](const ii& g) {
             EXPECT_TRUE(selectionne(s.b, g));
-            for (const ii& x : {l, y, s.boites[0], s.boites[1]})
+            for (const ii& x : {l, y, s.boites[0], s.boites[1]}) {
                 if (!dg::meme(x, g)) EXPECT_FALSE(selectionne(s.b, x));
+            }
         };
         auto cacher = [&](const ii& g) {
             bd_log_garde t(s.b, "hide");
