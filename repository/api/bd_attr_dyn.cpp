@@ -280,13 +280,11 @@ void bd_info_set(bd_base* base, const ii* occ, uint32_t numero, const void* vale
     data_base_switch(base);
     const meta_attr* a = attr_info(base, occ, numero);
     if (sur_place(a)) {
-        if (!bd_obj_vivant(base->bd, occ->objet)) {
+        if (valeur && !bd_obj_vivant(base->bd, occ->objet)) {
             /* Refused, the value is still consumed, as every write consumes it. */
-            if (valeur) {
-                uint8_t v[BD_LONGUEUR_MAX];
-                std::memcpy(v, valeur, sizeof v);
-                bd_valeur_refs(base->ctx, a->pmtype, v, -1);
-            }
+            uint8_t v[BD_LONGUEUR_MAX];
+            std::memcpy(v, valeur, sizeof v);
+            bd_valeur_refs(base->ctx, a->pmtype, v, -1);
             raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a value for an occurrence that does not exist", a->nom);
         }
         bd_attr_sur_place_ecrire(base, occ->objet, a, valeur);

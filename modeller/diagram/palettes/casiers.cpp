@@ -75,6 +75,8 @@ meta_attr* attribut(bd_base* base, bool creer)
 hmem bloc_lire(bd_base* base, const ii* projet)
 {
     if (!base || ii_est_nul(projet) || !attribut(base, false)) return 0;
+    /* A destroyed project has no attribute values to read. */
+    if (!bd_pii_existe(base, projet) || bd_log_get_statut(base, projet) == BD_STATUT_DETRUIT) return 0;
     uint8_t tampon[BD_LONGUEUR_MAX] = {};
     if (!bd_info_get(base, projet, INFO_CASIER, tampon)) return 0;
     hmem h = 0;
@@ -212,7 +214,8 @@ void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool relacher)
     }
     if (!relacher) return;
     /* Written in place, the attribute is cleared in any transaction state, a failed one's included. */
-    if (attribut(base, false)) bloc_ecrire(base, projet, 0);
+    if (attribut(base, false) && bd_pii_existe(base, projet) && bd_log_get_statut(base, projet) != BD_STATUT_DETRUIT)
+        bloc_ecrire(base, projet, 0);
     const auto fin = std::remove_if(g_blocs.begin(), g_blocs.end(), [&](const casier_entree& e) { return e.bloc == h; });
     const bool liste = fin != g_blocs.end();
     g_blocs.erase(fin, g_blocs.end());
@@ -221,8 +224,13 @@ void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool relacher)
 
 void trap_chunk_enleve(bd_base* base, const ii* chunk)
 {
-    if (est_projet(base, chunk))
-        if (hmem h = bloc_lire(base, chunk)) bloc_liberer(base, chunk, h, true);
+    if (est_projet(base, chunk)) {
+        hmem h = bloc_lire(base, chunk);
+        /* A project destroyed before its chunk goes has no value to read: the list still knows its block. */
+        for (const casier_entree& e : g_blocs)
+            if (!h && e.base == base && e.projet == chunk->objet && mm_est_valide(e.bloc)) h = e.bloc;
+        if (h) bloc_liberer(base, chunk, h, true);
+    }
     if (g_chunk_enleve) reinterpret_cast<trap_chunk_fn>(g_chunk_enleve)(base, chunk);
 }
 

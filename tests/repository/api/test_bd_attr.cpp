@@ -307,8 +307,18 @@ TEST_F(Dynamiques, AValueKeptInPlaceIgnoresTransactions)
 
     /* The mode is set before the first value. */
     EXPECT_EQ(code_leve([&] { bd_attr_set_is_not_transactioned(base, a, 0); }), 256);
+
+    /* Values of two occurrences: the last free lets both go. */
+    bd_log_debut_nommer(base, "autre");
+    ii q = nouveau("projet");
+    bd_log_fin2(base, 0);
+    const hmem h3 = bloc();
+    std::swap(p, q);
+    ecrire(h3);
+    std::swap(p, q);
+    EXPECT_EQ(lire(), h2);
     bd_attr_free(base, a);
-    EXPECT_FALSE(mm_est_valide(h2)) << "the last free lets the values go";
+    EXPECT_FALSE(mm_est_valide(h2) || mm_est_valide(h3)) << "the last free lets the values go";
     EXPECT_EQ(bd_attr_find(base, comp("projet"), 1), nullptr);
 }
 
