@@ -566,7 +566,9 @@ meta_attr* bd_attr_find(bd_base* base, const meta_comp* comp, uint32_t numero);
 void bd_attr_free(bd_base* base, meta_attr* a);
 /* Frees every dynamic attribute of the database, concept by concept. */
 void bd_attr_liberer_tout(bd_base* base);
-/* Lets bd_put write the attribute outside a named transaction (oui) or not. */
+/* Lets bd_put write the attribute outside a named transaction (oui) or not.
+** A dynamic one then keeps its values in place, written at once in any
+** state and never logged, undone or saved: set before its first value (256 after). */
 void bd_attr_set_is_not_transactioned(bd_base* base, meta_attr* a, uint32_t oui);
 /* Reads the value of dynamic attribute `numero` of the occurrence's concept
 ** into `tampon` (its type's length): 1, or 0 with the bytes zeroed when

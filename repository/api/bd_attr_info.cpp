@@ -39,5 +39,7 @@ void bd_zero_info(bd_base* base)
 
 void bd_info_oublier(bd_base* base, db_objet objet)
 {
-    if (base->occ) base->occ->infos.erase(objet);
+    if (!base->occ) return;
+    base->occ->infos.erase(objet);
+    bd_attr_sur_place_oublier(base, objet);
 }

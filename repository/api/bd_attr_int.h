@@ -11,13 +11,22 @@
 ** occurrence like any other; the records that name the attributes are the
 ** database's, kept in its occurrence state with the scratch words and the
 ** dirty set.
+**
+** An attribute marked not transactioned is the caller's memory instead (a
+** handle to a block of its own, say): its values are kept beside the
+** engine, by attribute and occurrence level, written in place whatever the
+** transaction state, never logged, undone or saved in an image.  An engine
+** object would have opened a transaction level outside a named transaction,
+** and the next commit would have carried the value off.
 */
 #pragma once
 
 #include "repository/api/bd.h"
 #include "repository/store/data_base.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +55,9 @@ struct bd_occ_etat {
     bool dirty_ouvert = false;
     bool racine_prete = false;              /* the root object's collections exist */
     std::vector<std::pair<db_objet, const meta_attr*>> dirty;   /* newest last */
+    /* The values of the attributes not transactioned; each holds the
+    ** references of the handles in it. */
+    std::map<std::pair<const meta_attr*, db_objet>, std::array<uint8_t, BD_LONGUEUR_MAX>> sur_place;
     /* The concept of each engine class the binding made, as found: a class's
     ** concept is written once, when the database is bound, and every read of
     ** an occurrence asks for it. */
@@ -72,6 +84,14 @@ uint32_t bd_attr_dyn_ecrire(bd_base* base, db_objet porteur, const meta_attr* a,
 ** change makes a new one, so two contexts that see different objects see
 ** a change between them. */
 db_objet bd_attr_dyn_info(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a);
+
+/* The values of attributes not transactioned (flag ATTR_NON_TRANSACTIONNE):
+** read as any level sees them, written in place.  A write takes over the
+** handles the value brings and lets those of the old value go. */
+bool bd_attr_sur_place_lire(bd_base* base, db_objet porteur, const meta_attr* a, void* octets);
+uint32_t bd_attr_sur_place_ecrire(bd_base* base, db_objet porteur, const meta_attr* a, const void* octets);
+/* Drops what such attributes held for an engine object handed to a new occurrence. */
+void bd_attr_sur_place_oublier(bd_base* base, db_objet porteur);
 
 /* A new occurrence starts with a scratch word of 0, whatever handle it got. */
 void bd_info_oublier(bd_base* base, db_objet objet);

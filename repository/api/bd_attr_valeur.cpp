@@ -67,17 +67,21 @@ void bd_info_class_creer(db_contexte* bd, meta_lien* lien)
 
 bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets)
 {
+    if (a->flags & ATTR_NON_TRANSACTIONNE) return bd_attr_sur_place_lire(base, porteur, a, octets);
     db_objet info = info_de(base, ctx, porteur, a);
     return info && db_slot_get(ctx, lien_de(base)->info_valeur[a->pmtype->define - 1], info, octets) != 0;
 }
 
 db_objet bd_attr_dyn_info(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a)
 {
+    /* A value kept in place is no change of any level. */
+    if (a->flags & ATTR_NON_TRANSACTIONNE) return 0;
     return bd_obj_vivant(ctx, porteur) ? info_de(base, ctx, porteur, a) : 0;
 }
 
 uint32_t bd_attr_dyn_ecrire(bd_base* base, db_objet porteur, const meta_attr* a, const void* octets)
 {
+    if (a->flags & ATTR_NON_TRANSACTIONNE) return bd_attr_sur_place_ecrire(base, porteur, a, octets);
     db_contexte* ctx = base->bd;
     const meta_lien* l = lien_de(base);
     db_objet info = info_de(base, ctx, porteur, a);

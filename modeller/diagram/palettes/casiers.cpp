@@ -1,16 +1,16 @@
 /*
 ** modeller/diagram/palettes/casiers.cpp  --  the component palettes: the project block and the global lists
 **
-** Each loaded project keeps its category palettes' rows in a block that
-** lives from the chunk's arrival (trap 40) to its removal (trap 41), found
-** by database and project.  It is no value of the project: a repository
-** write outside a named transaction, a non-transactioned dynamic
-** attribute's included, opens an engine level that rides along with the
-** next commit, and a trap that fires during a load or File > New has no
-** named transaction to join; a handle means nothing in a model file or in
-** another run anyway.  Only the current project's palettes show.  The two global palettes (Common Items,
-** Data Structures) list the current project's occurrences of their concept
-** by name.
+** Each loaded project keeps its category palettes' rows in a block held by
+** the project's dynamic attribute 1, from the chunk's arrival (trap 40) to
+** its removal (trap 41).  The attribute is not transactioned: a memory
+** handle written in place, also while a load or File > New runs with no
+** named transaction to join, never undone and never in a model file, since
+** a handle means nothing in another run.  Every block made is also listed
+** here, so that the program's end can release what a lost database left
+** behind.  Only the current project's palettes show.  The two global
+** palettes (Common Items, Data Structures) list the current project's
+** occurrences of their concept by name.
 **
 ** Interface (palettes.h):  casier_trig_init, casier_trig_fin, casier_projet_bloc,
 **     casiers_projet_montrer, casiers_fermer_tous, casiers_liberer, casier_titre, casiers_toolbar_lignes,
@@ -35,8 +35,10 @@ void casier_global_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
 namespace {
 
 constexpr uint32_t TAG_ACDI = tag4("ACDI");
+/* The project's dynamic attribute that holds its block. */
+constexpr uint32_t INFO_CASIER = 1;
 
-bd_trap_proc g_chunk_ajoute = nullptr, g_chunk_enleve = nullptr;
+bd_trap_proc g_base_creee = nullptr, g_chunk_ajoute = nullptr, g_chunk_enleve = nullptr;
 bool g_inscrits = false;
 using trap_chunk_fn = void (*)(bd_base*, const ii*);
 
@@ -44,7 +46,8 @@ using trap_chunk_fn = void (*)(bd_base*, const ii*);
 ii g_projet_montre{};
 bd_base* g_base_montree = nullptr;
 
-/* Every block made, by database and project. */
+/* Every block made and not yet released; each entry holds one reference of
+** its block, the project's attribute the other. */
 struct casier_entree {
     bd_base* base;
     db_objet projet;
@@ -57,14 +60,39 @@ bool est_projet(bd_base* base, const ii* chunk)
     return !ii_est_nul(chunk) && ii_to_pmcomp(base, chunk->objet) == dg::comp("projet");
 }
 
-hmem bloc_enregistre(bd_base* base, const ii* projet)
+/* Attribute 1 of `projet`, made when asked for a database that was created
+** before the trap was in place. */
+meta_attr* attribut(bd_base* base, bool creer)
 {
-    for (const casier_entree& e : g_blocs)
-        if (e.base == base && e.projet == projet->objet && mm_est_valide(e.bloc)) return e.bloc;
-    return 0;
+    const meta_comp* projet = dg::comp("projet");
+    meta_attr* a = bd_attr_find(base, projet, INFO_CASIER);
+    if (a || !creer) return a;
+    a = bd_attr_alloc(base, projet, INFO_CASIER, bd_pmtype_from_nom(dg::ctx(), "HM"));
+    bd_attr_set_is_not_transactioned(base, a, 1);
+    return a;
 }
 
-hmem bloc_lire(bd_base* base, const ii* projet) { return base && !ii_est_nul(projet) ? bloc_enregistre(base, projet) : 0; }
+hmem bloc_lire(bd_base* base, const ii* projet)
+{
+    if (!base || ii_est_nul(projet) || !attribut(base, false)) return 0;
+    /* A destroyed project has no attribute values to read. */
+    if (!bd_pii_existe(base, projet) || bd_log_get_statut(base, projet) == BD_STATUT_DETRUIT) return 0;
+    uint8_t tampon[BD_LONGUEUR_MAX] = {};
+    if (!bd_info_get(base, projet, INFO_CASIER, tampon)) return 0;
+    hmem h = 0;
+    std::memcpy(&h, tampon, sizeof h);
+    if (!h || !mm_est_valide(h)) return 0;
+    /* The read handed over a reference; the attribute keeps its own. */
+    mm_decr_refc(dg::ctx(), h);
+    return mm_est_valide(h) && mm_get_tag(dg::ctx(), h) == TAG_ACDI ? h : 0;
+}
+
+void bloc_ecrire(bd_base* base, const ii* projet, hmem h)
+{
+    uint8_t tampon[BD_LONGUEUR_MAX] = {};
+    std::memcpy(tampon, &h, sizeof h);
+    bd_info_set(base, projet, INFO_CASIER, h ? tampon : nullptr);
+}
 
 casier_projet* bloc_ptr(hmem h) { return h ? static_cast<casier_projet*>(mm_ptr(dg::ctx(), h)) : nullptr; }
 
@@ -137,9 +165,28 @@ hmem bloc_creer(bd_base* base, const ii* projet)
     *b = casier_projet{};
     b->base = base;
     b->projet = *projet;
-    lignes_construire(base, projet, b);
     g_blocs.push_back({base, projet->objet, h});
+    /* The attribute takes a reference of its own. */
+    mm_incr_refc(c, h);
+    attribut(base, true);
+    bloc_ecrire(base, projet, h);
+    lignes_construire(base, projet, b);
     return h;
+}
+
+/* A new database gets the attribute, in a logged transaction as every change to its concepts. */
+bd_base* trap_base_creee(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation)
+{
+    bd_base* base = reinterpret_cast<bd_trap_creer>(g_base_creee)(ctx, meta, partage, creation);
+    if (!base || !dg::comp_si("projet") || !bd_pmtype_from_nom(ctx, "HM")) return base;
+    bd_base* avant = data_base_switch(base);
+    {
+        bd_log_garde t(base, nullptr);
+        attribut(base, true);
+        t.fin();
+    }
+    if (avant) data_base_switch(avant);
+    return base;
 }
 
 void trap_chunk_ajoute(bd_base* base, const ii* chunk)
@@ -166,15 +213,24 @@ void bloc_liberer(bd_base* base, const ii* projet, hmem h, bool relacher)
         g_base_montree = nullptr;
     }
     if (!relacher) return;
-    g_blocs.erase(std::remove_if(g_blocs.begin(), g_blocs.end(), [&](const casier_entree& e) { return e.bloc == h; }),
-                  g_blocs.end());
-    mm_decr_refc(c, h);
+    /* Written in place, the attribute is cleared in any transaction state, a failed one's included. */
+    if (attribut(base, false) && bd_pii_existe(base, projet) && bd_log_get_statut(base, projet) != BD_STATUT_DETRUIT)
+        bloc_ecrire(base, projet, 0);
+    const auto fin = std::remove_if(g_blocs.begin(), g_blocs.end(), [&](const casier_entree& e) { return e.bloc == h; });
+    const bool liste = fin != g_blocs.end();
+    g_blocs.erase(fin, g_blocs.end());
+    if (liste && mm_est_valide(h)) mm_decr_refc(c, h);
 }
 
 void trap_chunk_enleve(bd_base* base, const ii* chunk)
 {
-    if (est_projet(base, chunk))
-        if (hmem h = bloc_lire(base, chunk)) bloc_liberer(base, chunk, h, true);
+    if (est_projet(base, chunk)) {
+        hmem h = bloc_lire(base, chunk);
+        /* A project destroyed before its chunk goes has no value to read: the list still knows its block. */
+        for (const casier_entree& e : g_blocs)
+            if (!h && e.base == base && e.projet == chunk->objet && mm_est_valide(e.bloc)) h = e.bloc;
+        if (h) bloc_liberer(base, chunk, h, true);
+    }
     if (g_chunk_enleve) reinterpret_cast<trap_chunk_fn>(g_chunk_enleve)(base, chunk);
 }
 
@@ -362,6 +418,7 @@ void casier_trig_init()
     g_blocs.clear();
     g_projet_montre = ii{};
     g_base_montree = nullptr;
+    bd_trap_add(c, BD_TRAP_BASE_CREER, bd_trap_fn(&trap_base_creee), &g_base_creee);
     bd_trap_add(c, BD_TRAP_CHUNK_AJOUTER, bd_trap_fn(&trap_chunk_ajoute), &g_chunk_ajoute);
     bd_trap_add(c, BD_TRAP_CHUNK_ENLEVER, bd_trap_fn(&trap_chunk_enleve), &g_chunk_enleve);
     g_inscrits = true;
@@ -386,12 +443,13 @@ void casier_trig_fin()
     contexte_module* c = dg::ctx();
     try {
         erreur_cadre cadre(c);
+        bd_trap_del(c, BD_TRAP_BASE_CREER, &g_base_creee);
         bd_trap_del(c, BD_TRAP_CHUNK_AJOUTER, &g_chunk_ajoute);
         bd_trap_del(c, BD_TRAP_CHUNK_ENLEVER, &g_chunk_enleve);
     } catch (const erreur_qor&) {
         /* The repository went first: its traps went with it. */
     }
-    g_chunk_ajoute = g_chunk_enleve = nullptr;
+    g_base_creee = g_chunk_ajoute = g_chunk_enleve = nullptr;
 }
 
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet) { return bloc_ptr(bloc_lire(base, projet)); }

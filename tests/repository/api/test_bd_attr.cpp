@@ -244,3 +244,82 @@ TEST_F(Dynamiques, ChangesOfDynamicValuesFireTriggersAndAreValidated)
 }
 
 } // namespace
+
+namespace {
+
+/* A dynamic attribute not transactioned: written in place with no
+** transaction open (none is opened for it), read back at once, and left
+** alone by later commits, rollbacks, undo and redo; its handles are
+** counted, and freeing the attribute lets them go. */
+TEST_F(Dynamiques, AValueKeptInPlaceIgnoresTransactions)
+{
+    meta_attr* a = bd_attr_alloc(base, comp("projet"), 1, type("HM"));
+    bd_attr_set_is_not_transactioned(base, a, 1);
+    EXPECT_TRUE(a->flags & 0x400);
+    bd_log_debut_nommer(base, "creer");
+    ii p = nouveau("projet");
+    bd_log_fin2(base, 0);
+    const auto bloc = [&] { return mm_alloc(ctx(), tag4("ACDI"), 8, 1); };
+    const auto lire = [&] {
+        uint8_t t[BD_LONGUEUR_MAX];
+        std::memset(t, 0xAA, sizeof t);
+        if (!bd_info_get(base, &p, 1, t)) return hmem(0);
+        hmem h;
+        std::memcpy(&h, t, sizeof h);
+        mm_decr_refc(ctx(), h);
+        return h;
+    };
+    const auto ecrire = [&](hmem h) {
+        uint8_t t[BD_LONGUEUR_MAX] = {};
+        std::memcpy(t, &h, sizeof h);
+        bd_info_set(base, &p, 1, h ? t : nullptr);
+    };
+
+    ASSERT_EQ(base->trans_etat, uint32_t(BD_ETAT_AUCUNE));
+    const hmem h1 = bloc();
+    ecrire(h1);
+    EXPECT_EQ(base->trans_etat, uint32_t(BD_ETAT_AUCUNE)) << "no transaction level for it";
+    EXPECT_EQ(lire(), h1);
+    bd_valeur v{};
+    bdut_consulter(base, &p, a, &v);
+    EXPECT_EQ(std::memcmp(bd_val(&v), &h1, sizeof h1), 0) << "the traps see the same value";
+    bd_mem_incr_decr(ctx(), &v, 0);
+
+    /* An unrelated step, committed, undone and redone. */
+    bd_log_debut_nommer(base, "nom");
+    ecrire_texte(p, "projet", "nom", "P");
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(lire(), h1);
+    bd_log_undo(base);
+    EXPECT_EQ(lire(), h1) << "undo leaves it";
+    bd_log_redo(base);
+    EXPECT_EQ(lire(), h1) << "redo too";
+
+    /* Written inside a transaction that is rolled back: it stays. */
+    const hmem h2 = bloc();
+    bd_log_debut_nommer(base, "annule");
+    ecrire_texte(p, "projet", "nom", "Q");
+    ecrire(h2);
+    bd_log_rollback(base);
+    EXPECT_EQ(lire(), h2);
+    EXPECT_FALSE(mm_est_valide(h1)) << "the old handle was let go";
+    EXPECT_EQ(lire_texte(p, attr("projet", "nom")), "P");
+
+    /* The mode is set before the first value. */
+    EXPECT_EQ(code_leve([&] { bd_attr_set_is_not_transactioned(base, a, 0); }), 256);
+
+    /* Values of two occurrences: the last free lets both go. */
+    bd_log_debut_nommer(base, "autre");
+    ii q = nouveau("projet");
+    bd_log_fin2(base, 0);
+    const hmem h3 = bloc();
+    std::swap(p, q);
+    ecrire(h3);
+    std::swap(p, q);
+    EXPECT_EQ(lire(), h2);
+    bd_attr_free(base, a);
+    EXPECT_FALSE(mm_est_valide(h2) || mm_est_valide(h3)) << "the last free lets the values go";
+    EXPECT_EQ(bd_attr_find(base, comp("projet"), 1), nullptr);
+}
+
+} // namespace

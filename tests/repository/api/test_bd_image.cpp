@@ -143,3 +143,32 @@ TEST_F(Image, ProgressGoesToTheWaitObjectWhichMayCancel)
 }
 
 } // namespace
+
+namespace {
+
+/* A dynamic attribute not transactioned holds the caller's memory: neither
+** the attribute nor its value leaves a byte in the image, and a database
+** loaded from it has no value. */
+TEST_F(Image, AValueKeptInPlaceLeavesNoTraceInTheImage)
+{
+    enrichir();
+    octets sans = sauver(base, projet);
+    meta_attr* a = bd_attr_alloc(base, comp("projet"), 1, bd_pmtype_from_nom(ctx(), "HM"));
+    bd_attr_set_is_not_transactioned(base, a, 1);
+    hmem bloc = mm_alloc(ctx(), tag4("ACDI"), 8, 1);
+    uint8_t t[BD_LONGUEUR_MAX] = {};
+    std::memcpy(t, &bloc, sizeof bloc);
+    bd_info_set(base, &projet, 1, t);
+    EXPECT_EQ(sauver(base, projet), sans);
+
+    bd_base* autre = nouvelle_base();
+    charger(autre, sans);
+    ii p = projet_de(autre);
+    bd_attr_set_is_not_transactioned(autre, bd_attr_alloc(autre, comp("projet"), 1, bd_pmtype_from_nom(ctx(), "HM")), 1);
+    EXPECT_EQ(bd_info_get(autre, &p, 1, t), 0u);
+    EXPECT_EQ(vidage(autre, p), vidage(base, projet));
+    bd_info_set(base, &projet, 1, nullptr);
+    EXPECT_FALSE(mm_est_valide(bloc)) << "clearing the value let its handle go";
+}
+
+} // namespace

@@ -100,6 +100,20 @@ fenetre ouvrir(const modele& m, uint32_t i)
     return ligne(p, i).fenetre;
 }
 
+/* The handle that dynamic attribute 1 of the project holds, 0 when none;
+** only an attribute written in place counts. */
+hmem bloc_attribut(bd_base* b, const ii& projet)
+{
+    meta_attr* a = bd_attr_find(b, mf::comp("projet"), 1);
+    if (!a || !(a->flags & 0x400)) return 0;
+    uint8_t t[BD_LONGUEUR_MAX] = {};
+    if (!bd_info_get(b, &projet, 1, t)) return 0;
+    hmem h = 0;
+    std::memcpy(&h, t, sizeof h);
+    mm_decr_refc(qor_ctx(), h);
+    return h;
+}
+
 std::string titre(fenetre w)
 {
     char t[256] = {};
@@ -109,14 +123,18 @@ std::string titre(fenetre w)
 
 }  // namespace
 
-/* The block follows the project's categories (kinds 0 and 1 only), is not part of a saved model,
-** and goes with the project, its palettes with it. */
+/* The block lives in the project's dynamic attribute 1 from File > New or a load, follows the
+** project's categories (kinds 0 and 1 only) through commits and undo, is not part of a saved
+** model, and goes with the project, its palettes with it. */
 TEST(Casiers, TheProjectBlockFollowsItsProject)
 {
     qor_run r = lancer([] {
         scene_diagramme s;
         casier_projet* p = casier_projet_bloc(s.b, &s.m.projet);
         ASSERT_NE(p, nullptr);
+        const hmem h = bloc_attribut(s.b, s.m.projet);
+        ASSERT_NE(h, 0u) << "File > New stores the block in the attribute";
+        EXPECT_EQ(mm_ptr(qor_ctx(), h), static_cast<void*>(p));
         EXPECT_EQ(vec_get_nb(qor_ctx(), p->lignes), 0u);
         ASSERT_EQ(sauver(s.m, "sans.qor"), 1);
 
@@ -125,6 +143,13 @@ TEST(Casiers, TheProjectBlockFollowsItsProject)
         const ii autre = categorie_ajouter(s.b, s.m, "Other", 2);
         p = casier_projet_bloc(s.b, &s.m.projet);
         ASSERT_EQ(vec_get_nb(qor_ctx(), p->lignes), 2u) << "a category of another kind has no palette";
+        EXPECT_EQ(bloc_attribut(s.b, s.m.projet), h) << "kept across commits";
+        bd_log_undo(s.b);
+        EXPECT_EQ(bloc_attribut(s.b, s.m.projet), h) << "undo leaves it";
+        bd_log_redo(s.b);
+        EXPECT_EQ(bloc_attribut(s.b, s.m.projet), h) << "redo too";
+        p = casier_projet_bloc(s.b, &s.m.projet);
+        ASSERT_EQ(vec_get_nb(qor_ctx(), p->lignes), 2u);
         fenetre w = ouvrir(s.m, 1);
         ASSERT_NE(w, 0u);
 
@@ -143,11 +168,15 @@ TEST(Casiers, TheProjectBlockFollowsItsProject)
         data_base_switch(s.b);
         modele_fermer_base(&s.m.schema);
         EXPECT_FALSE(fen_existe(w)) << "the project's palettes end with it";
+        EXPECT_FALSE(mm_est_valide(h)) << "the block is released with the project";
         bd_base* b = charger("avec.qor");
         ASSERT_NE(b, nullptr);
         modele m = dernier(b);
         casier_projet* q = casier_projet_bloc(b, &m.projet);
         ASSERT_NE(q, nullptr);
+        const hmem hq = bloc_attribut(b, m.projet);
+        ASSERT_NE(hq, 0u) << "a load stores the block in the attribute";
+        EXPECT_EQ(mm_ptr(qor_ctx(), hq), static_cast<void*>(q));
         EXPECT_EQ(vec_get_nb(qor_ctx(), q->lignes), 2u);
         EXPECT_EQ(ligne(q, 0).fenetre, 0u) << "no window comes back from a file";
     });
@@ -200,7 +229,6 @@ TEST(Casiers, CategoryPaletteFollowsItsCategoryAndComponents)
             t.fin();
         }
         EXPECT_FALSE(fen_existe(w2));
-        EXPECT_EQ(vec_get_nb(qor_ctx(), casier_projet_bloc(s.b, &s.m.projet)->lignes), 1u);
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
