@@ -11,6 +11,7 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "repository/api/rev_source_fichier.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
 
@@ -35,11 +36,6 @@ const cible_enreg_rev ENREGS[] = {
     {"COLUMN", nullptr, 0, CHAMPS_COLONNE, 2, 0, -1, 0},
     {"EMPTY", nullptr, 0, nullptr, 0, 0, -1, 0},
 };
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 } // namespace
 

@@ -9,18 +9,10 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cctype>
 #include <cstring>
-
-namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {

@@ -9,15 +9,11 @@
 #include "platform/base/edc.h"
 #include "platform/base/gui/print.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 contexte_module* ctx()
 {

@@ -16,17 +16,13 @@
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
 #include "repository/api/bd.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 contexte_module* ctx;
 bd_base* courante;

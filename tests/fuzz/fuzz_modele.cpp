@@ -16,6 +16,7 @@
 
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,11 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 /* One input: loaded and closed again, or refused with nothing left. */
 void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, bool compter = true)

@@ -7,6 +7,7 @@
 ** a refused line stops the file it belongs to, never anything else.
 */
 #include "targets/nosql/nosql_conversion.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
 #include <functional>
@@ -14,11 +15,6 @@
 #include <string>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 void lignes(std::string_view texte, const std::function<bool(std::string_view)>& f)
 {

@@ -7,17 +7,9 @@
 #include "modeller/options/options.h"
 
 #include "platform/base/gui/port.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <string>
-
-namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* octets, size_t taille)
 {

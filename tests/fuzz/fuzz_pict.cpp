@@ -7,16 +7,12 @@
 #include "platform/base/endian.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/port.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 contexte_module* ctx()
 {

@@ -9,6 +9,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/winsvc/registre_int.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,11 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 bool memes(const reg_magasin& a, const reg_magasin& b)
 {

@@ -11,6 +11,7 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 #include "repository/sql/dc_int.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 struct poste {
     sql_env env{};

@@ -5,17 +5,9 @@
 ** cursor never leaving the text and the token text never its buffer.
 */
 #include "repository/sql/sql_lex.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
-
-namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {

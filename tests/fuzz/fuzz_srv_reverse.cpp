@@ -15,6 +15,7 @@
 
 #include "platform/base/gui/gui_script.h"
 #include "repository/api/bd.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 const char ENTETE[] =
     "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-SQL-Server interface\n--Version:  2.9.2.0\n"

@@ -24,6 +24,7 @@
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
 #include "repository/api/templ_int.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
 #include <filesystem>
@@ -39,11 +40,6 @@ bd_base* base;
 repi interface{};
 std::vector<ii> occurrences;      /* the schema, a table, a column, a key */
 std::string dossier;              /* the output folder of FILE, this process's own */
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 /* "f": the parameter, then the value's text. */
 int32_t fonction(str_dyn sortie, bd_base* db, ii*, bd_valeur* v, const char* parm, void*)

@@ -15,6 +15,7 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 /* The text item of dialog 3025. */
 constexpr int32_t ITEM_TEXTE = 3;

@@ -10,6 +10,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "platform/base/vec.h"
+#include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +23,6 @@ meta_comp c_table{};
 const meta_attr* resoudre_attr(contexte_module*, int32_t n) { return n == 504 ? &a_nom : n == 505 ? &a_autre : nullptr; }
 const meta_comp* resoudre_comp(contexte_module*, int32_t n) { return n == 22500 ? &c_table : nullptr; }
 int identifiant(const meta_attr* a) { return a == &a_nom; }
-
-void verifier(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
 
 }  // namespace
 
