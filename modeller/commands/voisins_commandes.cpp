@@ -194,12 +194,6 @@ int newera_commande(fen_repres*, int32_t) { appel("newera_commande"); return 0; 
 int viewpoint_changer(fen_repres*, int32_t) { appel("viewpoint_changer"); return 0; }
 void newera_menu_etat(fen_repres*, menu_h) { appel("newera_menu_etat"); }
 
-/* ---- printing ---- */
-
-int impression_debut() { appel("impression_debut"); return 0; }
-void impression_fin() { appel("impression_fin"); }
-int diagramme_imprimer(bd_base*, const ii*) { appel("diagramme_imprimer"); return 0; }
-
 /* ---- the shared repository ---- */
 
 namespace voisin {

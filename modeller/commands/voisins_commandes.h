@@ -175,11 +175,14 @@ void newera_menu_etat(fen_repres* f, menu_h menu);
 /* Page setup (1) or printing (2) of a diagram window's schema: printing's
 ** own (modeller/diagram/print/impression.h), "Select Schemas" over the window. */
 void schema_imprimer(fen_repres* f, int mode);
-/* A print job for no particular representation: 1 when it started. */
-int impression_debut();
-void impression_fin();
-/* Prints the pages of one diagram: 1 when printed. */
-int diagramme_imprimer(bd_base* base, const ii* diagramme);
+/* Printing's own (modeller/diagram/print/impression.h): a job (with no
+** diagram, on default settings, `mot` its last word), null when cancelled;
+** every page of one diagram into it, 1 when printed; the job's end, which
+** writes its document. */
+struct impression_job;
+impression_job* impression_debut(fen_repres* f, uint32_t mot);
+int diagramme_imprimer(impression_job* job, bd_base* base, const ii* diagramme);
+void impression_fin(impression_job* job);
 
 /* ---- model files for runs without windows ---------------------------------- */
 

@@ -10,11 +10,14 @@
 ** show them in, the user may send them to a file.
 **
 ** Interface (voisins.h):     erreur_afficher
-** Interface (modele_fic.h):  msg_liste_alerte, texte_rapport_proposer, conversions_montrer
+** Interface (modele_fic.h):  msg_liste_alerte, texte_rapport_proposer, conversions_montrer,
+**                            conversions_avertir
 ** Calls:  repository (error display), platform/base (streams, dialogs, tasks, str_fmt)
 */
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/shell/voisins.h"
+
+#include "repository/api/bd_avertir.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -23,7 +26,6 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/task.h"
-#include "platform/base/vec.h"
 
 #include <cstdio>
 #include <functional>
@@ -53,19 +55,6 @@ void journal_erreurs(bd_base* base, es_flux* flux)
     erreurs_regroupement = 0;
     a_la_sortie remettre([&] { erreurs_regroupement = regroupement; });
     afficher_erreurs(base, flux, nullptr);
-}
-
-/* The conversion messages: the warnings the load left in the database's log. */
-void journal_conversions(bd_base* base, es_flux* flux)
-{
-    contexte_module* ctx = mf::ctx();
-    hmem log = bd_log_erreurs(base, 1);
-    if (!log) return;
-    const meta_attr* exclus[] = {nullptr};
-    for (uint32_t i = 0; i < vec_get_nb(ctx, log); ++i) {
-        bdut_fmt_msg_erreur(base, flux, exclus, static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i)));
-        es_ecrire_fmt(ctx, flux, "$n");
-    }
 }
 
 /* "%d" after "%d" of a reference text, by position. */
@@ -222,14 +211,19 @@ int conversions_montrer()
     auto* t = reinterpret_cast<tache_conversions*>(task_get(id));
     es_flux flux{};
     uint32_t titre = base->partage ? ERR_TITRE_CONVERSIONS_DEPOT : ERR_TITRE_CONVERSIONS;
-    if (!journal_montrer(base, titre, &journal_conversions, &flux)) {
+    /* The hook's word at 0 names each repaired value as a repair, not as a fault. */
+    bd_log_avertir_mot(ctx, nullptr);
+    a_la_sortie remettre([ctx] { bd_log_avertir_mot(ctx, CONVERSIONS_MOT); });
+    if (!journal_montrer(base, titre, &journal_erreurs, &flux)) {
         task_stop(ctx, id);
         return 1;
     }
     t->fenetre_messages = fenetre(reinterpret_cast<uintptr_t>(flux.fenetre));
     if (!flux.fenetre) {
         task_stop(ctx, id);
-        rapport_proposer(LISTE_ERREURS, ERR_QUESTION_CONVERSIONS, ERR_INVITE, ERR_NOM_DEFAUT, &journal_conversions);
+        rapport_proposer(LISTE_ERREURS, ERR_QUESTION_CONVERSIONS, ERR_INVITE, ERR_NOM_DEFAUT, &journal_erreurs);
     }
     return 1;
 }
+
+void conversions_avertir(void*) { conversions_montrer(); }

@@ -27,7 +27,7 @@
 **             wordbreaks_modele_lire, wordbreaks_modele_appliquer,
 **             wordbreaks_utilisateur_get, wordbreaks_modele_ecrire,
 **             mot_de_passe_saisir, modele_sauver_verifier, mots_de_passe_dlg,
-**             msg_liste_alerte, texte_rapport_proposer, conversions_montrer,
+**             msg_liste_alerte, texte_rapport_proposer, conversions_montrer, conversions_avertir,
 **             clone_sauver, clone_preparer, clone_ecrire, appli_fichiers_t, appli_fichiers,
 **             modele_lisible
 **             (voisins.h: erreur_afficher, base_travail_get, base_travail_liberer,
@@ -186,8 +186,13 @@ void msg_liste_alerte();
 /* Asks the question; on Yes writes the current database's error log to a
 ** text file the user names. */
 void texte_rapport_proposer(uint32_t liste, uint32_t question, uint32_t invite, uint32_t nom);
-/* The repository's conversion-message hook: a window of the messages. */
+/* The repository's conversion-message hook: the warnings a commit left (the
+** values it repaired), as the current error log, in a window of their own. */
 int conversions_montrer();
+/* The same in the shape of the repository's warning hook, which every new
+** database of the program gets with the word CONVERSIONS_MOT. */
+void conversions_avertir(void* mot);
+inline void* const CONVERSIONS_MOT = reinterpret_cast<void*>(uintptr_t(1));
 
 /* ---- clones ----------------------------------------------------------------- */
 

@@ -8,7 +8,8 @@
 ** A run from the command line ends with a nonzero status when a file did
 ** not open or the generation failed, each failure said once.  Opening and
 ** printing without windows go through the model files' opening for runs
-** without windows.
+** without windows.  Printing is one job: every diagram of every file goes
+** into its one document, and a job that ends early prints no further file.
 **
 ** Interface (desktop_int.h):  fichiers_parametres_traiter, repi_params_ouvrir
 */
@@ -38,10 +39,12 @@ struct nom_parametre {
     const char* texte() const { return fic_nom(qor_ctx(), ref); }
 };
 
-void imprimer_modele(bd_base* base, const ii& schema)
+/* false when the job ended early (cancelled, or its document failed). */
+bool imprimer_modele(impression_job* job, bd_base* base, const ii& schema)
 {
     for (const ii& d : diagrammes_collecter(base, &schema))
-        if (!diagramme_imprimer(base, &d)) break;
+        if (!diagramme_imprimer(job, base, &d)) return false;
+    return true;
 }
 
 }  // namespace
@@ -53,13 +56,12 @@ int fichiers_parametres_traiter(int numero, void* parametres, appli_descripteur*
     erreur_cadre cadre(ctx);
     try {
         bool imprimer = numero == EV_IMPRIMER_FICHIERS;
-        if (imprimer && !impression_debut()) {
+        impression_job* job = imprimer ? impression_debut(nullptr, 0) : nullptr;
+        if (imprimer && !job) {
             on_error_pop(ctx, &cadre);
             return 0;
         }
-        a_la_sortie fin([&] {
-            if (imprimer) impression_fin();
-        });
+        a_la_sortie fin([&] { impression_fin(job); });
         for (;;) {
             nom_parametre nom;
             if (!nom.lire(parametres)) break;
@@ -80,7 +82,8 @@ int fichiers_parametres_traiter(int numero, void* parametres, appli_descripteur*
             }
             ++ouverts;
             a_la_sortie fermer([&] { modele_fermer_lot(base); });
-            if (!ii_est_nul(&schema)) imprimer_modele(base, schema);
+            /* A job that ended has no document left to print the next files into. */
+            if (!ii_est_nul(&schema) && !imprimer_modele(job, base, schema)) break;
         }
         on_error_pop(ctx, &cadre);
     } catch (const erreur_qor& e) {

@@ -13,10 +13,12 @@
 ** reads see the state before it, until the caller rolls back.
 **
 ** Interface (bd.h):  bd_log_fin2, bd_log_fin_avec_recuperation
+** Interface (bd_avertir.h):  bd_log_avertir_installer, bd_log_avertir_mot
 ** Calls:  repository/store (db_trans_*), vq (the chunk table), bd_trig_lancer,
 **         bd_erreur_log, dirty sets, progress, traps
 */
 #include "repository/api/bd.h"
+#include "repository/api/bd_avertir.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
@@ -251,6 +253,21 @@ void bd_log_fin2(bd_base* base, uint32_t garder_ouvert)
         bd->trans.avertir(bd->trans.arg_avertir);
         bd_log_erreurs_liberer(base, 0);
     }
+}
+
+void bd_log_avertir_installer(contexte_module* ctx, void (*avertir)(void* mot), void* mot)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bd->trans.avertir = avertir;
+    bd->trans.arg_avertir = avertir ? mot : nullptr;
+}
+
+void* bd_log_avertir_mot(contexte_module* ctx, void* mot)
+{
+    bd_contexte* bd = bd_contexte_de(ctx);
+    void* avant = bd->trans.arg_avertir;
+    if (bd->trans.avertir) bd->trans.arg_avertir = mot;
+    return avant;
 }
 
 void bd_log_fin_avec_recuperation(bd_base* base, int (*reparer)(void* arg), void* arg)

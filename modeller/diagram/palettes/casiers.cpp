@@ -17,6 +17,9 @@
 **     casier_toolbar_appliquer, casier_global_proc
 */
 #include "modeller/diagram/palettes/palettes_int.h"
+#include "modeller/modelfile/modele_fic.h"
+
+#include "repository/api/bd_avertir.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -174,11 +177,15 @@ hmem bloc_creer(bd_base* base, const ii* projet)
     return h;
 }
 
-/* A new database gets the attribute, in a logged transaction as every change to its concepts. */
+/* A new database shows the values its commits repair (the conversions of
+** a load, above all), and gets the attribute, in a logged transaction as
+** every change to its concepts. */
 bd_base* trap_base_creee(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation)
 {
     bd_base* base = reinterpret_cast<bd_trap_creer>(g_base_creee)(ctx, meta, partage, creation);
-    if (!base || !dg::comp_si("projet") || !bd_pmtype_from_nom(ctx, "HM")) return base;
+    if (!base) return base;
+    bd_log_avertir_installer(ctx, &conversions_avertir, CONVERSIONS_MOT);
+    if (!dg::comp_si("projet") || !bd_pmtype_from_nom(ctx, "HM")) return base;
     bd_base* avant = data_base_switch(base);
     {
         bd_log_garde t(base, nullptr);
@@ -446,6 +453,7 @@ void casier_trig_fin()
         bd_trap_del(c, BD_TRAP_BASE_CREER, &g_base_creee);
         bd_trap_del(c, BD_TRAP_CHUNK_AJOUTER, &g_chunk_ajoute);
         bd_trap_del(c, BD_TRAP_CHUNK_ENLEVER, &g_chunk_enleve);
+        bd_log_avertir_installer(c, nullptr, nullptr);
     } catch (const erreur_qor&) {
         /* The repository went first: its traps went with it. */
     }

@@ -10,7 +10,7 @@
 ** objects each.
 **
 ** Interface (impression.h):  impression_debut, impression_fin, repres_impression_params,
-**     repres_imprimer_pages, repres_imprimer, impression_annulee, impression_mode
+**     repres_imprimer_pages, repres_imprimer, diagramme_imprimer, impression_annulee, impression_mode
 */
 #include "modeller/diagram/print/impression.h"
 #include "modeller/diagram/print/format_imp.h"
@@ -296,6 +296,18 @@ void impression_fin(impression_job* job)
         g_port_fusion = 0;
         port_fermer(port);
     }
+}
+
+int diagramme_imprimer(impression_job* job, bd_base* base, const ii* diagramme)
+{
+    if (!job || !base) return 0;
+    data_base_switch(base);
+    fen_repres* f = fen_repres_get(diagramme);
+    if (!f) return 0;
+    fen_repres_garde garde(f);
+    /* Merged: every diagram of the run goes into the job's one document,
+    ** each on its own paper settings; impression_fin writes it. */
+    return repres_imprimer_pages(job, f, 1) == 0 ? 1 : 0;
 }
 
 void repres_imprimer(fen_repres* f)

@@ -7,7 +7,7 @@
 ** the program's.
 **
 ** Interface:  impression_debut, impression_fin, repres_impression_params, repres_imprimer_pages,
-**             repres_imprimer, impression_annulee, impression_mode, DLG_IMPRESSION,
+**             repres_imprimer, diagramme_imprimer, impression_annulee, impression_mode, DLG_IMPRESSION,
 **             schemas_impression_dlg, schemas_impression_nb_ouverts, schemas_imprimer,
 **             impression_params_combiner, schema_imprimer, schemas_impression_trig,
 **             schemas_impression_trig_installer, DLG_SCHEMAS_IMPRESSION
@@ -48,6 +48,10 @@ int repres_imprimer_pages(impression_job* job, fen_repres* f, int fusion);
 void impression_fin(impression_job* job);
 /* File > Print of a diagram window. */
 void repres_imprimer(fen_repres* f);
+/* Prints every page of one diagram of `base` into the job, as the next part
+** of its document (the files printed from the command line): 1 when
+** printed, 0 when the job ended early or the diagram has no record. */
+int diagramme_imprimer(impression_job* job, bd_base* base, const ii* diagramme);
 /* The job's poll: one round of messages for the progress dialog; 1 after Cancel. */
 int impression_annulee(impression_job* job);
 

@@ -26,6 +26,8 @@ cpt::ref_attr B_CHOIX{"rg_table", "les_rg_lign_choix"}, LC_BOITE{"rg_lign_choix"
 cpt::ref_attr RC_B1{"rg_connecteur", "le_choix_b1"}, RC_B2{"rg_connecteur", "le_choix_b2"},
     G_ROLE{"rep_graphique", "le_role"};
 cpt::ref_comp C_BOITE{"rg_table"}, C_SYMBOLE{"rg_choix"};
+/* Its three palettes' entries all name the tool after this one. */
+constexpr int32_t OUTIL_DOUBLONS = 2008;
 
 /* The end links of whatever symbol: by the universal attribute's name. */
 const meta_attr* attribut_de(bd_base* base, const ii* occ, const char* nom)
@@ -42,6 +44,15 @@ void fusionner(const ii* cible, const ii* source)
     bd_base* base = base_courante();
     ii symbole{};
     if (base && cpt::lien(base, cible, G_ROLE(), &symbole)) reunir(base, &symbole, source);
+}
+
+/* The drop: the tool's name for the undo step, then the default merge,
+** which opens its transaction unnamed. */
+int deposer_nomme(fen_repres* f, const ii* cible, void* donnees)
+{
+    const std::string nom = ot::outil_nom(OUTIL_DOUBLONS);
+    if (!nom.empty()) bd_log_nommer(f->base, nom.c_str());
+    return glisser_reunion_defaut(f, cible, donnees);
 }
 
 }  // namespace
@@ -64,8 +75,8 @@ int doublons_reunir_outil(fen_repres* f, const point& pt, int32_t bouton)
 {
     data_base_switch(f->base);
     const glisser_ligne lignes[2] = {
-        {C_BOITE(), B_TABLE(), reinterpret_cast<void*>(&fusionner<&doublons_boites_reunir>), nullptr},
-        {C_SYMBOLE(), S_CHOIX(), reinterpret_cast<void*>(&fusionner<&doublons_choix_reunir>), nullptr},
+        {C_BOITE(), B_TABLE(), reinterpret_cast<void*>(&fusionner<&doublons_boites_reunir>), &deposer_nomme},
+        {C_SYMBOLE(), S_CHOIX(), reinterpret_cast<void*>(&fusionner<&doublons_choix_reunir>), &deposer_nomme},
     };
     return fen_glisser_lien(f, pt, uint32_t(bouton), lignes, 2);
 }

@@ -7,6 +7,9 @@
 
 #include "fenetre_essai.h"
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/modelfile/fichier_modele.h"
+#include "modeller/modelfile/modele_fic.h"
+#include "modeller/shell/shell_int.h"
 #include "platform/base/env_reglages.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -15,6 +18,9 @@
 #include "platform/base/gui/menu.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,13 +87,65 @@ TEST(Bureau, InASharedRepositoryTheStartOpensFromItAndItsMenuStays)
     EXPECT_EQ(r.statut, 0);
 }
 
-TEST(Bureau, PrintingFromTheCommandLineRunsNoLoop)
+/* The pages a PDF written by a print job says it holds, -1 when there is no such file. */
+int pages_pdf(const std::filesystem::path& chemin)
 {
-    voisins_journal_effacer();
-    qor_run r = qor_lancer({"-p", "a.qor"}, {}, "never");
-    EXPECT_TRUE(appele("impression_debut"));
-    EXPECT_FALSE(appele("impression_fin")) << "no job started: nothing more";
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) return -1;
+    const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t p = t.find("/Type /Pages");
+    const size_t c = p == std::string::npos ? p : t.find("/Count ", p);
+    return c == std::string::npos ? -1 : std::atoi(t.c_str() + c + 7);
+}
+
+std::vector<std::filesystem::path> pdfs()
+{
+    std::vector<std::filesystem::path> v;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().extension() == ".pdf") v.push_back(e.path());
+    return v;
+}
+
+/* "qor -p": one print job, every diagram of the files into its one
+** document, no message loop; a file that does not open is said once, ends
+** the run with a nonzero status and prints nothing. */
+TEST(Bureau, PrintingFromTheCommandLineWritesEveryDiagramIntoOneDocument)
+{
+    uint32_t nb_diagrammes = 0;
+    qor_run w = qor_lancer({}, [&] {
+        bd_base* b = base_travail_get();
+        ii projet{}, schema{};
+        bd_get_ii_projet(b, 0, &projet);
+        bd_get_ii_modele(b, &projet, 0, &schema);
+        for (int i = 0; i < 2; ++i) {
+            bd_log_garde t(b, "diagram");
+            ii d{};
+            bdut_add(b, &d, shell::comp("diagramme"));
+            shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &schema);
+            t.fin();
+        }
+        bdut_nb_voisins(b, &schema, shell::attr("repres_velq", "les_diagramme"), &nb_diagrammes);
+        modele_fic_contexte c{};
+        modele_fic_contexte_init(&c, &projet, &schema);
+        EXPECT_EQ(modele_sauver_fic("imprime.qor", versions_modele[0], &appl_ecrire, nullptr, &c), 1);
+    });
+    ASSERT_EQ(w.statut, 0);
+    ASSERT_GE(nb_diagrammes, 2u);
+    for (const auto& p : pdfs()) std::filesystem::remove(p);
+
+    qor_run r = qor_lancer({"-p", "imprime.qor"}, {}, "never");
+    EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 0);
+    const std::vector<std::filesystem::path> ecrits = pdfs();
+    ASSERT_EQ(ecrits.size(), 1u) << "one job, one document";
+    EXPECT_EQ(pages_pdf(ecrits[0]), int(nb_diagrammes)) << "a page for each diagram";
+    std::filesystem::remove(ecrits[0]);
+
+    testing::internal::CaptureStderr();
+    r = qor_lancer({"-p", "absent.qor"}, {}, "never");
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(r.statut, 0);
+    EXPECT_TRUE(pdfs().empty());
 }
 
 int g_requetes = 0;

@@ -115,6 +115,37 @@ TEST(Diagrammes, RecordsWindowsFontsAndAFailedTransaction)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* The column naming mode takes the same four values as the table naming
+** mode (name, coded name, alias, SuperView alias), read from text as the
+** preferences and the options write it, kept and seen by the window. */
+TEST(Diagrammes, TheColumnNamingModeKeepsEachOfItsFourValues)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        const ii d = diagramme_ajouter(b, m, 1);
+        fen_repres* f = record(d);
+        ASSERT_NE(f, nullptr);
+        const meta_attr* a = attr("diagramme", "s_colonne_caract");
+        const vue_ligne* l = vue_ligne_de(a);
+        ASSERT_NE(l, nullptr);
+        for (const char* mode : {"2", "3", "1", "0"}) {
+            bd_valeur v{};
+            v.type = a->pmtype;
+            ASSERT_EQ(from_str(b->ctx, bd_val(&v), v.type, mode), 0) << mode;
+            bd_log_garde t(b, "naming");
+            bdut_modifier(b, &d, a, &v);
+            t.fin();
+            const uint32_t attendu = uint32_t(std::stoul(mode));
+            uint32_t lu = 99;
+            EXPECT_TRUE(dg::lire_entier(b, &d, a, &lu));
+            EXPECT_EQ(lu, attendu);
+            EXPECT_EQ(uint32_t(f->vue.valeurs[l->indice]), attendu);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Diagrammes, GeometryIsBoundedAndUndoesLikeAnEdit)
 {
     qor_run r = lancer([] {

@@ -1,7 +1,7 @@
 /* What the user sees of an error code: the error log in a window of its
 ** own, the fixed texts, the technical support reference of a code nobody
 ** knows, nothing for a cancel; the error log sent to a file; the conversion
-** messages in a window a task watches until it closes. */
+** messages of a commit in a window a task watches until it closes. */
 #include "modelfile_test.h"
 
 #include "platform/base/fic.h"
@@ -91,24 +91,47 @@ TEST(ErreurAfficher, DataErrorsShowTheErrorLogInItsWindowAndGoToAFileOnRequest)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
-TEST(ErreurAfficher, ConversionMessagesShowInAWindowThatATaskWatches)
+/* Every database made once the program runs has the conversion hook: a
+** commit that repairs a value (a text cut to its length) goes through and
+** shows what it repaired, named as a repair, in a window a task watches. */
+TEST(ErreurAfficher, ValuesACommitRepairsShowInAConversionsWindowThatATaskWatches)
 {
     qor_run r = lancer([&] {
+        /* A database made now goes through the trap that installs the hook. */
+        bd_base* autre = data_base_creer(mf::ctx(), modeleur_meta(), 0, nullptr);
+        ASSERT_NE(autre, nullptr);
+        data_base_liberer(autre);
         modele m = modele_creer(1, 0);
+        data_base_switch(m.base);
         ii t = suivre(m.base, m.schema, "repres_velq", "les_table");
-        bd_log_add_err_warn(m.base, 1, BD_ERR_LONGUEUR, &t, mf::comp("table"), attr("table", "nom"), nullptr, nullptr, 0, 0);
+        const std::string long_texte(40000, 'x');
         size_t taches = task_nb();
-        EXPECT_EQ(conversions_montrer(), 1);
+        gui_journal_effacer();
+        {
+            bd_log_garde g(m.base, "comment");
+            texte_poser(m.base, t, "table", "notice", long_texte);
+            g.fin();
+        }
+        EXPECT_EQ(texte(m.base, t, "table", "notice").size(), 32767u) << "cut to its length, and kept";
+        EXPECT_EQ(bd_log_erreurs(m.base, 0), 0u);
         fenetre f = fenetre_texte("Conversions");
         ASSERT_NE(f, 0u);
-        EXPECT_NE(dlg_libelle(f, 3).find("T1"), std::string::npos) << dlg_libelle(f, 3);
+        const std::string messages = dlg_libelle(f, 3);
+        EXPECT_NE(messages.find("Truncation from"), std::string::npos) << messages;
+        EXPECT_NE(messages.find("T1"), std::string::npos) << messages;
         EXPECT_EQ(task_nb(), taches + 1);
         task_next(mf::ctx());
         EXPECT_EQ(task_nb(), taches + 1) << "the task lives as long as the window";
         fen_detruire(f);
         task_next(mf::ctx());
         EXPECT_EQ(task_nb(), taches);
+
+        /* What cannot be repaired still refuses the commit. */
+        validation_refusee(m);
+        bd_log_debut_nommer(m.base, nullptr);
+        bd_log_rollback(m.base);
     });
+    EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }

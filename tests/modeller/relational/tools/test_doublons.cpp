@@ -2,11 +2,13 @@
 ** Merge Duplicates, headless with a scripted drag: a table shown twice has
 ** its connector line handed from the dragged box to the other box, and the
 ** dragged box goes; a drag onto another table's box, or into empty space,
-** beeps and moves nothing.
+** beeps and moves nothing.  The merge is one undo step named after the tool.
 */
 #include "outils_test.h"
 
 #include "platform/base/gui/gui_script.h"
+#include "repository/store/db_corps.h"
+#include "repository/store/db_trans.h"
 
 using namespace essai;
 
@@ -51,6 +53,10 @@ TEST(OutilsDoublons, TheLinesOfADuplicateBoxMoveToTheBoxItIsDroppedOn)
         EXPECT_FALSE(existe(s.b, g1) || existe(s.b, premiere)) << "the dragged box goes, its lines kept";
         EXPECT_EQ(bouts(seconde), 1u);
         EXPECT_EQ(bouts(autre), 1u);
+        const db_objet pas = db_trans_dernier_log(s.b->racine);
+        ASSERT_NE(pas, 0u);
+        const db_objet nom = db_brut<db_corps_trans_log>(s.b->racine, pas)->hname;
+        EXPECT_STREQ(nom ? db_hstring_texte(s.b->racine, nom) : "", "Merge Duplicates") << "the undo step's name";
         bd_log_undo(s.b);
         EXPECT_TRUE(existe(s.b, g1)) << "one undo step";
         EXPECT_EQ(bouts(premiere), 1u);
