@@ -112,7 +112,6 @@ void newera_inserer(fen_repres* f, menu_h menu)
 /* What every switch does: screens closed, the palette title, the diagrams redrawn. */
 void mode_suite(fen_repres* f)
 {
-    contexte_module* ctx = qor_ctx();
     ecrans_liberer_tous();
     appli_descripteur* d = appli();
     if (d->nb_palettes > 6) {

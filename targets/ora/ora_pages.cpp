@@ -339,7 +339,7 @@ int32_t ora_reverse_proc(cible_descripteur* d, fenetre dlg, fen_evt* e)
     if (e->w[0] != EV_ITEM || !dlg) return 0;
     int32_t item = int32_t(e->w[1]);
     uint32_t bit = item == I_ALIAS ? REV_C_ALIAS : item == I_REV_PHYSIQUE ? REV_C_PHYSIQUE
-                 : item == I_REV_DEFAUTS ? REV_C_DEFAUTS : item == I_REV_COMMENTAIRES ? REV_C_COMMENTAIRES : 0;
+                 : item == I_REV_DEFAUTS ? REV_C_DEFAUTS : item == I_REV_COMMENTAIRES ? REV_C_COMMENTAIRES : uint32_t{0};
     if (bit) {
         if (dlg_get_porte(dlg, item)) d->rev.conditions |= bit;
         else d->rev.conditions &= ~bit;

@@ -100,12 +100,13 @@ TEST(Addins, AddInsLoadInFolderOrderRunWhenChosenAndAreReleasedAtClose)
              p = erreurs.find("Bad version of \"qora_essai_", p + 1))
             ++messages;
         EXPECT_EQ(messages, c.messages) << erreurs;
-        if (c.messages == 1) EXPECT_NE(erreurs.find("Bad version of \"qora_essai_b.so\"."), std::string::npos) << erreurs;
+        if (c.messages == 1) { EXPECT_NE(erreurs.find("Bad version of \"qora_essai_b.so\"."), std::string::npos) << erreurs; }
         EXPECT_FALSE(charge("qora_essai_a.so")) << "unloaded when the desktop closed";
         EXPECT_FALSE(charge("qora_essai_b.so"));
-        if (c.items.size() == 2)
+        if (c.items.size() == 2) {
             EXPECT_EQ(journal("essai_a"), (std::vector<std::string>{"alloc 2", "dealloc"}));
-        if (c.messages) EXPECT_EQ(journal("essai_b"), std::vector<std::string>{"alloc refused"});
+        }
+        if (c.messages) { EXPECT_EQ(journal("essai_b"), std::vector<std::string>{"alloc refused"}); }
     }
 }
 

@@ -55,7 +55,7 @@ void modele_ecrire(const char* nom, const char* mot_de_passe = nullptr)
         modele_fic_contexte_init(&c, &projet, &schema);
         bd_valeur mdp{};
         mdp.type = shell::attr("repres_velq", "mot_passe_lec")->pmtype;
-        if (mot_de_passe) ASSERT_EQ(str_to_code(qor_ctx(), bd_val(&mdp), mot_de_passe), 0);
+        if (mot_de_passe) { ASSERT_EQ(str_to_code(qor_ctx(), bd_val(&mdp), mot_de_passe), 0); }
         EXPECT_EQ(modele_sauver_fic(nom, versions_modele[0], &appl_ecrire, mot_de_passe ? &mdp : nullptr, &c), 1);
         if (mot_de_passe) bd_mem_incr_decr(qor_ctx(), &mdp, 0);
     });

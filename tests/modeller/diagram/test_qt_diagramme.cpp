@@ -110,7 +110,7 @@ void verifier(const prise& p)
         ++verticales;
         /* Half-way to the next line: no grid. */
         int m = int(std::lround(px_x(p, double(x) + PAS / 2.0)));
-        if (m < im.l - 2 && m < droite - 2) EXPECT_LT(part_verticale(im, m, y0, y1, GRILLE), 0.05) << "between x = " << x;
+        if (m < im.l - 2 && m < droite - 2) { EXPECT_LT(part_verticale(im, m, y0, y1, GRILLE), 0.05) << "between x = " << x; }
     }
     for (int64_t y = -PAS; y > p.dessin.y1; y -= PAS) {
         int l = int(std::lround(px_y(p, double(y))));
@@ -135,7 +135,7 @@ void verifier(const prise& p)
     EXPECT_GE(horizontales, 3);
     EXPECT_EQ(pages, 2) << "both page boundaries inside the sheet are seen";
     /* Past the sheet's right edge, no grid. */
-    if (droite + 4 < im.l) EXPECT_LT(part_verticale(im, (droite + im.l) / 2, y0, y1, GRILLE), 0.05);
+    if (droite + 4 < im.l) { EXPECT_LT(part_verticale(im, (droite + im.l) / 2, y0, y1, GRILLE), 0.05); }
 }
 
 }  // namespace

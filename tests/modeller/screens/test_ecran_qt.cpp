@@ -121,7 +121,7 @@ TEST(EcranQt, TheGeneratedTablePageShowsEachItemsControlAndTheTablesName)
         const meta_element* alias = et::element(et::primaire(e), et::attr("table", "alias"), 6);
         const meta_page* pa = nullptr;
         int32_t id_alias = int32_t(et::item_de(alias, &pa)->no_item);
-        if (pa == p) EXPECT_EQ(remplis(im, item_rect(f, id_alias), 3), 0) << "the empty alias field shows text";
+        if (pa == p) { EXPECT_EQ(remplis(im, item_rect(f, id_alias), 3), 0) << "the empty alias field shows text"; }
         /* Fields one above the other do not overlap. */
         for (const meta_item* i : p->ppmitem)
             for (const meta_item* j : p->ppmitem) {
@@ -170,7 +170,7 @@ TEST(EcranQt, ThePageOfColumnsShowsItsListAndTheBrowseButtons)
             rect lr{};
             ASSERT_TRUE(liste_get_rect(f, id_liste, k, &lr));
             rect nom_col{lr.x1, lr.y1, lr.x1 + (lr.x2 - lr.x1) / 2, lr.y2};
-            if (k != 1) EXPECT_GT(sombres(im, nom_col, 1), 10) << "row " << k << " shows no name";
+            if (k != 1) { EXPECT_GT(sombres(im, nom_col, 1), 10) << "row " << k << " shows no name"; }
         }
         rect choisie{};
         liste_get_rect(f, id_liste, 1, &choisie);
@@ -234,7 +234,7 @@ TEST(EcranQt, TheSelectionDialogShowsItsRowsTheSelectedOneAndItsButtons)
             for (int32_t k = 0; k < 3; ++k) {
                 rect lr{};
                 ASSERT_TRUE(liste_get_rect(dlg, 4, k, &lr));
-                if (k != 1) EXPECT_GT(sombres(im, lr, 1), 10) << "row " << k << " shows no name";
+                if (k != 1) { EXPECT_GT(sombres(im, lr, 1), 10) << "row " << k << " shows no name"; }
             }
             rect choisie{}, autre{};
             liste_get_rect(dlg, 4, 1, &choisie);

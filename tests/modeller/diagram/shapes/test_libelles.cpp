@@ -418,7 +418,7 @@ TEST(Libelles, RecentredOnItsTextUnlessAlreadyMoved)
             }
             ii_enum_fin(&e);
         }
-        if (ii_est_nul(&libelle)) ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &c.connecteur, &c.ligne), 1);
+        if (ii_est_nul(&libelle)) { ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &c.connecteur, &c.ligne), 1); }
         ii graphique = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
         {
             bd_log_garde t(b, "place");

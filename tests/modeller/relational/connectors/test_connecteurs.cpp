@@ -884,7 +884,7 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
         auto seul_choisi = [&](const ii& g) {
             EXPECT_TRUE(selectionne(s.b, g));
             for (const ii& x : {l, y, s.boites[0], s.boites[1]}) {
-                if (!dg::meme(x, g)) EXPECT_FALSE(selectionne(s.b, x));
+                if (!dg::meme(x, g)) { EXPECT_FALSE(selectionne(s.b, x)); }
             }
         };
         auto cacher = [&](const ii& g) {
