@@ -327,6 +327,40 @@ TEST(BoiteTable, CopyNumberingAndDeletion)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* Boxes are numbered per diagram: a table shown twice in each of two
+** diagrams has two boxes numbered 1 and two numbered 2, and both commit. */
+TEST(BoiteTable, CopiesInTwoDiagramsAreNumberedInEach)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{};
+        {
+            bd_log_garde tr(s.b, "table");
+            t = s.table("DOUBLE", {"A"});
+            tr.fin();
+        }
+        ii d2 = diagramme_ajouter(s.b, s.m, 1);
+        fen_repres_garde g2(fen_repres_get(&d2));
+        std::vector<ii> boites;
+        for (fen_repres* f : {s.f, g2.get()}) {
+            for (int32_t x : {2000, 9000}) {
+                rect r{x, -9000, x + 3000, -5000};
+                ii boite{};
+                repres_creer(&t, f, nullptr, &r, &boite);
+                ASSERT_TRUE(bd_pii_existe(s.b, &boite));
+                boites.push_back(boite);
+            }
+        }
+        const char* attendu[] = {"1", "2", "1", "2"};
+        for (size_t i = 0; i < boites.size(); ++i) {
+            EXPECT_EQ(valeur_texte(boites[i], "rg_table", "no_duplicata"), attendu[i]) << "box " << i;
+            EXPECT_EQ(valeur_texte(boites[i], "rg_table", "nb_duplicata"), "2") << "box " << i;
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* Each diagram of a schema gets a presentation of its own: the second one
 ** used to find the first one's by name and be left without any. */
 TEST(BoiteTable, SecondDiagramOfASchemaGetsItsOwnPresentation)
