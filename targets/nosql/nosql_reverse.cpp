@@ -32,7 +32,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <sched.h>
 #include <strings.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -547,12 +549,25 @@ bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, s
 }
 
 /* The key and index queries ask one catalogue call per table, which the driver answers with a server
-** query of its own each: with many tables they are run ahead on a few more connections while the
-** columns are read (the host's order of queries is kept: keys, foreign keys, indexes).  Only calls
-** that name their owner go there: without one, a driver resolves a table by the session's own
-** search path, which another connection need not share. */
-constexpr int32_t LOT_CONNEXIONS = 4;
+** query of its own each: with many tables they are all queued at once, when the columns query
+** starts, and run ahead on more connections while the columns are read (the host's order of
+** queries is kept: keys, foreign keys, indexes).  Each call is mostly the server planning its
+** query, so one more connection per processor keeps the server busy while this process builds the
+** model; four at least, for a server on another machine, and eight at most, to stay a light client.
+** Only calls that name their owner go there: without one, a driver resolves a table by the
+** session's own search path, which another connection need not share. */
+constexpr int32_t LOT_CONNEXIONS_MIN = 4, LOT_CONNEXIONS_MAX = 8;
 constexpr size_t LOT_TABLES_MIN = 16;
+
+/* The processors this process may run on (its affinity, which a pinned run narrows). */
+int32_t lot_connexions()
+{
+    cpu_set_t ens;
+    CPU_ZERO(&ens);
+    int32_t n = sched_getaffinity(0, sizeof ens, &ens) == 0 ? CPU_COUNT(&ens) : 0;
+    if (n <= 0) n = int32_t(std::thread::hardware_concurrency());
+    return std::clamp(n - 1, LOT_CONNEXIONS_MIN, LOT_CONNEXIONS_MAX);
+}
 enum : int32_t { LOT_PK = 0, LOT_FK = 1, LOT_INDEX = 2 };
 
 /* Whether the host runs the query of that record kind (the rule of its reverse block). */
@@ -597,24 +612,21 @@ void lot_ouvrir(cible_descripteur* d)
         if (!cible_joindre(db, &t, nd->m.table_le_user, &u) || cible_texte(db, &u, nd->m.user_nom).empty()) return;
     }
     auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
-    nd->nosql_lot = sql_lot_ouvrir(c, LOT_CONNEXIONS);
+    nd->nosql_lot = sql_lot_ouvrir(c, lot_connexions());
     if (!nd->nosql_lot) return;
     nd->nosql_lot_tables = int32_t(tables->size());
-    /* The keys are read ahead while the columns come. */
-    lot_preparer(d, LOT_PK);
+    /* Every call at once: the connections never wait for the next query to start. */
+    for (int32_t q = LOT_PK; q <= LOT_INDEX; q++) lot_preparer(d, q);
 }
 
 /* The call of query `q` for the table just taken by table_suivante: run ahead when a batch has it,
-** else `direct`.  The first call of a query queues the next query's calls too. */
+** else `direct`. */
 template <class F>
 sql_retour lot_appel(cible_descripteur* d, sql_stmt* s, int32_t q, F direct)
 {
     nosql_descripteur* nd = nosql_de(d);
     int32_t i = nd->nosql_rev_table_index - 1;
-    if (!nd->nosql_lot || i < 0 || i >= nd->nosql_lot_tables) return direct();
-    lot_preparer(d, q);
-    if (i == 0) lot_preparer(d, q + 1);
-    if (nd->nosql_lot_bases[q] < 0) return direct();
+    if (!nd->nosql_lot || i < 0 || i >= nd->nosql_lot_tables || nd->nosql_lot_bases[q] < 0) return direct();
     return sql_lot_poser(nd->nosql_lot, nd->nosql_lot_bases[q] + i, s);
 }
 
