@@ -14,6 +14,10 @@
 ** indexes the model got, the reverse's wall and processor time (the rest
 ** is the server's), the peak resident memory before and after, and each
 ** figure's growth per tenfold of tables.
+**
+** With QOR_BENCH_LISTE=1 the scope lists every table by name and leaves the
+** last one out, as the wizard does when one table is unselected: the tables
+** and their columns are then read one call per table.
 */
 #include "tests/targets/nosql/nosql_essai.h"
 
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -118,7 +123,19 @@ mesure mesurer(const std::string& fichier, int rang)
         cx.executer("DROP SCHEMA " + schema + " CASCADE");
         sql_transact(cx.env, cx.c, SQL_COMMIT);
     });
-    hmem portee = nosql_essai::portee_creer({{schema, true, {}}});
+    hmem portee = 0;
+    const char* liste = std::getenv("QOR_BENCH_LISTE");
+    if (liste && *liste == '1') {
+        std::vector<std::pair<std::string, bool>> tables;
+        std::regex creer(R"(CREATE TABLE ([A-Za-z_][A-Za-z0-9_]*))");
+        std::string texte = ss.str();
+        for (std::sregex_iterator it(texte.begin(), texte.end(), creer), fin; it != fin; ++it)
+            tables.push_back({(*it)[1].str(), true});
+        if (!tables.empty()) tables.back().second = false;
+        portee = nosql_essai::portee_creer({{schema, false, tables}});
+    } else {
+        portee = nosql_essai::portee_creer({{schema, true, {}}});
+    }
     mesure m;
     m.avant_ko = memoire_max_ko();
     ii racine{};

@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,15 +51,24 @@ struct diagnostic {
     std::string message;
 };
 
-/* One catalogue call's result: its code, its records, its rows as text. */
+/* One catalogue call's result: its code, its records, its rows as text.  The values are kept end
+** to end in one block: a column catalogue of an owner is hundreds of thousands of short values,
+** and one string each would hold most of the result's memory in string headers. */
 struct resultat {
     sql_retour code = SQL_SUCCESS;
     std::vector<diagnostic> diagnostics;
     int16_t nb_colonnes = 0;
-    std::vector<std::string> valeurs;      /* row by row, column by column */
+    std::string texte;                     /* the values, row by row, column by column */
+    std::vector<size_t> fins;              /* where each value ends in `texte` */
     std::vector<bool> nuls;
     size_t lignes = 0;
     size_t prochaine = 0;                  /* the next row to serve */
+
+    std::string_view valeur(size_t v) const
+    {
+        size_t debut = v ? fins[v - 1] : 0;
+        return std::string_view(texte).substr(debut, fins[v] - debut);
+    }
 };
 
 enum class etat_appel { attente, en_cours, fait, par_l_appelant };
@@ -167,13 +177,14 @@ std::unique_ptr<resultat> executer(odbc_h stmt, const demande& a)
             r->diagnostics.clear();
             diagnostics_lire(stmt, *r);
             r->code = f;
-            r->valeurs.clear();
+            r->texte.clear();
+            r->fins.clear();
             r->nuls.clear();
             r->lignes = 0;
             break;
         }
         for (uint16_t c = 1; c <= uint16_t(r->nb_colonnes); c++) {
-            std::string v;
+            std::string& v = r->texte;
             bool nul = false;
             for (;;) {
                 sql_len ind = 0;
@@ -187,7 +198,7 @@ std::unique_ptr<resultat> executer(odbc_h stmt, const demande& a)
                 v.append(morceau, strnlen(morceau, sizeof morceau));
                 if (g == SQL_SUCCESS) break;
             }
-            r->valeurs.push_back(std::move(v));
+            r->fins.push_back(v.size());
             r->nuls.push_back(nul);
         }
         r->lignes++;
@@ -398,7 +409,7 @@ bool sql_lot_servir(sql_stmt* s, const sql_lot_liaison* liaisons, size_t nb_liai
                 if (l.indicateurs) l.indicateurs[i] = SQL_NULL_DATA;
                 continue;
             }
-            const std::string& t = r.valeurs[v];
+            std::string_view t = r.valeur(v);
             if (l.tampon && l.taille > 0) {
                 size_t copie = std::min(t.size(), size_t(l.taille - 1));
                 char* d = static_cast<char*>(l.tampon) + i * size_t(l.taille);

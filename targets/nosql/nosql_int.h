@@ -60,7 +60,9 @@ struct nosql_descripteur {
     int32_t nosql_colonnes_rang;           /* the column query's next whole owner, then past them */
     sql_lot* nosql_lot;                    /* the key and index calls run ahead, or null */
     int32_t nosql_lot_tables;              /* the tables it has calls for */
-    int32_t nosql_lot_bases[3];            /* where the calls of the key, foreign-key and index queries start */
+    int32_t nosql_lot_bases[4];            /* where the calls of the key, foreign-key, index and column queries start */
+    int32_t nosql_lot_colonnes_nb;         /* the column calls queued (tables of listed owners), */
+    int32_t nosql_lot_colonnes_prises;     /* and those the column query has taken */
     cible_table_delta synchro[CIBLE_NB_LIGNES_DELTA];   /* the copy the descriptor's word 41 points at */
     nosql_meta m;
 };

@@ -32,7 +32,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <sched.h>
 #include <strings.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -547,13 +549,45 @@ bool table_suivante(cible_descripteur* d, int32_t premier, std::string* owner, s
 }
 
 /* The key and index queries ask one catalogue call per table, which the driver answers with a server
-** query of its own each: with many tables they are run ahead on a few more connections while the
-** columns are read (the host's order of queries is kept: keys, foreign keys, indexes).  Only calls
-** that name their owner go there: without one, a driver resolves a table by the session's own
-** search path, which another connection need not share. */
-constexpr int32_t LOT_CONNEXIONS = 4;
+** query of its own each: with many tables they are all queued at once, when the columns query
+** starts, and run ahead on more connections while the columns are read (the host's order of
+** queries is kept: keys, foreign keys, indexes).  Each call is mostly the server planning its
+** query, so one more connection per processor keeps the server busy while this process builds the
+** model; four at least, for a server on another machine, and eight at most, to stay a light client.
+** Only calls that name their owner go there: without one, a driver resolves a table by the
+** session's own search path, which another connection need not share. */
+constexpr int32_t LOT_CONNEXIONS_MIN = 4, LOT_CONNEXIONS_MAX = 8;
 constexpr size_t LOT_TABLES_MIN = 16;
-enum : int32_t { LOT_PK = 0, LOT_FK = 1, LOT_INDEX = 2 };
+
+/* The processors this process may run on (its affinity, which a pinned run narrows). */
+int32_t lot_connexions()
+{
+    cpu_set_t ens;
+    CPU_ZERO(&ens);
+    int32_t n = sched_getaffinity(0, sizeof ens, &ens) == 0 ? CPU_COUNT(&ens) : 0;
+    if (n <= 0) n = int32_t(std::thread::hardware_concurrency());
+    return std::clamp(n - 1, LOT_CONNEXIONS_MIN, LOT_CONNEXIONS_MAX);
+}
+enum : int32_t { LOT_PK = 0, LOT_FK = 1, LOT_INDEX = 2, LOT_COLONNES = 3 };
+
+/* The owners the table query listed whole: their columns come in one call each.  The rows of
+** tables this reverse did not create are abandoned by the column record. */
+std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
+{
+    std::vector<std::string> r;
+    hmem portee = d->owner_scope;
+    if (!portee) {
+        if (!sans_proprietaires(d)) r.push_back(utilisateur(d));
+        return r;
+    }
+    for (uint32_t i = 0; i < vec_get_nb(d->ctx, portee); i++) {
+        portee_proprietaire p{};
+        vec_trf(d->ctx, portee, i, &p);
+        p.nom[sizeof p.nom - 1] = 0;
+        if (p.selectionne && p.selections[0] == PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
+    }
+    return r;
+}
 
 /* Whether the host runs the query of that record kind (the rule of its reverse block). */
 bool requete_active(const cible_descripteur* d, int32_t q)
@@ -585,6 +619,26 @@ void lot_preparer(cible_descripteur* d, int32_t q)
     nd->nosql_lot_bases[q] = base;
 }
 
+/* Queues SQLColumns for each table of a listed owner, in the column query's order: their names
+** as patterns, wildcards escaped, as the column query would pass them itself. */
+void lot_colonnes_preparer(cible_descripteur* d)
+{
+    nosql_descripteur* nd = nosql_de(d);
+    std::vector<std::string> entiers = proprietaires_entiers(d);
+    bd_base* db = d->phys_db;
+    for (const ii& t : *nd->nosql_rev_tables) {
+        ii u{};
+        cible_joindre(db, &t, nd->m.table_le_user, &u);
+        std::string owner = cible_texte(db, &u, nd->m.user_nom);
+        if (std::find(entiers.begin(), entiers.end(), owner) != entiers.end()) continue;
+        std::string om = motif(d, owner), tm = motif(d, cible_texte(db, &t, nd->m.table_nom));
+        int32_t r = sql_lot_ajouter(nd->nosql_lot, SQL_LOT_COLUMNS, om.c_str(), int16_t(om.size()), tm.c_str(),
+                                    int16_t(tm.size()));
+        if (nd->nosql_lot_bases[LOT_COLONNES] < 0) nd->nosql_lot_bases[LOT_COLONNES] = r;
+        nd->nosql_lot_colonnes_nb++;
+    }
+}
+
 void lot_ouvrir(cible_descripteur* d)
 {
     nosql_descripteur* nd = nosql_de(d);
@@ -597,44 +651,23 @@ void lot_ouvrir(cible_descripteur* d)
         if (!cible_joindre(db, &t, nd->m.table_le_user, &u) || cible_texte(db, &u, nd->m.user_nom).empty()) return;
     }
     auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
-    nd->nosql_lot = sql_lot_ouvrir(c, LOT_CONNEXIONS);
+    nd->nosql_lot = sql_lot_ouvrir(c, lot_connexions());
     if (!nd->nosql_lot) return;
     nd->nosql_lot_tables = int32_t(tables->size());
-    /* The keys are read ahead while the columns come. */
-    lot_preparer(d, LOT_PK);
+    /* Every call at once, the columns first: the connections never wait for the next query. */
+    lot_colonnes_preparer(d);
+    for (int32_t q = LOT_PK; q <= LOT_INDEX; q++) lot_preparer(d, q);
 }
 
 /* The call of query `q` for the table just taken by table_suivante: run ahead when a batch has it,
-** else `direct`.  The first call of a query queues the next query's calls too. */
+** else `direct`. */
 template <class F>
 sql_retour lot_appel(cible_descripteur* d, sql_stmt* s, int32_t q, F direct)
 {
     nosql_descripteur* nd = nosql_de(d);
     int32_t i = nd->nosql_rev_table_index - 1;
-    if (!nd->nosql_lot || i < 0 || i >= nd->nosql_lot_tables) return direct();
-    lot_preparer(d, q);
-    if (i == 0) lot_preparer(d, q + 1);
-    if (nd->nosql_lot_bases[q] < 0) return direct();
+    if (!nd->nosql_lot || i < 0 || i >= nd->nosql_lot_tables || nd->nosql_lot_bases[q] < 0) return direct();
     return sql_lot_poser(nd->nosql_lot, nd->nosql_lot_bases[q] + i, s);
-}
-
-/* The owners the table query listed whole: their columns come in one call each.  The rows of
-** tables this reverse did not create are abandoned by the column record. */
-std::vector<std::string> proprietaires_entiers(cible_descripteur* d)
-{
-    std::vector<std::string> r;
-    hmem portee = d->owner_scope;
-    if (!portee) {
-        if (!sans_proprietaires(d)) r.push_back(utilisateur(d));
-        return r;
-    }
-    for (uint32_t i = 0; i < vec_get_nb(d->ctx, portee); i++) {
-        portee_proprietaire p{};
-        vec_trf(d->ctx, portee, i, &p);
-        p.nom[sizeof p.nom - 1] = 0;
-        if (p.selectionne && p.selections[0] == PORTEE_TOUS && p.nom[0] && !sans_proprietaires(d)) r.push_back(p.nom);
-    }
-    return r;
 }
 
 int32_t nosql_sql_sel_column(int32_t premier, void* dv)
@@ -663,6 +696,11 @@ int32_t nosql_sql_sel_column(int32_t premier, void* dv)
     }
     while (table_suivante(d, 0, &o, &t)) {
         if (std::find(entiers.begin(), entiers.end(), o) != entiers.end() && !o.empty()) continue;
+        int32_t k = nd->nosql_lot_colonnes_prises++;
+        if (nd->nosql_lot && k < nd->nosql_lot_colonnes_nb) {
+            verifier(d, s, sql_lot_poser(nd->nosql_lot, nd->nosql_lot_bases[LOT_COLONNES] + k, s));
+            return 1;
+        }
         std::string om = motif(d, o), tm = motif(d, t);
         verifier(d, s, sql_columns(s, nullptr, 0, arg(om, !o.empty()), lg(om, !o.empty()), tm.c_str(),
                                    int16_t(tm.size()), nullptr, 0));
@@ -904,6 +942,7 @@ void nosql_lot_fermer(nosql_descripteur* nd)
     nd->nosql_lot = nullptr;
     nd->nosql_lot_tables = 0;
     for (int32_t& b : nd->nosql_lot_bases) b = -1;
+    nd->nosql_lot_colonnes_nb = nd->nosql_lot_colonnes_prises = 0;
 }
 
 const void* nosql_requetes()

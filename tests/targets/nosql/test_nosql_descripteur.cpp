@@ -47,7 +47,9 @@ TEST(NosqlDescripteur, TheDbmsIdChoosesKindWordsAndReverseKinds)
             EXPECT_EQ(d->rev.genres_offerts, c.genres) << c.id;
             EXPECT_EQ(mot(d, CIBLE_SCHEMA), c.schema) << c.id;
             EXPECT_EQ(mot(d, CIBLE_INDEX), c.index) << c.id;
-            if (d->rename_object) EXPECT_EQ(mot(d, CIBLE_TABLE), "<kind word>");
+            if (d->rename_object) {
+                EXPECT_EQ(mot(d, CIBLE_TABLE), "<kind word>");
+            }
             /* No reserved words, no function words, the 13 data types sorted. */
             EXPECT_EQ(d->nb_reserved_words, 0);
             EXPECT_EQ(d->nb_data_types, 13);

@@ -135,8 +135,10 @@ TEST(NosqlReverse, ASqliteFileReadWithoutOwners)
 }
 
 /* Enough tables for the key and index calls to run ahead on connections of their own: every table
-** reads as it does when its calls run on the reverse's own connection (a scope of three tables).
-** A reverse goes into the model already open, so each runs in a program of its own. */
+** reads as it does when its calls run on the reverse's own connection (a scope of three tables),
+** and as it does in a list of every table but one, whose columns come one call per table (a name
+** with a pattern's wildcard among them).  A reverse goes into the model already open, so each runs
+** in a program of its own. */
 TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
 {
     std::string chaine = chaine_pg();
@@ -144,7 +146,7 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
     std::string schema_pg = "nosql_lot_" + std::to_string(::getpid());
     constexpr int NB = 24;
     auto nom = [](int i) { return std::string(i < 10 ? "t0" : "t") + std::to_string(i); };
-    std::map<std::string, std::vector<std::string>> trois;
+    std::map<std::string, std::vector<std::string>> trois, entier;
     qor_run r1 = qor_lancer({}, [&] {
         nosql_essai::dossier_cibles(QOR_BIN_DIR);
         cible_mode_lot(1);
@@ -153,6 +155,8 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
         ASSERT_EQ(cx.executer("CREATE SCHEMA " + schema_pg), "");
         ASSERT_EQ(cx.executer("SET search_path TO " + schema_pg), "");
         ASSERT_EQ(cx.executer("CREATE TABLE t00 (id INTEGER PRIMARY KEY, nom VARCHAR(20) NOT NULL)"), "");
+        ASSERT_EQ(cx.executer("CREATE TABLE t_x (id INTEGER PRIMARY KEY, t00 INTEGER REFERENCES t00(id))"), "");
+        ASSERT_EQ(cx.executer("CREATE TABLE tax (z INTEGER)"), "");
         for (int i = 1; i < NB; i++) {
             std::string t = nom(i);
             for (const std::string& q :
@@ -175,14 +179,11 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
         cible_mode_lot(1);
         nosql_essai::connexion cx(chaine);
         ASSERT_TRUE(cx.c) << cx.erreur;
-        a_la_sortie nettoyer([&] {
-            cx.executer("DROP SCHEMA " + schema_pg + " CASCADE");
-            sql_transact(cx.env, cx.c, SQL_COMMIT);
-        });
         ii schema{};
         ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{schema_pg, true, {}}}), 0, &schema), 1);
         auto m = schema_decrire(base_courante(), schema);
-        EXPECT_EQ(m.size(), size_t(NB));
+        entier = m;
+        EXPECT_EQ(m.size(), size_t(NB + 2));
         ASSERT_EQ(trois.size(), 3u);
         for (auto& [n, t] : trois) EXPECT_EQ(m[n], t) << n;
         EXPECT_EQ(m["t17"], (std::vector<std::string>{"id int4 not null", "parent int4 null", "nom VARCHAR(20) null",
@@ -191,6 +192,26 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
                                                       "3/1 ux_t17(nom desc) index ux_t17 unique"}));
     });
     EXPECT_EQ(r2.statut, 0);
+    qor_run r3 = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        nosql_essai::connexion cx(chaine);
+        ASSERT_TRUE(cx.c) << cx.erreur;
+        a_la_sortie nettoyer([&] {
+            cx.executer("DROP SCHEMA " + schema_pg + " CASCADE");
+            sql_transact(cx.env, cx.c, SQL_COMMIT);
+        });
+        std::vector<std::pair<std::string, bool>> liste = {{"t_x", true}, {"tax", false}};
+        for (int i = 0; i < NB; i++) liste.push_back({nom(i), i != NB - 1});  /* referenced by none */
+        ii schema{};
+        ASSERT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{schema_pg, false, liste}}), 0, &schema), 1);
+        auto m = schema_decrire(base_courante(), schema);
+        EXPECT_EQ(m.size(), size_t(NB));
+        EXPECT_EQ(m.count("tax"), 0u);
+        EXPECT_EQ(m.count(nom(NB - 1)), 0u);
+        for (auto& [n, t] : m) EXPECT_EQ(t, entier[n]) << n;
+    });
+    EXPECT_EQ(r3.statut, 0);
 }
 
 }  // namespace
