@@ -49,8 +49,12 @@ void bd_trap_base(bd_base* base, int32_t code);
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 
 /* The next changed attribute without its values (`lire` false): the trigger
-** walk reads them only for attributes that have triggers. */
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire);
+** walk reads them only for attributes that have triggers.  With `garder`,
+** an attribute it refuses is passed over before its change is even looked
+** at: the trigger walk asks only for attributes with a chain, and testing a
+** slot's change costs far more than looking at a chain. */
+using bd_log_attr_filtre = bool (*)(const meta_attr* a, void* arg);
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder = nullptr, void* arg = nullptr);
 /* Reads the values of the attribute the walk stands on, when not read yet. */
 void bd_log_enum_attr_lire(bd_log_enum* e);
 

@@ -4,8 +4,8 @@
 ** Once per trigger pass while a transaction ends (update triggers) and once
 ** after each commit (notification triggers, trap 35): every touched
 ** occurrence, then each of its changed attributes, calls the chain of its
-** concept or attribute.  Most occurrences have no trigger on them, so a step
-** costs the walk and two empty chains.
+** concept or attribute.  Most attributes have no trigger on them, so the
+** walk of an occurrence's changes looks only at those that have.
 **
 ** Interface (bd.h):  ph_bd_log_maj
 ** Interface (bd_log_int.h):  bd_trig_lancer_log
@@ -85,13 +85,32 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 }
 
 
+/* The argument of the walk's filter: the phase's chains of attributes. */
+struct filtre_chaines {
+    contexte_module* ctx;
+    uint32_t maj;
+};
+
+bool a_une_chaine(const meta_attr* a, void* arg)
+{
+    auto* f = static_cast<filtre_chaines*>(arg);
+    return bd_trig_chaine_nb(f->ctx, bd_trig_chaine(a, true, f->maj)) != 0;
+}
+
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
 {
     bd_log_enum_attr_debut(&e);
-    bool change = bd_log_enum_attr_prochain(&e, false) != 0;
+    /* Whether an occurrence the level only changed is told at all depends on
+    ** any change of it: that first step looks at every attribute.  A walk
+    ** step only reads the level's bits, which the triggers (writing a level
+    ** above) never move, so the others wait for the concept's chain. */
+    const bool modifiee = e.statut == BD_STATUT_MODIFIE;
+    bool change = modifiee && bd_log_enum_attr_prochain(&e, false) != 0;
+    const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
+    filtre_chaines filtre{base->ctx, maj};
     uint32_t chunk = e.chunk_absent ? uint32_t(BD_TRIG_CHUNK_ABSENT) : 0u;
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
-    bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (e.statut == BD_STATUT_MODIFIE && !change);
+    bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (modifiee && !change);
     if (!silencieux) {
         uint32_t genre = BD_TRIG_MODIFIE;
         if (e.statut == BD_STATUT_CREE) genre = BD_TRIG_CREE;
@@ -99,13 +118,14 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
         appel.evenement = phase | EVT_COMP | genre | chunk;
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
+    if (!modifiee) change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
     uint32_t etat = 0;
     if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
     else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
     /* An import changes every attribute of tens of thousands of occurrences
-    ** and few attributes have triggers: values are read only for those. */
-    const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
-    for (; change; change = bd_log_enum_attr_prochain(&e, false) != 0) {
+    ** and few attributes have triggers: the walk looks only at those that
+    ** have a chain at the moment it reaches them, and reads their values. */
+    for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
         if (!bd_trig_chaine_nb(base->ctx, bd_trig_chaine(e.attribut, true, maj))) continue;
         bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
