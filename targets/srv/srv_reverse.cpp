@@ -497,10 +497,12 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     ii m{};
     bdut_add_hier(db, &m, bd_pmcomp_from_nom_tf(ctx, "comb_coln", bd_tool_filter(ctx)), &schema);
     lier(db, m, A(ctx, "comb_coln", "le_repres_velq"), schema);
-    lier(db, m, A(ctx, "comb_coln", "le_combinaison"), *occ);
-    lier(db, m, A(ctx, "comb_coln", "le_colonne"), col);
+    /* The member's order and column before its key: the key's link then puts it in the key's
+    ** orders once, where the values written after it would each move it. */
     ecrire_entier(db, m, A(ctx, "comb_coln", "sequence"), position * 10);
     ecrire_entier(db, m, A(ctx, "comb_coln", "tri_ascendant"), 1);
+    lier(db, m, A(ctx, "comb_coln", "le_colonne"), col);
+    lier(db, m, A(ctx, "comb_coln", "le_combinaison"), *occ);
     return 1;
 }
 
