@@ -85,16 +85,33 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 }
 
 
-/* The argument of the walk's filter: the phase's chains of attributes. */
+/* True when an entry of the chain would fire for the event: a chain whose
+** triggers all ask for other events (changes only, where the occurrence is
+** new) fires nothing, and its attribute's values need not be read. */
+bool chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
+{
+    const uint32_t nb = bd_trig_chaine_nb(ctx, chaine);
+    for (uint32_t i = 0; i < nb; ++i) {
+        uint32_t masque = 0;
+        hmem trigger = 0;
+        bd_trig_chaine_entree(ctx, chaine, i, &masque, &trigger);
+        if ((masque & evenement) == evenement) return true;
+    }
+    return false;
+}
+
+/* The argument of the walk's filter: the phase's chains of attributes, and
+** the event an attribute of the occurrence walked would fire. */
 struct filtre_chaines {
     contexte_module* ctx;
     uint32_t maj;
+    uint32_t evenement;
 };
 
 bool a_une_chaine(const meta_attr* a, void* arg)
 {
     auto* f = static_cast<filtre_chaines*>(arg);
-    return bd_trig_chaine_nb(f->ctx, bd_trig_chaine(a, true, f->maj)) != 0;
+    return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
 }
 
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
@@ -107,8 +124,11 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
     const bool modifiee = e.statut == BD_STATUT_MODIFIE;
     bool change = modifiee && bd_log_enum_attr_prochain(&e, false) != 0;
     const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
-    filtre_chaines filtre{base->ctx, maj};
     uint32_t chunk = e.chunk_absent ? uint32_t(BD_TRIG_CHUNK_ABSENT) : 0u;
+    uint32_t etat = 0;
+    if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
+    else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
+    filtre_chaines filtre{base->ctx, maj, phase | EVT_ATTR | etat | chunk};
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
     bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (modifiee && !change);
     if (!silencieux) {
@@ -119,19 +139,17 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
     if (!modifiee) change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
-    uint32_t etat = 0;
-    if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
-    else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
     /* An import changes every attribute of tens of thousands of occurrences
-    ** and few attributes have triggers: the walk looks only at those that
-    ** have a chain at the moment it reaches them, and reads their values. */
+    ** and few attributes have triggers for it: the walk looks only at those
+    ** whose chain would fire at the moment it reaches them, and reads their
+    ** values. */
     for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
-        if (!bd_trig_chaine_nb(base->ctx, bd_trig_chaine(e.attribut, true, maj))) continue;
+        if (!a_une_chaine(e.attribut, &filtre)) continue;
         bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;
-        appel.evenement = phase | EVT_ATTR | etat | chunk;
+        appel.evenement = filtre.evenement;
         lancer_chaine(base, e.attribut, true, phase, &appel);
     }
 }
