@@ -124,9 +124,9 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
             break;
         }
         e->indice = i + 1;
-        if (garder && suivants && !garder(e->comp->ppmattr[i], arg)) continue;
+        if (garder && suivants && !garder(e->comp->ppmattr[i], i, arg)) continue;
         db_objet slot = suivants ? l->slots[e->comp->ppmattr[i]->idb_slot] : attribut_possible(l, e->comp, i, uniques);
-        if (garder && !suivants && slot && !garder(e->comp->ppmattr[i], arg)) continue;
+        if (garder && !suivants && slot && !garder(e->comp->ppmattr[i], i, arg)) continue;
         if (slot && db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
     }
     return nb;
@@ -172,7 +172,7 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i, bd_log_attr_filtr
     const auto& liste = base->occ->attributs;
     while (*i < liste.size()) {
         const meta_attr* a = &liste[(*i)++]->attr;
-        if (a->pmcomp != e->comp || (garder && !garder(a, arg))) continue;
+        if (a->pmcomp != e->comp || (garder && !garder(a, BD_LOG_ATTR_DYNAMIQUE, arg))) continue;
         db_objet porteur = e->occurrence.objet;
         if (bd_attr_dyn_info(base, e->ctx, porteur, a) != bd_attr_dyn_info(base, avant, porteur, a)) return a;
     }

@@ -19,6 +19,11 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t EVT_COMP = BD_TRIG_LISTE_COMPS | BD_TRIG_COMP;
@@ -100,21 +105,51 @@ bool chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
     return false;
 }
 
-/* The argument of the walk's filter: the phase's chains of attributes, and
-** the event an attribute of the occurrence walked would fire. */
+/* What one walk learnt of its concepts' attribute chains: per concept and
+** event, for each attribute by its place, unknown (-1), no (0) or yes (1).
+** A walk meets the same few concepts tens of thousands of times; an entry
+** joining or leaving any chain makes all of it unknown again. */
+struct chaines_connues {
+    uint32_t generation = bd_trig_chaines_generation();
+    std::map<std::pair<const meta_comp*, uint32_t>, std::vector<int8_t>> t;
+
+    std::vector<int8_t>* de(const meta_comp* c, uint32_t evenement)
+    {
+        std::vector<int8_t>& v = t[{c, evenement}];
+        if (v.empty()) v.assign(c->ppmattr.nb(), -1);
+        return &v;
+    }
+    void verifier()
+    {
+        if (generation == bd_trig_chaines_generation()) return;
+        generation = bd_trig_chaines_generation();
+        for (auto& [cle, v] : t) std::fill(v.begin(), v.end(), int8_t(-1));
+    }
+};
+
+/* The argument of the walk's filter: the phase's chains of attributes, the
+** event an attribute of the occurrence walked would fire, and what the walk
+** knows of the occurrence's concept. */
 struct filtre_chaines {
     contexte_module* ctx;
     uint32_t maj;
     uint32_t evenement;
+    chaines_connues* connues;
+    std::vector<int8_t>* du_concept;
 };
 
-bool a_une_chaine(const meta_attr* a, void* arg)
+bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
 {
     auto* f = static_cast<filtre_chaines*>(arg);
-    return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
+    if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->size())
+        return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
+    f->connues->verifier();
+    int8_t& x = (*f->du_concept)[indice];
+    if (x < 0) x = chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement) ? 1 : 0;
+    return x != 0;
 }
 
-void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
+void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_connues& connues)
 {
     bd_log_enum_attr_debut(&e);
     /* Whether an occurrence the level only changed is told at all depends on
@@ -128,7 +163,8 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
     uint32_t etat = 0;
     if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
     else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
-    filtre_chaines filtre{base->ctx, maj, phase | EVT_ATTR | etat | chunk};
+    const uint32_t evenement = phase | EVT_ATTR | etat | chunk;
+    filtre_chaines filtre{base->ctx, maj, evenement, &connues, e.comp ? connues.de(e.comp, evenement) : nullptr};
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
     bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (modifiee && !change);
     if (!silencieux) {
@@ -144,7 +180,7 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
     ** whose chain would fire at the moment it reaches them, and reads their
     ** values. */
     for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
-        if (!a_une_chaine(e.attribut, &filtre)) continue;
+        if (!a_une_chaine(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre)) continue;
         bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
@@ -161,6 +197,7 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
     bd_contexte* bd = bd_contexte_de(base->ctx);
     if (bd->chargement && !bd->trans.premiere_passe) return;
     bd_log_parcours w(base);
+    chaines_connues connues;
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {
         if (phase == BD_TRIG_MAJ) {
@@ -168,7 +205,7 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
             /* What the transaction made and unmade is nobody's business. */
             if (w.e.statut == BD_STATUT_DETRUIT && !bd_obj_vivant(bd_log_ctx_avant(base), w.e.occurrence.objet)) continue;
         }
-        lancer_occurrence(base, w.e, phase);
+        lancer_occurrence(base, w.e, phase, connues);
     }
 }
 
