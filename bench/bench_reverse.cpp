@@ -2,7 +2,7 @@
 ** bench/bench_reverse.cpp  --  reverse engineering of a generated schema's SQL Server extraction file into a new model
 **
 **     python3 ../shared/bench/genschema.py 2000 /tmp/s2000
-**     build/bench/bench_reverse /tmp/s2000/schema.json [runs, 3] [script]
+**     build/bench/bench_reverse /tmp/s2000/schema.json [runs, 3] [script] [image]
 **
 ** Writes the extraction file that a SQL Server catalogue of the generator's
 ** schema gives (its header, a user, every table, column, primary key with
@@ -13,13 +13,17 @@
 ** each run's time and the median, and the peak resident memory before the
 ** first run and at the end.  With a script path, the last reversed schema
 ** is forward engineered into it, so that two builds can be shown to reverse
-** the same model (compare the scripts).
+** the same model (compare the scripts).  With an image path too, the last
+** reversed project is saved there as a repository image: every value and
+** link the reverse and its triggers wrote, for a byte-for-byte comparison.
 */
 #include "bench/chargeur_schema.h"
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
 #include "platform/base/erreur.h"
+#include "platform/base/fic.h"
+#include "repository/api/bd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -119,12 +123,13 @@ void extraction_ecrire(const schema_json& s, const std::string& chemin)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s schema.json [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s schema.json [runs] [script] [image]\n", argv[0]);
         return 2;
     }
     std::string json = argv[1];
     int essais = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::string script = argc > 3 ? argv[3] : "";
+    std::string image = argc > 4 ? argv[4] : "";
     /* One file per process: two runs on one machine must not write over each other's input. */
     std::string fichier =
         (std::filesystem::temp_directory_path() / ("bench_reverse_" + std::to_string(getpid()) + ".txt")).string();
@@ -149,6 +154,18 @@ int main(int argc, char** argv)
             }
             if (!script.empty() && ddl_generer_fichier(data_base_courante(qor_ctx()), &schema, script.c_str()) != 0)
                 throw std::runtime_error("forward engineering of the reversed schema failed");
+            if (!image.empty()) {
+                bd_base* db = data_base_courante(qor_ctx());
+                ii projet{};
+                bd_get_ii_projet_from_ii(db, &projet, &schema);
+                bd_selection sel{};
+                bd_select_begin(db, &sel);
+                bd_select_one(&sel, &projet, 1);
+                ::fichier* f = fic_ouvrir_nom(qor_ctx(), image.c_str(), FIC_CREER);
+                bd_sauver(db, f, 0, 0, &sel, nullptr);
+                fic_fermer(qor_ctx(), f);
+                bd_select_end(&sel);
+            }
             std::vector<double> tri = temps;
             std::sort(tri.begin(), tri.end());
             std::printf("tables %zu, columns %zu, extraction file %ju bytes\n", s.tables.size(), s.nb_colonnes(),

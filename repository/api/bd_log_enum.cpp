@@ -108,9 +108,10 @@ const std::vector<uint32_t>& suivants_de(parcours_etat* p, const meta_lien* l, c
     return r;
 }
 
-/* The next attribute from e->indice on whose slot the level changed, or the
-** attribute count; e->indice moves past it. */
-uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques)
+/* The next attribute from e->indice on whose slot the level changed (among
+** those `garder` keeps, when given), or the attribute count; e->indice moves
+** past it. */
+uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg)
 {
     const meta_lien* l = e->base->lien;
     uint32_t nb = e->comp->ppmattr.nb();
@@ -123,7 +124,9 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques)
             break;
         }
         e->indice = i + 1;
+        if (garder && suivants && !garder(e->comp->ppmattr[i], i, arg)) continue;
         db_objet slot = suivants ? l->slots[e->comp->ppmattr[i]->idb_slot] : attribut_possible(l, e->comp, i, uniques);
+        if (garder && !suivants && slot && !garder(e->comp->ppmattr[i], i, arg)) continue;
         if (slot && db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
     }
     return nb;
@@ -161,7 +164,7 @@ db_objet porteur_a_entrer(bd_log_enum* e, db_objet info, bool detruite)
 /* The next dynamic attribute of the concept, from `*i` in the database's
 ** list, whose value the level changed: each change makes a new INFO
 ** object, so the level sees another object than the state before it. */
-const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
+const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i, bd_log_attr_filtre garder, void* arg)
 {
     bd_base* base = e->base;
     if (!base->occ || e->statut == BD_STATUT_DETRUIT) return nullptr;
@@ -169,7 +172,7 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
     const auto& liste = base->occ->attributs;
     while (*i < liste.size()) {
         const meta_attr* a = &liste[(*i)++]->attr;
-        if (a->pmcomp != e->comp) continue;
+        if (a->pmcomp != e->comp || (garder && !garder(a, BD_LOG_ATTR_DYNAMIQUE, arg))) continue;
         db_objet porteur = e->occurrence.objet;
         if (bd_attr_dyn_info(base, e->ctx, porteur, a) != bd_attr_dyn_info(base, avant, porteur, a)) return a;
     }
@@ -292,7 +295,7 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     bd_log_enum_attr_debut(e);
 }
 
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire)
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg)
 {
     bd_base* base = e->base;
     rendre_valeur(base->ctx, &e->valeur);
@@ -301,7 +304,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire)
                    (base->trans_etat >= BD_ETAT_VALIDATION && base->trans_etat <= BD_ETAT_ECHEC);
     uint32_t nb = e->comp->ppmattr.nb();
     if (e->indice < nb) {
-        uint32_t i = attribut_change_suivant(e, uniques);
+        uint32_t i = attribut_change_suivant(e, uniques, garder, arg);
         if (i < nb) {
             e->attribut = e->comp->ppmattr[i];
             e->valeur = bd_valeur{};
@@ -311,7 +314,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire)
     }
     /* Then the concept's dynamic attributes, which no slot of its own shows. */
     uint32_t j = e->indice - nb;
-    const meta_attr* d = dynamique_change(e, &j);
+    const meta_attr* d = dynamique_change(e, &j, garder, arg);
     e->indice = nb + j;
     if (d) {
         e->attribut = d;

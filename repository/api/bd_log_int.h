@@ -49,8 +49,14 @@ void bd_trap_base(bd_base* base, int32_t code);
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 
 /* The next changed attribute without its values (`lire` false): the trigger
-** walk reads them only for attributes that have triggers. */
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire);
+** walk reads them only for attributes that have triggers.  With `garder`
+** (given the attribute and its place among its concept's), an attribute it
+** refuses is passed over before its change is even looked at: the trigger walk asks only for attributes with a chain, and testing a
+** slot's change costs far more than looking at a chain. */
+using bd_log_attr_filtre = bool (*)(const meta_attr* a, uint32_t indice, void* arg);
+/* The `indice` a filter is given for a dynamic attribute, which has no place among its concept's. */
+constexpr uint32_t BD_LOG_ATTR_DYNAMIQUE = 0xFFFFFFFF;
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder = nullptr, void* arg = nullptr);
 /* Reads the values of the attribute the walk stands on, when not read yet. */
 void bd_log_enum_attr_lire(bd_log_enum* e);
 
@@ -84,6 +90,8 @@ void* bd_trig_donnees(contexte_module* ctx, hmem trigger);
 /* The update (phase 1) or notification (0) chain of a concept or attribute, 0 when empty. */
 hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase);
 uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
+/* A number that moves whenever any chain gains or loses an entry. */
+uint32_t bd_trig_chaines_generation();
 void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
 /* The procedure, and the length of the value list. */
 bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs);

@@ -11,7 +11,7 @@
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire, bd_trig_donnees,
 **                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
 **                            bd_trig_proc_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
-**                            bd_trig_attr_oublier
+**                            bd_trig_attr_oublier, bd_trig_chaines_generation
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
 #include "repository/api/bd.h"
@@ -99,8 +99,12 @@ hmem* cellule_attr(const meta_attr* a, uint32_t phase)
     return ext ? &ext->listes[phase] : nullptr;
 }
 
+/* Moves whenever an entry joins or leaves a chain: what a walk learnt of the chains stays true until it does. */
+uint32_t g_generation = 0;
+
 void accrocher(contexte_module* ctx, hmem* chaine, uint32_t masque, hmem trigger)
 {
+    ++g_generation;
     if (!chaine) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a trigger on a record that no database layer prepared");
     uint32_t nb = *chaine ? static_cast<tete_chaine*>(mm_ptr(ctx, *chaine))->nb : 0;
     size_t taille = sizeof(tete_chaine) + sizeof(entree_chaine) * (nb + 1);
@@ -116,6 +120,7 @@ void accrocher(contexte_module* ctx, hmem* chaine, uint32_t masque, hmem trigger
 void decrocher(bd_contexte* bd, hmem chaine, hmem trigger)
 {
     if (!chaine) return;
+    ++g_generation;
     contexte_module* ctx = bd->ctx;
     auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
     auto* e = reinterpret_cast<entree_chaine*>(t + 1);
@@ -219,8 +224,11 @@ void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32
     *trigger = e.trigger;
 }
 
+uint32_t bd_trig_chaines_generation() { return g_generation; }
+
 void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
 {
+    ++g_generation;
     for (meta_comp& c : meta_records<meta_comp>(mm)) {
         if (!c.tool_filter || !c.trig_read) continue;
         for (uint32_t p = 0; p < 2; ++p) {
@@ -241,6 +249,7 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
 
 void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
 {
+    ++g_generation;
     for (uint32_t p = 0; p < 2; ++p) {
         hmem* chaine = cellule_attr(a, p);
         if (!chaine || !*chaine) continue;

@@ -4,8 +4,8 @@
 ** Once per trigger pass while a transaction ends (update triggers) and once
 ** after each commit (notification triggers, trap 35): every touched
 ** occurrence, then each of its changed attributes, calls the chain of its
-** concept or attribute.  Most occurrences have no trigger on them, so a step
-** costs the walk and two empty chains.
+** concept or attribute.  Most attributes have no trigger on them, so the
+** walk of an occurrence's changes looks only at those that have.
 **
 ** Interface (bd.h):  ph_bd_log_maj
 ** Interface (bd_log_int.h):  bd_trig_lancer_log
@@ -18,6 +18,11 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,13 +90,83 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 }
 
 
-void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
+/* True when an entry of the chain would fire for the event: a chain whose
+** triggers all ask for other events (changes only, where the occurrence is
+** new) fires nothing, and its attribute's values need not be read. */
+bool chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
+{
+    const uint32_t nb = bd_trig_chaine_nb(ctx, chaine);
+    for (uint32_t i = 0; i < nb; ++i) {
+        uint32_t masque = 0;
+        hmem trigger = 0;
+        bd_trig_chaine_entree(ctx, chaine, i, &masque, &trigger);
+        if ((masque & evenement) == evenement) return true;
+    }
+    return false;
+}
+
+/* What one walk learnt of its concepts' attribute chains: per concept and
+** event, for each attribute by its place, unknown (-1), no (0) or yes (1).
+** A walk meets the same few concepts tens of thousands of times; an entry
+** joining or leaving any chain makes all of it unknown again. */
+struct chaines_connues {
+    uint32_t generation = bd_trig_chaines_generation();
+    std::map<std::pair<const meta_comp*, uint32_t>, std::vector<int8_t>> t;
+
+    std::vector<int8_t>* de(const meta_comp* c, uint32_t evenement)
+    {
+        std::vector<int8_t>& v = t[{c, evenement}];
+        if (v.empty()) v.assign(c->ppmattr.nb(), -1);
+        return &v;
+    }
+    void verifier()
+    {
+        if (generation == bd_trig_chaines_generation()) return;
+        generation = bd_trig_chaines_generation();
+        for (auto& [cle, v] : t) std::fill(v.begin(), v.end(), int8_t(-1));
+    }
+};
+
+/* The argument of the walk's filter: the phase's chains of attributes, the
+** event an attribute of the occurrence walked would fire, and what the walk
+** knows of the occurrence's concept. */
+struct filtre_chaines {
+    contexte_module* ctx;
+    uint32_t maj;
+    uint32_t evenement;
+    chaines_connues* connues;
+    std::vector<int8_t>* du_concept;
+};
+
+bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
+{
+    auto* f = static_cast<filtre_chaines*>(arg);
+    if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->size())
+        return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
+    f->connues->verifier();
+    int8_t& x = (*f->du_concept)[indice];
+    if (x < 0) x = chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement) ? 1 : 0;
+    return x != 0;
+}
+
+void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_connues& connues)
 {
     bd_log_enum_attr_debut(&e);
-    bool change = bd_log_enum_attr_prochain(&e, false) != 0;
+    /* Whether an occurrence the level only changed is told at all depends on
+    ** any change of it: that first step looks at every attribute.  A walk
+    ** step only reads the level's bits, which the triggers (writing a level
+    ** above) never move, so the others wait for the concept's chain. */
+    const bool modifiee = e.statut == BD_STATUT_MODIFIE;
+    bool change = modifiee && bd_log_enum_attr_prochain(&e, false) != 0;
+    const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
     uint32_t chunk = e.chunk_absent ? uint32_t(BD_TRIG_CHUNK_ABSENT) : 0u;
+    uint32_t etat = 0;
+    if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
+    else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
+    const uint32_t evenement = phase | EVT_ATTR | etat | chunk;
+    filtre_chaines filtre{base->ctx, maj, evenement, &connues, e.comp ? connues.de(e.comp, evenement) : nullptr};
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
-    bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (e.statut == BD_STATUT_MODIFIE && !change);
+    bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (modifiee && !change);
     if (!silencieux) {
         uint32_t genre = BD_TRIG_MODIFIE;
         if (e.statut == BD_STATUT_CREE) genre = BD_TRIG_CREE;
@@ -99,19 +174,18 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase)
         appel.evenement = phase | EVT_COMP | genre | chunk;
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
-    uint32_t etat = 0;
-    if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
-    else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
+    if (!modifiee) change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
     /* An import changes every attribute of tens of thousands of occurrences
-    ** and few attributes have triggers: values are read only for those. */
-    const uint32_t maj = phase == BD_TRIG_MAJ ? 1 : 0;
-    for (; change; change = bd_log_enum_attr_prochain(&e, false) != 0) {
-        if (!bd_trig_chaine_nb(base->ctx, bd_trig_chaine(e.attribut, true, maj))) continue;
+    ** and few attributes have triggers for it: the walk looks only at those
+    ** whose chain would fire at the moment it reaches them, and reads their
+    ** values. */
+    for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
+        if (!a_une_chaine(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre)) continue;
         bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;
-        appel.evenement = phase | EVT_ATTR | etat | chunk;
+        appel.evenement = filtre.evenement;
         lancer_chaine(base, e.attribut, true, phase, &appel);
     }
 }
@@ -123,6 +197,7 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
     bd_contexte* bd = bd_contexte_de(base->ctx);
     if (bd->chargement && !bd->trans.premiere_passe) return;
     bd_log_parcours w(base);
+    chaines_connues connues;
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {
         if (phase == BD_TRIG_MAJ) {
@@ -130,7 +205,7 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
             /* What the transaction made and unmade is nobody's business. */
             if (w.e.statut == BD_STATUT_DETRUIT && !bd_obj_vivant(bd_log_ctx_avant(base), w.e.occurrence.objet)) continue;
         }
-        lancer_occurrence(base, w.e, phase);
+        lancer_occurrence(base, w.e, phase, connues);
     }
 }
 

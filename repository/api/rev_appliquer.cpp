@@ -132,6 +132,36 @@ void champ_sans_chemin(rev_etat& e, const cible_champ_rev& ch, const char* texte
     }
 }
 
+/* A field that only stores a value of the occurrence itself: no link, no
+** callback, nothing that could end the record.  Written before or after
+** another attribute's value, it leaves the same occurrence. */
+bool valeur_simple(rev_etat& e, const cible_champ_rev& ch)
+{
+    rev_bloc* b = e.bloc;
+    if ((ch.flags & REV_CHAMP_CHEMIN) != 1 || (ch.flags & (REV_CHAMP_REQUIS | REV_CHAMP_RAPPEL | REV_CHAMP_PROPRIETE)))
+        return false;
+    const void* m = rev_meta(b, ch.pas[0]);
+    if (!m || is_good_pm(e.ctx, m, MC_comp)) return false;
+    return !static_cast<const meta_attr*>(m)->pmdir;
+}
+
+void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ);
+
+/* The key links of the occurrence the record's find made, after the plain
+** values that follow its key (usually its order in its owner). */
+void liens_differes_ecrire(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
+{
+    e.differer_liens = false;
+    if (e.liens.empty()) return;
+    while (e.curseur < enreg.nb_champs && !e.fini && valeur_simple(e, enreg.champs[e.curseur]))
+        champ(e, enreg, occ);
+    for (const auto& [a, cible] : e.liens) {
+        bd_valeur l = bd_valeur_lien(a, &cible);
+        bdut_modifier(e.bloc->db, occ, a, &l);
+    }
+    e.liens.clear();
+}
+
 void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
 {
     rev_bloc* b = e.bloc;
@@ -271,7 +301,13 @@ void rev_appliquer(rev_etat& e)
         }
     } else {
         if (!comp) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a record without concept", enreg.nom);
-        if (!rev_trouver(e, comp, !(enreg.flags & REV_ENREG_TROUVER), &occ)) return;
+        e.liens.clear();
+        e.differer_liens = !(enreg.flags & REV_ENREG_TROUVER);
+        int trouve = rev_trouver(e, comp, !(enreg.flags & REV_ENREG_TROUVER), &occ);
+        if (trouve) liens_differes_ecrire(e, enreg, &occ);
+        e.differer_liens = false;
+        e.liens.clear();
+        if (!trouve) return;
         if ((enreg.flags & REV_ENREG_NOUVEAU) && bd_log_get_statut(db, &occ) != BD_STATUT_CREE) {
             std::memcpy(b->occ_rejetee, &occ, sizeof occ);
             raise_erreur_avec_msg(e.ctx, REV_ERR_NOUVEAU, "an occurrence this run did not create", enreg.nom);

@@ -188,6 +188,10 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     }
     for (valeur_cle& k : vals.t) {
         if (est_proprietaire(c, k.attr) || !k.lien) continue;
+        if (profondeur == 0 && e.differer_liens) {
+            e.liens.emplace_back(k.attr, k.occ);
+            continue;
+        }
         bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
         bdut_modifier(db, sortie, k.attr, &l);
     }

@@ -12,6 +12,8 @@
 #include "repository/api/rev_source_sql.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct rev_etat {
     rev_bloc* bloc = nullptr;
@@ -25,6 +27,12 @@ struct rev_etat {
     rev_lecteur lecteur;
     int32_t curseur = 0;             /* the next field of the record to apply */
     bool fini = false;               /* the record ended early (deleted, or a callback said so) */
+    /* While set, the key links of an occurrence the record's find makes wait
+    ** in `liens` for rev_appliquer, which writes the plain values after the
+    ** key first: the link then puts the occurrence in its owner's ordered
+    ** collections once, instead of under a null value that the write moves. */
+    bool differer_liens = false;
+    std::vector<std::pair<const meta_attr*, ii>> liens;
 };
 
 /* The meta record at a meta offset of the block. */

@@ -43,6 +43,11 @@ struct srv_meta {
         *msg_erreur_numero, *tablespace_nom_code;
     const meta_attr *nom_code_database, *nom_code_table, *nom_code_rule, *nom_code_defaut, *nom_code_procedure,
         *nom_code_action, *nom_code_represent;
+    /* What the reverse's callbacks read and write on every column and key member. */
+    const meta_comp* comb_coln;
+    const meta_attr *colonne_longueur, *colonne_nb_decimale, *domaine_longueur, *domaine_nb_decimale,
+        *type_base_nom, *combinaison_le_table, *combinaison_le_repres_velq, *comb_coln_le_repres_velq,
+        *comb_coln_le_combinaison, *comb_coln_le_colonne, *comb_coln_sequence, *comb_coln_tri_ascendant;
 };
 
 struct srv_descripteur {

@@ -78,5 +78,18 @@ void srv_meta_remplir(contexte_module* ctx, srv_meta& m)
     m.nom_code_procedure = A("procedure", "nom_code");
     m.nom_code_action = A("action", "nom_code");
     m.nom_code_represent = A("represent", "nom_code");
+    m.comb_coln = C("comb_coln");
+    m.colonne_longueur = A("colonne", "longueur");
+    m.colonne_nb_decimale = A("colonne", "nb_decimale");
+    m.domaine_longueur = A("domaine", "longueur");
+    m.domaine_nb_decimale = A("domaine", "nb_decimale");
+    m.type_base_nom = A("type_base", "nom");
+    m.combinaison_le_table = A("combinaison", "le_table");
+    m.combinaison_le_repres_velq = A("combinaison", "le_repres_velq");
+    m.comb_coln_le_repres_velq = A("comb_coln", "le_repres_velq");
+    m.comb_coln_le_combinaison = A("comb_coln", "le_combinaison");
+    m.comb_coln_le_colonne = A("comb_coln", "le_colonne");
+    m.comb_coln_sequence = A("comb_coln", "sequence");
+    m.comb_coln_tri_ascendant = A("comb_coln", "tri_ascendant");
 }
 

@@ -140,10 +140,9 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
+    const srv_meta& m = srv_de(d)->m;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (trouver(D(d), &D(d)->phys_target_ii, bd_pmcomp_from_nom_tf(db->ctx, "domaine", bd_tool_filter(db->ctx)), v,
-                &dom))
-        lier(db, *occ, A(db->ctx, "colonne", "le_domaine"), dom);
+    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) lier(db, *occ, m.colonne_le_domaine, dom);
     return 1;
 }
 
@@ -153,7 +152,7 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
     srv_meta& m = srv_de(d)->m;
     ii type{};
     if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
-    *nom = majuscules(cible_texte(db, &type, A(db->ctx, "type_base", "nom")));
+    *nom = majuscules(cible_texte(db, &type, m.type_base_nom));
     /* Once per column read: the type table is compared in place, not upper-cased anew. */
     for (int32_t i = 0; i < d->nb_data_types; i++)
         if (d->data_types[i].nom && strcasecmp(d->data_types[i].nom, nom->c_str()) == 0) {
@@ -178,7 +177,8 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     if (!type_du_domaine(D(d), db, dom, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
-    const meta_attr* longueur = A(db->ctx, c, "longueur");
+    const srv_meta& m = srv_de(d)->m;
+    const meta_attr* longueur = colonne ? m.colonne_longueur : m.domaine_longueur;
     if (argument == 0) {
         bool max_possible = type == "NVARCHAR" || type == "VARCHAR" || type == "VARBINARY";
         if (id > 90 && (type == "NVARCHAR" || type == "NCHAR") && n > 0) n /= 2;
@@ -204,7 +204,7 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     ecrire_entier(db, *occ, longueur, uint32_t(n));
     const char* echelle = val(d, colonne ? CHAMP_ECHELLE : CHAMP_ECHELLE_DOMAINE);
     if ((flags & CIBLE_TYPE_DECIMALES) && *echelle)
-        ecrire_entier(db, *occ, A(db->ctx, c, "nb_decimale"), uint32_t(std::atol(echelle)));
+        ecrire_entier(db, *occ, colonne ? m.colonne_nb_decimale : m.domaine_nb_decimale, uint32_t(std::atol(echelle)));
 }
 
 int32_t srv_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
@@ -488,19 +488,21 @@ int32_t srv_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, vo
 int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
+    const srv_meta& k = srv_de(d)->m;
     ii table{}, col{}, schema{};
-    if (!cible_joindre(db, occ, A(ctx, "combinaison", "le_table"), &table)) return 1;
+    if (!cible_joindre(db, occ, k.combinaison_le_table, &table)) return 1;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (!trouver(D(d), &table, bd_pmcomp_from_nom_tf(ctx, "colonne", bd_tool_filter(ctx)), v, &col)) return 1;
-    cible_joindre(db, occ, A(ctx, "combinaison", "le_repres_velq"), &schema);
+    if (!trouver(D(d), &table, k.colonne, v, &col)) return 1;
+    cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
     ii m{};
-    bdut_add_hier(db, &m, bd_pmcomp_from_nom_tf(ctx, "comb_coln", bd_tool_filter(ctx)), &schema);
-    lier(db, m, A(ctx, "comb_coln", "le_repres_velq"), schema);
-    lier(db, m, A(ctx, "comb_coln", "le_combinaison"), *occ);
-    lier(db, m, A(ctx, "comb_coln", "le_colonne"), col);
-    ecrire_entier(db, m, A(ctx, "comb_coln", "sequence"), position * 10);
-    ecrire_entier(db, m, A(ctx, "comb_coln", "tri_ascendant"), 1);
+    bdut_add_hier(db, &m, k.comb_coln, &schema);
+    lier(db, m, k.comb_coln_le_repres_velq, schema);
+    /* The member's order and column before its key: the key's link then puts it in the key's
+    ** orders once, where the values written after it would each move it. */
+    ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
+    ecrire_entier(db, m, k.comb_coln_tri_ascendant, 1);
+    lier(db, m, k.comb_coln_le_colonne, col);
+    lier(db, m, k.comb_coln_le_combinaison, *occ);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/edition.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/screens/ecran.h"
 
 #include "repository/store/meta_image.h"
@@ -31,9 +32,13 @@ bool opposee(bd_base* base, const ii* d, ii* o)
     return cn::lien(base, d, ad("le_direction_src"), o) || cn::lien(base, d, ad("le_direction_dst"), o);
 }
 
+/* A new direction fires this for itself and for three of its links, one
+** event after another in a pass: the first call leaves nothing for the
+** others to default, so it runs once a pass. */
 void trig_defauts(trig_appel* t)
 {
-    if (!cn::existe(t->base, t->occurrence)) return;
+    static passe_derniere derniere;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cn::existe(t->base, t->occurrence)) return;
     direction_defauts(t->base, t->occurrence);
 }
 

@@ -256,22 +256,24 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     /* Connectors and directions are keyed by name: the child table and the key's name make one that
     ** no other relationship of the schema has, whichever parent it reaches. */
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
+    /* Values before links: a link puts the new occurrence in the orders of what it reaches under
+    ** its whole key at once, where a name written after it would move it. */
     ii conn = creer(db, "connecteur", schema);
-    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
+    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
     ii fille = creer(db, "direction", schema), mere = creer(db, "direction", schema);
     struct {
         ii d, de, vers;
         uint32_t est_enfant;
     } cotes[] = {{fille, enfant, parent, 1}, {mere, parent, enfant, 0}};
     for (auto& c : cotes) {
+        ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
+        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
         lier(db, c.d, A("direction", "le_repres_velq"), schema);
         lier(db, c.d, A("direction", "le_connecteur"), conn);
         lier(db, c.d, A("direction", "le_table"), c.de);
         lier(db, c.d, A("direction", "le_table_etran"), c.vers);
-        ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
-        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
     }
     lier(db, fille, A("direction", "le_direction_src"), mere);
     lier(db, mere, A("direction", "le_direction_src"), fille);

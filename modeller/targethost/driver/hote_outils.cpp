@@ -3,17 +3,21 @@
 */
 #include "modeller/targethost/hote_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_str.h"
+#include "repository/store/meta_module.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -74,10 +78,40 @@ void message(const std::string& texte, int icone)
 
 const meta_comp* comp(const char* nom) { return bd_pmcomp_from_nom_tf(ctx(), nom, bd_tool_filter(ctx())); }
 
+namespace {
+/* Attributes found by their concept's name and their own, for the reverse
+** services that name them on every row of a catalogue: good while the
+** meta-model, the modeller run and the tool filter are the ones they were
+** found under (a miss still asks the meta-model). */
+struct attrs_nommes {
+    const meta_modele* mm = nullptr;
+    uint32_t generation = 0;
+    uint32_t filtre = 0;
+    std::unordered_map<std::string, const meta_attr*> t;
+};
+attrs_nommes g_nommes;
+}  // namespace
+
 const meta_attr* attr(const char* c, const char* nom)
 {
-    const meta_comp* x = comp(c);
-    return x ? bd_pmattr_from_nom_tf(ctx(), x, nom, bd_tool_filter(ctx())) : nullptr;
+    contexte_module* x = ctx();
+    const uint32_t filtre = bd_tool_filter(x);
+    const meta_modele* mm = meta_courant(x);
+    if (g_nommes.mm != mm || g_nommes.generation != comportement_generation() || g_nommes.filtre != filtre) {
+        g_nommes.t.clear();
+        g_nommes.mm = mm;
+        g_nommes.generation = comportement_generation();
+        g_nommes.filtre = filtre;
+    }
+    std::string cle = c;
+    cle += '.';
+    cle += nom;
+    auto it = g_nommes.t.find(cle);
+    if (it != g_nommes.t.end()) return it->second;
+    const meta_comp* k = comp(c);
+    const meta_attr* a = k ? bd_pmattr_from_nom_tf(x, k, nom, filtre) : nullptr;
+    g_nommes.t.emplace(std::move(cle), a);
+    return a;
 }
 
 namespace {
@@ -227,6 +261,7 @@ void m_rafraichir()
     meta_hote& x = cache;
     x = meta_hote{};
     attrs_par_nom().clear();
+    g_nommes.t.clear();
 #define C(champ, nom) x.champ = comp(nom)
 #define A(champ, c, a) x.champ = attr(c, a)
     C(table, "table"); C(colonne, "colonne"); C(domaine, "domaine"); C(type_base, "type_base");

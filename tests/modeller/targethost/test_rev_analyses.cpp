@@ -275,4 +275,27 @@ TEST(RevAnalyses, WhatARunFoundByNameFollowsRenamesAndDeletions)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The services name attributes on every catalogue row and keep what they
+** found; a tool filter that hides an attribute hides it from them too. */
+TEST(RevAnalyses, TheAttributesTheServicesNameFollowTheToolFilter)
+{
+    qor_run r = qor_lancer({}, [&] {
+        contexte_module* ctx = qor_ctx();
+        const meta_attr* nom = hote::attr("table", "nom");
+        ASSERT_NE(nom, nullptr);
+        EXPECT_EQ(hote::attr("table", "nom"), nom) << "found again";
+        const uint32_t avant = bd_tool_filter(ctx);
+        uint32_t autre = 1;
+        while (autre && (autre & nom->tool_filter)) autre <<= 1;
+        ASSERT_NE(autre, 0u);
+        bd_tool_filter_set(ctx, autre);
+        EXPECT_EQ(hote::attr("table", "nom"), bd_pmattr_from_nom_tf(ctx, "table", "nom", autre))
+            << "what another filter shows, not what the last one did";
+        EXPECT_NE(hote::attr("table", "nom"), nom);
+        bd_tool_filter_set(ctx, avant);
+        EXPECT_EQ(hote::attr("table", "nom"), nom);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 }  // namespace

@@ -91,6 +91,45 @@ TEST_F(Trig, AttributeTriggersOfCreatedOccurrencesOnlyWhenAsked)
     (void)cree;
 }
 
+/* A concept trigger that hangs a trigger on an attribute of its concept:
+** the walk of the occurrence's changes goes on after it, so the new chain
+** fires for the occurrence it is walking. */
+Trig* g_trig = nullptr;
+void accrocher_nom(trig_appel* a)
+{
+    espion(a);
+    if (g_trig->triggers.size() == 1) g_trig->sur_attr(0x5288, "table", "nom");
+}
+
+TEST_F(Trig, AChainHungByTheConceptsTriggerFiresForTheSameOccurrence)
+{
+    g_trig = this;
+    sur_comp(0xA081, "table", &accrocher_nom);
+    EXPECT_EQ(vus([&] { table("t"); }), (V{"table:a081", "nom:5288"}));
+    EXPECT_EQ(vus([&] { table("u"); }), (V{"table:a081", "nom:5288"}));
+}
+
+/* The same, at the second of two tables made together: the walk had
+** already learnt that the first table's name fired nothing. */
+int g_tables_vues = 0;
+void accrocher_au_second(trig_appel* a)
+{
+    espion(a);
+    if (++g_tables_vues == 2) g_trig->sur_attr(0x5288, "table", "nom");
+}
+
+TEST_F(Trig, AChainHungDuringAWalkFiresForTheOccurrencesAfter)
+{
+    g_trig = this;
+    g_tables_vues = 0;
+    sur_comp(0xA081, "table", &accrocher_au_second);
+    EXPECT_EQ(vus([&] {
+                  table("t");
+                  table("u");
+              }),
+              (V{"table:a081", "table:a081", "nom:5288"}));
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");

@@ -9,6 +9,7 @@
 #include "modele_repi_test.h"
 
 #include "platform/base/es.h"
+#include "platform/base/mm.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
@@ -18,6 +19,7 @@
 #include "repository/api/rev_source_sql.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -240,6 +242,48 @@ TEST_F(RevExec, AnExtractionFileBecomesOccurrences)
     EXPECT_EQ(appels.phase0, 2);
     EXPECT_EQ(appels.phase1, 1) << "no phase 1 for the record that was taken away";
     EXPECT_TRUE(enumerer(II_ENUM_COMP, &schema, comp("index")).empty()) << "a record kind not asked for is dropped";
+}
+
+/* A field callback between a column's key and its plain values: it sees
+** the column whole (its table linked) and ends the record of column NOM. */
+struct vu_par_rappel {
+    std::vector<std::string> tables;
+} vus;
+
+int32_t rappel_colonne(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    const meta_comp* c = ii_to_pmcomp(db, occ->objet);
+    const uint32_t filtre = bd_tool_filter(db->ctx);
+    ii table{};
+    bd_valeur nom{};
+    bdut_consulter(db, occ, bd_pmattr_from_nom_tf(db->ctx, c, "nom", filtre), &nom);
+    std::string t = bdut_join(db, occ, bd_pmattr_from_nom_tf(db->ctx, c, "le_table", filtre), &table) ? "linked" : "alone";
+    hmem h = 0;
+    std::memcpy(&h, bd_val(&nom), sizeof h);
+    std::string n = h ? static_cast<const char*>(mm_ptr(db->ctx, h)) : "";
+    bd_mem_incr_decr(db->ctx, &nom, 0);
+    vus.tables.push_back(n + ":" + t);
+    return n != "NOM";
+}
+
+TEST_F(RevExec, FieldsAfterTheKeyComeInOrderUpToOneThatEndsTheRecord)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne.insert(d.colonne.begin() + 2, {"SEEN", reinterpret_cast<const void*>(&rappel_colonne), {0}, 1, REV_CHAMP_RAPPEL});
+    d.enregs[1].champs = d.colonne.data();
+    d.enregs[1].nb_champs = int16_t(d.colonne.size());
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    vus = {};
+    ASSERT_EQ(executer(b), 1);
+    EXPECT_EQ(vus.tables, (std::vector<std::string>{"ID:linked", "NOM:linked", "NO:linked"}))
+        << "a callback after the key finds the new column in its table";
+    ii client = table_nommee("CLIENT");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10", "NOM:<null>"}))
+        << "the values after the callback that ended the record are not written";
 }
 
 /* The wait indicator's steps: what the host's display learns of each record. */
