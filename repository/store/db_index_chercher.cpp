@@ -8,7 +8,7 @@
 ** a repository hold up to tens of thousands of members.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
-**     db_index_position, db_index_bornes, db_index_chercher, db_runs_maj,
+**     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
 **     db_index_retirer, db_index_remettre, db_index_enum_creer,
 **     db_index_texte (handler 19 of INDEX), db_cle_preparer
 */
@@ -246,12 +246,24 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     return i;
 }
 
-void db_index_bornes(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, uint32_t* lo, uint32_t* hi)
+/* One bisection to the first member of e's key, then along the run: the
+** upper end needs no bisection of its own, since the run ends at the first
+** member of another key. */
+uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
 {
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    *lo = borne(ctx, vec, &k, false);
-    *hi = borne(ctx, vec, &k, true);
+    uint32_t i = borne(ctx, vec, &k, false);
+    acces a = acceder(ctx, vec);
+    db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+    db_objet rien = 0;
+    for (; i < a.nb; ++i) {
+        db_objet x = a.lire(i);
+        if (x == e) return i;
+        if (db_find_in_index_cmp(&rien, &x, &arg) != 0) break;
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    }
+    return DB_FIN;
 }
 
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle)
