@@ -354,6 +354,9 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder);
 /* Sets, for the merge of a top-level transaction, the sorted deleted
 ** objects its kept log can bring back (null: keep every one). */
 void db_version_gardes(const std::vector<db_objet>* v);
+/* Opens (true) or closes the keeping of each class's slots while one list
+** of a fold merges or drops its versions. */
+void db_version_pli(bool debut);
 /* The transaction status that decides read locks: that of the current
 ** transaction's hcurrent. */
 uint16_t db_trans_statut_verrou(db_contexte* ctx);
