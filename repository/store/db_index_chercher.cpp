@@ -105,8 +105,8 @@ struct doigt {
 
 doigt doigts[2][NB_DOIGTS];
 
-/* First index whose member compares >= (or > with `strict`) the key. */
-uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, bool strict, int sorte = DOIGT_AUCUN)
+/* First index whose member compares >= the key. */
+uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
 {
     acces a = acceder(ctx, vec);
     db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
@@ -116,7 +116,7 @@ uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, bool strict, int sorte
         db_objet x = a.lire(i);
         int r = db_find_in_index_cmp(&rien, &x, &arg);
         if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
-        return r > 0 || (strict && r == 0);
+        return r > 0;
     };
     uint32_t lo = 0, hi = a.nb;
     doigt* d = sorte != DOIGT_AUCUN && a.rec ? &doigts[sorte][a.rec % NB_DOIGTS] : nullptr;
@@ -276,7 +276,7 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
             return a.nb;
         }
     }
-    uint32_t i = borne(ctx, vec, &k, false, DOIGT_INSERTION);
+    uint32_t i = borne(ctx, vec, &k, DOIGT_INSERTION);
     a = acceder(ctx, vec);
     bool eq = false;
     if (i < a.nb) {
@@ -295,7 +295,7 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
 {
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    uint32_t i = borne(ctx, vec, &k, false, DOIGT_RETRAIT);
+    uint32_t i = borne(ctx, vec, &k, DOIGT_RETRAIT);
     acces a = acceder(ctx, vec);
     db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
     db_objet rien = 0;
@@ -315,7 +315,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     if (pose) t->status |= DB_TS_K;
     db_cle k;
     db_cle_preparer(ctx, index, 1, 0, cle, &k);
-    uint32_t i = borne(ctx, vec, &k, false);
+    uint32_t i = borne(ctx, vec, &k);
     acces a = acceder(ctx, vec);
     uint32_t r = DB_FIN;
     if (i < debut) i = debut;
@@ -539,7 +539,7 @@ uint16_t ix_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* result
     if (ordre) {
         db_cle k;
         cle_de_liste(ctx, ordre, 1, valeurs, &k);
-        uint32_t lo = borne(ctx, cible, &k, false);
+        uint32_t lo = borne(ctx, cible, &k);
         acces a = acceder(ctx, cible);
         if (lo < a.nb) {
             db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
