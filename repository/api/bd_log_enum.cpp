@@ -72,9 +72,14 @@ uint32_t chunk_absent(bd_base* base, const bd_log_enum* e)
 ** attribute of every occurrence.  suivants[u][i] is the first of them at or
 ** after `i` (the attribute count when none), `u` telling whether links
 ** without key partner but single-valued count (see attribut_possible). */
+struct attributs_possibles {
+    std::vector<uint32_t> suivants;
+    std::vector<uint32_t> rangs;   /* by attribute: its slot's bit in the changed plane */
+};
+
 struct parcours_etat {
     std::unordered_set<db_objet> porteurs;
-    std::unordered_map<const meta_comp*, std::vector<uint32_t>> suivants[2];
+    std::unordered_map<const meta_comp*, attributs_possibles> suivants[2];
 };
 
 parcours_etat* etat_de(bd_log_enum* e) { return static_cast<parcours_etat*>(e->porteurs); }
@@ -97,38 +102,51 @@ db_objet attribut_possible(const meta_lien* l, const meta_comp* comp, uint32_t i
     return slot;
 }
 
-const std::vector<uint32_t>& suivants_de(parcours_etat* p, const meta_lien* l, const meta_comp* comp, bool uniques)
+const attributs_possibles& suivants_de(db_contexte* ctx, parcours_etat* p, const meta_lien* l, const meta_comp* comp,
+                                       bool uniques)
 {
     auto [it, nouveau] = p->suivants[uniques ? 1 : 0].try_emplace(comp);
-    std::vector<uint32_t>& r = it->second;
+    attributs_possibles& r = it->second;
     if (!nouveau) return r;
     uint32_t nb = comp->ppmattr.nb();
-    r.assign(size_t(nb) + 1, nb);
-    for (uint32_t i = nb; i-- > 0;) r[i] = attribut_possible(l, comp, i, uniques) ? i : r[i + 1];
+    r.suivants.assign(size_t(nb) + 1, nb);
+    r.rangs.assign(nb, 0);
+    for (uint32_t i = nb; i-- > 0;) {
+        db_objet slot = attribut_possible(l, comp, i, uniques);
+        r.suivants[i] = slot ? i : r.suivants[i + 1];
+        if (slot) r.rangs[i] = db_slot_rang_bit(ctx, slot);
+    }
     return r;
 }
 
 /* The next attribute from e->indice on whose slot the level changed (among
 ** those `garder` keeps, when given), or the attribute count; e->indice moves
-** past it. */
+** past it.  An occurrence has a few dozen attributes and a handful changed:
+** its changed plane is found once a call, not once an attribute. */
 uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg)
 {
     const meta_lien* l = e->base->lien;
     uint32_t nb = e->comp->ppmattr.nb();
     parcours_etat* p = etat_de(e);
-    const std::vector<uint32_t>* suivants = p ? &suivants_de(p, l, e->comp, uniques) : nullptr;
-    while (e->indice < nb) {
-        uint32_t i = suivants ? (*suivants)[e->indice] : e->indice;
-        if (i >= nb) {
-            e->indice = nb;
-            break;
+    if (!p) {
+        while (e->indice < nb) {
+            uint32_t i = e->indice++;
+            db_objet slot = attribut_possible(l, e->comp, i, uniques);
+            if (!slot || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+            if (db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
         }
-        e->indice = i + 1;
-        if (garder && suivants && !garder(e->comp->ppmattr[i], i, arg)) continue;
-        db_objet slot = suivants ? l->slots[e->comp->ppmattr[i]->idb_slot] : attribut_possible(l, e->comp, i, uniques);
-        if (garder && !suivants && slot && !garder(e->comp->ppmattr[i], i, arg)) continue;
-        if (slot && db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
+        return nb;
     }
+    const attributs_possibles& a = suivants_de(e->ctx, p, l, e->comp, uniques);
+    uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
+    const uint8_t* plan = i < nb ? db_vob_plan_change(e->ctx, e->occurrence.objet) : nullptr;
+    for (; plan && i < nb; i = a.suivants[i + 1]) {
+        uint32_t r = a.rangs[i];
+        if (!((plan[r >> 3] >> (r & 7)) & 1) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+        e->indice = i + 1;
+        return i;
+    }
+    e->indice = nb;
     return nb;
 }
 

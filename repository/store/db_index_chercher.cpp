@@ -8,7 +8,7 @@
 ** a repository hold up to tens of thousands of members.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
-**     db_index_position, db_index_bornes, db_index_chercher, db_runs_maj,
+**     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
 **     db_index_retirer, db_index_remettre, db_index_enum_creer,
 **     db_index_texte (handler 19 of INDEX), db_cle_preparer
 */
@@ -84,21 +84,63 @@ acces acceder(db_contexte* ctx, db_objet vec)
     return a;
 }
 
-/* First index whose member compares >= (or > with `strict`) the key. */
-uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, bool strict)
+/* Where the last insertion and the last removal of a collection took
+** place, as a hint for the next: a walk in key order (every table renamed,
+** that undone and redone, an import sorted by name) finds its place next to
+** the last one in two probes, instead of a bisection whose probes each read
+** a member far away in memory.  A hint is only where the search starts
+** and is checked by it, so that a stale one (its collection gone, its
+** handle reused, a version cancelled) costs probes, never a wrong place;
+** one that missed is tried again only once a bisection lands next to it,
+** so that collections filled in no order pay nothing for it. */
+enum : int { DOIGT_AUCUN = -1, DOIGT_INSERTION = 0, DOIGT_RETRAIT = 1 };
+constexpr uint32_t NB_DOIGTS = 512;
+
+struct doigt {
+    const mo_tas* tas;
+    db_objet rec;
+    uint32_t pos;
+    bool bon;
+};
+
+doigt doigts[2][NB_DOIGTS];
+
+/* First index whose member compares >= the key. */
+uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
 {
     acces a = acceder(ctx, vec);
     db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
-    uint32_t lo = 0, hi = a.nb;
     db_objet rien = 0;
+    /* True when the bound lies after member i. */
+    auto apres = [&](uint32_t i) {
+        db_objet x = a.lire(i);
+        int r = db_find_in_index_cmp(&rien, &x, &arg);
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
+        return r > 0;
+    };
+    uint32_t lo = 0, hi = a.nb;
+    doigt* d = sorte != DOIGT_AUCUN && a.rec ? &doigts[sorte][a.rec % NB_DOIGTS] : nullptr;
+    bool connu = d && d->tas == ctx->tas && d->rec == a.rec && d->pos <= a.nb;
+    if (connu && d->bon) {
+        uint32_t h = d->pos;
+        /* The bound one place either side of the last: walks in either direction. */
+        if (h < a.nb && apres(h)) {
+            lo = h + 1;
+            if (lo < a.nb && !apres(lo)) hi = lo;
+        } else if (h > 0) {
+            hi = h;
+            if (apres(h - 1)) lo = h;
+            else if (--hi > 0 && apres(hi - 1)) lo = hi;
+        } else {
+            hi = 0;
+        }
+    }
     while (lo < hi) {
         uint32_t mi = lo + (hi - lo) / 2;
-        db_objet x = a.lire(mi);
-        int r = db_find_in_index_cmp(&rien, &x, &arg);
-        if (r > 0 || (strict && r == 0)) lo = mi + 1;
+        if (apres(mi)) lo = mi + 1;
         else hi = mi;
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
     }
+    if (d) *d = doigt{ctx->tas, a.rec, lo, connu && lo + 1 >= d->pos && lo <= d->pos + 1};
     return lo;
 }
 
@@ -234,7 +276,7 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
             return a.nb;
         }
     }
-    uint32_t i = borne(ctx, vec, &k, false);
+    uint32_t i = borne(ctx, vec, &k, DOIGT_INSERTION);
     a = acceder(ctx, vec);
     bool eq = false;
     if (i < a.nb) {
@@ -246,12 +288,24 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     return i;
 }
 
-void db_index_bornes(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, uint32_t* lo, uint32_t* hi)
+/* One bisection to the first member of e's key, then along the run: the
+** upper end needs no bisection of its own, since the run ends at the first
+** member of another key. */
+uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
 {
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    *lo = borne(ctx, vec, &k, false);
-    *hi = borne(ctx, vec, &k, true);
+    uint32_t i = borne(ctx, vec, &k, DOIGT_RETRAIT);
+    acces a = acceder(ctx, vec);
+    db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+    db_objet rien = 0;
+    for (; i < a.nb; ++i) {
+        db_objet x = a.lire(i);
+        if (x == e) return i;
+        if (db_find_in_index_cmp(&rien, &x, &arg) != 0) break;
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    }
+    return DB_FIN;
 }
 
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle)
@@ -261,7 +315,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     if (pose) t->status |= DB_TS_K;
     db_cle k;
     db_cle_preparer(ctx, index, 1, 0, cle, &k);
-    uint32_t i = borne(ctx, vec, &k, false);
+    uint32_t i = borne(ctx, vec, &k);
     acces a = acceder(ctx, vec);
     uint32_t r = DB_FIN;
     if (i < debut) i = debut;
@@ -485,7 +539,7 @@ uint16_t ix_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* result
     if (ordre) {
         db_cle k;
         cle_de_liste(ctx, ordre, 1, valeurs, &k);
-        uint32_t lo = borne(ctx, cible, &k, false);
+        uint32_t lo = borne(ctx, cible, &k);
         acces a = acceder(ctx, cible);
         if (lo < a.nb) {
             db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};

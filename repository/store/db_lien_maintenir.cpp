@@ -204,16 +204,7 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
 {
     uint32_t pos = DB_FIN;
     db_objet index = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] ? index_du(ctx, slot) : 0;
-    if (index) {
-        /* Among the members with e's key: where e is. */
-        uint32_t lo = 0, hi = 0;
-        db_index_bornes(ctx, index, vec, e, &lo, &hi);
-        for (uint32_t i = lo; i < hi && pos == DB_FIN; ++i) {
-            db_objet x;
-            db_vec_lire(ctx, vec, i, 1, &x);
-            if (x == e) pos = i;
-        }
-    }
+    if (index) pos = db_index_membre(ctx, index, vec, e);
     if (pos == DB_FIN) pos = chercher_depuis_la_fin(ctx, vec, e);
     if (pos != DB_FIN) db_vec_splice(ctx, vec, pos, 1, nullptr, 0);
     return pos;

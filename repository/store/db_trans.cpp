@@ -6,6 +6,7 @@
 ** db_trans_* and db_log_* files) and its release; TRANS_LOG its release.
 **
 ** Interface (store_int.h):  db_module_trans
+** Interface (db_trans.h):   db_vob_plan_change, db_slot_rang_bit
 */
 #include "repository/store/store_int.h"
 
@@ -36,4 +37,18 @@ db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base)
         t->pfn[DB_PFN_RELEASE] = db_log_release;
     }
     return t;
+}
+
+const uint8_t* db_vob_plan_change(db_contexte* ctx, db_objet obj)
+{
+    db_objet rec = db_record_vite(ctx, obj);
+    if (!rec) return nullptr;
+    db_pfns* t = db_obj_pfns(ctx, rec);
+    if (!(t->flags & DB_PF_BITS)) return nullptr;
+    return static_cast<const uint8_t*>(db_corps(ctx, rec)) + t->offset_bits + db_pf_octets_plan(t);
+}
+
+uint32_t db_slot_rang_bit(db_contexte* ctx, db_objet slot)
+{
+    return static_cast<db_corps_slot*>(db_corps(ctx, db_record_vite(ctx, slot)))->sequence;
 }

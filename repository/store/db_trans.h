@@ -16,6 +16,7 @@
 **             db_trans_marquer, db_trans_dump, db_trans_compter_revert,
 **             db_trans_max_log, db_trans_dernier_log,
 **             db_trans_liberer_logs, db_vob_bit_lire, db_vob_bit_ecrire,
+**             db_vob_plan_change, db_slot_rang_bit,
 **             db_obj_rlock_cible, db_rlock_prendre, db_rlock_rendre,
 **             db_rlock_tient
 ** Raises:     RAM 1 (a commit that cannot stop), RAM 4 (a change in a
@@ -71,6 +72,11 @@ void db_trans_liberer_logs(db_contexte* ctx);
 ** when `plan1` is nonzero, else plane 2 (changed). */
 uint16_t db_vob_bit_lire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1);
 void db_vob_bit_ecrire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1, int valeur);
+/* The same plane 2 read once for many slots: the bytes of the record the
+** context sees (null when it keeps no bits), valid until the next
+** allocation, and the bit of a slot in them. */
+const uint8_t* db_vob_plan_change(db_contexte* ctx, db_objet obj);
+uint32_t db_slot_rang_bit(db_contexte* ctx, db_objet slot);
 
 /* What carries a read of `obj`: `valeur` when it is a deleted versioned
 ** object; the current transaction as a whole when its reads lock at that

@@ -82,15 +82,19 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     try {
         erreur_cadre cadre(ctx->ctx);
         for (uint32_t off : listes) {
+            /* The records' list: the schema versions fold after it. */
+            db_version_pli(off == listes[0]);
             while (db_objet v = tete_liste(ctx, t, off)) {
                 db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
                 if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
             }
         }
     } catch (const erreur_qor&) {
+        db_version_pli(false);
         db_version_gardes(nullptr);
         throw;
     }
+    db_version_pli(false);
     db_version_gardes(nullptr);
     db_obj_release(parent, t);
 }

@@ -8,8 +8,16 @@
 ** of values and a walk of the changed-slot bytes (eight slots a step), and
 ** owned values are dropped exactly once: by the version that took them.
 **
+** A fold reads each class's slots once, not once per version: a table of
+** a large model has a hundred slots and a rename changes one, so a merge
+** walks the bytes of the changed plane and goes from each bit set to its
+** slot.  The classes' slots are kept for the length of one list of a fold
+** (db_version_pli), during which no layout can change: layouts change at
+** the root level only, outside any transaction.
+**
 ** Interface (store_int.h):  db_dob_passer, db_dob_jeter,
-**     db_version_fusionner, db_version_eteindre, db_version_gardes
+**     db_version_fusionner, db_version_eteindre, db_version_gardes,
+**     db_version_pli
 ** Calls:  platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -17,6 +25,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +48,49 @@ slot_vue voir(db_contexte* ctx, db_objet slot)
 {
     auto* s = db_rec<db_corps_slot_base>(ctx, slot);
     return {slot, s->sequence, s->offset, s->length, s->htype};
+}
+
+/* A class's stored slots as a merge reads them: in list order, and by the
+** sequence that numbers their bits (0 for none, else the place + 1). */
+struct slots_classe {
+    std::vector<slot_vue> base, wam;
+    std::vector<uint32_t> base_par_bit;
+    bool bits_uniques = true;
+};
+
+void slots_lire(db_contexte* ctx, db_objet classe, uint32_t liste, std::vector<slot_vue>* r)
+{
+    std::vector<db_objet> slots;
+    db_classe_liste(ctx, classe, liste, &slots);
+    r->clear();
+    r->reserve(slots.size());
+    for (db_objet slot : slots) r->push_back(voir(ctx, slot));
+}
+
+void slots_classe_lire(db_contexte* ctx, db_objet classe, slots_classe* c)
+{
+    slots_lire(ctx, classe, DB_LISTE_BASE, &c->base);
+    slots_lire(ctx, classe, DB_LISTE_WAM, &c->wam);
+    for (size_t i = 0; i < c->base.size(); ++i) {
+        uint32_t seq = c->base[i].sequence;
+        if (seq >= c->base_par_bit.size()) c->base_par_bit.resize(seq + 1, 0);
+        if (c->base_par_bit[seq]) c->bits_uniques = false;
+        c->base_par_bit[seq] = uint32_t(i + 1);
+    }
+}
+
+/* The slots of a class for the fold under way, or read afresh. */
+std::unordered_map<db_objet, slots_classe>* pli = nullptr;
+
+const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_classe* local)
+{
+    if (!pli) {
+        slots_classe_lire(ctx, classe, local);
+        return *local;
+    }
+    auto [it, nouveau] = pli->try_emplace(classe);
+    if (nouveau) slots_classe_lire(ctx, classe, &it->second);
+    return it->second;
 }
 
 bool present(db_contexte* ctx, db_objet rec, const slot_vue& s)
@@ -86,19 +138,31 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
     bool racine = db_dob(ctx, a)->htrans == ctx->trans_racine;
     bool log = db_tr(ctx, ctx->trans_courante)->hlog != 0;
     db_objet ancien = etat_anterieur(ctx, a);
-    std::vector<db_objet> slots;
-    db_classe_liste(ctx, t->classe, DB_LISTE_BASE, &slots);
+    slots_classe local;
+    const slots_classe& sc = slots_de(ctx, t->classe, &local);
     uint32_t octets = db_pf_octets_plan(t);
-    for (db_objet slot : slots) {
-        slot_vue s = voir(ctx, slot);
-        bool bb = db_plan_bit(ctx, rb, 1, s.sequence);
-        if (!bb) continue;
+    auto fusionner = [&](const slot_vue& s) {
+        if (!db_plan_bit(ctx, rb, 1, s.sequence)) return;
         /* The base state owns every value it holds; another version owns
         ** only what it changed. */
         bool ba = racine || db_plan_bit(ctx, ra, 1, s.sequence);
-        if (!ba) continue;
+        if (!ba) return;
         if (!log && owned(ctx, s.type)) lacher(ctx, ra, s);
         db_plan_poser(ctx, rb, 1, s.sequence, !memes(ctx, rb, ancien, s));
+    };
+    if (sc.bits_uniques) {
+        /* Only the slots B changed: each touches its own bit alone, so the
+        ** plane read before the walk stays right through it. */
+        const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
+        std::vector<uint8_t> changes(p, p + octets);
+        for (uint32_t i = 0; i < octets; ++i) {
+            for (uint32_t octet = changes[i]; octet; octet &= octet - 1) {
+                uint32_t seq = i * 8 + uint32_t(__builtin_ctz(octet));
+                if (seq < sc.base_par_bit.size() && sc.base_par_bit[seq]) fusionner(sc.base[sc.base_par_bit[seq] - 1]);
+            }
+        }
+    } else {
+        for (const slot_vue& s : sc.base) fusionner(s);
     }
     uint8_t* pa = static_cast<uint8_t*>(db_corps(ctx, ra)) + t->offset_bits + octets;
     uint8_t* pb = static_cast<uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
@@ -112,12 +176,9 @@ void lacher_changes(db_contexte* ctx, db_objet a, db_objet ra)
     if (!(t->flags & DB_PF_BITS)) return;
     bool racine = db_dob(ctx, a)->htrans == ctx->trans_racine;
     if (db_tr(ctx, ctx->trans_courante)->hlog) return;
-    std::vector<db_objet> slots;
-    db_classe_liste(ctx, t->classe, DB_LISTE_WAM, &slots);
-    for (db_objet slot : slots) {
-        slot_vue s = voir(ctx, slot);
+    slots_classe local;
+    for (const slot_vue& s : slots_de(ctx, t->classe, &local).wam)
         if (racine || db_plan_bit(ctx, ra, 1, s.sequence)) lacher(ctx, ra, s);
-    }
 }
 
 /* A version whose object is deleted and that was created in its own
@@ -136,6 +197,12 @@ void zombifier(db_contexte* ctx, db_objet v)
 } // namespace
 
 void db_version_gardes(const std::vector<db_objet>* v) { gardes = v; }
+
+void db_version_pli(bool debut)
+{
+    delete pli;
+    pli = debut ? new std::unordered_map<db_objet, slots_classe>() : nullptr;
+}
 
 void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
 {
@@ -234,12 +301,9 @@ DB_HANDLER(db_dob_jeter)
     db_objet rec = d->hlob;
     if (db_dob_charge(d) && d->status != DB_DOB_DETRUIT && rec && db_est_objet(ctx, rec) &&
         (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) {
-        std::vector<db_objet> slots;
-        db_classe_liste(ctx, db_obj_pfns(ctx, rec)->classe, DB_LISTE_WAM, &slots);
-        for (db_objet slot : slots) {
-            slot_vue s = voir(ctx, slot);
+        slots_classe local;
+        for (const slot_vue& s : slots_de(ctx, db_obj_pfns(ctx, rec)->classe, &local).wam)
             if (db_plan_bit(ctx, rec, 1, s.sequence)) lacher(ctx, rec, s);
-        }
     }
     db_dob(ctx, obj)->status = DB_DOB_DETRUIT;
     db_obj_release(ctx, obj);

@@ -354,6 +354,9 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder);
 /* Sets, for the merge of a top-level transaction, the sorted deleted
 ** objects its kept log can bring back (null: keep every one). */
 void db_version_gardes(const std::vector<db_objet>* v);
+/* Opens (true) or closes the keeping of each class's slots while one list
+** of a fold merges or drops its versions. */
+void db_version_pli(bool debut);
 /* The transaction status that decides read locks: that of the current
 ** transaction's hcurrent. */
 uint16_t db_trans_statut_verrou(db_contexte* ctx);
@@ -450,8 +453,8 @@ int db_cle_comparer_lues(db_contexte* ctx, const db_cle* k, const uint8_t* a, co
 uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db_objet e);
 /* Insertion position of `e` in an indexed collection; *egal when an equal key is there. */
 uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, bool* egal, bool* manquant);
-/* The members of an indexed collection whose key equals e's: [*lo, *hi). */
-void db_index_bornes(db_contexte* ctx, db_objet index, db_objet vec, db_objet e, uint32_t* lo, uint32_t* hi);
+/* Where `e` sits among the members of an indexed collection whose key equals its own, or DB_FIN. */
+uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e);
 /* Finds by key values (pointers in key order), from `debut`: the index or DB_FIN. */
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle);
 /* Runs of equal keys of a sorted collection: an operation at index i. */

@@ -1,6 +1,7 @@
 #include "modele_test.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -137,6 +138,68 @@ TEST_F(Runs, UndoAndRedoCarryTheRuns)
     action(DB_TF_UNDO, [](db_contexte* c) { db_trans_revert(c, 1); });
     action(0, [&](db_contexte* c) { col(t, "a", c); });
     EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 2}}));
+}
+
+/* Members renamed one after the other in key order, in reverse order and
+** every other one, in a collection of several pages: each lands next to
+** the last, the way a search that starts from the last place must find
+** it.  Then undone and redone, and a child that renamed in order
+** cancelled before its parent goes on: the collection stays in key order. */
+TEST_F(Runs, RenamesInKeyOrderKeepTheCollectionSorted)
+{
+    db_classe_corps(bd, colonne)->hc_vec = classe(DBC_LBVEC);
+    db_objet t = db_new(bd, table);
+    std::vector<db_objet> c;
+    auto nom_de = [](char lettre, size_t i) {
+        char txt[8];
+        std::snprintf(txt, sizeof txt, "%c%03zu", lettre, i);
+        return std::string(txt);
+    };
+    db_contexte* x = db_trans_debut(bd, DB_TF_TOP);
+    for (size_t i = 0; i < 300; ++i) c.push_back(col(t, nom_de('m', i).c_str(), x));
+    db_trans_valider(x);
+    auto attendus = [&](db_contexte* ctx) {
+        std::vector<std::string> r;
+        for (db_objet o : c) r.push_back(chaine(nom, o, ctx));
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    std::vector<std::vector<std::string>> etapes{noms(t)};
+    auto renommer = [&](char lettre, std::vector<size_t> ordre) {
+        db_contexte* tr = db_trans_debut(bd, DB_TF_TOP);
+        for (size_t i : ordre) put_chaine(nom, c[i], nom_de(lettre, i).c_str(), tr);
+        db_trans_valider(tr);
+        EXPECT_EQ(noms(t), attendus(bd)) << lettre;
+        etapes.push_back(noms(t));
+    };
+    std::vector<size_t> avant(300), arriere(300), pairs, impairs;
+    for (size_t i = 0; i < 300; ++i) avant[i] = i, arriere[i] = 299 - i;
+    for (size_t i = 0; i < 300; i += 2) pairs.push_back(i), impairs.push_back(i + 1);
+    renommer('a', avant);
+    renommer('z', arriere);
+    renommer('b', pairs);
+    renommer('n', impairs);
+    for (int u = 0; u < 3; ++u) {
+        db_contexte* tr = db_trans_debut(bd, DB_TF_TOP | DB_TF_UNDO);
+        db_trans_revert(tr, 1);
+        db_trans_valider(tr);
+        EXPECT_EQ(noms(t), etapes[etapes.size() - 2 - size_t(u)]) << "undo " << u;
+    }
+    for (int r = 0; r < 3; ++r) {
+        db_contexte* tr = db_trans_debut(bd, DB_TF_TOP | DB_TF_REDO);
+        db_trans_revert(tr, 0);
+        db_trans_valider(tr);
+        EXPECT_EQ(noms(t), etapes[etapes.size() - 3 + size_t(r)]) << "redo " << r;
+    }
+    db_contexte* haut = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* enfant = db_trans_debut(haut, 0);
+    for (size_t i = 0; i < 150; ++i) put_chaine(nom, c[i], nom_de('c', i).c_str(), enfant);
+    EXPECT_EQ(noms(t, enfant), attendus(enfant));
+    db_trans_annuler(enfant);
+    for (size_t i = 150; i < 300; ++i) put_chaine(nom, c[i], nom_de('d', i).c_str(), haut);
+    EXPECT_EQ(noms(t, haut), attendus(haut));
+    db_trans_valider(haut);
+    EXPECT_EQ(noms(t), attendus(bd));
 }
 
 /* Random steps of nested transactions, some cancelled, with undos and

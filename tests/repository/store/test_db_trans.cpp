@@ -267,6 +267,67 @@ TEST_F(Trans, ReplayedCollectionsKeepBothSiblingsAdditions)
     EXPECT_EQ(ref(rel.slot_enfant, z), d);
 }
 
+/* An object of many named slots, changed a few at a time on two levels:
+** each merge keeps what either level changed and lets go of the names it
+** replaced, with a log (undone and redone) and without, before and after a
+** slot is added to the class between two commits. */
+TEST_F(Trans, MergesKeepWhatEachLevelChangedAcrossALayoutChange)
+{
+    db_trans_max_log(bd, 5);
+    db_objet large = nouvelle_classe("large");
+    std::vector<db_objet> s;
+    for (int i = 0; i < 20; ++i) s.push_back(slot(large, ("s" + std::to_string(i)).c_str(), DBC_HSTRING));
+    db_objet o = db_new(bd, large);
+    for (size_t i = 0; i < s.size(); ++i) put_chaine(s[i], o, ("v" + std::to_string(i)).c_str());
+    using changes = std::vector<std::pair<size_t, const char*>>;
+    auto niveaux = [&](uint32_t flags, changes haut, changes bas) {
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP | flags);
+        for (auto [i, v] : haut) put_chaine(s[i], o, v, t);
+        db_contexte* c = db_trans_debut(t, 0);
+        for (auto [i, v] : bas) put_chaine(s[i], o, v, c);
+        db_trans_valider(c);
+        db_trans_valider(t);
+    };
+    auto valeurs = [&] {
+        std::vector<std::string> r;
+        for (db_objet x : s) r.push_back(chaine(x, o));
+        return r;
+    };
+    auto revenir = [&](int undo) {
+        db_contexte* u = db_trans_debut(bd, DB_TF_TOP | (undo ? DB_TF_UNDO : DB_TF_REDO));
+        db_trans_revert(u, undo);
+        db_trans_valider(u);
+    };
+    for (uint32_t flags : {0u, uint32_t(DB_TF_SANS_LOG)}) {
+        SCOPED_TRACE(flags ? "without a log" : "with a log");
+        std::vector<std::string> avant = valeurs();
+        niveaux(flags, {{3, "a"}, {17, "b"}, {19, "c"}}, {{17, "d"}, {19, "e"}, {0, "f"}});
+        std::vector<std::string> apres = avant;
+        apres[3] = "a", apres[17] = "d", apres[19] = "e", apres[0] = "f";
+        EXPECT_EQ(valeurs(), apres);
+        if (!flags) {
+            revenir(1);
+            EXPECT_EQ(valeurs(), avant);
+            revenir(0);
+            EXPECT_EQ(valeurs(), apres);
+        }
+    }
+
+    s.push_back(slot(large, "ajoute", DBC_HSTRING));
+    std::vector<std::string> avant = valeurs();
+    EXPECT_EQ(avant.back(), "<null>") << "absent from the object made before it";
+    niveaux(0, {{20, "g"}, {8, "h"}}, {{20, "i"}, {18, "j"}});
+    std::vector<std::string> apres = avant;
+    apres[20] = "i", apres[8] = "h", apres[18] = "j";
+    EXPECT_EQ(valeurs(), apres);
+    revenir(1);
+    EXPECT_EQ(valeurs(), avant);
+    revenir(0);
+    EXPECT_EQ(valeurs(), apres);
+    db_trans_liberer_logs(bd);
+    EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
 TEST_F(Trans, UndoAndRedoTransactionsAreAlwaysInvalidated)
 {
     db_contexte* s1 = db_trans_debut(bd, DB_TF_TOP);
