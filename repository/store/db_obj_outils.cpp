@@ -73,14 +73,48 @@ void db_obj_vider(db_contexte* ctx, db_objet obj)
     for (db_objet slot : liste_slots(ctx, db_obj_classe(ctx, obj), false)) db_slot_put(ctx, slot, obj, nullptr);
 }
 
+namespace {
+
+/* The master entry of a live engine object, or null. */
+inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
+{
+    if (!mo_est_vivant(tas, o)) return nullptr;
+    const mo_bloc* b = mo_entree(tas, o);
+    return db_tables[b->user] ? b : nullptr;
+}
+
+} // namespace
+
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
 {
-    /* Most reads are of stored slots: their handler is called directly. */
-    db_objet_verifier(ctx, obj);
-    db_objet rec = db_record_vite(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    db_pfns* t = db_obj_pfns(ctx, rec);
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_rec(ctx, slot, rec, obj, valeur);
+    /* Most reads are of stored slots: their handler is called directly,
+    ** each handle looked up once.  A slot of a class the binding made is a
+    ** versioned object whose only version is the base state's, so its
+    ** record is followed here as db_record_vite would. */
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bo = entree_objet(tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    const mo_bloc* bs = entree_objet(tas, slot);
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            bs = entree_objet(tas, d->hlob);
+        if (!bs) {
+            db_objet rec = db_record_vite(ctx, slot);
+            if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+            bs = mo_entree(tas, rec);
+        }
+        t = db_tables[bs->user];
+    } else if (!t) {
+        /* Raises: the slot names no object. */
+        db_record_vite(ctx, slot);
+        db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    }
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
