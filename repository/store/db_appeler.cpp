@@ -56,11 +56,6 @@ db_pfns* table_type(db_contexte* ctx, db_objet type)
 
 } // namespace
 
-int db_est_objet(const db_contexte* ctx, db_objet o)
-{
-    return mo_est_vivant(ctx->tas, o) && db_obj_pfns(ctx, o) != nullptr;
-}
-
 void db_objet_verifier(db_contexte* ctx, db_objet o)
 {
     if (!db_est_objet(ctx, o)) non_objet(ctx, o);
