@@ -174,8 +174,11 @@ int genre_attribut(contexte_module* ctx, const void* attribut)
 /* The entry of the answers kept for (argument, concept). */
 bd_occ_etat::attr_resolu& resolu(bd_occ_etat* e, const void* attribut, const meta_comp* comp)
 {
-    uintptr_t h = (uintptr_t(attribut) >> 3) ^ (uintptr_t(comp) >> 5) * 31;
-    return e->attrs_resolus[h % std::size(e->attrs_resolus)];
+    /* Records lie at a fixed stride in their tables: the address bits are
+    ** mixed, and the high ones taken. */
+    uint64_t h = uint64_t(uintptr_t(attribut)) * 0x9E3779B97F4A7C15ull + uint64_t(uintptr_t(comp)) * 0xC2B2AE3D27D4EB4Full;
+    static_assert(sizeof(bd_occ_etat::attrs_resolus) / sizeof(bd_occ_etat::attr_resolu) == 128);
+    return e->attrs_resolus[h >> 57];
 }
 
 bool garde(const bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp, const bd_contexte* bd)

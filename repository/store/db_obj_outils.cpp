@@ -85,6 +85,28 @@ inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
 
 } // namespace
 
+namespace {
+
+/* The slot's record when db_slot_get's short way does not apply (raises
+** when the slot names no object). */
+[[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
+{
+    db_objet rec = db_record_vite(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    return mo_entree(ctx->tas, rec);
+}
+
+/* Handler 19 of a slot class other than the stored slots'. */
+[[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
+{
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[19](ctx, slot, &args));
+}
+
+} // namespace
+
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
 {
     /* Most reads are of stored slots: their handler is called directly,
@@ -103,22 +125,14 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
             d->hnext_in_vob == slot &&
             (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
             bs = entree_objet(tas, d->hlob);
-        if (!bs) {
-            db_objet rec = db_record_vite(ctx, slot);
-            if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-            bs = mo_entree(tas, rec);
-        }
+        if (!bs) bs = slot_record(ctx, slot);
         t = db_tables[bs->user];
     } else if (!t) {
-        /* Raises: the slot names no object. */
-        db_record_vite(ctx, slot);
-        db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+        bs = slot_record(ctx, slot);
+        t = db_tables[bs->user];
     }
     if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
-    db_arg v[2] = {obj, db_arg(valeur)};
-    db_args args{v, 2, 0};
-    if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
-    return uint16_t(t->pfn[19](ctx, slot, &args));
+    return get_par_table(ctx, t, slot, obj, valeur);
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)

@@ -54,7 +54,9 @@ void copier(void* dst, const void* src, uint32_t n)
     else std::memcpy(dst, src, n);
 }
 
-[[noreturn]] void hors_record(db_contexte* ctx, db_objet slot)
+/* Out of line, like every raise and hook of the reads: the read itself
+** stays a leaf without a frame of its own. */
+[[noreturn, gnu::cold, gnu::noinline]] void hors_record(db_contexte* ctx, db_objet slot)
 {
     char txt[160];
     db_obj_to_str(ctx, slot, txt, sizeof txt, nullptr);
@@ -94,7 +96,7 @@ bool presence(db_contexte* ctx, db_objet rec, const slot_vue& s)
 
 using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t presence);
 
-uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t p)
+[[gnu::noinline]] uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t p)
 {
     uint32_t id = db_brut<db_corps_database>(ctx, ctx->racine)->pfn_db_get_put;
     auto fn = reinterpret_cast<get_put_fn>(const_cast<void*>(db_ptr(id)));
