@@ -69,12 +69,23 @@ struct bd_occ_etat {
         const meta_comp* comp = nullptr;
     };
     comp_recent comps_recents[64];
+    /* What attribute arguments resolved to (bd_attribut_resoudre), for the
+    ** current meta-model of that serie: an argument's kind under a null
+    ** concept, a universal attribute's own under each concept.  Template
+    ** runs and query programs resolve the same few arguments for every
+    ** occurrence. */
+    struct attr_resolu {
+        const void* attribut = nullptr;
+        const meta_comp* comp = nullptr;
+        const meta_modele* mm = nullptr;
+        uint32_t serie = 0;
+        int genre = 0;
+        const void* resultat = nullptr;
+    };
+    attr_resolu attrs_resolus[128];
 };
 
 bd_occ_etat* bd_occ_etat_de(bd_base* base);
-
-/* 1 when the record is a dynamic attribute (it carries the marker). */
-int bd_attr_est_dynamique(const void* record);
 
 /* The value of a dynamic attribute on an occurrence level, as `ctx` sees it. */
 bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets);

@@ -119,6 +119,10 @@ struct bd_contexte {
     /* meta-model module (store/meta_module.cpp) */
     hmem meta_modeles;                      /* vector of meta_modele* */
     meta_modele* meta_courant;
+    /* Changes whenever a meta-model image is made or freed, so that answers
+    ** kept about records of the current one (bd_attribut_resoudre) never
+    ** outlive them, even when a new image takes the same addresses. */
+    uint32_t meta_serie;
     uint32_t tool_filter;                   /* set by the program (3) before it loads */
     meta_procedure meta_hooks[META_NB_HOOKS];
 

@@ -6,7 +6,7 @@
 ** lookups in the binding record and at most one slot read.
 **
 ** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
-** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_de, bd_slot_coll, bd_obj_statut,
+** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_de, bd_slot_coll,
 **     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
 */
@@ -115,11 +115,6 @@ db_objet bd_slot_coll(const bd_base* base, const meta_coll* c)
     return l && c && c->idb_slot < l->nb_slots ? l->slots[c->idb_slot] : 0;
 }
 
-uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet)
-{
-    return db_obj_statut(ctx, objet);
-}
-
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
 {
     for (db_contexte* c = base->bd; c; c = c->parent) {
@@ -162,16 +157,79 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
     return nullptr;
 }
 
+namespace {
+
+enum : int { ATTR_AUCUN, ATTR_PROPRE, ATTR_UNIVERSEL, ATTR_CALCULE };
+
+/* The kind of an attribute argument in the current meta-model: which of
+** its tables holds the record. */
+int genre_attribut(contexte_module* ctx, const void* attribut)
+{
+    if (is_good_pm(ctx, attribut, MC_attr)) return ATTR_PROPRE;
+    if (is_good_pm(ctx, attribut, MC_attr_uniq)) return ATTR_UNIVERSEL;
+    if (is_good_pm(ctx, attribut, MC_attr_calc)) return ATTR_CALCULE;
+    return ATTR_AUCUN;
+}
+
+/* The entry of the answers kept for (argument, concept). */
+bd_occ_etat::attr_resolu& resolu(bd_occ_etat* e, const void* attribut, const meta_comp* comp)
+{
+    /* Records lie at a fixed stride in their tables: the address bits are
+    ** mixed, and the high ones taken. */
+    uint64_t h = uint64_t(uintptr_t(attribut)) * 0x9E3779B97F4A7C15ull + uint64_t(uintptr_t(comp)) * 0xC2B2AE3D27D4EB4Full;
+    static_assert(sizeof(bd_occ_etat::attrs_resolus) / sizeof(bd_occ_etat::attr_resolu) == 128);
+    return e->attrs_resolus[h >> 57];
+}
+
+bool garde(const bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp, const bd_contexte* bd)
+{
+    return r.attribut == attribut && r.comp == comp && r.mm == bd->meta_courant && r.serie == bd->meta_serie &&
+           r.mm;
+}
+
+void retenir(bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp, const bd_contexte* bd,
+             int genre, const void* resultat)
+{
+    r = {attribut, comp, bd->meta_courant, bd->meta_serie, genre, resultat};
+}
+
+} // namespace
+
 bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
 {
+    /* The records of the current meta-model never change while it is
+    ** current, so an argument's kind, and a universal attribute's own under
+    ** a concept, are found once per meta-model.  Dynamic attributes are
+    ** never kept: their records come and go with the database. */
     contexte_module* ctx = base->ctx;
-    if (is_good_pm(ctx, attribut, MC_attr)) return {static_cast<const meta_attr*>(attribut), nullptr};
-    if (is_good_pm(ctx, attribut, MC_attr_uniq)) {
-        const meta_comp* comp = ii_est_nul(occ) ? nullptr : bd_comp_objet(base, occ->objet);
-        auto* u = static_cast<const meta_attr_uniq*>(attribut);
-        return {comp ? bd_find_pmattr_tf(ctx, comp, u, BD_FILTRE_TOUS) : nullptr, nullptr};
+    const bd_contexte* bd = bd_contexte_de(ctx);
+    bd_occ_etat* e = bd_occ_etat_de(base);
+    bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
+    int genre;
+    if (garde(k, attribut, nullptr, bd)) {
+        genre = k.genre;
+    } else {
+        genre = genre_attribut(ctx, attribut);
+        if (genre != ATTR_AUCUN) retenir(k, attribut, nullptr, bd, genre, attribut);
     }
-    if (is_good_pm(ctx, attribut, MC_attr_calc)) return {nullptr, static_cast<const meta_attr_calc*>(attribut)};
+    switch (genre) {
+    case ATTR_PROPRE:
+        return {static_cast<const meta_attr*>(attribut), nullptr};
+    case ATTR_UNIVERSEL: {
+        const meta_comp* comp = ii_est_nul(occ) ? nullptr : bd_comp_objet(base, occ->objet);
+        if (!comp) return {nullptr, nullptr};
+        bd_occ_etat::attr_resolu& r = resolu(e, attribut, comp);
+        if (garde(r, attribut, comp, bd)) return {static_cast<const meta_attr*>(r.resultat), nullptr};
+        auto* u = static_cast<const meta_attr_uniq*>(attribut);
+        const meta_attr* a = bd_find_pmattr_tf(ctx, comp, u, BD_FILTRE_TOUS);
+        retenir(r, attribut, comp, bd, ATTR_UNIVERSEL, a);
+        return {a, nullptr};
+    }
+    case ATTR_CALCULE:
+        return {nullptr, static_cast<const meta_attr_calc*>(attribut)};
+    default:
+        break;
+    }
     if (bd_attr_est_dynamique(attribut)) return {static_cast<const meta_attr*>(attribut), nullptr};
     raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "not an attribute of the current meta-model");
 }

@@ -66,7 +66,7 @@ db_objet bd_slot_coll(const bd_base* base, const meta_coll* c);
 /* The engine status of an object in a context: 0 when the context sees no
 ** such object, else the status of the version it sees (1 created, 2
 ** changed, 4 destroyed, 9 base state). */
-uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet);
+inline uint16_t bd_obj_statut(db_contexte* ctx, db_objet objet) { return db_obj_statut(ctx, objet); }
 inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
 {
     uint16_t s = bd_obj_statut(ctx, objet);
@@ -89,8 +89,13 @@ struct bd_attribut {
 /* Resolves an attribute argument for an occurrence's concept; a universal
 ** attribute that the concept does not carry resolves to nothing. */
 bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut);
-/* 1 when the record is a dynamic attribute (outside the meta-model). */
-int bd_attr_est_dynamique(const void* record);
+/* 1 when the record is a dynamic attribute (outside the meta-model): it
+** carries the marker's address as its tool.  Asked on every read. */
+extern const char BD_ATTR_DYN_MARQUE[];
+inline int bd_attr_est_dynamique(const void* record)
+{
+    return record && static_cast<const meta_attr*>(record)->outil == BD_ATTR_DYN_MARQUE ? 1 : 0;
+}
 
 /* ---- values ---- */
 

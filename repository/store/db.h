@@ -293,8 +293,12 @@ inline mo_bloc* db_entree(const db_contexte* ctx, db_objet o) { return mo_entree
 inline void* db_corps(const db_contexte* ctx, db_objet o) { return mo_data(ctx->tas, o); }
 /* The object's own table (null for a bare heap block). */
 inline db_pfns* db_obj_pfns(const db_contexte* ctx, db_objet o) { return db_tables[mo_entree(ctx->tas, o)->user]; }
-/* 1 when `o` is a live heap block with a handler table. */
-int db_est_objet(const db_contexte* ctx, db_objet o);
+/* 1 when `o` is a live heap block with a handler table.  Inline: every
+** slot read and every walk asks it. */
+inline int db_est_objet(const db_contexte* ctx, db_objet o)
+{
+    return mo_est_vivant(ctx->tas, o) && db_obj_pfns(ctx, o) != nullptr;
+}
 
 /* Calls handler `no` of the object's own table.  Raises RAM 242 when the
 ** object is not live or has no table, RAM 254 when the table has no such slot. */

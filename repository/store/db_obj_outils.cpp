@@ -73,18 +73,66 @@ void db_obj_vider(db_contexte* ctx, db_objet obj)
     for (db_objet slot : liste_slots(ctx, db_obj_classe(ctx, obj), false)) db_slot_put(ctx, slot, obj, nullptr);
 }
 
-uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
+namespace {
+
+/* The master entry of a live engine object, or null. */
+inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
 {
-    /* Most reads are of stored slots: their handler is called directly. */
-    db_objet_verifier(ctx, obj);
+    if (!mo_est_vivant(tas, o)) return nullptr;
+    const mo_bloc* b = mo_entree(tas, o);
+    return db_tables[b->user] ? b : nullptr;
+}
+
+} // namespace
+
+namespace {
+
+/* The slot's record when db_slot_get's short way does not apply (raises
+** when the slot names no object). */
+[[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
+{
     db_objet rec = db_record_vite(ctx, slot);
     if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    db_pfns* t = db_obj_pfns(ctx, rec);
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_rec(ctx, slot, rec, obj, valeur);
+    return mo_entree(ctx->tas, rec);
+}
+
+/* Handler 19 of a slot class other than the stored slots'. */
+[[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
+{
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
     return uint16_t(t->pfn[19](ctx, slot, &args));
+}
+
+} // namespace
+
+uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
+{
+    /* Most reads are of stored slots: their handler is called directly,
+    ** each handle looked up once.  A slot of a class the binding made is a
+    ** versioned object whose only version is the base state's, so its
+    ** record is followed here as db_record_vite would. */
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bo = entree_objet(tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    const mo_bloc* bs = entree_objet(tas, slot);
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            bs = entree_objet(tas, d->hlob);
+        if (!bs) bs = slot_record(ctx, slot);
+        t = db_tables[bs->user];
+    } else if (!t) {
+        bs = slot_record(ctx, slot);
+        t = db_tables[bs->user];
+    }
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
+    return get_par_table(ctx, t, slot, obj, valeur);
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)

@@ -11,7 +11,7 @@
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
-**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec; handlers of
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
@@ -54,7 +54,9 @@ void copier(void* dst, const void* src, uint32_t n)
     else std::memcpy(dst, src, n);
 }
 
-[[noreturn]] void hors_record(db_contexte* ctx, db_objet slot)
+/* Out of line, like every raise and hook of the reads: the read itself
+** stays a leaf without a frame of its own. */
+[[noreturn, gnu::cold, gnu::noinline]] void hors_record(db_contexte* ctx, db_objet slot)
 {
     char txt[160];
     db_obj_to_str(ctx, slot, txt, sizeof txt, nullptr);
@@ -94,7 +96,7 @@ bool presence(db_contexte* ctx, db_objet rec, const slot_vue& s)
 
 using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t presence);
 
-uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t p)
+[[gnu::noinline]] uint16_t crochet(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t p)
 {
     uint32_t id = db_brut<db_corps_database>(ctx, ctx->racine)->pfn_db_get_put;
     auto fn = reinterpret_cast<get_put_fn>(const_cast<void*>(db_ptr(id)));
@@ -191,23 +193,69 @@ namespace {
 ** current transaction's own version only (loading and validation read
 ** nothing else), or the base state's only when the read takes no new lock
 ** (the transaction takes none, or holds this one already: a DDL run reads
-** each object many times).  Anything else goes the whole way. */
-db_objet record_lu_vite(db_contexte* ctx, db_objet o, bool* versionne)
+** each object many times).  Anything else goes the whole way.  `bo` is the
+** object's master entry, found by the caller: a read resolves the handle
+** once. */
+/* The common answers of db_verrou_lecture_tenu: the transaction takes no
+** locks (a load), or it locks object by object and holds this one in the
+** object's own word (a read again).  false sends the read to the full test. */
+bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
 {
-    db_pfns* t = db_obj_pfns(ctx, o);
+    uint16_t s = db_trans_statut_verrou(ctx);
+    if (s & DB_TS_SANS_VERROU) return true;
+    return !(s & DB_TS_R) && d->hvob == o && t->longueur >= sizeof(db_corps_vob) &&
+           reinterpret_cast<const db_corps_vob*>(d)->htrans_rlock == ctx->trans_courante;
+}
+
+db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* versionne)
+{
+    const db_pfns* t = db_tables[bo->user];
     if (!db_pf_delta(t)) {
         *versionne = false;
         return o;
     }
-    auto* d = db_dob(ctx, o);
+    const auto* d = static_cast<const db_corps_dob*>(bo->data);
     if (db_dob_charge(d) && d->hnext_in_vob == o && d->htrans && t->nb_pfn > DB_PFN_GET_REL &&
         t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
         (d->htrans == ctx->trans_courante ||
-         (d->htrans == ctx->trans_racine && db_verrou_lecture_tenu(ctx, o)))) {
+         (d->htrans == ctx->trans_racine && (verrou_tenu(ctx, o, t, d) || db_verrou_lecture_tenu(ctx, o))))) {
         *versionne = true;
         return d->hlob;
     }
     return record_lu(ctx, o, versionne);
+}
+
+/* Handler 19 of a stored slot, its body `c` and the object's master entry
+** `bo` already found. */
+uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c, db_objet o, const mo_bloc* bo,
+                     void* valeur)
+{
+    const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
+    const db_objet type = c->htype;
+    bool versionne;
+    db_objet rec = record_lu_vite(ctx, o, bo, &versionne);
+    if (!rec) return 0;
+    const mo_bloc* b = versionne ? mo_entree(ctx->tas, rec) : bo;
+    if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
+    const char* champ = static_cast<const char*>(b->data) + offset;
+    auto pointeur = [&] {
+        return type && (static_cast<db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
+    };
+    bool p, copie;
+    const db_pfns* t = db_tables[b->user];
+    if (t->flags & DB_PF_BITS) {
+        p = (static_cast<const uint8_t*>(b->data) + t->offset_bits)[sequence >> 3] >> (sequence & 7) & 1;
+        copie = p || pointeur();
+    } else if (pointeur()) {
+        p = false;
+        for (uint32_t i = 0; i < length && !p; ++i) p = champ[i] != 0;
+        copie = true;
+    } else {
+        p = copie = true;
+    }
+    if (copie && valeur) copier(valeur, champ, length);
+    if ((status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, slot, valeur, 1, p);
+    return p;
 }
 
 } // namespace
@@ -221,32 +269,14 @@ uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet o, void* valeur)
 
 uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet o, void* valeur)
 {
-    auto* c = static_cast<const db_corps_slot_base*>(db_corps(ctx, rec_slot));
-    const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
-    const db_objet type = c->htype;
-    bool versionne;
-    db_objet rec = record_lu_vite(ctx, o, &versionne);
-    if (!rec) return 0;
-    const mo_bloc* b = mo_entree(ctx->tas, rec);
-    if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
-    const char* champ = static_cast<const char*>(b->data) + offset;
-    auto pointeur = [&] {
-        return type && (static_cast<db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
-    };
-    bool p, copie;
-    if (db_tables[b->user]->flags & DB_PF_BITS) {
-        p = (static_cast<const uint8_t*>(b->data) + db_tables[b->user]->offset_bits)[sequence >> 3] >> (sequence & 7) & 1;
-        copie = p || pointeur();
-    } else if (pointeur()) {
-        p = false;
-        for (uint32_t i = 0; i < length && !p; ++i) p = champ[i] != 0;
-        copie = true;
-    } else {
-        p = copie = true;
-    }
-    if (copie && valeur) copier(valeur, champ, length);
-    if ((status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, slot, valeur, 1, p);
-    return p;
+    return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(db_corps(ctx, rec_slot)), o,
+                       mo_entree(ctx->tas, o), valeur);
+}
+
+uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet o, const mo_bloc* bo,
+                           void* valeur)
+{
+    return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(corps_slot), o, bo, valeur);
 }
 
 DB_HANDLER(db_sltb_get)

@@ -24,7 +24,7 @@ constexpr uint32_t TETE_VOB = offsetof(db_corps_trans, hnext_rlocked_vob_in_tran
 constexpr uint32_t TETE_RLOCK = offsetof(db_corps_trans, hnext_rlock_in_trans);
 constexpr uint32_t OFF_R_VOB = offsetof(db_corps_rlock, hvob);
 constexpr uint32_t OFF_R_TRANS = offsetof(db_corps_rlock, htrans);
-constexpr uint16_t SANS_VERROU = DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K;
+constexpr uint16_t SANS_VERROU = DB_TS_SANS_VERROU;
 
 db_corps_vob* vob(db_contexte* ctx, db_objet o) { return db_brut<db_corps_vob>(ctx, o); }
 db_corps_rlock* rl(db_contexte* ctx, db_objet o) { return db_brut<db_corps_rlock>(ctx, o); }
@@ -56,14 +56,6 @@ db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
     if (db_trans_statut_verrou(ctx) & DB_TS_R) return ctx->trans_courante;
     if (!db_est_objet(ctx, obj) || !db_est_delta(ctx, obj)) return obj;
     return db_dob(ctx, obj)->hvob;
-}
-
-uint16_t db_trans_statut_verrou(db_contexte* ctx)
-{
-    auto* t = db_tr(ctx, ctx->trans_courante);
-    db_objet h = t->hcurrent;
-    uint16_t s = t->status & SANS_VERROU;
-    return uint16_t(s | ((h && h != ctx->trans_courante) ? db_tr(ctx, h)->status : t->status));
 }
 
 void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)

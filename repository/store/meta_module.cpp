@@ -74,6 +74,7 @@ meta_modele* bon_meta_load(contexte_module* ctx, uint32_t id, const meta_procedu
 {
     bd_contexte* bd = bd_contexte_de(ctx);
     meta_modele* mm = meta_image_charger(ctx, meta_source_module, ctx, id);
+    ++bd->meta_serie;
     meta_modele* avant = bd->meta_courant;
     try {
         erreur_cadre cadre(ctx);
@@ -109,7 +110,9 @@ void bon_meta_unlock(contexte_module*, meta_modele*) {}
 void bon_meta_unload(contexte_module* ctx, meta_modele* mm)
 {
     if (!mm) return;
-    oublier(ctx, bd_contexte_de(ctx), mm);
+    bd_contexte* bd = bd_contexte_de(ctx);
+    oublier(ctx, bd, mm);
+    ++bd->meta_serie;
     meta_image_liberer(ctx, mm);
 }
 

@@ -357,9 +357,17 @@ void db_version_gardes(const std::vector<db_objet>* v);
 /* Opens (true) or closes the keeping of each class's slots while one list
 ** of a fold merges or drops its versions. */
 void db_version_pli(bool debut);
+/* Status bits of a transaction under which its reads take no lock. */
+constexpr uint16_t DB_TS_SANS_VERROU = DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K;
 /* The transaction status that decides read locks: that of the current
-** transaction's hcurrent. */
-uint16_t db_trans_statut_verrou(db_contexte* ctx);
+** transaction's hcurrent.  Asked on every read of a locked object. */
+inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
+{
+    auto* t = db_tr(ctx, ctx->trans_courante);
+    db_objet h = t->hcurrent;
+    uint16_t s = t->status & DB_TS_SANS_VERROU;
+    return uint16_t(s | ((h && h != ctx->trans_courante) ? db_tr(ctx, h)->status : t->status));
+}
 
 /* ---- slots (db_slot*.cpp) ---- */
 
@@ -374,6 +382,10 @@ DB_HANDLER(db_sltb_get);
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
 /* The same with the slot's record already found (db_record_vite). */
 uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet obj, void* valeur);
+/* The same with the slot's body and the object's master entry found by the
+** caller (db_slot_get), so that a read resolves each handle once. */
+uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
+                           void* valeur);
 DB_HANDLER(db_sltb_put);
 DB_HANDLER(db_sltb_enum);
 DB_HANDLER(db_sltc_get);

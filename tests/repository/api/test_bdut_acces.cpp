@@ -67,6 +67,38 @@ TEST_F(Acces, AWriteTellsWhetherItChangedAndConsumesTheValue)
     EXPECT_EQ(bdut_is_null(base, &t, attr("table", "nom")), 1u);
 }
 
+TEST_F(Acces, AUniversalAttributeReachesEachConceptsOwnUnderItsOwnMetaModel)
+{
+    /* Resolutions are kept per argument, concept and meta-model: reads that
+    ** alternate between concepts, and a second meta-model whose records are
+    ** new, must each get their own answer. */
+    ii t = nouveau("table");
+    ii p = nouveau("projet");
+    ecrire_texte(t, "table", "nom", "CLIENT");
+    ecrire_texte(p, "projet", "nom", "VENTES");
+    meta_attr_uniq* nom = bd_find_pmattr_uniq_tf(ctx(), "nom", BD_FILTRE_TOUS);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lire_texte(t, nom), "CLIENT");
+        EXPECT_EQ(lire_texte(p, nom), "VENTES");
+    }
+    terminer();
+
+    meta_modele* autre = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+    ASSERT_NE(autre, mm);
+    bd_base* seconde = data_base_creer(ctx(), autre, 0, nullptr);
+    ASSERT_NE(seconde, nullptr);
+    meta_attr_uniq* nom2 = bd_find_pmattr_uniq_tf(ctx(), "nom", BD_FILTRE_TOUS);
+    ASSERT_NE(nom2, nom);
+    ii t2{};
+    bdut_add(seconde, &t2, bd_pmcomp_from_nom_tf(ctx(), "table", 3));
+    bd_valeur v{};
+    EXPECT_EQ(code_leve([&] { bdut_consulter(seconde, &t2, nom, &v); }), ERR_PRECONDITION)
+        << "a record of a meta-model the database was not made under";
+    EXPECT_TRUE(bdut_consulter(seconde, &t2, nom2, &v) & BD_VAL_NUL);
+    EXPECT_EQ(lire_texte(t, nom), "CLIENT") << "the first database back under its own";
+    EXPECT_EQ(code_leve([&] { bdut_consulter(base, &t, nom2, &v); }), ERR_PRECONDITION);
+}
+
 TEST_F(Acces, BooleansStoreZeroOrOne)
 {
     ii t = nouveau("table");
