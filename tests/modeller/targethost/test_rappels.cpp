@@ -109,7 +109,7 @@ TEST(Rappels, TypesWithTheirLengthRangeChecksAndLiterals)
             });
             ii col = m.colonne(t, nom().c_str(), c.type);
             m.transaction("code", [&] { essai::texte(m.b, col, "colonne", "nom_code", "QTY"); });
-            b.d->options = c.minuscules ? CIBLE_OPT_MINUSCULES : 0;
+            b.d->options = c.minuscules ? uint32_t(CIBLE_OPT_MINUSCULES) : 0u;
             ddl_rappels_oublier();
             EXPECT_EQ(b.appeler(CS_TEMPL_CHECK_PLAGE, col), c.attendu);
         }

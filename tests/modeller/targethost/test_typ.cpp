@@ -26,7 +26,6 @@ contexte_module* ctx()
 
 /* Three attributes of the data-type concept: its name (an identifier), its code, its length. */
 meta_attr a_nom{}, a_code{}, a_longueur{};
-meta_type t_ident{};
 meta_comp c_table{};
 
 const meta_attr* resoudre_attr(contexte_module*, int32_t n)

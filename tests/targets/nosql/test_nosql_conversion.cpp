@@ -156,9 +156,11 @@ TEST(NosqlConversion, TheCommandsFileReadBackByTheReverseBuildsTheSchema)
         EXPECT_EQ(m["achat"], (std::vector<std::string>{"no uuid null", "bizarre ???? null"}))
             << "a validator naming no class gives a domain of that name";
         EXPECT_EQ(nosql_essai::texte(b, schema, "repres_velq", "nom_code"), "boutique") << "the keyspace names the schema";
-        for (const ii& t : nosql_essai::voisins(b, schema, "repres_velq", "les_table"))
-            if (nosql_essai::texte(b, t, "table", "nom") == "client")
+        for (const ii& t : nosql_essai::voisins(b, schema, "repres_velq", "les_table")) {
+            if (nosql_essai::texte(b, t, "table", "nom") == "client") {
                 EXPECT_EQ(nosql_essai::texte(b, t, "table", "notice"), "Customers; of the shop");
+            }
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }
