@@ -253,6 +253,10 @@ struct bd_charger_etat {
     ** occurrence into its owner's sorted collection at the place its key
     ** gives, so the key is there first and the entry is never moved */
     std::vector<std::pair<const bdls_attr*, bd_valeur>> liens;
+    /* by concept entry: its records' values go straight to their slots (no
+    ** conversion callback, and no attribute that a record could give twice
+    ** or that the occurrence holds from its creation) */
+    std::vector<uint8_t> directs;
 
     ~bd_charger_etat() { liberer(); }
     /* Drops the load's own references and tables (idempotent). */
