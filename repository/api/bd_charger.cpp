@@ -12,6 +12,7 @@
 **
 ** Interface (bd.h):  bd_charger, bd_image_permutee
 ** Interface (bd_image.h):  bd_charger_courant, bd_charger_etat
+** Interface (bd_occ_int.h):  bd_charger_noter, bd_charger_donnee
 ** Calls:  bd_charger_dico.cpp, bd_charger_enreg.cpp, named transactions, platform/base (fic, mm)
 */
 #include "repository/api/bd_image.h"
@@ -20,6 +21,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -74,6 +76,36 @@ void bd_charger_etat::liberer()
     partages_lus = {};
 }
 
+namespace {
+
+bd_charger_etat* notant(bd_base* base)
+{
+    bd_charger_etat* s = bd_contexte_de(base->ctx)->lecture;
+    return s && s->noter && s->base == base ? s : nullptr;
+}
+
+} // namespace
+
+void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a)
+{
+    bd_charger_etat* s = notant(base);
+    if (!s || (a->sequence & SEQ_LIEN)) return;
+    if (objet >= s->donnees_tete.size()) s->donnees_tete.resize(std::max<size_t>(size_t(objet) + 1, s->donnees_tete.size() * 2));
+    uint32_t& tete = s->donnees_tete[objet];
+    s->donnees_liste.push_back({a->idb_slot, tete});
+    tete = uint32_t(s->donnees_liste.size());
+}
+
+int bd_charger_donnee(bd_base* base, db_objet objet, const meta_attr* a)
+{
+    bd_charger_etat* s = notant(base);
+    if (!s) return -1;
+    if (a->sequence & SEQ_LIEN) return -1;
+    for (uint32_t i = objet < s->donnees_tete.size() ? s->donnees_tete[objet] : 0; i; i = s->donnees_liste[i - 1].second)
+        if (s->donnees_liste[i - 1].first == a->idb_slot) return 1;
+    return 0;
+}
+
 bd_charger_etat* bd_charger_courant(contexte_module* ctx)
 {
     bd_charger_etat* s = bd_contexte_de(ctx)->lecture;
@@ -108,6 +140,7 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
     s.progress = &progress;
     bd->lecture = &s;
     a_la_sortie fin([&] { bd->lecture = nullptr; });
+    s.noter = true;
 
     lire_entete(s);
     bd->image_permutee = fichier_image.permute ? 1 : 0;
@@ -139,5 +172,8 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
         bd_log_rollback_refresh(base);
         throw;
     }
+    s.noter = false;
+    s.donnees_tete = {};
+    s.donnees_liste = {};
     bd_log_reset(base);
 }

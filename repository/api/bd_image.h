@@ -257,6 +257,12 @@ struct bd_charger_etat {
     ** conversion callback, and no attribute that a record could give twice
     ** or that the occurrence holds from its creation) */
     std::vector<uint8_t> directs;
+    /* the plain values the load's transaction gave (bd_charger_noter), kept
+    ** until its validation is over: by engine object, the head of a chain
+    ** (+ 1) through `donnees_liste`, whose entries are {slot number, next + 1} */
+    bool noter;
+    std::vector<uint32_t> donnees_tete;
+    std::vector<std::pair<uint32_t, uint32_t>> donnees_liste;
 
     ~bd_charger_etat() { liberer(); }
     /* Drops the load's own references and tables (idempotent). */

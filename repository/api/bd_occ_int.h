@@ -112,6 +112,13 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
 /* Writes the attribute's slot of the object in the current context (null:
 ** no value); a type kept in value objects gets a new one.  The engine's answer. */
 uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);
+/* An image load's record of the values its transaction gave: every write
+** of a plain attribute of an engine object of the database being loaded is
+** noted, so that the validation after the load reads only those (a fresh
+** occurrence has no other).  bd_charger_donnee answers 1 when the value was
+** given, 0 when not, -1 when no load of that database keeps the record. */
+void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a);
+int bd_charger_donnee(bd_base* base, db_objet objet, const meta_attr* a);
 /* Compares a stored value with a new one by the rules of writes: true when equal. */
 bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
                        const void* b);

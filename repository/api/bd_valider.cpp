@@ -79,7 +79,7 @@ public:
             for (const meta_attr* a : e.comp->ppmattr) {
                 if (!a->tool_filter) continue;
                 if (!(a->sequence & SEQ_LIEN)) {
-                    if (!(a->sequence & SEQ_SANS_DONNEE)) valeur(occ, e.comp, a);
+                    if (!(a->sequence & SEQ_SANS_DONNEE)) valeur(occ, e.comp, a, true);
                 } else if (!(a->sequence & SEQ_SANS_CLE)) {
                     lien_cree(occ, e.comp, a);
                 } else {
@@ -159,7 +159,7 @@ private:
     ** is not read, and the level of each concept is resolved once per
     ** occurrence, since an import checks every attribute of tens of thousands
     ** of new occurrences. */
-    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
+    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false)
     {
         /* Most attributes of a new occurrence are optional values of fixed
         ** types that no value breaks: nothing to read. */
@@ -168,7 +168,10 @@ private:
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
         db_objet n = niveau(occ, a->pmcomp);
-        bool nul = !n || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        /* After an image load, a value the load did not give is null: a
+        ** loaded model leaves most attributes empty, and reading each costs
+        ** more than all the values it gives. */
+        bool nul = !n || (cree && bd_charger_donnee(base_, n, a) == 0) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         if (nul) v.flags |= BD_VAL_NUL;
         else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
