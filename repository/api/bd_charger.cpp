@@ -12,7 +12,7 @@
 **
 ** Interface (bd.h):  bd_charger, bd_image_permutee
 ** Interface (bd_image.h):  bd_charger_courant, bd_charger_etat
-** Interface (bd_occ_int.h):  bd_charger_noter, bd_charger_donnee
+** Interface (bd_occ_int.h):  bd_charger_noter, bd_charger_donnees
 ** Calls:  bd_charger_dico.cpp, bd_charger_enreg.cpp, named transactions, platform/base (fic, mm)
 */
 #include "repository/api/bd_image.h"
@@ -96,14 +96,14 @@ void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a)
     tete = uint32_t(s->donnees_liste.size());
 }
 
-int bd_charger_donnee(bd_base* base, db_objet objet, const meta_attr* a)
+bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots)
 {
     bd_charger_etat* s = notant(base);
-    if (!s) return -1;
-    if (a->sequence & SEQ_LIEN) return -1;
+    if (!s) return false;
+    slots->clear();
     for (uint32_t i = objet < s->donnees_tete.size() ? s->donnees_tete[objet] : 0; i; i = s->donnees_liste[i - 1].second)
-        if (s->donnees_liste[i - 1].first == a->idb_slot) return 1;
-    return 0;
+        slots->push_back(s->donnees_liste[i - 1].first);
+    return true;
 }
 
 bd_charger_etat* bd_charger_courant(contexte_module* ctx)

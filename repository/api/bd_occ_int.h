@@ -13,6 +13,8 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/store.h"
 
+#include <vector>
+
 /* Bits of an attribute's `sequence` (computed when a meta-model is loaded). */
 enum : uint16_t {
     SEQ_SANS_DONNEE = 0x01,     /* no plain stored value of its own */
@@ -115,10 +117,11 @@ uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const
 /* An image load's record of the values its transaction gave: every write
 ** of a plain attribute of an engine object of the database being loaded is
 ** noted, so that the validation after the load reads only those (a fresh
-** occurrence has no other).  bd_charger_donnee answers 1 when the value was
-** given, 0 when not, -1 when no load of that database keeps the record. */
+** occurrence has no other).  bd_charger_donnees gives the slot numbers
+** (`idb_slot`) of the values given to an object, false when no load of that
+** database keeps the record. */
 void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a);
-int bd_charger_donnee(bd_base* base, db_objet objet, const meta_attr* a);
+bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots);
 /* Compares a stored value with a new one by the rules of writes: true when equal. */
 bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
                        const void* b);

@@ -27,6 +27,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -208,7 +209,7 @@ private:
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
-        bool nul = !n || (cree && bd_charger_donnee(base_, n, a) == 0) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         if (nul) v.flags |= BD_VAL_NUL;
         else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
@@ -319,6 +320,17 @@ private:
         return niveau_;
     }
 
+    /* False only when an image load's record says the object was given no
+    ** value for the attribute; read once per object. */
+    bool donnee(db_objet n, const meta_attr* a)
+    {
+        if (n != donnees_objet_) {
+            donnees_objet_ = n;
+            donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
+        }
+        return !donnees_connues_ || std::find(donnees_.begin(), donnees_.end(), a->idb_slot) != donnees_.end();
+    }
+
     void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
 
     bd_base* base_;
@@ -340,6 +352,9 @@ private:
     std::unordered_set<note, note_hash> notes_;
     uint32_t notes_vus_ = 0;
     hmem notes_log_ = 0;
+    db_objet donnees_objet_ = 0;
+    bool donnees_connues_ = false;
+    std::vector<uint32_t> donnees_;
     db_objet niveau_occ_ = 0;
     const meta_comp* niveau_comp_ = nullptr;
     db_objet niveau_ = 0;
