@@ -16,6 +16,7 @@
 ** Calls:  bd_charger_dico.cpp, bd_charger_enreg.cpp, named transactions, platform/base (fic, mm)
 */
 #include "repository/api/bd_image.h"
+#include "repository/api/bd_log_int.h"
 
 #include "platform/base/endian.h"
 #include "platform/base/erreur.h"
@@ -78,6 +79,8 @@ void bd_charger_etat::liberer()
 
 namespace {
 
+constexpr uint16_t ATTR_OBLIGATOIRE = 0x01;
+
 bd_charger_etat* notant(bd_base* base)
 {
     bd_charger_etat* s = bd_contexte_de(base->ctx)->lecture;
@@ -89,20 +92,24 @@ bd_charger_etat* notant(bd_base* base)
 void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a)
 {
     bd_charger_etat* s = notant(base);
-    if (!s || (a->sequence & SEQ_LIEN)) return;
-    if (objet >= s->donnees_tete.size()) s->donnees_tete.resize(std::max<size_t>(size_t(objet) + 1, s->donnees_tete.size() * 2));
-    uint32_t& tete = s->donnees_tete[objet];
-    s->donnees_liste.push_back({a->idb_slot, tete});
-    tete = uint32_t(s->donnees_liste.size());
+    /* Only what the validation reads: a value mandatory or one its domain could refuse. */
+    if (!s || (a->sequence & SEQ_LIEN) || (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype))) return;
+    uint64_t cle = uint64_t(objet) << 32 | a->idb_slot;
+    if (s->valeurs_triees && !s->valeurs_donnees.empty() && cle < s->valeurs_donnees.back()) s->valeurs_triees = false;
+    s->valeurs_donnees.push_back(cle);
 }
 
 bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots)
 {
     bd_charger_etat* s = notant(base);
     if (!s) return false;
+    if (!s->valeurs_triees) {
+        std::sort(s->valeurs_donnees.begin(), s->valeurs_donnees.end());
+        s->valeurs_triees = true;
+    }
     slots->clear();
-    for (uint32_t i = objet < s->donnees_tete.size() ? s->donnees_tete[objet] : 0; i; i = s->donnees_liste[i - 1].second)
-        slots->push_back(s->donnees_liste[i - 1].first);
+    auto i = std::lower_bound(s->valeurs_donnees.begin(), s->valeurs_donnees.end(), uint64_t(objet) << 32);
+    for (; i != s->valeurs_donnees.end() && (*i >> 32) == objet; ++i) slots->push_back(uint32_t(*i));
     return true;
 }
 
@@ -141,6 +148,7 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
     bd->lecture = &s;
     a_la_sortie fin([&] { bd->lecture = nullptr; });
     s.noter = true;
+    s.valeurs_triees = true;
 
     lire_entete(s);
     bd->image_permutee = fichier_image.permute ? 1 : 0;
@@ -173,7 +181,6 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
         throw;
     }
     s.noter = false;
-    s.donnees_tete = {};
-    s.donnees_liste = {};
+    s.valeurs_donnees = {};
     bd_log_reset(base);
 }

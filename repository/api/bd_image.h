@@ -258,11 +258,11 @@ struct bd_charger_etat {
     ** or that the occurrence holds from its creation) */
     std::vector<uint8_t> directs;
     /* the plain values the load's transaction gave (bd_charger_noter), kept
-    ** until its validation is over: by engine object, the head of a chain
-    ** (+ 1) through `donnees_liste`, whose entries are {slot number, next + 1} */
+    ** until its validation is over: object << 32 | slot number, in the order
+    ** written (objects come mostly in order), sorted when first read */
     bool noter;
-    std::vector<uint32_t> donnees_tete;
-    std::vector<std::pair<uint32_t, uint32_t>> donnees_liste;
+    bool valeurs_triees;
+    std::vector<uint64_t> valeurs_donnees;
 
     ~bd_charger_etat() { liberer(); }
     /* Drops the load's own references and tables (idempotent). */
