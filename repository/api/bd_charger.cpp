@@ -12,14 +12,17 @@
 **
 ** Interface (bd.h):  bd_charger, bd_image_permutee
 ** Interface (bd_image.h):  bd_charger_courant, bd_charger_etat
+** Interface (bd_occ_int.h):  bd_charger_noter, bd_charger_donnees
 ** Calls:  bd_charger_dico.cpp, bd_charger_enreg.cpp, named transactions, platform/base (fic, mm)
 */
 #include "repository/api/bd_image.h"
+#include "repository/api/bd_log_int.h"
 
 #include "platform/base/endian.h"
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -74,6 +77,42 @@ void bd_charger_etat::liberer()
     partages_lus = {};
 }
 
+namespace {
+
+constexpr uint16_t ATTR_OBLIGATOIRE = 0x01;
+
+bd_charger_etat* notant(bd_base* base)
+{
+    bd_charger_etat* s = bd_contexte_de(base->ctx)->lecture;
+    return s && s->noter && s->base == base ? s : nullptr;
+}
+
+} // namespace
+
+void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a)
+{
+    bd_charger_etat* s = notant(base);
+    /* Only what the validation reads: a value mandatory or one its domain could refuse. */
+    if (!s || (a->sequence & SEQ_LIEN) || (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype))) return;
+    uint64_t cle = uint64_t(objet) << 32 | a->idb_slot;
+    if (s->valeurs_triees && !s->valeurs_donnees.empty() && cle < s->valeurs_donnees.back()) s->valeurs_triees = false;
+    s->valeurs_donnees.push_back(cle);
+}
+
+bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots)
+{
+    bd_charger_etat* s = notant(base);
+    if (!s) return false;
+    if (!s->valeurs_triees) {
+        std::sort(s->valeurs_donnees.begin(), s->valeurs_donnees.end());
+        s->valeurs_triees = true;
+    }
+    slots->clear();
+    auto i = std::lower_bound(s->valeurs_donnees.begin(), s->valeurs_donnees.end(), uint64_t(objet) << 32);
+    for (; i != s->valeurs_donnees.end() && (*i >> 32) == objet; ++i) slots->push_back(uint32_t(*i));
+    return true;
+}
+
 bd_charger_etat* bd_charger_courant(contexte_module* ctx)
 {
     bd_charger_etat* s = bd_contexte_de(ctx)->lecture;
@@ -108,6 +147,8 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
     s.progress = &progress;
     bd->lecture = &s;
     a_la_sortie fin([&] { bd->lecture = nullptr; });
+    s.noter = true;
+    s.valeurs_triees = true;
 
     lire_entete(s);
     bd->image_permutee = fichier_image.permute ? 1 : 0;
@@ -139,5 +180,7 @@ void bd_charger(bd_base* base, fichier* f, bd_charger_cvt cvt, void* donnees, wa
         bd_log_rollback_refresh(base);
         throw;
     }
+    s.noter = false;
+    s.valeurs_donnees = {};
     bd_log_reset(base);
 }

@@ -14,7 +14,7 @@
 ** consumes and a dropped value releases.
 **
 ** Interface (bd_image.h):  bd_charger_donnees, bd_charger_liberer_parties
-** Calls:  ph_bd_ajouter, ph_bd_modifier, the conversion callback, the store's deferred indexes,
+** Calls:  ph_bd_ajouter, ph_bd_modifier, bd_ecrire_slot, the conversion callback, the store's deferred indexes,
 **         platform/base (mm, endian)
 */
 #include "repository/api/bd_image.h"
@@ -196,9 +196,69 @@ bdls_enreg* nouveau_tampon(bd_charger_etat& s, const bdls_comp& c, uint32_t nume
     return e;
 }
 
+/* The first value of an attribute of an occurrence the load made: nothing
+** to read before it (the slot is empty), no level to find (the record is
+** of the attribute's own concept, and a link's target of its destination's,
+** else it is dropped), so the value goes straight to the slot; what the
+** modify path would still do to it (booleans kept to 0 and 1) is done here. */
+void ecrire_premiere(bd_charger_etat& s, const ii& occ, const meta_attr* a, bd_valeur* v)
+{
+    bd_base* base = s.base;
+    bd_trans_ouvrir(base);
+    v->type = a->pmtype;
+    if (a->sequence & SEQ_LIEN) {
+        const meta_comp* destination = a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+        db_objet c;
+        std::memcpy(&c, bd_val(v), sizeof c);
+        if (destination && bd_comp_objet(base, c) != destination) return;
+    } else if (v->type->define == DEF_BOOL) {
+        uint32_t b;
+        std::memcpy(&b, bd_val(v), sizeof b);
+        if (b > 1) {
+            b = 1;
+            std::memcpy(bd_val(v), &b, sizeof b);
+        }
+    }
+    v->flags = (v->flags | BD_VAL_ANCIEN_NUL | BD_VAL_CHANGE) & ~BD_VAL_NUL;
+    bd_ecrire_slot(base, occ.objet, a, bd_val(v));
+}
+
+/* The time stamp the occurrence took at its creation is replaced through
+** the modify path, which compares it first. */
+void ecrire(bd_charger_etat& s, const ii& occ, const meta_attr* a, bd_valeur* v, bool direct)
+{
+    if (direct && a != a->pmcomp->pmcle) ecrire_premiere(s, occ, a, v);
+    else ph_bd_modifier(s.base, &occ, a, v);
+}
+
+/* Whether the records of a concept entry may write their values straight:
+** a load without a conversion callback (which could read or write midway),
+** no attribute the entry gives twice (the second write must see the first),
+** no link the occurrence holds from its creation (a project's, to the
+** database). */
+bool directe(const bd_charger_etat& s, const bdls_comp& c)
+{
+    if (s.cvt || !c.pmcomp || (c.flags & BDLS_COMP_NON_CREE) || !c.pmcomp->pmetoile) return false;
+    std::vector<const meta_attr*> ecrits;
+    for (uint32_t i = 0; i < c.nb_attr; ++i) {
+        const bdls_attr& a = c.attrs[i];
+        if (!(a.flags & BDLS_ATTR_LISIBLE) || (a.flags & BDLS_ATTR_TAMPON) || !a.pmattr) continue;
+        const meta_attr* pa = a.pmattr;
+        if (pa->pmcomposante) {
+            if (!(a.flags & BDLS_ATTR_COMPOSE)) continue;
+            pa = pa->pmcomposante;
+        }
+        if (pa->pmcomp != c.pmcomp) return false;
+        ecrits.push_back(pa);
+    }
+    std::sort(ecrits.begin(), ecrits.end());
+    return std::adjacent_find(ecrits.begin(), ecrits.end()) == ecrits.end();
+}
+
 /* Parts of a composite value go to the record's buffer until the last one
 ** is read; then the composite is written whole. */
-void placer_partie(bd_charger_etat& s, const ii& occ, const meta_attr* partie, bd_valeur* v, bool complete)
+void placer_partie(bd_charger_etat& s, const ii& occ, const meta_attr* partie, bd_valeur* v, bool complete,
+                   bool direct)
 {
     const meta_attr* tout = partie->pmcomposante;
     uint32_t n = partie->pmtype->longueur;
@@ -233,10 +293,10 @@ void placer_partie(bd_charger_etat& s, const ii& occ, const meta_attr* partie, b
         return;
     }
     suivre_partage(s, w);
-    ph_bd_modifier(s.base, &occ, tout, &w);
+    ecrire(s, occ, tout, &w, direct);
 }
 
-void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii& occ, bd_valeur* v)
+void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii& occ, bd_valeur* v, bool direct)
 {
     const meta_type* t = a.type->pmtype;
     if (a.flags & BDLS_ATTR_TAMPON) {
@@ -266,14 +326,14 @@ void placer(bd_charger_etat& s, const bdls_attr& a, bdls_enreg* enreg, const ii&
         }
     }
     if (pa->pmcomposante) {
-        placer_partie(s, occ, pa, v, a.flags & BDLS_ATTR_COMPOSE);
+        placer_partie(s, occ, pa, v, a.flags & BDLS_ATTR_COMPOSE, direct);
         return;
     }
     suivre_partage(s, *v);
-    ph_bd_modifier(s.base, &occ, pa, v);
+    ecrire(s, occ, pa, v, direct);
 }
 
-void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero)
+void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero, bool direct)
 {
     bd_image_fichier& f = *s.f;
     s.liens.clear();
@@ -343,9 +403,9 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
             s.liens.emplace_back(&a, v);
             continue;
         }
-        placer(s, a, enreg, occ, &v);
+        placer(s, a, enreg, occ, &v, direct);
     }
-    for (auto& [a, v] : s.liens) placer(s, *a, enreg, occ, &v);
+    for (auto& [a, v] : s.liens) placer(s, *a, enreg, occ, &v, direct);
     s.liens.clear();
 
     if (s.v1 && c.code) {
@@ -451,9 +511,12 @@ void bd_charger_donnees(bd_charger_etat& s)
         }
     }
     if (s.v1) lire_lien(s);
-    for (const bdls_comp& c : s.comps) {
+    s.directs.clear();
+    for (const bdls_comp& c : s.comps) s.directs.push_back(directe(s, c));
+    for (size_t i = 0; i < s.comps.size(); ++i) {
+        const bdls_comp& c = s.comps[i];
         for (uint32_t k = 0; k < c.nb_enreg; ++k) {
-            lire_enregistrement(s, c, c.premier + k);
+            lire_enregistrement(s, c, c.premier + k, s.directs[i]);
             s.progress->pas();
         }
     }

@@ -253,6 +253,16 @@ struct bd_charger_etat {
     ** occurrence into its owner's sorted collection at the place its key
     ** gives, so the key is there first and the entry is never moved */
     std::vector<std::pair<const bdls_attr*, bd_valeur>> liens;
+    /* by concept entry: its records' values go straight to their slots (no
+    ** conversion callback, and no attribute that a record could give twice
+    ** or that the occurrence holds from its creation) */
+    std::vector<uint8_t> directs;
+    /* the plain values the load's transaction gave (bd_charger_noter), kept
+    ** until its validation is over: object << 32 | slot number, in the order
+    ** written (objects come mostly in order), sorted when first read */
+    bool noter;
+    bool valeurs_triees;
+    std::vector<uint64_t> valeurs_donnees;
 
     ~bd_charger_etat() { liberer(); }
     /* Drops the load's own references and tables (idempotent). */

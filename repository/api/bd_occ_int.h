@@ -13,6 +13,8 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/store.h"
 
+#include <vector>
+
 /* Bits of an attribute's `sequence` (computed when a meta-model is loaded). */
 enum : uint16_t {
     SEQ_SANS_DONNEE = 0x01,     /* no plain stored value of its own */
@@ -117,6 +119,14 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
 /* Writes the attribute's slot of the object in the current context (null:
 ** no value); a type kept in value objects gets a new one.  The engine's answer. */
 uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);
+/* An image load's record of the values its transaction gave: every write
+** of a plain attribute of an engine object of the database being loaded is
+** noted, so that the validation after the load reads only those (a fresh
+** occurrence has no other).  bd_charger_donnees gives the slot numbers
+** (`idb_slot`) of the values given to an object, false when no load of that
+** database keeps the record. */
+void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a);
+bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots);
 /* Compares a stored value with a new one by the rules of writes: true when equal. */
 bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
                        const void* b);

@@ -8,7 +8,8 @@
 ** a non-empty log into 272.  Tens of occurrences per user action, tens of
 ** thousands after an import: each touched occurrence costs one walk over
 ** its concept's attributes, and duplicates are found from the runs of equal
-** keys the indexes keep, never by comparing keys here.
+** keys the indexes keep, never by comparing keys here.  What a new
+** occurrence of a concept can break is worked out once per concept.
 **
 ** Interface (bd.h):  vl_bd_log_fin
 ** Interface (bd_log_int.h):  bd_valider_init
@@ -26,6 +27,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,14 +78,11 @@ public:
         const ii& occ = e.occurrence;
         switch (e.statut) {
         case BD_STATUT_CREE:
-            for (const meta_attr* a : e.comp->ppmattr) {
-                if (!a->tool_filter) continue;
-                if (!(a->sequence & SEQ_LIEN)) {
-                    if (!(a->sequence & SEQ_SANS_DONNEE)) valeur(occ, e.comp, a);
-                } else if (!(a->sequence & SEQ_SANS_CLE)) {
-                    lien_cree(occ, e.comp, a);
-                } else {
-                    cardinalite(occ.objet, e.comp, a);
+            for (const etape& x : etapes(e.comp)) {
+                switch (x.g) {
+                case VALEUR: valeur(occ, e.comp, x.a, true); break;
+                case LIEN: lien_cree(occ, e.comp, x.a); break;
+                default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
             }
             /* Dynamic attributes pass no tool filter, but their values are values. */
@@ -129,6 +128,45 @@ public:
     }
 
 private:
+    /* What a new occurrence of a concept is checked for, in the order of its
+    ** attributes: worked out once per concept, since an import checks tens
+    ** of thousands of occurrences of a few dozen concepts. */
+    enum genre : uint8_t { VALEUR, LIEN, CARDINALITE };
+    struct etape {
+        const meta_attr* a;
+        genre g;
+    };
+
+    const std::vector<etape>& etapes(const meta_comp* comp)
+    {
+        auto [it, nouveau] = etapes_.try_emplace(comp);
+        if (!nouveau) return it->second;
+        for (const meta_attr* a : comp->ppmattr) {
+            if (!a->tool_filter) continue;
+            if (!(a->sequence & SEQ_LIEN)) {
+                /* Optional values of fixed types that no value breaks: nothing to read. */
+                if (!(a->sequence & SEQ_SANS_DONNEE) &&
+                    ((a->flags & ATTR_OBLIGATOIRE) || bd_valider_domaine_possible(a->pmtype)))
+                    it->second.push_back({a, VALEUR});
+            } else if (!(a->sequence & SEQ_SANS_CLE)) {
+                if (lien_a_juger(a)) it->second.push_back({a, LIEN});
+            } else if (a->sequence & (SEQ_MIN | SEQ_MAX)) {
+                it->second.push_back({a, CARDINALITE});
+            }
+        }
+        return it->second;
+    }
+
+    /* A new occurrence's link can be wrong only when it must have a target,
+    ** or when its target's side counts its partners; a direction's other
+    ** side is the same whatever the target, a role's depends on it. */
+    bool lien_a_juger(const meta_attr* a)
+    {
+        if ((a->sequence & SEQ_UN_EXACT) || !a->pmdir) return true;
+        const meta_attr* r = inverse(base_, a, nullptr);
+        return r && (r->sequence & (SEQ_MIN | SEQ_MAX));
+    }
+
     void noter(int32_t code, db_objet obj, const meta_comp* comp, const meta_attr* a, const meta_coll* coll,
                const ii* autre, uintptr_t valeur1)
     {
@@ -159,7 +197,7 @@ private:
     ** is not read, and the level of each concept is resolved once per
     ** occurrence, since an import checks every attribute of tens of thousands
     ** of new occurrences. */
-    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a)
+    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false)
     {
         /* Most attributes of a new occurrence are optional values of fixed
         ** types that no value breaks: nothing to read. */
@@ -168,7 +206,10 @@ private:
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
         db_objet n = niveau(occ, a->pmcomp);
-        bool nul = !n || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        /* After an image load, a value the load did not give is null: a
+        ** loaded model leaves most attributes empty, and reading each costs
+        ** more than all the values it gives. */
+        bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         if (nul) v.flags |= BD_VAL_NUL;
         else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
@@ -279,11 +320,23 @@ private:
         return niveau_;
     }
 
+    /* False only when an image load's record says the object was given no
+    ** value for the attribute; read once per object. */
+    bool donnee(db_objet n, const meta_attr* a)
+    {
+        if (n != donnees_objet_) {
+            donnees_objet_ = n;
+            donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
+        }
+        return !donnees_connues_ || std::find(donnees_.begin(), donnees_.end(), a->idb_slot) != donnees_.end();
+    }
+
     void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
 
     bd_base* base_;
     contexte_module* ctx_;
     std::unordered_map<db_objet, const meta_coll*> collections_;
+    std::unordered_map<const meta_comp*, std::vector<etape>> etapes_;
     struct note {
         int32_t code;
         const meta_attr* attribut;
@@ -299,6 +352,9 @@ private:
     std::unordered_set<note, note_hash> notes_;
     uint32_t notes_vus_ = 0;
     hmem notes_log_ = 0;
+    db_objet donnees_objet_ = 0;
+    bool donnees_connues_ = false;
+    std::vector<uint32_t> donnees_;
     db_objet niveau_occ_ = 0;
     const meta_comp* niveau_comp_ = nullptr;
     db_objet niveau_ = 0;

@@ -26,6 +26,7 @@ uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const
     if (bd_attr_est_dynamique(a)) return bd_attr_dyn_ecrire(base, objet, a, octets);
     db_objet slot = bd_slot_de(base, a);
     if (!slot) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "the attribute has no slot in this database", a->nom);
+    if (octets && bd_contexte_de(base->ctx)->lecture) bd_charger_noter(base, objet, a);
     const meta_type* t = a->pmtype;
     if (!(a->sequence & SEQ_LIEN) && (t->flags & TYPE_LONG)) {
         /* A long value goes into a new value object; the old one, tied to

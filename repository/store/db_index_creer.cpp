@@ -102,6 +102,7 @@ db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplica
         poser(ctx, p, c().is_hslot, parties[i].first);
         poser(ctx, p, c().is_hindex, index);
     }
+    db_index_differe_parties_oublier(ctx);
     tri_arg t{index, slot_link_n, duplicate};
     db_classe_parcourir(ctx, db_rec<db_corps_slot>(ctx, slot_link_n)->hclass, 0, &t, trier_classe);
     return index;

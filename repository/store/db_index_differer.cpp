@@ -20,7 +20,8 @@
 ** A load writes the same few kinds of link over and over: where a link
 ** through one end to a partner of one class lands on the other side (the
 ** end, its slots that take the class) is kept here too, for the load's
-** length, so that each write does not look for it again.
+** length, so that each write does not look for it again; and so are the
+** key parts each key slot is in, which every write of a key value reads.
 **
 ** The pending collections hang from the database's heap in a list of this
 ** file: the engine runs on one thread, and the list is empty but during a
@@ -29,7 +30,8 @@
 ** Interface (db_modele.h):  db_index_differer, db_index_differes_finir,
 **                           db_index_differes_abandonner
 ** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler,
-**                           db_index_differe_plan
+**                           db_index_differe_plan, db_index_differe_parties,
+**                           db_index_differe_parties_oublier
 */
 #include "repository/store/store_int.h"
 
@@ -56,6 +58,8 @@ struct differes {
     std::vector<uint32_t> ou;
     /* By {end, partner class}: where a link write lands on the other side. */
     std::unordered_map<uint64_t, db_lien_plan> plans;
+    /* By key slot: the key parts it is in. */
+    std::unordered_map<db_objet, std::vector<db_index_partie>> parties;
 };
 
 std::vector<std::unique_ptr<differes>>& registre()
@@ -226,6 +230,11 @@ void db_index_differes_finir(db_contexte* ctx)
 
 void db_index_differes_abandonner(db_contexte* ctx) { oublier(ctx); }
 
+void db_index_differe_parties_oublier(db_contexte* ctx)
+{
+    if (differes* d = registre().empty() ? nullptr : de(ctx)) d->parties.clear();
+}
+
 bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, db_objet e)
 {
     if (registre().empty()) return false;
@@ -264,5 +273,22 @@ db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet cl
     if (!d || d->trans != ctx->trans_courante) return nullptr;
     auto [it, ajoute] = d->plans.try_emplace((uint64_t(bout) << 32) | classe);
     *nouveau = ajoute;
+    return &it->second;
+}
+
+const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot)
+{
+    if (registre().empty()) return nullptr;
+    differes* d = de(ctx);
+    if (!d || d->trans != ctx->trans_courante) return nullptr;
+    auto [it, ajoute] = d->parties.try_emplace(slot);
+    if (ajoute) {
+        try {
+            db_index_parties_lire(ctx, slot, &it->second);
+        } catch (...) {
+            d->parties.erase(it);
+            throw;
+        }
+    }
     return &it->second;
 }

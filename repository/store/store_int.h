@@ -491,6 +491,20 @@ struct db_lien_plan {
     std::vector<db_objet> slots;
 };
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau);
+/* A key part of an ordered collection, as a write of the key slot meets it. */
+struct db_index_partie {
+    db_objet lien1;             /* the member's link to its owner */
+    db_objet collection;        /* the owner's collection slot */
+    db_objet classe;            /* the class whose owners the index serves (DB_IX_CLASSE) */
+    uint16_t duplicate;
+};
+/* The key parts a key slot is in, read once for the length of a deferred
+** load (indexes are made with the binding; one made meanwhile clears
+** them); null when no load defers: the caller reads them itself. */
+const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot);
+/* An index made: the parts read so far no longer tell every collection a slot keys. */
+void db_index_differe_parties_oublier(db_contexte* ctx);
+void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index_partie>* r);
 /* An enumerator over a link collection, with find by key and re-sort. */
 db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis);
 /* Before a key slot of `obj` changes: takes obj out of every ordered

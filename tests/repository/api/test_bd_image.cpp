@@ -172,3 +172,71 @@ TEST_F(Image, AValueKeptInPlaceLeavesNoTraceInTheImage)
 }
 
 } // namespace
+
+namespace {
+
+/* A loaded model is judged on what its image gives: a value out of its
+** domain is refused, a mandatory value the image leaves out is missing on
+** every occurrence, one it gives is not; with or without a conversion
+** callback.  Afterwards, in the same database, a new occurrence without the
+** value is refused too: nothing the load knew stays behind. */
+int32_t rien(uint32_t, void*, const meta_type*, const meta_type*, bd_valeur*) { return 0; }
+
+TEST_F(Image, TheLoadsValidationJudgesTheValuesGivenAndFindsThoseMissing)
+{
+    enrichir();
+    bd_log_debut_nommer(base, "long name");
+    ecrire_texte(commande, "table", "nom", std::string(300, 'x').c_str());
+    octets image = sauver(base, projet);
+    bd_log_rollback(base);
+
+    /* The rules change after the save: a column has a name and an alias. */
+    meta_attr* nom = const_cast<meta_attr*>(attr("colonne", "nom"));
+    meta_attr* alias = const_cast<meta_attr*>(attr("colonne", "alias"));
+    nom->flags |= 0x01;
+    alias->flags |= 0x01;
+    a_la_sortie regles([&] {
+        nom->flags &= ~0x01;
+        alias->flags &= ~0x01;
+    });
+    using E = std::multiset<std::pair<int32_t, std::string>>;
+    auto erreurs = [&](bd_base* b) {
+        E r;
+        for (uint32_t i = 0; b->log_erreurs && i < vec_get_nb(ctx(), b->log_erreurs); ++i) {
+            auto* e = static_cast<bd_erreur*>(vec_get_ptr(ctx(), b->log_erreurs, i));
+            r.insert({e->code, std::string(e->feuille ? e->feuille->nom : "?") + "." + (e->attribut ? e->attribut->nom : "-")});
+        }
+        return r;
+    };
+    E attendues{{BD_ERR_LONGUEUR, "table.nom"}};
+    for (int i = 0; i < 6; ++i) attendues.insert({BD_ERR_NUL, "colonne.alias"});
+    for (bd_charger_cvt cvt : {bd_charger_cvt(nullptr), bd_charger_cvt(&rien)}) {
+        SCOPED_TRACE(cvt ? "with a callback" : "without a callback");
+        bd_base* autre = nouvelle_base();
+        EXPECT_EQ(code_leve([&] { charger(autre, image, cvt); }), BD_ERR_VALIDATION);
+        EXPECT_EQ(erreurs(autre), attendues);
+        EXPECT_EQ(autre->trans_etat, BD_ETAT_AUCUNE) << "the refused load rolled back";
+
+        /* The same image without the long name loads; the database then
+        ** judges its own transactions on their values. */
+        alias->flags &= ~0x01;
+        bd_log_debut_nommer(base, "name");
+        ecrire_texte(commande, "table", "nom", "COMMANDE");
+        ASSERT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), 0);
+        bd_base* bonne = nouvelle_base();
+        EXPECT_EQ(code_leve([&] { charger(bonne, sauver(base, projet), cvt); }), 0);
+        alias->flags |= 0x01;
+        bd_log_debut_nommer(bonne, "column");
+        ii c{};
+        bdut_add(bonne, &c, comp("colonne"));
+        bd_valeur v{};
+        v.type = nom->pmtype;
+        str_to_chaine(ctx(), bd_val(&v), "C");
+        bdut_modifier(bonne, &c, nom, &v);
+        EXPECT_EQ(code_leve([&] { bd_log_fin2(bonne, 0); }), BD_ERR_VALIDATION);
+        EXPECT_EQ(erreurs(bonne).count({BD_ERR_NUL, "colonne.alias"}), 1u);
+        bd_log_rollback(bonne);
+    }
+}
+
+} // namespace

@@ -118,6 +118,16 @@ TEST_F(Valider, NewLinksCountOnTheirTargetsSide)
     table("t3");
     EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MAX, u, r->nom}})) << "noted once for the user, however many links reach it";
 
+    /* The same when the link itself may stay empty: only the target's side judges it. */
+    meta_attr* lien = const_cast<meta_attr*>(a);
+    uint16_t sequence_lien = lien->sequence;
+    lien->sequence &= ~0x10;
+    bd_log_debut_nommer(base, "add");
+    table("t2");
+    table("t3");
+    EXPECT_EQ(finir(), (E{{BD_ERR_CARD_MAX, u, r->nom}})) << "an optional link";
+    lien->sequence = sequence_lien;
+
     r->sequence = sequence;
     if (d) d->card_max = max_dir;
     else cd->max = max_role;

@@ -469,4 +469,27 @@ TEST_F(Runs, ADeferredSortEndsAsInsertionsOneAtATime)
     db_trans_annuler(t);
 }
 
+/* While a load defers, the collections a key slot orders are read once per
+** slot; an index made meanwhile counts from then on: a key written after
+** it moves the member in the new index's collection too. */
+TEST_F(Runs, AnIndexMadeWhileALoadDefersOrdersTheKeysWrittenAfterIt)
+{
+    db_objet vue = nouvelle_classe("vue");
+    relation vc = relier("vue-colonne", vue, "les_colonnes", colonne, "la_vue", 0);
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_index_differer(t);
+    db_objet t1 = db_new(t, table), v1 = db_new(t, vue);
+    db_objet m = col(t1, "m", t);
+    put_ref(vc.slot_enfant, m, v1, t);
+    db_index_creer(t, vc.slot_parent, 0, nom, 1, db_objet(0));
+    for (const char* n : {"z", "a"}) put_ref(vc.slot_enfant, col(t1, n, t), v1, t);
+    put_chaine(nom, m, "zz", t);
+    db_index_differes_finir(t);
+    std::vector<std::string> r;
+    for (db_objet o : membres(vc.slot_parent, v1, t)) r.push_back(chaine(nom, o, t));
+    EXPECT_EQ(r, (std::vector<std::string>{"a", "z", "zz"}));
+    EXPECT_EQ(noms(t1, t), (std::vector<std::string>{"a", "z", "zz"}));
+    db_trans_annuler(t);
+}
+
 } // namespace
