@@ -200,7 +200,7 @@ TEST_F(Validation, APasswordIsStoredOnlyAsOneOfOurHashes)
         EXPECT_EQ(valid_domain(ctx(), nullptr, code, &h, 1), 0) << "repair";
         EXPECT_EQ(code_est_empreinte(ctx(), h), 1) << "a hash after the repair";
         EXPECT_EQ(lire(h).find("s3cret"), std::string::npos);
-        if (!c.empreinte) EXPECT_EQ(code_verifier(ctx(), &h, c.valeur.c_str()), 1) << "of the text it held";
+        if (!c.empreinte) { EXPECT_EQ(code_verifier(ctx(), &h, c.valeur.c_str()), 1) << "of the text it held"; }
         mm_decr_refc(ctx(), h);
     }
 }
