@@ -181,11 +181,21 @@ bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
     return true;
 }
 
-bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+namespace {
+
+bd_valeur valeur_entiere(const meta_attr* a, uint32_t n)
 {
     bd_valeur v{};
     v.type = a->pmtype;
     std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    return v;
+}
+
+}  // namespace
+
+bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+{
+    bd_valeur v = valeur_entiere(a, n);
     return ecrire(base, occ, a, &v);
 }
 
@@ -211,7 +221,10 @@ bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cib
 bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
 {
     if (!bdut_is_null(base, occ, a)) return false;
-    return ecrire_entier(base, occ, a, n);
+    /* A null never equals a number: no need to read the value back to compare. */
+    bd_valeur v = valeur_entiere(a, n);
+    bdut_modifier(base, occ, a, &v);
+    return true;
 }
 
 bool passe_premiere(bd_base* base)
