@@ -122,7 +122,7 @@ void regle_nulle(bd_base* base, const ii* colonne)
     uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
     uint32_t valeur = nul ? 1 : (v ? 1 : 0);
     if (dans_primaire(base, colonne)) valeur = 0;
-    cpt::ecrire_entier(base, colonne, C_NULL(), valeur);
+    cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
 }
 
 void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)
