@@ -12,7 +12,7 @@
 **             cpt::ref_comp, cpt::ref_attr, cpt::trig_enregistrer, cpt::nul,
 **             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
-**             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::passe_premiere,
+**             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
 **             cpt::liste_texte, cpt::existe, comportement_oublier, comportement_generation,
 **             classe_prog_preparer, domaine_sgbd_verifier, domaine_equivalent_trouver,
 **             descripteurs_defaut_completer
@@ -107,6 +107,9 @@ bool ecrire_nul(bd_base* base, const ii* occ, const meta_attr* a);
 bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cible);
 /* A default: writes the number only while the attribute is null. */
 bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
+/* ecrire_entier for a caller that has just read the attribute with lire_entier
+** (`avant_nul`, `avant`) and written nothing since: no second read. */
+bool ecrire_entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool avant_nul, uint32_t avant, uint32_t n);
 
 /* True while the first pass of the update triggers runs: the user's own change. */
 bool passe_premiere(bd_base* base);

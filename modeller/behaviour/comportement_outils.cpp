@@ -9,7 +9,7 @@
 ** Interface (comportement.h):  cpt::ref_comp, cpt::ref_attr, cpt::trig_enregistrer,
 **     cpt::nul, cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **     cpt::entier_ancien, cpt::existe, cpt::ecrire, cpt::ecrire_entier,
-**     cpt::ecrire_nul, cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::passe_premiere,
+**     cpt::ecrire_nul, cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
 **     cpt::liste_texte, dico_synchro_en_cours
 */
 #include "modeller/behaviour/comportement.h"
@@ -181,11 +181,21 @@ bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
     return true;
 }
 
-bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+namespace {
+
+bd_valeur valeur_entiere(const meta_attr* a, uint32_t n)
 {
     bd_valeur v{};
     v.type = a->pmtype;
     std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    return v;
+}
+
+}  // namespace
+
+bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+{
+    bd_valeur v = valeur_entiere(a, n);
     return ecrire(base, occ, a, &v);
 }
 
@@ -211,7 +221,21 @@ bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cib
 bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
 {
     if (!bdut_is_null(base, occ, a)) return false;
-    return ecrire_entier(base, occ, a, n);
+    /* A null never equals a number: no need to read the value back to compare. */
+    bd_valeur v = valeur_entiere(a, n);
+    bdut_modifier(base, occ, a, &v);
+    return true;
+}
+
+bool ecrire_entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool avant_nul, uint32_t avant, uint32_t n)
+{
+    /* lire_entier sees at most four bytes: a wider number is compared as stored. */
+    if (a->pmtype->longueur == 0 || a->pmtype->longueur > sizeof n) return ecrire_entier(base, occ, a, n);
+    const uint32_t masque = a->pmtype->longueur >= sizeof n ? ~0u : (1u << (8 * a->pmtype->longueur)) - 1;
+    if (!avant_nul && avant == (n & masque)) return false;
+    bd_valeur v = valeur_entiere(a, n);
+    bdut_modifier(base, occ, a, &v);
+    return true;
 }
 
 bool passe_premiere(bd_base* base)

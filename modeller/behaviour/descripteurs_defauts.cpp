@@ -110,7 +110,7 @@ void ecrire_si_nul(bd_base* base, const ii* occ, const drapeau& d)
     if (!bdut_is_null(base, occ, d.a)) return;
     bd_valeur v = cpt::nul(d.a);
     v.flags = 0;
-    if (from_str(base->ctx, bd_val(&v), v.type, d.valeur ? "1" : "0") == 0) cpt::ecrire(base, occ, d.a, &v);
+    if (from_str(base->ctx, bd_val(&v), v.type, d.valeur ? "1" : "0") == 0) bdut_modifier(base, occ, d.a, &v);
 }
 
 }  // namespace

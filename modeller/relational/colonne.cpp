@@ -56,7 +56,7 @@ cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"},
     C_DERIV_CPY{"colonne", "est_deriv_cpy"}, C_SVW_ALIAS{"colonne", "svw_alias"},
     C_SVW_CALC{"colonne", "svw_alias_calcule"}, C_TABLE{"colonne", "le_table"}, C_ITEM{"colonne", "le_item_commun"},
     C_TAB_PART{"colonne", "le_tab_part"}, C_SEQ_PART{"colonne", "sequence_part"}, C_COLEXT{"colonne", "le_svw_colext"},
-    C_SCHEMA{"colonne", "le_repres_velq"};
+    C_SCHEMA{"colonne", "le_repres_velq"}, C_MEMBRES{"colonne", "les_comb_coln"};
 cpt::ref_attr T_COLONNES{"table", "les_colonne"}, T_COL_PART{"table", "les_col_part"}, T_VUE{"table", "est_vue"},
     T_SCHEMA{"table", "le_repres_velq"};
 cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"},
@@ -95,6 +95,10 @@ const meta_comp* concept_de(const trig_appel* t)
 
 bool dans_primaire(bd_base* base, const ii* colonne)
 {
+    /* A new column is in no key yet: counting its members costs far less than the query. */
+    uint32_t membres = 0;
+    bdut_nb_voisins(base, colonne, C_MEMBRES(), &membres);
+    if (membres == 0) return false;
     bd_programme* requete = prog_prepare_get(0);
     ii col = *colonne, membre{}, cle{};
     bd_valeur genre{}, numero{};
@@ -118,7 +122,7 @@ void regle_nulle(bd_base* base, const ii* colonne)
     uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
     uint32_t valeur = nul ? 1 : (v ? 1 : 0);
     if (dans_primaire(base, colonne)) valeur = 0;
-    cpt::ecrire_entier(base, colonne, C_NULL(), valeur);
+    cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
 }
 
 void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)

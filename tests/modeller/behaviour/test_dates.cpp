@@ -2,7 +2,8 @@
 ** Dates stamped by triggers, on a fixed day: a new occurrence gets both
 ** dates unless it came with a creation date, a change stamps the
 ** modification date unless the transaction wrote it, and nothing is stamped
-** while the dictionary synchronisation runs.
+** while the dictionary synchronisation runs.  Also the guarded write that
+** reuses the value its caller has just read.
 */
 #include "tests/modeller/screens/ecran_test.h"
 
@@ -108,6 +109,51 @@ TEST(Triggers, AnAttributeMaskWithout0x0200IgnoresTheValuesOfANewOccurrence)
             else transaction([&] { ecrire_texte(t, attr("table", "nom"), "RENAMED"); });
             EXPECT_EQ(g_anciennes, c.anciennes);
             EXPECT_EQ(g_toutes, c.toutes);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A write after a read: no write when the value read is the one asked for,
+** whatever the attribute's width; a write when it differs or was null. */
+TEST(GuardedWrites, AWriteAfterAReadComparesWithTheValueRead)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "C");
+        struct cas {
+            const char* quoi;
+            const char* attribut;
+            bool nul;
+            uint32_t avant, apres;
+            bool ecrit;
+        } const table_cas[] = {
+            {"same flag", "null_poss", false, 1, 1, false},
+            {"flag changed", "null_poss", false, 1, 0, true},
+            {"null length given 0", "longueur", true, 0, 0, true},
+            {"same length", "longueur", false, 70000, 70000, false},
+            {"length changed above two bytes", "longueur", false, 70000, 70000 + 65536, true},
+        };
+        for (const cas& k : table_cas) {
+            SCOPED_TRACE(k.quoi);
+            const meta_attr* a = attr("colonne", k.attribut);
+            transaction([&] {
+                if (k.nul) {
+                    bd_valeur v = cpt::nul(a);
+                    bdut_modifier(base(), &c, a, &v);
+                } else {
+                    ecrire(c, "colonne", k.attribut, k.avant);
+                }
+            });
+            bool ecrit = false;
+            transaction([&] {
+                bool nul = false;
+                const uint32_t lu = cpt::lire_entier(base(), &c, a, &nul);
+                ecrit = cpt::ecrire_entier_lu(base(), &c, a, nul, lu, k.apres);
+            });
+            EXPECT_EQ(ecrit, k.ecrit);
+            EXPECT_EQ(lire(c, "colonne", k.attribut), k.apres & ((a->pmtype->longueur >= 4) ? ~0u : (1u << (8 * a->pmtype->longueur)) - 1));
         }
     });
     EXPECT_EQ(r.statut, 0);
