@@ -251,7 +251,7 @@ TEST(SrvReverse, GraphicalRepresentationsGiveABoxPerTableAndALinePerForeignKey)
         for (bool graphique : {true, false}) {
             voisins_journal_effacer();
             ii schema{};
-            ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), graphique ? CIBLE_OPT_REV_GRAPHIQUE : 0,
+            ASSERT_EQ(cible_reverse_fichier(fixture("srv_ventes.txt").c_str(), graphique ? uint32_t(CIBLE_OPT_REV_GRAPHIQUE) : 0u,
                                             nullptr, &schema),
                       1);
             bd_base* b = base_courante();
