@@ -79,8 +79,6 @@ void bd_charger_etat::liberer()
 
 namespace {
 
-constexpr uint16_t ATTR_OBLIGATOIRE = 0x01;
-
 bd_charger_etat* notant(bd_base* base)
 {
     bd_charger_etat* s = bd_contexte_de(base->ctx)->lecture;
@@ -93,7 +91,7 @@ void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a)
 {
     bd_charger_etat* s = notant(base);
     /* Only what the validation reads: a value mandatory or one its domain could refuse. */
-    if (!s || (a->sequence & SEQ_LIEN) || (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype))) return;
+    if (!s || (a->sequence & SEQ_LIEN) || !bd_valider_valeur_jugee(a)) return;
     uint64_t cle = uint64_t(objet) << 32 | a->idb_slot;
     if (s->valeurs_triees && !s->valeurs_donnees.empty() && cle < s->valeurs_donnees.back()) s->valeurs_triees = false;
     s->valeurs_donnees.push_back(cle);

@@ -260,8 +260,8 @@ struct bd_charger_etat {
     /* the plain values the load's transaction gave (bd_charger_noter), kept
     ** until its validation is over: object << 32 | slot number, in the order
     ** written (objects come mostly in order), sorted when first read */
-    bool noter;
-    bool valeurs_triees;
+    bool noter = false;
+    bool valeurs_triees = false;
     std::vector<uint64_t> valeurs_donnees;
 
     ~bd_charger_etat() { liberer(); }

@@ -51,8 +51,9 @@ void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 /* The next changed attribute without its values (`lire` false): the trigger
 ** walk reads them only for attributes that have triggers.  With `garder`
 ** (given the attribute and its place among its concept's), an attribute it
-** refuses is passed over before its change is even looked at: the trigger walk asks only for attributes with a chain, and testing a
-** slot's change costs far more than looking at a chain. */
+** refuses is passed over before its change is even looked at: the trigger
+** walk asks only for attributes with a chain, and testing a slot's change
+** costs far more than looking at a chain. */
 using bd_log_attr_filtre = bool (*)(const meta_attr* a, uint32_t indice, void* arg);
 /* The `indice` a filter is given for a dynamic attribute, which has no place among its concept's. */
 constexpr uint32_t BD_LOG_ATTR_DYNAMIQUE = 0xFFFFFFFF;
@@ -126,5 +127,8 @@ int32_t bd_valider_domaine(bd_base* base, const meta_attr* a, bd_valeur* v);
 /* False when the value check passes every value of the type, so that a
 ** value that need not be present need not be read to be checked. */
 bool bd_valider_domaine_possible(const meta_type* t);
+/* True when the validation judges a plain value of the attribute: it is
+** mandatory, or its value check can refuse a value. */
+bool bd_valider_valeur_jugee(const meta_attr* a);
 /* The domain repair: 1 when no error is left. */
 int bd_log_reparer_domaines(bd_base* base);

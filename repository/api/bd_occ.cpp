@@ -6,7 +6,7 @@
 ** lookups in the binding record and at most one slot read.
 **
 ** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
-** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_de, bd_slot_coll,
+** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_coll,
 **     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
 */
@@ -99,14 +99,6 @@ db_objet bd_classe_de(const bd_base* base, const meta_comp* comp)
 {
     const meta_lien* l = lien_de(base);
     return l && comp && comp->tool_filter && comp->idb_class < l->nb_classes ? l->classes[comp->idb_class] : 0;
-}
-
-db_objet bd_slot_de(const bd_base* base, const meta_attr* a)
-{
-    const meta_lien* l = lien_de(base);
-    if (!l || !a) return 0;
-    if (bd_attr_est_dynamique(a)) return 0;
-    return a->tool_filter && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
 }
 
 db_objet bd_slot_coll(const bd_base* base, const meta_coll* c)

@@ -61,8 +61,7 @@ enum : int32_t {
 inline meta_lien* lien_de(const bd_base* base) { return base->lien; }
 /* The engine class of a concept (0 when the concept has none in this database). */
 db_objet bd_classe_de(const bd_base* base, const meta_comp* comp);
-/* The engine slot of an attribute or collection (0 when none). */
-db_objet bd_slot_de(const bd_base* base, const meta_attr* a);
+/* The engine slot of an attribute (bd_slot_de, below) or collection (0 when none). */
 db_objet bd_slot_coll(const bd_base* base, const meta_coll* c);
 
 /* The engine status of an object in a context: 0 when the context sees no
@@ -97,6 +96,14 @@ extern const char BD_ATTR_DYN_MARQUE[];
 inline int bd_attr_est_dynamique(const void* record)
 {
     return record && static_cast<const meta_attr*>(record)->outil == BD_ATTR_DYN_MARQUE ? 1 : 0;
+}
+/* The engine slot of an attribute (0 when none, and for a dynamic one).
+** Inline: every stored read asks it. */
+inline db_objet bd_slot_de(const bd_base* base, const meta_attr* a)
+{
+    const meta_lien* l = lien_de(base);
+    if (!l || !a || bd_attr_est_dynamique(a)) return 0;
+    return a->tool_filter && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
 }
 
 /* ---- values ---- */

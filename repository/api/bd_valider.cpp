@@ -12,7 +12,7 @@
 ** occurrence of a concept can break is worked out once per concept.
 **
 ** Interface (bd.h):  vl_bd_log_fin
-** Interface (bd_log_int.h):  bd_valider_init
+** Interface (bd_log_int.h):  bd_valider_init, bd_valider_valeur_jugee
 ** Calls:  bd_log_enum (the log), bd_erreur_log, lookups (directions), the
 **         value reads and checks, repository/store (vectors and runs)
 */
@@ -145,8 +145,7 @@ private:
             if (!a->tool_filter) continue;
             if (!(a->sequence & SEQ_LIEN)) {
                 /* Optional values of fixed types that no value breaks: nothing to read. */
-                if (!(a->sequence & SEQ_SANS_DONNEE) &&
-                    ((a->flags & ATTR_OBLIGATOIRE) || bd_valider_domaine_possible(a->pmtype)))
+                if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a))
                     it->second.push_back({a, VALEUR});
             } else if (!(a->sequence & SEQ_SANS_CLE)) {
                 if (lien_a_juger(a)) it->second.push_back({a, LIEN});
@@ -201,7 +200,7 @@ private:
     {
         /* Most attributes of a new occurrence are optional values of fixed
         ** types that no value breaks: nothing to read. */
-        if (!(a->flags & ATTR_OBLIGATOIRE) && !bd_valider_domaine_possible(a->pmtype)) return;
+        if (!bd_valider_valeur_jugee(a)) return;
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
@@ -362,6 +361,11 @@ private:
 
 
 } // namespace
+
+bool bd_valider_valeur_jugee(const meta_attr* a)
+{
+    return (a->flags & ATTR_OBLIGATOIRE) || bd_valider_domaine_possible(a->pmtype);
+}
 
 void bd_valider_init(contexte_module* ctx)
 {

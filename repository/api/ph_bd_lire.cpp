@@ -24,17 +24,9 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     return a && bd_lire(base, ctx, objet, a, &v) ? v : 0;
 }
 
-/* The slot of an attribute of the meta-model (bd_slot_de without the
-** dynamic test, which the reader made already). */
-db_objet slot_de(const bd_base* base, const meta_attr* a)
-{
-    const meta_lien* l = lien_de(base);
-    return l && a->tool_filter && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
-}
-
 bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
 {
-    db_objet slot = slot_de(base, a);
+    db_objet slot = bd_slot_de(base, a);
     if (!slot) return false;
     const meta_type* t = a->pmtype;
     bool lien = a->sequence & SEQ_LIEN;

@@ -400,49 +400,66 @@ void db_runs_poser(db_contexte* ctx, db_objet coll, const std::vector<std::pair<
 
 /* ---- key slots that change ---- */
 
+namespace {
+
+/* Key part `p` of a key slot, when an ordered collection uses it. */
+bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
+{
+    db_objet index = db_rec<db_corps_index_slot>(ctx, p)->hindex;
+    if (!index) return false;
+    auto* ix = db_rec<db_corps_index>(ctx, index);
+    db_objet lien1 = ix->hslot_link_1, collection = ix->hslot_link_n;
+    if (!lien1 || !collection) return false;
+    *r = {lien1, collection, db_rec<db_corps_slot>(ctx, collection)->hclass, ix->duplicate};
+    return true;
+}
+
+/* Takes obj out of the collection of one key part; `identite` is read on
+** the first member that has to leave.  Most writes find the object in no
+** collection yet (a new occurrence takes its values before its links). */
+void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, uint16_t st, db_objet* identite,
+                    std::vector<std::pair<db_objet, db_objet>>* r)
+{
+    db_objet proprietaire = 0;
+    if (!db_slot_get(ctx, p.lien1, obj, &proprietaire) || !proprietaire) return;
+    if ((st & DB_TS_CHARGEMENT) && db_est_delta(ctx, proprietaire)) {
+        db_objet v = db_version_visible(ctx, db_dob(ctx, proprietaire)->hvob, ctx->trans_courante);
+        if (!v || !db_dob_charge(db_dob(ctx, v)) || db_dob(ctx, v)->status == DB_DOB_DETRUIT) return;
+    }
+    if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) return;
+    if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) return;
+    if (!*identite) *identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    if (db_slot_vdel(ctx, p.collection, proprietaire, identite)) r->push_back({p.collection, proprietaire});
+}
+
+} // namespace
+
 void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index_partie>* r)
 {
     db_elements parts;
     db_vec_elements_courts(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
     r->clear();
-    for (db_objet p : parts) {
-        db_objet index = db_rec<db_corps_index_slot>(ctx, p)->hindex;
-        if (!index) continue;
-        auto* ix = db_rec<db_corps_index>(ctx, index);
-        db_objet lien1 = ix->hslot_link_1, collection = ix->hslot_link_n;
-        if (!lien1 || !collection) continue;
-        r->push_back({lien1, collection, db_rec<db_corps_slot>(ctx, collection)->hclass, ix->duplicate});
-    }
+    db_index_partie x;
+    for (db_objet p : parts)
+        if (partie_lire(ctx, p, &x)) r->push_back(x);
 }
 
 void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r)
 {
-    std::vector<db_index_partie> lues;
-    const std::vector<db_index_partie>* parts = db_index_differe_parties(ctx, slot);
-    if (!parts) {
-        db_index_parties_lire(ctx, slot, &lues);
-        parts = &lues;
-    }
-    if (parts->empty()) return;
-    /* Most writes find the object in no collection yet (a new occurrence
-    ** takes its values before its links): its identity is read only when a
-    ** member has to leave. */
     db_objet identite = 0;
     uint16_t st = db_tr(ctx, ctx->trans_courante)->status;
-    for (size_t i = 0; i < parts->size(); ++i) {
-        /* By value: the engine calls below may grow the table the parts live in. */
-        db_index_partie p = (*parts)[i];
-        db_objet proprietaire = 0;
-        if (!db_slot_get(ctx, p.lien1, obj, &proprietaire) || !proprietaire) continue;
-        if ((st & DB_TS_CHARGEMENT) && db_est_delta(ctx, proprietaire)) {
-            db_objet v = db_version_visible(ctx, db_dob(ctx, proprietaire)->hvob, ctx->trans_courante);
-            if (!v || !db_dob_charge(db_dob(ctx, v)) || db_dob(ctx, v)->status == DB_DOB_DETRUIT) continue;
-        }
-        if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) continue;
-        if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) continue;
-        if (!identite) identite = db_objet(db_obj_get_rel(ctx, obj, 4));
-        if (db_slot_vdel(ctx, p.collection, proprietaire, &identite)) r->push_back({p.collection, proprietaire});
+    if (const std::vector<db_index_partie>* parts = db_index_differe_parties(ctx, slot)) {
+        /* By value: the engine calls may grow the table the parts live in. */
+        for (size_t i = 0; i < parts->size(); ++i) partie_retirer(ctx, db_index_partie((*parts)[i]), obj, st, &identite, r);
+        return;
     }
+    /* Outside a load, every write of a key value comes here: the parts are
+    ** read in place, with nothing allocated. */
+    db_elements parts;
+    db_vec_elements_courts(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
+    db_index_partie x;
+    for (db_objet p : parts)
+        if (partie_lire(ctx, p, &x)) partie_retirer(ctx, x, obj, st, &identite, r);
 }
 
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)

@@ -83,10 +83,6 @@ inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
     return db_tables[b->user] ? b : nullptr;
 }
 
-} // namespace
-
-namespace {
-
 /* The slot's record when db_slot_get's short way does not apply (raises
 ** when the slot names no object). */
 [[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)

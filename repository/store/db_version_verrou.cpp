@@ -24,7 +24,6 @@ constexpr uint32_t TETE_VOB = offsetof(db_corps_trans, hnext_rlocked_vob_in_tran
 constexpr uint32_t TETE_RLOCK = offsetof(db_corps_trans, hnext_rlock_in_trans);
 constexpr uint32_t OFF_R_VOB = offsetof(db_corps_rlock, hvob);
 constexpr uint32_t OFF_R_TRANS = offsetof(db_corps_rlock, htrans);
-constexpr uint16_t SANS_VERROU = DB_TS_SANS_VERROU;
 
 db_corps_vob* vob(db_contexte* ctx, db_objet o) { return db_brut<db_corps_vob>(ctx, o); }
 db_corps_rlock* rl(db_contexte* ctx, db_objet o) { return db_brut<db_corps_rlock>(ctx, o); }
@@ -60,7 +59,7 @@ db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
 
 void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
 {
-    if (!trans || (db_tr(ctx, trans)->status & SANS_VERROU)) return;
+    if (!trans || (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU)) return;
     if (obj == trans) {
         /* Locked at the level of the transaction: as if it had read everything. */
         db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
@@ -126,10 +125,10 @@ bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
     uint16_t s = db_trans_statut_verrou(ctx);
-    if (s & SANS_VERROU) return true;
+    if (s & DB_TS_SANS_VERROU) return true;
     /* The lock of the whole transaction, once taken, covers every read. */
     if (s & DB_TS_R) return db_tr(ctx, trans)->status & DB_TS_VERROU_GLOBAL;
-    if (db_tr(ctx, trans)->status & SANS_VERROU) return true;
+    if (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) return true;
     auto* d = db_dob(ctx, obj);
     if (d->hvob != obj) return false;
     if (!porte_verrous(ctx, obj)) return true;
@@ -143,7 +142,7 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
     db_objet trans = ctx->trans_courante;
     db_objet tete = db_dob(ctx, obj)->hvob;
     db_objet v = db_version_visible(ctx, tete, trans);
-    if (db_trans_statut_verrou(ctx) & SANS_VERROU) return v;
+    if (db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
     return v;
@@ -152,7 +151,7 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
-    if (db_trans_statut_verrou(ctx) & SANS_VERROU) return;
+    if (db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU) return;
     db_objet tete = db_dob(ctx, obj)->hvob;
     db_objet v = db_version_visible(ctx, tete, trans);
     if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */

@@ -79,60 +79,67 @@ void message(const std::string& texte, int icone)
 const meta_comp* comp(const char* nom) { return bd_pmcomp_from_nom_tf(ctx(), nom, bd_tool_filter(ctx())); }
 
 namespace {
-/* Attributes found by their concept's name and their own, for the reverse
-** services that name them on every row of a catalogue: good while the
-** meta-model, the modeller run and the tool filter are the ones they were
-** found under (a miss still asks the meta-model). */
+/* Attributes found by name, for the reverse services and scripts that name
+** them on every row: by their concept's name and their own, or by concept
+** and name.  Good while the meta-model, the modeller run and the tool
+** filter are the ones they were found under (a miss still asks the
+** meta-model). */
 struct attrs_nommes {
     const meta_modele* mm = nullptr;
     uint32_t generation = 0;
     uint32_t filtre = 0;
-    std::unordered_map<std::string, const meta_attr*> t;
+    std::unordered_map<std::string, const meta_attr*> par_noms;
+    std::map<std::pair<const meta_comp*, std::string>, const meta_attr*> par_concept;
+
+    void oublier()
+    {
+        par_noms.clear();
+        par_concept.clear();
+    }
 };
 attrs_nommes g_nommes;
+
+attrs_nommes& nommes(contexte_module* x)
+{
+    const uint32_t filtre = bd_tool_filter(x);
+    const meta_modele* mm = meta_courant(x);
+    if (g_nommes.mm != mm || g_nommes.generation != comportement_generation() || g_nommes.filtre != filtre) {
+        g_nommes.oublier();
+        g_nommes.mm = mm;
+        g_nommes.generation = comportement_generation();
+        g_nommes.filtre = filtre;
+    }
+    return g_nommes;
+}
 }  // namespace
 
 const meta_attr* attr(const char* c, const char* nom)
 {
     contexte_module* x = ctx();
-    const uint32_t filtre = bd_tool_filter(x);
-    const meta_modele* mm = meta_courant(x);
-    if (g_nommes.mm != mm || g_nommes.generation != comportement_generation() || g_nommes.filtre != filtre) {
-        g_nommes.t.clear();
-        g_nommes.mm = mm;
-        g_nommes.generation = comportement_generation();
-        g_nommes.filtre = filtre;
-    }
+    attrs_nommes& n = nommes(x);
     std::string cle = c;
     cle += '.';
     cle += nom;
-    auto it = g_nommes.t.find(cle);
-    if (it != g_nommes.t.end()) return it->second;
+    auto it = n.par_noms.find(cle);
+    if (it != n.par_noms.end()) return it->second;
     const meta_comp* k = comp(c);
-    const meta_attr* a = k ? bd_pmattr_from_nom_tf(x, k, nom, filtre) : nullptr;
-    g_nommes.t.emplace(std::move(cle), a);
+    const meta_attr* a = k ? bd_pmattr_from_nom_tf(x, k, nom, n.filtre) : nullptr;
+    n.par_noms.emplace(std::move(cle), a);
     return a;
 }
-
-namespace {
-/* Attributes found by concept and name, for the concepts a script meets again and again. */
-std::map<std::pair<const meta_comp*, std::string>, const meta_attr*>& attrs_par_nom()
-{
-    static std::map<std::pair<const meta_comp*, std::string>, const meta_attr*> m;
-    return m;
-}
-}  // namespace
 
 const meta_attr* attr_de(bd_base* base, const ii* occ, const char* nom)
 {
     if (ii_est_nul(occ)) return nullptr;
     const meta_comp* c = ii_to_pmcomp(base, occ->objet);
     if (!c) return nullptr;
+    contexte_module* x = ctx();
+    attrs_nommes& n = nommes(x);
     auto cle = std::make_pair(c, std::string(nom));
-    auto it = attrs_par_nom().find(cle);
-    if (it != attrs_par_nom().end()) return it->second;
-    const meta_attr* a = bd_pmattr_from_nom_tf(ctx(), c, nom, bd_tool_filter(ctx()));
-    attrs_par_nom().emplace(cle, a);
+    auto it = n.par_concept.find(cle);
+    if (it != n.par_concept.end()) return it->second;
+    const meta_attr* a = bd_pmattr_from_nom_tf(x, c, nom, n.filtre);
+    n.par_concept.emplace(std::move(cle), a);
     return a;
 }
 
@@ -260,8 +267,7 @@ void m_rafraichir()
 {
     meta_hote& x = cache;
     x = meta_hote{};
-    attrs_par_nom().clear();
-    g_nommes.t.clear();
+    g_nommes.oublier();
 #define C(champ, nom) x.champ = comp(nom)
 #define A(champ, c, a) x.champ = attr(c, a)
     C(table, "table"); C(colonne, "colonne"); C(domaine, "domaine"); C(type_base, "type_base");
