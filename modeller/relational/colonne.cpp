@@ -103,15 +103,19 @@ bool dans_primaire(bd_base* base, const ii* colonne)
     bdut_nb_voisins(base, colonne, C_MEMBRES(), &membres);
     if (membres == 0) return false;
     /* A column belongs to a key or two: following its members by hand costs
-    ** half what the prepared query does, and the key's number is read only
-    ** for an identifying key. */
-    for (const ii& m : ii_membres(base, colonne, C_MEMBRES())) {
+    ** less than the prepared query, a single member is reached by the link
+    ** alone, and the key's number is read only for an identifying key. */
+    auto identifiante = [&](const ii& m) {
         ii cle{};
-        if (!cpt::lien(base, &m, M_CLE(), &cle)) continue;
+        if (!cpt::lien(base, &m, M_CLE(), &cle)) return false;
         bool nul = false;
-        if (cpt::lire_entier(base, &cle, K_GENRE(), &nul) != CLE_IDENTIFIANTE || nul) continue;
-        if (cpt::lire_entier(base, &cle, K_NUMERO(), &nul) == 0 && !nul) return true;
-    }
+        if (cpt::lire_entier(base, &cle, K_GENRE(), &nul) != CLE_IDENTIFIANTE || nul) return false;
+        return cpt::lire_entier(base, &cle, K_NUMERO(), &nul) == 0 && !nul;
+    };
+    ii seul{};
+    if (membres == 1) return cpt::lien(base, colonne, C_MEMBRES(), &seul) && identifiante(seul);
+    for (const ii& m : ii_membres(base, colonne, C_MEMBRES()))
+        if (identifiante(m)) return true;
     return false;
 }
 
