@@ -127,8 +127,8 @@ bool concerne(const fen_repres* f, const meta_attr* a)
 
 /* The tables found without a box in this trigger pass.  An import changes
 ** every column of tables that no diagram shows yet, and each change would
-** look for the table's boxes again.  A box that comes to a table later in
-** the pass is made by then, and its own creation notes it. */
+** look for the table's boxes again.  A box given to such a table later in
+** the pass is a new box: the trigger of its own creation notes it. */
 struct sans_boites {
     uint64_t passe = 0;
     const bd_base* base = nullptr;
