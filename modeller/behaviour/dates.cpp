@@ -67,11 +67,14 @@ void dates_estampiller(trig_appel* t)
     const universels& u = dates_universelles();
     const meta_comp* c = ii_to_pmcomp(t->base, t->occurrence->objet);
     const meta_attr* creation = attribut_de(c, u.creation);
-    if (!creation || !cpt::ecrire_si_nul(t->base, t->occurrence, creation, today_to_pkdate(t->base->ctx))) return;
+    if (!creation) return;
+    /* One date for both stamps: reading the clock costs as much as a read of the store. */
+    const uint32_t aujourdhui = today_to_pkdate(t->base->ctx);
+    if (!cpt::ecrire_si_nul(t->base, t->occurrence, creation, aujourdhui)) return;
     if (const meta_attr* modif = attribut_de(c, u.modif)) {
         bool nul = false;
         const uint32_t avant = cpt::lire_entier(t->base, t->occurrence, modif, &nul);
-        cpt::ecrire_entier_lu(t->base, t->occurrence, modif, nul, avant, today_to_pkdate(t->base->ctx));
+        cpt::ecrire_entier_lu(t->base, t->occurrence, modif, nul, avant, aujourdhui);
     }
 }
 

@@ -5,7 +5,8 @@
 ** display setting notes the boxes that show it in a window it concerns;
 ** when the transaction ends each noted box is measured again (a new size
 ** is written in a unit of its own) and repainted.  A table shown in a few
-** diagrams has a few boxes, so boxes are found through the table each time.
+** diagrams has a few boxes, so boxes are found through the table each time;
+** a table found without any is remembered for the rest of the pass.
 **
 ** Interface (boite_int.h):  boites_triggers_enregistrer, boites_triggers_oter, boite_noter, table_boites_noter, rafraichir,
 **                           doubles_numeroter
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace bx;
@@ -74,12 +76,18 @@ const meta_attr* attribut_connu(const char* comp, const char* nom)
     return a;
 }
 
-/* A link followed now, or as the log saw it for an occurrence that is gone. */
-bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie)
+/* A link followed now, or as the log saw it for an occurrence that is gone.
+** An occurrence the transaction made (`nouvelle`) had no links before it:
+** its former link is not looked for. */
+bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie, bool nouvelle = false)
 {
     const meta_attr* a = attribut_connu(comp, nom);
     if (!a) return false;
     if (cpt::existe(base, occ) && cpt::lien(base, occ, a, sortie)) return true;
+    if (nouvelle) {
+        *sortie = ii{};
+        return false;
+    }
     return cpt::lien_ancien(base, occ, a, sortie);
 }
 
@@ -117,10 +125,42 @@ bool concerne(const fen_repres* f, const meta_attr* a)
     return true;
 }
 
+/* The tables found without a box in this trigger pass.  An import changes
+** every column of tables that no diagram shows yet, and each change would
+** look for the table's boxes again.  A box given to such a table later in
+** the pass is a new box: the trigger of its own creation notes it. */
+struct sans_boites {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    std::unordered_set<db_objet> tables;
+};
+sans_boites g_sans_boites;
+
+bool sans_boites_connue(const bd_base* base, db_objet table, uint64_t passe)
+{
+    const sans_boites& m = g_sans_boites;
+    return passe && m.passe == passe && m.base == base && m.tables.count(table) != 0;
+}
+
+void sans_boites_noter(const bd_base* base, db_objet table, uint64_t passe)
+{
+    if (!passe) return;
+    sans_boites& m = g_sans_boites;
+    if (m.passe != passe || m.base != base) {
+        m.tables.clear();
+        m.passe = passe;
+        m.base = base;
+    }
+    m.tables.insert(table);
+}
+
 void boites_de_table_noter(bd_base* base, const ii* table, const meta_attr* a)
 {
-    if (!cpt::existe(base, table)) return;
-    for (const ii& b : liste(base, table, T_BOITES())) {
+    const uint64_t passe = passe_numero();
+    if (sans_boites_connue(base, table->objet, passe) || !cpt::existe(base, table)) return;
+    const std::vector<ii> boites = liste(base, table, T_BOITES());
+    if (boites.empty()) sans_boites_noter(base, table->objet, passe);
+    for (const ii& b : boites) {
         /* Also in a hidden window: its layout would be stale when it shows again. */
         disposition_oublier(b.objet);
         ii g{}, d{};
@@ -146,9 +186,10 @@ void trig_taille(trig_appel* t)
             if (cpt::lien_ancien(base, o, T_SU(), &x)) tables.push_back(x);
         }
     } else if (nom == "colonne") {
-        if (suivre(base, o, "colonne", "le_table", &x)) tables.push_back(x);
+        if (suivre(base, o, "colonne", "le_table", &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
         if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
-            suivre(base, o, "colonne", "le_colonne_su", &y) && suivre(base, &y, "colonne", "le_table", &x))
+            suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE) &&
+            suivre(base, &y, "colonne", "le_table", &x))
             tables.push_back(x);
     } else if (nom == "action" || nom == "combinaison" || nom == "choix" || nom == "direction") {
         if (suivre(base, o, c->nom, "le_table", &x)) tables.push_back(x);

@@ -19,6 +19,8 @@
 #include "modeller/shell/depot_aides.h"
 #include "modeller/targethost/cible_hote.h"
 
+#include "repository/api/ii_membres.h"
+
 #include "platform/base/str.h"
 
 #include <algorithm>
@@ -59,7 +61,8 @@ cpt::ref_attr C_NOM{"colonne", "nom"}, C_NOM_CODE{"colonne", "nom_code"},
     C_SCHEMA{"colonne", "le_repres_velq"}, C_MEMBRES{"colonne", "les_comb_coln"};
 cpt::ref_attr T_COLONNES{"table", "les_colonne"}, T_COL_PART{"table", "les_col_part"}, T_VUE{"table", "est_vue"},
     T_SCHEMA{"table", "le_repres_velq"};
-cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"},
+cpt::ref_attr M_COLONNE{"comb_coln", "le_colonne"}, M_CLE{"comb_coln", "le_combinaison"},
+    K_NUMERO{"combinaison", "no_cle"},
     K_GENRE{"combinaison", "categorie"}, K_MEMBRES{"combinaison", "les_comb_coln"},
     D_CLES{"direction", "les_combinaison"}, DOM_NULL{"domaine", "s_null_poss"}, DOM_IDENTITE{"domaine", "s_identite"};
 cpt::ref_attr S_CATEGORIE{"repres_velq", "s_categorie"}, S_OPTION{"repres_velq", "s_opt_itc_col"},
@@ -95,23 +98,24 @@ const meta_comp* concept_de(const trig_appel* t)
 
 bool dans_primaire(bd_base* base, const ii* colonne)
 {
-    /* A new column is in no key yet: counting its members costs far less than the query. */
+    /* A new column is in no key yet: counting its members costs far less than a walk. */
     uint32_t membres = 0;
     bdut_nb_voisins(base, colonne, C_MEMBRES(), &membres);
     if (membres == 0) return false;
-    bd_programme* requete = prog_prepare_get(0);
-    ii col = *colonne, membre{}, cle{};
-    bd_valeur genre{}, numero{};
-    bd_run_garde run(bd_exec(base, requete, &col, &membre, &cle, &genre, &numero));
-    while (bd_suivant(run.get())) {
-        if ((genre.flags & BD_VAL_NUL) || (numero.flags & BD_VAL_NUL)) continue;
-        uint32_t g = 0, n = 0;
-        std::memcpy(&g, bd_val(&genre), std::min<size_t>(4, genre.type->longueur));
-        std::memcpy(&n, bd_val(&numero), std::min<size_t>(4, numero.type->longueur));
-        if (genre.type->longueur == 2) g &= 0xFFFF;
-        if (numero.type->longueur == 2) n &= 0xFFFF;
-        if (g == CLE_IDENTIFIANTE && n == 0) return true;
-    }
+    /* A column belongs to a key or two: following its members by hand costs
+    ** less than the prepared query, a single member is reached by the link
+    ** alone, and the key's number is read only for an identifying key. */
+    auto identifiante = [&](const ii& m) {
+        ii cle{};
+        if (!cpt::lien(base, &m, M_CLE(), &cle)) return false;
+        bool nul = false;
+        if (cpt::lire_entier(base, &cle, K_GENRE(), &nul) != CLE_IDENTIFIANTE || nul) return false;
+        return cpt::lire_entier(base, &cle, K_NUMERO(), &nul) == 0 && !nul;
+    };
+    ii seul{};
+    if (membres == 1) return cpt::lien(base, colonne, C_MEMBRES(), &seul) && identifiante(seul);
+    for (const ii& m : ii_membres(base, colonne, C_MEMBRES()))
+        if (identifiante(m)) return true;
     return false;
 }
 

@@ -218,14 +218,29 @@ void direction_numero_defaut(bd_base* base, const ii* direction)
 
 void direction_defauts(bd_base* base, const ii* d)
 {
+    /* Most calls find every default in place (the second pass after a
+    ** creation, a direction an import gave whole): the tables and the
+    ** schema are read only where a default needs them. */
     ii table{}, etrangere{}, schema{};
-    cn::lien(base, d, ad("le_table"), &table);
-    cn::lien(base, d, ad("le_table_etran"), &etrangere);
-    if (!cn::lien(base, &table, cn::a("table", "le_repres_velq"), &schema)) cn::lien(base, d, ad("le_repres_velq"), &schema);
-    if (cpt::est_nul(base, d, ad("nom")) && !ii_est_nul(&etrangere))
+    bool table_lue = false, etrangere_lue = false, schema_lu = false;
+    auto la_table = [&]() -> const ii* {
+        if (!table_lue) cn::lien(base, d, ad("le_table"), &table), table_lue = true;
+        return &table;
+    };
+    auto l_etrangere = [&]() -> const ii* {
+        if (!etrangere_lue) cn::lien(base, d, ad("le_table_etran"), &etrangere), etrangere_lue = true;
+        return &etrangere;
+    };
+    auto le_schema = [&]() -> const ii* {
+        if (!schema_lu && !cn::lien(base, la_table(), cn::a("table", "le_repres_velq"), &schema))
+            cn::lien(base, d, ad("le_repres_velq"), &schema);
+        schema_lu = true;
+        return &schema;
+    };
+    if (cpt::est_nul(base, d, ad("nom")) && !ii_est_nul(l_etrangere()))
         directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
     cpt::ecrire_si_nul(base, d, ad("nom_calcule"), 0);
-    if (cpt::est_nul(base, d, ad("periode")) && !ii_est_nul(&table)) {
+    if (cpt::est_nul(base, d, ad("periode")) && !ii_est_nul(la_table())) {
         bool nul = false;
         const std::string p = cn::texte(base, &table, cn::a("table", "periode"), &nul);
         if (!nul) cn::texte_ecrire(base, d, ad("periode"), p.c_str());
@@ -237,7 +252,8 @@ void direction_defauts(bd_base* base, const ii* d)
     cpt::ecrire_si_nul(base, d, ad("est_non_cle"), 0);
     ii o{};
     if (!opposee(base, d, &o)) {
-        direction_creer(&o, &schema, &etrangere, &table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        const ii* sc = le_schema();
+        direction_creer(&o, sc, l_etrangere(), la_table(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr);
         cpt::ecrire_lien(base, d, ad("le_direction_src"), &o);
     }
@@ -250,7 +266,7 @@ void direction_defauts(bd_base* base, const ii* d)
     }
     ii connecteur{}, autre{};
     if (!cn::lien(base, d, ad("le_connecteur"), &connecteur)) {
-        if (!cn::lien(base, &o, ad("le_connecteur"), &connecteur)) connecteur_creer(&connecteur, &schema, nullptr);
+        if (!cn::lien(base, &o, ad("le_connecteur"), &connecteur)) connecteur_creer(&connecteur, le_schema(), nullptr);
         cpt::ecrire_lien(base, d, ad("le_connecteur"), &connecteur);
     }
     if (!cn::lien(base, &o, ad("le_connecteur"), &autre)) cpt::ecrire_lien(base, &o, ad("le_connecteur"), &connecteur);

@@ -294,3 +294,35 @@ TEST(BoiteCaches, BoxesTooSmallToReadKeepTheirLinesAndLeaveTheirTexts)
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
 }
+
+/* A table changed while no box showed it, then given a box: a later change
+** of its columns measures the box again (what a trigger pass learnt of the
+** table's boxes is not kept beyond it). */
+TEST(BoiteCaches, ABoxGivenToATableChangedBeforeIsMeasuredOnItsNextChange)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii t{};
+        std::vector<ii> cols;
+        {
+            bd_log_garde tr(s.b, "table");
+            t = s.table("A", {"X"}, &cols);
+            tr.fin();
+        }
+        {
+            bd_log_garde tr(s.b, "Rename");
+            texte_poser(s.b, cols[0], "colonne", "nom", "Y");
+            tr.fin();
+        }
+        const ii boite = s.boite(t, rect{2000, -9000, 6000, -5000});
+        const int32_t avant = largeur(s.surf_de(boite));
+        {
+            bd_log_garde tr(s.b, "Rename");
+            texte_poser(s.b, cols[0], "colonne", "nom", "A_MUCH_LONGER_COLUMN_NAME_THAN_THE_TABLE_NAME");
+            tr.fin();
+        }
+        EXPECT_GT(largeur(s.surf_de(boite)), avant) << "the box was measured again";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
