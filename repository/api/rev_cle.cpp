@@ -142,8 +142,9 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     int32_t i = e.curseur++;
     size_t n = 0;
     const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
-    /* The field too: two fields can turn one text into different values. */
-    ajouter(cle, &enreg.champs[i]);
+    /* Not the field: records of columns, keys and references name one table
+    ** with fields of their own, and the answer is checked against the values
+    ** the field gives anyway. */
     ajouter(cle, n);
     cle.append(texte, n);
     k.present = rev_convertir(e, enreg.champs[i], a, texte, &k.v);
