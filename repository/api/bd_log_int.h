@@ -94,8 +94,14 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
 /* A number that moves whenever any chain gains or loses an entry. */
 uint32_t bd_trig_chaines_generation();
 void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
+/* Entry `i` of a chain, or false past its end (the chain may be 0): the
+** firing loop's count and read in one look-up. */
+bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
 /* The procedure, and the length of the value list. */
 bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs);
+/* The procedure, the length of the value list and the data block (null
+** when none), read at once for a call. */
+bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees);
 /* A call begins (+1) or ends (-1); a trigger removed meanwhile goes with its last call. */
 void bd_trig_tenir(contexte_module* ctx, hmem trigger, int sens);
 void bd_trig_relacher(contexte_module* ctx, hmem trigger);

@@ -10,7 +10,7 @@
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire, bd_trig_donnees,
 **                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
-**                            bd_trig_proc_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_chaine_entree_si, bd_trig_proc_de, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -173,13 +173,30 @@ void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c)
     if (c->copie) std::memcpy(&c->valeur_copiee, p + arrondi(off + t.taille_donnees), sizeof(bd_valeur));
 }
 
-void* bd_trig_donnees(contexte_module* ctx, hmem trigger)
+namespace {
+
+void* donnees_de(char* p)
 {
-    auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
     tete_trigger t;
     std::memcpy(&t, p, sizeof t);
     if (!t.taille_donnees) return nullptr;
     return p + arrondi(sizeof(tete_trigger) + sizeof(void*) * (t.nb_comps + t.nb_attrs + t.nb_valeurs));
+}
+
+} // namespace
+
+void* bd_trig_donnees(contexte_module* ctx, hmem trigger)
+{
+    return donnees_de(static_cast<char*>(mm_ptr(ctx, trigger)));
+}
+
+bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees)
+{
+    auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
+    const auto* t = reinterpret_cast<const tete_trigger*>(p);
+    *nb_valeurs = t->nb_valeurs;
+    *donnees = donnees_de(p);
+    return t->proc;
 }
 
 bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs)
@@ -222,6 +239,17 @@ void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32
     const entree_chaine& e = reinterpret_cast<entree_chaine*>(t + 1)[i];
     *masque = e.masque;
     *trigger = e.trigger;
+}
+
+bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger)
+{
+    if (!chaine) return false;
+    auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
+    if (i >= t->nb) return false;
+    const entree_chaine& e = reinterpret_cast<entree_chaine*>(t + 1)[i];
+    *masque = e.masque;
+    *trigger = e.trigger;
+    return true;
 }
 
 uint32_t bd_trig_chaines_generation() { return g_generation; }

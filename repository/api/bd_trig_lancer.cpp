@@ -65,16 +65,18 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
     chaine_en_cours en_cours(bd, chaine);
-    for (; bd->trig_position < int32_t(bd_trig_chaine_nb(ctx, chaine)); ++bd->trig_position) {
-        uint32_t masque = 0;
-        hmem trigger = 0;
-        bd_trig_chaine_entree(ctx, chaine, uint32_t(bd->trig_position), &masque, &trigger);
+    uint32_t masque = 0;
+    hmem trigger = 0;
+    /* A removal moves the position back by no more than the entries up to
+    ** it: the step after the body never starts below the first entry. */
+    for (; bd_trig_chaine_entree_si(ctx, chaine, uint32_t(bd->trig_position), &masque, &trigger); ++bd->trig_position) {
         if ((masque & appel->evenement) != appel->evenement) continue;
         uint32_t nb_valeurs = 0;
-        bd_trig_proc proc = bd_trig_proc_de(ctx, trigger, &nb_valeurs);
+        void* donnees = nullptr;
+        bd_trig_proc proc = bd_trig_appel_de(ctx, trigger, &nb_valeurs, &donnees);
         if (nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, trigger, appel->occurrence)) continue;
         appel->trigger = trigger;
-        appel->donnees = bd_trig_donnees(ctx, trigger);
+        appel->donnees = donnees;
         bd_trig_tenir(ctx, trigger, 1);
         try {
             erreur_cadre cadre(ctx);
@@ -95,13 +97,10 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 ** new) fires nothing, and its attribute's values need not be read. */
 bool chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
-    const uint32_t nb = bd_trig_chaine_nb(ctx, chaine);
-    for (uint32_t i = 0; i < nb; ++i) {
-        uint32_t masque = 0;
-        hmem trigger = 0;
-        bd_trig_chaine_entree(ctx, chaine, i, &masque, &trigger);
+    uint32_t masque = 0;
+    hmem trigger = 0;
+    for (uint32_t i = 0; bd_trig_chaine_entree_si(ctx, chaine, i, &masque, &trigger); ++i)
         if ((masque & evenement) == evenement) return true;
-    }
     return false;
 }
 

@@ -7,7 +7,7 @@
 ** duplicates has no index and is searched member by member.
 **
 ** Interface (bd.h):  bdut_find_in_index, bdut_find_in_index_indirect
-** Interface (ii_enum_int.h):  bd_cles_coll
+** Interface (ii_enum_int.h):  bd_cles_coll, bdut_index_verifier
 ** Calls:  bdut_hier.cpp, ph_bd_lire.cpp, bd_valeur.cpp, repository/store (slots, index search)
 */
 #include "repository/api/ii_enum_int.h"
@@ -65,24 +65,63 @@ uint32_t bd_cles_coll(bd_base* base, const meta_coll* coll, const void* const* v
     return n;
 }
 
+namespace {
+
+/* The owner's object whose slot holds the collection: the root for a
+** concept without owner, else the owner at the collection's level. */
+ii proprio_de(bd_base* base, db_contexte* ctx, const ii* proprietaire, const meta_coll* coll)
+{
+    ii proprio{};
+    if (!coll->pmcomp->pmetoile) ii_poser(&proprio, ctx->racine);
+    else if (!ii_est_nul(proprietaire) && coll->pmdir_tri && coll->pmdir_tri->pmcomp_dest)
+        bdut_get_ii_hier2(base, proprietaire, coll->pmdir_tri->pmcomp_dest, &proprio);
+    return proprio;
+}
+
+/* Along a link to one there is one member, whatever its key. */
+bool un_seul(db_contexte* ctx, db_objet slot, const meta_coll* coll)
+{
+    const meta_dir* inverse = coll->pmdir_tri ? coll->pmdir_tri->pmdir_dest : nullptr;
+    return (inverse && inverse->card_max == 1) || !db_lien_statut_teste(ctx, slot, DB_LS_N);
+}
+
+} // namespace
+
+uint32_t bdut_index_verifier(bd_base* base, const ii* proprietaire, const meta_coll* coll, db_objet candidat,
+                             const void* const* valeurs, uint32_t* nb)
+{
+    data_base_switch(base);
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    *nb = 0;
+    ii proprio = proprio_de(base, ctx, proprietaire, coll);
+    db_objet slot = bd_slot_coll(base, coll);
+    if (ii_est_nul(&proprio) || !slot) return 0;
+    if (un_seul(ctx, slot, coll)) {
+        db_objet seul = 0;
+        if (!db_slot_get(ctx, slot, proprio.objet, &seul)) seul = 0;
+        *nb = seul ? 1 : 0;
+        return candidat && seul == candidat && bd_obj_vivant(ctx, candidat);
+    }
+    *nb = db_slot_get_nb(ctx, slot, proprio.objet);
+    if (!candidat || !bd_obj_vivant(ctx, candidat)) return 0;
+    const void* cles[DB_CLE_NB_MAX];
+    db_objet objets[DB_CLE_NB_MAX];
+    bd_cles_coll(base, coll, valeurs, true, cles, objets);
+    return meme_cle(base, candidat, coll, cles);
+}
+
 uint32_t bdut_find_in_index_indirect(bd_base* base, const ii* proprietaire, const meta_coll* coll, ii* sortie,
                                      const void* const* valeurs)
 {
     data_base_switch(base);
     db_contexte* ctx = bd_trans_ouvrir(base);
     if (sortie) ii_poser(sortie, 0);
-    const meta_comp* comp = coll->pmcomp;
-    ii proprio{};
-    if (!comp->pmetoile) ii_poser(&proprio, ctx->racine);
-    else if (!ii_est_nul(proprietaire) && coll->pmdir_tri && coll->pmdir_tri->pmcomp_dest)
-        bdut_get_ii_hier2(base, proprietaire, coll->pmdir_tri->pmcomp_dest, &proprio);
+    ii proprio = proprio_de(base, ctx, proprietaire, coll);
     db_objet slot = bd_slot_coll(base, coll);
     if (ii_est_nul(&proprio) || !slot) return 0;
 
     db_objet trouve = 0;
-    const meta_dir* inverse = coll->pmdir_tri ? coll->pmdir_tri->pmdir_dest : nullptr;
-    if ((inverse && inverse->card_max == 1) || !db_lien_statut_teste(ctx, slot, DB_LS_N)) {
-        /* Along a link to one there is one member, whatever its key. */
+    if (un_seul(ctx, slot, coll)) {
         if (!db_slot_get(ctx, slot, proprio.objet, &trouve)) trouve = 0;
     } else {
         const void* cles[DB_CLE_NB_MAX];

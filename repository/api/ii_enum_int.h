@@ -19,3 +19,11 @@ hmem bd_vec_repvlq(bd_base* base, db_objet repres);
 ** their level at the destination when `liens`).  Answers the number of parts. */
 uint32_t bd_cles_coll(bd_base* base, const meta_coll* coll, const void* const* valeurs, bool liens,
                       const void** cles, db_objet* objets);
+/* For a caller that remembers what it found by key: 1 when `candidat` is a
+** live occurrence whose key parts equal `valeurs` (the values
+** bdut_find_in_index_indirect takes) and, for a link to one, the owner's
+** only member.  *nb gets the number of members under the owner, which any
+** occurrence joining or leaving the owner's collection moves.  `candidat`
+** 0 only counts. */
+uint32_t bdut_index_verifier(bd_base* base, const ii* proprietaire, const meta_coll* coll, db_objet candidat,
+                             const void* const* valeurs, uint32_t* nb);

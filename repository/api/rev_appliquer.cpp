@@ -172,11 +172,12 @@ void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
         e.curseur++;
         return;
     }
-    std::string texte = rev_ligne_valeur(e.ctx, &e.courant, i);
+    /* The row stays as it is while its record is applied: callbacks only read it. */
+    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i);
     uint32_t n = ch.flags & REV_CHAMP_CHEMIN;
     if (!n) {
         e.curseur++;
-        champ_sans_chemin(e, ch, texte.c_str(), occ);
+        champ_sans_chemin(e, ch, texte, occ);
         return;
     }
     if (n > 4) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a field's path has 1 to 4 steps", ch.nom);
@@ -197,7 +198,7 @@ void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
         v = bd_valeur_lien(a, present ? &cible_lien : nullptr);
     } else {
         e.curseur++;
-        present = rev_convertir(e, ch, a, texte.c_str(), &v);
+        present = rev_convertir(e, ch, a, texte, &v);
     }
     a_la_sortie rendre([&] {
         if (!reference && !(v.flags & BD_VAL_NUL)) bd_mem_incr_decr(e.ctx, &v, 0);

@@ -8,11 +8,20 @@
 ** it when it is missing.  A link in a key is itself a find by key, which
 ** reads the fields that follow: one field cursor serves the whole record.
 **
+** A catalogue names the same table on every row of its columns, keys and
+** references, and a find in the owner's index compares some fifteen
+** members' keys, each read from the store.  The run remembers what each
+** find answered, by the key's texts: an answer is taken again only while
+** the occurrence lives with the same key parts and its owner's collection
+** has the same number of members (an occurrence of equal key that joins it
+** could be the one the index answers).  A find that makes the occurrence
+** forgets the key, so that the next one asks the index.
+**
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
-**         bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
+**         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
 */
-#include "repository/api/bd_occ_int.h"
+#include "repository/api/ii_enum_int.h"
 #include "repository/api/rev_int.h"
 
 #include "platform/base/erreur.h"
@@ -89,16 +98,26 @@ struct valeurs_cle {
 
 int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int profondeur);
 
-/* The value of a key member, from the recipe or from the row. */
-bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur)
+template <class T>
+void ajouter(std::string& cle, const T& x)
+{
+    cle.append(reinterpret_cast<const char*>(&x), sizeof x);
+}
+
+/* The value of a key member, from the recipe or from the row; what it was
+** read from goes to `cle`. */
+bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur,
+                 std::string& cle)
 {
     k.attr = a;
     k.lien = est_lien(a);
     if (est_proprietaire(c, a)) {
         k.occ = rev_proprietaire(e, c->pmcomp);
         k.present = !ii_est_nul(&k.occ);
+        ajouter(cle, k.occ.objet);
         return k.present;
     }
+    ajouter(cle, src);
     if (src & CONSTANTE) {
         auto base = static_cast<const char*>(e.bloc->base_recettes);
         if (!base) return false;
@@ -115,13 +134,43 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     if (k.lien) {
         const meta_comp* cible = src ? rev_comp(e, int16_t(src)) : destination(a);
         k.present = cible && trouver(e, cible, false, &k.occ, profondeur + 1);
+        ajouter(cle, k.occ.objet);
         return k.present;
     }
     const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
     if (e.curseur >= enreg.nb_champs) return false;
     int32_t i = e.curseur++;
-    k.present = rev_convertir(e, enreg.champs[i], a, rev_ligne_valeur(e.ctx, &e.courant, i), &k.v);
+    size_t n = 0;
+    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
+    /* Not the field: records of columns, keys and references name one table
+    ** with fields of their own, and the answer is checked against the values
+    ** the field gives anyway. */
+    ajouter(cle, n);
+    cle.append(texte, n);
+    k.present = rev_convertir(e, enreg.champs[i], a, texte, &k.v);
     return k.present;
+}
+
+/* The occurrence of key `cles` under `proprietaire`: the one remembered for
+** `cle` while it still answers, else the index's, remembered. */
+bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const void* const* cles, std::string&& cle,
+              ii* sortie)
+{
+    bd_base* db = e.bloc->db;
+    ajouter(cle, proprietaire.objet);
+    uint32_t nb = 0;
+    auto it = e.trouvees.find(cle);
+    if (it != e.trouvees.end()) {
+        if (bdut_index_verifier(db, &proprietaire, c, it->second.occ, cles, &nb) && nb == it->second.nb) {
+            ii_poser(sortie, it->second.occ);
+            return true;
+        }
+        e.trouvees.erase(it);
+    }
+    if (!bdut_find_in_index_indirect(db, &proprietaire, c, sortie, cles)) return false;
+    bdut_index_verifier(db, &proprietaire, c, 0, nullptr, &nb);
+    e.trouvees.insert_or_assign(std::move(cle), rev_trouvee{sortie->objet, nb});
+    return true;
 }
 
 /* The fields the key member takes from a row. */
@@ -160,16 +209,19 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     bool complet = true;
     ii proprietaire{};
     std::vector<const void*> cles;
+    std::string cle;
+    ajouter(cle, c);
     for (uint32_t i = 0; i < c->ppmattr_coll.nb(); i++) {
         const meta_attr_coll* m = c->ppmattr_coll[i];
         valeur_cle& k = vals.t[i];
-        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur)) complet = false;
+        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle)) complet = false;
         if (!m->ordre_tri) proprietaire = k.occ;
         else cles.push_back(k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v));
     }
     if (!complet) return 0;
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
-    if (bdut_find_in_index_indirect(db, &proprietaire, c, sortie, cles.data())) {
+    std::string oubliee = creer ? cle : std::string();
+    if (chercher(e, c, proprietaire, cles.data(), std::move(cle), sortie)) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
             bd_get_ii_leaf(db, sortie, sortie);
             return 1;
@@ -177,6 +229,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         ii_poser(sortie, 0);
     }
     if (!creer) return 0;
+    /* The new occurrence is the newest of its key: the next find asks the index. */
+    ajouter(oubliee, proprietaire.objet);
+    e.trouvees.erase(oubliee);
     ii p = rev_proprietaire(e, comp);
     bdut_add_hier(db, sortie, comp, ii_est_nul(&p) ? nullptr : &p);
     /* Plain values first, links last: the link puts the occurrence in its owner's index under its

@@ -101,13 +101,18 @@ bool lire_enreg(rev_etat& e)
     if (enreg.flags & REV_ENREG_FUSION) fusionner(e, enreg);
     for (int32_t i = 0; i < enreg.nb_champs; i++) {
         const cible_champ_rev& ch = enreg.champs[i];
+        /* Most fields of most rows stay as read: only a value that can change is copied. */
+        const bool normaliser = (b->flags & REV_DIRECT) && (ch.flags & REV_CHAMP_TEXTE) && !(ch.flags & REV_CHAMP_LIGNES);
+        if (!(ch.flags & REV_CHAMP_CONCAT) && !normaliser) {
+            const char* t = rev_ligne_valeur(e.ctx, &e.courant, i);
+            if (!(b->flags & REV_SANS_BLANCS) || (*t != ' ' && *t != '\t')) continue;
+        }
         std::string v = valeur(e, e.courant, i);
         std::string avant = v;
         if (ch.flags & REV_CHAMP_CONCAT)
             while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
                 v.pop_back();
-        if ((b->flags & REV_DIRECT) && (ch.flags & REV_CHAMP_TEXTE) && !(ch.flags & REV_CHAMP_LIGNES))
-            v = lignes_normalisees(v);
+        if (normaliser) v = lignes_normalisees(v);
         if (b->flags & REV_SANS_BLANCS) v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
         if (v != avant) remplacer(e, i, v);
     }

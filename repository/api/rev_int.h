@@ -12,8 +12,15 @@
 #include "repository/api/rev_source_sql.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+/* What one find by key answered, and the count of members under its owner then. */
+struct rev_trouvee {
+    db_objet occ = 0;
+    uint32_t nb = 0;
+};
 
 struct rev_etat {
     rev_bloc* bloc = nullptr;
@@ -33,6 +40,9 @@ struct rev_etat {
     ** collections once, instead of under a null value that the write moves. */
     bool differer_liens = false;
     std::vector<std::pair<const meta_attr*, ii>> liens;
+    /* The run's finds by key (rev_cle.cpp): by the concept, the key's
+    ** texts and occurrences, and the owner. */
+    std::unordered_map<std::string, rev_trouvee> trouvees;
 };
 
 /* The meta record at a meta offset of the block. */

@@ -93,11 +93,14 @@ void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t 
         assurer(ctx, l, size_t(nb_champs) * sizeof(slot) + 1);
         std::memset(mm_ptr(ctx, l->tampon), 0, size_t(nb_champs) * sizeof(slot));
     } else {
+        /* Once a row: the slots are walked in place. */
+        char* slots = static_cast<char*>(mm_ptr(ctx, l->tampon));
         for (int32_t i = 0; i < nb_champs; i++) {
-            slot s = lire_slot(ctx, l, i);
+            slot s;
+            std::memcpy(&s, slots + size_t(i) * sizeof s, sizeof s);
             s.longueur = 0;
             if (!s.separe) s.position = 0;
-            ecrire_slot(ctx, l, i, s);
+            std::memcpy(slots + size_t(i) * sizeof s, &s, sizeof s);
         }
     }
     l->enreg = enreg;

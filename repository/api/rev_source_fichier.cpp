@@ -4,12 +4,14 @@
 ** Files are as large as the catalogue they describe (tens of thousands of
 ** records), so the reader goes through the stream once, a line at a time,
 ** and keeps nothing but the current line and value; the line that starts
-** the next record is held for the next call.  A malformed file stops the
+** the next record is held for the next call.  The line is read straight
+** into a buffer kept from line to line: a file of 20,000 tables has some
+** 360,000 lines.  A malformed file stops the
 ** run at the first fault, since every record after it would be misread.
 **
 ** Interface (rev_source_fichier.h):  rev_fichier_debut, rev_fichier_lire,
 **                                    rev_fichier_fin
-** Calls:                             es_lire_ligne_sd, str_dequote_sd,
+** Calls:                             es_lire_ligne, str_dequote_sd,
 **                                    rev_ligne_*, string list 1810, api_alerte
 */
 #include "repository/api/rev_source_fichier.h"
@@ -48,21 +50,17 @@ struct lecture {
     rev_bloc* bloc;
     rev_lecteur* l;
     rev_ligne* ligne;
-    /* The current line, looked up once per line read: the parsing asks for it at every step. */
-    std::string_view vue{str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
-
-    std::string_view texte() const { return vue; }
+    std::string_view texte() const { return l->ligne; }
     bool jetons() const { return bloc->flags & REV_JETONS; }
 
     /* The next line as it is; false at the end of the input. */
     bool brute()
     {
         if (l->fin) return false;
-        if (es_lire_ligne_sd(ctx, bloc->entree, l->ligne) != 0) {
+        if (es_lire_ligne(ctx, bloc->entree, &l->ligne) != 0) {
             l->fin = 1;
             return false;
         }
-        vue = {str_dyn_get_texte(ctx, l->ligne), str_dyn_get_longueur(ctx, l->ligne)};
         l->no_ligne++;
         l->position = 0;
         return true;
@@ -182,12 +180,12 @@ struct lecture {
         if (debut < t.size() && (t[debut] == '\'' || t[debut] == '"')) {
             char guillemet = t[debut];
             str_dyn_shorten(ctx, l->valeur, 0);
-            const char* base = str_dyn_get_texte(ctx, l->ligne);
+            const char* base = l->ligne.c_str();
             const char* reste = str_dequote_sd(ctx, l->valeur, base + debut, 0);
             while (!reste) {
                 if (!brute()) return false;
                 str_dyn_cat(ctx, l->valeur, str_fin_ligne());
-                base = str_dyn_get_texte(ctx, l->ligne);
+                base = l->ligne.c_str();
                 reste = str_dequote_sd(ctx, l->valeur, base, guillemet);
             }
             l->position = uint32_t(reste - base);
@@ -297,7 +295,6 @@ struct lecture {
 void rev_fichier_debut(contexte_module* ctx, rev_lecteur* l)
 {
     *l = rev_lecteur{};
-    str_dyn_init(ctx, &l->ligne);
     str_dyn_init(ctx, &l->valeur);
     str_dyn_init(ctx, &l->message);
 }
@@ -313,7 +310,6 @@ int rev_fichier_lire(contexte_module* ctx, rev_bloc* bloc, rev_lecteur* l, rev_l
 
 void rev_fichier_fin(contexte_module* ctx, rev_lecteur* l)
 {
-    str_dyn_free(ctx, l->ligne);
     str_dyn_free(ctx, l->valeur);
     str_dyn_free(ctx, l->message);
     *l = rev_lecteur{};

@@ -22,9 +22,11 @@
 
 #include "repository/api/rev.h"
 
+#include <string>
+
 /* The reader's state, kept in the run state of the reverse engine. */
 struct rev_lecteur {
-    str_dyn ligne = 0;               /* the line being read */
+    std::string ligne;               /* the line being read */
     str_dyn valeur = 0;              /* the value being built */
     str_dyn message = 0;             /* the text of the error shown, when there was one */
     int32_t no_ligne = 0;            /* lines read so far, blank ones included */

@@ -286,6 +286,78 @@ TEST_F(RevExec, FieldsAfterTheKeyComeInOrderUpToOneThatEndsTheRecord)
         << "the values after the callback that ended the record are not written";
 }
 
+/* What a column's callback does to its table while the run goes on, and
+** what it sees: whether each column was put under the table a find by key
+** in the index answers at that moment. */
+enum class geste { renommer, detruire, jumeau };
+struct temoin {
+    geste g;
+    ModeleRepiTest* t;
+    std::vector<std::string> vus;
+} temoin_table{geste::renommer, nullptr, {}};
+
+int32_t rappel_geste(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    ModeleRepiTest& t = *temoin_table.t;
+    ii table{}, selon_index{};
+    EXPECT_TRUE(bdut_join(db, occ, t.attr("colonne", "le_table"), &table));
+    std::string nom = t.lire_texte(*occ, t.attr("colonne", "nom")), nom_table = t.lire_texte(table, t.attr("table", "nom"));
+    hmem h = 0;
+    str_to_ident(db->ctx, &h, nom_table.c_str());
+    bdut_find_in_index(db, &t.schema, bd_find_pmcoll_type_ordre(db->ctx, t.comp("table"), 1, 2), &selon_index, &h);
+    mm_decr_refc(db->ctx, h);
+    temoin_table.vus.push_back(nom + (selon_index.objet == table.objet ? ":as the index says" : ":elsewhere"));
+    if (nom != "ID" || nom_table != "CLIENT") return 1;
+    switch (temoin_table.g) {
+    case geste::renommer:
+        t.poser(table, "table", "nom", "CUSTOMER");
+        return 1;
+    case geste::detruire:
+        bdut_detruire(db, &table);
+        return 0;
+    case geste::jumeau:
+        t.table("CLIENT");
+        return 1;
+    }
+    return 1;
+}
+
+TEST_F(RevExec, AKeyFoundAgainIsTheOneTheIndexWouldGiveNow)
+{
+    struct cas {
+        geste g;
+        std::vector<std::string> vus;
+        size_t colonnes;
+        const char* pourquoi;
+    };
+    const cas CAS[] = {
+        {geste::renommer, {"ID:as the index says", "NO:as the index says"}, 2,
+         "CLIENT renamed: its column NOM finds no table"},
+        {geste::detruire, {"ID:as the index says", "NO:as the index says"}, 1,
+         "CLIENT destroyed with its column ID: NOM finds no table"},
+        {geste::jumeau, {"ID:as the index says", "NOM:as the index says", "NO:as the index says"}, 3,
+         "a second CLIENT made: NOM goes under the one the index gives"},
+    };
+    for (const cas& c : CAS) {
+        es_flux flux{};
+        ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+        a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+        bloc_test d(metas, *this);
+        d.colonne.insert(d.colonne.begin() + 2, {"SEEN", reinterpret_cast<const void*>(&rappel_geste), {0}, 1, REV_CHAMP_RAPPEL});
+        d.enregs[1].champs = d.colonne.data();
+        d.enregs[1].nb_champs = int16_t(d.colonne.size());
+        rev_bloc b = d.bloc(base, &schema);
+        b.entree = &flux;
+        temoin_table = {c.g, this, {}};
+        rev_etat* cellule = nullptr;
+        bd_log_debut_nommer(base, "reverse");
+        EXPECT_EQ(rev_exec(&cellule, &b), 1);
+        EXPECT_EQ(temoin_table.vus, c.vus) << c.pourquoi;
+        EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("colonne")).size(), c.colonnes) << c.pourquoi;
+        bd_log_rollback(base);
+    }
+}
+
 /* The wait indicator's steps: what the host's display learns of each record. */
 std::vector<std::string> pas_vus;
 int noter_pas(wait_rec*, int requete, intptr_t notion)
