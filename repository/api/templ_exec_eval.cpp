@@ -7,7 +7,7 @@
 ** wrap every class alike.  A run of a DDL template over a large schema
 ** evaluates a few declarations per column, so nothing here looks a name up.
 **
-** Interface (templ_exec_int.h):  templ_executer
+** Interface (templ_exec_int.h):  templ_executer, templ_executer_dans
 ** Calls:  repi_get_val, repi_get_udf_val, repi_enum_*, the caller's user
 **         functions and condition evaluator, templ_evaluer, templ_domaine_*,
 **         templ_fichier, to_str
@@ -242,13 +242,117 @@ struct profondeur_garde {
     ~profondeur_garde() { --x.profondeur; }
 };
 
+/* The declarations whose text can be built straight into the caller's
+** builder: nothing after them needs their result as a whole (a domain over
+** the text, quoting or case, a FILE), no PREF comes before a text not yet
+** known to be there, and a single child does not need CHILD1.  Most
+** declarations of a DDL template are of this kind. */
+bool directe(const templ_decl& d)
+{
+    constexpr uint32_t entiers = templ_bit(TEMPL_K_PREF) | templ_bit(TEMPL_K_FILE) | templ_bit(TEMPL_K_QUOTE) |
+                                 templ_bit(TEMPL_K_DQUOTE) | templ_bit(TEMPL_K_UPPER) | templ_bit(TEMPL_K_LOWER);
+    if ((d.mots_cles & entiers) || d.pref) return false;
+    switch (d.classe) {
+    case TEMPL_C_ATTR:
+        return true;
+    case TEMPL_C_TEMPL:
+        return !d.domaine;
+    case TEMPL_C_CONN:
+        return !d.domaine && !a(d, TEMPL_K_CHILD1);
+    default:
+        return false;
+    }
+}
+
+/* CONN into `c`: each child's piece is built apart, then taken over behind the separator when it holds text. */
+void connecteur_dans(templ_exec_ctx& x, const templ_decl& d, ii* occ, templ_constructeur& c)
+{
+    enum_garde g;
+    ii enfant{}, premier{};
+    repi_enum_begin(&g.e, x.interface, d.no_champ, x.db, occ, &enfant);
+    if (!repi_enum_next(&g.e)) return;
+    premier = enfant;
+    if (!repi_enum_next(&g.e)) {
+        repi_enum_end(&g.e);
+        templ_evaluer_dans(x, d.a, &premier, nullptr, c);
+        return;
+    }
+    templ_pret morceau(x);
+    bool vide = true;
+    templ_resultat sep;
+    auto ajouter_morceau = [&](ii courant) {
+        templ_evaluer_dans(x, d.a, &courant, nullptr, morceau.c);
+        if (morceau.c.vide()) return;
+        if (!vide) c.inserer(x, templ_resultat{sep.h, true});
+        c.absorber(x, morceau.c);
+        vide = false;
+    };
+    ajouter_morceau(premier);
+    sep = templ_evaluer(x, d.sep, occ, nullptr);
+    a_la_sortie liberer_sep([&] { templ_res_liberer(x, sep); });
+    do {
+        ajouter_morceau(enfant);
+    } while (repi_enum_next(&g.e));
+}
+
+/* A declaration that directe() accepts, into `c`: the same text as its result inserted there. */
+bool executer_directe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* occ, templ_constructeur& c)
+{
+    profondeur_garde profondeur(x, rec);
+    if (a(d, TEMPL_K_IF) || a(d, TEMPL_K_IFNOT)) {
+        int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
+        if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return false;
+    }
+    cadre_garde cadre(x, d, occ);
+    size_t avant = c.nb_ajouts;
+    switch (d.classe) {
+    case TEMPL_C_ATTR: {
+        valeur_lue v(x.ctx);
+        repi_get_val(x.interface, d.no_champ, x.db, occ, &v.v);
+        std::string t = texte_valeur(x, v.v);
+        templ_choix ch = templ_domaine_valeur(x, d, &v.v, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, c);
+        else c.inserer_texte(x, t);
+        break;
+    }
+    case TEMPL_C_TEMPL:
+        templ_evaluer_dans(x, d.a, occ, nullptr, c);
+        break;
+    case TEMPL_C_CONN:
+        connecteur_dans(x, d, occ, c);
+        break;
+    }
+    templ_evaluer_dans(x, c.nb_ajouts == avant ? d.null_ : d.suf, occ, nullptr, c);
+    return c.nb_ajouts != avant;
+}
+
+const templ_decl& decl_de(templ_exec_ctx& x, mbd_rec rec)
+{
+    /* The parsed set does not change while it runs: the record stays where it is. */
+    return *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
+}
+
 } // namespace
+
+bool templ_executer_dans(templ_exec_ctx& x, mbd_rec rec, ii* occ, templ_constructeur& c)
+{
+    const templ_decl& d = decl_de(x, rec);
+    if (directe(d)) return executer_directe(x, rec, d, occ, c);
+    templ_resultat r = templ_executer(x, rec, occ);
+    bool produit = !r.vide();
+    c.inserer(x, r);
+    return produit;
+}
 
 templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec rec, ii* occ)
 {
+    const templ_decl& d = decl_de(x, rec);
+    if (directe(d)) {
+        templ_pret c(x);
+        executer_directe(x, rec, d, occ, c.c);
+        return c.c.finir(x);
+    }
     profondeur_garde profondeur(x, rec);
-    /* The parsed set does not change while it runs: the record stays where it is. */
-    const templ_decl& d = *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
     if (a(d, TEMPL_K_IF) || a(d, TEMPL_K_IFNOT)) {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
         if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return {};

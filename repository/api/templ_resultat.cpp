@@ -111,6 +111,7 @@ static void lier(templ_exec_ctx& x, templ_constructeur& c, hmem h)
 void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 {
     if (r.vide()) return;
+    ++nb_ajouts;
     templ_expr_vue v = vue(x.ctx, r.h);
     size_t taille = 2 + size_t(v.nb) * TEMPL_TAILLE_ITEM + v.longueur;
     bool deborde = texte.size() + v.longueur > LIMITE || items.size() + v.nb + 1 >= LIMITE;
@@ -139,12 +140,35 @@ void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 
 void templ_constructeur::inserer_texte(templ_exec_ctx& x, std::string_view t)
 {
+    if (!t.empty()) ++nb_ajouts;
     while (!t.empty()) {
         if (texte.size() >= LIMITE) deborder(x, *this);
         size_t n = std::min(LIMITE - texte.size(), t.size());
         texte.append(t.substr(0, n));
         t.remove_prefix(n);
     }
+}
+
+void templ_constructeur::absorber(templ_exec_ctx& x, templ_constructeur& b)
+{
+    if (b.vide()) return;
+    ++nb_ajouts;
+    size_t taille = 2 + b.items.size() * TEMPL_TAILLE_ITEM + b.texte.size();
+    bool deborde = texte.size() + b.texte.size() > LIMITE || items.size() + b.items.size() + 1 >= LIMITE;
+    if (taille > SEUIL_LIEN || deborde) {
+        templ_resultat r = b.finir(x);
+        b.vider();
+        lier(x, *this, r.h);
+        return;
+    }
+    /* The builder's links become ours: their references move with them. */
+    size_t decalage = texte.size();
+    for (templ_item it : b.items) {
+        it.position = uint16_t(it.position + decalage);
+        items.push_back(it);
+    }
+    texte += b.texte;
+    b.vider();
 }
 
 templ_resultat templ_constructeur::finir(templ_exec_ctx& x)
