@@ -241,6 +241,63 @@ TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
     EXPECT_EQ(mm_nb_blocs(), avant) << "every separator freed once";
 }
 
+/* A declaration whose text goes straight into its caller's text writes what
+** it writes when its result is built apart: each case runs once as written
+** and once with an empty PREF on every declaration, which keeps every result
+** whole.  The cases cover NULL and SUF after a text that is or is not there,
+** domains that choose nothing, pieces without text between separators,
+** layout items, variables, and a text that passes a block's 64 KB. */
+TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
+{
+    const std::string bloc(300, 'x');
+    std::string gros;
+    for (int i = 0; i < 240; i++) gros += i % 7 ? "$bloc;" : "$bloc;$n+1;";
+    const std::vector<std::string> decls = {
+        "val ATTR nom_code SUF=\"!$n;\" NULL=\"-\"",
+        "nul ATTR notice SUF=\"!\" NULL=\"<nul $nom_code;>\"",
+        "dom ATTR nom_code DOM=ids SUF=\"+\" NULL=\"0\"",
+        "t TEMPL \"$m+2;$n;$0;$t12;|$val;\" SUF=\"$m-2;$n;\" VAR0=\"v\"",
+        "vide TEMPL \"$nul_vide;\" NULL=\"rien\" SUF=\"jamais\"",
+        "nul_vide ATTR notice",
+        "si TEMPL \"oui\" IF=faux NULL=\"non\"",
+        "cols CONN colonnes CHILD=dom SEP=\",$n;\" SUF=\";\" NULL=\"aucune\"",
+        "vides CONN colonnes CHILD=nul_vide SEP=\",\" NULL=\"aucune\"",
+        "tabs CONN tables CHILD=tab SEP=\"$n;--$n;\"",
+        "tab TEMPL \"$nom_code; ($cols;)$t40;$gros;\"",
+        "gros TEMPL \"" + gros + "\"",
+        "bloc TEMPL \"" + bloc + "\"",
+        "nom_code ATTR nom_code",
+    };
+    auto source = [&](const char* pref) {
+        std::string s = "ids CDOM (\"ID\", \"\") (\"NOM\", \"$m2;$n;nom\") (DEFAULT, \"[$=;]\");";
+        for (const std::string& d : decls) s += d + pref + ";";
+        return s;
+    };
+    struct cas {
+        const char* nom;
+        ii occ;
+    };
+    const std::vector<cas> tous = {{"val", client}, {"nul", client}, {"dom", client}, {"dom", colonne_de(client, "ID")},
+                                   {"dom", colonne_de(client, "NOM")}, {"t", client}, {"vide", client},
+                                   {"si", client}, {"cols", client}, {"cols", commande}, {"vides", client},
+                                   {"tabs", schema}};
+    auto executer_tous = [&](const char* pref) {
+        analyser(source(pref));
+        executer("tabs", schema); /* the first walk of the schema's tables keeps a block of its own */
+        size_t avant = mm_nb_blocs();
+        std::vector<std::string> textes;
+        for (const cas& c : tous) textes.push_back(executer(c.nom, c.occ, 4, {"arg"}));
+        EXPECT_EQ(mm_nb_blocs(), avant) << "the runs gave back their blocks";
+        return textes;
+    };
+    std::vector<std::string> en_place = executer_tous(""), a_part = executer_tous(" PREF=\"\"");
+    for (size_t i = 0; i < tous.size(); i++) EXPECT_EQ(en_place[i], a_part[i]) << tous[i].nom << " #" << i;
+    EXPECT_EQ(en_place[6], "rien");
+    EXPECT_EQ(en_place[7], "<none>") << "a false IF leaves out the NULL text too";
+    EXPECT_EQ(en_place[10], "aucune");
+    EXPECT_GT(en_place.back().size(), size_t(2 * 240 * 300));
+}
+
 /* A FILE path is judged where it leads: a symbolic link inside the output
 ** folder that points out of it is refused like a ".." step; one that stays
 ** inside is followed. */
