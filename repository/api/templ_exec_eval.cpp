@@ -69,7 +69,9 @@ std::string texte_valeur(templ_exec_ctx& x, const bd_valeur& v)
         return texte_points(x.ctx, h);
     }
     if (!v.type->pmto_str) return {};
-    char tampon[STR_TAILLE_VALEUR] = "";
+    /* Read up to its first zero only: the buffer is not cleared beyond it. */
+    char tampon[STR_TAILLE_VALEUR];
+    tampon[0] = 0;
     to_str(x.ctx, tampon, v.type, bd_val(&v));
     tampon[VALEUR_MAX] = 0;
     /* The text is the value's, never a format: a "%" in a name stays a "%". */
