@@ -5,7 +5,11 @@
 ** tables into the script.  Copying each level's text into the next would be
 ** quadratic, so an owned result of more than 255 bytes is linked into the
 ** next one as a kind-0 item and written in place at the end.  Small results
-** are copied, which keeps the links few.  A block's 16-bit positions bound
+** are copied, which keeps the links few.  Most levels never become blocks:
+** a declaration builds its text straight into its caller's builder, and a
+** connector's piece, built apart to know whether it holds text, is taken
+** over by the next builder under the same rule (linked when over 255 bytes).
+** A block's 16-bit positions bound
 ** its text and item count; a builder that would pass them closes its block
 ** and goes on behind a link to it.
 **
