@@ -9,9 +9,8 @@
 ** a declaration builds its text straight into its caller's builder, and a
 ** connector's piece, built apart to know whether it holds text, is taken
 ** over by the next builder under the same rule (linked when over 255 bytes).
-** A block's 16-bit positions bound
-** its text and item count; a builder that would pass them closes its block
-** and goes on behind a link to it.
+** A block's 16-bit positions bound its text and item count; a builder that
+** would pass them closes its block and goes on behind a link to it.
 **
 ** Every block of a run is also listed in the run, so that an error in the
 ** middle of a run frees what the run holds.
