@@ -181,7 +181,8 @@ templ_resultat groupe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* o
     return templ_res_joindre(x, r, templ_evaluer(x, suf, occ, nullptr));
 }
 
-templ_resultat fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
+/* A user function's text, with the value of its ATTR and the text of its PARM. */
+std::string texte_fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
 {
     valeur_lue v(x.ctx);
     bool avec_valeur = a(d, TEMPL_K_ATTR);
@@ -196,8 +197,7 @@ templ_resultat fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
     str_dyn_shorten(x.ctx, x.valeur, 0);
     auto f = reinterpret_cast<templ_fonction>(d.fonction);
     if (f) f(x.valeur, x.db, occ, avec_valeur ? &v.v : nullptr, avec_parm ? parm.c_str() : nullptr, x.user);
-    std::string t(str_dyn_get_texte(x.ctx, x.valeur), str_dyn_get_longueur(x.ctx, x.valeur));
-    return habiller_valeur(x, d, nullptr, t, occ);
+    return std::string(str_dyn_get_texte(x.ctx, x.valeur), str_dyn_get_longueur(x.ctx, x.valeur));
 }
 
 /* Pushes the frame of a declaration with VARn: the top's entries, shared, and its own, owned. */
@@ -256,8 +256,10 @@ bool directe(const templ_decl& d)
     if ((d.mots_cles & entiers) || d.pref) return false;
     switch (d.classe) {
     case TEMPL_C_ATTR:
+    case TEMPL_C_USERFN:
         return true;
     case TEMPL_C_TEMPL:
+    case TEMPL_C_COND:
         return !d.domaine;
     case TEMPL_C_CONN:
         return !d.domaine && !a(d, TEMPL_K_CHILD1);
@@ -317,9 +319,21 @@ bool executer_directe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* o
         else c.inserer_texte(x, t);
         break;
     }
+    case TEMPL_C_USERFN: {
+        std::string t = texte_fonction(x, d, occ);
+        templ_choix ch = templ_domaine_valeur(x, d, nullptr, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, c);
+        else c.inserer_texte(x, t);
+        break;
+    }
     case TEMPL_C_TEMPL:
         templ_evaluer_dans(x, d.a, occ, nullptr, c);
         break;
+    case TEMPL_C_COND: {
+        int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
+        templ_evaluer_dans(x, oui ? d.a : d.b, occ, nullptr, c);
+        break;
+    }
     case TEMPL_C_CONN:
         connecteur_dans(x, d, occ, c);
         break;
@@ -387,7 +401,7 @@ templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec rec, ii* occ)
         sans_habillage = true;
         break;
     case TEMPL_C_USERFN:
-        r = fonction(x, d, occ);
+        r = habiller_valeur(x, d, nullptr, texte_fonction(x, d, occ), occ);
         break;
     case TEMPL_C_COND: {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;

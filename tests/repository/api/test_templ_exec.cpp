@@ -246,7 +246,8 @@ TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
 ** and once with an empty PREF on every declaration, which keeps every result
 ** whole.  The cases cover NULL and SUF after a text that is or is not there,
 ** domains that choose nothing, pieces without text between separators,
-** layout items, variables, and a text that passes a block's 64 KB. */
+** layout items, variables, conditions, user functions, and a text that
+** passes a block's 64 KB. */
 TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
 {
     const std::string bloc(300, 'x');
@@ -267,9 +268,14 @@ TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
         "gros TEMPL \"" + gros + "\"",
         "bloc TEMPL \"" + bloc + "\"",
         "nom_code ATTR nom_code",
+        "oui COND vrai TRUE=\"$val;\" FALSE=\"non\" SUF=\"/\"",
+        "non COND faux TRUE=\"oui\" NULL=\"rien\"",
+        "fn USERFN longueur_type ATTR=type PARM=\"$nom_code;\" DOM=types SUF=\"!\"",
+        "fn_nue USERFN longueur_type",
     };
     auto source = [&](const char* pref) {
-        std::string s = "ids CDOM (\"ID\", \"\") (\"NOM\", \"$m2;$n;nom\") (DEFAULT, \"[$=;]\");";
+        std::string s = "ids CDOM (\"ID\", \"\") (\"NOM\", \"$m2;$n;nom\") (DEFAULT, \"[$=;]\");"
+                        "types CDOM (\"INTEGER(ID)\", \"int\") (DEFAULT, \"<$=;>\");";
         for (const std::string& d : decls) s += d + pref + ";";
         return s;
     };
@@ -280,7 +286,8 @@ TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
     const std::vector<cas> tous = {{"val", client}, {"nul", client}, {"dom", client}, {"dom", colonne_de(client, "ID")},
                                    {"dom", colonne_de(client, "NOM")}, {"t", client}, {"vide", client},
                                    {"si", client}, {"cols", client}, {"cols", commande}, {"vides", client},
-                                   {"tabs", schema}};
+                                   {"oui", client}, {"non", client}, {"fn", colonne_de(client, "ID")},
+                                   {"fn", colonne_de(client, "NOM")}, {"fn_nue", client}, {"tabs", schema}};
     auto executer_tous = [&](const char* pref) {
         analyser(source(pref));
         executer("tabs", schema); /* the first walk of the schema's tables keeps a block of its own */
