@@ -20,6 +20,7 @@
 #include "platform/base/str.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -246,14 +247,13 @@ struct profondeur_garde {
 
 /* The declarations whose text can be built straight into the caller's
 ** builder: nothing after them needs their result as a whole (a domain over
-** the text, quoting or case, a FILE), no PREF comes before a text not yet
-** known to be there, and a single child does not need CHILD1.  Most
-** declarations of a DDL template are of this kind. */
+** the text, quoting or case, a FILE), and a single child does not need
+** CHILD1.  Most declarations of a DDL template are of this kind. */
 bool directe(const templ_decl& d)
 {
-    constexpr uint32_t entiers = templ_bit(TEMPL_K_PREF) | templ_bit(TEMPL_K_FILE) | templ_bit(TEMPL_K_QUOTE) |
-                                 templ_bit(TEMPL_K_DQUOTE) | templ_bit(TEMPL_K_UPPER) | templ_bit(TEMPL_K_LOWER);
-    if ((d.mots_cles & entiers) || d.pref) return false;
+    constexpr uint32_t entiers = templ_bit(TEMPL_K_FILE) | templ_bit(TEMPL_K_QUOTE) | templ_bit(TEMPL_K_DQUOTE) |
+                                 templ_bit(TEMPL_K_UPPER) | templ_bit(TEMPL_K_LOWER);
+    if (d.mots_cles & entiers) return false;
     switch (d.classe) {
     case TEMPL_C_ATTR:
     case TEMPL_C_USERFN:
@@ -299,7 +299,9 @@ void connecteur_dans(templ_exec_ctx& x, const templ_decl& d, ii* occ, templ_cons
     } while (repi_enum_next(&g.e));
 }
 
-/* A declaration that directe() accepts, into `c`: the same text as its result inserted there. */
+/* A declaration that directe() accepts, into `c`: the same text as its
+** result inserted there.  A PREF comes before a text only known to be there
+** once it is built: such a text is built apart, then taken over behind it. */
 bool executer_directe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* occ, templ_constructeur& c)
 {
     profondeur_garde profondeur(x, rec);
@@ -308,38 +310,50 @@ bool executer_directe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* o
         if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return false;
     }
     cadre_garde cadre(x, d, occ);
-    size_t avant = c.nb_ajouts;
+    std::optional<templ_pret> apart;
+    if (d.pref) apart.emplace(x);
+    templ_constructeur& corps = apart ? apart->c : c;
+    size_t avant = corps.nb_ajouts;
     switch (d.classe) {
     case TEMPL_C_ATTR: {
         valeur_lue v(x.ctx);
         repi_get_val(x.interface, d.no_champ, x.db, occ, &v.v);
         std::string t = texte_valeur(x, v.v);
         templ_choix ch = templ_domaine_valeur(x, d, &v.v, t);
-        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, c);
-        else c.inserer_texte(x, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, corps);
+        else corps.inserer_texte(x, t);
         break;
     }
     case TEMPL_C_USERFN: {
         std::string t = texte_fonction(x, d, occ);
         templ_choix ch = templ_domaine_valeur(x, d, nullptr, t);
-        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, c);
-        else c.inserer_texte(x, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, corps);
+        else corps.inserer_texte(x, t);
         break;
     }
     case TEMPL_C_TEMPL:
-        templ_evaluer_dans(x, d.a, occ, nullptr, c);
+        templ_evaluer_dans(x, d.a, occ, nullptr, corps);
         break;
     case TEMPL_C_COND: {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
-        templ_evaluer_dans(x, oui ? d.a : d.b, occ, nullptr, c);
+        templ_evaluer_dans(x, oui ? d.a : d.b, occ, nullptr, corps);
         break;
     }
     case TEMPL_C_CONN:
-        connecteur_dans(x, d, occ, c);
+        connecteur_dans(x, d, occ, corps);
         break;
     }
-    templ_evaluer_dans(x, c.nb_ajouts == avant ? d.null_ : d.suf, occ, nullptr, c);
-    return c.nb_ajouts != avant;
+    size_t avant_habillage = c.nb_ajouts;
+    if (corps.nb_ajouts == avant) {
+        templ_evaluer_dans(x, d.null_, occ, nullptr, c);
+    } else {
+        if (apart) {
+            templ_evaluer_dans(x, d.pref, occ, nullptr, c);
+            c.absorber(x, corps);
+        }
+        templ_evaluer_dans(x, d.suf, occ, nullptr, c);
+    }
+    return corps.nb_ajouts != avant || c.nb_ajouts != avant_habillage;
 }
 
 const templ_decl& decl_de(templ_exec_ctx& x, mbd_rec rec)

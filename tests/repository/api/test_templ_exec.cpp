@@ -241,13 +241,13 @@ TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
     EXPECT_EQ(mm_nb_blocs(), avant) << "every separator freed once";
 }
 
-/* A declaration whose text goes straight into its caller's text writes what
-** it writes when its result is built apart: each case runs once as written
-** and once with an empty PREF on every declaration, which keeps every result
-** whole.  The cases cover NULL and SUF after a text that is or is not there,
-** domains that choose nothing, pieces without text between separators,
-** layout items, variables, conditions, user functions, and a text that
-** passes a block's 64 KB. */
+/* Declarations build their text straight into their caller's text, or apart
+** when a PREF must come before it: both write the texts below.  The cases
+** cover NULL and SUF after a text that is or is not there, domains that
+** choose nothing, pieces without text between separators, layout items,
+** variables, conditions, user functions, and a text past a block's 64 KB;
+** each runs once as written and once with a PREF on every declaration
+** that moves the margin by nothing, and every run gives its blocks back. */
 TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
 {
     const std::string bloc(300, 'x');
@@ -282,12 +282,27 @@ TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
     struct cas {
         const char* nom;
         ii occ;
+        std::string attendu;
     };
-    const std::vector<cas> tous = {{"val", client}, {"nul", client}, {"dom", client}, {"dom", colonne_de(client, "ID")},
-                                   {"dom", colonne_de(client, "NOM")}, {"t", client}, {"vide", client},
-                                   {"si", client}, {"cols", client}, {"cols", commande}, {"vides", client},
-                                   {"oui", client}, {"non", client}, {"fn", colonne_de(client, "ID")},
-                                   {"fn", colonne_de(client, "NOM")}, {"fn_nue", client}, {"tabs", schema}};
+    const std::vector<cas> tous = {
+        {"val", client, "CLIENT!\n"},
+        {"nul", client, "<nul CLIENT>"},
+        {"dom", client, "[CLIENT]+"},
+        {"dom", colonne_de(client, "ID"), "0"},
+        {"dom", colonne_de(client, "NOM"), "\n  nom+"},
+        {"t", client, "\n  v \t\t|CLIENT!\n  \n"},
+        {"vide", client, "rien"},
+        {"si", client, "<none>"},
+        {"cols", client, "0,\n\n  nom+,\n  [VILLE]+;"},
+        {"cols", commande, "[NO]+,\n[CLIENT]+;"},
+        {"vides", client, "aucune"},
+        {"oui", client, "CLIENT!\n/"},
+        {"non", client, "rien"},
+        {"fn", colonne_de(client, "ID"), "int!"},
+        {"fn", colonne_de(client, "NOM"), "<VARCHAR(NOM)>!"},
+        {"fn_nue", client, "?"},
+        {"tabs", schema, ""},
+    };
     auto executer_tous = [&](const char* pref) {
         analyser(source(pref));
         executer("tabs", schema); /* the first walk of the schema's tables keeps a block of its own */
@@ -297,12 +312,18 @@ TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
         EXPECT_EQ(mm_nb_blocs(), avant) << "the runs gave back their blocks";
         return textes;
     };
-    std::vector<std::string> en_place = executer_tous(""), a_part = executer_tous(" PREF=\"\"");
-    for (size_t i = 0; i < tous.size(); i++) EXPECT_EQ(en_place[i], a_part[i]) << tous[i].nom << " #" << i;
-    EXPECT_EQ(en_place[6], "rien");
-    EXPECT_EQ(en_place[7], "<none>") << "a false IF leaves out the NULL text too";
-    EXPECT_EQ(en_place[10], "aucune");
-    EXPECT_GT(en_place.back().size(), size_t(2 * 240 * 300));
+    std::vector<std::string> en_place = executer_tous(""), a_part = executer_tous(" PREF=\"$m+0;\"");
+    for (size_t i = 0; i < tous.size(); i++) {
+        EXPECT_EQ(en_place[i], a_part[i]) << tous[i].nom << " #" << i;
+        if (!tous[i].attendu.empty()) {
+            EXPECT_EQ(en_place[i], tous[i].attendu) << tous[i].nom << " #" << i;
+        }
+    }
+    const std::string& script = en_place.back();
+    EXPECT_EQ(script.size(), size_t(144366));
+    EXPECT_EQ(script.rfind("CLIENT (0,\n\n  nom+,\n  [VILLE]+;)\t\t\t\t\t\t\txx", 0), size_t(0));
+    EXPECT_NE(script.find("x\n  --\n  COMMANDE ([NO]+,\n  [CLIENT]+;)   \t"), std::string::npos)
+        << "the margin the first table set holds for the next";
 }
 
 /* A FILE path is judged where it leads: a symbolic link inside the output
