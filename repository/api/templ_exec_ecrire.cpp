@@ -3,39 +3,55 @@
 **
 ** The writer walks a result once, linked results in place, and lays the
 ** text out: margins, line breaks that indent, columns.  Generated scripts
-** are megabytes, so literal text goes out in runs, never byte by byte.
+** are megabytes, so text goes out in pieces of tens of kilobytes, never
+** value by value.
 **
 ** Interface (templ_exec_int.h):  templ_ecrire
-** Calls:                         es_ecrire, es_ecrire_str, es_fin_ligne
+** Calls:                         es_ecrire, es_fin_ligne
 */
 #include "repository/api/templ_exec_int.h"
 
 #include "platform/base/es.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
+
+/* Text goes to the stream in pieces of about this size: a script's values,
+** blanks and line ends are a few bytes each. */
+constexpr size_t TAMPON = 32768;
 
 struct ecrivain {
     templ_exec_ctx& x;
     es_flux* flux;
+    std::string tampon{};
+
+    void vider()
+    {
+        if (tampon.empty()) return;
+        es_ecrire(x.ctx, flux, tampon.data(), tampon.size());
+        tampon.clear();
+    }
+
+    void ajouter(const char* p, size_t n)
+    {
+        tampon.append(p, n);
+        if (tampon.size() >= TAMPON) vider();
+    }
 
     void texte(const char* p, size_t n)
     {
         if (!n) return;
-        es_ecrire(x.ctx, flux, p, n);
+        ajouter(p, n);
         x.colonne += int32_t(n);
     }
 
     void repeter(char c, int32_t n)
     {
-        static const std::string blancs(64, ' '), tabs(64, '\t');
-        const std::string& s = c == ' ' ? blancs : tabs;
-        while (n > 0) {
-            int32_t k = std::min<int32_t>(n, int32_t(s.size()));
-            es_ecrire(x.ctx, flux, s.data(), size_t(k));
-            n -= k;
-        }
+        if (n > 0) tampon.append(size_t(n), c);
+        if (tampon.size() >= TAMPON) vider();
     }
 
     /* `n` columns of blanks, through tab stops when a tab width is set. */
@@ -72,7 +88,7 @@ struct ecrivain {
                 x.marge = std::max(0, base + it.nombre);
                 break;
             case TEMPL_I_LIGNE:
-                es_ecrire_str(x.ctx, flux, es_fin_ligne(flux));
+                if (const char* fin = es_fin_ligne(flux)) ajouter(fin, std::strlen(fin));
                 x.colonne = 0;
                 blancs(base + it.nombre);
                 break;
@@ -91,5 +107,8 @@ void templ_ecrire(templ_exec_ctx& x, es_flux* flux, const templ_resultat& r)
 {
     x.marge = 0;
     x.colonne = 0;
-    if (!r.vide()) ecrivain{x, flux}.ecrire(r.h);
+    if (r.vide()) return;
+    ecrivain e{x, flux};
+    e.ecrire(r.h);
+    e.vider();
 }

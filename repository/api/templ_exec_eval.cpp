@@ -7,7 +7,7 @@
 ** wrap every class alike.  A run of a DDL template over a large schema
 ** evaluates a few declarations per column, so nothing here looks a name up.
 **
-** Interface (templ_exec_int.h):  templ_executer
+** Interface (templ_exec_int.h):  templ_executer, templ_executer_dans
 ** Calls:  repi_get_val, repi_get_udf_val, repi_enum_*, the caller's user
 **         functions and condition evaluator, templ_evaluer, templ_domaine_*,
 **         templ_fichier, to_str
@@ -20,6 +20,7 @@
 #include "platform/base/str.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -69,7 +70,9 @@ std::string texte_valeur(templ_exec_ctx& x, const bd_valeur& v)
         return texte_points(x.ctx, h);
     }
     if (!v.type->pmto_str) return {};
-    char tampon[STR_TAILLE_VALEUR] = "";
+    /* Read up to its first zero only: the buffer is not cleared beyond it. */
+    char tampon[STR_TAILLE_VALEUR];
+    tampon[0] = 0;
     to_str(x.ctx, tampon, v.type, bd_val(&v));
     tampon[VALEUR_MAX] = 0;
     /* The text is the value's, never a format: a "%" in a name stays a "%". */
@@ -179,7 +182,8 @@ templ_resultat groupe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* o
     return templ_res_joindre(x, r, templ_evaluer(x, suf, occ, nullptr));
 }
 
-templ_resultat fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
+/* A user function's text, with the value of its ATTR and the text of its PARM. */
+std::string texte_fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
 {
     valeur_lue v(x.ctx);
     bool avec_valeur = a(d, TEMPL_K_ATTR);
@@ -194,8 +198,7 @@ templ_resultat fonction(templ_exec_ctx& x, const templ_decl& d, ii* occ)
     str_dyn_shorten(x.ctx, x.valeur, 0);
     auto f = reinterpret_cast<templ_fonction>(d.fonction);
     if (f) f(x.valeur, x.db, occ, avec_valeur ? &v.v : nullptr, avec_parm ? parm.c_str() : nullptr, x.user);
-    std::string t(str_dyn_get_texte(x.ctx, x.valeur), str_dyn_get_longueur(x.ctx, x.valeur));
-    return habiller_valeur(x, d, nullptr, t, occ);
+    return std::string(str_dyn_get_texte(x.ctx, x.valeur), str_dyn_get_longueur(x.ctx, x.valeur));
 }
 
 /* Pushes the frame of a declaration with VARn: the top's entries, shared, and its own, owned. */
@@ -242,13 +245,144 @@ struct profondeur_garde {
     ~profondeur_garde() { --x.profondeur; }
 };
 
+/* The declarations whose text can be built straight into the caller's
+** builder: nothing after them needs their result as a whole (a domain over
+** the text, quoting or case, a FILE), and a single child does not need
+** CHILD1.  Most declarations of a DDL template are of this kind. */
+bool directe(const templ_decl& d)
+{
+    constexpr uint32_t entiers = templ_bit(TEMPL_K_FILE) | templ_bit(TEMPL_K_QUOTE) | templ_bit(TEMPL_K_DQUOTE) |
+                                 templ_bit(TEMPL_K_UPPER) | templ_bit(TEMPL_K_LOWER);
+    if (d.mots_cles & entiers) return false;
+    switch (d.classe) {
+    case TEMPL_C_ATTR:
+    case TEMPL_C_USERFN:
+        return true;
+    case TEMPL_C_TEMPL:
+    case TEMPL_C_COND:
+        return !d.domaine;
+    case TEMPL_C_CONN:
+        return !d.domaine && !a(d, TEMPL_K_CHILD1);
+    default:
+        return false;
+    }
+}
+
+/* CONN into `c`: each child's piece is built apart, then taken over behind the separator when it holds text. */
+void connecteur_dans(templ_exec_ctx& x, const templ_decl& d, ii* occ, templ_constructeur& c)
+{
+    enum_garde g;
+    ii enfant{}, premier{};
+    repi_enum_begin(&g.e, x.interface, d.no_champ, x.db, occ, &enfant);
+    if (!repi_enum_next(&g.e)) return;
+    premier = enfant;
+    if (!repi_enum_next(&g.e)) {
+        repi_enum_end(&g.e);
+        templ_evaluer_dans(x, d.a, &premier, nullptr, c);
+        return;
+    }
+    templ_pret morceau(x);
+    bool vide = true;
+    templ_resultat sep;
+    auto ajouter_morceau = [&](ii courant) {
+        templ_evaluer_dans(x, d.a, &courant, nullptr, morceau.c);
+        if (morceau.c.vide()) return;
+        if (!vide) c.inserer(x, templ_resultat{sep.h, true});
+        c.absorber(x, morceau.c);
+        vide = false;
+    };
+    ajouter_morceau(premier);
+    sep = templ_evaluer(x, d.sep, occ, nullptr);
+    a_la_sortie liberer_sep([&] { templ_res_liberer(x, sep); });
+    do {
+        ajouter_morceau(enfant);
+    } while (repi_enum_next(&g.e));
+}
+
+/* A declaration that directe() accepts, into `c`: the same text as its
+** result inserted there.  A PREF comes before a text only known to be there
+** once it is built: such a text is built apart, then taken over behind it. */
+bool executer_directe(templ_exec_ctx& x, mbd_rec rec, const templ_decl& d, ii* occ, templ_constructeur& c)
+{
+    profondeur_garde profondeur(x, rec);
+    if (a(d, TEMPL_K_IF) || a(d, TEMPL_K_IFNOT)) {
+        int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
+        if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return false;
+    }
+    cadre_garde cadre(x, d, occ);
+    std::optional<templ_pret> apart;
+    if (d.pref) apart.emplace(x);
+    templ_constructeur& corps = apart ? apart->c : c;
+    size_t avant = corps.nb_ajouts;
+    switch (d.classe) {
+    case TEMPL_C_ATTR: {
+        valeur_lue v(x.ctx);
+        repi_get_val(x.interface, d.no_champ, x.db, occ, &v.v);
+        std::string t = texte_valeur(x, v.v);
+        templ_choix ch = templ_domaine_valeur(x, d, &v.v, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, corps);
+        else corps.inserer_texte(x, t);
+        break;
+    }
+    case TEMPL_C_USERFN: {
+        std::string t = texte_fonction(x, d, occ);
+        templ_choix ch = templ_domaine_valeur(x, d, nullptr, t);
+        if (ch.choisi) templ_evaluer_dans(x, ch.expr, occ, &t, corps);
+        else corps.inserer_texte(x, t);
+        break;
+    }
+    case TEMPL_C_TEMPL:
+        templ_evaluer_dans(x, d.a, occ, nullptr, corps);
+        break;
+    case TEMPL_C_COND: {
+        int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
+        templ_evaluer_dans(x, oui ? d.a : d.b, occ, nullptr, corps);
+        break;
+    }
+    case TEMPL_C_CONN:
+        connecteur_dans(x, d, occ, corps);
+        break;
+    }
+    size_t avant_habillage = c.nb_ajouts;
+    if (corps.nb_ajouts == avant) {
+        templ_evaluer_dans(x, d.null_, occ, nullptr, c);
+    } else {
+        if (apart) {
+            templ_evaluer_dans(x, d.pref, occ, nullptr, c);
+            c.absorber(x, corps);
+        }
+        templ_evaluer_dans(x, d.suf, occ, nullptr, c);
+    }
+    return corps.nb_ajouts != avant || c.nb_ajouts != avant_habillage;
+}
+
+const templ_decl& decl_de(templ_exec_ctx& x, mbd_rec rec)
+{
+    /* The parsed set does not change while it runs: the record stays where it is. */
+    return *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
+}
+
 } // namespace
+
+bool templ_executer_dans(templ_exec_ctx& x, mbd_rec rec, ii* occ, templ_constructeur& c)
+{
+    const templ_decl& d = decl_de(x, rec);
+    if (directe(d)) return executer_directe(x, rec, d, occ, c);
+    templ_resultat r = templ_executer(x, rec, occ);
+    bool produit = !r.vide();
+    c.inserer(x, r);
+    return produit;
+}
 
 templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec rec, ii* occ)
 {
+    const templ_decl& d = decl_de(x, rec);
+    if (directe(d)) {
+        templ_pret c(x);
+        executer_directe(x, rec, d, occ, c.c);
+        return c.c.finir(x);
+    }
     profondeur_garde profondeur(x, rec);
-    /* The parsed set does not change while it runs: the record stays where it is. */
-    const templ_decl& d = *static_cast<const templ_decl*>(mbd_get_ptr2(x.ctx, x.ensemble, rec, MBD_FIXE));
     if (a(d, TEMPL_K_IF) || a(d, TEMPL_K_IFNOT)) {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;
         if (a(d, TEMPL_K_IF) ? oui != 1 : oui != 0) return {};
@@ -281,7 +415,7 @@ templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec rec, ii* occ)
         sans_habillage = true;
         break;
     case TEMPL_C_USERFN:
-        r = fonction(x, d, occ);
+        r = habiller_valeur(x, d, nullptr, texte_fonction(x, d, occ), occ);
         break;
     case TEMPL_C_COND: {
         int32_t oui = x.templ->condition_evaluer ? x.templ->condition_evaluer(d.no_condition, x.db, occ, x.user) : 0;

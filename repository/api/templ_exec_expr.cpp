@@ -7,7 +7,7 @@
 ** be quoted or change case.  An expression of layout items alone is handed
 ** on as it is, without a copy.
 **
-** Interface (templ_exec_int.h):  templ_evaluer, templ_domaine_valeur,
+** Interface (templ_exec_int.h):  templ_evaluer, templ_evaluer_dans, templ_domaine_valeur,
 **                                templ_domaine_texte, templ_casse_guillemets
 ** Calls:  templ_executer, templ_res_*, mbd_find_child, str_upper, str_lower,
 **         str_enquote_sd, the progress window (progress_cmd 18 and 16)
@@ -94,14 +94,11 @@ templ_choix chercher_entier(templ_exec_ctx& x, mbd_rec rec, const templ_domaine*
 
 } // namespace
 
-templ_resultat templ_evaluer(templ_exec_ctx& x, hmem expr, ii* occ, const std::string* valeur)
+/* Fills `c` with an expression that is not layout alone. */
+static void remplir(templ_exec_ctx& x, const templ_expr_vue& v, ii* occ, const std::string* valeur,
+                    templ_constructeur& c)
 {
-    if (!expr) return {};
-    templ_resultat partage{expr, true};
-    templ_expr_vue v = templ_res_vue(x, partage);
-    if (seulement_mise_en_page(v)) return partage;
     /* The parsed set does not change while it runs: the view stays good. */
-    templ_constructeur c;
     size_t p = 0;
     for (uint16_t i = 0; i < v.nb; i++) {
         templ_item it = templ_expr_item(v, i);
@@ -111,7 +108,7 @@ templ_resultat templ_evaluer(templ_exec_ctx& x, hmem expr, ii* occ, const std::s
         p = std::max(p, pos);
         switch (it.genre) {
         case TEMPL_I_DECL:
-            c.inserer(x, templ_executer(x, it.decl, occ));
+            templ_executer_dans(x, it.decl, occ, c);
             break;
         case TEMPL_I_VALEUR:
             if (valeur) c.inserer_texte(x, *valeur);
@@ -130,10 +127,30 @@ templ_resultat templ_evaluer(templ_exec_ctx& x, hmem expr, ii* occ, const std::s
         default:
             it.position = uint16_t(c.texte.size());
             c.items.push_back(it);
+            ++c.nb_ajouts;
         }
     }
     if (v.longueur > p) c.inserer_texte(x, std::string_view(v.texte + p, v.longueur - p));
-    return c.finir(x);
+}
+
+templ_resultat templ_evaluer(templ_exec_ctx& x, hmem expr, ii* occ, const std::string* valeur)
+{
+    if (!expr) return {};
+    templ_resultat partage{expr, true};
+    templ_expr_vue v = templ_res_vue(x, partage);
+    if (seulement_mise_en_page(v)) return partage;
+    templ_pret c(x);
+    remplir(x, v, occ, valeur, c.c);
+    return c.c.finir(x);
+}
+
+void templ_evaluer_dans(templ_exec_ctx& x, hmem expr, ii* occ, const std::string* valeur, templ_constructeur& c)
+{
+    if (!expr) return;
+    templ_resultat partage{expr, true};
+    templ_expr_vue v = templ_res_vue(x, partage);
+    if (seulement_mise_en_page(v)) c.inserer(x, partage);
+    else remplir(x, v, occ, valeur, c);
 }
 
 templ_choix templ_domaine_valeur(templ_exec_ctx& x, const templ_decl& d, const bd_valeur* v, const std::string& texte)

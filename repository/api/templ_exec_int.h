@@ -15,6 +15,7 @@
 #include "repository/api/repi.h"
 #include "repository/api/templ_int.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,34 @@ struct templ_resultat {
     hmem h = 0;
     bool partage = true;
     bool vide() const { return h == 0; }
+};
+
+struct templ_exec_ctx;
+
+/* A result under construction: items and text, then one block.  A
+** declaration evaluated into a builder appends its text there instead of
+** making a block of its own that the next level copies and frees. */
+struct templ_constructeur {
+    std::vector<templ_item> items;
+    std::string texte;
+    /* Counts every append that added something: a declaration evaluated into
+    ** the builder produced text exactly when the count moved. */
+    size_t nb_ajouts = 0;
+    bool vide() const { return items.empty() && texte.empty(); }
+    /* Appends a result; an owned one is consumed (linked when large, else copied and freed). */
+    void inserer(templ_exec_ctx& x, templ_resultat r);
+    void inserer_texte(templ_exec_ctx& x, std::string_view t);
+    /* Appends what builder `b` holds, taking over its links, and empties it:
+    ** linked as one block when large, as an owned result would be. */
+    void absorber(templ_exec_ctx& x, templ_constructeur& b);
+    /* The block, owned; nothing when there is neither item nor text. */
+    templ_resultat finir(templ_exec_ctx& x);
+    void vider()
+    {
+        items.clear();
+        texte.clear();
+        nb_ajouts = 0;
+    }
 };
 
 /* The variables $0; to $9; of one level. */
@@ -53,20 +82,35 @@ struct templ_exec_ctx {
     ** again (its generation moved on), so freeing does not look the list up. */
     std::vector<hmem> blocs;
     size_t blocs_compactes = 0;      /* the list's length after its last clean-up */
+    /* Builders lent to the levels being evaluated (templ_pret): a run of
+    ** thousands of levels reuses their buffers instead of allocating its own. */
+    std::vector<std::unique_ptr<templ_constructeur>> constructeurs;
+    size_t constructeurs_pris = 0;
+};
+
+/* An empty builder of the run for the scope of one level, given back empty. */
+struct templ_pret {
+    templ_exec_ctx& x;
+    templ_constructeur& c;
+    explicit templ_pret(templ_exec_ctx& ex) : x(ex), c(prendre(ex)) {}
+    ~templ_pret()
+    {
+        c.vider();
+        --x.constructeurs_pris;
+    }
+    templ_pret(const templ_pret&) = delete;
+    templ_pret& operator=(const templ_pret&) = delete;
+
+private:
+    static templ_constructeur& prendre(templ_exec_ctx& ex)
+    {
+        if (ex.constructeurs_pris == ex.constructeurs.size())
+            ex.constructeurs.push_back(std::make_unique<templ_constructeur>());
+        return *ex.constructeurs[ex.constructeurs_pris++];
+    }
 };
 
 /* ---- results (templ_resultat.cpp) ---- */
-
-/* A result under construction: items and text, then one block. */
-struct templ_constructeur {
-    std::vector<templ_item> items;
-    std::string texte;
-    /* Appends a result; an owned one is consumed (linked when large, else copied and freed). */
-    void inserer(templ_exec_ctx& x, templ_resultat r);
-    void inserer_texte(templ_exec_ctx& x, std::string_view t);
-    /* The block, owned; nothing when there is neither item nor text. */
-    templ_resultat finir(templ_exec_ctx& x);
-};
 
 templ_resultat templ_res_texte(templ_exec_ctx& x, std::string_view texte);
 /* A joined with B (both consumed when owned). */
@@ -81,8 +125,13 @@ std::string templ_res_texte_complet(templ_exec_ctx& x, const templ_resultat& r);
 
 /* A declaration for an occurrence. */
 templ_resultat templ_executer(templ_exec_ctx& x, mbd_rec decl, ii* occ);
+/* The same appended to `c`: true when it produced text.  The builder then
+** holds what inserting templ_executer's result would have put there. */
+bool templ_executer_dans(templ_exec_ctx& x, mbd_rec decl, ii* occ, templ_constructeur& c);
 /* An expression for an occurrence, with the current value when given. */
 templ_resultat templ_evaluer(templ_exec_ctx& x, hmem expr, ii* occ, const std::string* valeur);
+/* The same appended to `c`. */
+void templ_evaluer_dans(templ_exec_ctx& x, hmem expr, ii* occ, const std::string* valeur, templ_constructeur& c);
 
 /* The domain steps: the expression a domain selects. */
 struct templ_choix {

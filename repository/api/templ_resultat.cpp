@@ -5,9 +5,12 @@
 ** tables into the script.  Copying each level's text into the next would be
 ** quadratic, so an owned result of more than 255 bytes is linked into the
 ** next one as a kind-0 item and written in place at the end.  Small results
-** are copied, which keeps the links few.  A block's 16-bit positions bound
-** its text and item count; a builder that would pass them closes its block
-** and goes on behind a link to it.
+** are copied, which keeps the links few.  Most levels never become blocks:
+** a declaration builds its text straight into its caller's builder, and a
+** connector's piece, built apart to know whether it holds text, is taken
+** over by the next builder under the same rule (linked when over 255 bytes).
+** A block's 16-bit positions bound its text and item count; a builder that
+** would pass them closes its block and goes on behind a link to it.
 **
 ** Every block of a run is also listed in the run, so that an error in the
 ** middle of a run frees what the run holds.
@@ -111,6 +114,7 @@ static void lier(templ_exec_ctx& x, templ_constructeur& c, hmem h)
 void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 {
     if (r.vide()) return;
+    ++nb_ajouts;
     templ_expr_vue v = vue(x.ctx, r.h);
     size_t taille = 2 + size_t(v.nb) * TEMPL_TAILLE_ITEM + v.longueur;
     bool deborde = texte.size() + v.longueur > LIMITE || items.size() + v.nb + 1 >= LIMITE;
@@ -139,12 +143,35 @@ void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
 
 void templ_constructeur::inserer_texte(templ_exec_ctx& x, std::string_view t)
 {
+    if (!t.empty()) ++nb_ajouts;
     while (!t.empty()) {
         if (texte.size() >= LIMITE) deborder(x, *this);
         size_t n = std::min(LIMITE - texte.size(), t.size());
         texte.append(t.substr(0, n));
         t.remove_prefix(n);
     }
+}
+
+void templ_constructeur::absorber(templ_exec_ctx& x, templ_constructeur& b)
+{
+    if (b.vide()) return;
+    ++nb_ajouts;
+    size_t taille = 2 + b.items.size() * TEMPL_TAILLE_ITEM + b.texte.size();
+    bool deborde = texte.size() + b.texte.size() > LIMITE || items.size() + b.items.size() + 1 >= LIMITE;
+    if (taille > SEUIL_LIEN || deborde) {
+        templ_resultat r = b.finir(x);
+        b.vider();
+        lier(x, *this, r.h);
+        return;
+    }
+    /* The builder's links become ours: their references move with them. */
+    size_t decalage = texte.size();
+    for (templ_item it : b.items) {
+        it.position = uint16_t(it.position + decalage);
+        items.push_back(it);
+    }
+    texte += b.texte;
+    b.vider();
 }
 
 templ_resultat templ_constructeur::finir(templ_exec_ctx& x)

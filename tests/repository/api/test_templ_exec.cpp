@@ -241,6 +241,91 @@ TEST_F(TemplExec, SeparatorsThatAreNotPlainTextServeEveryPiece)
     EXPECT_EQ(mm_nb_blocs(), avant) << "every separator freed once";
 }
 
+/* Declarations build their text straight into their caller's text, or apart
+** when a PREF must come before it: both write the texts below.  The cases
+** cover NULL and SUF after a text that is or is not there, domains that
+** choose nothing, pieces without text between separators, layout items,
+** variables, conditions, user functions, and a text past a block's 64 KB;
+** each runs once as written and once with a PREF on every declaration
+** that moves the margin by nothing, and every run gives its blocks back. */
+TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
+{
+    const std::string bloc(300, 'x');
+    std::string gros;
+    for (int i = 0; i < 240; i++) gros += i % 7 ? "$bloc;" : "$bloc;$n+1;";
+    const std::vector<std::string> decls = {
+        "val ATTR nom_code SUF=\"!$n;\" NULL=\"-\"",
+        "nul ATTR notice SUF=\"!\" NULL=\"<nul $nom_code;>\"",
+        "dom ATTR nom_code DOM=ids SUF=\"+\" NULL=\"0\"",
+        "t TEMPL \"$m+2;$n;$0;$t12;|$val;\" SUF=\"$m-2;$n;\" VAR0=\"v\"",
+        "vide TEMPL \"$nul_vide;\" NULL=\"rien\" SUF=\"jamais\"",
+        "nul_vide ATTR notice",
+        "si TEMPL \"oui\" IF=faux NULL=\"non\"",
+        "cols CONN colonnes CHILD=dom SEP=\",$n;\" SUF=\";\" NULL=\"aucune\"",
+        "vides CONN colonnes CHILD=nul_vide SEP=\",\" NULL=\"aucune\"",
+        "tabs CONN tables CHILD=tab SEP=\"$n;--$n;\"",
+        "tab TEMPL \"$nom_code; ($cols;)$t40;$gros;\"",
+        "gros TEMPL \"" + gros + "\"",
+        "bloc TEMPL \"" + bloc + "\"",
+        "nom_code ATTR nom_code",
+        "oui COND vrai TRUE=\"$val;\" FALSE=\"non\" SUF=\"/\"",
+        "non COND faux TRUE=\"oui\" NULL=\"rien\"",
+        "fn USERFN longueur_type ATTR=type PARM=\"$nom_code;\" DOM=types SUF=\"!\"",
+        "fn_nue USERFN longueur_type",
+    };
+    auto source = [&](const char* pref) {
+        std::string s = "ids CDOM (\"ID\", \"\") (\"NOM\", \"$m2;$n;nom\") (DEFAULT, \"[$=;]\");"
+                        "types CDOM (\"INTEGER(ID)\", \"int\") (DEFAULT, \"<$=;>\");";
+        for (const std::string& d : decls) s += d + pref + ";";
+        return s;
+    };
+    struct cas {
+        const char* nom;
+        ii occ;
+        std::string attendu;
+    };
+    const std::vector<cas> tous = {
+        {"val", client, "CLIENT!\n"},
+        {"nul", client, "<nul CLIENT>"},
+        {"dom", client, "[CLIENT]+"},
+        {"dom", colonne_de(client, "ID"), "0"},
+        {"dom", colonne_de(client, "NOM"), "\n  nom+"},
+        {"t", client, "\n  v \t\t|CLIENT!\n  \n"},
+        {"vide", client, "rien"},
+        {"si", client, "<none>"},
+        {"cols", client, "0,\n\n  nom+,\n  [VILLE]+;"},
+        {"cols", commande, "[NO]+,\n[CLIENT]+;"},
+        {"vides", client, "aucune"},
+        {"oui", client, "CLIENT!\n/"},
+        {"non", client, "rien"},
+        {"fn", colonne_de(client, "ID"), "int!"},
+        {"fn", colonne_de(client, "NOM"), "<VARCHAR(NOM)>!"},
+        {"fn_nue", client, "?"},
+        {"tabs", schema, ""},
+    };
+    auto executer_tous = [&](const char* pref) {
+        analyser(source(pref));
+        executer("tabs", schema); /* the first walk of the schema's tables keeps a block of its own */
+        size_t avant = mm_nb_blocs();
+        std::vector<std::string> textes;
+        for (const cas& c : tous) textes.push_back(executer(c.nom, c.occ, 4, {"arg"}));
+        EXPECT_EQ(mm_nb_blocs(), avant) << "the runs gave back their blocks";
+        return textes;
+    };
+    std::vector<std::string> en_place = executer_tous(""), a_part = executer_tous(" PREF=\"$m+0;\"");
+    for (size_t i = 0; i < tous.size(); i++) {
+        EXPECT_EQ(en_place[i], a_part[i]) << tous[i].nom << " #" << i;
+        if (!tous[i].attendu.empty()) {
+            EXPECT_EQ(en_place[i], tous[i].attendu) << tous[i].nom << " #" << i;
+        }
+    }
+    const std::string& script = en_place.back();
+    EXPECT_EQ(script.size(), size_t(144366));
+    EXPECT_EQ(script.rfind("CLIENT (0,\n\n  nom+,\n  [VILLE]+;)\t\t\t\t\t\t\txx", 0), size_t(0));
+    EXPECT_NE(script.find("x\n  --\n  COMMANDE ([NO]+,\n  [CLIENT]+;)   \t"), std::string::npos)
+        << "the margin the first table set holds for the next";
+}
+
 /* A FILE path is judged where it leads: a symbolic link inside the output
 ** folder that points out of it is refused like a ".." step; one that stays
 ** inside is followed. */
