@@ -10,7 +10,7 @@
 ** and must be cancelled.  A top-level transaction leaves a log of old
 ** values, from which undo and redo work.
 **
-** Interface:  db_trans_debut, db_trans_fin, db_trans_valider,
+** Interface:  db_trans_debut, db_trans_fin, db_trans_chunks_changes, db_trans_valider,
 **             db_trans_annuler, db_trans_revert, db_trans_set_flags,
 **             db_trans_get_flag_40, db_trans_set_flag_800,
 **             db_trans_marquer, db_trans_dump, db_trans_compter_revert,
