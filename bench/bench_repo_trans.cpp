@@ -8,7 +8,8 @@
 ** trigger pass, the validation of every new occurrence and the commit.
 ** Then every table is renamed in one transaction, which is undone and
 ** redone, and the project is selected with its dependants.  Prints the processor time of each step, the engine heap and
-** the peak resident memory.
+** the peak resident memory.  Under callgrind each stage's costs go to a
+** dump of their own, named after the stage.
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
 */
@@ -22,6 +23,12 @@
 #include "platform/base/str.h"
 
 #include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ETAPE_FINIE(nom) CALLGRIND_DUMP_STATS_AT(nom)
+#else
+#define ETAPE_FINIE(nom) ((void)0)
+#endif
 
 #include <ctime>
 #include <cstdio>
@@ -112,6 +119,7 @@ int main(int argc, char** argv)
         std::vector<ii> tables;
         tables.reserve(nb_tables);
 
+        ETAPE_FINIE("open");
         auto t0 = horloge::now();
         bd_log_debut_nommer(d.base, "Import schema");
         ii projet = d.ajouter(d.comp("projet"));
@@ -139,10 +147,12 @@ int main(int argc, char** argv)
             }
         }
         double d_creer = ms_depuis(t0);
+        ETAPE_FINIE("create");
         long rss1 = rss_max_ko();
         t0 = horloge::now();
         bd_log_fin2(d.base, 0);
         double d_fin = ms_depuis(t0);
+        ETAPE_FINIE("end");
         std::printf("  create, link, name   %9.1f ms\n  end: passes, validation, commit %9.1f ms\n", d_creer, d_fin);
 
         t0 = horloge::now();
@@ -152,17 +162,21 @@ int main(int argc, char** argv)
             d.nommer(tables[i], t_nom, nom);
         }
         double d_renommer = ms_depuis(t0);
+        ETAPE_FINIE("rename");
         t0 = horloge::now();
         bd_log_fin2(d.base, 0);
         double d_fin_renommer = ms_depuis(t0);
+        ETAPE_FINIE("rename-end");
         std::printf("  rename every table   %9.1f ms (+ end %.1f ms)\n", d_renommer, d_fin_renommer);
 
         t0 = horloge::now();
         bd_log_undo(d.base);
         double d_undo = ms_depuis(t0);
+        ETAPE_FINIE("undo");
         t0 = horloge::now();
         bd_log_redo(d.base);
         double d_redo = ms_depuis(t0);
+        ETAPE_FINIE("redo");
         std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);
 
         /* What a save starts with: the project and everything under it. */
@@ -171,6 +185,7 @@ int main(int argc, char** argv)
         bd_select_begin(d.base, &sel);
         bd_select_one(&sel, &projet, 1);
         double d_select = ms_depuis(t0);
+        ETAPE_FINIE("select");
         std::printf("  select the project   %9.1f ms (%u tables)\n", d_select, bd_select_get_nb(&sel, c_table));
         bd_select_end(&sel);
 

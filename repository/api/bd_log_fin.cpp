@@ -41,9 +41,12 @@ struct verification {
 /* The chunks a top-level transaction changed, from the objects it changed
 ** rather than from its log: the log leaves out slots that are not logged
 ** (selection, view state), and a change to those still changes the chunk
-** and must still meet a read-only chunk's refusal. */
+** and must still meet a read-only chunk's refusal.  The making of the log
+** walks the same objects just before and keeps their chunks: taken from
+** there, the objects are not met a second time. */
 void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
+    if (db_trans_chunks_changes(ctx, r)) return;
     db_objet t = ctx->trans_courante;
     for (db_objet v = db_brut<db_corps_trans>(ctx, t)->hnext_dob_in_trans; v;
          v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {

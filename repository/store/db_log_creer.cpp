@@ -9,6 +9,7 @@
 **
 ** Interface (store_int.h):  db_log_construire, db_log_abandonner,
 **     db_log_finir, db_log_detruits, db_log_lire
+** Interface (db_trans.h):  db_trans_chunks_changes
 ** Calls:  platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -101,10 +102,42 @@ db_contexte* contexte_racine(db_contexte* ctx)
     return cr ? cr : ctx;
 }
 
+/* The chunks of every changed object, found by the log's walk of the list
+** of changes for the check that runs right after it: the check would walk
+** the list again, and at 20,000 tables that walk met every changed object
+** cold.  Good for one stopping transaction of one heap, until its log is
+** kept or dropped. */
+struct chunks_vus {
+    const mo_tas* tas = nullptr;
+    db_objet trans = 0;
+    std::vector<db_objet> chunks;
+};
+chunks_vus vus;
+
+void chunks_oublier()
+{
+    vus.tas = nullptr;
+    vus.trans = 0;
+    vus.chunks.clear();
+}
+
+void chunk_noter(std::vector<db_objet>* chunks, db_objet chunk)
+{
+    if (std::find(chunks->begin(), chunks->end(), chunk) == chunks->end()) chunks->push_back(chunk);
+}
+
 } // namespace
+
+bool db_trans_chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
+{
+    if (vus.tas != ctx->tas || vus.trans != ctx->trans_courante) return false;
+    for (db_objet chunk : vus.chunks) chunk_noter(r, chunk);
+    return true;
+}
 
 void db_log_construire(db_contexte* ctx)
 {
+    chunks_oublier();
     db_objet t = ctx->trans_courante;
     db_objet racine = ctx->trans_racine;
     db_tr(ctx, t)->hlog = 0;
@@ -115,14 +148,16 @@ void db_log_construire(db_contexte* ctx)
 
     std::vector<db_log_entree> entrees;
     std::string flux, valeur;
-    std::vector<db_objet> chunks;
+    std::vector<db_objet> chunks, tous;
     std::unordered_map<db_objet, std::vector<slot_log>> cache;
     bool utile = false;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
+        db_objet tete = db_dob(ctx, v)->hvob;
+        db_objet chunk = db_obj_get_chunk(ctx, tete);
+        chunk_noter(&tous, chunk);
         auto* d = db_dob(ctx, v);
         if (d->nb_lock & DB_LOCK_DESTRUCTION) continue;
         uint32_t genre = d->status == DB_DOB_CREE ? DB_LOG_CREE : d->status == DB_DOB_DETRUIT ? DB_LOG_DETRUIT : DB_LOG_MODIFIE;
-        db_objet tete = d->hvob;
         db_objet rec = db_version_valeur(ctx, v);
         size_t debut = flux.size();
         if (debut >= OFFSET_MAX) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a transaction log of more than 512 MB of values");
@@ -154,9 +189,11 @@ void db_log_construire(db_contexte* ctx)
             utile = true;
         }
         entrees.push_back({tete, genre | uint32_t(debut << 3)});
-        db_objet chunk = db_obj_get_chunk(ctx, tete);
-        if (std::find(chunks.begin(), chunks.end(), chunk) == chunks.end()) chunks.push_back(chunk);
+        chunk_noter(&chunks, chunk);
     }
+    vus.tas = ctx->tas;
+    vus.trans = t;
+    vus.chunks = std::move(tous);
     if (entrees.empty()) return;
 
     db_objet log = db_new(ctx, ctx->classes[DBC_TRANS_LOG]);
@@ -181,6 +218,7 @@ void db_log_construire(db_contexte* ctx)
 
 void db_log_abandonner(db_contexte* ctx)
 {
+    chunks_oublier();
     db_objet t = ctx->trans_courante;
     db_objet log = db_tr(ctx, t)->hlog;
     db_tr(ctx, t)->hlog = 0;
@@ -197,6 +235,7 @@ void db_log_abandonner(db_contexte* ctx)
 
 void db_log_finir(db_contexte* ctx)
 {
+    chunks_oublier();
     db_objet t = ctx->trans_courante;
     db_objet racine = ctx->trans_racine;
     db_contexte* cr = contexte_racine(ctx);

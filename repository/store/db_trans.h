@@ -10,7 +10,7 @@
 ** and must be cancelled.  A top-level transaction leaves a log of old
 ** values, from which undo and redo work.
 **
-** Interface:  db_trans_debut, db_trans_fin, db_trans_valider,
+** Interface:  db_trans_debut, db_trans_fin, db_trans_chunks_changes, db_trans_valider,
 **             db_trans_annuler, db_trans_revert, db_trans_set_flags,
 **             db_trans_get_flag_40, db_trans_set_flag_800,
 **             db_trans_marquer, db_trans_dump, db_trans_compter_revert,
@@ -23,6 +23,8 @@
 **             transaction that has open children)
 */
 #pragma once
+
+#include <vector>
 
 #include "repository/store/db.h"
 
@@ -44,6 +46,11 @@ db_contexte* db_trans_debut(db_contexte* ctx, uint32_t flags);
 /* 0 when stopped; else the check's answer, or the context of the sibling
 ** that invalidated this transaction (then it can only be cancelled). */
 db_arg db_trans_fin(db_contexte* ctx, db_trans_check_fn check, void* arg);
+/* For a check run by db_trans_fin: the chunks of every object the stopping
+** transaction changed, in the order of its list of changes, as the making
+** of its log found them.  False when no log was made by a walk of the whole
+** list (no history kept): the caller walks the list itself. */
+bool db_trans_chunks_changes(db_contexte* ctx, std::vector<db_objet>* r);
 /* Both answer the parent's context (or, when the parent had been committed
 ** already and is folded along, the context that parent was begun from);
 ** the transaction's own context is gone. */

@@ -118,6 +118,51 @@ TEST_F(Log, EndOfTheOutermostTransaction)
     }
 }
 
+/* The read-only check of an end meets the chunks that transaction changed,
+** never those of the one before it: ends alternate between a writable
+** project and a read-only one, undo among them. */
+TEST_F(Log, EachEndChecksTheChunksItChangedOnly)
+{
+    bd_log_debut_nommer(base, "second project");
+    db_objet q = projet("q");
+    db_objet mq = modele(q, "mq");
+    bd_log_fin2(base, 0);
+    ii pp = occ(p), pq = occ(q);
+    ASSERT_EQ(bd_add_ii_chunk2(base, &pp, 0), 1u);
+    ASSERT_EQ(bd_add_ii_chunk2(base, &pq, 0), 1u);
+    ASSERT_EQ(bd_lock_ii_chunk(base, &pq, BD_CHUNK_LECTURE), 1u);
+    struct cas {
+        const char* quoi;
+        std::function<void()> fin;
+        int32_t code;
+    };
+    auto renommer_dans = [this](db_objet modele, const char* nouveau) {
+        return [this, modele, nouveau] {
+            bd_log_debut_nommer(base, "rename");
+            nommer(modele, "repres_velq", nouveau);
+            bd_log_fin2(base, 0);
+        };
+    };
+    const std::vector<cas> suite = {
+        {"writable", renommer_dans(m, "m2"), 0},
+        {"read-only after writable", renommer_dans(mq, "mq2"), BD_ERR_LECTURE_SEULE},
+        {"writable after refused", renommer_dans(m, "m3"), 0},
+        {"undo after writable", [this] { bd_log_undo(base); }, 0},
+        {"read-only after undo", renommer_dans(mq, "mq3"), BD_ERR_LECTURE_SEULE},
+        {"redo after refused", [this] { bd_log_redo(base); }, 0},
+    };
+    for (const cas& c : suite) {
+        SCOPED_TRACE(c.quoi);
+        EXPECT_EQ(code_leve(c.fin), c.code);
+        if (base->trans_etat == BD_ETAT_ECHEC) bd_log_rollback(base);
+        EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
+    }
+    EXPECT_EQ(nom(m, "repres_velq", base->racine), "m3");
+    EXPECT_EQ(nom(mq, "repres_velq", base->racine), "mq");
+    bd_remove_ii_chunk2(base, &pq, 0);
+    bd_remove_ii_chunk2(base, &pp, 0);
+}
+
 TEST_F(Log, OnlyTheOutermostEndWorks)
 {
     for (int i = 0; i < 3; ++i) bd_log_debut_nommer(base, nullptr);
