@@ -70,11 +70,15 @@ void trig_destruction(trig_appel* t)
     directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
 }
 
+/* A new direction's minimum and maximum come as two events of one pass;
+** the rule reads both and writes only the child flags, so the second event
+** finds nothing new (a later change of either is an event of the next pass). */
 void trig_connectivite(trig_appel* t)
 {
+    static passe_derniere derniere;
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (!cn::existe(base, d)) return;
+    if (passe_deja_traite(&derniere, base, d->objet) || !cn::existe(base, d)) return;
     ii o{};
     if (!opposee(base, d, &o)) {
         direction_defauts(base, d);
