@@ -6,12 +6,17 @@
 ** then linked to the domain that stands for it in the schema's target
 ** system: the logical domain for the logical target system, else the
 ** physical domain of the same logical domain, by name first.  When the
-** target system has no such domain the link stays as it is.
+** target system has no such domain the link stays as it is.  An import
+** checks thousands of columns against a few schemas and domains: the
+** target system of each is read once a trigger pass, since no trigger
+** relinks a schema or a domain to another one (the user or the reverse does,
+** before the passes).
 **
 ** Interface (comportement.h):  domaine_sgbd_verifier, domaine_equivalent_trouver
 */
 #include "modeller/behaviour/comportement.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -25,6 +30,33 @@ cpt::ref_attr C_DOMAINE{"colonne", "le_domaine"}, C_SCHEMA{"colonne", "le_repres
     G_ID{"sgbd", "id"};
 
 bool meme(const ii& a, const ii& b) { return a.objet == b.objet; }
+
+/* The target system of each schema and domain met in the current pass
+** (a null handle when it has none). */
+struct cibles_passe {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    std::unordered_map<db_objet, ii> t;
+};
+cibles_passe g_cibles;
+
+bool cible_de(bd_base* base, const ii* occ, const meta_attr* lien, uint64_t passe, ii* sortie)
+{
+    if (passe == 0) return cpt::lien(base, occ, lien, sortie);
+    if (g_cibles.passe != passe || g_cibles.base != base) {
+        g_cibles.t.clear();
+        g_cibles.passe = passe;
+        g_cibles.base = base;
+    }
+    if (auto it = g_cibles.t.find(occ->objet); it != g_cibles.t.end()) {
+        *sortie = it->second;
+        return !ii_est_nul(sortie);
+    }
+    const bool trouve = cpt::lien(base, occ, lien, sortie);
+    if (!trouve) *sortie = ii{};
+    g_cibles.t.emplace(occ->objet, *sortie);
+    return trouve;
+}
 
 }  // namespace
 
@@ -63,15 +95,15 @@ int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const 
     return trouve ? 1 : 0;
 }
 
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne)
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe)
 {
     bool nul = false;
     if (!cpt::existe(base, colonne) || (cpt::lire_entier(base, colonne, C_DERIV_CPY(), &nul) != 0 && !nul)) return;
     ii domaine{}, schema{}, cible{}, actuel{};
     if (!cpt::lien(base, colonne, C_DOMAINE(), &domaine) || !cpt::lien(base, colonne, C_SCHEMA(), &schema) ||
-        !cpt::lien(base, &schema, S_SGBD(), &cible))
+        !cible_de(base, &schema, S_SGBD(), passe, &cible))
         return;
-    if (cpt::lien(base, &domaine, D_SGBD(), &actuel) && meme(actuel, cible)) return;
+    if (cible_de(base, &domaine, D_SGBD(), passe, &actuel) && meme(actuel, cible)) return;
     ii equivalent{};
     if (domaine_equivalent_trouver(base, &equivalent, &cible, &domaine))
         cpt::ecrire_lien(base, colonne, C_DOMAINE(), &equivalent);

@@ -50,8 +50,10 @@ uint32_t comportement_generation();
 int classe_prog_preparer(intptr_t* message);
 
 /* A column whose domain belongs to another target system than the
-** column's schema is linked to the domain's equivalent in the schema's. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne);
+** column's schema is linked to the domain's equivalent in the schema's.
+** `passe`, the trigger pass's number when the caller runs in one (0 else),
+** lets the schemas' and domains' target systems be read once a pass. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe = 0);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 

@@ -12,17 +12,28 @@
 
 #include "platform/base/sys_temps.h"
 
+#include <vector>
+
 namespace {
 
-/* The universal attributes, resolved once per meta-model. */
+/* The concept's own attributes that carry the two universal dates. */
+struct dates_concept {
+    const meta_comp* c;
+    const meta_attr* creation;
+    const meta_attr* modif;
+};
+
+/* The universal attributes and each stamped concept's, resolved once per
+** meta-model: an import stamps thousands of occurrences of a few concepts. */
 struct universels {
     const meta_modele* mm = nullptr;
     uint32_t generation = 0;
     const meta_attr_uniq* creation = nullptr;
     const meta_attr_uniq* modif = nullptr;
+    std::vector<dates_concept> concepts;
 };
 
-const universels& dates_universelles()
+universels& dates_universelles()
 {
     static universels u;
     contexte_module* ctx = qor_ctx();
@@ -31,6 +42,7 @@ const universels& dates_universelles()
         u.creation = bd_find_pmattr_uniq_tf(ctx, "date_creation", bd_tool_filter(ctx));
         u.modif = bd_find_pmattr_uniq_tf(ctx, "date_modif", bd_tool_filter(ctx));
         u.mm = meta_courant(ctx);
+        u.concepts.clear();
     }
     return u;
 }
@@ -39,6 +51,15 @@ const universels& dates_universelles()
 const meta_attr* attribut_de(const meta_comp* c, const meta_attr_uniq* u)
 {
     return c && u ? bd_find_pmattr_tf(qor_ctx(), c, u, BD_FILTRE_TOUS) : nullptr;
+}
+
+const dates_concept& dates_de(const meta_comp* c)
+{
+    universels& u = dates_universelles();
+    for (const dates_concept& x : u.concepts)
+        if (x.c == c) return x;
+    u.concepts.push_back({c, attribut_de(c, u.creation), attribut_de(c, u.modif)});
+    return u.concepts.back();
 }
 
 void aujourdhui_ecrire(bd_base* base, const ii* occ, const meta_attr* a)
@@ -64,14 +85,14 @@ bool attribut_du_metamodele_change(bd_base* base, const ii* occ)
 void dates_estampiller(trig_appel* t)
 {
     if (dico_synchro_en_cours) return;
-    const universels& u = dates_universelles();
-    const meta_comp* c = ii_to_pmcomp(t->base, t->occurrence->objet);
-    const meta_attr* creation = attribut_de(c, u.creation);
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    const dates_concept d = dates_de(t->comp ? t->comp : ii_to_pmcomp(t->base, t->occurrence->objet));
+    const meta_attr* creation = d.creation;
     if (!creation) return;
     /* One date for both stamps: reading the clock costs as much as a read of the store. */
     const uint32_t aujourdhui = today_to_pkdate(t->base->ctx);
     if (!cpt::ecrire_si_nul(t->base, t->occurrence, creation, aujourdhui)) return;
-    if (const meta_attr* modif = attribut_de(c, u.modif)) {
+    if (const meta_attr* modif = d.modif) {
         bool nul = false;
         const uint32_t avant = cpt::lire_entier(t->base, t->occurrence, modif, &nul);
         cpt::ecrire_entier_lu(t->base, t->occurrence, modif, nul, avant, aujourdhui);
@@ -83,8 +104,7 @@ void date_modif_estampiller(trig_appel* t)
     if (dico_synchro_en_cours) return;
     if (!t->attribut && t->statut == BD_STATUT_MODIFIE && !attribut_du_metamodele_change(t->base, t->occurrence))
         return;
-    const universels& u = dates_universelles();
-    const meta_attr* modif = attribut_de(ii_to_pmcomp(t->base, t->occurrence->objet), u.modif);
+    const meta_attr* modif = dates_de(ii_to_pmcomp(t->base, t->occurrence->objet)).modif;
     if (!modif) return;
     bd_valeur v{};
     bd_log_consulter_pii(t->base, t->occurrence, modif, &v);

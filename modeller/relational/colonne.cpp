@@ -225,7 +225,8 @@ void trig_nouvelle(trig_appel* t)
     const ii* col = t->occurrence;
     if (!cpt::existe(base, col)) return;
     superview_defauts(base, col);
-    if (cpt::est_nul(base, col, C_CATEGORIE())) cpt::ecrire_entier(base, col, C_CATEGORIE(), colonne_marque_cle(base, col));
+    if (cpt::est_nul(base, col, C_CATEGORIE()))
+        cpt::ecrire_entier_lu(base, col, C_CATEGORIE(), true, 0, colonne_marque_cle(base, col));
     cpt::ecrire_si_nul(base, col, C_TEMP(), 0);
     cpt::ecrire_si_nul(base, col, C_DERIV_FN(), 0);
     cpt::ecrire_si_nul(base, col, C_DERIV_CPY(), 0);
@@ -271,7 +272,7 @@ void trig_partition(trig_appel* t)
 
 void trig_domaine_sgbd(trig_appel* t)
 {
-    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence);
+    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence, passe_numero());
 }
 
 void trig_descripteurs_defaut(trig_appel* t)

@@ -132,7 +132,18 @@ void trig_date_colonne(trig_appel* t)
     bd_base* base = t->base;
     ii table{};
     if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
-        copier(base, t->occurrence, C_DATE(), &table, T_DATE());
+        if (t->valeur && t->attribut == C_DATE() && t->valeur->type) {
+            /* The event carries the date the walk has just read: no second read. */
+            bd_valeur v{};
+            v.type = t->valeur->type;
+            v.flags = t->valeur->flags & BD_VAL_NUL;
+            std::memcpy(bd_val(&v), bd_val(t->valeur), v.type->longueur);
+            bd_mem_incr_decr(base->ctx, &v, 1);
+            v.type = T_DATE()->pmtype;
+            cpt::ecrire(base, &table, T_DATE(), &v);
+        } else {
+            copier(base, t->occurrence, C_DATE(), &table, T_DATE());
+        }
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;

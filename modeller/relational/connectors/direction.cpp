@@ -70,11 +70,15 @@ void trig_destruction(trig_appel* t)
     directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
 }
 
+/* A new direction's minimum and maximum come as two events of one pass;
+** the rule reads both and writes only the child flags, so the second event
+** finds nothing new (a later change of either is an event of the next pass). */
 void trig_connectivite(trig_appel* t)
 {
+    static passe_derniere derniere;
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (!cn::existe(base, d)) return;
+    if (passe_deja_traite(&derniere, base, d->objet) || !cn::existe(base, d)) return;
     ii o{};
     if (!opposee(base, d, &o)) {
         direction_defauts(base, d);
@@ -213,7 +217,8 @@ void direction_numero_defaut(bd_base* base, const ii* direction)
         const uint32_t n = cn::entier(base, &d, ad("numero"), &nul);
         if (!nul && n > plus_grand) plus_grand = n;
     }
-    cpt::ecrire_entier(base, direction, ad("numero"), plus_grand + 1);
+    /* Found null above, and the walk only read. */
+    cpt::ecrire_entier_lu(base, direction, ad("numero"), true, 0, plus_grand + 1);
 }
 
 void direction_defauts(bd_base* base, const ii* d)
@@ -262,7 +267,7 @@ void direction_defauts(bd_base* base, const ii* d)
     if (cpt::est_nul(base, d, ad("extremite"))) {
         bool nul = false;
         const uint32_t e = cn::entier(base, &o, ad("extremite"), &nul);
-        cpt::ecrire_entier(base, d, ad("extremite"), !nul && e == 0 ? 1 : 0);
+        cpt::ecrire_entier_lu(base, d, ad("extremite"), true, 0, !nul && e == 0 ? 1 : 0);
     }
     ii connecteur{}, autre{};
     if (!cn::lien(base, d, ad("le_connecteur"), &connecteur)) {

@@ -8,7 +8,10 @@
 ** equal value would fire it again.  It fires for the creation and for each
 ** watched attribute of every column an import makes: names are resolved
 ** once per meta-model, a column's further events in the same trigger pass
-** find nothing new, and the domain is looked at before anything else.
+** find nothing new, and the domain is looked at before anything else.  An
+** import's thousands of columns share a few dozen domains, so whether a
+** domain imposes its values is read once a trigger pass: no trigger writes
+** that flag, only the user's own change or an import does, before the passes.
 **
 ** Interface (cible_hote.h):  valeurs_unifiees_propager
 */
@@ -17,6 +20,8 @@
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -42,6 +47,29 @@ bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
     return r;
 }
 
+/* Whether each domain met in the current trigger pass imposes its values. */
+struct uniformes_passe {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    std::unordered_map<db_objet, bool> t;
+};
+uniformes_passe g_uniformes;
+
+bool uniforme(bd_base* base, const ii* domaine)
+{
+    const uint64_t passe = passe_numero();
+    if (passe == 0) return vrai(base, domaine, D_UNIFORME());
+    if (g_uniformes.passe != passe || g_uniformes.base != base) {
+        g_uniformes.t.clear();
+        g_uniformes.passe = passe;
+        g_uniformes.base = base;
+    }
+    if (auto it = g_uniformes.t.find(domaine->objet); it != g_uniformes.t.end()) return it->second;
+    const bool oui = vrai(base, domaine, D_UNIFORME());
+    g_uniformes.t.emplace(domaine->objet, oui);
+    return oui;
+}
+
 /* The domain's attribute `de` into the column's `vers`, when they differ. */
 void copier(bd_base* base, const ii* domaine, const meta_attr* de, const ii* colonne, const meta_attr* vers)
 {
@@ -62,9 +90,11 @@ void valeurs_unifiees_propager(trig_appel* t)
     bd_base* base = t->base;
     const ii* col = t->occurrence;
     if (ii_est_nul(col) || passe_deja_traite(&g_derniere, base, col->objet)) return;
-    if (bd_pii_existe(base, col) != 1 || ii_to_pmcomp(base, col->objet) != COLONNE()) return;
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, col->objet);
+    if (c != COLONNE() || bd_pii_existe(base, col) != 1) return;
     ii domaine{};
     if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine)) return;
-    if (!vrai(base, &domaine, D_UNIFORME()) || vrai(base, col, C_DERIV_CPY())) return;
+    if (!uniforme(base, &domaine) || vrai(base, col, C_DERIV_CPY())) return;
     for (const auto& p : PAIRES) copier(base, &domaine, p[0](), col, p[1]());
 }

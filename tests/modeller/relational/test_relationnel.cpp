@@ -687,6 +687,57 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A schema's target system, and whether a domain imposes its values, are
+** read once a trigger pass: columns met later in a pass get the same answer,
+** and a later transaction's change is seen. */
+TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
+        ii t = table(m, "T");
+        ii a = colonne(m, t, "A"), b = colonne(m, t, "B");
+        ii money = domaine(m, logique, "MONEY");
+        ii p1 = domaine(m, s1, "MONEY_1001", &money);
+        ii p2 = domaine(m, s2, "MONEY_1002", &money);
+        auto lier_les_deux = [&](const ii& d) {
+            transaction([&] {
+                lier(a, attr("colonne", "le_domaine"), d);
+                lier(b, attr("colonne", "le_domaine"), d);
+            });
+        };
+        lier_les_deux(p2);
+        EXPECT_EQ(domaine_de(a), p1.objet);
+        EXPECT_EQ(domaine_de(b), p1.objet) << "the second column of the pass";
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s2); });
+        lier_les_deux(money);
+        EXPECT_EQ(domaine_de(a), p2.objet) << "the schema's new target system";
+        EXPECT_EQ(domaine_de(b), p2.objet);
+
+        ii unif = domaine(m, s2, "CODE");
+        transaction([&] {
+            ecrire(unif, "domaine", "valeur_unif", 0);
+            ecrire(unif, "domaine", "longueur", 20);
+        });
+        lier_les_deux(unif);
+        transaction([&] {
+            ecrire(a, "colonne", "longueur", 5);
+            ecrire(b, "colonne", "longueur", 6);
+        });
+        EXPECT_EQ(lire(a, "colonne", "longueur"), 5u) << "a domain that imposes nothing";
+        EXPECT_EQ(lire(b, "colonne", "longueur"), 6u);
+        transaction([&] {
+            ecrire(unif, "domaine", "valeur_unif", 1);
+            ecrire(a, "colonne", "longueur", 7);
+            ecrire(b, "colonne", "longueur", 8);
+        });
+        EXPECT_EQ(lire(a, "colonne", "longueur"), 20u) << "the domain imposes from the transaction that says so";
+        EXPECT_EQ(lire(b, "colonne", "longueur"), 20u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
 {
     qor_run r = qor_lancer({}, [] {
