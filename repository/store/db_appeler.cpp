@@ -54,6 +54,20 @@ db_pfns* table_type(db_contexte* ctx, db_objet type)
     return t;
 }
 
+/* What the delta handler (db_dob_get_rel) answers for codes 0 and 3 of a
+** loaded versioned object, without the dispatch: the version the current
+** transaction sees, or its value.  Any other table goes through its own
+** handler. */
+db_arg version_vue(db_contexte* ctx, const db_pfns* t, db_objet obj, uint32_t code, const db_arg* a)
+{
+    if (t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel)
+        return appeler_table(ctx, const_cast<db_pfns*>(t), obj, DB_PFN_GET_REL, a, 1);
+    db_objet v = db_version_visible(ctx, db_dob(ctx, obj)->hvob, ctx->trans_courante);
+    if (!v || code == 0) return v;
+    const auto* d = db_dob(ctx, v);
+    return db_dob_charge(d) ? d->hlob : 0;
+}
+
 } // namespace
 
 void db_objet_verifier(db_contexte* ctx, db_objet o)
@@ -149,7 +163,7 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
         if (d->hnext_in_vob == obj &&
             (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
             return code == 0 ? obj : d->hlob;
-        return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);
+        return version_vue(ctx, t, obj, code, a);
     default:
         return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);
     }

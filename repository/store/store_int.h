@@ -291,7 +291,17 @@ db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a
 db_objet db_version_de(db_contexte* ctx, db_objet tete, db_objet trans);
 /* The version `trans` sees: its own, else that of the transactions it
 ** comes after (htrans_chrono), up to the root; 0 when none. */
-db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans);
+db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet trans);
+inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans)
+{
+    /* The transaction's own version, when it has one, is the newest: right
+    ** after the head (or the head itself, alone in its ring).  That is the
+    ** first version db_version_de looks at, so the answer is the same.
+    ** Inline: most slot accesses of a transaction are to what it changed. */
+    db_objet premier = db_dob(ctx, tete)->hnext_in_vob;
+    if (premier && trans && db_dob(ctx, premier)->htrans == trans) return premier;
+    return db_version_visible_chaine(ctx, tete, trans);
+}
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
