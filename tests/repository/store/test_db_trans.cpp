@@ -468,8 +468,8 @@ TEST_F(Trans, RepeatedReadsKeepTheirLockAndSeeTheRightVersion)
 
 /* A ring holding versions of several levels: each transaction sees the
 ** version of the nearest level on its chain of predecessors, through the
-** value, the record and the status, for a short chain and for one deeper
-** than the levels that are resolved in a single walk of the ring. */
+** value, the record and the status, for short and deep chains and for
+** short and long rings. */
 TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
 {
     db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
@@ -498,6 +498,19 @@ TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
         EXPECT_EQ(db_obj_record(c.lecteur, x), rec) << c.attendu;
         EXPECT_EQ(db_obj_get_classe(c.lecteur, x), objet);
     }
+    /* Siblings that each wrote it: a ring longer than is read in one pass. */
+    std::vector<db_contexte*> freres;
+    for (uint32_t i = 0; i < 8; ++i) {
+        freres.push_back(db_trans_debut(t, 0));
+        put32(n, x, 100 + i, freres.back());
+    }
+    db_contexte* lecteur = db_trans_debut(t, 0);
+    EXPECT_EQ(u32(n, x, lecteur), 10u);
+    EXPECT_EQ(db_obj_record(lecteur, x), valeur_de(t));
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(u32(n, x, freres[i]), 100 + i);
+    EXPECT_EQ(u32(n, x, a1), 20u);
+    db_trans_annuler(lecteur);
+    for (auto i = freres.rbegin(); i != freres.rend(); ++i) db_trans_annuler(*i);
     for (auto i = profond.rbegin(); i != profond.rend(); ++i) db_trans_annuler(*i);
     db_trans_annuler(a1);
     db_trans_annuler(a);
