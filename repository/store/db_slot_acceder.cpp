@@ -70,6 +70,21 @@ db_objet record_lu(db_contexte* ctx, db_objet o, bool* versionne)
 {
     *versionne = db_est_delta(ctx, o);
     if (!*versionne) return o;
+    {
+        /* The current transaction's own version, the newest, right after
+        ** the head: what it changed it reads without a lock (a change, not
+        ** a read), so neither the chain nor the locks need a look. */
+        const db_corps_dob* d = db_dob(ctx, o);
+        const db_pfns* t = db_obj_pfns(ctx, o);
+        if (db_dob_charge(d) && ctx->trans_courante && t->nb_pfn > DB_PFN_GET_REL &&
+            t->pfn[DB_PFN_GET_REL] == db_dob_get_rel) {
+            db_objet premier = db_dob(ctx, d->hvob)->hnext_in_vob;
+            if (premier) {
+                const db_corps_dob* p = db_dob(ctx, premier);
+                if (p->htrans == ctx->trans_courante && db_dob_charge(p)) return p->hlob;
+            }
+        }
+    }
     if (!db_dob_charge(db_dob(ctx, o))) db_vob_charger(ctx, db_dob(ctx, o)->hvob);
     /* The version found for the lock is the one read: the ring is walked once. */
     db_objet v = db_verrou_lecture_version(ctx, o);
