@@ -186,9 +186,13 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
     if (!t) non_objet(ctx, obj);
     if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
         const auto* d = static_cast<const db_corps_dob*>(b->data);
-        if (!(d->nb_lock & DB_LOCK_NON_CHARGE) && d->hnext_in_vob == obj &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-            return code == 3 ? d->hlob : obj;
+        if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {
+            if (d->hnext_in_vob == obj &&
+                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+                return code == 3 ? d->hlob : obj;
+            db_arg a[1] = {code};
+            return version_vue(ctx, t, obj, code == 3 ? 3 : 0, a);
+        }
     }
     return get_rel_general(ctx, t, obj, code);
 }
