@@ -519,6 +519,20 @@ TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
     EXPECT_EQ(u32(n, x), 1u);
 }
 
+/* A collection change runs with status K on its transaction; the status
+** goes when the change ends, raised or not. */
+TEST_F(Trans, ACollectionChangeLeavesNoStatusBehind)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    const db_objet absent = 0x7FFFFFF0;   /* names no object of the heap */
+    EXPECT_THROW(db_slot_vadd(t, rel.slot_parent, absent, &x), erreur_qor);
+    EXPECT_EQ(statut(t) & DB_TS_K, 0);
+    EXPECT_EQ(db_slot_vadd(t, rel.slot_parent, d, &x), 1);
+    EXPECT_EQ(statut(t) & DB_TS_K, 0);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x}));
+    db_trans_annuler(t);
+}
+
 TEST_F(Trans, SecondReadersLeaveTheMiddleOfTheFirstReadersList)
 {
     std::vector<db_objet> objets;
