@@ -7,7 +7,7 @@
 ** version only when the value really changes.  A write that changes
 ** nothing returns 0 and touches neither the object nor the transaction.
 **
-** Interface (db_modele.h, store_int.h):  db_slot_pfn, db_slot_vadd,
+** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
@@ -120,9 +120,8 @@ using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, v
 
 } // namespace
 
-void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+void db_slot_tracer_ecrire(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
 {
-    if (!ctx->racine || !(db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x80)) return;
     auto* s = db_rec<db_corps_slot>(ctx, slot);
     db_objet hclass = s->hclass, hname = s->hname;
     unsigned long no = db_tr(ctx, ctx->trans_courante)->no;

@@ -382,7 +382,13 @@ inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
 /* ---- slots (db_slot*.cpp) ---- */
 
 /* The slot trace line of a write (database trace bit 0x80). */
-void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur);
+void db_slot_tracer_ecrire(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur);
+/* Inline: every write asks, and the trace is almost never on. */
+inline void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+{
+    if (ctx->racine && (db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x80))
+        db_slot_tracer_ecrire(ctx, op, slot, obj, valeur);
+}
 /* The plain stored-slot read and write (SLOT_BASE handlers 19, 20), which
 ** link slots use for their own storage. */
 DB_HANDLER(db_slot_init);
