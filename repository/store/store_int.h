@@ -254,25 +254,10 @@ inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_bru
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
-/* db_obj_record without the handler call where the answer needs none: a
-** plain object, or a loaded ring of one version that is the base state's or
-** the current transaction's (schema objects and freshly loaded ones). */
-inline db_objet db_record_vite(db_contexte* ctx, db_objet o)
-{
-    if (mo_est_vivant(ctx->tas, o)) {
-        const mo_bloc* b = mo_entree(ctx->tas, o);
-        const db_pfns* t = db_tables[b->user];
-        if (t) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f) return o;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && db_dob_charge(d) && d->hnext_in_vob == o &&
-                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-                return d->hlob;
-        }
-    }
-    return db_obj_record(ctx, o);
-}
+/* db_obj_record, which answers without the handler call where the answer
+** needs none (a plain object, or a loaded ring of one version that is the
+** base state's or the current transaction's). */
+inline db_objet db_record_vite(db_contexte* ctx, db_objet o) { return db_obj_record(ctx, o); }
 inline bool db_dob_zombie(const db_corps_dob* d)
 {
     return (d->nb_lock & DB_LOCK_DESTRUCTION) && d->status == DB_DOB_DETRUIT;
