@@ -23,15 +23,8 @@ namespace {
 constexpr uint32_t BITS_SLOT = 24;
 constexpr uint32_t MASQUE_SLOT = (1u << BITS_SLOT) - 1;
 
-struct bloc {
-    void* data = nullptr;
-    size_t taille = 0;
-    uint32_t tag = 0;
-    uint32_t refc = 0;      /* 0: slot free */
-    uint32_t verrous = 0;
-    uint8_t generation = 1;
-    uint32_t suivant_libre = 0;
-};
+using bloc = mm_entree;
+static_assert(MASQUE_SLOT == 0xFFFFFFu, "mm_ptr's inline read splits handles the same way");
 
 struct table {
     std::vector<bloc> blocs{1};  /* slot 0 is never handed out */
@@ -44,6 +37,13 @@ table& t()
 {
     static table tab;
     return tab;
+}
+
+/* After every growth of the table: mm_ptr reads these. */
+void publier(table& tab)
+{
+    mm_entrees = tab.blocs.data();
+    mm_nb_entrees = uint32_t(tab.blocs.size());
 }
 
 [[noreturn]] void handle_invalide(contexte_module* ctx, hmem h)
@@ -72,6 +72,9 @@ void* allouer(contexte_module* ctx, size_t taille, int zero)
 
 } // namespace
 
+mm_entree* mm_entrees = nullptr;
+uint32_t mm_nb_entrees = 0;
+
 hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
 {
     table& tab = t();
@@ -82,6 +85,7 @@ hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
     } else if (tab.blocs.size() <= MASQUE_SLOT) {
         slot = uint32_t(tab.blocs.size());
         tab.blocs.emplace_back();
+        publier(tab);
     } else if (tab.retires) {
         /* Every slot is taken: retired ones start their generations again. */
         slot = tab.retires;
@@ -114,9 +118,10 @@ void mm_unlock(contexte_module* ctx, hmem h)
     if (b.verrous) --b.verrous;
 }
 
-void* mm_ptr(contexte_module* ctx, hmem h)
+void mm_ptr_invalide(contexte_module* ctx, hmem h)
 {
-    return trouver(ctx, h).data;
+    trouver(ctx, h);  /* raises: mm_ptr found no live block */
+    handle_invalide(ctx, h);
 }
 
 void mm_resize(contexte_module* ctx, hmem h, size_t taille)

@@ -9,7 +9,7 @@
 **
 ** Interface:  mm_alloc, mm_lock, mm_unlock, mm_resize, mm_get_size, mm_get_tag,
 **             mm_copy, mm_incr_refc, mm_decr_refc, mm_get_refc, mm_est_valide,
-**             mm_nb_blocs, mm_ptr
+**             mm_nb_blocs, mm_ptr (inline), mm_ptr_invalide
 ** Raises:     ERR_HANDLE for a handle that is not live, ERR_MEMOIRE.
 */
 #pragma once
@@ -23,8 +23,38 @@ hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero);
 void* mm_lock(contexte_module* ctx, hmem h);
 void mm_unlock(contexte_module* ctx, hmem h);
 
-/* The block's address without counting a lock (hot paths that do not hold it). */
-void* mm_ptr(contexte_module* ctx, hmem h);
+/* One slot of the handle table.  Public for mm_ptr's inline read only:
+** nothing outside mm.cpp writes it. */
+struct mm_entree {
+    void* data = nullptr;
+    size_t taille = 0;
+    uint32_t tag = 0;
+    uint32_t refc = 0;      /* 0: slot free */
+    uint32_t verrous = 0;
+    uint8_t generation = 1;
+    uint32_t suivant_libre = 0;
+};
+
+/* The table's slots and their count, republished by mm.cpp whenever the
+** table grows: plain globals (constant-initialised to empty), so that a
+** read pays neither a call nor the guard of a function-local static. */
+extern mm_entree* mm_entrees;
+extern uint32_t mm_nb_entrees;
+
+/* mm_ptr for a handle that is not live: raises ERR_HANDLE. */
+[[noreturn]] void mm_ptr_invalide(contexte_module* ctx, hmem h);
+
+/* The block's address without counting a lock (hot paths that do not hold
+** it).  Inline: text values and trigger chains resolve a handle per read. */
+inline void* mm_ptr(contexte_module* ctx, hmem h)
+{
+    uint32_t slot = h & 0xFFFFFFu;
+    if (slot < mm_nb_entrees) {
+        const mm_entree& b = mm_entrees[slot];
+        if (b.refc != 0 && b.generation == (h >> 24)) return b.data;
+    }
+    mm_ptr_invalide(ctx, h);
+}
 
 /* Resizes, keeping min(old, new) bytes; new bytes are zero. */
 void mm_resize(contexte_module* ctx, hmem h, size_t taille);

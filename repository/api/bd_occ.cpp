@@ -76,9 +76,11 @@ bd_valeur bd_valeur_lien(const meta_attr* lien, const ii* cible)
     return v;
 }
 
-db_contexte* bd_trans_ouvrir(bd_base* base)
+namespace {
+
+/* bd_trans_ouvrir when no transaction is open yet. */
+[[gnu::noinline]] db_contexte* trans_commencer(bd_base* base)
 {
-    if (base->trans_etat != BD_ETAT_AUCUNE) return base->bd;
     bd_contexte* bd = bd_contexte_de(base->ctx);
     racine_preparer(base);
     /* The image loader's transaction keeps no log: it is not a step to undo. */
@@ -93,6 +95,16 @@ db_contexte* bd_trans_ouvrir(bd_base* base)
         db_slot_put(n, db_slot_noyau(n, cellule), n->trans_courante, &nom);
     }
     return n;
+}
+
+} // namespace
+
+db_contexte* bd_trans_ouvrir(bd_base* base)
+{
+    /* Every access asks (a million times in a reverse of 200 tables); all
+    ** but the first of a transaction find it open. */
+    if (base->trans_etat != BD_ETAT_AUCUNE) return base->bd;
+    return trans_commencer(base);
 }
 
 db_objet bd_classe_de(const bd_base* base, const meta_comp* comp)

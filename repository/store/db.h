@@ -323,9 +323,52 @@ db_arg db_pfn20_appeler(db_contexte* ctx, db_objet obj);
 db_arg db_pfn21_appeler_stmt(db_contexte* ctx, db_objet obj);
 db_arg db_pfn_appeler_1(db_contexte* ctx, db_objet obj, db_arg arg);
 
-/* The record of an object (code 3) and its class (code 6). */
-inline db_objet db_obj_record(db_contexte* ctx, db_objet o) { return db_objet(db_obj_get_rel(ctx, o, 3)); }
-inline db_objet db_obj_classe(db_contexte* ctx, db_objet o) { return db_objet(db_obj_get_rel(ctx, o, 6)); }
+/* Delta statuses and nb_lock bits. */
+enum : uint16_t {
+    DB_DOB_CREE = 1,
+    DB_DOB_CHANGE = 2,
+    DB_DOB_DETRUIT = 4,
+    DB_DOB_BASE = 9,
+    DB_LOCK_NB = 0x1FFF,
+    DB_LOCK_NON_CHARGE = 0x2000,
+    DB_LOCK_EFFACER_SLOT = 0x4000,
+    DB_LOCK_DESTRUCTION = 0x8000,
+};
+
+/* The head of every delta object's body (db_corps.h lays out the bodies
+** that extend it): here, for the inline answers below. */
+#define DB_CHAMPS_DOB db_objet hvob, hnext_in_vob, htrans, hnext_in_trans, hlob; uint16_t status, nb_lock;
+struct db_corps_dob { DB_CHAMPS_DOB };
+
+/* The record of an object (code 3) and its class (code 6).  Inline for
+** the answers that need no version look-up (a plain object; a loaded
+** versioned object alone in its ring, of the base state or of the current
+** transaction): the engine asks millions of times per model loaded. */
+inline db_objet db_obj_record(db_contexte* ctx, db_objet o)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, o)) {
+        const mo_bloc* b = mo_entree(tas, o);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f) return o;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE) && d->hnext_in_vob == o &&
+                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+                return d->hlob;
+        }
+    }
+    return db_objet(db_obj_get_rel(ctx, o, 3));
+}
+inline db_objet db_obj_classe(db_contexte* ctx, db_objet o)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, o)) {
+        const db_pfns* t = db_tables[mo_entree(tas, o)->user];
+        if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t->classe;
+    }
+    return db_objet(db_obj_get_rel(ctx, o, 6));
+}
 /* The body of an object's record. */
 inline void* db_record_corps(db_contexte* ctx, db_objet o) { return db_corps(ctx, db_obj_record(ctx, o)); }
 

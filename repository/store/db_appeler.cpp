@@ -54,6 +54,20 @@ db_pfns* table_type(db_contexte* ctx, db_objet type)
     return t;
 }
 
+/* What the delta handler (db_dob_get_rel) answers for codes 0 and 3 of a
+** loaded versioned object, without the dispatch: the version the current
+** transaction sees, or its value.  Any other table goes through its own
+** handler. */
+db_arg version_vue(db_contexte* ctx, const db_pfns* t, db_objet obj, uint32_t code, const db_arg* a)
+{
+    if (t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel)
+        return appeler_table(ctx, const_cast<db_pfns*>(t), obj, DB_PFN_GET_REL, a, 1);
+    db_objet v = db_version_visible(ctx, db_dob(ctx, obj)->hvob, ctx->trans_courante);
+    if (!v || code == 0) return v;
+    const auto* d = db_dob(ctx, v);
+    return db_dob_charge(d) ? d->hlob : 0;
+}
+
 } // namespace
 
 void db_objet_verifier(db_contexte* ctx, db_objet o)
@@ -91,9 +105,11 @@ db_objet db_obj_dupliquer(db_contexte* ctx, db_objet obj)
     return db_objet(db_pfn_appeler(ctx, obj, DB_PFN_DUPLIQUER, nullptr, 0));
 }
 
-db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
+namespace {
+
+/* db_obj_get_rel past its common case: every code, every kind of object. */
+[[gnu::noinline]] db_arg get_rel_general(db_contexte* ctx, db_pfns* t, db_objet obj, uint32_t code)
 {
-    db_pfns* t = table_de(ctx, obj);
     db_arg a[1] = {code};
     uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
     if (f == 0) {
@@ -149,10 +165,36 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
         if (d->hnext_in_vob == obj &&
             (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
             return code == 0 ? obj : d->hlob;
-        return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);
+        return version_vue(ctx, t, obj, code, a);
     default:
         return appeler_table(ctx, t, obj, DB_PFN_GET_REL, a, 1);
     }
+}
+
+} // namespace
+
+db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
+{
+    /* Most questions (14 million in the open and DDL run of a 2,000-table
+    ** model) ask the version or the record of a loaded versioned object
+    ** alone in its ring, the base state's or the current transaction's:
+    ** answered here from the object's entry, found once. */
+    const mo_tas* tas = ctx->tas;
+    if (!mo_est_vivant(tas, obj)) non_objet(ctx, obj);
+    const mo_bloc* b = mo_entree(tas, obj);
+    db_pfns* t = db_tables[b->user];
+    if (!t) non_objet(ctx, obj);
+    if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {
+            if (d->hnext_in_vob == obj &&
+                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+                return code == 3 ? d->hlob : obj;
+            db_arg a[1] = {code};
+            return version_vue(ctx, t, obj, code == 3 ? 3 : 0, a);
+        }
+    }
+    return get_rel_general(ctx, t, obj, code);
 }
 
 void db_obj_to_str(db_contexte* ctx, db_objet obj, char* buf, uint32_t len, const void* valeur)

@@ -62,18 +62,6 @@ enum : uint16_t {
     DB_SS_NUL_INDEX = 0x0008,
 };
 
-/* Delta statuses and nb_lock bits. */
-enum : uint16_t {
-    DB_DOB_CREE = 1,
-    DB_DOB_CHANGE = 2,
-    DB_DOB_DETRUIT = 4,
-    DB_DOB_BASE = 9,
-    DB_LOCK_NB = 0x1FFF,
-    DB_LOCK_NON_CHARGE = 0x2000,
-    DB_LOCK_EFFACER_SLOT = 0x4000,
-    DB_LOCK_DESTRUCTION = 0x8000,
-};
-
 /* Transaction status bits. */
 enum : uint16_t {
     DB_TS_ARRETE = 0x001,
@@ -91,7 +79,6 @@ enum : uint16_t {
 };
 
 #define DB_CHAMPS_LOB db_objet hc_xxx, hdob;
-#define DB_CHAMPS_DOB db_objet hvob, hnext_in_vob, htrans, hnext_in_trans, hlob; uint16_t status, nb_lock;
 #define DB_CHAMPS_VOB DB_CHAMPS_DOB db_objet htrans_rlock, hnext_rlocked_vob_in_trans;
 #define DB_CHAMPS_SLOT DB_CHAMPS_LOB db_objet hmap_slot, hname, htype; uint16_t sequence, status; \
     db_objet hclass, hvec_index_slot;
@@ -121,7 +108,6 @@ struct db_corps_database {
     uint32_t pfn_db_get_put;
 };
 
-struct db_corps_dob { DB_CHAMPS_DOB };
 struct db_corps_vob { DB_CHAMPS_VOB };
 struct db_corps_cvob { DB_CHAMPS_VOB db_objet hchunk; };
 struct db_corps_fvob { DB_CHAMPS_VOB db_objet hchunk; uint32_t fid; };

@@ -7,7 +7,7 @@
 ** version only when the value really changes.  A write that changes
 ** nothing returns 0 and touches neither the object nor the transaction.
 **
-** Interface (db_modele.h, store_int.h):  db_slot_pfn, db_slot_vadd,
+** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
@@ -70,6 +70,21 @@ db_objet record_lu(db_contexte* ctx, db_objet o, bool* versionne)
 {
     *versionne = db_est_delta(ctx, o);
     if (!*versionne) return o;
+    {
+        /* The current transaction's own version, the newest, right after
+        ** the head: what it changed it reads without a lock (a change, not
+        ** a read), so neither the chain nor the locks need a look. */
+        const db_corps_dob* d = db_dob(ctx, o);
+        const db_pfns* t = db_obj_pfns(ctx, o);
+        if (db_dob_charge(d) && ctx->trans_courante && t->nb_pfn > DB_PFN_GET_REL &&
+            t->pfn[DB_PFN_GET_REL] == db_dob_get_rel) {
+            db_objet premier = db_dob(ctx, d->hvob)->hnext_in_vob;
+            if (premier) {
+                const db_corps_dob* p = db_dob(ctx, premier);
+                if (p->htrans == ctx->trans_courante && db_dob_charge(p)) return p->hlob;
+            }
+        }
+    }
     if (!db_dob_charge(db_dob(ctx, o))) db_vob_charger(ctx, db_dob(ctx, o)->hvob);
     /* The version found for the lock is the one read: the ring is walked once. */
     db_objet v = db_verrou_lecture_version(ctx, o);
@@ -105,9 +120,8 @@ using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, v
 
 } // namespace
 
-void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+void db_slot_tracer_ecrire(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
 {
-    if (!ctx->racine || !(db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x80)) return;
     auto* s = db_rec<db_corps_slot>(ctx, slot);
     db_objet hclass = s->hclass, hname = s->hname;
     unsigned long no = db_tr(ctx, ctx->trans_courante)->no;
@@ -119,22 +133,34 @@ void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet ob
 
 namespace {
 
+/* Status K on the current transaction for the length of a collection
+** operation, taken off on both paths.  A guard and not a guarded block:
+** nothing is handled here, and a frame of the error state per collection
+** change cost more than the change itself when a model is loaded. */
+struct statut_k {
+    db_contexte* ctx;
+    bool pose;
+    explicit statut_k(db_contexte* c) : ctx(c)
+    {
+        auto* t = db_tr(ctx, ctx->trans_courante);
+        pose = !(t->status & DB_TS_K);
+        if (pose) t->status |= DB_TS_K;
+    }
+    ~statut_k()
+    {
+        /* Found again: the operation may have moved the transaction's block. */
+        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+    }
+    statut_k(const statut_k&) = delete;
+    statut_k& operator=(const statut_k&) = delete;
+};
+
 /* Runs a collection operation with status K on the current transaction. */
 uint16_t operation_k(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* element)
 {
-    auto* t = db_tr(ctx, ctx->trans_courante);
-    bool pose = !(t->status & DB_TS_K);
-    if (pose) t->status |= DB_TS_K;
+    statut_k k(ctx);
     db_arg args[2] = {obj, db_arg(element)};
-    try {
-        erreur_cadre cadre(ctx->ctx);
-        uint16_t r = uint16_t(db_slot_pfn(ctx, slot, no, args, 2));
-        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
-        return r;
-    } catch (const erreur_qor&) {
-        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
-        throw;
-    }
+    return uint16_t(db_slot_pfn(ctx, slot, no, args, 2));
 }
 
 db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)

@@ -9,7 +9,7 @@
 ** versions go right after the head) along the transaction's short chain of
 ** predecessors (its own, its parent's, ... the root's).
 **
-** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible,
+** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible_chaine,
 **     db_version_ecriture, db_version_verifier, db_version_chainer,
 **     db_version_dechainer, db_version_valeur, db_vob_bit_lire,
 **     db_vob_bit_ecrire, and the DOB and VOB handlers the objects module
@@ -28,6 +28,8 @@ constexpr uint32_t OFF_HTRANS = offsetof(db_corps_dob, htrans);
 constexpr uint32_t OFF_ZOMBIES = offsetof(db_corps_trans, hnext_zombie_in_trans);
 /* A chain of predecessors longer than this is a corrupt transaction tree. */
 constexpr uint32_t CHAINE_MAX = 1u << 16;
+/* Rings of up to this many versions are read once per look-up. */
+constexpr uint32_t ANNEAU_COURT = 8;
 
 /* The transaction list a version goes on, by its value. */
 uint32_t offset_liste(db_contexte* ctx, db_objet version)
@@ -96,11 +98,36 @@ db_objet db_version_de(db_contexte* ctx, db_objet tete, db_objet trans)
     return db_dob(ctx, tete)->htrans == trans ? tete : 0;
 }
 
-db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans)
+/* db_version_visible when the transaction's own version is not the newest:
+** the version whose transaction comes first on trans's chain of
+** predecessors (the first such in db_version_de's order when one
+** transaction has several).  A short ring is read once into a table, and
+** the chain is walked only as far as the first transaction that has a
+** version there (mostly the parent's: a child reading what its parent
+** made), instead of a ring walk per transaction of the chain. */
+db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet trans)
 {
+    const db_corps_dob* h = db_dob(ctx, tete);
+    db_objet versions[ANNEAU_COURT], proprios[ANNEAU_COURT];
+    uint32_t nb = 0;
+    db_objet v = h->hnext_in_vob;
+    for (; v && v != tete && nb < ANNEAU_COURT - 1; ++nb) {
+        const db_corps_dob* d = db_dob(ctx, v);
+        versions[nb] = v;
+        proprios[nb] = d->htrans;
+        v = d->hnext_in_vob;
+    }
     uint32_t n = 0;
+    if (!v || v == tete) {
+        versions[nb] = tete;
+        proprios[nb++] = h->htrans;
+        for (db_objet t = trans; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n)
+            for (uint32_t i = 0; i < nb; ++i)
+                if (proprios[i] == t) return versions[i];
+        return 0;
+    }
     for (db_objet t = trans; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n)
-        if (db_objet v = db_version_de(ctx, tete, t)) return v;
+        if (db_objet w = db_version_de(ctx, tete, t)) return w;
     return 0;
 }
 

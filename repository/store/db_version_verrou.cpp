@@ -142,8 +142,14 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
     db_objet trans = ctx->trans_courante;
     db_objet tete = db_dob(ctx, obj)->hvob;
     db_objet v = db_version_visible(ctx, tete, trans);
-    if (db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU) return v;
+    uint16_t statut = db_trans_statut_verrou(ctx);
+    if (statut & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
+    /* Read again by the transaction that holds its lock in the object's own
+    ** word (most reads of a run are): db_rlock_prendre would find it so. */
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete &&
+        vob(ctx, tete)->htrans_rlock == trans)
+        return v;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
     return v;
 }

@@ -254,25 +254,10 @@ inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_bru
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
-/* db_obj_record without the handler call where the answer needs none: a
-** plain object, or a loaded ring of one version that is the base state's or
-** the current transaction's (schema objects and freshly loaded ones). */
-inline db_objet db_record_vite(db_contexte* ctx, db_objet o)
-{
-    if (mo_est_vivant(ctx->tas, o)) {
-        const mo_bloc* b = mo_entree(ctx->tas, o);
-        const db_pfns* t = db_tables[b->user];
-        if (t) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f) return o;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && db_dob_charge(d) && d->hnext_in_vob == o &&
-                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-                return d->hlob;
-        }
-    }
-    return db_obj_record(ctx, o);
-}
+/* db_obj_record, which answers without the handler call where the answer
+** needs none (a plain object, or a loaded ring of one version that is the
+** base state's or the current transaction's). */
+inline db_objet db_record_vite(db_contexte* ctx, db_objet o) { return db_obj_record(ctx, o); }
 inline bool db_dob_zombie(const db_corps_dob* d)
 {
     return (d->nb_lock & DB_LOCK_DESTRUCTION) && d->status == DB_DOB_DETRUIT;
@@ -291,7 +276,17 @@ db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a
 db_objet db_version_de(db_contexte* ctx, db_objet tete, db_objet trans);
 /* The version `trans` sees: its own, else that of the transactions it
 ** comes after (htrans_chrono), up to the root; 0 when none. */
-db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans);
+db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet trans);
+inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans)
+{
+    /* The transaction's own version, when it has one, is the newest: right
+    ** after the head (or the head itself, alone in its ring).  That is the
+    ** first version db_version_de looks at, so the answer is the same.
+    ** Inline: most slot accesses of a transaction are to what it changed. */
+    db_objet premier = db_dob(ctx, tete)->hnext_in_vob;
+    if (premier && trans && db_dob(ctx, premier)->htrans == trans) return premier;
+    return db_version_visible_chaine(ctx, tete, trans);
+}
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
@@ -372,7 +367,13 @@ inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
 /* ---- slots (db_slot*.cpp) ---- */
 
 /* The slot trace line of a write (database trace bit 0x80). */
-void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur);
+void db_slot_tracer_ecrire(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur);
+/* Inline: every write asks, and the trace is almost never on. */
+inline void db_slot_tracer(db_contexte* ctx, const char* op, db_objet slot, db_objet obj, const void* valeur)
+{
+    if (ctx->racine && (db_brut<db_corps_database>(ctx, ctx->racine)->trace & 0x80))
+        db_slot_tracer_ecrire(ctx, op, slot, obj, valeur);
+}
 /* The plain stored-slot read and write (SLOT_BASE handlers 19, 20), which
 ** link slots use for their own storage. */
 DB_HANDLER(db_slot_init);

@@ -466,6 +466,73 @@ TEST_F(Trans, RepeatedReadsKeepTheirLockAndSeeTheRightVersion)
     db_trans_annuler(t);
 }
 
+/* A ring holding versions of several levels: each transaction sees the
+** version of the nearest level on its chain of predecessors, through the
+** value, the record and the status, for short and deep chains and for
+** short and long rings. */
+TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 10, t);
+    db_contexte* a = db_trans_debut(t, 0);
+    put32(n, x, 20, a);
+    db_contexte* a1 = db_trans_debut(a, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    std::vector<db_contexte*> profond{b};
+    for (int i = 0; i < 10; ++i) profond.push_back(db_trans_debut(profond.back(), 0));
+    db_contexte* fond = profond.back();
+    EXPECT_EQ(u32(n, x, fond), 10u) << "no version of its own: the top's, thirteen levels up";
+    put32(n, x, 30, fond);
+
+    auto valeur_de = [&](db_contexte* niveau) { return db_brut<db_corps_dob>(bd, db_version_de(bd, x, trans(niveau)))->hlob; };
+    struct cas { db_contexte* lecteur; uint32_t attendu; db_contexte* proprietaire; uint16_t statut; };
+    const cas cas_[] = {
+        {bd, 1, nullptr, DB_DOB_BASE}, {t, 10, t, DB_DOB_CHANGE},  {a, 20, a, DB_DOB_CHANGE},
+        {a1, 20, a, DB_DOB_CHANGE},    {b, 10, t, DB_DOB_CHANGE},  {profond[5], 10, t, DB_DOB_CHANGE},
+        {fond, 30, fond, DB_DOB_CHANGE},
+    };
+    for (const cas& c : cas_) {
+        EXPECT_EQ(u32(n, x, c.lecteur), c.attendu);
+        EXPECT_EQ(db_obj_statut(c.lecteur, x), c.statut) << c.attendu;
+        db_objet rec = c.proprietaire ? valeur_de(c.proprietaire) : db_brut<db_corps_dob>(bd, x)->hlob;
+        EXPECT_EQ(db_obj_record(c.lecteur, x), rec) << c.attendu;
+        EXPECT_EQ(db_obj_get_classe(c.lecteur, x), objet);
+    }
+    /* Siblings that each wrote it: a ring longer than is read in one pass. */
+    std::vector<db_contexte*> freres;
+    for (uint32_t i = 0; i < 8; ++i) {
+        freres.push_back(db_trans_debut(t, 0));
+        put32(n, x, 100 + i, freres.back());
+    }
+    db_contexte* lecteur = db_trans_debut(t, 0);
+    EXPECT_EQ(u32(n, x, lecteur), 10u);
+    EXPECT_EQ(db_obj_record(lecteur, x), valeur_de(t));
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(u32(n, x, freres[i]), 100 + i);
+    EXPECT_EQ(u32(n, x, a1), 20u);
+    db_trans_annuler(lecteur);
+    for (auto i = freres.rbegin(); i != freres.rend(); ++i) db_trans_annuler(*i);
+    for (auto i = profond.rbegin(); i != profond.rend(); ++i) db_trans_annuler(*i);
+    db_trans_annuler(a1);
+    db_trans_annuler(a);
+    EXPECT_EQ(u32(n, x, t), 10u);
+    db_trans_annuler(t);
+    EXPECT_EQ(u32(n, x), 1u);
+}
+
+/* A collection change runs with status K on its transaction; the status
+** goes when the change ends, raised or not. */
+TEST_F(Trans, ACollectionChangeLeavesNoStatusBehind)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    const db_objet absent = 0x7FFFFFF0;   /* names no object of the heap */
+    EXPECT_THROW(db_slot_vadd(t, rel.slot_parent, absent, &x), erreur_qor);
+    EXPECT_EQ(statut(t) & DB_TS_K, 0);
+    EXPECT_EQ(db_slot_vadd(t, rel.slot_parent, d, &x), 1);
+    EXPECT_EQ(statut(t) & DB_TS_K, 0);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x}));
+    db_trans_annuler(t);
+}
+
 TEST_F(Trans, SecondReadersLeaveTheMiddleOfTheFirstReadersList)
 {
     std::vector<db_objet> objets;
