@@ -33,10 +33,16 @@
 **                           db_index_differe_plan, db_index_differe_parties,
 **                           db_index_differe_parties_oublier
 */
+#include "repository/store/meta_lier.h"
 #include "repository/store/store_int.h"
 
+#include "platform/base/mm.h"
+#include "platform/base/str.h"
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -91,28 +97,69 @@ bool leger(db_contexte* ctx, db_objet e)
 }
 
 /* The key parts' order comparisons, each type's handler found once per
-** collection rather than once per comparison; the same results as
-** db_cle_comparer_lues. */
+** collection rather than once per comparison, and the texts of parts
+** ordered as texts with letter case folded read once per member rather
+** than twice per comparison; the same results as db_cle_comparer_lues. */
 struct comparaisons {
     db_pfn fn[DB_CLE_NB_MAX];
+    bool texte[DB_CLE_NB_MAX] = {};
+    uint32_t nb_textes = 0;
+    /* By member's key place and text part: the text its value holds. */
+    std::vector<const char*> textes;
+    std::vector<std::string> copies;
 
     comparaisons(db_contexte* ctx, const db_cle& k)
     {
         for (uint32_t i = 0; i < k.nb; ++i) {
             db_pfns* t = db_classe_pfns(ctx, k.p[i].type);
             fn[i] = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+            texte[i] = fn[i] && meta_lier_ordre_texte(ctx, k.p[i].type, fn[i]);
+            nb_textes += texte[i];
         }
     }
 
-    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, const uint8_t* b) const
+    /* Reads the texts of the n keys at `cles`, as the text comparison reads
+    ** them: no handle is the empty text, a block without its terminating
+    ** zero is read up to its size.  Nothing may allocate between this and
+    ** the comparisons, which use the blocks' addresses. */
+    void lire_textes(db_contexte* ctx, const db_cle& k, const uint8_t* cles, size_t largeur, uint32_t n)
     {
-        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+        if (!nb_textes) return;
+        textes.assign(size_t(n) * nb_textes, "");
+        copies.reserve(size_t(n) * nb_textes);
+        for (uint32_t m = 0; m < n; ++m) {
+            const uint8_t* a = cles + m * largeur;
+            for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
+                if (!texte[i]) continue;
+                const char*& t = textes[size_t(m) * nb_textes + j++];
+                hmem h;
+                std::memcpy(&h, a + 1, sizeof h);
+                if (!a[0] || !h) continue;
+                const char* p = static_cast<const char*>(mm_ptr(ctx->ctx, h));
+                size_t taille = mm_get_size(ctx->ctx, h);
+                size_t lg = strnlen(p, taille);
+                if (lg < taille) {
+                    t = p;
+                } else {
+                    copies.emplace_back(p, lg);
+                    t = copies.back().c_str();
+                }
+            }
+        }
+    }
+
+    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, uint32_t ma, const uint8_t* b, uint32_t mb) const
+    {
+        for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
             const db_cle_partie& p = k.p[i];
             int r;
             if (a[0] != b[0]) {
                 r = int(a[0]) - int(b[0]);
             } else if (!a[0]) {
                 r = 0;
+            } else if (texte[i]) {
+                r = str_compare(ctx->ctx, textes[size_t(ma) * nb_textes + j], textes[size_t(mb) * nb_textes + j],
+                                STR_SANS_CASSE, 0);
             } else if (!fn[i]) {
                 r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
             } else {
@@ -120,6 +167,7 @@ struct comparaisons {
                 db_args args{v, 2, 0};
                 r = int(intptr_t(fn[i](ctx, p.type, &args)));
             }
+            j += texte[i];
             r = r < 0 ? -1 : r > 0;
             if (r) return p.a2z ? r : -r;
         }
@@ -157,10 +205,14 @@ void regler(db_contexte* ctx, differe& x)
     std::vector<uint8_t> cles(size_t(n) * largeur);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
     comparaisons c(ctx, k);
+    c.lire_textes(ctx, k, cles.data(), largeur, n);
     auto cmp = [&](const membre& a, const membre& b) {
-        return c.comparer(ctx, k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
+        return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
     };
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
+    /* Equal neighbours found before anything below allocates. */
+    std::vector<uint8_t> egal(n ? n - 1 : 0);
+    for (uint32_t i = 0; i + 1 < n; ++i) egal[i] = cmp(m[i], m[i + 1]) == 0;
     std::vector<db_objet> elems(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
@@ -174,7 +226,7 @@ void regler(db_contexte* ctx, differe& x)
     std::vector<ouverture> runs;
     for (uint32_t i = 0; i < n;) {
         uint32_t j = i + 1;
-        while (j < n && cmp(m[i], m[j]) == 0) ++j;
+        while (j < n && egal[j - 1]) ++j;
         if (j - i >= 2) {
             bool ouvre = true;
             if (sans_run) {

@@ -10,7 +10,7 @@
 ** so the meta type of a class is found in the binding record, not through
 ** a slot read.
 **
-** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_pfns, meta_lier_type_de
+** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_ordre_texte
 ** Calls:  db (classes, slots, handler tables), meta_lier_hm.cpp, platform/base (str, val_types)
 */
 #include "repository/store/meta_lier.h"
@@ -141,6 +141,15 @@ db_objet atome(db_contexte* bd, meta_lien* lien, uint32_t tag, const std::string
 }
 
 } // namespace
+
+bool meta_lier_ordre_texte(db_contexte* ctx, db_objet classe, db_pfn fn)
+{
+    if (fn != comparer_ordre_h) return false;
+    const meta_lien* lien = meta_lien_de(ctx);
+    int i = lien ? meta_lier_type_indice(lien, classe) : -1;
+    const meta_type* t = i >= 0 ? lien->types[i] : nullptr;
+    return t && (t->flags & TYPE_TEXTE);
+}
 
 int meta_lier_type_indice(const meta_lien* lien, db_objet classe)
 {
