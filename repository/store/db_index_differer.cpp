@@ -96,13 +96,15 @@ bool leger(db_contexte* ctx, db_objet e)
     return c && (db_classe_corps(ctx, c)->status & DB_CS_LEGER);
 }
 
-/* The key parts' order comparisons, each type's handler found once per
-** collection rather than once per comparison, and the texts of parts
-** ordered as texts with letter case folded read once per member rather
-** than twice per comparison; the same results as db_cle_comparer_lues. */
+/* The key parts' order comparisons, each worked out once per collection
+** rather than found and dispatched on every comparison, and the texts of
+** parts ordered as texts with letter case folded read once per member
+** rather than twice per comparison; the same results as
+** db_cle_comparer_lues. */
 struct comparaisons {
     db_pfn fn[DB_CLE_NB_MAX];
-    bool texte[DB_CLE_NB_MAX] = {};
+    bool resolu[DB_CLE_NB_MAX] = {};
+    meta_ordre ordre[DB_CLE_NB_MAX];
     uint32_t nb_textes = 0;
     /* By member's key place and text part: the text its value holds. */
     std::vector<const char*> textes;
@@ -113,8 +115,8 @@ struct comparaisons {
         for (uint32_t i = 0; i < k.nb; ++i) {
             db_pfns* t = db_classe_pfns(ctx, k.p[i].type);
             fn[i] = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
-            texte[i] = fn[i] && meta_lier_ordre_texte(ctx, k.p[i].type, fn[i]);
-            nb_textes += texte[i];
+            resolu[i] = fn[i] && meta_lier_ordre(ctx, k.p[i].type, fn[i], &ordre[i]);
+            nb_textes += resolu[i] && ordre[i].genre == meta_ordre::TEXTE;
         }
     }
 
@@ -130,7 +132,7 @@ struct comparaisons {
         for (uint32_t m = 0; m < n; ++m) {
             const uint8_t* a = cles + m * largeur;
             for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
-                if (!texte[i]) continue;
+                if (!resolu[i] || ordre[i].genre != meta_ordre::TEXTE) continue;
                 const char*& t = textes[size_t(m) * nb_textes + j++];
                 hmem h;
                 std::memcpy(&h, a + 1, sizeof h);
@@ -152,14 +154,19 @@ struct comparaisons {
     {
         for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
             const db_cle_partie& p = k.p[i];
+            bool texte = resolu[i] && ordre[i].genre == meta_ordre::TEXTE;
             int r;
             if (a[0] != b[0]) {
                 r = int(a[0]) - int(b[0]);
             } else if (!a[0]) {
                 r = 0;
-            } else if (texte[i]) {
+            } else if (texte) {
                 r = str_compare(ctx->ctx, textes[size_t(ma) * nb_textes + j], textes[size_t(mb) * nb_textes + j],
                                 STR_SANS_CASSE, 0);
+            } else if (resolu[i] && ordre[i].genre == meta_ordre::PROC) {
+                r = ordre[i].proc(ctx->ctx, a + 1, b + 1);
+            } else if (resolu[i]) {
+                r = octets(a + 1, b + 1, ordre[i].longueur);
             } else if (!fn[i]) {
                 r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
             } else {
@@ -167,11 +174,22 @@ struct comparaisons {
                 db_args args{v, 2, 0};
                 r = int(intptr_t(fn[i](ctx, p.type, &args)));
             }
-            j += texte[i];
+            j += texte;
             r = r < 0 ? -1 : r > 0;
             if (r) return p.a2z ? r : -r;
         }
         return 0;
+    }
+
+    static int octets(const uint8_t* x, const uint8_t* y, uint32_t n)
+    {
+        if (n == 4) {
+            uint32_t p, q;
+            std::memcpy(&p, x, 4);
+            std::memcpy(&q, y, 4);
+            return p < q ? -1 : p > q;
+        }
+        return n ? std::memcmp(x, y, n) : 0;
     }
 };
 

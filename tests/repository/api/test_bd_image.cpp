@@ -246,15 +246,17 @@ namespace {
 struct ImageOrdre : ImageTest {};
 
 /* Names whose order depends on letter case being folded, accented letters
-** among them: the collections a load sorts at its end list them as the
-** model built one insertion at a time did. */
+** among them, sequences out of order, stamps: the collections a load sorts
+** at its end list their members as the model built one insertion at a time
+** did. */
 TEST_F(ImageOrdre, ALoadSortsNamesOfOtherCaseAsInsertionsDid)
 {
     bd_log_debut_nommer(base, "names");
     for (const char* n : {"b", "C", "a", "\xc3\x89t\xc3\xa9", "eTE", "Z", "_x", "aB", "y"}) {
         ii t = table(n, {});
-        uint16_t seq = 0;
-        for (const char* c : {"x", "\xc3\xa9", "Y", "\xc3\x89" "a", "e", "_"}) colonne(t, c, ++seq);
+        uint16_t seq[] = {5, 300, 2, 9, 1, 7};
+        int i = 0;
+        for (const char* c : {"x", "\xc3\xa9", "Y", "\xc3\x89" "a", "e", "_"}) colonne(t, c, seq[i++]);
     }
     ASSERT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), 0) << [&] {
         std::string r;
@@ -273,25 +275,30 @@ TEST_F(ImageOrdre, ALoadSortsNamesOfOtherCaseAsInsertionsDid)
         bd_mem_incr_decr(ctx(), &v, 0);
         return r;
     };
-    /* Tables by name in the schema, and each table's columns by name. */
+    /* Tables by name and by stamp in the schema, each table's columns by
+    ** name and by sequence. */
     auto ordre = [&](bd_base* b, const ii& p) {
         std::vector<std::string> r;
         ii s{}, t{}, c{};
         bdut_join(b, &p, attr("projet", "les_repres_velq"), &s);
-        ii_enum e;
-        ii_enum_debut(b, &e, II_ENUM_COLL, &s, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 2), &t);
-        while (ii_enum_suivant(&e)) {
-            r.push_back(txt(b, t, "table", "nom") + ":");
-            ii_enum f;
-            ii_enum_debut(b, &f, II_ENUM_COLL, &t, bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, 2), &c);
-            while (ii_enum_suivant(&f)) r.back() += " " + txt(b, c, "colonne", "nom");
-            ii_enum_fin(&f);
+        for (uint32_t par_table : {2u, 1u}) {
+            ii_enum e;
+            ii_enum_debut(b, &e, II_ENUM_COLL, &s, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, par_table), &t);
+            while (ii_enum_suivant(&e)) {
+                r.push_back(txt(b, t, "table", "nom") + ":");
+                for (uint32_t par_colonne : {2u, 3u}) {
+                    ii_enum f;
+                    ii_enum_debut(b, &f, II_ENUM_COLL, &t, bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, par_colonne), &c);
+                    while (ii_enum_suivant(&f)) r.back() += " " + txt(b, c, "colonne", "nom");
+                    ii_enum_fin(&f);
+                }
+            }
+            ii_enum_fin(&e);
         }
-        ii_enum_fin(&e);
         return r;
     };
     auto avant = ordre(base, projet);
-    ASSERT_EQ(avant.size(), 12u);
+    ASSERT_EQ(avant.size(), 24u);
     bd_base* autre = nouvelle_base();
     charger(autre, sauver(base, projet));
     EXPECT_EQ(ordre(autre, projet_de(autre)), avant);
