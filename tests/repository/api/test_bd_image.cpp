@@ -249,7 +249,7 @@ struct ImageOrdre : ImageTest {};
 ** among them, sequences out of order, stamps: the collections a load sorts
 ** at its end list their members as the model built one insertion at a time
 ** did. */
-TEST_F(ImageOrdre, ALoadSortsNamesOfOtherCaseAsInsertionsDid)
+TEST_F(ImageOrdre, ALoadSortsItsCollectionsAsInsertionsDidAndStampsEveryOccurrence)
 {
     bd_log_debut_nommer(base, "names");
     for (const char* n : {"b", "C", "a", "\xc3\x89t\xc3\xa9", "eTE", "Z", "_x", "aB", "y"}) {
@@ -302,6 +302,30 @@ TEST_F(ImageOrdre, ALoadSortsNamesOfOtherCaseAsInsertionsDid)
     bd_base* autre = nouvelle_base();
     charger(autre, sauver(base, projet));
     EXPECT_EQ(ordre(autre, projet_de(autre)), avant);
+
+    /* A record that gives no stamp keeps the one its occurrence was made with. */
+    bd_log_debut_nommer(base, "no stamp");
+    bd_valeur nul{};
+    nul.type = attr("table", "cle")->pmtype;
+    nul.flags = BD_VAL_NUL;
+    bdut_modifier(base, &vide, attr("table", "cle"), &nul);
+    octets image = sauver(base, projet);
+    bd_log_rollback(base);
+    bd_base* troisieme = nouvelle_base();
+    charger(troisieme, image);
+    ii p = projet_de(troisieme), s{}, t{};
+    bdut_join(troisieme, &p, attr("projet", "les_repres_velq"), &s);
+    std::vector<std::string> par_cle;
+    ii_enum e;
+    ii_enum_debut(troisieme, &e, II_ENUM_COLL, &s, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 1), &t);
+    while (ii_enum_suivant(&e)) {
+        bd_valeur v{};
+        EXPECT_FALSE(bdut_consulter(troisieme, &t, attr("table", "cle"), &v) & BD_VAL_NUL) << txt(troisieme, t, "table", "nom");
+        par_cle.push_back(txt(troisieme, t, "table", "nom"));
+    }
+    ii_enum_fin(&e);
+    ASSERT_EQ(par_cle.size(), 12u);
+    EXPECT_EQ(std::count(par_cle.begin(), par_cle.end(), "VIDE"), 1);
 }
 
 } // namespace
