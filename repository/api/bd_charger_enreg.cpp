@@ -541,6 +541,7 @@ void bd_charger_donnees(bd_charger_etat& s)
             s.progress->pas();
         }
     }
+    s.cles = {};
     if (moteur) db_index_differes_finir(moteur);
     s.progress->fin();
     if (s.cvt) s.cvt(BD_CVT_FIN, s.donnees, nullptr, nullptr, nullptr);
