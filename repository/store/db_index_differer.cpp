@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,7 +109,7 @@ struct comparaisons {
     uint32_t nb_textes = 0;
     /* By member's key place and text part: the text its value holds. */
     std::vector<const char*> textes;
-    std::vector<std::string> copies;
+    std::deque<std::string> copies;   /* grows without moving what it holds */
 
     comparaisons(db_contexte* ctx, const db_cle& k)
     {
@@ -128,7 +129,6 @@ struct comparaisons {
     {
         if (!nb_textes) return;
         textes.assign(size_t(n) * nb_textes, "");
-        copies.reserve(size_t(n) * nb_textes);
         for (uint32_t m = 0; m < n; ++m) {
             const uint8_t* a = cles + m * largeur;
             for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
