@@ -74,6 +74,7 @@ void bd_charger_etat::liberer()
     enregs.clear();
     bd_charger_liberer_parties(*this);
     occurrences = {};
+    cles = {};
     partages_lus = {};
 }
 

@@ -223,12 +223,19 @@ void ecrire_premiere(bd_charger_etat& s, const ii& occ, const meta_attr* a, bd_v
     bd_ecrire_slot(base, occ.objet, a, bd_val(v));
 }
 
-/* The time stamp the occurrence took at its creation is replaced through
-** the modify path, which compares it first. */
+/* A record whose values go straight finds its occurrence's time stamp not
+** yet written (the one made at its creation is written at the end of the
+** record's values only when the record gives none); in any other record the
+** stamp replaces the creation's through the modify path, which compares it
+** first. */
 void ecrire(bd_charger_etat& s, const ii& occ, const meta_attr* a, bd_valeur* v, bool direct)
 {
-    if (direct && a != a->pmcomp->pmcle) ecrire_premiere(s, occ, a, v);
-    else ph_bd_modifier(s.base, &occ, a, v);
+    if (direct) {
+        s.cle_donnee |= a == a->pmcomp->pmcle;
+        ecrire_premiere(s, occ, a, v);
+    } else {
+        ph_bd_modifier(s.base, &occ, a, v);
+    }
 }
 
 /* Whether the records of a concept entry may write their values straight:
@@ -343,6 +350,7 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
     std::fill(s.tampon.begin(), s.tampon.end(), 0);
     ii occ{};
     ii_poser(&occ, s.occurrences[numero]);
+    s.cle_donnee = false;
 
     uint32_t bit = 0;
     for (uint32_t i = 0; i < c.nb_attr; ++i) {
@@ -404,6 +412,11 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
             continue;
         }
         placer(s, a, enreg, occ, &v, direct);
+    }
+    /* The stamp before the links, which place the occurrence by its key. */
+    if (direct && c.pmcomp->pmcle && !s.cle_donnee && !ii_est_nul(&occ)) {
+        bd_trans_ouvrir(s.base);
+        bd_ecrire_slot(s.base, occ.objet, c.pmcomp->pmcle, &s.cles[numero]);
     }
     for (auto& [a, v] : s.liens) placer(s, *a, enreg, occ, &v, direct);
     s.liens.clear();
@@ -500,19 +513,27 @@ void bd_charger_donnees(bd_charger_etat& s)
     a_la_sortie abandon([&] {
         if (moteur) db_index_differes_abandonner(moteur);
     });
+    s.directs.clear();
+    for (const bdls_comp& c : s.comps) s.directs.push_back(directe(s, c));
+    /* An occurrence whose record writes its values straight takes its time
+    ** stamp with them: most records give one, which the one made here would
+    ** only precede. */
+    for (size_t i = 0; i < s.comps.size(); ++i)
+        if (s.directs[i] && s.comps[i].pmcomp->pmcle && s.comps[i].nb_enreg) s.cles.resize(s.N);
     uint32_t n = 0;
-    for (const bdls_comp& c : s.comps) {
+    for (size_t i = 0; i < s.comps.size(); ++i) {
+        const bdls_comp& c = s.comps[i];
         if (c.flags & BDLS_COMP_NON_CREE) continue;
+        bool sans_cle = s.directs[i] && c.pmcomp->pmcle;
         for (uint32_t k = 0; k < c.nb_enreg; ++k) {
             ii x{};
-            ph_bd_ajouter(s.base, &x, c.pmcomp);
+            if (sans_cle) ph_bd_ajouter_sans_cle(s.base, &x, c.pmcomp, &s.cles[c.premier + k]);
+            else ph_bd_ajouter(s.base, &x, c.pmcomp);
             s.occurrences[c.premier + k] = x.objet;
             if (++n % 10 == 0) s.progress->pas();
         }
     }
     if (s.v1) lire_lien(s);
-    s.directs.clear();
-    for (const bdls_comp& c : s.comps) s.directs.push_back(directe(s, c));
     for (size_t i = 0; i < s.comps.size(); ++i) {
         const bdls_comp& c = s.comps[i];
         for (uint32_t k = 0; k < c.nb_enreg; ++k) {
@@ -520,6 +541,7 @@ void bd_charger_donnees(bd_charger_etat& s)
             s.progress->pas();
         }
     }
+    s.cles = {};
     if (moteur) db_index_differes_finir(moteur);
     s.progress->fin();
     if (s.cvt) s.cvt(BD_CVT_FIN, s.donnees, nullptr, nullptr, nullptr);

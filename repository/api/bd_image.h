@@ -257,6 +257,12 @@ struct bd_charger_etat {
     ** conversion callback, and no attribute that a record could give twice
     ** or that the occurrence holds from its creation) */
     std::vector<uint8_t> directs;
+    /* by record number, for the concept entries whose values go straight:
+    ** the time stamp made at the occurrence's creation and not yet written,
+    ** since the record mostly gives its own; `cle_donnee` when the record
+    ** being read gave one */
+    std::vector<bd_ts> cles;
+    bool cle_donnee = false;
     /* the plain values the load's transaction gave (bd_charger_noter), kept
     ** until its validation is over: object << 32 | slot number, in the order
     ** written (objects come mostly in order), sorted when first read */
@@ -279,3 +285,7 @@ void bd_charger_apparier(bd_charger_etat& s);
 void bd_charger_donnees(bd_charger_etat& s);
 /* Releases the parts of composite values the record left unwritten. */
 void bd_charger_liberer_parties(bd_charger_etat& s);
+/* ph_bd_occ.cpp: ph_bd_ajouter with the fresh time stamp handed back in
+** *cle instead of written, for a load that writes the one the record gives,
+** or this one when it gives none. */
+void ph_bd_ajouter_sans_cle(bd_base* base, ii* sortie, const meta_comp* comp, bd_ts* cle);

@@ -80,7 +80,13 @@ public:
         case BD_STATUT_CREE:
             for (const etape& x : etapes(e.comp)) {
                 switch (x.g) {
-                case VALEUR: valeur(occ, e.comp, x.a, true); break;
+                case VALEUR:
+                    /* After an image load most values of a new occurrence
+                    ** were not given: an optional one is then null, and
+                    ** nothing is read or checked. */
+                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && !donnee(niveau(occ, x.a->pmcomp), x.a)) break;
+                    valeur(occ, e.comp, x.a, true);
+                    break;
                 case LIEN: lien_cree(occ, e.comp, x.a); break;
                 default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
@@ -323,6 +329,7 @@ private:
     ** value for the attribute; read once per object. */
     bool donnee(db_objet n, const meta_attr* a)
     {
+        if (!n) return false;
         if (n != donnees_objet_) {
             donnees_objet_ = n;
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);

@@ -8,9 +8,11 @@
 ** project, a link to the database.
 **
 ** Interface (bd.h):  ph_bd_ajouter, ph_bd_detruire, ph_bd_is_chunk, ph_bd_get_chunk, ph_bd_occ_poser
+** Interface (bd_image.h):  ph_bd_ajouter_sans_cle
 ** Calls:  repository/store (objects, links, chunks, time stamps, the chunk table), bd_occ.cpp
 */
 #include "repository/api/bd_attr_int.h"
+#include "repository/api/bd_image.h"
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/vq.h"
 
@@ -31,7 +33,9 @@ db_objet slot_le_database(db_contexte* ctx, db_objet les_projet)
 
 } // namespace
 
-void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp)
+namespace {
+
+void ajouter(bd_base* base, ii* sortie, const meta_comp* comp, bd_ts* cle)
 {
     db_contexte* ctx = bd_trans_ouvrir(base);
     db_objet classe = bd_classe_de(base, comp);
@@ -41,7 +45,8 @@ void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp)
     bd_info_oublier(base, objet);
     if (comp->pmcle) {
         bd_ts ts = ts_generer(base->ctx);
-        bd_ecrire_slot(base, objet, comp->pmcle, &ts);
+        if (cle) *cle = ts;
+        else bd_ecrire_slot(base, objet, comp->pmcle, &ts);
     }
     if (!comp->pmetoile) {
         db_objet les_projet = lien_de(base)->les_projet[comp->idb_class];
@@ -49,6 +54,15 @@ void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp)
         if (slot) db_slot_put(ctx, slot, objet, &ctx->racine);
     }
     ii_poser(sortie, objet);
+}
+
+} // namespace
+
+void ph_bd_ajouter(bd_base* base, ii* sortie, const meta_comp* comp) { ajouter(base, sortie, comp, nullptr); }
+
+void ph_bd_ajouter_sans_cle(bd_base* base, ii* sortie, const meta_comp* comp, bd_ts* cle)
+{
+    ajouter(base, sortie, comp, cle);
 }
 
 void ph_bd_detruire(bd_base* base, const ii* occ)

@@ -33,10 +33,17 @@
 **                           db_index_differe_plan, db_index_differe_parties,
 **                           db_index_differe_parties_oublier
 */
+#include "repository/store/meta_lier.h"
 #include "repository/store/store_int.h"
 
+#include "platform/base/mm.h"
+#include "platform/base/str.h"
+
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -90,29 +97,76 @@ bool leger(db_contexte* ctx, db_objet e)
     return c && (db_classe_corps(ctx, c)->status & DB_CS_LEGER);
 }
 
-/* The key parts' order comparisons, each type's handler found once per
-** collection rather than once per comparison; the same results as
+/* The key parts' order comparisons, each worked out once per collection
+** rather than found and dispatched on every comparison, and the texts of
+** parts ordered as texts with letter case folded read once per member
+** rather than twice per comparison; the same results as
 ** db_cle_comparer_lues. */
 struct comparaisons {
     db_pfn fn[DB_CLE_NB_MAX];
+    bool resolu[DB_CLE_NB_MAX] = {};
+    meta_ordre ordre[DB_CLE_NB_MAX];
+    uint32_t nb_textes = 0;
+    /* By member's key place and text part: the text its value holds. */
+    std::vector<const char*> textes;
+    std::deque<std::string> copies;   /* grows without moving what it holds */
 
     comparaisons(db_contexte* ctx, const db_cle& k)
     {
         for (uint32_t i = 0; i < k.nb; ++i) {
             db_pfns* t = db_classe_pfns(ctx, k.p[i].type);
             fn[i] = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+            resolu[i] = fn[i] && meta_lier_ordre(ctx, k.p[i].type, fn[i], &ordre[i]);
+            nb_textes += resolu[i] && ordre[i].genre == meta_ordre::TEXTE;
         }
     }
 
-    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, const uint8_t* b) const
+    /* Reads the texts of the n keys at `cles`, as the text comparison reads
+    ** them: no handle is the empty text, a block without its terminating
+    ** zero is read up to its size.  Nothing may allocate between this and
+    ** the comparisons, which use the blocks' addresses. */
+    void lire_textes(db_contexte* ctx, const db_cle& k, const uint8_t* cles, size_t largeur, uint32_t n)
     {
-        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
+        if (!nb_textes) return;
+        textes.assign(size_t(n) * nb_textes, "");
+        for (uint32_t m = 0; m < n; ++m) {
+            const uint8_t* a = cles + m * largeur;
+            for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
+                if (!resolu[i] || ordre[i].genre != meta_ordre::TEXTE) continue;
+                const char*& t = textes[size_t(m) * nb_textes + j++];
+                hmem h;
+                std::memcpy(&h, a + 1, sizeof h);
+                if (!a[0] || !h) continue;
+                const char* p = static_cast<const char*>(mm_ptr(ctx->ctx, h));
+                size_t taille = mm_get_size(ctx->ctx, h);
+                size_t lg = strnlen(p, taille);
+                if (lg < taille) {
+                    t = p;
+                } else {
+                    copies.emplace_back(p, lg);
+                    t = copies.back().c_str();
+                }
+            }
+        }
+    }
+
+    int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, uint32_t ma, const uint8_t* b, uint32_t mb) const
+    {
+        for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
             const db_cle_partie& p = k.p[i];
+            bool texte = resolu[i] && ordre[i].genre == meta_ordre::TEXTE;
             int r;
             if (a[0] != b[0]) {
                 r = int(a[0]) - int(b[0]);
             } else if (!a[0]) {
                 r = 0;
+            } else if (texte) {
+                r = str_compare(ctx->ctx, textes[size_t(ma) * nb_textes + j], textes[size_t(mb) * nb_textes + j],
+                                STR_SANS_CASSE, 0);
+            } else if (resolu[i] && ordre[i].genre == meta_ordre::PROC) {
+                r = ordre[i].proc(ctx->ctx, a + 1, b + 1);
+            } else if (resolu[i]) {
+                r = octets(a + 1, b + 1, ordre[i].longueur);
             } else if (!fn[i]) {
                 r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
             } else {
@@ -120,10 +174,22 @@ struct comparaisons {
                 db_args args{v, 2, 0};
                 r = int(intptr_t(fn[i](ctx, p.type, &args)));
             }
+            j += texte;
             r = r < 0 ? -1 : r > 0;
             if (r) return p.a2z ? r : -r;
         }
         return 0;
+    }
+
+    static int octets(const uint8_t* x, const uint8_t* y, uint32_t n)
+    {
+        if (n == 4) {
+            uint32_t p, q;
+            std::memcpy(&p, x, 4);
+            std::memcpy(&q, y, 4);
+            return p < q ? -1 : p > q;
+        }
+        return n ? std::memcmp(x, y, n) : 0;
     }
 };
 
@@ -157,10 +223,14 @@ void regler(db_contexte* ctx, differe& x)
     std::vector<uint8_t> cles(size_t(n) * largeur);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
     comparaisons c(ctx, k);
+    c.lire_textes(ctx, k, cles.data(), largeur, n);
     auto cmp = [&](const membre& a, const membre& b) {
-        return c.comparer(ctx, k, cles.data() + a.cle * largeur, cles.data() + b.cle * largeur);
+        return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
     };
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
+    /* Equal neighbours found before anything below allocates. */
+    std::vector<uint8_t> egal(n ? n - 1 : 0);
+    for (uint32_t i = 0; i + 1 < n; ++i) egal[i] = cmp(m[i], m[i + 1]) == 0;
     std::vector<db_objet> elems(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
@@ -174,7 +244,7 @@ void regler(db_contexte* ctx, differe& x)
     std::vector<ouverture> runs;
     for (uint32_t i = 0; i < n;) {
         uint32_t j = i + 1;
-        while (j < n && cmp(m[i], m[j]) == 0) ++j;
+        while (j < n && egal[j - 1]) ++j;
         if (j - i >= 2) {
             bool ouvre = true;
             if (sans_run) {

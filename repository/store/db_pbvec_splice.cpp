@@ -44,6 +44,29 @@ void deplacer_vers_le_haut(const pbv_geo& g, uint32_t src, uint32_t dst, uint32_
     }
 }
 
+/* Appends within the last page: the page takes the elements and the counts
+** change, which is all a resize by the general path would do there (no page
+** made, no level added or taken away), without its walk of the whole last
+** branch.  A link collection grows one member at a time, tens of thousands
+** of times in a load.  False when the general path must run. */
+bool ajouter_dans_la_page(db_contexte* ctx, db_objet obj, const pbv_geo& g, const char* tampon, uint32_t n)
+{
+    uint32_t m = (1u << g.k) - 1;
+    uint32_t dans = g.niveaux ? g.nb & m : g.nb;
+    if (g.compte || !n || (g.niveaux && !dans) || dans + n > m + 1) return false;
+    if (g.niveaux != pbv_niveaux_pour(g.nb + n, g.k)) return false;
+    uint32_t debut_page;
+    db_objet page = pbv_page(g, g.nb ? g.nb - 1 : 0, &debut_page);
+    pbv_arbre a = pbv_arbre_de(ctx, obj);
+    pbv_bloc_page(a, page, dans + n);
+    db_ecrire32(mo_data(g.tas, page), 0, db_vec_entete(dans + n, a.masque, a.w));
+    char* dst = static_cast<char*>(mo_data(g.tas, page)) + debut_page + size_t(dans) * g.w;
+    if (tampon) std::memcpy(dst, tampon, size_t(n) * g.w);
+    else std::memset(dst, 0, size_t(n) * g.w);
+    db_brut<db_corps_pbvec>(ctx, obj)->nb = g.nb + n;
+    return true;
+}
+
 } // namespace
 
 DB_HANDLER(db_pbvec_lire)
@@ -94,6 +117,7 @@ DB_HANDLER(db_pbvec_splice)
         }
         return db_arg(n) * g.w;
     }
+    if (!enlever && debut == g.nb && ajouter_dans_la_page(ctx, obj, g, tampon, n)) return db_arg(n) * g.w;
     /* More than a page's worth behind the splice would move: a counted tree
     ** moves one page instead. */
     if (g.compte || nb_queue > (1u << g.k)) {

@@ -15,7 +15,7 @@
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
 **             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
-**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_longs,
+**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
 **             meta_lier_connus, bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
@@ -113,6 +113,19 @@ db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
 const meta_type* meta_lier_type_de(const meta_lien* lien, db_objet classe);
 /* The index (define - 1) of the type whose atom class `classe` is, or -1. */
 int meta_lier_type_indice(const meta_lien* lien, db_objet classe);
+/* How the order comparison `fn` of the binding's atom class `classe`
+** compares two values, worked out once for a sort that compares many:
+** false when `fn` is not that handler.  Otherwise `genre` says whether it
+** compares `longueur` bytes (4 bytes as one unsigned word), calls `proc`,
+** or orders texts with letter case folded (cmp_nocase), in which case a
+** sort may read each value's text once.  The result's sign is the
+** handler's. */
+struct meta_ordre {
+    enum { OCTETS, PROC, TEXTE } genre;
+    uint32_t longueur;
+    int (*proc)(contexte_module* ctx, const void* a, const void* b);
+};
+bool meta_lier_ordre(db_contexte* bd, db_objet classe, db_pfn fn, meta_ordre* r);
 
 /* The steps of the binding, in order (meta_lier_classes.cpp). */
 void meta_lier_longs(db_contexte* bd, meta_lien* lien);

@@ -10,7 +10,7 @@
 ** so the meta type of a class is found in the binding record, not through
 ** a slot read.
 **
-** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_pfns, meta_lier_type_de
+** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_ordre
 ** Calls:  db (classes, slots, handler tables), meta_lier_hm.cpp, platform/base (str, val_types)
 */
 #include "repository/store/meta_lier.h"
@@ -141,6 +141,19 @@ db_objet atome(db_contexte* bd, meta_lien* lien, uint32_t tag, const std::string
 }
 
 } // namespace
+
+bool meta_lier_ordre(db_contexte* ctx, db_objet classe, db_pfn fn, meta_ordre* r)
+{
+    if (fn != comparer_ordre_h) return false;
+    const meta_lien* lien = meta_lien_de(ctx);
+    int i = lien ? meta_lier_type_indice(lien, classe) : -1;
+    const meta_type* t = i >= 0 ? lien->types[i] : nullptr;
+    if (!t) *r = {meta_ordre::OCTETS, db_classe_corps(ctx, classe)->length, nullptr};
+    else if (t->flags & TYPE_TEXTE) *r = {meta_ordre::TEXTE, 0, nullptr};
+    else if (auto f = proc_de<proc_cmp>(lien->cmp_type[i])) *r = {meta_ordre::PROC, 0, f};
+    else *r = {meta_ordre::OCTETS, t->longueur, nullptr};
+    return true;
+}
 
 int meta_lier_type_indice(const meta_lien* lien, db_objet classe)
 {

@@ -240,3 +240,92 @@ TEST_F(Image, TheLoadsValidationJudgesTheValuesGivenAndFindsThoseMissing)
 }
 
 } // namespace
+
+namespace {
+
+struct ImageOrdre : ImageTest {};
+
+/* Names whose order depends on letter case being folded, accented letters
+** among them, sequences out of order, stamps: the collections a load sorts
+** at its end list their members as the model built one insertion at a time
+** did. */
+TEST_F(ImageOrdre, ALoadSortsItsCollectionsAsInsertionsDidAndStampsEveryOccurrence)
+{
+    bd_log_debut_nommer(base, "names");
+    for (const char* n : {"b", "C", "a", "\xc3\x89t\xc3\xa9", "eTE", "Z", "_x", "aB", "y"}) {
+        ii t = table(n, {});
+        uint16_t seq[] = {5, 300, 2, 9, 1, 7};
+        int i = 0;
+        for (const char* c : {"x", "\xc3\xa9", "Y", "\xc3\x89" "a", "e", "_"}) colonne(t, c, seq[i++]);
+    }
+    ASSERT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), 0) << [&] {
+        std::string r;
+        for (uint32_t i = 0; base->log_erreurs && i < vec_get_nb(ctx(), base->log_erreurs); ++i) {
+            auto* e = static_cast<bd_erreur*>(vec_get_ptr(ctx(), base->log_erreurs, i));
+            r += std::to_string(e->code) + " " + (e->feuille ? e->feuille->nom : "?") + "." + (e->attribut ? e->attribut->nom : "-") + "; ";
+        }
+        return r;
+    }();
+    auto txt = [&](bd_base* b, const ii& o, const char* c, const char* a) {
+        bd_valeur v{};
+        if (bdut_consulter(b, &o, attr(c, a), &v) & BD_VAL_NUL) return std::string("<null>");
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        std::string r = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return r;
+    };
+    /* Tables by name and by stamp in the schema, each table's columns by
+    ** name and by sequence. */
+    auto ordre = [&](bd_base* b, const ii& p) {
+        std::vector<std::string> r;
+        ii s{}, t{}, c{};
+        bdut_join(b, &p, attr("projet", "les_repres_velq"), &s);
+        for (uint32_t par_table : {2u, 1u}) {
+            ii_enum e;
+            ii_enum_debut(b, &e, II_ENUM_COLL, &s, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, par_table), &t);
+            while (ii_enum_suivant(&e)) {
+                r.push_back(txt(b, t, "table", "nom") + ":");
+                for (uint32_t par_colonne : {2u, 3u}) {
+                    ii_enum f;
+                    ii_enum_debut(b, &f, II_ENUM_COLL, &t, bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, par_colonne), &c);
+                    while (ii_enum_suivant(&f)) r.back() += " " + txt(b, c, "colonne", "nom");
+                    ii_enum_fin(&f);
+                }
+            }
+            ii_enum_fin(&e);
+        }
+        return r;
+    };
+    auto avant = ordre(base, projet);
+    ASSERT_EQ(avant.size(), 24u);
+    bd_base* autre = nouvelle_base();
+    charger(autre, sauver(base, projet));
+    EXPECT_EQ(ordre(autre, projet_de(autre)), avant);
+
+    /* A record that gives no stamp keeps the one its occurrence was made with. */
+    bd_log_debut_nommer(base, "no stamp");
+    bd_valeur nul{};
+    nul.type = attr("table", "cle")->pmtype;
+    nul.flags = BD_VAL_NUL;
+    bdut_modifier(base, &vide, attr("table", "cle"), &nul);
+    octets image = sauver(base, projet);
+    bd_log_rollback(base);
+    bd_base* troisieme = nouvelle_base();
+    charger(troisieme, image);
+    ii p = projet_de(troisieme), s{}, t{};
+    bdut_join(troisieme, &p, attr("projet", "les_repres_velq"), &s);
+    std::vector<std::string> par_cle;
+    ii_enum e;
+    ii_enum_debut(troisieme, &e, II_ENUM_COLL, &s, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 1), &t);
+    while (ii_enum_suivant(&e)) {
+        bd_valeur v{};
+        EXPECT_FALSE(bdut_consulter(troisieme, &t, attr("table", "cle"), &v) & BD_VAL_NUL) << txt(troisieme, t, "table", "nom");
+        par_cle.push_back(txt(troisieme, t, "table", "nom"));
+    }
+    ii_enum_fin(&e);
+    ASSERT_EQ(par_cle.size(), 12u);
+    EXPECT_EQ(std::count(par_cle.begin(), par_cle.end(), "VIDE"), 1);
+}
+
+} // namespace

@@ -179,6 +179,38 @@ TEST_F(Pagines, TheElementAfterAFullPagePushesTheRootDownAndShrinkingBringsItBac
     EXPECT_EQ(blocs(), avant) << "every page and node is given back";
 }
 
+TEST_F(Pagines, OneAtATimeAppendsKeepTheShapeAcrossPagesLevelsAndShrinks)
+{
+    /* Appends of one or a few elements, as collections grow, through page and
+    ** level boundaries, and again after the end was cut (a page block left
+    ** larger than its elements, or cut back to the exact size). */
+    struct { uint32_t k, p, n; } cas[] = {{0, 0, 70}, {2, 3, 300}, {3, 1, 600}, {7, 3, 9000}};
+    for (auto& c : cas) {
+        db_objet v = pbvec(4, c.p, c.k);
+        std::vector<uint32_t> attendu;
+        auto ajouter = [&](uint32_t nb) {
+            std::vector<uint32_t> e(nb);
+            for (uint32_t& x : e) x = uint32_t(attendu.size() * 31 + 5 + (&x - e.data()));
+            db_vec_splice(bd, v, DB_FIN, 0, e.data(), nb);
+            attendu.insert(attendu.end(), e.begin(), e.end());
+        };
+        for (uint32_t i = 0; i < c.n; ++i) {
+            ajouter(i % 5 == 4 ? 3 : 1);
+            ASSERT_EQ(faute(v), "") << "k " << c.k << ", " << attendu.size() << " elements";
+        }
+        for (uint32_t coupe : {attendu.size() / 3, attendu.size() / 2 + 1}) {
+            db_vec_splice(bd, v, uint32_t(attendu.size() - coupe), coupe, nullptr, 0);
+            attendu.resize(attendu.size() - coupe);
+            for (uint32_t i = 0; i < coupe + 7; ++i) {
+                ajouter(1);
+                ASSERT_EQ(faute(v), "") << "k " << c.k << ", " << attendu.size() << " elements after a cut";
+            }
+        }
+        EXPECT_EQ(contenu<uint32_t>(bd, v), attendu) << "k " << c.k;
+        db_obj_release(bd, v);
+    }
+}
+
 TEST_F(Pagines, ALogValueStreamOfOneKilobytePlusOne)
 {
     db_objet v = pbvec(1, 511, 10);
