@@ -16,10 +16,13 @@
 ** Interface (val_types.h):  cmp_chaine, cmp_nocase, like_chaine, cmp_id_ns,
 **                           id_ns_to_str, str_to_id_ns
 */
+#include "platform/base/mm.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/str_int.h"
 #include "platform/base/val_int.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -89,6 +92,40 @@ private:
     bool fini_;
 };
 
+/* A text value read in place: its bytes up to its first zero or its block's
+** end, without the copy that texte_vue makes of an unterminated block. */
+struct texte_brut {
+    const char* p;
+    size_t n;
+};
+
+/* False when the handle is not live: the caller then goes the long way,
+** which raises as every other read of a dead handle does. */
+inline bool texte_lire(const void* valeur, texte_brut* t)
+{
+    hmem h;
+    std::memcpy(&h, valeur, sizeof h);
+    if (!h) {
+        t->p = "";
+        t->n = 0;
+        return true;
+    }
+    uint32_t slot = h & 0xFFFFFFu;
+    if (slot >= mm_nb_entrees) return false;
+    const mm_entree& e = mm_entrees[slot];
+    if (e.refc == 0 || e.generation != (h >> 24)) return false;
+    t->p = static_cast<const char*>(e.data);
+    t->n = strnlen(t->p, e.taille);
+    return true;
+}
+
+/* The comparison of str_compare over the two texts, whatever they hold. */
+[[gnu::noinline]] int cmp_complet(contexte_module* ctx, const void* a, const void* b, int mode)
+{
+    texte_vue ta(ctx, a), tb(ctx, b);
+    return str_compare(ctx, ta.c_str(), tb.c_str(), mode, 0);
+}
+
 void barres_doubler(std::string& s, std::string_view t)
 {
     for (char c : t) {
@@ -101,14 +138,44 @@ void barres_doubler(std::string& s, std::string_view t)
 
 int cmp_chaine(contexte_module* ctx, const void* a, const void* b)
 {
-    texte_vue ta(ctx, a), tb(ctx, b);
-    return str_compare(ctx, ta.c_str(), tb.c_str(), STR_EXACT, 0);
+    texte_brut ta, tb;
+    if (!texte_lire(a, &ta) || !texte_lire(b, &tb)) return cmp_complet(ctx, a, b, STR_EXACT);
+    /* Bytes in UTF-8 order are code points in order: what str_compare's exact mode does. */
+    size_t n = std::min(ta.n, tb.n);
+    int r = n ? std::memcmp(ta.p, tb.p, n) : 0;
+    if (r) return r < 0 ? -1 : 1;
+    return (ta.n > n) - (tb.n > n);
 }
 
 int cmp_nocase(contexte_module* ctx, const void* a, const void* b)
 {
-    texte_vue ta(ctx, a), tb(ctx, b);
-    return str_compare(ctx, ta.c_str(), tb.c_str(), STR_SANS_CASSE, 0);
+    texte_brut ta, tb;
+    if (!texte_lire(a, &ta) || !texte_lire(b, &tb)) return cmp_complet(ctx, a, b, STR_SANS_CASSE);
+    /* ASCII letters fold by arithmetic; the first non-ASCII byte on either
+    ** side hands the whole comparison to str_compare, whose folds beyond ASCII
+    ** may meet an ASCII letter (dotless i, long s).  Identical ASCII runs are
+    ** passed eight bytes at a time: names of one model share long prefixes. */
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(ta.p);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(tb.p);
+    size_t n = std::min(ta.n, tb.n), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y || (x & 0x8080808080808080ull)) break;
+    }
+    for (; i < n; ++i) {
+        uint32_t xa = pa[i], xb = pb[i];
+        if ((xa | xb) >= 0x80) return cmp_complet(ctx, a, b, STR_SANS_CASSE);
+        if (xa - 'a' < 26u) xa -= 32;
+        if (xb - 'a' < 26u) xb -= 32;
+        if (xa != xb) return xa < xb ? -1 : 1;
+    }
+    if (ta.n == tb.n) return 0;
+    /* One is a prefix of the other: the longer is greater, unless its next
+    ** character is one that the full comparison must look at. */
+    if ((ta.n > n ? pa[n] : pb[n]) >= 0x80) return cmp_complet(ctx, a, b, STR_SANS_CASSE);
+    return ta.n > n ? 1 : -1;
 }
 
 int like_chaine(contexte_module* ctx, const void* valeur, const void* motif)

@@ -556,9 +556,23 @@ void db_vec_elements_courts(db_contexte* ctx, db_objet vec, db_elements* r)
     r->p = r->court;
     r->nb = 0;
     if (!vec || !db_est_objet(ctx, vec)) return;
+    /* An index's key parts live in versioned vectors, whose reads go to the
+    ** value of the version the transaction sees (db_vvb_nb, db_vvb_lire):
+    ** that value is found once here and read in place, instead of two
+    ** dispatched reads that each find it again. */
+    db_objet lu = vec;
+    const db_pfns* t = db_obj_pfns(ctx, vec);
+    if (db_pf_delta(t)) {
+        if (t->nb_pfn > DB_PFN_LIRE && t->pfn[DB_PFN_NB] == db_vvb_nb && t->pfn[DB_PFN_LIRE] == db_vvb_lire) {
+            lu = db_obj_record(ctx, vec);
+            if (!lu) return; /* no visible version: an empty vector */
+        } else {
+            lu = 0;
+        }
+    }
     db_vec_vue v;
     uint32_t n;
-    if (!db_est_delta(ctx, vec) && db_vec_voir(ctx, vec, &v) && v.taille == 4) {
+    if (lu && db_est_objet(ctx, lu) && !db_est_delta(ctx, lu) && db_vec_voir(ctx, lu, &v) && v.taille == 4) {
         if (v.nb <= std::size(r->court)) {
             if (v.nb) std::memcpy(r->court, v.elems, size_t(v.nb) * 4);
             r->nb = v.nb;

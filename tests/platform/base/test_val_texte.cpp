@@ -49,6 +49,49 @@ TEST(TextValues, OrderingExactAndCaseBlind)
     EXPECT_EQ(cmp_chaine(ctx(), &nul, &vide.h), 0) << "a null handle reads as the empty text";
 }
 
+TEST(TextValues, OrderingAgreesWithTextComparisonOverEveryPair)
+{
+    /* The value comparisons read handles in place and fold ASCII themselves:
+    ** over every pair they must order exactly as the text comparison does,
+    ** including where a fold beyond ASCII lands on an ASCII letter, where a
+    ** difference sits on either side of an eight-byte run, and where a text
+    ** goes on past the other's end with a non-ASCII or malformed byte. */
+    const char* textes[] = {
+        "", "a", "A", "b", "Z", "_", "@", "`", "{", "[", "~", "0", "9 ",
+        "CLIENT", "client", "Client", "CLIENTS", "CLIENT_", "CLIENT\x7f",
+        "COLONNE_0001", "colonne_0001", "COLONNE_0002", "COLONNE_00010", "COLONNE_",
+        "ABCDEFG", "ABCDEFGH", "abcdefgh", "ABCDEFGHI", "ABCDEFGHa", "ABCDEFGHZ", "ABCDEFGHé", "ABCDEFGHÉ",
+        "ABCDEFGHIJKLMNOP", "abcdefghijklmnop", "ABCDEFGHIJKLMNOQ", "ABCDEFGHIJKLMNOPQ",
+        "é", "É", "e", "E", "z", "étape", "ÉTAPE", "Étape_ÉTÉ", "ÉTAPE_ÉTÉ", "étape_été_1",
+        "ı", "I", "i", "ſ", "S", "s", "K", "\u212a", "ß", "SS", "Ǆ", "ǅ", "ǆ",
+        "NOM\xff", "NOM\x80", "NOM", "nom\xc3", "\xff", "\xc3\xa9",
+        "mélange_Ab", "MÉLANGE_aB", "MELANGE_AB", "日本", "日本語", "Ωmega", "ωMEGA",
+    };
+    /* Each text in a block of its own bytes, once with its zero and once
+    ** without (as a file may leave it); malformed bytes kept as they are. */
+    std::vector<std::string> t(std::begin(textes), std::end(textes));
+    std::vector<hmem> avec, sans;
+    for (const std::string& x : t) {
+        avec.push_back(mm_alloc(ctx(), tag4("TXT "), x.size() + 1, 0));
+        std::memcpy(mm_ptr(ctx(), avec.back()), x.c_str(), x.size() + 1);
+        sans.push_back(x.empty() ? 0 : mm_alloc(ctx(), tag4("TXT "), x.size(), 0));
+        if (!x.empty()) std::memcpy(mm_ptr(ctx(), sans.back()), x.data(), x.size());
+    }
+    for (size_t i = 0; i < t.size(); ++i) {
+        for (size_t j = 0; j < t.size(); ++j) {
+            const char *x = t[i].c_str(), *y = t[j].c_str();
+            int nocase = signe(str_compare(ctx(), x, y, STR_SANS_CASSE, 0));
+            int exact = signe(str_compare(ctx(), x, y, STR_EXACT, 0));
+            EXPECT_EQ(signe(cmp_nocase(ctx(), &avec[i], &avec[j])), nocase) << x << " / " << y;
+            EXPECT_EQ(signe(cmp_nocase(ctx(), &avec[i], &sans[j])), nocase) << x << " / " << y << " unterminated";
+            EXPECT_EQ(signe(cmp_chaine(ctx(), &avec[i], &avec[j])), exact) << x << " / " << y;
+            EXPECT_EQ(signe(cmp_chaine(ctx(), &sans[i], &avec[j])), exact) << x << " unterminated / " << y;
+        }
+    }
+    for (hmem h : avec) mm_decr_refc(ctx(), h);
+    for (hmem h : sans) mm_decr_refc(ctx(), h);
+}
+
 TEST(TextValues, UnterminatedBlockIsReadWithinItsSize)
 {
     /* A block filled from a file may lack its terminating zero. */
