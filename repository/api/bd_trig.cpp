@@ -11,7 +11,7 @@
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire, bd_trig_donnees,
 **                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
 **                            bd_trig_chaine_entree_si, bd_trig_proc_de, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
-**                            bd_trig_attr_oublier, bd_trig_chaines_generation
+**                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
 #include "repository/api/bd.h"
@@ -102,10 +102,24 @@ hmem* cellule_attr(const meta_attr* a, uint32_t phase)
 /* Moves whenever an entry joins or leaves a chain: what a walk learnt of the chains stays true until it does. */
 uint32_t g_generation = 0;
 
+/* Entries in all the notification chains: while there are none, a commit
+** (an undo of 20,000 renames as much as one edit) walks no log for them. */
+uint32_t g_notifications = 0;
+
+/* The chain phase of a mask: 1 update, 0 notification. */
+uint32_t phase_de(uint32_t masque) { return (masque & BD_TRIG_MAJ) ? 1 : 0; }
+
+void oublier_entrees(uint32_t phase, uint32_t nb)
+{
+    if (phase == 0) g_notifications -= std::min(nb, g_notifications);
+}
+
 void accrocher(contexte_module* ctx, hmem* chaine, uint32_t masque, hmem trigger)
 {
     ++g_generation;
     if (!chaine) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a trigger on a record that no database layer prepared");
+    /* The entry's phase is the chain's: both come from its mask. */
+    if (phase_de(masque) == 0) ++g_notifications;
     uint32_t nb = *chaine ? static_cast<tete_chaine*>(mm_ptr(ctx, *chaine))->nb : 0;
     size_t taille = sizeof(tete_chaine) + sizeof(entree_chaine) * (nb + 1);
     if (!*chaine) *chaine = mm_alloc(ctx, TAG_TRIGGER, taille, 1);
@@ -117,7 +131,7 @@ void accrocher(contexte_module* ctx, hmem* chaine, uint32_t masque, hmem trigger
 
 /* Removes a trigger's entries from a chain, moving the firing position back
 ** over each one removed at or before it. */
-void decrocher(bd_contexte* bd, hmem chaine, hmem trigger)
+void decrocher(bd_contexte* bd, hmem chaine, uint32_t phase, hmem trigger)
 {
     if (!chaine) return;
     ++g_generation;
@@ -133,12 +147,10 @@ void decrocher(bd_contexte* bd, hmem chaine, hmem trigger)
             ++recul;
         }
     }
+    oublier_entrees(phase, t->nb - j);
     t->nb = j;
     if (bd->trig_chaine == chaine) bd->trig_position -= recul;
 }
-
-/* The chain phase of a mask: 1 update, 0 notification. */
-uint32_t phase_de(uint32_t masque) { return (masque & BD_TRIG_MAJ) ? 1 : 0; }
 
 void accrocher_listes(contexte_module* ctx, hmem trigger, uint32_t masque, const std::vector<const meta_comp*>& comps,
                       const std::vector<const meta_attr*>& attrs)
@@ -254,6 +266,8 @@ bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uin
 
 uint32_t bd_trig_chaines_generation() { return g_generation; }
 
+bool bd_trig_notifications() { return g_notifications != 0; }
+
 void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
 {
     ++g_generation;
@@ -261,6 +275,7 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
         if (!c.tool_filter || !c.trig_read) continue;
         for (uint32_t p = 0; p < 2; ++p) {
             hmem* h = cellule_comp(&c, p);
+            oublier_entrees(p, bd_trig_chaine_nb(ctx, *h));
             if (*h) mm_decr_refc(ctx, *h);
             *h = 0;
         }
@@ -269,6 +284,7 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
         if (!a.tool_filter || !a.trig_read) continue;
         for (uint32_t p = 0; p < 2; ++p) {
             hmem* h = cellule_attr(&a, p);
+            oublier_entrees(p, bd_trig_chaine_nb(ctx, *h));
             if (*h) mm_decr_refc(ctx, *h);
             *h = 0;
         }
@@ -293,6 +309,7 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
             c.attrs.erase(std::remove(c.attrs.begin(), c.attrs.end(), a), c.attrs.end());
             ecrire(ctx, trigger, c);
         }
+        oublier_entrees(p, nb);
         mm_decr_refc(ctx, *chaine);
         *chaine = 0;
     }
@@ -340,9 +357,9 @@ void bd_trig_del(contexte_module* ctx, hmem trigger)
     /* A trigger updated to the other phase was hooked in both. */
     for (uint32_t p = 0; p < 2; ++p) {
         for (const meta_comp* x : c.comps)
-            if (hmem* h = cellule_comp(x, p)) decrocher(bd, *h, trigger);
+            if (hmem* h = cellule_comp(x, p)) decrocher(bd, *h, p, trigger);
         for (const meta_attr* x : c.attrs)
-            if (hmem* h = cellule_attr(x, p)) decrocher(bd, *h, trigger);
+            if (hmem* h = cellule_attr(x, p)) decrocher(bd, *h, p, trigger);
     }
     if (c.en_cours) {
         static_cast<tete_trigger*>(mm_ptr(ctx, trigger))->masque = 0;

@@ -5,7 +5,8 @@
 ** after each commit (notification triggers, trap 35): every touched
 ** occurrence, then each of its changed attributes, calls the chain of its
 ** concept or attribute.  Most attributes have no trigger on them, so the
-** walk of an occurrence's changes looks only at those that have.
+** walk of an occurrence's changes looks only at those that have; with no
+** notification trigger anywhere, the commit's walk is not made at all.
 **
 ** Interface (bd.h):  ph_bd_log_maj
 ** Interface (bd_log_int.h):  bd_trig_lancer_log
@@ -195,6 +196,11 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
 {
     bd_contexte* bd = bd_contexte_de(base->ctx);
     if (bd->chargement && !bd->trans.premiere_passe) return;
+    if (phase == BD_TRIG_NOTIFICATION && !bd_trig_notifications()) {
+        /* Nothing to tell anyone; the database is left current as a walk leaves it. */
+        data_base_switch(base);
+        return;
+    }
     bd_log_parcours w(base);
     chaines_connues connues;
     uint32_t n = 0;

@@ -41,20 +41,54 @@ struct slot_log {
     uint16_t sequence, status, length;
 };
 
-/* The stored slots of a class, read once per class. */
-const std::vector<slot_log>& slots_de(db_contexte* ctx, db_objet classe,
-                                      std::unordered_map<db_objet, std::vector<slot_log>>* cache)
+/* The stored slots of a class, read once per class, and by the bit that
+** marks each changed (its place + 1, 0 for none): a table has a hundred
+** slots and a rename changes one, so a version's slots are found from the
+** bits set in its changed plane, not by testing every slot's bit. */
+struct slots_classe {
+    std::vector<slot_log> slots;
+    std::vector<uint32_t> par_bit;
+    bool bits_uniques = true;
+    uint32_t bits = 0;          /* bits the slots' sequences need */
+};
+
+const slots_classe& slots_de(db_contexte* ctx, db_objet classe, std::unordered_map<db_objet, slots_classe>* cache)
 {
     auto it = cache->find(classe);
     if (it != cache->end()) return it->second;
     std::vector<db_objet> l;
     db_classe_liste(ctx, classe, DB_LISTE_BASE, &l);
-    std::vector<slot_log> r;
+    slots_classe r;
     for (db_objet s : l) {
         auto* b = db_rec<db_corps_slot_base>(ctx, s);
-        r.push_back({s, b->sequence, b->status, b->length});
+        r.slots.push_back({s, b->sequence, b->status, b->length});
+        if (b->sequence >= r.par_bit.size()) r.par_bit.resize(size_t(b->sequence) + 1, 0);
+        if (r.par_bit[b->sequence]) r.bits_uniques = false;
+        r.par_bit[b->sequence] = uint32_t(r.slots.size());
+        r.bits = std::max(r.bits, uint32_t(b->sequence) + 1);
     }
     return cache->emplace(classe, std::move(r)).first->second;
+}
+
+/* The places in the class's list of the slots the version changed, in list
+** order (the order of the log's values). */
+void slots_changes(db_contexte* ctx, db_objet rec, const slots_classe& sc, std::vector<uint32_t>* r)
+{
+    r->clear();
+    uint32_t octets = db_pf_octets_plan(db_obj_pfns(ctx, rec));
+    if (!sc.bits_uniques || sc.bits > octets * 8) {
+        for (uint32_t k = 0; k < sc.slots.size(); ++k)
+            if (db_plan_bit(ctx, rec, 1, sc.slots[k].sequence)) r->push_back(k);
+        return;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rec)) + db_obj_pfns(ctx, rec)->offset_bits + octets;
+    for (uint32_t i = 0; i < octets; ++i) {
+        for (uint32_t octet = p[i]; octet; octet &= octet - 1) {
+            uint32_t seq = i * 8 + uint32_t(__builtin_ctz(octet));
+            if (seq < sc.par_bit.size() && sc.par_bit[seq]) r->push_back(sc.par_bit[seq] - 1);
+        }
+    }
+    std::sort(r->begin(), r->end());
 }
 
 } // namespace
@@ -149,7 +183,8 @@ void db_log_construire(db_contexte* ctx)
     std::vector<db_log_entree> entrees;
     std::string flux, valeur;
     std::vector<db_objet> chunks, tous;
-    std::unordered_map<db_objet, std::vector<slot_log>> cache;
+    std::unordered_map<db_objet, slots_classe> cache;
+    std::vector<uint32_t> changes;
     bool utile = false;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
         db_objet tete = db_dob(ctx, v)->hvob;
@@ -166,8 +201,12 @@ void db_log_construire(db_contexte* ctx)
             db_objet classe = db_obj_pfns(ctx, rec)->classe;
             if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
             uint32_t nb = 0;
-            for (const slot_log& s : slots_de(ctx, classe, &cache)) {
-                if (!db_plan_bit(ctx, rec, 1, s.sequence) || (s.status & DB_SS_NON_LOGUE)) continue;
+            /* The reads of the old values below leave the version's plane as it is. */
+            const slots_classe& sc = slots_de(ctx, classe, &cache);
+            slots_changes(ctx, rec, sc, &changes);
+            for (uint32_t k : changes) {
+                const slot_log& s = sc.slots[k];
+                if (s.status & DB_SS_NON_LOGUE) continue;
                 valeur.assign(s.length, '\0');
                 bool present = db_slot_get(parent, s.slot, tete, valeur.data());
                 if (s.slot >> 31) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a slot handle beyond the log's 31 bits");
@@ -175,7 +214,6 @@ void db_log_construire(db_contexte* ctx)
                 if (present) flux.append(valeur);
                 if (!(s.status & DB_SS_LOG_INUTILE)) utile = true;
                 ++nb;
-                rec = db_version_valeur(ctx, v);
             }
             /* A deleted object keeps its entry even with no value to
             ** restore: without one an undo could not bring it back. */

@@ -238,6 +238,34 @@ TEST_F(Trig, DataBlocksAndUpdates)
     EXPECT_EQ(g_vu_n, 9);
 }
 
+/* Commits that found no notification trigger anywhere tell nobody; one
+** added afterwards fires, for a change and for its undo, and removing one
+** trigger hooked in both phases leaves the other notification in force. */
+TEST_F(Trig, NotificationTriggersAddedAfterQuietCommitsFire)
+{
+    db_objet t = 0;
+    EXPECT_EQ(vus([&] { t = table("t"); }), V{});
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t1"); }), V{});
+
+    hmem h = sur_comp(0xA004, "table");
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t2"); }), (V{"table:a104"}));
+    g_vus.clear();
+    bd_log_undo(base);
+    ASSERT_EQ(g_vus.size(), 1u) << "an undo is told like any commit";
+    EXPECT_EQ(nom(t, "table", base->racine), "t1");
+
+    bd_trig_del(ctx(), h);
+    triggers.erase(std::find(triggers.begin(), triggers.end(), h));
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t3"); }), V{});
+
+    /* An update trigger given a notification entry too, then removed from both chains. */
+    hmem deux = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &espion, 1, comp("repres_velq"));
+    bd_trig_upd(ctx(), deux, 0xA004 | BD_TRIG_LISTE_COMPS, 1, comp("repres_velq"));
+    sur_comp(0xA004, "table");
+    bd_trig_del(ctx(), deux);
+    EXPECT_EQ(vus([&] { nommer(t, "table", "t4"); }), (V{"table:a104"}));
+}
+
 TEST_F(Trig, TriggersDoNotFireForTheImageLoaderWithoutAFirstPass)
 {
     sur_comp(0xA081, "table");
