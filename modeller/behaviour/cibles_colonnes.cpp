@@ -16,7 +16,6 @@
 */
 #include "modeller/behaviour/comportement.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,28 +32,19 @@ bool meme(const ii& a, const ii& b) { return a.objet == b.objet; }
 
 /* The target system of each schema and domain met in the current pass
 ** (a null handle when it has none). */
-struct cibles_passe {
-    uint64_t passe = 0;
-    const bd_base* base = nullptr;
-    std::unordered_map<db_objet, ii> t;
-};
-cibles_passe g_cibles;
+cpt::memo_passe<ii> g_cibles;
 
 bool cible_de(bd_base* base, const ii* occ, const meta_attr* lien, uint64_t passe, ii* sortie)
 {
-    if (passe == 0) return cpt::lien(base, occ, lien, sortie);
-    if (g_cibles.passe != passe || g_cibles.base != base) {
-        g_cibles.t.clear();
-        g_cibles.passe = passe;
-        g_cibles.base = base;
-    }
-    if (auto it = g_cibles.t.find(occ->objet); it != g_cibles.t.end()) {
+    auto* t = g_cibles.de(base, passe);
+    if (!t) return cpt::lien(base, occ, lien, sortie);
+    if (auto it = t->find(occ->objet); it != t->end()) {
         *sortie = it->second;
         return !ii_est_nul(sortie);
     }
     const bool trouve = cpt::lien(base, occ, lien, sortie);
     if (!trouve) *sortie = ii{};
-    g_cibles.t.emplace(occ->objet, *sortie);
+    t->emplace(occ->objet, *sortie);
     return trouve;
 }
 

@@ -13,7 +13,7 @@
 **             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
 **             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
-**             cpt::liste_texte, cpt::existe, comportement_oublier, comportement_generation,
+**             cpt::liste_texte, cpt::existe, cpt::memo_passe, comportement_oublier, comportement_generation,
 **             classe_prog_preparer, domaine_sgbd_verifier, domaine_equivalent_trouver,
 **             descripteurs_defaut_completer
 */
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 
 /* 1 while the dictionary synchronisation, or the dictionary update that
 ** follows the saving of a model, runs: stamps and defaults then stay away. */
@@ -118,5 +119,27 @@ bool passe_premiere(bd_base* base);
 
 /* Entry `index` of a string list of the program ("" when missing). */
 std::string liste_texte(uint32_t liste, uint32_t index);
+
+/* What one trigger pass learnt of occurrences, good for the rest of that pass
+** of that database only.  `de` gives the table of the current pass, emptied
+** when the pass or the database changes, or null when passes are not counted
+** (`passe` 0): the caller then reads the store each time. */
+template <class V>
+struct memo_passe {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    std::unordered_map<db_objet, V> valeurs;
+
+    std::unordered_map<db_objet, V>* de(const bd_base* b, uint64_t p)
+    {
+        if (p == 0) return nullptr;
+        if (passe != p || base != b) {
+            valeurs.clear();
+            passe = p;
+            base = b;
+        }
+        return &valeurs;
+    }
+};
 
 }  // namespace cpt

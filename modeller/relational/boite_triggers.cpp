@@ -21,7 +21,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 using namespace bx;
@@ -129,37 +128,14 @@ bool concerne(const fen_repres* f, const meta_attr* a)
 ** every column of tables that no diagram shows yet, and each change would
 ** look for the table's boxes again.  A box given to such a table later in
 ** the pass is a new box: the trigger of its own creation notes it. */
-struct sans_boites {
-    uint64_t passe = 0;
-    const bd_base* base = nullptr;
-    std::unordered_set<db_objet> tables;
-};
-sans_boites g_sans_boites;
-
-bool sans_boites_connue(const bd_base* base, db_objet table, uint64_t passe)
-{
-    const sans_boites& m = g_sans_boites;
-    return passe && m.passe == passe && m.base == base && m.tables.count(table) != 0;
-}
-
-void sans_boites_noter(const bd_base* base, db_objet table, uint64_t passe)
-{
-    if (!passe) return;
-    sans_boites& m = g_sans_boites;
-    if (m.passe != passe || m.base != base) {
-        m.tables.clear();
-        m.passe = passe;
-        m.base = base;
-    }
-    m.tables.insert(table);
-}
+cpt::memo_passe<bool> g_sans_boites;
 
 void boites_de_table_noter(bd_base* base, const ii* table, const meta_attr* a)
 {
-    const uint64_t passe = passe_numero();
-    if (sans_boites_connue(base, table->objet, passe) || !cpt::existe(base, table)) return;
+    auto* sans_boites = g_sans_boites.de(base, passe_numero());
+    if ((sans_boites && sans_boites->count(table->objet)) || !cpt::existe(base, table)) return;
     const std::vector<ii> boites = liste(base, table, T_BOITES());
-    if (boites.empty()) sans_boites_noter(base, table->objet, passe);
+    if (boites.empty() && sans_boites) sans_boites->emplace(table->objet, true);
     for (const ii& b : boites) {
         /* Also in a hidden window: its layout would be stale when it shows again. */
         disposition_oublier(b.objet);

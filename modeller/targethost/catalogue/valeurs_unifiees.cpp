@@ -21,8 +21,6 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 
-#include <unordered_map>
-
 namespace {
 
 cpt::ref_comp COLONNE{"colonne"};
@@ -48,25 +46,15 @@ bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
 }
 
 /* Whether each domain met in the current trigger pass imposes its values. */
-struct uniformes_passe {
-    uint64_t passe = 0;
-    const bd_base* base = nullptr;
-    std::unordered_map<db_objet, bool> t;
-};
-uniformes_passe g_uniformes;
+cpt::memo_passe<bool> g_uniformes;
 
 bool uniforme(bd_base* base, const ii* domaine)
 {
-    const uint64_t passe = passe_numero();
-    if (passe == 0) return vrai(base, domaine, D_UNIFORME());
-    if (g_uniformes.passe != passe || g_uniformes.base != base) {
-        g_uniformes.t.clear();
-        g_uniformes.passe = passe;
-        g_uniformes.base = base;
-    }
-    if (auto it = g_uniformes.t.find(domaine->objet); it != g_uniformes.t.end()) return it->second;
+    auto* t = g_uniformes.de(base, passe_numero());
+    if (!t) return vrai(base, domaine, D_UNIFORME());
+    if (auto it = t->find(domaine->objet); it != t->end()) return it->second;
     const bool oui = vrai(base, domaine, D_UNIFORME());
-    g_uniformes.t.emplace(domaine->objet, oui);
+    t->emplace(domaine->objet, oui);
     return oui;
 }
 
