@@ -86,8 +86,6 @@ struct bd_trig_contenu {
     uint32_t en_cours = 0;
 };
 void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c);
-/* The data block inside the trigger's block, null when it has none. */
-void* bd_trig_donnees(contexte_module* ctx, hmem trigger);
 /* The update (phase 1) or notification (0) chain of a concept or attribute, 0 when empty. */
 hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase);
 uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
@@ -99,8 +97,6 @@ void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32
 /* Entry `i` of a chain, or false past its end (the chain may be 0): the
 ** firing loop's count and read in one look-up. */
 bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
-/* The procedure, and the length of the value list. */
-bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs);
 /* The procedure, the length of the value list and the data block (null
 ** when none), read at once for a call. */
 bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees);

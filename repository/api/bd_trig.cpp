@@ -8,9 +8,9 @@
 ** that firing looks at the few triggers of one concept or attribute only.
 **
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
-** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire, bd_trig_donnees,
+** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
 **                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
-**                            bd_trig_chaine_entree_si, bd_trig_proc_de, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_chaine_entree_si, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -197,24 +197,12 @@ void* donnees_de(char* p)
 
 } // namespace
 
-void* bd_trig_donnees(contexte_module* ctx, hmem trigger)
-{
-    return donnees_de(static_cast<char*>(mm_ptr(ctx, trigger)));
-}
-
 bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees)
 {
     auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
     const auto* t = reinterpret_cast<const tete_trigger*>(p);
     *nb_valeurs = t->nb_valeurs;
     *donnees = donnees_de(p);
-    return t->proc;
-}
-
-bd_trig_proc bd_trig_proc_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs)
-{
-    auto* t = static_cast<tete_trigger*>(mm_ptr(ctx, trigger));
-    if (nb_valeurs) *nb_valeurs = t->nb_valeurs;
     return t->proc;
 }
 
