@@ -9,7 +9,7 @@
 **
 ** Interface:  mm_alloc, mm_lock, mm_unlock, mm_resize, mm_get_size, mm_get_tag,
 **             mm_copy, mm_incr_refc, mm_decr_refc, mm_get_refc, mm_est_valide,
-**             mm_nb_blocs, mm_ptr (inline), mm_ptr_invalide
+**             mm_nb_blocs, mm_ptr (inline), mm_entree_vivante (inline), mm_ptr_invalide
 ** Raises:     ERR_HANDLE for a handle that is not live, ERR_MEMOIRE.
 */
 #pragma once
@@ -44,15 +44,21 @@ extern uint32_t mm_nb_entrees;
 /* mm_ptr for a handle that is not live: raises ERR_HANDLE. */
 [[noreturn]] void mm_ptr_invalide(contexte_module* ctx, hmem h);
 
+/* The slot of a live handle, null when the handle is not live: for readers
+** that go another way rather than raise. */
+inline const mm_entree* mm_entree_vivante(hmem h)
+{
+    uint32_t slot = h & 0xFFFFFFu;
+    if (slot >= mm_nb_entrees) return nullptr;
+    const mm_entree& b = mm_entrees[slot];
+    return b.refc != 0 && b.generation == (h >> 24) ? &b : nullptr;
+}
+
 /* The block's address without counting a lock (hot paths that do not hold
 ** it).  Inline: text values and trigger chains resolve a handle per read. */
 inline void* mm_ptr(contexte_module* ctx, hmem h)
 {
-    uint32_t slot = h & 0xFFFFFFu;
-    if (slot < mm_nb_entrees) {
-        const mm_entree& b = mm_entrees[slot];
-        if (b.refc != 0 && b.generation == (h >> 24)) return b.data;
-    }
+    if (const mm_entree* b = mm_entree_vivante(h)) return b->data;
     mm_ptr_invalide(ctx, h);
 }
 

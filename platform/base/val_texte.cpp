@@ -110,12 +110,10 @@ inline bool texte_lire(const void* valeur, texte_brut* t)
         t->n = 0;
         return true;
     }
-    uint32_t slot = h & 0xFFFFFFu;
-    if (slot >= mm_nb_entrees) return false;
-    const mm_entree& e = mm_entrees[slot];
-    if (e.refc == 0 || e.generation != (h >> 24)) return false;
-    t->p = static_cast<const char*>(e.data);
-    t->n = strnlen(t->p, e.taille);
+    const mm_entree* e = mm_entree_vivante(h);
+    if (!e) return false;
+    t->p = static_cast<const char*>(e->data);
+    t->n = strnlen(t->p, e->taille);
     return true;
 }
 
