@@ -267,6 +267,18 @@ TEST(RevAnalyses, WhatARunFoundByNameFollowsRenamesAndDeletions)
             m.nommer(n, "table", "u");
             ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1) << "a new one of that name";
             EXPECT_EQ(x.objet, n.objet);
+            /* A second table of that name while the first is remembered: the
+            ** run answers as the key's index does, not with what it found before. */
+            ii doublon = m.ajouter("table", &m.schema);
+            essai::lien(m.b, doublon, "table", "le_repres_velq", m.schema);
+            m.nommer(doublon, "table", "u");
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1);
+            rev_cles_memoriser(m.b);
+            ii index{};
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &index), 1) << "nothing remembered";
+            EXPECT_EQ(index.objet, doublon.objet) << "the index answers the newest of equal keys";
+            EXPECT_EQ(x.objet, index.objet) << "an older duplicate remembered";
+            bdut_detruire(m.b, &doublon);   /* the commit refuses duplicate names */
         });
         rev_cles_oublier();
         cibles_oublier();
