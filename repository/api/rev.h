@@ -22,7 +22,7 @@
 **             rev_requete, rev_bloc, REV_* flags, rev_correspondance, the
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
-**             rev_get_val, rev_instruction, REV_ERR_*
+**             rev_get_val, rev_enreg_numero, rev_instruction, REV_ERR_*
 */
 #pragma once
 
@@ -228,6 +228,10 @@ int rev_exec(rev_etat** cellule, rev_bloc* bloc);
 
 /* The text of field `champ` of the current row ("" when empty). */
 const char* rev_get_val(const rev_etat* etat, int32_t champ);
+/* The record being applied, as a number no other record of any run of the
+** process has (0 outside a record): a callback that remembers what an
+** earlier field of its record did keys it with this. */
+uint64_t rev_enreg_numero(const rev_etat* etat);
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

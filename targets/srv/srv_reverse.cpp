@@ -13,7 +13,7 @@
 ** odd catalogue value never abandons the reverse.
 **
 ** Interface (srv_int.h):  srv_rev_remplir, srv_after_rev_pfn
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero
 */
 #include "targets/srv/srv_int.h"
 
@@ -136,13 +136,55 @@ int32_t srv_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     return 1;
 }
 
+/* What a column record gave its column, for the record's later fields: its
+** type field links the column's domain, and its length and precision fields
+** read that domain's base type.  Taken only within the record it was noted
+** in, which is the only writer of the column's domain meanwhile. */
+struct colonne_notee {
+    uint64_t enreg = 0;
+    db_objet colonne = 0;
+    ii domaine{};
+    bool type_lu = false;             /* what follows is the domain's base type */
+    bool type_ok = false;
+    std::string type;
+    uint32_t flags = 0;
+};
+colonne_notee g_colonne;
+
+uint64_t enreg_courant(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    return cellule ? rev_enreg_numero(cellule) : 0;
+}
+
+/* The column's domain is now `dom`, as the current record linked it. */
+void domaine_noter(void* d, const ii& colonne, const ii& dom)
+{
+    uint64_t n = enreg_courant(d);
+    g_colonne = colonne_notee{};
+    if (!n) return;
+    g_colonne.enreg = n;
+    g_colonne.colonne = colonne.objet;
+    g_colonne.domaine = dom;
+}
+
+/* The note of the current record on this column, or null. */
+colonne_notee* note_de(void* d, const ii& colonne)
+{
+    uint64_t n = enreg_courant(d);
+    return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
+}
+
 int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) lier(db, *occ, m.colonne_le_domaine, dom);
+    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) {
+        lier(db, *occ, m.colonne_le_domaine, dom);
+        domaine_noter(d, *occ, dom);
+    }
     return 1;
 }
 
@@ -173,8 +215,24 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     std::string type;
     uint32_t flags = 0;
     ii dom = *occ;
-    if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
-    if (!type_du_domaine(D(d), db, dom, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return;
+    colonne_notee* note = colonne ? note_de(d, *occ) : nullptr;
+    if (note) dom = note->domaine;
+    else if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
+    bool ok;
+    if (note && note->type_lu) {
+        ok = note->type_ok;
+        type = note->type;
+        flags = note->flags;
+    } else {
+        ok = type_du_domaine(D(d), db, dom, &type, &flags);
+        if (note) {
+            note->type_lu = true;
+            note->type_ok = ok;
+            note->type = type;
+            note->flags = flags;
+        }
+    }
+    if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
     const srv_meta& m = srv_de(d)->m;
@@ -190,7 +248,10 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
             }
             const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
             ii max{};
-            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
+            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) {
+                lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
+                domaine_noter(d, *occ, max);
+            }
         } else if (n >= 0) {
             ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
