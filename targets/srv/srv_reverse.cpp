@@ -557,7 +557,9 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
     ii m{};
     bdut_add_hier(db, &m, k.comb_coln, &schema);
-    lier(db, m, k.comb_coln_le_repres_velq, schema);
+    /* The creation wrote the owner link when it is the concept's own. */
+    if (k.comb_coln->pmetoile != k.comb_coln_le_repres_velq || ii_est_nul(&schema))
+        lier(db, m, k.comb_coln_le_repres_velq, schema);
     /* The member's order and column before its key: the key's link then puts it in the key's
     ** orders once, where the values written after it would each move it. */
     ecrire_entier(db, m, k.comb_coln_sequence, position * 10);

@@ -148,6 +148,17 @@ uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t
     return n;
 }
 
+/* A new occurrence of `c` under `parent` that links to it through `lien`:
+** the creation writes the concept's owner link itself, and writing it again
+** would only read it back. */
+ii creer_lie(bd_base* db, const char* c, const meta_attr* lien, const ii& parent)
+{
+    ii o = creer(db, c, parent);
+    const meta_comp* k = hote::comp(c);
+    if (!k || k->pmetoile != lien || ii_est_nul(&parent)) lier(db, o, lien, parent);
+    return o;
+}
+
 std::string couper_fin(std::string t)
 {
     size_t p = t.rfind(';');
@@ -204,8 +215,7 @@ void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom)
     if (!nom || !*nom) return;
     bd_base* db = d->phys_db;
     if (par_cle(db, d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
-    *sortie = creer(db, "user", d->phys_project_ii);
-    lier(db, *sortie, A("user", "le_projet"), d->phys_project_ii);
+    *sortie = creer_lie(db, "user", A("user", "le_projet"), d->phys_project_ii);
     ecrire_texte(db, *sortie, A("user", "nom"), nom);
     ecrire_texte(db, *sortie, A("user", "nom_code"), nom);
     if (d->options & CIBLE_OPT_REV_ALIAS) ecrire_texte(db, *sortie, A("user", "alias"), nom);
@@ -282,11 +292,11 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
     /* Values before links: a link puts the new occurrence in the orders of what it reaches under
     ** its whole key at once, where a name written after it would move it. */
-    ii conn = creer(db, "connecteur", schema);
+    ii conn = creer_lie(db, "connecteur", A("connecteur", "le_repres_velq"), schema);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
-    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
-    ii fille = creer(db, "direction", schema), mere = creer(db, "direction", schema);
+    const meta_attr* d_schema = A("direction", "le_repres_velq");
+    ii fille = creer_lie(db, "direction", d_schema, schema), mere = creer_lie(db, "direction", d_schema, schema);
     struct {
         ii d, de, vers;
         uint32_t est_enfant;
@@ -294,7 +304,6 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     for (auto& c : cotes) {
         ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
         ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
-        lier(db, c.d, A("direction", "le_repres_velq"), schema);
         lier(db, c.d, A("direction", "le_connecteur"), conn);
         lier(db, c.d, A("direction", "le_table"), c.de);
         lier(db, c.d, A("direction", "le_table_etran"), c.vers);
@@ -312,8 +321,7 @@ void rev_membre_creer(bd_base* db, const ii* table, ii* sortie)
 {
     ii schema{};
     hote::joindre(db, table, A("table", "le_repres_velq"), &schema);
-    *sortie = creer(db, "combinaison", schema);
-    lier(db, *sortie, A("combinaison", "le_repres_velq"), schema);
+    *sortie = creer_lie(db, "combinaison", A("combinaison", "le_repres_velq"), schema);
     lier(db, *sortie, A("combinaison", "le_table"), *table);
     ecrire_entier(db, *sortie, A("combinaison", "categorie"), CATEGORIE_INDEX);
     ecrire_entier(db, *sortie, A("combinaison", "no_cle"), numero_libre(db, *table, CATEGORIE_INDEX, 1, *sortie));

@@ -90,11 +90,28 @@ struct attrs_nommes {
     uint32_t filtre = 0;
     std::unordered_map<std::string, const meta_attr*> par_noms;
     std::map<std::pair<const meta_comp*, std::string>, const meta_attr*> par_concept;
+    /* In front of par_noms, by the addresses of the two names (callers
+    ** name them with the same literals on every row): an entry answers only
+    ** while the texts at those addresses are still the ones it was made for. */
+    struct recent {
+        const char* c = nullptr;
+        const char* nom = nullptr;
+        std::string texte_c, texte_nom;
+        const meta_attr* a = nullptr;
+    };
+    static constexpr size_t NB_RECENTS = 128;
+    recent recents[NB_RECENTS];
 
+    static size_t place(const char* c, const char* nom)
+    {
+        uintptr_t h = reinterpret_cast<uintptr_t>(c) * 31 + reinterpret_cast<uintptr_t>(nom);
+        return (h ^ (h >> 7) ^ (h >> 13)) % NB_RECENTS;
+    }
     void oublier()
     {
         par_noms.clear();
         par_concept.clear();
+        for (recent& r : recents) r = recent{};
     }
 };
 attrs_nommes g_nommes;
@@ -117,14 +134,25 @@ const meta_attr* attr(const char* c, const char* nom)
 {
     contexte_module* x = ctx();
     attrs_nommes& n = nommes(x);
+    attrs_nommes::recent& r = n.recents[attrs_nommes::place(c, nom)];
+    if (r.c == c && r.nom == nom && r.texte_c == c && r.texte_nom == nom) return r.a;
     std::string cle = c;
     cle += '.';
     cle += nom;
     auto it = n.par_noms.find(cle);
-    if (it != n.par_noms.end()) return it->second;
-    const meta_comp* k = comp(c);
-    const meta_attr* a = k ? bd_pmattr_from_nom_tf(x, k, nom, n.filtre) : nullptr;
-    n.par_noms.emplace(std::move(cle), a);
+    const meta_attr* a;
+    if (it != n.par_noms.end()) {
+        a = it->second;
+    } else {
+        const meta_comp* k = comp(c);
+        a = k ? bd_pmattr_from_nom_tf(x, k, nom, n.filtre) : nullptr;
+        n.par_noms.emplace(std::move(cle), a);
+    }
+    r.c = c;
+    r.nom = nom;
+    r.texte_c = c;
+    r.texte_nom = nom;
+    r.a = a;
     return a;
 }
 
