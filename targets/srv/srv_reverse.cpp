@@ -204,8 +204,15 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
     return false;
 }
 
-/* The field index of "scale" in the column records (after "prec"), and in "user_def_type". */
-constexpr int32_t CHAMP_ECHELLE = 6, CHAMP_ECHELLE_DOMAINE = 4;
+/* The field indexes of "prec" and "scale" in the column records, and of "scale" in "user_def_type". */
+constexpr int32_t CHAMP_PRECISION = 5, CHAMP_ECHELLE = 6, CHAMP_ECHELLE_DOMAINE = 4;
+
+/* Of the SQL Server types that have a length, those whose length the catalogue gives in characters or bytes. */
+bool type_texte(const std::string& type)
+{
+    static const char* const TEXTES[] = {"NVARCHAR", "NCHAR", "VARBINARY", "BINARY", "CHAR", "VARCHAR"};
+    return std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
+}
 
 /* Lengths of columns (`c` "colonne") and of user data types (`c` "domaine"): catalogues give
 ** bytes, the model keeps characters, and "-1" is SQL Server's MAX. */
@@ -253,13 +260,14 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
                 domaine_noter(d, *occ, max);
             }
         } else if (n >= 0) {
-            ecrire_entier(db, *occ, longueur, uint32_t(n));
+            /* The precision on the same column row is the length of the other types: written
+            ** here, this one would only be written over. */
+            bool precision = colonne && *val(d, CHAMP_PRECISION) && !(id >= 91 && type_texte(type));
+            if (!precision) ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
         return;
     }
-    static const char* const TEXTES[] = {"NVARCHAR", "NCHAR", "VARBINARY", "BINARY", "CHAR", "VARCHAR"};
-    bool texte = std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
-    if (id >= 91 && texte) return;
+    if (id >= 91 && type_texte(type)) return;
     if (id > 90 && type == "DATETIME2") n = n < 20 ? 0 : n - 20;
     if (id > 90 && type == "TIME") n = n < 9 ? 0 : n - 9;
     ecrire_entier(db, *occ, longueur, uint32_t(n));
