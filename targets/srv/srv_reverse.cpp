@@ -718,62 +718,78 @@ std::string apres_dernier_point(const std::string& t)
     return t.substr(i);
 }
 
-void renommer(bd_base* db, const ii& o, const char* c, const std::string& nom)
+void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* nom_code, const std::string& texte)
 {
-    ecrire_texte(db, o, A(db->ctx, c, "nom"), nom);
-    ecrire_texte(db, o, A(db->ctx, c, "nom_code"), nom);
+    ecrire_texte(db, o, nom, texte);
+    ecrire_texte(db, o, nom_code, texte);
 }
 
 }  // namespace
 
+/* Each name is read once: a rename writes only the occurrence renamed, and
+** the lists below follow it. */
 void srv_after_rev_pfn(cible_descripteur* d)
 {
     bd_base* db = d->phys_db;
     contexte_module* ctx = db->ctx;
     srv_meta& m = srv_de(d)->m;
     const meta_attr* idx_nom = A(ctx, "index", "nom");
+    const meta_attr* idx_nom_code = A(ctx, "index", "nom_code");
     std::vector<ii> index = cible_voisins(db, &d->phys_schema_ii, m.schema_les_index);
     /* Names taken, per owner: a short name that clashes keeps the long form. */
     std::set<std::pair<db_objet, std::string>> pris;
-    std::vector<std::pair<ii, db_objet>> a_renommer;
+    struct a_renommer {
+        ii x;
+        db_objet user;
+        std::string nom;
+    };
+    std::vector<a_renommer> liste;
     for (const ii& x : index) {
         ii user{};
         cible_joindre(db, &x, m.index_le_user, &user);
-        pris.insert({user.objet, cible_texte(db, &x, idx_nom)});
-        a_renommer.push_back({x, user.objet});
-    }
-    for (const auto& [x, user] : a_renommer) {
         std::string nom = cible_texte(db, &x, idx_nom);
-        if (nom.find('.') == std::string::npos) continue;
-        std::string court = apres_dernier_point(nom);
-        if (court.empty() || !pris.insert({user, court}).second) continue;
-        renommer(db, x, "index", court);
+        pris.insert({user.objet, nom});
+        liste.push_back({x, user.objet, std::move(nom)});
+    }
+    for (const a_renommer& r : liste) {
+        if (r.nom.find('.') == std::string::npos) continue;
+        std::string court = apres_dernier_point(r.nom);
+        if (court.empty() || !pris.insert({r.user, court}).second) continue;
+        renommer(db, r.x, idx_nom, idx_nom_code, court);
     }
     /* Defaults and rules come as "owner.name"; the project names them once. */
     for (const char* c : {"defaut", "rule"}) {
         const meta_attr* nom = A(ctx, c, "nom");
+        const meta_attr* nom_code = A(ctx, c, "nom_code");
         std::vector<ii> objets = cible_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
-        std::set<std::string> noms;
-        for (const ii& x : objets) noms.insert(cible_texte(db, &x, nom));
-        for (const ii& x : objets) {
-            std::string long_ = cible_texte(db, &x, nom);
-            if (long_.find('.') == std::string::npos) continue;
-            std::string court = apres_dernier_point(long_);
+        std::vector<std::string> longs;
+        for (const ii& x : objets) longs.push_back(cible_texte(db, &x, nom));
+        std::set<std::string> noms(longs.begin(), longs.end());
+        for (size_t i = 0; i < objets.size(); i++) {
+            if (longs[i].find('.') == std::string::npos) continue;
+            std::string court = apres_dernier_point(longs[i]);
             if (court.empty() || !noms.insert(court).second) continue;
-            renommer(db, x, c, court);
+            renommer(db, objets[i], nom, nom_code, court);
         }
     }
     const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
+    const meta_attr* comb_nom_code = A(ctx, "combinaison", "nom_code");
     for (const ii& t : cible_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
         std::vector<ii> cles = cible_voisins(db, &t, m.table_les_combinaison);
-        for (const ii& k : cles) {
-            std::string nom = cible_texte(db, &k, comb_nom);
+        std::vector<std::string> noms;
+        for (const ii& k : cles) noms.push_back(cible_texte(db, &k, comb_nom));
+        for (size_t i = 0; i < cles.size(); i++) {
+            const ii& k = cles[i];
+            const std::string nom = noms[i];
             if (nom.find('.') == std::string::npos || cible_nul(db, &k, m.combinaison_categorie)) continue;
             std::string court = cible_entier(db, &k, m.combinaison_categorie) == 1 ? nom.substr(0, nom.find('.'))
                                                                                  : apres_dernier_point(nom);
             bool existe = court.empty();
-            for (const ii& y : cles) existe = existe || cible_texte(db, &y, comb_nom) == court;
-            if (!existe) renommer(db, k, "combinaison", court);
+            for (const std::string& y : noms) existe = existe || y == court;
+            if (!existe) {
+                renommer(db, k, comb_nom, comb_nom_code, court);
+                noms[i] = court;
+            }
         }
     }
 }
