@@ -237,6 +237,15 @@ std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, con
     if (!lien || ii_est_nul(occ)) return r;
     ii_enum e;
     ii x{};
+    if (ordre) {
+        /* Most keys of a catalogue have one member, which needs no order: preparing the engine's
+        ** sort costs more than walking the link once to see whether there is a second. */
+        ii_enum_debut(base, &e, 0, occ, lien, &x);
+        while (r.size() < 2 && ii_enum_suivant(&e)) r.push_back(x);
+        ii_enum_fin(&e);
+        if (r.size() < 2) return r;
+        r.clear();
+    }
     ii_enum_debut(base, &e, 0, occ, lien, &x);
     if (ordre) {
         ii_enum_tri tri[II_ENUM_TRI_MAX + 1];
