@@ -259,12 +259,17 @@ ii rev_proprietaire(rev_etat& e, const meta_comp* comp)
 {
     bd_base* db = e.bloc->db;
     const ii* racine = e.bloc->racine;
+    const db_objet objet_racine = ii_est_nul(racine) ? 0 : racine->objet;
+    auto it = e.proprietaires.find(comp);
+    if (it != e.proprietaires.end() && it->second.first == objet_racine) return it->second.second;
+    ii p = e.projet;
     const meta_attr* etoile = comp ? comp->pmetoile : nullptr;
     if (etoile && !ii_est_nul(racine) && etoile->pmdir && etoile->pmdir->pmcomp_dest) {
         const meta_comp* c = ii_to_pmcomp(db, racine->objet);
-        if (c && bd_pmcomp_is_under_pmc2(e.ctx, c, etoile->pmdir->pmcomp_dest)) return *racine;
+        if (c && bd_pmcomp_is_under_pmc2(e.ctx, c, etoile->pmdir->pmcomp_dest)) p = *racine;
     }
-    return e.projet;
+    e.proprietaires.insert_or_assign(comp, std::make_pair(objet_racine, p));
+    return p;
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

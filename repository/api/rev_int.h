@@ -44,6 +44,9 @@ struct rev_etat {
     /* The run's finds by key (rev_cle.cpp): by the concept, the key's
     ** texts and occurrences, and the owner. */
     std::unordered_map<std::string, rev_trouvee> trouvees;
+    /* The owner of new occurrences per concept (rev_proprietaire): it
+    ** depends only on the concept, the block's root and the project. */
+    std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
 };
 
 /* The meta record at a meta offset of the block. */
