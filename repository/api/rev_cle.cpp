@@ -18,6 +18,7 @@
 ** forgets the key, so that the next one asks the index.
 **
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
+** Interface (rev.h):      rev_trouvee_verifier
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
 **         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
 */
@@ -270,6 +271,15 @@ ii rev_proprietaire(rev_etat& e, const meta_comp* comp)
     }
     e.proprietaires.insert_or_assign(comp, std::make_pair(objet_racine, p));
     return p;
+}
+
+uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_coll* coll, uint32_t candidat,
+                              const void* const* valeurs, uint32_t* nb)
+{
+    uint32_t avant = *nb, maintenant = 0;
+    uint32_t vivante = bdut_index_verifier(db, proprietaire, coll, candidat, valeurs, &maintenant);
+    *nb = maintenant;
+    return candidat && vivante && maintenant == avant;
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

@@ -13,7 +13,7 @@
 **     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
 **     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
 **     rev_cle_option_maj
-** Calls:  bdut_find_in_index_indirect, bdut_nb_voisins, bdut_add_hier, bdut_modifier, cles_renumeroter,
+** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, bdut_add_hier, bdut_modifier, cles_renumeroter,
 **         texte_mot_chercher
 */
 #include "modeller/targethost/cible_reverse.h"
@@ -21,6 +21,7 @@
 #include "modeller/targethost/hote_int.h"
 
 #include "modeller/relational/edition.h"
+#include "repository/api/rev.h"
 #include "platform/base/str.h"
 
 #include <algorithm>
@@ -49,12 +50,12 @@ const meta_coll* cle_nom(const meta_comp* c)
 
 /* What a reverse found by key: a catalogue names the same owner, table or
 ** domain on every row it gives, and a look-up in the owner's index costs
-** several times a hash and a check.  An entry is taken only while its
-** occurrence exists, is of the concept, still bears the name and its
-** owner's collection keeps the count it had (an occurrence of that name
-** that joins it could be the one the index answers: the newest of equal
-** keys); a miss always asks the index, and nothing is remembered outside a
-** run. */
+** several times a hash and a check.  An entry is taken again under the rule
+** the engine's own finds follow (rev_trouvee_verifier): while its
+** occurrence lives with the name and its owner's collection keeps the
+** member count it had (an occurrence of that name that joins it would be
+** the index's answer: the newest of equal keys).  A miss always asks the
+** index, and nothing is remembered outside a run. */
 struct cle_trouvee {
     db_objet proprietaire;
     const meta_comp* comp;
@@ -72,36 +73,15 @@ struct cle_trouvee_hachage {
     }
 };
 struct reponse_cle {
-    ii occ;
-    uint32_t nb;        /* members under the owner when it was found */
+    db_objet indexe;    /* the member of the key's collection the index gave */
+    ii occ;             /* its most specialised level, the answer */
+    uint32_t nb;        /* members under the owner then */
 };
 struct cles_trouvees {
     bd_base* db = nullptr;
     std::unordered_map<cle_trouvee, reponse_cle, cle_trouvee_hachage> t;
 };
 cles_trouvees g_trouvees;
-
-bool trouvee_valide(bd_base* db, const ii& occ, const meta_comp* comp, const meta_attr* a, const char* nom)
-{
-    if (bd_pii_existe(db, &occ) != 1) return false;
-    const meta_comp* c = ii_to_pmcomp(db, occ.objet);
-    return c && bd_pmcomp_is_under_pmc2(hote::ctx(), c, comp) && hote::texte(db, &occ, a) == nom;
-}
-
-/* The owner's side of the key's collection (its members through the link
-** the collection sorts along), or null. */
-const meta_attr* cote_proprietaire(const meta_coll* coll)
-{
-    const meta_dir* d = coll->pmdir_tri ? coll->pmdir_tri->pmdir_dest : nullptr;
-    return d ? d->pmattr : nullptr;
-}
-
-uint32_t nb_membres(bd_base* db, const ii& proprietaire, const meta_attr* cote)
-{
-    uint32_t nb = 0;
-    bdut_nb_voisins(db, &proprietaire, cote, &nb);
-    return nb;
-}
 
 /* Finds by key: `proprietaire` the key's owner, `nom` its one name member. */
 bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
@@ -110,29 +90,35 @@ bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const c
     const meta_coll* coll = cle_nom(comp);
     if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
     const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
-    const meta_attr* cote = cote_proprietaire(coll);
-    const bool memoire = g_trouvees.db == db && cote;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
+    const void* cles[] = {bd_val(&v)};
+    const bool memoire = g_trouvees.db == db;
     cle_trouvee cle{proprietaire.objet, comp, memoire ? std::string(nom) : std::string()};
     if (memoire) {
         auto it = g_trouvees.t.find(cle);
         if (it != g_trouvees.t.end()) {
-            if (trouvee_valide(db, it->second.occ, comp, a, nom)
-                && nb_membres(db, proprietaire, cote) == it->second.nb) {
+            uint32_t nb = it->second.nb;
+            if (rev_trouvee_verifier(db, &proprietaire, coll, it->second.indexe, cles, &nb)) {
+                bd_mem_incr_decr(db->ctx, &v, 0);
                 *sortie = it->second.occ;
                 return true;
             }
             g_trouvees.t.erase(it);
         }
     }
-    bd_valeur v{};
-    v.type = a->pmtype;
-    if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
-    const void* cles[] = {bd_val(&v)};
     bool trouve = bdut_find_in_index_indirect(db, &proprietaire, coll, sortie, cles) != 0;
     bd_mem_incr_decr(db->ctx, &v, 0);
-    if (trouve) bd_get_ii_leaf(db, sortie, sortie);
-    if (trouve && memoire) g_trouvees.t.insert_or_assign(std::move(cle), reponse_cle{*sortie, nb_membres(db, proprietaire, cote)});
-    return trouve;
+    if (!trouve) return false;
+    const db_objet indexe = sortie->objet;
+    bd_get_ii_leaf(db, sortie, sortie);
+    if (memoire) {
+        uint32_t nb = 0;
+        rev_trouvee_verifier(db, &proprietaire, coll, 0, nullptr, &nb);
+        g_trouvees.t.insert_or_assign(std::move(cle), reponse_cle{indexe, *sortie, nb});
+    }
+    return true;
 }
 
 /* The next free key number of a category among the table's keys. */
