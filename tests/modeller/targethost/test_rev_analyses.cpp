@@ -12,6 +12,7 @@
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/hote_int.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -306,6 +307,12 @@ TEST(RevAnalyses, TheAttributesTheServicesNameFollowTheToolFilter)
         EXPECT_NE(hote::attr("table", "nom"), nom);
         bd_tool_filter_set(ctx, avant);
         EXPECT_EQ(hote::attr("table", "nom"), nom);
+        /* Names come by address as well: the same buffer holding another name names another attribute. */
+        char nom_concept[16] = "table";
+        EXPECT_EQ(hote::attr(nom_concept, "nom"), nom);
+        std::strcpy(nom_concept, "colonne");
+        EXPECT_EQ(hote::attr(nom_concept, "nom"), bd_pmattr_from_nom_tf(ctx, "colonne", "nom", avant));
+        EXPECT_NE(hote::attr(nom_concept, "nom"), nom);
     });
     EXPECT_EQ(r.statut, 0);
 }
