@@ -141,8 +141,9 @@ uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t
 ** would only read it back. */
 ii creer_lie(bd_base* db, const char* c, const meta_attr* lien, const ii& parent)
 {
-    ii o = creer(db, c, parent);
     const meta_comp* k = hote::comp(c);
+    ii o{};
+    bdut_add_hier(db, &o, k, ii_est_nul(&parent) ? nullptr : &parent);
     if (!k || k->pmetoile != lien || ii_est_nul(&parent)) lier(db, o, lien, parent);
     return o;
 }
@@ -271,10 +272,15 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
 
 void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere)
 {
+    /* Named once a call: a catalogue's thousands of foreign keys each come here. */
+    const meta_attr *k_schema = A("combinaison", "le_repres_velq"), *k_table = A("combinaison", "le_table"),
+                    *d_est_enfant = A("direction", "est_enfant"), *d_nom = A("direction", "nom"),
+                    *d_connecteur = A("direction", "le_connecteur"), *d_table = A("direction", "le_table"),
+                    *d_etrangere = A("direction", "le_table_etran"), *d_source = A("direction", "le_direction_src");
     ii schema{}, parent{}, enfant{};
-    hote::joindre(db, cle_etrangere, A("combinaison", "le_repres_velq"), &schema);
-    hote::joindre(db, cle_referencee, A("combinaison", "le_table"), &parent);
-    hote::joindre(db, cle_etrangere, A("combinaison", "le_table"), &enfant);
+    hote::joindre(db, cle_etrangere, k_schema, &schema);
+    hote::joindre(db, cle_referencee, k_table, &parent);
+    hote::joindre(db, cle_etrangere, k_table, &enfant);
     /* Connectors and directions are keyed by name: the child table and the key's name make one that
     ** no other relationship of the schema has, whichever parent it reaches. */
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
@@ -290,14 +296,14 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
         uint32_t est_enfant;
     } cotes[] = {{fille, enfant, parent, 1}, {mere, parent, enfant, 0}};
     for (auto& c : cotes) {
-        ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
-        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
-        lier(db, c.d, A("direction", "le_connecteur"), conn);
-        lier(db, c.d, A("direction", "le_table"), c.de);
-        lier(db, c.d, A("direction", "le_table_etran"), c.vers);
+        ecrire_entier(db, c.d, d_est_enfant, c.est_enfant);
+        ecrire_texte(db, c.d, d_nom, nom + (c.est_enfant ? "+" : "-"));
+        lier(db, c.d, d_connecteur, conn);
+        lier(db, c.d, d_table, c.de);
+        lier(db, c.d, d_etrangere, c.vers);
     }
-    lier(db, fille, A("direction", "le_direction_src"), mere);
-    lier(db, mere, A("direction", "le_direction_src"), fille);
+    lier(db, fille, d_source, mere);
+    lier(db, mere, d_source, fille);
     ecrire_entier(db, *cle_etrangere, A("combinaison", "categorie"), CATEGORIE_ETRANGERE);
     ecrire_entier(db, *cle_etrangere, A("combinaison", "no_cle"),
                   numero_libre(db, enfant, CATEGORIE_ETRANGERE, 1, *cle_etrangere));
