@@ -101,6 +101,8 @@ uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a);
 bool nul(bd_base* base, const ii* occ, const meta_attr* a);
 /* Set and nonzero. */
 bool vrai(bd_base* base, const ii* occ, const meta_attr* a);
+/* The whole number (0 when null) and in *nul whether it is null: nul and entier in one read. */
+uint32_t entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool* nul);
 bool joindre(bd_base* base, const ii* occ, const meta_attr* lien, ii* sortie);
 /* The concept's name of an occurrence. */
 const char* concept_de(bd_base* base, const ii* occ);

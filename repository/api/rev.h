@@ -22,7 +22,8 @@
 **             rev_requete, rev_bloc, REV_* flags, rev_correspondance, the
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
-**             rev_get_val, rev_instruction, REV_ERR_*
+**             rev_get_val, rev_enreg_numero, rev_instruction, rev_trouvee_verifier,
+**             REV_ERR_*
 */
 #pragma once
 
@@ -35,6 +36,7 @@
 struct bd_base;
 struct es_flux;
 struct ii;
+struct meta_coll;
 struct rev_etat;
 
 /* Codes rev_exec raises. */
@@ -228,6 +230,23 @@ int rev_exec(rev_etat** cellule, rev_bloc* bloc);
 
 /* The text of field `champ` of the current row ("" when empty). */
 const char* rev_get_val(const rev_etat* etat, int32_t champ);
+/* The record being applied, as a number no other record of any run of the
+** process has (0 outside a record): a callback that remembers what an
+** earlier field of its record did keys it with this. */
+uint64_t rev_enreg_numero(const rev_etat* etat);
+/* For a reverse service that remembers what it found by key, the rule the
+** engine's own finds follow: 1 while `candidat` (the occurrence the key's
+** index gave) lives with key parts equal to `valeurs` (as
+** bdut_find_in_index_indirect takes them) and `*nb` is still the number of
+** members under the owner, which an occurrence joining or leaving the
+** owner's collection moves (a newer one of equal key is the index's
+** answer).  `candidat` 0 only counts, into *nb. */
+uint32_t rev_trouvee_verifier(bd_base* db,
+                              const ii* proprietaire,       /* the key's owner */
+                              const meta_coll* coll,        /* the key */
+                              uint32_t candidat,            /* the occurrence remembered, or 0 */
+                              const void* const* valeurs,   /* the key parts' values */
+                              uint32_t* nb);                /* the member count: in, and out */
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

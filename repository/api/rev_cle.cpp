@@ -18,6 +18,7 @@
 ** forgets the key, so that the next one asks the index.
 **
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
+** Interface (rev.h):      rev_trouvee_verifier
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
 **         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
 */
@@ -259,12 +260,26 @@ ii rev_proprietaire(rev_etat& e, const meta_comp* comp)
 {
     bd_base* db = e.bloc->db;
     const ii* racine = e.bloc->racine;
+    const db_objet objet_racine = ii_est_nul(racine) ? 0 : racine->objet;
+    auto it = e.proprietaires.find(comp);
+    if (it != e.proprietaires.end() && it->second.first == objet_racine) return it->second.second;
+    ii p = e.projet;
     const meta_attr* etoile = comp ? comp->pmetoile : nullptr;
     if (etoile && !ii_est_nul(racine) && etoile->pmdir && etoile->pmdir->pmcomp_dest) {
         const meta_comp* c = ii_to_pmcomp(db, racine->objet);
-        if (c && bd_pmcomp_is_under_pmc2(e.ctx, c, etoile->pmdir->pmcomp_dest)) return *racine;
+        if (c && bd_pmcomp_is_under_pmc2(e.ctx, c, etoile->pmdir->pmcomp_dest)) p = *racine;
     }
-    return e.projet;
+    e.proprietaires.insert_or_assign(comp, std::make_pair(objet_racine, p));
+    return p;
+}
+
+uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_coll* coll, uint32_t candidat,
+                              const void* const* valeurs, uint32_t* nb)
+{
+    uint32_t avant = *nb, maintenant = 0;
+    uint32_t vivante = bdut_index_verifier(db, proprietaire, coll, candidat, valeurs, &maintenant);
+    *nb = maintenant;
+    return candidat && vivante && maintenant == avant;
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

@@ -7,7 +7,7 @@
 ** lets go of its statement and buffers; the model changes belong to the
 ** caller's transaction, which the caller rolls back.
 **
-** Interface (rev.h):      rev_exec, rev_get_val, rev_instruction
+** Interface (rev.h):      rev_exec, rev_get_val, rev_enreg_numero, rev_instruction
 ** Interface (rev_int.h):  rev_comp, rev_rappel
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
 **         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle,
@@ -27,6 +27,8 @@ namespace {
 
 constexpr uint32_t EVENEMENT_DEBUT = 1;
 constexpr int PAS_ATTENTE = 9;   /* the wait indicator's request for one step */
+/* Records applied by every run of the process: the next one's number. */
+uint64_t g_enregs = 0;
 
 bool lire_rangee(rev_etat& e, rev_ligne* ligne)
 {
@@ -148,6 +150,11 @@ const char* rev_get_val(const rev_etat* e, int32_t champ)
     return rev_ligne_valeur(e->ctx, &e->courant, champ);
 }
 
+uint64_t rev_enreg_numero(const rev_etat* e)
+{
+    return e ? e->numero : 0;
+}
+
 void* rev_instruction(const rev_etat* e)
 {
     return e && e->bloc && (e->bloc->flags & REV_DIRECT) ? e->bloc->instruction : nullptr;
@@ -189,7 +196,9 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
             const meta_comp* comp = rev_comp(e, b->enregs[e.courant.enreg].composante);
             wait_exec(static_cast<wait_rec*>(b->attente), PAS_ATTENTE, reinterpret_cast<intptr_t>(comp));
         }
+        e.numero = ++g_enregs;
         rev_appliquer(e);
+        e.numero = 0;
     }
     db_index_differes_finir(moteur);
     moteur = nullptr;

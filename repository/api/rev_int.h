@@ -33,6 +33,7 @@ struct rev_etat {
     rev_sql_etat direct;
     rev_lecteur lecteur;
     int32_t curseur = 0;             /* the next field of the record to apply */
+    uint64_t numero = 0;             /* the record being applied (rev_enreg_numero) */
     bool fini = false;               /* the record ended early (deleted, or a callback said so) */
     /* While set, the key links of an occurrence the record's find makes wait
     ** in `liens` for rev_appliquer, which writes the plain values after the
@@ -43,6 +44,9 @@ struct rev_etat {
     /* The run's finds by key (rev_cle.cpp): by the concept, the key's
     ** texts and occurrences, and the owner. */
     std::unordered_map<std::string, rev_trouvee> trouvees;
+    /* The owner of new occurrences per concept (rev_proprietaire): it
+    ** depends only on the concept, the block's root and the project. */
+    std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
 };
 
 /* The meta record at a meta offset of the block. */

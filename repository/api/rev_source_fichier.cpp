@@ -39,6 +39,16 @@ bool blanc(char c)
     return c == ' ' || c == '\t';
 }
 
+/* `nom` is the whole of `texte`: compared in place, the name's length never counted (most
+** candidates differ at the first character).  A zero byte in the line never matches. */
+bool meme_nom(std::string_view texte, const char* nom)
+{
+    size_t i = 0;
+    for (; i < texte.size(); i++)
+        if (!nom[i] || nom[i] != texte[i]) return false;
+    return !nom[i];
+}
+
 bool commence_par(std::string_view texte, const char* marque)
 {
     size_t n = marque ? std::strlen(marque) : 0;
@@ -227,7 +237,7 @@ struct lecture {
         size_t fin_nom = fin_mot(l->position);
         std::string_view nom = t.substr(l->position, fin_nom - l->position);
         int32_t j = 0;
-        while (j < enreg.nb_champs && nom != enreg.champs[j].nom)
+        while (j < enreg.nb_champs && !meme_nom(nom, enreg.champs[j].nom))
             j++;
         if (j == enreg.nb_champs) return erreur();
         const cible_champ_rev& champ = enreg.champs[j];
@@ -281,7 +291,7 @@ struct lecture {
             while (!nom.empty() && blanc(nom.back()))
                 nom.remove_suffix(1);
         int32_t i = 0;
-        while (i < bloc->nb_enregs && nom != bloc->enregs[i].nom)
+        while (i < bloc->nb_enregs && !meme_nom(nom, bloc->enregs[i].nom))
             i++;
         if (i == bloc->nb_enregs) return erreur();
         l->position = uint32_t(fin);

@@ -13,7 +13,7 @@
 ** odd catalogue value never abandons the reverse.
 **
 ** Interface (srv_int.h):  srv_rev_remplir, srv_after_rev_pfn
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero
 */
 #include "targets/srv/srv_int.h"
 
@@ -136,13 +136,55 @@ int32_t srv_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     return 1;
 }
 
+/* What a column record gave its column, for the record's later fields: its
+** type field links the column's domain, and its length and precision fields
+** read that domain's base type.  Taken only within the record it was noted
+** in, which is the only writer of the column's domain meanwhile. */
+struct colonne_notee {
+    uint64_t enreg = 0;
+    db_objet colonne = 0;
+    ii domaine{};
+    bool type_lu = false;             /* what follows is the domain's base type */
+    bool type_ok = false;
+    std::string type;
+    uint32_t flags = 0;
+};
+colonne_notee g_colonne;
+
+uint64_t enreg_courant(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    return cellule ? rev_enreg_numero(cellule) : 0;
+}
+
+/* The column's domain is now `dom`, as the current record linked it. */
+void domaine_noter(void* d, const ii& colonne, const ii& dom)
+{
+    uint64_t n = enreg_courant(d);
+    g_colonne = colonne_notee{};
+    if (!n) return;
+    g_colonne.enreg = n;
+    g_colonne.colonne = colonne.objet;
+    g_colonne.domaine = dom;
+}
+
+/* The note of the current record on this column, or null. */
+colonne_notee* note_de(void* d, const ii& colonne)
+{
+    uint64_t n = enreg_courant(d);
+    return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
+}
+
 int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) lier(db, *occ, m.colonne_le_domaine, dom);
+    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) {
+        lier(db, *occ, m.colonne_le_domaine, dom);
+        domaine_noter(d, *occ, dom);
+    }
     return 1;
 }
 
@@ -162,8 +204,15 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
     return false;
 }
 
-/* The field index of "scale" in the column records (after "prec"), and in "user_def_type". */
-constexpr int32_t CHAMP_ECHELLE = 6, CHAMP_ECHELLE_DOMAINE = 4;
+/* The field indexes of "prec" and "scale" in the column records, and of "scale" in "user_def_type". */
+constexpr int32_t CHAMP_PRECISION = 5, CHAMP_ECHELLE = 6, CHAMP_ECHELLE_DOMAINE = 4;
+
+/* Of the SQL Server types that have a length, those whose length the catalogue gives in characters or bytes. */
+bool type_texte(const std::string& type)
+{
+    static const char* const TEXTES[] = {"NVARCHAR", "NCHAR", "VARBINARY", "BINARY", "CHAR", "VARCHAR"};
+    return std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
+}
 
 /* Lengths of columns (`c` "colonne") and of user data types (`c` "domaine"): catalogues give
 ** bytes, the model keeps characters, and "-1" is SQL Server's MAX. */
@@ -173,8 +222,24 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     std::string type;
     uint32_t flags = 0;
     ii dom = *occ;
-    if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
-    if (!type_du_domaine(D(d), db, dom, &type, &flags) || !(flags & CIBLE_TYPE_LONGUEUR)) return;
+    colonne_notee* note = colonne ? note_de(d, *occ) : nullptr;
+    if (note) dom = note->domaine;
+    else if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
+    bool ok;
+    if (note && note->type_lu) {
+        ok = note->type_ok;
+        type = note->type;
+        flags = note->flags;
+    } else {
+        ok = type_du_domaine(D(d), db, dom, &type, &flags);
+        if (note) {
+            note->type_lu = true;
+            note->type_ok = ok;
+            note->type = type;
+            note->flags = flags;
+        }
+    }
+    if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
     const srv_meta& m = srv_de(d)->m;
@@ -190,15 +255,19 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
             }
             const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
             ii max{};
-            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
+            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) {
+                lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
+                domaine_noter(d, *occ, max);
+            }
         } else if (n >= 0) {
-            ecrire_entier(db, *occ, longueur, uint32_t(n));
+            /* The precision on the same column row is the length of the other types: written
+            ** here, this one would only be written over. */
+            bool precision = colonne && *val(d, CHAMP_PRECISION) && !(id >= 91 && type_texte(type));
+            if (!precision) ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
         return;
     }
-    static const char* const TEXTES[] = {"NVARCHAR", "NCHAR", "VARBINARY", "BINARY", "CHAR", "VARCHAR"};
-    bool texte = std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
-    if (id >= 91 && texte) return;
+    if (id >= 91 && type_texte(type)) return;
     if (id > 90 && type == "DATETIME2") n = n < 20 ? 0 : n - 20;
     if (id > 90 && type == "TIME") n = n < 9 ? 0 : n - 9;
     ecrire_entier(db, *occ, longueur, uint32_t(n));
@@ -496,7 +565,9 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
     ii m{};
     bdut_add_hier(db, &m, k.comb_coln, &schema);
-    lier(db, m, k.comb_coln_le_repres_velq, schema);
+    /* The creation wrote the owner link when it is the concept's own. */
+    if (k.comb_coln->pmetoile != k.comb_coln_le_repres_velq || ii_est_nul(&schema))
+        lier(db, m, k.comb_coln_le_repres_velq, schema);
     /* The member's order and column before its key: the key's link then puts it in the key's
     ** orders once, where the values written after it would each move it. */
     ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
@@ -647,62 +718,78 @@ std::string apres_dernier_point(const std::string& t)
     return t.substr(i);
 }
 
-void renommer(bd_base* db, const ii& o, const char* c, const std::string& nom)
+void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* nom_code, const std::string& texte)
 {
-    ecrire_texte(db, o, A(db->ctx, c, "nom"), nom);
-    ecrire_texte(db, o, A(db->ctx, c, "nom_code"), nom);
+    ecrire_texte(db, o, nom, texte);
+    ecrire_texte(db, o, nom_code, texte);
 }
 
 }  // namespace
 
+/* Each name is read once: a rename writes only the occurrence renamed, and
+** the lists below follow it. */
 void srv_after_rev_pfn(cible_descripteur* d)
 {
     bd_base* db = d->phys_db;
     contexte_module* ctx = db->ctx;
     srv_meta& m = srv_de(d)->m;
     const meta_attr* idx_nom = A(ctx, "index", "nom");
+    const meta_attr* idx_nom_code = A(ctx, "index", "nom_code");
     std::vector<ii> index = cible_voisins(db, &d->phys_schema_ii, m.schema_les_index);
     /* Names taken, per owner: a short name that clashes keeps the long form. */
     std::set<std::pair<db_objet, std::string>> pris;
-    std::vector<std::pair<ii, db_objet>> a_renommer;
+    struct a_renommer {
+        ii x;
+        db_objet user;
+        std::string nom;
+    };
+    std::vector<a_renommer> liste;
     for (const ii& x : index) {
         ii user{};
         cible_joindre(db, &x, m.index_le_user, &user);
-        pris.insert({user.objet, cible_texte(db, &x, idx_nom)});
-        a_renommer.push_back({x, user.objet});
-    }
-    for (const auto& [x, user] : a_renommer) {
         std::string nom = cible_texte(db, &x, idx_nom);
-        if (nom.find('.') == std::string::npos) continue;
-        std::string court = apres_dernier_point(nom);
-        if (court.empty() || !pris.insert({user, court}).second) continue;
-        renommer(db, x, "index", court);
+        pris.insert({user.objet, nom});
+        liste.push_back({x, user.objet, std::move(nom)});
+    }
+    for (const a_renommer& r : liste) {
+        if (r.nom.find('.') == std::string::npos) continue;
+        std::string court = apres_dernier_point(r.nom);
+        if (court.empty() || !pris.insert({r.user, court}).second) continue;
+        renommer(db, r.x, idx_nom, idx_nom_code, court);
     }
     /* Defaults and rules come as "owner.name"; the project names them once. */
     for (const char* c : {"defaut", "rule"}) {
         const meta_attr* nom = A(ctx, c, "nom");
+        const meta_attr* nom_code = A(ctx, c, "nom_code");
         std::vector<ii> objets = cible_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
-        std::set<std::string> noms;
-        for (const ii& x : objets) noms.insert(cible_texte(db, &x, nom));
-        for (const ii& x : objets) {
-            std::string long_ = cible_texte(db, &x, nom);
-            if (long_.find('.') == std::string::npos) continue;
-            std::string court = apres_dernier_point(long_);
+        std::vector<std::string> longs;
+        for (const ii& x : objets) longs.push_back(cible_texte(db, &x, nom));
+        std::set<std::string> noms(longs.begin(), longs.end());
+        for (size_t i = 0; i < objets.size(); i++) {
+            if (longs[i].find('.') == std::string::npos) continue;
+            std::string court = apres_dernier_point(longs[i]);
             if (court.empty() || !noms.insert(court).second) continue;
-            renommer(db, x, c, court);
+            renommer(db, objets[i], nom, nom_code, court);
         }
     }
     const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
+    const meta_attr* comb_nom_code = A(ctx, "combinaison", "nom_code");
     for (const ii& t : cible_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
         std::vector<ii> cles = cible_voisins(db, &t, m.table_les_combinaison);
-        for (const ii& k : cles) {
-            std::string nom = cible_texte(db, &k, comb_nom);
+        std::vector<std::string> noms;
+        for (const ii& k : cles) noms.push_back(cible_texte(db, &k, comb_nom));
+        for (size_t i = 0; i < cles.size(); i++) {
+            const ii& k = cles[i];
+            const std::string nom = noms[i];
             if (nom.find('.') == std::string::npos || cible_nul(db, &k, m.combinaison_categorie)) continue;
             std::string court = cible_entier(db, &k, m.combinaison_categorie) == 1 ? nom.substr(0, nom.find('.'))
                                                                                  : apres_dernier_point(nom);
             bool existe = court.empty();
-            for (const ii& y : cles) existe = existe || cible_texte(db, &y, comb_nom) == court;
-            if (!existe) renommer(db, k, "combinaison", court);
+            for (const std::string& y : noms) existe = existe || y == court;
+            if (!existe) {
+                renommer(db, k, comb_nom, comb_nom_code, court);
+                noms[i] = court;
+            }
         }
     }
 }

@@ -56,7 +56,9 @@ std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
     for (const ii& m : hote::voisins(db, &cle, A("combinaison", "les_comb_coln"), A("comb_coln", "sequence"))) {
         ii col{};
         hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col);
-        r.push_back({col.objet, hote::nul(db, &m, asc) || hote::entier(db, &m, asc) != 0});
+        bool nul;
+        uint32_t n = hote::entier_lu(db, &m, asc, &nul);
+        r.push_back({col.objet, nul || n != 0});
     }
     return r;
 }
@@ -69,8 +71,9 @@ void cles_et_index(cible_descripteur* d, const ii& table)
     const meta_attr* le_index = A("combinaison", "le_index");
     std::vector<ii> cles, index_cles;
     for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
-        if (hote::nul(db, &k, cat)) continue;
-        uint32_t c = hote::entier(db, &k, cat);
+        bool nul;
+        uint32_t c = hote::entier_lu(db, &k, cat, &nul);
+        if (nul) continue;
         if (c == 0 || c == 1) cles.push_back(k);
         else if (c == 3) index_cles.push_back(k);
     }
@@ -124,6 +127,18 @@ void cles_et_index(cible_descripteur* d, const ii& table)
         }
 }
 
+/* Keys of category 1 (foreign) and 0 (candidate); a key without category is neither. */
+bool etrangere(bd_base* db, const ii& k, const meta_attr* cat)
+{
+    bool nul;
+    return hote::entier_lu(db, &k, cat, &nul) == 1 && !nul;
+}
+bool candidate(bd_base* db, const ii& k, const meta_attr* cat)
+{
+    bool nul;
+    return hote::entier_lu(db, &k, cat, &nul) == 0 && !nul;
+}
+
 void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
 {
     bd_base* db = d->phys_db;
@@ -139,7 +154,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
                 bdut_modifier(db, &c, col_cat, &v);
             }
         for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
-            if (hote::nul(db, &k, cat) || hote::entier(db, &k, cat) != 1) continue;
+            if (!etrangere(db, k, cat)) continue;
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
@@ -149,7 +164,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     for (const ii& t : tables)
         for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
             ii dir{}, ref{}, parent{};
-            if (hote::nul(db, &k, cat) || hote::entier(db, &k, cat) != 1) continue;
+            if (!etrangere(db, k, cat)) continue;
             if (!hote::joindre(db, &k, A("combinaison", "le_direction"), &dir)) continue;
             if (hote::texte(db, &dir, A("direction", "conn_max")) == "1") continue;
             if (!hote::joindre(db, &k, A("combinaison", "le_combinaison_cv"), &ref)
@@ -157,7 +172,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
                 continue;
             size_t n = hote::voisins(db, &k, A("combinaison", "les_comb_coln")).size();
             for (const ii& c : hote::voisins(db, &parent, A("table", "les_combinaison")))
-                if (!hote::nul(db, &c, cat) && hote::entier(db, &c, cat) == 0
+                if (candidate(db, c, cat)
                     && hote::voisins(db, &c, A("combinaison", "les_comb_coln")).size() == n) {
                     bd_valeur v{};
                     const meta_attr* a = A("direction", "conn_max");

@@ -534,9 +534,9 @@ void rev_cles_deduire(bd_base* db, const ii* schema)
     for (const ii& t : hote::voisins(db, schema, A("repres_velq", "les_table"))) {
         std::vector<ii> cles = hote::voisins(db, &t, A("table", "les_combinaison"));
         for (const ii& k : cles) {
-            if (hote::nul(db, &k, cat)) continue;
-            uint32_t c = hote::entier(db, &k, cat);
-            if (c != 0 && c != 3) continue;
+            bool nul;
+            uint32_t c = hote::entier_lu(db, &k, cat, &nul);
+            if (nul || (c != 0 && c != 3)) continue;
             std::vector<db_objet> cols_cle;
             for (const ii& m : hote::voisins(db, &k, membres)) {
                 ii col{};
@@ -549,7 +549,8 @@ void rev_cles_deduire(bd_base* db, const ii* schema)
                     || hote::joindre(db, &m, ref, &r))
                     continue;
                 for (const ii& fk : cles) {
-                    if (hote::nul(db, &fk, cat) || hote::entier(db, &fk, cat) != 1) continue;
+                    bool nul;
+                    if (hote::entier_lu(db, &fk, cat, &nul) != 1 || nul) continue;
                     std::vector<db_objet> cols_fk;
                     for (const ii& mf : hote::voisins(db, &fk, membres)) {
                         ii x{};

@@ -13,7 +13,7 @@
 **     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
 **     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
 **     rev_cle_option_maj
-** Calls:  bdut_find_in_index_indirect, bdut_add_hier, bdut_modifier, cles_renumeroter,
+** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, bdut_add_hier, bdut_modifier, cles_renumeroter,
 **         texte_mot_chercher
 */
 #include "modeller/targethost/cible_reverse.h"
@@ -21,6 +21,7 @@
 #include "modeller/targethost/hote_int.h"
 
 #include "modeller/relational/edition.h"
+#include "repository/api/rev.h"
 #include "platform/base/str.h"
 
 #include <algorithm>
@@ -49,9 +50,12 @@ const meta_coll* cle_nom(const meta_comp* c)
 
 /* What a reverse found by key: a catalogue names the same owner, table or
 ** domain on every row it gives, and a look-up in the owner's index costs
-** several times a hash and a check.  An entry is taken only while its
-** occurrence exists, is of the concept and still bears the name; a miss
-** always asks the index, and nothing is remembered outside a run. */
+** several times a hash and a check.  An entry is taken again under the rule
+** the engine's own finds follow (rev_trouvee_verifier): while its
+** occurrence lives with the name and its owner's collection keeps the
+** member count it had (an occurrence of that name that joins it would be
+** the index's answer: the newest of equal keys).  A miss always asks the
+** index, and nothing is remembered outside a run. */
 struct cle_trouvee {
     db_objet proprietaire;
     const meta_comp* comp;
@@ -68,18 +72,16 @@ struct cle_trouvee_hachage {
                ^ std::hash<const void*>()(c.comp);
     }
 };
+struct reponse_cle {
+    db_objet indexe;    /* the member of the key's collection the index gave */
+    ii occ;             /* its most specialised level, the answer */
+    uint32_t nb;        /* members under the owner then */
+};
 struct cles_trouvees {
     bd_base* db = nullptr;
-    std::unordered_map<cle_trouvee, ii, cle_trouvee_hachage> t;
+    std::unordered_map<cle_trouvee, reponse_cle, cle_trouvee_hachage> t;
 };
 cles_trouvees g_trouvees;
-
-bool trouvee_valide(bd_base* db, const ii& occ, const meta_comp* comp, const meta_attr* a, const char* nom)
-{
-    if (bd_pii_existe(db, &occ) != 1) return false;
-    const meta_comp* c = ii_to_pmcomp(db, occ.objet);
-    return c && bd_pmcomp_is_under_pmc2(hote::ctx(), c, comp) && hote::texte(db, &occ, a) == nom;
-}
 
 /* Finds by key: `proprietaire` the key's owner, `nom` its one name member. */
 bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
@@ -88,27 +90,35 @@ bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const c
     const meta_coll* coll = cle_nom(comp);
     if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
     const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
+    const void* cles[] = {bd_val(&v)};
     const bool memoire = g_trouvees.db == db;
     cle_trouvee cle{proprietaire.objet, comp, memoire ? std::string(nom) : std::string()};
     if (memoire) {
         auto it = g_trouvees.t.find(cle);
         if (it != g_trouvees.t.end()) {
-            if (trouvee_valide(db, it->second, comp, a, nom)) {
-                *sortie = it->second;
+            uint32_t nb = it->second.nb;
+            if (rev_trouvee_verifier(db, &proprietaire, coll, it->second.indexe, cles, &nb)) {
+                bd_mem_incr_decr(db->ctx, &v, 0);
+                *sortie = it->second.occ;
                 return true;
             }
             g_trouvees.t.erase(it);
         }
     }
-    bd_valeur v{};
-    v.type = a->pmtype;
-    if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
-    const void* cles[] = {bd_val(&v)};
     bool trouve = bdut_find_in_index_indirect(db, &proprietaire, coll, sortie, cles) != 0;
     bd_mem_incr_decr(db->ctx, &v, 0);
-    if (trouve) bd_get_ii_leaf(db, sortie, sortie);
-    if (trouve && memoire) g_trouvees.t.insert_or_assign(std::move(cle), *sortie);
-    return trouve;
+    if (!trouve) return false;
+    const db_objet indexe = sortie->objet;
+    bd_get_ii_leaf(db, sortie, sortie);
+    if (memoire) {
+        uint32_t nb = 0;
+        rev_trouvee_verifier(db, &proprietaire, coll, 0, nullptr, &nb);
+        g_trouvees.t.insert_or_assign(std::move(cle), reponse_cle{indexe, *sortie, nb});
+    }
+    return true;
 }
 
 /* The next free key number of a category among the table's keys. */
@@ -118,10 +128,24 @@ uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t
     const meta_attr* no = A("combinaison", "no_cle");
     uint32_t n = debut;
     for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
-        if (k.objet == sauf.objet || hote::nul(db, &k, cat) || hote::entier(db, &k, cat) != categorie) continue;
-        if (!hote::nul(db, &k, no)) n = std::max(n, hote::entier(db, &k, no) + 1);
+        bool nul;
+        if (k.objet == sauf.objet || hote::entier_lu(db, &k, cat, &nul) != categorie || nul) continue;
+        uint32_t numero = hote::entier_lu(db, &k, no, &nul);
+        if (!nul) n = std::max(n, numero + 1);
     }
     return n;
+}
+
+/* A new occurrence of `c` under `parent` that links to it through `lien`:
+** the creation writes the concept's owner link itself, and writing it again
+** would only read it back. */
+ii creer_lie(bd_base* db, const char* c, const meta_attr* lien, const ii& parent)
+{
+    const meta_comp* k = hote::comp(c);
+    ii o{};
+    bdut_add_hier(db, &o, k, ii_est_nul(&parent) ? nullptr : &parent);
+    if (!k || k->pmetoile != lien || ii_est_nul(&parent)) lier(db, o, lien, parent);
+    return o;
 }
 
 std::string couper_fin(std::string t)
@@ -180,8 +204,7 @@ void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom)
     if (!nom || !*nom) return;
     bd_base* db = d->phys_db;
     if (par_cle(db, d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
-    *sortie = creer(db, "user", d->phys_project_ii);
-    lier(db, *sortie, A("user", "le_projet"), d->phys_project_ii);
+    *sortie = creer_lie(db, "user", A("user", "le_projet"), d->phys_project_ii);
     ecrire_texte(db, *sortie, A("user", "nom"), nom);
     ecrire_texte(db, *sortie, A("user", "nom_code"), nom);
     if (d->options & CIBLE_OPT_REV_ALIAS) ecrire_texte(db, *sortie, A("user", "alias"), nom);
@@ -249,34 +272,38 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
 
 void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere)
 {
+    /* Named once a call: a catalogue's thousands of foreign keys each come here. */
+    const meta_attr *k_schema = A("combinaison", "le_repres_velq"), *k_table = A("combinaison", "le_table"),
+                    *d_est_enfant = A("direction", "est_enfant"), *d_nom = A("direction", "nom"),
+                    *d_connecteur = A("direction", "le_connecteur"), *d_table = A("direction", "le_table"),
+                    *d_etrangere = A("direction", "le_table_etran"), *d_source = A("direction", "le_direction_src");
     ii schema{}, parent{}, enfant{};
-    hote::joindre(db, cle_etrangere, A("combinaison", "le_repres_velq"), &schema);
-    hote::joindre(db, cle_referencee, A("combinaison", "le_table"), &parent);
-    hote::joindre(db, cle_etrangere, A("combinaison", "le_table"), &enfant);
+    hote::joindre(db, cle_etrangere, k_schema, &schema);
+    hote::joindre(db, cle_referencee, k_table, &parent);
+    hote::joindre(db, cle_etrangere, k_table, &enfant);
     /* Connectors and directions are keyed by name: the child table and the key's name make one that
     ** no other relationship of the schema has, whichever parent it reaches. */
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
     /* Values before links: a link puts the new occurrence in the orders of what it reaches under
     ** its whole key at once, where a name written after it would move it. */
-    ii conn = creer(db, "connecteur", schema);
+    ii conn = creer_lie(db, "connecteur", A("connecteur", "le_repres_velq"), schema);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
-    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
-    ii fille = creer(db, "direction", schema), mere = creer(db, "direction", schema);
+    const meta_attr* d_schema = A("direction", "le_repres_velq");
+    ii fille = creer_lie(db, "direction", d_schema, schema), mere = creer_lie(db, "direction", d_schema, schema);
     struct {
         ii d, de, vers;
         uint32_t est_enfant;
     } cotes[] = {{fille, enfant, parent, 1}, {mere, parent, enfant, 0}};
     for (auto& c : cotes) {
-        ecrire_entier(db, c.d, A("direction", "est_enfant"), c.est_enfant);
-        ecrire_texte(db, c.d, A("direction", "nom"), nom + (c.est_enfant ? "+" : "-"));
-        lier(db, c.d, A("direction", "le_repres_velq"), schema);
-        lier(db, c.d, A("direction", "le_connecteur"), conn);
-        lier(db, c.d, A("direction", "le_table"), c.de);
-        lier(db, c.d, A("direction", "le_table_etran"), c.vers);
+        ecrire_entier(db, c.d, d_est_enfant, c.est_enfant);
+        ecrire_texte(db, c.d, d_nom, nom + (c.est_enfant ? "+" : "-"));
+        lier(db, c.d, d_connecteur, conn);
+        lier(db, c.d, d_table, c.de);
+        lier(db, c.d, d_etrangere, c.vers);
     }
-    lier(db, fille, A("direction", "le_direction_src"), mere);
-    lier(db, mere, A("direction", "le_direction_src"), fille);
+    lier(db, fille, d_source, mere);
+    lier(db, mere, d_source, fille);
     ecrire_entier(db, *cle_etrangere, A("combinaison", "categorie"), CATEGORIE_ETRANGERE);
     ecrire_entier(db, *cle_etrangere, A("combinaison", "no_cle"),
                   numero_libre(db, enfant, CATEGORIE_ETRANGERE, 1, *cle_etrangere));
@@ -288,8 +315,7 @@ void rev_membre_creer(bd_base* db, const ii* table, ii* sortie)
 {
     ii schema{};
     hote::joindre(db, table, A("table", "le_repres_velq"), &schema);
-    *sortie = creer(db, "combinaison", schema);
-    lier(db, *sortie, A("combinaison", "le_repres_velq"), schema);
+    *sortie = creer_lie(db, "combinaison", A("combinaison", "le_repres_velq"), schema);
     lier(db, *sortie, A("combinaison", "le_table"), *table);
     ecrire_entier(db, *sortie, A("combinaison", "categorie"), CATEGORIE_INDEX);
     ecrire_entier(db, *sortie, A("combinaison", "no_cle"), numero_libre(db, *table, CATEGORIE_INDEX, 1, *sortie));
@@ -328,7 +354,8 @@ void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
         ii col{};
         if (!hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col)) continue;
         const meta_attr* np = A("colonne", "null_poss");
-        if (hote::nul(db, &col, np) || hote::entier(db, &col, np)) nul_possible = true;
+        bool nul;
+        if (hote::entier_lu(db, &col, np, &nul) || nul) nul_possible = true;
     }
     ecrire_texte(db, dir, A("direction", "conn_min"), nul_possible ? "0" : "1");
     ecrire_texte(db, dir, A("direction", "conn_max"), "1");

@@ -90,11 +90,28 @@ struct attrs_nommes {
     uint32_t filtre = 0;
     std::unordered_map<std::string, const meta_attr*> par_noms;
     std::map<std::pair<const meta_comp*, std::string>, const meta_attr*> par_concept;
+    /* In front of par_noms, by the addresses of the two names (callers
+    ** name them with the same literals on every row): an entry answers only
+    ** while the texts at those addresses are still the ones it was made for. */
+    struct recent {
+        const char* c = nullptr;
+        const char* nom = nullptr;
+        std::string texte_c, texte_nom;
+        const meta_attr* a = nullptr;
+    };
+    static constexpr size_t NB_RECENTS = 128;
+    recent recents[NB_RECENTS];
 
+    static size_t place(const char* c, const char* nom)
+    {
+        uintptr_t h = reinterpret_cast<uintptr_t>(c) * 31 + reinterpret_cast<uintptr_t>(nom);
+        return (h ^ (h >> 7) ^ (h >> 13)) % NB_RECENTS;
+    }
     void oublier()
     {
         par_noms.clear();
         par_concept.clear();
+        for (recent& r : recents) r = recent{};
     }
 };
 attrs_nommes g_nommes;
@@ -117,14 +134,25 @@ const meta_attr* attr(const char* c, const char* nom)
 {
     contexte_module* x = ctx();
     attrs_nommes& n = nommes(x);
+    attrs_nommes::recent& r = n.recents[attrs_nommes::place(c, nom)];
+    if (r.c == c && r.nom == nom && r.texte_c == c && r.texte_nom == nom) return r.a;
     std::string cle = c;
     cle += '.';
     cle += nom;
     auto it = n.par_noms.find(cle);
-    if (it != n.par_noms.end()) return it->second;
-    const meta_comp* k = comp(c);
-    const meta_attr* a = k ? bd_pmattr_from_nom_tf(x, k, nom, n.filtre) : nullptr;
-    n.par_noms.emplace(std::move(cle), a);
+    const meta_attr* a;
+    if (it != n.par_noms.end()) {
+        a = it->second;
+    } else {
+        const meta_comp* k = comp(c);
+        a = k ? bd_pmattr_from_nom_tf(x, k, nom, n.filtre) : nullptr;
+        n.par_noms.emplace(std::move(cle), a);
+    }
+    r.c = c;
+    r.nom = nom;
+    r.texte_c = c;
+    r.texte_nom = nom;
+    r.a = a;
     return a;
 }
 
@@ -187,7 +215,21 @@ bool nul(bd_base* base, const ii* occ, const meta_attr* a)
     return bdut_is_null(base, occ, a) != 0;
 }
 
-bool vrai(bd_base* base, const ii* occ, const meta_attr* a) { return !nul(base, occ, a) && entier(base, occ, a) != 0; }
+uint32_t entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
+{
+    *est_nul = true;
+    if (!a || ii_est_nul(occ)) return 0;
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    *est_nul = (v.flags & BD_VAL_NUL) != 0;
+    return entier_de(v);
+}
+
+bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
+{
+    bool n;
+    return entier_lu(base, occ, a, &n) != 0 && !n;
+}
 
 bool joindre(bd_base* base, const ii* occ, const meta_attr* lien, ii* sortie)
 {
@@ -209,6 +251,15 @@ std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, con
     if (!lien || ii_est_nul(occ)) return r;
     ii_enum e;
     ii x{};
+    if (ordre) {
+        /* Most keys of a catalogue have one member, which needs no order: preparing the engine's
+        ** sort costs more than walking the link once to see whether there is a second. */
+        ii_enum_debut(base, &e, 0, occ, lien, &x);
+        while (r.size() < 2 && ii_enum_suivant(&e)) r.push_back(x);
+        ii_enum_fin(&e);
+        if (r.size() < 2) return r;
+        r.clear();
+    }
     ii_enum_debut(base, &e, 0, occ, lien, &x);
     if (ordre) {
         ii_enum_tri tri[II_ENUM_TRI_MAX + 1];

@@ -12,6 +12,7 @@
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/hote_int.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -267,6 +268,18 @@ TEST(RevAnalyses, WhatARunFoundByNameFollowsRenamesAndDeletions)
             m.nommer(n, "table", "u");
             ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1) << "a new one of that name";
             EXPECT_EQ(x.objet, n.objet);
+            /* A second table of that name while the first is remembered: the
+            ** run answers as the key's index does, not with what it found before. */
+            ii doublon = m.ajouter("table", &m.schema);
+            essai::lien(m.b, doublon, "table", "le_repres_velq", m.schema);
+            m.nommer(doublon, "table", "u");
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &x), 1);
+            rev_cles_memoriser(m.b);
+            ii index{};
+            ASSERT_EQ(rev_occ_trouver_nom(d.get(), nullptr, table, "u", &index), 1) << "nothing remembered";
+            EXPECT_EQ(index.objet, doublon.objet) << "the index answers the newest of equal keys";
+            EXPECT_EQ(x.objet, index.objet) << "an older duplicate remembered";
+            bdut_detruire(m.b, &doublon);   /* the commit refuses duplicate names */
         });
         rev_cles_oublier();
         cibles_oublier();
@@ -294,6 +307,12 @@ TEST(RevAnalyses, TheAttributesTheServicesNameFollowTheToolFilter)
         EXPECT_NE(hote::attr("table", "nom"), nom);
         bd_tool_filter_set(ctx, avant);
         EXPECT_EQ(hote::attr("table", "nom"), nom);
+        /* Names come by address as well: the same buffer holding another name names another attribute. */
+        char nom_concept[16] = "table";
+        EXPECT_EQ(hote::attr(nom_concept, "nom"), nom);
+        std::strcpy(nom_concept, "colonne");
+        EXPECT_EQ(hote::attr(nom_concept, "nom"), bd_pmattr_from_nom_tf(ctx, "colonne", "nom", avant));
+        EXPECT_NE(hote::attr(nom_concept, "nom"), nom);
     });
     EXPECT_EQ(r.statut, 0);
 }

@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -178,6 +179,74 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
     journal_set_sortie(nullptr);
     EXPECT_EQ(r.statut, 0);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "QOR-REVERSE-END"), journal.end());
+}
+
+/* Catalogues give lengths in bytes and MAX as -1: the model keeps characters,
+** the precision of the types that have one (of a time type, its fractional
+** digits) and no length for MAX (a MAX type takes a domain of its own where
+** the target system has one).  A row without its precision keeps the length
+** it gave. */
+TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
+{
+    struct cas {
+        const char* nom;
+        const char* type;
+        const char* longueur;
+        const char* precision;     /* null: no such field on the row */
+        const char* echelle;
+        const char* domaine;       /* what the column ends with */
+        const char* attendue;
+        const char* decimales;
+    };
+    const cas CAS[] = {
+        {"n", "nvarchar", "80", "0", "0", "nvarchar", "40", "<null>"},
+        {"v", "varchar", "-1", "0", "0", "varchar", "<null>", "<null>"},
+        {"b", "varbinary", "100000", "0", "0", "varbinary", "<null>", "<null>"},
+        {"c", "char", "10", "0", "0", "char", "10", "<null>"},
+        {"d", "decimal", "9", "12", "3", "decimal", "12", "3"},
+        {"p", "decimal", "9", nullptr, nullptr, "decimal", "9", "<null>"},
+        {"t", "datetime2", "8", "27", "7", "datetime2", "7", "<null>"},
+        {"h", "time", "5", "16", "7", "time", "7", "<null>"},
+        {"i", "int", "4", "10", "0", "int", "<null>", "<null>"},
+    };
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        std::string texte = std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n"
+                            + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n";
+        int seq = 0;
+        for (const cas& c : CAS) {
+            texte += "vq_occurrence column\ntable_name t _vq_e_o_t_ name " + std::string(c.nom) + " _vq_e_o_t_ seq "
+                     + std::to_string(seq += 10) + " _vq_e_o_t_ type_name " + c.type + " _vq_e_o_t_ length "
+                     + c.longueur + " _vq_e_o_t_\n";
+            if (c.precision) texte += std::string("prec ") + c.precision + " _vq_e_o_t_ scale " + c.echelle + " _vq_e_o_t_\n";
+            texte += "null_poss 1 _vq_e_o_t_ ident 0 _vq_e_o_t_\n";
+        }
+        std::ofstream("longueurs.txt", std::ios::binary) << texte;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("longueurs.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        ii t{};
+        ASSERT_TRUE(bdut_join(b, &schema, essai::attr("repres_velq", "les_table"), &t));
+        std::map<std::string, ii> colonnes;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
+        while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
+        ii_enum_fin(&e);
+        for (const cas& c : CAS) {
+            ASSERT_EQ(colonnes.count(c.nom), 1u) << c.nom;
+            const ii& col = colonnes[c.nom];
+            ii dom{};
+            bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom);
+            EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), c.domaine) << c.nom;
+            EXPECT_EQ(essai::lire(b, col, "colonne", "longueur"), c.attendue) << c.nom;
+            EXPECT_EQ(essai::lire(b, col, "colonne", "nb_decimale"), c.decimales) << c.nom;
+        }
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 TEST(SrvReverse, AMalformedLineIsReportedAndNothingIsCommitted)
