@@ -287,6 +287,19 @@ inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet tra
     if (premier && trans && db_dob(ctx, premier)->htrans == trans) return premier;
     return db_version_visible_chaine(ctx, tete, trans);
 }
+/* true when the current transaction sees the versions of `trans`: its
+** own, or those of a transaction on its chain of predecessors
+** (htrans_chrono) up to the root.  A ring of one version owned by such a
+** transaction is read as it stands: a trigger pass reads what the levels
+** under it made without a walk of the ring. */
+inline bool db_trans_voit(const db_contexte* ctx, db_objet trans)
+{
+    if (!trans) return false;
+    uint32_t n = 0;
+    for (db_objet t = ctx->trans_courante; t && n < (1u << 16); t = db_tr(ctx, t)->htrans_chrono, ++n)
+        if (t == trans) return true;
+    return false;
+}
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
