@@ -212,11 +212,8 @@ uint16_t db_obj_statut(db_contexte* ctx, db_objet obj)
     const db_pfns* t = db_tables[b->user];
     if (!t) return 0;
     if (!db_pf_delta(t)) return DB_DOB_BASE;
-    const auto* d = static_cast<const db_corps_dob*>(b->data);
-    if (db_dob_charge(d) && d->hnext_in_vob == obj &&
-        (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante) ||
-         db_trans_voit(ctx, d->htrans)))
-        return d->status;
+    if (const db_corps_dob* vu = db_version_vue_vite(ctx, obj, t, static_cast<const db_corps_dob*>(b->data)))
+        return vu->status;
     db_objet v = db_objet(db_obj_get_rel(ctx, obj, 0));
     return v ? db_dob(ctx, v)->status : 0;
 }
@@ -232,24 +229,12 @@ uint16_t db_obj_statut_record(db_contexte* ctx, db_objet obj, db_objet* rec)
             *rec = obj;
             return DB_DOB_BASE;
         }
-        const auto* d = static_cast<const db_corps_dob*>(b->data);
-        if (db_pf_delta(t) && db_dob_charge(d)) {
-            /* The answers of db_obj_statut and db_obj_get_rel's short ways. */
-            const db_corps_dob* v = nullptr;
-            if (d->hnext_in_vob == obj &&
-                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante) ||
-                 db_trans_voit(ctx, d->htrans)))
-                v = d;
-            else if (d->hvob == obj && d->hnext_in_vob != obj && ctx->trans_courante && t->nb_pfn > DB_PFN_GET_REL &&
-                     t->pfn[DB_PFN_GET_REL] == db_dob_get_rel) {
-                const db_corps_dob* p = d->hnext_in_vob ? db_dob(ctx, d->hnext_in_vob) : nullptr;
-                if (p && p->htrans == ctx->trans_courante) v = p;
-            }
-            if (v) {
-                uint16_t s = v->status;
-                if (s && s != DB_DOB_DETRUIT) *rec = db_dob_charge(v) ? v->hlob : 0;
-                return s;
-            }
+        /* The answers of db_obj_statut and db_obj_get_rel's short ways. */
+        if (const db_corps_dob* v =
+                db_pf_delta(t) ? db_version_vue_vite(ctx, obj, t, static_cast<const db_corps_dob*>(b->data)) : nullptr) {
+            uint16_t s = v->status;
+            if (s && s != DB_DOB_DETRUIT) *rec = db_dob_charge(v) ? v->hlob : 0;
+            return s;
         }
     }
     uint16_t s = db_obj_statut(ctx, obj);
