@@ -556,6 +556,7 @@ TEST_F(Trans, WhatEnclosingLevelsMadeIsReadWithTheirLocks)
         {"the top's, three levels down", a2, z, t, DB_DOB_CREE, 7},
         {"a child's, from its grandchild", a2, za, a, DB_DOB_CREE, 8},
         {"a child's, from a sibling", b, za, nullptr, 0, 0},
+        {"a child's, from the base state", bd, za, nullptr, 0, 0},
         {"its own newest over the top's head", g, z, g, DB_DOB_CHANGE, 9},
         {"the top's under a sibling's child's version", b, z, t, DB_DOB_CREE, 7},
     };
