@@ -7,7 +7,7 @@
 **
 ** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
 ** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_coll,
-**     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
+**     bd_contexte_vivant, bd_comp_objet, bd_niveau_vivant, bd_attribut_resoudre
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
 */
 #include "repository/api/bd_occ_int.h"
@@ -159,6 +159,25 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
         if (c == base->racine) break;
     }
     return nullptr;
+}
+
+db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
+{
+    if (ii_est_nul(occ) || !comp || !lien_de(base)) return 0;
+    db_objet objet = occ->objet;
+    db_objet rec = 0;
+    uint16_t statut = db_obj_statut_record(ctx, objet, &rec);
+    if (!statut || statut == STATUT_DETRUIT || !rec) return 0;
+    /* Only a class already known: bd_comp_objet learns the others. */
+    db_objet classe = db_obj_pfns(ctx, rec)->classe;
+    if (!classe) return 0;
+    bd_occ_etat* etat = bd_occ_etat_de(base);
+    bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
+    if (recent.classe == classe) return recent.comp == comp ? objet : 0;
+    auto i = etat->comps_classes.find(classe);
+    if (i == etat->comps_classes.end()) return 0;
+    recent = {classe, i->second};
+    return i->second == comp ? objet : 0;
 }
 
 namespace {

@@ -79,6 +79,11 @@ inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet);
 /* The concept an engine object stores, read where it still lives. */
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet);
+/* The occurrence's own object when it is the level of `comp` and alive in
+** `ctx` (the current context): what nearly every read and link step asks,
+** found with one status and one class look-up.  0 leaves the answer to the
+** level walk (bdut_get_ii_hier) and the read that checks liveness. */
+db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp);
 
 /* ---- attribute arguments ---- */
 
@@ -123,6 +128,11 @@ bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a
 /* The same for an object the caller knows `ctx` sees alive: many reads of
 ** one object check that once. */
 bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets);
+/* Reads attribute `a` of occurrence `occ` at the level of its concept, in
+** the current context (the level walk raises when the occurrence has none);
+** *niveau, when asked, gets the level read.  One status and one class
+** look-up when the occurrence is itself the level and alive. */
+bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau);
 /* Writes the attribute's slot of the object in the current context (null:
 ** no value); a type kept in value objects gets a new one.  The engine's answer. */
 uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);

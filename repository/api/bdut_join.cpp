@@ -21,13 +21,13 @@ uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
     }
     bd_attribut r = lien ? bd_attribut_resoudre(base, occ, lien) : bd_attribut{};
     if (!r.attr) raise_erreur_avec_msg(base->ctx, BD_ERR_ATTRIBUT, "no such link on the occurrence's concept");
-    db_contexte* ctx = bd_trans_ouvrir(base);
-    ii niveau;
-    bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
     db_objet cible = 0;
     if (r.attr->sequence & SEQ_MAX_1) {
-        if (!bd_lire(base, ctx, niveau.objet, r.attr, &cible)) cible = 0;
+        if (!bd_lire_niveau(base, occ, r.attr, &cible, nullptr)) cible = 0;
     } else {
+        bd_trans_ouvrir(base);
+        ii niveau;
+        bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
         cible = ii_enum_premier(base, bd_slot_de(base, r.attr), niveau.objet);
     }
     ii_poser(sortie, cible);

@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -86,13 +86,27 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
     return false;
 }
 
+bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau)
+{
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    /* The order of the level walk's own calls, so that a read answered
+    ** here leaves the database current as the walk would. */
+    data_base_switch(base);
+    if (db_objet objet = bd_niveau_vivant(base, ctx, occ, a->pmcomp)) {
+        if (niveau) *niveau = objet;
+        return bd_lire_vivant(base, ctx, objet, a, octets);
+    }
+    ii n;
+    bdut_get_ii_hier(base, occ, a->pmcomp, &n);
+    if (niveau) *niveau = n.objet;
+    return bd_lire(base, base->bd, n.objet, a, octets);
+}
+
 uint32_t ph_bd_consulter(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
-    bd_trans_ouvrir(base);
-    ii niveau;
-    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    bool lu = bd_lire_niveau(base, occ, a, bd_val(v), nullptr);
     v->type = a->pmtype;
-    if (bd_lire(base, base->bd, niveau.objet, a, bd_val(v))) {
+    if (lu) {
         v->flags &= ~BD_VAL_NUL;
         bd_valeur_refs(base->ctx, v->type, bd_val(v), +1);
     } else {
@@ -103,12 +117,10 @@ uint32_t ph_bd_consulter(bd_base* base, const ii* occ, const meta_attr* a, bd_va
 
 uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
-    bd_trans_ouvrir(base);
-    ii niveau;
-    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    bool lu = bd_lire_niveau(base, occ, a, bd_val(v), nullptr);
     v->type = a->pmtype;
     /* The value itself is not handed out: the caller owns no handle of it. */
-    if (bd_lire(base, base->bd, niveau.objet, a, bd_val(v))) {
+    if (lu) {
         v->flags &= ~BD_VAL_NUL;
         std::memset(bd_val(v), 0, a->pmtype->longueur);
     } else {
@@ -120,12 +132,10 @@ uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_vale
 uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
     data_base_switch(base);
-    bd_trans_ouvrir(base);
-    ii niveau;
-    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    db_objet objet = 0;
+    bool courant = bd_lire_niveau(base, occ, a, bd_val(v), &objet);
     v->type = a->pmtype;
-    bool courant = bd_lire(base, base->bd, niveau.objet, a, bd_val(v));
-    bool avant = bd_lire(base, base->racine, niveau.objet, a, bd_val_ancien(v));
+    bool avant = bd_lire(base, base->racine, objet, a, bd_val_ancien(v));
     v->flags = courant ? (v->flags & ~BD_VAL_NUL) : (v->flags | BD_VAL_NUL);
     v->flags = avant ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
     if (bd_valeurs_egales(base->ctx, v->type, !courant, bd_val(v), !avant, bd_val_ancien(v))) v->flags &= ~BD_VAL_CHANGE;

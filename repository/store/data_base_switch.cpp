@@ -28,7 +28,8 @@ bd_base** cellule(bd_contexte* bd)
 bd_base* data_base_switch(bd_base* base)
 {
     if (!base) return nullptr;
-    bd_contexte* bd = bd_contexte_de(base->ctx);
+    bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
+    if (!bd) bd = bd_contexte_de(base->ctx);   /* raises: the library is not initialised */
     bd_base** c = cellule(bd);
     bd_base* avant = *c;
     *c = base;

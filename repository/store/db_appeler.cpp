@@ -163,7 +163,8 @@ namespace {
         /* A ring of one version, the base state's or the current
         ** transaction's own: the version every reader here sees. */
         if (d->hnext_in_vob == obj &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante) ||
+             db_trans_voit(ctx, d->htrans)))
             return code == 0 ? obj : d->hlob;
         return version_vue(ctx, t, obj, code, a);
     default:
@@ -177,8 +178,9 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
 {
     /* Most questions (14 million in the open and DDL run of a 2,000-table
     ** model) ask the version or the record of a loaded versioned object
-    ** alone in its ring, the base state's or the current transaction's:
-    ** answered here from the object's entry, found once. */
+    ** alone in its ring (the base state's, the current transaction's or, in
+    ** a trigger pass, an enclosing level's) or of the transaction's own
+    ** newest version: answered here from the object's entry, found once. */
     const mo_tas* tas = ctx->tas;
     if (!mo_est_vivant(tas, obj)) non_objet(ctx, obj);
     const mo_bloc* b = mo_entree(tas, obj);
@@ -187,9 +189,10 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
     if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
         const auto* d = static_cast<const db_corps_dob*>(b->data);
         if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {
-            if (d->hnext_in_vob == obj &&
-                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-                return code == 3 ? d->hlob : obj;
+            if (const db_corps_dob* v = db_version_vue_vite(ctx, obj, t, d)) {
+                if (code == 3) return db_dob_charge(v) ? v->hlob : 0;
+                return v == d ? obj : d->hnext_in_vob;
+            }
             db_arg a[1] = {code};
             return version_vue(ctx, t, obj, code == 3 ? 3 : 0, a);
         }

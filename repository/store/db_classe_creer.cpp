@@ -155,6 +155,22 @@ db_objet db_class_creer(db_contexte* ctx, db_objet metaclasse, uint32_t tag, con
 
 db_objet db_obj_get_classe(db_contexte* ctx, db_objet obj)
 {
+    /* Every read of an occurrence asks its concept, so the record's class
+    ** is found from the object's entry where no ring walk is needed. */
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, obj)) {
+        const mo_bloc* b = mo_entree(tas, obj);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f) return t->classe;
+            const db_corps_dob* v =
+                f == DB_PF_DELTA ? db_version_vue_vite(ctx, obj, t, static_cast<const db_corps_dob*>(b->data)) : nullptr;
+            if (v) {
+                db_objet rec = db_dob_charge(v) ? v->hlob : 0;
+                return rec ? db_obj_pfns(ctx, rec)->classe : 0;
+            }
+        }
+    }
     db_objet rec = db_record_vite(ctx, obj);
     return rec ? db_obj_pfns(ctx, rec)->classe : 0;
 }

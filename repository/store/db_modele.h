@@ -12,7 +12,7 @@
 ** instance in place: they are made at the database's root level, never
 ** inside an engine transaction (RAM error DB_ERR_SCHEMA_TRANS otherwise).
 **
-** Interface:  db_class_creer, db_obj_get_classe, db_obj_statut, db_classe_parcourir,
+** Interface:  db_class_creer, db_obj_get_classe, db_obj_statut, db_obj_statut_record, db_classe_parcourir,
 **             db_classe_extent_poser, db_classe_collection,
 **             db_slot_base_creer, db_slot_vadd, db_slot_vdel,
 **             db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
@@ -81,6 +81,11 @@ db_objet db_obj_get_classe(db_contexte* ctx, db_objet obj);
 ** `obj` is no object or has no version here.  One look-up of the handle
 ** where the ring holds a single version every reader here sees. */
 uint16_t db_obj_statut(db_contexte* ctx, db_objet obj);
+/* db_obj_statut, and in *rec the object's record (db_obj_record) when the
+** status says it is alive here (1, 2 or 9), else 0: a read asks both, and
+** the versions a trigger pass sees (its own newest, or a ring of one an
+** enclosing level owns) answer both from one look-up of the handle. */
+uint16_t db_obj_statut_record(db_contexte* ctx, db_objet obj, db_objet* rec);
 /* Calls fn on the class, then depth first on each descendant. */
 using db_classe_fn = void (*)(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* arg);
 void db_classe_parcourir(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* arg, db_classe_fn fn);

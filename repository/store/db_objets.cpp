@@ -9,7 +9,7 @@
 ** are installed here too.
 **
 ** Interface (store_int.h):  db_module_objets
-** Interface (db_modele.h):  db_obj_statut
+** Interface (db_modele.h):  db_obj_statut, db_obj_statut_record
 */
 #include "repository/store/store_int.h"
 
@@ -212,10 +212,32 @@ uint16_t db_obj_statut(db_contexte* ctx, db_objet obj)
     const db_pfns* t = db_tables[b->user];
     if (!t) return 0;
     if (!db_pf_delta(t)) return DB_DOB_BASE;
-    const auto* d = static_cast<const db_corps_dob*>(b->data);
-    if (db_dob_charge(d) && d->hnext_in_vob == obj &&
-        (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-        return d->status;
+    if (const db_corps_dob* vu = db_version_vue_vite(ctx, obj, t, static_cast<const db_corps_dob*>(b->data)))
+        return vu->status;
     db_objet v = db_objet(db_obj_get_rel(ctx, obj, 0));
     return v ? db_dob(ctx, v)->status : 0;
+}
+
+uint16_t db_obj_statut_record(db_contexte* ctx, db_objet obj, db_objet* rec)
+{
+    *rec = 0;
+    if (obj && mo_est_vivant(ctx->tas, obj)) {
+        const mo_bloc* b = mo_entree(ctx->tas, obj);
+        const db_pfns* t = db_tables[b->user];
+        if (!t) return 0;
+        if (!(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+            *rec = obj;
+            return DB_DOB_BASE;
+        }
+        /* The answers of db_obj_statut and db_obj_get_rel's short ways. */
+        if (const db_corps_dob* v =
+                db_pf_delta(t) ? db_version_vue_vite(ctx, obj, t, static_cast<const db_corps_dob*>(b->data)) : nullptr) {
+            uint16_t s = v->status;
+            if (s && s != DB_DOB_DETRUIT) *rec = db_dob_charge(v) ? v->hlob : 0;
+            return s;
+        }
+    }
+    uint16_t s = db_obj_statut(ctx, obj);
+    if (s && s != DB_DOB_DETRUIT) *rec = db_obj_record(ctx, obj);
+    return s;
 }

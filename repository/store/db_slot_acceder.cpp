@@ -217,7 +217,8 @@ namespace {
 /* The record a read works on, without the lock and version look-ups where
 ** none can exist: a plain object, or a versioned one whose ring holds the
 ** current transaction's own version only (loading and validation read
-** nothing else), or the base state's only when the read takes no new lock
+** nothing else), or the base state's or an enclosing level's only (a
+** trigger pass reads what the levels under it made) when the read takes no new lock
 ** (the transaction takes none, or holds this one already: a DDL run reads
 ** each object many times).  Anything else goes the whole way.  `bo` is the
 ** object's master entry, found by the caller: a read resolves the handle
@@ -244,9 +245,21 @@ db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* v
     if (db_dob_charge(d) && d->hnext_in_vob == o && d->htrans && t->nb_pfn > DB_PFN_GET_REL &&
         t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
         (d->htrans == ctx->trans_courante ||
-         (d->htrans == ctx->trans_racine && (verrou_tenu(ctx, o, t, d) || db_verrou_lecture_tenu(ctx, o))))) {
+         ((d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans)) &&
+          (verrou_tenu(ctx, o, t, d) || db_verrou_lecture_tenu(ctx, o))))) {
         *versionne = true;
         return d->hlob;
+    }
+    /* The current transaction's own version, the newest: what a trigger
+    ** pass reads of what it changed (record_lu's first answer). */
+    if (db_dob_charge(d) && ctx->trans_courante && t->nb_pfn > DB_PFN_GET_REL &&
+        t->pfn[DB_PFN_GET_REL] == db_dob_get_rel) {
+        db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
+        const db_corps_dob* p = premier ? db_dob(ctx, premier) : nullptr;
+        if (p && p->htrans == ctx->trans_courante && db_dob_charge(p)) {
+            *versionne = true;
+            return p->hlob;
+        }
     }
     return record_lu(ctx, o, versionne);
 }

@@ -47,6 +47,18 @@ void rlock_ote(db_contexte* ctx, db_objet r)
     mo_free(ctx->tas, r);
 }
 
+/* true when `trans` holds a read lock on `o` (which carries locks): in
+** the object's own word, or among its records once several transactions
+** read it (a trigger pass reading what an earlier pass read too). */
+bool tient(db_contexte* ctx, db_objet o, db_objet trans)
+{
+    const db_corps_vob* b = vob(ctx, o);
+    if (b->htrans_rlock) return b->htrans_rlock == trans;
+    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
+        if (rl(ctx, r)->htrans == trans) return true;
+    return false;
+}
+
 } // namespace
 
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
@@ -134,7 +146,7 @@ bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
     if (!porte_verrous(ctx, obj)) return true;
     if (d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA))
         return true;
-    return vob(ctx, obj)->htrans_rlock == trans;
+    return tient(ctx, obj, trans);
 }
 
 db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
@@ -145,10 +157,9 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
     uint16_t statut = db_trans_statut_verrou(ctx);
     if (statut & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
-    /* Read again by the transaction that holds its lock in the object's own
-    ** word (most reads of a run are): db_rlock_prendre would find it so. */
-    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete &&
-        vob(ctx, tete)->htrans_rlock == trans)
+    /* Read again by the transaction that holds its lock (most reads of a
+    ** run are): db_rlock_prendre would find it so. */
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete && tient(ctx, tete, trans))
         return v;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
     return v;

@@ -287,6 +287,19 @@ inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet tra
     if (premier && trans && db_dob(ctx, premier)->htrans == trans) return premier;
     return db_version_visible_chaine(ctx, tete, trans);
 }
+/* true when the current transaction sees the versions of `trans`: its
+** own, or those of a transaction on its chain of predecessors
+** (htrans_chrono) up to the root.  A ring of one version owned by such a
+** transaction is read as it stands: a trigger pass reads what the levels
+** under it made without a walk of the ring. */
+inline bool db_trans_voit(const db_contexte* ctx, db_objet trans)
+{
+    if (!trans) return false;
+    uint32_t n = 0;
+    for (db_objet t = ctx->trans_courante; t && n < (1u << 16); t = db_tr(ctx, t)->htrans_chrono, ++n)
+        if (t == trans) return true;
+    return false;
+}
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
@@ -341,6 +354,26 @@ DB_HANDLER(db_dob_passer);
 DB_HANDLER(db_dob_jeter);
 DB_HANDLER(db_dob_rejouer);
 DB_HANDLER(db_dob_contenu);
+/* The version of versioned object `obj` (its loaded body `d`, its table `t`)
+** that the current transaction sees, where it is found without the ring
+** walk: alone in its ring and owned by the base state, the transaction or a
+** level it is nested in; or the transaction's own newest version, right
+** after the head.  Null sends the caller the long way (db_obj_get_rel). */
+inline const db_corps_dob* db_version_vue_vite(const db_contexte* ctx, db_objet obj, const db_pfns* t,
+                                               const db_corps_dob* d)
+{
+    if (!db_dob_charge(d)) return nullptr;
+    if (d->hnext_in_vob == obj)
+        return d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante) ||
+                       db_trans_voit(ctx, d->htrans)
+                   ? d
+                   : nullptr;
+    if (d->hvob != obj || !d->hnext_in_vob || !ctx->trans_courante || t->nb_pfn <= DB_PFN_GET_REL ||
+        t->pfn[DB_PFN_GET_REL] != db_dob_get_rel)
+        return nullptr;
+    const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
+    return p->htrans == ctx->trans_courante ? p : nullptr;
+}
 /* Merges version b into the older version a of the same object. */
 void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b);
 /* Frees a deleted object's value and leaves its handle inert: kept for a

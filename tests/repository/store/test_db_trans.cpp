@@ -519,6 +519,97 @@ TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
     EXPECT_EQ(u32(n, x), 1u);
 }
 
+/* What enclosing levels made, read from the levels under them (a trigger
+** pass reading what the levels below it made): a ring of one version owned
+** by an ancestor, and a ring whose newest version is the reader's own over
+** an ancestor's head.  Status, record, class and value agree with the ring
+** walk; a level off the chain sees nothing; the reader's locks are taken
+** once, kept among several readers' records, and still meet a sibling's
+** change. */
+TEST_F(Trans, WhatEnclosingLevelsMadeIsReadWithTheirLocks)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet z = db_new(t, objet);
+    put32(n, z, 7, t);
+    db_contexte* a = db_trans_debut(t, 0);
+    db_objet za = db_new(a, objet);
+    put32(n, za, 8, a);
+    db_contexte* a1 = db_trans_debut(a, 0);
+    db_contexte* a2 = db_trans_debut(a1, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    db_contexte* g = db_trans_debut(b, 0);
+    put32(n, z, 9, g);
+
+    auto record_de = [&](db_objet o, db_contexte* proprietaire) {
+        return db_brut<db_corps_dob>(bd, db_version_de(bd, o, trans(proprietaire)))->hlob;
+    };
+    struct cas {
+        const char* nom;
+        db_contexte* lecteur;
+        db_objet o;
+        db_contexte* proprietaire;   /* null: the reader sees no version */
+        uint16_t statut;
+        uint32_t valeur;
+    };
+    const cas table[] = {
+        {"the top's, from its child", a, z, t, DB_DOB_CREE, 7},
+        {"the top's, three levels down", a2, z, t, DB_DOB_CREE, 7},
+        {"a child's, from its grandchild", a2, za, a, DB_DOB_CREE, 8},
+        {"a child's, from a sibling", b, za, nullptr, 0, 0},
+        {"a child's, from the base state", bd, za, nullptr, 0, 0},
+        {"its own newest over the top's head", g, z, g, DB_DOB_CHANGE, 9},
+        {"the top's under a sibling's child's version", b, z, t, DB_DOB_CREE, 7},
+    };
+    for (const cas& k : table) {
+        SCOPED_TRACE(k.nom);
+        db_objet rec = k.proprietaire ? record_de(k.o, k.proprietaire) : 0;
+        EXPECT_EQ(db_obj_statut(k.lecteur, k.o), k.statut);
+        EXPECT_EQ(db_obj_record(k.lecteur, k.o), rec);
+        EXPECT_EQ(db_objet(db_obj_get_rel(k.lecteur, k.o, 0)),
+                  k.proprietaire ? db_version_de(bd, k.o, trans(k.proprietaire)) : 0);
+        db_objet vu = 1;
+        EXPECT_EQ(db_obj_statut_record(k.lecteur, k.o, &vu), k.statut);
+        EXPECT_EQ(vu, rec);
+        if (!k.proprietaire) continue;
+        EXPECT_EQ(db_obj_get_classe(k.lecteur, k.o), objet);
+        EXPECT_EQ(u32(n, k.o, k.lecteur), k.valeur);
+    }
+    /* A destroyed object is found, and gives no record. */
+    db_contexte* d1 = db_trans_debut(a2, 0);
+    db_obj_release(d1, za);
+    db_objet vu = 1;
+    EXPECT_EQ(db_obj_statut_record(d1, za, &vu), DB_DOB_DETRUIT);
+    EXPECT_EQ(vu, 0u);
+    db_trans_annuler(d1);
+
+    /* a1 read z (the top's) and so did b: their locks are records, and a1's
+    ** later reads add none. */
+    EXPECT_TRUE(db_rlock_tient(bd, z, trans(a2)));
+    EXPECT_EQ(u32(n, z, a1), 7u);
+    EXPECT_TRUE(db_rlock_tient(bd, z, trans(b)));
+    EXPECT_TRUE(db_rlock_tient(bd, z, trans(a1)));
+    auto nb_records = [&](db_contexte* c) {
+        uint32_t nb = 0;
+        for (db_objet r = db_tr(bd, trans(c))->hnext_rlock_in_trans; r; r = db_brut<db_corps_rlock>(bd, r)->hnext_in_trans) ++nb;
+        return nb;
+    };
+    uint32_t avant = nb_records(a1);
+    EXPECT_GE(avant, 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(u32(n, z, a1), 7u);
+    EXPECT_EQ(nb_records(a1), avant);
+
+    /* The sibling's change of z, committed first, meets a's family's reads. */
+    db_trans_annuler(a2);
+    EXPECT_EQ(db_trans_valider(g), b);
+    EXPECT_EQ(db_trans_fin(b, nullptr, nullptr), 0u);
+    EXPECT_EQ(db_trans_valider(a1), a);
+    EXPECT_NE(db_trans_fin(a, nullptr, nullptr), 0u) << "a read what b changed";
+    db_trans_valider(b);
+    EXPECT_EQ(db_trans_annuler(a), t);
+    EXPECT_EQ(u32(n, z, t), 9u);
+    db_trans_annuler(t);
+}
+
 /* A collection change runs with status K on its transaction; the status
 ** goes when the change ends, raised or not. */
 TEST_F(Trans, ACollectionChangeLeavesNoStatusBehind)
