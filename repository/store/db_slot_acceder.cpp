@@ -298,8 +298,6 @@ DB_HANDLER(db_sltb_get)
     return db_sltb_lire(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
 }
 
-namespace {
-
 /* The version a write goes to when the current transaction has made it
 ** already: the newest of the ring, right after the head, loaded, not
 ** pinned, with a value, while the transaction has no open child.  That is
@@ -307,7 +305,7 @@ namespace {
 ** found in one look at the ring instead of two walks; most writes of a
 ** transaction are to objects it made or changed already.  0 when the
 ** general path must decide (it also raises what must be raised). */
-db_objet version_propre(db_contexte* ctx, db_objet o)
+db_objet db_version_propre(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
     if (!mo_est_vivant(tas, o)) return 0;
@@ -324,6 +322,8 @@ db_objet version_propre(db_contexte* ctx, db_objet o)
     if (db_tr(ctx, trans)->nb_open) return 0;
     return premier;
 }
+
+namespace {
 
 /* A bit of a record's plane (0 presence, 1 change), the record's entry and
 ** table found by the caller. */
@@ -357,7 +357,7 @@ DB_HANDLER(db_sltb_put)
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
-    db_objet version = version_propre(ctx, o);
+    db_objet version = db_version_propre(ctx, o);
     db_objet rec;
     if (version) {
         versionne = true;

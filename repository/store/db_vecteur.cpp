@@ -245,6 +245,12 @@ db_objet valeur_visible(db_contexte* ctx, db_objet obj) { return db_obj_record(c
 
 db_objet valeur_ecriture(db_contexte* ctx, db_objet obj)
 {
+    /* A collection grows one member at a time, mostly in a transaction that
+    ** has its own version of it already: that version is taken from the
+    ** ring without the dispatch and the general look-up. */
+    const db_pfns* t = db_obj_pfns(ctx, obj);
+    if (t->nb_pfn > 21 && t->pfn[21] == db_vob_ecriture)
+        if (db_objet v = db_version_propre(ctx, obj)) return db_brut<db_corps_dob>(ctx, v)->hlob;
     db_objet version = db_objet(db_pfn21_appeler_stmt(ctx, obj));
     return version ? db_brut<db_corps_dob>(ctx, version)->hlob : 0;
 }

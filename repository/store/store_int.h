@@ -289,6 +289,11 @@ inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet tra
 }
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
+/* The version db_version_ecriture would answer when the current
+** transaction made it already and nothing else needs deciding (the newest of
+** a loaded ring, not pinned, with a value; no open child): found in one look.
+** 0 otherwise, and the caller goes the general way. */
+db_objet db_version_propre(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
 void db_version_verifier(db_contexte* ctx);
 /* Takes the current transaction's read lock on a versioned object, as the
