@@ -235,6 +235,10 @@ DB_HANDLER(db_wait_pas_h);
 DB_HANDLER(db_wait_tester_h);
 DB_HANDLER(db_wait_fin_h);
 
+/* db_vec_splice's way for a versioned vector the current transaction has
+** its own version of (db_vecteur.cpp): false when the general path must run. */
+bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
+                        uint32_t nb, uint32_t* r);
 /* An enumerator over the vector stored in `slot` of `obj` (read in place). */
 db_objet db_slot_vec_enum_brut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
 /* The stored value of a slot, read in place (no versioning, no handler). */
