@@ -21,17 +21,6 @@
 
 namespace {
 
-/* Calls handler `no` of the slot's class: arguments (object, value). */
-db_arg slot_appeler(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* valeur)
-{
-    db_objet_verifier(ctx, obj);
-    db_pfns* t = db_slot_table(ctx, slot);
-    db_arg v[2] = {obj, db_arg(valeur)};
-    db_args args{v, 2, 0};
-    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
-    return t->pfn[no](ctx, slot, &args);
-}
-
 /* The slots of a class's list (hvec_slot_base or hvec_slot_wam), copied:
 ** what is done with them may move the list's block. */
 std::vector<db_objet> liste_slots(db_contexte* ctx, db_objet classe, bool wam)
@@ -92,6 +81,28 @@ inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
     return mo_entree(ctx->tas, rec);
 }
 
+/* The master entry of a slot's record: a slot of a class the binding made
+** is a versioned object whose only version is the base state's, so its
+** record is followed here as db_record_vite would. */
+inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
+{
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bs = entree_objet(tas, slot);
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            bs = entree_objet(tas, d->hlob);
+        if (!bs) bs = slot_record(ctx, slot);
+    } else if (!t) {
+        bs = slot_record(ctx, slot);
+    }
+    return bs;
+}
+
 /* Handler 19 of a slot class other than the stored slots'. */
 [[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
 {
@@ -112,21 +123,8 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bo = entree_objet(tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
-    const mo_bloc* bs = entree_objet(tas, slot);
-    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
-    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
-        const auto* d = static_cast<const db_corps_dob*>(bs->data);
-        bs = nullptr;
-        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
-            d->hnext_in_vob == slot &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-            bs = entree_objet(tas, d->hlob);
-        if (!bs) bs = slot_record(ctx, slot);
-        t = db_tables[bs->user];
-    } else if (!t) {
-        bs = slot_record(ctx, slot);
-        t = db_tables[bs->user];
-    }
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
     if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
@@ -134,7 +132,16 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
 {
     db_slot_tracer(ctx, "put", slot, obj, valeur);
-    return uint16_t(slot_appeler(ctx, slot, 20, obj, valeur));
+    db_objet_verifier(ctx, obj);
+    /* As db_slot_get: the slot's record found once, and a stored slot's
+    ** write called directly with its body. */
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_corps(ctx, slot, bs->data, obj, valeur);
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[20](ctx, slot, &args));
 }
 
 void db_slot_get_n(db_contexte* ctx, db_objet obj, ...)

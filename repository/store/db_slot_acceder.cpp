@@ -39,9 +39,8 @@ void* corps_de(db_contexte* ctx, db_objet o)
     return db_corps(ctx, db_record_vite(ctx, o));
 }
 
-slot_vue voir(db_contexte* ctx, db_objet slot)
+slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
 {
-    auto* s = static_cast<db_corps_slot_base*>(corps_de(ctx, slot));
     slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
     v.statut_type = v.type ? static_cast<db_corps_classe*>(corps_de(ctx, v.type))->status : 0;
     return v;
@@ -346,14 +345,18 @@ bool presence_bloc(const mo_bloc* br, const db_pfns* tr, const slot_vue& s)
 
 } // namespace
 
-/* The record's master entry is found once and kept: entries never move,
-** only the data they point to (compaction, a version's copy), so every
-** body pointer is read again from it after a call that may allocate. */
 DB_HANDLER(db_sltb_put)
 {
-    db_objet o = db_objet((*a)[0]);
-    const void* valeur = reinterpret_cast<const void*>((*a)[1]);
-    slot_vue s = voir(ctx, obj);
+    return db_sltb_ecrire_corps(ctx, obj, corps_de(ctx, obj), db_objet((*a)[0]), reinterpret_cast<const void*>((*a)[1]));
+}
+
+/* The slot's body is read before anything can move it.  The record's
+** master entry is found once and kept: entries never move, only the data
+** they point to (compaction, a version's copy), so every body pointer is
+** read again from it after a call that may allocate. */
+uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const void* valeur)
+{
+    slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;

@@ -397,6 +397,9 @@ uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db
 uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
                            void* valeur);
 DB_HANDLER(db_sltb_put);
+/* Handler 20 of SLOT_BASE with the slot's body found by the caller
+** (db_slot_put), so that a write resolves the slot once. */
+uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const void* valeur);
 DB_HANDLER(db_sltb_enum);
 DB_HANDLER(db_sltc_get);
 DB_HANDLER(db_sltc_put);
