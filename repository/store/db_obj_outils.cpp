@@ -38,19 +38,6 @@ std::vector<db_objet> liste_slots(db_contexte* ctx, db_objet classe, bool wam)
 
 } // namespace
 
-db_pfns* db_slot_table(db_contexte* ctx, db_objet slot)
-{
-    /* A slot is a plain object: its own table, without the related-object
-    ** dispatch that versioned objects need. */
-    if (mo_est_vivant(ctx->tas, slot)) {
-        db_pfns* t = db_obj_pfns(ctx, slot);
-        if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t;
-    }
-    db_objet rec = db_record_vite(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    return db_obj_pfns(ctx, rec);
-}
-
 void db_obj_free(db_contexte* ctx, db_objet obj, int vider)
 {
     if (vider) db_obj_vider(ctx, obj);
@@ -102,6 +89,15 @@ inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
     }
     return bs;
 }
+
+} // namespace
+
+/* A slot's table is its record's: the slot itself when it is a plain
+** object, its base state's value when the binding made it a versioned one
+** (every collection change asks, with the write's own look-up). */
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+
+namespace {
 
 /* Handler 19 of a slot class other than the stored slots'. */
 [[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)

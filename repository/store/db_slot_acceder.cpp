@@ -160,7 +160,7 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 
 db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
 {
-    if (n) db_objet_verifier(ctx, db_objet(a[0]));
+    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
     db_pfns* t = db_slot_table(ctx, slot);
     db_args args{a, n, 0};
     if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
