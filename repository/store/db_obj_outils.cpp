@@ -8,7 +8,7 @@
 **
 ** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get, db_slot_put,
 **                    db_slot_get_n, db_slot_put_n, db_obj_liberer_memoire,
-**                    db_trace_obj
+**                    db_trace_obj; db_slot_table (store_int.h)
 ** Calls:             platform/base (err_print)
 */
 #include "repository/store/store_int.h"

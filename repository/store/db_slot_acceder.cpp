@@ -6,12 +6,15 @@
 ** copy values with fixed 2- and 4-byte moves, and take the transaction's
 ** version only when the value really changes.  A write that changes
 ** nothing returns 0 and touches neither the object nor the transaction.
+** Most writes of a transaction go to objects it made or changed already:
+** the version they change is then taken from the ring in one look.
 **
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
-**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc; handlers of
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc,
+**     db_sltb_ecrire_corps, db_version_propre; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)

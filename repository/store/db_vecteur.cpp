@@ -8,7 +8,7 @@
 ** appending is amortised; the sorted twins find with a binary search.
 **
 ** Interface (db.h, store_int.h):  db_pvec_reinit, db_vec_changer_classe,
-**     db_vec_voir, db_tri, db_bsearch, db_lsearch, and the handlers of
+**     db_vec_voir, db_tri, db_bsearch, db_lsearch, db_vec_splice_vite, and the handlers of
 **     PVEC, PSVEC, VVEC_BASE and VVEC installed by the objects module
 ** Calls:  platform/base (erreur)
 */
