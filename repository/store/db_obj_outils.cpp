@@ -52,7 +52,7 @@ void db_obj_vider(db_contexte* ctx, db_objet obj)
 namespace {
 
 /* The master entry of a live engine object, or null. */
-inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
+[[gnu::always_inline]] inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
 {
     if (!mo_est_vivant(tas, o)) return nullptr;
     const mo_bloc* b = mo_entree(tas, o);
@@ -71,7 +71,7 @@ inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
 /* The master entry of a slot's record: a slot of a class the binding made
 ** is a versioned object whose only version is the base state's, so its
 ** record is followed here as db_record_vite would. */
-inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
+[[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
 {
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bs = entree_objet(tas, slot);
