@@ -297,6 +297,8 @@ uint32_t db_vec_lire(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb
 uint32_t db_vec_splice(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
                        uint32_t nb)
 {
+    uint32_t r;
+    if (db_vec_splice_vite(ctx, vec, debut, nb_enlever, tampon, nb, &r)) return r;
     uint32_t total = db_vec_get_nb(ctx, vec);
     if (debut == DB_FIN) debut = total;
     if (nb_enlever > 0xFFFFFFFE) nb_enlever = debut <= total ? total - debut : 0;

@@ -56,6 +56,45 @@ db_arg classe_is_a(db_contexte* ctx, db_objet obj, db_args* a)
     return 0;
 }
 
+/* Codes 7 (handler table) and 4 (identity) of db_obj_get_rel for a class,
+** answered from the class's entry, looked up once, as the general answer
+** gives them for a plain class and for a loaded versioned one (which the
+** binding makes): every creation and class test asks.  Anything else goes
+** the general way, which also raises for a handle that names no object. */
+db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, classe)) {
+        const mo_bloc* b = mo_entree(tas, classe);
+        if (db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f) return t;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) {
+                if (!d->hlob) return nullptr;
+                if (mo_est_vivant(tas, d->hlob))
+                    if (db_pfns* tv = db_tables[mo_entree(tas, d->hlob)->user]) return tv;
+            }
+        }
+    }
+    return reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
+}
+
+db_objet identite_de_classe(db_contexte* ctx, db_objet classe)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, classe)) {
+        const mo_bloc* b = mo_entree(tas, classe);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f && !(t->flags & DB_PF_LEGER)) return classe;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
+        }
+    }
+    return db_objet(db_obj_get_rel(ctx, classe, 4));
+}
+
 /* Handler 20 of a metaclass: a new instance of the class `obj`. */
 db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
 {
@@ -82,7 +121,7 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     db_objet r = db_objet(t->pfn[DB_PFN_INIT](ctx, obj, &init));
     if (!r) r = obj;
     if (hs_hc_xxx) {
-        db_objet identite = db_objet(db_obj_get_rel(ctx, classe, 4));
+        db_objet identite = identite_de_classe(ctx, classe);
         db_slot_put(ctx, hs_hc_xxx, r, &identite);
     }
     return r;
@@ -188,7 +227,7 @@ db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_a
     if (n > 15) db_erreur_ram(ctx, DB_ERR_INDEX, "db_new: too many creation arguments");
     v[0] = taille;
     for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
-    auto* t = reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
+    db_pfns* t = table_de_classe(ctx, classe);
     if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
     db_args args{v, n + 1, 0};
     return db_objet(t->pfn[20](ctx, classe, &args));
@@ -198,7 +237,7 @@ uint16_t db_class_is_a(db_contexte* ctx, db_objet classe, db_objet ancetre)
 {
     if (classe == ancetre) return 1;
     if (!classe || !ancetre) return 0;
-    auto* t = reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
+    db_pfns* t = table_de_classe(ctx, classe);
     if (!t || t->nb_pfn <= 21) return 0;
     db_arg v[1] = {ancetre};
     db_args args{v, 1, 0};

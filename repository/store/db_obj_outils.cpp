@@ -8,7 +8,7 @@
 **
 ** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get, db_slot_put,
 **                    db_slot_get_n, db_slot_put_n, db_obj_liberer_memoire,
-**                    db_trace_obj
+**                    db_trace_obj; db_slot_table (store_int.h)
 ** Calls:             platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -20,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-/* Calls handler `no` of the slot's class: arguments (object, value). */
-db_arg slot_appeler(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* valeur)
-{
-    db_objet_verifier(ctx, obj);
-    db_pfns* t = db_slot_table(ctx, slot);
-    db_arg v[2] = {obj, db_arg(valeur)};
-    db_args args{v, 2, 0};
-    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
-    return t->pfn[no](ctx, slot, &args);
-}
 
 /* The slots of a class's list (hvec_slot_base or hvec_slot_wam), copied:
 ** what is done with them may move the list's block. */
@@ -49,19 +38,6 @@ std::vector<db_objet> liste_slots(db_contexte* ctx, db_objet classe, bool wam)
 
 } // namespace
 
-db_pfns* db_slot_table(db_contexte* ctx, db_objet slot)
-{
-    /* A slot is a plain object: its own table, without the related-object
-    ** dispatch that versioned objects need. */
-    if (mo_est_vivant(ctx->tas, slot)) {
-        db_pfns* t = db_obj_pfns(ctx, slot);
-        if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t;
-    }
-    db_objet rec = db_record_vite(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    return db_obj_pfns(ctx, rec);
-}
-
 void db_obj_free(db_contexte* ctx, db_objet obj, int vider)
 {
     if (vider) db_obj_vider(ctx, obj);
@@ -76,7 +52,7 @@ void db_obj_vider(db_contexte* ctx, db_objet obj)
 namespace {
 
 /* The master entry of a live engine object, or null. */
-inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
+[[gnu::always_inline]] inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
 {
     if (!mo_est_vivant(tas, o)) return nullptr;
     const mo_bloc* b = mo_entree(tas, o);
@@ -91,6 +67,37 @@ inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
     if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
     return mo_entree(ctx->tas, rec);
 }
+
+/* The master entry of a slot's record: a slot of a class the binding made
+** is a versioned object whose only version is the base state's, so its
+** record is followed here as db_record_vite would. */
+[[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
+{
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bs = entree_objet(tas, slot);
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            bs = entree_objet(tas, d->hlob);
+        if (!bs) bs = slot_record(ctx, slot);
+    } else if (!t) {
+        bs = slot_record(ctx, slot);
+    }
+    return bs;
+}
+
+} // namespace
+
+/* A slot's table is its record's: the slot itself when it is a plain
+** object, its base state's value when the binding made it a versioned one
+** (every collection change asks, with the write's own look-up). */
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+
+namespace {
 
 /* Handler 19 of a slot class other than the stored slots'. */
 [[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
@@ -112,21 +119,8 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bo = entree_objet(tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
-    const mo_bloc* bs = entree_objet(tas, slot);
-    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
-    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
-        const auto* d = static_cast<const db_corps_dob*>(bs->data);
-        bs = nullptr;
-        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
-            d->hnext_in_vob == slot &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-            bs = entree_objet(tas, d->hlob);
-        if (!bs) bs = slot_record(ctx, slot);
-        t = db_tables[bs->user];
-    } else if (!t) {
-        bs = slot_record(ctx, slot);
-        t = db_tables[bs->user];
-    }
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
     if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
@@ -134,7 +128,16 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
 {
     db_slot_tracer(ctx, "put", slot, obj, valeur);
-    return uint16_t(slot_appeler(ctx, slot, 20, obj, valeur));
+    db_objet_verifier(ctx, obj);
+    /* As db_slot_get: the slot's record found once, and a stored slot's
+    ** write called directly with its body. */
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_corps(ctx, slot, bs->data, obj, valeur);
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[20](ctx, slot, &args));
 }
 
 void db_slot_get_n(db_contexte* ctx, db_objet obj, ...)

@@ -6,12 +6,15 @@
 ** copy values with fixed 2- and 4-byte moves, and take the transaction's
 ** version only when the value really changes.  A write that changes
 ** nothing returns 0 and touches neither the object nor the transaction.
+** Most writes of a transaction go to objects it made or changed already:
+** the version they change is then taken from the ring in one look.
 **
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
-**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc; handlers of
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc,
+**     db_sltb_ecrire_corps, db_version_propre; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
@@ -39,9 +42,8 @@ void* corps_de(db_contexte* ctx, db_objet o)
     return db_corps(ctx, db_record_vite(ctx, o));
 }
 
-slot_vue voir(db_contexte* ctx, db_objet slot)
+slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
 {
-    auto* s = static_cast<db_corps_slot_base*>(corps_de(ctx, slot));
     slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
     v.statut_type = v.type ? static_cast<db_corps_classe*>(corps_de(ctx, v.type))->status : 0;
     return v;
@@ -95,18 +97,6 @@ db_objet record_lu(db_contexte* ctx, db_objet o, bool* versionne)
     if (d->hnext_in_vob == o && d->htrans == ctx->trans_racine) return d->hlob;
     if (!v || !db_dob_charge(db_dob(ctx, v))) return 0;
     return db_dob(ctx, v)->hlob;
-}
-
-bool presence(db_contexte* ctx, db_objet rec, const slot_vue& s)
-{
-    if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) return db_plan_bit(ctx, rec, 0, s.sequence);
-    if (s.statut_type & DB_ATOME_POINTEUR) {
-        const char* p = static_cast<const char*>(db_corps(ctx, rec)) + s.offset;
-        for (uint32_t i = 0; i < s.length; ++i)
-            if (p[i]) return true;
-        return false;
-    }
-    return true;
 }
 
 using get_put_fn = uint16_t (*)(db_contexte* ctx, db_objet obj, db_objet slot, void* valeur, int lire, uint16_t presence);
@@ -173,7 +163,7 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 
 db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
 {
-    if (n) db_objet_verifier(ctx, db_objet(a[0]));
+    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
     db_pfns* t = db_slot_table(ctx, slot);
     db_args args{a, n, 0};
     if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
@@ -323,36 +313,100 @@ DB_HANDLER(db_sltb_get)
     return db_sltb_lire(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
 }
 
+/* The version a write goes to when the current transaction has made it
+** already: the newest of the ring, right after the head, loaded, not
+** pinned, with a value, while the transaction has no open child.  That is
+** the version db_version_ecriture answers and the record record_lu reads,
+** found in one look at the ring instead of two walks; most writes of a
+** transaction are to objects it made or changed already.  0 when the
+** general path must decide (it also raises what must be raised). */
+db_objet db_version_propre(db_contexte* ctx, db_objet o)
+{
+    const mo_tas* tas = ctx->tas;
+    if (!mo_est_vivant(tas, o)) return 0;
+    const mo_bloc* b = mo_entree(tas, o);
+    const db_pfns* t = db_tables[b->user];
+    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
+    const auto* d = static_cast<const db_corps_dob*>(b->data);
+    db_objet trans = ctx->trans_courante;
+    if (!db_dob_charge(d) || !trans) return 0;
+    db_objet premier = db_dob(ctx, d->hvob)->hnext_in_vob;
+    if (!premier) return 0;
+    const db_corps_dob* p = db_dob(ctx, premier);
+    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
+    if (db_tr(ctx, trans)->nb_open) return 0;
+    return premier;
+}
+
+namespace {
+
+/* A bit of a record's plane (0 presence, 1 change), the record's entry and
+** table found by the caller. */
+inline uint8_t* plan_octet(const mo_bloc* br, const db_pfns* tr, uint32_t plan, uint32_t seq)
+{
+    return static_cast<uint8_t*>(br->data) + tr->offset_bits + plan * db_pf_octets_plan(tr) + (seq >> 3);
+}
+
+bool presence_bloc(const mo_bloc* br, const db_pfns* tr, const slot_vue& s)
+{
+    if (tr->flags & DB_PF_BITS) return (*plan_octet(br, tr, 0, s.sequence) >> (s.sequence & 7)) & 1;
+    if (s.statut_type & DB_ATOME_POINTEUR) {
+        const char* p = static_cast<const char*>(br->data) + s.offset;
+        for (uint32_t i = 0; i < s.length; ++i)
+            if (p[i]) return true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 DB_HANDLER(db_sltb_put)
 {
-    db_objet o = db_objet((*a)[0]);
-    const void* valeur = reinterpret_cast<const void*>((*a)[1]);
-    slot_vue s = voir(ctx, obj);
+    return db_sltb_ecrire_corps(ctx, obj, corps_de(ctx, obj), db_objet((*a)[0]), reinterpret_cast<const void*>((*a)[1]));
+}
+
+/* The slot's body is read before anything can move it.  The record's
+** master entry is found once and kept: entries never move, only the data
+** they point to (compaction, a version's copy), so every body pointer is
+** read again from it after a call that may allocate. */
+uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const void* valeur)
+{
+    slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
-    db_objet rec = record_lu(ctx, o, &versionne);
-    if (!rec) db_erreur_msg(ctx, db_module_ram, DB_ERR_INVISIBLE, "an object the transaction cannot see", nullptr);
-    if (uint32_t(s.offset) + s.length > mo_taille(ctx->tas, rec)) hors_record(ctx, obj);
+    db_objet version = db_version_propre(ctx, o);
+    db_objet rec;
+    if (version) {
+        versionne = true;
+        rec = db_dob(ctx, version)->hlob;
+    } else {
+        rec = record_lu(ctx, o, &versionne);
+        if (!rec) db_erreur_msg(ctx, db_module_ram, DB_ERR_INVISIBLE, "an object the transaction cannot see", nullptr);
+    }
+    mo_bloc* br = mo_entree(ctx->tas, rec);
+    if (uint32_t(s.offset) + s.length > (br->taille >> 8)) hors_record(ctx, obj);
 
     bool nul = !valeur;
     if (valeur && pointeur) {
         nul = true;
         for (uint32_t i = 0; i < s.length && nul; ++i) nul = static_cast<const char*>(valeur)[i] == 0;
     }
-    bool ancien = presence(ctx, rec, s);
+    const db_pfns* tr = db_tables[br->user];
+    bool ancien = presence_bloc(br, tr, s);
     /* The old owned value is released only after the object has left the
     ** indexes: they find it by that value, as its key. */
     uint32_t a_liberer = 0;
     if (!versionne) {
         if (ancien && possede) {
-            uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
+            uint32_t v = db_lire32(static_cast<char*>(br->data) + s.offset, 0);
             if (v && (nul || v != db_lire32(valeur, 0))) a_liberer = v;
         }
     } else {
-        const char* vieux = static_cast<const char*>(db_corps(ctx, rec)) + s.offset;
+        const char* vieux = static_cast<const char*>(br->data) + s.offset;
         if ((!ancien && nul) || (ancien && !nul && db_type_compare(ctx, s.type, vieux, valeur) == 0)) {
-            if (!nul && possede && std::memcmp(vieux, valeur, s.length) != 0) {
+            if (!nul && possede && std::memcmp(static_cast<const char*>(br->data) + s.offset, valeur, s.length) != 0) {
                 /* The value given is consumed even when nothing changes. */
                 uint32_t v = db_lire32(valeur, 0);
                 db_type_val_liberer(ctx, s.type, &v);
@@ -363,19 +417,24 @@ DB_HANDLER(db_sltb_put)
             uint32_t v = db_lire32(valeur, 0);
             db_type_val_prendre(ctx, s.type, &v);
         }
-        db_objet version = 0;
-        if (!(s.status & DB_SS_SUR_PLACE)) {
-            version = db_version_ecriture(ctx, o);
+        if (s.status & DB_SS_SUR_PLACE) {
+            version = 0;
+        } else {
+            if (!version) version = db_version_ecriture(ctx, o);
             rec = db_dob(ctx, version)->hlob;
+            br = mo_entree(ctx->tas, rec);
+            tr = db_tables[br->user];
         }
-        if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) {
-            bool change = db_plan_bit(ctx, rec, 1, s.sequence);
+        if (tr->flags & DB_PF_BITS) {
+            uint8_t* octet = plan_octet(br, tr, 1, s.sequence);
+            uint8_t bit = uint8_t(1u << (s.sequence & 7));
+            bool change = *octet & bit;
             /* The version owns the old value when it changed it already, or
             ** when it is the base state; otherwise its predecessor does. */
             bool racine = version && db_dob(ctx, version)->htrans == ctx->trans_racine;
-            if (!change) db_plan_poser(ctx, rec, 1, s.sequence, true);
-            if ((change || racine) && possede && presence(ctx, rec, s)) {
-                uint32_t v = db_lire32(static_cast<char*>(db_corps(ctx, rec)) + s.offset, 0);
+            if (!change) *octet = uint8_t(*octet | bit);
+            if ((change || racine) && possede && presence_bloc(br, tr, s)) {
+                uint32_t v = db_lire32(static_cast<char*>(br->data) + s.offset, 0);
                 if (v && v != (nul ? 0 : db_lire32(valeur, 0))) a_liberer = v;
             }
         }
@@ -385,10 +444,14 @@ DB_HANDLER(db_sltb_put)
     if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre);
     if (a_liberer) db_type_val_liberer(ctx, s.type, &a_liberer);
 
-    char* champ = static_cast<char*>(db_corps(ctx, rec)) + s.offset;
+    char* champ = static_cast<char*>(br->data) + s.offset;
     if (!nul) copier(champ, valeur, s.length);
     else std::memset(champ, 0, s.length);
-    if (db_obj_pfns(ctx, rec)->flags & DB_PF_BITS) db_plan_poser(ctx, rec, 0, s.sequence, !nul);
+    if (tr->flags & DB_PF_BITS) {
+        uint8_t* octet = plan_octet(br, tr, 0, s.sequence);
+        uint8_t bit = uint8_t(1u << (s.sequence & 7));
+        *octet = nul ? uint8_t(*octet & ~bit) : uint8_t(*octet | bit);
+    }
 
     if (!remettre.empty()) db_index_remettre(ctx, o, remettre);
     if ((s.status & DB_SS_HOOK_ECRIRE) && versionne && !(db_tr(ctx, ctx->trans_courante)->status & DB_TS_SANS_HOOK))

@@ -8,7 +8,7 @@
 ** appending is amortised; the sorted twins find with a binary search.
 **
 ** Interface (db.h, store_int.h):  db_pvec_reinit, db_vec_changer_classe,
-**     db_vec_voir, db_tri, db_bsearch, db_lsearch, and the handlers of
+**     db_vec_voir, db_tri, db_bsearch, db_lsearch, db_vec_splice_vite, and the handlers of
 **     PVEC, PSVEC, VVEC_BASE and VVEC installed by the objects module
 ** Calls:  platform/base (erreur)
 */
@@ -245,6 +245,12 @@ db_objet valeur_visible(db_contexte* ctx, db_objet obj) { return db_obj_record(c
 
 db_objet valeur_ecriture(db_contexte* ctx, db_objet obj)
 {
+    /* A collection grows one member at a time, mostly in a transaction that
+    ** has its own version of it already: that version is taken from the
+    ** ring without the dispatch and the general look-up. */
+    const db_pfns* t = db_obj_pfns(ctx, obj);
+    if (t->nb_pfn > 21 && t->pfn[21] == db_vob_ecriture)
+        if (db_objet v = db_version_propre(ctx, obj)) return db_brut<db_corps_dob>(ctx, v)->hlob;
     db_objet version = db_objet(db_pfn21_appeler_stmt(ctx, obj));
     return version ? db_brut<db_corps_dob>(ctx, version)->hlob : 0;
 }
@@ -256,6 +262,39 @@ db_arg vers(db_contexte* ctx, db_objet valeur, uint32_t no, db_args* a)
 }
 
 } // namespace
+
+/* A splice of a versioned vector the current transaction has its own version
+** of already (a collection growing one member at a time): the count and the
+** splice asked of that version's value directly, the value found once,
+** instead of the two dispatches through the versioned object that each find
+** it again.  The answer is the general path's: the version a write takes is
+** the one a read sees.  False when the general path must run (it also raises
+** what must be raised). */
+bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
+                        uint32_t nb, uint32_t* r)
+{
+    const mo_tas* tas = ctx->tas;
+    if (!mo_est_vivant(tas, vec)) return false;
+    const db_pfns* t = db_tables[mo_entree(tas, vec)->user];
+    if (!t || t->nb_pfn <= 21 || t->pfn[DB_PFN_SPLICE] != db_vvb_splice || t->pfn[DB_PFN_NB] != db_vvb_nb ||
+        t->pfn[21] != db_vob_ecriture)
+        return false;
+    db_objet version = db_version_propre(ctx, vec);
+    if (!version) return false;
+    db_objet valeur = db_dob(ctx, version)->hlob;
+    if (!mo_est_vivant(tas, valeur)) return false;
+    db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
+    if (!tv || tv->nb_pfn <= DB_PFN_SPLICE) return false;
+    db_args sans{nullptr, 0, 0};
+    uint32_t total = uint32_t(tv->pfn[DB_PFN_NB](ctx, valeur, &sans));
+    if (debut == DB_FIN) debut = total;
+    if (nb_enlever > 0xFFFFFFFE) nb_enlever = debut <= total ? total - debut : 0;
+    if (debut > total || nb_enlever > total - debut) return false;
+    db_arg v[4] = {debut, nb_enlever, db_arg(tampon), nb};
+    db_args args{v, 4, 0};
+    *r = uint32_t(tv->pfn[DB_PFN_SPLICE](ctx, valeur, &args));
+    return true;
+}
 
 db_arg db_vvb_nb(db_contexte* ctx, db_objet obj, db_args* a) { return vers(ctx, valeur_visible(ctx, obj), DB_PFN_NB, a); }
 db_arg db_vvb_lire(db_contexte* ctx, db_objet obj, db_args* a) { return vers(ctx, valeur_visible(ctx, obj), DB_PFN_LIRE, a); }

@@ -235,6 +235,10 @@ DB_HANDLER(db_wait_pas_h);
 DB_HANDLER(db_wait_tester_h);
 DB_HANDLER(db_wait_fin_h);
 
+/* db_vec_splice's way for a versioned vector the current transaction has
+** its own version of (db_vecteur.cpp): false when the general path must run. */
+bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
+                        uint32_t nb, uint32_t* r);
 /* An enumerator over the vector stored in `slot` of `obj` (read in place). */
 db_objet db_slot_vec_enum_brut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
 /* The stored value of a slot, read in place (no versioning, no handler). */
@@ -302,6 +306,11 @@ inline bool db_trans_voit(const db_contexte* ctx, db_objet trans)
 }
 /* The version the current transaction may write (handler 21). */
 db_objet db_version_ecriture(db_contexte* ctx, db_objet obj);
+/* The version db_version_ecriture would answer when the current
+** transaction made it already and nothing else needs deciding (the newest of
+** a loaded ring, not pinned, with a value; no open child): found in one look.
+** 0 otherwise, and the caller goes the general way. */
+db_objet db_version_propre(db_contexte* ctx, db_objet obj);
 /* Raises RAM 4 when the current transaction may not change objects. */
 void db_version_verifier(db_contexte* ctx);
 /* Takes the current transaction's read lock on a versioned object, as the
@@ -421,6 +430,9 @@ uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db
 uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
                            void* valeur);
 DB_HANDLER(db_sltb_put);
+/* Handler 20 of SLOT_BASE with the slot's body found by the caller
+** (db_slot_put), so that a write resolves the slot once. */
+uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const void* valeur);
 DB_HANDLER(db_sltb_enum);
 DB_HANDLER(db_sltc_get);
 DB_HANDLER(db_sltc_put);

@@ -371,6 +371,32 @@ TEST_F(Trans, StatusesNestingAndTheirErrors)
     EXPECT_EQ(u32(n, x), 8u);
 }
 
+/* What a transaction has its own version of already (a value, a collection)
+** it still may not change while a child is open: the refusal leaves both as
+** they were, and the changes go on once the child is done. */
+TEST_F(Trans, OwnVersionsAreNotChangedUnderAnOpenChild)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put32(n, x, 10, t);
+    put_ref(rel.slot_enfant, x, d, t);
+    db_contexte* c = db_trans_debut(t, 0);
+    const std::function<void()> changes[] = {
+        [&] { put32(n, x, 11, t); },
+        [&] { put_ref(rel.slot_enfant, y, d, t); },
+        [&] { db_slot_vadd(t, rel.slot_parent, d, &y); },
+    };
+    for (const auto& changer : changes) EXPECT_EQ(code_leve(changer), 32768 + DB_ERR_TRANS_ENFANTS);
+    EXPECT_EQ(u32(n, x, t), 10u);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x}));
+    db_trans_annuler(c);
+    put32(n, x, 11, t);
+    put_ref(rel.slot_enfant, y, d, t);
+    EXPECT_EQ(u32(n, x, t), 11u);
+    EXPECT_EQ(membres(rel.slot_parent, d, t), (std::vector<db_objet>{w, x, y}));
+    db_trans_valider(t);
+    EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{w, x, y}));
+}
+
 TEST_F(Trans, VersionsReadLocksAndZombies)
 {
     db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
