@@ -286,8 +286,8 @@ void bx::boites_triggers_enregistrer()
     g_livre.clear();
     g_generation = comportement_generation();
     enregistrer(0xA083, &trig_taille, {"table", "rg_table", "colonne", "action", "comb_coln", "index", "svw_colext"}, {});
-    enregistrer(0x5288, &trig_taille, {}, {"table.le_table_su", "combinaison.no_cle"});
-    enregistrer(0x5088, &trig_taille, {},
+    enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_taille, {}, {"table.le_table_su", "combinaison.no_cle"});
+    enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_taille, {},
                 {"table.nom", "table.nom_code", "table.alias", "table.svw_alias", "table.svw_levelname", "table.categorie",
                  "table.est_temporaire", "table.est_vue", "table.le_user", "user.nom", "colonne.nom", "colonne.nom_code",
                  "colonne.alias", "colonne.svw_alias", "colonne.spec_query", "colonne.spec_insert", "colonne.spec_update",
@@ -299,7 +299,7 @@ void bx::boites_triggers_enregistrer()
                  "choix.est_spec", "combinaison.le_choix", "colonne.reference", "comb_coln.le_colonne_red ",
                  "comb_coln.sequence", "comb_coln.tri_ascendant", "svw_colext.is_hidden", "svw_colext.label",
                  "svw_colext.title", "colonne.nested_table", "rep_graphique.est_evidence"});
-    enregistrer(0x5088, &trig_taille, {},
+    enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_taille, {},
                 {"domaine.nom", "domaine.nom_code", "domaine.alias", "domaine.le_type_base", "type_base.nom",
                  "type_base.nom_code", "type_base.alias"});
     enregistrer(0x5088, &trig_options, {},

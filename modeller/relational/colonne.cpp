@@ -390,26 +390,26 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
 {
     switch (message[0]) {
     case 1:
-        cpt::trig_enregistrer(0x5288, &trig_domaine_sgbd, {}, {"colonne.le_domaine"});
-        cpt::trig_enregistrer(0x5288, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
-        cpt::trig_enregistrer(0x5088, &trig_item_commun, {}, {"colonne.nom"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_domaine_sgbd, {}, {"colonne.le_domaine"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_item_commun, {}, {"colonne.nom"});
         cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"colonne"});
-        cpt::trig_enregistrer(0x5288, &trig_ordre, {}, {"colonne.sequence"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_ordre, {}, {"colonne.sequence"});
         cpt::trig_enregistrer(0xA081, &trig_membre_import, {"comb_coln"});
-        cpt::trig_enregistrer(0x5288, &trig_partition, {}, {"colonne.le_tab_part"});
-        cpt::trig_enregistrer(0xF289, &trig_nulle, {"colonne"},
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_partition, {}, {"colonne.le_tab_part"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_nulle, {"colonne"},
                               {"colonne.null_poss", "comb_coln.le_colonne", "direction.conn_min", "combinaison.categorie"});
         cpt::trig_enregistrer(0xA082, &trig_nulle, {"comb_coln"});
-        cpt::trig_enregistrer(0xF289, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
-        cpt::trig_enregistrer(0xF289, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
-        cpt::trig_enregistrer(0xF289, &valeurs_unifiees_propager, {"colonne"},
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &valeurs_unifiees_propager, {"colonne"},
                               {"colonne.longueur", "colonne.nb_decimale", "colonne.le_domaine", "colonne.gabarit",
                                "colonne.val_defaut", "colonne.null_poss", "colonne.identite", "colonne.case_senstv"});
-        cpt::trig_enregistrer(0xF28B, &colonnes_table_noter, {"comb_coln"},
+        cpt::trig_enregistrer(0xF28B | BD_TRIG_SANS_VALEUR, &colonnes_table_noter, {"comb_coln"},
                               {"colonne.sequence", "combinaison.categorie", "combinaison.no_cle", "comb_coln.sequence",
                                "direction.numero", "direction.le_choix"});
         cpt::trig_enregistrer(0xA081, &trig_descripteurs_defaut, {"colonne"});
-        cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
             bd->trans.journal = &fin_transaction_debut;
