@@ -192,8 +192,13 @@ void trig_identite_domaine(trig_appel* t)
 
 /* ---- defaults and order ---- */
 
+/* A new column asks for its order twice in a pass, as a new column and for
+** its sequence, one event after the other: the first gives a null sequence
+** its value, and nothing in between takes it away. */
 void ordre_donner(bd_base* base, const ii* colonne)
 {
+    static passe_derniere derniere;
+    if (passe_deja_traite(&derniere, base, colonne->objet)) return;
     ii table{};
     if (!cpt::est_nul(base, colonne, C_SEQUENCE()) || !cpt::lien(base, colonne, C_TABLE(), &table)) return;
     bd_valeur v{};
@@ -201,11 +206,26 @@ void ordre_donner(bd_base* base, const ii* colonne)
     cpt::ecrire(base, colonne, C_SEQUENCE(), &v);
 }
 
+/* The category of each schema met in the current trigger pass: an import's
+** thousands of new columns share a schema or two, and no trigger changes a
+** schema's category (the user does, or the import, before the passes). */
+cpt::memo_passe<uint32_t> g_categories;
+
+uint32_t categorie_schema(bd_base* base, const ii* schema)
+{
+    auto* t = g_categories.de(base, passe_numero());
+    if (!t) return cpt::lire_entier(base, schema, S_CATEGORIE());
+    if (auto it = t->find(schema->objet); it != t->end()) return it->second;
+    const uint32_t categorie = cpt::lire_entier(base, schema, S_CATEGORIE());
+    t->emplace(schema->objet, categorie);
+    return categorie;
+}
+
 void superview_defauts(bd_base* base, const ii* colonne)
 {
     ii schema{};
     if (!cpt::lien(base, colonne, C_SCHEMA(), &schema)) return;
-    uint32_t categorie = cpt::lire_entier(base, &schema, S_CATEGORIE());
+    const uint32_t categorie = categorie_schema(base, &schema);
     if (categorie != 1 && categorie != 2) return;
     if (cpt::est_nul(base, colonne, C_COLEXT())) {
         ii ext{};
