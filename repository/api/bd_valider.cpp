@@ -22,6 +22,7 @@
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
 #include "repository/store/meta_lier.h"
 
 #include "platform/base/erreur.h"
@@ -214,7 +215,10 @@ private:
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
-        bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        bool nul = !n || (cree && !donnee(n, a));
+        /* A new occurrence's optional value that the transaction never wrote is null. */
+        const bool jamais_ecrite = !nul && cree && !(a->flags & ATTR_OBLIGATOIRE) && !ecrite(n, a);
+        nul = nul || jamais_ecrite || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         if (nul) v.flags |= BD_VAL_NUL;
         else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
@@ -335,6 +339,20 @@ private:
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
         }
         return !donnees_connues_ || std::find(donnees_.begin(), donnees_.end(), a->idb_slot) != donnees_.end();
+    }
+
+    /* Whether the transaction wrote the attribute's slot of an object it
+    ** made: the changed plane of the object's only version says so. */
+    bool ecrite(db_objet n, const meta_attr* a)
+    {
+        db_contexte* ctx = base_->bd;
+        const meta_lien* l = base_->lien;
+        db_objet slot = l && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
+        if (!slot || bd_attr_est_dynamique(a) || ctx->trans_courante == ctx->trans_racine) return true;
+        const uint8_t* plan = db_vob_plan_change(ctx, n);
+        if (!plan) return true;
+        const uint32_t r = db_slot_rang_bit(ctx, slot);
+        return (plan[r >> 3] >> (r & 7)) & 1;
     }
 
     void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
