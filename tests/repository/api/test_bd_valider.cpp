@@ -157,11 +157,12 @@ TEST_F(Valider, ValuesOutOfTheirDomain)
 ** transaction, or a trigger in one of its passes. */
 Valider* g_valider = nullptr;
 std::string g_code_long;
+const char* g_attribut_ecrit = "nom_code";
 void code_long(trig_appel* a)
 {
     hmem h = 0;
     str_to_ident(ctx(), &h, g_code_long.c_str());
-    db_slot_put(g_valider->bd(), g_valider->slot("table", "nom_code"), a->occurrence->objet, &h);
+    db_slot_put(g_valider->bd(), g_valider->slot("table", g_attribut_ecrit), a->occurrence->objet, &h);
 }
 
 TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
@@ -179,6 +180,16 @@ TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
     bd_log_debut_nommer(base, "add");
     t = table("u");
     EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t, "nom_code"}})) << "written by a trigger";
+
+    g_code_long = "a";
+    g_attribut_ecrit = "alias";
+    bd_log_debut_nommer(base, "add");
+    t = table("w");
+    h = 0;
+    str_to_ident(ctx(), &h, std::string(300, 'c').c_str());
+    db_slot_put(bd(), slot("table", "nom_code"), t, &h);
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t, "nom_code"}})) << "by the transaction, a trigger writing another";
+    g_attribut_ecrit = "nom_code";
     bd_trig_del(ctx(), trigger);
 
     bd_log_debut_nommer(base, "add");
