@@ -183,6 +183,30 @@ TEST_F(Trig, AnEntryThatLooksAtTheValueAndJoinsTheChainWhileItFiresGetsIt)
     EXPECT_EQ(g_valeurs, (V{"-", "b"}));
 }
 
+/* Each entry of a walk is told the attributes its own version changed,
+** not those of the entry before it. */
+TEST_F(Trig, EachOccurrenceIsToldItsOwnChangedAttributes)
+{
+    db_objet t = 0, u = 0;
+    vus([&] {
+        t = table("t");
+        u = table("u");
+    });
+    sur_attr(0x5088, "table", "nom");
+    sur_attr(0x5088, "table", "alias");
+    g_vus.clear();
+    vus([&] {
+        nommer(t, "table", "t2");
+        hmem h = 0;
+        str_to_ident(ctx(), &h, "a");
+        db_slot_put(bd(), slot("table", "alias"), u, &h);
+    });
+    std::vector<std::string> r;
+    for (const appel_vu& v : g_vus) r.push_back(v.quoi);
+    std::sort(r.begin(), r.end());
+    EXPECT_EQ(r, (V{"alias", "nom"}));
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");
