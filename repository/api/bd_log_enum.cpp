@@ -149,7 +149,8 @@ const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibl
 ** those `garder` keeps, when given), or the attribute count; e->indice moves
 ** past it.  An occurrence has a few dozen attributes and a handful changed:
 ** its changed plane is found once a call, not once an attribute. */
-uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg)
+uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg,
+                                 const std::vector<int8_t>* refus)
 {
     const meta_lien* l = e->base->lien;
     uint32_t nb = e->comp->ppmattr.nb();
@@ -166,7 +167,9 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
     const attributs_possibles& a = suivants_de(e->ctx, p, l, e->comp, uniques);
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
+    const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
     for (; plan && i < nb; i = a.suivants[i + 1]) {
+        if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];
         if (!((plan[r >> 3] >> (r & 7)) & 1) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
         e->indice = i + 1;
@@ -339,7 +342,8 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     bd_log_enum_attr_debut(e);
 }
 
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg)
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg,
+                                   const std::vector<int8_t>* refus)
 {
     bd_base* base = e->base;
     rendre_valeur(base->ctx, &e->valeur);
@@ -348,7 +352,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre
                    (base->trans_etat >= BD_ETAT_VALIDATION && base->trans_etat <= BD_ETAT_ECHEC);
     uint32_t nb = e->comp->ppmattr.nb();
     if (e->indice < nb) {
-        uint32_t i = attribut_change_suivant(e, uniques, garder, arg);
+        uint32_t i = attribut_change_suivant(e, uniques, garder, arg, refus);
         if (i < nb) {
             e->attribut = e->comp->ppmattr[i];
             e->valeur = bd_valeur{};

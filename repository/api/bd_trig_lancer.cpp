@@ -188,12 +188,18 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         appel.evenement = phase | EVT_COMP | genre | chunk;
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
-    if (!modifiee) change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
+    /* What the walk knows to fire nothing is passed over without a call;
+    ** the chains cannot change within a step, only between them. */
+    auto prochain = [&] {
+        if (filtre.du_concept) connues.verifier();
+        return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre, filtre.du_concept) != 0;
+    };
+    if (!modifiee) change = prochain();
     /* An import changes every attribute of tens of thousands of occurrences
     ** and few attributes have triggers for it: the walk looks only at those
     ** whose chain would fire at the moment it reaches them, and reads their
     ** values. */
-    for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
+    for (; change; change = prochain()) {
         const int8_t chaine = chaine_de(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre);
         if (chaine == AUCUNE) continue;
         /* Read before any trigger of the chain runs, as the value was then;
