@@ -90,6 +90,18 @@ bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii*
     return cpt::lien_ancien(base, occ, a, sortie);
 }
 
+/* A column's table, as `suivre` follows it. */
+bool table_de_colonne(bd_base* base, const ii* colonne, ii* sortie, bool nouvelle)
+{
+    if (cpt::existe(base, colonne) && colonne_table(base, colonne, sortie)) return true;
+    if (nouvelle) {
+        *sortie = ii{};
+        return false;
+    }
+    const meta_attr* a = attribut_connu("colonne", "le_table");
+    return a && cpt::lien_ancien(base, colonne, a, sortie);
+}
+
 /* The window's setting of a display attribute (1 when the window has no such row). */
 uint32_t reglage(const fen_repres* f, const char* nom)
 {
@@ -162,7 +174,7 @@ void trig_taille(trig_appel* t)
             if (cpt::lien_ancien(base, o, T_SU(), &x)) tables.push_back(x);
         }
     } else if (nom == "colonne") {
-        if (suivre(base, o, "colonne", "le_table", &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
+        if (table_de_colonne(base, o, &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
         if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
             suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE) &&
             suivre(base, &y, "colonne", "le_table", &x))

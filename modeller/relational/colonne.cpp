@@ -502,6 +502,24 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
     return false;
 }
 
+bool colonne_table(bd_base* base, const ii* colonne, ii* table)
+{
+    static passe_derniere derniere;
+    static ii lue{};
+    static bool trouvee = false;
+    const uint64_t passe = passe_numero();
+    if (passe && derniere.passe == passe && derniere.base == base && derniere.objet == colonne->objet) {
+        *table = lue;
+        return trouvee;
+    }
+    /* Kept only once read: a read that fails leaves nothing to take again. */
+    derniere = passe_derniere{};
+    trouvee = cpt::lien(base, colonne, C_TABLE(), table);
+    lue = *table;
+    if (passe) derniere = passe_derniere{passe, base, colonne->objet};
+    return trouvee;
+}
+
 uint32_t schema_option_lire(bd_base* base, const ii* objet)
 {
     ii schema = *objet;

@@ -68,7 +68,7 @@ bool table_du_trigger(trig_appel* t, ii* table)
         *table = *t->occurrence;
         return cpt::existe(base, table);
     }
-    if (!cpt::lien(base, t->occurrence, C_TABLE(), table) && !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table))
+    if (!colonne_table(base, t->occurrence, table) && !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table))
         return false;
     return cpt::existe(base, table);
 }
