@@ -92,6 +92,33 @@ TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A column moved to another table and changed in one transaction: the
+** table read once for its events is the one it has now. */
+TEST(TableTriggers, AColumnMovedAndChangedSumsIntoItsNewTable)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, u{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            u = ajouter("table", "le_repres_velq", m.schema, "U");
+            c = colonne_de(m, t, "C", 7);
+            colonne_de(m, u, "D", 3);
+        });
+        EXPECT_EQ(longueur(u), "3");
+        transaction([&] { ecrire(c, "colonne", "longueur", 8); });
+        EXPECT_EQ(longueur(t), "8");
+        transaction([&] {
+            lier(c, attr("colonne", "le_table"), u);
+            ecrire(c, "colonne", "sequence", 20);
+            ecrire(c, "colonne", "longueur", 20);
+        });
+        EXPECT_EQ(longueur(u), "23");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* The flags of a new table default to false, those kept as identifiers to "0";
 ** what the creating transaction gave stays. */
 TEST(TableTriggers, NewTableFlagsTakeTheirDefaults)
