@@ -8,6 +8,8 @@
 */
 #include "tests/modeller/screens/ecran_test.h"
 
+#include "modeller/behaviour/comportement.h"
+
 #include <cstring>
 #include <string>
 
@@ -114,6 +116,29 @@ TEST(TableTriggers, AColumnMovedAndChangedSumsIntoItsNewTable)
             ecrire(c, "colonne", "longueur", 20);
         });
         EXPECT_EQ(longueur(u), "23");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A column's order, given once a pass, is given again when a later
+** transaction empties it. */
+TEST(TableTriggers, AnOrderEmptiedLaterIsGivenAgain)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            c = ajouter("colonne", "le_repres_velq", m.schema, "C");
+            lier(c, attr("colonne", "le_table"), t);
+        });
+        EXPECT_EQ(lire_texte(c, attr("colonne", "sequence")), "10");
+        transaction([&] {
+            bd_valeur v = cpt::nul(attr("colonne", "sequence"));
+            bdut_modifier(base(), &c, attr("colonne", "sequence"), &v);
+        });
+        EXPECT_EQ(lire_texte(c, attr("colonne", "sequence")), "10");
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
