@@ -167,8 +167,37 @@ bool existe(bd_base* base, const ii* occ)
     return !ii_est_nul(occ) && bd_pii_existe(base, occ) == 1;
 }
 
+namespace {
+
+/* Value types 1 to 5: the integers and the boolean; 26: dates. */
+constexpr uint32_t TYPE_ENTIER_PREMIER = 1, TYPE_BOOLEEN = 5, TYPE_DATE = 26;
+
+/* While the trigger passes run, a write compares the value stored with the
+** one given and writes only a different one, by the same rule as the
+** guarded writes for a plain number or date (its bytes: no comparison
+** procedure of its own, no part of a composite value, a boolean given as 0
+** or 1): the guarded write need not read the value first. */
+bool ecriture_comparee(const bd_base* base, const meta_attr* a, const bd_valeur& v)
+{
+    const meta_type* t = a->pmtype;
+    if (base->trans_etat != BD_ETAT_TRIGGERS || !t || t->pmcmp_physique || a->pmcomposante) return false;
+    const bool nombre = (t->define >= TYPE_ENTIER_PREMIER && t->define <= TYPE_BOOLEEN) || t->define == TYPE_DATE;
+    if (!nombre || (t->longueur != 1 && t->longueur != 2 && t->longueur != 4)) return false;
+    if (t->define != TYPE_BOOLEEN || (v.flags & BD_VAL_NUL)) return true;
+    uint32_t b = 0;
+    std::memcpy(&b, bd_val(&v), sizeof b);
+    return b <= 1;
+}
+
+}  // namespace
+
 bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
+    if (ecriture_comparee(base, a, *v)) {
+        v->flags &= ~uint32_t(BD_VAL_CHANGE);
+        bdut_modifier(base, occ, a, v);
+        return (v->flags & BD_VAL_CHANGE) != 0;
+    }
     bd_valeur avant{};
     bdut_consulter(base, occ, a, &avant);
     bool egal = bd_compare(base->ctx, &avant, v) == 0;

@@ -92,11 +92,8 @@ void dates_estampiller(trig_appel* t)
     /* One date for both stamps: reading the clock costs as much as a read of the store. */
     const uint32_t aujourdhui = today_to_pkdate(t->base->ctx);
     if (!cpt::ecrire_si_nul(t->base, t->occurrence, creation, aujourdhui)) return;
-    if (const meta_attr* modif = d.modif) {
-        bool nul = false;
-        const uint32_t avant = cpt::lire_entier(t->base, t->occurrence, modif, &nul);
-        cpt::ecrire_entier_lu(t->base, t->occurrence, modif, nul, avant, aujourdhui);
-    }
+    /* The guarded write compares with the stored date itself. */
+    if (const meta_attr* modif = d.modif) cpt::ecrire_entier(t->base, t->occurrence, modif, aujourdhui);
 }
 
 void date_modif_estampiller(trig_appel* t)

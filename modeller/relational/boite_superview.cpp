@@ -240,8 +240,8 @@ void bx::superview_triggers_enregistrer()
     g_generation = comportement_generation();
     /* A new run: lists built in the last one name its occurrences. */
     listes().clear();
-    cpt::trig_enregistrer(0x5088, &trig_superview, {}, {"table.est_maitresse", "direction.conn_max"});
+    cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview, {}, {"table.est_maitresse", "direction.conn_max"});
     cpt::trig_enregistrer(0xA083, &trig_superview, {"table", "direction", "combinaison"});
-    cpt::trig_enregistrer(0x5008, &trig_superview, {}, {"table.est_maitresse", "direction.conn_max"});
+    cpt::trig_enregistrer(0x5008 | BD_TRIG_SANS_VALEUR, &trig_superview, {}, {"table.est_maitresse", "direction.conn_max"});
     cpt::trig_enregistrer(0xA003, &trig_superview, {"table", "direction", "combinaison"});
 }

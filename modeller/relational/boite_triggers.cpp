@@ -90,6 +90,18 @@ bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii*
     return cpt::lien_ancien(base, occ, a, sortie);
 }
 
+/* A column's table, as `suivre` follows it. */
+bool table_de_colonne(bd_base* base, const ii* colonne, ii* sortie, bool nouvelle)
+{
+    if (cpt::existe(base, colonne) && colonne_table(base, colonne, sortie)) return true;
+    if (nouvelle) {
+        *sortie = ii{};
+        return false;
+    }
+    const meta_attr* a = attribut_connu("colonne", "le_table");
+    return a && cpt::lien_ancien(base, colonne, a, sortie);
+}
+
 /* The window's setting of a display attribute (1 when the window has no such row). */
 uint32_t reglage(const fen_repres* f, const char* nom)
 {
@@ -162,7 +174,7 @@ void trig_taille(trig_appel* t)
             if (cpt::lien_ancien(base, o, T_SU(), &x)) tables.push_back(x);
         }
     } else if (nom == "colonne") {
-        if (suivre(base, o, "colonne", "le_table", &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
+        if (table_de_colonne(base, o, &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
         if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
             suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE) &&
             suivre(base, &y, "colonne", "le_table", &x))
@@ -286,8 +298,8 @@ void bx::boites_triggers_enregistrer()
     g_livre.clear();
     g_generation = comportement_generation();
     enregistrer(0xA083, &trig_taille, {"table", "rg_table", "colonne", "action", "comb_coln", "index", "svw_colext"}, {});
-    enregistrer(0x5288, &trig_taille, {}, {"table.le_table_su", "combinaison.no_cle"});
-    enregistrer(0x5088, &trig_taille, {},
+    enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_taille, {}, {"table.le_table_su", "combinaison.no_cle"});
+    enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_taille, {},
                 {"table.nom", "table.nom_code", "table.alias", "table.svw_alias", "table.svw_levelname", "table.categorie",
                  "table.est_temporaire", "table.est_vue", "table.le_user", "user.nom", "colonne.nom", "colonne.nom_code",
                  "colonne.alias", "colonne.svw_alias", "colonne.spec_query", "colonne.spec_insert", "colonne.spec_update",
@@ -299,7 +311,7 @@ void bx::boites_triggers_enregistrer()
                  "choix.est_spec", "combinaison.le_choix", "colonne.reference", "comb_coln.le_colonne_red ",
                  "comb_coln.sequence", "comb_coln.tri_ascendant", "svw_colext.is_hidden", "svw_colext.label",
                  "svw_colext.title", "colonne.nested_table", "rep_graphique.est_evidence"});
-    enregistrer(0x5088, &trig_taille, {},
+    enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_taille, {},
                 {"domaine.nom", "domaine.nom_code", "domaine.alias", "domaine.le_type_base", "type_base.nom",
                  "type_base.nom_code", "type_base.alias"});
     enregistrer(0x5088, &trig_options, {},

@@ -192,8 +192,13 @@ void trig_identite_domaine(trig_appel* t)
 
 /* ---- defaults and order ---- */
 
+/* A new column asks for its order twice in a pass, as a new column and for
+** its sequence, one event after the other: the first gives a null sequence
+** its value, and nothing in between takes it away. */
 void ordre_donner(bd_base* base, const ii* colonne)
 {
+    static passe_derniere derniere;
+    if (passe_deja_traite(&derniere, base, colonne->objet)) return;
     ii table{};
     if (!cpt::est_nul(base, colonne, C_SEQUENCE()) || !cpt::lien(base, colonne, C_TABLE(), &table)) return;
     bd_valeur v{};
@@ -201,11 +206,26 @@ void ordre_donner(bd_base* base, const ii* colonne)
     cpt::ecrire(base, colonne, C_SEQUENCE(), &v);
 }
 
+/* The category of each schema met in the current trigger pass: an import's
+** thousands of new columns share a schema or two, and no trigger changes a
+** schema's category (the user does, or the import, before the passes). */
+cpt::memo_passe<uint32_t> g_categories;
+
+uint32_t categorie_schema(bd_base* base, const ii* schema)
+{
+    auto* t = g_categories.de(base, passe_numero());
+    if (!t) return cpt::lire_entier(base, schema, S_CATEGORIE());
+    if (auto it = t->find(schema->objet); it != t->end()) return it->second;
+    const uint32_t categorie = cpt::lire_entier(base, schema, S_CATEGORIE());
+    t->emplace(schema->objet, categorie);
+    return categorie;
+}
+
 void superview_defauts(bd_base* base, const ii* colonne)
 {
     ii schema{};
     if (!cpt::lien(base, colonne, C_SCHEMA(), &schema)) return;
-    uint32_t categorie = cpt::lire_entier(base, &schema, S_CATEGORIE());
+    const uint32_t categorie = categorie_schema(base, &schema);
     if (categorie != 1 && categorie != 2) return;
     if (cpt::est_nul(base, colonne, C_COLEXT())) {
         ii ext{};
@@ -390,26 +410,26 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
 {
     switch (message[0]) {
     case 1:
-        cpt::trig_enregistrer(0x5288, &trig_domaine_sgbd, {}, {"colonne.le_domaine"});
-        cpt::trig_enregistrer(0x5288, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
-        cpt::trig_enregistrer(0x5088, &trig_item_commun, {}, {"colonne.nom"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_domaine_sgbd, {}, {"colonne.le_domaine"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_drapeaux_noms, {}, {"colonne.nom", "colonne.nom_code", "colonne.alias"});
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_item_commun, {}, {"colonne.nom"});
         cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"colonne"});
-        cpt::trig_enregistrer(0x5288, &trig_ordre, {}, {"colonne.sequence"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_ordre, {}, {"colonne.sequence"});
         cpt::trig_enregistrer(0xA081, &trig_membre_import, {"comb_coln"});
-        cpt::trig_enregistrer(0x5288, &trig_partition, {}, {"colonne.le_tab_part"});
-        cpt::trig_enregistrer(0xF289, &trig_nulle, {"colonne"},
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_partition, {}, {"colonne.le_tab_part"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_nulle, {"colonne"},
                               {"colonne.null_poss", "comb_coln.le_colonne", "direction.conn_min", "combinaison.categorie"});
         cpt::trig_enregistrer(0xA082, &trig_nulle, {"comb_coln"});
-        cpt::trig_enregistrer(0xF289, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
-        cpt::trig_enregistrer(0xF289, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
-        cpt::trig_enregistrer(0xF289, &valeurs_unifiees_propager, {"colonne"},
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_identite, {"colonne"}, {"colonne.identite", "colonne.null_poss"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_identite_domaine, {"domaine"}, {"domaine.s_null_poss", "domaine.s_identite"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &valeurs_unifiees_propager, {"colonne"},
                               {"colonne.longueur", "colonne.nb_decimale", "colonne.le_domaine", "colonne.gabarit",
                                "colonne.val_defaut", "colonne.null_poss", "colonne.identite", "colonne.case_senstv"});
-        cpt::trig_enregistrer(0xF28B, &colonnes_table_noter, {"comb_coln"},
+        cpt::trig_enregistrer(0xF28B | BD_TRIG_SANS_VALEUR, &colonnes_table_noter, {"comb_coln"},
                               {"colonne.sequence", "combinaison.categorie", "combinaison.no_cle", "comb_coln.sequence",
                                "direction.numero", "direction.le_choix"});
         cpt::trig_enregistrer(0xA081, &trig_descripteurs_defaut, {"colonne"});
-        cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
             bd->trans.journal = &fin_transaction_debut;
@@ -480,6 +500,24 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
     if (memo->passe == passe && memo->base == base && memo->objet == objet) return true;
     *memo = passe_derniere{passe, base, objet};
     return false;
+}
+
+bool colonne_table(bd_base* base, const ii* colonne, ii* table)
+{
+    static passe_derniere derniere;
+    static ii lue{};
+    static bool trouvee = false;
+    const uint64_t passe = passe_numero();
+    if (passe && derniere.passe == passe && derniere.base == base && derniere.objet == colonne->objet) {
+        *table = lue;
+        return trouvee;
+    }
+    /* Kept only once read: a read that fails leaves nothing to take again. */
+    derniere = passe_derniere{};
+    trouvee = cpt::lien(base, colonne, C_TABLE(), table);
+    lue = *table;
+    if (passe) derniere = passe_derniere{passe, base, colonne->objet};
+    return trouvee;
 }
 
 uint32_t schema_option_lire(bd_base* base, const ii* objet)

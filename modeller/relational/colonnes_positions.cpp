@@ -132,7 +132,7 @@ void colonnes_table_noter(trig_appel* t)
     bool detruite = t->statut == BD_STATUT_DETRUIT;
     ii table{};
     if (c == COLONNE()) {
-        if (!detruite) cpt::lien(base, t->occurrence, C_TABLE(), &table);
+        if (!detruite) colonne_table(base, t->occurrence, &table);
     } else if (c == COMB_COLN()) {
         ii col{};
         bool a = detruite ? cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)

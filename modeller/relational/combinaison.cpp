@@ -199,7 +199,7 @@ int zoq_obj_combinaison(const ii* occ, intptr_t* message)
     switch (message[0]) {
     case 1:
         cpt::trig_enregistrer(0xA082, &trig_cle_detruite, {"combinaison"});
-        cpt::trig_enregistrer(0xF089, &trig_cle, {"combinaison"},
+        cpt::trig_enregistrer(0xF089 | BD_TRIG_SANS_VALEUR, &trig_cle, {"combinaison"},
                               {"combinaison.categorie", "combinaison.no_cle", "combinaison.nom"});
         return 1;
     case 2:
@@ -223,7 +223,7 @@ int zoq_obj_comb_coln(const ii*, intptr_t* message)
 {
     if (message[0] == 1) {
         cpt::trig_enregistrer(0xA081, &trig_membre_ajoute, {"comb_coln"});
-        cpt::trig_enregistrer(0x5288, &trig_membre_ordre, {}, {"comb_coln.sequence"});
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_membre_ordre, {}, {"comb_coln.sequence"});
         return 1;
     }
     return message[0] == 2 ? 1 : 0;
@@ -233,7 +233,7 @@ int zoq_obj_comb_dir(const ii*, intptr_t* message)
 {
     if (message[0] != 1) return 0;
     cpt::trig_enregistrer(0xA081, &trig_lien_ajoute, {"comb_dir"});
-    cpt::trig_enregistrer(0x5288, &trig_lien_ordre, {}, {"comb_dir.sequence"});
+    cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_lien_ordre, {}, {"comb_dir.sequence"});
     return 1;
 }
 

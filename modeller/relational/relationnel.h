@@ -18,7 +18,7 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer, passe_numero, passe_deja_traite
+**             relationnel_procedures_enregistrer, passe_numero, passe_deja_traite, colonne_table
 */
 #pragma once
 
@@ -110,6 +110,9 @@ struct passe_derniere {
 /* True when `objet` is the occurrence `memo` last met in the current pass;
 ** else notes it and answers false (always false when passes are not counted). */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
+/* A column's table, as cpt::lien follows it: the events of one column come
+** together in a pass and no rule moves a column, so they read it once. */
+bool colonne_table(bd_base* base, const ii* colonne, ii* table);
 /* What refreshes one noted occurrence (the diagram windows install it). */
 using redessin_rafraichir_fn = void (*)(bd_base* base, const ii* occ);
 void redessin_rafraichir_poser(redessin_rafraichir_fn f);

@@ -68,7 +68,7 @@ bool table_du_trigger(trig_appel* t, ii* table)
         *table = *t->occurrence;
         return cpt::existe(base, table);
     }
-    if (!cpt::lien(base, t->occurrence, C_TABLE(), table) && !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table))
+    if (!colonne_table(base, t->occurrence, table) && !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table))
         return false;
     return cpt::existe(base, table);
 }
@@ -187,18 +187,18 @@ void trig_composante(trig_appel* t)
 
 void triggers_enregistrer()
 {
-    cpt::trig_enregistrer(0xF689, &trig_longueur, {"table"}, {"colonne.longueur"});
+    cpt::trig_enregistrer(0xF689 | BD_TRIG_SANS_VALEUR, &trig_longueur, {"table"}, {"colonne.longueur"});
     cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"table"});
     cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table", "colonne", "comp_table", "direction"});
     cpt::trig_enregistrer(0x5688, &trig_date_colonne, {}, {"colonne.date_modif"});
-    cpt::trig_enregistrer(0x5088, &date_modif_estampiller, {},
+    cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &date_modif_estampiller, {},
                           {"table.nom", "table.alias", "table.nom_code", "table.notice", "colonne.nom", "colonne.alias",
                            "colonne.nom_code", "colonne.longueur", "colonne.nb_decimale", "colonne.notice",
                            "colonne.sequence", "colonne.le_domaine", "colonne.le_item_commun", "direction.nom",
                            "direction.alias", "direction.nom_code", "direction.conn_min", "direction.conn_max",
                            "direction.est_enfant", "direction.notice", "direction.numero", "direction.le_choix",
                            "comp_table.notice"});
-    cpt::trig_enregistrer(0x5088, &trig_superview_alias, {}, {"table.nom", "table.nom_code", "table.svw_alias"});
+    cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"table.nom", "table.nom_code", "table.svw_alias"});
     cpt::trig_enregistrer(0xA081, &trig_composante, {"comp_table"});
 }
 

@@ -963,6 +963,9 @@ enum : uint32_t {
     BD_TRIG_MODIFIE = 0x0004,       /* concept event: modified */
     BD_TRIG_DETRUIT = 0x0002,       /* concept event: destroyed */
     BD_TRIG_CREE = 0x0001,          /* concept event: created */
+    /* Registration only, in no event: the procedure never looks at the event's
+    ** value, so that a walk whose firing triggers all say so reads none. */
+    BD_TRIG_SANS_VALEUR = 0x10000,
 };
 
 /* What a trigger procedure is called with. */

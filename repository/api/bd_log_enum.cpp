@@ -27,6 +27,7 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/vq.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -75,11 +76,23 @@ uint32_t chunk_absent(bd_base* base, const bd_log_enum* e)
 struct attributs_possibles {
     std::vector<uint32_t> suivants;
     std::vector<uint32_t> rangs;   /* by attribute: its slot's bit in the changed plane */
+    uint32_t octets = 0;           /* the plane's bytes that hold those bits */
+};
+
+/* The changed plane of the entry walked, copied at its first attribute step:
+** the triggers that run between the steps write a level above the one
+** walked and never move its bits, and finding the plane costs more than
+** a look at it. */
+struct plan_copie {
+    db_objet version = 0;
+    bool absent = false;
+    std::vector<uint8_t> octets;
 };
 
 struct parcours_etat {
     std::unordered_set<db_objet> porteurs;
     std::unordered_map<const meta_comp*, attributs_possibles> suivants[2];
+    plan_copie plan;
 };
 
 parcours_etat* etat_de(bd_log_enum* e) { return static_cast<parcours_etat*>(e->porteurs); }
@@ -115,15 +128,29 @@ const attributs_possibles& suivants_de(db_contexte* ctx, parcours_etat* p, const
         db_objet slot = attribut_possible(l, comp, i, uniques);
         r.suivants[i] = slot ? i : r.suivants[i + 1];
         if (slot) r.rangs[i] = db_slot_rang_bit(ctx, slot);
+        if (slot) r.octets = std::max(r.octets, r.rangs[i] / 8 + 1);
     }
     return r;
+}
+
+const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
+{
+    plan_copie& c = p->plan;
+    if (c.version != e->version || c.octets.size() < a.octets) {
+        const uint8_t* plan = db_vob_plan_change(e->ctx, e->occurrence.objet);
+        c.version = e->version;
+        c.absent = plan == nullptr;
+        if (plan) c.octets.assign(plan, plan + a.octets);
+    }
+    return c.absent ? nullptr : c.octets.data();
 }
 
 /* The next attribute from e->indice on whose slot the level changed (among
 ** those `garder` keeps, when given), or the attribute count; e->indice moves
 ** past it.  An occurrence has a few dozen attributes and a handful changed:
 ** its changed plane is found once a call, not once an attribute. */
-uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg)
+uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg,
+                                 const std::vector<int8_t>* refus)
 {
     const meta_lien* l = e->base->lien;
     uint32_t nb = e->comp->ppmattr.nb();
@@ -139,8 +166,10 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
     }
     const attributs_possibles& a = suivants_de(e->ctx, p, l, e->comp, uniques);
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
-    const uint8_t* plan = i < nb ? db_vob_plan_change(e->ctx, e->occurrence.objet) : nullptr;
+    const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
+    const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
     for (; plan && i < nb; i = a.suivants[i + 1]) {
+        if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];
         if (!((plan[r >> 3] >> (r & 7)) & 1) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
         e->indice = i + 1;
@@ -313,7 +342,8 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     bd_log_enum_attr_debut(e);
 }
 
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg)
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg,
+                                   const std::vector<int8_t>* refus)
 {
     bd_base* base = e->base;
     rendre_valeur(base->ctx, &e->valeur);
@@ -322,7 +352,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre
                    (base->trans_etat >= BD_ETAT_VALIDATION && base->trans_etat <= BD_ETAT_ECHEC);
     uint32_t nb = e->comp->ppmattr.nb();
     if (e->indice < nb) {
-        uint32_t i = attribut_change_suivant(e, uniques, garder, arg);
+        uint32_t i = attribut_change_suivant(e, uniques, garder, arg, refus);
         if (i < nb) {
             e->attribut = e->comp->ppmattr[i];
             e->valeur = bd_valeur{};

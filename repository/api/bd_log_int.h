@@ -57,7 +57,10 @@ void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 using bd_log_attr_filtre = bool (*)(const meta_attr* a, uint32_t indice, void* arg);
 /* The `indice` a filter is given for a dynamic attribute, which has no place among its concept's. */
 constexpr uint32_t BD_LOG_ATTR_DYNAMIQUE = 0xFFFFFFFF;
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder = nullptr, void* arg = nullptr);
+/* `refus`, when given, holds by attribute place a 0 for those the filter
+** is known to refuse: they are passed over without a call. */
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder = nullptr, void* arg = nullptr,
+                                   const std::vector<int8_t>* refus = nullptr);
 /* Reads the values of the attribute the walk stands on, when not read yet. */
 void bd_log_enum_attr_lire(bd_log_enum* e);
 

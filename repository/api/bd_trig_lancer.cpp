@@ -57,8 +57,11 @@ private:
 };
 
 /* Fires the chain of a concept or attribute for one event.  False when a
-** concept trigger destroyed the occurrence: nothing more fires for it. */
-bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel)
+** concept trigger destroyed the occurrence: nothing more fires for it.  An
+** attribute event's value is read by the caller when a firing entry wants
+** it; `e` reads it here for an entry that joined the chain meanwhile. */
+bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel,
+                   bd_log_enum* e = nullptr)
 {
     hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
@@ -76,6 +79,7 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         void* donnees = nullptr;
         bd_trig_proc proc = bd_trig_appel_de(ctx, trigger, &nb_valeurs, &donnees);
         if (nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, trigger, appel->occurrence)) continue;
+        if (e && !(masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
         appel->trigger = trigger;
         appel->donnees = donnees;
         bd_trig_tenir(ctx, trigger, 1);
@@ -93,20 +97,26 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 }
 
 
-/* True when an entry of the chain would fire for the event: a chain whose
-** triggers all ask for other events (changes only, where the occurrence is
-** new) fires nothing, and its attribute's values need not be read. */
-bool chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
+/* What the chain's entries do for the event: AUCUNE fires (their triggers
+** all ask for other events: changes only, where the occurrence is new), or
+** some fire and none (SANS_VALEUR) or one (AVEC_VALEUR) looks at the value. */
+enum : int8_t { INCONNUE = -1, AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
+
+int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
     uint32_t masque = 0;
     hmem trigger = 0;
-    for (uint32_t i = 0; bd_trig_chaine_entree_si(ctx, chaine, i, &masque, &trigger); ++i)
-        if ((masque & evenement) == evenement) return true;
-    return false;
+    int8_t r = AUCUNE;
+    for (uint32_t i = 0; bd_trig_chaine_entree_si(ctx, chaine, i, &masque, &trigger); ++i) {
+        if ((masque & evenement) != evenement) continue;
+        if (!(masque & BD_TRIG_SANS_VALEUR)) return AVEC_VALEUR;
+        r = SANS_VALEUR;
+    }
+    return r;
 }
 
 /* What one walk learnt of its concepts' attribute chains: per concept and
-** event, for each attribute by its place, unknown (-1), no (0) or yes (1).
+** event, for each attribute by its place, what chaine_concernee answered.
 ** A walk meets the same few concepts tens of thousands of times; an entry
 ** joining or leaving any chain makes all of it unknown again. */
 struct chaines_connues {
@@ -116,14 +126,14 @@ struct chaines_connues {
     std::vector<int8_t>* de(const meta_comp* c, uint32_t evenement)
     {
         std::vector<int8_t>& v = t[{c, evenement}];
-        if (v.empty()) v.assign(c->ppmattr.nb(), -1);
+        if (v.empty()) v.assign(c->ppmattr.nb(), INCONNUE);
         return &v;
     }
     void verifier()
     {
         if (generation == bd_trig_chaines_generation()) return;
         generation = bd_trig_chaines_generation();
-        for (auto& [cle, v] : t) std::fill(v.begin(), v.end(), int8_t(-1));
+        for (auto& [cle, v] : t) std::fill(v.begin(), v.end(), int8_t(INCONNUE));
     }
 };
 
@@ -138,15 +148,19 @@ struct filtre_chaines {
     std::vector<int8_t>* du_concept;
 };
 
-bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
+int8_t chaine_de(const meta_attr* a, uint32_t indice, filtre_chaines* f)
 {
-    auto* f = static_cast<filtre_chaines*>(arg);
     if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->size())
         return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
     f->connues->verifier();
     int8_t& x = (*f->du_concept)[indice];
-    if (x < 0) x = chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement) ? 1 : 0;
-    return x != 0;
+    if (x == INCONNUE) x = chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
+    return x;
+}
+
+bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
+{
+    return chaine_de(a, indice, static_cast<filtre_chaines*>(arg)) != AUCUNE;
 }
 
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_connues& connues)
@@ -174,19 +188,28 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         appel.evenement = phase | EVT_COMP | genre | chunk;
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
-    if (!modifiee) change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
+    /* What the walk knows to fire nothing is passed over without a call;
+    ** the chains cannot change within a step, only between them. */
+    auto prochain = [&] {
+        if (filtre.du_concept) connues.verifier();
+        return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre, filtre.du_concept) != 0;
+    };
+    if (!modifiee) change = prochain();
     /* An import changes every attribute of tens of thousands of occurrences
     ** and few attributes have triggers for it: the walk looks only at those
     ** whose chain would fire at the moment it reaches them, and reads their
     ** values. */
-    for (; change; change = bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0) {
-        if (!a_une_chaine(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre)) continue;
-        bd_log_enum_attr_lire(&e);
+    for (; change; change = prochain()) {
+        const int8_t chaine = chaine_de(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre);
+        if (chaine == AUCUNE) continue;
+        /* Read before any trigger of the chain runs, as the value was then;
+        ** a notification needs its changed bit. */
+        if (chaine == AVEC_VALEUR || phase == BD_TRIG_NOTIFICATION) bd_log_enum_attr_lire(&e);
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;
         appel.evenement = filtre.evenement;
-        lancer_chaine(base, e.attribut, true, phase, &appel);
+        lancer_chaine(base, e.attribut, true, phase, &appel, &e);
     }
 }
 

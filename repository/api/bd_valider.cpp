@@ -22,6 +22,7 @@
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
 #include "repository/store/meta_lier.h"
 
 #include "platform/base/erreur.h"
@@ -80,13 +81,16 @@ public:
         case BD_STATUT_CREE:
             for (const etape& x : etapes(e.comp)) {
                 switch (x.g) {
-                case VALEUR:
+                case VALEUR: {
                     /* After an image load most values of a new occurrence
-                    ** were not given: an optional one is then null, and
+                    ** were not given, after a reverse or an import most were
+                    ** never written: an optional one is then null, and
                     ** nothing is read or checked. */
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && !donnee(niveau(occ, x.a->pmcomp), x.a)) break;
+                    const db_objet n = niveau(occ, x.a->pmcomp);
+                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!donnee(n, x.a) || !ecrite(n, x.rang))) break;
                     valeur(occ, e.comp, x.a, true);
                     break;
+                }
                 case LIEN: lien_cree(occ, e.comp, x.a); break;
                 default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
@@ -138,9 +142,11 @@ private:
     ** attributes: worked out once per concept, since an import checks tens
     ** of thousands of occurrences of a few dozen concepts. */
     enum genre : uint8_t { VALEUR, LIEN, CARDINALITE };
+    static constexpr uint32_t SANS_RANG = 0xFFFFFFFF;
     struct etape {
         const meta_attr* a;
         genre g;
+        uint32_t rang = SANS_RANG;  /* a value's bit in the changed plane, when its slot has one */
     };
 
     const std::vector<etape>& etapes(const meta_comp* comp)
@@ -152,7 +158,7 @@ private:
             if (!(a->sequence & SEQ_LIEN)) {
                 /* Optional values of fixed types that no value breaks: nothing to read. */
                 if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a))
-                    it->second.push_back({a, VALEUR});
+                    it->second.push_back({a, VALEUR, rang_de(a)});
             } else if (!(a->sequence & SEQ_SANS_CLE)) {
                 if (lien_a_juger(a)) it->second.push_back({a, LIEN});
             } else if (a->sequence & (SEQ_MIN | SEQ_MAX)) {
@@ -337,6 +343,32 @@ private:
         return !donnees_connues_ || std::find(donnees_.begin(), donnees_.end(), a->idb_slot) != donnees_.end();
     }
 
+    /* The bit of the attribute's slot in a version's changed plane. */
+    uint32_t rang_de(const meta_attr* a)
+    {
+        const meta_lien* l = base_->lien;
+        db_objet slot = l && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
+        if (!slot || bd_attr_est_dynamique(a)) return SANS_RANG;
+        return db_slot_rang_bit(base_->bd, slot);
+    }
+
+    /* Whether the transaction wrote the slot of an object it made: the
+    ** changed plane of the object's only version says so.  Nothing writes
+    ** while the validation runs: the plane is copied once an object. */
+    bool ecrite(db_objet n, uint32_t rang)
+    {
+        db_contexte* ctx = base_->bd;
+        if (!n || rang == SANS_RANG || ctx->trans_courante == ctx->trans_racine) return true;
+        if (n != plan_objet_ || (!plan_absent_ && (rang >> 3) >= plan_.size())) {
+            /* The object's own slots' bits only: up to the one asked for. */
+            const uint8_t* plan = db_vob_plan_change(ctx, n);
+            plan_objet_ = n;
+            plan_absent_ = plan == nullptr;
+            if (plan) plan_.assign(plan, plan + (rang >> 3) + 1);
+        }
+        return plan_absent_ || ((plan_[rang >> 3] >> (rang & 7)) & 1);
+    }
+
     void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
 
     bd_base* base_;
@@ -358,6 +390,9 @@ private:
     std::unordered_set<note, note_hash> notes_;
     uint32_t notes_vus_ = 0;
     hmem notes_log_ = 0;
+    db_objet plan_objet_ = 0;
+    bool plan_absent_ = false;
+    std::vector<uint8_t> plan_;
     db_objet donnees_objet_ = 0;
     bool donnees_connues_ = false;
     std::vector<uint32_t> donnees_;

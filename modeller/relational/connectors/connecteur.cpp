@@ -226,7 +226,7 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
         std::string p = cpt::liste_texte(LISTE_PREFIXE_CONNECTEURS, 0);
         if (!p.empty()) g_prefixe = p;
         cpt::trig_enregistrer(0xA081, &trig_creation, {"connecteur"});
-        cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"connecteur.nom"});
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_nom, {}, {"connecteur.nom"});
         notation_triggers_enregistrer();
         return 1;
     }

@@ -310,14 +310,14 @@ namespace {
 
 void triggers_enregistrer()
 {
-    cpt::trig_enregistrer(0xF289, &trig_defauts, {"direction"},
+    cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &trig_defauts, {"direction"},
                           {"direction.extremite", "direction.le_connecteur", "direction.le_direction_src"});
-    cpt::trig_enregistrer(0x5288, &trig_numero, {}, {"direction.numero"});
-    cpt::trig_enregistrer(0x5088, &trig_nom, {}, {"direction.nom", "table.nom"});
+    cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_numero, {}, {"direction.numero"});
+    cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_nom, {}, {"direction.nom", "table.nom"});
     cpt::trig_enregistrer(0xA082, &trig_destruction, {"direction"});
-    cpt::trig_enregistrer(0x5288, &trig_connectivite, {}, {"direction.conn_min", "direction.conn_max"});
-    cpt::trig_enregistrer(0x5088, &trig_choix, {}, {"direction.le_choix"});
-    cpt::trig_enregistrer(0x5288, &trig_non_cle, {}, {"direction.est_non_cle"});
+    cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_connectivite, {}, {"direction.conn_min", "direction.conn_max"});
+    cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_choix, {}, {"direction.le_choix"});
+    cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &trig_non_cle, {}, {"direction.est_non_cle"});
 }
 
 }  // namespace

@@ -158,3 +158,69 @@ TEST(GuardedWrites, AWriteAfterAReadComparesWithTheValueRead)
     });
     EXPECT_EQ(r.statut, 0);
 }
+
+/* A number written while the trigger passes run (where the write itself
+** compares) and in the user's own transaction: the same answer, the same
+** value stored. */
+namespace {
+struct ecriture_demandee {
+    const meta_attr* a = nullptr;
+    uint32_t n = 0;
+    bool faite = false, ecrit = false;
+} g_demande;
+void ecrire_dans_la_passe(trig_appel* t)
+{
+    if (!g_demande.a || g_demande.faite) return;
+    g_demande.faite = true;
+    g_demande.ecrit = cpt::ecrire_entier(t->base, t->occurrence, g_demande.a, g_demande.n);
+}
+}  // namespace
+
+TEST(GuardedWrites, ANumberWrittenByATriggerOrByTheUserGivesTheSameAnswer)
+{
+    qor_run r = qor_lancer({}, [] {
+        cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &ecrire_dans_la_passe, {}, {"colonne.nom"});
+        modele m = nouveau();
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "C");
+        struct cas {
+            const char* quoi;
+            const char* attribut;
+            bool nul;
+            uint32_t avant, apres, lu;
+            bool ecrit;
+        } const table_cas[] = {
+            {"same flag", "null_poss", false, 1, 1, 1, false},
+            {"flag changed", "null_poss", false, 1, 0, 0, true},
+            {"null flag given 0", "null_poss", true, 0, 0, 0, true},
+            {"flag given 2 over 1", "null_poss", false, 1, 2, 1, true},
+            {"same length", "longueur", false, 70000, 70000, 70000, false},
+            {"length changed above two bytes", "longueur", false, 70000, 70000 + 65536, 70000 + 65536, true},
+        };
+        int nom = 0;
+        for (const cas& k : table_cas) {
+            for (bool passe : {false, true}) {
+                SCOPED_TRACE(std::string(k.quoi) + (passe ? ", in a trigger pass" : ", by the user"));
+                const meta_attr* a = attr("colonne", k.attribut);
+                transaction([&] {
+                    if (k.nul) {
+                        bd_valeur v = cpt::nul(a);
+                        bdut_modifier(base(), &c, a, &v);
+                    } else {
+                        ecrire(c, "colonne", k.attribut, k.avant);
+                    }
+                });
+                g_demande = {a, k.apres, false, false};
+                transaction([&] {
+                    if (passe) ecrire_texte(c, attr("colonne", "nom"), ("C" + std::to_string(++nom)).c_str());
+                    else g_demande.faite = true, g_demande.ecrit = cpt::ecrire_entier(base(), &c, a, k.apres);
+                });
+                g_demande.a = nullptr;
+                EXPECT_TRUE(g_demande.faite);
+                EXPECT_EQ(g_demande.ecrit, k.ecrit);
+                EXPECT_EQ(lire(c, "colonne", k.attribut), k.lu);
+            }
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}

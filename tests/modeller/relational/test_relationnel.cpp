@@ -738,6 +738,39 @@ TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The schema's category, read once a pass by the new-column rule: a change
+** of it shows in the columns made from the next transaction on. */
+TEST(Colonnes, SchemaCategoryReadOncePassIsNeverStale)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "T");
+        auto nouvelles = [&](std::initializer_list<const char*> noms) {
+            std::vector<ii> r;
+            transaction([&] {
+                for (const char* nom : noms) {
+                    ii c{};
+                    bdut_add(base(), &c, comp("colonne"));
+                    lier(c, attr("colonne", "le_repres_velq"), m.schema);
+                    lier(c, attr("colonne", "le_table"), t);
+                    ecrire_texte(c, attr("colonne", "nom"), nom);
+                    r.push_back(c);
+                }
+            });
+            return r;
+        };
+        const meta_attr* alias = attr("colonne", "svw_alias");
+        EXPECT_EQ(lire_texte(nouvelles({"A"})[0], alias), "<null>");
+        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        const std::vector<ii> bc = nouvelles({"B", "C"});
+        EXPECT_EQ(lire_texte(bc[0], alias), "B");
+        EXPECT_EQ(lire_texte(bc[1], alias), "C") << "the second column of the pass";
+        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 0); });
+        EXPECT_EQ(lire_texte(nouvelles({"D"})[0], alias), "<null>");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
 {
     qor_run r = qor_lancer({}, [] {

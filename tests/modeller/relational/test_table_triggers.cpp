@@ -8,6 +8,8 @@
 */
 #include "tests/modeller/screens/ecran_test.h"
 
+#include "modeller/behaviour/comportement.h"
+
 #include <cstring>
 #include <string>
 
@@ -87,6 +89,56 @@ TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
         });
         EXPECT_EQ(longueur(u), "45");
         EXPECT_EQ(longueur(t), "65535") << "the uniform domain takes its length back";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A column moved to another table and changed in one transaction: the
+** table read once for its events is the one it has now. */
+TEST(TableTriggers, AColumnMovedAndChangedSumsIntoItsNewTable)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, u{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            u = ajouter("table", "le_repres_velq", m.schema, "U");
+            c = colonne_de(m, t, "C", 7);
+            colonne_de(m, u, "D", 3);
+        });
+        EXPECT_EQ(longueur(u), "3");
+        transaction([&] { ecrire(c, "colonne", "longueur", 8); });
+        EXPECT_EQ(longueur(t), "8");
+        transaction([&] {
+            lier(c, attr("colonne", "le_table"), u);
+            ecrire(c, "colonne", "sequence", 20);
+            ecrire(c, "colonne", "longueur", 20);
+        });
+        EXPECT_EQ(longueur(u), "23");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A column's order, given once a pass, is given again when a later
+** transaction empties it. */
+TEST(TableTriggers, AnOrderEmptiedLaterIsGivenAgain)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            c = ajouter("colonne", "le_repres_velq", m.schema, "C");
+            lier(c, attr("colonne", "le_table"), t);
+        });
+        EXPECT_EQ(lire_texte(c, attr("colonne", "sequence")), "10");
+        transaction([&] {
+            bd_valeur v = cpt::nul(attr("colonne", "sequence"));
+            bdut_modifier(base(), &c, attr("colonne", "sequence"), &v);
+        });
+        EXPECT_EQ(lire_texte(c, attr("colonne", "sequence")), "10");
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

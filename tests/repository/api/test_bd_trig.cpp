@@ -130,6 +130,83 @@ TEST_F(Trig, AChainHungDuringAWalkFiresForTheOccurrencesAfter)
               (V{"table:a081", "table:a081", "nom:5288"}));
 }
 
+/* What a trigger saw of its event's value: "-" when the walk read none. */
+std::vector<std::string> g_valeurs;
+void valeur_vue(trig_appel* a)
+{
+    std::string s = "-";
+    if (a->valeur && a->valeur->type) {
+        hmem h = 0;
+        if (!(a->valeur->flags & BD_VAL_NUL)) std::memcpy(&h, bd_val(a->valeur), sizeof h);
+        s = h ? static_cast<const char*>(mm_ptr(a->base->ctx, h)) : "<null>";
+    }
+    g_valeurs.push_back(s);
+}
+void renommer_z(trig_appel* a)
+{
+    valeur_vue(a);
+    if (g_trig->nom(a->occurrence->objet, "table") != "z") g_trig->nommer(a->occurrence->objet, "table", "z");
+}
+void accrocher_valeur_vue(trig_appel* a)
+{
+    valeur_vue(a);
+    if (g_trig->triggers.size() == 1) g_trig->sur_attr(0x5088, "table", "nom", &valeur_vue);
+}
+
+TEST_F(Trig, TheEventsValueIsReadForTriggersThatLookAtItAsItWasBeforeTheChainRan)
+{
+    g_trig = this;
+    db_objet t = 0;
+    vus([&] { t = table("t"); });
+    sur_attr(0x5088 | BD_TRIG_SANS_VALEUR, "table", "nom", &renommer_z);
+    g_valeurs.clear();
+    vus([&] { nommer(t, "table", "b"); });
+    EXPECT_EQ(g_valeurs, (V{"-", "-"})) << "nobody looks: nothing read, in either pass";
+    EXPECT_EQ(nom(t, "table"), "z");
+
+    /* One that looks, after one that writes the attribute: both get the
+    ** value the pass began with. */
+    sur_attr(0x5088, "table", "nom", &valeur_vue);
+    g_valeurs.clear();
+    vus([&] { nommer(t, "table", "c"); });
+    EXPECT_EQ(g_valeurs, (V{"c", "c", "z", "z"}));
+}
+
+TEST_F(Trig, AnEntryThatLooksAtTheValueAndJoinsTheChainWhileItFiresGetsIt)
+{
+    g_trig = this;
+    db_objet t = 0;
+    vus([&] { t = table("t"); });
+    sur_attr(0x5088 | BD_TRIG_SANS_VALEUR, "table", "nom", &accrocher_valeur_vue);
+    g_valeurs.clear();
+    vus([&] { nommer(t, "table", "b"); });
+    EXPECT_EQ(g_valeurs, (V{"-", "b"}));
+}
+
+/* Each entry of a walk is told the attributes its own version changed,
+** not those of the entry before it. */
+TEST_F(Trig, EachOccurrenceIsToldItsOwnChangedAttributes)
+{
+    db_objet t = 0, u = 0;
+    vus([&] {
+        t = table("t");
+        u = table("u");
+    });
+    sur_attr(0x5088, "table", "nom");
+    sur_attr(0x5088, "table", "alias");
+    g_vus.clear();
+    vus([&] {
+        nommer(t, "table", "t2");
+        hmem h = 0;
+        str_to_ident(ctx(), &h, "a");
+        db_slot_put(bd(), slot("table", "alias"), u, &h);
+    });
+    std::vector<std::string> r;
+    for (const appel_vu& v : g_vus) r.push_back(v.quoi);
+    std::sort(r.begin(), r.end());
+    EXPECT_EQ(r, (V{"alias", "nom"}));
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");

@@ -153,6 +153,50 @@ TEST_F(Valider, ValuesOutOfTheirDomain)
     EXPECT_EQ(finir(), (E{{BD_ERR_CARACTERE, p, "mot_passe_maj"}}));
 }
 
+/* An optional value of a new occurrence is checked whoever wrote it: the
+** transaction, or a trigger in one of its passes. */
+Valider* g_valider = nullptr;
+std::string g_code_long;
+const char* g_attribut_ecrit = "nom_code";
+void code_long(trig_appel* a)
+{
+    hmem h = 0;
+    str_to_ident(ctx(), &h, g_code_long.c_str());
+    db_slot_put(g_valider->bd(), g_valider->slot("table", g_attribut_ecrit), a->occurrence->objet, &h);
+}
+
+TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
+{
+    g_valider = this;
+    g_code_long = std::string(300, 'c');
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    hmem h = 0;
+    str_to_ident(ctx(), &h, g_code_long.c_str());
+    db_slot_put(bd(), slot("table", "nom_code"), t, &h);
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t, "nom_code"}})) << "written by the transaction";
+
+    hmem trigger = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &code_long, 1, comp("table"));
+    bd_log_debut_nommer(base, "add");
+    t = table("u");
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t, "nom_code"}})) << "written by a trigger";
+
+    g_code_long = "a";
+    g_attribut_ecrit = "alias";
+    bd_log_debut_nommer(base, "add");
+    t = table("w");
+    h = 0;
+    str_to_ident(ctx(), &h, std::string(300, 'c').c_str());
+    db_slot_put(bd(), slot("table", "nom_code"), t, &h);
+    EXPECT_EQ(finir(), (E{{BD_ERR_LONGUEUR, t, "nom_code"}})) << "by the transaction, a trigger writing another";
+    g_attribut_ecrit = "nom_code";
+    bd_trig_del(ctx(), trigger);
+
+    bd_log_debut_nommer(base, "add");
+    t = table("v");
+    EXPECT_EQ(finir(0), E{}) << "never written: nothing to check";
+}
+
 /* The program asks for repairs: a value cut to its length is a warning. */
 std::vector<int32_t> g_avertissements;
 bd_base* g_base = nullptr;
