@@ -181,7 +181,10 @@ struct copie_cles {
     uint64_t credit = 0;     /* members read by bisections since the copy was dropped */
     std::vector<std::vector<uint64_t>> blocs;
     std::vector<uint64_t> tetes;     /* first code of each block */
-    std::vector<uint32_t> debuts;    /* place of each block's first member */
+    /* The blocks' sizes as a Fenwick tree (from 1): where a block starts,
+    ** and which block holds a place, in some ten steps, and an insertion
+    ** moves no count of the blocks after its own. */
+    std::vector<uint32_t> arbre;
 
     void vider()
     {
@@ -192,8 +195,8 @@ struct copie_cles {
         blocs.shrink_to_fit();
         tetes.clear();
         tetes.shrink_to_fit();
-        debuts.clear();
-        debuts.shrink_to_fit();
+        arbre.clear();
+        arbre.shrink_to_fit();
     }
 
     /* A missing value orders before every value; 4 bytes compare as one word, others byte by byte. */
@@ -211,61 +214,98 @@ struct copie_cles {
         return a2z ? x : ~x;
     }
 
+    void arbre_refaire()
+    {
+        size_t n = blocs.size();
+        arbre.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            arbre[i] += uint32_t(blocs[i - 1].size());
+            size_t j = i + (i & (~i + 1));
+            if (j <= n) arbre[j] += arbre[i];
+        }
+    }
+
+    void arbre_ajouter(size_t b, uint32_t d)
+    {
+        for (size_t i = b + 1; i < arbre.size(); i += i & (~i + 1)) arbre[i] += d;
+    }
+
+    uint32_t debut(size_t b) const
+    {
+        uint32_t s = 0;
+        for (size_t i = b; i > 0; i -= i & (~i + 1)) s += arbre[i];
+        return s;
+    }
+
+    /* The block that holds place `pos` (the last one for the end) and where it starts. */
+    size_t bloc_de(uint32_t pos, uint32_t* d) const
+    {
+        size_t n = blocs.size(), b = 0;
+        uint32_t s = 0;
+        for (size_t pas = std::bit_floor(n); pas; pas >>= 1)
+            if (b + pas <= n && s + arbre[b + pas] <= pos) {
+                b += pas;
+                s += arbre[b];
+            }
+        if (b >= n) {
+            b = n - 1;
+            s -= uint32_t(blocs[b].size());
+        }
+        *d = s;
+        return b;
+    }
+
     /* First place whose code is >= c. */
     uint32_t borne(uint64_t c) const
     {
         size_t b = size_t(std::lower_bound(tetes.begin(), tetes.end(), c) - tetes.begin());
         if (b == 0) return 0;
         const std::vector<uint64_t>& v = blocs[--b];
-        return debuts[b] + uint32_t(std::lower_bound(v.begin(), v.end(), c) - v.begin());
-    }
-
-    size_t bloc_de(uint32_t pos) const
-    {
-        size_t b = size_t(std::upper_bound(debuts.begin(), debuts.end(), pos) - debuts.begin());
-        return b ? b - 1 : 0;
+        return debut(b) + uint32_t(std::lower_bound(v.begin(), v.end(), c) - v.begin());
     }
 
     void inserer(uint32_t pos, uint64_t c)
     {
+        ++nb;
         if (blocs.empty()) {
             blocs.push_back({c});
             tetes.push_back(c);
-            debuts.push_back(0);
-            nb = 1;
+            arbre_refaire();
             return;
         }
-        size_t b = bloc_de(pos);
+        uint32_t d;
+        size_t b = bloc_de(pos, &d);
         std::vector<uint64_t>& v = blocs[b];
-        v.insert(v.begin() + (pos - debuts[b]), c);
+        v.insert(v.begin() + (pos - d), c);
         tetes[b] = v.front();
-        for (size_t j = b + 1; j < debuts.size(); ++j) ++debuts[j];
-        ++nb;
-        if (v.size() > BLOC_MAX) {
-            std::vector<uint64_t> fin(v.begin() + BLOC_MAX / 2, v.end());
-            v.resize(BLOC_MAX / 2);
-            uint32_t debut = debuts[b] + BLOC_MAX / 2;
-            uint64_t tete = fin.front();
-            blocs.insert(blocs.begin() + long(b) + 1, std::move(fin));
-            tetes.insert(tetes.begin() + long(b) + 1, tete);
-            debuts.insert(debuts.begin() + long(b) + 1, debut);
+        if (v.size() <= BLOC_MAX) {
+            arbre_ajouter(b, 1);
+            return;
         }
+        std::vector<uint64_t> fin(v.begin() + BLOC_MAX / 2, v.end());
+        v.resize(BLOC_MAX / 2);
+        v.shrink_to_fit();
+        uint64_t tete = fin.front();
+        blocs.insert(blocs.begin() + long(b) + 1, std::move(fin));
+        tetes.insert(tetes.begin() + long(b) + 1, tete);
+        arbre_refaire();
     }
 
     void retirer(uint32_t pos)
     {
-        size_t b = bloc_de(pos);
-        std::vector<uint64_t>& v = blocs[b];
-        v.erase(v.begin() + (pos - debuts[b]));
-        for (size_t j = b + 1; j < debuts.size(); ++j) --debuts[j];
         --nb;
+        uint32_t d;
+        size_t b = bloc_de(pos, &d);
+        std::vector<uint64_t>& v = blocs[b];
+        v.erase(v.begin() + (pos - d));
         if (!v.empty()) {
             tetes[b] = v.front();
+            arbre_ajouter(b, uint32_t(-1));
             return;
         }
         blocs.erase(blocs.begin() + long(b));
         tetes.erase(tetes.begin() + long(b));
-        debuts.erase(debuts.begin() + long(b));
+        arbre_refaire();
     }
 };
 
@@ -316,9 +356,9 @@ copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle&
             if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
         }
         c.tetes.push_back(bloc.front());
-        c.debuts.push_back(i - uint32_t(bloc.size()));
         c.blocs.push_back(std::move(bloc));
     }
+    c.arbre_refaire();
     c.nb = a.nb;
     c.valide = true;
     return &c;
@@ -475,7 +515,7 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
         r.valeur = nullptr;
         std::memset(r.tampon, 0, sizeof r.tampon);
         if (mode == 0) {
-            if (db_slot_get(ctx, r.slot, obj, r.tampon)) r.valeur = r.tampon;
+            if (partie_lire(ctx, r, obj, r.tampon)) r.valeur = r.tampon;
             else if (!(status & DB_SS_NUL_INDEX)) k->manquant = 1;
         } else if (mode == 1) {
             r.valeur = valeurs ? valeurs[k->nb] : nullptr;
