@@ -173,7 +173,7 @@ struct copie_cles {
     const mo_tas* tas = nullptr;
     db_objet rec = 0;        /* the collection's record: each version its own */
     db_objet index = 0;
-    bool codable = false;    /* one key part, ordered as its bytes */
+    bool codable = false;    /* taken by a collection whose key can be copied */
     bool a2z = true;
     uint32_t longueur = 0;
     bool valide = false;
@@ -311,6 +311,31 @@ struct copie_cles {
 
 copie_cles copies[NB_COPIES];
 
+/* Whether an index's key can be copied, worked out once per index rather
+** than for each search of its collections. */
+struct codage {
+    const mo_tas* tas;
+    db_objet index;
+    bool codable, a2z;
+    uint32_t longueur;
+};
+codage codages[64];
+
+const codage& codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
+{
+    codage& c = codages[index % 64];
+    if (c.tas == ctx->tas && c.index == index) return c;
+    c = codage{ctx->tas, index, false, true, 0};
+    if (k.nb != 1) return c;
+    db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
+    db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+    meta_ordre o{};
+    c.codable = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o) && o.genre == meta_ordre::OCTETS && o.longueur <= 8;
+    c.longueur = o.longueur;
+    c.a2z = k.p[0].a2z != 0;
+    return c;
+}
+
 copie_cles* copie_de(const mo_tas* tas, db_objet rec)
 {
     copie_cles& c = copies[rec % NB_COPIES];
@@ -322,24 +347,18 @@ copie_cles* copie_de(const mo_tas* tas, db_objet rec)
 copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle& k)
 {
     if (a.nb < COPIE_SEUIL || !a.rec) return nullptr;
+    const codage& cd = codage_de(ctx, index, k);
+    if (!cd.codable) return nullptr;
     copie_cles& c = copies[a.rec % NB_COPIES];
     if (c.tas != ctx->tas || c.rec != a.rec || c.index != index) {
         c.vider();
         c.tas = ctx->tas;
         c.rec = a.rec;
         c.index = index;
-        c.codable = false;
-        if (k.nb == 1) {
-            db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
-            db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
-            meta_ordre o{};
-            c.codable = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o) && o.genre == meta_ordre::OCTETS &&
-                        o.longueur <= 8;
-            c.longueur = o.longueur;
-            c.a2z = k.p[0].a2z != 0;
-        }
+        c.codable = true;
+        c.longueur = cd.longueur;
+        c.a2z = cd.a2z;
     }
-    if (!c.codable) return nullptr;
     if (c.valide && c.nb == a.nb) return &c;
     if (c.valide) c.vider();
     if (c.credit < a.nb) return nullptr;
@@ -582,6 +601,7 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
             derniere_poser(ctx, a.rec, a.nb, k);
             return a.nb;
         }
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     }
     int r = -1;
     uint32_t i = borne_copiee(ctx, index, a, &k, &r);
