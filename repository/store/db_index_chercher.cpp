@@ -110,10 +110,9 @@ struct doigt {
 
 doigt doigts[2][NB_DOIGTS];
 
-/* First index whose member compares >= the key. */
-uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
+/* First index whose member compares >= the key, in the collection `a` reads. */
+uint32_t borne(db_contexte* ctx, acces& a, db_cle* k, int sorte = DOIGT_AUCUN)
 {
-    acces a = acceder(ctx, vec);
     db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
     db_objet rien = 0;
     /* True when the bound lies after member i. */
@@ -147,6 +146,12 @@ uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCU
     }
     if (d) *d = doigt{ctx->tas, a.rec, lo, connu && lo + 1 >= d->pos && lo <= d->pos + 1};
     return lo;
+}
+
+uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
+{
+    acces a = acceder(ctx, vec);
+    return borne(ctx, a, k, sorte);
 }
 
 /* ---- copies of the keys of large collections ----
@@ -606,8 +611,7 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     int r = -1;
     uint32_t i = borne_copiee(ctx, index, a, &k, &r);
     if (i == DB_FIN) {
-        i = borne(ctx, vec, &k, DOIGT_INSERTION);
-        a = acceder(ctx, vec);
+        i = borne(ctx, a, &k, DOIGT_INSERTION);
         copie_crediter(ctx->tas, a.rec, a.nb);
         r = -1;
         if (i < a.nb) {
@@ -632,8 +636,7 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
     int r = -1;
     uint32_t i = borne_copiee(ctx, index, a, &k, &r);
     if (i == DB_FIN) {
-        i = borne(ctx, vec, &k, DOIGT_RETRAIT);
-        a = acceder(ctx, vec);
+        i = borne(ctx, a, &k, DOIGT_RETRAIT);
         copie_crediter(ctx->tas, a.rec, a.nb);
     }
     db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
@@ -659,8 +662,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     uint32_t i = borne_copiee(ctx, index, a, &k, &r);
     bool compare = i != DB_FIN && i >= debut;
     if (i == DB_FIN) {
-        i = borne(ctx, vec, &k);
-        a = acceder(ctx, vec);
+        i = borne(ctx, a, &k);
         copie_crediter(ctx->tas, a.rec, a.nb);
     }
     if (i < debut) i = debut;
