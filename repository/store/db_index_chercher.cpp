@@ -679,7 +679,13 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     return trouve;
 }
 
-db_objet db_index_copie_avant(db_contexte* ctx, db_objet vec) { return record_de(ctx, vec); }
+db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec)
+{
+    /* An index known not to be copied has no copy to follow. */
+    const codage& c = codages[index % 64];
+    if (c.tas == ctx->tas && c.index == index && !c.codable) return 0;
+    return record_de(ctx, vec);
+}
 
 void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos)
 {
@@ -692,6 +698,7 @@ void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos)
 
 void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos)
 {
+    if (!avant) return;
     copie_suivre(ctx, avant, vec, pos, nullptr, false);
 }
 

@@ -207,7 +207,7 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
     if (index) pos = db_index_membre(ctx, index, vec, e);
     if (pos == DB_FIN) pos = chercher_depuis_la_fin(ctx, vec, e);
     if (pos == DB_FIN) return pos;
-    db_objet avant = index ? db_index_copie_avant(ctx, vec) : 0;
+    db_objet avant = index ? db_index_copie_avant(ctx, index, vec) : 0;
     db_vec_splice(ctx, vec, pos, 1, nullptr, 0);
     if (index) db_index_copie_retrait(ctx, avant, vec, pos);
     return pos;

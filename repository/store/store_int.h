@@ -474,7 +474,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
 ** placed by db_index_position (after it) or taken out (the record read
 ** before the splice, then after it). */
 void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos);
-db_objet db_index_copie_avant(db_contexte* ctx, db_objet vec);
+db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec);
 void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos);
 /* Runs of equal keys of a sorted collection: an operation at index i. */
 enum : uint32_t { DB_RUN_INSERTION, DB_RUN_DOUBLON, DB_RUN_RETRAIT };
