@@ -5,12 +5,14 @@
 ** binary search whose comparisons read key slots of members; the key of
 ** the member being placed (or the caller's key values) is read once into a
 ** descriptor, so a comparison reads only the other side.  Collections of
-** a repository hold up to tens of thousands of members.
+** a repository hold up to hundreds of thousands of members; the large ones
+** keyed by a value ordered as its bytes search a copy of their keys first.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
 **     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
 **     db_index_retirer, db_index_remettre, db_index_parties_lire, db_index_enum_creer,
-**     db_index_texte (handler 19 of INDEX), db_cle_preparer
+**     db_index_texte (handler 19 of INDEX), db_cle_preparer,
+**     db_index_copie_ajout, db_index_copie_avant, db_index_copie_retrait
 */
 #include "repository/store/store_int.h"
 #include "repository/store/db_pbvec.h"
