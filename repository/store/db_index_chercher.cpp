@@ -5,18 +5,25 @@
 ** binary search whose comparisons read key slots of members; the key of
 ** the member being placed (or the caller's key values) is read once into a
 ** descriptor, so a comparison reads only the other side.  Collections of
-** a repository hold up to tens of thousands of members.
+** a repository hold up to hundreds of thousands of members; the large ones
+** keyed by a value ordered as its bytes search a copy of their keys first.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
 **     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
 **     db_index_retirer, db_index_remettre, db_index_parties_lire, db_index_enum_creer,
-**     db_index_texte (handler 19 of INDEX), db_cle_preparer
+**     db_index_texte (handler 19 of INDEX), db_cle_preparer,
+**     db_index_copie_ajout, db_index_copie_avant, db_index_copie_retrait
 */
 #include "repository/store/store_int.h"
 #include "repository/store/db_pbvec.h"
 
+#include "repository/store/meta_lier.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -105,10 +112,9 @@ struct doigt {
 
 doigt doigts[2][NB_DOIGTS];
 
-/* First index whose member compares >= the key. */
-uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
+/* First index whose member compares >= the key, in the collection `a` reads. */
+uint32_t borne(db_contexte* ctx, acces& a, db_cle* k, int sorte = DOIGT_AUCUN)
 {
-    acces a = acceder(ctx, vec);
     db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
     db_objet rien = 0;
     /* True when the bound lies after member i. */
@@ -142,6 +148,332 @@ uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCU
     }
     if (d) *d = doigt{ctx->tas, a.rec, lo, connu && lo + 1 >= d->pos && lo <= d->pos + 1};
     return lo;
+}
+
+uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCUN)
+{
+    acces a = acceder(ctx, vec);
+    return borne(ctx, a, k, sorte);
+}
+
+/* ---- copies of the keys of large collections ----
+**
+** A bisection over a collection of many thousands reads, at each probe, a
+** member far away in memory, and a creation stamp ordered byte by byte
+** lands a new member anywhere: every insertion pays some ten missed
+** reads.  A collection of many members whose key is one value ordered as
+** its bytes (a stamp, a number) keeps here a copy of its members' keys,
+** coded so that words order as the keys do, in blocks that an insertion
+** shifts but a little of; a bisection runs over the copy and only the two
+** members either side of the place it finds are read, which proves the
+** place: in a sorted collection only one place has a smaller key before it
+** and no smaller one at it.  A copy is only ever a guess, so that one gone
+** stale (a version undone, a cancel, a handle reused, a key written behind
+** the collection's back) costs a bisection, never a wrong place: the copy
+** is then dropped, and made again once the bisections it would have saved
+** have read as many members as making it reads. */
+constexpr uint32_t COPIE_SEUIL = 1024;   /* members before a collection is worth a copy */
+constexpr uint32_t BLOC_MAX = 512;
+constexpr uint32_t NB_COPIES = 256;
+
+struct copie_cles {
+    const mo_tas* tas = nullptr;
+    db_objet rec = 0;        /* the collection's record: each version its own */
+    db_objet index = 0;
+    bool codable = false;    /* taken by a collection whose key can be copied */
+    bool a2z = true;
+    uint32_t longueur = 0;
+    bool valide = false;
+    uint32_t nb = 0;
+    uint64_t credit = 0;     /* members read by bisections since the copy was dropped */
+    std::vector<std::vector<uint64_t>> blocs;
+    std::vector<uint64_t> tetes;     /* first code of each block */
+    /* The blocks' sizes as a Fenwick tree (from 1): where a block starts,
+    ** and which block holds a place, in some ten steps, and an insertion
+    ** moves no count of the blocks after its own. */
+    std::vector<uint32_t> arbre;
+
+    void vider()
+    {
+        valide = false;
+        nb = 0;
+        credit = 0;
+        blocs.clear();
+        blocs.shrink_to_fit();
+        tetes.clear();
+        tetes.shrink_to_fit();
+        arbre.clear();
+        arbre.shrink_to_fit();
+    }
+
+    /* A missing value orders before every value; 4 bytes compare as one word, others byte by byte. */
+    uint64_t coder(const void* v) const
+    {
+        uint64_t x = 0;
+        if (v && longueur == 4) {
+            uint32_t w;
+            std::memcpy(&w, v, 4);
+            x = w;
+        } else if (v) {
+            auto* o = static_cast<const uint8_t*>(v);
+            for (uint32_t i = 0; i < longueur; ++i) x = (x << 8) | o[i];
+        }
+        return a2z ? x : ~x;
+    }
+
+    void arbre_refaire()
+    {
+        size_t n = blocs.size();
+        arbre.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            arbre[i] += uint32_t(blocs[i - 1].size());
+            size_t j = i + (i & (~i + 1));
+            if (j <= n) arbre[j] += arbre[i];
+        }
+    }
+
+    void arbre_ajouter(size_t b, uint32_t d)
+    {
+        for (size_t i = b + 1; i < arbre.size(); i += i & (~i + 1)) arbre[i] += d;
+    }
+
+    uint32_t debut(size_t b) const
+    {
+        uint32_t s = 0;
+        for (size_t i = b; i > 0; i -= i & (~i + 1)) s += arbre[i];
+        return s;
+    }
+
+    /* The block that holds place `pos` (the last one for the end) and where it starts. */
+    size_t bloc_de(uint32_t pos, uint32_t* d) const
+    {
+        size_t n = blocs.size(), b = 0;
+        uint32_t s = 0;
+        for (size_t pas = std::bit_floor(n); pas; pas >>= 1)
+            if (b + pas <= n && s + arbre[b + pas] <= pos) {
+                b += pas;
+                s += arbre[b];
+            }
+        if (b >= n) {
+            b = n - 1;
+            s -= uint32_t(blocs[b].size());
+        }
+        *d = s;
+        return b;
+    }
+
+    /* First place whose code is >= c. */
+    uint32_t borne(uint64_t c) const
+    {
+        size_t b = size_t(std::lower_bound(tetes.begin(), tetes.end(), c) - tetes.begin());
+        if (b == 0) return 0;
+        const std::vector<uint64_t>& v = blocs[--b];
+        return debut(b) + uint32_t(std::lower_bound(v.begin(), v.end(), c) - v.begin());
+    }
+
+    void inserer(uint32_t pos, uint64_t c)
+    {
+        ++nb;
+        if (blocs.empty()) {
+            blocs.push_back({c});
+            tetes.push_back(c);
+            arbre_refaire();
+            return;
+        }
+        uint32_t d;
+        size_t b = bloc_de(pos, &d);
+        std::vector<uint64_t>& v = blocs[b];
+        v.insert(v.begin() + (pos - d), c);
+        tetes[b] = v.front();
+        if (v.size() <= BLOC_MAX) {
+            arbre_ajouter(b, 1);
+            return;
+        }
+        std::vector<uint64_t> fin(v.begin() + BLOC_MAX / 2, v.end());
+        v.resize(BLOC_MAX / 2);
+        v.shrink_to_fit();
+        uint64_t tete = fin.front();
+        blocs.insert(blocs.begin() + long(b) + 1, std::move(fin));
+        tetes.insert(tetes.begin() + long(b) + 1, tete);
+        arbre_refaire();
+    }
+
+    void retirer(uint32_t pos)
+    {
+        --nb;
+        uint32_t d;
+        size_t b = bloc_de(pos, &d);
+        std::vector<uint64_t>& v = blocs[b];
+        v.erase(v.begin() + (pos - d));
+        if (!v.empty()) {
+            tetes[b] = v.front();
+            arbre_ajouter(b, uint32_t(-1));
+            return;
+        }
+        blocs.erase(blocs.begin() + long(b));
+        tetes.erase(tetes.begin() + long(b));
+        arbre_refaire();
+    }
+};
+
+copie_cles copies[NB_COPIES];
+
+/* Whether an index's key can be copied, worked out once per index rather
+** than for each search of its collections. */
+struct codage {
+    const mo_tas* tas;
+    db_objet index;
+    bool codable, a2z;
+    uint32_t longueur;
+};
+codage codages[64];
+
+const codage& codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
+{
+    codage& c = codages[index % 64];
+    if (c.tas == ctx->tas && c.index == index) return c;
+    c = codage{ctx->tas, index, false, true, 0};
+    if (k.nb != 1) return c;
+    db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
+    db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+    meta_ordre o{};
+    c.codable = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o) && o.genre == meta_ordre::OCTETS && o.longueur <= 8;
+    c.longueur = o.longueur;
+    c.a2z = k.p[0].a2z != 0;
+    return c;
+}
+
+copie_cles* copie_de(const mo_tas* tas, db_objet rec)
+{
+    copie_cles& c = copies[rec % NB_COPIES];
+    return c.tas == tas && c.rec == rec ? &c : nullptr;
+}
+
+/* The copy of the keys of the collection read by `a`, valid and in step
+** with it, or null; a collection large enough takes its entry. */
+copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle& k)
+{
+    if (a.nb < COPIE_SEUIL || !a.rec) return nullptr;
+    const codage& cd = codage_de(ctx, index, k);
+    if (!cd.codable) return nullptr;
+    copie_cles& c = copies[a.rec % NB_COPIES];
+    if (c.tas != ctx->tas || c.rec != a.rec || c.index != index) {
+        c.vider();
+        c.tas = ctx->tas;
+        c.rec = a.rec;
+        c.index = index;
+        c.codable = true;
+        c.longueur = cd.longueur;
+        c.a2z = cd.a2z;
+    }
+    if (c.valide && c.nb == a.nb) return &c;
+    if (c.valide) c.vider();
+    if (c.credit < a.nb) return nullptr;
+    /* Made from the members as they are, in the collection's order. */
+    uint8_t v[DB_CLE_TAILLE_MAX];
+    c.vider();
+    for (uint32_t i = 0; i < a.nb;) {
+        std::vector<uint64_t> bloc;
+        bloc.reserve(BLOC_MAX / 2);
+        for (uint32_t j = 0; j < BLOC_MAX / 2 && i < a.nb; ++j, ++i) {
+            db_objet x = a.lire(i);
+            std::memset(v, 0, sizeof v);
+            bloc.push_back(c.coder(partie_lire(ctx, k.p[0], x, v) ? v : nullptr));
+            if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+        }
+        c.tetes.push_back(bloc.front());
+        c.blocs.push_back(std::move(bloc));
+    }
+    c.arbre_refaire();
+    c.nb = a.nb;
+    c.valide = true;
+    return &c;
+}
+
+/* Members a bisection of `nb` read, towards making a copy. */
+void copie_crediter(const mo_tas* tas, db_objet rec, uint32_t nb)
+{
+    if (copie_cles* c = copie_de(tas, rec); c && !c->valide && c->codable)
+        c->credit += 2 + uint64_t(std::bit_width(nb));
+}
+
+/* Whether `p` is where the bound lies (the comparison there in *r, when
+** there is a member there): a smaller key just before, none at it. */
+bool place_prouvee(db_contexte* ctx, acces& a, db_cle* k, uint32_t p, int* r)
+{
+    if (p > a.nb) return false;
+    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
+    db_objet rien = 0;
+    if (p > 0) {
+        db_objet x = a.lire(p - 1);
+        if (db_find_in_index_cmp(&rien, &x, &arg) <= 0) return false;
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    }
+    *r = -1;
+    if (p < a.nb) {
+        db_objet x = a.lire(p);
+        *r = db_find_in_index_cmp(&rien, &x, &arg);
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+        if (*r > 0) return false;
+    }
+    return true;
+}
+
+/* The bound found through the copy of the keys, proved; DB_FIN when there
+** is no copy or it was wrong (and is dropped). */
+uint32_t borne_copiee(db_contexte* ctx, db_objet index, acces& a, db_cle* k, int* r)
+{
+    copie_cles* c = copie_pour(ctx, index, a, *k);
+    if (!c) return DB_FIN;
+    uint32_t p = c->borne(c->coder(k->p[0].valeur));
+    if (place_prouvee(ctx, a, k, p, r)) return p;
+    c->vider();
+    return DB_FIN;
+}
+
+/* The last insertion place found, for the copy to follow the splice that makes it. */
+struct derniere_place {
+    const mo_tas* tas;
+    db_objet rec;
+    uint32_t pos;
+    bool presente;
+    uint8_t valeur[DB_CLE_TAILLE_MAX];
+};
+derniere_place derniere{};
+
+void derniere_poser(db_contexte* ctx, db_objet rec, uint32_t pos, const db_cle& k)
+{
+    derniere.tas = ctx->tas;
+    derniere.rec = rec;
+    derniere.pos = pos;
+    derniere.presente = k.nb && k.p[0].valeur;
+    if (derniere.presente) std::memcpy(derniere.valeur, k.p[0].valeur, DB_CLE_TAILLE_MAX);
+}
+
+db_objet record_de(db_contexte* ctx, db_objet vec) { return db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec; }
+
+/* After a splice at `pos` of the collection whose record was `avant`: the
+** copy follows it (and the record, when the splice made a version), or is dropped. */
+void copie_suivre(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos, const void* ajout, bool ajoute)
+{
+    copie_cles* c = copie_de(ctx->tas, avant);
+    if (!c || !c->valide) return;
+    acces a = acceder(ctx, vec);
+    if (ajoute && c->nb + 1 == a.nb && pos <= c->nb) c->inserer(pos, c->coder(ajout));
+    else if (!ajoute && c->nb == a.nb + 1 && pos < c->nb) c->retirer(pos);
+    else c->vider();
+    if (!c->valide || a.rec == avant || !a.rec) return;
+    copie_cles& n = copies[a.rec % NB_COPIES];
+    if (&n == c) {
+        c->rec = a.rec;
+        return;
+    }
+    n.vider();
+    n = std::move(*c);
+    n.rec = a.rec;
+    c->tas = nullptr;
+    c->rec = 0;
+    c->vider();
 }
 
 void ecrire(char* buf, uint32_t len, size_t* n, const char* texte)
@@ -209,7 +541,7 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
         r.valeur = nullptr;
         std::memset(r.tampon, 0, sizeof r.tampon);
         if (mode == 0) {
-            if (db_slot_get(ctx, r.slot, obj, r.tampon)) r.valeur = r.tampon;
+            if (partie_lire(ctx, r, obj, r.tampon)) r.valeur = r.tampon;
             else if (!(status & DB_SS_NUL_INDEX)) k->manquant = 1;
         } else if (mode == 1) {
             r.valeur = valeurs ? valeurs[k->nb] : nullptr;
@@ -273,18 +605,25 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
         db_objet x = a.lire(a.nb - 1), rien = 0;
         if (db_find_in_index_cmp(&rien, &x, &arg) > 0) {
             if (egal) *egal = false;
+            derniere_poser(ctx, a.rec, a.nb, k);
             return a.nb;
         }
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     }
-    uint32_t i = borne(ctx, vec, &k, DOIGT_INSERTION);
-    a = acceder(ctx, vec);
-    bool eq = false;
-    if (i < a.nb) {
-        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
-        db_objet x = a.lire(i), rien = 0;
-        eq = db_find_in_index_cmp(&rien, &x, &arg) == 0;
+    int r = -1;
+    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    if (i == DB_FIN) {
+        i = borne(ctx, a, &k, DOIGT_INSERTION);
+        copie_crediter(ctx->tas, a.rec, a.nb);
+        r = -1;
+        if (i < a.nb) {
+            db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+            db_objet x = a.lire(i), rien = 0;
+            r = db_find_in_index_cmp(&rien, &x, &arg);
+        }
     }
-    if (egal) *egal = eq;
+    if (egal) *egal = r == 0;
+    derniere_poser(ctx, a.rec, i, k);
     return i;
 }
 
@@ -295,8 +634,13 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
 {
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    uint32_t i = borne(ctx, vec, &k, DOIGT_RETRAIT);
     acces a = acceder(ctx, vec);
+    int r = -1;
+    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    if (i == DB_FIN) {
+        i = borne(ctx, a, &k, DOIGT_RETRAIT);
+        copie_crediter(ctx->tas, a.rec, a.nb);
+    }
     db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
     db_objet rien = 0;
     for (; i < a.nb; ++i) {
@@ -315,17 +659,49 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     if (pose) t->status |= DB_TS_K;
     db_cle k;
     db_cle_preparer(ctx, index, 1, 0, cle, &k);
-    uint32_t i = borne(ctx, vec, &k);
     acces a = acceder(ctx, vec);
-    uint32_t r = DB_FIN;
+    int r = -1;
+    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    bool compare = i != DB_FIN && i >= debut;
+    if (i == DB_FIN) {
+        i = borne(ctx, a, &k);
+        copie_crediter(ctx->tas, a.rec, a.nb);
+    }
     if (i < debut) i = debut;
+    uint32_t trouve = DB_FIN;
     if (i < a.nb) {
-        db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
-        db_objet x = a.lire(i), rien = 0;
-        if (db_find_in_index_cmp(&rien, &x, &arg) == 0) r = i;
+        if (!compare) {
+            db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
+            db_objet x = a.lire(i), rien = 0;
+            r = db_find_in_index_cmp(&rien, &x, &arg);
+        }
+        if (r == 0) trouve = i;
     }
     if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
-    return r;
+    return trouve;
+}
+
+db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec)
+{
+    /* An index known not to be copied has no copy to follow. */
+    const codage& c = codages[index % 64];
+    if (c.tas == ctx->tas && c.index == index && !c.codable) return 0;
+    return record_de(ctx, vec);
+}
+
+void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos)
+{
+    if (derniere.tas != ctx->tas || derniere.pos != pos) {
+        if (copie_cles* c = copie_de(ctx->tas, record_de(ctx, vec))) c->vider();
+        return;
+    }
+    copie_suivre(ctx, derniere.rec, vec, pos, derniere.presente ? derniere.valeur : nullptr, true);
+}
+
+void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos)
+{
+    if (!avant) return;
+    copie_suivre(ctx, avant, vec, pos, nullptr, false);
 }
 
 /* ---- runs of equal keys ---- */

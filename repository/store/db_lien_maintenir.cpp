@@ -206,7 +206,10 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
     db_objet index = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] ? index_du(ctx, slot) : 0;
     if (index) pos = db_index_membre(ctx, index, vec, e);
     if (pos == DB_FIN) pos = chercher_depuis_la_fin(ctx, vec, e);
-    if (pos != DB_FIN) db_vec_splice(ctx, vec, pos, 1, nullptr, 0);
+    if (pos == DB_FIN) return pos;
+    db_objet avant = index ? db_index_copie_avant(ctx, index, vec) : 0;
+    db_vec_splice(ctx, vec, pos, 1, nullptr, 0);
+    if (index) db_index_copie_retrait(ctx, avant, vec, pos);
     return pos;
 }
 
@@ -292,7 +295,8 @@ DB_HANDLER(db_slln_add)
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
     if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
     uint32_t pos = DB_FIN;
-    if (db_objet index = index_du(ctx, obj)) {
+    db_objet index = index_du(ctx, obj);
+    if (index) {
         if (db_index_differe_ajouter(ctx, index, coll, e)) return 1;
         bool egal = false, manquant = false;
         pos = db_index_position(ctx, index, coll, e, &egal, &manquant);
@@ -303,6 +307,7 @@ DB_HANDLER(db_slln_add)
         }
     }
     db_vec_splice(ctx, coll, pos, 0, &e, 1);
+    if (index) db_index_copie_ajout(ctx, coll, pos);
     return 1;
 }
 

@@ -515,6 +515,12 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
 uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e);
 /* Finds by key values (pointers in key order), from `debut`: the index or DB_FIN. */
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle);
+/* The copy of a large collection's keys follows each splice of a member
+** placed by db_index_position (after it) or taken out (the record read
+** before the splice, then after it). */
+void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos);
+db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec);
+void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos);
 /* Runs of equal keys of a sorted collection: an operation at index i. */
 enum : uint32_t { DB_RUN_INSERTION, DB_RUN_DOUBLON, DB_RUN_RETRAIT };
 void db_runs_maj(db_contexte* ctx, db_objet collection, uint32_t i, uint32_t op);

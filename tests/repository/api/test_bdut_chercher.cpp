@@ -1,6 +1,14 @@
 /* Search by an identifying value, matches in another database, unique names. */
 #include "modele_test.h"
 
+#include "repository/api/bd_occ_int.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 struct Chercher : ModeleTest {};
@@ -122,6 +130,128 @@ TEST_F(Chercher, UniqueNamesFromTheCounterWithTheBaseCut)
     bdut_gen_nom_unique_pmcoll(base, &commande, c2, "NOM", BD_NOM_BASE_D_ABORD | '_', nullptr, &v);
     EXPECT_EQ(texte_de(v), "NOM");
     bd_mem_incr_decr(ctx(), &v, 0);
+}
+
+/* Columns by creation stamp under their model, in their thousands: a stamp
+** orders byte by byte, so a new one lands anywhere in the collection.
+** Stamps rewritten, undone, redone and cancelled change members' keys
+** where the collection's own writes do not see it; each time the
+** collection stays in key order, new columns land in their place, and
+** every column is found by its stamp. */
+TEST_F(Chercher, ColumnsByStampStayInOrderThroughUndoRedoAndCancel)
+{
+    const meta_attr* cle = attr("colonne", "cle");
+    const meta_coll* par_cle = nullptr;
+    for (const meta_coll* c : comp("colonne")->ppmcoll) {
+        std::vector<const meta_attr*> k;
+        for (const meta_attr_coll* m : c->ppmattr_coll)
+            if (m->ordre_tri && m->pmattr) k.push_back(m->pmattr);
+        if (k.size() == 1 && k[0] == cle && c->pmdir_tri && c->pmdir_tri->pmcomp_dest == comp("repres_velq")) par_cle = c;
+    }
+    ASSERT_NE(par_cle, nullptr);
+    using stamp = std::array<uint8_t, 8>;
+    auto stamp_de = [&](const ii& c) {
+        bd_valeur v{};
+        bdut_consulter(base, &c, cle, &v);
+        stamp s{};
+        std::memcpy(s.data(), bd_val(&v), s.size());
+        return s;
+    };
+    std::vector<ii> colonnes;
+    auto creer = [&](uint32_t n) {
+        bd_log_debut_nommer(base, "columns");
+        char nom[16];
+        for (uint32_t i = 0; i < n; ++i) {
+            std::snprintf(nom, sizeof nom, "C%05zu", colonnes.size());
+            colonnes.push_back(colonne(vide, nom, uint16_t(colonnes.size() + 1)));
+        }
+        bd_log_fin2(base, 0);
+    };
+    /* Stamps that order the columns otherwise: the count's bytes turned round. */
+    auto reecrire = [&](size_t premier, size_t pas, uint32_t graine) {
+        for (size_t i = premier; i < colonnes.size(); i += pas) {
+            bd_valeur v{};
+            v.type = cle->pmtype;
+            uint32_t date = 0x01020304, nombre = (graine + uint32_t(i) * 2654435761u) | 1u;
+            std::memcpy(bd_val(&v), &date, 4);
+            std::memcpy(bd_val(&v) + 4, &nombre, 4);
+            bdut_modifier(base, &colonnes[i], cle, &v);
+        }
+    };
+    auto verifier = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        std::vector<stamp> ordre;
+        ii_enum e{};
+        ii x{};
+        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_cle, &x);
+        while (ii_enum_suivant(&e)) ordre.push_back(stamp_de(x));
+        ii_enum_fin(&e);
+        EXPECT_EQ(ordre.size(), colonnes.size() + 6);
+        EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end()));
+        for (size_t i = 0; i < colonnes.size(); i += 37) {
+            stamp s = stamp_de(colonnes[i]);
+            ii trouve{};
+            EXPECT_EQ(bdut_find_in_index(base, &schema, par_cle, &trouve, s.data()), 1u) << i;
+            EXPECT_EQ(trouve.objet, colonnes[i].objet) << i;
+        }
+    };
+    creer(2500);
+    verifier("made");
+    bd_log_debut_nommer(base, "restamp");
+    reecrire(0, 3, 7);
+    bd_log_fin2(base, 0);
+    verifier("restamped");
+    bd_log_undo(base);
+    verifier("undone");
+    creer(300);
+    verifier("more after the undo");
+    bd_log_undo(base);
+    bd_log_redo(base);
+    verifier("redone");
+    bd_log_debut_nommer(base, "cancelled");
+    reecrire(1, 2, 11);
+    bd_log_rollback(base);
+    verifier("cancelled");
+    creer(300);
+    verifier("more after the cancel");
+
+    /* A key put back behind the collection's writes, as an undo restores a
+    ** record: X drops just above the member before it, the collection still
+    ** in order, and the next column's key falls between X's new key and
+    ** its old one: it goes after X. */
+    std::vector<ii> ordre;
+    ii_enum e{};
+    ii x{};
+    ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_cle, &x);
+    while (ii_enum_suivant(&e)) ordre.push_back(x);
+    ii_enum_fin(&e);
+    auto entier = [](const stamp& s) {
+        uint64_t v = 0;
+        for (uint8_t o : s) v = (v << 8) | o;
+        return v;
+    };
+    auto octets = [](uint64_t v) {
+        stamp s{};
+        for (size_t i = s.size(); i-- > 0; v >>= 8) s[i] = uint8_t(v);
+        return s;
+    };
+    size_t i = ordre.size() / 2;
+    while (entier(stamp_de(ordre[i])) - entier(stamp_de(ordre[i - 1])) < 4) ++i;
+    uint64_t avant = entier(stamp_de(ordre[i - 1])), ancien = entier(stamp_de(ordre[i]));
+    stamp nouveau = octets(avant + 1);
+    db_objet slot = bd_slot_de(base, cle);
+    uint16_t offset = db_rec<db_corps_slot_base>(base->bd, slot)->offset;
+    std::memcpy(static_cast<char*>(db_record_corps(base->bd, ordre[i].objet)) + offset, nouveau.data(), nouveau.size());
+    bd_log_debut_nommer(base, "between");
+    ii z = colonne(vide, "Z", 9999);
+    bd_valeur v{};
+    v.type = cle->pmtype;
+    stamp entre = octets(avant + 2 + (ancien - avant - 2) / 2);
+    std::memcpy(bd_val(&v), entre.data(), entre.size());
+    bdut_modifier(base, &z, cle, &v);
+    bd_log_fin2(base, 0);
+    colonnes.push_back(z);
+    verifier("a key changed behind the collection");
 }
 
 } // namespace
