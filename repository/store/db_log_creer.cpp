@@ -12,6 +12,7 @@
 ** Interface (db_trans.h):  db_trans_chunks_changes
 ** Calls:  platform/base (err_print)
 */
+#include "repository/store/db_trans_precharger.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -186,7 +187,9 @@ void db_log_construire(db_contexte* ctx)
     std::unordered_map<db_objet, slots_classe> cache;
     std::vector<uint32_t> changes;
     bool utile = false;
+    db_precharge_liste avance(ctx, db_tr(ctx, t)->hnext_dob_in_trans);
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
+        avance.avant(v);
         db_objet tete = db_dob(ctx, v)->hvob;
         db_objet chunk = db_obj_get_chunk(ctx, tete);
         chunk_noter(&tous, chunk);

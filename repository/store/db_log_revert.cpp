@@ -12,6 +12,7 @@
 **     db_trans_liberer_logs; handler 23 of TRANS, handler 1 of TRANS_LOG
 ** Calls:  platform/base (err_print)
 */
+#include "repository/store/db_trans_precharger.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -97,7 +98,12 @@ DB_HANDLER(db_trans_revert_h)
         ctx->reutiliser = 0;
         if (o != e.objet) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a deleted object could not come back under its handle");
     }
-    for (auto& e : entrees) {
+    /* An import's undo meets tens of thousands of objects, each cold: the
+    ** next ones are fetched while this one is written. */
+    auto tete = [&](const db_log_entree& e, uint32_t etape) { db_precharger_tete(ctx, e.objet, etape); };
+    for (size_t i = 0; i < entrees.size(); ++i) {
+        db_precharger<4>(entrees, i, tete);
+        const db_log_entree& e = entrees[i];
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;
         if (genre == DB_LOG_CREE) {
