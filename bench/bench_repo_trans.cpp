@@ -9,7 +9,8 @@
 ** Then every table is renamed in one transaction, which is undone and
 ** redone, and the project is selected with its dependants.  Prints the processor time of each step, the engine heap and
 ** the peak resident memory.  Under callgrind each stage's costs go to a
-** dump of their own, named after the stage.
+** dump of their own, named after the stage; with --instr-atstart=no the
+** measure starts at the rename.
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
 */
@@ -26,8 +27,10 @@
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define ETAPE_FINIE(nom) CALLGRIND_DUMP_STATS_AT(nom)
+#define MESURE_DEPUIS_ICI() CALLGRIND_START_INSTRUMENTATION
 #else
 #define ETAPE_FINIE(nom) ((void)0)
+#define MESURE_DEPUIS_ICI() ((void)0)
 #endif
 
 #include <ctime>
@@ -155,6 +158,9 @@ int main(int argc, char** argv)
         ETAPE_FINIE("end");
         std::printf("  create, link, name   %9.1f ms\n  end: passes, validation, commit %9.1f ms\n", d_creer, d_fin);
 
+        /* Run with --instr-atstart=no, callgrind measures from here on: the
+        ** build of a large model costs most of a profile's run. */
+        MESURE_DEPUIS_ICI();
         t0 = horloge::now();
         bd_log_debut_nommer(d.base, "Rename tables");
         for (uint32_t i = 0; i < nb_tables; ++i) {
