@@ -17,6 +17,8 @@
 
 #include "platform/base/erreur.h"
 
+#include <algorithm>
+
 namespace {
 
 db_corps_trans_log* lg(db_contexte* ctx, db_objet l) { return db_brut<db_corps_trans_log>(ctx, l); }
@@ -101,6 +103,13 @@ DB_HANDLER(db_trans_revert_h)
     /* An import's undo meets tens of thousands of objects, each cold: the
     ** next ones are fetched while this one is written. */
     auto tete = [&](const db_log_entree& e, uint32_t etape) { db_precharger_tete(ctx, e.objet, etape); };
+    /* The versions the writes make, noted while each object is at hand: the
+    ** making of this transaction's log walks them next, newest first. */
+    std::vector<db_objet> versions;
+    auto noter = [&](db_objet o) {
+        if (!db_est_objet(ctx, o) || !db_est_delta(ctx, o)) return;
+        if (db_objet v = db_version_de(ctx, db_dob(ctx, o)->hvob, obj)) versions.push_back(v);
+    };
     for (size_t i = 0; i < entrees.size(); ++i) {
         db_precharger<4>(entrees, i, tete);
         const db_log_entree& e = entrees[i];
@@ -108,12 +117,16 @@ DB_HANDLER(db_trans_revert_h)
         size_t pos = e.genre >> 3;
         if (genre == DB_LOG_CREE) {
             if (!detruit(ctx, e.objet)) db_obj_release(ctx, e.objet);
+            noter(e.objet);
             continue;
         }
         if (detruit(ctx, e.objet)) continue;
         if (genre == DB_LOG_DETRUIT) pos += 4;
         valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) { db_slot_put(ctx, slot, e.objet, v); });
+        noter(e.objet);
     }
+    std::reverse(versions.begin(), versions.end());
+    db_precharge_noter(ctx, obj, std::move(versions));
     for (auto& e : entrees)
         if ((e.genre & 7) == DB_LOG_DETRUIT && db_vob_non_charge(ctx, e.objet)) db_vob_charger(ctx, e.objet);
 

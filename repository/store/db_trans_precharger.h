@@ -13,7 +13,7 @@
 ** gone stale costs a wasted fetch, never a wrong result.
 **
 ** Interface:  db_precharger, db_precharger_version, db_precharger_tete,
-**             db_precharge_liste
+**             db_precharge_liste, db_precharge_noter, db_precharge_reprendre
 */
 #pragma once
 
@@ -124,25 +124,36 @@ inline void db_precharger(const Seq& seq, size_t i, Etape etape)
     }
 }
 
+/* The versions of a transaction in the order of its list, as the step
+** before the walk saw them: an undo notes the versions its writes made, the
+** making of the log the list it walked, so that the next walk of the same
+** list (the making of the log, the fold) need not go through it once more
+** first.  Kept for one transaction of one heap; taking it empties it. */
+void db_precharge_noter(const db_contexte* ctx, db_objet trans, std::vector<db_objet>&& versions);
+std::vector<db_objet> db_precharge_reprendre(const db_contexte* ctx, db_objet trans);
+
 /* The same over a transaction's list of versions that the walk itself may
-** change (a fold takes each version off it): the list as it was when the
-** walk began, and where the walk is in it.  A version met out of that
-** order is worked on without hints. */
+** change (a fold takes each version off it): the versions in the order of
+** the list, as noted before the walk or else read from the list, and where
+** the walk is in them.  A version met out of that order (a change the note
+** missed) is worked on without hints. */
 class db_precharge_liste {
 public:
-    db_precharge_liste(const db_contexte* ctx, db_objet premiere) : ctx_(ctx)
+    db_precharge_liste(const db_contexte* ctx, db_objet premiere, std::vector<db_objet>&& notees = {})
+        : ctx_(ctx), suite_(std::move(notees))
     {
+        if (!suite_.empty() || !premiere) return;
         for (db_objet v = premiere; v; v = db_precharge::dob(ctx, v) ? db_precharge::dob(ctx, v)->hnext_in_trans : 0)
             suite_.push_back(v);
     }
     /* Before working on `v`. */
     void avant(db_objet v)
     {
-        if (pos_ >= suite_.size()) return;
-        if (suite_[pos_] != v) {
-            if (pos_ + 1 >= suite_.size() || suite_[pos_ + 1] != v) return;
-            ++pos_;
-        }
+        constexpr size_t SAUT = 4;
+        size_t i = pos_;
+        while (i < suite_.size() && i < pos_ + SAUT && suite_[i] != v) ++i;
+        if (i >= suite_.size() || suite_[i] != v) return;
+        pos_ = i;
         const db_contexte* ctx = ctx_;
         db_precharger<6>(suite_, pos_, [ctx](db_objet x, uint32_t k) { db_precharger_version(ctx, x, k); });
         ++pos_;
