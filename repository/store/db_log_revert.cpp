@@ -113,6 +113,7 @@ DB_HANDLER(db_trans_revert_h)
     for (size_t i = 0; i < entrees.size(); ++i) {
         db_precharger<4>(entrees, i, tete);
         const db_log_entree& e = entrees[i];
+        db_precharger_copie(ctx, e.objet);
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;
         if (genre == DB_LOG_CREE) {

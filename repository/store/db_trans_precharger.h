@@ -13,7 +13,7 @@
 ** gone stale costs a wasted fetch, never a wrong result.
 **
 ** Interface:  db_precharger, db_precharger_version, db_precharger_tete,
-**             db_precharge_liste, db_precharge_noter, db_precharge_reprendre
+**             db_precharger_copie, db_precharge_liste, db_precharge_noter, db_precharge_reprendre
 */
 #pragma once
 
@@ -31,6 +31,7 @@ namespace db_precharge {
 constexpr uint32_t LIGNE = 64;
 
 inline void adresse(const void* p) { __builtin_prefetch(p, 0, 3); }
+inline void ecriture(const void* p) { __builtin_prefetch(p, 1, 3); }
 
 /* The master entry of `o`, when `o` is in the heap's range. */
 inline const mo_bloc* entree(const mo_tas* t, db_objet o)
@@ -56,6 +57,25 @@ inline void bloc(const mo_tas* t, db_objet o, uint32_t lignes)
     for (uint32_t i = 0; i < n; ++i) adresse(p + size_t(i) * LIGNE);
 }
 
+/* Of a record, the lines a walk over versions reads whatever slot changed:
+** the first (the record's head) and those of its two planes of bits.  The
+** values are left: a rename changes one slot in a hundred, and fetching
+** whole records twice per version took more than it saved. */
+inline void plans(const mo_tas* t, db_objet rec)
+{
+    const mo_bloc* b = entree(t, rec);
+    if (!b || !(b->taille & MO_ALLOUE) || !b->data) return;
+    const db_pfns* p = db_tables[b->user];
+    if (!p || !(p->flags & DB_PF_BITS)) return;
+    const char* d = static_cast<const char*>(b->data);
+    uint32_t taille = b->taille >> 8;
+    uint32_t fin = p->offset_bits + 2 * db_pf_octets_plan(p);
+    if (fin > taille) fin = taille;
+    adresse(d);
+    for (uint32_t o = p->offset_bits & ~(LIGNE - 1); o < fin; o += LIGNE)
+        if (o) adresse(d + o);
+}
+
 /* The version body of `o`, when `o` is a live delta object (null otherwise). */
 inline const db_corps_dob* dob(const db_contexte* ctx, db_objet o)
 {
@@ -70,21 +90,48 @@ inline const db_corps_dob* dob(const db_contexte* ctx, db_objet o)
 
 /* Step `etape` (0 the farthest, 3 the nearest) of fetching the head of a
 ** versioned object and its base record: the master entry, the version, the
-** record's entry, the record. */
-inline void db_precharger_tete(const db_contexte* ctx, db_objet tete, uint32_t etape)
+** record's entry, the record (whole when it is to be copied, else its head
+** and planes). */
+inline void db_precharger_tete(const db_contexte* ctx, db_objet tete, uint32_t etape, bool entier = true)
 {
     using namespace db_precharge;
     const mo_tas* t = ctx->tas;
     switch (etape) {
     case 0: maitre(t, tete); return;
-    case 1: bloc(t, tete, 1); return;
+    case 1: bloc(t, tete, 2); return;
     case 2:
         if (const db_corps_dob* d = dob(ctx, tete)) maitre(t, d->hlob);
         return;
     default:
-        if (const db_corps_dob* d = dob(ctx, tete)) bloc(t, d->hlob, DB_PRECHARGE_LIGNES);
+        if (const db_corps_dob* d = dob(ctx, tete)) {
+            if (entier) bloc(t, d->hlob, DB_PRECHARGE_LIGNES);
+            else plans(t, d->hlob);
+        }
         return;
     }
+}
+
+/* Right before a write makes the version of `tete`: the free block the
+** heap hands the copy of its record (the newest of the free blocks of that
+** size), fetched to be written, and the entry of the one after it for the
+** next object.  The copy writes a whole record to a block freed by an
+** earlier commit and long out of the cache. */
+inline void db_precharger_copie(const db_contexte* ctx, db_objet tete)
+{
+    using namespace db_precharge;
+    const mo_tas* t = ctx->tas;
+    const db_corps_dob* d = dob(ctx, tete);
+    const mo_bloc* b = d ? entree(t, d->hlob) : nullptr;
+    if (!b || !(b->taille & MO_ALLOUE)) return;
+    uint32_t r = mo_arrondi(b->taille >> 8);
+    if (!r || r > t->thresh_len || !t->piles) return;
+    const mo_bloc* libre = entree(t, t->piles[r / 4]);
+    if (!libre || (libre->taille & MO_ALLOUE) || !libre->data) return;
+    const char* p = static_cast<const char*>(libre->data);
+    uint32_t n = (r + LIGNE - 1) / LIGNE;
+    if (n > DB_PRECHARGE_LIGNES) n = DB_PRECHARGE_LIGNES;
+    for (uint32_t i = 0; i < n; ++i) ecriture(p + size_t(i) * LIGNE);
+    maitre(t, libre->user);
 }
 
 /* Step `etape` (0 to 5) of fetching a version of a transaction: its body,
@@ -108,8 +155,8 @@ inline void db_precharger_version(const db_contexte* ctx, db_objet v, uint32_t e
         maitre(t, d->hvob);
         return;
     }
-    if (etape == 3) bloc(t, d->hlob, DB_PRECHARGE_LIGNES);
-    db_precharger_tete(ctx, d->hvob, etape - 2);
+    if (etape == 3) plans(t, d->hlob);
+    db_precharger_tete(ctx, d->hvob, etape - 2, false);
 }
 
 /* Runs the steps over a sequence: before working on element i, step k for
