@@ -213,7 +213,7 @@ void db_log_construire(db_contexte* ctx)
     std::unordered_map<db_objet, slots_classe> cache;
     std::vector<uint32_t> changes;
     bool utile = false;
-    db_precharge_liste avance(ctx, db_tr(ctx, t)->hnext_dob_in_trans, db_precharge_reprendre(ctx, t));
+    db_precharge_liste avance(ctx, db_precharge_reprendre(ctx, t));
     std::vector<db_objet> vues;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
         avance.avant(v);

@@ -181,18 +181,13 @@ std::vector<db_objet> db_precharge_reprendre(const db_contexte* ctx, db_objet tr
 
 /* The same over a transaction's list of versions that the walk itself may
 ** change (a fold takes each version off it): the versions in the order of
-** the list, as noted before the walk or else read from the list, and where
-** the walk is in them.  A version met out of that order (a change the note
-** missed) is worked on without hints. */
+** the list as noted before the walk, and where the walk is in them.  With
+** no note there are no hints: reading the list ahead, one dependent load
+** after another, costs what the hints save.  A version met out of the
+** noted order (a change the note missed) is worked on without hints. */
 class db_precharge_liste {
 public:
-    db_precharge_liste(const db_contexte* ctx, db_objet premiere, std::vector<db_objet>&& notees = {})
-        : ctx_(ctx), suite_(std::move(notees))
-    {
-        if (!suite_.empty() || !premiere) return;
-        for (db_objet v = premiere; v; v = db_precharge::dob(ctx, v) ? db_precharge::dob(ctx, v)->hnext_in_trans : 0)
-            suite_.push_back(v);
-    }
+    db_precharge_liste(const db_contexte* ctx, std::vector<db_objet>&& notees) : ctx_(ctx), suite_(std::move(notees)) {}
     /* Before working on `v`. */
     void avant(db_objet v)
     {

@@ -85,8 +85,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
         for (uint32_t off : listes) {
             /* The records' list: the schema versions fold after it. */
             db_version_pli(off == listes[0]);
-            db_precharge_liste avance(ctx, off == listes[0] ? tete_liste(ctx, t, off) : 0,
-                                      off == listes[0] ? db_precharge_reprendre(ctx, t) : std::vector<db_objet>{});
+            db_precharge_liste avance(ctx, off == listes[0] ? db_precharge_reprendre(ctx, t) : std::vector<db_objet>{});
             while (db_objet v = tete_liste(ctx, t, off)) {
                 avance.avant(v);
                 db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
