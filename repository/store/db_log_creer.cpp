@@ -10,6 +10,7 @@
 ** Interface (store_int.h):  db_log_construire, db_log_abandonner,
 **     db_log_finir, db_log_detruits, db_log_lire
 ** Interface (db_trans.h):  db_trans_chunks_changes
+** Interface (db_trans_precharger.h):  db_precharge_noter, db_precharge_reprendre
 ** Calls:  platform/base (err_print)
 */
 #include "repository/store/db_trans_precharger.h"

@@ -14,6 +14,8 @@
 **
 ** Interface:  db_precharger, db_precharger_version, db_precharger_tete,
 **             db_precharger_copie, db_precharge_liste, db_precharge_noter, db_precharge_reprendre
+** Reads:      the heap's master entries and the heads of its free stacks
+**             (mo_tas.h), never writing them
 */
 #pragma once
 
