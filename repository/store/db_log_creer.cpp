@@ -10,10 +10,8 @@
 ** Interface (store_int.h):  db_log_construire, db_log_abandonner,
 **     db_log_finir, db_log_detruits, db_log_lire
 ** Interface (db_trans.h):  db_trans_chunks_changes
-** Interface (db_trans_precharger.h):  db_precharge_noter, db_precharge_reprendre
 ** Calls:  platform/base (err_print)
 */
-#include "repository/store/db_trans_precharger.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -162,33 +160,7 @@ void chunk_noter(std::vector<db_objet>* chunks, db_objet chunk)
     if (std::find(chunks->begin(), chunks->end(), chunk) == chunks->end()) chunks->push_back(chunk);
 }
 
-/* What db_precharge_noter keeps. */
-struct versions_notees {
-    const mo_tas* tas = nullptr;
-    db_objet trans = 0;
-    std::vector<db_objet> versions;
-};
-versions_notees notees;
-
 } // namespace
-
-void db_precharge_noter(const db_contexte* ctx, db_objet trans, std::vector<db_objet>&& versions)
-{
-    notees.tas = ctx->tas;
-    notees.trans = trans;
-    notees.versions = std::move(versions);
-}
-
-std::vector<db_objet> db_precharge_reprendre(const db_contexte* ctx, db_objet trans)
-{
-    std::vector<db_objet> r;
-    if (notees.tas != ctx->tas || notees.trans != trans) return r;
-    r = std::move(notees.versions);
-    notees.tas = nullptr;
-    notees.trans = 0;
-    notees.versions.clear();
-    return r;
-}
 
 bool db_trans_chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
@@ -214,11 +186,7 @@ void db_log_construire(db_contexte* ctx)
     std::unordered_map<db_objet, slots_classe> cache;
     std::vector<uint32_t> changes;
     bool utile = false;
-    db_precharge_liste avance(ctx, db_precharge_reprendre(ctx, t));
-    std::vector<db_objet> vues;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
-        avance.avant(v);
-        vues.push_back(v);
         db_objet tete = db_dob(ctx, v)->hvob;
         db_objet chunk = db_obj_get_chunk(ctx, tete);
         chunk_noter(&tous, chunk);
@@ -264,8 +232,6 @@ void db_log_construire(db_contexte* ctx)
     vus.tas = ctx->tas;
     vus.trans = t;
     vus.chunks = std::move(tous);
-    /* The fold that follows the stop walks the same list. */
-    db_precharge_noter(ctx, t, std::move(vues));
     if (entrees.empty()) return;
 
     db_objet log = db_new(ctx, ctx->classes[DBC_TRANS_LOG]);

@@ -12,12 +12,9 @@
 **     db_trans_liberer_logs; handler 23 of TRANS, handler 1 of TRANS_LOG
 ** Calls:  platform/base (err_print)
 */
-#include "repository/store/db_trans_precharger.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -100,34 +97,17 @@ DB_HANDLER(db_trans_revert_h)
         ctx->reutiliser = 0;
         if (o != e.objet) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a deleted object could not come back under its handle");
     }
-    /* An import's undo meets tens of thousands of objects, each cold: the
-    ** next ones are fetched while this one is written. */
-    auto tete = [&](const db_log_entree& e, uint32_t etape) { db_precharger_tete(ctx, e.objet, etape); };
-    /* The versions the writes make, noted while each object is at hand: the
-    ** making of this transaction's log walks them next, newest first. */
-    std::vector<db_objet> versions;
-    auto noter = [&](db_objet o) {
-        if (!db_est_objet(ctx, o) || !db_est_delta(ctx, o)) return;
-        if (db_objet v = db_version_de(ctx, db_dob(ctx, o)->hvob, obj)) versions.push_back(v);
-    };
-    for (size_t i = 0; i < entrees.size(); ++i) {
-        db_precharger<4>(entrees, i, tete);
-        const db_log_entree& e = entrees[i];
-        db_precharger_copie(ctx, e.objet);
+    for (auto& e : entrees) {
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;
         if (genre == DB_LOG_CREE) {
             if (!detruit(ctx, e.objet)) db_obj_release(ctx, e.objet);
-            noter(e.objet);
             continue;
         }
         if (detruit(ctx, e.objet)) continue;
         if (genre == DB_LOG_DETRUIT) pos += 4;
         valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) { db_slot_put(ctx, slot, e.objet, v); });
-        noter(e.objet);
     }
-    std::reverse(versions.begin(), versions.end());
-    db_precharge_noter(ctx, obj, std::move(versions));
     for (auto& e : entrees)
         if ((e.genre & 7) == DB_LOG_DETRUIT && db_vob_non_charge(ctx, e.objet)) db_vob_charger(ctx, e.objet);
 

@@ -11,7 +11,6 @@
 **     and 22 of TRANS; db_trans_fusion_regle
 ** Calls:  platform/base (err_print, err_flush)
 */
-#include "repository/store/db_trans_precharger.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -85,9 +84,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
         for (uint32_t off : listes) {
             /* The records' list: the schema versions fold after it. */
             db_version_pli(off == listes[0]);
-            db_precharge_liste avance(ctx, off == listes[0] ? db_precharge_reprendre(ctx, t) : std::vector<db_objet>{});
             while (db_objet v = tete_liste(ctx, t, off)) {
-                avance.avant(v);
                 db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
                 if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
             }

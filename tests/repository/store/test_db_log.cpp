@@ -1,7 +1,5 @@
 #include "modele_test.h"
 
-#include "repository/store/db_trans_precharger.h"
-
 #include <algorithm>
 
 namespace {
@@ -158,43 +156,6 @@ TEST_F(Log, ALargeLogReadsBackUnchanged)
     EXPECT_GT(db_vec_get_nb(bd, db_brut<db_corps_trans_log>(bd, log)->hvec_val), 1024u);
     annuler();
     for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), i);
-}
-
-/* The versions noted ahead of a walk are only where to prefetch: a note
-** that misses versions, names others, freed blocks, objects that are not
-** versions, or another transaction, leaves every result as it was. */
-TEST_F(Log, AWrongNoteOfVersionsChangesNothing)
-{
-    std::vector<db_objet> os;
-    for (uint32_t i = 0; i < 40; ++i) os.push_back(creer(i, "o"));
-    db_objet libre = creer(99, "libre");
-    db_obj_release(bd, libre);
-    auto faux = [&](db_contexte* t) {
-        std::vector<db_objet> note = {os[3], d, libre, 0, t->trans_courante, os[3], 0xFFFFFFF0u};
-        for (size_t i = os.size(); i-- > 0;)
-            if (i % 3) note.push_back(db_version_de(t, os[i], t->trans_courante));
-        db_precharge_noter(t, t->trans_courante, std::move(note));
-    };
-    action([&](db_contexte* t) {
-        for (uint32_t i = 0; i < os.size(); ++i) put32(n, os[i], 100 + i, t);
-        put_chaine(nom, os[7], "sept", t);
-        faux(t);
-    });
-    for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), 100 + i);
-    /* An undo notes its own versions; replaced by a wrong note before the stop. */
-    db_contexte* t = db_trans_debut(bd, DB_TF_TOP | DB_TF_UNDO);
-    db_trans_revert(t, 1);
-    faux(t);
-    db_objet partie = t->trans_courante;
-    db_trans_valider(t);
-    for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), i);
-    EXPECT_EQ(chaine(nom, os[7]), "o");
-    /* A note left for a transaction that is gone, whose handle may come back. */
-    db_precharge_noter(bd, partie, {os[0], os[1]});
-    refaire();
-    for (uint32_t i = 0; i < os.size(); ++i) EXPECT_EQ(u32(n, os[i]), 100 + i);
-    EXPECT_EQ(chaine(nom, os[7]), "sept");
-    EXPECT_EQ(membres(rel.slot_parent, d).size(), os.size() + 2);
 }
 
 /* The stop's check runs once the log is made, and reads it; a refusal
