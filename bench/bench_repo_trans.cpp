@@ -9,9 +9,11 @@
 ** Then every table is renamed in one transaction, which is undone and
 ** redone, and the project is selected with its dependants.  Prints the processor time of each step, the engine heap and
 ** the peak resident memory.  Under callgrind each stage's costs go to a
-** dump of their own, named after the stage.
+** dump of their own, named after the stage; with --instr-atstart=no the
+** measure starts at the rename.
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
+**                    [rounds of undo and redo, 1 by default: their medians]
 */
 #include "bench/depot_bench.h"
 #include "repository/api/bd.h"
@@ -26,10 +28,13 @@
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define ETAPE_FINIE(nom) CALLGRIND_DUMP_STATS_AT(nom)
+#define MESURE_DEPUIS_ICI() CALLGRIND_START_INSTRUMENTATION
 #else
 #define ETAPE_FINIE(nom) ((void)0)
+#define MESURE_DEPUIS_ICI() ((void)0)
 #endif
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +94,12 @@ struct depot {
     }
 };
 
+double mediane(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 size_t octets_tas(bd_base* base)
 {
     mo_tas* t = base->racine->tas;
@@ -101,6 +112,8 @@ int main(int argc, char** argv)
 {
     uint32_t nb_tables = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : 2000;
     uint32_t nb_colonnes = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 15;
+    uint32_t nb_tours = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1;
+    if (nb_tours < 1) nb_tours = 1;
     contexte_module* ctx = edc_init(0, nullptr);
     bd_base* courante = nullptr;
     try {
@@ -155,6 +168,9 @@ int main(int argc, char** argv)
         ETAPE_FINIE("end");
         std::printf("  create, link, name   %9.1f ms\n  end: passes, validation, commit %9.1f ms\n", d_creer, d_fin);
 
+        /* Run with --instr-atstart=no, callgrind measures from here on: the
+        ** build of a large model costs most of a profile's run. */
+        MESURE_DEPUIS_ICI();
         t0 = horloge::now();
         bd_log_debut_nommer(d.base, "Rename tables");
         for (uint32_t i = 0; i < nb_tables; ++i) {
@@ -169,14 +185,22 @@ int main(int argc, char** argv)
         ETAPE_FINIE("rename-end");
         std::printf("  rename every table   %9.1f ms (+ end %.1f ms)\n", d_renommer, d_fin_renommer);
 
-        t0 = horloge::now();
-        bd_log_undo(d.base);
-        double d_undo = ms_depuis(t0);
-        ETAPE_FINIE("undo");
-        t0 = horloge::now();
-        bd_log_redo(d.base);
-        double d_redo = ms_depuis(t0);
-        ETAPE_FINIE("redo");
+        /* More rounds of undo and redo give their medians: one undo of a
+        ** large model is a few tens of milliseconds, at the mercy of a busy
+        ** machine. */
+        std::vector<double> undos, redos;
+        for (uint32_t tour = 0; tour < nb_tours; ++tour) {
+            t0 = horloge::now();
+            bd_log_undo(d.base);
+            undos.push_back(ms_depuis(t0));
+            if (tour == 0) ETAPE_FINIE("undo");
+            t0 = horloge::now();
+            bd_log_redo(d.base);
+            redos.push_back(ms_depuis(t0));
+            if (tour == 0) ETAPE_FINIE("redo");
+        }
+        double d_undo = mediane(undos), d_redo = mediane(redos);
+        if (nb_tours > 1) std::printf("  (medians of %u rounds)\n", nb_tours);
         std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);
 
         /* What a save starts with: the project and everything under it. */
