@@ -107,18 +107,25 @@ void sys_set_maintenant(std::function<int64_t()> m)
     maintenant() = std::move(m);
 }
 
+namespace {
+
+/* "Now" in seconds since 1970 (UTC), and its hundredths. */
+time_t instant(int64_t* centiemes)
+{
+    *centiemes = 0;
+    if (maintenant()) return time_t(maintenant()());
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    *centiemes = ts.tv_nsec / 10000000;
+    return ts.tv_sec;
+}
+
+} // namespace
+
 void today(contexte_module*, date_rec* date)
 {
-    int64_t centiemes = 0;
-    time_t t;
-    if (maintenant()) {
-        t = time_t(maintenant()());
-    } else {
-        timespec ts;
-        clock_gettime(CLOCK_REALTIME, &ts);
-        t = ts.tv_sec;
-        centiemes = ts.tv_nsec / 10000000;
-    }
+    int64_t centiemes;
+    time_t t = instant(&centiemes);
     std::tm l{};
     localtime_r(&t, &l);
     date->annee = uint16_t(l.tm_year + 1900);
@@ -132,9 +139,28 @@ void today(contexte_module*, date_rec* date)
 
 uint32_t today_to_pkdate(contexte_module* ctx)
 {
-    date_rec d;
-    today(ctx, &d);
-    return date_to_pkdate(ctx, &d);
+    /* Every object made stamps itself, tens of thousands a second when a
+    ** model is built: the local conversion runs once per second of the
+    ** clock, and again whenever the zone has been set anew (tzset). */
+    thread_local struct {
+        bool pret;
+        time_t t;
+        long zone;
+        int ete;
+        const char* noms[2];
+        uint32_t pk;
+    } memo{};
+    int64_t centiemes;
+    time_t t = instant(&centiemes);
+    if (memo.pret && memo.t == t && memo.zone == ::timezone && memo.ete == ::daylight &&
+        memo.noms[0] == ::tzname[0] && memo.noms[1] == ::tzname[1])
+        return memo.pk;
+    std::tm l{};
+    localtime_r(&t, &l);
+    date_rec d{uint16_t(l.tm_year + 1900), uint8_t(l.tm_mon + 1), uint8_t(l.tm_mday), uint8_t(l.tm_hour),
+               uint8_t(l.tm_min),          uint8_t(l.tm_sec),     0};
+    memo = {true, t, ::timezone, ::daylight, {::tzname[0], ::tzname[1]}, date_to_pkdate(ctx, &d)};
+    return memo.pk;
 }
 
 uint32_t date_to_pkdate(contexte_module*, const date_rec* d)

@@ -134,8 +134,10 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
             std::memcpy(bd_val(v), &b, sizeof b);
         }
     }
-    ii niveau;
-    bdut_get_ii_hier(base, occ, a->pmcomp, &niveau);
+    /* The level is found and its old value read in one resolution: the
+    ** read path's, which raises as the level walk does when there is none. */
+    db_objet niveau = 0;
+    bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau);
     if (!nul && lien && destination) {
         ii c{};
         db_objet objet;
@@ -144,7 +146,6 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         bdut_get_ii_hier(base, &c, destination, &c);
         std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
     }
-    bool ancien = bd_lire(base, base->bd, niveau.objet, a, bd_val_ancien(v));
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
     if (bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
         v->flags &= ~BD_VAL_CHANGE;
@@ -154,7 +155,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     }
     v->flags |= BD_VAL_CHANGE;
     if (ancien && !nul) refs_communes(ctx, v->type, bd_val_ancien(v), bd_val(v));
-    bd_ecrire_slot(base, niveau.objet, a, nul ? nullptr : bd_val(v));
+    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v));
 }
 
 uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)

@@ -213,4 +213,25 @@ TEST(Dates, TodayFollowsTheInstalledNow)
     sys_set_maintenant(nullptr);
 }
 
+/* The packed date of "now" follows the clock second by second and the zone
+** as soon as it is set anew, however many times the same second is asked. */
+TEST(Dates, PackedNowFollowsTheClockAndTheZone)
+{
+    int64_t maintenant = 1711888200;
+    sys_set_maintenant([&] { return maintenant; });
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(today_to_pkdate(ctx()), 1711888200u);
+    EXPECT_EQ(today_to_pkdate(ctx()), 1711888200u);
+    maintenant += 1;
+    EXPECT_EQ(today_to_pkdate(ctx()), 1711888201u);
+    setenv("TZ", "XYZ-2", 1);
+    tzset();
+    EXPECT_EQ(today_to_pkdate(ctx()), 1711888201u + 7200u);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(today_to_pkdate(ctx()), 1711888201u);
+    sys_set_maintenant(nullptr);
+}
+
 } // namespace
