@@ -519,7 +519,10 @@ void bd_charger_donnees(bd_charger_etat& s)
     ** stamp with them: most records give one, which the one made here would
     ** only precede. */
     for (size_t i = 0; i < s.comps.size(); ++i)
-        if (s.directs[i] && s.comps[i].pmcomp->pmcle && s.comps[i].nb_enreg) s.cles.resize(s.N);
+        if (s.directs[i] && s.comps[i].pmcomp->pmcle && s.comps[i].nb_enreg) {
+            s.cles.resize(s.N);
+            break;
+        }
     uint32_t n = 0;
     for (size_t i = 0; i < s.comps.size(); ++i) {
         const bdls_comp& c = s.comps[i];

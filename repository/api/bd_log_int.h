@@ -96,7 +96,6 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
 uint32_t bd_trig_chaines_generation();
 /* False while no notification chain of any database holds an entry. */
 bool bd_trig_notifications();
-void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
 /* Entry `i` of a chain, or false past its end (the chain may be 0): the
 ** firing loop's count and read in one look-up. */
 bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);

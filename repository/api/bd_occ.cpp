@@ -128,6 +128,22 @@ db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
     return nullptr;
 }
 
+namespace {
+
+/* The concept of a class already met, or null: the last class of its slot
+** answers without the map. */
+const meta_comp* comp_connu(bd_occ_etat* etat, db_objet classe)
+{
+    bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
+    if (recent.classe == classe) return recent.comp;
+    auto i = etat->comps_classes.find(classe);
+    if (i == etat->comps_classes.end()) return nullptr;
+    recent = {classe, i->second};
+    return i->second;
+}
+
+} // namespace
+
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 {
     const meta_lien* l = lien_de(base);
@@ -135,25 +151,17 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
     bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));
-    auto& connus = etat->comps_classes;
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
-        bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
-        if (classe) {
-            if (recent.classe == classe) return recent.comp;
-            auto i = connus.find(classe);
-            if (i != connus.end()) {
-                recent = {classe, i->second};
-                return i->second;
-            }
-        }
+        if (classe)
+            if (const meta_comp* comp = comp_connu(etat, classe)) return comp;
         uint32_t id = 0;
         /* Only the classes the binding made know a concept. */
         if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) {
             auto* comp = static_cast<const meta_comp*>(db_ptr(id));
-            connus.emplace(classe, comp);
-            recent = {classe, comp};
+            etat->comps_classes.emplace(classe, comp);
+            etat->comps_recents[classe % std::size(etat->comps_recents)] = {classe, comp};
             return comp;
         }
         if (c == base->racine) break;
@@ -171,13 +179,7 @@ db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const 
     /* Only a class already known: bd_comp_objet learns the others. */
     db_objet classe = db_obj_pfns(ctx, rec)->classe;
     if (!classe) return 0;
-    bd_occ_etat* etat = bd_occ_etat_de(base);
-    bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
-    if (recent.classe == classe) return recent.comp == comp ? objet : 0;
-    auto i = etat->comps_classes.find(classe);
-    if (i == etat->comps_classes.end()) return 0;
-    recent = {classe, i->second};
-    return i->second == comp ? objet : 0;
+    return comp_connu(bd_occ_etat_de(base), classe) == comp ? objet : 0;
 }
 
 namespace {

@@ -9,7 +9,7 @@
 **
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
-**                            bd_trig_chaine, bd_trig_chaine_nb, bd_trig_chaine_entree,
+**                            bd_trig_chaine, bd_trig_chaine_nb,
 **                            bd_trig_chaine_entree_si, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
@@ -233,14 +233,6 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine)
     return chaine ? static_cast<tete_chaine*>(mm_ptr(ctx, chaine))->nb : 0;
 }
 
-void bd_trig_chaine_entree(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger)
-{
-    auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
-    const entree_chaine& e = reinterpret_cast<entree_chaine*>(t + 1)[i];
-    *masque = e.masque;
-    *trigger = e.trigger;
-}
-
 bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger)
 {
     if (!chaine) return false;
@@ -291,7 +283,7 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
         for (uint32_t i = 0; i < nb; ++i) {
             uint32_t masque = 0;
             hmem trigger = 0;
-            bd_trig_chaine_entree(ctx, *chaine, i, &masque, &trigger);
+            bd_trig_chaine_entree_si(ctx, *chaine, i, &masque, &trigger);
             bd_trig_contenu c;
             bd_trig_lire(ctx, trigger, &c);
             c.attrs.erase(std::remove(c.attrs.begin(), c.attrs.end(), a), c.attrs.end());

@@ -346,10 +346,8 @@ private:
     /* The bit of the attribute's slot in a version's changed plane. */
     uint32_t rang_de(const meta_attr* a)
     {
-        const meta_lien* l = base_->lien;
-        db_objet slot = l && a->idb_slot < l->nb_slots ? l->slots[a->idb_slot] : 0;
-        if (!slot || bd_attr_est_dynamique(a)) return SANS_RANG;
-        return db_slot_rang_bit(base_->bd, slot);
+        db_objet slot = bd_slot_de(base_, a);
+        return slot ? db_slot_rang_bit(base_->bd, slot) : SANS_RANG;
     }
 
     /* Whether the transaction wrote the slot of an object it made: the

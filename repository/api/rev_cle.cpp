@@ -162,7 +162,8 @@ bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const voi
     uint32_t nb = 0;
     auto it = e.trouvees.find(cle);
     if (it != e.trouvees.end()) {
-        if (bdut_index_verifier(db, &proprietaire, c, it->second.occ, cles, &nb) && nb == it->second.nb) {
+        nb = it->second.nb;
+        if (rev_trouvee_verifier(db, &proprietaire, c, it->second.occ, cles, &nb)) {
             ii_poser(sortie, it->second.occ);
             return true;
         }

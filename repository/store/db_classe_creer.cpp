@@ -171,7 +171,7 @@ db_objet db_obj_get_classe(db_contexte* ctx, db_objet obj)
             }
         }
     }
-    db_objet rec = db_record_vite(ctx, obj);
+    db_objet rec = db_obj_record(ctx, obj);
     return rec ? db_obj_pfns(ctx, rec)->classe : 0;
 }
 

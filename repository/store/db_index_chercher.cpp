@@ -33,7 +33,7 @@ int signe(int r) { return r < 0 ? -1 : r > 0; }
 
 void partie_resoudre(db_contexte* ctx, db_cle_partie* p)
 {
-    p->rec_slot = db_record_vite(ctx, p->slot);
+    p->rec_slot = db_obj_record(ctx, p->slot);
     p->direct = false;
     if (p->rec_slot && db_est_objet(ctx, p->rec_slot)) {
         db_pfns* t = db_obj_pfns(ctx, p->rec_slot);
@@ -180,7 +180,6 @@ struct copie_cles {
     const mo_tas* tas = nullptr;
     db_objet rec = 0;        /* the collection's record: each version its own */
     db_objet index = 0;
-    bool codable = false;    /* taken by a collection whose key can be copied */
     bool a2z = true;
     uint32_t longueur = 0;
     bool valide = false;
@@ -362,7 +361,6 @@ copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle&
         c.tas = ctx->tas;
         c.rec = a.rec;
         c.index = index;
-        c.codable = true;
         c.longueur = cd.longueur;
         c.a2z = cd.a2z;
     }
@@ -393,7 +391,7 @@ copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle&
 /* Members a bisection of `nb` read, towards making a copy. */
 void copie_crediter(const mo_tas* tas, db_objet rec, uint32_t nb)
 {
-    if (copie_cles* c = copie_de(tas, rec); c && !c->valide && c->codable)
+    if (copie_cles* c = copie_de(tas, rec); c && !c->valide)
         c->credit += 2 + uint64_t(std::bit_width(nb));
 }
 

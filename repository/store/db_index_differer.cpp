@@ -166,7 +166,7 @@ struct comparaisons {
             } else if (resolu[i] && ordre[i].genre == meta_ordre::PROC) {
                 r = ordre[i].proc(ctx->ctx, a + 1, b + 1);
             } else if (resolu[i]) {
-                r = octets(a + 1, b + 1, ordre[i].longueur);
+                r = meta_comparer_octets(a + 1, b + 1, ordre[i].longueur);
             } else if (!fn[i]) {
                 r = db_type_compare_ordre(ctx, p.type, a + 1, b + 1);
             } else {
@@ -179,17 +179,6 @@ struct comparaisons {
             if (r) return p.a2z ? r : -r;
         }
         return 0;
-    }
-
-    static int octets(const uint8_t* x, const uint8_t* y, uint32_t n)
-    {
-        if (n == 4) {
-            uint32_t p, q;
-            std::memcpy(&p, x, 4);
-            std::memcpy(&q, y, 4);
-            return p < q ? -1 : p > q;
-        }
-        return n ? std::memcmp(x, y, n) : 0;
     }
 };
 

@@ -63,14 +63,14 @@ namespace {
 ** when the slot names no object). */
 [[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
 {
-    db_objet rec = db_record_vite(ctx, slot);
+    db_objet rec = db_obj_record(ctx, slot);
     if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
     return mo_entree(ctx->tas, rec);
 }
 
 /* The master entry of a slot's record: a slot of a class the binding made
 ** is a versioned object whose only version is the base state's, so its
-** record is followed here as db_record_vite would. */
+** record is followed here as db_obj_record would. */
 [[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
 {
     const mo_tas* tas = ctx->tas;
@@ -115,7 +115,7 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
     /* Most reads are of stored slots: their handler is called directly,
     ** each handle looked up once.  A slot of a class the binding made is a
     ** versioned object whose only version is the base state's, so its
-    ** record is followed here as db_record_vite would. */
+    ** record is followed here as db_obj_record would. */
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bo = entree_objet(tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);

@@ -39,7 +39,7 @@ struct slot_vue {
 ** classes are plain objects, whose record is their own body. */
 void* corps_de(db_contexte* ctx, db_objet o)
 {
-    return db_corps(ctx, db_record_vite(ctx, o));
+    return db_corps(ctx, db_obj_record(ctx, o));
 }
 
 slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
@@ -293,7 +293,7 @@ uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* 
 ** when the value's presence depends on it. */
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet o, void* valeur)
 {
-    return db_sltb_lire_rec(ctx, slot, db_record_vite(ctx, slot), o, valeur);
+    return db_sltb_lire_rec(ctx, slot, db_obj_record(ctx, slot), o, valeur);
 }
 
 uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet o, void* valeur)

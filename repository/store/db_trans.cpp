@@ -41,7 +41,7 @@ db_pfns* db_module_trans(db_contexte* bd, uint32_t tag, db_pfns* base)
 
 const uint8_t* db_vob_plan_change(db_contexte* ctx, db_objet obj)
 {
-    db_objet rec = db_record_vite(ctx, obj);
+    db_objet rec = db_obj_record(ctx, obj);
     if (!rec) return nullptr;
     db_pfns* t = db_obj_pfns(ctx, rec);
     if (!(t->flags & DB_PF_BITS)) return nullptr;
@@ -50,5 +50,5 @@ const uint8_t* db_vob_plan_change(db_contexte* ctx, db_objet obj)
 
 uint32_t db_slot_rang_bit(db_contexte* ctx, db_objet slot)
 {
-    return static_cast<db_corps_slot*>(db_corps(ctx, db_record_vite(ctx, slot)))->sequence;
+    return static_cast<db_corps_slot*>(db_corps(ctx, db_obj_record(ctx, slot)))->sequence;
 }

@@ -417,9 +417,9 @@ DB_HANDLER(db_vob_bit)
 
 uint16_t db_vob_bit_lire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1)
 {
-    db_objet rec = db_record_vite(ctx, obj);
+    db_objet rec = db_obj_record(ctx, obj);
     if (!rec || !(db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) return 0;
-    return db_plan_bit(ctx, rec, plan1 ? 0 : 1, static_cast<db_corps_slot*>(db_corps(ctx, db_record_vite(ctx, slot)))->sequence);
+    return db_plan_bit(ctx, rec, plan1 ? 0 : 1, static_cast<db_corps_slot*>(db_corps(ctx, db_obj_record(ctx, slot)))->sequence);
 }
 
 void db_vob_bit_ecrire(db_contexte* ctx, db_objet obj, db_objet slot, int plan1, int valeur)

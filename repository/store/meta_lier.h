@@ -15,7 +15,8 @@
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
 **             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
-**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_lier_longs,
+**             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_comparer_octets,
+**             meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
 **             meta_lier_connus, bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
@@ -126,6 +127,9 @@ struct meta_ordre {
     int (*proc)(contexte_module* ctx, const void* a, const void* b);
 };
 bool meta_lier_ordre(db_contexte* bd, db_objet classe, db_pfn fn, meta_ordre* r);
+/* The order of values compared as their `n` bytes (4 bytes as one unsigned
+** word), as meta_ordre::OCTETS says: -1, 0 or 1. */
+int meta_comparer_octets(const void* x, const void* y, uint32_t n);
 
 /* The steps of the binding, in order (meta_lier_classes.cpp). */
 void meta_lier_longs(db_contexte* bd, meta_lien* lien);

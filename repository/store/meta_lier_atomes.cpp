@@ -49,7 +49,9 @@ F proc_de(const meta_proc* p)
 
 int signe(int r) { return r < 0 ? -1 : r > 0; }
 
-int comparer_octets(const void* x, const void* y, uint32_t n)
+} // namespace
+
+int meta_comparer_octets(const void* x, const void* y, uint32_t n)
 {
     if (n == 4) {
         uint32_t p, q;
@@ -60,6 +62,8 @@ int comparer_octets(const void* x, const void* y, uint32_t n)
     return n ? signe(std::memcmp(x, y, n)) : 0;
 }
 
+namespace {
+
 /* 14 and 15: the type's ordering; the case-insensitive one for converted texts. */
 int comparer(db_contexte* ctx, db_objet classe, db_args* a, bool sans_casse)
 {
@@ -68,10 +72,10 @@ int comparer(db_contexte* ctx, db_objet classe, db_args* a, bool sans_casse)
     const meta_lien* lien = meta_lien_de(ctx);
     int i = lien ? meta_lier_type_indice(lien, classe) : -1;
     const meta_type* t = i >= 0 ? lien->types[i] : nullptr;
-    if (!t) return comparer_octets(x, y, db_classe_corps(ctx, classe)->length);
+    if (!t) return meta_comparer_octets(x, y, db_classe_corps(ctx, classe)->length);
     if (sans_casse && (t->flags & TYPE_TEXTE)) return signe(cmp_nocase(ctx->ctx, x, y));
     if (auto f = proc_de<proc_cmp>(lien->cmp_type[i])) return signe(f(ctx->ctx, x, y));
-    return comparer_octets(x, y, t->longueur);
+    return meta_comparer_octets(x, y, t->longueur);
 }
 
 db_arg comparer_h(db_contexte* ctx, db_objet classe, db_args* a) { return db_arg(intptr_t(comparer(ctx, classe, a, false))); }

@@ -258,10 +258,6 @@ inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_bru
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
-/* db_obj_record, which answers without the handler call where the answer
-** needs none (a plain object, or a loaded ring of one version that is the
-** base state's or the current transaction's). */
-inline db_objet db_record_vite(db_contexte* ctx, db_objet o) { return db_obj_record(ctx, o); }
 inline bool db_dob_zombie(const db_corps_dob* d)
 {
     return (d->nb_lock & DB_LOCK_DESTRUCTION) && d->status == DB_DOB_DETRUIT;
@@ -423,7 +419,7 @@ DB_HANDLER(db_sltb_init);
 DB_HANDLER(db_sltb_get);
 /* Handler 19 of SLOT_BASE called directly, for readers that hold the slot. */
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
-/* The same with the slot's record already found (db_record_vite). */
+/* The same with the slot's record already found (db_obj_record). */
 uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet obj, void* valeur);
 /* The same with the slot's body and the object's master entry found by the
 ** caller (db_slot_get), so that a read resolves each handle once. */

@@ -174,7 +174,7 @@ TEST_F(Chercher, ColumnsByStampStayInOrderThroughUndoRedoAndCancel)
             v.type = cle->pmtype;
             uint32_t date = 0x01020304, nombre = (graine + uint32_t(i) * 2654435761u) | 1u;
             std::memcpy(bd_val(&v), &date, 4);
-            std::memcpy(bd_val(&v) + 4, &nombre, 4);
+            std::memcpy(static_cast<char*>(bd_val(&v)) + 4, &nombre, 4);
             bdut_modifier(base, &colonnes[i], cle, &v);
         }
     };
