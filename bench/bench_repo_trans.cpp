@@ -199,6 +199,7 @@ int main(int argc, char** argv)
             redos.push_back(ms_depuis(t0));
             if (tour == 0) ETAPE_FINIE("redo");
         }
+        if (nb_tours > 1) ETAPE_FINIE("rounds");
         double d_undo = mediane(undos), d_redo = mediane(redos);
         if (nb_tours > 1) std::printf("  (medians of %u rounds)\n", nb_tours);
         std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);

@@ -36,16 +36,11 @@ cpt::memo_passe<ii> g_cibles;
 
 bool cible_de(bd_base* base, const ii* occ, const meta_attr* lien, uint64_t passe, ii* sortie)
 {
-    auto* t = g_cibles.de(base, passe);
-    if (!t) return cpt::lien(base, occ, lien, sortie);
-    if (auto it = t->find(occ->objet); it != t->end()) {
-        *sortie = it->second;
-        return !ii_est_nul(sortie);
-    }
-    const bool trouve = cpt::lien(base, occ, lien, sortie);
-    if (!trouve) *sortie = ii{};
-    t->emplace(occ->objet, *sortie);
-    return trouve;
+    *sortie = g_cibles.obtenir(base, passe, occ->objet, [&] {
+        ii c{};
+        return cpt::lien(base, occ, lien, &c) ? c : ii{};
+    });
+    return !ii_est_nul(sortie);
 }
 
 }  // namespace

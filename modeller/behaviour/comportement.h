@@ -140,6 +140,19 @@ struct memo_passe {
         }
         return &valeurs;
     }
+
+    /* The value of `objet` for this pass: remembered, else `lire()` read
+    ** and remembered (read each time when passes are not counted). */
+    template <class F>
+    V obtenir(const bd_base* b, uint64_t p, db_objet objet, F lire)
+    {
+        auto* t = de(b, p);
+        if (!t) return lire();
+        if (auto it = t->find(objet); it != t->end()) return it->second;
+        V v = lire();
+        t->emplace(objet, v);
+        return v;
+    }
 };
 
 }  // namespace cpt

@@ -213,12 +213,8 @@ cpt::memo_passe<uint32_t> g_categories;
 
 uint32_t categorie_schema(bd_base* base, const ii* schema)
 {
-    auto* t = g_categories.de(base, passe_numero());
-    if (!t) return cpt::lire_entier(base, schema, S_CATEGORIE());
-    if (auto it = t->find(schema->objet); it != t->end()) return it->second;
-    const uint32_t categorie = cpt::lire_entier(base, schema, S_CATEGORIE());
-    t->emplace(schema->objet, categorie);
-    return categorie;
+    return g_categories.obtenir(base, passe_numero(), schema->objet,
+                                [&] { return cpt::lire_entier(base, schema, S_CATEGORIE()); });
 }
 
 void superview_defauts(bd_base* base, const ii* colonne)
@@ -512,7 +508,8 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
         *table = lue;
         return trouvee;
     }
-    /* Kept only once read: a read that fails leaves nothing to take again. */
+    /* Forgotten before the read, so that a read that raises leaves no memo
+    ** behind; a link found missing is remembered like any other answer. */
     derniere = passe_derniere{};
     trouvee = cpt::lien(base, colonne, C_TABLE(), table);
     lue = *table;

@@ -95,14 +95,13 @@ const meta_attr* attr(const char* comp, const char* nom);
 /* The attribute of that name of the occurrence's concept, or null. */
 const meta_attr* attr_de(bd_base* base, const ii* occ, const char* nom);
 
-/* Values: text ("" when null), whole number (0 when null), null test, link. */
+/* Values: text ("" when null), whole number (0 when null; with `nul`, whether
+** it is null, from the same read), null test, link. */
 std::string texte(bd_base* base, const ii* occ, const meta_attr* a);
-uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a);
+uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a, bool* nul = nullptr);
 bool nul(bd_base* base, const ii* occ, const meta_attr* a);
 /* Set and nonzero. */
 bool vrai(bd_base* base, const ii* occ, const meta_attr* a);
-/* The whole number (0 when null) and in *nul whether it is null: nul and entier in one read. */
-uint32_t entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool* nul);
 bool joindre(bd_base* base, const ii* occ, const meta_attr* lien, ii* sortie);
 /* The concept's name of an occurrence. */
 const char* concept_de(bd_base* base, const ii* occ);

@@ -50,12 +50,8 @@ cpt::memo_passe<bool> g_uniformes;
 
 bool uniforme(bd_base* base, const ii* domaine)
 {
-    auto* t = g_uniformes.de(base, passe_numero());
-    if (!t) return vrai(base, domaine, D_UNIFORME());
-    if (auto it = t->find(domaine->objet); it != t->end()) return it->second;
-    const bool oui = vrai(base, domaine, D_UNIFORME());
-    t->emplace(domaine->objet, oui);
-    return oui;
+    return g_uniformes.obtenir(base, passe_numero(), domaine->objet,
+                               [&] { return vrai(base, domaine, D_UNIFORME()); });
 }
 
 /* The domain's attribute `de` into the column's `vers`, when they differ. */

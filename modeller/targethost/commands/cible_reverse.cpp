@@ -57,7 +57,7 @@ std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
         ii col{};
         hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col);
         bool nul;
-        uint32_t n = hote::entier_lu(db, &m, asc, &nul);
+        uint32_t n = hote::entier(db, &m, asc, &nul);
         r.push_back({col.objet, nul || n != 0});
     }
     return r;
@@ -72,7 +72,7 @@ void cles_et_index(cible_descripteur* d, const ii& table)
     std::vector<ii> cles, index_cles;
     for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
         bool nul;
-        uint32_t c = hote::entier_lu(db, &k, cat, &nul);
+        uint32_t c = hote::entier(db, &k, cat, &nul);
         if (nul) continue;
         if (c == 0 || c == 1) cles.push_back(k);
         else if (c == 3) index_cles.push_back(k);
@@ -131,12 +131,12 @@ void cles_et_index(cible_descripteur* d, const ii& table)
 bool etrangere(bd_base* db, const ii& k, const meta_attr* cat)
 {
     bool nul;
-    return hote::entier_lu(db, &k, cat, &nul) == 1 && !nul;
+    return hote::entier(db, &k, cat, &nul) == 1 && !nul;
 }
 bool candidate(bd_base* db, const ii& k, const meta_attr* cat)
 {
     bool nul;
-    return hote::entier_lu(db, &k, cat, &nul) == 0 && !nul;
+    return hote::entier(db, &k, cat, &nul) == 0 && !nul;
 }
 
 void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)

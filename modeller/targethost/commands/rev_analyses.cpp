@@ -535,7 +535,7 @@ void rev_cles_deduire(bd_base* db, const ii* schema)
         std::vector<ii> cles = hote::voisins(db, &t, A("table", "les_combinaison"));
         for (const ii& k : cles) {
             bool nul;
-            uint32_t c = hote::entier_lu(db, &k, cat, &nul);
+            uint32_t c = hote::entier(db, &k, cat, &nul);
             if (nul || (c != 0 && c != 3)) continue;
             std::vector<db_objet> cols_cle;
             for (const ii& m : hote::voisins(db, &k, membres)) {
@@ -550,7 +550,7 @@ void rev_cles_deduire(bd_base* db, const ii* schema)
                     continue;
                 for (const ii& fk : cles) {
                     bool nul;
-                    if (hote::entier_lu(db, &fk, cat, &nul) != 1 || nul) continue;
+                    if (hote::entier(db, &fk, cat, &nul) != 1 || nul) continue;
                     std::vector<db_objet> cols_fk;
                     for (const ii& mf : hote::voisins(db, &fk, membres)) {
                         ii x{};

@@ -129,8 +129,8 @@ uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t
     uint32_t n = debut;
     for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
         bool nul;
-        if (k.objet == sauf.objet || hote::entier_lu(db, &k, cat, &nul) != categorie || nul) continue;
-        uint32_t numero = hote::entier_lu(db, &k, no, &nul);
+        if (k.objet == sauf.objet || hote::entier(db, &k, cat, &nul) != categorie || nul) continue;
+        uint32_t numero = hote::entier(db, &k, no, &nul);
         if (!nul) n = std::max(n, numero + 1);
     }
     return n;
@@ -355,7 +355,7 @@ void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
         if (!hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col)) continue;
         const meta_attr* np = A("colonne", "null_poss");
         bool nul;
-        if (hote::entier_lu(db, &col, np, &nul) || nul) nul_possible = true;
+        if (hote::entier(db, &col, np, &nul) || nul) nul_possible = true;
     }
     ecrire_texte(db, dir, A("direction", "conn_min"), nul_possible ? "0" : "1");
     ecrire_texte(db, dir, A("direction", "conn_max"), "1");

@@ -201,11 +201,13 @@ std::string texte(bd_base* base, const ii* occ, const meta_attr* a)
     return t;
 }
 
-uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a)
+uint32_t entier(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
 {
+    if (est_nul) *est_nul = true;
     if (!a || ii_est_nul(occ)) return 0;
     bd_valeur v{};
     bdut_consulter(base, occ, a, &v);
+    if (est_nul) *est_nul = (v.flags & BD_VAL_NUL) != 0;
     return entier_de(v);
 }
 
@@ -215,20 +217,10 @@ bool nul(bd_base* base, const ii* occ, const meta_attr* a)
     return bdut_is_null(base, occ, a) != 0;
 }
 
-uint32_t entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
-{
-    *est_nul = true;
-    if (!a || ii_est_nul(occ)) return 0;
-    bd_valeur v{};
-    bdut_consulter(base, occ, a, &v);
-    *est_nul = (v.flags & BD_VAL_NUL) != 0;
-    return entier_de(v);
-}
-
 bool vrai(bd_base* base, const ii* occ, const meta_attr* a)
 {
     bool n;
-    return entier_lu(base, occ, a, &n) != 0 && !n;
+    return entier(base, occ, a, &n) != 0 && !n;
 }
 
 bool joindre(bd_base* base, const ii* occ, const meta_attr* lien, ii* sortie)
