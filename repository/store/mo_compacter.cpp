@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -43,12 +42,12 @@ struct chiffres {
 
 /* Sorts n keys (distance in words << 32 | handle) by their high half, the
 ** counts of each pass's digits given; `tampon` holds n more. */
-void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, std::vector<uint32_t>& compte)
+void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, uint32_t* compte)
 {
     uint32_t nb = 1u << ch.largeur;
     uint64_t *src = cles, *dst = tampon;
     for (uint32_t q = 0; q < ch.passes; ++q) {
-        uint32_t* c = &compte[size_t(q) * nb];
+        uint32_t* c = compte + size_t(q) * nb;
         uint32_t debut = 0;
         for (uint32_t d = 0; d < nb; ++d) {
             uint32_t k = c[d];
@@ -65,7 +64,10 @@ void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, 
 ** address; held in the heap's sort buffer. */
 size_t places_trier(mo_tas* t)
 {
-    size_t besoin = size_t(t->nb) * sizeof(place);
+    /* The digits' counts follow the entries: a compaction may run because
+    ** memory ran out, and takes nothing but this buffer. */
+    constexpr size_t NB_COMPTES = size_t(3) << 12;
+    size_t besoin = size_t(t->nb) * sizeof(place) + NB_COMPTES * sizeof(uint32_t);
     if (besoin > t->taille_tampon_tri) {
         mm_resize(t->context, t->h_tampon_tri, besoin);
         t->tampon_tri = mm_ptr(t->context, t->h_tampon_tri);
@@ -90,8 +92,9 @@ size_t places_trier(mo_tas* t)
     if (cles)
         for (uint64_t d = (haut - bas) >> 2; d; d >>= 1) ++bits;
     const chiffres ch(bits);
-    std::vector<uint32_t> compte(cles ? size_t(3) << ch.largeur : 0, 0);
-    uint32_t *c0 = compte.data(), *c1 = c0 + (size_t(1) << ch.largeur), *c2 = c1 + (size_t(1) << ch.largeur);
+    uint32_t* compte = reinterpret_cast<uint32_t*>(static_cast<char*>(t->tampon_tri) + size_t(t->nb) * sizeof(place));
+    if (cles) std::memset(compte, 0, (size_t(3) << ch.largeur) * sizeof(uint32_t));
+    uint32_t *c0 = compte, *c1 = c0 + (size_t(1) << ch.largeur), *c2 = c1 + (size_t(1) << ch.largeur);
     uint64_t* k = static_cast<uint64_t*>(t->tampon_tri);
     size_t n = 0;
     for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
