@@ -126,10 +126,14 @@ size_t places_trier(mo_tas* t)
     ** Then widened in place into entries, from the top: entry i covers keys
     ** 2i and 2i + 1, read already. */
     cles_trier(k, k + n, n, ch, compte);
+    char* octets = static_cast<char*>(t->tampon_tri);
     for (size_t i = n; i-- > 0;) {
-        uint64_t c = k[i];
+        /* Copied by bytes: the same bytes are read as keys and written as entries. */
+        uint64_t c;
+        std::memcpy(&c, octets + i * sizeof c, sizeof c);
         uint32_t id = uint32_t(c);
-        v[i] = place{bas + (uintptr_t(c >> 32) << 2), id, mo_arrondi(mo_entree(t, id)->taille >> 8)};
+        const place e{bas + (uintptr_t(c >> 32) << 2), id, mo_arrondi(mo_entree(t, id)->taille >> 8)};
+        std::memcpy(octets + i * sizeof e, &e, sizeof e);
     }
     return n;
 }
