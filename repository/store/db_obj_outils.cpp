@@ -128,12 +128,13 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
 {
     db_slot_tracer(ctx, "put", slot, obj, valeur);
-    db_objet_verifier(ctx, obj);
-    /* As db_slot_get: the slot's record found once, and a stored slot's
-    ** write called directly with its body. */
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    /* As db_slot_get: the slot's record and the object's entry found once,
+    ** and a stored slot's write called directly with both. */
     const mo_bloc* bs = slot_bloc(ctx, slot);
     const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_corps(ctx, slot, bs->data, obj, valeur);
+    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));

@@ -14,7 +14,7 @@
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
 **     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc,
-**     db_sltb_ecrire_corps, db_version_propre; handlers of
+**     db_sltb_ecrire_corps, db_sltb_ecrire_bloc, db_version_propre; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
@@ -320,11 +320,13 @@ DB_HANDLER(db_sltb_get)
 ** found in one look at the ring instead of two walks; most writes of a
 ** transaction are to objects it made or changed already.  0 when the
 ** general path must decide (it also raises what must be raised). */
-db_objet db_version_propre(db_contexte* ctx, db_objet o)
+namespace {
+
+/* db_version_propre with the object's master entry found by the caller
+** (null: not a live object). */
+[[gnu::always_inline]] inline db_objet version_propre_bloc(db_contexte* ctx, const mo_bloc* b)
 {
-    const mo_tas* tas = ctx->tas;
-    if (!mo_est_vivant(tas, o)) return 0;
-    const mo_bloc* b = mo_entree(tas, o);
+    if (!b) return 0;
     const db_pfns* t = db_tables[b->user];
     if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
     const auto* d = static_cast<const db_corps_dob*>(b->data);
@@ -336,6 +338,14 @@ db_objet db_version_propre(db_contexte* ctx, db_objet o)
     if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
     if (db_tr(ctx, trans)->nb_open) return 0;
     return premier;
+}
+
+} // namespace
+
+db_objet db_version_propre(db_contexte* ctx, db_objet o)
+{
+    const mo_tas* tas = ctx->tas;
+    return version_propre_bloc(ctx, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr);
 }
 
 namespace {
@@ -366,17 +376,25 @@ DB_HANDLER(db_sltb_put)
     return db_sltb_ecrire_corps(ctx, obj, corps_de(ctx, obj), db_objet((*a)[0]), reinterpret_cast<const void*>((*a)[1]));
 }
 
+uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const void* valeur)
+{
+    const mo_tas* tas = ctx->tas;
+    return db_sltb_ecrire_bloc(ctx, obj, corps_slot, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr, valeur);
+}
+
 /* The slot's body is read before anything can move it.  The record's
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
-** read again from it after a call that may allocate. */
-uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const void* valeur)
+** read again from it after a call that may allocate.  `bo`, the object's
+** own entry, is the caller's (db_slot_put checked the object with it). */
+uint16_t db_sltb_ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const mo_bloc* bo,
+                             const void* valeur)
 {
     slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
-    db_objet version = db_version_propre(ctx, o);
+    db_objet version = version_propre_bloc(ctx, bo);
     db_objet rec;
     if (version) {
         versionne = true;
@@ -419,8 +437,10 @@ uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_
         }
         if (s.status & DB_SS_SUR_PLACE) {
             version = 0;
-        } else {
-            if (!version) version = db_version_ecriture(ctx, o);
+        } else if (!version) {
+            /* The version found in one look is the one written: its record
+            ** is read already. */
+            version = db_version_ecriture(ctx, o);
             rec = db_dob(ctx, version)->hlob;
             br = mo_entree(ctx->tas, rec);
             tr = db_tables[br->user];

@@ -6,7 +6,11 @@
 ** every block that lives in a chunk by address, instead of rescanning all
 ** master entries for each chunk: a chunk's blocks are then one run of the
 ** sorted array, and blocks only ever move into chunks already passed, so the
-** runs of the chunks still ahead stay valid.
+** runs of the chunks still ahead stay valid.  The sort is a radix sort of
+** 8-byte keys (the block's distance from the lowest chunk, in words, over
+** its handle) in the same buffer: half of it holds the keys, the other half
+** the pass's copy; a comparison sort of the 16-byte entries was half of the
+** compaction's cost.  Addresses are distinct, so the order is the same.
 **
 ** Interface (mo_tas.h):  mo_compacter
 ** Calls:                 platform/base (mm_*)
@@ -17,6 +21,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -27,17 +32,70 @@ struct place {
     uint32_t r;
 };
 
+/* The digits of a radix sort of keys of `bits` significant bits: at most
+** 12 bits each (a 16 KB count per pass), as few passes as that allows. */
+struct chiffres {
+    uint32_t passes, largeur;
+    explicit chiffres(uint32_t bits) : passes((bits + 11) / 12), largeur(passes ? (bits + passes - 1) / passes : 0) {}
+    uint32_t de(uint64_t cle, uint32_t q) const { return (uint32_t(cle >> 32) >> (q * largeur)) & ((1u << largeur) - 1); }
+};
+
+/* Sorts n keys (distance in words << 32 | handle) by their high half, the
+** counts of each pass's digits given; `tampon` holds n more. */
+void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, uint32_t* compte)
+{
+    uint32_t nb = 1u << ch.largeur;
+    uint64_t *src = cles, *dst = tampon;
+    for (uint32_t q = 0; q < ch.passes; ++q) {
+        uint32_t* c = compte + size_t(q) * nb;
+        uint32_t debut = 0;
+        for (uint32_t d = 0; d < nb; ++d) {
+            uint32_t k = c[d];
+            c[d] = debut;
+            debut += k;
+        }
+        for (size_t i = 0; i < n; ++i) dst[c[ch.de(src[i], q)]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != cles) std::memcpy(cles, src, n * sizeof *cles);
+}
+
 /* The array of every chunk-resident block (allocated or free), sorted by
 ** address; held in the heap's sort buffer. */
 size_t places_trier(mo_tas* t)
 {
-    size_t besoin = size_t(t->nb) * sizeof(place);
+    /* The digits' counts follow the entries: a compaction may run because
+    ** memory ran out, and takes nothing but this buffer. */
+    constexpr size_t NB_COMPTES = size_t(3) << 12;
+    size_t besoin = size_t(t->nb) * sizeof(place) + NB_COMPTES * sizeof(uint32_t);
     if (besoin > t->taille_tampon_tri) {
         mm_resize(t->context, t->h_tampon_tri, besoin);
         t->tampon_tri = mm_ptr(t->context, t->h_tampon_tri);
         t->taille_tampon_tri = besoin;
     }
     place* v = static_cast<place*>(t->tampon_tri);
+    uintptr_t bas = UINTPTR_MAX, haut = 0;
+    for (mo_chunk* c = t->chunks; c; c = c->suivant) {
+        uintptr_t b = reinterpret_cast<uintptr_t>(mo_chunk_data(c));
+        bas = std::min(bas, b);
+        haut = std::max(haut, b + t->chunk_len);
+    }
+    bool alignes = true;
+    for (mo_chunk* c = t->chunks; c; c = c->suivant)
+        alignes = alignes && !((reinterpret_cast<uintptr_t>(mo_chunk_data(c)) - bas) & 3);
+    /* The keys need the chunks within 16 GB of each other, as a process's
+    ** heap keeps them, and blocks a whole number of words from the lowest
+    ** (blocks are rounded to words, chunks aligned); otherwise the entries
+    ** are sorted as they are. */
+    bool cles = t->chunks && alignes && ((haut - bas) >> 2) <= UINT32_MAX;
+    uint32_t bits = 0;
+    if (cles)
+        for (uint64_t d = (haut - bas) >> 2; d; d >>= 1) ++bits;
+    const chiffres ch(bits);
+    uint32_t* compte = reinterpret_cast<uint32_t*>(static_cast<char*>(t->tampon_tri) + size_t(t->nb) * sizeof(place));
+    if (cles) std::memset(compte, 0, (size_t(3) << ch.largeur) * sizeof(uint32_t));
+    uint32_t *c0 = compte, *c1 = c0 + (size_t(1) << ch.largeur), *c2 = c1 + (size_t(1) << ch.largeur);
+    uint64_t* k = static_cast<uint64_t*>(t->tampon_tri);
     size_t n = 0;
     for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
         const mo_bloc* e = t->maitres[b].entrees;
@@ -45,10 +103,38 @@ size_t places_trier(mo_tas* t)
             if (!e[i].data) continue;
             uint32_t r = mo_arrondi(e[i].taille >> 8);
             if (r > t->chunk_len) continue;
-            v[n++] = place{reinterpret_cast<uintptr_t>(e[i].data), (b << t->nb_bits) | i, r};
+            uint32_t id = (b << t->nb_bits) | i;
+            uintptr_t p = reinterpret_cast<uintptr_t>(e[i].data);
+            if (!cles) {
+                v[n++] = place{p, id, r};
+                continue;
+            }
+            uint64_t c = uint64_t((p - bas) >> 2) << 32 | id;
+            k[n++] = c;
+            /* At most three passes: counted without a loop. */
+            uint32_t h = uint32_t(c >> 32), m = (1u << ch.largeur) - 1;
+            ++c0[h & m];
+            if (ch.passes > 1) ++c1[(h >> ch.largeur) & m];
+            if (ch.passes > 2) ++c2[(h >> 2 * ch.largeur) & m];
         }
     }
-    std::sort(v, v + n, [](const place& a, const place& b) { return a.p < b.p; });
+    if (!cles) {
+        std::sort(v, v + n, [](const place& a, const place& b) { return a.p < b.p; });
+        return n;
+    }
+    /* The keys take the buffer's first half, the passes' copies the second.
+    ** Then widened in place into entries, from the top: entry i covers keys
+    ** 2i and 2i + 1, read already. */
+    cles_trier(k, k + n, n, ch, compte);
+    char* octets = static_cast<char*>(t->tampon_tri);
+    for (size_t i = n; i-- > 0;) {
+        /* Copied by bytes: the same bytes are read as keys and written as entries. */
+        uint64_t c;
+        std::memcpy(&c, octets + i * sizeof c, sizeof c);
+        uint32_t id = uint32_t(c);
+        const place e{bas + (uintptr_t(c >> 32) << 2), id, mo_arrondi(mo_entree(t, id)->taille >> 8)};
+        std::memcpy(octets + i * sizeof e, &e, sizeof e);
+    }
     return n;
 }
 
