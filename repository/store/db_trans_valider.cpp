@@ -5,7 +5,9 @@
 ** that depends on it is still open; cancelling drops its versions.  The
 ** fold walks the transaction's lists of versions from their heads, so
 ** each version is handed on or dropped in constant time and a commit of
-** an import of ~100,000 objects is linear in the changes.
+** an import of ~100,000 objects is linear in the changes.  The read lock
+** on an object the transaction changed goes in the same step as its
+** version, while that object is at hand.
 **
 ** Interface (db_trans.h):  db_trans_valider, db_trans_annuler; handlers 21
 **     and 22 of TRANS; db_trans_fusion_regle
