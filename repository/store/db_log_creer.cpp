@@ -184,6 +184,8 @@ void db_log_construire(db_contexte* ctx)
     std::string flux, valeur;
     std::vector<db_objet> chunks, tous;
     std::unordered_map<db_objet, slots_classe> cache;
+    db_objet derniere_classe = 0;
+    const slots_classe* derniers = nullptr;   /* its slots: the list has long runs of one class */
     std::vector<uint32_t> changes;
     bool utile = false;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
@@ -202,7 +204,11 @@ void db_log_construire(db_contexte* ctx)
             if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
             uint32_t nb = 0;
             /* The reads of the old values below leave the version's plane as it is. */
-            const slots_classe& sc = slots_de(ctx, classe, &cache);
+            if (!derniers || classe != derniere_classe) {
+                derniers = &slots_de(ctx, classe, &cache);
+                derniere_classe = classe;
+            }
+            const slots_classe& sc = *derniers;
             slots_changes(ctx, rec, sc, &changes);
             for (uint32_t k : changes) {
                 const slot_log& s = sc.slots[k];

@@ -5,7 +5,9 @@
 ** that depends on it is still open; cancelling drops its versions.  The
 ** fold walks the transaction's lists of versions from their heads, so
 ** each version is handed on or dropped in constant time and a commit of
-** an import of ~100,000 objects is linear in the changes.
+** an import of ~100,000 objects is linear in the changes.  The read lock
+** on an object the transaction changed goes in the same step as its
+** version, while that object is at hand.
 **
 ** Interface (db_trans.h):  db_trans_valider, db_trans_annuler; handlers 21
 **     and 22 of TRANS; db_trans_fusion_regle
@@ -44,6 +46,24 @@ void zombies_liberer(db_contexte* ctx)
     }
 }
 
+/* The read lock that t alone holds on the object of version v, given up
+** (and handed to `reprendre`) as db_verrous_liberer does, while the fold
+** has that object at hand: an undo of a large model reads every object it
+** then writes, and a separate walk of the locks met each of them cold
+** once more.  The walk of the locks after the fold finds what t read and
+** did not change, and the locks shared with other readers. */
+void verrou_rendre(db_contexte* ctx, db_objet v, db_objet t, db_objet reprendre)
+{
+    if (!db_tr(ctx, t)->hnext_rlocked_vob_in_trans) return;
+    db_objet tete = db_dob(ctx, v)->hvob;
+    if (!db_est_objet(ctx, tete) || !db_est_delta(ctx, tete) ||
+        db_obj_pfns(ctx, tete)->longueur < sizeof(db_corps_vob) || db_brut<db_corps_vob>(ctx, tete)->htrans_rlock != t)
+        return;
+    mo_chainer(ctx->tas, tete, offsetof(db_corps_vob, htrans_rlock), 0,
+               offsetof(db_corps_trans, hnext_rlocked_vob_in_trans));
+    if (reprendre) db_rlock_prendre(ctx, tete, reprendre);
+}
+
 /* Merges (or rolls back) transaction t into the one it comes after. */
 void plier(db_contexte* ctx, db_objet t, bool annuler)
 {
@@ -72,7 +92,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     db_vec_elements(ctx, db_tr(ctx, t)->hvec_log, &logs);
     for (db_objet l : logs) db_obj_release(ct, l);
     zombies_liberer(ct);
-    db_verrous_liberer(ct, t, annuler ? 0 : db_tr(ctx, t)->htrans_tree);
+    db_objet reprendre = annuler ? 0 : db_tr(ctx, t)->htrans_tree;
 
     /* Deleted objects a kept log can bring back keep their handle. */
     std::vector<db_objet> gardes;
@@ -85,6 +105,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
             /* The records' list: the schema versions fold after it. */
             db_version_pli(off == listes[0]);
             while (db_objet v = tete_liste(ctx, t, off)) {
+                verrou_rendre(ct, v, t, reprendre);
                 db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
                 if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
             }
@@ -92,10 +113,16 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     } catch (const erreur_qor&) {
         db_version_pli(false);
         db_version_gardes(nullptr);
+        try {
+            erreur_cadre cadre(ctx->ctx);
+            db_verrous_liberer(ct, t, reprendre);
+        } catch (const erreur_qor&) {
+        }
         throw;
     }
     db_version_pli(false);
     db_version_gardes(nullptr);
+    db_verrous_liberer(ct, t, reprendre);
     db_obj_release(parent, t);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -79,8 +80,13 @@ void slots_classe_lire(db_contexte* ctx, db_objet classe, slots_classe* c)
     }
 }
 
-/* The slots of a class for the fold under way, or read afresh. */
+/* The slots of a class for the fold under way, or read afresh; the last
+** class asked is answered without a look-up (a fold meets long runs of
+** one class: every table an undo renamed).  The map's elements stay where
+** they are while it grows. */
 std::unordered_map<db_objet, slots_classe>* pli = nullptr;
+db_objet pli_classe = 0;
+const slots_classe* pli_slots = nullptr;
 
 const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_classe* local)
 {
@@ -88,8 +94,11 @@ const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_classe* lo
         slots_classe_lire(ctx, classe, local);
         return *local;
     }
+    if (pli_slots && pli_classe == classe) return *pli_slots;
     auto [it, nouveau] = pli->try_emplace(classe);
     if (nouveau) slots_classe_lire(ctx, classe, &it->second);
+    pli_classe = classe;
+    pli_slots = &it->second;
     return it->second;
 }
 
@@ -154,7 +163,17 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         /* Only the slots B changed: each touches its own bit alone, so the
         ** plane read before the walk stays right through it. */
         const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
-        std::vector<uint8_t> changes(p, p + octets);
+        /* A copy: the merge rewrites B's bits as it goes.  A class of up to
+        ** 512 slots needs no block of the C heap for it. */
+        uint8_t court[64];
+        std::vector<uint8_t> grand;
+        uint8_t* changes = court;
+        if (octets > sizeof court) {
+            grand.assign(p, p + octets);
+            changes = grand.data();
+        } else {
+            std::memcpy(court, p, octets);
+        }
         for (uint32_t i = 0; i < octets; ++i) {
             for (uint32_t octet = changes[i]; octet; octet &= octet - 1) {
                 uint32_t seq = i * 8 + uint32_t(__builtin_ctz(octet));
@@ -200,6 +219,8 @@ void db_version_gardes(const std::vector<db_objet>* v) { gardes = v; }
 
 void db_version_pli(bool debut)
 {
+    pli_classe = 0;
+    pli_slots = nullptr;
     delete pli;
     pli = debut ? new std::unordered_map<db_objet, slots_classe>() : nullptr;
 }

@@ -716,6 +716,68 @@ TEST_F(Trans, SecondReadersLeaveTheMiddleOfTheFirstReadersList)
     }
 }
 
+/* A lock on what the same transaction changed goes with the fold of its
+** version: handed to the parent on a commit, dropped on a cancel, and
+** nothing of it is left on the objects once the top level commits. */
+TEST_F(Trans, LocksOnChangedObjectsGoWithTheirVersions)
+{
+    std::vector<db_objet> objets;
+    for (uint32_t i = 0; i < 12; ++i) {
+        objets.push_back(db_new(bd, objet));
+        put32(n, objets.back(), i);
+    }
+    /* Reads every object, changes every other one. */
+    auto lire_ecrire = [&](db_contexte* c, uint32_t base) {
+        for (uint32_t i = 0; i < objets.size(); ++i) {
+            u32(n, objets[i], c);
+            if (i % 2 == 0) put32(n, objets[i], base + i, c);
+        }
+        for (db_objet o : objets) EXPECT_TRUE(db_rlock_tient(bd, o, trans(c)));
+    };
+    auto liste = [&](db_contexte* c) {
+        std::vector<db_objet> r;
+        for (db_objet o = db_tr(bd, trans(c))->hnext_rlocked_vob_in_trans; o;
+             o = db_brut<db_corps_vob>(bd, o)->hnext_rlocked_vob_in_trans)
+            if (std::find(objets.begin(), objets.end(), o) != objets.end()) r.push_back(o);
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    auto sans_verrou = [&](const char* quand) {
+        for (db_objet o : objets) {
+            EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->htrans_rlock, 0u) << quand;
+            EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->hnext_rlocked_vob_in_trans, 0u) << quand;
+        }
+    };
+    std::vector<db_objet> tries = objets;
+    std::sort(tries.begin(), tries.end());
+
+    db_contexte* u = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* c = db_trans_debut(u, 0);
+    lire_ecrire(c, 50);
+    db_trans_annuler(c);
+    sans_verrou("a cancel hands nothing on");
+    EXPECT_TRUE(liste(u).empty());
+    db_trans_annuler(u);
+
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    lire_ecrire(a, 100);
+    db_trans_valider(a);
+    for (db_objet o : objets) EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->htrans_rlock, trans(t));
+    EXPECT_EQ(liste(t), tries) << "each object once in the parent's list";
+    /* A second reader turns the parent's locks into records: a cancel of it
+    ** leaves the parent's as they were. */
+    db_contexte* b = db_trans_debut(t, 0);
+    lire_ecrire(b, 200);
+    db_trans_annuler(b);
+    for (db_objet o : objets) EXPECT_EQ(db_brut<db_corps_vob>(bd, o)->htrans_rlock, trans(t));
+    EXPECT_EQ(liste(t), tries);
+    EXPECT_EQ(db_tr(bd, trans(t))->hnext_rlock_in_trans, 0u);
+    db_trans_valider(t);
+    sans_verrou("the top level committed");
+    for (uint32_t i = 0; i < objets.size(); ++i) EXPECT_EQ(u32(n, objets[i]), i % 2 == 0 ? 100 + i : i);
+}
+
 /* What a collection's version added (3) and removed (5), among the
 ** members the reading transaction itself changed. */
 TEST_F(Trans, AVectorVersionDeliversWhatItsTransactionChanged)
