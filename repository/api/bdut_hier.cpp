@@ -61,7 +61,7 @@ uint32_t trouve(ii* sortie, uint32_t flags, db_objet objet)
 uint32_t bdut_get_ii_hier2(bd_base* base, const ii* occ, const meta_comp* comp, ii* sortie)
 {
     contexte_module* ctx = base->ctx;
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     if (ii_est_nul(occ)) return nul(sortie);
     uint32_t flags = occ->flags;
     db_objet objet = occ->objet;
@@ -117,7 +117,7 @@ uint32_t bdut_get_ii_hier(bd_base* base, const ii* occ, const meta_comp* comp, i
 
 const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     if (ii_est_nul(occ)) {
         nul(sortie);
         return nullptr;

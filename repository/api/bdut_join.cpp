@@ -14,7 +14,7 @@
 
 uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     if (ii_est_nul(occ)) {
         ii_poser(sortie, 0);
         return 0;
@@ -36,7 +36,7 @@ uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
 
 void bdut_nb_voisins(bd_base* base, const ii* occ, const void* attribut_ou_comp, uint32_t* nb)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     *nb = 0;
     if (is_good_pm(base->ctx, attribut_ou_comp, MC_comp)) {
         /* As the concept's enumeration walks them. */

@@ -91,7 +91,7 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
     db_contexte* ctx = bd_trans_ouvrir(base);
     /* The order of the level walk's own calls, so that a read answered
     ** here leaves the database current as the walk would. */
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     if (db_objet objet = bd_niveau_vivant(base, ctx, occ, a->pmcomp)) {
         if (niveau) *niveau = objet;
         return bd_lire_vivant(base, ctx, objet, a, octets);
@@ -131,7 +131,7 @@ uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_vale
 
 uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     db_objet objet = 0;
     bool courant = bd_lire_niveau(base, occ, a, bd_val(v), &objet);
     v->type = a->pmtype;
@@ -147,7 +147,7 @@ uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, 
 
 uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     bd_trans_ouvrir(base);
     return bd_lire(base, base->bd, objet, a, octets) ? 1 : 0;
 }
