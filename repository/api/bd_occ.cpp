@@ -130,6 +130,15 @@ db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
 
 namespace {
 
+/* bd_occ_etat_de and bd_contexte_de where they are asked on every read:
+** the state exists after the first, and the context always. */
+bd_occ_etat* etat_de(bd_base* base) { return base->occ ? base->occ : bd_occ_etat_de(base); }
+const bd_contexte* contexte_de(contexte_module* ctx)
+{
+    const bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    return bd ? bd : bd_contexte_de(ctx);
+}
+
 /* The concept of a class already met, or null: the last class of its slot
 ** answers without the map. */
 const meta_comp* comp_connu(bd_occ_etat* etat, db_objet classe)
@@ -150,7 +159,7 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
     if (!l || !objet) return nullptr;
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
-    bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));
+    bd_occ_etat* etat = etat_de(const_cast<bd_base*>(base));
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
@@ -179,7 +188,7 @@ db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const 
     /* Only a class already known: bd_comp_objet learns the others. */
     db_objet classe = db_obj_pfns(ctx, rec)->classe;
     if (!classe) return 0;
-    return comp_connu(bd_occ_etat_de(base), classe) == comp ? objet : 0;
+    return comp_connu(etat_de(base), classe) == comp ? objet : 0;
 }
 
 namespace {
@@ -227,8 +236,8 @@ bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attri
     ** a concept, are found once per meta-model.  Dynamic attributes are
     ** never kept: their records come and go with the database. */
     contexte_module* ctx = base->ctx;
-    const bd_contexte* bd = bd_contexte_de(ctx);
-    bd_occ_etat* e = bd_occ_etat_de(base);
+    const bd_contexte* bd = contexte_de(ctx);
+    bd_occ_etat* e = etat_de(base);
     bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
     int genre;
     if (garde(k, attribut, nullptr, bd)) {

@@ -134,6 +134,13 @@ inline void bd_base_rendre_courante(bd_base* base)
     *(bd->cellule_courante ? bd->cellule_courante : &bd->courante) = base;
 }
 
+/* bd_trans_ouvrir for the reads: all but the first of a transaction find it
+** open, and only that first one needs the call. */
+inline db_contexte* bd_trans_ouverte(bd_base* base)
+{
+    return base->trans_etat != BD_ETAT_AUCUNE ? base->bd : bd_trans_ouvrir(base);
+}
+
 /* ---- the physical read and write ---- */
 
 /* Reads attribute `a` of engine object `objet` as context `ctx` sees it,

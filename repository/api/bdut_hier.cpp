@@ -65,7 +65,7 @@ uint32_t bdut_get_ii_hier2(bd_base* base, const ii* occ, const meta_comp* comp, 
     if (ii_est_nul(occ)) return nul(sortie);
     uint32_t flags = occ->flags;
     db_objet objet = occ->objet;
-    bd_trans_ouvrir(base);
+    bd_trans_ouverte(base);
     const meta_comp* propre = bd_comp_objet(base, objet);
     if (propre == comp) return trouve(sortie, flags, objet);
     /* An occurrence destroyed in the transaction is followed where it still lives. */
@@ -122,7 +122,7 @@ const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
         nul(sortie);
         return nullptr;
     }
-    bd_trans_ouvrir(base);
+    bd_trans_ouverte(base);
     db_objet objet = occ->objet;
     db_contexte* vu = bd_contexte_vivant(base, objet);
     if (!vu) vu = base->racine;

@@ -303,7 +303,7 @@ void ii_enum_debut(bd_base* base, ii_enum* e, uint32_t flags, const ii* propriet
 {
     if (e->flags & II_ENUM_OUVERT) ii_enum_fin(e);
     bd_base_rendre_courante(base);
-    bd_trans_ouvrir(base);
+    bd_trans_ouverte(base);
     e->base = base;
     e->courant = ii{};
     if (!ii_est_nul(proprietaire)) ii_poser(&e->courant, proprietaire->objet);

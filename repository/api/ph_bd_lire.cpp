@@ -88,7 +88,7 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
 
 bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau)
 {
-    db_contexte* ctx = bd_trans_ouvrir(base);
+    db_contexte* ctx = bd_trans_ouverte(base);
     /* The order of the level walk's own calls, so that a read answered
     ** here leaves the database current as the walk would. */
     bd_base_rendre_courante(base);
@@ -148,6 +148,6 @@ uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, 
 uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets)
 {
     bd_base_rendre_courante(base);
-    bd_trans_ouvrir(base);
+    bd_trans_ouverte(base);
     return bd_lire(base, base->bd, objet, a, octets) ? 1 : 0;
 }
