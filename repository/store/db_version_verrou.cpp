@@ -59,6 +59,24 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
     return false;
 }
 
+/* db_version_visible for the current transaction, with a ring of two (what
+** a trigger pass reads of what the level under it changed) answered by one
+** walk of the chain. */
+db_objet visible(db_contexte* ctx, db_objet tete, db_objet trans)
+{
+    const db_corps_dob* h = db_dob(ctx, tete);
+    db_objet premier = h->hnext_in_vob;
+    if (premier && premier != tete && trans && trans == ctx->trans_courante) {
+        const db_corps_dob* p = db_dob(ctx, premier);
+        if (p->htrans == trans) return premier;
+        if (p->hnext_in_vob == tete) {
+            const db_corps_dob* vu = db_version_vue_deux(ctx, h, p);
+            return vu == p ? premier : vu == h ? tete : 0;
+        }
+    }
+    return db_version_visible(ctx, tete, trans);
+}
+
 } // namespace
 
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
@@ -153,7 +171,7 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
     db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = db_version_visible(ctx, tete, trans);
+    db_objet v = visible(ctx, tete, trans);
     uint16_t statut = db_trans_statut_verrou(ctx);
     if (statut & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
