@@ -62,7 +62,7 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
 /* db_version_visible for the current transaction, with a ring of two (what
 ** a trigger pass reads of what the level under it changed) answered by one
 ** walk of the chain. */
-db_objet visible(db_contexte* ctx, db_objet tete, db_objet trans)
+[[gnu::always_inline]] inline db_objet visible(db_contexte* ctx, db_objet tete, db_objet trans)
 {
     const db_corps_dob* h = db_dob(ctx, tete);
     db_objet premier = h->hnext_in_vob;
@@ -186,10 +186,15 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
-    if (db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU) return;
+    uint16_t statut = db_trans_statut_verrou(ctx);
+    if (statut & DB_TS_SANS_VERROU) return;
     db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = db_version_visible(ctx, tete, trans);
+    db_objet v = visible(ctx, tete, trans);
     if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */
+    /* A collection read again by the transaction that holds its lock (each
+    ** link written to it asks): db_rlock_prendre would find it so. */
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete && tient(ctx, tete, trans))
+        return;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
 }
 
