@@ -59,6 +59,16 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
     return false;
 }
 
+/* true when db_rlock_prendre(o, trans) on `o` with its own words free takes
+** them for `trans`: a transaction that locks, an object that carries locks
+** and whose value is not a schema record. */
+bool prise_directe(db_contexte* ctx, db_objet o, db_objet trans)
+{
+    if (!trans || (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) || o == trans || !porte_verrous(ctx, o)) return false;
+    const db_corps_dob* d = db_dob(ctx, o);
+    return !(d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA));
+}
+
 /* db_version_visible for the current transaction, with a ring of two (what
 ** a trigger pass reads of what the level under it changed) answered by one
 ** walk of the chain. */
@@ -201,6 +211,12 @@ void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)
 {
     while (db_objet o = db_tr(ctx, trans)->hnext_rlocked_vob_in_trans) {
+        if (reprendre && prise_directe(ctx, o, reprendre)) {
+            /* What db_rlock_prendre would do once the word is free: the
+            ** object's own words, now the parent's; one move, not two. */
+            mo_chainer(ctx->tas, o, OFF_RL, reprendre, TETE_VOB);
+            continue;
+        }
         mo_chainer(ctx->tas, o, OFF_RL, 0, TETE_VOB);
         if (reprendre) db_rlock_prendre(ctx, o, reprendre);
     }
