@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -86,6 +87,19 @@ struct bd_occ_etat {
 };
 
 bd_occ_etat* bd_occ_etat_de(bd_base* base);
+/* bd_occ_etat_de where every read asks: the state exists after the first. */
+inline bd_occ_etat* bd_occ_etat_vite(bd_base* base) { return base->occ ? base->occ : bd_occ_etat_de(base); }
+/* The concept of a class already met, or null: the last class of its slot
+** answers without the map. */
+inline const meta_comp* bd_comp_connu(bd_occ_etat* etat, db_objet classe)
+{
+    bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
+    if (recent.classe == classe) return recent.comp;
+    auto i = etat->comps_classes.find(classe);
+    if (i == etat->comps_classes.end()) return nullptr;
+    recent = {classe, i->second};
+    return i->second;
+}
 
 /* The value of a dynamic attribute on an occurrence level, as `ctx` sees it. */
 bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets);

@@ -7,7 +7,7 @@
 **
 ** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
 ** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_coll,
-**     bd_contexte_vivant, bd_comp_objet, bd_niveau_vivant, bd_attribut_resoudre
+**     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
 */
 #include "repository/api/bd_occ_int.h"
@@ -130,16 +130,11 @@ db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
 
 namespace {
 
-/* The concept of a class already met, or null: the last class of its slot
-** answers without the map. */
-const meta_comp* comp_connu(bd_occ_etat* etat, db_objet classe)
+/* bd_contexte_de where it is asked on every read: the context is there. */
+const bd_contexte* contexte_de(contexte_module* ctx)
 {
-    bd_occ_etat::comp_recent& recent = etat->comps_recents[classe % std::size(etat->comps_recents)];
-    if (recent.classe == classe) return recent.comp;
-    auto i = etat->comps_classes.find(classe);
-    if (i == etat->comps_classes.end()) return nullptr;
-    recent = {classe, i->second};
-    return i->second;
+    const bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    return bd ? bd : bd_contexte_de(ctx);
 }
 
 } // namespace
@@ -150,12 +145,12 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
     if (!l || !objet) return nullptr;
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
-    bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));
+    bd_occ_etat* etat = bd_occ_etat_vite(const_cast<bd_base*>(base));
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
         if (classe)
-            if (const meta_comp* comp = comp_connu(etat, classe)) return comp;
+            if (const meta_comp* comp = bd_comp_connu(etat, classe)) return comp;
         uint32_t id = 0;
         /* Only the classes the binding made know a concept. */
         if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) {
@@ -167,19 +162,6 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
         if (c == base->racine) break;
     }
     return nullptr;
-}
-
-db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
-{
-    if (ii_est_nul(occ) || !comp || !lien_de(base)) return 0;
-    db_objet objet = occ->objet;
-    db_objet rec = 0;
-    uint16_t statut = db_obj_statut_record(ctx, objet, &rec);
-    if (!statut || statut == STATUT_DETRUIT || !rec) return 0;
-    /* Only a class already known: bd_comp_objet learns the others. */
-    db_objet classe = db_obj_pfns(ctx, rec)->classe;
-    if (!classe) return 0;
-    return comp_connu(bd_occ_etat_de(base), classe) == comp ? objet : 0;
 }
 
 namespace {
@@ -227,8 +209,8 @@ bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attri
     ** a concept, are found once per meta-model.  Dynamic attributes are
     ** never kept: their records come and go with the database. */
     contexte_module* ctx = base->ctx;
-    const bd_contexte* bd = bd_contexte_de(ctx);
-    bd_occ_etat* e = bd_occ_etat_de(base);
+    const bd_contexte* bd = contexte_de(ctx);
+    bd_occ_etat* e = bd_occ_etat_vite(base);
     bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
     int genre;
     if (garde(k, attribut, nullptr, bd)) {

@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau, bd_niveau_vivant
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -24,7 +24,10 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     return a && bd_lire(base, ctx, objet, a, &v) ? v : 0;
 }
 
-bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+/* Inline in the two reads below: every attribute read of the system passes
+** here, and the calls cost as much as the checks. */
+[[gnu::always_inline]] inline bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a,
+                                               void* octets)
 {
     db_objet slot = bd_slot_de(base, a);
     if (!slot) return false;
@@ -48,19 +51,9 @@ bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_att
     return db_slot_get(ctx, slot, objet, octets) != 0;
 }
 
-} // namespace
-
-bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+/* The attributes without a slot of their own, from the slots they stand for. */
+[[gnu::noinline]] bool lire_calcule(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
 {
-    return bd_obj_vivant(ctx, objet) && bd_lire_vivant(base, ctx, objet, a, octets);
-}
-
-bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
-{
-    if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
-    uint16_t seq = a->sequence;
-    if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1)))
-        return lire_stocke(base, ctx, objet, a, octets);
     if (const meta_attr* c = a->pmcomposante) {
         uint8_t tout[BD_LONGUEUR_MAX];
         if (!lire_stocke(base, ctx, objet, c, tout)) return false;
@@ -86,15 +79,57 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
     return false;
 }
 
+/* bd_niveau_vivant, inline in the level read. */
+[[gnu::always_inline]] inline db_objet niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ,
+                                                     const meta_comp* comp)
+{
+    if (ii_est_nul(occ) || !comp || !lien_de(base)) return 0;
+    db_objet objet = occ->objet;
+    db_objet rec = 0;
+    uint16_t statut = db_obj_statut_record(ctx, objet, &rec);
+    if (!statut || statut == STATUT_DETRUIT || !rec) return 0;
+    /* Only a class already known: bd_comp_objet learns the others. */
+    db_objet classe = db_obj_pfns(ctx, rec)->classe;
+    if (!classe) return 0;
+    return bd_comp_connu(bd_occ_etat_vite(base), classe) == comp ? objet : 0;
+}
+
+[[gnu::always_inline]] inline bool lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a,
+                                               void* octets)
+{
+    if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
+    uint16_t seq = a->sequence;
+    if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1)))
+        return lire_stocke(base, ctx, objet, a, octets);
+    return lire_calcule(base, ctx, objet, a, octets);
+}
+
+} // namespace
+
+bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+{
+    return bd_obj_vivant(ctx, objet) && bd_lire_vivant(base, ctx, objet, a, octets);
+}
+
+bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
+{
+    return lire_vivant(base, ctx, objet, a, octets);
+}
+
+db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
+{
+    return niveau_vivant(base, ctx, occ, comp);
+}
+
 bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau)
 {
-    db_contexte* ctx = bd_trans_ouvrir(base);
+    db_contexte* ctx = bd_trans_ouverte(base);
     /* The order of the level walk's own calls, so that a read answered
     ** here leaves the database current as the walk would. */
-    data_base_switch(base);
-    if (db_objet objet = bd_niveau_vivant(base, ctx, occ, a->pmcomp)) {
+    bd_base_rendre_courante(base);
+    if (db_objet objet = niveau_vivant(base, ctx, occ, a->pmcomp)) {
         if (niveau) *niveau = objet;
-        return bd_lire_vivant(base, ctx, objet, a, octets);
+        return lire_vivant(base, ctx, objet, a, octets);
     }
     ii n;
     bdut_get_ii_hier(base, occ, a->pmcomp, &n);
@@ -131,7 +166,7 @@ uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_vale
 
 uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
-    data_base_switch(base);
+    bd_base_rendre_courante(base);
     db_objet objet = 0;
     bool courant = bd_lire_niveau(base, occ, a, bd_val(v), &objet);
     v->type = a->pmtype;
@@ -147,7 +182,7 @@ uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, 
 
 uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets)
 {
-    data_base_switch(base);
-    bd_trans_ouvrir(base);
+    bd_base_rendre_courante(base);
+    bd_trans_ouverte(base);
     return bd_lire(base, base->bd, objet, a, octets) ? 1 : 0;
 }

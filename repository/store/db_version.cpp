@@ -9,7 +9,7 @@
 ** versions go right after the head) along the transaction's short chain of
 ** predecessors (its own, its parent's, ... the root's).
 **
-** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible_chaine,
+** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible_chaine, db_version_vue_deux,
 **     db_version_ecriture, db_version_verifier, db_version_chainer,
 **     db_version_dechainer, db_version_valeur, db_vob_bit_lire,
 **     db_vob_bit_ecrire, and the DOB and VOB handlers the objects module
@@ -129,6 +129,19 @@ db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet tra
     for (db_objet t = trans; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n)
         if (db_objet w = db_version_de(ctx, tete, t)) return w;
     return 0;
+}
+
+const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p)
+{
+    /* db_version_visible_chaine's answer for this ring, without its table:
+    ** the newest is compared first, as the ring walk meets it first. */
+    const db_objet proprio_p = p->htrans, proprio_h = h->htrans;
+    uint32_t n = 0;
+    for (db_objet t = ctx->trans_courante; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n) {
+        if (t == proprio_p) return p;
+        if (t == proprio_h) return h;
+    }
+    return nullptr;
 }
 
 db_objet db_version_valeur(db_contexte* ctx, db_objet v)

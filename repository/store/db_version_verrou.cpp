@@ -59,6 +59,34 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
     return false;
 }
 
+/* true when db_rlock_prendre(o, trans) on `o` with its own words free takes
+** them for `trans`: a transaction that locks, an object that carries locks
+** and whose value is not a schema record. */
+bool prise_directe(db_contexte* ctx, db_objet o, db_objet trans)
+{
+    if (!trans || (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) || o == trans || !porte_verrous(ctx, o)) return false;
+    const db_corps_dob* d = db_dob(ctx, o);
+    return !(d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA));
+}
+
+/* db_version_visible for the current transaction, with a ring of two (what
+** a trigger pass reads of what the level under it changed) answered by one
+** walk of the chain. */
+[[gnu::always_inline]] inline db_objet visible(db_contexte* ctx, db_objet tete, db_objet trans)
+{
+    const db_corps_dob* h = db_dob(ctx, tete);
+    db_objet premier = h->hnext_in_vob;
+    if (premier && premier != tete && trans && trans == ctx->trans_courante) {
+        const db_corps_dob* p = db_dob(ctx, premier);
+        if (p->htrans == trans) return premier;
+        if (p->hnext_in_vob == tete) {
+            const db_corps_dob* vu = db_version_vue_deux(ctx, h, p);
+            return vu == p ? premier : vu == h ? tete : 0;
+        }
+    }
+    return db_version_visible(ctx, tete, trans);
+}
+
 } // namespace
 
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
@@ -153,7 +181,7 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
     db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = db_version_visible(ctx, tete, trans);
+    db_objet v = visible(ctx, tete, trans);
     uint16_t statut = db_trans_statut_verrou(ctx);
     if (statut & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
@@ -168,16 +196,27 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
-    if (db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU) return;
+    uint16_t statut = db_trans_statut_verrou(ctx);
+    if (statut & DB_TS_SANS_VERROU) return;
     db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = db_version_visible(ctx, tete, trans);
+    db_objet v = visible(ctx, tete, trans);
     if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */
+    /* A collection read again by the transaction that holds its lock (each
+    ** link written to it asks): db_rlock_prendre would find it so. */
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete && tient(ctx, tete, trans))
+        return;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
 }
 
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)
 {
     while (db_objet o = db_tr(ctx, trans)->hnext_rlocked_vob_in_trans) {
+        if (reprendre && prise_directe(ctx, o, reprendre)) {
+            /* What db_rlock_prendre would do once the word is free: the
+            ** object's own words, now the parent's; one move, not two. */
+            mo_chainer(ctx->tas, o, OFF_RL, reprendre, TETE_VOB);
+            continue;
+        }
         mo_chainer(ctx->tas, o, OFF_RL, 0, TETE_VOB);
         if (reprendre) db_rlock_prendre(ctx, o, reprendre);
     }

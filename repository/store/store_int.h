@@ -359,11 +359,17 @@ DB_HANDLER(db_dob_passer);
 DB_HANDLER(db_dob_jeter);
 DB_HANDLER(db_dob_rejouer);
 DB_HANDLER(db_dob_contenu);
+/* The version the current transaction sees in a ring of two versions, the
+** head `h` and the newest `p`: the one whose transaction comes first on its
+** chain of predecessors (a trigger pass reading what an enclosing level
+** changed of an object made above it).  Null when neither is on the chain. */
+const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p);
 /* The version of versioned object `obj` (its loaded body `d`, its table `t`)
 ** that the current transaction sees, where it is found without the ring
 ** walk: alone in its ring and owned by the base state, the transaction or a
 ** level it is nested in; or the transaction's own newest version, right
-** after the head.  Null sends the caller the long way (db_obj_get_rel). */
+** after the head; or, in a ring of two, the one db_version_vue_deux finds.
+** Null sends the caller the long way (db_obj_get_rel). */
 inline const db_corps_dob* db_version_vue_vite(const db_contexte* ctx, db_objet obj, const db_pfns* t,
                                                const db_corps_dob* d)
 {
@@ -377,7 +383,8 @@ inline const db_corps_dob* db_version_vue_vite(const db_contexte* ctx, db_objet 
         t->pfn[DB_PFN_GET_REL] != db_dob_get_rel)
         return nullptr;
     const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
-    return p->htrans == ctx->trans_courante ? p : nullptr;
+    if (p->htrans == ctx->trans_courante) return p;
+    return p->hnext_in_vob == obj ? db_version_vue_deux(ctx, d, p) : nullptr;
 }
 /* Merges version b into the older version a of the same object. */
 void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b);

@@ -545,6 +545,64 @@ TEST_F(Trans, EachLevelSeesTheNearestVersionOnItsChain)
     EXPECT_EQ(u32(n, x), 1u);
 }
 
+/* Rings of two versions, the head and one newer: whichever of the two
+** comes first on the reader's chain is what status, record, class, version
+** and value give, as the ring walk finds it; a reader that sees neither
+** gets nothing.  The newest may belong to an enclosing level of the reader,
+** to the reader itself, or to a level off its chain. */
+TEST_F(Trans, ARingOfTwoAnswersAsTheRingWalk)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet z = db_new(t, objet);
+    put32(n, z, 7, t);
+    db_contexte* a = db_trans_debut(t, 0);
+    put32(n, x, 20, a);   /* the base state's head, a's version */
+    put32(n, z, 8, a);    /* the top's head, a's version */
+    db_contexte* a1 = db_trans_debut(a, 0);
+    db_contexte* a2 = db_trans_debut(a1, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    db_objet zb = db_new(b, objet);
+    put32(n, zb, 9, b);
+    db_contexte* g = db_trans_debut(b, 0);
+    put32(n, zb, 10, g);  /* b's head, g's version: nobody under a sees either */
+    db_contexte* h = db_trans_debut(b, 0);
+    put32(n, y, 11, h);   /* the base state's head, h's version: its own */
+
+    struct cas {
+        db_contexte* lecteur;
+        db_objet o;
+        uint32_t valeur;   /* 0: the reader sees no version */
+    };
+    const cas table[] = {
+        {a2, x, 20}, {a1, z, 8},  {a, x, 20}, {b, x, 1},  {t, z, 7}, {bd, x, 1},
+        {a2, zb, 0}, {g, zb, 10}, {b, zb, 9}, {h, y, 11}, {g, y, 2},
+    };
+    for (const cas& k : table) {
+        db_objet v = db_version_visible_chaine(bd, k.o, trans(k.lecteur));
+        SCOPED_TRACE(testing::Message() << "value " << k.valeur);
+        ASSERT_EQ(v != 0, k.valeur != 0);
+        ASSERT_EQ(db_dob(bd, k.o)->hnext_in_vob == k.o, false) << "two versions in the ring";
+        uint16_t statut = v ? db_dob(bd, v)->status : 0;
+        db_objet rec = v ? db_dob(bd, v)->hlob : 0;
+        EXPECT_EQ(db_obj_statut(k.lecteur, k.o), statut);
+        db_objet vu = 1;
+        EXPECT_EQ(db_obj_statut_record(k.lecteur, k.o, &vu), statut);
+        EXPECT_EQ(vu, rec);
+        EXPECT_EQ(db_obj_record(k.lecteur, k.o), rec);
+        EXPECT_EQ(db_objet(db_obj_get_rel(k.lecteur, k.o, 0)), v);
+        EXPECT_EQ(db_obj_get_classe(k.lecteur, k.o), v ? objet : 0);
+        if (v) EXPECT_EQ(u32(n, k.o, k.lecteur), k.valeur);
+    }
+    db_trans_annuler(h);
+    db_trans_annuler(g);
+    db_trans_annuler(b);
+    db_trans_annuler(a2);
+    db_trans_annuler(a1);
+    db_trans_annuler(a);
+    db_trans_annuler(t);
+    EXPECT_EQ(u32(n, x), 1u);
+}
+
 /* What enclosing levels made, read from the levels under them (a trigger
 ** pass reading what the levels below it made): a ring of one version owned
 ** by an ancestor, and a ring whose newest version is the reader's own over
