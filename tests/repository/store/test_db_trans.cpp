@@ -591,7 +591,9 @@ TEST_F(Trans, ARingOfTwoAnswersAsTheRingWalk)
         EXPECT_EQ(db_obj_record(k.lecteur, k.o), rec);
         EXPECT_EQ(db_objet(db_obj_get_rel(k.lecteur, k.o, 0)), v);
         EXPECT_EQ(db_obj_get_classe(k.lecteur, k.o), v ? objet : 0);
-        if (v) EXPECT_EQ(u32(n, k.o, k.lecteur), k.valeur);
+        if (v) {
+            EXPECT_EQ(u32(n, k.o, k.lecteur), k.valeur);
+        }
     }
     db_trans_annuler(h);
     db_trans_annuler(g);
