@@ -286,9 +286,13 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
     /* Values before links: a link puts the new occurrence in the orders of what it reaches under
     ** its whole key at once, where a name written after it would move it. */
-    ii conn = creer_lie(db, "connecteur", A("connecteur", "le_repres_velq"), schema);
+    /* The connector too: its schema keys it by its name, so the schema link comes after the name,
+    ** where the name's write would otherwise move it in the schema's index. */
+    ii conn{};
+    bdut_add_hier(db, &conn, hote::comp("connecteur"), nullptr);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
+    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
     const meta_attr* d_schema = A("direction", "le_repres_velq");
     ii fille = creer_lie(db, "direction", d_schema, schema), mere = creer_lie(db, "direction", d_schema, schema);
     struct {
