@@ -25,7 +25,7 @@
 ** as the run appended it, so that the columns are never inserted by key.
 **
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
-** Interface (rev.h):      rev_trouvee_verifier
+** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
 **         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir,
 **         db_index_differe_nb, db_slot_get, db_vec_get_nb
@@ -187,23 +187,28 @@ bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const voi
     return true;
 }
 
-/* The key's one sorted value as the index orders it, when that is a text
-** ordered without letter case and all ASCII: its letters in capitals.  Two
-** such texts are then equal for the index exactly when they are equal here
-** (beyond ASCII, letters fold in ways only the index's comparison knows). */
-bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::string* sortie)
+/* The one sorted part of key `c` when it is a text ordered without letter
+** case, with a slot of its own; null for any other key. */
+const meta_attr* part_texte(bd_base* db, const meta_coll* c)
 {
-    const valeur_cle* seule = nullptr;
-    for (uint32_t i = 0; i < c->ppmattr_coll.nb(); i++) {
-        if (!c->ppmattr_coll[i]->ordre_tri) continue;
-        if (seule) return false;
-        seule = &vals.t[i];
+    const meta_attr* seule = nullptr;
+    for (const meta_attr_coll* m : c->ppmattr_coll) {
+        if (!m->ordre_tri) continue;
+        if (seule) return nullptr;
+        seule = m->pmattr;
     }
-    if (!seule || seule->lien || !seule->present || (seule->v.flags & BD_VAL_NUL)) return false;
-    const meta_type* type = seule->attr->pmtype;
-    if (!type || !(type->flags & TYPE_TEXTE) || !bd_slot_de(db, seule->attr)) return false;
+    const meta_type* type = seule ? seule->pmtype : nullptr;
+    return type && (type->flags & TYPE_TEXTE) && bd_slot_de(db, seule) ? seule : nullptr;
+}
+
+/* A text value (its handle's bytes) as the index compares it, when it is
+** all ASCII: its letters in capitals.  Two such texts are then equal for
+** the index exactly when they are equal here (beyond ASCII, letters fold in
+** ways only the index's comparison knows). */
+bool texte_plie(const void* valeur, std::string* sortie)
+{
     hmem h = 0;
-    std::memcpy(&h, bd_val(&seule->v), sizeof h);
+    std::memcpy(&h, valeur, sizeof h);
     const mm_entree* bloc = h ? mm_entree_vivante(h) : nullptr;
     if (h && !bloc) return false;
     const char* texte = bloc ? static_cast<const char*>(bloc->data) : "";
@@ -213,6 +218,16 @@ bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::st
         if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
     }
     return true;
+}
+
+/* The key's sorted value, folded as texte_plie does, when part_texte allows. */
+bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::string* sortie)
+{
+    const meta_attr* a = part_texte(db, c);
+    if (!a) return false;
+    for (const valeur_cle& k : vals.t)
+        if (k.attr == a) return k.present && !k.lien && !(k.v.flags & BD_VAL_NUL) && texte_plie(bd_val(&k.v), sortie);
+    return false;
 }
 
 /* The run's record of the members of `c` under `proprietaire`, while it
@@ -398,6 +413,20 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
     uint32_t vivante = bdut_index_verifier(db, proprietaire, coll, candidat, valeurs, &maintenant);
     *nb = maintenant;
     return candidat && vivante && maintenant == avant;
+}
+
+int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    if (!e || !proprietaire || !coll || !valeur || !part_texte(e->bloc->db, coll)) return -1;
+    std::string pliee;
+    if (!texte_plie(valeur, &pliee)) return -1;
+    rev_membres* m = membres_de(*e, coll, *proprietaire);
+    if (!m) return -1;
+    auto it = m->par_cle.find(pliee);
+    if (it == m->par_cle.end()) return 0;
+    ii_poser(sortie, it->second);
+    return 1;
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

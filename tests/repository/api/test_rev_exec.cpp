@@ -365,7 +365,36 @@ enum class geste_colonne { rien, renommer, detruire, ajouter };
 struct temoin_colonnes {
     geste_colonne g;
     ModeleRepiTest* t;
-} temoin_col{geste_colonne::rien, nullptr};
+    rev_etat** run;
+    /* Per name after the gesture: what the run's record says, where it knows. */
+    std::vector<std::string> su;
+} temoin_col{geste_colonne::rien, nullptr, nullptr, {}};
+
+/* The run's answer for a column name under `table` beside the index's: "=" when they agree. */
+void comparer_au_index(bd_base* db, const ii& table, const std::vector<std::string>& noms)
+{
+    ModeleRepiTest& t = *temoin_col.t;
+    const meta_coll* cle = bd_find_pmcoll_type_ordre(db->ctx, t.comp("colonne"), 1, 2);
+    std::vector<int> connus;
+    std::vector<db_objet> reponses;
+    for (const std::string& nom : noms) {
+        hmem h = 0;
+        str_to_ident(db->ctx, &h, nom.c_str());
+        ii x{};
+        connus.push_back(rev_membre_trouver(*temoin_col.run, &table, cle, &h, &x));
+        reponses.push_back(x.objet);
+        mm_decr_refc(db->ctx, h);
+    }
+    /* The index last: a find by key ends what the run may answer alone. */
+    for (size_t i = 0; i < noms.size(); i++) {
+        hmem h = 0;
+        str_to_ident(db->ctx, &h, noms[i].c_str());
+        ii x{};
+        bdut_find_in_index(db, &table, cle, &x, &h);
+        mm_decr_refc(db->ctx, h);
+        temoin_col.su.push_back(noms[i] + (connus[i] < 0 ? ":unknown" : reponses[i] == x.objet ? ":=" : ":differs"));
+    }
+}
 
 int32_t rappel_colonnes(bd_base* db, ii* occ, const char*, uint32_t, void*)
 {
@@ -393,6 +422,7 @@ int32_t rappel_colonnes(bd_base* db, ii* occ, const char*, uint32_t, void*)
         break;
     }
     }
+    comparer_au_index(db, table, {"A", "a", "B", "C", "Z"});
     return 1;
 }
 
@@ -401,13 +431,17 @@ TEST_F(RevExec, ColumnsOfANewTableAreFoundAsTheIndexWouldFindThem)
     struct cas {
         geste_colonne g;
         std::vector<std::string> colonnes;
+        std::vector<std::string> su;
         const char* pourquoi;
     };
+    const std::vector<std::string> INCONNU = {"A:unknown", "a:unknown", "B:unknown", "C:unknown", "Z:unknown"};
     const cas CAS[] = {
-        {geste_colonne::rien, {"A:3", "B:2", "z:4", "C:5"}, "a finds A, letter case aside"},
-        {geste_colonne::renommer, {"Z:4", "B:2", "a:3", "C:5"}, "A renamed Z: a is new, z finds Z"},
-        {geste_colonne::detruire, {"B:2", "a:3", "z:4", "C:5"}, "A destroyed: a is new"},
-        {geste_colonne::ajouter, {"A:3", "B:2", "C:5", "z:4"}, "the C another writer put there is found, not made twice"},
+        {geste_colonne::rien, {"A:3", "B:2", "z:4", "C:5"}, {"A:=", "a:=", "B:=", "C:=", "Z:="},
+         "a finds A, letter case aside; the run knows the new table's columns"},
+        {geste_colonne::renommer, {"Z:4", "B:2", "a:3", "C:5"}, INCONNU, "A renamed Z: a is new, z finds Z"},
+        {geste_colonne::detruire, {"B:2", "a:3", "z:4", "C:5"}, INCONNU, "A destroyed: a is new"},
+        {geste_colonne::ajouter, {"A:3", "B:2", "C:5", "z:4"}, INCONNU,
+         "the C another writer put there is found, not made twice"},
     };
     for (const cas& c : CAS) {
         es_flux flux{};
@@ -419,11 +453,12 @@ TEST_F(RevExec, ColumnsOfANewTableAreFoundAsTheIndexWouldFindThem)
         d.enregs[1].nb_champs = int16_t(d.colonne.size());
         rev_bloc b = d.bloc(base, &schema);
         b.entree = &flux;
-        temoin_col = {c.g, this};
         rev_etat* cellule = nullptr;
+        temoin_col = {c.g, this, &cellule, {}};
         bd_log_debut_nommer(base, "reverse");
         EXPECT_EQ(rev_exec(&cellule, &b), 1);
         EXPECT_EQ(liste(table_nommee("T"), "table", "les_colonne", "colonne", "longueur"), c.colonnes) << c.pourquoi;
+        EXPECT_EQ(temoin_col.su, c.su) << c.pourquoi;
         bd_log_rollback(base);
     }
 }
