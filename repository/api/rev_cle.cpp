@@ -235,8 +235,9 @@ bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::st
 ** run appended it since it was empty (nothing has read it by key, taken a
 ** member out or changed a member's key: db_index_differe_nb), and it holds
 ** as many members as the run put there.  A collection found empty starts
-** a record; null when the index must answer, and the record is dropped. */
-rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire)
+** a record when `commencer` says so; null when the index must answer, and
+** the record is dropped. */
+rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire, bool commencer)
 {
     bd_base* db = e.bloc->db;
     /* The owner is the collection's own level, so that its object holds the collection. */
@@ -253,7 +254,7 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire)
     const uint32_t nb = coll ? db_vec_get_nb(ctx, coll) : 0;
     const rev_membres_cle cle{c, proprietaire.objet};
     auto it = e.membres.find(cle);
-    if (it == e.membres.end()) return nb ? nullptr : &e.membres[cle];
+    if (it == e.membres.end()) return nb || !commencer ? nullptr : &e.membres[cle];
     rev_membres& m = it->second;
     const bool bon = nb == m.nb
                      && (!m.nb || (coll && (!m.coll || m.coll == coll) && db_index_differe_nb(ctx, coll) == m.nb));
@@ -318,7 +319,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** and make every later member a keyed insertion. */
     std::string pliee;
     rev_membres* membres =
-        c->pmcomp == comp && cle_pliee(db, c, vals, &pliee) ? membres_de(e, c, proprietaire) : nullptr;
+        c->pmcomp == comp && cle_pliee(db, c, vals, &pliee) ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
         auto it = membres->par_cle.find(pliee);
@@ -418,10 +419,13 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
 int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
 {
     ii_poser(sortie, 0);
-    if (!e || !proprietaire || !coll || !valeur || !part_texte(e->bloc->db, coll)) return -1;
+    /* Only the run's own finds start a record: a collection it has none of is the index's. */
+    if (!e || !proprietaire || !coll || !valeur || ii_est_nul(proprietaire)
+        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+        return -1;
     std::string pliee;
     if (!texte_plie(valeur, &pliee)) return -1;
-    rev_membres* m = membres_de(*e, coll, *proprietaire);
+    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
     auto it = m->par_cle.find(pliee);
     if (it == m->par_cle.end()) return 0;
