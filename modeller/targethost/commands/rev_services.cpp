@@ -260,8 +260,8 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
     ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
     ii table{};
     if (!hote::joindre(db, cle, A("combinaison", "le_table"), &table)) return;
+    /* The renumbering gives the first key its number itself and passes over it among the others. */
     if (premiere) {
-        ecrire_entier(db, *cle, A("combinaison", "no_cle"), 0xFFFF);
         cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);
     } else {
         ecrire_entier(db, *cle, A("combinaison", "no_cle"), numero_libre(db, table, CATEGORIE_CANDIDATE, 0, *cle));
