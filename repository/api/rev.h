@@ -23,6 +23,7 @@
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
 **             rev_get_val, rev_enreg_numero, rev_instruction, rev_trouvee_verifier,
+**             rev_membre_trouver,
 **             REV_ERR_*
 */
 #pragma once
@@ -247,6 +248,13 @@ uint32_t rev_trouvee_verifier(bd_base* db,
                               uint32_t candidat,            /* the occurrence remembered, or 0 */
                               const void* const* valeurs,   /* the key parts' values */
                               uint32_t* nb);                /* the member count: in, and out */
+/* What the live run `etat` (null: none) knows of the member of `coll`
+** under `proprietaire` whose one sorted key part, a text, is `valeur` (the
+** value's bytes), from its own record of the members it put in a
+** collection that it found empty and has filled alone since (a new
+** table's columns and keys): 1 found (in *sortie, the member at the key's
+** level), 0 none, -1 not known, and the key's index answers. */
+int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie);
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

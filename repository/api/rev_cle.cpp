@@ -17,16 +17,28 @@
 ** could be the one the index answers).  A find that makes the occurrence
 ** forgets the key, so that the next one asks the index.
 **
+** A load appends the members of a collection that was empty and sorts it
+** once at its end, unless something reads it by key first (db_index_differer).
+** The columns of a table the run makes are such a collection: the run keeps
+** its own record of the members it put there, by name, and answers the
+** finds under the table from it while the store still holds the collection
+** as the run appended it, so that the columns are never inserted by key.
+**
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
-** Interface (rev.h):      rev_trouvee_verifier
+** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
-**         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir
+**         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir,
+**         db_index_differe_nb, db_slot_get, db_vec_get_nb
 */
 #include "repository/api/ii_enum_int.h"
 #include "repository/api/rev_int.h"
+#include "repository/store/db_modele.h"
+
+#include "platform/base/mm.h"
 
 #include "platform/base/erreur.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -175,6 +187,85 @@ bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const voi
     return true;
 }
 
+/* The one sorted part of key `c` when it is a text ordered without letter
+** case, with a slot of its own; null for any other key. */
+const meta_attr* part_texte(bd_base* db, const meta_coll* c)
+{
+    const meta_attr* seule = nullptr;
+    for (const meta_attr_coll* m : c->ppmattr_coll) {
+        if (!m->ordre_tri) continue;
+        if (seule) return nullptr;
+        seule = m->pmattr;
+    }
+    const meta_type* type = seule ? seule->pmtype : nullptr;
+    return type && (type->flags & TYPE_TEXTE) && bd_slot_de(db, seule) ? seule : nullptr;
+}
+
+/* A text value (its handle's bytes) as the index compares it, when it is
+** all ASCII: its letters in capitals.  Two such texts are then equal for
+** the index exactly when they are equal here (beyond ASCII, letters fold in
+** ways only the index's comparison knows). */
+bool texte_plie(const void* valeur, std::string* sortie)
+{
+    hmem h = 0;
+    std::memcpy(&h, valeur, sizeof h);
+    const mm_entree* bloc = h ? mm_entree_vivante(h) : nullptr;
+    if (h && !bloc) return false;
+    const char* texte = bloc ? static_cast<const char*>(bloc->data) : "";
+    sortie->assign(texte, bloc ? strnlen(texte, bloc->taille) : 0);
+    for (char& x : *sortie) {
+        if (uint8_t(x) >= 0x80) return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    }
+    return true;
+}
+
+/* The key's sorted value, folded as texte_plie does, when part_texte allows. */
+bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::string* sortie)
+{
+    const meta_attr* a = part_texte(db, c);
+    if (!a) return false;
+    for (const valeur_cle& k : vals.t)
+        if (k.attr == a) return k.present && !k.lien && !(k.v.flags & BD_VAL_NUL) && texte_plie(bd_val(&k.v), sortie);
+    return false;
+}
+
+/* The run's record of the members of `c` under `proprietaire`, while it
+** still says what the index would: the store holds the collection as the
+** run appended it since it was empty (nothing has read it by key, taken a
+** member out or changed a member's key: db_index_differe_nb), and it holds
+** as many members as the run put there.  A collection found empty starts
+** a record when `commencer` says so; null when the index must answer, and
+** the record is dropped. */
+rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire, bool commencer)
+{
+    bd_base* db = e.bloc->db;
+    /* The owner is the collection's own level, so that its object holds the collection. */
+    if (ii_est_nul(&proprietaire) || !c->pmcomp->pmetoile || !c->pmdir_tri
+        || c->pmdir_tri->pmcomp_dest != ii_to_pmcomp(db, proprietaire.objet))
+        return nullptr;
+    const meta_dir* inverse = c->pmdir_tri->pmdir_dest;
+    if (inverse && inverse->card_max == 1) return nullptr;
+    db_objet slot = bd_slot_coll(db, c);
+    db_contexte* ctx = bd_trans_ouvrir(db);
+    if (!slot || !db_lien_statut_teste(ctx, slot, DB_LS_N)) return nullptr;
+    db_objet coll = 0;
+    if (!db_slot_get(ctx, slot, proprietaire.objet, &coll)) coll = 0;
+    const uint32_t nb = coll ? db_vec_get_nb(ctx, coll) : 0;
+    const rev_membres_cle cle{c, proprietaire.objet};
+    auto it = e.membres.find(cle);
+    if (it == e.membres.end()) return nb || !commencer ? nullptr : &e.membres[cle];
+    rev_membres& m = it->second;
+    const bool bon = nb == m.nb
+                     && (!m.nb || (coll && (!m.coll || m.coll == coll) && db_index_differe_nb(ctx, coll) == m.nb));
+    if (!bon) {
+        e.membres.erase(it);
+        return nullptr;
+    }
+    if (coll) m.coll = coll;
+    return &m;
+}
+
 /* The fields the key member takes from a row. */
 int32_t compter(rev_etat& e, const meta_comp* comp, int profondeur)
 {
@@ -223,7 +314,21 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     if (!complet) return 0;
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
     std::string oubliee = creer ? cle : std::string();
-    if (chercher(e, c, proprietaire, cles.data(), std::move(cle), sortie)) {
+    /* A collection the run fills alone (a new table's columns) is answered
+    ** from the run's record, without the index: a find by key would sort it
+    ** and make every later member a keyed insertion. */
+    std::string pliee;
+    rev_membres* membres =
+        c->pmcomp == comp && cle_pliee(db, c, vals, &pliee) ? membres_de(e, c, proprietaire, true) : nullptr;
+    bool trouve;
+    if (membres) {
+        auto it = membres->par_cle.find(pliee);
+        trouve = it != membres->par_cle.end();
+        if (trouve) ii_poser(sortie, it->second);
+    } else {
+        trouve = chercher(e, c, proprietaire, cles.data(), std::move(cle), sortie);
+    }
+    if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
             bd_get_ii_leaf(db, sortie, sortie);
             return 1;
@@ -235,13 +340,31 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ajouter(oubliee, proprietaire.objet);
     e.trouvees.erase(oubliee);
     ii p = rev_proprietaire(e, comp);
-    bdut_add_hier(db, sortie, comp, ii_est_nul(&p) ? nullptr : &p);
+    /* When the owner link is the key's own (a table under its schema), the
+    ** creation leaves it to be written after the key's values, as the other
+    ** links of the key are: written first, it would put the occurrence in
+    ** the owner's index under a null name, which the name's write then moves.
+    ** Only for a concept keyed by its own key: a specialised one makes its
+    ** general levels, each with its owner, at its creation. */
+    const bool proprietaire_apres = c->pmcomp == comp && comp->pmetoile && !ii_est_nul(&p)
+                                    && std::any_of(vals.t.begin(), vals.t.end(), [&](const valeur_cle& k) {
+                                           return k.attr == comp->pmetoile && est_proprietaire(c, k.attr);
+                                       });
+    bdut_add_hier(db, sortie, comp, ii_est_nul(&p) || proprietaire_apres ? nullptr : &p);
     /* Plain values first, links last: the link puts the occurrence in its owner's index under its
     ** whole key at once, instead of under a null name that the name's write then moves. */
     for (valeur_cle& k : vals.t) {
         if (est_proprietaire(c, k.attr) || k.lien) continue;
         rev_stocker(e, *sortie, k.attr, k.v);
         k.present = false;   /* the write took the value's handles */
+    }
+    if (proprietaire_apres) {
+        if (profondeur == 0 && e.differer_liens) {
+            e.liens.emplace_back(comp->pmetoile, p);
+        } else {
+            bd_valeur l = bd_valeur_lien(comp->pmetoile, &p);
+            bdut_modifier(db, sortie, comp->pmetoile, &l);
+        }
     }
     for (valeur_cle& k : vals.t) {
         if (est_proprietaire(c, k.attr) || !k.lien) continue;
@@ -251,6 +374,16 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         }
         bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
         bdut_modifier(db, sortie, k.attr, &l);
+    }
+    /* The occurrence joins the collection through its key's links, now or
+    ** once the record's plain values are written: the record counts it, and
+    ** a link that never comes shows in the count. */
+    if (membres) {
+        auto it = e.membres.find(rev_membres_cle{c, proprietaire.objet});
+        if (it != e.membres.end() && !it->second.par_cle.emplace(std::move(pliee), sortie->objet).second)
+            e.membres.erase(it);
+        else if (it != e.membres.end())
+            it->second.nb++;
     }
     return 1;
 }
@@ -281,6 +414,23 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
     uint32_t vivante = bdut_index_verifier(db, proprietaire, coll, candidat, valeurs, &maintenant);
     *nb = maintenant;
     return candidat && vivante && maintenant == avant;
+}
+
+int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    /* Only the run's own finds start a record: a collection it has none of is the index's. */
+    if (!e || !proprietaire || !coll || !valeur || ii_est_nul(proprietaire)
+        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+        return -1;
+    std::string pliee;
+    if (!texte_plie(valeur, &pliee)) return -1;
+    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
+    if (!m) return -1;
+    auto it = m->par_cle.find(pliee);
+    if (it == m->par_cle.end()) return 0;
+    ii_poser(sortie, it->second);
+    return 1;
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

@@ -22,6 +22,26 @@ struct rev_trouvee {
     uint32_t nb = 0;
 };
 
+/* The members of one owner's key collection that this run has put there
+** alone since it found the collection empty (rev_cle.cpp), by their key's
+** text with ASCII letters in capitals. */
+struct rev_membres {
+    db_objet coll = 0;     /* the collection, once it exists */
+    uint32_t nb = 0;
+    std::unordered_map<std::string, db_objet> par_cle;
+};
+struct rev_membres_cle {
+    const meta_coll* coll;
+    db_objet proprietaire;
+    bool operator==(const rev_membres_cle& o) const { return coll == o.coll && proprietaire == o.proprietaire; }
+};
+struct rev_membres_hachage {
+    size_t operator()(const rev_membres_cle& k) const
+    {
+        return std::hash<const void*>()(k.coll) ^ (size_t(k.proprietaire) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 struct rev_etat {
     rev_bloc* bloc = nullptr;
     contexte_module* ctx = nullptr;
@@ -44,6 +64,9 @@ struct rev_etat {
     /* The run's finds by key (rev_cle.cpp): by the concept, the key's
     ** texts and occurrences, and the owner. */
     std::unordered_map<std::string, rev_trouvee> trouvees;
+    /* The key collections the run fills alone (rev_cle.cpp): a table's
+    ** columns while the table is new. */
+    std::unordered_map<rev_membres_cle, rev_membres, rev_membres_hachage> membres;
     /* The owner of new occurrences per concept (rev_proprietaire): it
     ** depends only on the concept, the block's root and the project. */
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;

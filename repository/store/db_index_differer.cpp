@@ -28,7 +28,7 @@
 ** load, so the test on every insertion is one branch.
 **
 ** Interface (db_modele.h):  db_index_differer, db_index_differes_finir,
-**                           db_index_differes_abandonner
+**                           db_index_differes_abandonner, db_index_differe_nb
 ** Interface (store_int.h):  db_index_differe_ajouter, db_index_differe_regler,
 **                           db_index_differe_plan, db_index_differe_parties,
 **                           db_index_differe_parties_oublier
@@ -333,6 +333,15 @@ db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet cl
     auto [it, ajoute] = d->plans.try_emplace((uint64_t(bout) << 32) | classe);
     *nouveau = ajoute;
     return &it->second;
+}
+
+uint32_t db_index_differe_nb(db_contexte* ctx, db_objet coll)
+{
+    if (registre().empty()) return DB_FIN;
+    const differes* d = de(ctx);
+    if (!d || d->trans != ctx->trans_courante || coll >= d->ou.size() || !d->ou[coll]) return DB_FIN;
+    const differe& x = d->liste[d->ou[coll] - 1];
+    return x.regle ? DB_FIN : uint32_t(x.arrivees.size());
 }
 
 const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot)

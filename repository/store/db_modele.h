@@ -21,7 +21,8 @@
 **             db_link_creer, db_slot_link_creer, db_lien_marquer,
 **             db_lien_trouver, db_obj_select_vec, db_lien_statut_teste,
 **             db_index_creer, db_find_in_index_cmp, db_index_differer,
-**             db_index_differes_finir, db_index_differes_abandonner, db_cellule_noyau
+**             db_index_differes_finir, db_index_differes_abandonner, db_index_differe_nb,
+**             db_cellule_noyau
 */
 #pragma once
 
@@ -162,5 +163,9 @@ int db_find_in_index_cmp(const void* a, const void* b, db_tri_arg* arg);
 void db_index_differer(db_contexte* ctx);
 void db_index_differes_finir(db_contexte* ctx);
 void db_index_differes_abandonner(db_contexte* ctx);
+/* The members appended to `coll` since it was empty in this load while it
+** is still to be sorted: nothing has read it by key, taken a member out or
+** changed a member's key since.  DB_FIN for any other collection. */
+uint32_t db_index_differe_nb(db_contexte* ctx, db_objet coll);
 constexpr uint32_t DB_CLE_NB_MAX = 16;      /* key parts of an index */
 constexpr uint32_t DB_CLE_TAILLE_MAX = 16;  /* bytes of one key value */

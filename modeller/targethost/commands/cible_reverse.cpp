@@ -147,17 +147,19 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     for (const ii& t : tables) cles_et_index(d, t);
     const meta_attr* col_cat = A("colonne", "categorie");
     for (const ii& t : tables) {
+        /* The foreign keys first: they make their member columns foreign (1), and only the
+        ** columns still without a category then take 0, which the keys would write over. */
+        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+            if (!etrangere(db, k, cat)) continue;
+            rev_cle_membres_apparier(db, &k);
+            rev_cle_option_maj(db, &k);
+        }
         for (const ii& c : hote::voisins(db, &t, A("table", "les_colonne")))
             if (hote::nul(db, &c, col_cat)) {
                 bd_valeur v{};
                 v.type = col_cat->pmtype;
                 bdut_modifier(db, &c, col_cat, &v);
             }
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
-            if (!etrangere(db, k, cat)) continue;
-            rev_cle_membres_apparier(db, &k);
-            rev_cle_option_maj(db, &k);
-        }
     }
     rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */

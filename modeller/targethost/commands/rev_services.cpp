@@ -13,8 +13,8 @@
 **     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
 **     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
 **     rev_cle_option_maj
-** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, bdut_add_hier, bdut_modifier, cles_renumeroter,
-**         texte_mot_chercher
+** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, rev_membre_trouver, bdut_add_hier,
+**         bdut_modifier, cles_renumeroter, texte_mot_chercher
 */
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/ddl_rappels.h"
@@ -83,8 +83,16 @@ struct cles_trouvees {
 };
 cles_trouvees g_trouvees;
 
-/* Finds by key: `proprietaire` the key's owner, `nom` its one name member. */
-bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
+/* The reverse run of the descriptor while one is on, null otherwise. */
+rev_etat* run_de(const cible_descripteur* d)
+{
+    return static_cast<rev_etat*>(d->rev.lecteur);
+}
+
+/* Finds by key: `proprietaire` the key's owner, `nom` its one name member.
+** While a run is on, its own record of what it put under the owner answers
+** first (a new table's columns and keys), without reading the index. */
+bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp* comp, const char* nom, ii* sortie)
 {
     ii_poser(sortie, 0);
     const meta_coll* coll = cle_nom(comp);
@@ -94,6 +102,11 @@ bool par_cle(bd_base* db, const ii& proprietaire, const meta_comp* comp, const c
     v.type = a->pmtype;
     if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
     const void* cles[] = {bd_val(&v)};
+    if (int connu = rev_membre_trouver(run, &proprietaire, coll, bd_val(&v), sortie); connu >= 0) {
+        bd_mem_incr_decr(db->ctx, &v, 0);
+        if (connu) bd_get_ii_leaf(db, sortie, sortie);
+        return connu != 0;
+    }
     const bool memoire = g_trouvees.db == db;
     cle_trouvee cle{proprietaire.objet, comp, memoire ? std::string(nom) : std::string()};
     if (memoire) {
@@ -203,7 +216,7 @@ void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom)
     ii_poser(sortie, 0);
     if (!nom || !*nom) return;
     bd_base* db = d->phys_db;
-    if (par_cle(db, d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
+    if (par_cle(db, run_de(d), d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
     *sortie = creer_lie(db, "user", A("user", "le_projet"), d->phys_project_ii);
     ecrire_texte(db, *sortie, A("user", "nom"), nom);
     ecrire_texte(db, *sortie, A("user", "nom_code"), nom);
@@ -218,7 +231,7 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
     bool du_schema = !std::strcmp(c, "table") || !std::strcmp(c, "index") || !std::strcmp(c, "procedure")
                      || !std::strcmp(c, "sequence");
     if (du_schema) {
-        if (!par_cle(db, d->phys_schema_ii, comp, nom, sortie)) return 0;
+        if (!par_cle(db, run_de(d), d->phys_schema_ii, comp, nom, sortie)) return 0;
         /* Names are unique in the schema; an owner given must be the occurrence's. */
         const meta_attr* user = hote::attr(c, "le_user");
         ii u{};
@@ -231,7 +244,7 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
     }
     if (!std::strcmp(c, "domaine")) {
         /* Domains are keyed by project; the one asked for belongs to the target system. */
-        if (!par_cle(db, d->phys_project_ii, comp, nom, sortie)) return 0;
+        if (!par_cle(db, run_de(d), d->phys_project_ii, comp, nom, sortie)) return 0;
         ii s{};
         if (hote::joindre(db, sortie, A("domaine", "le_sgbd"), &s) && s.objet != d->phys_target_ii.objet) {
             ii_poser(sortie, 0);
@@ -239,7 +252,7 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
         }
         return 1;
     }
-    return proprietaire && par_cle(db, *proprietaire, comp, nom, sortie) ? 1 : 0;
+    return proprietaire && par_cle(db, run_de(d), *proprietaire, comp, nom, sortie) ? 1 : 0;
 }
 
 void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
@@ -247,8 +260,8 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
     ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
     ii table{};
     if (!hote::joindre(db, cle, A("combinaison", "le_table"), &table)) return;
+    /* The renumbering gives the first key its number itself and passes over it among the others. */
     if (premiere) {
-        ecrire_entier(db, *cle, A("combinaison", "no_cle"), 0xFFFF);
         cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);
     } else {
         ecrire_entier(db, *cle, A("combinaison", "no_cle"), numero_libre(db, table, CATEGORIE_CANDIDATE, 0, *cle));
@@ -286,9 +299,13 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
     /* Values before links: a link puts the new occurrence in the orders of what it reaches under
     ** its whole key at once, where a name written after it would move it. */
-    ii conn = creer_lie(db, "connecteur", A("connecteur", "le_repres_velq"), schema);
+    /* The connector too: its schema keys it by its name, so the schema link comes after the name,
+    ** where the name's write would otherwise move it in the schema's index. */
+    ii conn{};
+    bdut_add_hier(db, &conn, hote::comp("connecteur"), nullptr);
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
+    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
     const meta_attr* d_schema = A("direction", "le_repres_velq");
     ii fille = creer_lie(db, "direction", d_schema, schema), mere = creer_lie(db, "direction", d_schema, schema);
     struct {

@@ -358,6 +358,111 @@ TEST_F(RevExec, AKeyFoundAgainIsTheOneTheIndexWouldGiveNow)
     }
 }
 
+/* What column B's callback does to the other columns of its new table
+** while the run goes on: the table's columns are then found by key as the
+** index would find them, whatever the run remembers of what it put there. */
+enum class geste_colonne { rien, renommer, detruire, ajouter };
+struct temoin_colonnes {
+    geste_colonne g;
+    ModeleRepiTest* t;
+    rev_etat** run;
+    /* Per name after the gesture: what the run's record says, where it knows. */
+    std::vector<std::string> su;
+} temoin_col{geste_colonne::rien, nullptr, nullptr, {}};
+
+/* The run's answer for a column name under `table` beside the index's: "=" when they agree. */
+void comparer_au_index(bd_base* db, const ii& table, const std::vector<std::string>& noms)
+{
+    ModeleRepiTest& t = *temoin_col.t;
+    const meta_coll* cle = bd_find_pmcoll_type_ordre(db->ctx, t.comp("colonne"), 1, 2);
+    std::vector<int> connus;
+    std::vector<db_objet> reponses;
+    for (const std::string& nom : noms) {
+        hmem h = 0;
+        str_to_ident(db->ctx, &h, nom.c_str());
+        ii x{};
+        connus.push_back(rev_membre_trouver(*temoin_col.run, &table, cle, &h, &x));
+        reponses.push_back(x.objet);
+        mm_decr_refc(db->ctx, h);
+    }
+    /* The index last: a find by key ends what the run may answer alone. */
+    for (size_t i = 0; i < noms.size(); i++) {
+        hmem h = 0;
+        str_to_ident(db->ctx, &h, noms[i].c_str());
+        ii x{};
+        bdut_find_in_index(db, &table, cle, &x, &h);
+        mm_decr_refc(db->ctx, h);
+        temoin_col.su.push_back(noms[i] + (connus[i] < 0 ? ":unknown" : reponses[i] == x.objet ? ":=" : ":differs"));
+    }
+}
+
+int32_t rappel_colonnes(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    ModeleRepiTest& t = *temoin_col.t;
+    if (t.lire_texte(*occ, t.attr("colonne", "nom")) != "B") return 1;
+    ii table{};
+    EXPECT_TRUE(bdut_join(db, occ, t.attr("colonne", "le_table"), &table));
+    ii a{};
+    for (db_objet x : t.enumerer(0, &table, t.attr("table", "les_colonne")))
+        if (t.lire_texte(ii{0, bd_type_ii(), x, 0}, t.attr("colonne", "nom")) == "A") a = ii{0, bd_type_ii(), x, 0};
+    switch (temoin_col.g) {
+    case geste_colonne::rien:
+        break;
+    case geste_colonne::renommer:
+        t.poser(a, "colonne", "nom", "Z");
+        break;
+    case geste_colonne::detruire:
+        bdut_detruire(db, &a);
+        break;
+    case geste_colonne::ajouter: {
+        /* Named before it is linked: it joins the table as the run's own columns do. */
+        ii c = t.creer("colonne", t.schema);
+        t.poser(c, "colonne", "nom", "C");
+        t.lier(c, "colonne", "le_table", table);
+        break;
+    }
+    }
+    comparer_au_index(db, table, {"A", "a", "B", "C", "Z"});
+    return 1;
+}
+
+TEST_F(RevExec, ColumnsOfANewTableAreFoundAsTheIndexWouldFindThem)
+{
+    struct cas {
+        geste_colonne g;
+        std::vector<std::string> colonnes;
+        std::vector<std::string> su;
+        const char* pourquoi;
+    };
+    const std::vector<std::string> INCONNU = {"A:unknown", "a:unknown", "B:unknown", "C:unknown", "Z:unknown"};
+    const cas CAS[] = {
+        {geste_colonne::rien, {"A:3", "B:2", "z:4", "C:5"}, {"A:=", "a:=", "B:=", "C:=", "Z:="},
+         "a finds A, letter case aside; the run knows the new table's columns"},
+        {geste_colonne::renommer, {"Z:4", "B:2", "a:3", "C:5"}, INCONNU, "A renamed Z: a is new, z finds Z"},
+        {geste_colonne::detruire, {"B:2", "a:3", "z:4", "C:5"}, INCONNU, "A destroyed: a is new"},
+        {geste_colonne::ajouter, {"A:3", "B:2", "C:5", "z:4"}, INCONNU,
+         "the C another writer put there is found, not made twice"},
+    };
+    for (const cas& c : CAS) {
+        es_flux flux{};
+        ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("colonnes.txt").c_str(), nullptr), 0);
+        a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+        bloc_test d(metas, *this);
+        d.colonne.insert(d.colonne.begin() + 2, {"SEEN", reinterpret_cast<const void*>(&rappel_colonnes), {0}, 1, REV_CHAMP_RAPPEL});
+        d.enregs[1].champs = d.colonne.data();
+        d.enregs[1].nb_champs = int16_t(d.colonne.size());
+        rev_bloc b = d.bloc(base, &schema);
+        b.entree = &flux;
+        rev_etat* cellule = nullptr;
+        temoin_col = {c.g, this, &cellule, {}};
+        bd_log_debut_nommer(base, "reverse");
+        EXPECT_EQ(rev_exec(&cellule, &b), 1);
+        EXPECT_EQ(liste(table_nommee("T"), "table", "les_colonne", "colonne", "longueur"), c.colonnes) << c.pourquoi;
+        EXPECT_EQ(temoin_col.su, c.su) << c.pourquoi;
+        bd_log_rollback(base);
+    }
+}
+
 /* The wait indicator's steps: what the host's display learns of each record. */
 std::vector<std::string> pas_vus;
 int noter_pas(wait_rec*, int requete, intptr_t notion)
