@@ -262,6 +262,42 @@ TEST_F(Trig, RemovalsWhileFiringSkipNoEntry)
     (void)troisieme;
 }
 
+/* A trigger that pushes an escape, lets itself go and raises. */
+hmem g_leve = 0;
+std::vector<std::string> g_echappements;
+void noter_echappement(contexte_module*, void*)
+{
+    g_echappements.push_back(mm_est_valide(g_leve) ? "trigger held" : "trigger gone");
+}
+void lever(trig_appel* a)
+{
+    espion(a);
+    err_echappement_pousser(ctx(), &noter_echappement, nullptr);
+    bd_trig_del(ctx(), g_leve);
+    raise_erreur_avec_msg(ctx(), 4012);
+}
+
+TEST_F(Trig, ATriggerThatRaisesRunsItsEscapesThenIsLetGoAndEndsItsChain)
+{
+    g_echappements.clear();
+    g_leve = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &lever, 1, comp("table"));
+    sur_comp(0xA081, "table");
+    int32_t code = 0;
+    try {
+        bd_log_garde g(base, "t");
+        table("t");
+        g.fin();
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 4012);
+    EXPECT_EQ(g_vus.size(), 1u) << "the entry after it never ran";
+    EXPECT_EQ(g_echappements, (std::vector<std::string>{"trigger held"})) << "the escape runs as its call unwinds";
+    EXPECT_FALSE(mm_est_valide(g_leve)) << "removed during its call, freed once the call is over";
+    EXPECT_EQ(bd_contexte_de(ctx())->trig_chaine, 0u);
+    EXPECT_EQ(vus([&] { table("t2"); }), (V{"table:a081"})) << "the chain fires again without it";
+}
+
 TEST_F(Trig, AValueConditionFiresForOccurrencesThatReachTheValue)
 {
     bd_log_debut_nommer(base, "m2");
