@@ -207,6 +207,31 @@ TEST_F(Trig, EachOccurrenceIsToldItsOwnChangedAttributes)
     EXPECT_EQ(r, (V{"alias", "nom"}));
 }
 
+TEST_F(Trig, AnOccurrencesChangedAttributesComeInTheirConceptsOrder)
+{
+    db_objet t = 0;
+    vus([&] { t = table("t"); });
+    const std::vector<const char*> noms = {"nom_code", "alias", "nom"};
+    for (const char* a : noms) sur_attr(0x5088, "table", a);
+    vus([&] {
+        for (const char* a : noms) {
+            hmem h = 0;
+            str_to_ident(ctx(), &h, "x");
+            db_slot_put(bd(), slot("table", a), t, &h);
+        }
+    });
+    std::vector<std::string> attendu(noms.begin(), noms.end()), r;
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::sort(attendu.begin(), attendu.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    for (const appel_vu& v : g_vus) r.push_back(v.quoi);
+    EXPECT_EQ(r, attendu);
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");
