@@ -99,11 +99,21 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     ** unwinds, before the trigger it held is let go. */
     tenue_trigger tenue(ctx);
     erreur_cadre cadre(ctx);
-    uint32_t masque = 0;
-    hmem trigger = 0;
+    /* The entries are read where they lie while no chain gains or loses
+    ** one; the chain is held, so its block stays. */
+    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t nb = 0;
+    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
-    for (; bd_trig_chaine_entree_si(ctx, chaine, uint32_t(bd->trig_position), &masque, &trigger); ++bd->trig_position) {
+    for (;; ++bd->trig_position) {
+        if (generation != bd_trig_chaines_generation()) {
+            generation = bd_trig_chaines_generation();
+            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        }
+        if (uint32_t(bd->trig_position) >= nb) break;
+        const uint32_t masque = entrees[bd->trig_position].masque;
+        const hmem trigger = entrees[bd->trig_position].trigger;
         if ((masque & appel->evenement) != appel->evenement) continue;
         uint32_t nb_valeurs = 0;
         void* donnees = nullptr;
