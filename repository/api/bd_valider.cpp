@@ -230,8 +230,10 @@ private:
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
         bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        /* Most values hold no handle: no reference to take and drop. */
+        const bool references = v.type && (v.type->flags & (TYPE_HANDLE | TYPE_COMPOSE));
         if (nul) v.flags |= BD_VAL_NUL;
-        else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
+        else if (references) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -245,7 +247,7 @@ private:
             return;
         }
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
-        liberer_valeur(v);
+        if (references) liberer_valeur(v);
     }
 
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
