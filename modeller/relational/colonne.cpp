@@ -35,10 +35,13 @@ namespace {
 /* Trigger passes begun since the program started: a trigger that sums over
 ** many occurrences does it once per pass and compares this number. */
 uint64_t g_passes = 0;
+/* The pass number at the start of the transaction whose passes run. */
+uint64_t g_transaction = 0;
 
 void fin_transaction_debut()
 {
     ++g_passes;
+    g_transaction = g_passes;
     colonnes_fin_transaction_debut();
 }
 
@@ -487,6 +490,11 @@ uint64_t passe_numero()
     /* Without both hooks the passes are not counted: 0, nothing to keep. */
     const bd_contexte* bd = bd_contexte_de(qor_ctx());
     return bd->trans.journal == &fin_transaction_debut && bd->trans.passe == &fin_transaction_passe ? g_passes : 0;
+}
+
+uint64_t transaction_numero()
+{
+    return passe_numero() ? g_transaction : 0;
 }
 
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet)

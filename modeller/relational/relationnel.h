@@ -18,7 +18,8 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer, passe_numero, passe_deja_traite, colonne_table
+**             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_traite,
+**             colonne_table
 */
 #pragma once
 
@@ -99,6 +100,9 @@ void redessin_composante_noter(db_objet occ);
 ** with every new end): what one pass summed stays good for the rest of it.
 ** 0 when the passes are not counted (the hooks above are not in place). */
 uint64_t passe_numero();
+/* A number that changes with every transaction's end, the same through all
+** of its trigger passes; 0 when the passes are not counted. */
+uint64_t transaction_numero();
 /* The events of one occurrence come together in a trigger pass, and a rule
 ** that reads only current values finds nothing new the second time: the
 ** last occurrence a rule handled, and in which pass. */

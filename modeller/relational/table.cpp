@@ -132,18 +132,13 @@ void trig_date_colonne(trig_appel* t)
     bd_base* base = t->base;
     ii table{};
     if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
-        if (t->valeur && t->attribut == C_DATE() && t->valeur->type) {
-            /* The event carries the date the walk has just read: no second read. */
-            bd_valeur v{};
-            v.type = t->valeur->type;
-            v.flags = t->valeur->flags & BD_VAL_NUL;
-            std::memcpy(bd_val(&v), bd_val(t->valeur), v.type->longueur);
-            bd_mem_incr_decr(base->ctx, &v, 1);
-            v.type = T_DATE()->pmtype;
-            cpt::ecrire(base, &table, T_DATE(), &v);
-        } else {
-            copier(base, t->occurrence, C_DATE(), &table, T_DATE());
-        }
+        /* The date as it stands: the event's value would cost the walk the
+        ** date before the transaction too, which the rule never looks at. */
+        bd_valeur v{};
+        bdut_consulter(base, t->occurrence, C_DATE(), &v);
+        v.flags &= BD_VAL_NUL;
+        v.type = T_DATE()->pmtype;
+        cpt::ecrire(base, &table, T_DATE(), &v);
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;
@@ -190,7 +185,7 @@ void triggers_enregistrer()
     cpt::trig_enregistrer(0xF689 | BD_TRIG_SANS_VALEUR, &trig_longueur, {"table"}, {"colonne.longueur"});
     cpt::trig_enregistrer(0xA081, &trig_nouvelle, {"table"});
     cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table", "colonne", "comp_table", "direction"});
-    cpt::trig_enregistrer(0x5688, &trig_date_colonne, {}, {"colonne.date_modif"});
+    cpt::trig_enregistrer(0x5688 | BD_TRIG_SANS_VALEUR, &trig_date_colonne, {}, {"colonne.date_modif"});
     cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &date_modif_estampiller, {},
                           {"table.nom", "table.alias", "table.nom_code", "table.notice", "colonne.nom", "colonne.alias",
                            "colonne.nom_code", "colonne.longueur", "colonne.nb_decimale", "colonne.notice",

@@ -77,6 +77,9 @@ struct attributs_possibles {
     std::vector<uint32_t> suivants;
     std::vector<uint32_t> rangs;   /* by attribute: its slot's bit in the changed plane */
     uint32_t octets = 0;           /* the plane's bytes that hold those bits */
+    /* By bit of the plane: the attribute it shows, or the attribute count;
+    ** empty when two attributes would share a bit (each is then looked at). */
+    std::vector<uint32_t> par_rang;
 };
 
 /* The changed plane of the entry walked, copied at its first attribute step:
@@ -87,6 +90,13 @@ struct plan_copie {
     db_objet version = 0;
     bool absent = false;
     std::vector<uint8_t> octets;
+    /* The attributes whose bit the copy holds, in attribute order, for the
+    ** concept's list `pour`: an occurrence a trigger pass walks changed a
+    ** handful of the dozens its concept has, and its steps go from one to
+    ** the next.  The other walks see whole transactions, where most of a
+    ** new occurrence's attributes are set: they look at each attribute. */
+    const attributs_possibles* pour = nullptr;
+    std::vector<uint32_t> changes;
 };
 
 struct parcours_etat {
@@ -130,7 +140,32 @@ const attributs_possibles& suivants_de(db_contexte* ctx, parcours_etat* p, const
         if (slot) r.rangs[i] = db_slot_rang_bit(ctx, slot);
         if (slot) r.octets = std::max(r.octets, r.rangs[i] / 8 + 1);
     }
+    r.par_rang.assign(size_t(r.octets) * 8, nb);
+    for (uint32_t i = r.suivants[0]; i < nb; i = r.suivants[i + 1]) {
+        if (r.par_rang[r.rangs[i]] != nb) {
+            r.par_rang.clear();
+            break;
+        }
+        r.par_rang[r.rangs[i]] = i;
+    }
     return r;
+}
+
+/* The attributes of `a` whose bit is set in the copied plane, in order. */
+const std::vector<uint32_t>& changes_de(plan_copie& c, const attributs_possibles& a)
+{
+    if (c.pour == &a) return c.changes;
+    c.pour = &a;
+    c.changes.clear();
+    const uint32_t nb = uint32_t(a.rangs.size());
+    for (uint32_t o = 0; o < a.octets; ++o)
+        for (uint32_t bits = c.octets[o]; bits; bits &= bits - 1) {
+            const uint32_t i = a.par_rang[o * 8 + uint32_t(__builtin_ctz(bits))];
+            if (i < nb) c.changes.push_back(i);
+        }
+    /* The slots' bits mostly follow the attributes' order. */
+    if (!std::is_sorted(c.changes.begin(), c.changes.end())) std::sort(c.changes.begin(), c.changes.end());
+    return c.changes;
 }
 
 const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
@@ -141,6 +176,7 @@ const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibl
         c.version = e->version;
         c.absent = plan == nullptr;
         if (plan) c.octets.assign(plan, plan + a.octets);
+        c.pour = nullptr;
     }
     return c.absent ? nullptr : c.octets.data();
 }
@@ -168,6 +204,17 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
     const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
+    if (plan && i < nb && !a.par_rang.empty() && e->base->trans_etat == BD_ETAT_TRIGGERS) {
+        const std::vector<uint32_t>& changes = changes_de(p->plan, a);
+        for (auto it = std::lower_bound(changes.begin(), changes.end(), i); it != changes.end(); ++it) {
+            i = *it;
+            if ((refuses && refuses[i] == 0) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+            e->indice = i + 1;
+            return i;
+        }
+        e->indice = nb;
+        return nb;
+    }
     for (; plan && i < nb; i = a.suivants[i + 1]) {
         if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];

@@ -99,6 +99,14 @@ bool bd_trig_notifications();
 /* Entry `i` of a chain, or false past its end (the chain may be 0): the
 ** firing loop's count and read in one look-up. */
 bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
+/* A chain's entries where they lie, and their count (0 for chain 0): good
+** until bd_trig_chaines_generation moves, the only time a chain's block is
+** resized or its entries shift. */
+struct bd_trig_entree {
+    uint32_t masque;
+    hmem trigger;
+};
+const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb);
 /* The procedure, the length of the value list and the data block (null
 ** when none), read at once for a call. */
 bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees);

@@ -10,7 +10,7 @@
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
 **                            bd_trig_chaine, bd_trig_chaine_nb,
-**                            bd_trig_chaine_entree_si, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_chaine_entree_si, bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -39,10 +39,7 @@ struct tete_trigger {
 };
 
 /* A chain: a count, then {mask, trigger} entries in registration order. */
-struct entree_chaine {
-    uint32_t masque;
-    hmem trigger;
-};
+using entree_chaine = bd_trig_entree;
 struct tete_chaine {
     uint32_t nb;
     uint32_t reserve;
@@ -242,6 +239,15 @@ bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uin
     *masque = e.masque;
     *trigger = e.trigger;
     return true;
+}
+
+const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb)
+{
+    *nb = 0;
+    if (!chaine) return nullptr;
+    auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
+    *nb = t->nb;
+    return reinterpret_cast<const entree_chaine*>(t + 1);
 }
 
 uint32_t bd_trig_chaines_generation() { return g_generation; }

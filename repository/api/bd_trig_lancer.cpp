@@ -56,6 +56,31 @@ private:
     hmem tenue_;
 };
 
+/* The trigger whose call is running, held so that removing it meanwhile
+** frees it only once the call is over, on both paths. */
+class tenue_trigger {
+public:
+    explicit tenue_trigger(contexte_module* ctx) : ctx_(ctx) {}
+    ~tenue_trigger() { rendre(); }
+    tenue_trigger(const tenue_trigger&) = delete;
+    tenue_trigger& operator=(const tenue_trigger&) = delete;
+    void prendre(hmem trigger)
+    {
+        bd_trig_tenir(ctx_, trigger, 1);
+        trigger_ = trigger;
+    }
+    void rendre()
+    {
+        if (!trigger_) return;
+        hmem t = trigger_;
+        trigger_ = 0;
+        bd_trig_tenir(ctx_, t, -1);
+    }
+private:
+    contexte_module* ctx_;
+    hmem trigger_ = 0;
+};
+
 /* Fires the chain of a concept or attribute for one event.  False when a
 ** concept trigger destroyed the occurrence: nothing more fires for it.  An
 ** attribute event's value is read by the caller when a firing entry wants
@@ -69,11 +94,26 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
     chaine_en_cours en_cours(bd, chaine);
-    uint32_t masque = 0;
-    hmem trigger = 0;
+    /* One error frame for the chain's calls, not one a call: a body that
+    ** raises ends the chain, and the escapes it pushed run as this frame
+    ** unwinds, before the trigger it held is let go. */
+    tenue_trigger tenue(ctx);
+    erreur_cadre cadre(ctx);
+    /* The entries are read where they lie while no chain gains or loses
+    ** one; the chain is held, so its block stays. */
+    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t nb = 0;
+    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
-    for (; bd_trig_chaine_entree_si(ctx, chaine, uint32_t(bd->trig_position), &masque, &trigger); ++bd->trig_position) {
+    for (;; ++bd->trig_position) {
+        if (generation != bd_trig_chaines_generation()) {
+            generation = bd_trig_chaines_generation();
+            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        }
+        if (uint32_t(bd->trig_position) >= nb) break;
+        const uint32_t masque = entrees[bd->trig_position].masque;
+        const hmem trigger = entrees[bd->trig_position].trigger;
         if ((masque & appel->evenement) != appel->evenement) continue;
         uint32_t nb_valeurs = 0;
         void* donnees = nullptr;
@@ -82,15 +122,9 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         if (e && !(masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
         appel->trigger = trigger;
         appel->donnees = donnees;
-        bd_trig_tenir(ctx, trigger, 1);
-        try {
-            erreur_cadre cadre(ctx);
-            proc(appel);
-        } catch (const erreur_qor&) {
-            bd_trig_tenir(ctx, trigger, -1);
-            throw;
-        }
-        bd_trig_tenir(ctx, trigger, -1);
+        tenue.prendre(trigger);
+        proc(appel);
+        tenue.rendre();
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;

@@ -87,7 +87,7 @@ public:
                     ** never written: an optional one is then null, and
                     ** nothing is read or checked. */
                     const db_objet n = niveau(occ, x.a->pmcomp);
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!donnee(n, x.a) || !ecrite(n, x.rang))) break;
+                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!donnee(n, x.a) || !ecrite(n, x.rang, x.octets))) break;
                     valeur(occ, e.comp, x.a, true);
                     break;
                 }
@@ -147,6 +147,7 @@ private:
         const meta_attr* a;
         genre g;
         uint32_t rang = SANS_RANG;  /* a value's bit in the changed plane, when its slot has one */
+        uint32_t octets = 0;        /* the plane's bytes that hold the bits of its level's values */
     };
 
     const std::vector<etape>& etapes(const meta_comp* comp)
@@ -164,6 +165,14 @@ private:
             } else if (a->sequence & (SEQ_MIN | SEQ_MAX)) {
                 it->second.push_back({a, CARDINALITE});
             }
+        }
+        /* A level's plane is copied once for all of its values' bits, not
+        ** again for each bit further on. */
+        for (etape& x : it->second) {
+            if (x.g != VALEUR || x.rang == SANS_RANG) continue;
+            for (const etape& y : it->second)
+                if (y.g == VALEUR && y.rang != SANS_RANG && y.a->pmcomp == x.a->pmcomp)
+                    x.octets = std::max(x.octets, (y.rang >> 3) + 1);
         }
         return it->second;
     }
@@ -221,8 +230,10 @@ private:
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
         bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        /* Most values hold no handle: no reference to take and drop. */
+        const bool references = v.type && (v.type->flags & (TYPE_HANDLE | TYPE_COMPOSE));
         if (nul) v.flags |= BD_VAL_NUL;
-        else bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
+        else if (references) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -236,7 +247,7 @@ private:
             return;
         }
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
-        liberer_valeur(v);
+        if (references) liberer_valeur(v);
     }
 
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
@@ -336,6 +347,11 @@ private:
     bool donnee(db_objet n, const meta_attr* a)
     {
         if (!n) return false;
+        if (n == donnees_objet_ && !donnees_connues_) return true;
+        return donnee_lue(n, a);
+    }
+    bool donnee_lue(db_objet n, const meta_attr* a)
+    {
         if (n != donnees_objet_) {
             donnees_objet_ = n;
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
@@ -353,16 +369,17 @@ private:
     /* Whether the transaction wrote the slot of an object it made: the
     ** changed plane of the object's only version says so.  Nothing writes
     ** while the validation runs: the plane is copied once an object. */
-    bool ecrite(db_objet n, uint32_t rang)
+    bool ecrite(db_objet n, uint32_t rang, uint32_t octets = 0)
     {
         db_contexte* ctx = base_->bd;
         if (!n || rang == SANS_RANG || ctx->trans_courante == ctx->trans_racine) return true;
         if (n != plan_objet_ || (!plan_absent_ && (rang >> 3) >= plan_.size())) {
-            /* The object's own slots' bits only: up to the one asked for. */
+            /* The object's own slots' bits only: up to the one asked for, or
+            ** the last of its level's values. */
             const uint8_t* plan = db_vob_plan_change(ctx, n);
             plan_objet_ = n;
             plan_absent_ = plan == nullptr;
-            if (plan) plan_.assign(plan, plan + (rang >> 3) + 1);
+            if (plan) plan_.assign(plan, plan + std::max(octets, (rang >> 3) + 1));
         }
         return plan_absent_ || ((plan_[rang >> 3] >> (rang & 7)) & 1);
     }

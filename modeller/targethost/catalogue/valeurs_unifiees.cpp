@@ -54,6 +54,14 @@ bool uniforme(bd_base* base, const ii* domaine)
                                [&] { return vrai(base, domaine, D_UNIFORME()); });
 }
 
+/* The columns this transaction's passes found with no domain, or one that
+** imposes nothing: a later change of any other watched attribute finds the
+** same, since only the domain's say reaches them.  A change of the domain
+** link runs the rule whole, and whether a domain imposes its values stays
+** as the passes found it (see above); the passes run only after the hook
+** that numbers the transaction. */
+cpt::memo_passe<bool> g_sans_valeurs;
+
 /* The domain's attribute `de` into the column's `vers`, when they differ. */
 void copier(bd_base* base, const ii* domaine, const meta_attr* de, const ii* colonne, const meta_attr* vers)
 {
@@ -73,12 +81,20 @@ void valeurs_unifiees_propager(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* col = t->occurrence;
-    if (ii_est_nul(col) || passe_deja_traite(&g_derniere, base, col->objet)) return;
+    if (ii_est_nul(col)) return;
+    auto* sans_valeurs = g_sans_valeurs.de(base, transaction_numero());
+    if (sans_valeurs && t->attribut && t->attribut != C_DOMAINE() && sans_valeurs->count(col->objet)) return;
+    if (passe_deja_traite(&g_derniere, base, col->objet)) return;
     /* The walk gives the occurrence's concept with the event: no lookup. */
     const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, col->objet);
-    if (c != COLONNE() || bd_pii_existe(base, col) != 1) return;
+    if (c != COLONNE()) return;
+    if (sans_valeurs) sans_valeurs->erase(col->objet);
+    if (bd_pii_existe(base, col) != 1) return;
     ii domaine{};
-    if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine)) return;
-    if (!uniforme(base, &domaine) || vrai(base, col, C_DERIV_CPY())) return;
+    if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine) || !uniforme(base, &domaine)) {
+        if (sans_valeurs) sans_valeurs->emplace(col->objet, true);
+        return;
+    }
+    if (vrai(base, col, C_DERIV_CPY())) return;
     for (const auto& p : PAIRES) copier(base, &domaine, p[0](), col, p[1]());
 }

@@ -738,6 +738,37 @@ TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A column found with a domain that imposes nothing, and relinked by a rule
+** later in the same pass to one that does, takes its values in the next pass. */
+TEST(Colonnes, AColumnRelinkedInAPassTakesItsNewDomainsValues)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
+        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "C");
+        ii money = domaine(m, logique, "MONEY");
+        ii p1 = domaine(m, s1, "MONEY_1001", &money);
+        ii p2 = domaine(m, s2, "MONEY_1002", &money);
+        transaction([&] {
+            ecrire(p1, "domaine", "valeur_unif", 1);
+            ecrire(p1, "domaine", "longueur", 20);
+            ecrire(p2, "domaine", "valeur_unif", 0);
+        });
+        transaction([&] { ecrire(c, "colonne", "longueur", 5); });
+        /* The case sensitivity's event comes first: the rule meets the other
+        ** target system's domain, then the column is relinked to its equivalent. */
+        transaction([&] {
+            ecrire(c, "colonne", "case_senstv", 1);
+            lier(c, attr("colonne", "le_domaine"), p2);
+        });
+        EXPECT_EQ(domaine_de(c), p1.objet);
+        EXPECT_EQ(lire(c, "colonne", "longueur"), 20u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* The schema's category, read once a pass by the new-column rule: a change
 ** of it shows in the columns made from the next transaction on. */
 TEST(Colonnes, SchemaCategoryReadOncePassIsNeverStale)

@@ -10,6 +10,8 @@
 
 #include "modeller/behaviour/comportement.h"
 
+#include "platform/base/sys_temps.h"
+
 #include <cstring>
 #include <string>
 
@@ -139,6 +141,31 @@ TEST(TableTriggers, AnOrderEmptiedLaterIsGivenAgain)
             bdut_modifier(base(), &c, attr("colonne", "sequence"), &v);
         });
         EXPECT_EQ(lire_texte(c, attr("colonne", "sequence")), "10");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A column's modification date becomes its table's, the one it has when
+** the transaction ends. */
+TEST(TableTriggers, AColumnsDateDatesItsTable)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            c = colonne_de(m, t, "C", 7);
+        });
+        const uint32_t jour = today_to_pkdate(ctx());
+        transaction([&] { ecrire(c, "colonne", "date_modif", jour - 7); });
+        EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
+        transaction([&] {
+            ecrire(c, "colonne", "date_modif", jour - 5);
+            ecrire(c, "colonne", "date_modif", jour - 3);
+        });
+        EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
+        EXPECT_NE(lire_texte(t, attr("table", "date_modif")), lire_texte(t, attr("table", "date_creation")));
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);

@@ -207,6 +207,31 @@ TEST_F(Trig, EachOccurrenceIsToldItsOwnChangedAttributes)
     EXPECT_EQ(r, (V{"alias", "nom"}));
 }
 
+TEST_F(Trig, AnOccurrencesChangedAttributesComeInTheirConceptsOrder)
+{
+    db_objet t = 0;
+    vus([&] { t = table("t"); });
+    const std::vector<const char*> noms = {"nom_code", "alias", "nom"};
+    for (const char* a : noms) sur_attr(0x5088, "table", a);
+    vus([&] {
+        for (const char* a : noms) {
+            hmem h = 0;
+            str_to_ident(ctx(), &h, "x");
+            db_slot_put(bd(), slot("table", a), t, &h);
+        }
+    });
+    std::vector<std::string> attendu(noms.begin(), noms.end()), r;
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::sort(attendu.begin(), attendu.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    for (const appel_vu& v : g_vus) r.push_back(v.quoi);
+    EXPECT_EQ(r, attendu);
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");
@@ -260,6 +285,42 @@ TEST_F(Trig, RemovalsWhileFiringSkipNoEntry)
     EXPECT_EQ(vus([&] { table("t"); }), (V{"table:a081", "table:a081", "table:a081", "table:a081"}));
     EXPECT_EQ(vus([&] { table("t2"); }), (V{"table:a081", "table:a081"})) << "both are gone from the chain";
     (void)troisieme;
+}
+
+/* A trigger that pushes an escape, lets itself go and raises. */
+hmem g_leve = 0;
+std::vector<std::string> g_echappements;
+void noter_echappement(contexte_module*, void*)
+{
+    g_echappements.push_back(mm_est_valide(g_leve) ? "trigger held" : "trigger gone");
+}
+void lever(trig_appel* a)
+{
+    espion(a);
+    err_echappement_pousser(ctx(), &noter_echappement, nullptr);
+    bd_trig_del(ctx(), g_leve);
+    raise_erreur_avec_msg(ctx(), 4012);
+}
+
+TEST_F(Trig, ATriggerThatRaisesRunsItsEscapesThenIsLetGoAndEndsItsChain)
+{
+    g_echappements.clear();
+    g_leve = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &lever, 1, comp("table"));
+    sur_comp(0xA081, "table");
+    int32_t code = 0;
+    try {
+        bd_log_garde g(base, "t");
+        table("t");
+        g.fin();
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 4012);
+    EXPECT_EQ(g_vus.size(), 1u) << "the entry after it never ran";
+    EXPECT_EQ(g_echappements, (std::vector<std::string>{"trigger held"})) << "the escape runs as its call unwinds";
+    EXPECT_FALSE(mm_est_valide(g_leve)) << "removed during its call, freed once the call is over";
+    EXPECT_EQ(bd_contexte_de(ctx())->trig_chaine, 0u);
+    EXPECT_EQ(vus([&] { table("t2"); }), (V{"table:a081"})) << "the chain fires again without it";
 }
 
 TEST_F(Trig, AValueConditionFiresForOccurrencesThatReachTheValue)
