@@ -205,17 +205,22 @@ int nocase_code(const void* valeur, uint64_t code[2])
     code[0] = code[1] = 0;
     texte_brut t;
     if (!texte_lire(valeur, &t)) return -1;
-    /* The characters as str_compare folds and orders them: code points, one
-    ** byte for ASCII; beyond it 21 bits as three bytes whose first has its
-    ** top bit set, which orders them among themselves and above ASCII. */
+    /* The characters as str_compare folds and orders them, as code points:
+    ** one below 0x80 as one byte, one more than its value, so that a zero
+    ** spelled over several bytes still stands above the text's end; beyond
+    ** 0x80 as three bytes, the first above every ASCII byte, so that they
+    ** order among themselves and above ASCII.  No text's bytes are the
+    ** start of another's but where the other goes on. */
     uint8_t o[16] = {};
-    /* Names are nearly always ASCII: their first 16 bytes folded as two words. */
-    std::memcpy(o, t.p, std::min(t.n, sizeof o));
+    size_t m = std::min(t.n, sizeof o);
+    std::memcpy(o, t.p, m);
     uint64_t w[2];
     std::memcpy(w, o, sizeof w);
     if (((w[0] | w[1]) & 0x8080808080808080ull) == 0) {
-        w[0] = ascii_majuscules(w[0]);
-        w[1] = ascii_majuscules(w[1]);
+        /* Names are nearly always ASCII: their first 16 bytes folded as two words. */
+        constexpr uint64_t un = 0x0101010101010101ull;
+        w[0] = ascii_majuscules(w[0]) + (m >= 8 ? un : un & ((uint64_t(1) << (8 * m)) - 1));
+        w[1] = ascii_majuscules(w[1]) + (m >= 16 ? un : m <= 8 ? 0 : un & ((uint64_t(1) << (8 * (m - 8))) - 1));
         std::memcpy(o, w, sizeof o);
         code[0] = lire_be64(o);
         code[1] = lire_be64(o + 8);
@@ -223,7 +228,6 @@ int nocase_code(const void* valeur, uint64_t code[2])
     }
     std::memset(o, 0, sizeof o);
     size_t n = 0, i = 0;
-    bool exact = true;
     while (i < t.n && n < sizeof o) {
         uint32_t c = static_cast<unsigned char>(t.p[i]);
         size_t lg = 1;
@@ -235,18 +239,15 @@ int nocase_code(const void* valeur, uint64_t code[2])
         }
         i += lg;
         if (c < 0x80) {
-            /* A character below 0x80 spelled over several bytes: its place
-            ** among the others is kept, a zero's only nearly. */
-            exact = exact && lg == 1;
-            o[n++] = uint8_t(c ? c : 1);
+            o[n++] = uint8_t(c + 1);
             continue;
         }
-        const uint8_t g[3] = {uint8_t(0x80 | (c >> 14)), uint8_t((c >> 7) & 0x7F), uint8_t(c & 0x7F)};
+        const uint8_t g[3] = {uint8_t(0x81 + (c >> 14)), uint8_t((c >> 7) & 0x7F), uint8_t(c & 0x7F)};
         for (uint8_t x : g)
             if (n < sizeof o) o[n++] = x;
     }
     for (size_t j = 0; j < sizeof o; ++j) code[j / 8] = (code[j / 8] << 8) | o[j];
-    return exact && t.n > 0 && i == t.n && n < sizeof o ? 1 : 0;
+    return t.n > 0 && i == t.n && n < sizeof o ? 1 : 0;
 }
 
 int like_chaine(contexte_module* ctx, const void* valeur, const void* motif)

@@ -173,13 +173,11 @@ int cmp_chaine(contexte_module* ctx, const void* a, const void* b);
 int cmp_nocase(contexte_module* ctx, const void* a, const void* b);
 /* Where a text stands in cmp_nocase's order, as 16 bytes in two words (the
 ** first eight in code[0], the first byte most significant) that order two
-** texts as cmp_nocase does, or call them equal: each character folded, an
-** ASCII one as its byte, one beyond as three bytes above every ASCII one,
+** texts as cmp_nocase does, or call them equal: each character folded, one
+** below 0x80 as a byte, one beyond as three bytes above every such byte,
 ** zeros after the text.  1 when equal codes mean equal texts (the text is
 ** whole in the first 15 bytes and not empty), 0 when texts of one code must
-** still be compared, -1 (and zeros) for a handle that is not live.  A text
-** that spells a character below 0x80 over several bytes may stand apart
-** from its order: a caller checks what a code told it. */
+** still be compared, -1 (and zeros) for a handle that is not live. */
 int nocase_code(const void* valeur, uint64_t code[2]);
 
 /* 1 when the text matches the pattern: "%" stands for any run of characters,

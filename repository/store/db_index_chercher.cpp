@@ -322,17 +322,19 @@ struct blocs_codes {
     }
 };
 
-/* A key's code for a copy of either kind. */
+/* A key's code for a copy of either kind, and what it tells: 1 when
+** equal codes mean equal keys, 0 when keys of one code must still be
+** compared, -1 when the key cannot be read (its comparison raises). */
 struct code_cle {
     uint64_t octets = 0;
     code_texte texte{};
+    int exact = 1;
 };
 
 /* Where the bound of a key lies by a copy: between `lo` and `hi` (the
-** first code above the key's), at `lo` itself when `exact`. */
+** first code above the key's), at `lo` itself when the code is exact. */
 struct situation {
     uint32_t lo, hi;
-    bool exact;
     code_cle code;
 };
 
@@ -374,31 +376,67 @@ struct copie_cles {
     }
 
     /* A missing text codes as the empty one, which no code tells apart. */
-    code_texte coder_texte(const void* v, bool* exact = nullptr) const
+    code_texte coder_texte(const void* v, int* exact = nullptr) const
     {
         uint64_t w[2] = {0, 0};
         int r = v ? nocase_code(v, w) : 0;
-        if (exact) *exact = r == 1;
+        if (exact) *exact = r;
         return a2z ? code_texte{w[0], w[1]} : code_texte{~w[0], ~w[1]};
     }
 
-    code_cle coder_cle(const void* v, bool* exact) const
+    code_cle coder_cle(const void* v) const
     {
         code_cle c;
-        *exact = true;
-        if (texte) c.texte = coder_texte(v, exact);
+        if (texte) c.texte = coder_texte(v, &c.exact);
         else c.octets = coder(v);
         return c;
+    }
+
+    /* -1, 0 or 1 as the codes order, in the index's direction. */
+    int comparer_codes(const code_cle& x, const code_cle& y) const
+    {
+        if (texte) return x.texte < y.texte ? -1 : x.texte > y.texte;
+        return x.octets < y.octets ? -1 : x.octets > y.octets;
+    }
+
+    uint32_t borne(const code_cle& c, bool strict) const
+    {
+        return texte ? textes.borne(c.texte, strict) : octets.borne(c.octets, strict);
     }
 
     /* `hi` is looked for only when the key's code is not exact, or for a `plage`. */
     situation situer(const void* v, bool plage) const
     {
-        situation s{0, 0, true, {}};
-        s.code = coder_cle(v, &s.exact);
-        s.lo = s.hi = texte ? textes.borne(s.code.texte, false) : octets.borne(s.code.octets, false);
-        if (plage || !s.exact) s.hi = texte ? textes.borne(s.code.texte, true) : octets.borne(s.code.octets, true);
+        situation s{0, 0, coder_cle(v)};
+        s.lo = s.hi = borne(s.code, false);
+        if (plage || s.code.exact != 1) s.hi = borne(s.code, true);
         return s;
+    }
+
+    /* The key of code kc against member x's, as db_find_in_index_cmp
+    ** orders them, reading the member's key once and comparing codes:
+    ** those of a value ordered as its bytes are the value, and a text's
+    ** never order two texts otherwise than their comparison. */
+    int comparer(db_contexte* ctx, const db_cle& k, const code_cle& kc, db_objet x) const
+    {
+        const db_cle_partie& p = k.p[0];
+        uint8_t v[DB_CLE_TAILLE_MAX] = {};
+        bool pb = partie_lire(ctx, p, x, v);
+        bool pa = p.valeur != nullptr;
+        int r;
+        if (pa != pb) {
+            r = int(pa) - int(pb);
+        } else if (!pa) {
+            r = 0;
+        } else {
+            code_cle mc = coder_cle(v);
+            if (kc.exact >= 0 && mc.exact >= 0) {
+                if (int c = comparer_codes(kc, mc)) return c;
+                if (kc.exact == 1 || mc.exact == 1) return 0;
+            }
+            r = signe(db_type_compare_ordre(ctx, p.type, p.valeur, v));
+        }
+        return p.a2z ? r : -r;
     }
 
     void inserer(uint32_t pos, const code_cle& c)
@@ -429,7 +467,8 @@ struct copie_cles {
             if (texte) {
                 std::vector<code_texte> bloc;
                 bloc.reserve(textes.BLOC_MAX / 2);
-                for (uint32_t j = 0; j < textes.BLOC_MAX / 2 && i < a.nb; ++j, ++i) bloc.push_back(coder_texte(lire(i)));
+                for (uint32_t j = 0; j < textes.BLOC_MAX / 2 && i < a.nb; ++j, ++i)
+                    bloc.push_back(coder_texte(lire(i)));
                 textes.ajouter_bloc(std::move(bloc));
             } else {
                 std::vector<uint64_t> bloc;
@@ -510,26 +549,22 @@ void copie_crediter(const mo_tas* tas, db_objet rec, uint32_t nb)
         c->credit += 2 + uint64_t(std::bit_width(nb));
 }
 
+/* The key of code kc against member i of the collection `a` reads. */
+int comparer_membre(db_contexte* ctx, const copie_cles& c, acces& a, db_cle* k, const code_cle& kc, uint32_t i)
+{
+    int r = c.comparer(ctx, *k, kc, a.lire(i));
+    if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    return r;
+}
+
 /* Whether `p` is where the bound lies (the comparison there in *r, when
 ** there is a member there): a smaller key just before, none at it. */
-bool place_prouvee(db_contexte* ctx, acces& a, db_cle* k, uint32_t p, int* r)
+bool place_prouvee(db_contexte* ctx, const copie_cles& c, acces& a, db_cle* k, const code_cle& kc, uint32_t p, int* r)
 {
     if (p > a.nb) return false;
-    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
-    db_objet rien = 0;
-    if (p > 0) {
-        db_objet x = a.lire(p - 1);
-        if (db_find_in_index_cmp(&rien, &x, &arg) <= 0) return false;
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-    }
-    *r = -1;
-    if (p < a.nb) {
-        db_objet x = a.lire(p);
-        *r = db_find_in_index_cmp(&rien, &x, &arg);
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-        if (*r > 0) return false;
-    }
-    return true;
+    if (p > 0 && comparer_membre(ctx, c, a, k, kc, p - 1) <= 0) return false;
+    *r = p < a.nb ? comparer_membre(ctx, c, a, k, kc, p) : -1;
+    return *r <= 0;
 }
 
 /* The bound found through copy c of the keys, proved (the key's code in
@@ -538,9 +573,15 @@ uint32_t borne_copiee(db_contexte* ctx, copie_cles* c, acces& a, db_cle* k, int*
 {
     if (!c) return DB_FIN;
     situation s = c->situer(k->p[0].valeur, false);
-    uint32_t p = s.exact ? s.lo : bisecter(ctx, a, k, s.lo, s.hi);
+    uint32_t p = s.lo, hi = s.hi;
+    while (p < hi) {
+        /* Members whose codes equal the key's, ordered by their own keys. */
+        uint32_t mi = p + (hi - p) / 2;
+        if (comparer_membre(ctx, *c, a, k, s.code, mi) > 0) p = mi + 1;
+        else hi = mi;
+    }
     if (code) *code = s.code;
-    if (place_prouvee(ctx, a, k, p, r)) return p;
+    if (place_prouvee(ctx, *c, a, k, s.code, p, r)) return p;
     c->vider();
     return DB_FIN;
 }
@@ -577,21 +618,20 @@ void copie_suivre(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos, 
 {
     copie_cles* c = copie_de(ctx->tas, avant);
     if (!c || !c->valide) return;
-    acces a = acceder(ctx, vec);
-    uint32_t nb = c->nb();
-    bool exact;
-    if (ajoute && nb + 1 == a.nb && pos <= nb) c->inserer(pos, code ? *code : c->coder_cle(ajout, &exact));
-    else if (!ajoute && nb == a.nb + 1 && pos < nb) c->retirer(pos);
+    db_objet rec = record_de(ctx, vec);
+    uint32_t nb = c->nb(), apres = rec ? db_vec_get_nb(ctx, rec) : 0;
+    if (ajoute && nb + 1 == apres && pos <= nb) c->inserer(pos, code ? *code : c->coder_cle(ajout));
+    else if (!ajoute && nb == apres + 1 && pos < nb) c->retirer(pos);
     else c->vider();
-    if (!c->valide || a.rec == avant || !a.rec) return;
-    copie_cles& n = copies[a.rec % NB_COPIES];
+    if (!c->valide || rec == avant || !rec) return;
+    copie_cles& n = copies[rec % NB_COPIES];
     if (&n == c) {
-        c->rec = a.rec;
+        c->rec = rec;
         return;
     }
     n.vider();
     n = std::move(*c);
-    n.rec = a.rec;
+    n.rec = rec;
     c->tas = nullptr;
     c->rec = 0;
     c->vider();
@@ -772,8 +812,10 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
     copie_cles* c = copie_pour(ctx, index, a, k);
     if (c) {
         /* The member itself among those the copy gives its key proves its place. */
-        situation s = c->situer(k.p[0].valeur, true);
-        for (uint32_t j = s.lo; j < s.hi && j < a.nb; ++j)
+        situation s = c->situer(k.p[0].valeur, false);
+        if (s.lo < a.nb && a.lire(s.lo) == e) return s.lo;
+        if (s.hi == s.lo) s.hi = c->borne(s.code, true);
+        for (uint32_t j = s.lo + 1; j < s.hi && j < a.nb; ++j)
             if (a.lire(j) == e) return j;
     }
     int r = -1;

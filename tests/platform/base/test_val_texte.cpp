@@ -63,6 +63,7 @@ const char* const textes_varies[] = {
     "mélange_Ab", "MÉLANGE_aB", "MELANGE_AB", "日本", "日本語", "Ωmega", "ωMEGA",
     "ABCDEFGHIJKLMNO", "abcdefghijklmno", "ABCDEFGHIJKLMNé", "ABCDEFGHIJKLMé", "ABCDEFGHIJKLMNÉ",
     "renamed_00001", "RENAMED_00010", "t00001", "\xe0\x81\x81", "A\xe0\x81\x81", "\xe0\x81\x81" "b",
+    "A\xe0\x80\x80", "A\xe0\x80\x80" "B", "A\x01", "A\x01" "A", "\xf4\x8f\xbf\xbf",
 };
 
 /* Each text in a block of its own bytes, once with its zero and once
@@ -112,10 +113,11 @@ TEST(TextValues, OrderingAgreesWithTextComparisonOverEveryPair)
 
 TEST(TextValues, CaseBlindCodesNeverOrderTextsOtherwise)
 {
-    /* Sorted copies of keys bisect these codes: a code may call two texts
-    ** equal, never order them otherwise than cmp_nocase, and one told whole
-    ** is equal only to equal texts; with or without its zero, a text has
-    ** one code. */
+    /* Sorted copies of keys bisect these codes and prove places by them: a
+    ** code may call two texts equal, never order them otherwise than
+    ** cmp_nocase (a zero or a letter spelled over several bytes included),
+    ** and one told whole is equal only to equal texts; with or without its
+    ** zero, a text has one code. */
     blocs_varies b;
     auto comparer = [](const uint64_t* x, const uint64_t* y) {
         return x[0] != y[0] ? (x[0] < y[0] ? -1 : 1) : x[1] != y[1] ? (x[1] < y[1] ? -1 : 1) : 0;
@@ -143,7 +145,7 @@ TEST(TextValues, CaseBlindCodesNeverOrderTextsOtherwise)
     };
     const cas table[] = {
         {"", 0}, {"t00001", 1}, {"renamed_00001", 1}, {"ABCDEFGHIJKLMNO", 1}, {"ABCDEFGHIJKLMNOP", 0},
-        {"été", 1}, {"ABCDEFGHIJKLMé", 0}, {"A\xe0\x81\x81", 0},
+        {"été", 1}, {"ABCDEFGHIJKLMé", 0}, {"A\xe0\x81\x81", 1}, {"A\xe0\x80\x80" "B", 1},
     };
     for (const cas& c : table) {
         texte x(c.texte);
