@@ -801,28 +801,42 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     return i;
 }
 
-/* One bisection to the first member of e's key, then along the run: the
-** upper end needs no bisection of its own, since the run ends at the first
-** member of another key. */
+/* e's place: the member itself, next to where the last removal took
+** place, is proof enough without reading a key (a walk in key order, its
+** undo, its redo); otherwise the copy's place of e's key, or one bisection
+** to the first member of e's key, then along the run: the upper end needs
+** no bisection of its own, since the run ends at the first member of
+** another key. */
 uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
 {
+    acces a = acceder(ctx, vec);
+    doigt* d = a.rec ? &doigts[DOIGT_RETRAIT][a.rec % NB_DOIGTS] : nullptr;
+    bool connu = d && d->tas == ctx->tas && d->rec == a.rec && d->pos <= a.nb;
+    auto poser = [&](uint32_t j) {
+        if (d) *d = doigt{ctx->tas, a.rec, j, connu && j + 1 >= d->pos && j <= d->pos + 1};
+        return j;
+    };
+    if (connu && d->bon)
+        for (uint32_t j = d->pos > 0 ? d->pos - 1 : 0; j <= d->pos + 1 && j < a.nb; ++j)
+            if (a.lire(j) == e) return poser(j);
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    acces a = acceder(ctx, vec);
     copie_cles* c = copie_pour(ctx, index, a, k);
     if (c) {
         /* The member itself among those the copy gives its key proves its place. */
         situation s = c->situer(k.p[0].valeur, false);
-        if (s.lo < a.nb && a.lire(s.lo) == e) return s.lo;
+        if (s.lo < a.nb && a.lire(s.lo) == e) return poser(s.lo);
         if (s.hi == s.lo) s.hi = c->borne(s.code, true);
         for (uint32_t j = s.lo + 1; j < s.hi && j < a.nb; ++j)
-            if (a.lire(j) == e) return j;
+            if (a.lire(j) == e) return poser(j);
     }
     int r = -1;
     uint32_t i = borne_copiee(ctx, c, a, &k, &r);
     if (i == DB_FIN) {
         i = borne(ctx, a, &k, DOIGT_RETRAIT);
         copie_crediter(ctx->tas, a.rec, a.nb);
+    } else {
+        poser(i);
     }
     db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
     db_objet rien = 0;
