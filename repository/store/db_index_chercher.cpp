@@ -6,7 +6,8 @@
 ** the member being placed (or the caller's key values) is read once into a
 ** descriptor, so a comparison reads only the other side.  Collections of
 ** a repository hold up to hundreds of thousands of members; the large ones
-** keyed by a value ordered as its bytes search a copy of their keys first.
+** keyed by a value ordered as its bytes or by a name ordered with letter
+** case folded search a copy of their keys first.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
 **     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
