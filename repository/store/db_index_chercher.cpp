@@ -486,31 +486,45 @@ struct copie_cles {
 
 copie_cles copies[NB_COPIES];
 
-/* Whether an index's key can be copied, worked out once per index rather
-** than for each search of its collections. */
+/* Whether an index's key can be copied, and how it is coded. */
 struct codage {
     const mo_tas* tas;
     db_objet index;
     bool codable, a2z, texte;
     uint32_t longueur;
 };
+
+/* What the last search of an index found, kept so that a removal from a
+** collection whose index is known not to be copied skips the copy's
+** bookkeeping: a hint, since the handle may name another index later. */
 codage codages[64];
 
-const codage& codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
+/* Worked out from the key as it is read now, for every search that uses a
+** copy: a copy's proofs compare codes, and an index's handle, or its key
+** type's, may name another since an earlier search (a slot destroyed,
+** another database on the same heap). */
+codage codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
 {
-    codage& c = codages[index % 64];
-    if (c.tas == ctx->tas && c.index == index) return c;
-    c = codage{ctx->tas, index, false, true, false, 0};
-    if (k.nb != 1) return c;
-    db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
-    db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
-    meta_ordre o{};
-    bool lie = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o);
-    c.texte = lie && o.genre == meta_ordre::TEXTE;
-    c.codable = c.texte || (lie && o.genre == meta_ordre::OCTETS && o.longueur <= 8);
-    c.longueur = o.longueur;
-    c.a2z = k.p[0].a2z != 0;
+    codage c{ctx->tas, index, false, true, false, 0};
+    if (k.nb == 1) {
+        db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
+        db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+        meta_ordre o{};
+        bool lie = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o);
+        c.texte = lie && o.genre == meta_ordre::TEXTE;
+        c.codable = c.texte || (lie && o.genre == meta_ordre::OCTETS && o.longueur <= 8);
+        c.longueur = o.longueur;
+        c.a2z = k.p[0].a2z != 0;
+    }
+    codages[index % 64] = c;
     return c;
+}
+
+/* Whether copy c codes keys as `cd` says. */
+bool conforme(const copie_cles& c, const codage& cd)
+{
+    return cd.codable && c.index == cd.index && c.texte == cd.texte && c.a2z == cd.a2z &&
+           (c.texte || c.longueur == cd.longueur);
 }
 
 copie_cles* copie_de(const mo_tas* tas, db_objet rec)
@@ -524,10 +538,10 @@ copie_cles* copie_de(const mo_tas* tas, db_objet rec)
 copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle& k)
 {
     if (a.nb < COPIE_SEUIL || !a.rec) return nullptr;
-    const codage& cd = codage_de(ctx, index, k);
+    codage cd = codage_de(ctx, index, k);
     if (!cd.codable) return nullptr;
     copie_cles& c = copies[a.rec % NB_COPIES];
-    if (c.tas != ctx->tas || c.rec != a.rec || c.index != index) {
+    if (c.tas != ctx->tas || c.rec != a.rec || !conforme(c, cd)) {
         c.vider();
         c.tas = ctx->tas;
         c.rec = a.rec;
@@ -764,7 +778,7 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     code_cle code;
     /* A copy in step finds the end as well as any place, proved at the same cost. */
     copie_cles* c = copie_de(ctx->tas, a.rec);
-    if (c && c->valide && c->index == index && c->nb() == a.nb) {
+    if (c && c->valide && c->nb() == a.nb && conforme(*c, codage_de(ctx, index, k))) {
         uint32_t i = borne_copiee(ctx, c, a, &k, &r, &code);
         if (i != DB_FIN) {
             if (egal) *egal = r == 0;
