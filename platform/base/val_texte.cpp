@@ -13,9 +13,10 @@
 ** path; a "/" inside a line is doubled there, so that the text gives back the
 ** same lines.
 **
-** Interface (val_types.h):  cmp_chaine, cmp_nocase, like_chaine, cmp_id_ns,
+** Interface (val_types.h):  cmp_chaine, cmp_nocase, nocase_code, like_chaine, cmp_id_ns,
 **                           id_ns_to_str, str_to_id_ns
 */
+#include "platform/base/endian.h"
 #include "platform/base/mm.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/str_int.h"
@@ -124,6 +125,29 @@ inline bool texte_lire(const void* valeur, texte_brut* t)
     return str_compare(ctx, ta.c_str(), tb.c_str(), mode, 0);
 }
 
+/* car_long over the `reste` bytes left of a text read in place: the text
+** reads as if its zero came right after them. */
+size_t car_long_dans(const char* p, size_t reste)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    unsigned char c = u[0];
+    size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
+    if (n > reste) return 1;
+    for (size_t i = 1; i < n; ++i)
+        if ((u[i] & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+/* The bytes of x, all below 0x80, with 'a' to 'z' turned to 'A' to 'Z': no
+** byte's sum reaches the next byte. */
+inline uint64_t ascii_majuscules(uint64_t x)
+{
+    constexpr uint64_t un = 0x0101010101010101ull;
+    uint64_t des_a = x + un * (0x80 - 'a');
+    uint64_t apres_z = x + un * (0x80 - 'z' - 1);
+    return x - (((des_a & ~apres_z) & (un * 0x80)) >> 2);
+}
+
 void barres_doubler(std::string& s, std::string_view t)
 {
     for (char c : t) {
@@ -174,6 +198,56 @@ int cmp_nocase(contexte_module* ctx, const void* a, const void* b)
     ** character is one that the full comparison must look at. */
     if ((ta.n > n ? pa[n] : pb[n]) >= 0x80) return cmp_complet(ctx, a, b, STR_SANS_CASSE);
     return ta.n > n ? 1 : -1;
+}
+
+int nocase_code(const void* valeur, uint64_t code[2])
+{
+    code[0] = code[1] = 0;
+    texte_brut t;
+    if (!texte_lire(valeur, &t)) return -1;
+    /* The characters as str_compare folds and orders them, as code points:
+    ** one below 0x80 as one byte, one more than its value, so that a zero
+    ** spelled over several bytes still stands above the text's end; beyond
+    ** 0x80 as three bytes, the first above every ASCII byte, so that they
+    ** order among themselves and above ASCII.  No text's bytes are the
+    ** start of another's but where the other goes on. */
+    uint8_t o[16] = {};
+    size_t m = std::min(t.n, sizeof o);
+    std::memcpy(o, t.p, m);
+    uint64_t w[2];
+    std::memcpy(w, o, sizeof w);
+    if (((w[0] | w[1]) & 0x8080808080808080ull) == 0) {
+        /* Names are nearly always ASCII: their first 16 bytes folded as two words. */
+        constexpr uint64_t un = 0x0101010101010101ull;
+        w[0] = ascii_majuscules(w[0]) + (m >= 8 ? un : un & ((uint64_t(1) << (8 * m)) - 1));
+        w[1] = ascii_majuscules(w[1]) + (m >= 16 ? un : m <= 8 ? 0 : un & ((uint64_t(1) << (8 * (m - 8))) - 1));
+        std::memcpy(o, w, sizeof o);
+        code[0] = lire_be64(o);
+        code[1] = lire_be64(o + 8);
+        return t.n > 0 && t.n < sizeof o ? 1 : 0;
+    }
+    std::memset(o, 0, sizeof o);
+    size_t n = 0, i = 0;
+    while (i < t.n && n < sizeof o) {
+        uint32_t c = static_cast<unsigned char>(t.p[i]);
+        size_t lg = 1;
+        if (c >= 0x80) {
+            lg = car_long_dans(t.p + i, t.n - i);
+            c = code_majuscule(car_code(t.p + i, lg));
+        } else if (c - 'a' < 26u) {
+            c -= 32;
+        }
+        i += lg;
+        if (c < 0x80) {
+            o[n++] = uint8_t(c + 1);
+            continue;
+        }
+        const uint8_t g[3] = {uint8_t(0x81 + (c >> 14)), uint8_t((c >> 7) & 0x7F), uint8_t(c & 0x7F)};
+        for (uint8_t x : g)
+            if (n < sizeof o) o[n++] = x;
+    }
+    for (size_t j = 0; j < sizeof o; ++j) code[j / 8] = (code[j / 8] << 8) | o[j];
+    return t.n > 0 && i == t.n && n < sizeof o ? 1 : 0;
 }
 
 int like_chaine(contexte_module* ctx, const void* valeur, const void* motif)

@@ -52,7 +52,7 @@
 **             fonte_to_str, str_to_fonte,
 **             pkdate_to_str, str_to_pkdate, valid_pkdate_car, valid_pkdate,
 **             ts_to_str, str_to_ts, valid_ts_car, valid_ts,
-**             cmp_chaine, cmp_nocase, like_chaine, cmp_id_ns,
+**             cmp_chaine, cmp_nocase, nocase_code, like_chaine, cmp_id_ns,
 **             id_ns_to_str, str_to_id_ns, hm_to_str, code_to_str
 */
 #pragma once
@@ -171,6 +171,14 @@ int valid_ts(contexte_module* ctx, const char* texte);
 ** folded (str_compare's modes 0 and 1). */
 int cmp_chaine(contexte_module* ctx, const void* a, const void* b);
 int cmp_nocase(contexte_module* ctx, const void* a, const void* b);
+/* Where a text stands in cmp_nocase's order, as 16 bytes in two words (the
+** first eight in code[0], the first byte most significant) that order two
+** texts as cmp_nocase does, or call them equal: each character folded, one
+** below 0x80 as a byte, one beyond as three bytes above every such byte,
+** zeros after the text.  1 when equal codes mean equal texts (the text is
+** whole in the first 15 bytes and not empty), 0 when texts of one code must
+** still be compared, -1 (and zeros) for a handle that is not live. */
+int nocase_code(const void* valeur, uint64_t code[2]);
 
 /* 1 when the text matches the pattern: "%" stands for any run of characters,
 ** empty included, "_" for exactly one character; every other character

@@ -6,7 +6,8 @@
 ** the member being placed (or the caller's key values) is read once into a
 ** descriptor, so a comparison reads only the other side.  Collections of
 ** a repository hold up to hundreds of thousands of members; the large ones
-** keyed by a value ordered as its bytes search a copy of their keys first.
+** keyed by a value ordered as its bytes or by a name ordered with letter
+** case folded search a copy of their keys first.
 **
 ** Interface (db_modele.h, store_int.h):  db_find_in_index_cmp,
 **     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
@@ -18,6 +19,7 @@
 #include "repository/store/db_pbvec.h"
 
 #include "repository/store/meta_lier.h"
+#include "platform/base/val_types.h"
 
 #include <algorithm>
 #include <bit>
@@ -112,40 +114,48 @@ struct doigt {
 
 doigt doigts[2][NB_DOIGTS];
 
+/* True when the bound of the key lies after member i of the collection `a` reads. */
+bool apres(db_contexte* ctx, acces& a, db_cle* k, uint32_t i)
+{
+    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
+    db_objet x = a.lire(i), rien = 0;
+    int r = db_find_in_index_cmp(&rien, &x, &arg);
+    if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
+    return r > 0;
+}
+
+/* The bound, known to lie in [lo, hi]. */
+uint32_t bisecter(db_contexte* ctx, acces& a, db_cle* k, uint32_t lo, uint32_t hi)
+{
+    while (lo < hi) {
+        uint32_t mi = lo + (hi - lo) / 2;
+        if (apres(ctx, a, k, mi)) lo = mi + 1;
+        else hi = mi;
+    }
+    return lo;
+}
+
 /* First index whose member compares >= the key, in the collection `a` reads. */
 uint32_t borne(db_contexte* ctx, acces& a, db_cle* k, int sorte = DOIGT_AUCUN)
 {
-    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
-    db_objet rien = 0;
-    /* True when the bound lies after member i. */
-    auto apres = [&](uint32_t i) {
-        db_objet x = a.lire(i);
-        int r = db_find_in_index_cmp(&rien, &x, &arg);
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);   /* reads may not move it, but cost nothing */
-        return r > 0;
-    };
     uint32_t lo = 0, hi = a.nb;
     doigt* d = sorte != DOIGT_AUCUN && a.rec ? &doigts[sorte][a.rec % NB_DOIGTS] : nullptr;
     bool connu = d && d->tas == ctx->tas && d->rec == a.rec && d->pos <= a.nb;
     if (connu && d->bon) {
         uint32_t h = d->pos;
         /* The bound one place either side of the last: walks in either direction. */
-        if (h < a.nb && apres(h)) {
+        if (h < a.nb && apres(ctx, a, k, h)) {
             lo = h + 1;
-            if (lo < a.nb && !apres(lo)) hi = lo;
+            if (lo < a.nb && !apres(ctx, a, k, lo)) hi = lo;
         } else if (h > 0) {
             hi = h;
-            if (apres(h - 1)) lo = h;
-            else if (--hi > 0 && apres(hi - 1)) lo = hi;
+            if (apres(ctx, a, k, h - 1)) lo = h;
+            else if (--hi > 0 && apres(ctx, a, k, hi - 1)) lo = hi;
         } else {
             hi = 0;
         }
     }
-    while (lo < hi) {
-        uint32_t mi = lo + (hi - lo) / 2;
-        if (apres(mi)) lo = mi + 1;
-        else hi = mi;
-    }
+    lo = bisecter(ctx, a, k, lo, hi);
     if (d) *d = doigt{ctx->tas, a.rec, lo, connu && lo + 1 >= d->pos && lo <= d->pos + 1};
     return lo;
 }
@@ -162,31 +172,35 @@ uint32_t borne(db_contexte* ctx, db_objet vec, db_cle* k, int sorte = DOIGT_AUCU
 ** member far away in memory, and a creation stamp ordered byte by byte
 ** lands a new member anywhere: every insertion pays some ten missed
 ** reads.  A collection of many members whose key is one value ordered as
-** its bytes (a stamp, a number) keeps here a copy of its members' keys,
-** coded so that words order as the keys do, in blocks that an insertion
-** shifts but a little of; a bisection runs over the copy and only the two
-** members either side of the place it finds are read, which proves the
-** place: in a sorted collection only one place has a smaller key before it
-** and no smaller one at it.  A copy is only ever a guess, so that one gone
-** stale (a version undone, a cancel, a handle reused, a key written behind
-** the collection's back) costs a bisection, never a wrong place: the copy
-** is then dropped, and made again once the bisections it would have saved
-** have read as many members as making it reads. */
+** its bytes (a stamp, a number) or one text ordered with letter case
+** folded (a name) keeps here a copy of its members' keys, coded so that
+** codes order as the keys do, in blocks that an insertion shifts but a
+** little of; a bisection runs over the copy and only the two members
+** either side of the place it finds are read, which proves the place: in a
+** sorted collection only one place has a smaller key before it and no
+** smaller one at it.  A text's code holds its first characters only: the
+** members whose codes equal a long key's are bisected by their own keys.
+** A copy is only ever a guess, so that one gone stale (a version undone, a
+** cancel, a handle reused, a key written behind the collection's back)
+** costs a bisection, never a wrong place: the copy is then dropped, and
+** made again once the bisections it would have saved have read as many
+** members as making it reads. */
 constexpr uint32_t COPIE_SEUIL = 1024;   /* members before a collection is worth a copy */
-constexpr uint32_t BLOC_MAX = 512;
 constexpr uint32_t NB_COPIES = 256;
 
-struct copie_cles {
-    const mo_tas* tas = nullptr;
-    db_objet rec = 0;        /* the collection's record: each version its own */
-    db_objet index = 0;
-    bool a2z = true;
-    uint32_t longueur = 0;
-    bool valide = false;
+/* A text's code (nocase_code): its two words compared in turn. */
+struct code_texte {
+    uint64_t haut = 0, bas = 0;
+    auto operator<=>(const code_texte&) const = default;
+};
+
+/* Codes in order, in blocks of some 4 KB. */
+template <class C>
+struct blocs_codes {
+    static constexpr uint32_t BLOC_MAX = 4096 / sizeof(C);
     uint32_t nb = 0;
-    uint64_t credit = 0;     /* members read by bisections since the copy was dropped */
-    std::vector<std::vector<uint64_t>> blocs;
-    std::vector<uint64_t> tetes;     /* first code of each block */
+    std::vector<std::vector<C>> blocs;
+    std::vector<C> tetes;     /* first code of each block */
     /* The blocks' sizes as a Fenwick tree (from 1): where a block starts,
     ** and which block holds a place, in some ten steps, and an insertion
     ** moves no count of the blocks after its own. */
@@ -194,30 +208,13 @@ struct copie_cles {
 
     void vider()
     {
-        valide = false;
         nb = 0;
-        credit = 0;
         blocs.clear();
         blocs.shrink_to_fit();
         tetes.clear();
         tetes.shrink_to_fit();
         arbre.clear();
         arbre.shrink_to_fit();
-    }
-
-    /* A missing value orders before every value; 4 bytes compare as one word, others byte by byte. */
-    uint64_t coder(const void* v) const
-    {
-        uint64_t x = 0;
-        if (v && longueur == 4) {
-            uint32_t w;
-            std::memcpy(&w, v, 4);
-            x = w;
-        } else if (v) {
-            auto* o = static_cast<const uint8_t*>(v);
-            for (uint32_t i = 0; i < longueur; ++i) x = (x << 8) | o[i];
-        }
-        return a2z ? x : ~x;
     }
 
     void arbre_refaire()
@@ -261,16 +258,27 @@ struct copie_cles {
         return b;
     }
 
-    /* First place whose code is >= c. */
-    uint32_t borne(uint64_t c) const
+    /* First place whose code is >= c, or > c when `strict`. */
+    uint32_t borne(const C& c, bool strict) const
     {
-        size_t b = size_t(std::lower_bound(tetes.begin(), tetes.end(), c) - tetes.begin());
+        auto tetes_fin = strict ? std::upper_bound(tetes.begin(), tetes.end(), c)
+                                : std::lower_bound(tetes.begin(), tetes.end(), c);
+        size_t b = size_t(tetes_fin - tetes.begin());
         if (b == 0) return 0;
-        const std::vector<uint64_t>& v = blocs[--b];
-        return debut(b) + uint32_t(std::lower_bound(v.begin(), v.end(), c) - v.begin());
+        const std::vector<C>& v = blocs[--b];
+        auto i = strict ? std::upper_bound(v.begin(), v.end(), c) : std::lower_bound(v.begin(), v.end(), c);
+        return debut(b) + uint32_t(i - v.begin());
     }
 
-    void inserer(uint32_t pos, uint64_t c)
+    /* A block at the end, while the copy is made in order. */
+    void ajouter_bloc(std::vector<C>&& bloc)
+    {
+        nb += uint32_t(bloc.size());
+        tetes.push_back(bloc.front());
+        blocs.push_back(std::move(bloc));
+    }
+
+    void inserer(uint32_t pos, const C& c)
     {
         ++nb;
         if (blocs.empty()) {
@@ -281,17 +289,17 @@ struct copie_cles {
         }
         uint32_t d;
         size_t b = bloc_de(pos, &d);
-        std::vector<uint64_t>& v = blocs[b];
+        std::vector<C>& v = blocs[b];
         v.insert(v.begin() + (pos - d), c);
         tetes[b] = v.front();
         if (v.size() <= BLOC_MAX) {
             arbre_ajouter(b, 1);
             return;
         }
-        std::vector<uint64_t> fin(v.begin() + BLOC_MAX / 2, v.end());
+        std::vector<C> fin(v.begin() + BLOC_MAX / 2, v.end());
         v.resize(BLOC_MAX / 2);
         v.shrink_to_fit();
-        uint64_t tete = fin.front();
+        C tete = fin.front();
         blocs.insert(blocs.begin() + long(b) + 1, std::move(fin));
         tetes.insert(tetes.begin() + long(b) + 1, tete);
         arbre_refaire();
@@ -302,7 +310,7 @@ struct copie_cles {
         --nb;
         uint32_t d;
         size_t b = bloc_de(pos, &d);
-        std::vector<uint64_t>& v = blocs[b];
+        std::vector<C>& v = blocs[b];
         v.erase(v.begin() + (pos - d));
         if (!v.empty()) {
             tetes[b] = v.front();
@@ -315,31 +323,208 @@ struct copie_cles {
     }
 };
 
+/* A key's code for a copy of either kind, and what it tells: 1 when
+** equal codes mean equal keys, 0 when keys of one code must still be
+** compared, -1 when the key cannot be read (its comparison raises). */
+struct code_cle {
+    uint64_t octets = 0;
+    code_texte texte{};
+    int exact = 1;
+};
+
+/* Where the bound of a key lies by a copy: between `lo` and `hi` (the
+** first code above the key's), at `lo` itself when the code is exact. */
+struct situation {
+    uint32_t lo, hi;
+    code_cle code;
+};
+
+struct copie_cles {
+    const mo_tas* tas = nullptr;
+    db_objet rec = 0;        /* the collection's record: each version its own */
+    db_objet index = 0;
+    bool a2z = true;
+    bool texte = false;
+    uint32_t longueur = 0;
+    bool valide = false;
+    uint64_t credit = 0;     /* members read by bisections since the copy was dropped */
+    blocs_codes<uint64_t> octets;
+    blocs_codes<code_texte> textes;
+
+    uint32_t nb() const { return texte ? textes.nb : octets.nb; }
+
+    void vider()
+    {
+        valide = false;
+        credit = 0;
+        octets.vider();
+        textes.vider();
+    }
+
+    /* A missing value orders before every value; 4 bytes compare as one word, others byte by byte. */
+    uint64_t coder(const void* v) const
+    {
+        uint64_t x = 0;
+        if (v && longueur == 4) {
+            uint32_t w;
+            std::memcpy(&w, v, 4);
+            x = w;
+        } else if (v) {
+            auto* o = static_cast<const uint8_t*>(v);
+            for (uint32_t i = 0; i < longueur; ++i) x = (x << 8) | o[i];
+        }
+        return a2z ? x : ~x;
+    }
+
+    /* A missing text codes as the empty one, which no code tells apart. */
+    code_texte coder_texte(const void* v, int* exact = nullptr) const
+    {
+        uint64_t w[2] = {0, 0};
+        int r = v ? nocase_code(v, w) : 0;
+        if (exact) *exact = r;
+        return a2z ? code_texte{w[0], w[1]} : code_texte{~w[0], ~w[1]};
+    }
+
+    code_cle coder_cle(const void* v) const
+    {
+        code_cle c;
+        if (texte) c.texte = coder_texte(v, &c.exact);
+        else c.octets = coder(v);
+        return c;
+    }
+
+    /* -1, 0 or 1 as the codes order, in the index's direction. */
+    int comparer_codes(const code_cle& x, const code_cle& y) const
+    {
+        if (texte) return x.texte < y.texte ? -1 : x.texte > y.texte;
+        return x.octets < y.octets ? -1 : x.octets > y.octets;
+    }
+
+    uint32_t borne(const code_cle& c, bool strict) const
+    {
+        return texte ? textes.borne(c.texte, strict) : octets.borne(c.octets, strict);
+    }
+
+    /* `hi` is looked for only when the key's code is not exact, or for a `plage`. */
+    situation situer(const void* v, bool plage) const
+    {
+        situation s{0, 0, coder_cle(v)};
+        s.lo = s.hi = borne(s.code, false);
+        if (plage || s.code.exact != 1) s.hi = borne(s.code, true);
+        return s;
+    }
+
+    /* The key of code kc against member x's, as db_find_in_index_cmp
+    ** orders them, reading the member's key once and comparing codes:
+    ** those of a value ordered as its bytes are the value, and a text's
+    ** never order two texts otherwise than their comparison. */
+    int comparer(db_contexte* ctx, const db_cle& k, const code_cle& kc, db_objet x) const
+    {
+        const db_cle_partie& p = k.p[0];
+        uint8_t v[DB_CLE_TAILLE_MAX] = {};
+        bool pb = partie_lire(ctx, p, x, v);
+        bool pa = p.valeur != nullptr;
+        int r;
+        if (pa != pb) {
+            r = int(pa) - int(pb);
+        } else if (!pa) {
+            r = 0;
+        } else {
+            code_cle mc = coder_cle(v);
+            if (kc.exact >= 0 && mc.exact >= 0) {
+                if (int c = comparer_codes(kc, mc)) return c;
+                if (kc.exact == 1 || mc.exact == 1) return 0;
+            }
+            r = signe(db_type_compare_ordre(ctx, p.type, p.valeur, v));
+        }
+        return p.a2z ? r : -r;
+    }
+
+    void inserer(uint32_t pos, const code_cle& c)
+    {
+        if (texte) textes.inserer(pos, c.texte);
+        else octets.inserer(pos, c.octets);
+    }
+
+    void retirer(uint32_t pos)
+    {
+        if (texte) textes.retirer(pos);
+        else octets.retirer(pos);
+    }
+
+    /* Made from the members as they are, in the collection's order. */
+    void faire(db_contexte* ctx, acces& a, const db_cle_partie& p)
+    {
+        uint8_t v[DB_CLE_TAILLE_MAX];
+        vider();
+        auto lire = [&](uint32_t i) -> const void* {
+            db_objet x = a.lire(i);
+            std::memset(v, 0, sizeof v);
+            bool present = partie_lire(ctx, p, x, v);
+            if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+            return present ? v : nullptr;
+        };
+        for (uint32_t i = 0; i < a.nb;) {
+            if (texte) {
+                std::vector<code_texte> bloc;
+                bloc.reserve(textes.BLOC_MAX / 2);
+                for (uint32_t j = 0; j < textes.BLOC_MAX / 2 && i < a.nb; ++j, ++i)
+                    bloc.push_back(coder_texte(lire(i)));
+                textes.ajouter_bloc(std::move(bloc));
+            } else {
+                std::vector<uint64_t> bloc;
+                bloc.reserve(octets.BLOC_MAX / 2);
+                for (uint32_t j = 0; j < octets.BLOC_MAX / 2 && i < a.nb; ++j, ++i) bloc.push_back(coder(lire(i)));
+                octets.ajouter_bloc(std::move(bloc));
+            }
+        }
+        if (texte) textes.arbre_refaire();
+        else octets.arbre_refaire();
+        valide = true;
+    }
+};
+
 copie_cles copies[NB_COPIES];
 
-/* Whether an index's key can be copied, worked out once per index rather
-** than for each search of its collections. */
+/* Whether an index's key can be copied, and how it is coded. */
 struct codage {
     const mo_tas* tas;
     db_objet index;
-    bool codable, a2z;
+    bool codable, a2z, texte;
     uint32_t longueur;
 };
+
+/* What the last search of an index found, kept so that a removal from a
+** collection whose index is known not to be copied skips the copy's
+** bookkeeping: a hint, since the handle may name another index later. */
 codage codages[64];
 
-const codage& codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
+/* Worked out from the key as it is read now, for every search that uses a
+** copy: a copy's proofs compare codes, and an index's handle, or its key
+** type's, may name another since an earlier search (a slot destroyed,
+** another database on the same heap). */
+codage codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
 {
-    codage& c = codages[index % 64];
-    if (c.tas == ctx->tas && c.index == index) return c;
-    c = codage{ctx->tas, index, false, true, 0};
-    if (k.nb != 1) return c;
-    db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
-    db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
-    meta_ordre o{};
-    c.codable = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o) && o.genre == meta_ordre::OCTETS && o.longueur <= 8;
-    c.longueur = o.longueur;
-    c.a2z = k.p[0].a2z != 0;
+    codage c{ctx->tas, index, false, true, false, 0};
+    if (k.nb == 1) {
+        db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
+        db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
+        meta_ordre o{};
+        bool lie = fn && meta_lier_ordre(ctx, k.p[0].type, fn, &o);
+        c.texte = lie && o.genre == meta_ordre::TEXTE;
+        c.codable = c.texte || (lie && o.genre == meta_ordre::OCTETS && o.longueur <= 8);
+        c.longueur = o.longueur;
+        c.a2z = k.p[0].a2z != 0;
+    }
+    codages[index % 64] = c;
     return c;
+}
+
+/* Whether copy c codes keys as `cd` says. */
+bool conforme(const copie_cles& c, const codage& cd)
+{
+    return cd.codable && c.index == cd.index && c.texte == cd.texte && c.a2z == cd.a2z &&
+           (c.texte || c.longueur == cd.longueur);
 }
 
 copie_cles* copie_de(const mo_tas* tas, db_objet rec)
@@ -353,38 +538,22 @@ copie_cles* copie_de(const mo_tas* tas, db_objet rec)
 copie_cles* copie_pour(db_contexte* ctx, db_objet index, acces& a, const db_cle& k)
 {
     if (a.nb < COPIE_SEUIL || !a.rec) return nullptr;
-    const codage& cd = codage_de(ctx, index, k);
+    codage cd = codage_de(ctx, index, k);
     if (!cd.codable) return nullptr;
     copie_cles& c = copies[a.rec % NB_COPIES];
-    if (c.tas != ctx->tas || c.rec != a.rec || c.index != index) {
+    if (c.tas != ctx->tas || c.rec != a.rec || !conforme(c, cd)) {
         c.vider();
         c.tas = ctx->tas;
         c.rec = a.rec;
         c.index = index;
         c.longueur = cd.longueur;
         c.a2z = cd.a2z;
+        c.texte = cd.texte;
     }
-    if (c.valide && c.nb == a.nb) return &c;
+    if (c.valide && c.nb() == a.nb) return &c;
     if (c.valide) c.vider();
     if (c.credit < a.nb) return nullptr;
-    /* Made from the members as they are, in the collection's order. */
-    uint8_t v[DB_CLE_TAILLE_MAX];
-    c.vider();
-    for (uint32_t i = 0; i < a.nb;) {
-        std::vector<uint64_t> bloc;
-        bloc.reserve(BLOC_MAX / 2);
-        for (uint32_t j = 0; j < BLOC_MAX / 2 && i < a.nb; ++j, ++i) {
-            db_objet x = a.lire(i);
-            std::memset(v, 0, sizeof v);
-            bloc.push_back(c.coder(partie_lire(ctx, k.p[0], x, v) ? v : nullptr));
-            if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-        }
-        c.tetes.push_back(bloc.front());
-        c.blocs.push_back(std::move(bloc));
-    }
-    c.arbre_refaire();
-    c.nb = a.nb;
-    c.valide = true;
+    c.faire(ctx, a, k.p[0]);
     return &c;
 }
 
@@ -395,36 +564,39 @@ void copie_crediter(const mo_tas* tas, db_objet rec, uint32_t nb)
         c->credit += 2 + uint64_t(std::bit_width(nb));
 }
 
-/* Whether `p` is where the bound lies (the comparison there in *r, when
-** there is a member there): a smaller key just before, none at it. */
-bool place_prouvee(db_contexte* ctx, acces& a, db_cle* k, uint32_t p, int* r)
+/* The key of code kc against member i of the collection `a` reads. */
+int comparer_membre(db_contexte* ctx, const copie_cles& c, acces& a, db_cle* k, const code_cle& kc, uint32_t i)
 {
-    if (p > a.nb) return false;
-    db_tri_arg arg{ctx->ctx, ctx, a.rec, k};
-    db_objet rien = 0;
-    if (p > 0) {
-        db_objet x = a.lire(p - 1);
-        if (db_find_in_index_cmp(&rien, &x, &arg) <= 0) return false;
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-    }
-    *r = -1;
-    if (p < a.nb) {
-        db_objet x = a.lire(p);
-        *r = db_find_in_index_cmp(&rien, &x, &arg);
-        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-        if (*r > 0) return false;
-    }
-    return true;
+    int r = c.comparer(ctx, *k, kc, a.lire(i));
+    if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    return r;
 }
 
-/* The bound found through the copy of the keys, proved; DB_FIN when there
-** is no copy or it was wrong (and is dropped). */
-uint32_t borne_copiee(db_contexte* ctx, db_objet index, acces& a, db_cle* k, int* r)
+/* Whether `p` is where the bound lies (the comparison there in *r, when
+** there is a member there): a smaller key just before, none at it. */
+bool place_prouvee(db_contexte* ctx, const copie_cles& c, acces& a, db_cle* k, const code_cle& kc, uint32_t p, int* r)
 {
-    copie_cles* c = copie_pour(ctx, index, a, *k);
+    if (p > a.nb) return false;
+    if (p > 0 && comparer_membre(ctx, c, a, k, kc, p - 1) <= 0) return false;
+    *r = p < a.nb ? comparer_membre(ctx, c, a, k, kc, p) : -1;
+    return *r <= 0;
+}
+
+/* The bound found through copy c of the keys, proved (the key's code in
+** *code); DB_FIN when there is no copy or it was wrong (and is dropped). */
+uint32_t borne_copiee(db_contexte* ctx, copie_cles* c, acces& a, db_cle* k, int* r, code_cle* code = nullptr)
+{
     if (!c) return DB_FIN;
-    uint32_t p = c->borne(c->coder(k->p[0].valeur));
-    if (place_prouvee(ctx, a, k, p, r)) return p;
+    situation s = c->situer(k->p[0].valeur, false);
+    uint32_t p = s.lo, hi = s.hi;
+    while (p < hi) {
+        /* Members whose codes equal the key's, ordered by their own keys. */
+        uint32_t mi = p + (hi - p) / 2;
+        if (comparer_membre(ctx, *c, a, k, s.code, mi) > 0) p = mi + 1;
+        else hi = mi;
+    }
+    if (code) *code = s.code;
+    if (place_prouvee(ctx, *c, a, k, s.code, p, r)) return p;
     c->vider();
     return DB_FIN;
 }
@@ -436,39 +608,45 @@ struct derniere_place {
     uint32_t pos;
     bool presente;
     uint8_t valeur[DB_CLE_TAILLE_MAX];
+    bool code_connu;      /* the key's code, as the collection's copy found the place by it */
+    code_cle code;
 };
 derniere_place derniere{};
 
-void derniere_poser(db_contexte* ctx, db_objet rec, uint32_t pos, const db_cle& k)
+void derniere_poser(db_contexte* ctx, db_objet rec, uint32_t pos, const db_cle& k, const code_cle* code = nullptr)
 {
     derniere.tas = ctx->tas;
     derniere.rec = rec;
     derniere.pos = pos;
     derniere.presente = k.nb && k.p[0].valeur;
     if (derniere.presente) std::memcpy(derniere.valeur, k.p[0].valeur, DB_CLE_TAILLE_MAX);
+    derniere.code_connu = code != nullptr;
+    if (code) derniere.code = *code;
 }
 
 db_objet record_de(db_contexte* ctx, db_objet vec) { return db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec; }
 
 /* After a splice at `pos` of the collection whose record was `avant`: the
 ** copy follows it (and the record, when the splice made a version), or is dropped. */
-void copie_suivre(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos, const void* ajout, bool ajoute)
+void copie_suivre(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos, const void* ajout, bool ajoute,
+                  const code_cle* code = nullptr)
 {
     copie_cles* c = copie_de(ctx->tas, avant);
     if (!c || !c->valide) return;
-    acces a = acceder(ctx, vec);
-    if (ajoute && c->nb + 1 == a.nb && pos <= c->nb) c->inserer(pos, c->coder(ajout));
-    else if (!ajoute && c->nb == a.nb + 1 && pos < c->nb) c->retirer(pos);
+    db_objet rec = record_de(ctx, vec);
+    uint32_t nb = c->nb(), apres = rec ? db_vec_get_nb(ctx, rec) : 0;
+    if (ajoute && nb + 1 == apres && pos <= nb) c->inserer(pos, code ? *code : c->coder_cle(ajout));
+    else if (!ajoute && nb == apres + 1 && pos < nb) c->retirer(pos);
     else c->vider();
-    if (!c->valide || a.rec == avant || !a.rec) return;
-    copie_cles& n = copies[a.rec % NB_COPIES];
+    if (!c->valide || rec == avant || !rec) return;
+    copie_cles& n = copies[rec % NB_COPIES];
     if (&n == c) {
-        c->rec = a.rec;
+        c->rec = rec;
         return;
     }
     n.vider();
     n = std::move(*c);
-    n.rec = a.rec;
+    n.rec = rec;
     c->tas = nullptr;
     c->rec = 0;
     c->vider();
@@ -596,6 +774,18 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
     if (manquant) *manquant = k.manquant;
     acces a = acceder(ctx, vec);
+    int r = -1;
+    code_cle code;
+    /* A copy in step finds the end as well as any place, proved at the same cost. */
+    copie_cles* c = copie_de(ctx->tas, a.rec);
+    if (c && c->valide && c->nb() == a.nb && conforme(*c, codage_de(ctx, index, k))) {
+        uint32_t i = borne_copiee(ctx, c, a, &k, &r, &code);
+        if (i != DB_FIN) {
+            if (egal) *egal = r == 0;
+            derniere_poser(ctx, a.rec, i, k, &code);
+            return i;
+        }
+    }
     if (a.nb) {
         /* Loads and imports mostly add members in key order: a key above
         ** the last member's goes at the end at the cost of one comparison. */
@@ -608,8 +798,9 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
         }
         if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     }
-    int r = -1;
-    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    c = copie_pour(ctx, index, a, k);
+    uint32_t i = borne_copiee(ctx, c, a, &k, &r, &code);
+    bool copiee = i != DB_FIN;
     if (i == DB_FIN) {
         i = borne(ctx, a, &k, DOIGT_INSERTION);
         copie_crediter(ctx->tas, a.rec, a.nb);
@@ -621,23 +812,46 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
         }
     }
     if (egal) *egal = r == 0;
-    derniere_poser(ctx, a.rec, i, k);
+    derniere_poser(ctx, a.rec, i, k, copiee ? &code : nullptr);
     return i;
 }
 
-/* One bisection to the first member of e's key, then along the run: the
-** upper end needs no bisection of its own, since the run ends at the first
-** member of another key. */
+/* e's place: the member itself, next to where the last removal took
+** place, is proof enough without reading a key (a walk in key order, its
+** undo, its redo); otherwise the copy's place of e's key, or one bisection
+** to the first member of e's key, then along the run: the upper end needs
+** no bisection of its own, since the run ends at the first member of
+** another key. */
 uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
 {
+    acces a = acceder(ctx, vec);
+    doigt* d = a.rec ? &doigts[DOIGT_RETRAIT][a.rec % NB_DOIGTS] : nullptr;
+    bool connu = d && d->tas == ctx->tas && d->rec == a.rec && d->pos <= a.nb;
+    auto poser = [&](uint32_t j) {
+        if (d) *d = doigt{ctx->tas, a.rec, j, connu && j + 1 >= d->pos && j <= d->pos + 1};
+        return j;
+    };
+    if (connu && d->bon)
+        for (uint32_t j = d->pos > 0 ? d->pos - 1 : 0; j <= d->pos + 1 && j < a.nb; ++j)
+            if (a.lire(j) == e) return poser(j);
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
-    acces a = acceder(ctx, vec);
+    copie_cles* c = copie_pour(ctx, index, a, k);
+    if (c) {
+        /* The member itself among those the copy gives its key proves its place. */
+        situation s = c->situer(k.p[0].valeur, false);
+        if (s.lo < a.nb && a.lire(s.lo) == e) return poser(s.lo);
+        if (s.hi == s.lo) s.hi = c->borne(s.code, true);
+        for (uint32_t j = s.lo + 1; j < s.hi && j < a.nb; ++j)
+            if (a.lire(j) == e) return poser(j);
+    }
     int r = -1;
-    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    uint32_t i = borne_copiee(ctx, c, a, &k, &r);
     if (i == DB_FIN) {
         i = borne(ctx, a, &k, DOIGT_RETRAIT);
         copie_crediter(ctx->tas, a.rec, a.nb);
+    } else {
+        poser(i);
     }
     db_tri_arg arg{ctx->ctx, ctx, a.rec, &k};
     db_objet rien = 0;
@@ -659,7 +873,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
     db_cle_preparer(ctx, index, 1, 0, cle, &k);
     acces a = acceder(ctx, vec);
     int r = -1;
-    uint32_t i = borne_copiee(ctx, index, a, &k, &r);
+    uint32_t i = borne_copiee(ctx, copie_pour(ctx, index, a, k), a, &k, &r);
     bool compare = i != DB_FIN && i >= debut;
     if (i == DB_FIN) {
         i = borne(ctx, a, &k);
@@ -693,7 +907,8 @@ void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos)
         if (copie_cles* c = copie_de(ctx->tas, record_de(ctx, vec))) c->vider();
         return;
     }
-    copie_suivre(ctx, derniere.rec, vec, pos, derniere.presente ? derniere.valeur : nullptr, true);
+    copie_suivre(ctx, derniere.rec, vec, pos, derniere.presente ? derniere.valeur : nullptr, true,
+                 derniere.code_connu ? &derniere.code : nullptr);
 }
 
 void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos)

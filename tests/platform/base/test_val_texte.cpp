@@ -49,6 +49,44 @@ TEST(TextValues, OrderingExactAndCaseBlind)
     EXPECT_EQ(cmp_chaine(ctx(), &nul, &vide.h), 0) << "a null handle reads as the empty text";
 }
 
+/* Texts whose orders differ subtly: case, prefixes, eight- and sixteen-byte
+** runs, folds beyond ASCII, malformed bytes. */
+const char* const textes_varies[] = {
+    "", "a", "A", "b", "Z", "_", "@", "`", "{", "[", "~", "0", "9 ",
+    "CLIENT", "client", "Client", "CLIENTS", "CLIENT_", "CLIENT\x7f",
+    "COLONNE_0001", "colonne_0001", "COLONNE_0002", "COLONNE_00010", "COLONNE_",
+    "ABCDEFG", "ABCDEFGH", "abcdefgh", "ABCDEFGHI", "ABCDEFGHa", "ABCDEFGHZ", "ABCDEFGHé", "ABCDEFGHÉ",
+    "ABCDEFGHIJKLMNOP", "abcdefghijklmnop", "ABCDEFGHIJKLMNOQ", "ABCDEFGHIJKLMNOPQ",
+    "é", "É", "e", "E", "z", "étape", "ÉTAPE", "Étape_ÉTÉ", "ÉTAPE_ÉTÉ", "étape_été_1",
+    "ı", "I", "i", "ſ", "S", "s", "K", "\u212a", "ß", "SS", "Ǆ", "ǅ", "ǆ",
+    "NOM\xff", "NOM\x80", "NOM", "nom\xc3", "\xff", "\xc3\xa9",
+    "mélange_Ab", "MÉLANGE_aB", "MELANGE_AB", "日本", "日本語", "Ωmega", "ωMEGA",
+    "ABCDEFGHIJKLMNO", "abcdefghijklmno", "ABCDEFGHIJKLMNé", "ABCDEFGHIJKLMé", "ABCDEFGHIJKLMNÉ",
+    "renamed_00001", "RENAMED_00010", "t00001", "\xe0\x81\x81", "A\xe0\x81\x81", "\xe0\x81\x81" "b",
+    "A\xe0\x80\x80", "A\xe0\x80\x80" "B", "A\x01", "A\x01" "A", "\xf4\x8f\xbf\xbf",
+};
+
+/* Each text in a block of its own bytes, once with its zero and once
+** without (as a file may leave it); malformed bytes kept as they are. */
+struct blocs_varies {
+    std::vector<std::string> t{std::begin(textes_varies), std::end(textes_varies)};
+    std::vector<hmem> avec, sans;
+    blocs_varies()
+    {
+        for (const std::string& x : t) {
+            avec.push_back(mm_alloc(ctx(), tag4("TXT "), x.size() + 1, 0));
+            std::memcpy(mm_ptr(ctx(), avec.back()), x.c_str(), x.size() + 1);
+            sans.push_back(x.empty() ? 0 : mm_alloc(ctx(), tag4("TXT "), x.size(), 0));
+            if (!x.empty()) std::memcpy(mm_ptr(ctx(), sans.back()), x.data(), x.size());
+        }
+    }
+    ~blocs_varies()
+    {
+        for (hmem h : avec) mm_decr_refc(ctx(), h);
+        for (hmem h : sans) mm_decr_refc(ctx(), h);
+    }
+};
+
 TEST(TextValues, OrderingAgreesWithTextComparisonOverEveryPair)
 {
     /* The value comparisons read handles in place and fold ASCII themselves:
@@ -56,27 +94,10 @@ TEST(TextValues, OrderingAgreesWithTextComparisonOverEveryPair)
     ** including where a fold beyond ASCII lands on an ASCII letter, where a
     ** difference sits on either side of an eight-byte run, and where a text
     ** goes on past the other's end with a non-ASCII or malformed byte. */
-    const char* textes[] = {
-        "", "a", "A", "b", "Z", "_", "@", "`", "{", "[", "~", "0", "9 ",
-        "CLIENT", "client", "Client", "CLIENTS", "CLIENT_", "CLIENT\x7f",
-        "COLONNE_0001", "colonne_0001", "COLONNE_0002", "COLONNE_00010", "COLONNE_",
-        "ABCDEFG", "ABCDEFGH", "abcdefgh", "ABCDEFGHI", "ABCDEFGHa", "ABCDEFGHZ", "ABCDEFGHé", "ABCDEFGHÉ",
-        "ABCDEFGHIJKLMNOP", "abcdefghijklmnop", "ABCDEFGHIJKLMNOQ", "ABCDEFGHIJKLMNOPQ",
-        "é", "É", "e", "E", "z", "étape", "ÉTAPE", "Étape_ÉTÉ", "ÉTAPE_ÉTÉ", "étape_été_1",
-        "ı", "I", "i", "ſ", "S", "s", "K", "\u212a", "ß", "SS", "Ǆ", "ǅ", "ǆ",
-        "NOM\xff", "NOM\x80", "NOM", "nom\xc3", "\xff", "\xc3\xa9",
-        "mélange_Ab", "MÉLANGE_aB", "MELANGE_AB", "日本", "日本語", "Ωmega", "ωMEGA",
-    };
-    /* Each text in a block of its own bytes, once with its zero and once
-    ** without (as a file may leave it); malformed bytes kept as they are. */
-    std::vector<std::string> t(std::begin(textes), std::end(textes));
-    std::vector<hmem> avec, sans;
-    for (const std::string& x : t) {
-        avec.push_back(mm_alloc(ctx(), tag4("TXT "), x.size() + 1, 0));
-        std::memcpy(mm_ptr(ctx(), avec.back()), x.c_str(), x.size() + 1);
-        sans.push_back(x.empty() ? 0 : mm_alloc(ctx(), tag4("TXT "), x.size(), 0));
-        if (!x.empty()) std::memcpy(mm_ptr(ctx(), sans.back()), x.data(), x.size());
-    }
+    blocs_varies b;
+    const std::vector<std::string>& t = b.t;
+    const std::vector<hmem>& avec = b.avec;
+    const std::vector<hmem>& sans = b.sans;
     for (size_t i = 0; i < t.size(); ++i) {
         for (size_t j = 0; j < t.size(); ++j) {
             const char *x = t[i].c_str(), *y = t[j].c_str();
@@ -88,8 +109,55 @@ TEST(TextValues, OrderingAgreesWithTextComparisonOverEveryPair)
             EXPECT_EQ(signe(cmp_chaine(ctx(), &sans[i], &avec[j])), exact) << x << " unterminated / " << y;
         }
     }
-    for (hmem h : avec) mm_decr_refc(ctx(), h);
-    for (hmem h : sans) mm_decr_refc(ctx(), h);
+}
+
+TEST(TextValues, CaseBlindCodesNeverOrderTextsOtherwise)
+{
+    /* Sorted copies of keys bisect these codes and prove places by them: a
+    ** code may call two texts equal, never order them otherwise than
+    ** cmp_nocase (a zero or a letter spelled over several bytes included),
+    ** and one told whole is equal only to equal texts; with or without its
+    ** zero, a text has one code. */
+    blocs_varies b;
+    auto comparer = [](const uint64_t* x, const uint64_t* y) {
+        return x[0] != y[0] ? (x[0] < y[0] ? -1 : 1) : x[1] != y[1] ? (x[1] < y[1] ? -1 : 1) : 0;
+    };
+    for (size_t i = 0; i < b.t.size(); ++i) {
+        uint64_t a[2], s[2];
+        int entier = nocase_code(&b.avec[i], a);
+        ASSERT_GE(entier, 0) << b.t[i];
+        EXPECT_EQ(nocase_code(&b.sans[i], s), entier) << b.t[i];
+        EXPECT_EQ(comparer(a, s), 0) << b.t[i] << " unterminated";
+        for (size_t j = 0; j < b.t.size(); ++j) {
+            uint64_t c[2];
+            nocase_code(&b.avec[j], c);
+            int nocase = signe(cmp_nocase(ctx(), &b.avec[i], &b.avec[j])), code = comparer(a, c);
+            if (code) {
+                EXPECT_EQ(code, nocase) << b.t[i] << " / " << b.t[j];
+            } else if (entier == 1) {
+                EXPECT_EQ(nocase, 0) << b.t[i] << " / " << b.t[j];
+            }
+        }
+    }
+    struct cas {
+        const char* texte;
+        int entier;
+    };
+    const cas table[] = {
+        {"", 0}, {"t00001", 1}, {"renamed_00001", 1}, {"ABCDEFGHIJKLMNO", 1}, {"ABCDEFGHIJKLMNOP", 0},
+        {"été", 1}, {"ABCDEFGHIJKLMé", 0}, {"A\xe0\x81\x81", 1}, {"A\xe0\x80\x80" "B", 1},
+    };
+    for (const cas& c : table) {
+        texte x(c.texte);
+        uint64_t code[2];
+        EXPECT_EQ(nocase_code(&x.h, code), c.entier) << c.texte;
+    }
+    hmem mort = 0;
+    str_to_chaine(ctx(), &mort, "gone");
+    mm_decr_refc(ctx(), mort);
+    uint64_t code[2] = {1, 1};
+    EXPECT_EQ(nocase_code(&mort, code), -1);
+    EXPECT_EQ(code[0] | code[1], 0u);
 }
 
 TEST(TextValues, UnterminatedBlockIsReadWithinItsSize)

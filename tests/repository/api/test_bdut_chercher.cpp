@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -252,6 +253,117 @@ TEST_F(Chercher, ColumnsByStampStayInOrderThroughUndoRedoAndCancel)
     bd_log_fin2(base, 0);
     colonnes.push_back(z);
     verifier("a key changed behind the collection");
+}
+
+/* Tables by name under their model, in their thousands, named with letter
+** case mixed, with long names that share their first sixteen letters and
+** with letters beyond ASCII.  Renames, undone, redone and cancelled, keep
+** the collection in the names' order with letter case folded; every table
+** is found by its name with the case of its letters turned round; a name
+** rewritten behind the collection's back still has the next table land on
+** the right side of it. */
+TEST_F(Chercher, TablesByNameStayInOrderThroughRenamesUndoRedoAndCancel)
+{
+    const meta_coll* par_nom = bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 2);
+    ASSERT_NE(par_nom, nullptr);
+    const meta_attr* nom = attr("table", "nom");
+    auto nommer = [](size_t i, size_t sorte) {
+        static const char* const formes[] = {"T%05zu", "t%05zu_x", "CUSTOMER_ORDER_LINE_%05zu", "ÉTAPE_%05zu",
+                                             "étape_%05zu_b"};
+        char txt[40];
+        std::snprintf(txt, sizeof txt, formes[sorte % 5], i);
+        return std::string(txt);
+    };
+    auto avant = [&](const std::string& a, const std::string& b) {
+        return str_compare(ctx(), a.c_str(), b.c_str(), STR_SANS_CASSE, 0) < 0;
+    };
+    std::vector<ii> tables;
+    auto creer = [&](size_t n) {
+        bd_log_debut_nommer(base, "tables");
+        for (size_t i = 0; i < n; ++i) tables.push_back(table(nommer(tables.size(), tables.size()).c_str(), {}));
+        bd_log_fin2(base, 0);
+    };
+    auto renommer = [&](size_t premier, size_t pas, size_t sorte) {
+        for (size_t i = premier; i < tables.size(); i += pas) ecrire_texte(tables[i], "table", "nom", nommer(i, sorte + i).c_str());
+    };
+    auto verifier = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        std::vector<std::string> ordre;
+        ii_enum e{};
+        ii x{};
+        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
+        while (ii_enum_suivant(&e)) ordre.push_back(lire_texte(x, nom));
+        ii_enum_fin(&e);
+        EXPECT_EQ(ordre.size(), tables.size() + 3);
+        EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end(), avant));
+        for (size_t i = 0; i < tables.size(); i += 37) {
+            std::string n = lire_texte(tables[i], nom);
+            for (char& c : n)
+                if (std::isalpha(static_cast<unsigned char>(c))) c = char(c ^ 0x20);
+            hmem h = 0;
+            str_to_chaine(ctx(), &h, n.c_str());
+            ii trouve{};
+            EXPECT_EQ(bdut_find_in_index(base, &schema, par_nom, &trouve, &h), 1u) << n;
+            EXPECT_EQ(trouve.objet, tables[i].objet) << n;
+            mm_decr_refc(ctx(), h);
+        }
+    };
+    creer(2500);
+    verifier("made");
+    bd_log_debut_nommer(base, "rename");
+    renommer(0, 3, 2);
+    bd_log_fin2(base, 0);
+    verifier("renamed");
+    bd_log_undo(base);
+    verifier("undone");
+    bd_log_redo(base);
+    verifier("redone");
+    bd_log_debut_nommer(base, "cancelled");
+    renommer(1, 2, 1);
+    bd_log_rollback(base);
+    verifier("cancelled");
+    creer(300);
+    verifier("more after the cancel");
+
+    /* Every table found by its name: the finds also make the collection's
+    ** copy of its keys, if it has none. */
+    for (size_t j = 0; j < tables.size(); ++j) {
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, lire_texte(tables[j], nom).c_str());
+        ii trouve{};
+        EXPECT_EQ(bdut_find_in_index(base, &schema, par_nom, &trouve, &h), 1u) << j;
+        EXPECT_EQ(trouve.objet, tables[j].objet) << j;
+        mm_decr_refc(ctx(), h);
+    }
+    /* Table X's name rewritten in its own block, behind the collection's
+    ** back, to P + "A" where P is the name before it: the collection is
+    ** still in order, and a new table named P + "B" goes after X. */
+    std::vector<ii> ordre;
+    ii_enum e{};
+    ii x{};
+    ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
+    while (ii_enum_suivant(&e)) ordre.push_back(x);
+    ii_enum_fin(&e);
+    size_t i = 1;
+    while (i < ordre.size() && !(lire_texte(ordre[i - 1], nom).size() == 6 && lire_texte(ordre[i], nom).rfind("t0", 0) == 0)) ++i;
+    ASSERT_LT(i, ordre.size());
+    std::string p = lire_texte(ordre[i - 1], nom);
+    bd_valeur v{};
+    bdut_consulter(base, &ordre[i], nom, &v);
+    hmem h;
+    std::memcpy(&h, bd_val(&v), sizeof h);
+    std::memcpy(mm_ptr(ctx(), h), (p + "A").c_str(), p.size() + 2);
+    bd_mem_incr_decr(ctx(), &v, 0);
+    bd_log_debut_nommer(base, "between");
+    ii z = table((p + "B").c_str(), {});
+    bd_log_fin2(base, 0);
+    ordre.clear();
+    ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
+    while (ii_enum_suivant(&e)) ordre.push_back(x);
+    ii_enum_fin(&e);
+    ASSERT_EQ(ordre.size(), tables.size() + 4);
+    EXPECT_EQ(lire_texte(ordre[i], nom), p + "A");
+    EXPECT_EQ(ordre[i + 1].objet, z.objet);
 }
 
 } // namespace
