@@ -109,6 +109,13 @@ inline db_objet bd_slot_de(const bd_base* base, const meta_attr* a)
 
 /* ---- values ---- */
 
+/* Whether a value of the type may hold memory handles (a handle type, or a
+** composite one whose parts may): most hold none, and have no reference to
+** take or drop. */
+inline bool bd_valeur_a_refs(const meta_type* type)
+{
+    return type && (type->flags & (TYPE_HANDLE | TYPE_COMPOSE));
+}
 /* Adds (+1) or drops (-1) one reference to each memory handle a value of the
 ** type holds (handle types, and the handle parts of composite ones). */
 void bd_valeur_refs(contexte_module* ctx, const meta_type* type, void* octets, int sens);
