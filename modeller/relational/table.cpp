@@ -134,11 +134,7 @@ void trig_date_colonne(trig_appel* t)
     if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
         /* The date as it stands: the event's value would cost the walk the
         ** date before the transaction too, which the rule never looks at. */
-        bd_valeur v{};
-        bdut_consulter(base, t->occurrence, C_DATE(), &v);
-        v.flags &= BD_VAL_NUL;
-        v.type = T_DATE()->pmtype;
-        cpt::ecrire(base, &table, T_DATE(), &v);
+        copier(base, t->occurrence, C_DATE(), &table, T_DATE());
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;

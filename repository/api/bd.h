@@ -293,8 +293,13 @@ enum : uint32_t {
 /* Makes sure the database has an engine transaction open: in state 0 begins
 ** one (in load mode while the context's load flag is set), names it with
 ** the pending name, counts it in the context and sets state 1.  Every read
-** and write of occurrences calls it.  Answers the current engine context. */
-db_contexte* bd_trans_ouvrir(bd_base* base);
+** and write of occurrences calls it.  Answers the current engine context.
+** Inline: all but the first call of a transaction find it open. */
+db_contexte* bd_trans_commencer(bd_base* base);
+inline db_contexte* bd_trans_ouvrir(bd_base* base)
+{
+    return base->trans_etat != BD_ETAT_AUCUNE ? base->bd : bd_trans_commencer(base);
+}
 
 /* The handlers of the occurrence traps, in the shape of each code. */
 using bd_trap_ajouter = void (*)(bd_base* base, ii* sortie, const meta_comp* comp);                        /* 0 */

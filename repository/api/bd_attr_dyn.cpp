@@ -14,7 +14,7 @@
 ** Interface (bd.h):  bd_attr_alloc, bd_attr_find, bd_attr_free, bd_attr_liberer_tout,
 **     bd_attr_set_is_not_transactioned, bd_info_get, bd_info_set
 ** Interface (bd_attr_int.h, data_base.h):  BD_ATTR_DYN_MARQUE (bd_attr_est_dynamique, bd_occ_int.h),
-**     bd_occ_etat_de, bd_occ_liberer, bd_attr_sur_place_lire, bd_attr_sur_place_ecrire,
+**     bd_occ_etat_creer, bd_occ_liberer, bd_attr_sur_place_lire, bd_attr_sur_place_ecrire,
 **     bd_attr_sur_place_oublier
 ** Calls:  bdut_acces.cpp (values through the traps), bd_attr_valeur.cpp, repository/store
 */
@@ -25,6 +25,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -83,9 +84,10 @@ void valeurs_detruire(bd_base* base, const meta_attr* a)
 
 } // namespace
 
-bd_occ_etat* bd_occ_etat_de(bd_base* base)
+bd_occ_etat* bd_occ_etat_creer(bd_base* base)
 {
-    if (!base->occ) base->occ = new bd_occ_etat();
+    assert(!base->occ);
+    base->occ = new bd_occ_etat();
     return base->occ;
 }
 

@@ -86,9 +86,10 @@ struct bd_occ_etat {
     attr_resolu attrs_resolus[128];
 };
 
-bd_occ_etat* bd_occ_etat_de(bd_base* base);
-/* bd_occ_etat_de where every read asks: the state exists after the first. */
-inline bd_occ_etat* bd_occ_etat_vite(bd_base* base) { return base->occ ? base->occ : bd_occ_etat_de(base); }
+/* The database's occurrence state, made by bd_occ_etat_creer on first use.
+** Inline: every read asks, and the state exists after the first. */
+bd_occ_etat* bd_occ_etat_creer(bd_base* base);
+inline bd_occ_etat* bd_occ_etat_de(bd_base* base) { return base->occ ? base->occ : bd_occ_etat_creer(base); }
 /* The concept of a class already met, or null: the last class of its slot
 ** answers without the map. */
 inline const meta_comp* bd_comp_connu(bd_occ_etat* etat, db_objet classe)

@@ -5,7 +5,8 @@
 ** fixed order, each module finding in the context what the ones before it
 ** made; the exits run in reverse.  A failed init undoes the ones that ran.
 **
-** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter, bd_contexte_de
+** Interface (bd.h):  bd_init, bd_exit, bd_tool_filter_set, bd_tool_filter
+** Interface (bd_contexte.h):  bd_contexte_absent (the raise of bd_contexte_de)
 ** Calls:             store/meta_module, store/data_base (ph_bd_init),
 **                    bd_meta_schema, bd_log (transactions' traps), bd_valider, bd_prog (standard programs),
 **                    bdut_erreur (the error display's hooks),
@@ -56,11 +57,9 @@ str_fmt_ecrivain ecrivain_avant = nullptr;
 
 } // namespace
 
-bd_contexte* bd_contexte_de(contexte_module* ctx)
+void bd_contexte_absent(contexte_module* ctx)
 {
-    bd_contexte* bd = bd_contexte_ou_nul(ctx);
-    if (!bd) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the repository library is not initialised");
-    return bd;
+    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "the repository library is not initialised");
 }
 
 void bd_init(contexte_module* ctx, bd_base** courante)

@@ -8,7 +8,7 @@
 **
 ** Inside the library only: callers use bd.h.
 **
-** Interface:  bd_contexte, bd_contexte_de, bd_contexte_ou_nul, bd_trap_vecteur,
+** Interface:  bd_contexte, bd_contexte_de, bd_contexte_ou_nul, bd_contexte_absent, bd_trap_vecteur,
 **             bd_progress_etat, bd_meta_type_champ, bd_meta_classe, bd_meta_champ,
 **             bd_trans_hooks, bd_trap_poser, ph_bd_dummy
 */
@@ -198,10 +198,18 @@ struct ii;
 void ph_bd_dummy(bd_base* base);
 void ph_bd_dummy_verrou(bd_base* base, const ii* chunk, uint32_t mode);
 
-/* The caller's repository context; raises 256 when bd_init has not run. */
-bd_contexte* bd_contexte_de(contexte_module* ctx);
-/* The same, or null. */
+/* The caller's repository context, or null. */
 inline bd_contexte* bd_contexte_ou_nul(contexte_module* ctx)
 {
     return ctx ? static_cast<bd_contexte*>(ctx->bd) : nullptr;
+}
+/* bd_contexte_de when bd_init has not run: raises 256. */
+[[noreturn]] void bd_contexte_absent(contexte_module* ctx);
+/* The caller's repository context; raises 256 when bd_init has not run.
+** Inline: nearly every export asks, and the context is there. */
+inline bd_contexte* bd_contexte_de(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    if (!bd) bd_contexte_absent(ctx);
+    return bd;
 }

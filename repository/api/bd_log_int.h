@@ -96,9 +96,6 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
 uint32_t bd_trig_chaines_generation();
 /* False while no notification chain of any database holds an entry. */
 bool bd_trig_notifications();
-/* Entry `i` of a chain, or false past its end (the chain may be 0): the
-** firing loop's count and read in one look-up. */
-bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger);
 /* A chain's entries where they lie, and their count (0 for chain 0): good
 ** until bd_trig_chaines_generation moves, the only time a chain's block is
 ** resized or its entries shift. */

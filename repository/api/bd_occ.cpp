@@ -5,7 +5,7 @@
 ** read and write (tens of thousands per model load), so each is a few
 ** lookups in the binding record and at most one slot read.
 **
-** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_ouvrir
+** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_commencer (bd_trans_ouvrir's first call)
 ** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_coll,
 **     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
@@ -76,10 +76,8 @@ bd_valeur bd_valeur_lien(const meta_attr* lien, const ii* cible)
     return v;
 }
 
-namespace {
-
 /* bd_trans_ouvrir when no transaction is open yet. */
-[[gnu::noinline]] db_contexte* trans_commencer(bd_base* base)
+db_contexte* bd_trans_commencer(bd_base* base)
 {
     bd_contexte* bd = bd_contexte_de(base->ctx);
     racine_preparer(base);
@@ -95,16 +93,6 @@ namespace {
         db_slot_put(n, db_slot_noyau(n, cellule), n->trans_courante, &nom);
     }
     return n;
-}
-
-} // namespace
-
-db_contexte* bd_trans_ouvrir(bd_base* base)
-{
-    /* Every access asks (a million times in a reverse of 200 tables); all
-    ** but the first of a transaction find it open. */
-    if (base->trans_etat != BD_ETAT_AUCUNE) return base->bd;
-    return trans_commencer(base);
 }
 
 db_objet bd_classe_de(const bd_base* base, const meta_comp* comp)
@@ -128,24 +116,13 @@ db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
     return nullptr;
 }
 
-namespace {
-
-/* bd_contexte_de where it is asked on every read: the context is there. */
-const bd_contexte* contexte_de(contexte_module* ctx)
-{
-    const bd_contexte* bd = bd_contexte_ou_nul(ctx);
-    return bd ? bd : bd_contexte_de(ctx);
-}
-
-} // namespace
-
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 {
     const meta_lien* l = lien_de(base);
     if (!l || !objet) return nullptr;
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
-    bd_occ_etat* etat = bd_occ_etat_vite(const_cast<bd_base*>(base));
+    bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));
     for (db_contexte* c = base->bd; c; c = c->parent) {
         if (!db_est_objet(c, objet)) return nullptr;
         db_objet classe = db_obj_get_classe(c, objet);
@@ -209,8 +186,8 @@ bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attri
     ** a concept, are found once per meta-model.  Dynamic attributes are
     ** never kept: their records come and go with the database. */
     contexte_module* ctx = base->ctx;
-    const bd_contexte* bd = contexte_de(ctx);
-    bd_occ_etat* e = bd_occ_etat_vite(base);
+    const bd_contexte* bd = bd_contexte_de(ctx);
+    bd_occ_etat* e = bd_occ_etat_de(base);
     bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
     int genre;
     if (garde(k, attribut, nullptr, bd)) {

@@ -80,11 +80,6 @@ inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet);
 /* The concept an engine object stores, read where it still lives. */
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet);
-/* The occurrence's own object when it is the level of `comp` and alive in
-** `ctx` (the current context): what nearly every read and link step asks,
-** found with one status and one class look-up.  0 leaves the answer to the
-** level walk (bdut_get_ii_hier) and the read that checks liveness. */
-db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp);
 
 /* ---- attribute arguments ---- */
 
@@ -114,32 +109,18 @@ inline db_objet bd_slot_de(const bd_base* base, const meta_attr* a)
 
 /* ---- values ---- */
 
+/* Whether a value of the type may hold memory handles (a handle type, or a
+** composite one whose parts may): most hold none, and have no reference to
+** take or drop. */
+inline bool bd_valeur_a_refs(const meta_type* type)
+{
+    return type && (type->flags & (TYPE_HANDLE | TYPE_COMPOSE));
+}
 /* Adds (+1) or drops (-1) one reference to each memory handle a value of the
 ** type holds (handle types, and the handle parts of composite ones). */
 void bd_valeur_refs(contexte_module* ctx, const meta_type* type, void* octets, int sens);
 /* The parts of a composite type, in order; their offsets relative to the first. */
 meta_vec<meta_attr> bd_type_parties(const meta_type* type);
-
-/* data_base_switch for an export that runs on every read (a level read, a
-** link followed): a store when the database is under the current
-** meta-model, the whole switch otherwise.  The answer is not needed. */
-inline void bd_base_rendre_courante(bd_base* base)
-{
-    if (!base) return;
-    bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
-    if (!bd || (base->meta && base->meta != bd->meta_courant)) {
-        data_base_switch(base);
-        return;
-    }
-    *(bd->cellule_courante ? bd->cellule_courante : &bd->courante) = base;
-}
-
-/* bd_trans_ouvrir for the reads: all but the first of a transaction find it
-** open, and only that first one needs the call. */
-inline db_contexte* bd_trans_ouverte(bd_base* base)
-{
-    return base->trans_etat != BD_ETAT_AUCUNE ? base->bd : bd_trans_ouvrir(base);
-}
 
 /* ---- the physical read and write ---- */
 

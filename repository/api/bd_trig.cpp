@@ -10,7 +10,7 @@
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
 **                            bd_trig_chaine, bd_trig_chaine_nb,
-**                            bd_trig_chaine_entree_si, bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -230,17 +230,6 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine)
     return chaine ? static_cast<tete_chaine*>(mm_ptr(ctx, chaine))->nb : 0;
 }
 
-bool bd_trig_chaine_entree_si(contexte_module* ctx, hmem chaine, uint32_t i, uint32_t* masque, hmem* trigger)
-{
-    if (!chaine) return false;
-    auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
-    if (i >= t->nb) return false;
-    const entree_chaine& e = reinterpret_cast<entree_chaine*>(t + 1)[i];
-    *masque = e.masque;
-    *trigger = e.trigger;
-    return true;
-}
-
 const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb)
 {
     *nb = 0;
@@ -285,11 +274,10 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
         if (!chaine || !*chaine) continue;
         /* The triggers hooked here forget the attribute, so that removing
         ** them later never reaches its freed record. */
-        uint32_t nb = bd_trig_chaine_nb(ctx, *chaine);
+        uint32_t nb = 0;
+        const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, *chaine, &nb);
         for (uint32_t i = 0; i < nb; ++i) {
-            uint32_t masque = 0;
-            hmem trigger = 0;
-            bd_trig_chaine_entree_si(ctx, *chaine, i, &masque, &trigger);
+            const hmem trigger = entrees[i].trigger;
             bd_trig_contenu c;
             bd_trig_lire(ctx, trigger, &c);
             c.attrs.erase(std::remove(c.attrs.begin(), c.attrs.end(), a), c.attrs.end());

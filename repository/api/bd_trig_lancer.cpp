@@ -90,7 +90,12 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 {
     hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
-    if (!bd_trig_chaine_nb(ctx, chaine)) return true;
+    /* The entries are read where they lie while no chain gains or loses
+    ** one; the chain is held below, so its block stays. */
+    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t nb = 0;
+    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+    if (!nb) return true;
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
     chaine_en_cours en_cours(bd, chaine);
@@ -99,11 +104,6 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     ** unwinds, before the trigger it held is let go. */
     tenue_trigger tenue(ctx);
     erreur_cadre cadre(ctx);
-    /* The entries are read where they lie while no chain gains or loses
-    ** one; the chain is held, so its block stays. */
-    uint32_t generation = bd_trig_chaines_generation();
-    uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
@@ -138,10 +138,11 @@ enum : int8_t { INCONNUE = -1, AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
 
 int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
-    uint32_t masque = 0;
-    hmem trigger = 0;
+    uint32_t nb = 0;
+    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
     int8_t r = AUCUNE;
-    for (uint32_t i = 0; bd_trig_chaine_entree_si(ctx, chaine, i, &masque, &trigger); ++i) {
+    for (uint32_t i = 0; i < nb; ++i) {
+        const uint32_t masque = entrees[i].masque;
         if ((masque & evenement) != evenement) continue;
         if (!(masque & BD_TRIG_SANS_VALEUR)) return AVEC_VALEUR;
         r = SANS_VALEUR;

@@ -135,7 +135,7 @@ meta_vec<meta_attr> bd_type_parties(const meta_type* type)
 
 void bd_valeur_refs(contexte_module* ctx, const meta_type* type, void* octets, int sens)
 {
-    if (!type) return;
+    if (!bd_valeur_a_refs(type)) return;
     if (type->flags & TYPE_HANDLE) {
         hmem h = mot(octets);
         if (!h) return;

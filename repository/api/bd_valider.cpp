@@ -231,9 +231,8 @@ private:
         ** more than all the values it gives. */
         bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
         /* Most values hold no handle: no reference to take and drop. */
-        const bool references = v.type && (v.type->flags & (TYPE_HANDLE | TYPE_COMPOSE));
         if (nul) v.flags |= BD_VAL_NUL;
-        else if (references) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
+        else if (bd_valeur_a_refs(v.type)) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -247,7 +246,7 @@ private:
             return;
         }
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
-        if (references) liberer_valeur(v);
+        if (bd_valeur_a_refs(v.type)) liberer_valeur(v);
     }
 
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
@@ -347,11 +346,6 @@ private:
     bool donnee(db_objet n, const meta_attr* a)
     {
         if (!n) return false;
-        if (n == donnees_objet_ && !donnees_connues_) return true;
-        return donnee_lue(n, a);
-    }
-    bool donnee_lue(db_objet n, const meta_attr* a)
-    {
         if (n != donnees_objet_) {
             donnees_objet_ = n;
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
@@ -369,7 +363,7 @@ private:
     /* Whether the transaction wrote the slot of an object it made: the
     ** changed plane of the object's only version says so.  Nothing writes
     ** while the validation runs: the plane is copied once an object. */
-    bool ecrite(db_objet n, uint32_t rang, uint32_t octets = 0)
+    bool ecrite(db_objet n, uint32_t rang, uint32_t octets)
     {
         db_contexte* ctx = base_->bd;
         if (!n || rang == SANS_RANG || ctx->trans_courante == ctx->trans_racine) return true;

@@ -61,11 +61,11 @@ uint32_t trouve(ii* sortie, uint32_t flags, db_objet objet)
 uint32_t bdut_get_ii_hier2(bd_base* base, const ii* occ, const meta_comp* comp, ii* sortie)
 {
     contexte_module* ctx = base->ctx;
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     if (ii_est_nul(occ)) return nul(sortie);
     uint32_t flags = occ->flags;
     db_objet objet = occ->objet;
-    bd_trans_ouverte(base);
+    bd_trans_ouvrir(base);
     const meta_comp* propre = bd_comp_objet(base, objet);
     if (propre == comp) return trouve(sortie, flags, objet);
     /* An occurrence destroyed in the transaction is followed where it still lives. */
@@ -117,12 +117,12 @@ uint32_t bdut_get_ii_hier(bd_base* base, const ii* occ, const meta_comp* comp, i
 
 const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
 {
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     if (ii_est_nul(occ)) {
         nul(sortie);
         return nullptr;
     }
-    bd_trans_ouverte(base);
+    bd_trans_ouvrir(base);
     db_objet objet = occ->objet;
     db_contexte* vu = bd_contexte_vivant(base, objet);
     if (!vu) vu = base->racine;

@@ -14,7 +14,7 @@
 
 uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
 {
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     if (ii_est_nul(occ)) {
         ii_poser(sortie, 0);
         return 0;
@@ -25,7 +25,7 @@ uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
     if (r.attr->sequence & SEQ_MAX_1) {
         if (!bd_lire_niveau(base, occ, r.attr, &cible, nullptr)) cible = 0;
     } else {
-        bd_trans_ouverte(base);
+        bd_trans_ouvrir(base);
         ii niveau;
         bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
         cible = ii_enum_premier(base, bd_slot_de(base, r.attr), niveau.objet);
@@ -36,7 +36,7 @@ uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
 
 void bdut_nb_voisins(bd_base* base, const ii* occ, const void* attribut_ou_comp, uint32_t* nb)
 {
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     *nb = 0;
     if (is_good_pm(base->ctx, attribut_ou_comp, MC_comp)) {
         /* As the concept's enumeration walks them. */
@@ -52,7 +52,7 @@ void bdut_nb_voisins(bd_base* base, const ii* occ, const void* attribut_ou_comp,
     if (ii_est_nul(occ)) return;
     bd_attribut r = bd_attribut_resoudre(base, occ, attribut_ou_comp);
     if (!r.attr) raise_erreur_avec_msg(base->ctx, BD_ERR_ATTRIBUT, "no such link on the occurrence's concept");
-    db_contexte* ctx = bd_trans_ouverte(base);
+    db_contexte* ctx = bd_trans_ouvrir(base);
     ii niveau;
     bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
     db_objet slot = bd_slot_de(base, r.attr);

@@ -302,8 +302,8 @@ hmem bd_vec_repvlq(bd_base* base, db_objet repres)
 void ii_enum_debut(bd_base* base, ii_enum* e, uint32_t flags, const ii* proprietaire, const void* meta, ii* resultat)
 {
     if (e->flags & II_ENUM_OUVERT) ii_enum_fin(e);
-    bd_base_rendre_courante(base);
-    bd_trans_ouverte(base);
+    data_base_switch(base);
+    bd_trans_ouvrir(base);
     e->base = base;
     e->courant = ii{};
     if (!ii_est_nul(proprietaire)) ii_poser(&e->courant, proprietaire->objet);

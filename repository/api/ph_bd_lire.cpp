@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau, bd_niveau_vivant
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -79,7 +79,10 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     return false;
 }
 
-/* bd_niveau_vivant, inline in the level read. */
+/* The occurrence's own object when it is the level of `comp` and alive in
+** `ctx` (the current context): what nearly every read and link step asks,
+** found with one status and one class look-up.  0 leaves the answer to the
+** level walk (bdut_get_ii_hier) and the read that checks liveness. */
 [[gnu::always_inline]] inline db_objet niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ,
                                                      const meta_comp* comp)
 {
@@ -91,7 +94,7 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     /* Only a class already known: bd_comp_objet learns the others. */
     db_objet classe = db_obj_pfns(ctx, rec)->classe;
     if (!classe) return 0;
-    return bd_comp_connu(bd_occ_etat_vite(base), classe) == comp ? objet : 0;
+    return bd_comp_connu(bd_occ_etat_de(base), classe) == comp ? objet : 0;
 }
 
 [[gnu::always_inline]] inline bool lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a,
@@ -116,17 +119,12 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
     return lire_vivant(base, ctx, objet, a, octets);
 }
 
-db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
-{
-    return niveau_vivant(base, ctx, occ, comp);
-}
-
 bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau)
 {
-    db_contexte* ctx = bd_trans_ouverte(base);
+    db_contexte* ctx = bd_trans_ouvrir(base);
     /* The order of the level walk's own calls, so that a read answered
     ** here leaves the database current as the walk would. */
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     if (db_objet objet = niveau_vivant(base, ctx, occ, a->pmcomp)) {
         if (niveau) *niveau = objet;
         return lire_vivant(base, ctx, objet, a, octets);
@@ -166,7 +164,7 @@ uint32_t ph_bd_is_null(bd_base* base, const ii* occ, const meta_attr* a, bd_vale
 
 uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
-    bd_base_rendre_courante(base);
+    data_base_switch(base);
     db_objet objet = 0;
     bool courant = bd_lire_niveau(base, occ, a, bd_val(v), &objet);
     v->type = a->pmtype;
@@ -182,7 +180,7 @@ uint32_t bd_log_consulter_pii(bd_base* base, const ii* occ, const meta_attr* a, 
 
 uint32_t bd_get(bd_base* base, db_objet objet, const meta_attr* a, void* octets)
 {
-    bd_base_rendre_courante(base);
-    bd_trans_ouverte(base);
+    data_base_switch(base);
+    bd_trans_ouvrir(base);
     return bd_lire(base, base->bd, objet, a, octets) ? 1 : 0;
 }

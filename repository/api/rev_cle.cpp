@@ -256,8 +256,9 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
     auto it = e.membres.find(cle);
     if (it == e.membres.end()) return nb || !commencer ? nullptr : &e.membres[cle];
     rev_membres& m = it->second;
-    const bool bon = nb == m.nb
-                     && (!m.nb || (coll && (!m.coll || m.coll == coll) && db_index_differe_nb(ctx, coll) == m.nb));
+    const uint32_t nb_membres = uint32_t(m.par_cle.size());
+    const bool bon = nb == nb_membres
+                     && (!nb_membres || (coll && (!m.coll || m.coll == coll) && db_index_differe_nb(ctx, coll) == nb_membres));
     if (!bon) {
         e.membres.erase(it);
         return nullptr;
@@ -358,23 +359,18 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         rev_stocker(e, *sortie, k.attr, k.v);
         k.present = false;   /* the write took the value's handles */
     }
-    if (proprietaire_apres) {
+    /* A link of the outermost record waits for the run's deferred links when it defers them. */
+    auto poser_lien = [&](const meta_attr* attr, const ii& occ) {
         if (profondeur == 0 && e.differer_liens) {
-            e.liens.emplace_back(comp->pmetoile, p);
-        } else {
-            bd_valeur l = bd_valeur_lien(comp->pmetoile, &p);
-            bdut_modifier(db, sortie, comp->pmetoile, &l);
+            e.liens.emplace_back(attr, occ);
+            return;
         }
-    }
-    for (valeur_cle& k : vals.t) {
-        if (est_proprietaire(c, k.attr) || !k.lien) continue;
-        if (profondeur == 0 && e.differer_liens) {
-            e.liens.emplace_back(k.attr, k.occ);
-            continue;
-        }
-        bd_valeur l = bd_valeur_lien(k.attr, &k.occ);
-        bdut_modifier(db, sortie, k.attr, &l);
-    }
+        bd_valeur l = bd_valeur_lien(attr, &occ);
+        bdut_modifier(db, sortie, attr, &l);
+    };
+    if (proprietaire_apres) poser_lien(comp->pmetoile, p);
+    for (const valeur_cle& k : vals.t)
+        if (!est_proprietaire(c, k.attr) && k.lien) poser_lien(k.attr, k.occ);
     /* The occurrence joins the collection through its key's links, now or
     ** once the record's plain values are written: the record counts it, and
     ** a link that never comes shows in the count. */
@@ -382,8 +378,6 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         auto it = e.membres.find(rev_membres_cle{c, proprietaire.objet});
         if (it != e.membres.end() && !it->second.par_cle.emplace(std::move(pliee), sortie->objet).second)
             e.membres.erase(it);
-        else if (it != e.membres.end())
-            it->second.nb++;
     }
     return 1;
 }

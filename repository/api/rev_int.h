@@ -27,7 +27,6 @@ struct rev_trouvee {
 ** text with ASCII letters in capitals. */
 struct rev_membres {
     db_objet coll = 0;     /* the collection, once it exists */
-    uint32_t nb = 0;
     std::unordered_map<std::string, db_objet> par_cle;
 };
 struct rev_membres_cle {

@@ -14,7 +14,8 @@
 ** registers the library's physical layer at bd_init.
 **
 ** Interface:  bd_base, bd_creation, data_base_creer, dbase_creer,
-**             dbase_liberer, data_base_liberer, data_base_switch, data_base_abort,
+**             dbase_liberer, data_base_liberer, data_base_switch, data_base_switch_meta,
+**             data_base_cellule, data_base_abort,
 **             data_base_courante, data_base_meta_load, data_base_meta_unload,
 **             data_base_meta_switch, ts_generer, db_creer_alloc_init,
 **             db_creer_alloc_begin, db_creer_alloc_end, ph_bd_init, ph_bd_exit,
@@ -23,6 +24,7 @@
 #pragma once
 
 #include "platform/base/vqbs.h"
+#include "repository/api/bd_contexte.h"
 #include "repository/store/db.h"
 #include "repository/store/meta_module.h"
 
@@ -100,9 +102,28 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
 bd_base* dbase_liberer(bd_base* base);
 /* Releases through the trap 39 handler, as callers do. */
 bd_base* data_base_liberer(bd_base* base);
+/* The cell that holds the caller's current database: the one the program
+** gave at bd_init, else the context's own. */
+inline bd_base** data_base_cellule(bd_contexte* bd)
+{
+    return bd->cellule_courante ? bd->cellule_courante : &bd->courante;
+}
+/* data_base_switch when the library is not initialised (raises) or the
+** database was made under another meta-model than the current one. */
+bd_base* data_base_switch_meta(bd_base* base);
 /* Makes the database current; answers the previous one.  Null changes nothing
-** and answers null. */
-bd_base* data_base_switch(bd_base* base);
+** and answers null.  Inline: every export runs it first, and it is a store
+** and a compare unless the meta-model changes. */
+inline bd_base* data_base_switch(bd_base* base)
+{
+    if (!base) return nullptr;
+    bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
+    if (!bd || (base->meta && base->meta != bd->meta_courant)) return data_base_switch_meta(base);
+    bd_base** c = data_base_cellule(bd);
+    bd_base* avant = *c;
+    *c = base;
+    return avant;
+}
 /* A fatal abort: rolls back what shared databases have open in their storage
 ** and forgets the current database; nothing when none is current. */
 void data_base_abort(contexte_module* ctx);

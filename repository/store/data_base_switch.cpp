@@ -1,10 +1,11 @@
 /*
 ** repository/store/data_base_switch.cpp  --  the current database, the open ones, time stamps, reserved regions
 **
-** data_base_switch runs at the head of every repository export, so it is a
-** store and a compare unless the database was made under another meta-model.
+** data_base_switch runs at the head of every repository export: its store
+** and compare are inline in data_base.h, and only a database made under
+** another meta-model than the current one comes here.
 **
-** Interface (data_base.h):  data_base_switch, data_base_courante, data_base_nb,
+** Interface (data_base.h):  data_base_switch_meta, data_base_courante, data_base_nb,
 **     data_base_de, ts_generer, db_creer_alloc_init, db_creer_alloc_begin,
 **     db_creer_alloc_end
 ** Calls:  repository/api/bd_contexte.h, platform/base (vec, sys_temps)
@@ -16,21 +17,10 @@
 #include "platform/base/sys_temps.h"
 #include "platform/base/vec.h"
 
-namespace {
-
-bd_base** cellule(bd_contexte* bd)
+bd_base* data_base_switch_meta(bd_base* base)
 {
-    return bd->cellule_courante ? bd->cellule_courante : &bd->courante;
-}
-
-} // namespace
-
-bd_base* data_base_switch(bd_base* base)
-{
-    if (!base) return nullptr;
-    bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
-    if (!bd) bd = bd_contexte_de(base->ctx);   /* raises: the library is not initialised */
-    bd_base** c = cellule(bd);
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    bd_base** c = data_base_cellule(bd);
     bd_base* avant = *c;
     *c = base;
     if (base->meta && base->meta != bd->meta_courant)
@@ -41,12 +31,12 @@ bd_base* data_base_switch(bd_base* base)
 bd_base* data_base_courante(contexte_module* ctx)
 {
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
-    return bd ? *cellule(bd) : nullptr;
+    return bd ? *data_base_cellule(bd) : nullptr;
 }
 
 void data_base_courante_effacer(contexte_module* ctx)
 {
-    *cellule(bd_contexte_de(ctx)) = nullptr;
+    *data_base_cellule(bd_contexte_de(ctx)) = nullptr;
 }
 
 uint32_t data_base_nb(contexte_module* ctx)

@@ -7,7 +7,7 @@
 **
 ** Interface (cible_commun.h):  cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **     cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
-**     cible_enum_debut_srv, cible_enum_suivant_srv
+**     cible_enum_debut_srv, cible_enum_suivant_srv, cible_type_chercher
 */
 #include "targets/common/cible_commun.h"
 
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 cible_descripteur* cible_descripteur_allouer(contexte_module* ctx, size_t taille, int32_t version,
@@ -143,4 +144,14 @@ bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien)
 {
     return ii_membres(db, o, lien);
+}
+
+const cible_type_donnee* cible_type_chercher(const cible_descripteur* d, const char* nom)
+{
+    if (!d->data_types || d->nb_data_types <= 0 || !nom) return nullptr;
+    const cible_type_donnee* fin = d->data_types + d->nb_data_types;
+    const cible_type_donnee* t = std::lower_bound(d->data_types, fin, nom, [](const cible_type_donnee& x, const char* n) {
+        return strcasecmp(x.nom, n) < 0;
+    });
+    return t != fin && strcasecmp(t->nom, nom) == 0 ? t : nullptr;
 }

@@ -11,7 +11,7 @@
 ** Interface:  cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **             cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet,
 **             cible_commentaire, cible_enum_debut_srv, cible_enum_suivant_srv,
-**             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer,
+**             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer, cible_type_chercher,
 **             target_quote_ident, target_quote_range, CIBLE_FONCTIONS_COMMUNES
 */
 #pragma once
@@ -46,6 +46,10 @@ uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a);
 bool cible_nul(bd_base* db, const ii* o, const meta_attr* a);
 bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien);
+
+/* The row of the descriptor's type table named `nom`, letters compared case
+** blind, or null: the table is sorted that way, so a search by halves. */
+const cible_type_donnee* cible_type_chercher(const cible_descripteur* d, const char* nom);
 
 /* Runs a named template of the target's file on `occ` into the script. */
 void cible_templ(cible_descripteur* d, const char* nom, ii* occ);

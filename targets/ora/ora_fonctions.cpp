@@ -181,18 +181,7 @@ int32_t ora_quote_val(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char*
     }
     std::string nom = cible_texte(db, &type, ora_attr(ctx, "type_base", "nom_code"));
     const cible_descripteur* d = &ora_de(user)->d;
-    const cible_type_donnee* trouve = nullptr;
-    int32_t bas = 0, haut = d->nb_data_types - 1;
-    while (bas <= haut) {
-        int32_t m = (bas + haut) / 2;
-        int c = strcasecmp(nom.c_str(), d->data_types[m].nom);
-        if (c == 0) {
-            trouve = &d->data_types[m];
-            break;
-        }
-        if (c < 0) haut = m - 1;
-        else bas = m + 1;
-    }
+    const cible_type_donnee* trouve = cible_type_chercher(d, nom.c_str());
     if (!trouve) {
         std::string u = nom;
         for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));

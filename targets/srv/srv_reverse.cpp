@@ -26,7 +26,6 @@
 #include <memory>
 #include <set>
 #include <strings.h>
-#include <unordered_map>
 
 namespace {
 
@@ -196,28 +195,9 @@ bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::stri
     ii type{};
     if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
     *nom = majuscules(cible_texte(db, &type, m.type_base_nom));
-    /* A catalogue's columns share a few types: each name is looked for once in the type
-    ** table, whose place for it is kept while the descriptor holds that same table (the
-    ** library's own, built once for the process and never changed). */
-    static struct {
-        const cible_type_donnee* table = nullptr;
-        int32_t nb = 0;
-        std::unordered_map<std::string, int32_t> place;   /* -1: not in the table */
-    } vus;
-    if (vus.table != d->data_types || vus.nb != d->nb_data_types) {
-        vus.table = d->data_types;
-        vus.nb = d->nb_data_types;
-        vus.place.clear();
-    }
-    auto [it, nouveau] = vus.place.try_emplace(*nom, -1);
-    if (nouveau)
-        for (int32_t i = 0; i < d->nb_data_types; i++)
-            if (d->data_types[i].nom && strcasecmp(d->data_types[i].nom, nom->c_str()) == 0) {
-                it->second = i;
-                break;
-            }
-    if (it->second < 0) return false;
-    *flags = d->data_types[it->second].flags;
+    const cible_type_donnee* t = cible_type_chercher(d, nom->c_str());
+    if (!t) return false;
+    *flags = t->flags;
     return true;
 }
 

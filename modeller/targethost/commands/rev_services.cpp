@@ -301,8 +301,7 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     ** its whole key at once, where a name written after it would move it. */
     /* The connector too: its schema keys it by its name, so the schema link comes after the name,
     ** where the name's write would otherwise move it in the schema's index. */
-    ii conn{};
-    bdut_add_hier(db, &conn, hote::comp("connecteur"), nullptr);
+    ii conn = creer(db, "connecteur", ii{});
     ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
     ecrire_texte(db, conn, A("connecteur", "nom"), nom);
     lier(db, conn, A("connecteur", "le_repres_velq"), schema);
