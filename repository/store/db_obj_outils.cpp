@@ -7,8 +7,8 @@
 ** versions are maintained by whoever implements them.
 **
 ** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get, db_slot_put,
-**                    db_slot_get_n, db_slot_put_n, db_obj_liberer_memoire,
-**                    db_trace_obj; db_slot_table (store_int.h)
+**                    db_slot_get_garde, db_slot_put_garde, db_slot_get_n,
+**                    db_slot_put_n, db_obj_liberer_memoire, db_trace_obj; db_slot_table (store_int.h)
 ** Calls:             platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -139,6 +139,29 @@ uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* 
     db_args args{v, 2, 0};
     if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
     return uint16_t(t->pfn[20](ctx, slot, &args));
+}
+
+uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g)
+{
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    bool lecture = t->nb_pfn > 19 && t->pfn[19] == db_sltb_get;
+    g->bo = bo;
+    g->bs = bs;
+    g->stocke = bo && lecture && t->nb_pfn > 20 && t->pfn[20] == db_sltb_put;
+    if (lecture) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
+    return get_par_table(ctx, t, slot, obj, valeur);
+}
+
+uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g)
+{
+    /* Entries never move (only the data they point to), so the read's
+    ** entries still name the object and the slot's record. */
+    if (!g.stocke) return db_slot_put(ctx, slot, obj, valeur);
+    db_slot_tracer(ctx, "put", slot, obj, valeur);
+    return db_sltb_ecrire_bloc(ctx, slot, g.bs->data, obj, g.bo, valeur);
 }
 
 void db_slot_get_n(db_contexte* ctx, db_objet obj, ...)
