@@ -7,8 +7,8 @@
 ** versions are maintained by whoever implements them.
 **
 ** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get, db_slot_put,
-**                    db_slot_get_n, db_slot_put_n, db_obj_liberer_memoire,
-**                    db_trace_obj; db_slot_table (store_int.h)
+**                    db_slot_get_garde, db_slot_put_garde, db_slot_get_n,
+**                    db_slot_put_n, db_obj_liberer_memoire, db_trace_obj; db_slot_table (store_int.h)
 ** Calls:             platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -47,98 +47,6 @@ void db_obj_free(db_contexte* ctx, db_objet obj, int vider)
 void db_obj_vider(db_contexte* ctx, db_objet obj)
 {
     for (db_objet slot : liste_slots(ctx, db_obj_classe(ctx, obj), false)) db_slot_put(ctx, slot, obj, nullptr);
-}
-
-namespace {
-
-/* The master entry of a live engine object, or null. */
-[[gnu::always_inline]] inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
-{
-    if (!mo_est_vivant(tas, o)) return nullptr;
-    const mo_bloc* b = mo_entree(tas, o);
-    return db_tables[b->user] ? b : nullptr;
-}
-
-/* The slot's record when db_slot_get's short way does not apply (raises
-** when the slot names no object). */
-[[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
-{
-    db_objet rec = db_obj_record(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    return mo_entree(ctx->tas, rec);
-}
-
-/* The master entry of a slot's record: a slot of a class the binding made
-** is a versioned object whose only version is the base state's, so its
-** record is followed here as db_obj_record would. */
-[[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
-{
-    const mo_tas* tas = ctx->tas;
-    const mo_bloc* bs = entree_objet(tas, slot);
-    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
-    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
-        const auto* d = static_cast<const db_corps_dob*>(bs->data);
-        bs = nullptr;
-        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
-            d->hnext_in_vob == slot &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-            bs = entree_objet(tas, d->hlob);
-        if (!bs) bs = slot_record(ctx, slot);
-    } else if (!t) {
-        bs = slot_record(ctx, slot);
-    }
-    return bs;
-}
-
-} // namespace
-
-/* A slot's table is its record's: the slot itself when it is a plain
-** object, its base state's value when the binding made it a versioned one
-** (every collection change asks, with the write's own look-up). */
-db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
-
-namespace {
-
-/* Handler 19 of a slot class other than the stored slots'. */
-[[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
-{
-    db_arg v[2] = {obj, db_arg(valeur)};
-    db_args args{v, 2, 0};
-    if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
-    return uint16_t(t->pfn[19](ctx, slot, &args));
-}
-
-} // namespace
-
-uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
-{
-    /* Most reads are of stored slots: their handler is called directly,
-    ** each handle looked up once.  A slot of a class the binding made is a
-    ** versioned object whose only version is the base state's, so its
-    ** record is followed here as db_obj_record would. */
-    const mo_tas* tas = ctx->tas;
-    const mo_bloc* bo = entree_objet(tas, obj);
-    if (!bo) db_objet_verifier(ctx, obj);
-    const mo_bloc* bs = slot_bloc(ctx, slot);
-    const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get) return db_sltb_lire_bloc(ctx, slot, bs->data, obj, bo, valeur);
-    return get_par_table(ctx, t, slot, obj, valeur);
-}
-
-uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
-{
-    db_slot_tracer(ctx, "put", slot, obj, valeur);
-    const mo_bloc* bo = entree_objet(ctx->tas, obj);
-    if (!bo) db_objet_verifier(ctx, obj);
-    /* As db_slot_get: the slot's record and the object's entry found once,
-    ** and a stored slot's write called directly with both. */
-    const mo_bloc* bs = slot_bloc(ctx, slot);
-    const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
-    db_arg v[2] = {obj, db_arg(valeur)};
-    db_args args{v, 2, 0};
-    if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
-    return uint16_t(t->pfn[20](ctx, slot, &args));
 }
 
 void db_slot_get_n(db_contexte* ctx, db_objet obj, ...)

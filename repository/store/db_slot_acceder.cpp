@@ -9,7 +9,8 @@
 ** Most writes of a transaction go to objects it made or changed already:
 ** the version they change is then taken from the ring in one look.
 **
-** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_pfn, db_slot_vadd,
+** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde
+** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
@@ -49,7 +50,7 @@ slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
     return v;
 }
 
-void copier(void* dst, const void* src, uint32_t n)
+[[gnu::always_inline]] inline void copier(void* dst, const void* src, uint32_t n)
 {
     if (n == 4) std::memcpy(dst, src, 4);
     else if (n == 2) std::memcpy(dst, src, 2);
@@ -224,7 +225,7 @@ bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_
            reinterpret_cast<const db_corps_vob*>(d)->htrans_rlock == ctx->trans_courante;
 }
 
-db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* versionne)
+[[gnu::always_inline]] inline db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* versionne)
 {
     const db_pfns* t = db_tables[bo->user];
     if (!db_pf_delta(t)) {
@@ -255,8 +256,8 @@ db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* v
 }
 
 /* Handler 19 of a stored slot, its body `c` and the object's master entry
-** `bo` already found. */
-uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c, db_objet o, const mo_bloc* bo,
+** `bo` already found: inlined in db_slot_get, the read of most slots. */
+[[gnu::always_inline]] inline uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c, db_objet o, const mo_bloc* bo,
                      void* valeur)
 {
     const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
@@ -477,6 +478,127 @@ uint16_t db_sltb_ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_s
     if ((s.status & DB_SS_HOOK_ECRIRE) && versionne && !(db_tr(ctx, ctx->trans_courante)->status & DB_TS_SANS_HOOK))
         return crochet(ctx, o, obj, const_cast<void*>(valeur), 0, 1);
     return 1;
+}
+
+/* ---- the dispatch of slot reads and writes ---- */
+
+/* db_slot_get and db_slot_put live beside the stored-slot handlers so that
+** the read of a stored slot, most of them, is one function: no wrapper, no
+** second frame. */
+namespace {
+
+/* The master entry of a live engine object, or null. */
+[[gnu::always_inline]] inline const mo_bloc* entree_objet(const mo_tas* tas, db_objet o)
+{
+    if (!mo_est_vivant(tas, o)) return nullptr;
+    const mo_bloc* b = mo_entree(tas, o);
+    return db_tables[b->user] ? b : nullptr;
+}
+
+/* The slot's record when db_slot_get's short way does not apply (raises
+** when the slot names no object). */
+[[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
+{
+    db_objet rec = db_obj_record(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    return mo_entree(ctx->tas, rec);
+}
+
+/* The master entry of a slot's record: a slot of a class the binding made
+** is a versioned object whose only version is the base state's, so its
+** record is followed here as db_obj_record would. */
+[[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
+{
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bs = entree_objet(tas, slot);
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            bs = entree_objet(tas, d->hlob);
+        if (!bs) bs = slot_record(ctx, slot);
+    } else if (!t) {
+        bs = slot_record(ctx, slot);
+    }
+    return bs;
+}
+
+} // namespace
+
+/* A slot's table is its record's: the slot itself when it is a plain
+** object, its base state's value when the binding made it a versioned one
+** (every collection change asks, with the write's own look-up). */
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+
+namespace {
+
+/* Handler 19 of a slot class other than the stored slots'. */
+[[gnu::noinline]] uint16_t get_par_table(db_contexte* ctx, const db_pfns* t, db_objet slot, db_objet obj, void* valeur)
+{
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (19 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[19](ctx, slot, &args));
+}
+
+} // namespace
+
+uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
+{
+    /* Most reads are of stored slots: their handler is called directly,
+    ** each handle looked up once.  A slot of a class the binding made is a
+    ** versioned object whose only version is the base state's, so its
+    ** record is followed here as db_obj_record would. */
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bo = entree_objet(tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
+        return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, bo, valeur);
+    return get_par_table(ctx, t, slot, obj, valeur);
+}
+
+uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
+{
+    db_slot_tracer(ctx, "put", slot, obj, valeur);
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    /* As db_slot_get: the slot's record and the object's entry found once,
+    ** and a stored slot's write called directly with both. */
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
+    db_arg v[2] = {obj, db_arg(valeur)};
+    db_args args{v, 2, 0};
+    if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
+    return uint16_t(t->pfn[20](ctx, slot, &args));
+}
+
+uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g)
+{
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
+    if (!bo) db_objet_verifier(ctx, obj);
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    bool lecture = t->nb_pfn > 19 && t->pfn[19] == db_sltb_get;
+    g->bo = bo;
+    g->bs = bs;
+    g->stocke = bo && lecture && t->nb_pfn > 20 && t->pfn[20] == db_sltb_put;
+    if (lecture) return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, bo, valeur);
+    return get_par_table(ctx, t, slot, obj, valeur);
+}
+
+uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g)
+{
+    /* Entries never move (only the data they point to), so the read's
+    ** entries still name the object and the slot's record. */
+    if (!g.stocke) return db_slot_put(ctx, slot, obj, valeur);
+    db_slot_tracer(ctx, "put", slot, obj, valeur);
+    return db_sltb_ecrire_bloc(ctx, slot, g.bs->data, obj, g.bo, valeur);
 }
 
 /* 24 enumeration of the vector a slot holds. */

@@ -289,6 +289,33 @@ const meta_attr* general(contexte_module* ctx, const meta_comp* c)
     return a && a->pmdir && a->pmdir->pmcoll_dir ? a : nullptr;
 }
 
+/* A plain value's write reads what is stored and writes the same slot:
+** each must reach the version its transaction sees and makes, and the
+** level the attribute lives on. */
+TEST_F(Acces, APlainValueWriteReachesTheVersionAndTheLevelItBelongsTo)
+{
+    ii t = nouveau("table");
+    ecrire_texte(t, "table", "nom", "A");
+    terminer();
+    EXPECT_TRUE(ecrire_texte(t, "table", "nom", "B") & BD_VAL_CHANGE) << "a new version over the committed one";
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "B");
+    terminer(false);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "A") << "the committed version was not written";
+    EXPECT_TRUE(ecrire_texte(t, "table", "nom", "C") & BD_VAL_CHANGE);
+    EXPECT_FALSE(ecrire_texte(t, "table", "nom", "C") & BD_VAL_CHANGE) << "the transaction's own version read";
+    terminer();
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "C");
+
+    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
+    lier(rg, "rg_table", "le_rep_graphique", rep);
+    ecrire_mot(rg, "rep_graphique", "numero", 7);
+    EXPECT_EQ(lire_mot(rep, "rep_graphique", "numero"), 7u) << "written on the general level";
+    terminer();
+    ecrire_mot(rep, "rep_graphique", "numero", 8);
+    EXPECT_EQ(lire_mot(rg, "rep_graphique", "numero"), 8u);
+    terminer();
+}
+
 TEST_F(Acces, LevelsAreReachedUpAndDown)
 {
     ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
