@@ -80,6 +80,11 @@ inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet);
 /* The concept an engine object stores, read where it still lives. */
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet);
+/* The occurrence's own object when it is the level of `comp` and alive in
+** `ctx` (the current context): what nearly every read and link step asks,
+** found with one status and one class look-up.  0 leaves the answer to the
+** level walk (bdut_get_ii_hier) and the read that checks liveness. */
+db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp);
 
 /* ---- attribute arguments ---- */
 
