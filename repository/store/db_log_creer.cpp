@@ -52,22 +52,35 @@ struct slots_classe {
     uint32_t bits = 0;          /* bits the slots' sequences need */
 };
 
-const slots_classe& slots_de(db_contexte* ctx, db_objet classe, std::unordered_map<db_objet, slots_classe>* cache)
+/* The classes met by one log's build; the last one asked is answered
+** without a look-up (the list of versions has long runs of one class).  The
+** map's elements stay where they are while it grows. */
+struct slots_cache {
+    std::unordered_map<db_objet, slots_classe> par_classe;
+    db_objet derniere = 0;
+    const slots_classe* derniers = nullptr;
+};
+
+const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_cache* cache)
 {
-    auto it = cache->find(classe);
-    if (it != cache->end()) return it->second;
-    std::vector<db_objet> l;
-    db_classe_liste(ctx, classe, DB_LISTE_BASE, &l);
-    slots_classe r;
-    for (db_objet s : l) {
-        auto* b = db_rec<db_corps_slot_base>(ctx, s);
-        r.slots.push_back({s, b->sequence, b->status, b->length});
-        if (b->sequence >= r.par_bit.size()) r.par_bit.resize(size_t(b->sequence) + 1, 0);
-        if (r.par_bit[b->sequence]) r.bits_uniques = false;
-        r.par_bit[b->sequence] = uint32_t(r.slots.size());
-        r.bits = std::max(r.bits, uint32_t(b->sequence) + 1);
+    if (cache->derniers && cache->derniere == classe) return *cache->derniers;
+    auto [it, nouveau] = cache->par_classe.try_emplace(classe);
+    if (nouveau) {
+        std::vector<db_objet> l;
+        db_classe_liste(ctx, classe, DB_LISTE_BASE, &l);
+        slots_classe& r = it->second;
+        for (db_objet s : l) {
+            auto* b = db_rec<db_corps_slot_base>(ctx, s);
+            r.slots.push_back({s, b->sequence, b->status, b->length});
+            if (b->sequence >= r.par_bit.size()) r.par_bit.resize(size_t(b->sequence) + 1, 0);
+            if (r.par_bit[b->sequence]) r.bits_uniques = false;
+            r.par_bit[b->sequence] = uint32_t(r.slots.size());
+            r.bits = std::max(r.bits, uint32_t(b->sequence) + 1);
+        }
     }
-    return cache->emplace(classe, std::move(r)).first->second;
+    cache->derniere = classe;
+    cache->derniers = &it->second;
+    return it->second;
 }
 
 /* The places in the class's list of the slots the version changed, in list
@@ -183,9 +196,7 @@ void db_log_construire(db_contexte* ctx)
     std::vector<db_log_entree> entrees;
     std::string flux, valeur;
     std::vector<db_objet> chunks, tous;
-    std::unordered_map<db_objet, slots_classe> cache;
-    db_objet derniere_classe = 0;
-    const slots_classe* derniers = nullptr;   /* its slots: the list has long runs of one class */
+    slots_cache cache;
     std::vector<uint32_t> changes;
     bool utile = false;
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
@@ -204,11 +215,7 @@ void db_log_construire(db_contexte* ctx)
             if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
             uint32_t nb = 0;
             /* The reads of the old values below leave the version's plane as it is. */
-            if (!derniers || classe != derniere_classe) {
-                derniers = &slots_de(ctx, classe, &cache);
-                derniere_classe = classe;
-            }
-            const slots_classe& sc = *derniers;
+            const slots_classe& sc = slots_de(ctx, classe, &cache);
             slots_changes(ctx, rec, sc, &changes);
             for (uint32_t k : changes) {
                 const slot_log& s = sc.slots[k];

@@ -46,24 +46,6 @@ void zombies_liberer(db_contexte* ctx)
     }
 }
 
-/* The read lock that t alone holds on the object of version v, given up
-** (and handed to `reprendre`) as db_verrous_liberer does, while the fold
-** has that object at hand: an undo of a large model reads every object it
-** then writes, and a separate walk of the locks met each of them cold
-** once more.  The walk of the locks after the fold finds what t read and
-** did not change, and the locks shared with other readers. */
-void verrou_rendre(db_contexte* ctx, db_objet v, db_objet t, db_objet reprendre)
-{
-    if (!db_tr(ctx, t)->hnext_rlocked_vob_in_trans) return;
-    db_objet tete = db_dob(ctx, v)->hvob;
-    if (!db_est_objet(ctx, tete) || !db_est_delta(ctx, tete) ||
-        db_obj_pfns(ctx, tete)->longueur < sizeof(db_corps_vob) || db_brut<db_corps_vob>(ctx, tete)->htrans_rlock != t)
-        return;
-    mo_chainer(ctx->tas, tete, offsetof(db_corps_vob, htrans_rlock), 0,
-               offsetof(db_corps_trans, hnext_rlocked_vob_in_trans));
-    if (reprendre) db_rlock_prendre(ctx, tete, reprendre);
-}
-
 /* Merges (or rolls back) transaction t into the one it comes after. */
 void plier(db_contexte* ctx, db_objet t, bool annuler)
 {
@@ -105,7 +87,12 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
             /* The records' list: the schema versions fold after it. */
             db_version_pli(off == listes[0]);
             while (db_objet v = tete_liste(ctx, t, off)) {
-                verrou_rendre(ct, v, t, reprendre);
+                /* Its lock goes while the object is at hand: an undo of a
+                ** large model reads every object it then writes, and the
+                ** walk of the locks after the fold would meet each cold
+                ** once more.  That walk finds what t read and did not
+                ** change, and the locks shared with other readers. */
+                db_verrou_rendre_objet(ct, db_dob(ctx, v)->hvob, t, reprendre);
                 db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
                 if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
             }

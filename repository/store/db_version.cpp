@@ -131,13 +131,13 @@ db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet tra
     return 0;
 }
 
-const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p)
+const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p, db_objet trans)
 {
     /* db_version_visible_chaine's answer for this ring, without its table:
     ** the newest is compared first, as the ring walk meets it first. */
     const db_objet proprio_p = p->htrans, proprio_h = h->htrans;
     uint32_t n = 0;
-    for (db_objet t = ctx->trans_courante; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n) {
+    for (db_objet t = trans; t && n < CHAINE_MAX; t = db_tr(ctx, t)->htrans_chrono, ++n) {
         if (t == proprio_p) return p;
         if (t == proprio_h) return h;
     }

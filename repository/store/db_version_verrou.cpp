@@ -11,7 +11,7 @@
 ** Interface (db_trans.h, store_int.h):  db_obj_rlock_cible,
 **     db_rlock_prendre, db_rlock_rendre, db_rlock_tient,
 **     db_verrou_lecture, db_verrou_lecture_version, db_verrou_lecture_tenu, db_verrous_liberer,
-**     db_verrous_objet_liberer,
+**     db_verrou_rendre_objet, db_verrous_objet_liberer,
 **     db_trans_statut_verrou
 */
 #include "repository/store/store_int.h"
@@ -28,7 +28,10 @@ constexpr uint32_t OFF_R_TRANS = offsetof(db_corps_rlock, htrans);
 db_corps_vob* vob(db_contexte* ctx, db_objet o) { return db_brut<db_corps_vob>(ctx, o); }
 db_corps_rlock* rl(db_contexte* ctx, db_objet o) { return db_brut<db_corps_rlock>(ctx, o); }
 
-bool porte_verrous(db_contexte* ctx, db_objet o)
+/* porte_verrous, valeur_schema, prise_directe and rendre are forced inline:
+** every locked read and every step of a fold asks them, and a call each
+** costs more than their tests. */
+[[gnu::always_inline]] inline bool porte_verrous(db_contexte* ctx, db_objet o)
 {
     return db_est_objet(ctx, o) && db_est_delta(ctx, o) && db_obj_pfns(ctx, o)->longueur >= sizeof(db_corps_vob);
 }
@@ -59,32 +62,34 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
     return false;
 }
 
-/* true when db_rlock_prendre(o, trans) on `o` with its own words free takes
-** them for `trans`: a transaction that locks, an object that carries locks
-** and whose value is not a schema record. */
-bool prise_directe(db_contexte* ctx, db_objet o, db_objet trans)
+/* true when the value of `o`'s version is a schema record: reading one
+** takes no lock. */
+[[gnu::always_inline]] inline bool valeur_schema(db_contexte* ctx, db_objet o)
 {
-    if (!trans || (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) || o == trans || !porte_verrous(ctx, o)) return false;
     const db_corps_dob* d = db_dob(ctx, o);
-    return !(d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA));
+    return d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA);
 }
 
-/* db_version_visible for the current transaction, with a ring of two (what
-** a trigger pass reads of what the level under it changed) answered by one
-** walk of the chain. */
-[[gnu::always_inline]] inline db_objet visible(db_contexte* ctx, db_objet tete, db_objet trans)
+/* true when db_rlock_prendre(o, trans) on `o` with its own words free takes
+** them for `trans` (not null): a transaction that locks, an object that
+** carries locks and whose value is not a schema record. */
+[[gnu::always_inline]] inline bool prise_directe(db_contexte* ctx, db_objet o, db_objet trans)
 {
-    const db_corps_dob* h = db_dob(ctx, tete);
-    db_objet premier = h->hnext_in_vob;
-    if (premier && premier != tete && trans && trans == ctx->trans_courante) {
-        const db_corps_dob* p = db_dob(ctx, premier);
-        if (p->htrans == trans) return premier;
-        if (p->hnext_in_vob == tete) {
-            const db_corps_dob* vu = db_version_vue_deux(ctx, h, p);
-            return vu == p ? premier : vu == h ? tete : 0;
-        }
+    return !(db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) && o != trans && porte_verrous(ctx, o) &&
+           !valeur_schema(ctx, o);
+}
+
+/* Gives up the lock `o` holds in its own words (handing it to `reprendre`
+** when not null): what db_rlock_prendre would do once the words are free,
+** done as one move when it would take them. */
+[[gnu::always_inline]] inline void rendre(db_contexte* ctx, db_objet o, db_objet reprendre)
+{
+    if (reprendre && prise_directe(ctx, o, reprendre)) {
+        mo_chainer(ctx->tas, o, OFF_RL, reprendre, TETE_VOB);
+        return;
     }
-    return db_version_visible(ctx, tete, trans);
+    mo_chainer(ctx->tas, o, OFF_RL, 0, TETE_VOB);
+    if (reprendre) db_rlock_prendre(ctx, o, reprendre);
 }
 
 } // namespace
@@ -105,11 +110,7 @@ void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
         db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
         return;
     }
-    if (!porte_verrous(ctx, obj)) return;
-    db_objet valeur = db_dob(ctx, obj)->hlob;
-    if (valeur && db_dob_charge(db_dob(ctx, obj)) && db_est_objet(ctx, valeur) &&
-        (db_obj_pfns(ctx, valeur)->flags & DB_PF_SCHEMA))
-        return;
+    if (!porte_verrous(ctx, obj) || valeur_schema(ctx, obj)) return;
     auto* b = vob(ctx, obj);
     if (b->htrans_rlock == trans) return;
     if (!b->htrans_rlock && !b->hnext_rlocked_vob_in_trans) {
@@ -171,9 +172,7 @@ bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
     if (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) return true;
     auto* d = db_dob(ctx, obj);
     if (d->hvob != obj) return false;
-    if (!porte_verrous(ctx, obj)) return true;
-    if (d->hlob && db_dob_charge(d) && db_est_objet(ctx, d->hlob) && (db_obj_pfns(ctx, d->hlob)->flags & DB_PF_SCHEMA))
-        return true;
+    if (!porte_verrous(ctx, obj) || valeur_schema(ctx, obj)) return true;
     return tient(ctx, obj, trans);
 }
 
@@ -181,7 +180,7 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 {
     db_objet trans = ctx->trans_courante;
     db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = visible(ctx, tete, trans);
+    db_objet v = db_version_visible(ctx, tete, trans);
     uint16_t statut = db_trans_statut_verrou(ctx);
     if (statut & DB_TS_SANS_VERROU) return v;
     if (v && db_dob(ctx, v)->htrans == trans) return v;
@@ -195,31 +194,19 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
-    db_objet trans = ctx->trans_courante;
-    uint16_t statut = db_trans_statut_verrou(ctx);
-    if (statut & DB_TS_SANS_VERROU) return;
-    db_objet tete = db_dob(ctx, obj)->hvob;
-    db_objet v = visible(ctx, tete, trans);
-    if (v && db_dob(ctx, v)->htrans == trans) return;   /* its own version: a change, not a read */
-    /* A collection read again by the transaction that holds its lock (each
-    ** link written to it asks): db_rlock_prendre would find it so. */
-    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete && tient(ctx, tete, trans))
+    if (!(db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU)) db_verrou_lecture_version(ctx, obj);
+}
+
+void db_verrou_rendre_objet(db_contexte* ctx, db_objet o, db_objet trans, db_objet reprendre)
+{
+    if (!db_tr(ctx, trans)->hnext_rlocked_vob_in_trans || !porte_verrous(ctx, o) || vob(ctx, o)->htrans_rlock != trans)
         return;
-    db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
+    rendre(ctx, o, reprendre);
 }
 
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)
 {
-    while (db_objet o = db_tr(ctx, trans)->hnext_rlocked_vob_in_trans) {
-        if (reprendre && prise_directe(ctx, o, reprendre)) {
-            /* What db_rlock_prendre would do once the word is free: the
-            ** object's own words, now the parent's; one move, not two. */
-            mo_chainer(ctx->tas, o, OFF_RL, reprendre, TETE_VOB);
-            continue;
-        }
-        mo_chainer(ctx->tas, o, OFF_RL, 0, TETE_VOB);
-        if (reprendre) db_rlock_prendre(ctx, o, reprendre);
-    }
+    while (db_objet o = db_tr(ctx, trans)->hnext_rlocked_vob_in_trans) rendre(ctx, o, reprendre);
     while (db_objet r = db_tr(ctx, trans)->hnext_rlock_in_trans) {
         db_objet o = rl(ctx, r)->hvob;
         if (o) db_rlock_rendre(ctx, o, trans);

@@ -21,6 +21,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -77,17 +78,15 @@ size_t places_trier(mo_tas* t)
     uintptr_t bas = UINTPTR_MAX, haut = 0;
     for (mo_chunk* c = t->chunks; c; c = c->suivant) {
         uintptr_t b = reinterpret_cast<uintptr_t>(mo_chunk_data(c));
+        /* Blocks are then a whole number of words from the lowest chunk's
+        ** data, as the keys below count (blocks are rounded to words). */
+        assert(!(b & 3));
         bas = std::min(bas, b);
         haut = std::max(haut, b + t->chunk_len);
     }
-    bool alignes = true;
-    for (mo_chunk* c = t->chunks; c; c = c->suivant)
-        alignes = alignes && !((reinterpret_cast<uintptr_t>(mo_chunk_data(c)) - bas) & 3);
     /* The keys need the chunks within 16 GB of each other, as a process's
-    ** heap keeps them, and blocks a whole number of words from the lowest
-    ** (blocks are rounded to words, chunks aligned); otherwise the entries
-    ** are sorted as they are. */
-    bool cles = t->chunks && alignes && ((haut - bas) >> 2) <= UINT32_MAX;
+    ** heap keeps them; otherwise the entries are sorted as they are. */
+    bool cles = t->chunks && ((haut - bas) >> 2) <= UINT32_MAX;
     uint32_t bits = 0;
     if (cles)
         for (uint64_t d = (haut - bas) >> 2; d; d >>= 1) ++bits;

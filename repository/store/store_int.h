@@ -277,14 +277,31 @@ db_objet db_version_de(db_contexte* ctx, db_objet tete, db_objet trans);
 /* The version `trans` sees: its own, else that of the transactions it
 ** comes after (htrans_chrono), up to the root; 0 when none. */
 db_objet db_version_visible_chaine(db_contexte* ctx, db_objet tete, db_objet trans);
+/* The version `trans` sees in a ring of two versions, the head `h` and the
+** newest `p` (or of one, `p` being `h`): the one whose transaction comes
+** first on its chain of predecessors (a trigger pass reading what an
+** enclosing level changed of an object made above it).  Null when neither
+** is on the chain. */
+const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p,
+                                        db_objet trans);
 inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet trans)
 {
     /* The transaction's own version, when it has one, is the newest: right
     ** after the head (or the head itself, alone in its ring).  That is the
-    ** first version db_version_de looks at, so the answer is the same.
-    ** Inline: most slot accesses of a transaction are to what it changed. */
-    db_objet premier = db_dob(ctx, tete)->hnext_in_vob;
-    if (premier && trans && db_dob(ctx, premier)->htrans == trans) return premier;
+    ** first version db_version_de looks at, so the answer is the same.  A
+    ** ring of one or two is answered by one walk of the chain, without the
+    ** table of db_version_visible_chaine.  Inline: most slot accesses of a
+    ** transaction are to what it changed. */
+    const db_corps_dob* h = db_dob(ctx, tete);
+    db_objet premier = h->hnext_in_vob;
+    if (premier && trans) {
+        const db_corps_dob* p = db_dob(ctx, premier);
+        if (p->htrans == trans) return premier;
+        if (p->hnext_in_vob == tete) {
+            const db_corps_dob* vu = db_version_vue_deux(ctx, h, p, trans);
+            return vu == p ? premier : vu == h ? tete : 0;
+        }
+    }
     return db_version_visible_chaine(ctx, tete, trans);
 }
 /* true when the current transaction sees the versions of `trans`: its
@@ -324,6 +341,10 @@ db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
 /* Releases (or, with `reprendre`, moves to the transaction's parent) every
 ** read lock of a transaction. */
 void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre);
+/* db_verrous_liberer's step for one object: the lock `trans` alone holds
+** on versioned object `o`, released or moved to `reprendre`; nothing when
+** `trans` holds none there in the object's own words. */
+void db_verrou_rendre_objet(db_contexte* ctx, db_objet o, db_objet trans, db_objet reprendre);
 /* Removes every read lock held on an object that goes. */
 void db_verrous_objet_liberer(db_contexte* ctx, db_objet obj);
 /* A record version's value: the record and its class's table; null when
@@ -359,11 +380,6 @@ DB_HANDLER(db_dob_passer);
 DB_HANDLER(db_dob_jeter);
 DB_HANDLER(db_dob_rejouer);
 DB_HANDLER(db_dob_contenu);
-/* The version the current transaction sees in a ring of two versions, the
-** head `h` and the newest `p`: the one whose transaction comes first on its
-** chain of predecessors (a trigger pass reading what an enclosing level
-** changed of an object made above it).  Null when neither is on the chain. */
-const db_corps_dob* db_version_vue_deux(const db_contexte* ctx, const db_corps_dob* h, const db_corps_dob* p);
 /* The version of versioned object `obj` (its loaded body `d`, its table `t`)
 ** that the current transaction sees, where it is found without the ring
 ** walk: alone in its ring and owned by the base state, the transaction or a
@@ -384,7 +400,7 @@ inline const db_corps_dob* db_version_vue_vite(const db_contexte* ctx, db_objet 
         return nullptr;
     const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
     if (p->htrans == ctx->trans_courante) return p;
-    return p->hnext_in_vob == obj ? db_version_vue_deux(ctx, d, p) : nullptr;
+    return p->hnext_in_vob == obj ? db_version_vue_deux(ctx, d, p, ctx->trans_courante) : nullptr;
 }
 /* Merges version b into the older version a of the same object. */
 void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b);

@@ -581,7 +581,7 @@ TEST_F(Trans, ARingOfTwoAnswersAsTheRingWalk)
         db_objet v = db_version_visible_chaine(bd, k.o, trans(k.lecteur));
         SCOPED_TRACE(testing::Message() << "value " << k.valeur);
         ASSERT_EQ(v != 0, k.valeur != 0);
-        ASSERT_EQ(db_dob(bd, k.o)->hnext_in_vob == k.o, false) << "two versions in the ring";
+        ASSERT_EQ(db_dob(bd, db_dob(bd, k.o)->hnext_in_vob)->hnext_in_vob, k.o) << "two versions in the ring";
         uint16_t statut = v ? db_dob(bd, v)->status : 0;
         db_objet rec = v ? db_dob(bd, v)->hlob : 0;
         EXPECT_EQ(db_obj_statut(k.lecteur, k.o), statut);
