@@ -15,7 +15,7 @@
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
 **     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc,
-**     db_sltb_ecrire_corps, db_sltb_ecrire_bloc, db_version_propre; handlers of
+**     db_sltb_ecrire_bloc, db_version_propre; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
 ** Calls:  platform/base (err_print)
@@ -374,13 +374,10 @@ bool presence_bloc(const mo_bloc* br, const db_pfns* tr, const slot_vue& s)
 
 DB_HANDLER(db_sltb_put)
 {
-    return db_sltb_ecrire_corps(ctx, obj, corps_de(ctx, obj), db_objet((*a)[0]), reinterpret_cast<const void*>((*a)[1]));
-}
-
-uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o, const void* valeur)
-{
     const mo_tas* tas = ctx->tas;
-    return db_sltb_ecrire_bloc(ctx, obj, corps_slot, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr, valeur);
+    db_objet o = db_objet((*a)[0]);
+    return db_sltb_ecrire_bloc(ctx, obj, corps_de(ctx, obj), o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr,
+                               reinterpret_cast<const void*>((*a)[1]));
 }
 
 /* The slot's body is read before anything can move it.  The record's

@@ -449,11 +449,9 @@ uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db
 uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
                            void* valeur);
 DB_HANDLER(db_sltb_put);
-/* Handler 20 of SLOT_BASE with the slot's body found by the caller
-** (db_slot_put), so that a write resolves the slot once. */
-uint16_t db_sltb_ecrire_corps(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const void* valeur);
-/* The same with the object's master entry found by the caller too (null
-** when the object is not live). */
+/* Handler 20 of SLOT_BASE with the slot's body and the object's master
+** entry (null when the object is not live) found by the caller
+** (db_slot_put), so that a write resolves each once. */
 uint16_t db_sltb_ecrire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
                              const void* valeur);
 DB_HANDLER(db_sltb_enum);
