@@ -18,16 +18,26 @@
 
 namespace str_prive {
 
-/* Length in bytes of the character at `p`: 0 at the terminating zero. */
-inline size_t car_long(const char* p)
+/* Length in bytes of the character at `p` among the `reste` bytes left
+** (at least one): a character cut short, or badly formed, is its first
+** byte alone. */
+inline size_t car_long(const char* p, size_t reste)
 {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
     unsigned char c = u[0];
-    if (c < 0x80) return c ? 1 : 0;
     size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
+    if (n > reste) return 1;
     for (size_t i = 1; i < n; ++i)
         if ((u[i] & 0xC0) != 0x80) return 1;
     return n;
+}
+
+/* Length in bytes of the character at `p`: 0 at the terminating zero. */
+inline size_t car_long(const char* p)
+{
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80) return c ? 1 : 0;
+    return car_long(p, 4);
 }
 
 /* Code point of the character of `n` bytes at `p` (a lone byte gives its value). */

@@ -125,19 +125,6 @@ inline bool texte_lire(const void* valeur, texte_brut* t)
     return str_compare(ctx, ta.c_str(), tb.c_str(), mode, 0);
 }
 
-/* car_long over the `reste` bytes left of a text read in place: the text
-** reads as if its zero came right after them. */
-size_t car_long_dans(const char* p, size_t reste)
-{
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    unsigned char c = u[0];
-    size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
-    if (n > reste) return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((u[i] & 0xC0) != 0x80) return 1;
-    return n;
-}
-
 /* The bytes of x, all below 0x80, with 'a' to 'z' turned to 'A' to 'Z': no
 ** byte's sum reaches the next byte. */
 inline uint64_t ascii_majuscules(uint64_t x)
@@ -232,7 +219,7 @@ int nocase_code(const void* valeur, uint64_t code[2])
         uint32_t c = static_cast<unsigned char>(t.p[i]);
         size_t lg = 1;
         if (c >= 0x80) {
-            lg = car_long_dans(t.p + i, t.n - i);
+            lg = car_long(t.p + i, t.n - i);
             c = code_majuscule(car_code(t.p + i, lg));
         } else if (c - 'a' < 26u) {
             c -= 32;

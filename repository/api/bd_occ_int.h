@@ -80,11 +80,6 @@ inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
 db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet);
 /* The concept an engine object stores, read where it still lives. */
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet);
-/* The occurrence's own object when it is the level of `comp` and alive in
-** `ctx` (the current context): what nearly every read and link step asks,
-** found with one status and one class look-up.  0 leaves the answer to the
-** level walk (bdut_get_ii_hier) and the read that checks liveness. */
-db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp);
 
 /* ---- attribute arguments ---- */
 
@@ -140,10 +135,17 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
 ** the current context (the level walk raises when the occurrence has none);
 ** *niveau, when asked, gets the level read.  One status and one class
 ** look-up when the occurrence is itself the level and alive. */
-bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau);
+/* `garde`, for an attribute stored as it is in its own slot (no link, no
+** value object, no part of another), keeps what the read looked up for the
+** write of the same slot that follows (bd_ecrire_slot); it stays empty when
+** the read took the level walk. */
+bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau,
+                    db_slot_garde* garde = nullptr);
 /* Writes the attribute's slot of the object in the current context (null:
 ** no value); a type kept in value objects gets a new one.  The engine's answer. */
-uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets);
+/* `garde`: what the read of the same slot found (bd_lire_niveau). */
+uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets,
+                        const db_slot_garde* garde = nullptr);
 /* An image load's record of the values its transaction gave: every write
 ** of a plain attribute of an engine object of the database being loaded is
 ** noted, so that the validation after the load reads only those (a fresh

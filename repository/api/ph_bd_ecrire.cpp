@@ -20,7 +20,8 @@
 
 #include <cstring>
 
-uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)
+uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets,
+                        const db_slot_garde* garde)
 {
     db_contexte* ctx = base->bd;
     if (bd_attr_est_dynamique(a)) return bd_attr_dyn_ecrire(base, objet, a, octets);
@@ -38,7 +39,7 @@ uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const
         db_slot_put(ctx, l->longval_valeur[i], valeur, octets);
         return db_slot_put(ctx, slot, objet, &valeur);
     }
-    return db_slot_put(ctx, slot, objet, octets);
+    return garde ? db_slot_put_garde(ctx, slot, objet, octets, *garde) : db_slot_put(ctx, slot, objet, octets);
 }
 
 namespace {
@@ -109,27 +110,12 @@ void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
 
 namespace {
 
-/* The slot of an attribute whose value is stored as it is in its own slot
-** (no link, no value object, no part of another, not dynamic), or 0: the
-** write of such a value reads and writes one slot of one object. */
-db_objet valeur_simple(bd_base* base, const meta_attr* a)
+/* Whether the attribute's value is stored as it is in its own slot (no
+** link, no value object, no part of another, not dynamic): the write of
+** such a value reads and writes one slot of one object. */
+bool valeur_simple(bd_base* base, const meta_attr* a)
 {
-    if (bd_attr_est_dynamique(a) || (a->sequence & (SEQ_SANS_DONNEE | SEQ_LIEN)) || (a->pmtype->flags & TYPE_LONG))
-        return 0;
-    return bd_slot_de(base, a);
-}
-
-/* bd_lire_niveau for such a value, the read keeping what it looked up for
-** the write that follows (garde->stocke false: the general write). */
-bool lire_simple(bd_base* base, const ii* occ, const meta_attr* a, db_objet slot, void* octets, db_objet* niveau,
-                 db_slot_garde* garde)
-{
-    db_contexte* ctx = bd_trans_ouvrir(base);
-    data_base_switch(base);
-    db_objet objet = bd_niveau_vivant(base, ctx, occ, a->pmcomp);
-    if (!objet) return bd_lire_niveau(base, occ, a, octets, niveau);
-    *niveau = objet;
-    return db_slot_get_garde(ctx, slot, objet, octets, garde) != 0;
+    return !(a->sequence & (SEQ_SANS_DONNEE | SEQ_LIEN)) && !(a->pmtype->flags & TYPE_LONG) && bd_slot_de(base, a);
 }
 
 } // namespace
@@ -165,9 +151,8 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     ** read path's, which raises as the level walk does when there is none. */
     db_objet niveau = 0;
     db_slot_garde garde;
-    db_objet slot = valeur_simple(base, a);
-    bool ancien = slot ? lire_simple(base, occ, a, slot, bd_val_ancien(v), &niveau, &garde)
-                       : bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau);
+    bool simple = valeur_simple(base, a);
+    bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, simple ? &garde : nullptr);
     if (!nul && lien && destination) {
         ii c{};
         db_objet objet;
@@ -185,14 +170,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     }
     v->flags |= BD_VAL_CHANGE;
     if (ancien && !nul) refs_communes(ctx, v->type, bd_val_ancien(v), bd_val(v));
-    const void* octets = nul ? nullptr : bd_val(v);
-    if (!garde.stocke) {
-        bd_ecrire_slot(base, niveau, a, octets);
-        return;
-    }
-    /* bd_ecrire_slot's plain case, on the entries the read found. */
-    if (octets && bd_contexte_de(ctx)->lecture) bd_charger_noter(base, niveau, a);
-    db_slot_put_garde(base->bd, slot, niveau, octets, garde);
+    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), simple ? &garde : nullptr);
 }
 
 uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)

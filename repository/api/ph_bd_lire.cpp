@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau, bd_niveau_vivant
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -79,7 +79,10 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     return false;
 }
 
-/* bd_niveau_vivant, inline in the level read. */
+/* The occurrence's own object when it is the level of `comp` and alive in
+** `ctx` (the current context): what nearly every read and link step asks,
+** found with one status and one class look-up.  0 leaves the answer to the
+** level walk (bdut_get_ii_hier) and the read that checks liveness. */
 [[gnu::always_inline]] inline db_objet niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ,
                                                      const meta_comp* comp)
 {
@@ -116,12 +119,8 @@ bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_
     return lire_vivant(base, ctx, objet, a, octets);
 }
 
-db_objet bd_niveau_vivant(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
-{
-    return niveau_vivant(base, ctx, occ, comp);
-}
-
-bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau)
+bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau,
+                    db_slot_garde* garde)
 {
     db_contexte* ctx = bd_trans_ouvrir(base);
     /* The order of the level walk's own calls, so that a read answered
@@ -129,6 +128,7 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
     data_base_switch(base);
     if (db_objet objet = niveau_vivant(base, ctx, occ, a->pmcomp)) {
         if (niveau) *niveau = objet;
+        if (garde) return db_slot_get_garde(ctx, bd_slot_de(base, a), objet, octets, garde) != 0;
         return lire_vivant(base, ctx, objet, a, octets);
     }
     ii n;

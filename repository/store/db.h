@@ -411,14 +411,13 @@ void db_obj_vider(db_contexte* ctx, db_objet obj);
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur);
 /* A read of a slot followed by a write of the same slot of the same object
-** (a write that compares with what is stored first): the object's entry,
-** the slot's record and its kind are looked up once, by the read, and the
-** write goes straight to the stored-slot write when both are plain stored
-** slot handlers.  Nothing may free the object or the slot in between. */
+** (a write that compares with what is stored first): the object's entry
+** and the slot's record are looked up once, by the read, and the write
+** dispatches on them.  Nothing may free the object or the slot in between;
+** an empty guard (no read made) sends the write the whole way. */
 struct db_slot_garde {
     const mo_bloc* bo = nullptr;   /* the object's master entry */
     const mo_bloc* bs = nullptr;   /* the slot's record's master entry */
-    bool stocke = false;           /* handlers 19 and 20 are the stored slots' */
 };
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g);
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g);

@@ -405,12 +405,12 @@ struct copie_cles {
         return texte ? textes.borne(c.texte, strict) : octets.borne(c.octets, strict);
     }
 
-    /* `hi` is looked for only when the key's code is not exact, or for a `plage`. */
-    situation situer(const void* v, bool plage) const
+    /* `hi` is looked for only when the key's code is not exact. */
+    situation situer(const void* v) const
     {
         situation s{0, 0, coder_cle(v)};
         s.lo = s.hi = borne(s.code, false);
-        if (plage || s.code.exact != 1) s.hi = borne(s.code, true);
+        if (s.code.exact != 1) s.hi = borne(s.code, true);
         return s;
     }
 
@@ -587,10 +587,11 @@ bool place_prouvee(db_contexte* ctx, const copie_cles& c, acces& a, db_cle* k, c
 uint32_t borne_copiee(db_contexte* ctx, copie_cles* c, acces& a, db_cle* k, int* r, code_cle* code = nullptr)
 {
     if (!c) return DB_FIN;
-    situation s = c->situer(k->p[0].valeur, false);
+    situation s = c->situer(k->p[0].valeur);
     uint32_t p = s.lo, hi = s.hi;
     while (p < hi) {
-        /* Members whose codes equal the key's, ordered by their own keys. */
+        /* Members whose codes equal the key's, ordered by their own keys:
+        ** compared on the key read once, without the index's general path. */
         uint32_t mi = p + (hi - p) / 2;
         if (comparer_membre(ctx, *c, a, k, s.code, mi) > 0) p = mi + 1;
         else hi = mi;
@@ -839,7 +840,7 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
     copie_cles* c = copie_pour(ctx, index, a, k);
     if (c) {
         /* The member itself among those the copy gives its key proves its place. */
-        situation s = c->situer(k.p[0].valeur, false);
+        situation s = c->situer(k.p[0].valeur);
         if (s.lo < a.nb && a.lire(s.lo) == e) return poser(s.lo);
         if (s.hi == s.lo) s.hi = c->borne(s.code, true);
         for (uint32_t j = s.lo + 1; j < s.hi && j < a.nb; ++j)

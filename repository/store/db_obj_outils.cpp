@@ -6,9 +6,8 @@
 ** through the slot's class (handlers 19 and 20), so that links, indexes and
 ** versions are maintained by whoever implements them.
 **
-** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get, db_slot_put,
-**                    db_slot_get_garde, db_slot_put_garde, db_slot_get_n,
-**                    db_slot_put_n, db_obj_liberer_memoire, db_trace_obj; db_slot_table (store_int.h)
+** Interface (db.h):  db_obj_free, db_obj_vider, db_slot_get_n, db_slot_put_n,
+**                    db_obj_liberer_memoire, db_trace_obj
 ** Calls:             platform/base (err_print)
 */
 #include "repository/store/store_int.h"

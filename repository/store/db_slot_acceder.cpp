@@ -14,7 +14,7 @@
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
-**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec, db_sltb_lire_bloc,
+**     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec,
 **     db_sltb_ecrire_bloc, db_version_propre; handlers of
 **     SLOT_BASE (19, 20, 24), SLOT_COMP
 **     (19, 20, 24), SLOT_VEC (21, 22, 23), SLOT_SVEC (21, 22, 25)
@@ -303,12 +303,6 @@ uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db
                        mo_entree(ctx->tas, o), valeur);
 }
 
-uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet o, const mo_bloc* bo,
-                           void* valeur)
-{
-    return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(corps_slot), o, bo, valeur);
-}
-
 DB_HANDLER(db_sltb_get)
 {
     return db_sltb_lire(ctx, obj, db_objet((*a)[0]), reinterpret_cast<void*>((*a)[1]));
@@ -541,32 +535,29 @@ namespace {
     return uint16_t(t->pfn[19](ctx, slot, &args));
 }
 
-} // namespace
-
-uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
+/* Most reads are of stored slots: their handler is called directly, each
+** handle looked up once.  A slot of a class the binding made is a
+** versioned object whose only version is the base state's, so its record
+** is followed here as db_obj_record would.  `g`, when given, keeps the
+** entries found for a write of the same slot. */
+[[gnu::always_inline]] inline uint16_t lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur,
+                                            db_slot_garde* g)
 {
-    /* Most reads are of stored slots: their handler is called directly,
-    ** each handle looked up once.  A slot of a class the binding made is a
-    ** versioned object whose only version is the base state's, so its
-    ** record is followed here as db_obj_record would. */
-    const mo_tas* tas = ctx->tas;
-    const mo_bloc* bo = entree_objet(tas, obj);
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
     const mo_bloc* bs = slot_bloc(ctx, slot);
+    if (g) *g = {bo, bs};
     const db_pfns* t = db_tables[bs->user];
     if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
         return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, bo, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
 
-uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
+/* As the read: a stored slot's write is called directly with the object's
+** entry and the slot's record. */
+[[gnu::always_inline]] inline uint16_t ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const mo_bloc* bo,
+                                              const mo_bloc* bs, const void* valeur)
 {
-    db_slot_tracer(ctx, "put", slot, obj, valeur);
-    const mo_bloc* bo = entree_objet(ctx->tas, obj);
-    if (!bo) db_objet_verifier(ctx, obj);
-    /* As db_slot_get: the slot's record and the object's entry found once,
-    ** and a stored slot's write called directly with both. */
-    const mo_bloc* bs = slot_bloc(ctx, slot);
     const db_pfns* t = db_tables[bs->user];
     if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return db_sltb_ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     db_arg v[2] = {obj, db_arg(valeur)};
@@ -575,27 +566,33 @@ uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* 
     return uint16_t(t->pfn[20](ctx, slot, &args));
 }
 
-uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g)
+} // namespace
+
+uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
 {
+    return lire(ctx, slot, obj, valeur, nullptr);
+}
+
+uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
+{
+    db_slot_tracer(ctx, "put", slot, obj, valeur);
     const mo_bloc* bo = entree_objet(ctx->tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
-    const mo_bloc* bs = slot_bloc(ctx, slot);
-    const db_pfns* t = db_tables[bs->user];
-    bool lecture = t->nb_pfn > 19 && t->pfn[19] == db_sltb_get;
-    g->bo = bo;
-    g->bs = bs;
-    g->stocke = bo && lecture && t->nb_pfn > 20 && t->pfn[20] == db_sltb_put;
-    if (lecture) return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, bo, valeur);
-    return get_par_table(ctx, t, slot, obj, valeur);
+    return ecrire(ctx, slot, obj, bo, slot_bloc(ctx, slot), valeur);
+}
+
+uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g)
+{
+    return lire(ctx, slot, obj, valeur, g);
 }
 
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g)
 {
     /* Entries never move (only the data they point to), so the read's
     ** entries still name the object and the slot's record. */
-    if (!g.stocke) return db_slot_put(ctx, slot, obj, valeur);
+    if (!g.bs) return db_slot_put(ctx, slot, obj, valeur);
     db_slot_tracer(ctx, "put", slot, obj, valeur);
-    return db_sltb_ecrire_bloc(ctx, slot, g.bs->data, obj, g.bo, valeur);
+    return ecrire(ctx, slot, obj, g.bo, g.bs, valeur);
 }
 
 /* 24 enumeration of the vector a slot holds. */

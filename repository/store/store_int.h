@@ -444,10 +444,6 @@ DB_HANDLER(db_sltb_get);
 uint16_t db_sltb_lire(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur);
 /* The same with the slot's record already found (db_obj_record). */
 uint16_t db_sltb_lire_rec(db_contexte* ctx, db_objet slot, db_objet rec_slot, db_objet obj, void* valeur);
-/* The same with the slot's body and the object's master entry found by the
-** caller (db_slot_get), so that a read resolves each handle once. */
-uint16_t db_sltb_lire_bloc(db_contexte* ctx, db_objet slot, const void* corps_slot, db_objet obj, const mo_bloc* bo,
-                           void* valeur);
 DB_HANDLER(db_sltb_put);
 /* Handler 20 of SLOT_BASE with the slot's body and the object's master
 ** entry (null when the object is not live) found by the caller
