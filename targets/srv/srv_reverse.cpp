@@ -13,7 +13,7 @@
 ** odd catalogue value never abandons the reverse.
 **
 ** Interface (srv_int.h):  srv_rev_remplir, srv_after_rev_pfn
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero, rev_execution_numero
 */
 #include "targets/srv/srv_int.h"
 
@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <strings.h>
+#include <unordered_map>
 
 namespace {
 
@@ -144,17 +145,41 @@ struct colonne_notee {
     uint64_t enreg = 0;
     db_objet colonne = 0;
     ii domaine{};
-    bool type_lu = false;             /* what follows is the domain's base type */
-    bool type_ok = false;
+};
+colonne_notee g_colonne;
+
+/* The base type of each domain a run's columns read, for the columns after:
+** a catalogue gives tens of thousands of columns over a few dozen domains.
+** Kept for one run, in which a domain's base type is written only by its
+** user data type record (srv_rev_dom_type), which forgets it. */
+struct type_note {
+    bool ok = false;
     std::string type;
     uint32_t flags = 0;
 };
-colonne_notee g_colonne;
+struct types_notes {
+    uint64_t execution = 0;
+    std::unordered_map<db_objet, type_note> par_domaine;
+};
+types_notes g_types;
 
 uint64_t enreg_courant(void* d)
 {
     auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
     return cellule ? rev_enreg_numero(cellule) : 0;
+}
+
+/* The run's record of the base types of domains (null outside a run). */
+std::unordered_map<db_objet, type_note>* types_de(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    const uint64_t n = cellule ? rev_execution_numero(cellule) : 0;
+    if (!n) return nullptr;
+    if (g_types.execution != n) {
+        g_types.par_domaine.clear();
+        g_types.execution = n;
+    }
+    return &g_types.par_domaine;
 }
 
 /* The column's domain is now `dom`, as the current record linked it. */
@@ -223,18 +248,15 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     if (note) dom = note->domaine;
     else if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
     bool ok;
-    if (note && note->type_lu) {
-        ok = note->type_ok;
-        type = note->type;
-        flags = note->flags;
+    if (auto* types = types_de(d)) {
+        auto [it, neuf] = types->try_emplace(dom.objet);
+        type_note& t = it->second;
+        if (neuf) t.ok = type_du_domaine(D(d), db, dom, &t.type, &t.flags);
+        ok = t.ok;
+        type = t.type;
+        flags = t.flags;
     } else {
         ok = type_du_domaine(D(d), db, dom, &type, &flags);
-        if (note) {
-            note->type_lu = true;
-            note->type_ok = ok;
-            note->type = type;
-            note->flags = flags;
-        }
     }
     if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
@@ -290,6 +312,7 @@ int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
+    if (auto* types = types_de(d)) types->erase(occ->objet);
     lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
     for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
         if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
