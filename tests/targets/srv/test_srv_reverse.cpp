@@ -249,10 +249,11 @@ TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* A user data type record that comes again with another base type retypes
-** its domain for the columns after it: a column of NVARCHAR halves the
-** catalogue's byte count, one of VARCHAR keeps it. */
-TEST(SrvReverse, AColumnReadsItsUserTypesBaseTypeAsTheRunLastGaveIt)
+/* A column reads its user type as the run last gave it: none before the
+** type's record, and a type whose record comes again with another base
+** type retyped for the columns after it (a column of NVARCHAR halves the
+** catalogue's byte count, one of VARCHAR keeps it). */
+TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
 {
     qor_run r = qor_lancer({}, [&] {
         essai::dossier_cibles();
@@ -268,8 +269,8 @@ TEST(SrvReverse, AColumnReadsItsUserTypesBaseTypeAsTheRunLastGaveIt)
         };
         std::ofstream("types.txt", std::ios::binary)
             << std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n"
-                   + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n" + type("varchar")
-                   + colonne("avant", 10) + type("nvarchar") + colonne("apres", 20);
+                   + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n" + colonne("sans", 5)
+                   + type("varchar") + colonne("avant", 10) + type("nvarchar") + colonne("apres", 20);
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("types.txt", 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
@@ -281,11 +282,11 @@ TEST(SrvReverse, AColumnReadsItsUserTypesBaseTypeAsTheRunLastGaveIt)
         ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
         while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
         ii_enum_fin(&e);
-        ASSERT_EQ(colonnes.size(), 2u);
+        ASSERT_EQ(colonnes.size(), 3u);
         for (const auto& [nom, col] : colonnes) {
             ii dom{};
-            bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom);
-            EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), "udt") << nom;
+            EXPECT_EQ(bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom) != 0, nom != "sans") << nom;
+            if (nom != "sans") EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), "udt") << nom;
         }
         EXPECT_EQ(essai::lire(b, colonnes["avant"], "colonne", "longueur"), "40");
         EXPECT_EQ(essai::lire(b, colonnes["apres"], "colonne", "longueur"), "20");
