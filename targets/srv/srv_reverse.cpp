@@ -211,9 +211,9 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
     notes_execution* notes = notes_de(d);
-    if (auto it = notes ? notes->domaines.find(v) : decltype(g_execution.domaines)::iterator{};
-        notes && it != notes->domaines.end()) {
-        dom = it->second;
+    auto connu = notes ? notes->domaines.find(v) : g_execution.domaines.end();
+    if (notes && connu != notes->domaines.end()) {
+        dom = connu->second;
     } else {
         auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
         if (!trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) return 1;
