@@ -22,7 +22,7 @@
 **             rev_requete, rev_bloc, REV_* flags, rev_correspondance, the
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
-**             rev_get_val, rev_enreg_numero, rev_instruction, rev_trouvee_verifier,
+**             rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction, rev_trouvee_verifier,
 **             rev_membre_trouver,
 **             REV_ERR_*
 */
@@ -235,6 +235,9 @@ const char* rev_get_val(const rev_etat* etat, int32_t champ);
 ** process has (0 outside a record): a callback that remembers what an
 ** earlier field of its record did keys it with this. */
 uint64_t rev_enreg_numero(const rev_etat* etat);
+/* The run, as a number no other run of the process has (0 for none): what a
+** library remembers for the length of one run it keys with this. */
+uint64_t rev_execution_numero(const rev_etat* etat);
 /* For a reverse service that remembers what it found by key, the rule the
 ** engine's own finds follow: 1 while `candidat` (the occurrence the key's
 ** index gave) lives with key parts equal to `valeurs` (as

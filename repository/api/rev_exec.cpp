@@ -7,7 +7,7 @@
 ** lets go of its statement and buffers; the model changes belong to the
 ** caller's transaction, which the caller rolls back.
 **
-** Interface (rev.h):      rev_exec, rev_get_val, rev_enreg_numero, rev_instruction
+** Interface (rev.h):      rev_exec, rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction
 ** Interface (rev_int.h):  rev_comp, rev_rappel
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
 **         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle,
@@ -29,6 +29,8 @@ constexpr uint32_t EVENEMENT_DEBUT = 1;
 constexpr int PAS_ATTENTE = 9;   /* the wait indicator's request for one step */
 /* Records applied by every run of the process: the next one's number. */
 uint64_t g_enregs = 0;
+/* Runs of the process: the next one's number. */
+uint64_t g_executions = 0;
 
 bool lire_rangee(rev_etat& e, rev_ligne* ligne)
 {
@@ -155,6 +157,11 @@ uint64_t rev_enreg_numero(const rev_etat* e)
     return e ? e->numero : 0;
 }
 
+uint64_t rev_execution_numero(const rev_etat* e)
+{
+    return e ? e->execution : 0;
+}
+
 void* rev_instruction(const rev_etat* e)
 {
     return e && e->bloc && (e->bloc->flags & REV_DIRECT) ? e->bloc->instruction : nullptr;
@@ -167,6 +174,7 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
     journal_debut();
     rev_etat e;
     e.bloc = b;
+    e.execution = ++g_executions;
     e.ctx = b->db->ctx;
     if (cellule) *cellule = &e;
     a_la_sortie oublier([&] {

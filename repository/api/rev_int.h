@@ -53,6 +53,7 @@ struct rev_etat {
     rev_lecteur lecteur;
     int32_t curseur = 0;             /* the next field of the record to apply */
     uint64_t numero = 0;             /* the record being applied (rev_enreg_numero) */
+    uint64_t execution = 0;          /* the run (rev_execution_numero) */
     bool fini = false;               /* the record ended early (deleted, or a callback said so) */
     /* While set, the key links of an occurrence the record's find makes wait
     ** in `liens` for rev_appliquer, which writes the plain values after the

@@ -3,8 +3,9 @@
 **
 ** Files are as large as the catalogue they describe (tens of thousands of
 ** records), so the reader goes through the stream once, a line at a time,
-** and keeps nothing but the current line and value; the line that starts
-** the next record is held for the next call.  The line is read straight
+** and keeps nothing but the current line and value (and, per record, whether
+** its fields' names all differ); the line that starts the next record is
+** held for the next call.  The line is read straight
 ** into a buffer kept from line to line: a file of 20,000 tables has some
 ** 360,000 lines.  A malformed file stops the
 ** run at the first fault, since every record after it would be misread.
@@ -49,10 +50,15 @@ bool meme_nom(std::string_view texte, const char* nom)
     return !nom[i];
 }
 
-bool commence_par(std::string_view texte, const char* marque)
+/* A marker of the block as a view: its length is counted once a record, not once a line. */
+std::string_view marque_de(const char* marque)
 {
-    size_t n = marque ? std::strlen(marque) : 0;
-    return n && texte.substr(0, n) == std::string_view(marque, n);
+    return marque ? std::string_view(marque) : std::string_view();
+}
+
+bool commence_par(std::string_view texte, std::string_view marque)
+{
+    return !marque.empty() && texte.substr(0, marque.size()) == marque;
 }
 
 struct lecture {
@@ -60,6 +66,9 @@ struct lecture {
     rev_bloc* bloc;
     rev_lecteur* l;
     rev_ligne* ligne;
+    std::string_view mot_enreg = marque_de(bloc->mot_enreg);
+    std::string_view fin_texte = marque_de(bloc->marque_fin_texte);
+    std::string_view fin_enreg = marque_de(bloc->marque_fin_enreg);
     std::string_view texte() const { return l->ligne; }
     bool jetons() const { return bloc->flags & REV_JETONS; }
 
@@ -89,8 +98,7 @@ struct lecture {
     bool debut_enreg() const
     {
         std::string_view t = texte();
-        size_t n = std::strlen(bloc->mot_enreg);
-        return commence_par(t, bloc->mot_enreg) && t.size() > n && blanc(t[n]);
+        return commence_par(t, mot_enreg) && t.size() > mot_enreg.size() && blanc(t[mot_enreg.size()]);
     }
 
     size_t sauter_blancs(size_t p) const
@@ -144,11 +152,11 @@ struct lecture {
     bool valeur_ligne(const cible_champ_rev& champ, size_t debut, std::string* v)
     {
         *v = texte().substr(debut);
-        if ((champ.flags & REV_CHAMP_TEXTE) && bloc->marque_fin_texte && *bloc->marque_fin_texte) {
+        if ((champ.flags & REV_CHAMP_TEXTE) && !fin_texte.empty()) {
             for (;;) {
                 if (!brute()) return false;
                 std::string_view t = texte();
-                if (commence_par(t, bloc->marque_fin_texte)) break;
+                if (commence_par(t, fin_texte)) break;
                 size_t c = size_t(bloc->colonne > 0 ? bloc->colonne : 0);
                 if ((bloc->flags & REV_SUITE_COLONNE) && c) {
                     size_t n = std::min(c, t.size());
@@ -169,16 +177,15 @@ struct lecture {
     bool valeur_jeton(const cible_champ_rev& champ, size_t debut, std::string* v)
     {
         std::string_view t = texte();
-        const char* marque = bloc->marque_fin_texte;
-        if ((champ.flags & REV_CHAMP_JUSQUA_MARQUE) && marque && *marque) {
+        if ((champ.flags & REV_CHAMP_JUSQUA_MARQUE) && !fin_texte.empty()) {
             size_t p = debut;
             v->clear();
             for (;;) {
                 t = texte();
-                size_t q = t.find(marque, p);
+                size_t q = t.find(fin_texte, p);
                 if (q != std::string_view::npos) {
                     *v += t.substr(p, q - p);
-                    l->position = uint32_t(q + std::strlen(marque));
+                    l->position = uint32_t(q + fin_texte.size());
                     return true;
                 }
                 *v += t.substr(p);
@@ -230,23 +237,62 @@ struct lecture {
         return true;
     }
 
+    /* The field of the current record named `nom` (the first so named), -1
+    ** for none.  Files give a record's fields in the record's order, so that
+    ** the one after the last read is tried first when no two share a name. */
+    int32_t chercher_champ(const cible_enreg_rev& enreg, std::string_view nom)
+    {
+        const int32_t n = enreg.nb_champs;
+        const int32_t k = ligne->enreg;
+        if (k >= 0 && size_t(k) >= l->noms_distincts.size()) l->noms_distincts.resize(size_t(k) + 1, 0);
+        uint8_t* distincts = k >= 0 ? &l->noms_distincts[size_t(k)] : nullptr;
+        if (distincts && !*distincts) {
+            *distincts = 1;
+            for (int32_t a = 0; a < n && *distincts == 1; a++)
+                for (int32_t b = a + 1; b < n; b++)
+                    if (std::strcmp(enreg.champs[a].nom, enreg.champs[b].nom) == 0) {
+                        *distincts = 2;
+                        break;
+                    }
+        }
+        const int32_t debut = distincts && *distincts == 1 && l->champ_suivant < n ? l->champ_suivant : 0;
+        for (int32_t i = 0; i < n; i++) {
+            const int32_t j = debut + i < n ? debut + i : debut + i - n;
+            if (meme_nom(nom, enreg.champs[j].nom)) return j;
+        }
+        return -1;
+    }
+
     /* One field from the reading position; false on a fault (already shown). */
     bool lire_champ(const cible_enreg_rev& enreg)
     {
         std::string_view t = texte();
         size_t fin_nom = fin_mot(l->position);
         std::string_view nom = t.substr(l->position, fin_nom - l->position);
-        int32_t j = 0;
-        while (j < enreg.nb_champs && !meme_nom(nom, enreg.champs[j].nom))
-            j++;
-        if (j == enreg.nb_champs) return erreur();
+        int32_t j = chercher_champ(enreg, nom);
+        if (j < 0) return erreur();
+        l->champ_suivant = j + 1;
         const cible_champ_rev& champ = enreg.champs[j];
+        bool fixe = (champ.flags & REV_CHAMP_CONCAT) && !(champ.flags & REV_CHAMP_LIGNES);
+        /* Most values of a token file end on their own line: they go to the row from the line. */
+        if (jetons() && !fixe && (champ.flags & (REV_CHAMP_MORCEAUX | REV_CHAMP_JUSQUA_MARQUE)) == REV_CHAMP_JUSQUA_MARQUE
+            && !fin_texte.empty()) {
+            size_t debut = debut_valeur(fin_nom);
+            size_t q = t.find(fin_texte, debut);
+            if (q != std::string_view::npos) {
+                std::string_view v = t.substr(debut, q - debut);
+                l->position = uint32_t(q + fin_texte.size());
+                while (!v.empty() && blanc(v.back()))
+                    v.remove_suffix(1);
+                if (!v.empty()) rev_ligne_poser(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
+                return true;
+            }
+        }
         std::string v;
         bool lu = champ.flags & REV_CHAMP_MORCEAUX ? valeur_morceaux(champ, fin_nom, &v)
                   : jetons()                       ? valeur_jeton(champ, debut_valeur(fin_nom), &v)
                                                    : valeur_ligne(champ, debut_valeur(fin_nom), &v);
         if (!lu) return erreur();
-        bool fixe = (champ.flags & REV_CHAMP_CONCAT) && !(champ.flags & REV_CHAMP_LIGNES);
         if (fixe) {
             if (v.size() < champ.longueur) v.resize(champ.longueur, ' ');
         } else {
@@ -269,7 +315,7 @@ struct lecture {
                     return 1;
                 }
             }
-            if (commence_par(texte().substr(l->position), bloc->marque_fin_enreg)) {
+            if (commence_par(texte().substr(l->position), fin_enreg)) {
                 l->position = uint32_t(texte().size());
                 return 1;
             }
@@ -283,7 +329,7 @@ struct lecture {
         l->gardee = 0;
         while (!debut_enreg())
             if (!suivante()) return 0;
-        size_t p = sauter_blancs(std::strlen(bloc->mot_enreg));
+        size_t p = sauter_blancs(mot_enreg.size());
         std::string_view t = texte();
         size_t fin = jetons() ? fin_mot(p) : t.size();
         std::string_view nom = t.substr(p, fin - p);
@@ -295,6 +341,7 @@ struct lecture {
             i++;
         if (i == bloc->nb_enregs) return erreur();
         l->position = uint32_t(fin);
+        l->champ_suivant = 0;
         rev_ligne_vider(ctx, ligne, i, bloc->enregs[i].nb_champs);
         return lire_champs(bloc->enregs[i]);
     }

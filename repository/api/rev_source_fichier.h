@@ -22,7 +22,9 @@
 
 #include "repository/api/rev.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 /* The reader's state, kept in the run state of the reverse engine. */
 struct rev_lecteur {
@@ -33,6 +35,10 @@ struct rev_lecteur {
     uint32_t position = 0;           /* reading position in `ligne` */
     int32_t gardee = 0;              /* `ligne` starts the next record */
     int32_t fin = 0;                 /* the input is exhausted, or reading stopped on an error */
+    int32_t champ_suivant = 0;       /* the field after the last one read: the next one's usual name */
+    /* By record: 1 when its fields' names all differ (a name is then looked
+    ** for from the usual next field on), 2 when not, 0 not yet seen. */
+    std::vector<uint8_t> noms_distincts;
 };
 
 void rev_fichier_debut(contexte_module* ctx, rev_lecteur* lecteur);

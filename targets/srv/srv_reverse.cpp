@@ -13,7 +13,7 @@
 ** odd catalogue value never abandons the reverse.
 **
 ** Interface (srv_int.h):  srv_rev_remplir, srv_after_rev_pfn
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero, rev_execution_numero
 */
 #include "targets/srv/srv_int.h"
 
@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <strings.h>
+#include <unordered_map>
 
 namespace {
 
@@ -144,17 +145,46 @@ struct colonne_notee {
     uint64_t enreg = 0;
     db_objet colonne = 0;
     ii domaine{};
-    bool type_lu = false;             /* what follows is the domain's base type */
-    bool type_ok = false;
+};
+colonne_notee g_colonne;
+
+/* What the run's column records read, for the columns after: a catalogue
+** gives tens of thousands of columns over a few dozen domains.  Kept for
+** one run.  In a run a domain's base type is written only by its user data
+** type record (srv_rev_dom_type), which forgets it, and a domain joins the
+** project only through such a record, after which the name a column's type
+** field gives may have a newer domain: every one of those records forgets
+** the names (srv_rev_dom_comp). */
+struct type_note {
+    bool ok = false;
     std::string type;
     uint32_t flags = 0;
 };
-colonne_notee g_colonne;
+struct notes_execution {
+    uint64_t execution = 0;
+    std::unordered_map<db_objet, type_note> types;     /* by domain */
+    std::unordered_map<std::string, ii> domaines;      /* by the type field's text */
+};
+notes_execution g_execution;
 
 uint64_t enreg_courant(void* d)
 {
     auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
     return cellule ? rev_enreg_numero(cellule) : 0;
+}
+
+/* The current run's notes (null outside a run). */
+notes_execution* notes_de(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    const uint64_t n = cellule ? rev_execution_numero(cellule) : 0;
+    if (!n) return nullptr;
+    if (g_execution.execution != n) {
+        g_execution.types.clear();
+        g_execution.domaines.clear();
+        g_execution.execution = n;
+    }
+    return &g_execution;
 }
 
 /* The column's domain is now `dom`, as the current record linked it. */
@@ -180,11 +210,17 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) {
-        lier(db, *occ, m.colonne_le_domaine, dom);
-        domaine_noter(d, *occ, dom);
+    notes_execution* notes = notes_de(d);
+    auto connu = notes ? notes->domaines.find(v) : g_execution.domaines.end();
+    if (notes && connu != notes->domaines.end()) {
+        dom = connu->second;
+    } else {
+        auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+        if (!trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) return 1;
+        if (notes) notes->domaines.emplace(v, dom);
     }
+    lier(db, *occ, m.colonne_le_domaine, dom);
+    domaine_noter(d, *occ, dom);
     return 1;
 }
 
@@ -223,18 +259,15 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     if (note) dom = note->domaine;
     else if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
     bool ok;
-    if (note && note->type_lu) {
-        ok = note->type_ok;
-        type = note->type;
-        flags = note->flags;
+    if (notes_execution* notes = notes_de(d)) {
+        auto [it, neuf] = notes->types.try_emplace(dom.objet);
+        type_note& t = it->second;
+        if (neuf) t.ok = type_du_domaine(D(d), db, dom, &t.type, &t.flags);
+        ok = t.ok;
+        type = t.type;
+        flags = t.flags;
     } else {
         ok = type_du_domaine(D(d), db, dom, &type, &flags);
-        if (note) {
-            note->type_lu = true;
-            note->type_ok = ok;
-            note->type = type;
-            note->flags = flags;
-        }
     }
     if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
@@ -290,12 +323,23 @@ int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
+    if (notes_execution* notes = notes_de(d)) {
+        notes->types.erase(occ->objet);
+        notes->domaines.clear();
+    }
     lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
     for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
         if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
             lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
             break;
         }
+    return 1;
+}
+
+/* A user data type record may have made a domain of a name the columns name. */
+int32_t srv_rev_dom_comp(bd_base*, ii*, int32_t phase, uint32_t, void* d)
+{
+    if (notes_execution* notes = phase == 1 ? notes_de(d) : nullptr) notes->domaines.clear();
     return 1;
 }
 
@@ -901,7 +945,8 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     k.enreg("user_def_type", "domaine", CIBLE_DOMAINE, CLE,
             {k.a("name", "domaine", "nom"), k.cb("bt_name", fn(srv_rev_dom_type)), k.cb("length", fn(srv_rev_dom_len), 0, 10),
              k.cb("prec", fn(srv_rev_dom_len), 1, 10), k.ignore("scale"), k.a("allownulls", "domaine", "s_null_poss", 1),
-             k.a("usertype", "domaine", "s_user_type", 10)});
+             k.a("usertype", "domaine", "s_user_type", 10)},
+            fn(srv_rev_dom_comp));
     k.enreg("table", "table", CIBLE_TABLE, CLE,
             {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
              k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT)},

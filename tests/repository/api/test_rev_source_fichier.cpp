@@ -168,6 +168,35 @@ TEST(ExtractionFichier, TokenModeRecordsAndFields)
     EXPECT_EQ(l.rangees, attendu);
 }
 
+/* Fields come in any order; a name two fields of a record share is the
+** first one's, whichever field came before it. */
+TEST(ExtractionFichier, AFieldIsFoundByItsNameInAnyOrder)
+{
+    const cible_champ_rev champs[] = {
+        {"A", nullptr, {0}, 30, 1}, {"X", nullptr, {0}, 30, 1}, {"B", nullptr, {0}, 30, 1}, {"X", nullptr, {0}, 30, 1}};
+    const cible_enreg_rev enregs[] = {{"DUP", nullptr, 0, champs, 4, 0, -1, 0}, {"ORD", nullptr, 0, champs, 3, 0, -1, 0}};
+    const std::string texte = "RECORD ORD\nB 1\nA 2\nX 3\nRECORD DUP\nA 4\nB 5\nX 6\nRECORD DUP\nX 7\nA 8\n";
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir_memoire(ctx(), &flux, texte.data(), texte.size()), 0);
+    rev_bloc b = bloc_de_test(&flux);
+    b.enregs = enregs;
+    rev_lecteur lec;
+    rev_ligne ligne;
+    rev_fichier_debut(ctx(), &lec);
+    std::vector<std::vector<std::string>> lues;
+    while (rev_fichier_lire(ctx(), &b, &lec, &ligne)) {
+        std::vector<std::string> r{enregs[ligne.enreg].nom};
+        for (int32_t i = 0; i < ligne.nb_champs; i++) r.push_back(rev_ligne_valeur(ctx(), &ligne, i));
+        lues.push_back(r);
+    }
+    rev_ligne_liberer(ctx(), &ligne);
+    rev_fichier_fin(ctx(), &lec);
+    es_abandonner(ctx(), &flux);
+    EXPECT_EQ(b.flags & REV_MALFORME, 0u);
+    EXPECT_EQ(lues, (std::vector<std::vector<std::string>>{
+                        {"ORD", "2", "3", "1"}, {"DUP", "4", "6", "5", ""}, {"DUP", "8", "7", "", ""}}));
+}
+
 TEST(ExtractionFichier, AMalformedFileIsReportedOnceWithItsLine)
 {
     lecture l = lire_fixture("erreur.txt");

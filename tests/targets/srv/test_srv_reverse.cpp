@@ -249,6 +249,53 @@ TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A column reads its user type as the run last gave it: none before the
+** type's record, and a type whose record comes again with another base
+** type retyped for the columns after it (a column of NVARCHAR halves the
+** catalogue's byte count, one of VARCHAR keeps it). */
+TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        auto type = [](const char* base) {
+            return std::string("vq_occurrence user_def_type\nname udt _vq_e_o_t_ bt_name ") + base
+                   + " _vq_e_o_t_ allownulls 1 _vq_e_o_t_\n";
+        };
+        auto colonne = [](const char* nom, int seq) {
+            return std::string("vq_occurrence column\ntable_name t _vq_e_o_t_ name ") + nom + " _vq_e_o_t_ seq "
+                   + std::to_string(seq) + " _vq_e_o_t_ type_name udt _vq_e_o_t_ length 40 _vq_e_o_t_\n"
+                   + "null_poss 1 _vq_e_o_t_ ident 0 _vq_e_o_t_\n";
+        };
+        std::ofstream("types.txt", std::ios::binary)
+            << std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n"
+                   + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n" + colonne("sans", 5)
+                   + type("varchar") + colonne("avant", 10) + type("nvarchar") + colonne("apres", 20);
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("types.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        ii t{};
+        ASSERT_TRUE(bdut_join(b, &schema, essai::attr("repres_velq", "les_table"), &t));
+        std::map<std::string, ii> colonnes;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
+        while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
+        ii_enum_fin(&e);
+        ASSERT_EQ(colonnes.size(), 3u);
+        for (const auto& [nom, col] : colonnes) {
+            ii dom{};
+            EXPECT_EQ(bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom) != 0, nom != "sans") << nom;
+            if (nom != "sans") EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), "udt") << nom;
+        }
+        EXPECT_EQ(essai::lire(b, colonnes["avant"], "colonne", "longueur"), "40");
+        EXPECT_EQ(essai::lire(b, colonnes["apres"], "colonne", "longueur"), "20");
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(SrvReverse, AMalformedLineIsReportedAndNothingIsCommitted)
 {
     qor_run r = qor_lancer({}, [&] {
