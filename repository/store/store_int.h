@@ -517,6 +517,17 @@ struct db_cle {
 };
 void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
                      db_cle* k);
+/* An index's key parts (slot, direction) in key order, read once per index
+** and kept while no index is made and no slot destroyed (the only steps that
+** add or take away key parts): every keyed insertion and removal prepares
+** its key from them.  Valid until the next call. */
+struct db_index_cle_partie {
+    db_objet slot;
+    uint16_t a2z;
+};
+uint32_t db_index_cle_parties(db_contexte* ctx, db_objet index, const db_index_cle_partie** r);
+/* An index made or a slot destroyed: the key parts read so far are dropped. */
+void db_index_cle_parties_oublier();
 /* A member's key read once, for sorts that compare each member many times:
 ** per part a presence byte and DB_CLE_TAILLE_MAX bytes of value, read as a
 ** comparison reads them; compared as db_find_in_index_cmp compares. */
