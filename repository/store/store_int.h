@@ -39,6 +39,7 @@ inline uint32_t mo_nb_mots_resume(const mo_tas* t) { return t->nb_mots_grands / 
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
 
+#include <bit>
 #include <cstring>
 
 /* Known engine functions (db_fn_index). */
@@ -363,6 +364,21 @@ inline void db_plan_poser(const db_contexte* ctx, db_objet rec, uint32_t plan, u
     uint8_t* p = static_cast<uint8_t*>(db_corps(ctx, rec)) + t->offset_bits + plan * db_pf_octets_plan(t);
     if (v) p[seq >> 3] = uint8_t(p[seq >> 3] | (1u << (seq & 7)));
     else p[seq >> 3] = uint8_t(p[seq >> 3] & ~(1u << (seq & 7)));
+}
+/* Up to eight bytes of a bit plane from `p` (n of them, at most 8) as one
+** word, the bit of sequence 8 * k + b at 8 * k + b: the walks of a changed
+** plane find its set bits a word at a time. */
+inline uint64_t db_plan_mot(const uint8_t* p, uint32_t n)
+{
+    uint64_t m = 0;
+    if (n >= 8) {
+        std::memcpy(&m, p, 8);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) m |= uint64_t(p[k]) << (8 * k);
+        return m;
+    }
+    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+    return m;
 }
 /* Handing a version on to the parent level, merging, discarding (handlers
 ** 22, 24), replaying a vector version over another (23). */
