@@ -705,10 +705,13 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
     k->manquant = 0;
     const db_index_cle_partie* parts = nullptr;
     uint32_t nb = db_index_cle_parties(ctx, index, &parts);
+    /* Taken out first: a read below may prepare another key. */
+    for (uint32_t i = 0; i < nb; ++i) {
+        k->p[i].slot = parts[i].slot;
+        k->p[i].a2z = parts[i].a2z;
+    }
     for (uint32_t i = 0; i < nb; ++i) {
         db_cle_partie& r = k->p[k->nb];
-        r.slot = parts[i].slot;
-        r.a2z = parts[i].a2z;
         auto* s = db_rec<db_corps_slot_base>(ctx, r.slot);
         r.type = s->htype;
         uint16_t status = s->status;
