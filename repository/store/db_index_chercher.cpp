@@ -703,14 +703,15 @@ void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet o
     k->mode = mode;
     k->nb = 0;
     k->manquant = 0;
-    db_elements parts;
-    db_vec_elements_courts(ctx, db_rec<db_corps_index>(ctx, index)->hvec_index_slot, &parts);
-    if (parts.size() > DB_CLE_NB_MAX) db_erreur_ram(ctx, DB_ERR_CLE, "an index of more than 16 key parts");
-    for (db_objet p : parts) {
-        auto* is = db_rec<db_corps_index_slot>(ctx, p);
+    const db_index_cle_partie* parts = nullptr;
+    uint32_t nb = db_index_cle_parties(ctx, index, &parts);
+    /* Taken out first: a read below may prepare another key. */
+    for (uint32_t i = 0; i < nb; ++i) {
+        k->p[i].slot = parts[i].slot;
+        k->p[i].a2z = parts[i].a2z;
+    }
+    for (uint32_t i = 0; i < nb; ++i) {
         db_cle_partie& r = k->p[k->nb];
-        r.slot = is->hslot;
-        r.a2z = is->a2z;
         auto* s = db_rec<db_corps_slot_base>(ctx, r.slot);
         r.type = s->htype;
         uint16_t status = s->status;

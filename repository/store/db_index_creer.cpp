@@ -7,14 +7,33 @@
 ** place once.  The repository declares one per key collection of the
 ** meta-model when a database opens.
 **
+** The key parts of each index are kept once read (db_index_cle_parties):
+** an undo of a large rename prepares a key for every removal and
+** insertion, and reading the parts through the index's vector each time
+** cost as much as the key read itself.  Key parts come only with a new
+** index and go only with a destroyed slot: both clear what is kept.
+**
 ** Interface (db_modele.h, store_int.h):  db_index_creer,
-**     db_index_noyau_creer
+**     db_index_noyau_creer, db_index_cle_parties, db_index_cle_parties_oublier
 */
 #include "repository/store/store_int.h"
 
 #include <cstdarg>
 
 namespace {
+
+/* Kept key parts, by index handle; an entry is good for its heap and the
+** generation it was read in.  A database has a few hundred indexes. */
+constexpr uint32_t NB_PARTIES_LUES = 256;
+struct alignas(64) parties_lues {
+    const mo_tas* tas = nullptr;
+    db_objet index = 0;
+    uint32_t generation = 0;
+    uint32_t nb = 0;
+    db_index_cle_partie p[DB_CLE_NB_MAX];
+};
+parties_lues lues[NB_PARTIES_LUES];
+uint32_t generation = 1;
 
 struct cellules {
     uint32_t lien_n, lien_1, duplicate, is_sequence, is_a2z, is_hindex, is_hslot, lien_status;
@@ -70,6 +89,32 @@ void trier_classe(db_contexte* ctx, db_objet classe, uint32_t, void* arg)
 
 } // namespace
 
+uint32_t db_index_cle_parties(db_contexte* ctx, db_objet index, const db_index_cle_partie** r)
+{
+    parties_lues& e = lues[index % NB_PARTIES_LUES];
+    if (e.generation != generation || e.index != index || e.tas != ctx->tas) {
+        db_elements parts;
+        db_vec_elements_courts(ctx, db_rec<db_corps_index>(ctx, index)->hvec_index_slot, &parts);
+        if (parts.size() > DB_CLE_NB_MAX) db_erreur_ram(ctx, DB_ERR_CLE, "an index of more than 16 key parts");
+        e.generation = 0;
+        e.nb = 0;
+        for (db_objet p : parts) {
+            auto* is = db_rec<db_corps_index_slot>(ctx, p);
+            e.p[e.nb++] = {is->hslot, is->a2z};
+        }
+        e.tas = ctx->tas;
+        e.index = index;
+        e.generation = generation;
+    }
+    *r = e.p;
+    return e.nb;
+}
+
+void db_index_cle_parties_oublier()
+{
+    ++generation;
+}
+
 db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplicate, ...)
 {
     std::vector<std::pair<db_objet, uint16_t>> parties;
@@ -83,6 +128,8 @@ db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplica
             db_erreur_ram(ctx, DB_ERR_CLE, "a key slot wider than 16 bytes");
 
     db_objet index = db_new(ctx, ctx->classes[DBC_INDEX]);
+    /* Its handle may be a cancelled index's: nothing read of that one stays. */
+    db_index_cle_parties_oublier();
     db_objet bout = db_rec<db_corps_slot_link_n>(ctx, slot_link_n)->hlink;
     if ((duplicate & DB_IX_DOUBLONS) && bout) {
         uint16_t st = uint16_t(db_rec<db_corps_link>(ctx, bout)->status | DB_LS_DOUBLONS);
@@ -103,6 +150,7 @@ db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplica
         poser(ctx, p, c().is_hindex, index);
     }
     db_index_differe_parties_oublier(ctx);
+    db_index_cle_parties_oublier();
     tri_arg t{index, slot_link_n, duplicate};
     db_classe_parcourir(ctx, db_rec<db_corps_slot>(ctx, slot_link_n)->hclass, 0, &t, trier_classe);
     return index;

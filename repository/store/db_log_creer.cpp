@@ -95,9 +95,9 @@ void slots_changes(db_contexte* ctx, db_objet rec, const slots_classe& sc, std::
         return;
     }
     const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rec)) + db_obj_pfns(ctx, rec)->offset_bits + octets;
-    for (uint32_t i = 0; i < octets; ++i) {
-        for (uint32_t octet = p[i]; octet; octet &= octet - 1) {
-            uint32_t seq = i * 8 + uint32_t(__builtin_ctz(octet));
+    for (uint32_t i = 0; i < octets; i += 8) {
+        for (uint64_t mot = db_plan_mot(p + i, octets - i); mot; mot &= mot - 1) {
+            uint32_t seq = i * 8 + uint32_t(__builtin_ctzll(mot));
             if (seq < sc.par_bit.size() && sc.par_bit[seq]) r->push_back(sc.par_bit[seq] - 1);
         }
     }

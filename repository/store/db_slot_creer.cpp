@@ -140,6 +140,7 @@ void db_slot_detruire(db_contexte* ctx, db_objet slot)
     db_slot_bits_inserer(ctx, classe, slot, false);
     if (est_stocke) db_slot_stockage_changer(ctx, classe, slot, offset, -int32_t(longueur));
     db_obj_release(ctx, slot);
+    db_index_cle_parties_oublier();
     /* Kept logs name slots by handle: this one's go with it. */
     db_trans_liberer_logs(ctx);
 }

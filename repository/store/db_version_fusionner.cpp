@@ -174,9 +174,9 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         } else {
             std::memcpy(court, p, octets);
         }
-        for (uint32_t i = 0; i < octets; ++i) {
-            for (uint32_t octet = changes[i]; octet; octet &= octet - 1) {
-                uint32_t seq = i * 8 + uint32_t(__builtin_ctz(octet));
+        for (uint32_t i = 0; i < octets; i += 8) {
+            for (uint64_t mot = db_plan_mot(changes + i, octets - i); mot; mot &= mot - 1) {
+                uint32_t seq = i * 8 + uint32_t(__builtin_ctzll(mot));
                 if (seq < sc.base_par_bit.size() && sc.base_par_bit[seq]) fusionner(sc.base[sc.base_par_bit[seq] - 1]);
             }
         }
@@ -185,7 +185,15 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
     }
     uint8_t* pa = static_cast<uint8_t*>(db_corps(ctx, ra)) + t->offset_bits + octets;
     uint8_t* pb = static_cast<uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
-    for (uint32_t i = 0; i < octets; ++i) pb[i] = uint8_t(pb[i] | pa[i]);
+    uint32_t i = 0;
+    for (; i + 8 <= octets; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, pb + i, 8);
+        std::memcpy(&y, pa + i, 8);
+        x |= y;
+        std::memcpy(pb + i, &x, 8);
+    }
+    for (; i < octets; ++i) pb[i] = uint8_t(pb[i] | pa[i]);
 }
 
 /* Values of different classes: A's changed owned values go unless logged. */

@@ -39,6 +39,7 @@ inline uint32_t mo_nb_mots_resume(const mo_tas* t) { return t->nb_mots_grands / 
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
 
+#include <bit>
 #include <cstring>
 
 /* Known engine functions (db_fn_index). */
@@ -364,6 +365,21 @@ inline void db_plan_poser(const db_contexte* ctx, db_objet rec, uint32_t plan, u
     if (v) p[seq >> 3] = uint8_t(p[seq >> 3] | (1u << (seq & 7)));
     else p[seq >> 3] = uint8_t(p[seq >> 3] & ~(1u << (seq & 7)));
 }
+/* Up to eight bytes of a bit plane from `p` (n of them, at most 8) as one
+** word, the bit of sequence 8 * k + b at 8 * k + b: the walks of a changed
+** plane find its set bits a word at a time. */
+inline uint64_t db_plan_mot(const uint8_t* p, uint32_t n)
+{
+    uint64_t m = 0;
+    if (n >= 8) {
+        std::memcpy(&m, p, 8);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) m |= uint64_t(p[k]) << (8 * k);
+        return m;
+    }
+    if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+    return m;
+}
 /* Handing a version on to the parent level, merging, discarding (handlers
 ** 22, 24), replaying a vector version over another (23). */
 DB_HANDLER(db_dob_init);
@@ -517,6 +533,17 @@ struct db_cle {
 };
 void db_cle_preparer(db_contexte* ctx, db_objet index, uint16_t mode, db_objet obj, const void* const* valeurs,
                      db_cle* k);
+/* An index's key parts (slot, direction) in key order, read once per index
+** and kept while no index is made and no slot destroyed (the only steps that
+** add or take away key parts): every keyed insertion and removal prepares
+** its key from them.  Valid until the next call. */
+struct db_index_cle_partie {
+    db_objet slot;
+    uint16_t a2z;
+};
+uint32_t db_index_cle_parties(db_contexte* ctx, db_objet index, const db_index_cle_partie** r);
+/* An index made or a slot destroyed: the key parts read so far are dropped. */
+void db_index_cle_parties_oublier();
 /* A member's key read once, for sorts that compare each member many times:
 ** per part a presence byte and DB_CLE_TAILLE_MAX bytes of value, read as a
 ** comparison reads them; compared as db_find_in_index_cmp compares. */

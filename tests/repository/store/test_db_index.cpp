@@ -492,4 +492,35 @@ TEST_F(Runs, AnIndexMadeWhileALoadDefersOrdersTheKeysWrittenAfterIt)
     db_trans_annuler(t);
 }
 
+/* The key parts of an index are kept once read: a destroyed key slot takes
+** its part out of them at once, and the members placed after it are ordered
+** by the part that is left. */
+TEST_F(Runs, AKeySlotDestroyedLeavesTheIndexOrderingByTheOtherParts)
+{
+    db_objet lot = slot(colonne, "lot", DBC_UDINT);
+    db_objet groupe = nouvelle_classe("groupe");
+    relation gc = relier("groupe-colonne", groupe, "les_colonnes", colonne, "le_groupe", 0);
+    db_objet index = db_index_creer(bd, gc.slot_parent, DB_IX_DOUBLONS, lot, 1, rang, 0, db_objet(0));
+    db_objet g = db_new(bd, groupe);
+    auto ajouter = [&](uint32_t r, bool avec_lot) {
+        db_objet o = db_new(bd, colonne);
+        if (avec_lot) put32(lot, o, 5);
+        put32(rang, o, r);
+        put_ref(gc.slot_enfant, o, g);
+    };
+    for (uint32_t r : {10u, 30u, 20u}) ajouter(r, true);
+    const db_index_cle_partie* p = nullptr;
+    ASSERT_EQ(db_index_cle_parties(bd, index, &p), 2u);
+    EXPECT_EQ(p[0].slot, lot);
+
+    db_slot_detruire(bd, lot);
+    ASSERT_EQ(db_index_cle_parties(bd, index, &p), 1u);
+    EXPECT_EQ(p[0].slot, rang);
+    EXPECT_EQ(p[0].a2z, 0);
+    for (uint32_t r : {25u, 5u, 35u, 15u}) ajouter(r, false);
+    std::vector<uint32_t> rangs;
+    for (db_objet o : membres(gc.slot_parent, g)) rangs.push_back(u32(rang, o));
+    EXPECT_EQ(rangs, (std::vector<uint32_t>{35, 30, 25, 20, 15, 10, 5}));
+}
+
 } // namespace

@@ -80,6 +80,39 @@ TEST_F(Log, UndoAndRedoRestoreValuesUnderTheSameHandles)
     EXPECT_EQ(chaine(nom, x), "x");
 }
 
+/* A class of 80 slots keeps its changed bits in planes of ten bytes: a
+** slot changed in any byte of the plane, and across the eight-byte words the
+** walks read, is merged into its parent level, logged and brought back. */
+TEST_F(Log, SlotsAcrossAWidePlaneAreMergedLoggedAndRestored)
+{
+    db_objet large = nouvelle_classe("large");
+    std::vector<db_objet> s;
+    for (int i = 0; i < 80; ++i) s.push_back(slot(large, ("s" + std::to_string(i)).c_str(), DBC_UDINT));
+    db_objet o = db_new(bd, large);
+    for (uint32_t i = 0; i < 80; ++i) put32(s[i], o, i);
+    const uint32_t changes[] = {0, 7, 8, 63, 64, 71, 72, 79};
+    action([&](db_contexte* t) {
+        /* Half in the transaction, half in a child folded into it. */
+        for (uint32_t k = 0; k < std::size(changes); k += 2) put32(s[changes[k]], o, 1000 + changes[k], t);
+        db_contexte* c = db_trans_debut(t, 0);
+        for (uint32_t k = 1; k < std::size(changes); k += 2) put32(s[changes[k]], o, 1000 + changes[k], c);
+        db_trans_valider(c);
+    });
+    auto valeurs = [&] {
+        std::vector<uint32_t> r;
+        for (db_objet x : s) r.push_back(u32(x, o));
+        return r;
+    };
+    std::vector<uint32_t> avant(80), apres(80);
+    for (uint32_t i = 0; i < 80; ++i) avant[i] = apres[i] = i;
+    for (uint32_t i : changes) apres[i] = 1000 + i;
+    EXPECT_EQ(valeurs(), apres);
+    annuler();
+    EXPECT_EQ(valeurs(), avant);
+    refaire();
+    EXPECT_EQ(valeurs(), apres);
+}
+
 TEST_F(Log, CreatedObjectsGoAndComeBackAndDeletedOnesReturn)
 {
     db_objet z = 0;
