@@ -7,7 +7,7 @@
 ** tens of thousands of tables does not release its objects one by one.
 **
 ** Interface (db.h):  db_module_ram
-** Calls:             platform/base (mm_*, erreur)
+** Calls:             platform/base (mm_*, erreur), db_index_cle_parties_oublier
 */
 #include "repository/store/db_amorce.h"
 
@@ -143,6 +143,9 @@ void fermer(db_commande* cmd)
     mm_decr_refc(ctx, bd->h_classes);
     mm_decr_refc(ctx, bd->h_slots);
     mo_tas_detruire(bd->tas);
+    /* A later heap may sit at this one's address with other indexes under
+    ** the same handles. */
+    db_index_cle_parties_oublier();
     mm_decr_refc(ctx, bd->h_self);
     cmd->resultat = 0;
 }
