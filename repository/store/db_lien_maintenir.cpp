@@ -11,6 +11,7 @@
 **
 ** Interface (store_int.h):  handlers of SLOT_LINK_1 (20-23) and
 **     SLOT_LINK_N (20-25), db_collection_enlever
+** Interface (db_modele.h):  db_slln_premier
 */
 #include "repository/store/store_int.h"
 
@@ -356,6 +357,23 @@ DB_HANDLER(db_slln_enum)
     db_objet coll = collection_lue(ctx, obj, db_objet((*a)[0]));
     if (!coll || !db_vec_get_nb(ctx, coll)) return db_enum_vide(ctx, sortie);
     return db_index_enum_creer(ctx, obj, coll, sortie, 0);
+}
+
+db_objet db_slln_premier(db_contexte* ctx, db_objet slot, db_objet obj, db_membre_filtre garder)
+{
+    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
+    const db_pfns* t = db_slot_table(ctx, slot);
+    if (t->nb_pfn <= 24 || t->pfn[24] != db_slln_enum) return DB_FIN;
+    db_objet coll = collection_lue(ctx, slot, obj);
+    if (!coll) return 0;
+    /* By place and handle, one member at a time: the check may load
+    ** objects, which moves blocks. */
+    for (uint32_t i = 0; i < db_vec_get_nb(ctx, coll); ++i) {
+        db_objet e = 0;
+        db_vec_lire(ctx, coll, i, 1, &e);
+        if (garder(ctx, e)) return e;
+    }
+    return 0;
 }
 
 /* 25 find by key values (mode 1 of the key descriptor). */
