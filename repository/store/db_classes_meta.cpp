@@ -122,7 +122,7 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     if (!r) r = obj;
     if (hs_hc_xxx) {
         db_objet identite = identite_de_classe(ctx, classe);
-        db_slot_put(ctx, hs_hc_xxx, r, &identite);
+        db_reference_neuve_poser(ctx, hs_hc_xxx, r, &identite);
     }
     return r;
 }

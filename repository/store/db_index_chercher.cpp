@@ -1055,7 +1055,7 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)
 {
     db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
-    for (auto [collection, proprietaire] : r) db_slot_vadd(ctx, collection, proprietaire, &identite);
+    for (auto [collection, proprietaire] : r) db_membre_ajouter(ctx, collection, proprietaire, &identite);
 }
 
 /* ---- the key as text (handler 19 of INDEX) ---- */
