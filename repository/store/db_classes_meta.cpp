@@ -122,7 +122,8 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     if (!r) r = obj;
     if (hs_hc_xxx) {
         db_objet identite = identite_de_classe(ctx, classe);
-        db_reference_neuve_poser(ctx, hs_hc_xxx, r, &identite);
+        /* A new object refers to nothing yet: the slot is not read first. */
+        db_reference_ecrire(ctx, hs_hc_xxx, r, &identite, 0);
     }
     return r;
 }

@@ -10,9 +10,9 @@
 ** additions (those an undo removes first) are.
 **
 ** Interface (store_int.h):  handlers of SLOT_LINK_1 (20-23) and
-**     SLOT_LINK_N (20-25), db_collection_enlever, db_membre_ajouter,
-**     db_reference_neuve_poser
+**     SLOT_LINK_N (20-25), db_collection_enlever, db_membre_ajouter
 ** Interface (db_modele.h):  db_slln_premier
+** Interface (db.h):  db_reference_ecrire
 */
 #include "repository/store/store_int.h"
 
@@ -282,13 +282,13 @@ DB_HANDLER(db_sll1_put)
     return reference_ecrire(ctx, obj, o, reinterpret_cast<const void*>((*a)[1]), valeur(ctx, obj, o));
 }
 
-uint16_t db_reference_neuve_poser(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* v)
+uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const void* v, db_objet ancien)
 {
     const db_pfns* t = db_slot_table(ctx, slot);
     if (!db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put) return db_slot_put(ctx, slot, obj, v);
     db_slot_tracer(ctx, "put", slot, obj, v);
-    assert(valeur(ctx, slot, obj) == 0);
-    return uint16_t(reference_ecrire(ctx, slot, obj, v, 0));
+    assert(valeur(ctx, slot, obj) == ancien);
+    return uint16_t(reference_ecrire(ctx, slot, obj, v, ancien));
 }
 
 /* 21, 22: store or clear the handle, with no maintenance. */

@@ -592,9 +592,6 @@ DB_HANDLER(db_slln_put);
 DB_HANDLER(db_slln_add);
 /* db_slot_vadd of a member found through a link (db_lien_maintenir.cpp). */
 uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element);
-/* db_slot_put of an object's reference through `slot` when the object was
-** just made, so that the slot holds nothing yet and is not read again. */
-uint16_t db_reference_neuve_poser(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* v);
 DB_HANDLER(db_slln_del);
 DB_HANDLER(db_slln_nb);
 DB_HANDLER(db_slln_enum);
