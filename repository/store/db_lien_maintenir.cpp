@@ -145,7 +145,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    db_objet identite = db_obj_identite(ctx, obj);
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
@@ -327,7 +327,7 @@ DB_HANDLER(db_slln_put)
     db_index_differe_regler(ctx, coll);
     if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
         db_objet e = lien_du_slot(ctx, obj);
-        db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
+        db_objet identite = db_obj_identite(ctx, o);
         db_objet dest = e ? bout_(ctx, e)->hlink_dest : 0;
         std::vector<db_objet> membres;
         if (!db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) db_vec_elements(ctx, coll, &membres);
