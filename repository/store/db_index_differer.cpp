@@ -73,11 +73,11 @@ struct differes {
     std::unordered_map<db_objet, std::vector<db_index_partie>> parties;
 };
 
-std::vector<std::unique_ptr<differes>>& registre()
-{
-    static std::vector<std::unique_ptr<differes>> r;
-    return r;
-}
+/* Constant-initialised (an empty vector), so that every insertion's test
+** of it during a load is a load and a compare, with no guard to check. */
+constinit std::vector<std::unique_ptr<differes>> les_differes;
+
+inline std::vector<std::unique_ptr<differes>>& registre() { return les_differes; }
 
 differes* de(const db_contexte* ctx)
 {
