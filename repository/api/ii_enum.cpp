@@ -260,7 +260,12 @@ db_objet ii_enum_premier(bd_base* base, db_objet slot, db_objet proprio)
 {
     if (!slot || !proprio) return 0;
     db_contexte* ctx = base->bd;
-    db_objet element = 0, trouve = 0;
+    /* A link to many, nearly every call: its members read in place, with
+    ** no engine enumerator made and ended for one of them. */
+    db_objet trouve = db_slln_premier(ctx, slot, proprio, [](db_contexte* c, db_objet e) { return bd_obj_vivant(c, e); });
+    if (trouve != DB_FIN) return trouve;
+    db_objet element = 0;
+    trouve = 0;
     db_objet en = db_slot_venum_debut(ctx, slot, proprio, &element);
     while (!trouve && db_enum_suivant(ctx, en))
         if (bd_obj_vivant(ctx, element)) trouve = element;

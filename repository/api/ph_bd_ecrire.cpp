@@ -39,6 +39,7 @@ uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const
         db_slot_put(ctx, l->longval_valeur[i], valeur, octets);
         return db_slot_put(ctx, slot, objet, &valeur);
     }
+    if (garde && garde->reference != DB_FIN) return db_reference_ecrire(ctx, slot, objet, octets, garde->reference);
     return garde ? db_slot_put_garde(ctx, slot, objet, octets, *garde) : db_slot_put(ctx, slot, objet, octets);
 }
 
@@ -170,7 +171,13 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     }
     v->flags |= BD_VAL_CHANGE;
     if (ancien && !nul) refs_communes(ctx, v->type, bd_val_ancien(v), bd_val(v));
-    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), simple ? &garde : nullptr);
+    /* A reference to one: the level read gave what the slot holds (nothing
+    ** when it read no value of a live object), so the write need not read
+    ** it again to let the old partner go. */
+    bool reference = lien && (a->sequence & SEQ_MAX_1) && !bd_attr_est_dynamique(a);
+    if (reference && ancien) std::memcpy(&garde.reference, bd_val_ancien(v), sizeof garde.reference);
+    else if (reference && bd_obj_vivant(base->bd, niveau)) garde.reference = 0;
+    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), simple || garde.reference != DB_FIN ? &garde : nullptr);
 }
 
 uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)

@@ -418,9 +418,14 @@ uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* 
 struct db_slot_garde {
     const mo_bloc* bo = nullptr;   /* the object's master entry */
     const mo_bloc* bs = nullptr;   /* the slot's record's master entry */
+    db_objet reference = 0xFFFFFFFF;   /* a reference to one read before (0: none); all ones (DB_FIN): not read */
 };
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g);
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g);
+/* The write of a reference to one (a link slot's) whose value `ancien` the
+** caller has just read (0 when none): the link's other side is kept
+** without reading it again.  Any other slot is written by db_slot_put. */
+uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, db_objet ancien);
 /* {slot, &value} pairs up to a null slot. */
 void db_slot_get_n(db_contexte* ctx, db_objet obj, ...);
 /* {slot, value pointer} pairs up to a null slot. */

@@ -11,6 +11,7 @@
 **
 ** Interface (db.h):  db_module_classes, db_new_v, db_class_is_a,
 **                    db_classe_nom, db_classe_pfns
+** Interface (store_int.h):  db_obj_identite
 ** Calls:             platform/base (mm_ptr)
 */
 #include "repository/store/store_int.h"
@@ -56,11 +57,11 @@ db_arg classe_is_a(db_contexte* ctx, db_objet obj, db_args* a)
     return 0;
 }
 
-/* Codes 7 (handler table) and 4 (identity) of db_obj_get_rel for a class,
-** answered from the class's entry, looked up once, as the general answer
-** gives them for a plain class and for a loaded versioned one (which the
-** binding makes): every creation and class test asks.  Anything else goes
-** the general way, which also raises for a handle that names no object. */
+/* Code 7 (handler table) of db_obj_get_rel for a class, answered from the
+** class's entry, looked up once, as the general answer gives it for a plain
+** class and for a loaded versioned one (which the binding makes): every
+** creation and class test asks.  Anything else goes the general way, which
+** also raises for a handle that names no object. */
 db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
 {
     const mo_tas* tas = ctx->tas;
@@ -80,20 +81,28 @@ db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
     return reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
 }
 
-db_objet identite_de_classe(db_contexte* ctx, db_objet classe)
+
+} // namespace
+
+/* Code 4 of db_obj_get_rel, answered from the object's entry for a plain
+** object and a loaded versioned one, as the general answer gives it: every
+** creation and every link write asks. */
+db_objet db_obj_identite(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, classe)) {
-        const mo_bloc* b = mo_entree(tas, classe);
+    if (mo_est_vivant(tas, o)) {
+        const mo_bloc* b = mo_entree(tas, o);
         if (const db_pfns* t = db_tables[b->user]) {
             uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f && !(t->flags & DB_PF_LEGER)) return classe;
+            if (!f && !(t->flags & DB_PF_LEGER)) return o;
             const auto* d = static_cast<const db_corps_dob*>(b->data);
             if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
         }
     }
-    return db_objet(db_obj_get_rel(ctx, classe, 4));
+    return db_objet(db_obj_get_rel(ctx, o, 4));
 }
+
+namespace {
 
 /* Handler 20 of a metaclass: a new instance of the class `obj`. */
 db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
@@ -121,8 +130,9 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     db_objet r = db_objet(t->pfn[DB_PFN_INIT](ctx, obj, &init));
     if (!r) r = obj;
     if (hs_hc_xxx) {
-        db_objet identite = identite_de_classe(ctx, classe);
-        db_slot_put(ctx, hs_hc_xxx, r, &identite);
+        db_objet identite = db_obj_identite(ctx, classe);
+        /* A new object refers to nothing yet: the slot is not read first. */
+        db_reference_ecrire(ctx, hs_hc_xxx, r, &identite, 0);
     }
     return r;
 }

@@ -1019,7 +1019,7 @@ void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, ui
     }
     if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) return;
     if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) return;
-    if (!*identite) *identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    if (!*identite) *identite = db_obj_identite(ctx, obj);
     if (db_slot_vdel(ctx, p.collection, proprietaire, identite)) r->push_back({p.collection, proprietaire});
 }
 
@@ -1055,8 +1055,8 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
 
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)
 {
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
-    for (auto [collection, proprietaire] : r) db_slot_vadd(ctx, collection, proprietaire, &identite);
+    db_objet identite = db_obj_identite(ctx, obj);
+    for (auto [collection, proprietaire] : r) db_membre_ajouter(ctx, collection, proprietaire, &identite);
 }
 
 /* ---- the key as text (handler 19 of INDEX) ---- */

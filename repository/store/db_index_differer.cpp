@@ -63,17 +63,21 @@ struct differes {
     /* By collection handle, its place in `liste` + 1: handles are the heap's
     ** dense entry numbers, and every member of a load looks its collection up. */
     std::vector<uint32_t> ou;
-    /* By {end, partner class}: where a link write lands on the other side. */
+    /* By {end, partner class}: where a link write lands on the other side.
+    ** A load writes the same pair many times in a row: the last one found
+    ** is kept (nodes do not move, and no plan goes before the list). */
     std::unordered_map<uint64_t, db_lien_plan> plans;
+    uint64_t cle_derniere = ~uint64_t(0);
+    db_lien_plan* plan_dernier = nullptr;
     /* By key slot: the key parts it is in. */
     std::unordered_map<db_objet, std::vector<db_index_partie>> parties;
 };
 
-std::vector<std::unique_ptr<differes>>& registre()
-{
-    static std::vector<std::unique_ptr<differes>> r;
-    return r;
-}
+/* Constant-initialised (an empty vector), so that every insertion's test
+** of it during a load is a load and a compare, with no guard to check. */
+constinit std::vector<std::unique_ptr<differes>> les_differes;
+
+inline std::vector<std::unique_ptr<differes>>& registre() { return les_differes; }
 
 differes* de(const db_contexte* ctx)
 {
@@ -330,8 +334,15 @@ db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet cl
     if (registre().empty()) return nullptr;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante) return nullptr;
-    auto [it, ajoute] = d->plans.try_emplace((uint64_t(bout) << 32) | classe);
+    uint64_t cle = (uint64_t(bout) << 32) | classe;
+    if (cle == d->cle_derniere) {
+        *nouveau = false;
+        return d->plan_dernier;
+    }
+    auto [it, ajoute] = d->plans.try_emplace(cle);
     *nouveau = ajoute;
+    d->cle_derniere = cle;
+    d->plan_dernier = &it->second;
     return &it->second;
 }
 

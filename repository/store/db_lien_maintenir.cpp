@@ -10,11 +10,14 @@
 ** additions (those an undo removes first) are.
 **
 ** Interface (store_int.h):  handlers of SLOT_LINK_1 (20-23) and
-**     SLOT_LINK_N (20-25), db_collection_enlever
+**     SLOT_LINK_N (20-25), db_collection_enlever, db_membre_ajouter
+** Interface (db_modele.h):  db_slln_premier
+** Interface (db.h):  db_reference_ecrire
 */
 #include "repository/store/store_int.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -41,6 +44,45 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
     db_objet v = 0;
     return db_slot_get(ctx, slot, obj, &v) ? v : 0;
 }
+
+/* Status K on the current transaction for the length of a collection
+** change, as db_slot_vadd puts it, taken off on both paths. */
+struct statut_k {
+    db_contexte* ctx;
+    bool pose;
+    explicit statut_k(db_contexte* c) : ctx(c)
+    {
+        auto* t = db_tr(ctx, ctx->trans_courante);
+        pose = !(t->status & DB_TS_K);
+        if (pose) t->status |= DB_TS_K;
+    }
+    ~statut_k()
+    {
+        /* Found again: the change may have moved the transaction's block. */
+        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+    }
+    statut_k(const statut_k&) = delete;
+    statut_k& operator=(const statut_k&) = delete;
+};
+
+} // namespace
+
+/* db_slot_vadd for the other side of a link: nearly always a link slot to
+** many, whose add is called here without the general dispatch (a model
+** import adds some 400,000 members). */
+uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
+{
+    if (!db_est_objet(ctx, obj)) return db_slot_vadd(ctx, slot, obj, element);
+    const db_pfns* t = db_slot_table(ctx, slot);
+    if (t->nb_pfn <= 21 || t->pfn[21] != db_slln_add) return db_slot_vadd(ctx, slot, obj, element);
+    db_slot_tracer(ctx, "vadd", slot, obj, element);
+    statut_k k(ctx);
+    db_arg v[2] = {obj, db_arg(element)};
+    db_args args{v, 2, 0};
+    return uint16_t(db_slln_add(ctx, slot, &args));
+}
+
+namespace {
 
 /* Clears x's reference to `proprietaire`, through x's end found from `bout`. */
 void reference_effacer(db_contexte* ctx, db_objet proprietaire, db_objet bout, db_objet x)
@@ -90,7 +132,7 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
     }
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index. */
-    for (size_t i = 0; i < plan->slots.size(); ++i) db_slot_vadd(ctx, plan->slots[i], p, &identite);
+    for (size_t i = 0; i < plan->slots.size(); ++i) db_membre_ajouter(ctx, plan->slots[i], p, &identite);
     return true;
 }
 
@@ -103,7 +145,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    db_objet identite = db_obj_identite(ctx, obj);
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
@@ -131,7 +173,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
     db_objet compte = 0;
     for (db_objet s : slots) {
         if (!db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) continue;
-        if (ajout) db_slot_vadd(ctx, s, p, &identite);
+        if (ajout) db_membre_ajouter(ctx, s, p, &identite);
         else db_slot_vdel(ctx, s, p, &identite);
         if (!compte) compte = s;
     }
@@ -215,20 +257,38 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
 
 /* ---- SLOT_LINK_1 ---- */
 
-/* 20 put: the other side follows, then the plain write. */
-DB_HANDLER(db_sll1_put)
+namespace {
+
+/* The write of o's reference through `slot` from `ancien` to what v holds:
+** the other side follows, then the plain write. */
+db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet o, const void* v, db_objet ancien)
 {
-    db_objet o = db_objet((*a)[0]);
-    const void* v = reinterpret_cast<const void*>((*a)[1]);
     db_objet nouveau = v ? db_lire32(v, 0) : 0;
-    db_objet ancien = valeur(ctx, obj, o);
     if (ancien == nouveau) return 0;
-    db_objet e = lien_du_slot(ctx, obj);
+    db_objet e = lien_du_slot(ctx, slot);
     if (e && ancien) maintenir(ctx, o, e, ancien, false);
     if (e && nouveau) maintenir(ctx, o, e, nouveau, true);
     db_arg args[2] = {o, db_arg(nouveau ? v : nullptr)};
     db_args aa{args, 2, 0};
-    return db_sltb_put(ctx, obj, &aa);
+    return db_sltb_put(ctx, slot, &aa);
+}
+
+} // namespace
+
+/* 20 put. */
+DB_HANDLER(db_sll1_put)
+{
+    db_objet o = db_objet((*a)[0]);
+    return reference_ecrire(ctx, obj, o, reinterpret_cast<const void*>((*a)[1]), valeur(ctx, obj, o));
+}
+
+uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const void* v, db_objet ancien)
+{
+    const db_pfns* t = db_slot_table(ctx, slot);
+    if (!db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put) return db_slot_put(ctx, slot, obj, v);
+    db_slot_tracer(ctx, "put", slot, obj, v);
+    assert(valeur(ctx, slot, obj) == ancien);
+    return uint16_t(reference_ecrire(ctx, slot, obj, v, ancien));
 }
 
 /* 21, 22: store or clear the handle, with no maintenance. */
@@ -267,7 +327,7 @@ DB_HANDLER(db_slln_put)
     db_index_differe_regler(ctx, coll);
     if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
         db_objet e = lien_du_slot(ctx, obj);
-        db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
+        db_objet identite = db_obj_identite(ctx, o);
         db_objet dest = e ? bout_(ctx, e)->hlink_dest : 0;
         std::vector<db_objet> membres;
         if (!db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) db_vec_elements(ctx, coll, &membres);
@@ -356,6 +416,23 @@ DB_HANDLER(db_slln_enum)
     db_objet coll = collection_lue(ctx, obj, db_objet((*a)[0]));
     if (!coll || !db_vec_get_nb(ctx, coll)) return db_enum_vide(ctx, sortie);
     return db_index_enum_creer(ctx, obj, coll, sortie, 0);
+}
+
+db_objet db_slln_premier(db_contexte* ctx, db_objet slot, db_objet obj, db_membre_filtre garder)
+{
+    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
+    const db_pfns* t = db_slot_table(ctx, slot);
+    if (t->nb_pfn <= 24 || t->pfn[24] != db_slln_enum) return DB_FIN;
+    db_objet coll = collection_lue(ctx, slot, obj);
+    if (!coll) return 0;
+    /* By place and handle, one member at a time: the check may load
+    ** objects, which moves blocks. */
+    for (uint32_t i = 0; i < db_vec_get_nb(ctx, coll); ++i) {
+        db_objet e = 0;
+        db_vec_lire(ctx, coll, i, 1, &e);
+        if (garder(ctx, e)) return e;
+    }
+    return 0;
 }
 
 /* 25 find by key values (mode 1 of the key descriptor). */

@@ -14,7 +14,7 @@
 **
 ** Interface:  db_class_creer, db_obj_get_classe, db_obj_statut, db_obj_statut_record, db_classe_parcourir,
 **             db_classe_extent_poser, db_classe_collection,
-**             db_slot_base_creer, db_slot_vadd, db_slot_vdel,
+**             db_slot_base_creer, db_slot_vadd, db_slot_vdel, db_slln_premier,
 **             db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **             db_slot_vec_get_ou_creer, db_slot_effacer_val,
 **             db_slot_detruire, db_fvob_creer, db_trace_cle, db_obj_nomme_creer,
@@ -105,6 +105,12 @@ uint16_t db_slot_vadd(db_contexte* ctx, db_objet slot, db_objet obj, const void*
 uint16_t db_slot_vdel(db_contexte* ctx, db_objet slot, db_objet obj, const void* element);
 uint32_t db_slot_get_nb(db_contexte* ctx, db_objet slot, db_objet obj);
 db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
+/* The first member, in the order an enumeration gives them, of obj's link
+** collection through `slot` that `garder` keeps (0 when none), taking the
+** locks an enumeration takes but making no enumerator; DB_FIN when `slot`
+** is not a link to many (the caller then enumerates). */
+using db_membre_filtre = bool (*)(db_contexte* ctx, db_objet membre);
+db_objet db_slln_premier(db_contexte* ctx, db_objet slot, db_objet obj, db_membre_filtre garder);
 /* The index of the element whose key is `cle` (an array of pointers to the
 ** key values in key order for a link collection; the element for a sorted
 ** vector slot), from `debut`; DB_FIN when not found. */

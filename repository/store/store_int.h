@@ -617,6 +617,10 @@ DB_HANDLER(db_sll1_del);
 DB_HANDLER(db_sll1_nb);
 DB_HANDLER(db_slln_put);
 DB_HANDLER(db_slln_add);
+/* db_obj_get_rel(ctx, o, 4), the identity links hold (db_classes_meta.cpp). */
+db_objet db_obj_identite(db_contexte* ctx, db_objet o);
+/* db_slot_vadd of a member found through a link (db_lien_maintenir.cpp). */
+uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element);
 DB_HANDLER(db_slln_del);
 DB_HANDLER(db_slln_nb);
 DB_HANDLER(db_slln_enum);

@@ -138,6 +138,37 @@ TEST_F(Acces, LinksAreFollowedAndTheKeyALinkShowsIsItsTargetsStamp)
     EXPECT_EQ(ts, bd_get_ts(base, &s));
 }
 
+TEST_F(Acces, ALinkMovedOrClearedLetsItsOldTargetGo)
+{
+    ii s1 = nouveau("repres_velq"), s2 = nouveau("repres_velq"), t = nouveau("table");
+    meta_attr* vers = attr("table", "le_repres_velq");
+    meta_attr* retour = attr("repres_velq", "les_table");
+    auto nb = [&](const ii& s) {
+        uint32_t n = 0;
+        bdut_nb_voisins(base, &s, retour, &n);
+        return n;
+    };
+    lier(t, "table", "le_repres_velq", s1);
+    terminer();
+
+    /* Over a committed link, then over the transaction's own, then cleared. */
+    lier(t, "table", "le_repres_velq", s2);
+    EXPECT_EQ(nb(s1), 0u);
+    EXPECT_EQ(nb(s2), 1u);
+    lier(t, "table", "le_repres_velq", s1);
+    EXPECT_EQ(nb(s1), 1u);
+    EXPECT_EQ(nb(s2), 0u);
+    bd_valeur nul{};
+    nul.flags = BD_VAL_NUL;
+    bdut_modifier(base, &t, vers, &nul);
+    EXPECT_EQ(nb(s1), 0u);
+    ii x{};
+    EXPECT_EQ(bdut_join(base, &t, vers, &x), 0u);
+    terminer(false);
+    EXPECT_EQ(nb(s1), 1u) << "the committed link is back";
+    EXPECT_EQ(nb(s2), 0u);
+}
+
 TEST_F(Acces, APartOfANullCompositeValueMakesItWithTheOtherPartsZero)
 {
     /* The parts of a RECT value, as its type lists them. */

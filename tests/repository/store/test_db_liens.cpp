@@ -90,6 +90,38 @@ TEST_F(Schema, DeletingAMandatoryPartnerCascades)
     EXPECT_EQ(ref(dc.slot_enfant, c), 0u);
 }
 
+/* The first member a filter keeps, as the enumeration would give it,
+** through the context's own view of the collection. */
+db_objet refuse = 0;
+bool garder_sauf_refuse(db_contexte*, db_objet e) { return e != refuse; }
+
+TEST_F(Schema, FirstMemberIsTheEnumerationsFirstKept)
+{
+    db_objet t = db_new(bd, table), vide = db_new(bd, table);
+    db_objet a = col(t, "a"), b = col(t, "b"), c = col(t, "c");
+    refuse = 0;
+    EXPECT_EQ(db_slln_premier(bd, tc.slot_parent, t, garder_sauf_refuse), a);
+    refuse = a;
+    EXPECT_EQ(db_slln_premier(bd, tc.slot_parent, t, garder_sauf_refuse), b);
+    EXPECT_EQ(db_slln_premier(bd, tc.slot_parent, vide, garder_sauf_refuse), 0u) << "no collection yet";
+    EXPECT_EQ(db_slln_premier(bd, tc.slot_enfant, a, garder_sauf_refuse), DB_FIN) << "a link to one is enumerated";
+
+    /* A transaction that moved the first two away sees its own collection;
+    ** the root still sees the old one. */
+    db_contexte* tr = db_trans_debut(bd, DB_TF_TOP);
+    put_ref(tc.slot_enfant, a, vide, tr);
+    put_ref(tc.slot_enfant, b, vide, tr);
+    refuse = 0;
+    EXPECT_EQ(membres(tc.slot_parent, t, tr), (std::vector<db_objet>{c}));
+    EXPECT_EQ(db_slln_premier(tr, tc.slot_parent, t, garder_sauf_refuse), c);
+    EXPECT_EQ(db_slln_premier(tr, tc.slot_parent, vide, garder_sauf_refuse), a);
+    refuse = c;
+    EXPECT_EQ(db_slln_premier(tr, tc.slot_parent, t, garder_sauf_refuse), 0u);
+    db_trans_annuler(tr);
+    refuse = 0;
+    EXPECT_EQ(db_slln_premier(bd, tc.slot_parent, t, garder_sauf_refuse), a);
+}
+
 TEST_F(Liens, MinimumCardinalitiesAndOneToOne)
 {
     /* A folder must hold at least one document: the last one leaving deletes it. */
