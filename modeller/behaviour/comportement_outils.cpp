@@ -249,9 +249,15 @@ bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cib
 
 bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
 {
+    bd_valeur v = valeur_entiere(a, n);
+    /* Inside a named transaction the write itself looks at the stored value:
+    ** one resolution of the level instead of a read and then a write. */
+    if (base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION) {
+        bdut_modifier_si_nul(base, occ, a, &v);
+        return (v.flags & BD_VAL_CHANGE) != 0;
+    }
     if (!bdut_is_null(base, occ, a)) return false;
     /* A null never equals a number: no need to read the value back to compare. */
-    bd_valeur v = valeur_entiere(a, n);
     bdut_modifier(base, occ, a, &v);
     return true;
 }
