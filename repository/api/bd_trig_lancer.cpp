@@ -78,10 +78,6 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
     chaine_en_cours en_cours(bd, chaine);
-    /* One error frame for the chain's calls, not one a call: a body that
-    ** raises ends the chain, and the escapes it pushed run as this frame
-    ** unwinds, before anything removed meanwhile is let go. */
-    erreur_cadre cadre(ctx);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
@@ -237,6 +233,10 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
     }
     tirs_en_cours tirs;
     bd_log_parcours w(base);
+    /* One error frame for the walk's calls, not one a chain: a body that
+    ** raises ends the walk, and the escapes it pushed run as this frame
+    ** unwinds, before anything removed meanwhile is let go. */
+    erreur_cadre cadre(base->ctx);
     chaines_connues connues;
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {
