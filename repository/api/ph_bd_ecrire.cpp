@@ -113,8 +113,10 @@ namespace {
 /* The value record of the write that bdut_modifier_si_nul sent through the
 ** trap: the handler, reached through whatever hooks chain to it, writes that
 ** record only over a null.  Another write made meanwhile (a hook's own) has
-** another record and is an ordinary one. */
-thread_local const bd_valeur* g_si_nul = nullptr;
+** another record and is an ordinary one.  A plain global, as the trigger
+** chains are: every write looks at it, and a thread-local costs a call
+** into the loader from a shared library. */
+const bd_valeur* g_si_nul = nullptr;
 
 /* Whether the attribute's value is stored as it is in its own slot (no
 ** link, no value object, no part of another, not dynamic): the write of
