@@ -40,12 +40,24 @@ void comportement_oublier()
 }
 uint32_t comportement_generation() { return g_generation; }
 
+namespace {
+
+/* The context's current meta-model, read where the context keeps it: every
+** lookup below asks, over a million times in a large import. */
+const meta_modele* modele_courant(contexte_module* ctx)
+{
+    const bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    return bd ? bd->meta_courant : nullptr;
+}
+
+}  // namespace
+
 namespace cpt {
 
 const meta_comp* ref_comp::operator()() const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = meta_courant(ctx);
+    const meta_modele* courant = modele_courant(ctx);
     if (!p || mm != courant || generation != g_generation) {
         generation = g_generation;
         p = bd_pmcomp_from_nom_tf(ctx, nom, bd_tool_filter(ctx));
@@ -55,18 +67,27 @@ const meta_comp* ref_comp::operator()() const
     return p;
 }
 
+namespace {
+
+/* The look-up itself, apart: the check above it is all most calls run. */
+[[gnu::noinline]] const meta_attr* attr_chercher(const ref_attr& r, contexte_module* ctx, const meta_modele* courant)
+{
+    r.generation = g_generation;
+    const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, r.comp, bd_tool_filter(ctx));
+    r.p = c ? bd_pmattr_from_nom_tf(ctx, c, r.nom, bd_tool_filter(ctx)) : nullptr;
+    if (!r.p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute", (std::string(r.comp) + "." + r.nom).c_str());
+    r.mm = courant;
+    return r.p;
+}
+
+}  // namespace
+
 const meta_attr* ref_attr::operator()() const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = meta_courant(ctx);
-    if (!p || mm != courant || generation != g_generation) {
-        generation = g_generation;
-        const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, comp, bd_tool_filter(ctx));
-        p = c ? bd_pmattr_from_nom_tf(ctx, c, nom, bd_tool_filter(ctx)) : nullptr;
-        if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute", (std::string(comp) + "." + nom).c_str());
-        mm = courant;
-    }
-    return p;
+    const meta_modele* courant = modele_courant(ctx);
+    if (p && mm == courant && generation == g_generation) return p;
+    return attr_chercher(*this, ctx, courant);
 }
 
 hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
@@ -249,9 +270,15 @@ bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cib
 
 bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
 {
+    bd_valeur v = valeur_entiere(a, n);
+    /* Inside a named transaction the write itself looks at the stored value:
+    ** one resolution of the level instead of a read and then a write. */
+    if (base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION) {
+        bdut_modifier_si_nul(base, occ, a, &v);
+        return (v.flags & BD_VAL_CHANGE) != 0;
+    }
     if (!bdut_is_null(base, occ, a)) return false;
     /* A null never equals a number: no need to read the value back to compare. */
-    bd_valeur v = valeur_entiere(a, n);
     bdut_modifier(base, occ, a, &v);
     return true;
 }

@@ -430,6 +430,13 @@ uint32_t bdut_consulter(bd_base* base, const ii* occ, const void* attribut, bd_v
 ** before its commit (or to an attribute marked not transactioned); any
 ** other write, a failed transaction's among them, raises 256. */
 void bdut_modifier(bd_base* base, const ii* occ, const void* attribut, bd_valeur* v);
+/* bdut_modifier that writes only where the occurrence holds no value of the
+** attribute (a default): the library's handler finds the level, the stored
+** value and the place to write in one resolution.  The changed bit tells
+** whether it wrote.  The value is consumed.  Meant for a named transaction:
+** outside one, a value kept whole in its own slot raises as bdut_modifier
+** does, whatever is stored. */
+void bdut_modifier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
 /* Through traps 4 and 5.  A null occurrence: 0, and a null chunk. */
 uint32_t bdut_is_chunk(bd_base* base, const ii* occ);
 void bdut_get_chunk(bd_base* base, const ii* occ, ii* sortie);

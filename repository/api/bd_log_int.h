@@ -86,7 +86,6 @@ struct bd_trig_contenu {
     std::vector<char> donnees;
     bool copie = false;
     bd_valeur valeur_copiee{};
-    uint32_t en_cours = 0;
 };
 void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c);
 /* The update (phase 1) or notification (0) chain of a concept or attribute, 0 when empty. */
@@ -107,8 +106,9 @@ const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, 
 /* The procedure, the length of the value list and the data block (null
 ** when none), read at once for a call. */
 bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees);
-/* A call begins (+1) or ends (-1); a trigger removed meanwhile goes with its last call. */
-void bd_trig_tenir(contexte_module* ctx, hmem trigger, int sens);
+/* A walk that fires triggers begins (+1) or ends (-1); a trigger removed or
+** a chain freed meanwhile goes when the last running walk ends. */
+void bd_trig_tirs(int sens);
 void bd_trig_relacher(contexte_module* ctx, hmem trigger);
 /* 1 when the occurrence reaches the value of the trigger's value list. */
 bool bd_trig_valeurs_ok(bd_base* base, hmem trigger, const ii* occ);

@@ -10,7 +10,7 @@
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
 **                            bd_trig_chaine, bd_trig_chaine_nb,
-**                            bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tenir, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tirs, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +36,6 @@ struct tete_trigger {
     bd_trig_proc proc;
     uint32_t nb_comps, nb_attrs, nb_valeurs, taille_donnees;
     uint32_t copie;         /* 1 when a copied value ends the block */
-    uint32_t en_cours;      /* calls running */
 };
 
 /* A chain: a count, then {mask, trigger} entries in registration order. */
@@ -60,7 +60,7 @@ hmem ecrire(contexte_module* ctx, hmem h, const bd_trig_contenu& c)
     else mm_resize(ctx, h, taille);
     auto* p = static_cast<char*>(mm_ptr(ctx, h));
     tete_trigger t{c.masque, c.proc, uint32_t(c.comps.size()), uint32_t(c.attrs.size()), uint32_t(c.valeurs.size()),
-                   uint32_t(c.donnees.size()), c.copie ? 1u : 0u, c.en_cours};
+                   uint32_t(c.donnees.size()), c.copie ? 1u : 0u};
     std::memcpy(p, &t, sizeof t);
     auto** l = reinterpret_cast<const void**>(p + sizeof(tete_trigger));
     for (const meta_comp* x : c.comps) *l++ = x;
@@ -102,6 +102,23 @@ uint32_t g_generation = 0;
 /* Entries in all the notification chains: while there are none, a commit
 ** (an undo of 20,000 renames as much as one edit) walks no log for them. */
 uint32_t g_notifications = 0;
+
+/* Walks that fire triggers, running (a notification may end a transaction
+** of its own inside one).  While any runs, a trigger removed and a chain
+** freed are let go only when the last ends: a call holds neither the
+** trigger it makes nor the chain it reads, which cost more than the call
+** itself when an import fires three quarters of a million of them. */
+uint32_t g_tirs = 0;
+std::vector<std::pair<contexte_module*, hmem>> g_triggers_differes;
+std::vector<std::pair<contexte_module*, hmem>> g_chaines_differees;
+
+/* A chain's block goes now, or once the firings end. */
+void chaine_rendre(contexte_module* ctx, hmem chaine)
+{
+    if (!chaine) return;
+    if (g_tirs) g_chaines_differees.emplace_back(ctx, chaine);
+    else mm_decr_refc(ctx, chaine);
+}
 
 /* The chain phase of a mask: 1 update, 0 notification. */
 uint32_t phase_de(uint32_t masque) { return (masque & BD_TRIG_MAJ) ? 1 : 0; }
@@ -168,7 +185,6 @@ void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c)
     std::memcpy(&t, p, sizeof t);
     c->masque = t.masque;
     c->proc = t.proc;
-    c->en_cours = t.en_cours;
     auto* l = reinterpret_cast<const void* const*>(p + sizeof(tete_trigger));
     c->comps.clear();
     c->attrs.clear();
@@ -203,18 +219,35 @@ bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_v
     return t->proc;
 }
 
-void bd_trig_tenir(contexte_module* ctx, hmem trigger, int sens)
+void bd_trig_tirs(int sens)
 {
-    auto* t = static_cast<tete_trigger*>(mm_ptr(ctx, trigger));
-    t->en_cours = uint32_t(int32_t(t->en_cours) + sens);
-    if (sens < 0 && t->en_cours == 0 && t->masque == 0) bd_trig_relacher(ctx, trigger);
+    if (sens > 0) {
+        ++g_tirs;
+        return;
+    }
+    if (--g_tirs) return;
+    /* Released in the order removed; a release never fires anything. */
+    auto triggers = std::move(g_triggers_differes);
+    auto chaines = std::move(g_chaines_differees);
+    g_triggers_differes.clear();
+    g_chaines_differees.clear();
+    for (auto [ctx, t] : triggers) bd_trig_relacher(ctx, t);
+    for (auto [ctx, c] : chaines) mm_decr_refc(ctx, c);
 }
 
 void bd_trig_relacher(contexte_module* ctx, hmem trigger)
 {
-    bd_trig_contenu c;
-    bd_trig_lire(ctx, trigger, &c);
-    if (c.copie) bd_mem_incr_decr(ctx, &c.valeur_copiee, 0);
+    /* Read in place, without copying the lists: this also runs as a
+    ** firing walk unwinds. */
+    auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
+    tete_trigger t;
+    std::memcpy(&t, p, sizeof t);
+    if (t.copie) {
+        size_t off = arrondi(sizeof(tete_trigger) + sizeof(void*) * (t.nb_comps + t.nb_attrs + t.nb_valeurs));
+        bd_valeur v;
+        std::memcpy(&v, p + arrondi(off + t.taille_donnees), sizeof v);
+        bd_mem_incr_decr(ctx, &v, 0);
+    }
     mm_decr_refc(ctx, trigger);
 }
 
@@ -251,7 +284,7 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
         for (uint32_t p = 0; p < 2; ++p) {
             hmem* h = cellule_comp(&c, p);
             oublier_entrees(p, bd_trig_chaine_nb(ctx, *h));
-            if (*h) mm_decr_refc(ctx, *h);
+            chaine_rendre(ctx, *h);
             *h = 0;
         }
     }
@@ -260,7 +293,7 @@ void bd_trig_chaines_liberer(contexte_module* ctx, meta_modele* mm)
         for (uint32_t p = 0; p < 2; ++p) {
             hmem* h = cellule_attr(&a, p);
             oublier_entrees(p, bd_trig_chaine_nb(ctx, *h));
-            if (*h) mm_decr_refc(ctx, *h);
+            chaine_rendre(ctx, *h);
             *h = 0;
         }
     }
@@ -284,7 +317,7 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
             ecrire(ctx, trigger, c);
         }
         oublier_entrees(p, nb);
-        mm_decr_refc(ctx, *chaine);
+        chaine_rendre(ctx, *chaine);
         *chaine = 0;
     }
 }
@@ -335,8 +368,10 @@ void bd_trig_del(contexte_module* ctx, hmem trigger)
         for (const meta_attr* x : c.attrs)
             if (hmem* h = cellule_attr(x, p)) decrocher(bd, *h, p, trigger);
     }
-    if (c.en_cours) {
+    if (g_tirs) {
+        /* Its entries are gone, so no call starts; one may be running. */
         static_cast<tete_trigger*>(mm_ptr(ctx, trigger))->masque = 0;
+        g_triggers_differes.emplace_back(ctx, trigger);
         return;
     }
     bd_trig_relacher(ctx, trigger);

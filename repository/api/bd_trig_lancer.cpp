@@ -31,15 +31,13 @@ constexpr uint32_t EVT_COMP = BD_TRIG_LISTE_COMPS | BD_TRIG_COMP;
 constexpr uint32_t EVT_ATTR = BD_TRIG_LISTE_ATTRS | BD_TRIG_ATTR | BD_TRIG_CHANGE;
 
 /* The chain being fired, kept in the context so that a trigger removed
-** meanwhile moves the position back; put back as it was on both paths.  It
-** holds a reference on the chain: a dynamic attribute freed by one of its
-** own triggers takes its chain away only once the firing is over. */
+** meanwhile moves the position back; put back as it was on both paths.
+** Neither the chain nor its triggers need holding: while the walk runs,
+** whatever is removed is freed only at its end (bd_trig_tirs). */
 class chaine_en_cours {
 public:
-    chaine_en_cours(bd_contexte* bd, hmem chaine) : bd_(bd), chaine_(bd->trig_chaine), position_(bd->trig_position),
-                                                   tenue_(chaine)
+    chaine_en_cours(bd_contexte* bd, hmem chaine) : bd_(bd), chaine_(bd->trig_chaine), position_(bd->trig_position)
     {
-        mm_incr_refc(bd->ctx, chaine);
         bd->trig_chaine = chaine;
         bd->trig_position = 0;
     }
@@ -47,38 +45,19 @@ public:
     {
         bd_->trig_chaine = chaine_;
         bd_->trig_position = position_;
-        mm_decr_refc(bd_->ctx, tenue_);
     }
 private:
     bd_contexte* bd_;
     hmem chaine_;
     int32_t position_;
-    hmem tenue_;
 };
 
-/* The trigger whose call is running, held so that removing it meanwhile
-** frees it only once the call is over, on both paths. */
-class tenue_trigger {
-public:
-    explicit tenue_trigger(contexte_module* ctx) : ctx_(ctx) {}
-    ~tenue_trigger() { rendre(); }
-    tenue_trigger(const tenue_trigger&) = delete;
-    tenue_trigger& operator=(const tenue_trigger&) = delete;
-    void prendre(hmem trigger)
-    {
-        bd_trig_tenir(ctx_, trigger, 1);
-        trigger_ = trigger;
-    }
-    void rendre()
-    {
-        if (!trigger_) return;
-        hmem t = trigger_;
-        trigger_ = 0;
-        bd_trig_tenir(ctx_, t, -1);
-    }
-private:
-    contexte_module* ctx_;
-    hmem trigger_ = 0;
+/* A walk that fires, counted on both paths. */
+struct tirs_en_cours {
+    tirs_en_cours() { bd_trig_tirs(1); }
+    ~tirs_en_cours() { bd_trig_tirs(-1); }
+    tirs_en_cours(const tirs_en_cours&) = delete;
+    tirs_en_cours& operator=(const tirs_en_cours&) = delete;
 };
 
 /* Fires the chain of a concept or attribute for one event.  False when a
@@ -99,11 +78,6 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
     chaine_en_cours en_cours(bd, chaine);
-    /* One error frame for the chain's calls, not one a call: a body that
-    ** raises ends the chain, and the escapes it pushed run as this frame
-    ** unwinds, before the trigger it held is let go. */
-    tenue_trigger tenue(ctx);
-    erreur_cadre cadre(ctx);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
@@ -122,9 +96,7 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         if (e && !(masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
         appel->trigger = trigger;
         appel->donnees = donnees;
-        tenue.prendre(trigger);
         proc(appel);
-        tenue.rendre();
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
@@ -259,7 +231,12 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
         data_base_switch(base);
         return;
     }
+    tirs_en_cours tirs;
     bd_log_parcours w(base);
+    /* One error frame for the walk's calls, not one a chain: a body that
+    ** raises ends the walk, and the escapes it pushed run as this frame
+    ** unwinds, before anything removed meanwhile is let go. */
+    erreur_cadre cadre(base->ctx);
     chaines_connues connues;
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {

@@ -230,23 +230,22 @@ private:
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
         bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
-        /* Most values hold no handle: no reference to take and drop. */
-        if (nul) v.flags |= BD_VAL_NUL;
-        else if (bd_valeur_a_refs(v.type)) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
         }
+        /* The check only looks at the stored value, whose handles stay the
+        ** store's while nothing writes: a reference is taken only for an
+        ** entry that keeps the value. */
         int32_t code = bd_valider_domaine(base_, a, &v);
         if (code == BD_ERR_LONGUEUR || code == BD_ERR_CARACTERE) {
-            /* The entry keeps the reference the read handed over. */
+            if (bd_valeur_a_refs(v.type)) bd_valeur_refs(ctx_, v.type, bd_val(&v), +1);
             uint32_t h = 0;
             std::memcpy(&h, bd_val(&v), 4);
             noter(code, occ.objet, comp, a, nullptr, nullptr, h);
             return;
         }
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
-        if (bd_valeur_a_refs(v.type)) liberer_valeur(v);
     }
 
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
@@ -346,6 +345,9 @@ private:
     bool donnee(db_objet n, const meta_attr* a)
     {
         if (!n) return false;
+        /* Outside an image load no object has such a record: asked for
+        ** every optional value of every new occurrence, this answers. */
+        if (n == donnees_objet_ && !donnees_connues_) return true;
         if (n != donnees_objet_) {
             donnees_objet_ = n;
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);
@@ -377,8 +379,6 @@ private:
         }
         return plan_absent_ || ((plan_[rang >> 3] >> (rang & 7)) & 1);
     }
-
-    void liberer_valeur(bd_valeur& v) { bd_mem_incr_decr(ctx_, &v, 0); }
 
     bd_base* base_;
     contexte_module* ctx_;

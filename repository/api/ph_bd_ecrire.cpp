@@ -8,7 +8,7 @@
 ** nothing changes.  Only a named transaction writes, until its commit
 ** begins (attributes marked not transactioned aside).
 **
-** Interface (bd.h):  ph_bd_modifier, bd_put
+** Interface (bd.h):  ph_bd_modifier, bdut_modifier_si_nul, bd_put
 ** Interface (bd_occ_int.h):  bd_ecrire_slot
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp, repository/store (slots, objects)
 */
@@ -111,6 +111,14 @@ void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
 
 namespace {
 
+/* The value record of the write that bdut_modifier_si_nul sent through the
+** trap: the handler, reached through whatever hooks chain to it, writes that
+** record only over a null.  Another write made meanwhile (a hook's own) has
+** another record and is an ordinary one.  A plain global, as the trigger
+** chains are: every write looks at it, and a thread-local costs a call
+** into the loader from a shared library. */
+const bd_valeur* g_si_nul = nullptr;
+
 /* Whether the attribute's value is stored as it is in its own slot (no
 ** link, no value object, no part of another, not dynamic): the write of
 ** such a value reads and writes one slot of one object. */
@@ -124,6 +132,8 @@ bool valeur_simple(bd_base* base, const meta_attr* a)
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
     contexte_module* ctx = base->ctx;
+    const bool si_nul = g_si_nul == v;
+    if (si_nul) g_si_nul = nullptr;
     verifier_etat(base, a, v);
     bd_trans_ouvrir(base);
     if (a->pmcomposante) {
@@ -163,7 +173,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
-    if (bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
+    if ((si_nul && ancien) || bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
         v->flags &= ~BD_VAL_CHANGE;
         /* Nothing takes the value over. */
         if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
@@ -178,6 +188,29 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     if (reference && ancien) std::memcpy(&garde.reference, bd_val_ancien(v), sizeof garde.reference);
     else if (reference && bd_obj_vivant(base->bd, niveau)) garde.reference = 0;
     bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), simple || garde.reference != DB_FIN ? &garde : nullptr);
+}
+
+void bdut_modifier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    /* Only a value stored whole in a slot of its own is read and written
+    ** in one resolution; a part, a link, a long or dynamic value is looked
+    ** at first, as any caller would. */
+    data_base_switch(base);
+    if (ii_est_nul(occ) || !valeur_simple(base, a) || a->pmcomposante) {
+        if (bdut_is_null(base, occ, a)) {
+            bdut_modifier(base, occ, a, v);
+            return;
+        }
+        if (!(v->flags & BD_VAL_NUL) && v->type) bd_valeur_refs(base->ctx, v->type, bd_val(v), -1);
+        v->flags &= ~BD_VAL_CHANGE;
+        return;
+    }
+    struct requete {
+        const bd_valeur* avant = g_si_nul;
+        ~requete() { g_si_nul = avant; }
+    } r;
+    g_si_nul = v;
+    bdut_modifier(base, occ, a, v);
 }
 
 uint32_t bd_put(bd_base* base, db_objet objet, const meta_attr* a, const void* octets)

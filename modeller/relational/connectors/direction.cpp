@@ -101,13 +101,24 @@ void trig_non_cle(trig_appel* t)
     else cpt::ecrire_entier(base, &o, ad("est_non_cle"), v);
     const bool oui = !nul && v;
     cn::lien(base, d, ad("le_connecteur"), &connecteur);
-    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
-        ii g{};
-        if (cn::graphique(base, &b, &g)) cpt::ecrire_entier(base, &g, cn::a("rep_graphique", "est_pointille"), oui ? 1 : 0);
-    }
+    /* A new connector has neither symbols nor column links yet: counting
+    ** them costs a third of gathering them. */
+    auto aucun = [&](const meta_attr* a) {
+        uint32_t n = 0;
+        if (!ii_est_nul(&connecteur)) bdut_nb_voisins(base, &connecteur, a, &n);
+        return n == 0;
+    };
+    const meta_attr* symboles = cn::a("connecteur", "les_rg_connecteur");
+    if (!aucun(symboles))
+        for (const ii& b : cn::membres(base, &connecteur, symboles)) {
+            ii g{};
+            if (cn::graphique(base, &b, &g)) cpt::ecrire_entier(base, &g, cn::a("rep_graphique", "est_pointille"), oui ? 1 : 0);
+        }
     if (!oui) {
-        for (const ii& r : cn::membres(base, &connecteur, cn::a("connecteur", "les_rel_coln")))
-            if (cn::existe(base, &r)) bdut_detruire(base, &r);
+        const meta_attr* liens = cn::a("connecteur", "les_rel_coln");
+        if (!aucun(liens))
+            for (const ii& r : cn::membres(base, &connecteur, liens))
+                if (cn::existe(base, &r)) bdut_detruire(base, &r);
         return;
     }
     ii fk{};

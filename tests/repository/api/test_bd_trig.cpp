@@ -287,6 +287,36 @@ TEST_F(Trig, RemovalsWhileFiringSkipNoEntry)
     (void)troisieme;
 }
 
+/* One trigger removes another; a later call of the same walk looks at it. */
+hmem g_autre = 0;
+bool g_autre_a_enlever = false;
+std::vector<bool> g_autre_vivant;
+void enlever_autre(trig_appel* a)
+{
+    espion(a);
+    if (g_autre_a_enlever) bd_trig_del(ctx(), g_autre);
+    g_autre_a_enlever = false;
+}
+void regarder_autre(trig_appel*) { g_autre_vivant.push_back(mm_est_valide(g_autre)); }
+
+TEST_F(Trig, ATriggerRemovedDuringAWalkIsFreedWhenTheWalkEnds)
+{
+    g_autre_vivant.clear();
+    g_autre_a_enlever = true;
+    g_autre = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS, &espion, 1, comp("table"));
+    sur_comp(0xA081, "table", &enlever_autre);
+    sur_comp(0xA081, "table", &regarder_autre);
+    EXPECT_EQ(vus([&] {
+                  table("t1");
+                  table("t2");
+              }),
+              (V{"table:a081", "table:a081", "table:a081"}))
+        << "it fires for the first table only";
+    EXPECT_EQ(g_autre_vivant, (std::vector<bool>{true, true})) << "its block outlives its removal while the walk runs";
+    EXPECT_FALSE(mm_est_valide(g_autre)) << "and goes when the walk is over";
+    g_autre = 0;
+}
+
 /* A trigger that pushes an escape, lets itself go and raises. */
 hmem g_leve = 0;
 std::vector<std::string> g_echappements;

@@ -309,6 +309,82 @@ TEST_F(Acces, AHookOnTheWriteTrapSeesTheWriteAndChains)
     EXPECT_EQ(lire_texte(t, attr("table", "nom")), "X");
 }
 
+/* A default written only where nothing is stored: what is stored stays, and
+** the value offered is consumed either way (the fixture counts blocks). */
+TEST_F(Acces, AWriteIfNullKeepsWhatIsStoredAndFillsOnlyANull)
+{
+    ii t = nouveau("table"), s = nouveau("repres_velq"), s2 = nouveau("repres_velq");
+    auto texte = [&](const char* a, const char* x) {
+        bd_valeur v{};
+        v.type = attr("table", a)->pmtype;
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, x);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier_si_nul(base, &t, attr("table", a), &v);
+        return (v.flags & BD_VAL_CHANGE) != 0;
+    };
+    auto mot = [&](const char* a, uint32_t n) {
+        bd_valeur v{};
+        v.type = attr("table", a)->pmtype;
+        std::memcpy(bd_val(&v), &n, sizeof n);
+        bdut_modifier_si_nul(base, &t, attr("table", a), &v);
+        return (v.flags & BD_VAL_CHANGE) != 0;
+    };
+    auto lien = [&](const ii& cible) {
+        bd_valeur v = bd_valeur_lien(attr("table", "le_repres_velq"), &cible);
+        bdut_modifier_si_nul(base, &t, attr("table", "le_repres_velq"), &v);
+        return (v.flags & BD_VAL_CHANGE) != 0;
+    };
+    EXPECT_TRUE(texte("nom", "A")) << "a null text takes the value";
+    EXPECT_FALSE(texte("nom", "B")) << "a stored text stays";
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "A");
+    EXPECT_TRUE(mot("est_vue", 0)) << "a null number takes the value, zero included";
+    EXPECT_FALSE(mot("est_vue", 1));
+    EXPECT_EQ(lire_mot(t, "table", "est_vue"), 0u);
+    EXPECT_TRUE(lien(s)) << "a link is looked at first, then written";
+    EXPECT_FALSE(lien(s2));
+    ii cible{};
+    EXPECT_TRUE(bdut_join(base, &t, attr("table", "le_repres_velq"), &cible));
+    EXPECT_EQ(cible.objet, s.objet);
+}
+
+/* A hook that writes on its own before chaining: its write is an ordinary
+** one, and only the write it chains gets the rule. */
+bd_trap_proc g_avant_propre = nullptr;
+const meta_attr* g_code = nullptr;
+void ecrire_code_aussi(bd_base* b, const ii* o, const meta_attr* a, bd_valeur* v)
+{
+    if (a != g_code) {
+        bd_valeur w{};
+        w.type = g_code->pmtype;
+        hmem h = 0;
+        str_to_chaine(b->ctx, &h, "PAR_LE_CROCHET");
+        std::memcpy(bd_val(&w), &h, sizeof h);
+        bdut_modifier(b, o, g_code, &w);
+    }
+    reinterpret_cast<bd_trap_modifier>(g_avant_propre)(b, o, a, v);
+}
+
+TEST_F(Acces, AWriteIfNullAppliesToItsOwnWriteNotToAHooksOwn)
+{
+    ii t = nouveau("table");
+    ecrire_texte(t, "table", "nom", "A");
+    ecrire_texte(t, "table", "nom_code", "C");
+    g_code = attr("table", "nom_code");
+    bd_trap_add(ctx(), BD_TRAP_MODIFIER, bd_trap_fn(&ecrire_code_aussi), &g_avant_propre);
+    bd_valeur v{};
+    v.type = attr("table", "nom")->pmtype;
+    hmem h = 0;
+    str_to_chaine(ctx(), &h, "B");
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bdut_modifier_si_nul(base, &t, attr("table", "nom"), &v);
+    EXPECT_FALSE(v.flags & BD_VAL_CHANGE);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "A");
+    EXPECT_EQ(lire_texte(t, attr("table", "nom_code")), "PAR_LE_CROCHET") << "the hook's write replaced a value";
+    ecrire_texte(t, "table", "nom", "D");
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "D") << "the rule is gone with its write";
+}
+
 /* ---- levels of specialisation hierarchies ---- */
 
 /* The concept's link to its more general level, as the semantic key tells. */
