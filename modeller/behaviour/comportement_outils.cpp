@@ -40,24 +40,12 @@ void comportement_oublier()
 }
 uint32_t comportement_generation() { return g_generation; }
 
-namespace {
-
-/* The context's current meta-model, read where the context keeps it: every
-** lookup below asks, over a million times in a large import. */
-const meta_modele* modele_courant(contexte_module* ctx)
-{
-    const bd_contexte* bd = bd_contexte_ou_nul(ctx);
-    return bd ? bd->meta_courant : nullptr;
-}
-
-}  // namespace
-
 namespace cpt {
 
 const meta_comp* ref_comp::operator()() const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = modele_courant(ctx);
+    const meta_modele* courant = meta_courant(ctx);
     if (!p || mm != courant || generation != g_generation) {
         generation = g_generation;
         p = bd_pmcomp_from_nom_tf(ctx, nom, bd_tool_filter(ctx));
@@ -85,7 +73,7 @@ namespace {
 const meta_attr* ref_attr::operator()() const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = modele_courant(ctx);
+    const meta_modele* courant = meta_courant(ctx);
     if (p && mm == courant && generation == g_generation) return p;
     return attr_chercher(*this, ctx, courant);
 }

@@ -369,9 +369,12 @@ void bd_trig_del(contexte_module* ctx, hmem trigger)
             if (hmem* h = cellule_attr(x, p)) decrocher(bd, *h, p, trigger);
     }
     if (g_tirs) {
-        /* Its entries are gone, so no call starts; one may be running. */
+        /* Its entries are gone, so no call starts; one may be running.  A
+        ** second removal in the same walk must not release it twice. */
         static_cast<tete_trigger*>(mm_ptr(ctx, trigger))->masque = 0;
-        g_triggers_differes.emplace_back(ctx, trigger);
+        const std::pair<contexte_module*, hmem> d{ctx, trigger};
+        if (std::find(g_triggers_differes.begin(), g_triggers_differes.end(), d) == g_triggers_differes.end())
+            g_triggers_differes.push_back(d);
         return;
     }
     bd_trig_relacher(ctx, trigger);

@@ -70,7 +70,8 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
     /* The entries are read where they lie while no chain gains or loses
-    ** one; the chain is held below, so its block stays. */
+    ** one; a chain freed meanwhile is let go only when the last firing walk
+    ** ends (bd_trig_tirs), so its block stays. */
     uint32_t generation = bd_trig_chaines_generation();
     uint32_t nb = 0;
     const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);

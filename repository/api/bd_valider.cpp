@@ -345,9 +345,6 @@ private:
     bool donnee(db_objet n, const meta_attr* a)
     {
         if (!n) return false;
-        /* Outside an image load no object has such a record: asked for
-        ** every optional value of every new occurrence, this answers. */
-        if (n == donnees_objet_ && !donnees_connues_) return true;
         if (n != donnees_objet_) {
             donnees_objet_ = n;
             donnees_connues_ = bd_charger_donnees(base_, n, &donnees_);

@@ -287,14 +287,18 @@ TEST_F(Trig, RemovalsWhileFiringSkipNoEntry)
     (void)troisieme;
 }
 
-/* One trigger removes another; a later call of the same walk looks at it. */
+/* One trigger removes another, twice over (as a body and then its owner
+** might); a later call of the same walk looks at it. */
 hmem g_autre = 0;
 bool g_autre_a_enlever = false;
 std::vector<bool> g_autre_vivant;
 void enlever_autre(trig_appel* a)
 {
     espion(a);
-    if (g_autre_a_enlever) bd_trig_del(ctx(), g_autre);
+    if (g_autre_a_enlever) {
+        bd_trig_del(ctx(), g_autre);
+        bd_trig_del(ctx(), g_autre);
+    }
     g_autre_a_enlever = false;
 }
 void regarder_autre(trig_appel*) { g_autre_vivant.push_back(mm_est_valide(g_autre)); }
