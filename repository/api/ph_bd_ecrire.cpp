@@ -187,7 +187,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     bool reference = lien && (a->sequence & SEQ_MAX_1) && !bd_attr_est_dynamique(a);
     if (reference && ancien) std::memcpy(&garde.reference, bd_val_ancien(v), sizeof garde.reference);
     else if (reference && bd_obj_vivant(base->bd, niveau)) garde.reference = 0;
-    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), simple || garde.reference != DB_FIN ? &garde : nullptr);
+    bd_ecrire_slot(base, niveau, a, nul ? nullptr : bd_val(v), &garde);
 }
 
 void bdut_modifier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)

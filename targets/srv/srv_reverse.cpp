@@ -211,9 +211,13 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
     notes_execution* notes = notes_de(d);
-    auto connu = notes ? notes->domaines.find(v) : g_execution.domaines.end();
-    if (notes && connu != notes->domaines.end()) {
-        dom = connu->second;
+    const ii* connu = nullptr;
+    if (notes) {
+        auto it = notes->domaines.find(v);
+        if (it != notes->domaines.end()) connu = &it->second;
+    }
+    if (connu) {
+        dom = *connu;
     } else {
         auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
         if (!trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) return 1;
@@ -323,6 +327,9 @@ int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
+    /* The names are forgotten here and again as the record ends
+    ** (srv_rev_dom_comp): a record that ends early never reaches its end
+    ** phase, and one with an empty type never comes here. */
     if (notes_execution* notes = notes_de(d)) {
         notes->types.erase(occ->objet);
         notes->domaines.clear();
