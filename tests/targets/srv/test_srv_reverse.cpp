@@ -186,6 +186,20 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
 ** digits) and no length for MAX (a MAX type takes a domain of its own where
 ** the target system has one).  A row without its precision keeps the length
 ** it gave. */
+/* The columns of the reversed schema's first table, by name (none when it has no table). */
+std::map<std::string, ii> colonnes_par_nom(bd_base* b, const ii& schema)
+{
+    std::map<std::string, ii> colonnes;
+    ii t{};
+    if (!bdut_join(b, &schema, essai::attr("repres_velq", "les_table"), &t)) return colonnes;
+    ii_enum e;
+    ii x{};
+    ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
+    while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
+    ii_enum_fin(&e);
+    return colonnes;
+}
+
 TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
 {
     struct cas {
@@ -226,14 +240,7 @@ TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("longueurs.txt", 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
-        ii t{};
-        ASSERT_TRUE(bdut_join(b, &schema, essai::attr("repres_velq", "les_table"), &t));
-        std::map<std::string, ii> colonnes;
-        ii_enum e;
-        ii x{};
-        ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
-        while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
-        ii_enum_fin(&e);
+        std::map<std::string, ii> colonnes = colonnes_par_nom(b, schema);
         for (const cas& c : CAS) {
             ASSERT_EQ(colonnes.count(c.nom), 1u) << c.nom;
             const ii& col = colonnes[c.nom];
@@ -274,14 +281,7 @@ TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("types.txt", 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
-        ii t{};
-        ASSERT_TRUE(bdut_join(b, &schema, essai::attr("repres_velq", "les_table"), &t));
-        std::map<std::string, ii> colonnes;
-        ii_enum e;
-        ii x{};
-        ii_enum_debut(b, &e, 0, &t, essai::attr("table", "les_colonne"), &x);
-        while (ii_enum_suivant(&e)) colonnes[essai::lire(b, x, "colonne", "nom")] = x;
-        ii_enum_fin(&e);
+        std::map<std::string, ii> colonnes = colonnes_par_nom(b, schema);
         ASSERT_EQ(colonnes.size(), 3u);
         for (const auto& [nom, col] : colonnes) {
             ii dom{};
