@@ -186,6 +186,14 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
     const mo_bloc* b = mo_entree(tas, obj);
     db_pfns* t = db_tables[b->user];
     if (!t) non_objet(ctx, obj);
+    if (code == 4) {
+        /* The identity links hold: every creation and link write asks. */
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f && !(t->flags & DB_PF_LEGER)) return obj;
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
+        return get_rel_general(ctx, t, obj, code);
+    }
     if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
         const auto* d = static_cast<const db_corps_dob*>(b->data);
         if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {

@@ -11,7 +11,6 @@
 **
 ** Interface (db.h):  db_module_classes, db_new_v, db_class_is_a,
 **                    db_classe_nom, db_classe_pfns
-** Interface (store_int.h):  db_obj_identite
 ** Calls:             platform/base (mm_ptr)
 */
 #include "repository/store/store_int.h"
@@ -81,29 +80,6 @@ db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
     return reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
 }
 
-
-} // namespace
-
-/* Code 4 of db_obj_get_rel, answered from the object's entry for a plain
-** object and a loaded versioned one, as the general answer gives it: every
-** creation and every link write asks. */
-db_objet db_obj_identite(db_contexte* ctx, db_objet o)
-{
-    const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, o)) {
-        const mo_bloc* b = mo_entree(tas, o);
-        if (const db_pfns* t = db_tables[b->user]) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f && !(t->flags & DB_PF_LEGER)) return o;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
-        }
-    }
-    return db_objet(db_obj_get_rel(ctx, o, 4));
-}
-
-namespace {
-
 /* Handler 20 of a metaclass: a new instance of the class `obj`. */
 db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
 {
@@ -130,7 +106,7 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
     db_objet r = db_objet(t->pfn[DB_PFN_INIT](ctx, obj, &init));
     if (!r) r = obj;
     if (hs_hc_xxx) {
-        db_objet identite = db_obj_identite(ctx, classe);
+        db_objet identite = db_objet(db_obj_get_rel(ctx, classe, 4));
         /* A new object refers to nothing yet: the slot is not read first. */
         db_reference_ecrire(ctx, hs_hc_xxx, r, &identite, 0);
     }

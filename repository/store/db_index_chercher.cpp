@@ -868,9 +868,7 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
 
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle)
 {
-    auto* t = db_tr(ctx, ctx->trans_courante);
-    bool pose = !(t->status & DB_TS_K);
-    if (pose) t->status |= DB_TS_K;
+    db_statut_k statut(ctx);
     db_cle k;
     db_cle_preparer(ctx, index, 1, 0, cle, &k);
     acces a = acceder(ctx, vec);
@@ -891,7 +889,6 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
         }
         if (r == 0) trouve = i;
     }
-    if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
     return trouve;
 }
 
@@ -1019,7 +1016,7 @@ void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, ui
     }
     if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) return;
     if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) return;
-    if (!*identite) *identite = db_obj_identite(ctx, obj);
+    if (!*identite) *identite = db_objet(db_obj_get_rel(ctx, obj, 4));
     if (db_slot_vdel(ctx, p.collection, proprietaire, identite)) r->push_back({p.collection, proprietaire});
 }
 
@@ -1055,7 +1052,7 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
 
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)
 {
-    db_objet identite = db_obj_identite(ctx, obj);
+    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
     for (auto [collection, proprietaire] : r) db_membre_ajouter(ctx, collection, proprietaire, &identite);
 }
 

@@ -45,26 +45,6 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
     return db_slot_get(ctx, slot, obj, &v) ? v : 0;
 }
 
-/* Status K on the current transaction for the length of a collection
-** change, as db_slot_vadd puts it, taken off on both paths. */
-struct statut_k {
-    db_contexte* ctx;
-    bool pose;
-    explicit statut_k(db_contexte* c) : ctx(c)
-    {
-        auto* t = db_tr(ctx, ctx->trans_courante);
-        pose = !(t->status & DB_TS_K);
-        if (pose) t->status |= DB_TS_K;
-    }
-    ~statut_k()
-    {
-        /* Found again: the change may have moved the transaction's block. */
-        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
-    }
-    statut_k(const statut_k&) = delete;
-    statut_k& operator=(const statut_k&) = delete;
-};
-
 } // namespace
 
 /* db_slot_vadd for the other side of a link: nearly always a link slot to
@@ -76,7 +56,7 @@ uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const 
     const db_pfns* t = db_slot_table(ctx, slot);
     if (t->nb_pfn <= 21 || t->pfn[21] != db_slln_add) return db_slot_vadd(ctx, slot, obj, element);
     db_slot_tracer(ctx, "vadd", slot, obj, element);
-    statut_k k(ctx);
+    db_statut_k k(ctx);
     db_arg v[2] = {obj, db_arg(element)};
     db_args args{v, 2, 0};
     return uint16_t(db_slln_add(ctx, slot, &args));
@@ -145,7 +125,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = db_obj_identite(ctx, obj);
+    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
@@ -327,7 +307,7 @@ DB_HANDLER(db_slln_put)
     db_index_differe_regler(ctx, coll);
     if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
         db_objet e = lien_du_slot(ctx, obj);
-        db_objet identite = db_obj_identite(ctx, o);
+        db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
         db_objet dest = e ? bout_(ctx, e)->hlink_dest : 0;
         std::vector<db_objet> membres;
         if (!db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) db_vec_elements(ctx, coll, &membres);

@@ -124,32 +124,10 @@ void db_slot_tracer_ecrire(db_contexte* ctx, const char* op, db_objet slot, db_o
 
 namespace {
 
-/* Status K on the current transaction for the length of a collection
-** operation, taken off on both paths.  A guard and not a guarded block:
-** nothing is handled here, and a frame of the error state per collection
-** change cost more than the change itself when a model is loaded. */
-struct statut_k {
-    db_contexte* ctx;
-    bool pose;
-    explicit statut_k(db_contexte* c) : ctx(c)
-    {
-        auto* t = db_tr(ctx, ctx->trans_courante);
-        pose = !(t->status & DB_TS_K);
-        if (pose) t->status |= DB_TS_K;
-    }
-    ~statut_k()
-    {
-        /* Found again: the operation may have moved the transaction's block. */
-        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
-    }
-    statut_k(const statut_k&) = delete;
-    statut_k& operator=(const statut_k&) = delete;
-};
-
 /* Runs a collection operation with status K on the current transaction. */
 uint16_t operation_k(db_contexte* ctx, db_objet slot, uint32_t no, db_objet obj, const void* element)
 {
-    statut_k k(ctx);
+    db_statut_k k(ctx);
     db_arg args[2] = {obj, db_arg(element)};
     return uint16_t(db_slot_pfn(ctx, slot, no, args, 2));
 }

@@ -441,6 +441,29 @@ inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
     return uint16_t(s | ((h && h != ctx->trans_courante) ? db_tr(ctx, h)->status : t->status));
 }
 
+/* Status K on the current transaction for the length of a collection
+** operation or index search, taken off on both paths.  A guard and not a
+** guarded block: nothing is handled here, and a frame of the error state
+** per collection change cost more than the change itself when a model is
+** loaded. */
+struct db_statut_k {
+    db_contexte* ctx;
+    bool pose;
+    explicit db_statut_k(db_contexte* c) : ctx(c)
+    {
+        auto* t = db_tr(ctx, ctx->trans_courante);
+        pose = !(t->status & DB_TS_K);
+        if (pose) t->status |= DB_TS_K;
+    }
+    ~db_statut_k()
+    {
+        /* Found again: the operation may have moved the transaction's block. */
+        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+    }
+    db_statut_k(const db_statut_k&) = delete;
+    db_statut_k& operator=(const db_statut_k&) = delete;
+};
+
 /* ---- slots (db_slot*.cpp) ---- */
 
 /* The slot trace line of a write (database trace bit 0x80). */
@@ -617,8 +640,6 @@ DB_HANDLER(db_sll1_del);
 DB_HANDLER(db_sll1_nb);
 DB_HANDLER(db_slln_put);
 DB_HANDLER(db_slln_add);
-/* db_obj_get_rel(ctx, o, 4), the identity links hold (db_classes_meta.cpp). */
-db_objet db_obj_identite(db_contexte* ctx, db_objet o);
 /* db_slot_vadd of a member found through a link (db_lien_maintenir.cpp). */
 uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element);
 DB_HANDLER(db_slln_del);
