@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -67,6 +68,49 @@ const rev_recette* recette_de(rev_etat& e, const meta_comp* comp)
         if (rev_comp(e, b->recettes[i].mots[0]) == comp) return &b->recettes[i];
     return nullptr;
 }
+
+/* A concept's key and recipe, read once a run: neither the meta-model nor
+** the block changes while it runs. */
+const rev_cle_concept& concept_de(rev_etat& e, const meta_comp* comp)
+{
+    auto it = e.cles_concepts.find(comp);
+    if (it != e.cles_concepts.end()) return it->second;
+    return e.cles_concepts.emplace(comp, rev_cle_concept{cle_de(e.ctx, comp), recette_de(e, comp)}).first->second;
+}
+
+/* The text a find at depth `profondeur` builds its key in, empty; the
+** run's buffers are made once, so that a deeper find never moves them. */
+std::string& texte_cle(rev_etat& e, int profondeur)
+{
+    if (e.textes_cles.empty()) e.textes_cles.resize(PROFONDEUR_MAX + 1);
+    std::string& s = e.textes_cles[size_t(profondeur)];
+    s.clear();
+    return s;
+}
+
+/* A few elements in place, more on the heap: a key has a handful of members. */
+template <class T, uint32_t N>
+struct petit_tableau {
+    alignas(T) unsigned char local[N * sizeof(T)];
+    std::vector<T> grand;
+    T* t = nullptr;
+    uint32_t n = 0;
+    explicit petit_tableau(uint32_t taille) : n(taille)
+    {
+        if (taille > N) {
+            grand.resize(taille);
+            t = grand.data();
+            return;
+        }
+        t = reinterpret_cast<T*>(local);
+        for (uint32_t i = 0; i < taille; i++) new (&t[i]) T();
+    }
+    petit_tableau(const petit_tableau&) = delete;
+    petit_tableau& operator=(const petit_tableau&) = delete;
+    T* begin() const { return t; }
+    T* end() const { return t + n; }
+    T& operator[](uint32_t i) const { return t[i]; }
+};
 
 /* The source of key member `i` in a recipe (0 when it has none). */
 uint16_t source(const rev_recette* r, uint32_t i)
@@ -98,10 +142,13 @@ struct valeur_cle {
     bool present = false;
 };
 
+constexpr uint32_t MEMBRES_EN_PLACE = 6;
+
 /* Gives back the handles of the values that were not stored. */
 struct valeurs_cle {
     contexte_module* ctx;
-    std::vector<valeur_cle> t;
+    petit_tableau<valeur_cle, MEMBRES_EN_PLACE> t;
+    valeurs_cle(contexte_module* c, uint32_t nb) : ctx(c), t(nb) {}
     ~valeurs_cle()
     {
         for (valeur_cle& k : t)
@@ -166,11 +213,10 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
 
 /* The occurrence of key `cles` under `proprietaire`: the one remembered for
 ** `cle` while it still answers, else the index's, remembered. */
-bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const void* const* cles, std::string&& cle,
+bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const void* const* cles, const std::string& cle,
               ii* sortie)
 {
     bd_base* db = e.bloc->db;
-    ajouter(cle, proprietaire.objet);
     uint32_t nb = 0;
     auto it = e.trouvees.find(cle);
     if (it != e.trouvees.end()) {
@@ -183,7 +229,7 @@ bool chercher(rev_etat& e, const meta_coll* c, const ii& proprietaire, const voi
     }
     if (!bdut_find_in_index_indirect(db, &proprietaire, c, sortie, cles)) return false;
     bdut_index_verifier(db, &proprietaire, c, 0, nullptr, &nb);
-    e.trouvees.insert_or_assign(std::move(cle), rev_trouvee{sortie->objet, nb});
+    e.trouvees.insert_or_assign(cle, rev_trouvee{sortie->objet, nb});
     return true;
 }
 
@@ -246,15 +292,24 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
         return nullptr;
     const meta_dir* inverse = c->pmdir_tri->pmdir_dest;
     if (inverse && inverse->card_max == 1) return nullptr;
-    db_objet slot = bd_slot_coll(db, c);
+    const rev_membres_cle cle{c, proprietaire.objet};
+    auto it = e.membres.find(cle);
+    const bool nouveau = it == e.membres.end();
+    if (nouveau && !commencer) return nullptr;
+    /* A record starts only under a slot of the key that holds a collection,
+    ** which the meta-model fixes: a record keeps it, and is not tested again. */
     db_contexte* ctx = bd_trans_ouvrir(db);
-    if (!slot || !db_lien_statut_teste(ctx, slot, DB_LS_N)) return nullptr;
+    const db_objet slot = nouveau ? bd_slot_coll(db, c) : it->second.slot;
+    if (nouveau && (!slot || !db_lien_statut_teste(ctx, slot, DB_LS_N))) return nullptr;
     db_objet coll = 0;
     if (!db_slot_get(ctx, slot, proprietaire.objet, &coll)) coll = 0;
     const uint32_t nb = coll ? db_vec_get_nb(ctx, coll) : 0;
-    const rev_membres_cle cle{c, proprietaire.objet};
-    auto it = e.membres.find(cle);
-    if (it == e.membres.end()) return nb || !commencer ? nullptr : &e.membres[cle];
+    if (nouveau) {
+        if (nb) return nullptr;
+        rev_membres& m = e.membres[cle];
+        m.slot = slot;
+        return &m;
+    }
     rev_membres& m = it->second;
     const uint32_t nb_membres = uint32_t(m.par_cle.size());
     const bool bon = nb == nb_membres
@@ -270,9 +325,10 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
 /* The fields the key member takes from a row. */
 int32_t compter(rev_etat& e, const meta_comp* comp, int profondeur)
 {
-    const meta_coll* c = cle_de(e.ctx, comp);
+    const rev_cle_concept& notion = concept_de(e, comp);
+    const meta_coll* c = notion.cle;
     if (!c || profondeur > PROFONDEUR_MAX) return 0;
-    const rev_recette* r = recette_de(e, comp);
+    const rev_recette* r = notion.recette;
     int32_t n = 0;
     uint32_t i = 0;
     for (const meta_attr_coll* m : c->ppmattr_coll) {
@@ -293,28 +349,30 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
 {
     bd_base* db = e.bloc->db;
     ii_poser(sortie, 0);
-    const meta_coll* c = cle_de(e.ctx, comp);
+    const rev_cle_concept& notion = concept_de(e, comp);
+    const meta_coll* c = notion.cle;
     if (!c || profondeur > PROFONDEUR_MAX) return 0;
-    const rev_recette* r = recette_de(e, comp);
+    const rev_recette* r = notion.recette;
     const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
     bool seulement_crees = e.curseur < enreg.nb_champs && (enreg.champs[e.curseur].flags & REV_CHAMP_CREE);
-    valeurs_cle vals{e.ctx, {}};
-    vals.t.resize(c->ppmattr_coll.nb());
+    const uint32_t nb_membres = c->ppmattr_coll.nb();
+    valeurs_cle vals{e.ctx, nb_membres};
     bool complet = true;
     ii proprietaire{};
-    std::vector<const void*> cles;
-    std::string cle;
+    petit_tableau<const void*, MEMBRES_EN_PLACE> cles(nb_membres);
+    uint32_t nb_cles = 0;
+    std::string& cle = texte_cle(e, profondeur);
     ajouter(cle, c);
-    for (uint32_t i = 0; i < c->ppmattr_coll.nb(); i++) {
+    for (uint32_t i = 0; i < nb_membres; i++) {
         const meta_attr_coll* m = c->ppmattr_coll[i];
         valeur_cle& k = vals.t[i];
         if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle)) complet = false;
         if (!m->ordre_tri) proprietaire = k.occ;
-        else cles.push_back(k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v));
+        else cles[nb_cles++] = k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v);
     }
     if (!complet) return 0;
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
-    std::string oubliee = creer ? cle : std::string();
+    ajouter(cle, proprietaire.objet);
     /* A collection the run fills alone (a new table's columns) is answered
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
@@ -327,7 +385,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         trouve = it != membres->par_cle.end();
         if (trouve) ii_poser(sortie, it->second);
     } else {
-        trouve = chercher(e, c, proprietaire, cles.data(), std::move(cle), sortie);
+        trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
@@ -338,8 +396,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     }
     if (!creer) return 0;
     /* The new occurrence is the newest of its key: the next find asks the index. */
-    ajouter(oubliee, proprietaire.objet);
-    e.trouvees.erase(oubliee);
+    e.trouvees.erase(cle);
     ii p = rev_proprietaire(e, comp);
     /* When the owner link is the key's own (a table under its schema), the
     ** creation leaves it to be written after the key's values, as the other

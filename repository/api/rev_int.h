@@ -27,6 +27,7 @@ struct rev_trouvee {
 ** text with ASCII letters in capitals. */
 struct rev_membres {
     db_objet coll = 0;     /* the collection, once it exists */
+    db_objet slot = 0;     /* the key's slot that holds it under the owner */
     std::unordered_map<std::string, db_objet> par_cle;
 };
 struct rev_membres_cle {
@@ -39,6 +40,13 @@ struct rev_membres_hachage {
     {
         return std::hash<const void*>()(k.coll) ^ (size_t(k.proprietaire) * 0x9E3779B97F4A7C15ull);
     }
+};
+
+/* What a concept's finds by key read of the meta-model and of the block,
+** the same for the whole run (rev_cle.cpp). */
+struct rev_cle_concept {
+    const meta_coll* cle = nullptr;          /* the semantic key */
+    const rev_recette* recette = nullptr;    /* the host's recipe, or null */
 };
 
 struct rev_etat {
@@ -70,6 +78,11 @@ struct rev_etat {
     /* The owner of new occurrences per concept (rev_proprietaire): it
     ** depends only on the concept, the block's root and the project. */
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
+    /* Per concept, its key and recipe (rev_cle.cpp). */
+    std::unordered_map<const meta_comp*, rev_cle_concept> cles_concepts;
+    /* The texts of the keys being found, one per depth of links, kept
+    ** between finds so that a find allocates nothing for them. */
+    std::vector<std::string> textes_cles;
 };
 
 /* The meta record at a meta offset of the block. */
