@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -91,6 +92,8 @@ std::string& texte_cle(rev_etat& e, int profondeur)
 /* A few elements in place, more on the heap: a key has a handful of members. */
 template <class T, uint32_t N>
 struct petit_tableau {
+    /* The elements in place are never destroyed one by one. */
+    static_assert(std::is_trivially_destructible_v<T>);
     alignas(T) unsigned char local[N * sizeof(T)];
     std::vector<T> grand;
     T* t = nullptr;
