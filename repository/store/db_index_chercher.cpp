@@ -1052,10 +1052,10 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
 }
 
 /* Member e of p's collection, whose key slot `slot` is about to take the
-** value `nouveau` (the slot's `longueur` bytes; null: none): when its key
-** sorts strictly between its neighbours' both before and after the write,
-** its place does not change and it is in no run of equal keys, so that
-** taking it out and putting it back would rewrite the collection (a new
+** value `nouveau` (the slot's `longueur` bytes; null: none): when its new
+** key sorts strictly between its neighbours' (and, where runs of equal keys
+** are kept, its old one too), its place does not change and no run does,
+** so that taking it out and putting it back would rewrite the collection (a new
 ** version of it, in a transaction) for nothing.  It stays, and the copy of
 ** the collection's keys, if any, takes the new code in place.  False sends
 ** the member the general way. */
@@ -1064,6 +1064,10 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
 {
     if (!nouveau || longueur > DB_CLE_TAILLE_MAX) return false;
     if (db_rec<db_corps_slot_base>(ctx, slot)->status & DB_SS_HOOK_LIRE) return false;
+    /* Most first writes of a key come after the member's link: a member
+    ** without the old value (before every one that has it) moves. */
+    uint8_t ancien[DB_CLE_TAILLE_MAX];
+    if (!db_slot_get(ctx, slot, e, ancien)) return false;
     const db_pfns* t = db_slot_table(ctx, p.collection);
     if (t->nb_pfn <= 22 || t->pfn[22] != db_slln_del) return false;
     db_objet index = db_rec<db_corps_slot_link_n>(ctx, p.collection)->hindex;
@@ -1097,15 +1101,18 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     if (pos == DB_FIN) return false;
     acces a = acceder(ctx, coll);
     if (pos >= a.nb) return false;
+    /* Without runs, an old key equal to a neighbour's matters not: the new
+    ** one, strictly between, is put back where the member was. */
+    bool runs = db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS;
     if (pos > 0) {
         db_cle_lire(ctx, &k, a.lire(pos - 1), voisin);
-        if (db_cle_comparer_lues(ctx, &k, voisin, vieux) >= 0 || db_cle_comparer_lues(ctx, &k, voisin, neuf) >= 0)
+        if ((runs && db_cle_comparer_lues(ctx, &k, voisin, vieux) >= 0) || db_cle_comparer_lues(ctx, &k, voisin, neuf) >= 0)
             return false;
         a = acceder(ctx, coll);
     }
     if (pos + 1 < a.nb) {
         db_cle_lire(ctx, &k, a.lire(pos + 1), voisin);
-        if (db_cle_comparer_lues(ctx, &k, vieux, voisin) >= 0 || db_cle_comparer_lues(ctx, &k, neuf, voisin) >= 0)
+        if ((runs && db_cle_comparer_lues(ctx, &k, vieux, voisin) >= 0) || db_cle_comparer_lues(ctx, &k, neuf, voisin) >= 0)
             return false;
     }
     if (copie_cles* c = copie_de(ctx->tas, a.rec); c && c->valide) {
