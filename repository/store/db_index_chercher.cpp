@@ -1073,10 +1073,7 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     db_objet index = db_rec<db_corps_slot_link_n>(ctx, p.collection)->hindex;
     db_objet coll = 0;
     if (!index || !db_slot_get(ctx, p.collection, proprietaire, &coll) || !coll || !db_est_objet(ctx, coll)) return false;
-    if (db_est_delta(ctx, coll)) {
-        if (!db_dob_charge(db_dob(ctx, coll))) return false;
-        db_verrou_lecture(ctx, coll);
-    }
+    if (db_est_delta(ctx, coll) && !db_dob_charge(db_dob(ctx, coll))) return false;
     db_index_differe_regler(ctx, coll);
     db_cle k;
     db_cle_preparer(ctx, index, 0, e, nullptr, &k);
@@ -1115,6 +1112,9 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
         if ((runs && db_cle_comparer_lues(ctx, &k, vieux, voisin) >= 0) || db_cle_comparer_lues(ctx, &k, neuf, voisin) >= 0)
             return false;
     }
+    /* The member stays on what the collection holds now: read, not written,
+    ** so that a sibling that changes it and stops first is seen. */
+    if (db_est_delta(ctx, coll)) db_verrou_lecture(ctx, coll);
     if (copie_cles* c = copie_de(ctx->tas, a.rec); c && c->valide) {
         if (c->nb() == a.nb && k.nb == 1 && conforme(*c, codage_de(ctx, index, k))) c->remplacer(pos, c->coder_cle(neuf + 1));
         else c->vider();
