@@ -13,7 +13,8 @@
 **     db_index_position, db_index_membre, db_index_chercher, db_runs_maj,
 **     db_index_retirer, db_index_remettre, db_index_parties_lire, db_index_enum_creer,
 **     db_index_texte (handler 19 of INDEX), db_cle_preparer,
-**     db_index_copie_ajout, db_index_copie_avant, db_index_copie_retrait
+**     db_index_copie_ajout, db_index_copie_avant, db_index_copie_retrait,
+**     db_index_copies_verifier
 */
 #include "repository/store/store_int.h"
 #include "repository/store/db_pbvec.h"
@@ -305,6 +306,15 @@ struct blocs_codes {
         arbre_refaire();
     }
 
+    /* A member whose key changed without moving: its code in place. */
+    void remplacer(uint32_t pos, const C& c)
+    {
+        uint32_t d;
+        size_t b = bloc_de(pos, &d);
+        blocs[b][pos - d] = c;
+        if (pos == d) tetes[b] = c;
+    }
+
     void retirer(uint32_t pos)
     {
         --nb;
@@ -450,6 +460,21 @@ struct copie_cles {
     {
         if (texte) textes.retirer(pos);
         else octets.retirer(pos);
+    }
+
+    void remplacer(uint32_t pos, const code_cle& c)
+    {
+        if (texte) textes.remplacer(pos, c.texte);
+        else octets.remplacer(pos, c.octets);
+    }
+
+    code_cle code_a(uint32_t pos) const
+    {
+        code_cle c;
+        uint32_t d;
+        if (texte) c.texte = textes.blocs[textes.bloc_de(pos, &d)][pos - d];
+        else c.octets = octets.blocs[octets.bloc_de(pos, &d)][pos - d];
+        return c;
     }
 
     /* Made from the members as they are, in the collection's order. */
@@ -916,6 +941,30 @@ void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint
     copie_suivre(ctx, avant, vec, pos, nullptr, false);
 }
 
+uint32_t db_index_copies_verifier(db_contexte* ctx, uint32_t* fausses)
+{
+    uint32_t en_phase = 0;
+    *fausses = 0;
+    for (copie_cles& c : copies) {
+        if (c.tas != ctx->tas || !c.valide || !db_est_objet(ctx, c.rec) || !db_est_objet(ctx, c.index)) continue;
+        acces a = acceder(ctx, c.rec);
+        if (a.nb != c.nb()) continue;
+        ++en_phase;
+        db_cle k;
+        db_cle_preparer(ctx, c.index, 1, 0, nullptr, &k);
+        for (uint32_t i = 0; i < a.nb; ++i) {
+            uint8_t v[DB_CLE_TAILLE_MAX] = {};
+            bool present = partie_lire(ctx, k.p[0], a.lire(i), v);
+            a = acceder(ctx, c.rec);
+            if (c.comparer_codes(c.coder_cle(present ? v : nullptr), c.code_a(i)) != 0) {
+                ++*fausses;
+                break;
+            }
+        }
+    }
+    return en_phase;
+}
+
 /* ---- runs of equal keys ---- */
 
 void db_runs_maj(db_contexte* ctx, db_objet coll, uint32_t i, uint32_t op)
@@ -1002,11 +1051,82 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
     return true;
 }
 
+/* Member e of p's collection, whose key slot `slot` is about to take the
+** value `nouveau` (the slot's `longueur` bytes; null: none): when its new
+** key sorts strictly between its neighbours' (and, where runs of equal keys
+** are kept, its old one too), its place does not change and no run does,
+** so that taking it out and putting it back would rewrite the collection (a new
+** version of it, in a transaction) for nothing.  It stays, and the copy of
+** the collection's keys, if any, takes the new code in place.  False sends
+** the member the general way. */
+bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_objet proprietaire, db_objet e,
+                  const void* nouveau, uint32_t longueur)
+{
+    if (!nouveau || longueur > DB_CLE_TAILLE_MAX) return false;
+    if (db_rec<db_corps_slot_base>(ctx, slot)->status & DB_SS_HOOK_LIRE) return false;
+    /* Most first writes of a key come after the member's link: a member
+    ** without the old value (before every one that has it) moves. */
+    uint8_t ancien[DB_CLE_TAILLE_MAX];
+    if (!db_slot_get(ctx, slot, e, ancien)) return false;
+    const db_pfns* t = db_slot_table(ctx, p.collection);
+    if (t->nb_pfn <= 22 || t->pfn[22] != db_slln_del) return false;
+    db_objet index = db_rec<db_corps_slot_link_n>(ctx, p.collection)->hindex;
+    db_objet coll = 0;
+    if (!index || !db_slot_get(ctx, p.collection, proprietaire, &coll) || !coll || !db_est_objet(ctx, coll)) return false;
+    if (db_est_delta(ctx, coll) && !db_dob_charge(db_dob(ctx, coll))) return false;
+    db_index_differe_regler(ctx, coll);
+    db_cle k;
+    db_cle_preparer(ctx, index, 0, e, nullptr, &k);
+    if (k.manquant) return false;
+    constexpr uint32_t LARGEUR_MAX = DB_CLE_NB_MAX * (1 + DB_CLE_TAILLE_MAX);
+    uint8_t vieux[LARGEUR_MAX], neuf[LARGEUR_MAX], voisin[LARGEUR_MAX];
+    db_cle_lire(ctx, &k, e, vieux);
+    std::memcpy(neuf, vieux, db_cle_largeur(&k));
+    bool ecrite = false;
+    for (uint32_t i = 0; i < k.nb; ++i) {
+        if (k.p[i].slot != slot) continue;
+        /* Read as written only by the stored-slot read; an old value
+        ** missing may have left the member out of the collection. */
+        uint8_t* v = neuf + i * (1 + DB_CLE_TAILLE_MAX);
+        if (!k.p[i].direct || !v[0]) return false;
+        std::memset(v + 1, 0, DB_CLE_TAILLE_MAX);
+        std::memcpy(v + 1, nouveau, longueur);
+        ecrite = true;
+    }
+    if (!ecrite) return false;
+    uint32_t pos = db_index_membre(ctx, index, coll, e);
+    if (pos == DB_FIN) return false;
+    acces a = acceder(ctx, coll);
+    if (pos >= a.nb) return false;
+    /* Without runs, an old key equal to a neighbour's matters not: the new
+    ** one, strictly between, is put back where the member was. */
+    bool runs = db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS;
+    if (pos > 0) {
+        db_cle_lire(ctx, &k, a.lire(pos - 1), voisin);
+        if ((runs && db_cle_comparer_lues(ctx, &k, voisin, vieux) >= 0) || db_cle_comparer_lues(ctx, &k, voisin, neuf) >= 0)
+            return false;
+        a = acceder(ctx, coll);
+    }
+    if (pos + 1 < a.nb) {
+        db_cle_lire(ctx, &k, a.lire(pos + 1), voisin);
+        if ((runs && db_cle_comparer_lues(ctx, &k, vieux, voisin) >= 0) || db_cle_comparer_lues(ctx, &k, neuf, voisin) >= 0)
+            return false;
+    }
+    /* The member stays on what the collection holds now: read, not written,
+    ** so that a sibling that changes it and stops first is seen. */
+    if (db_est_delta(ctx, coll)) db_verrou_lecture(ctx, coll);
+    if (copie_cles* c = copie_de(ctx->tas, a.rec); c && c->valide) {
+        if (c->nb() == a.nb && k.nb == 1 && conforme(*c, codage_de(ctx, index, k))) c->remplacer(pos, c->coder_cle(neuf + 1));
+        else c->vider();
+    }
+    return true;
+}
+
 /* Takes obj out of the collection of one key part; `identite` is read on
 ** the first member that has to leave.  Most writes find the object in no
 ** collection yet (a new occurrence takes its values before its links). */
 void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, uint16_t st, db_objet* identite,
-                    std::vector<std::pair<db_objet, db_objet>>* r)
+                    std::vector<std::pair<db_objet, db_objet>>* r, db_objet slot, const void* nouveau, uint32_t longueur)
 {
     db_objet proprietaire = 0;
     if (!db_slot_get(ctx, p.lien1, obj, &proprietaire) || !proprietaire) return;
@@ -1017,6 +1137,7 @@ void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, ui
     if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) return;
     if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) return;
     if (!*identite) *identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    if (!(st & DB_TS_CHARGEMENT) && garder_place(ctx, p, slot, proprietaire, *identite, nouveau, longueur)) return;
     if (db_slot_vdel(ctx, p.collection, proprietaire, identite)) r->push_back({p.collection, proprietaire});
 }
 
@@ -1032,13 +1153,14 @@ void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index
         if (partie_lire(ctx, p, &x)) r->push_back(x);
 }
 
-void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r)
+void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r,
+                      const void* nouveau, uint32_t longueur)
 {
     db_objet identite = 0;
     uint16_t st = db_tr(ctx, ctx->trans_courante)->status;
     if (const std::vector<db_index_partie>* parts = db_index_differe_parties(ctx, slot)) {
         /* By value: the engine calls may grow the table the parts live in. */
-        for (size_t i = 0; i < parts->size(); ++i) partie_retirer(ctx, db_index_partie((*parts)[i]), obj, st, &identite, r);
+        for (size_t i = 0; i < parts->size(); ++i) partie_retirer(ctx, db_index_partie((*parts)[i]), obj, st, &identite, r, slot, nouveau, longueur);
         return;
     }
     /* Outside a load, every write of a key value comes here: the parts are
@@ -1047,7 +1169,7 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
     db_vec_elements_courts(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
     db_index_partie x;
     for (db_objet p : parts)
-        if (partie_lire(ctx, p, &x)) partie_retirer(ctx, x, obj, st, &identite, r);
+        if (partie_lire(ctx, p, &x)) partie_retirer(ctx, x, obj, st, &identite, r, slot, nouveau, longueur);
 }
 
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)

@@ -431,7 +431,7 @@ uint16_t db_sltb_ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_s
     }
 
     std::vector<std::pair<db_objet, db_objet>> remettre;
-    if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre);
+    if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre, nul ? nullptr : valeur, s.length);
     if (a_liberer) db_type_val_liberer(ctx, s.type, &a_liberer);
 
     char* champ = static_cast<char*>(br->data) + s.offset;

@@ -588,6 +588,10 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
 void db_index_copie_ajout(db_contexte* ctx, db_objet vec, uint32_t pos);
 db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec);
 void db_index_copie_retrait(db_contexte* ctx, db_objet avant, db_objet vec, uint32_t pos);
+/* For checks: the copies of keys on ctx's heap in step with their
+** collections (as many codes as members), and in *fausses how many of
+** them hold a code that is not their member's key's as read now. */
+uint32_t db_index_copies_verifier(db_contexte* ctx, uint32_t* fausses);
 /* Runs of equal keys of a sorted collection: an operation at index i. */
 enum : uint32_t { DB_RUN_INSERTION, DB_RUN_DOUBLON, DB_RUN_RETRAIT };
 void db_runs_maj(db_contexte* ctx, db_objet collection, uint32_t i, uint32_t op);
@@ -628,8 +632,10 @@ void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index
 db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void* sortie, uint32_t depuis);
 /* Before a key slot of `obj` changes: takes obj out of every ordered
 ** collection that uses the slot, noting {collection slot, owner}; after:
-** puts it back at its new key position. */
-void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r);
+** puts it back at its new key position.  Given the new value (`longueur`
+** bytes, null for none), a member whose place it does not change stays. */
+void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r,
+                      const void* nouveau = nullptr, uint32_t longueur = 0);
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r);
 /* Builds the built-in indexes of a new database (bootstrap step 8). */
 void db_index_noyau_creer(db_contexte* ctx);

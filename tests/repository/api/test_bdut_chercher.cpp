@@ -2,6 +2,7 @@
 #include "modele_test.h"
 
 #include "repository/api/bd_occ_int.h"
+#include "repository/store/store_int.h"
 
 #include <algorithm>
 #include <array>
@@ -364,6 +365,84 @@ TEST_F(Chercher, TablesByNameStayInOrderThroughRenamesUndoRedoAndCancel)
     ASSERT_EQ(ordre.size(), tables.size() + 4);
     EXPECT_EQ(lire_texte(ordre[i], nom), p + "A");
     EXPECT_EQ(ordre[i + 1].objet, z.objet);
+}
+
+/* A rename that leaves a table where it was among the names keeps the
+** collection and its copy of the keys: the copy holds the new name's code
+** at once, so that finds by the new name and by the old one, letter case
+** turned round, prove their places on it and never drop it; a rename that
+** moves the table goes out and back in as before.  Undo and redo bring
+** names and finds back. */
+TEST_F(Chercher, ARenameThatKeepsItsPlaceKeepsTheCopyOfTheKeysRight)
+{
+    const meta_coll* par_nom = bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 2);
+    ASSERT_NE(par_nom, nullptr);
+    const meta_attr* nom = attr("table", "nom");
+    auto nommer = [](size_t i) {
+        char txt[16];
+        std::snprintf(txt, sizeof txt, "T%05zu", i);
+        return std::string(txt);
+    };
+    auto retourner = [](std::string n) {
+        for (char& c : n)
+            if (std::isalpha(static_cast<unsigned char>(c))) c = char(c ^ 0x20);
+        return n;
+    };
+    std::vector<ii> tables;
+    bd_log_debut_nommer(base, "tables");
+    for (size_t i = 0; i < 1500; ++i) tables.push_back(table(nommer(i).c_str(), {}));
+    bd_log_fin2(base, 0);
+    /* The table found by name n, or a null one. */
+    auto trouver = [&](const std::string& n) {
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, n.c_str());
+        ii trouve{};
+        bdut_find_in_index(base, &schema, par_nom, &trouve, &h);
+        mm_decr_refc(ctx(), h);
+        return trouve.objet;
+    };
+    /* Finds by name make the collection's copy of its keys. */
+    for (size_t i = 0; i < tables.size(); ++i) ASSERT_EQ(trouver(retourner(nommer(i))), tables[i].objet) << i;
+    auto copies_justes = [&](const char* etape) {
+        uint32_t fausses = 0;
+        EXPECT_GE(db_index_copies_verifier(base->bd, &fausses), 1u) << etape << ": the table collection's copy";
+        EXPECT_EQ(fausses, 0u) << etape;
+    };
+    copies_justes("made");
+
+    struct renommage {
+        size_t i;
+        const char* nouveau;
+    };
+    /* In place at both ends and in the middle; the last one moves. */
+    const renommage renommages[] = {{0, "t00000_a"}, {700, "T00700_Renamed"}, {1499, "t01499 and more"}, {20, "T01200_z"}};
+    bd_log_debut_nommer(base, "rename");
+    for (const renommage& r : renommages) ecrire_texte(tables[r.i], "table", "nom", r.nouveau);
+    bd_log_fin2(base, 0);
+    copies_justes("renamed");
+    auto verifier = [&](bool renommes, const char* etape) {
+        SCOPED_TRACE(etape);
+        for (const renommage& r : renommages) {
+            std::string ancien = retourner(nommer(r.i)), nouveau = retourner(r.nouveau);
+            EXPECT_EQ(trouver(nouveau), renommes ? tables[r.i].objet : 0u) << nouveau;
+            EXPECT_EQ(trouver(ancien), renommes ? 0u : tables[r.i].objet) << ancien;
+        }
+        std::vector<std::string> ordre;
+        ii_enum e{};
+        ii x{};
+        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
+        while (ii_enum_suivant(&e)) ordre.push_back(lire_texte(x, nom));
+        ii_enum_fin(&e);
+        EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end(), [&](const std::string& a, const std::string& b) {
+            return str_compare(ctx(), a.c_str(), b.c_str(), STR_SANS_CASSE, 0) < 0;
+        }));
+    };
+    verifier(true, "renamed");
+    copies_justes("found after the rename");
+    bd_log_undo(base);
+    verifier(false, "undone");
+    bd_log_redo(base);
+    verifier(true, "redone");
 }
 
 } // namespace
