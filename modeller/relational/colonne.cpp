@@ -135,6 +135,15 @@ void regle_nulle(bd_base* base, const ii* colonne)
 void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)
 {
     ii m{}, c{};
+    /* Most keys hold one column: counting, then following the link, costs
+    ** less than an enumeration. */
+    uint32_t combien = 0;
+    bdut_nb_voisins(base, cle, K_MEMBRES(), &combien);
+    if (combien == 0) return;
+    if (combien == 1) {
+        if (cpt::lien(base, cle, K_MEMBRES(), &m) && cpt::lien(base, &m, M_COLONNE(), &c)) sortie.push_back(c);
+        return;
+    }
     ii_enum e;
     ii_enum_debut(base, &e, 0, cle, K_MEMBRES(), &m);
     std::vector<ii> membres;
@@ -163,6 +172,10 @@ void trig_nulle(trig_appel* t)
         }
     } else if (c == DIRECTION()) {
         ii k{};
+        /* A new direction has no key yet: counting costs less than starting a walk. */
+        uint32_t combien = 0;
+        bdut_nb_voisins(base, t->occurrence, D_CLES(), &combien);
+        if (combien == 0) return;
         ii_enum e;
         std::vector<ii> cles;
         ii_enum_debut(base, &e, 0, t->occurrence, D_CLES(), &k);
