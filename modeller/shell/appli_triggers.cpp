@@ -15,6 +15,7 @@
 */
 #include "modeller/shell/appli.h"
 #include "modeller/behaviour/comportement.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -150,12 +151,25 @@ cpt::ref_attr V_COLN_CLE{"comb_coln", "le_combinaison"}, V_DIR_CLE{"comb_dir", "
     V_CATEGORIE{"combinaison", "categorie"}, V_VERIFIE{"repres_velq", "s_est_verifie"},
     V_CLE_GENERE{"repres_velq", "s_cle_genere"};
 
+/* Which of a schema's two flags this trigger pass found or made false
+** (bit 1 verified, bit 2 keys generated): the events of an import's every
+** key member and direction reach one schema, and no trigger sets either
+** flag back (a validation or a generation does, outside the passes). */
+cpt::memo_passe<uint8_t> g_faux;
+
 void trig_schema_verifie(trig_appel* t)
 {
     if (operation_en_cours) return;
     bd_base* base = t->base;
     bool detruite = t->statut == BD_STATUT_DETRUIT;
     const meta_comp* c = t->comp;
+    ii schema{};
+    if (!c->pmetoile || !lien_lu(base, t->occurrence, c->pmetoile, detruite, &schema)) return;
+    if (!bd_pii_existe(base, &schema)) return;
+    auto* faux = g_faux.de(base, passe_numero());
+    uint8_t rien = 0;
+    uint8_t& deja = faux ? (*faux)[schema.objet] : rien;
+    if (deja == 3) return;
     /* The combination whose category decides whether keys are concerned. */
     ii combinaison{};
     bool a_comb = false;
@@ -177,11 +191,12 @@ void trig_schema_verifie(trig_appel* t)
         bd_mem_incr_decr(base->ctx, &v, 0);
         if (!nul && (cat == 2 || cat == 3 || cat == 5 || cat == 6 || cat == 7)) cles = false;
     }
-    ii schema{};
-    if (!c->pmetoile || !lien_lu(base, t->occurrence, c->pmetoile, detruite, &schema)) return;
-    if (!bd_pii_existe(base, &schema)) return;
-    ecrire_faux(base, &schema, V_VERIFIE());
-    if (cles) ecrire_faux(base, &schema, V_CLE_GENERE());
+    if (!(deja & 1)) ecrire_faux(base, &schema, V_VERIFIE());
+    deja |= 1;
+    if (cles && !(deja & 2)) {
+        ecrire_faux(base, &schema, V_CLE_GENERE());
+        deja |= 2;
+    }
 }
 
 void trig_fonte_numero(trig_appel* t) { fenetre_redessiner(t); }
