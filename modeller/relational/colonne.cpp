@@ -135,6 +135,15 @@ void regle_nulle(bd_base* base, const ii* colonne)
 void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)
 {
     ii m{}, c{};
+    /* Most keys hold one column: counting, then following the link, costs
+    ** less than an enumeration. */
+    uint32_t combien = 0;
+    bdut_nb_voisins(base, cle, K_MEMBRES(), &combien);
+    if (combien == 0) return;
+    if (combien == 1) {
+        if (cpt::lien(base, cle, K_MEMBRES(), &m) && cpt::lien(base, &m, M_COLONNE(), &c)) sortie.push_back(c);
+        return;
+    }
     ii_enum e;
     ii_enum_debut(base, &e, 0, cle, K_MEMBRES(), &m);
     std::vector<ii> membres;
@@ -163,11 +172,20 @@ void trig_nulle(trig_appel* t)
         }
     } else if (c == DIRECTION()) {
         ii k{};
-        ii_enum e;
+        /* A new direction has no key yet, and most have one: counting, then
+        ** following the link, costs less than starting a walk. */
+        uint32_t combien = 0;
+        bdut_nb_voisins(base, t->occurrence, D_CLES(), &combien);
+        if (combien == 0) return;
         std::vector<ii> cles;
-        ii_enum_debut(base, &e, 0, t->occurrence, D_CLES(), &k);
-        while (ii_enum_suivant(&e)) cles.push_back(k);
-        ii_enum_fin(&e);
+        if (combien == 1) {
+            if (cpt::lien(base, t->occurrence, D_CLES(), &k)) cles.push_back(k);
+        } else {
+            ii_enum e;
+            ii_enum_debut(base, &e, 0, t->occurrence, D_CLES(), &k);
+            while (ii_enum_suivant(&e)) cles.push_back(k);
+            ii_enum_fin(&e);
+        }
         for (const ii& x : cles)
             if (cpt::lire_entier(base, &x, K_GENRE()) == CLE_ETRANGERE) colonnes_membres(base, &x, colonnes);
     } else if (c == COMBINAISON()) {

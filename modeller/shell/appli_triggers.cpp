@@ -14,6 +14,8 @@
 **                       operation_en_cours
 */
 #include "modeller/shell/appli.h"
+#include "modeller/behaviour/comportement.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -143,38 +145,58 @@ bool lien_lu(bd_base* base, const ii* occ, const meta_attr* a, bool detruite, ii
     return cible != 0;
 }
 
+/* Looked up once per meta-model: a reverse fires this for every key member and direction link. */
+cpt::ref_comp V_COMBINAISON{"combinaison"}, V_COMB_COLN{"comb_coln"}, V_COMB_DIR{"comb_dir"};
+cpt::ref_attr V_COLN_CLE{"comb_coln", "le_combinaison"}, V_DIR_CLE{"comb_dir", "le_combinaison"},
+    V_CATEGORIE{"combinaison", "categorie"}, V_VERIFIE{"repres_velq", "s_est_verifie"},
+    V_CLE_GENERE{"repres_velq", "s_cle_genere"};
+
+/* Which of a schema's two flags this trigger pass found or made false
+** (bit 1 verified, bit 2 keys generated): the events of an import's every
+** key member and direction reach one schema, and no trigger sets either
+** flag back (a validation or a generation does, outside the passes). */
+cpt::memo_passe<uint8_t> g_faux;
+
 void trig_schema_verifie(trig_appel* t)
 {
     if (operation_en_cours) return;
     bd_base* base = t->base;
     bool detruite = t->statut == BD_STATUT_DETRUIT;
     const meta_comp* c = t->comp;
+    ii schema{};
+    if (!c->pmetoile || !lien_lu(base, t->occurrence, c->pmetoile, detruite, &schema)) return;
+    if (!bd_pii_existe(base, &schema)) return;
+    auto* faux = g_faux.de(base, passe_numero());
+    uint8_t rien = 0;
+    uint8_t& deja = faux ? (*faux)[schema.objet] : rien;
+    if (deja == 3) return;
     /* The combination whose category decides whether keys are concerned. */
     ii combinaison{};
     bool a_comb = false;
-    if (c == shell::comp("combinaison")) {
+    if (c == V_COMBINAISON()) {
         combinaison = *t->occurrence;
         a_comb = true;
-    } else if (c == shell::comp("comb_coln")) {
-        a_comb = lien_lu(base, t->occurrence, shell::attr("comb_coln", "le_combinaison"), detruite, &combinaison);
-    } else if (c == shell::comp("comb_dir")) {
-        a_comb = lien_lu(base, t->occurrence, shell::attr("comb_dir", "le_combinaison"), detruite, &combinaison);
+    } else if (c == V_COMB_COLN()) {
+        a_comb = lien_lu(base, t->occurrence, V_COLN_CLE(), detruite, &combinaison);
+    } else if (c == V_COMB_DIR()) {
+        a_comb = lien_lu(base, t->occurrence, V_DIR_CLE(), detruite, &combinaison);
     }
     bool cles = true;
     if (a_comb) {
         bd_valeur v{};
-        bd_log_consulter_pii(base, &combinaison, shell::attr("combinaison", "categorie"), &v);
+        bd_log_consulter_pii(base, &combinaison, V_CATEGORIE(), &v);
         bool nul = (detruite ? (v.flags & BD_VAL_ANCIEN_NUL) : (v.flags & BD_VAL_NUL)) != 0;
         uint32_t cat = 0;
         if (!nul) std::memcpy(&cat, detruite ? bd_val_ancien(&v) : bd_val(&v), std::min<size_t>(4, v.type->longueur));
         bd_mem_incr_decr(base->ctx, &v, 0);
         if (!nul && (cat == 2 || cat == 3 || cat == 5 || cat == 6 || cat == 7)) cles = false;
     }
-    ii schema{};
-    if (!c->pmetoile || !lien_lu(base, t->occurrence, c->pmetoile, detruite, &schema)) return;
-    if (!bd_pii_existe(base, &schema)) return;
-    ecrire_faux(base, &schema, shell::attr("repres_velq", "s_est_verifie"));
-    if (cles) ecrire_faux(base, &schema, shell::attr("repres_velq", "s_cle_genere"));
+    if (!(deja & 1)) ecrire_faux(base, &schema, V_VERIFIE());
+    deja |= 1;
+    if (cles && !(deja & 2)) {
+        ecrire_faux(base, &schema, V_CLE_GENERE());
+        deja |= 2;
+    }
 }
 
 void trig_fonte_numero(trig_appel* t) { fenetre_redessiner(t); }

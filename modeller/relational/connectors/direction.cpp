@@ -216,11 +216,16 @@ void trig_choix(trig_appel* t)
 
 }  // namespace
 
-void direction_numero_defaut(bd_base* base, const ii* direction)
+namespace {
+
+/* `table` the direction's table when the caller has read it, else null. */
+void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
 {
     if (!cpt::est_nul(base, direction, ad("numero"))) return;
     ii table{};
-    if (!cn::lien(base, direction, ad("le_table"), &table)) return;
+    if (table_lue) table = *table_lue;
+    else cn::lien(base, direction, ad("le_table"), &table);
+    if (ii_est_nul(&table)) return;
     /* The next number among the table's directions: the largest plus one, 1 for the first. */
     uint32_t plus_grand = 0;
     for (const ii& d : cn::membres(base, &table, cn::a("table", "les_direction"))) {
@@ -231,6 +236,10 @@ void direction_numero_defaut(bd_base* base, const ii* direction)
     /* Found null above, and the walk only read. */
     cpt::ecrire_entier_lu(base, direction, ad("numero"), true, 0, plus_grand + 1);
 }
+
+}  // namespace
+
+void direction_numero_defaut(bd_base* base, const ii* direction) { numero_defaut(base, direction, nullptr); }
 
 void direction_defauts(bd_base* base, const ii* d)
 {
@@ -286,7 +295,8 @@ void direction_defauts(bd_base* base, const ii* d)
         cpt::ecrire_lien(base, d, ad("le_connecteur"), &connecteur);
     }
     if (!cn::lien(base, &o, ad("le_connecteur"), &autre)) cpt::ecrire_lien(base, &o, ad("le_connecteur"), &connecteur);
-    direction_numero_defaut(base, d);
+    /* Nothing above moves this direction to another table. */
+    numero_defaut(base, d, table_lue ? &table : nullptr);
 }
 
 void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)

@@ -221,6 +221,34 @@ TEST(Colonnes, NewColumnDefaultsFlagsAndNullability)
     EXPECT_TRUE(r.corps_execute);
 }
 
+TEST(Colonnes, KeyBecomingPrimaryClearsEveryMembersNullability)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        /* One member is reached by the key's link alone, more by a walk: both must see every column. */
+        for (uint32_t taille : {1u, 2u, 3u}) {
+            SCOPED_TRACE(taille);
+            ii t = table(m, ("T" + std::to_string(taille)).c_str());
+            uint32_t zero = 0;
+            ii k = cle(m, t, CLE_CHOIX, &zero);
+            std::vector<ii> colonnes;
+            for (uint32_t i = 0; i < taille; ++i) {
+                colonnes.push_back(colonne(m, t, ("C" + std::to_string(i)).c_str()));
+                membre(m, k, colonnes.back());
+            }
+            for (const ii& c : colonnes) EXPECT_EQ(lire(c, "colonne", "null_poss"), 1u);
+            transaction([&] {
+                ecrire(k, "combinaison", "categorie", CLE_IDENTIFIANTE);
+                ecrire(k, "combinaison", "no_cle", 0);
+            });
+            ASSERT_EQ(lire(k, "combinaison", "no_cle"), 0u);
+            for (const ii& c : colonnes) EXPECT_EQ(lire(c, "colonne", "null_poss"), 0u);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Cles, NumbersNamesAndRefusedCombinations)
 {
     qor_run r = qor_lancer({}, [] {
