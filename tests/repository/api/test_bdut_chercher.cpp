@@ -13,7 +13,19 @@
 
 namespace {
 
-struct Chercher : ModeleTest {};
+struct Chercher : ModeleTest {
+    /* The tables' names as the schema's collection `coll` walks them. */
+    std::vector<std::string> noms_en_ordre(const ii& schema, const meta_coll* coll, const meta_attr* nom)
+    {
+        std::vector<std::string> ordre;
+        ii_enum e{};
+        ii x{};
+        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, coll, &x);
+        while (ii_enum_suivant(&e)) ordre.push_back(lire_texte(x, nom));
+        ii_enum_fin(&e);
+        return ordre;
+    }
+};
 
 TEST_F(Chercher, AnOccurrenceByItsValueThroughTheIndexOrAWalk)
 {
@@ -289,12 +301,7 @@ TEST_F(Chercher, TablesByNameStayInOrderThroughRenamesUndoRedoAndCancel)
     };
     auto verifier = [&](const char* etape) {
         SCOPED_TRACE(etape);
-        std::vector<std::string> ordre;
-        ii_enum e{};
-        ii x{};
-        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
-        while (ii_enum_suivant(&e)) ordre.push_back(lire_texte(x, nom));
-        ii_enum_fin(&e);
+        std::vector<std::string> ordre = noms_en_ordre(schema, par_nom, nom);
         EXPECT_EQ(ordre.size(), tables.size() + 3);
         EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end(), avant));
         for (size_t i = 0; i < tables.size(); i += 37) {
@@ -427,12 +434,7 @@ TEST_F(Chercher, ARenameThatKeepsItsPlaceKeepsTheCopyOfTheKeysRight)
             EXPECT_EQ(trouver(nouveau), renommes ? tables[r.i].objet : 0u) << nouveau;
             EXPECT_EQ(trouver(ancien), renommes ? 0u : tables[r.i].objet) << ancien;
         }
-        std::vector<std::string> ordre;
-        ii_enum e{};
-        ii x{};
-        ii_enum_debut(base, &e, II_ENUM_COLL, &schema, par_nom, &x);
-        while (ii_enum_suivant(&e)) ordre.push_back(lire_texte(x, nom));
-        ii_enum_fin(&e);
+        std::vector<std::string> ordre = noms_en_ordre(schema, par_nom, nom);
         EXPECT_TRUE(std::is_sorted(ordre.begin(), ordre.end(), [&](const std::string& a, const std::string& b) {
             return str_compare(ctx(), a.c_str(), b.c_str(), STR_SANS_CASSE, 0) < 0;
         }));
