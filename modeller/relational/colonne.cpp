@@ -132,24 +132,25 @@ void regle_nulle(bd_base* base, const ii* colonne)
     cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
 }
 
+/* The members of a link.  Most keys hold one column and most directions
+** one key: counting, then following the link, costs less than a walk. */
+std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien)
+{
+    uint32_t combien = 0;
+    bdut_nb_voisins(base, occ, lien, &combien);
+    if (combien == 0) return {};
+    if (combien == 1) {
+        ii m{};
+        if (cpt::lien(base, occ, lien, &m)) return {m};
+        return {};
+    }
+    return ii_membres(base, occ, lien);
+}
+
 void colonnes_membres(bd_base* base, const ii* cle, std::vector<ii>& sortie)
 {
-    ii m{}, c{};
-    /* Most keys hold one column: counting, then following the link, costs
-    ** less than an enumeration. */
-    uint32_t combien = 0;
-    bdut_nb_voisins(base, cle, K_MEMBRES(), &combien);
-    if (combien == 0) return;
-    if (combien == 1) {
-        if (cpt::lien(base, cle, K_MEMBRES(), &m) && cpt::lien(base, &m, M_COLONNE(), &c)) sortie.push_back(c);
-        return;
-    }
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, cle, K_MEMBRES(), &m);
-    std::vector<ii> membres;
-    while (ii_enum_suivant(&e)) membres.push_back(m);
-    ii_enum_fin(&e);
-    for (const ii& x : membres)
+    ii c{};
+    for (const ii& x : voisins(base, cle, K_MEMBRES()))
         if (cpt::lien(base, &x, M_COLONNE(), &c)) sortie.push_back(c);
 }
 
@@ -171,21 +172,9 @@ void trig_nulle(trig_appel* t)
             colonnes.push_back(col);
         }
     } else if (c == DIRECTION()) {
-        ii k{};
-        /* A new direction has no key yet, and most have one: counting, then
-        ** following the link, costs less than starting a walk. */
-        uint32_t combien = 0;
-        bdut_nb_voisins(base, t->occurrence, D_CLES(), &combien);
-        if (combien == 0) return;
-        std::vector<ii> cles;
-        if (combien == 1) {
-            if (cpt::lien(base, t->occurrence, D_CLES(), &k)) cles.push_back(k);
-        } else {
-            ii_enum e;
-            ii_enum_debut(base, &e, 0, t->occurrence, D_CLES(), &k);
-            while (ii_enum_suivant(&e)) cles.push_back(k);
-            ii_enum_fin(&e);
-        }
+        /* A new direction has no key yet. */
+        std::vector<ii> cles = voisins(base, t->occurrence, D_CLES());
+        if (cles.empty()) return;
         for (const ii& x : cles)
             if (cpt::lire_entier(base, &x, K_GENRE()) == CLE_ETRANGERE) colonnes_membres(base, &x, colonnes);
     } else if (c == COMBINAISON()) {
@@ -517,10 +506,8 @@ uint64_t transaction_numero()
 
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet)
 {
-    const uint64_t passe = passe_numero();
-    if (passe == 0) return false;
-    if (memo->passe == passe && memo->base == base && memo->objet == objet) return true;
-    *memo = passe_derniere{passe, base, objet};
+    if (passe_deja_vu(*memo, base, objet)) return true;
+    if (const uint64_t passe = passe_numero()) *memo = passe_derniere{passe, base, objet};
     return false;
 }
 
@@ -529,8 +516,7 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
     static passe_derniere derniere;
     static ii lue{};
     static bool trouvee = false;
-    const uint64_t passe = passe_numero();
-    if (passe && derniere.passe == passe && derniere.base == base && derniere.objet == colonne->objet) {
+    if (passe_deja_vu(derniere, base, colonne->objet)) {
         *table = lue;
         return trouvee;
     }
@@ -539,7 +525,7 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
     derniere = passe_derniere{};
     trouvee = cpt::lien(base, colonne, C_TABLE(), table);
     lue = *table;
-    if (passe) derniere = passe_derniere{passe, base, colonne->objet};
+    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, colonne->objet};
     return trouvee;
 }
 

@@ -18,7 +18,7 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_traite,
+**             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
 **             colonne_table
 */
 #pragma once
@@ -111,8 +111,14 @@ struct passe_derniere {
     const bd_base* base = nullptr;
     db_objet objet = 0;
 };
-/* True when `objet` is the occurrence `memo` last met in the current pass;
-** else notes it and answers false (always false when passes are not counted). */
+/* True when `objet` is the occurrence `memo` last met in the current pass
+** (always false when passes are not counted); notes nothing. */
+inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_objet objet)
+{
+    const uint64_t passe = passe_numero();
+    return passe && memo.passe == passe && memo.base == base && memo.objet == objet;
+}
+/* passe_deja_vu, noting `objet` when it answers false. */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
 /* A column's table, as cpt::lien follows it: the events of one column come
 ** together in a pass and no rule moves a column, so they read it once. */

@@ -1115,6 +1115,9 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     /* The member stays on what the collection holds now: read, not written,
     ** so that a sibling that changes it and stops first is seen. */
     if (db_est_delta(ctx, coll)) db_verrou_lecture(ctx, coll);
+    /* The copy is the record's, shared by every level: an undo or a cancel
+    ** that puts the old key back leaves the new code in it, which the first
+    ** find after proves wrong against the members, and drops. */
     if (copie_cles* c = copie_de(ctx->tas, a.rec); c && c->valide) {
         if (c->nb() == a.nb && k.nb == 1 && conforme(*c, codage_de(ctx, index, k))) c->remplacer(pos, c->coder_cle(neuf + 1));
         else c->vider();

@@ -84,12 +84,11 @@ void valeurs_unifiees_propager(trig_appel* t)
     if (ii_est_nul(col)) return;
     /* The column the rule last ran for in this pass: every test below would
     ** end the call too, and its further events come one after another. */
-    if (const uint64_t passe = passe_numero();
-        passe && g_derniere.passe == passe && g_derniere.base == base && g_derniere.objet == col->objet)
-        return;
+    if (passe_deja_vu(g_derniere, base, col->objet)) return;
     auto* sans_valeurs = g_sans_valeurs.de(base, transaction_numero());
     if (sans_valeurs && t->attribut && t->attribut != C_DOMAINE() && sans_valeurs->count(col->objet)) return;
-    if (passe_deja_traite(&g_derniere, base, col->objet)) return;
+    /* Noted only now: a column passed over above may come again for its domain link. */
+    passe_deja_traite(&g_derniere, base, col->objet);
     /* The walk gives the occurrence's concept with the event: no lookup. */
     const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, col->objet);
     if (c != COLONNE()) return;
