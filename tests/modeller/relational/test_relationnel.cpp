@@ -621,6 +621,18 @@ ii domaine(const modele& m, const ii& g, const char* nom, const ii* logique = nu
     return d;
 }
 
+/* The logical target system and two others, the schema on the first, and a table T. */
+struct cibles {
+    ii logique, s1, s2, t;
+};
+cibles deux_cibles(const modele& m)
+{
+    cibles c{sgbd(m, 18), sgbd(m, 1001), sgbd(m, 1002), {}};
+    transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), c.s1); });
+    c.t = table(m, "T");
+    return c;
+}
+
 db_objet domaine_de(const ii& c)
 {
     ii d{};
@@ -634,9 +646,7 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
-        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
-        ii t = table(m, "T");
+        auto [logique, s1, s2, t] = deux_cibles(m);
 
         /* A new column's physical flags default to false; a value given stays. */
         ii c = colonne(m, t, "C");
@@ -722,9 +732,7 @@ TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
-        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
-        ii t = table(m, "T");
+        auto [logique, s1, s2, t] = deux_cibles(m);
         ii a = colonne(m, t, "A"), b = colonne(m, t, "B");
         ii money = domaine(m, logique, "MONEY");
         ii p1 = domaine(m, s1, "MONEY_1001", &money);
@@ -772,9 +780,7 @@ TEST(Colonnes, AColumnRelinkedInAPassTakesItsNewDomainsValues)
 {
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
-        ii logique = sgbd(m, 18), s1 = sgbd(m, 1001), s2 = sgbd(m, 1002);
-        transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), s1); });
-        ii t = table(m, "T");
+        auto [logique, s1, s2, t] = deux_cibles(m);
         ii c = colonne(m, t, "C");
         ii money = domaine(m, logique, "MONEY");
         ii p1 = domaine(m, s1, "MONEY_1001", &money);
