@@ -77,11 +77,10 @@ struct differes {
 ** of it during a load is a load and a compare, with no guard to check. */
 constinit std::vector<std::unique_ptr<differes>> les_differes;
 
-inline std::vector<std::unique_ptr<differes>>& registre() { return les_differes; }
 
 differes* de(const db_contexte* ctx)
 {
-    auto& r = registre();
+    auto& r = les_differes;
     for (auto& d : r)
         if (d->tas == ctx->tas) return d.get();
     return nullptr;
@@ -89,7 +88,7 @@ differes* de(const db_contexte* ctx)
 
 void oublier(const db_contexte* ctx)
 {
-    auto& r = registre();
+    auto& r = les_differes;
     r.erase(std::remove_if(r.begin(), r.end(), [&](const auto& d) { return d->tas == ctx->tas; }), r.end());
 }
 
@@ -273,7 +272,7 @@ void db_index_differer(db_contexte* ctx)
     auto d = std::make_unique<differes>();
     d->tas = ctx->tas;
     d->trans = ctx->trans_courante;
-    registre().push_back(std::move(d));
+    les_differes.push_back(std::move(d));
 }
 
 void db_index_differes_finir(db_contexte* ctx)
@@ -295,12 +294,12 @@ void db_index_differes_abandonner(db_contexte* ctx) { oublier(ctx); }
 
 void db_index_differe_parties_oublier(db_contexte* ctx)
 {
-    if (differes* d = registre().empty() ? nullptr : de(ctx)) d->parties.clear();
+    if (differes* d = les_differes.empty() ? nullptr : de(ctx)) d->parties.clear();
 }
 
 bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, db_objet e)
 {
-    if (registre().empty()) return false;
+    if (les_differes.empty()) return false;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante || !db_est_objet(ctx, e)) return false;
     if (coll >= d->ou.size()) d->ou.resize(std::max<size_t>(size_t(coll) + 1, d->ou.size() * 2));
@@ -323,7 +322,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
 
 void db_index_differe_regler(db_contexte* ctx, db_objet coll)
 {
-    if (registre().empty()) return;
+    if (les_differes.empty()) return;
     differes* d = de(ctx);
     if (!d) return;
     if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
@@ -331,7 +330,7 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
 
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau)
 {
-    if (registre().empty()) return nullptr;
+    if (les_differes.empty()) return nullptr;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante) return nullptr;
     uint64_t cle = (uint64_t(bout) << 32) | classe;
@@ -348,7 +347,7 @@ db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet cl
 
 uint32_t db_index_differe_nb(db_contexte* ctx, db_objet coll)
 {
-    if (registre().empty()) return DB_FIN;
+    if (les_differes.empty()) return DB_FIN;
     const differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante || coll >= d->ou.size() || !d->ou[coll]) return DB_FIN;
     const differe& x = d->liste[d->ou[coll] - 1];
@@ -357,7 +356,7 @@ uint32_t db_index_differe_nb(db_contexte* ctx, db_objet coll)
 
 const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot)
 {
-    if (registre().empty()) return nullptr;
+    if (les_differes.empty()) return nullptr;
     differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante) return nullptr;
     auto [it, ajoute] = d->parties.try_emplace(slot);
