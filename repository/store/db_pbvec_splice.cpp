@@ -7,7 +7,7 @@
 ** the longest stretch that crosses no page boundary on either side, so that
 ** a splice at the front of a million elements is a few thousand memmoves.
 **
-** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice
+** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice, db_pbvec_ajouter
 ** Raises:  RAM 240 when the count would pass PBV_NB_MAX; the heap's memory
 **          error when pages cannot be had (the vector is then as before).
 */
@@ -148,4 +148,30 @@ DB_HANDLER(db_pbvec_splice)
         }
     }
     return db_arg(n) * g.w;
+}
+
+uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
+{
+    const auto* c = db_brut<db_corps_pbvec>(ctx, obj);
+    uint32_t f2 = c->flags2, nb = c->nb, k = pbv_k(f2);
+    /* The record is the only page and takes the elements: what
+    ** ajouter_dans_la_page does there, with the record read once. */
+    if (n && !pbv_niveaux(f2) && n <= (1u << k) && nb <= (1u << k) - n) {
+        uint32_t w = pbv_taille(f2), masque = pbv_masque(f2), lg = t->longueur;
+        mo_tas* tas = ctx->tas;
+        uint64_t besoin = pbv_capacite(nb + n, masque);
+        uint64_t actuel = (mo_taille(tas, obj) - lg) / w;
+        /* The block changes size exactly when pbv_bloc_page would change it. */
+        if (besoin > actuel || actuel > 2 * besoin + masque + 1)
+            pbv_bloc_page(pbv_arbre{ctx, tas, obj, lg, k, w, masque, 4}, obj, nb + n);
+        char* d = static_cast<char*>(mo_data(tas, obj));
+        db_ecrire32(d, 0, db_vec_entete(nb + n, masque, w));
+        if (tampon) std::memcpy(d + lg + size_t(nb) * w, tampon, size_t(n) * w);
+        else std::memset(d + lg + size_t(nb) * w, 0, size_t(n) * w);
+        db_brut<db_corps_pbvec>(ctx, obj)->nb = nb + n;
+        return n * w;
+    }
+    db_arg v[4] = {nb, 0, db_arg(tampon), n};
+    db_args args{v, 4, 0};
+    return uint32_t(db_pbvec_splice(ctx, obj, &args));
 }
