@@ -153,6 +153,42 @@ struct comparaisons {
         }
     }
 
+    /* When every part is ordered by its bytes, each key is rewritten once
+    ** into bytes whose plain order is the comparison's: per part a presence
+    ** byte then the value (a 4-byte one as its word's big-endian bytes), an
+    ** absent value as zeros; parts ordered downwards keep the comparison.
+    ** The first eight bytes, as a word, settle most comparisons alone. */
+    bool normalisable(const db_cle& k, uint32_t* longueur) const
+    {
+        uint32_t l = 0;
+        for (uint32_t i = 0; i < k.nb; ++i) {
+            if (!resolu[i] || ordre[i].genre != meta_ordre::OCTETS || ordre[i].longueur > DB_CLE_TAILLE_MAX || !k.p[i].a2z)
+                return false;
+            l += 1 + ordre[i].longueur;
+        }
+        *longueur = l;
+        return true;
+    }
+
+    void normaliser(const db_cle& k, const uint8_t* a, uint8_t* r) const
+    {
+        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
+            uint32_t l = ordre[i].longueur;
+            *r++ = a[0] ? 1 : 0;
+            if (!a[0]) {
+                std::memset(r, 0, l);
+            } else if (l == 4) {
+                uint32_t v;
+                std::memcpy(&v, a + 1, 4);
+                for (int o = 3; o >= 0; --o) *r++ = uint8_t(v >> (8 * o));
+                r -= 4;
+            } else {
+                std::memcpy(r, a + 1, l);
+            }
+            r += l;
+        }
+    }
+
     int comparer(db_contexte* ctx, const db_cle& k, const uint8_t* a, uint32_t ma, const uint8_t* b, uint32_t mb) const
     {
         for (uint32_t i = 0, j = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX, b += 1 + DB_CLE_TAILLE_MAX) {
@@ -203,11 +239,12 @@ void regler(db_contexte* ctx, differe& x)
     struct membre {
         db_objet e;
         uint32_t rang;
-        uint32_t cle;   /* where its key is in `cles` */
+        uint32_t cle;    /* where its key is in `cles` (and in `normes`) */
+        uint64_t tete;   /* the first eight bytes of its rewritten key */
     };
     std::vector<membre> m;
     m.reserve(n);
-    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size())});
+    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size()), 0});
     db_cle k;
     db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
     /* Each key read once: a sort compares each member some log n times. */
@@ -216,9 +253,41 @@ void regler(db_contexte* ctx, differe& x)
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
     comparaisons c(ctx, k);
     c.lire_textes(ctx, k, cles.data(), largeur, n);
+    uint32_t lg_norme = 0;
+    bool norme = c.normalisable(k, &lg_norme);
+    std::vector<uint8_t> normes;
+    if (norme) {
+        /* Padded to a word at least, so that the head is read whole. */
+        size_t pas = std::max<size_t>(lg_norme, 8);
+        normes.assign(size_t(n) * pas, 0);
+        for (membre& x : m) {
+            uint8_t* r = normes.data() + x.cle * pas;
+            c.normaliser(k, cles.data() + x.cle * largeur, r);
+            for (int o = 0; o < 8; ++o) x.tete = (x.tete << 8) | r[o];
+        }
+        lg_norme = uint32_t(pas);
+    }
     auto cmp = [&](const membre& a, const membre& b) {
+        if (norme) {
+            if (a.tete != b.tete) return a.tete < b.tete ? -1 : 1;
+            if (lg_norme <= 8) return 0;
+            int r = std::memcmp(normes.data() + size_t(a.cle) * lg_norme + 8, normes.data() + size_t(b.cle) * lg_norme + 8,
+                                lg_norme - 8);
+            return r < 0 ? -1 : r > 0;
+        }
         return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
     };
+    /* Members that came in key order, no two alike (stamps do), are in
+    ** place already and open no run: one comparison each, and the vector is
+    ** rewritten only when another path changed it. */
+    bool en_ordre = true;
+    for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
+    if (en_ordre) {
+        std::vector<db_objet> lus(n);
+        if (n) db_vec_lire(ctx, d.coll, 0, n, lus.data());
+        if (lus != d.arrivees) db_vec_splice(ctx, d.coll, 0, n, d.arrivees.data(), n);
+        return;
+    }
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     /* Equal neighbours found before anything below allocates. */
     std::vector<uint8_t> egal(n ? n - 1 : 0);
