@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,6 +53,24 @@ struct differe {
     bool regle;                     /* sorted: insertions go one at a time again */
     bool doublons;                  /* the index keeps runs of equal keys */
     std::vector<db_objet> arrivees;  /* in the order they came */
+};
+
+/* A member of a collection being sorted. */
+struct membre {
+    db_objet e;
+    uint32_t rang;
+    uint32_t cle;    /* where its key is in `cles` (and in `normes`) */
+    uint64_t tete;   /* the first eight bytes of its rewritten key */
+};
+
+/* What a sort works in, kept from one collection to the next of a load:
+** some 20,000 collections of a few members each are sorted at its end, and
+** their work arrays cost more to allocate than to fill. */
+struct brouillon {
+    bool occupe = false;   /* a sort under way: one it sets off takes its own */
+    std::vector<membre> m;
+    std::vector<uint8_t> cles, normes, egal;
+    std::vector<db_objet> lus, elems;
 };
 
 struct differes {
@@ -71,6 +88,7 @@ struct differes {
     db_lien_plan* plan_dernier = nullptr;
     /* By key slot: the key parts it is in. */
     std::unordered_map<db_objet, std::vector<db_index_partie>> parties;
+    brouillon b;
 };
 
 /* Constant-initialised (an empty vector), so that every insertion's test
@@ -112,7 +130,9 @@ struct comparaisons {
     uint32_t nb_textes = 0;
     /* By member's key place and text part: the text its value holds. */
     std::vector<const char*> textes;
-    std::deque<std::string> copies;   /* grows without moving what it holds */
+    /* Each held apart, so that what a text points at never moves; and
+    ** nothing allocated when no text needs copying, as for most keys. */
+    std::vector<std::unique_ptr<std::string>> copies;
 
     comparaisons(db_contexte* ctx, const db_cle& k)
     {
@@ -146,8 +166,8 @@ struct comparaisons {
                 if (lg < taille) {
                     t = p;
                 } else {
-                    copies.emplace_back(p, lg);
-                    t = copies.back().c_str();
+                    copies.push_back(std::make_unique<std::string>(p, lg));
+                    t = copies.back()->c_str();
                 }
             }
         }
@@ -222,7 +242,27 @@ struct comparaisons {
 };
 
 /* Sorts one collection as its arrivals, one at a time, would have. */
-void regler(db_contexte* ctx, differe& x)
+void regler(db_contexte* ctx, differe& x, brouillon& br);
+
+void regler(db_contexte* ctx, differes& d, differe& x)
+{
+    if (x.regle) return;
+    if (d.b.occupe) {
+        brouillon propre;
+        regler(ctx, x, propre);
+        return;
+    }
+    d.b.occupe = true;
+    try {
+        regler(ctx, x, d.b);
+    } catch (...) {
+        d.b.occupe = false;
+        throw;
+    }
+    d.b.occupe = false;
+}
+
+void regler(db_contexte* ctx, differe& x, brouillon& br)
 {
     if (x.regle) return;
     /* Taken out first: the engine calls below may grow the list x lives in. */
@@ -236,26 +276,21 @@ void regler(db_contexte* ctx, differe& x)
         d.arrivees.resize(n);
         if (n) db_vec_lire(ctx, d.coll, 0, n, d.arrivees.data());
     }
-    struct membre {
-        db_objet e;
-        uint32_t rang;
-        uint32_t cle;    /* where its key is in `cles` (and in `normes`) */
-        uint64_t tete;   /* the first eight bytes of its rewritten key */
-    };
-    std::vector<membre> m;
-    m.reserve(n);
+    std::vector<membre>& m = br.m;
+    m.clear();
     for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size()), 0});
     db_cle k;
     db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
     /* Each key read once: a sort compares each member some log n times. */
     size_t largeur = db_cle_largeur(&k);
-    std::vector<uint8_t> cles(size_t(n) * largeur);
+    std::vector<uint8_t>& cles = br.cles;
+    cles.assign(size_t(n) * largeur, 0);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
     comparaisons c(ctx, k);
     c.lire_textes(ctx, k, cles.data(), largeur, n);
     uint32_t lg_norme = 0;
     bool norme = c.normalisable(k, &lg_norme);
-    std::vector<uint8_t> normes;
+    std::vector<uint8_t>& normes = br.normes;
     if (norme) {
         /* Padded to a word at least, so that the head is read whole. */
         size_t pas = std::max<size_t>(lg_norme, 8);
@@ -283,16 +318,19 @@ void regler(db_contexte* ctx, differe& x)
     bool en_ordre = true;
     for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
     if (en_ordre) {
-        std::vector<db_objet> lus(n);
+        std::vector<db_objet>& lus = br.lus;
+        lus.resize(n);
         if (n) db_vec_lire(ctx, d.coll, 0, n, lus.data());
         if (lus != d.arrivees) db_vec_splice(ctx, d.coll, 0, n, d.arrivees.data(), n);
         return;
     }
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     /* Equal neighbours found before anything below allocates. */
-    std::vector<uint8_t> egal(n ? n - 1 : 0);
+    std::vector<uint8_t>& egal = br.egal;
+    egal.assign(n ? n - 1 : 0, 0);
     for (uint32_t i = 0; i + 1 < n; ++i) egal[i] = cmp(m[i], m[i + 1]) == 0;
-    std::vector<db_objet> elems(n);
+    std::vector<db_objet>& elems = br.elems;
+    elems.resize(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
     if (!d.doublons) return;
@@ -351,7 +389,7 @@ void db_index_differes_finir(db_contexte* ctx)
     /* Sorting reads keys and writes vectors: nothing may join the list meanwhile. */
     d->trans = 0;
     try {
-        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, d->liste[i]);
+        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, *d, d->liste[i]);
     } catch (...) {
         oublier(ctx);
         throw;
@@ -381,7 +419,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
     differe& x = d->liste[place - 1];
     if (x.regle) return false;
     if (x.index != index || (x.doublons && !leger(ctx, e))) {
-        regler(ctx, x);
+        regler(ctx, *d, x);
         return false;
     }
     db_vec_splice(ctx, coll, DB_FIN, 0, &e, 1);
@@ -394,7 +432,7 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     if (les_differes.empty()) return;
     differes* d = de(ctx);
     if (!d) return;
-    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
+    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, *d, d->liste[d->ou[coll] - 1]);
 }
 
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau)
