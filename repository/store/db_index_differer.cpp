@@ -12,10 +12,12 @@
 ** arrivals reversed); a run of equal keys is made for each key held twice,
 ** in the order the runs would have been opened (when a key's second member
 ** arrived), except for keys that open no run (a missing key part under an
-** index that says so).  What would make the outcome differ is not deferred:
-** a collection that held members before, a member that opens no run (not
-** light), a collection read by key or losing a member (sorted there and
-** then, and one insertion at a time afterwards), another transaction.
+** index that says so).  Most collections take their members in key order
+** already (a table's columns by sequence): those are checked, not sorted.
+** What would make the outcome differ is not deferred: a collection that
+** held members before, a member that opens no run (not light), a
+** collection read by key or losing a member (sorted there and then, and
+** one insertion at a time afterwards), another transaction.
 **
 ** A load writes the same few kinds of link over and over: where a link
 ** through one end to a partner of one class lands on the other side (the
@@ -312,9 +314,9 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
         }
         return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
     };
-    /* Members that came in key order, no two alike (stamps do), are in
-    ** place already and open no run: one comparison each, and the vector is
-    ** rewritten only when another path changed it. */
+    /* Members that came in key order, no two alike (columns by their
+    ** sequence do), are in place already and open no run: one comparison
+    ** each, and the vector is rewritten only when another path changed it. */
     bool en_ordre = true;
     for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
     if (en_ordre) {
