@@ -14,6 +14,7 @@
 **                    db_objet_verifier
 ** Calls:             platform/base (erreur)
 */
+#include "repository/store/db_pbvec_int.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -307,6 +308,12 @@ uint32_t db_vec_splice(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t 
 {
     uint32_t r;
     if (db_vec_splice_vite(ctx, vec, debut, nb_enlever, tampon, nb, &r)) return r;
+    db_pfns* t = table_de(ctx, vec);
+    if (!nb_enlever && t->nb_pfn > DB_PFN_SPLICE && t->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
+        t->pfn[DB_PFN_NB] == db_pbvec_nb) {
+        uint32_t n = db_brut<db_corps_pbvec>(ctx, vec)->nb;
+        if (debut == DB_FIN || debut == n) return db_pbvec_ajouter(ctx, vec, t, tampon, nb);
+    }
     uint32_t total = db_vec_get_nb(ctx, vec);
     if (debut == DB_FIN) debut = total;
     if (nb_enlever > 0xFFFFFFFE) nb_enlever = debut <= total ? total - debut : 0;

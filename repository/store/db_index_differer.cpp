@@ -12,10 +12,12 @@
 ** arrivals reversed); a run of equal keys is made for each key held twice,
 ** in the order the runs would have been opened (when a key's second member
 ** arrived), except for keys that open no run (a missing key part under an
-** index that says so).  What would make the outcome differ is not deferred:
-** a collection that held members before, a member that opens no run (not
-** light), a collection read by key or losing a member (sorted there and
-** then, and one insertion at a time afterwards), another transaction.
+** index that says so).  Most collections take their members in key order
+** already (a table's columns by sequence): those are checked, not sorted.
+** What would make the outcome differ is not deferred: a collection that
+** held members before, a member that opens no run (not light), a
+** collection read by key or losing a member (sorted there and then, and
+** one insertion at a time afterwards), another transaction.
 **
 ** A load writes the same few kinds of link over and over: where a link
 ** through one end to a partner of one class lands on the other side (the
@@ -41,7 +43,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,24 @@ struct differe {
     bool regle;                     /* sorted: insertions go one at a time again */
     bool doublons;                  /* the index keeps runs of equal keys */
     std::vector<db_objet> arrivees;  /* in the order they came */
+};
+
+/* A member of a collection being sorted. */
+struct membre {
+    db_objet e;
+    uint32_t rang;
+    uint32_t cle;    /* where its key is in `cles` (and in `normes`) */
+    uint64_t tete;   /* the first eight bytes of its rewritten key */
+};
+
+/* What a sort works in, kept from one collection to the next of a load:
+** some 20,000 collections of a few members each are sorted at its end, and
+** their work arrays cost more to allocate than to fill. */
+struct brouillon {
+    bool occupe = false;   /* a sort under way: one it sets off takes its own */
+    std::vector<membre> m;
+    std::vector<uint8_t> cles, normes, egal;
+    std::vector<db_objet> lus, elems;
 };
 
 struct differes {
@@ -71,6 +90,7 @@ struct differes {
     db_lien_plan* plan_dernier = nullptr;
     /* By key slot: the key parts it is in. */
     std::unordered_map<db_objet, std::vector<db_index_partie>> parties;
+    brouillon b;
 };
 
 /* Constant-initialised (an empty vector), so that every insertion's test
@@ -112,7 +132,9 @@ struct comparaisons {
     uint32_t nb_textes = 0;
     /* By member's key place and text part: the text its value holds. */
     std::vector<const char*> textes;
-    std::deque<std::string> copies;   /* grows without moving what it holds */
+    /* Each held apart, so that what a text points at never moves; and
+    ** nothing allocated when no text needs copying, as for most keys. */
+    std::vector<std::unique_ptr<std::string>> copies;
 
     comparaisons(db_contexte* ctx, const db_cle& k)
     {
@@ -146,10 +168,46 @@ struct comparaisons {
                 if (lg < taille) {
                     t = p;
                 } else {
-                    copies.emplace_back(p, lg);
-                    t = copies.back().c_str();
+                    copies.push_back(std::make_unique<std::string>(p, lg));
+                    t = copies.back()->c_str();
                 }
             }
+        }
+    }
+
+    /* When every part is ordered by its bytes, each key is rewritten once
+    ** into bytes whose plain order is the comparison's: per part a presence
+    ** byte then the value (a 4-byte one as its word's big-endian bytes), an
+    ** absent value as zeros; parts ordered downwards keep the comparison.
+    ** The first eight bytes, as a word, settle most comparisons alone. */
+    bool normalisable(const db_cle& k, uint32_t* longueur) const
+    {
+        uint32_t l = 0;
+        for (uint32_t i = 0; i < k.nb; ++i) {
+            if (!resolu[i] || ordre[i].genre != meta_ordre::OCTETS || ordre[i].longueur > DB_CLE_TAILLE_MAX || !k.p[i].a2z)
+                return false;
+            l += 1 + ordre[i].longueur;
+        }
+        *longueur = l;
+        return true;
+    }
+
+    void normaliser(const db_cle& k, const uint8_t* a, uint8_t* r) const
+    {
+        for (uint32_t i = 0; i < k.nb; ++i, a += 1 + DB_CLE_TAILLE_MAX) {
+            uint32_t l = ordre[i].longueur;
+            *r++ = a[0] ? 1 : 0;
+            if (!a[0]) {
+                std::memset(r, 0, l);
+            } else if (l == 4) {
+                uint32_t v;
+                std::memcpy(&v, a + 1, 4);
+                for (int o = 3; o >= 0; --o) *r++ = uint8_t(v >> (8 * o));
+                r -= 4;
+            } else {
+                std::memcpy(r, a + 1, l);
+            }
+            r += l;
         }
     }
 
@@ -186,7 +244,27 @@ struct comparaisons {
 };
 
 /* Sorts one collection as its arrivals, one at a time, would have. */
-void regler(db_contexte* ctx, differe& x)
+void regler(db_contexte* ctx, differe& x, brouillon& br);
+
+void regler(db_contexte* ctx, differes& d, differe& x)
+{
+    if (x.regle) return;
+    if (d.b.occupe) {
+        brouillon propre;
+        regler(ctx, x, propre);
+        return;
+    }
+    d.b.occupe = true;
+    try {
+        regler(ctx, x, d.b);
+    } catch (...) {
+        d.b.occupe = false;
+        throw;
+    }
+    d.b.occupe = false;
+}
+
+void regler(db_contexte* ctx, differe& x, brouillon& br)
 {
     if (x.regle) return;
     /* Taken out first: the engine calls below may grow the list x lives in. */
@@ -200,30 +278,61 @@ void regler(db_contexte* ctx, differe& x)
         d.arrivees.resize(n);
         if (n) db_vec_lire(ctx, d.coll, 0, n, d.arrivees.data());
     }
-    struct membre {
-        db_objet e;
-        uint32_t rang;
-        uint32_t cle;   /* where its key is in `cles` */
-    };
-    std::vector<membre> m;
-    m.reserve(n);
-    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size())});
+    std::vector<membre>& m = br.m;
+    m.clear();
+    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size()), 0});
     db_cle k;
     db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
     /* Each key read once: a sort compares each member some log n times. */
     size_t largeur = db_cle_largeur(&k);
-    std::vector<uint8_t> cles(size_t(n) * largeur);
+    std::vector<uint8_t>& cles = br.cles;
+    cles.assign(size_t(n) * largeur, 0);
     for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
     comparaisons c(ctx, k);
     c.lire_textes(ctx, k, cles.data(), largeur, n);
+    uint32_t lg_norme = 0;
+    bool norme = c.normalisable(k, &lg_norme);
+    std::vector<uint8_t>& normes = br.normes;
+    if (norme) {
+        /* Padded to a word at least, so that the head is read whole. */
+        size_t pas = std::max<size_t>(lg_norme, 8);
+        normes.assign(size_t(n) * pas, 0);
+        for (membre& x : m) {
+            uint8_t* r = normes.data() + x.cle * pas;
+            c.normaliser(k, cles.data() + x.cle * largeur, r);
+            for (int o = 0; o < 8; ++o) x.tete = (x.tete << 8) | r[o];
+        }
+        lg_norme = uint32_t(pas);
+    }
     auto cmp = [&](const membre& a, const membre& b) {
+        if (norme) {
+            if (a.tete != b.tete) return a.tete < b.tete ? -1 : 1;
+            if (lg_norme <= 8) return 0;
+            int r = std::memcmp(normes.data() + size_t(a.cle) * lg_norme + 8, normes.data() + size_t(b.cle) * lg_norme + 8,
+                                lg_norme - 8);
+            return r < 0 ? -1 : r > 0;
+        }
         return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
     };
+    /* Members that came in key order, no two alike (columns by their
+    ** sequence do), are in place already and open no run: one comparison
+    ** each, and the vector is rewritten only when another path changed it. */
+    bool en_ordre = true;
+    for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
+    if (en_ordre) {
+        std::vector<db_objet>& lus = br.lus;
+        lus.resize(n);
+        if (n) db_vec_lire(ctx, d.coll, 0, n, lus.data());
+        if (lus != d.arrivees) db_vec_splice(ctx, d.coll, 0, n, d.arrivees.data(), n);
+        return;
+    }
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     /* Equal neighbours found before anything below allocates. */
-    std::vector<uint8_t> egal(n ? n - 1 : 0);
+    std::vector<uint8_t>& egal = br.egal;
+    egal.assign(n ? n - 1 : 0, 0);
     for (uint32_t i = 0; i + 1 < n; ++i) egal[i] = cmp(m[i], m[i + 1]) == 0;
-    std::vector<db_objet> elems(n);
+    std::vector<db_objet>& elems = br.elems;
+    elems.resize(n);
     for (uint32_t i = 0; i < n; ++i) elems[i] = m[i].e;
     db_vec_splice(ctx, d.coll, 0, n, elems.data(), n);
     if (!d.doublons) return;
@@ -282,7 +391,7 @@ void db_index_differes_finir(db_contexte* ctx)
     /* Sorting reads keys and writes vectors: nothing may join the list meanwhile. */
     d->trans = 0;
     try {
-        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, d->liste[i]);
+        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, *d, d->liste[i]);
     } catch (...) {
         oublier(ctx);
         throw;
@@ -312,7 +421,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
     differe& x = d->liste[place - 1];
     if (x.regle) return false;
     if (x.index != index || (x.doublons && !leger(ctx, e))) {
-        regler(ctx, x);
+        regler(ctx, *d, x);
         return false;
     }
     db_vec_splice(ctx, coll, DB_FIN, 0, &e, 1);
@@ -325,7 +434,7 @@ void db_index_differe_regler(db_contexte* ctx, db_objet coll)
     if (les_differes.empty()) return;
     differes* d = de(ctx);
     if (!d) return;
-    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, d->liste[d->ou[coll] - 1]);
+    if (coll < d->ou.size() && d->ou[coll]) regler(ctx, *d, d->liste[d->ou[coll] - 1]);
 }
 
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau)

@@ -191,6 +191,10 @@ DB_HANDLER(db_pbvec_nb);
 DB_HANDLER(db_pbvec_taille_elem);
 DB_HANDLER(db_pbvec_lire);
 DB_HANDLER(db_pbvec_splice);
+/* db_pbvec_splice of n elements at the end, for a vector whose table `t`
+** the caller has read: a collection growing one member at a time, without
+** the argument array and the general checks (same effect, same blocks). */
+uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
 DB_HANDLER(db_pbvec_enum);
 DB_HANDLER(db_pbvec_sort);
 DB_HANDLER(db_pbvec_find);

@@ -7,7 +7,7 @@
 ** the longest stretch that crosses no page boundary on either side, so that
 ** a splice at the front of a million elements is a few thousand memmoves.
 **
-** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice
+** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice, db_pbvec_ajouter
 ** Raises:  RAM 240 when the count would pass PBV_NB_MAX; the heap's memory
 **          error when pages cannot be had (the vector is then as before).
 */
@@ -57,9 +57,14 @@ bool ajouter_dans_la_page(db_contexte* ctx, db_objet obj, const pbv_geo& g, cons
     if (g.niveaux != pbv_niveaux_pour(g.nb + n, g.k)) return false;
     uint32_t debut_page;
     db_objet page = pbv_page(g, g.nb ? g.nb - 1 : 0, &debut_page);
-    pbv_arbre a = pbv_arbre_de(ctx, obj);
-    pbv_bloc_page(a, page, dans + n);
-    db_ecrire32(mo_data(g.tas, page), 0, db_vec_entete(dans + n, a.masque, a.w));
+    /* The block changes size exactly when pbv_bloc_page would change it:
+    ** mostly it has room already. */
+    uint32_t masque = pbv_masque(db_brut<db_corps_pbvec>(ctx, obj)->flags2);
+    uint64_t besoin = pbv_capacite(dans + n, masque);
+    uint64_t actuel = (mo_taille(g.tas, page) - debut_page) / g.w;
+    if (besoin > actuel || actuel > 2 * besoin + masque + 1)
+        pbv_bloc_page(pbv_arbre{ctx, g.tas, obj, g.lg_racine, g.k, g.w, masque, 4}, page, dans + n);
+    db_ecrire32(mo_data(g.tas, page), 0, db_vec_entete(dans + n, masque, g.w));
     char* dst = static_cast<char*>(mo_data(g.tas, page)) + debut_page + size_t(dans) * g.w;
     if (tampon) std::memcpy(dst, tampon, size_t(n) * g.w);
     else std::memset(dst, 0, size_t(n) * g.w);
@@ -148,4 +153,15 @@ DB_HANDLER(db_pbvec_splice)
         }
     }
     return db_arg(n) * g.w;
+}
+
+uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
+{
+    const auto* c = db_brut<db_corps_pbvec>(ctx, obj);
+    uint32_t f2 = c->flags2, l = pbv_niveaux(f2);
+    pbv_geo g{ctx->tas, obj, c->nb, l, pbv_k(f2), pbv_taille(f2), t->longueur, l && (f2 & PBV_COMPTE) ? 1u : 0u};
+    if (ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n)) return n * g.w;
+    db_arg v[4] = {g.nb, 0, db_arg(tampon), n};
+    db_args args{v, 4, 0};
+    return uint32_t(db_pbvec_splice(ctx, obj, &args));
 }

@@ -12,6 +12,7 @@
 **     PVEC, PSVEC, VVEC_BASE and VVEC installed by the objects module
 ** Calls:  platform/base (erreur)
 */
+#include "repository/store/db_pbvec_int.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -285,8 +286,16 @@ bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t
     if (!mo_est_vivant(tas, valeur)) return false;
     db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
     if (!tv || tv->nb_pfn <= DB_PFN_SPLICE) return false;
+    /* A paged value taking members at its end: appended without the two
+    ** dispatches (count, then splice) and their argument arrays. */
+    bool pagine = tv->pfn[DB_PFN_NB] == db_pbvec_nb;
+    if (pagine && !nb_enlever && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
+        (debut == DB_FIN || debut == db_brut<db_corps_pbvec>(ctx, valeur)->nb)) {
+        *r = db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
+        return true;
+    }
     db_args sans{nullptr, 0, 0};
-    uint32_t total = uint32_t(tv->pfn[DB_PFN_NB](ctx, valeur, &sans));
+    uint32_t total = pagine ? db_brut<db_corps_pbvec>(ctx, valeur)->nb : uint32_t(tv->pfn[DB_PFN_NB](ctx, valeur, &sans));
     if (debut == DB_FIN) debut = total;
     if (nb_enlever > 0xFFFFFFFE) nb_enlever = debut <= total ? total - debut : 0;
     if (debut > total || nb_enlever > total - debut) return false;

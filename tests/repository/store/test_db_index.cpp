@@ -469,6 +469,53 @@ TEST_F(Runs, ADeferredSortEndsAsInsertionsOneAtATime)
     db_trans_annuler(t);
 }
 
+/* Arrivals already in key order are left where they are; one equal pair,
+** a case-blind pair or a step back still ends as one at a time would.  The
+** ranks cross byte boundaries (a word's bytes are not its order), and a
+** third collection orders them downwards. */
+TEST_F(Runs, ADeferredSortOfArrivalsInKeyOrderEndsAsInsertionsOneAtATime)
+{
+    db_objet vue = nouvelle_classe("vue");
+    relation vc = relier("vue-colonne", vue, "les_colonnes", colonne, "la_vue", 0);
+    db_index_creer(bd, vc.slot_parent, DB_IX_DOUBLONS, rang, 0, db_objet(0));
+    const std::vector<std::vector<const char*>> suites = {
+        {"a", "b", "c", "d", "e"}, {"a", "b", "b", "c"}, {"A", "a", "b"}, {"a", "c", "b", "d"}, {"z"}, {"d", "c", "b", "a"}};
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    auto ordre = [&](db_objet slot, db_objet owner) {
+        std::vector<std::string> r;
+        for (db_objet o : membres(slot, owner, t)) r.push_back(chaine(nom, o, t));
+        return r;
+    };
+    for (const auto& suite : suites) {
+        std::vector<db_objet> tabs, doms, vues;
+        for (int differe = 0; differe < 2; ++differe) {
+            db_objet tab = db_new(t, table), dom = db_new(t, domaine), v = db_new(t, vue);
+            if (differe) db_index_differer(t);
+            uint32_t i = 0;
+            for (const char* n : suite) {
+                db_objet o = col(tab, n, t);
+                /* Ranks in order but for "b", twice alike and first. */
+                put32(rang, o, n[0] == 'b' ? 7 : 250 + 3 * i++, t);
+                put_ref(dc.slot_enfant, o, dom, t);
+                put_ref(vc.slot_enfant, o, v, t);
+            }
+            if (differe) db_index_differes_finir(t);
+            tabs.push_back(tab);
+            doms.push_back(dom);
+            vues.push_back(v);
+        }
+        std::string quoi = std::string(suite[0]) + "... (" + std::to_string(suite.size()) + ")";
+        EXPECT_EQ(noms(tabs[1], t), noms(tabs[0], t)) << quoi;
+        EXPECT_EQ(ordre(dc.slot_parent, doms[1]), ordre(dc.slot_parent, doms[0])) << quoi;
+        EXPECT_EQ(ordre(vc.slot_parent, vues[1]), ordre(vc.slot_parent, vues[0])) << quoi;
+        EXPECT_EQ(ordre(vc.slot_parent, vues[1]).size(), suite.size()) << quoi;
+        EXPECT_EQ(runs(tc.slot_parent, tabs[1], t), runs(tc.slot_parent, tabs[0], t)) << quoi;
+        EXPECT_EQ(runs(dc.slot_parent, doms[1], t), runs(dc.slot_parent, doms[0], t)) << quoi;
+        EXPECT_EQ(runs(vc.slot_parent, vues[1], t), runs(vc.slot_parent, vues[0], t)) << quoi;
+    }
+    db_trans_annuler(t);
+}
+
 /* While a load defers, the collections a key slot orders are read once per
 ** slot; an index made meanwhile counts from then on: a key written after
 ** it moves the member in the new index's collection too. */

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -178,6 +180,45 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     EXPECT_EQ(db_obj_get_chunk(bd(), a), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), schema), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), projet), projet);
+}
+
+/* A load sorts the collections it fills once, at its end: columns end by
+** sequence as when placed one at a time, for sequences whose word's bytes
+** are not in their order, two alike among them, and for sequences that
+** arrive in order. */
+TEST_F(Occurrences, ADeferredLoadOrdersColumnsAsOneAtATime)
+{
+    db_objet trie = lien->slots[bd_find_pmcoll_type_ordre(ctx(), comp("colonne"), 1, 3)->idb_slot];
+    db_objet sequence = slot("colonne", "sequence");
+    const std::vector<std::vector<uint32_t>> suites = {{300, 5, 256, 255, 1000, 5, 65536, 2}, {1, 255, 256, 511, 512, 70000}};
+    for (const auto& suite : suites) {
+        std::vector<std::vector<db_objet>> ordres;
+        for (int differe = 0; differe < 2; ++differe) {
+            db_contexte* t = db_trans_debut(bd(), DB_TF_TOP);
+            db_objet tab = db_new(t, classe("table"));
+            if (differe) db_index_differer(t);
+            std::vector<db_objet> cols;
+            for (uint32_t s : suite) {
+                db_objet c = db_new(t, classe("colonne"));
+                db_slot_put(t, sequence, c, &s);
+                db_slot_put(t, slot("colonne", "le_table"), c, &tab);
+                cols.push_back(c);
+            }
+            if (differe) db_index_differes_finir(t);
+            std::vector<db_objet> r;
+            db_objet cellule = 0;
+            db_objet e = db_slot_venum_debut(t, trie, tab, &cellule);
+            while (db_enum_suivant(t, e)) r.push_back(uint32_t(std::find(cols.begin(), cols.end(), cellule) - cols.begin()));
+            db_enum_fin(t, e);
+            ordres.push_back(r);
+            db_trans_valider(t);
+        }
+        std::vector<uint32_t> seqs;
+        for (db_objet i : ordres[1]) seqs.push_back(suite[i]);
+        EXPECT_TRUE(std::is_sorted(seqs.begin(), seqs.end())) << seqs.size();
+        EXPECT_EQ(seqs.size(), suite.size());
+        EXPECT_EQ(ordres[1], ordres[0]) << "equal sequences in the same order too";
+    }
 }
 
 TEST_F(Occurrences, ARoleReachesTheSpecialisedOccurrence)
