@@ -102,6 +102,9 @@ struct plan_copie {
 struct parcours_etat {
     std::unordered_set<db_objet> porteurs;
     std::unordered_map<const meta_comp*, attributs_possibles> suivants[2];
+    /* The last concept looked up in each table: an entry's steps ask for it again and again. */
+    const meta_comp* dernier_comp[2] = {};
+    const attributs_possibles* dernier[2] = {};
     plan_copie plan;
 };
 
@@ -128,8 +131,12 @@ db_objet attribut_possible(const meta_lien* l, const meta_comp* comp, uint32_t i
 const attributs_possibles& suivants_de(db_contexte* ctx, parcours_etat* p, const meta_lien* l, const meta_comp* comp,
                                        bool uniques)
 {
-    auto [it, nouveau] = p->suivants[uniques ? 1 : 0].try_emplace(comp);
+    const int u = uniques ? 1 : 0;
+    if (p->dernier[u] && p->dernier_comp[u] == comp) return *p->dernier[u];
+    auto [it, nouveau] = p->suivants[u].try_emplace(comp);
     attributs_possibles& r = it->second;
+    p->dernier_comp[u] = comp;
+    p->dernier[u] = &r;
     if (!nouveau) return r;
     uint32_t nb = comp->ppmattr.nb();
     r.suivants.assign(size_t(nb) + 1, nb);

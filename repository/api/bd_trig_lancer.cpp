@@ -130,11 +130,17 @@ int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 struct chaines_connues {
     uint32_t generation = bd_trig_chaines_generation();
     std::map<std::pair<const meta_comp*, uint32_t>, std::vector<int8_t>> t;
+    /* The last answer of `de`: a log holds runs of one concept's occurrences. */
+    std::pair<const meta_comp*, uint32_t> dernier{};
+    std::vector<int8_t>* dernier_v = nullptr;
 
     std::vector<int8_t>* de(const meta_comp* c, uint32_t evenement)
     {
+        if (dernier_v && dernier.first == c && dernier.second == evenement) return dernier_v;
         std::vector<int8_t>& v = t[{c, evenement}];
         if (v.empty()) v.assign(c->ppmattr.nb(), INCONNUE);
+        dernier = {c, evenement};
+        dernier_v = &v;
         return &v;
     }
     void verifier()
