@@ -14,7 +14,7 @@
 ** Interface (bd.h):  bd_log_enum_debut, bd_log_enum_suivant, bd_log_enum_fin,
 **                    bd_log_enum_attr_debut, bd_log_enum_attr_begin,
 **                    bd_log_enum_attr_suivant, bd_log_enum_attr_fin
-** Interface (bd_log_int.h):  bd_log_enum_attr_prochain, bd_log_enum_attr_lire
+** Interface (bd_log_int.h):  bd_log_enum_attr_prochain, bd_log_enum_attr_lire, bd_log_enum_attr_dynamiques
 ** Calls:  repository/store (versions, content enumeration, binding), vq (chunk table),
 **         bd_log_consulter_pii
 */
@@ -432,6 +432,11 @@ void bd_log_enum_attr_lire(bd_log_enum* e)
 {
     if (e->valeur.type || !e->attribut) return;
     bd_log_consulter_pii(e->base, &e->occurrence, e->attribut, &e->valeur);
+}
+
+void bd_log_enum_attr_dynamiques(bd_log_enum* e)
+{
+    if (e->attr_ouvert && e->comp) e->indice = std::max(e->indice, e->comp->ppmattr.nb());
 }
 
 uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)
