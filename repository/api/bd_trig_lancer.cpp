@@ -82,10 +82,6 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
-        if (generation != bd_trig_chaines_generation()) {
-            generation = bd_trig_chaines_generation();
-            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
-        }
         if (uint32_t(bd->trig_position) >= nb) break;
         const uint32_t masque = entrees[bd->trig_position].masque;
         const hmem trigger = entrees[bd->trig_position].trigger;
@@ -98,6 +94,11 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         appel->trigger = trigger;
         appel->donnees = donnees;
         proc(appel);
+        /* Only a body adds or removes entries. */
+        if (generation != bd_trig_chaines_generation()) {
+            generation = bd_trig_chaines_generation();
+            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        }
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
@@ -239,7 +240,9 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
     ** whose chain would fire at the moment it reaches them, and reads their
     ** values. */
     for (; change; change = prochain()) {
-        const int8_t chaine = chaine_de(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre);
+        /* A slot attribute's step leaves the walk just past its place. */
+        const uint32_t place = e.indice >= 1 && e.indice <= e.comp->ppmattr.nb() ? e.indice - 1 : BD_LOG_ATTR_DYNAMIQUE;
+        const int8_t chaine = chaine_de(e.attribut, place, &filtre);
         if (chaine == AUCUNE) continue;
         /* Read before any trigger of the chain runs, as the value was then;
         ** a notification needs its changed bit. */
