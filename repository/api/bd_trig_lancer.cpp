@@ -225,8 +225,11 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
     /* What the walk knows to fire nothing is passed over without a call;
     ** the chains cannot change within a step, only between them. */
     auto prochain = [&] {
-        if (filtre.du_concept) connues.verifier();
-        return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre, filtre.du_concept ? &filtre.du_concept->v : nullptr) != 0;
+        if (!filtre.du_concept) return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
+        /* What the walk learnt of the concept answers for its slot attributes
+        ** without a call; a dynamic attribute is passed to the step below. */
+        connues.verifier();
+        return bd_log_enum_attr_prochain(&e, false, nullptr, nullptr, &filtre.du_concept->v) != 0;
     };
     /* No attribute of the concept has a chain that fires for the event:
     ** only its dynamic attributes are looked at. */
