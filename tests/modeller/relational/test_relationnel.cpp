@@ -383,6 +383,22 @@ TEST(Positions, KeyOrderByCommandAndAfterEachTransaction)
         EXPECT_EQ(lire(d, "colonne", "sequence"), 20u) << "the new member moves to its key position";
         EXPECT_EQ(lire(a, "colonne", "sequence"), 30u);
         EXPECT_EQ(lire(b, "colonne", "sequence"), 40u);
+
+        /* Members of two tables' keys made whole in one transaction (their
+        ** events come in its first pass only): each table is put in key order. */
+        ii u = table(m, "U"), v = table(m, "V");
+        ii ue = colonne(m, u, "E"), uf = colonne(m, u, "F"), ve = colonne(m, v, "E"), vf = colonne(m, v, "F");
+        ii pk_u = cle(m, u, CLE_IDENTIFIANTE, &zero), pk_v = cle(m, v, CLE_IDENTIFIANTE, &zero);
+        const bd_valeur dix = entier("comb_coln", "sequence", 10), asc = entier("comb_coln", "tri_ascendant", 1);
+        transaction([&] {
+            ii x{};
+            cle_colonne_creer(&x, &m.schema, &pk_u, &uf, nullptr, &dix, &asc);
+            cle_colonne_creer(&x, &m.schema, &pk_v, &vf, nullptr, &dix, &asc);
+        });
+        for (const auto& [f, e] : {std::pair{uf, ue}, std::pair{vf, ve}}) {
+            EXPECT_EQ(lire(f, "colonne", "sequence"), 10u);
+            EXPECT_EQ(lire(e, "colonne", "sequence"), 20u);
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }
