@@ -50,11 +50,14 @@ uint32_t comportement_generation();
 ** Answers 0: the screen engine still runs the selection. */
 int classe_prog_preparer(intptr_t* message);
 
+/* How a caller reads a column's schema: true with it. */
+using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema);
 /* A column whose domain belongs to another target system than the
 ** column's schema is linked to the domain's equivalent in the schema's.
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
-** lets the schemas' and domains' target systems be read once a pass. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe = 0);
+** lets the schemas' and domains' target systems be read once a pass;
+** `schema_de`, when given, reads the column's schema instead of its link. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe = 0, colonne_schema_fn schema_de = nullptr);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 

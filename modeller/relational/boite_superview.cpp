@@ -184,8 +184,11 @@ void trig_superview(trig_appel* t)
         return;
     }
     if (!lien_ou_ancien(base, &table, T_SCHEMA(), &schema) || !cpt::existe(base, &schema)) return;
-    if (cpt::lire_entier(base, &schema, S_CATEGORIE()) != CATEGORIE_SUPERVIEW) return;
-    schema_listes_oublier(base, &schema, !(t->evenement & BD_TRIG_MAJ));
+    /* An update pass reads each schema's category once; a notification reads it as it stands. */
+    const bool maj = (t->evenement & BD_TRIG_MAJ) != 0;
+    if ((maj ? schema_categorie_passe(base, &schema) : cpt::lire_entier(base, &schema, S_CATEGORIE())) != CATEGORIE_SUPERVIEW)
+        return;
+    schema_listes_oublier(base, &schema, !maj);
 }
 
 uint32_t g_generation = 0;

@@ -182,7 +182,14 @@ void trig_taille(trig_appel* t)
     } else if (nom == "action" || nom == "combinaison" || nom == "choix" || nom == "direction") {
         if (suivre(base, o, c->nom, "le_table", &x)) tables.push_back(x);
     } else if (nom == "comb_coln") {
-        if (suivre(base, o, "comb_coln", "le_colonne", &y) && suivre(base, &y, "colonne", "le_table", &x)) tables.push_back(x);
+        /* A member's column and table are read once for its events in a pass. */
+        const membre_colonne m = cpt::existe(base, o) ? membre_colonne_lire(base, o) : membre_colonne{};
+        if (m.a_colonne) {
+            if (cpt::existe(base, &m.colonne) && m.a_table) tables.push_back(m.table);
+            else if (suivre(base, &m.colonne, "colonne", "le_table", &x)) tables.push_back(x);
+        } else if (suivre(base, o, "comb_coln", "le_colonne", &y) && suivre(base, &y, "colonne", "le_table", &x)) {
+            tables.push_back(x);
+        }
     } else if (nom == "index") {
         if (suivre(base, o, "index", "le_combinaison", &y) && suivre(base, &y, "combinaison", "le_table", &x))
             tables.push_back(x);

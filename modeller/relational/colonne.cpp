@@ -221,17 +221,11 @@ void ordre_donner(bd_base* base, const ii* colonne)
 ** schema's category (the user does, or the import, before the passes). */
 cpt::memo_passe<uint32_t> g_categories;
 
-uint32_t categorie_schema(bd_base* base, const ii* schema)
-{
-    return g_categories.obtenir(base, passe_numero(), schema->objet,
-                                [&] { return cpt::lire_entier(base, schema, S_CATEGORIE()); });
-}
-
 void superview_defauts(bd_base* base, const ii* colonne)
 {
     ii schema{};
-    if (!cpt::lien(base, colonne, C_SCHEMA(), &schema)) return;
-    const uint32_t categorie = categorie_schema(base, &schema);
+    if (!colonne_schema(base, colonne, &schema)) return;
+    const uint32_t categorie = schema_categorie_passe(base, &schema);
     if (categorie != 1 && categorie != 2) return;
     if (cpt::est_nul(base, colonne, C_COLEXT())) {
         ii ext{};
@@ -298,7 +292,7 @@ void trig_partition(trig_appel* t)
 
 void trig_domaine_sgbd(trig_appel* t)
 {
-    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence, passe_numero());
+    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema);
 }
 
 void trig_descripteurs_defaut(trig_appel* t)
@@ -527,6 +521,45 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
     lue = *table;
     if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, colonne->objet};
     return trouvee;
+}
+
+membre_colonne membre_colonne_lire(bd_base* base, const ii* membre)
+{
+    static passe_derniere derniere;
+    static membre_colonne lu{};
+    if (passe_deja_vu(derniere, base, membre->objet)) return lu;
+    /* As colonne_table: no rule moves a member to another column, nor a
+    ** column to another table; a column gone since is for the caller to see. */
+    derniere = passe_derniere{};
+    membre_colonne m{};
+    m.a_colonne = cpt::lien(base, membre, M_COLONNE(), &m.colonne);
+    if (m.a_colonne && cpt::existe(base, &m.colonne)) m.a_table = cpt::lien(base, &m.colonne, C_TABLE(), &m.table);
+    lu = m;
+    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, membre->objet};
+    return m;
+}
+
+uint32_t schema_categorie_passe(bd_base* base, const ii* schema)
+{
+    return g_categories.obtenir(base, passe_numero(), schema->objet,
+                                [&] { return cpt::lire_entier(base, schema, S_CATEGORIE()); });
+}
+
+bool colonne_schema(bd_base* base, const ii* colonne, ii* schema)
+{
+    static passe_derniere derniere;
+    static ii lu{};
+    static bool trouve = false;
+    if (passe_deja_vu(derniere, base, colonne->objet)) {
+        *schema = lu;
+        return trouve;
+    }
+    /* As colonne_table: no rule moves a column to another schema. */
+    derniere = passe_derniere{};
+    trouve = cpt::lien(base, colonne, C_SCHEMA(), schema);
+    lu = *schema;
+    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, colonne->objet};
+    return trouve;
 }
 
 uint32_t schema_option_lire(bd_base* base, const ii* objet)

@@ -135,9 +135,14 @@ void colonnes_table_noter(trig_appel* t)
         if (!detruite) colonne_table(base, t->occurrence, &table);
     } else if (c == COMB_COLN()) {
         ii col{};
-        bool a = detruite ? cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)
-                          : cpt::lien(base, t->occurrence, M_COLONNE(), &col);
-        if (a && cpt::existe(base, &col)) cpt::lien(base, &col, C_TABLE(), &table);
+        if (!detruite && cpt::existe(base, t->occurrence)) {
+            const membre_colonne m = membre_colonne_lire(base, t->occurrence);
+            if (m.a_colonne && cpt::existe(base, &m.colonne) && m.a_table) table = m.table;
+        } else {
+            bool a = detruite ? cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)
+                              : cpt::lien(base, t->occurrence, M_COLONNE(), &col);
+            if (a && cpt::existe(base, &col)) cpt::lien(base, &col, C_TABLE(), &table);
+        }
     } else if (c == COMBINAISON()) {
         if (!detruite) cpt::lien(base, t->occurrence, K_TABLE(), &table);
     } else if (c == DIRECTION()) {

@@ -14,7 +14,7 @@
 ** Interface (bd.h):  bd_log_enum_debut, bd_log_enum_suivant, bd_log_enum_fin,
 **                    bd_log_enum_attr_debut, bd_log_enum_attr_begin,
 **                    bd_log_enum_attr_suivant, bd_log_enum_attr_fin
-** Interface (bd_log_int.h):  bd_log_enum_attr_prochain, bd_log_enum_attr_lire
+** Interface (bd_log_int.h):  bd_log_enum_attr_prochain, bd_log_enum_attr_lire, bd_log_enum_attr_dynamiques
 ** Calls:  repository/store (versions, content enumeration, binding), vq (chunk table),
 **         bd_log_consulter_pii
 */
@@ -102,6 +102,9 @@ struct plan_copie {
 struct parcours_etat {
     std::unordered_set<db_objet> porteurs;
     std::unordered_map<const meta_comp*, attributs_possibles> suivants[2];
+    /* The last concept looked up in each table: an entry's steps ask for it again and again. */
+    const meta_comp* dernier_comp[2] = {};
+    const attributs_possibles* dernier[2] = {};
     plan_copie plan;
 };
 
@@ -128,8 +131,12 @@ db_objet attribut_possible(const meta_lien* l, const meta_comp* comp, uint32_t i
 const attributs_possibles& suivants_de(db_contexte* ctx, parcours_etat* p, const meta_lien* l, const meta_comp* comp,
                                        bool uniques)
 {
-    auto [it, nouveau] = p->suivants[uniques ? 1 : 0].try_emplace(comp);
+    const int u = uniques ? 1 : 0;
+    if (p->dernier[u] && p->dernier_comp[u] == comp) return *p->dernier[u];
+    auto [it, nouveau] = p->suivants[u].try_emplace(comp);
     attributs_possibles& r = it->second;
+    p->dernier_comp[u] = comp;
+    p->dernier[u] = &r;
     if (!nouveau) return r;
     uint32_t nb = comp->ppmattr.nb();
     r.suivants.assign(size_t(nb) + 1, nb);
@@ -425,6 +432,11 @@ void bd_log_enum_attr_lire(bd_log_enum* e)
 {
     if (e->valeur.type || !e->attribut) return;
     bd_log_consulter_pii(e->base, &e->occurrence, e->attribut, &e->valeur);
+}
+
+void bd_log_enum_attr_dynamiques(bd_log_enum* e)
+{
+    if (e->attr_ouvert && e->comp) e->indice = std::max(e->indice, e->comp->ppmattr.nb());
 }
 
 uint32_t bd_log_enum_attr_suivant(bd_log_enum* e)

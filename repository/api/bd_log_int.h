@@ -63,6 +63,8 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre
                                    const std::vector<int8_t>* refus = nullptr);
 /* Reads the values of the attribute the walk stands on, when not read yet. */
 void bd_log_enum_attr_lire(bd_log_enum* e);
+/* The occurrence's walk goes on with its dynamic attributes only. */
+void bd_log_enum_attr_dynamiques(bd_log_enum* e);
 
 /* A walk over the log of the current level, closed on both paths. */
 class bd_log_parcours {

@@ -82,10 +82,6 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
-        if (generation != bd_trig_chaines_generation()) {
-            generation = bd_trig_chaines_generation();
-            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
-        }
         if (uint32_t(bd->trig_position) >= nb) break;
         const uint32_t masque = entrees[bd->trig_position].masque;
         const hmem trigger = entrees[bd->trig_position].trigger;
@@ -98,6 +94,11 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         appel->trigger = trigger;
         appel->donnees = donnees;
         proc(appel);
+        /* Only a body adds or removes entries. */
+        if (generation != bd_trig_chaines_generation()) {
+            generation = bd_trig_chaines_generation();
+            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        }
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
@@ -107,7 +108,7 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
 /* What the chain's entries do for the event: AUCUNE fires (their triggers
 ** all ask for other events: changes only, where the occurrence is new), or
 ** some fire and none (SANS_VALEUR) or one (AVEC_VALEUR) looks at the value. */
-enum : int8_t { INCONNUE = -1, AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
+enum : int8_t { AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
 
 int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
@@ -124,24 +125,51 @@ int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 }
 
 /* What one walk learnt of its concepts' attribute chains: per concept and
-** event, for each attribute by its place, what chaine_concernee answered.
-** A walk meets the same few concepts tens of thousands of times; an entry
-** joining or leaving any chain makes all of it unknown again. */
+** event, for each attribute by its place, what chaine_concernee answers,
+** and whether it answers AUCUNE for all of them (the notification walk
+** meets tens of thousands of new occurrences whose concept has no
+** attribute chain for it at all).  A walk meets the same few concepts tens
+** of thousands of times; an entry joining or leaving any chain makes all of
+** it be worked out again. */
 struct chaines_connues {
+    struct connu {
+        std::vector<int8_t> v;
+        bool muet = false;
+    };
+    contexte_module* ctx;
+    uint32_t maj;
     uint32_t generation = bd_trig_chaines_generation();
-    std::map<std::pair<const meta_comp*, uint32_t>, std::vector<int8_t>> t;
+    std::map<std::pair<const meta_comp*, uint32_t>, connu> t;
+    /* The last answer of `de`: a log holds runs of one concept's occurrences. */
+    std::pair<const meta_comp*, uint32_t> dernier{};
+    connu* dernier_c = nullptr;
 
-    std::vector<int8_t>* de(const meta_comp* c, uint32_t evenement)
+    chaines_connues(contexte_module* c, uint32_t m) : ctx(c), maj(m) {}
+
+    void calculer(const meta_comp* c, uint32_t evenement, connu& x)
     {
-        std::vector<int8_t>& v = t[{c, evenement}];
-        if (v.empty()) v.assign(c->ppmattr.nb(), INCONNUE);
-        return &v;
+        const uint32_t nb = c->ppmattr.nb();
+        x.v.resize(nb);
+        x.muet = true;
+        for (uint32_t i = 0; i < nb; ++i) {
+            x.v[i] = chaine_concernee(ctx, bd_trig_chaine(c->ppmattr[i], true, maj), evenement);
+            if (x.v[i] != AUCUNE) x.muet = false;
+        }
+    }
+    connu* de(const meta_comp* c, uint32_t evenement)
+    {
+        if (dernier_c && dernier.first == c && dernier.second == evenement) return dernier_c;
+        auto [it, nouveau] = t.try_emplace({c, evenement});
+        if (nouveau) calculer(c, evenement, it->second);
+        dernier = {c, evenement};
+        dernier_c = &it->second;
+        return dernier_c;
     }
     void verifier()
     {
         if (generation == bd_trig_chaines_generation()) return;
         generation = bd_trig_chaines_generation();
-        for (auto& [cle, v] : t) std::fill(v.begin(), v.end(), int8_t(INCONNUE));
+        for (auto& [cle, x] : t) calculer(cle.first, cle.second, x);
     }
 };
 
@@ -153,17 +181,15 @@ struct filtre_chaines {
     uint32_t maj;
     uint32_t evenement;
     chaines_connues* connues;
-    std::vector<int8_t>* du_concept;
+    chaines_connues::connu* du_concept;
 };
 
 int8_t chaine_de(const meta_attr* a, uint32_t indice, filtre_chaines* f)
 {
-    if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->size())
+    if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->v.size())
         return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
     f->connues->verifier();
-    int8_t& x = (*f->du_concept)[indice];
-    if (x == INCONNUE) x = chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
-    return x;
+    return f->du_concept->v[indice];
 }
 
 bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
@@ -199,16 +225,27 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
     /* What the walk knows to fire nothing is passed over without a call;
     ** the chains cannot change within a step, only between them. */
     auto prochain = [&] {
-        if (filtre.du_concept) connues.verifier();
-        return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre, filtre.du_concept) != 0;
+        if (!filtre.du_concept) return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
+        /* What the walk learnt of the concept answers for its slot attributes
+        ** without a call; a dynamic attribute is passed to the step below. */
+        connues.verifier();
+        return bd_log_enum_attr_prochain(&e, false, nullptr, nullptr, &filtre.du_concept->v) != 0;
     };
+    /* No attribute of the concept has a chain that fires for the event:
+    ** only its dynamic attributes are looked at. */
+    if (filtre.du_concept) {
+        connues.verifier();
+        if (filtre.du_concept->muet) bd_log_enum_attr_dynamiques(&e);
+    }
     if (!modifiee) change = prochain();
     /* An import changes every attribute of tens of thousands of occurrences
     ** and few attributes have triggers for it: the walk looks only at those
     ** whose chain would fire at the moment it reaches them, and reads their
     ** values. */
     for (; change; change = prochain()) {
-        const int8_t chaine = chaine_de(e.attribut, BD_LOG_ATTR_DYNAMIQUE, &filtre);
+        /* A slot attribute's step leaves the walk just past its place. */
+        const uint32_t place = e.indice >= 1 && e.indice <= e.comp->ppmattr.nb() ? e.indice - 1 : BD_LOG_ATTR_DYNAMIQUE;
+        const int8_t chaine = chaine_de(e.attribut, place, &filtre);
         if (chaine == AUCUNE) continue;
         /* Read before any trigger of the chain runs, as the value was then;
         ** a notification needs its changed bit. */
@@ -238,7 +275,7 @@ void bd_trig_lancer_log(bd_base* base, uint32_t phase)
     ** raises ends the walk, and the escapes it pushed run as this frame
     ** unwinds, before anything removed meanwhile is let go. */
     erreur_cadre cadre(base->ctx);
-    chaines_connues connues;
+    chaines_connues connues(base->ctx, phase == BD_TRIG_MAJ ? 1 : 0);
     uint32_t n = 0;
     while (bd_log_enum_suivant(&w.e)) {
         if (phase == BD_TRIG_MAJ) {

@@ -24,12 +24,47 @@
 
 namespace {
 
-const meta_attr* ad(const char* nom) { return cn::a("direction", nom); }
+/* Looked up once a run: the defaults run for every direction an import makes, pass after pass. */
+cpt::ref_attr D_CONN_MAX{"direction", "conn_max"},
+    D_CONN_MIN{"direction", "conn_min"},
+    D_COPIE_EST_TEMP{"direction", "copie_est_temp"},
+    D_DERIVE_TOUT{"direction", "derive_tout"},
+    D_EST_ENFANT{"direction", "est_enfant"},
+    D_EST_NON_CLE{"direction", "est_non_cle"},
+    D_EST_TEMPORAIRE{"direction", "est_temporaire"},
+    D_EXTREMITE{"direction", "extremite"},
+    D_LE_CHOIX{"direction", "le_choix"},
+    D_LE_CONNECTEUR{"direction", "le_connecteur"},
+    D_LE_DIRECTION_DST{"direction", "le_direction_dst"},
+    D_LE_DIRECTION_SRC{"direction", "le_direction_src"},
+    D_LE_REPRES_VELQ{"direction", "le_repres_velq"},
+    D_LE_TABLE{"direction", "le_table"},
+    D_LE_TABLE_ETRAN{"direction", "le_table_etran"},
+    D_LES_COMB_DIR{"direction", "les_comb_dir"},
+    D_LES_RG_LIBELLE{"direction", "les_rg_libelle"},
+    D_NOM{"direction", "nom"},
+    D_NOM_CALCULE{"direction", "nom_calcule"},
+    D_NUMERO{"direction", "numero"},
+    D_PERIODE{"direction", "periode"};
+cpt::ref_attr T_NOM{"table", "nom"},
+    T_PERIODE{"table", "periode"},
+    T_DIRECTIONS{"table", "les_direction"},
+    T_SCHEMA{"table", "le_repres_velq"},
+    C_SYMBOLES{"connecteur", "les_rg_connecteur"},
+    C_LIENS_COLONNES{"connecteur", "les_rel_coln"},
+    K_MEMBRES{"combinaison", "les_comb_coln"},
+    M_COLONNE{"comb_coln", "le_colonne"},
+    M_CLE{"comb_coln", "le_combinaison"},
+    K_CATEGORIE{"combinaison", "categorie"},
+    COL_MEMBRES{"colonne", "les_comb_coln"},
+    COL_CATEGORIE{"colonne", "categorie"},
+    KD_CLE{"comb_dir", "le_combinaison"},
+    G_POINTILLE{"rep_graphique", "est_pointille"};
 
 /* The opposite direction: through le_direction_src, or the one that points here. */
 bool opposee(bd_base* base, const ii* d, ii* o)
 {
-    return cn::lien(base, d, ad("le_direction_src"), o) || cn::lien(base, d, ad("le_direction_dst"), o);
+    return cn::lien(base, d, D_LE_DIRECTION_SRC(), o) || cn::lien(base, d, D_LE_DIRECTION_DST(), o);
 }
 
 /* A new direction fires this for itself and for three of its links, one
@@ -51,23 +86,23 @@ void trig_nom(trig_appel* t)
 {
     bd_base* base = t->base;
     if (!cn::existe(base, t->occurrence)) return;
-    if (t->attribut == ad("nom")) {
-        if (cpt::passe_premiere(base)) cpt::ecrire_entier(base, t->occurrence, ad("nom_calcule"), 0);
+    if (t->attribut == D_NOM()) {
+        if (cpt::passe_premiere(base)) cpt::ecrire_entier(base, t->occurrence, D_NOM_CALCULE(), 0);
         return;
     }
     /* A table renamed: the generated directions arriving at it follow. */
-    directions_nommer(base, t->occurrence, cn::texte(base, t->occurrence, cn::a("table", "nom")));
+    directions_nommer(base, t->occurrence, cn::texte(base, t->occurrence, T_NOM()));
 }
 
 void trig_destruction(trig_appel* t)
 {
     bd_base* base = t->base;
     bool nul = false;
-    const uint32_t calcule = cpt::entier_ancien(base, t->occurrence, ad("nom_calcule"), &nul);
+    const uint32_t calcule = cpt::entier_ancien(base, t->occurrence, D_NOM_CALCULE(), &nul);
     ii etrangere{};
-    if (nul || !calcule || !cpt::lien_ancien(base, t->occurrence, ad("le_table_etran"), &etrangere)) return;
+    if (nul || !calcule || !cpt::lien_ancien(base, t->occurrence, D_LE_TABLE_ETRAN(), &etrangere)) return;
     if (!cn::existe(base, &etrangere)) return;
-    directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
+    directions_nommer(base, &etrangere, cn::texte(base, &etrangere, T_NOM()));
 }
 
 /* A new direction's minimum and maximum come as two events of one pass;
@@ -96,11 +131,11 @@ void trig_non_cle(trig_appel* t)
     ii o{}, connecteur{};
     if (!opposee(base, d, &o)) return;
     bool nul = false;
-    const uint32_t v = cn::entier(base, d, ad("est_non_cle"), &nul);
-    if (nul) cpt::ecrire_nul(base, &o, ad("est_non_cle"));
-    else cpt::ecrire_entier(base, &o, ad("est_non_cle"), v);
+    const uint32_t v = cn::entier(base, d, D_EST_NON_CLE(), &nul);
+    if (nul) cpt::ecrire_nul(base, &o, D_EST_NON_CLE());
+    else cpt::ecrire_entier(base, &o, D_EST_NON_CLE(), v);
     const bool oui = !nul && v;
-    cn::lien(base, d, ad("le_connecteur"), &connecteur);
+    cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur);
     /* A new connector has neither symbols nor column links yet: counting
     ** them costs a third of gathering them. */
     auto aucun = [&](const meta_attr* a) {
@@ -108,14 +143,14 @@ void trig_non_cle(trig_appel* t)
         if (!ii_est_nul(&connecteur)) bdut_nb_voisins(base, &connecteur, a, &n);
         return n == 0;
     };
-    const meta_attr* symboles = cn::a("connecteur", "les_rg_connecteur");
+    const meta_attr* symboles = C_SYMBOLES();
     if (!aucun(symboles))
         for (const ii& b : cn::membres(base, &connecteur, symboles)) {
             ii g{};
-            if (cn::graphique(base, &b, &g)) cpt::ecrire_entier(base, &g, cn::a("rep_graphique", "est_pointille"), oui ? 1 : 0);
+            if (cn::graphique(base, &b, &g)) cpt::ecrire_entier(base, &g, G_POINTILLE(), oui ? 1 : 0);
         }
     if (!oui) {
-        const meta_attr* liens = cn::a("connecteur", "les_rel_coln");
+        const meta_attr* liens = C_LIENS_COLONNES();
         if (!aucun(liens))
             for (const ii& r : cn::membres(base, &connecteur, liens))
                 if (cn::existe(base, &r)) bdut_detruire(base, &r);
@@ -125,18 +160,18 @@ void trig_non_cle(trig_appel* t)
     const bool a_fk = cle_get_par_genre(d, CLE_ETRANGERE, &fk) != 0;
     std::vector<ii> colonnes;
     if (a_fk)
-        for (const ii& m : cn::membres(base, &fk, cn::a("combinaison", "les_comb_coln"))) {
+        for (const ii& m : cn::membres(base, &fk, K_MEMBRES())) {
             ii c{};
-            if (cn::lien(base, &m, cn::a("comb_coln", "le_colonne"), &c)) colonnes.push_back(c);
+            if (cn::lien(base, &m, M_COLONNE(), &c)) colonnes.push_back(c);
         }
-    for (const ii& lien : cn::membres(base, d, ad("les_comb_dir"))) {
+    for (const ii& lien : cn::membres(base, d, D_LES_COMB_DIR())) {
         ii k{};
-        cn::lien(base, &lien, cn::a("comb_dir", "le_combinaison"), &k);
+        cn::lien(base, &lien, KD_CLE(), &k);
         if (cn::existe(base, &lien)) bdut_detruire(base, &lien);
         if (!a_fk || cn::meme(k, fk) || !cn::existe(base, &k)) continue;
-        for (const ii& m : cn::membres(base, &k, cn::a("combinaison", "les_comb_coln"))) {
+        for (const ii& m : cn::membres(base, &k, K_MEMBRES())) {
             ii c{};
-            if (!cn::lien(base, &m, cn::a("comb_coln", "le_colonne"), &c)) continue;
+            if (!cn::lien(base, &m, M_COLONNE(), &c)) continue;
             for (const ii& x : colonnes)
                 if (cn::meme(x, c) && cn::existe(base, &m)) {
                     bdut_detruire(base, &m);
@@ -148,16 +183,16 @@ void trig_non_cle(trig_appel* t)
         /* A column another foreign key still holds keeps its category. */
         for (const ii& c : colonnes) {
             bool autre = false;
-            for (const ii& m : cn::membres(base, &c, cn::a("colonne", "les_comb_coln"))) {
+            for (const ii& m : cn::membres(base, &c, COL_MEMBRES())) {
                 ii k{};
-                if (!cn::lien(base, &m, cn::a("comb_coln", "le_combinaison"), &k) || cn::meme(k, fk)) continue;
-                if (cn::entier(base, &k, cn::a("combinaison", "categorie")) == CLE_ETRANGERE) autre = true;
+                if (!cn::lien(base, &m, M_CLE(), &k) || cn::meme(k, fk)) continue;
+                if (cn::entier(base, &k, K_CATEGORIE()) == CLE_ETRANGERE) autre = true;
             }
-            if (!autre) cpt::ecrire_entier(base, &c, cn::a("colonne", "categorie"), 0);
+            if (!autre) cpt::ecrire_entier(base, &c, COL_CATEGORIE(), 0);
         }
         if (cn::existe(base, &fk)) bdut_detruire(base, &fk);
     }
-    cpt::ecrire_lien(base, d, ad("le_choix"), nullptr);
+    cpt::ecrire_lien(base, d, D_LE_CHOIX(), nullptr);
 }
 
 void trig_choix(trig_appel* t)
@@ -166,17 +201,17 @@ void trig_choix(trig_appel* t)
     const ii* d = t->occurrence;
     if (!cn::existe(base, d)) return;
     ii choix{}, connecteur{};
-    const bool dans = cn::lien(base, d, ad("le_choix"), &choix);
-    if (dans && cn::vrai(base, d, ad("est_non_cle"))) {
-        cpt::ecrire_lien(base, d, ad("le_choix"), nullptr);
+    const bool dans = cn::lien(base, d, D_LE_CHOIX(), &choix);
+    if (dans && cn::vrai(base, d, D_EST_NON_CLE())) {
+        cpt::ecrire_lien(base, d, D_LE_CHOIX(), nullptr);
         return;
     }
-    const uint32_t ext = cn::entier(base, d, ad("extremite"));
+    const uint32_t ext = cn::entier(base, d, D_EXTREMITE());
     const meta_attr* bout = cn::a("rg_connecteur", ext == 1 ? "le_choix_b2" : "le_choix_b1");
     ii table{};
-    cn::lien(base, d, ad("le_table"), &table);
-    cn::lien(base, d, ad("le_connecteur"), &connecteur);
-    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
+    cn::lien(base, d, D_LE_TABLE(), &table);
+    cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur);
+    for (const ii& b : cn::membres(base, &connecteur, C_SYMBOLES())) {
         ii symbole{}, diagramme{};
         cn::lien(base, &b, bout, &symbole);
         const bool sur_choix = cn::numero_concept(base, &symbole) == TYPE_RG_CHOIX;
@@ -221,20 +256,20 @@ namespace {
 /* `table` the direction's table when the caller has read it, else null. */
 void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
 {
-    if (!cpt::est_nul(base, direction, ad("numero"))) return;
+    if (!cpt::est_nul(base, direction, D_NUMERO())) return;
     ii table{};
     if (table_lue) table = *table_lue;
-    else cn::lien(base, direction, ad("le_table"), &table);
+    else cn::lien(base, direction, D_LE_TABLE(), &table);
     if (ii_est_nul(&table)) return;
     /* The next number among the table's directions: the largest plus one, 1 for the first. */
     uint32_t plus_grand = 0;
-    for (const ii& d : cn::membres(base, &table, cn::a("table", "les_direction"))) {
+    for (const ii& d : cn::membres(base, &table, T_DIRECTIONS())) {
         bool nul = false;
-        const uint32_t n = cn::entier(base, &d, ad("numero"), &nul);
+        const uint32_t n = cn::entier(base, &d, D_NUMERO(), &nul);
         if (!nul && n > plus_grand) plus_grand = n;
     }
     /* Found null above, and the walk only read. */
-    cpt::ecrire_entier_lu(base, direction, ad("numero"), true, 0, plus_grand + 1);
+    cpt::ecrire_entier_lu(base, direction, D_NUMERO(), true, 0, plus_grand + 1);
 }
 
 }  // namespace
@@ -249,61 +284,61 @@ void direction_defauts(bd_base* base, const ii* d)
     ii table{}, etrangere{}, schema{};
     bool table_lue = false, etrangere_lue = false, schema_lu = false;
     auto la_table = [&]() -> const ii* {
-        if (!table_lue) cn::lien(base, d, ad("le_table"), &table), table_lue = true;
+        if (!table_lue) cn::lien(base, d, D_LE_TABLE(), &table), table_lue = true;
         return &table;
     };
     auto l_etrangere = [&]() -> const ii* {
-        if (!etrangere_lue) cn::lien(base, d, ad("le_table_etran"), &etrangere), etrangere_lue = true;
+        if (!etrangere_lue) cn::lien(base, d, D_LE_TABLE_ETRAN(), &etrangere), etrangere_lue = true;
         return &etrangere;
     };
     auto le_schema = [&]() -> const ii* {
-        if (!schema_lu && !cn::lien(base, la_table(), cn::a("table", "le_repres_velq"), &schema))
-            cn::lien(base, d, ad("le_repres_velq"), &schema);
+        if (!schema_lu && !cn::lien(base, la_table(), T_SCHEMA(), &schema))
+            cn::lien(base, d, D_LE_REPRES_VELQ(), &schema);
         schema_lu = true;
         return &schema;
     };
-    if (cpt::est_nul(base, d, ad("nom")) && !ii_est_nul(l_etrangere()))
-        directions_nommer(base, &etrangere, cn::texte(base, &etrangere, cn::a("table", "nom")));
-    cpt::ecrire_si_nul(base, d, ad("nom_calcule"), 0);
-    if (cpt::est_nul(base, d, ad("periode")) && !ii_est_nul(la_table())) {
+    if (cpt::est_nul(base, d, D_NOM()) && !ii_est_nul(l_etrangere()))
+        directions_nommer(base, &etrangere, cn::texte(base, &etrangere, T_NOM()));
+    cpt::ecrire_si_nul(base, d, D_NOM_CALCULE(), 0);
+    if (cpt::est_nul(base, d, D_PERIODE()) && !ii_est_nul(la_table())) {
         bool nul = false;
-        const std::string p = cn::texte(base, &table, cn::a("table", "periode"), &nul);
-        if (!nul) cn::texte_ecrire(base, d, ad("periode"), p.c_str());
+        const std::string p = cn::texte(base, &table, T_PERIODE(), &nul);
+        if (!nul) cn::texte_ecrire(base, d, D_PERIODE(), p.c_str());
     }
-    cpt::ecrire_si_nul(base, d, ad("est_enfant"), 0);
-    cpt::ecrire_si_nul(base, d, ad("est_temporaire"), 0);
-    cpt::ecrire_si_nul(base, d, ad("derive_tout"), 0);
-    cpt::ecrire_si_nul(base, d, ad("copie_est_temp"), 1);
-    cpt::ecrire_si_nul(base, d, ad("est_non_cle"), 0);
+    cpt::ecrire_si_nul(base, d, D_EST_ENFANT(), 0);
+    cpt::ecrire_si_nul(base, d, D_EST_TEMPORAIRE(), 0);
+    cpt::ecrire_si_nul(base, d, D_DERIVE_TOUT(), 0);
+    cpt::ecrire_si_nul(base, d, D_COPIE_EST_TEMP(), 1);
+    cpt::ecrire_si_nul(base, d, D_EST_NON_CLE(), 0);
     ii o{};
     if (!opposee(base, d, &o)) {
         const ii* sc = le_schema();
         direction_creer(&o, sc, l_etrangere(), la_table(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr);
-        cpt::ecrire_lien(base, d, ad("le_direction_src"), &o);
+        cpt::ecrire_lien(base, d, D_LE_DIRECTION_SRC(), &o);
     }
     ii retour{};
-    if (!cn::lien(base, &o, ad("le_direction_src"), &retour)) cpt::ecrire_lien(base, &o, ad("le_direction_src"), d);
-    if (cpt::est_nul(base, d, ad("extremite"))) {
+    if (!cn::lien(base, &o, D_LE_DIRECTION_SRC(), &retour)) cpt::ecrire_lien(base, &o, D_LE_DIRECTION_SRC(), d);
+    if (cpt::est_nul(base, d, D_EXTREMITE())) {
         bool nul = false;
-        const uint32_t e = cn::entier(base, &o, ad("extremite"), &nul);
-        cpt::ecrire_entier_lu(base, d, ad("extremite"), true, 0, !nul && e == 0 ? 1 : 0);
+        const uint32_t e = cn::entier(base, &o, D_EXTREMITE(), &nul);
+        cpt::ecrire_entier_lu(base, d, D_EXTREMITE(), true, 0, !nul && e == 0 ? 1 : 0);
     }
     ii connecteur{}, autre{};
-    if (!cn::lien(base, d, ad("le_connecteur"), &connecteur)) {
-        if (!cn::lien(base, &o, ad("le_connecteur"), &connecteur)) connecteur_creer(&connecteur, le_schema(), nullptr);
-        cpt::ecrire_lien(base, d, ad("le_connecteur"), &connecteur);
+    if (!cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur)) {
+        if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &connecteur)) connecteur_creer(&connecteur, le_schema(), nullptr);
+        cpt::ecrire_lien(base, d, D_LE_CONNECTEUR(), &connecteur);
     }
-    if (!cn::lien(base, &o, ad("le_connecteur"), &autre)) cpt::ecrire_lien(base, &o, ad("le_connecteur"), &connecteur);
+    if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &autre)) cpt::ecrire_lien(base, &o, D_LE_CONNECTEUR(), &connecteur);
     /* Nothing above moves this direction to another table. */
     numero_defaut(base, d, table_lue ? &table : nullptr);
 }
 
 void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
 {
-    const int max_d = cardinalite_attr_code(base, d, ad("conn_max"), 1);
-    const int max_o = cardinalite_attr_code(base, o, ad("conn_max"), 1);
-    const meta_attr* enfant = ad("est_enfant");
+    const int max_d = cardinalite_attr_code(base, d, D_CONN_MAX(), 1);
+    const int max_o = cardinalite_attr_code(base, o, D_CONN_MAX(), 1);
+    const meta_attr* enfant = D_EST_ENFANT();
     if (max_d == 2) {
         cpt::ecrire_entier(base, d, enfant, 0);
         return;
@@ -312,8 +347,8 @@ void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
         cpt::ecrire_entier(base, d, enfant, 1);
         return;
     }
-    const int min_d = cardinalite_attr_code(base, d, ad("conn_min"), 0);
-    const int min_o = cardinalite_attr_code(base, o, ad("conn_min"), 0);
+    const int min_d = cardinalite_attr_code(base, d, D_CONN_MIN(), 0);
+    const int min_o = cardinalite_attr_code(base, o, D_CONN_MIN(), 0);
     if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
     else cpt::ecrire_si_nul(base, d, enfant, 0);
 }
@@ -321,7 +356,7 @@ void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
 int direction_attr_vide(const ii* direction, const meta_attr* a)
 {
     bd_base* base = cn::base();
-    if (cn::vrai(base, direction, ad("est_non_cle"))) return 0;
+    if (cn::vrai(base, direction, D_EST_NON_CLE())) return 0;
     ii o{};
     if (!cpt::est_nul(base, direction, a)) return 0;
     return !opposee(base, direction, &o) || cpt::est_nul(base, &o, a) ? 1 : 0;
@@ -370,8 +405,8 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
         return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
     case 14: {
         ii connecteur{};
-        if (!occ || !cn::lien(cn::base(), occ, ad("le_connecteur"), &connecteur)) return 1;
-        cn::occ_montrer(cn::base(), occ, ad("nom"), ad("les_rg_libelle"), reinterpret_cast<const fen_repres*>(message[1]));
+        if (!occ || !cn::lien(cn::base(), occ, D_LE_CONNECTEUR(), &connecteur)) return 1;
+        cn::occ_montrer(cn::base(), occ, D_NOM(), D_LES_RG_LIBELLE(), reinterpret_cast<const fen_repres*>(message[1]));
         return zoq_obj_connecteur(&connecteur, message);
     }
     case COMP_LIEN_N:
@@ -383,7 +418,7 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
     case 104:
     case 105: {
         ii connecteur{};
-        if (!occ || !cn::lien(cn::base(), occ, ad("le_connecteur"), &connecteur)) return 0;
+        if (!occ || !cn::lien(cn::base(), occ, D_LE_CONNECTEUR(), &connecteur)) return 0;
         return zoq_obj_connecteur(&connecteur, message);
     }
     default:

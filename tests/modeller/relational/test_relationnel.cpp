@@ -383,6 +383,22 @@ TEST(Positions, KeyOrderByCommandAndAfterEachTransaction)
         EXPECT_EQ(lire(d, "colonne", "sequence"), 20u) << "the new member moves to its key position";
         EXPECT_EQ(lire(a, "colonne", "sequence"), 30u);
         EXPECT_EQ(lire(b, "colonne", "sequence"), 40u);
+
+        /* Members of two tables' keys made whole in one transaction (their
+        ** events come in its first pass only): each table is put in key order. */
+        ii u = table(m, "U"), v = table(m, "V");
+        ii ue = colonne(m, u, "E"), uf = colonne(m, u, "F"), ve = colonne(m, v, "E"), vf = colonne(m, v, "F");
+        ii pk_u = cle(m, u, CLE_IDENTIFIANTE, &zero), pk_v = cle(m, v, CLE_IDENTIFIANTE, &zero);
+        const bd_valeur dix = entier("comb_coln", "sequence", 10), asc = entier("comb_coln", "tri_ascendant", 1);
+        transaction([&] {
+            ii x{};
+            cle_colonne_creer(&x, &m.schema, &pk_u, &uf, nullptr, &dix, &asc);
+            cle_colonne_creer(&x, &m.schema, &pk_v, &vf, nullptr, &dix, &asc);
+        });
+        for (const auto& [f, e] : {std::pair{uf, ue}, std::pair{vf, ve}}) {
+            EXPECT_EQ(lire(f, "colonne", "sequence"), 10u);
+            EXPECT_EQ(lire(e, "colonne", "sequence"), 20u);
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }
@@ -770,6 +786,47 @@ TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
         });
         EXPECT_EQ(lire(a, "colonne", "longueur"), 20u) << "the domain imposes from the transaction that says so";
         EXPECT_EQ(lire(b, "colonne", "longueur"), 20u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A column's schema is read once for the rules of its events in a pass:
+** the next column of the pass, in another schema, is checked against its
+** own, and a column moved to another schema is checked against the new one. */
+TEST(Colonnes, EachColumnIsCheckedAgainstItsOwnSchema)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        auto [logique, s1, s2, t] = deux_cibles(m);
+        modele m2{m.projet, {}};
+        transaction([&] {
+            bdut_add(base(), &m2.schema, comp("repres_velq"));
+            lier(m2.schema, attr("repres_velq", "le_projet"), m.projet);
+            lier(m2.schema, attr("repres_velq", "le_sgbd"), s2);
+        });
+        ii t2 = table(m2, "T2");
+        ii b = colonne(m2, t2, "B");
+        ii money = domaine(m, logique, "MONEY");
+        ii p1 = domaine(m, s1, "MONEY_1001", &money);
+        ii p2 = domaine(m, s2, "MONEY_1002", &money);
+        ii a{};
+        transaction([&] {
+            bdut_add(base(), &a, comp("colonne"));
+            lier(a, attr("colonne", "le_repres_velq"), m.schema);
+            lier(a, attr("colonne", "le_table"), t);
+            ecrire_texte(a, attr("colonne", "nom"), "A");
+            lier(a, attr("colonne", "le_domaine"), money);
+            lier(b, attr("colonne", "le_domaine"), money);
+        });
+        EXPECT_EQ(domaine_de(a), p1.objet);
+        EXPECT_EQ(domaine_de(b), p2.objet) << "after a column of the other schema in the same pass";
+        transaction([&] {
+            lier(a, attr("colonne", "le_repres_velq"), m2.schema);
+            lier(a, attr("colonne", "le_table"), t2);
+            ecrire(a, "colonne", "sequence", 20);
+        });
+        transaction([&] { lier(a, attr("colonne", "le_domaine"), money); });
+        EXPECT_EQ(domaine_de(a), p2.objet) << "moved to the other schema";
     });
     EXPECT_EQ(r.statut, 0);
 }
