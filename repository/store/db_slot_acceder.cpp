@@ -583,7 +583,15 @@ bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
             vu = d;
     } else if (d->hvob == obj && d->hnext_in_vob && ctx->trans_courante) {
         const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
-        if (p->htrans == ctx->trans_courante && db_dob_charge(p)) vu = p;
+        if (p->htrans == ctx->trans_courante) {
+            if (db_dob_charge(p)) vu = p;
+        } else if (p->hnext_in_vob == obj) {
+            /* A ring of two another level changed (a trigger pass reads
+            ** what the level under it changed): the version the walk finds,
+            ** when the transaction holds the lock its read would take. */
+            const db_corps_dob* w = db_version_vue_deux(ctx, d, p, ctx->trans_courante);
+            if (w && db_dob_charge(w) && (verrou_tenu(ctx, obj, t, d) || db_verrou_lecture_tenu(ctx, obj))) vu = w;
+        }
     }
     if (!vu || !vu->status || vu->status == DB_DOB_DETRUIT || !vu->hlob) return false;
     const mo_bloc* br = mo_entree(tas, vu->hlob);

@@ -732,8 +732,19 @@ TEST_F(Trans, AnObjectIsSeenAtOnceOnlyWhereItsReadsTakeNoNewLock)
     put32(n, x, 5, a);
     ASSERT_TRUE(lu_vue(a, x, &valeur));
     EXPECT_EQ(valeur, 5u);
-    EXPECT_FALSE(lu_vue(b, x, &valeur)) << "the sibling's version is behind another now: a walk";
-    EXPECT_EQ(u32(n, x, b), 1u);
+    ASSERT_TRUE(lu_vue(b, x, &valeur)) << "a ring of two, its lock held";
+    EXPECT_EQ(valeur, 1u);
+    db_contexte* c = db_trans_debut(t, 0);
+    EXPECT_FALSE(lu_vue(c, x, &valeur)) << "a ring of two, its lock not yet held";
+    EXPECT_EQ(u32(n, x, c), 1u);
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(c)));
+    ASSERT_TRUE(lu_vue(c, x, &valeur));
+    EXPECT_EQ(valeur, 1u);
+    /* A ring of three is walked. */
+    put32(n, x, 6, b);
+    EXPECT_FALSE(lu_vue(c, x, &valeur));
+    EXPECT_EQ(u32(n, x, c), 1u);
+    db_trans_annuler(c);
     /* What the reader made, and what it destroyed. */
     db_objet z = db_new(a, objet);
     put32(n, z, 8, a);
