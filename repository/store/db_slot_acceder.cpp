@@ -194,8 +194,9 @@ namespace {
 ** once. */
 /* The common answers of db_verrou_lecture_tenu: the transaction takes no
 ** locks (a load), or it locks object by object and holds this one in the
-** object's own word (a read again).  false sends the read to the full test. */
-bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
+** object's own word (a read again).  false sends the read to the full test.
+** Inline: every read of what another level made asks it. */
+[[gnu::always_inline]] inline bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
