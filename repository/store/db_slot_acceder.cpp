@@ -234,13 +234,25 @@ namespace {
     return record_lu(ctx, o, versionne);
 }
 
+/* What a read needs of a stored slot's body, copied out of it: the look-up
+** of the record may take a lock, whose allocation may move the body. */
+struct champs_slot {
+    uint16_t sequence, status, offset, length;
+    db_objet type;
+};
+
+[[gnu::always_inline]] inline champs_slot champs_de(const db_corps_slot_base* c)
+{
+    return {c->sequence, c->status, c->offset, c->length, c->htype};
+}
+
 /* Handler 19 of a stored slot on the record `b` the read works on (a
-** version's value when `versionne`), the slot's body `c` found. */
-[[gnu::always_inline]] inline uint16_t lire_stocke_bloc(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c,
+** version's value when `versionne`), the slot's body read in `s`. */
+[[gnu::always_inline]] inline uint16_t lire_stocke_bloc(db_contexte* ctx, db_objet slot, const champs_slot& s,
                                                         db_objet o, const mo_bloc* b, bool versionne, void* valeur)
 {
-    const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
-    const db_objet type = c->htype;
+    const uint16_t sequence = s.sequence, status = s.status, offset = s.offset, length = s.length;
+    const db_objet type = s.type;
     if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
     const char* champ = static_cast<const char*>(b->data) + offset;
     auto pointeur = [&] {
@@ -268,10 +280,11 @@ namespace {
 [[gnu::always_inline]] inline uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c,
                                                    db_objet o, const mo_bloc* bo, void* valeur)
 {
+    const champs_slot s = champs_de(c);
     bool versionne;
     db_objet rec = record_lu_vite(ctx, o, bo, &versionne);
     if (!rec) return 0;
-    return lire_stocke_bloc(ctx, slot, c, o, versionne ? mo_entree(ctx->tas, rec) : bo, versionne, valeur);
+    return lire_stocke_bloc(ctx, slot, s, o, versionne ? mo_entree(ctx->tas, rec) : bo, versionne, valeur);
 }
 
 } // namespace
@@ -607,8 +620,8 @@ uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db
     if (g) *g = {v.bo, bs};
     const db_pfns* t = db_tables[bs->user];
     if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
-        return lire_stocke_bloc(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, v.br, v.versionne,
-                                valeur);
+        return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
+                                v.versionne, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
 
