@@ -53,12 +53,13 @@ void publier(table& tab)
     raise_erreur_avec_msg(ctx, ERR_HANDLE, txt);
 }
 
+/* Look-ups read the table's published view (mm_entrees, as mm_ptr does):
+** no call and no guard of the function-local static on every one. */
 bloc& trouver(contexte_module* ctx, hmem h)
 {
     uint32_t slot = h & MASQUE_SLOT;
-    table& tab = t();
-    if (slot == 0 || slot >= tab.blocs.size()) handle_invalide(ctx, h);
-    bloc& b = tab.blocs[slot];
+    if (slot == 0 || slot >= mm_nb_entrees) handle_invalide(ctx, h);
+    bloc& b = mm_entrees[slot];
     if (b.refc == 0 || b.generation != (h >> BITS_SLOT)) handle_invalide(ctx, h);
     return b;
 }
@@ -190,9 +191,8 @@ uint32_t mm_get_refc(contexte_module* ctx, hmem h)
 int mm_est_valide(hmem h)
 {
     uint32_t slot = h & MASQUE_SLOT;
-    table& tab = t();
-    if (slot == 0 || slot >= tab.blocs.size()) return 0;
-    const bloc& b = tab.blocs[slot];
+    if (slot == 0 || slot >= mm_nb_entrees) return 0;
+    const bloc& b = mm_entrees[slot];
     return b.refc != 0 && b.generation == (h >> BITS_SLOT);
 }
 

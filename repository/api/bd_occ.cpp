@@ -177,14 +177,12 @@ void retenir(bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp*
     r = {attribut, comp, bd->meta_courant, bd->meta_serie, genre, resultat};
 }
 
-} // namespace
-
-bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
+/* The records of the current meta-model never change while it is
+** current, so an argument's kind, and a universal attribute's own under a
+** concept, are found once per meta-model.  Dynamic attributes are never
+** kept: their records come and go with the database. */
+[[gnu::noinline]] bd_attribut resoudre(bd_base* base, const ii* occ, const void* attribut)
 {
-    /* The records of the current meta-model never change while it is
-    ** current, so an argument's kind, and a universal attribute's own under
-    ** a concept, are found once per meta-model.  Dynamic attributes are
-    ** never kept: their records come and go with the database. */
     contexte_module* ctx = base->ctx;
     const bd_contexte* bd = bd_contexte_de(ctx);
     bd_occ_etat* e = bd_occ_etat_de(base);
@@ -216,4 +214,19 @@ bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attri
     }
     if (bd_attr_est_dynamique(attribut)) return {static_cast<const meta_attr*>(attribut), nullptr};
     raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "not an attribute of the current meta-model");
+}
+
+} // namespace
+
+bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
+{
+    /* Nearly every argument is an attribute of its own concept found
+    ** before: that answer is read without a frame for the others. */
+    if (const bd_occ_etat* e = base->occ) {
+        const bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
+        const bd_occ_etat::attr_resolu& k = resolu(const_cast<bd_occ_etat*>(e), attribut, nullptr);
+        if (bd && k.genre == ATTR_PROPRE && garde(k, attribut, nullptr, bd))
+            return {static_cast<const meta_attr*>(attribut), nullptr};
+    }
+    return resoudre(base, occ, attribut);
 }

@@ -24,10 +24,19 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     return a && bd_lire(base, ctx, objet, a, &v) ? v : 0;
 }
 
-/* Inline in the two reads below: every attribute read of the system passes
-** here, and the calls cost as much as the checks. */
+/* A slot of the object read: through the view of it found once when there
+** is one, else the whole way. */
+[[gnu::always_inline]] inline uint16_t slot_get(db_contexte* ctx, db_objet slot, db_objet objet, const db_obj_vue* vue,
+                                                void* octets)
+{
+    return vue ? db_slot_get_vue(ctx, slot, objet, *vue, octets, nullptr) : db_slot_get(ctx, slot, objet, octets);
+}
+
+/* Inline in the reads below: every attribute read of the system passes
+** here, and the calls cost as much as the checks.  `vue`, when given, is
+** the object as db_obj_voir found it. */
 [[gnu::always_inline]] inline bool lire_stocke(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a,
-                                               void* octets)
+                                               void* octets, const db_obj_vue* vue = nullptr)
 {
     db_objet slot = bd_slot_de(base, a);
     if (!slot) return false;
@@ -39,16 +48,16 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
         const meta_lien* l = lien_de(base);
         uint32_t i = t->define - 1u;
         db_objet valeur = 0;
-        if (i >= uint32_t(META_NB_TYPES) || !db_slot_get(ctx, slot, objet, &valeur) || !valeur) return false;
+        if (i >= uint32_t(META_NB_TYPES) || !slot_get(ctx, slot, objet, vue, &valeur) || !valeur) return false;
         return db_slot_get(ctx, l->longval_valeur[i], valeur, octets) != 0;
     }
     if (lien) {
         db_objet v = 0;
-        if (!db_slot_get(ctx, slot, objet, &v) || !v) return false;
+        if (!slot_get(ctx, slot, objet, vue, &v) || !v) return false;
         std::memcpy(octets, &v, sizeof v);
         return true;
     }
-    return db_slot_get(ctx, slot, objet, octets) != 0;
+    return slot_get(ctx, slot, objet, vue, octets) != 0;
 }
 
 /* The attributes without a slot of their own, from the slots they stand for. */
@@ -98,12 +107,12 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
 }
 
 [[gnu::always_inline]] inline bool lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a,
-                                               void* octets)
+                                               void* octets, const db_obj_vue* vue = nullptr)
 {
     if (bd_attr_est_dynamique(a)) return bd_attr_dyn_lire(base, ctx, objet, a, octets);
     uint16_t seq = a->sequence;
     if (!(seq & SEQ_SANS_DONNEE) || ((seq & SEQ_LIEN) && (seq & SEQ_MAX_1)))
-        return lire_stocke(base, ctx, objet, a, octets);
+        return lire_stocke(base, ctx, objet, a, octets, vue);
     return lire_calcule(base, ctx, objet, a, octets);
 }
 
@@ -126,7 +135,18 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
     /* The order of the level walk's own calls, so that a read answered
     ** here leaves the database current as the walk would. */
     data_base_switch(base);
-    if (db_objet objet = niveau_vivant(base, ctx, occ, a->pmcomp)) {
+    /* The common case: the occurrence's own object is the level, and its
+    ** record is found once for the level check and the read. */
+    const meta_comp* comp = a->pmcomp;
+    db_obj_vue vue;
+    if (!ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(ctx, occ->objet, &vue)) {
+        if (vue.classe && bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp) {
+            db_objet objet = occ->objet;
+            if (niveau) *niveau = objet;
+            if (garde) return db_slot_get_vue(ctx, bd_slot_de(base, a), objet, vue, octets, garde) != 0;
+            return lire_vivant(base, ctx, objet, a, octets, &vue);
+        }
+    } else if (db_objet objet = niveau_vivant(base, ctx, occ, comp)) {
         if (niveau) *niveau = objet;
         if (garde) return db_slot_get_garde(ctx, bd_slot_de(base, a), objet, octets, garde) != 0;
         return lire_vivant(base, ctx, objet, a, octets);

@@ -422,6 +422,24 @@ struct db_slot_garde {
 };
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g);
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g);
+/* An object as the current transaction reads it, found once for several
+** reads: its master entry, the record it reads (the object itself, or the
+** value of the version it sees) and that record's class. */
+struct db_obj_vue {
+    const mo_bloc* bo = nullptr;
+    const mo_bloc* br = nullptr;
+    db_objet classe = 0;
+    bool versionne = false;
+};
+/* true when `obj` is alive to the current transaction and its reads need
+** neither a version walk nor a new read lock: a plain object, or the
+** current transaction's own version, or a version it sees and holds the
+** lock of already.  false: the caller goes db_slot_get's whole way. */
+bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v);
+/* db_slot_get (db_slot_get_garde when `g` is given) of the object seen by
+** db_obj_voir, with nothing changed in between. */
+uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
+                         db_slot_garde* g);
 /* The write of a reference to one (a link slot's) whose value `ancien` the
 ** caller has just read (0 when none): the link's other side is kept
 ** without reading it again.  Any other slot is written by db_slot_put. */

@@ -194,8 +194,9 @@ namespace {
 ** once. */
 /* The common answers of db_verrou_lecture_tenu: the transaction takes no
 ** locks (a load), or it locks object by object and holds this one in the
-** object's own word (a read again).  false sends the read to the full test. */
-bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
+** object's own word (a read again).  false sends the read to the full test.
+** Inline: every read of what another level made asks it. */
+[[gnu::always_inline]] inline bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
@@ -233,17 +234,25 @@ bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_
     return record_lu(ctx, o, versionne);
 }
 
-/* Handler 19 of a stored slot, its body `c` and the object's master entry
-** `bo` already found: inlined in db_slot_get, the read of most slots. */
-[[gnu::always_inline]] inline uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c, db_objet o, const mo_bloc* bo,
-                     void* valeur)
+/* What a read needs of a stored slot's body, copied out of it: the look-up
+** of the record may take a lock, whose allocation may move the body. */
+struct champs_slot {
+    uint16_t sequence, status, offset, length;
+    db_objet type;
+};
+
+[[gnu::always_inline]] inline champs_slot champs_de(const db_corps_slot_base* c)
 {
-    const uint16_t sequence = c->sequence, status = c->status, offset = c->offset, length = c->length;
-    const db_objet type = c->htype;
-    bool versionne;
-    db_objet rec = record_lu_vite(ctx, o, bo, &versionne);
-    if (!rec) return 0;
-    const mo_bloc* b = versionne ? mo_entree(ctx->tas, rec) : bo;
+    return {c->sequence, c->status, c->offset, c->length, c->htype};
+}
+
+/* Handler 19 of a stored slot on the record `b` the read works on (a
+** version's value when `versionne`), the slot's body read in `s`. */
+[[gnu::always_inline]] inline uint16_t lire_stocke_bloc(db_contexte* ctx, db_objet slot, const champs_slot& s,
+                                                        db_objet o, const mo_bloc* b, bool versionne, void* valeur)
+{
+    const uint16_t sequence = s.sequence, status = s.status, offset = s.offset, length = s.length;
+    const db_objet type = s.type;
     if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
     const char* champ = static_cast<const char*>(b->data) + offset;
     auto pointeur = [&] {
@@ -264,6 +273,18 @@ bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_
     if (copie && valeur) copier(valeur, champ, length);
     if ((status & DB_SS_HOOK_LIRE) && versionne) return crochet(ctx, o, slot, valeur, 1, p);
     return p;
+}
+
+/* Handler 19 of a stored slot, its body `c` and the object's master entry
+** `bo` already found: inlined in db_slot_get, the read of most slots. */
+[[gnu::always_inline]] inline uint16_t lire_stocke(db_contexte* ctx, db_objet slot, const db_corps_slot_base* c,
+                                                   db_objet o, const mo_bloc* bo, void* valeur)
+{
+    const champs_slot s = champs_de(c);
+    bool versionne;
+    db_objet rec = record_lu_vite(ctx, o, bo, &versionne);
+    if (!rec) return 0;
+    return lire_stocke_bloc(ctx, slot, s, o, versionne ? mo_entree(ctx->tas, rec) : bo, versionne, valeur);
 }
 
 } // namespace
@@ -549,6 +570,59 @@ namespace {
 uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur)
 {
     return lire(ctx, slot, obj, valeur, nullptr);
+}
+
+/* The cases record_lu_vite answers without a look at another version or a
+** new lock, where db_obj_statut_record finds the same version: the status
+** is that version's, and a destroyed or empty one is left to the whole way. */
+bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+{
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bo = entree_objet(tas, obj);
+    if (!bo) return false;
+    const db_pfns* t = db_tables[bo->user];
+    uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+    if (!f) {
+        *v = {bo, bo, t->classe, false};
+        return true;
+    }
+    if (f != DB_PF_DELTA || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return false;
+    const auto* d = static_cast<const db_corps_dob*>(bo->data);
+    if (!db_dob_charge(d)) return false;
+    const db_corps_dob* vu = nullptr;
+    if (d->hnext_in_vob == obj) {
+        if (d->htrans && (d->htrans == ctx->trans_courante ||
+                          ((d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans)) &&
+                           (verrou_tenu(ctx, obj, t, d) || db_verrou_lecture_tenu(ctx, obj)))))
+            vu = d;
+    } else if (d->hvob == obj && d->hnext_in_vob && ctx->trans_courante) {
+        const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
+        if (p->htrans == ctx->trans_courante) {
+            if (db_dob_charge(p)) vu = p;
+        } else if (p->hnext_in_vob == obj) {
+            /* A ring of two another level changed (a trigger pass reads
+            ** what the level under it changed): the version the walk finds,
+            ** when the transaction holds the lock its read would take. */
+            const db_corps_dob* w = db_version_vue_deux(ctx, d, p, ctx->trans_courante);
+            if (w && db_dob_charge(w) && (verrou_tenu(ctx, obj, t, d) || db_verrou_lecture_tenu(ctx, obj))) vu = w;
+        }
+    }
+    if (!vu || !vu->status || vu->status == DB_DOB_DETRUIT || !vu->hlob) return false;
+    const mo_bloc* br = mo_entree(tas, vu->hlob);
+    *v = {bo, br, db_tables[br->user]->classe, true};
+    return true;
+}
+
+uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
+                         db_slot_garde* g)
+{
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    if (g) *g = {v.bo, bs};
+    const db_pfns* t = db_tables[bs->user];
+    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
+        return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
+                                v.versionne, valeur);
+    return get_par_table(ctx, t, slot, obj, valeur);
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)

@@ -696,6 +696,68 @@ TEST_F(Trans, WhatEnclosingLevelsMadeIsReadWithTheirLocks)
     db_trans_annuler(t);
 }
 
+/* The one look at an object a run of reads starts with answers only where
+** the read takes no new lock and walks no ring, and there it reads what the
+** whole way reads. */
+TEST_F(Trans, AnObjectIsSeenAtOnceOnlyWhereItsReadsTakeNoNewLock)
+{
+    auto lu_vue = [&](db_contexte* c, db_objet o, uint32_t* valeur) {
+        db_obj_vue v;
+        if (!db_obj_voir(c, o, &v)) return false;
+        EXPECT_EQ(v.classe, objet);
+        *valeur = 0;
+        EXPECT_EQ(db_slot_get_vue(c, n, o, v, valeur, nullptr), 1);
+        return true;
+    };
+    uint32_t valeur = 0;
+    /* The base state reads its own at once. */
+    ASSERT_TRUE(lu_vue(bd, x, &valeur));
+    EXPECT_EQ(valeur, 1u);
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    /* The base state's object before a's first read: the look takes no lock
+    ** and leaves the read to the whole way, which takes it. */
+    EXPECT_FALSE(lu_vue(a, x, &valeur));
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, 0u);
+    EXPECT_EQ(u32(n, x, a), 1u);
+    EXPECT_EQ(db_brut<db_corps_vob>(bd, x)->htrans_rlock, trans(a));
+    ASSERT_TRUE(lu_vue(a, x, &valeur));
+    EXPECT_EQ(valeur, 1u);
+    /* The sibling holds no lock of its own yet. */
+    EXPECT_FALSE(lu_vue(b, x, &valeur));
+    EXPECT_EQ(u32(n, x, b), 1u);
+    EXPECT_TRUE(lu_vue(b, x, &valeur));
+    /* The reader's own version, newest of a ring of several. */
+    put32(n, x, 5, a);
+    ASSERT_TRUE(lu_vue(a, x, &valeur));
+    EXPECT_EQ(valeur, 5u);
+    ASSERT_TRUE(lu_vue(b, x, &valeur)) << "a ring of two, its lock held";
+    EXPECT_EQ(valeur, 1u);
+    db_contexte* c = db_trans_debut(t, 0);
+    EXPECT_FALSE(lu_vue(c, x, &valeur)) << "a ring of two, its lock not yet held";
+    EXPECT_EQ(u32(n, x, c), 1u);
+    EXPECT_TRUE(db_rlock_tient(bd, x, trans(c)));
+    ASSERT_TRUE(lu_vue(c, x, &valeur));
+    EXPECT_EQ(valeur, 1u);
+    /* A ring of three is walked. */
+    put32(n, x, 6, b);
+    EXPECT_FALSE(lu_vue(c, x, &valeur));
+    EXPECT_EQ(u32(n, x, c), 1u);
+    db_trans_annuler(c);
+    /* What the reader made, and what it destroyed. */
+    db_objet z = db_new(a, objet);
+    put32(n, z, 8, a);
+    ASSERT_TRUE(lu_vue(a, z, &valeur));
+    EXPECT_EQ(valeur, 8u);
+    EXPECT_FALSE(lu_vue(b, z, &valeur));
+    db_obj_release(a, y);
+    EXPECT_FALSE(lu_vue(a, y, &valeur));
+    db_trans_annuler(a);
+    db_trans_annuler(b);
+    db_trans_annuler(t);
+}
+
 /* A collection change runs with status K on its transaction; the status
 ** goes when the change ends, raised or not. */
 TEST_F(Trans, ACollectionChangeLeavesNoStatusBehind)
