@@ -221,6 +221,45 @@ TEST_F(Occurrences, ADeferredLoadOrdersColumnsAsOneAtATime)
     }
 }
 
+/* Keys of two words, (category, number), sorted as ten bytes of which the
+** first eight are compared at once: numbers of one category that differ
+** only in their low byte are told apart by the bytes past those eight, and
+** two members share a key. */
+TEST_F(Occurrences, ADeferredLoadOrdersKeysLongerThanAWordAsOneAtATime)
+{
+    db_objet trie = lien->slots[bd_find_pmcoll_type_ordre(ctx(), comp("combinaison"), 1, 3)->idb_slot];
+    const std::vector<std::pair<uint32_t, uint32_t>> cles = {{7, 0x203}, {7, 0x201}, {7, 0x2FF}, {7, 0x202}, {7, 0x201}, {5, 0x204}};
+    std::vector<std::vector<db_objet>> ordres;
+    for (int differe = 0; differe < 2; ++differe) {
+        db_contexte* t = db_trans_debut(bd(), DB_TF_TOP);
+        db_objet tab = db_new(t, classe("table"));
+        if (differe) db_index_differer(t);
+        std::vector<db_objet> membres;
+        for (auto [categorie, numero] : cles) {
+            db_objet c = db_new(t, classe("combinaison"));
+            db_slot_put(t, slot("combinaison", "categorie"), c, &categorie);
+            db_slot_put(t, slot("combinaison", "no_cle"), c, &numero);
+            db_slot_put(t, slot("combinaison", "le_table"), c, &tab);
+            membres.push_back(c);
+        }
+        if (differe) {
+            db_objet coll = 0;
+            EXPECT_TRUE(db_slot_get(t, trie, tab, &coll));
+            EXPECT_EQ(db_index_differe_nb(t, coll), cles.size()) << "left to the load's end";
+            db_index_differes_finir(t);
+        }
+        std::vector<db_objet> r;
+        db_objet cellule = 0;
+        db_objet e = db_slot_venum_debut(t, trie, tab, &cellule);
+        while (db_enum_suivant(t, e)) r.push_back(uint32_t(std::find(membres.begin(), membres.end(), cellule) - membres.begin()));
+        db_enum_fin(t, e);
+        ordres.push_back(r);
+        db_trans_valider(t);
+    }
+    EXPECT_EQ(ordres[0], (std::vector<db_objet>{5, 4, 1, 3, 0, 2})) << "the later of equal keys first";
+    EXPECT_EQ(ordres[1], ordres[0]);
+}
+
 TEST_F(Occurrences, ARoleReachesTheSpecialisedOccurrence)
 {
     db_objet rep = nouveau("rep_graphique"), rg = nouveau("rg_table");
