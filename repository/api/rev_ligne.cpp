@@ -34,9 +34,15 @@ uint32_t arrondi(size_t n)
     return uint32_t((n + PAS - 1) / PAS * PAS);
 }
 
-slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+[[noreturn, gnu::cold, gnu::noinline]] void champ_invalide(contexte_module* ctx)
 {
-    if (champ < 0 || champ >= l->nb_champs) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
+    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
+}
+
+/* Every field of every row is read through here: the check's raise stays out of line. */
+inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+{
+    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
     slot s;
     std::memcpy(&s, static_cast<const char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), sizeof s);
     return s;
