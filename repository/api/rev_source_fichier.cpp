@@ -56,9 +56,11 @@ std::string_view marque_de(const char* marque)
     return marque ? std::string_view(marque) : std::string_view();
 }
 
+/* Every line is asked whether it opens a record: most differ at the first character. */
 bool commence_par(std::string_view texte, std::string_view marque)
 {
-    return !marque.empty() && texte.substr(0, marque.size()) == marque;
+    return !marque.empty() && texte.size() >= marque.size() && texte[0] == marque[0]
+           && std::memcmp(texte.data(), marque.data(), marque.size()) == 0;
 }
 
 struct lecture {
