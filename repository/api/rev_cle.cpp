@@ -25,7 +25,7 @@
 ** as the run appended it, so that the columns are never inserted by key.
 **
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
-** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver
+** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver, rev_membre_trouver_texte
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
 **         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir,
 **         db_index_differe_nb, db_slot_get, db_vec_get_nb
@@ -36,6 +36,7 @@
 #include "repository/store/db_modele.h"
 
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
 #include "platform/base/erreur.h"
 
@@ -546,6 +547,28 @@ int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* col
     auto it = m->par_cle.find(pliee);
     if (it == m->par_cle.end()) return 0;
     ii_poser(sortie, it->second);
+    return 1;
+}
+
+int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
+                             const char* texte, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    const meta_proc* conversion = type ? type->pmfrom_str : nullptr;
+    const bool ident = conversion && conversion->proc && meta_proc_est_construite(conversion->proc)
+                       && conversion->proc == reinterpret_cast<meta_procedure>(&str_to_ident);
+    if (!e || !proprietaire || !coll || !texte || !ident || ii_est_nul(proprietaire)
+        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+        return -1;
+    std::string pliee;
+    if (!texte_brut_plie(texte, &pliee)) return -1;
+    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
+    if (!m) return -1;
+    auto it = m->par_cle.find(pliee);
+    if (it == m->par_cle.end()) return 0;
+    ii_poser(sortie, it->second);
+    /* The record holds occurrences the run made of the key's concept. */
+    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
     return 1;
 }
 

@@ -384,6 +384,13 @@ void comparer_au_index(bd_base* db, const ii& table, const std::vector<std::stri
         connus.push_back(rev_membre_trouver(*temoin_col.run, &table, cle, &h, &x));
         reponses.push_back(x.objet);
         mm_decr_refc(db->ctx, h);
+        /* From the catalogue's text, padded as a CHAR column gives it: the same answer. */
+        ii y{};
+        const std::string padde = " " + nom + "  ";
+        EXPECT_EQ(rev_membre_trouver_texte(*temoin_col.run, &table, cle, t.attr("colonne", "nom")->pmtype, padde.c_str(), &y),
+                  connus.back())
+            << nom;
+        EXPECT_EQ(y.objet, x.objet) << nom;
     }
     /* The index last: a find by key ends what the run may answer alone. */
     for (size_t i = 0; i < noms.size(); i++) {
