@@ -92,6 +92,10 @@ void message(const std::string& texte, int icone = 1);
 /* The concept or attribute under the program's tool filter, or null. */
 const meta_comp* comp(const char* nom);
 const meta_attr* attr(const char* comp, const char* nom);
+/* Changes whenever what attr answers may change (another meta-model,
+** behaviour or tool filter): callers that keep attributes found by name
+** find them again when it differs. */
+uint64_t attrs_epoque();
 /* The attribute of that name of the occurrence's concept, or null. */
 const meta_attr* attr_de(bd_base* base, const ii* occ, const char* nom);
 

@@ -23,7 +23,7 @@
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
 **             rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction, rev_trouvee_verifier,
-**             rev_membre_trouver,
+**             rev_membre_trouver, rev_membre_trouver_texte,
 **             REV_ERR_*
 */
 #pragma once
@@ -38,6 +38,7 @@ struct bd_base;
 struct es_flux;
 struct ii;
 struct meta_coll;
+struct meta_type;
 struct rev_etat;
 
 /* Codes rev_exec raises. */
@@ -258,6 +259,11 @@ uint32_t rev_trouvee_verifier(bd_base* db,
 ** table's columns and keys): 1 found (in *sortie, the member at the key's
 ** level), 0 none, -1 not known, and the key's index answers. */
 int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie);
+/* The same for the value a `type` whose conversion from text makes an
+** identifier would make of `texte`, without making it; -1 also when the
+** type converts otherwise.  *sortie is the member's leaf. */
+int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
+                             const char* texte, ii* sortie);
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

@@ -25,16 +25,18 @@
 ** as the run appended it, so that the columns are never inserted by key.
 **
 ** Interface (rev_int.h):  rev_proprietaire, rev_trouver, rev_nb_champs_cle
-** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver
+** Interface (rev.h):      rev_trouvee_verifier, rev_membre_trouver, rev_membre_trouver_texte
 ** Calls:  bd_find_pmcoll_type_ordre, bdut_find_in_index_indirect,
 **         bdut_index_verifier, bd_get_ii_leaf, bdut_add_hier, bdut_modifier, rev_convertir,
 **         db_index_differe_nb, db_slot_get, db_vec_get_nb
 */
+#include "repository/api/bd_occ_int.h"
 #include "repository/api/ii_enum_int.h"
 #include "repository/api/rev_int.h"
 #include "repository/store/db_modele.h"
 
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
 #include "platform/base/erreur.h"
 
@@ -167,10 +169,20 @@ void ajouter(std::string& cle, const T& x)
     cle.append(reinterpret_cast<const char*>(&x), sizeof x);
 }
 
+/* Whether the row's field `ch` gives attribute `a` its value as an
+** identifier made of the field's text, with no table of values between. */
+bool ident_du_texte(const cible_champ_rev& ch, const meta_attr* a)
+{
+    const bool carte = !(ch.flags & (REV_CHAMP_PROPRIETE | REV_CHAMP_RAPPEL)) && ch.cible;
+    return !carte && a->pmtype && a->pmtype->define == DEF_IDENT;
+}
+
 /* The value of a key member, from the recipe or from the row; what it was
-** read from goes to `cle`. */
+** read from goes to `cle`.  With `differe`, a member that is an identifier
+** read from the row is left unconverted (its value null, its presence what
+** the conversion will answer) and its field's index goes to *differe. */
 bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur,
-                 std::string& cle)
+                 std::string& cle, int32_t* differe = nullptr)
 {
     k.attr = a;
     k.lien = est_lien(a);
@@ -210,6 +222,15 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     ** the field gives anyway. */
     ajouter(cle, n);
     cle.append(texte, n);
+    if (differe && ident_du_texte(enreg.champs[i], a)) {
+        /* The conversion answers false for an empty text only. */
+        k.v = bd_valeur{};
+        k.v.type = a->pmtype;
+        k.v.flags = BD_VAL_NUL;
+        k.present = *texte != 0;
+        *differe = i;
+        return k.present;
+    }
     k.present = rev_convertir(e, enreg.champs[i], a, texte, &k.v);
     return k.present;
 }
@@ -262,6 +283,27 @@ bool texte_plie(const void* valeur, std::string* sortie)
     if (h && !bloc) return false;
     const char* texte = bloc ? static_cast<const char*>(bloc->data) : "";
     sortie->assign(texte, bloc ? strnlen(texte, bloc->taille) : 0);
+    for (char& x : *sortie) {
+        if (uint8_t(x) >= 0x80) return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    }
+    return true;
+}
+
+/* The identifier that the row's text `texte` converts to, folded as
+** texte_plie folds it: the conversion keeps the text up to its first zero
+** byte, without the blanks around it. */
+bool texte_brut_plie(const char* texte, std::string* sortie)
+{
+    auto blanc = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
+    size_t n = std::strlen(texte);
+    while (n && blanc(*texte)) {
+        ++texte;
+        --n;
+    }
+    while (n && blanc(texte[n - 1]))
+        --n;
+    sortie->assign(texte, n);
     for (char& x : *sortie) {
         if (uint8_t(x) >= 0x80) return false;
         if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
@@ -366,38 +408,59 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     uint32_t nb_cles = 0;
     std::string& cle = texte_cle(e, profondeur);
     ajouter(cle, c);
+    /* A key the run's record may answer (below) is looked for there by its
+    ** folded text: its identifier is made only when the record does not
+    ** answer, as most finds of a catalogue's tables are answered. */
+    const meta_attr* part_pliee = c->pmcomp == comp ? part_texte(db, c) : nullptr;
+    int32_t champ_differe = -1;
+    uint32_t membre_differe = 0;
     for (uint32_t i = 0; i < nb_membres; i++) {
         const meta_attr_coll* m = c->ppmattr_coll[i];
         valeur_cle& k = vals.t[i];
-        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle)) complet = false;
+        int32_t* differe = part_pliee && m->pmattr == part_pliee && champ_differe < 0 ? &champ_differe : nullptr;
+        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle, differe)) complet = false;
+        if (differe && champ_differe >= 0) membre_differe = i;
         if (!m->ordre_tri) proprietaire = k.occ;
         else cles[nb_cles++] = k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v);
     }
     if (!complet) return 0;
+    /* The identifier left for later, made as the read would have made it. */
+    auto convertir_differe = [&] {
+        if (champ_differe < 0) return;
+        valeur_cle& k = vals.t[membre_differe];
+        k.present = rev_convertir(e, enreg.champs[champ_differe], k.attr,
+                                  rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &k.v);
+        champ_differe = -1;
+    };
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
     ajouter(cle, proprietaire.objet);
     /* A collection the run fills alone (a new table's columns) is answered
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
     std::string pliee;
-    rev_membres* membres =
-        c->pmcomp == comp && cle_pliee(db, c, vals, &pliee) ? membres_de(e, c, proprietaire, true) : nullptr;
+    const bool plie = champ_differe >= 0 ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
+                                         : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
+    rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
         auto it = membres->par_cle.find(pliee);
         trouve = it != membres->par_cle.end();
         if (trouve) ii_poser(sortie, it->second);
     } else {
+        convertir_differe();
         trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
-            bd_get_ii_leaf(db, sortie, sortie);
+            /* The record holds occurrences the run made of this concept: one
+            ** that plays no role is its own leaf. */
+            if (!membres || (comp->flags & COMP_ROLE)) bd_get_ii_leaf(db, sortie, sortie);
             return 1;
         }
         ii_poser(sortie, 0);
     }
     if (!creer) return 0;
+    convertir_differe();
     /* The new occurrence is the newest of its key: the next find asks the index. */
     e.trouvees.erase(cle);
     ii p = rev_proprietaire(e, comp);
@@ -484,6 +547,28 @@ int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* col
     auto it = m->par_cle.find(pliee);
     if (it == m->par_cle.end()) return 0;
     ii_poser(sortie, it->second);
+    return 1;
+}
+
+int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
+                             const char* texte, ii* sortie)
+{
+    ii_poser(sortie, 0);
+    const meta_proc* conversion = type ? type->pmfrom_str : nullptr;
+    const bool ident = conversion && conversion->proc && meta_proc_est_construite(conversion->proc)
+                       && conversion->proc == reinterpret_cast<meta_procedure>(&str_to_ident);
+    if (!e || !proprietaire || !coll || !texte || !ident || ii_est_nul(proprietaire)
+        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+        return -1;
+    std::string pliee;
+    if (!texte_brut_plie(texte, &pliee)) return -1;
+    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
+    if (!m) return -1;
+    auto it = m->par_cle.find(pliee);
+    if (it == m->par_cle.end()) return 0;
+    ii_poser(sortie, it->second);
+    /* The record holds occurrences the run made of the key's concept. */
+    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
     return 1;
 }
 

@@ -108,8 +108,10 @@ bool lire_enreg(rev_etat& e)
         /* Most fields of most rows stay as read: only a value that can change is copied. */
         const bool normaliser = (b->flags & REV_DIRECT) && (ch.flags & REV_CHAMP_TEXTE) && !(ch.flags & REV_CHAMP_LIGNES);
         if (!(ch.flags & REV_CHAMP_CONCAT) && !normaliser) {
+            /* Only a run that strips leading blanks looks at the value. */
+            if (!(b->flags & REV_SANS_BLANCS)) continue;
             const char* t = rev_ligne_valeur(e.ctx, &e.courant, i);
-            if (!(b->flags & REV_SANS_BLANCS) || (*t != ' ' && *t != '\t')) continue;
+            if (*t != ' ' && *t != '\t') continue;
         }
         std::string v = valeur(e, e.courant, i);
         std::string avant = v;

@@ -34,9 +34,15 @@ uint32_t arrondi(size_t n)
     return uint32_t((n + PAS - 1) / PAS * PAS);
 }
 
-slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+[[noreturn, gnu::cold, gnu::noinline]] void champ_invalide(contexte_module* ctx)
 {
-    if (champ < 0 || champ >= l->nb_champs) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
+    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
+}
+
+/* Every field of every row is read through here: the check's raise stays out of line. */
+inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+{
+    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
     slot s;
     std::memcpy(&s, static_cast<const char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), sizeof s);
     return s;
@@ -119,16 +125,19 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
         char* p = static_cast<char*>(mm_ptr(ctx, s.separe));
         std::memcpy(p + avant, texte, n);
         p[total] = 0;
-    } else {
-        assurer(ctx, l, size_t(l->utilise) + n + 1);
-        char* p = static_cast<char*>(mm_ptr(ctx, l->tampon)) + l->utilise;
-        std::memcpy(p, texte, n);
-        p[n] = 0;
-        s.position = l->utilise;
-        l->utilise += uint32_t(n + 1);
+        s.longueur = uint32_t(total);
+        ecrire_slot(ctx, l, champ, s);
+        return;
     }
+    /* Most values: appended to the row block, the slot written through the same address. */
+    if (size_t(l->utilise) + n + 1 > l->capacite) assurer(ctx, l, size_t(l->utilise) + n + 1);
+    char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+    std::memcpy(bloc + l->utilise, texte, n);
+    bloc[l->utilise + n] = 0;
+    s.position = l->utilise;
     s.longueur = uint32_t(total);
-    ecrire_slot(ctx, l, champ, s);
+    l->utilise += uint32_t(n + 1);
+    std::memcpy(bloc + size_t(champ) * sizeof(slot), &s, sizeof s);
 }
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)

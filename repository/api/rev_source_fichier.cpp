@@ -56,9 +56,11 @@ std::string_view marque_de(const char* marque)
     return marque ? std::string_view(marque) : std::string_view();
 }
 
+/* Every line is asked whether it opens a record: most differ at the first character. */
 bool commence_par(std::string_view texte, std::string_view marque)
 {
-    return !marque.empty() && texte.substr(0, marque.size()) == marque;
+    return !marque.empty() && texte.size() >= marque.size() && texte[0] == marque[0]
+           && std::memcmp(texte.data(), marque.data(), marque.size()) == 0;
 }
 
 struct lecture {
@@ -240,22 +242,42 @@ struct lecture {
     /* The field of the current record named `nom` (the first so named), -1
     ** for none.  Files give a record's fields in the record's order, so that
     ** the one after the last read is tried first when no two share a name. */
-    int32_t chercher_champ(const cible_enreg_rev& enreg, std::string_view nom)
+    /* Whether the current record's fields' names all differ, found once a record kind. */
+    bool noms_distincts(const cible_enreg_rev& enreg)
     {
         const int32_t n = enreg.nb_champs;
         const int32_t k = ligne->enreg;
-        if (k >= 0 && size_t(k) >= l->noms_distincts.size()) l->noms_distincts.resize(size_t(k) + 1, 0);
-        uint8_t* distincts = k >= 0 ? &l->noms_distincts[size_t(k)] : nullptr;
-        if (distincts && !*distincts) {
-            *distincts = 1;
-            for (int32_t a = 0; a < n && *distincts == 1; a++)
+        if (k < 0) return false;
+        if (size_t(k) >= l->noms_distincts.size()) l->noms_distincts.resize(size_t(k) + 1, 0);
+        uint8_t& distincts = l->noms_distincts[size_t(k)];
+        if (!distincts) {
+            distincts = 1;
+            for (int32_t a = 0; a < n && distincts == 1; a++)
                 for (int32_t b = a + 1; b < n; b++)
                     if (std::strcmp(enreg.champs[a].nom, enreg.champs[b].nom) == 0) {
-                        *distincts = 2;
+                        distincts = 2;
                         break;
                     }
         }
-        const int32_t debut = distincts && *distincts == 1 && l->champ_suivant < n ? l->champ_suivant : 0;
+        return distincts == 1;
+    }
+
+    /* The end of the field name at the reading position when it is `nom`
+    ** whole (a blank or the line's end after it), 0 when not: the usual next
+    ** field is tried in the one pass that would find where the name ends. */
+    size_t nom_attendu(const char* nom) const
+    {
+        std::string_view t = texte();
+        size_t p = l->position;
+        for (; *nom; nom++, p++)
+            if (p >= t.size() || t[p] != *nom) return 0;
+        return p > l->position && (p == t.size() || blanc(t[p])) ? p : 0;
+    }
+
+    int32_t chercher_champ(const cible_enreg_rev& enreg, std::string_view nom)
+    {
+        const int32_t n = enreg.nb_champs;
+        const int32_t debut = noms_distincts(enreg) && l->champ_suivant < n ? l->champ_suivant : 0;
         for (int32_t i = 0; i < n; i++) {
             const int32_t j = debut + i < n ? debut + i : debut + i - n;
             if (meme_nom(nom, enreg.champs[j].nom)) return j;
@@ -267,9 +289,12 @@ struct lecture {
     bool lire_champ(const cible_enreg_rev& enreg)
     {
         std::string_view t = texte();
-        size_t fin_nom = fin_mot(l->position);
-        std::string_view nom = t.substr(l->position, fin_nom - l->position);
-        int32_t j = chercher_champ(enreg, nom);
+        int32_t j = l->champ_suivant;
+        size_t fin_nom = j < enreg.nb_champs && noms_distincts(enreg) ? nom_attendu(enreg.champs[j].nom) : 0;
+        if (!fin_nom) {
+            fin_nom = fin_mot(l->position);
+            j = chercher_champ(enreg, t.substr(l->position, fin_nom - l->position));
+        }
         if (j < 0) return erreur();
         l->champ_suivant = j + 1;
         const cible_champ_rev& champ = enreg.champs[j];

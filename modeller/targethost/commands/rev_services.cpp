@@ -98,6 +98,9 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
     const meta_coll* coll = cle_nom(comp);
     if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
     const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
+    /* A name the run put under the owner itself is answered from its text. */
+    if (int connu = rev_membre_trouver_texte(run, &proprietaire, coll, a->pmtype, nom, sortie); connu >= 0)
+        return connu != 0;
     bd_valeur v{};
     v.type = a->pmtype;
     if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
@@ -134,13 +137,68 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
     return true;
 }
 
+/* The concepts and attributes the key services name on every foreign key
+** and its members: found by name again only when the names may answer
+** otherwise (hote::attrs_epoque), not a dozen times a key. */
+struct noms_cles {
+    uint64_t epoque = 0;
+    const meta_comp *table, *connecteur, *direction;
+    const meta_attr *k_schema, *k_table, *k_nom, *k_categorie, *k_no_cle, *k_cv, *k_direction, *k_membres, *k_index;
+    const meta_attr *t_nom, *t_cles, *c_est_par_trig, *c_nom, *c_schema;
+    const meta_attr *d_schema, *d_est_enfant, *d_nom, *d_connecteur, *d_table, *d_etrangere, *d_source, *d_conn_min,
+        *d_conn_max;
+    const meta_attr *m_sequence, *m_colonne, *m_cv, *col_categorie, *col_null_poss, *i_unique;
+};
+
+const noms_cles& noms()
+{
+    static noms_cles n;
+    const uint64_t epoque = hote::attrs_epoque();
+    if (n.epoque == epoque) return n;
+    n.table = hote::comp("table");
+    n.connecteur = hote::comp("connecteur");
+    n.direction = hote::comp("direction");
+    n.k_schema = A("combinaison", "le_repres_velq");
+    n.k_table = A("combinaison", "le_table");
+    n.k_nom = A("combinaison", "nom");
+    n.k_categorie = A("combinaison", "categorie");
+    n.k_no_cle = A("combinaison", "no_cle");
+    n.k_cv = A("combinaison", "le_combinaison_cv");
+    n.k_direction = A("combinaison", "le_direction");
+    n.k_membres = A("combinaison", "les_comb_coln");
+    n.k_index = A("combinaison", "le_index");
+    n.t_nom = A("table", "nom");
+    n.t_cles = A("table", "les_combinaison");
+    n.c_est_par_trig = A("connecteur", "est_par_trig");
+    n.c_nom = A("connecteur", "nom");
+    n.c_schema = A("connecteur", "le_repres_velq");
+    n.d_schema = A("direction", "le_repres_velq");
+    n.d_est_enfant = A("direction", "est_enfant");
+    n.d_nom = A("direction", "nom");
+    n.d_connecteur = A("direction", "le_connecteur");
+    n.d_table = A("direction", "le_table");
+    n.d_etrangere = A("direction", "le_table_etran");
+    n.d_source = A("direction", "le_direction_src");
+    n.d_conn_min = A("direction", "conn_min");
+    n.d_conn_max = A("direction", "conn_max");
+    n.m_sequence = A("comb_coln", "sequence");
+    n.m_colonne = A("comb_coln", "le_colonne");
+    n.m_cv = A("comb_coln", "le_comb_coln_cv");
+    n.col_categorie = A("colonne", "categorie");
+    n.col_null_poss = A("colonne", "null_poss");
+    n.i_unique = A("index", "unique");
+    n.epoque = epoque;
+    return n;
+}
+
 /* The next free key number of a category among the table's keys. */
 uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t debut, const ii& sauf)
 {
-    const meta_attr* cat = A("combinaison", "categorie");
-    const meta_attr* no = A("combinaison", "no_cle");
+    const noms_cles& x = noms();
+    const meta_attr* cat = x.k_categorie;
+    const meta_attr* no = x.k_no_cle;
     uint32_t n = debut;
-    for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
+    for (const ii& k : hote::voisins(db, &table, x.t_cles)) {
         bool nul;
         if (k.objet == sauf.objet || hote::entier(db, &k, cat, &nul) != categorie || nul) continue;
         uint32_t numero = hote::entier(db, &k, no, &nul);
@@ -152,13 +210,17 @@ uint32_t numero_libre(bd_base* db, const ii& table, uint32_t categorie, uint32_t
 /* A new occurrence of `c` under `parent` that links to it through `lien`:
 ** the creation writes the concept's owner link itself, and writing it again
 ** would only read it back. */
-ii creer_lie(bd_base* db, const char* c, const meta_attr* lien, const ii& parent)
+ii creer_lie(bd_base* db, const meta_comp* k, const meta_attr* lien, const ii& parent)
 {
-    const meta_comp* k = hote::comp(c);
     ii o{};
     bdut_add_hier(db, &o, k, ii_est_nul(&parent) ? nullptr : &parent);
     if (!k || k->pmetoile != lien || ii_est_nul(&parent)) lier(db, o, lien, parent);
     return o;
+}
+
+ii creer_lie(bd_base* db, const char* c, const meta_attr* lien, const ii& parent)
+{
+    return creer_lie(db, hote::comp(c), lien, parent);
 }
 
 std::string couper_fin(std::string t)
@@ -273,7 +335,7 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
     bd_base* db = d->phys_db;
     ii user{}, t{}, primaire{};
     rev_proprietaire_creer(d, &user, proprietaire);
-    if (rev_occ_trouver_nom(d, ii_est_nul(&user) ? nullptr : &user, hote::comp("table"), table, &t)
+    if (rev_occ_trouver_nom(d, ii_est_nul(&user) ? nullptr : &user, noms().table, table, &t)
         && bd_log_get_statut(db, &t) == BD_STATUT_CREE && cle_trouver_index(db, &t, 0, 0, &primaire)) {
         rev_lien_cle_creer(db, &primaire, cle);
         return 1;
@@ -285,46 +347,42 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
 
 void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere)
 {
-    /* Named once a call: a catalogue's thousands of foreign keys each come here. */
-    const meta_attr *k_schema = A("combinaison", "le_repres_velq"), *k_table = A("combinaison", "le_table"),
-                    *d_est_enfant = A("direction", "est_enfant"), *d_nom = A("direction", "nom"),
-                    *d_connecteur = A("direction", "le_connecteur"), *d_table = A("direction", "le_table"),
-                    *d_etrangere = A("direction", "le_table_etran"), *d_source = A("direction", "le_direction_src");
+    /* A catalogue's thousands of foreign keys each come here. */
+    const noms_cles& x = noms();
     ii schema{}, parent{}, enfant{};
-    hote::joindre(db, cle_etrangere, k_schema, &schema);
-    hote::joindre(db, cle_referencee, k_table, &parent);
-    hote::joindre(db, cle_etrangere, k_table, &enfant);
+    hote::joindre(db, cle_etrangere, x.k_schema, &schema);
+    hote::joindre(db, cle_referencee, x.k_table, &parent);
+    hote::joindre(db, cle_etrangere, x.k_table, &enfant);
     /* Connectors and directions are keyed by name: the child table and the key's name make one that
     ** no other relationship of the schema has, whichever parent it reaches. */
-    std::string nom = hote::texte(db, &enfant, A("table", "nom")) + "." + hote::texte(db, cle_etrangere, A("combinaison", "nom"));
+    std::string nom = hote::texte(db, &enfant, x.t_nom) + "." + hote::texte(db, cle_etrangere, x.k_nom);
     /* Values before links: a link puts the new occurrence in the orders of what it reaches under
     ** its whole key at once, where a name written after it would move it. */
     /* The connector too: its schema keys it by its name, so the schema link comes after the name,
     ** where the name's write would otherwise move it in the schema's index. */
-    ii conn = creer(db, "connecteur", ii{});
-    ecrire_entier(db, conn, A("connecteur", "est_par_trig"), 0);
-    ecrire_texte(db, conn, A("connecteur", "nom"), nom);
-    lier(db, conn, A("connecteur", "le_repres_velq"), schema);
-    const meta_attr* d_schema = A("direction", "le_repres_velq");
-    ii fille = creer_lie(db, "direction", d_schema, schema), mere = creer_lie(db, "direction", d_schema, schema);
+    ii conn{};
+    bdut_add_hier(db, &conn, x.connecteur, nullptr);
+    ecrire_entier(db, conn, x.c_est_par_trig, 0);
+    ecrire_texte(db, conn, x.c_nom, nom);
+    lier(db, conn, x.c_schema, schema);
+    ii fille = creer_lie(db, x.direction, x.d_schema, schema), mere = creer_lie(db, x.direction, x.d_schema, schema);
     struct {
         ii d, de, vers;
         uint32_t est_enfant;
     } cotes[] = {{fille, enfant, parent, 1}, {mere, parent, enfant, 0}};
     for (auto& c : cotes) {
-        ecrire_entier(db, c.d, d_est_enfant, c.est_enfant);
-        ecrire_texte(db, c.d, d_nom, nom + (c.est_enfant ? "+" : "-"));
-        lier(db, c.d, d_connecteur, conn);
-        lier(db, c.d, d_table, c.de);
-        lier(db, c.d, d_etrangere, c.vers);
+        ecrire_entier(db, c.d, x.d_est_enfant, c.est_enfant);
+        ecrire_texte(db, c.d, x.d_nom, nom + (c.est_enfant ? "+" : "-"));
+        lier(db, c.d, x.d_connecteur, conn);
+        lier(db, c.d, x.d_table, c.de);
+        lier(db, c.d, x.d_etrangere, c.vers);
     }
-    lier(db, fille, d_source, mere);
-    lier(db, mere, d_source, fille);
-    ecrire_entier(db, *cle_etrangere, A("combinaison", "categorie"), CATEGORIE_ETRANGERE);
-    ecrire_entier(db, *cle_etrangere, A("combinaison", "no_cle"),
-                  numero_libre(db, enfant, CATEGORIE_ETRANGERE, 1, *cle_etrangere));
-    lier(db, *cle_etrangere, A("combinaison", "le_combinaison_cv"), *cle_referencee);
-    lier(db, *cle_etrangere, A("combinaison", "le_direction"), fille);
+    lier(db, fille, x.d_source, mere);
+    lier(db, mere, x.d_source, fille);
+    ecrire_entier(db, *cle_etrangere, x.k_categorie, CATEGORIE_ETRANGERE);
+    ecrire_entier(db, *cle_etrangere, x.k_no_cle, numero_libre(db, enfant, CATEGORIE_ETRANGERE, 1, *cle_etrangere));
+    lier(db, *cle_etrangere, x.k_cv, *cle_referencee);
+    lier(db, *cle_etrangere, x.k_direction, fille);
 }
 
 void rev_membre_creer(bd_base* db, const ii* table, ii* sortie)
@@ -347,37 +405,34 @@ void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* te
 
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere)
 {
+    const noms_cles& x = noms();
     ii ref{};
-    if (!hote::joindre(db, cle_etrangere, A("combinaison", "le_combinaison_cv"), &ref)) return;
-    const meta_attr* membres = A("combinaison", "les_comb_coln");
-    const meta_attr* seq = A("comb_coln", "sequence");
-    std::vector<ii> ms = hote::voisins(db, cle_etrangere, membres, seq);
-    std::vector<ii> rs = hote::voisins(db, &ref, membres, seq);
+    if (!hote::joindre(db, cle_etrangere, x.k_cv, &ref)) return;
+    std::vector<ii> ms = hote::voisins(db, cle_etrangere, x.k_membres, x.m_sequence);
+    std::vector<ii> rs = hote::voisins(db, &ref, x.k_membres, x.m_sequence);
     for (size_t i = 0; i < ms.size(); i++) {
         ii col{};
-        if (hote::joindre(db, &ms[i], A("comb_coln", "le_colonne"), &col))
-            ecrire_entier(db, col, A("colonne", "categorie"), 1);
-        if (i < rs.size()) lier(db, ms[i], A("comb_coln", "le_comb_coln_cv"), rs[i]);
+        if (hote::joindre(db, &ms[i], x.m_colonne, &col)) ecrire_entier(db, col, x.col_categorie, 1);
+        if (i < rs.size()) lier(db, ms[i], x.m_cv, rs[i]);
     }
 }
 
 void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
 {
+    const noms_cles& x = noms();
     ii dir{}, src{}, index{};
-    if (!hote::joindre(db, cle_etrangere, A("combinaison", "le_direction"), &dir)) return;
+    if (!hote::joindre(db, cle_etrangere, x.k_direction, &dir)) return;
     bool nul_possible = false;
-    for (const ii& m : hote::voisins(db, cle_etrangere, A("combinaison", "les_comb_coln"))) {
+    for (const ii& m : hote::voisins(db, cle_etrangere, x.k_membres)) {
         ii col{};
-        if (!hote::joindre(db, &m, A("comb_coln", "le_colonne"), &col)) continue;
-        const meta_attr* np = A("colonne", "null_poss");
+        if (!hote::joindre(db, &m, x.m_colonne, &col)) continue;
         bool nul;
-        if (hote::entier(db, &col, np, &nul) || nul) nul_possible = true;
+        if (hote::entier(db, &col, x.col_null_poss, &nul) || nul) nul_possible = true;
     }
-    ecrire_texte(db, dir, A("direction", "conn_min"), nul_possible ? "0" : "1");
-    ecrire_texte(db, dir, A("direction", "conn_max"), "1");
-    if (!hote::joindre(db, &dir, A("direction", "le_direction_src"), &src)) return;
-    bool unique = hote::joindre(db, cle_etrangere, A("combinaison", "le_index"), &index)
-                  && hote::vrai(db, &index, A("index", "unique"));
-    ecrire_texte(db, src, A("direction", "conn_min"), "0");
-    ecrire_texte(db, src, A("direction", "conn_max"), unique ? "1" : "N");
+    ecrire_texte(db, dir, x.d_conn_min, nul_possible ? "0" : "1");
+    ecrire_texte(db, dir, x.d_conn_max, "1");
+    if (!hote::joindre(db, &dir, x.d_source, &src)) return;
+    bool unique = hote::joindre(db, cle_etrangere, x.k_index, &index) && hote::vrai(db, &index, x.i_unique);
+    ecrire_texte(db, src, x.d_conn_min, "0");
+    ecrire_texte(db, src, x.d_conn_max, unique ? "1" : "N");
 }

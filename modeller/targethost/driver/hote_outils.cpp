@@ -115,6 +115,7 @@ struct attrs_nommes {
     }
 };
 attrs_nommes g_nommes;
+uint64_t g_epoque = 1;
 
 attrs_nommes& nommes(contexte_module* x)
 {
@@ -122,6 +123,7 @@ attrs_nommes& nommes(contexte_module* x)
     const meta_modele* mm = meta_courant(x);
     if (g_nommes.mm != mm || g_nommes.generation != comportement_generation() || g_nommes.filtre != filtre) {
         g_nommes.oublier();
+        ++g_epoque;
         g_nommes.mm = mm;
         g_nommes.generation = comportement_generation();
         g_nommes.filtre = filtre;
@@ -154,6 +156,12 @@ const meta_attr* attr(const char* c, const char* nom)
     r.texte_nom = nom;
     r.a = a;
     return a;
+}
+
+uint64_t attrs_epoque()
+{
+    nommes(ctx());
+    return g_epoque;
 }
 
 const meta_attr* attr_de(bd_base* base, const ii* occ, const char* nom)

@@ -301,7 +301,11 @@ TEST(RevAnalyses, TheAttributesTheServicesNameFollowTheToolFilter)
         uint32_t autre = 1;
         while (autre && (autre & nom->tool_filter)) autre <<= 1;
         ASSERT_NE(autre, 0u);
+        /* Callers that keep attributes across calls find them again when the epoch moves. */
+        const uint64_t epoque = hote::attrs_epoque();
+        EXPECT_EQ(hote::attrs_epoque(), epoque) << "steady while nothing changes";
         bd_tool_filter_set(ctx, autre);
+        EXPECT_NE(hote::attrs_epoque(), epoque) << "another filter may answer otherwise";
         EXPECT_EQ(hote::attr("table", "nom"), bd_pmattr_from_nom_tf(ctx, "table", "nom", autre))
             << "what another filter shows, not what the last one did";
         EXPECT_NE(hote::attr("table", "nom"), nom);

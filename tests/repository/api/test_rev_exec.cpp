@@ -384,6 +384,13 @@ void comparer_au_index(bd_base* db, const ii& table, const std::vector<std::stri
         connus.push_back(rev_membre_trouver(*temoin_col.run, &table, cle, &h, &x));
         reponses.push_back(x.objet);
         mm_decr_refc(db->ctx, h);
+        /* From the catalogue's text, padded as a CHAR column gives it: the same answer. */
+        ii y{};
+        const std::string padde = " " + nom + "  ";
+        EXPECT_EQ(rev_membre_trouver_texte(*temoin_col.run, &table, cle, t.attr("colonne", "nom")->pmtype, padde.c_str(), &y),
+                  connus.back())
+            << nom;
+        EXPECT_EQ(y.objet, x.objet) << nom;
     }
     /* The index last: a find by key ends what the run may answer alone. */
     for (size_t i = 0; i < noms.size(); i++) {
@@ -461,6 +468,20 @@ TEST_F(RevExec, ColumnsOfANewTableAreFoundAsTheIndexWouldFindThem)
         EXPECT_EQ(temoin_col.su, c.su) << c.pourquoi;
         bd_log_rollback(base);
     }
+}
+
+/* A column names its table as the catalogue spells it: letter case aside,
+** it is the table the run made; a name that differs by a letter is no
+** table, and a name beyond ASCII is found too. */
+TEST_F(RevExec, AColumnFindsItsTableWhateverTheCaseOfItsName)
+{
+    ASSERT_EQ(depuis_fichier("tables_nommees.txt"), 1);
+    EXPECT_EQ(liste(table_nommee("Tab"), "table", "les_colonne", "colonne", "longueur"),
+              (std::vector<std::string>{"A:1", "B:2", "C:3"}))
+        << "Tab, TAB and tab name one table";
+    EXPECT_EQ(liste(table_nommee("\xC3\x89t\xC3\xA9"), "table", "les_colonne", "colonne", "longueur"),
+              (std::vector<std::string>{"F:6"}));
+    EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("colonne")).size(), 4u) << "no column for Ta or Tabs";
 }
 
 /* The wait indicator's steps: what the host's display learns of each record. */
@@ -680,8 +701,9 @@ TEST_F(RevDirect, LiveQueriesGiveTheSameRecordsRowsetByRowset)
     faux.resultats["SELECT TABNAME, CREATOR, TEMP, REMARKS FROM SYSTABLES WHERE CREATOR = 'ven''tes'"] = {
         {{"CLIENT    ", "sales", "N", "Customers\r\nof the shop"}, {"COMMANDE", "sales", "Y", std::nullopt}}};
     std::vector<rangee> cols;
+    /* A catalogue's names may come padded, or in another letter case: the identifier made of them is the table's. */
     for (int i = 0; i < 25; i++)
-        cols.push_back({"CLIENT", "C" + std::to_string(i), std::to_string(i), "NULL"});
+        cols.push_back({i % 3 ? "CLIENT" : i % 2 ? " client " : "\tClient", "C" + std::to_string(i), std::to_string(i), "NULL"});
     cols.push_back({"COMMANDE", "NO", std::nullopt, "not null"});
     faux.resultats["SELECT TABNAME, COLNAME, LEN, NULLS FROM SYSCOLUMNS"] = {cols};
     faux.resultats["SELECT TABNAME, NAME, TEXT FROM SYSCHECKS"] = {
@@ -702,7 +724,8 @@ TEST_F(RevDirect, LiveQueriesGiveTheSameRecordsRowsetByRowset)
               (std::vector<std::string>{"CLIENT:Customers\nof the shop", "COMMANDE:<null>"}))
         << "trailing blanks gone, line breaks made ours, a NULL column leaves the field empty";
     ii client = table_nommee("CLIENT");
-    EXPECT_EQ(enumerer(0, &client, attr("table", "les_colonne")).size(), 25u) << "two fetches of 20 and 5 rows";
+    EXPECT_EQ(enumerer(0, &client, attr("table", "les_colonne")).size(), 25u)
+        << "two fetches of 20 and 5 rows, every column under its table however the row spells it";
     EXPECT_EQ(liste(table_nommee("COMMANDE"), "table", "les_colonne", "colonne", "longueur"),
               (std::vector<std::string>{"NO:<null>"}));
     EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("contrainte")).size(), 1u) << "a NULL required reference";

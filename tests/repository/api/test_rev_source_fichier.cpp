@@ -174,12 +174,18 @@ TEST(ExtractionFichier, AFieldIsFoundByItsNameInAnyOrder)
 {
     const cible_champ_rev champs[] = {
         {"A", nullptr, {0}, 30, 1}, {"X", nullptr, {0}, 30, 1}, {"B", nullptr, {0}, 30, 1}, {"X", nullptr, {0}, 30, 1}};
-    const cible_enreg_rev enregs[] = {{"DUP", nullptr, 0, champs, 4, 0, -1, 0}, {"ORD", nullptr, 0, champs, 3, 0, -1, 0}};
-    const std::string texte = "RECORD ORD\nB 1\nA 2\nX 3\nRECORD DUP\nA 4\nB 5\nX 6\nRECORD DUP\nX 7\nA 8\n";
+    /* A name that begins with the usual next field's is another field's. */
+    const cible_champ_rev prefixes[] = {{"AB", nullptr, {0}, 30, 1}, {"A", nullptr, {0}, 30, 1}};
+    const cible_enreg_rev enregs[] = {{"DUP", nullptr, 0, champs, 4, 0, -1, 0},
+                                      {"ORD", nullptr, 0, champs, 3, 0, -1, 0},
+                                      {"PRE", nullptr, 0, prefixes, 2, 0, -1, 0}};
+    const std::string texte =
+        "RECORD ORD\nB 1\nA 2\nX 3\nRECORD DUP\nA 4\nB 5\nX 6\nRECORD DUP\nX 7\nA 8\nRECORD PRE\nAB 1\nAB 2\nA 3\n";
     es_flux flux{};
     ASSERT_EQ(es_ouvrir_memoire(ctx(), &flux, texte.data(), texte.size()), 0);
     rev_bloc b = bloc_de_test(&flux);
     b.enregs = enregs;
+    b.nb_enregs = 3;
     rev_lecteur lec;
     rev_ligne ligne;
     rev_fichier_debut(ctx(), &lec);
@@ -194,7 +200,7 @@ TEST(ExtractionFichier, AFieldIsFoundByItsNameInAnyOrder)
     es_abandonner(ctx(), &flux);
     EXPECT_EQ(b.flags & REV_MALFORME, 0u);
     EXPECT_EQ(lues, (std::vector<std::vector<std::string>>{
-                        {"ORD", "2", "3", "1"}, {"DUP", "4", "6", "5", ""}, {"DUP", "8", "7", "", ""}}));
+                        {"ORD", "2", "3", "1"}, {"DUP", "4", "6", "5", ""}, {"DUP", "8", "7", "", ""}, {"PRE", "2", "3"}}));
 }
 
 TEST(ExtractionFichier, AMalformedFileIsReportedOnceWithItsLine)
