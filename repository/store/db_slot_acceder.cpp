@@ -354,36 +354,49 @@ DB_HANDLER(db_sltb_put)
 
 namespace {
 
-/* The write that most writes are: a slot not stored in place, of an
-** object whose newest version is the current transaction's own
-** (db_version_propre's answer, found here from the object's entry `bo`
-** without a second look-up when the object is its ring's head), into a
-** record with bit planes.  It does what the general write does in that
-** case, without the steps the case cannot need (the version look-ups, a
-** plain object's or an in-place slot's ways).  -1, with nothing done,
-** sends the write the general way. */
-[[gnu::always_inline]] inline int ecrire_propre(db_contexte* ctx, db_objet obj, const db_corps_slot_base* c,
-                                                db_objet o, const mo_bloc* bo, const void* valeur)
+/* db_version_propre's answer for the object whose entry is `bo` (null:
+** not a live object), the version a write changes in place: found from
+** the entry without a second look-up when the object is its ring's head,
+** and once for both ways of the write. */
+[[gnu::always_inline]] inline db_objet version_ecrite(db_contexte* ctx, db_objet o, const mo_bloc* bo)
 {
-    const uint16_t status = c->status;
-    if (!bo || (status & DB_SS_SUR_PLACE)) return -1;
+    if (!bo) return 0;
     const db_pfns* t = db_tables[bo->user];
-    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return -1;
+    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
     const auto* d = static_cast<const db_corps_dob*>(bo->data);
     const db_objet trans = ctx->trans_courante;
-    if (!db_dob_charge(d) || !trans) return -1;
+    if (!db_dob_charge(d) || !trans) return 0;
     const db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
-    if (!premier) return -1;
+    if (!premier) return 0;
     const db_corps_dob* p = premier == o ? d : db_dob(ctx, premier);
-    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return -1;
-    mo_bloc* br = mo_entree(ctx->tas, p->hlob);
+    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
+    if (db_tr(ctx, trans)->nb_open) return 0;
+    return premier;
+}
+
+/* The type's status, which says whether a value is a pointer (null when
+** all zero) and whether the slot owns it. */
+[[gnu::always_inline]] inline uint16_t statut_type_de(db_contexte* ctx, db_objet type)
+{
+    return type ? static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status : 0;
+}
+
+/* The write that most writes are: a slot not stored in place into
+** `version`, its object's version_ecrite, whose record (entry `br`) has
+** bit planes.  It does what the general write does in that case, without
+** the steps the case cannot need (the record look-ups, a plain object's or
+** an in-place slot's ways). */
+[[gnu::noinline]] uint16_t ecrire_version(db_contexte* ctx, db_objet obj, const db_corps_slot_base* c, db_objet o,
+                                          mo_bloc* br, const void* valeur)
+{
+    const uint16_t status = c->status;
     const db_pfns* tr = db_tables[br->user];
-    if (!(tr->flags & DB_PF_BITS) || db_tr(ctx, trans)->nb_open) return -1;
+    const db_objet trans = ctx->trans_courante;
 
     const uint16_t sequence = c->sequence, offset = c->offset, length = c->length;
     const db_objet type = c->htype;
     if (uint32_t(offset) + length > (br->taille >> 8)) hors_record(ctx, obj);
-    const uint16_t statut_type = type ? static_cast<db_corps_classe*>(corps_de(ctx, type))->status : 0;
+    const uint16_t statut_type = statut_type_de(ctx, type);
     const bool possede = statut_type & DB_ATOME_PROPRIETAIRE;
     bool nul = !valeur;
     if (valeur && (statut_type & DB_ATOME_POINTEUR)) {
@@ -437,16 +450,15 @@ namespace {
 /* The slot's body is read before anything can move it.  The record's
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
-** read again from it after a call that may allocate.  `bo`, the object's
-** own entry, is the caller's (db_slot_put checked the object with it). */
+** read again from it after a call that may allocate.  `version` is the
+** object's version_ecrite, found by the caller. */
 [[gnu::noinline]] uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
-                                          const mo_bloc* bo, const void* valeur)
+                                          db_objet version, const void* valeur)
 {
     slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
-    db_objet version = version_propre_bloc(ctx, bo);
     db_objet rec;
     if (version) {
         versionne = true;
@@ -534,8 +546,13 @@ namespace {
 [[gnu::always_inline]] inline uint16_t ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
                                                    const mo_bloc* bo, const void* valeur)
 {
-    int r = ecrire_propre(ctx, obj, static_cast<const db_corps_slot_base*>(corps_slot), o, bo, valeur);
-    return r >= 0 ? uint16_t(r) : ecrire_general(ctx, obj, corps_slot, o, bo, valeur);
+    const auto* c = static_cast<const db_corps_slot_base*>(corps_slot);
+    db_objet version = version_ecrite(ctx, o, bo);
+    if (version && !(c->status & DB_SS_SUR_PLACE)) {
+        mo_bloc* br = mo_entree(ctx->tas, db_dob(ctx, version)->hlob);
+        if (db_tables[br->user]->flags & DB_PF_BITS) return ecrire_version(ctx, obj, c, o, br, valeur);
+    }
+    return ecrire_general(ctx, obj, corps_slot, o, version, valeur);
 }
 
 } // namespace
