@@ -119,13 +119,16 @@ namespace {
 ** into the loader from a shared library. */
 const bd_valeur* g_si_nul = nullptr;
 
-/* Whether the attribute's value is stored as it is in its own slot (no
-** link, no value object, no part of another, not dynamic): the write of
-** such a value reads and writes one slot of one object. */
-bool valeur_simple(bd_base* base, const meta_attr* a)
+/* The slot of an attribute whose value is stored as it is in its own slot
+** (no link, no value object, no part of another, not dynamic), or 0: the
+** write of such a value reads and writes one slot of one object. */
+db_objet slot_simple(bd_base* base, const meta_attr* a)
 {
-    return !(a->sequence & (SEQ_SANS_DONNEE | SEQ_LIEN)) && !(a->pmtype->flags & TYPE_LONG) && bd_slot_de(base, a);
+    if ((a->sequence & (SEQ_SANS_DONNEE | SEQ_LIEN)) || (a->pmtype->flags & TYPE_LONG)) return 0;
+    return bd_slot_de(base, a);
 }
+
+bool valeur_simple(bd_base* base, const meta_attr* a) { return slot_simple(base, a) != 0; }
 
 } // namespace
 
@@ -162,8 +165,8 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     ** read path's, which raises as the level walk does when there is none. */
     db_objet niveau = 0;
     db_slot_garde garde;
-    bool simple = valeur_simple(base, a);
-    bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, simple ? &garde : nullptr);
+    db_objet slot = slot_simple(base, a);
+    bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
     if (!nul && lien && destination) {
         ii c{};
         db_objet objet;
@@ -181,6 +184,13 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     }
     v->flags |= BD_VAL_CHANGE;
     if (ancien && !nul) refs_communes(ctx, v->type, bd_val_ancien(v), bd_val(v));
+    if (slot) {
+        /* Most writes: the slot, stored value and level are known already,
+        ** and bd_ecrire_slot's other cases cannot apply. */
+        if (!nul && bd_contexte_de(ctx)->lecture) bd_charger_noter(base, niveau, a);
+        db_slot_put_garde(base->bd, slot, niveau, nul ? nullptr : bd_val(v), garde);
+        return;
+    }
     /* A reference to one: the level read gave what the slot holds (nothing
     ** when it read no value of a live object), so the write need not read
     ** it again to let the old partner go. */

@@ -1080,7 +1080,13 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     if (k.manquant) return false;
     constexpr uint32_t LARGEUR_MAX = DB_CLE_NB_MAX * (1 + DB_CLE_TAILLE_MAX);
     uint8_t vieux[LARGEUR_MAX], neuf[LARGEUR_MAX], voisin[LARGEUR_MAX];
-    db_cle_lire(ctx, &k, e, vieux);
+    /* The member's key as db_cle_lire reads it: the preparation has just
+    ** read each part into a zeroed buffer, and a part read is its value. */
+    for (uint32_t i = 0; i < k.nb; ++i) {
+        uint8_t* v = vieux + i * (1 + DB_CLE_TAILLE_MAX);
+        v[0] = k.p[i].valeur ? 1 : 0;
+        std::memcpy(v + 1, k.p[i].tampon, DB_CLE_TAILLE_MAX);
+    }
     std::memcpy(neuf, vieux, db_cle_largeur(&k));
     bool ecrite = false;
     for (uint32_t i = 0; i < k.nb; ++i) {

@@ -397,6 +397,52 @@ TEST_F(Trans, OwnVersionsAreNotChangedUnderAnOpenChild)
     EXPECT_EQ(membres(rel.slot_parent, d), (std::vector<db_objet>{w, x, y}));
 }
 
+/* Writes to a version the transaction made already: an owned value
+** replaced twice drops the one between and keeps the base state's, an
+** equal one given is consumed, a key moves its object in the index, and
+** the base state's own writes drop what they replace at once. */
+TEST_F(Trans, WritesToOwnVersionsKeepValuesKeysAndOwnership)
+{
+    db_contexte* t0 = db_trans_debut(bd, DB_TF_TOP);
+    put_chaine(nom, x, "base", t0);
+    db_trans_valider(t0);
+    db_objet base = ref(nom, x);
+    put_chaine(nom, x, "racine");
+    EXPECT_FALSE(mo_est_vivant(bd->tas, base)) << "the base state owns what it replaces";
+    db_objet racine = ref(nom, x);
+    put_ref(rl.slot_enfant, x, r);
+    put_ref(rl.slot_enfant, y, r);
+    EXPECT_EQ(membres(rl.slot_parent, r), (std::vector<db_objet>{w, x, y}));
+
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    put_chaine(nom, x, "un", t);
+    db_objet un = ref(nom, x, t);
+    put_chaine(nom, x, "deux", t);
+    EXPECT_FALSE(mo_est_vivant(bd->tas, un)) << "a value the version set and replaced goes";
+    EXPECT_TRUE(mo_est_vivant(bd->tas, racine)) << "the base state's value stays";
+    db_objet meme = db_hstring_creer(bd, "deux");
+    EXPECT_EQ(db_slot_put(t, nom, x, &meme), 0);
+    EXPECT_FALSE(mo_est_vivant(bd->tas, meme)) << "an equal value given is consumed";
+    db_objet deux = ref(nom, x, t);
+    EXPECT_EQ(put_ref(nom, x, 0, t), 1);
+    EXPECT_FALSE(mo_est_vivant(bd->tas, deux));
+    EXPECT_EQ(chaine(nom, x, t), "<null>");
+    EXPECT_EQ(put_ref(nom, x, 0, t), 0) << "null over null changes nothing";
+
+    put32(n, x, 5, t);
+    EXPECT_EQ(membres(rl.slot_parent, r, t), (std::vector<db_objet>{w, y, x}));
+    put32(n, x, 3, t);
+    EXPECT_EQ(membres(rl.slot_parent, r, t), (std::vector<db_objet>{w, y, x})) << "a key that stays between its neighbours";
+    put32(n, y, 9, t);
+    EXPECT_EQ(membres(rl.slot_parent, r, t), (std::vector<db_objet>{w, x, y}));
+    EXPECT_EQ(membres(rl.slot_parent, r), (std::vector<db_objet>{w, x, y})) << "the base state keeps its order";
+
+    db_trans_annuler(t);
+    EXPECT_EQ(chaine(nom, x), "racine");
+    EXPECT_EQ(u32(n, x), 1u);
+    EXPECT_EQ(membres(rl.slot_parent, r), (std::vector<db_objet>{w, x, y}));
+}
+
 TEST_F(Trans, VersionsReadLocksAndZombies)
 {
     db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
