@@ -48,7 +48,8 @@ struct mo_places {
         uint32_t nb_segments = 0;
         std::vector<char*> libres;
     };
-    std::vector<taille*> par_taille;   /* by rounded size / 4 */
+    std::vector<taille*> par_taille;   /* by rounded size / 4, up to thresh_len */
+    std::unordered_map<uint32_t, taille> grandes;   /* above: few sizes, few blocks */
     std::vector<char*> segments;       /* the regions segments are cut from */
     char* cur = nullptr;               /* what is left of the last region */
     char* fin = nullptr;
@@ -64,6 +65,7 @@ constexpr size_t REGION = size_t(1) << 20;
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r)
 {
+    if (r > t->thresh_len) return t->places->grandes[r];
     mo_places::taille*& c = t->places->par_taille[r / 4];
     if (!c) c = new mo_places::taille();
     return *c;
@@ -131,6 +133,9 @@ void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
         uint32_t n = t->nb_sub * 2;
+        auto* w = static_cast<uint32_t**>(std::realloc(t->virtuelles, size_t(n) * sizeof(uint32_t*)));
+        if (!w) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        t->virtuelles = w;
         mm_resize(t->context, t->h_maitres, size_t(n) * sizeof(mo_bloc_maitre));
         t->maitres = static_cast<mo_bloc_maitre*>(verrouiller(t->context, t->h_maitres));
         t->nb_sub = n;
@@ -147,7 +152,7 @@ void bloc_maitre_ajouter(mo_tas* t)
     uint32_t b = t->nb_sub_cur;
     t->maitres[b].h = h;
     t->maitres[b].entrees = static_cast<mo_bloc*>(verrouiller(t->context, h));
-    t->maitres[b].virtuelles = v;
+    t->virtuelles[b] = v;
     ++t->nb_sub_cur;
     /* Pushed in index order so that the last entry is handed out first; the
     ** very first entry of the heap stays unused: id 0 means "no object". */
@@ -438,8 +443,11 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     t->taille_tampon_tri = t->chunk_len;
     try {
         t->places = new mo_places();
-        t->places->par_taille.resize(t->chunk_len / 4 + 1);
+        t->virtuelles = static_cast<uint32_t**>(std::calloc(nb_sub, sizeof(uint32_t*)));
+        if (!t->virtuelles) throw std::bad_alloc();
+        t->places->par_taille.resize(t->thresh_len / 4 + 1);
     } catch (const std::bad_alloc&) {
+        delete t->places;
         mm_decr_refc(ctx, t->h_grands);
         mm_decr_refc(ctx, t->h_bitmap_grands);
         mm_decr_refc(ctx, t->h_piles);
@@ -463,8 +471,9 @@ void mo_tas_detruire(mo_tas* t)
             if ((e[i].taille & MO_ALLOUE) && e[i].data && mo_arrondi(e[i].taille >> 8) > t->chunk_len)
                 gros_liberer(t, e[i].data);
         mm_decr_refc(ctx, t->maitres[b].h);
-        std::free(t->maitres[b].virtuelles);
+        std::free(t->virtuelles[b]);
     }
+    std::free(t->virtuelles);
     if (t->places) {
         for (char* seg : t->places->segments) std::free(seg);
         for (mo_places::taille* c : t->places->par_taille) delete c;
@@ -613,7 +622,7 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
 {
     std::swap(*mo_entree(t, a), *mo_entree(t, b));
-    std::swap(t->maitres[a >> t->nb_bits].virtuelles[a & t->mask], t->maitres[b >> t->nb_bits].virtuelles[b & t->mask]);
+    std::swap(t->virtuelles[a >> t->nb_bits][a & t->mask], t->virtuelles[b >> t->nb_bits][b & t->mask]);
     /* The cells went with the data: where either handle stands is unknown now. */
     precedents_oublier(t, a);
     precedents_oublier(t, b);

@@ -48,9 +48,6 @@ enum : uint32_t {
 struct mo_bloc_maitre {
     mo_bloc* entrees;
     hmem h;
-    /* For each allocated block of the chunks, where it stands in them (see
-    ** mo_places below), in words from MO_ORIGINE; C heap, like the back links. */
-    uint32_t* virtuelles;
 };
 
 struct mo_chunk;
@@ -133,6 +130,10 @@ struct mo_tas {
     ** versioned object lay a table's worth of columns apart, and an undo
     ** at 20,000 tables met one page per object it touched. */
     mo_places* places;
+    /* By master block, for each allocated block of the chunks, where it
+    ** stands in them, in words from MO_ORIGINE; C heap, like the back links,
+    ** and apart from the master entries, whose look-up every read makes. */
+    uint32_t** virtuelles;       /* nb_sub pointers */
 };
 
 /* A chunk: a base-library block ("MO_8") whose data area follows the header. */

@@ -22,11 +22,11 @@ inline char* mo_chunk_data(mo_chunk* c) { return c->debut; }
 /* Where allocated block `id` stands in the chunks (its bytes are at its data). */
 inline char* mo_virtuelle(const mo_tas* t, uint32_t id)
 {
-    return reinterpret_cast<char*>(MO_ORIGINE + (uintptr_t(t->maitres[id >> t->nb_bits].virtuelles[id & t->mask]) << 2));
+    return reinterpret_cast<char*>(MO_ORIGINE + (uintptr_t(t->virtuelles[id >> t->nb_bits][id & t->mask]) << 2));
 }
 inline void mo_virtuelle_poser(mo_tas* t, uint32_t id, const char* v)
 {
-    t->maitres[id >> t->nb_bits].virtuelles[id & t->mask] = uint32_t((reinterpret_cast<uintptr_t>(v) - MO_ORIGINE) >> 2);
+    t->virtuelles[id >> t->nb_bits][id & t->mask] = uint32_t((reinterpret_cast<uintptr_t>(v) - MO_ORIGINE) >> 2);
 }
 /* Compaction moved block `id` (of rounded size r) in the chunks: its bytes
 ** follow to a lower place of their size, when one is free (to any other
