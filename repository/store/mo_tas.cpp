@@ -31,16 +31,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 /* The bytes of the chunks' allocated blocks, by rounded size: segments cut
 ** one block after the other, and the places of freed blocks, which only a
 ** block of the same size takes again.  A size's segments double from 512
-** bytes to SEGMENT, so that blocks made one after the other lie side by
-** side, and a size met a few times costs a few blocks.  And
-** the ranges of the layout that the chunks stand for: taken in turn from
-** MO_ORIGINE, and again once their chunk has gone. */
+** bytes to SEGMENT: blocks made one after the other lie side by side, and
+** a size met a few times costs a few blocks.  And the ranges of the layout
+** that the chunks stand for, taken in turn from MO_ORIGINE, and again once
+** their chunk has gone. */
 struct mo_places {
     struct taille {
         char* cur = nullptr;
@@ -118,6 +119,7 @@ void place_rendre(mo_tas* t, char* p, uint32_t r)
     } catch (const std::bad_alloc&) {
     }
 }
+
 constexpr size_t ENTETE_GROS = 16;          /* keeps the data of a large block 16-byte aligned */
 
 void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
@@ -772,12 +774,20 @@ void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r)
     mo_bloc* e = mo_entree(t, id);
     char* ici = static_cast<char*>(e->data);
     char* la = nullptr;
-    if (!c.libres.empty() && (t->compacter_chaque || c.libres.back() < ici)) {
+    if (!c.libres.empty() && (t->compacter_chaque || std::less<char*>()(c.libres.back(), ici))) {
         la = c.libres.back();
         c.libres.pop_back();
     } else if (t->compacter_chaque) {
-        la = place_neuve(t, c, r);
-        c.libres.reserve(c.libres.size() + 1);
+        /* The stress mode moves it all the same, when memory allows. */
+        try {
+            erreur_cadre cadre(t->context);
+            la = place_neuve(t, c, r);
+            c.libres.reserve(c.libres.size() + 1);
+        } catch (const erreur_qor&) {
+            return;
+        } catch (const std::bad_alloc&) {
+            return;   /* the place cut stays unused until the heap goes */
+        }
     } else {
         return;
     }
