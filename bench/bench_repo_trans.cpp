@@ -14,6 +14,12 @@
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
 **                    [rounds of undo and redo, 1 by default: their medians]
+**                    ["tables-first": every table made before any column]
+**
+** An import makes each table and then its columns, so that a table's
+** objects lie a table's worth of columns apart in the heap; "tables-first"
+** makes the same model with the tables' objects side by side, which shows
+** how much of a stage's time is the spread of what it touches.
 */
 #include "bench/depot_bench.h"
 #include "repository/api/bd.h"
@@ -114,13 +120,15 @@ int main(int argc, char** argv)
     uint32_t nb_colonnes = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 15;
     uint32_t nb_tours = argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1;
     if (nb_tours < 1) nb_tours = 1;
+    bool tables_d_abord = argc > 4 && std::strcmp(argv[4], "tables-first") == 0;
     contexte_module* ctx = edc_init(0, nullptr);
     bd_base* courante = nullptr;
     try {
         erreur_cadre cadre(ctx);
         depot d{ctx, depot_ouvrir(ctx, &courante)};
         if (!d.base) return 1;
-        std::printf("%u tables of %u columns, one named transaction\n", nb_tables, nb_colonnes);
+        std::printf("%u tables of %u columns, one named transaction%s\n", nb_tables, nb_colonnes,
+                    tables_d_abord ? " (tables first)" : "");
         long rss0 = rss_max_ko();
         size_t tas0 = octets_tas(d.base);
 
@@ -144,13 +152,7 @@ int main(int argc, char** argv)
         d.lier(modele, d.attr("repres_velq", "le_projet"), projet);
         d.nommer(modele, d.attr("repres_velq", "nom"), "large");
         char nom[32];
-        for (uint32_t i = 0; i < nb_tables; ++i) {
-            ii t = d.ajouter(c_table);
-            d.lier(t, t_modele, modele);
-            d.lier(t, t_user, user);
-            std::snprintf(nom, sizeof nom, "t%05u", i);
-            d.nommer(t, t_nom, nom);
-            tables.push_back(t);
+        auto colonnes = [&](const ii& t) {
             for (uint32_t j = 0; j < nb_colonnes; ++j) {
                 ii c = d.ajouter(c_colonne);
                 d.lier(c, c_modele, modele);
@@ -158,7 +160,18 @@ int main(int argc, char** argv)
                 std::snprintf(nom, sizeof nom, "c%02u", j);
                 d.nommer(c, c_nom, nom);
             }
+        };
+        for (uint32_t i = 0; i < nb_tables; ++i) {
+            ii t = d.ajouter(c_table);
+            d.lier(t, t_modele, modele);
+            d.lier(t, t_user, user);
+            std::snprintf(nom, sizeof nom, "t%05u", i);
+            d.nommer(t, t_nom, nom);
+            tables.push_back(t);
+            if (!tables_d_abord) colonnes(t);
         }
+        if (tables_d_abord)
+            for (const ii& t : tables) colonnes(t);
         double d_creer = ms_depuis(t0);
         ETAPE_FINIE("create");
         long rss1 = rss_max_ko();

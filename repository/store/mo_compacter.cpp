@@ -12,6 +12,11 @@
 ** the pass's copy; a comparison sort of the 16-byte entries was half of the
 ** compaction's cost.  Addresses are distinct, so the order is the same.
 **
+** It packs the chunks' layout (mo_tas.cpp): an allocated block's place there
+** is kept beside its entry, and its bytes follow a move only to a lower free
+** place of their size (to any other in the stress mode), with no copy of
+** the chunks.
+**
 ** Interface (mo_tas.h):  mo_compacter
 ** Calls:                 platform/base (mm_*)
 */
@@ -103,7 +108,9 @@ size_t places_trier(mo_tas* t)
             uint32_t r = mo_arrondi(e[i].taille >> 8);
             if (r > t->chunk_len) continue;
             uint32_t id = (b << t->nb_bits) | i;
-            uintptr_t p = reinterpret_cast<uintptr_t>(e[i].data);
+            /* An allocated block's data is where its bytes live; its place
+            ** in the chunks is kept beside. */
+            uintptr_t p = reinterpret_cast<uintptr_t>((e[i].taille & MO_ALLOUE) ? mo_virtuelle(t, id) : e[i].data);
             if (!cles) {
                 v[n++] = place{p, id, r};
                 continue;
@@ -180,10 +187,9 @@ uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
         while (j > 0 && s + v[j - 1].r <= f) s += v[--j].r;
         char* depart = base + (used - s);
         char* cible = static_cast<char*>(f_e->data);
-        std::memcpy(cible, depart, s);
         for (size_t k = j; k < m; ++k) {
-            mo_bloc* e = mo_entree(t, v[k].id);
-            e->data = cible + (static_cast<char*>(e->data) - depart);
+            mo_virtuelle_poser(t, v[k].id, cible + (mo_virtuelle(t, v[k].id) - depart));
+            mo_place_suivre(t, v[k].id, v[k].r);
         }
         libre_retirer(t, candidat, f);
         if (f > s) {
@@ -227,8 +233,10 @@ void mo_compacter(mo_tas* t)
         for (place* k = lo; k != hi; ++k) {
             mo_bloc* e = mo_entree(t, k->id);
             if (e->taille & MO_ALLOUE) {
-                if (e->data != dest) std::memmove(dest, e->data, k->r);
-                e->data = dest;
+                if (mo_virtuelle(t, k->id) != dest) {
+                    mo_virtuelle_poser(t, k->id, dest);
+                    mo_place_suivre(t, k->id, k->r);
+                }
                 dest += k->r;
                 lo[m++] = *k;
             } else {
@@ -241,7 +249,7 @@ void mo_compacter(mo_tas* t)
         if (used == 0) {
             *lien = c->suivant;
             --t->tot_chunk;
-            mm_decr_refc(t->context, c->h);
+            mo_chunk_rendre(t, c);
             continue;
         }
         if (used != t->chunk_len) {

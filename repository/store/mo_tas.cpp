@@ -7,11 +7,19 @@
 ** large list.  Free blocks are never merged here: compaction
 ** (mo_compacter.cpp) rebuilds free space when it is due.
 **
+** The chunks are a layout, not memory: free stacks, splits and compaction
+** work on where blocks stand in them, and that alone decides which handle
+** a request gets.  The bytes of an allocated block live in a place of its
+** rounded size (mo_places), so that the records, names and versions of the
+** tables of a large model lie together however the import interleaved them
+** with their columns.
+**
 ** Interface (mo_tas.h):  mo_tas_creer, mo_tas_detruire, mo_alloc, mo_free,
 **                        mo_realloc, mo_dupliquer, mo_echanger,
 **                        mo_enum_debut, mo_enum_suivant, mo_set_compactage,
 **                        mo_marques_effacer, mo_chainer, mo_est_vivant,
 **                        mo_compacter_chaque_env
+** Interface (store_int.h):  mo_place_suivre, mo_chunk_rendre
 ** Calls:                 platform/base (mm_*, erreur)
 */
 #include "repository/store/mo_tas.h"
@@ -23,10 +31,95 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+/* The bytes of the chunks' allocated blocks, by rounded size: segments cut
+** one block after the other, and the places of freed blocks, which only a
+** block of the same size takes again.  A size's segments double from 512
+** bytes to SEGMENT: blocks made one after the other lie side by side, and
+** a size met a few times costs a few blocks.  And the ranges of the layout
+** that the chunks stand for, taken in turn from MO_ORIGINE, and again once
+** their chunk has gone. */
+struct mo_places {
+    struct taille {
+        char* cur = nullptr;
+        char* fin = nullptr;
+        uint32_t nb_segments = 0;
+        std::vector<char*> libres;
+    };
+    std::vector<taille*> par_taille;   /* by rounded size / 4, up to thresh_len */
+    std::unordered_map<uint32_t, taille> grandes;   /* above: few sizes, few blocks */
+    std::vector<char*> segments;       /* the regions segments are cut from */
+    char* cur = nullptr;               /* what is left of the last region */
+    char* fin = nullptr;
+    uint64_t suivant = 0;              /* the next range never taken, in bytes from MO_ORIGINE */
+    std::vector<char*> rendus;
+};
 
 namespace {
 
 constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
+constexpr uint32_t SEGMENT = 16384;
+constexpr size_t REGION = size_t(1) << 20;
+
+mo_places::taille& taille_de(mo_tas* t, uint32_t r)
+{
+    if (r > t->thresh_len) return t->places->grandes[r];
+    mo_places::taille*& c = t->places->par_taille[r / 4];
+    if (!c) c = new mo_places::taille();
+    return *c;
+}
+
+/* A place for a block of rounded size r; raises ERR_MEMOIRE. */
+char* place_neuve(mo_tas* t, mo_places::taille& c, uint32_t r)
+{
+    if (!c.cur || uint64_t(c.fin - c.cur) < r) {
+        uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
+        uint32_t n = r >= voulu ? r : voulu / r * r;
+        ++c.nb_segments;
+        mo_places* pl = t->places;
+        n = (n + 15) & ~15u;
+        if (uint64_t(pl->fin - pl->cur) < n) {
+            /* Segments are cut from regions of their own, mapped apart from
+            ** the C heap's small blocks: pages not reached yet cost nothing. */
+            size_t taille = std::max<size_t>(REGION, n);
+            pl->segments.reserve(pl->segments.size() + 1);
+            char* region = static_cast<char*>(std::malloc(taille));
+            if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+            pl->segments.push_back(region);
+            pl->cur = region;
+            pl->fin = region + taille;
+        }
+        c.cur = pl->cur;
+        c.fin = pl->cur + n;
+        pl->cur += n;
+    }
+    char* p = c.cur;
+    c.cur += r;
+    return p;
+}
+
+char* place_prendre(mo_tas* t, uint32_t r)
+{
+    mo_places::taille& c = taille_de(t, r);
+    if (c.libres.empty()) return place_neuve(t, c, r);
+    char* p = c.libres.back();
+    c.libres.pop_back();
+    return p;
+}
+
+/* A free never raises: a place that cannot be noted stays unused until the
+** heap goes, with its segment. */
+void place_rendre(mo_tas* t, char* p, uint32_t r)
+{
+    try {
+        taille_de(t, r).libres.push_back(p);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 constexpr size_t ENTETE_GROS = 16;          /* keeps the data of a large block 16-byte aligned */
 
 void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
@@ -42,14 +135,26 @@ void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
         uint32_t n = t->nb_sub * 2;
+        auto* w = static_cast<uint32_t**>(std::realloc(t->virtuelles, size_t(n) * sizeof(uint32_t*)));
+        if (!w) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        t->virtuelles = w;
         mm_resize(t->context, t->h_maitres, size_t(n) * sizeof(mo_bloc_maitre));
         t->maitres = static_cast<mo_bloc_maitre*>(verrouiller(t->context, t->h_maitres));
         t->nb_sub = n;
     }
-    hmem h = mm_alloc(t->context, tag4("MO_7"), size_t(t->nb_in_sub) * sizeof(mo_bloc), 1);
+    auto* v = static_cast<uint32_t*>(std::calloc(t->nb_in_sub, sizeof(uint32_t)));
+    if (!v) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+    hmem h;
+    try {
+        h = mm_alloc(t->context, tag4("MO_7"), size_t(t->nb_in_sub) * sizeof(mo_bloc), 1);
+    } catch (...) {
+        std::free(v);
+        throw;
+    }
     uint32_t b = t->nb_sub_cur;
     t->maitres[b].h = h;
     t->maitres[b].entrees = static_cast<mo_bloc*>(verrouiller(t->context, h));
+    t->virtuelles[b] = v;
     ++t->nb_sub_cur;
     /* Pushed in index order so that the last entry is handed out first; the
     ** very first entry of the heap stays unused: id 0 means "no object". */
@@ -110,18 +215,44 @@ bool compactage_du(const mo_tas* t)
     return (total - occupe) * 100 / total >= t->pct_free && t->nb_bytes_liberes * 100 / total >= t->pct_free;
 }
 
+/* A range of the layout for a new chunk: one given back first. */
+char* range_prendre(mo_tas* t)
+{
+    mo_places* p = t->places;
+    if (!p->rendus.empty()) {
+        char* r = p->rendus.back();
+        p->rendus.pop_back();
+        return r;
+    }
+    uint64_t pas = (uint64_t(t->chunk_len) + 15) & ~uint64_t(15);
+    /* Places are kept in words on 32 bits. */
+    if (p->suivant + pas > (uint64_t(1) << 34)) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+    char* r = reinterpret_cast<char*>(MO_ORIGINE + p->suivant);
+    p->suivant += pas;
+    return r;
+}
+
 void chunk_ajouter(mo_tas* t)
 {
-    hmem h = mm_alloc(t->context, tag4("MO_8"), sizeof(mo_chunk) + t->chunk_len, 0);
+    char* debut = range_prendre(t);
+    hmem h;
+    try {
+        h = mm_alloc(t->context, tag4("MO_8"), sizeof(mo_chunk), 0);
+    } catch (...) {
+        t->places->rendus.push_back(debut);
+        throw;
+    }
     uint32_t id;
     try {
         id = mo_entree_prendre(t);
     } catch (...) {
         mm_decr_refc(t->context, h);
+        t->places->rendus.push_back(debut);
         throw;
     }
     mo_chunk* c = static_cast<mo_chunk*>(verrouiller(t->context, h));
     c->h = h;
+    c->debut = debut;
     c->suivant = t->chunks;
     t->chunks = c;
     ++t->tot_chunk;
@@ -312,6 +443,22 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     t->bitmap_grands = static_cast<uint32_t*>(verrouiller(ctx, t->h_bitmap_grands));
     t->resume_grands = t->bitmap_grands + t->nb_mots_grands;
     t->taille_tampon_tri = t->chunk_len;
+    try {
+        t->places = new mo_places();
+        t->virtuelles = static_cast<uint32_t**>(std::calloc(nb_sub, sizeof(uint32_t*)));
+        if (!t->virtuelles) throw std::bad_alloc();
+        t->places->par_taille.resize(t->thresh_len / 4 + 1);
+    } catch (const std::bad_alloc&) {
+        delete t->places;
+        mm_decr_refc(ctx, t->h_grands);
+        mm_decr_refc(ctx, t->h_bitmap_grands);
+        mm_decr_refc(ctx, t->h_piles);
+        mm_decr_refc(ctx, t->h_bitmap);
+        mm_decr_refc(ctx, t->h_maitres);
+        mm_decr_refc(ctx, t->h_tampon_tri);
+        mm_decr_refc(ctx, h);
+        raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
+    }
     return t;
 }
 
@@ -326,6 +473,13 @@ void mo_tas_detruire(mo_tas* t)
             if ((e[i].taille & MO_ALLOUE) && e[i].data && mo_arrondi(e[i].taille >> 8) > t->chunk_len)
                 gros_liberer(t, e[i].data);
         mm_decr_refc(ctx, t->maitres[b].h);
+        std::free(t->virtuelles[b]);
+    }
+    std::free(t->virtuelles);
+    if (t->places) {
+        for (char* seg : t->places->segments) std::free(seg);
+        for (mo_places::taille* c : t->places->par_taille) delete c;
+        delete t->places;
     }
     for (mo_chunk* c = t->chunks; c;) {
         mo_chunk* suivant = c->suivant;
@@ -388,6 +542,16 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
             if (!id) id = bloc_trouver(t, r);
             if (!id) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
         }
+        char* p;
+        try {
+            p = place_prendre(t, r);
+        } catch (...) {
+            mo_libre_pousser(t, id, r);
+            throw;
+        }
+        mo_bloc* e = mo_entree(t, id);
+        mo_virtuelle_poser(t, id, static_cast<char*>(e->data));
+        e->data = p;
     }
     mo_bloc* e = mo_entree(t, id);
     e->taille = (uint32_t(taille) << 8) | MO_ALLOUE;
@@ -408,6 +572,8 @@ void mo_free(mo_tas* t, uint32_t id)
     if (r == 0) {
         mo_entree_rendre(t, id);
     } else if (r <= t->chunk_len) {
+        place_rendre(t, static_cast<char*>(e->data), r);
+        e->data = mo_virtuelle(t, id);
         mo_libre_pousser(t, id, r);
         t->nb_bytes_liberes += r;
     } else {
@@ -458,6 +624,7 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
 {
     std::swap(*mo_entree(t, a), *mo_entree(t, b));
+    std::swap(t->virtuelles[a >> t->nb_bits][a & t->mask], t->virtuelles[b >> t->nb_bits][b & t->mask]);
     /* The cells went with the data: where either handle stands is unknown now. */
     precedents_oublier(t, a);
     precedents_oublier(t, b);
@@ -599,4 +766,42 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
             if (objet < p->nb) p->prec[objet] = MO_PREC_TETE;
         }
     }
+}
+
+void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r)
+{
+    mo_places::taille& c = taille_de(t, r);
+    mo_bloc* e = mo_entree(t, id);
+    char* ici = static_cast<char*>(e->data);
+    char* la = nullptr;
+    if (!c.libres.empty() && (t->compacter_chaque || std::less<char*>()(c.libres.back(), ici))) {
+        la = c.libres.back();
+        c.libres.pop_back();
+    } else if (t->compacter_chaque) {
+        /* The stress mode moves it all the same, when memory allows. */
+        try {
+            erreur_cadre cadre(t->context);
+            la = place_neuve(t, c, r);
+            c.libres.reserve(c.libres.size() + 1);
+        } catch (const erreur_qor&) {
+            return;
+        } catch (const std::bad_alloc&) {
+            return;   /* the place cut stays unused until the heap goes */
+        }
+    } else {
+        return;
+    }
+    std::memcpy(la, ici, r);
+    c.libres.push_back(ici);
+    e->data = la;
+}
+
+void mo_chunk_rendre(mo_tas* t, mo_chunk* c)
+{
+    /* A range that cannot be noted is not taken again: the layout has 16 GB. */
+    try {
+        t->places->rendus.push_back(c->debut);
+    } catch (const std::bad_alloc&) {
+    }
+    mm_decr_refc(t->context, c->h);
 }

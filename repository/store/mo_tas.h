@@ -51,6 +51,7 @@ struct mo_bloc_maitre {
 };
 
 struct mo_chunk;
+struct mo_places;
 
 /* Back links of the lists that mo_chainer keeps at one cell offset: for each
 ** handle, the object before it in its owner's list (MO_PREC_TETE: it is the
@@ -121,6 +122,18 @@ struct mo_tas {
     hmem h_self, h_bitmap, h_piles, h_maitres, h_tampon_tri, h_grands, h_bitmap_grands;
     mo_precedents precedents[MO_NB_PRECEDENTS];
     uint32_t nb_precedents;
+    /* Where the bytes of the chunks' blocks live.  The chunks keep the
+    ** layout that free stacks, splits and compaction work on, and so the
+    ** handle each request gets; the bytes of an allocated block live apart,
+    ** with the blocks of its rounded size, and the chunks hold no bytes.  An import makes each table and
+    ** then its columns: laid out as made, a table's record, name and
+    ** versioned object lay a table's worth of columns apart, and an undo
+    ** at 20,000 tables met one page per object it touched. */
+    mo_places* places;
+    /* By master block, for each allocated block of the chunks, where it
+    ** stands in them, in words from MO_ORIGINE; C heap, like the back links,
+    ** and apart from the master entries, whose look-up every read makes. */
+    uint32_t** virtuelles;       /* nb_sub pointers */
 };
 
 /* A chunk: a base-library block ("MO_8") whose data area follows the header. */
@@ -128,8 +141,13 @@ struct mo_chunk {
     mo_chunk* suivant;
     hmem h;
     uint32_t reserve;
-    /* chunk_len bytes follow, 16-byte aligned */
+    /* Where its chunk_len bytes stand, 16-byte aligned: a range of a space
+    ** that is laid out and never read (see mo_places), from MO_ORIGINE on. */
+    char* debut;
 };
+/* Not an address any process maps: a slip that reads the chunks' layout as
+** data faults at once. */
+constexpr uintptr_t MO_ORIGINE = uintptr_t(1) << 63;
 
 mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
                      uint32_t nb_sub, uint32_t nb_bits);

@@ -18,7 +18,22 @@ void mo_entree_rendre(mo_tas* t, uint32_t id);
 /* Pushes a free block of rounded size r (its entry's data already set). */
 void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r);
 
-inline char* mo_chunk_data(mo_chunk* c) { return reinterpret_cast<char*>(c) + sizeof(mo_chunk); }
+inline char* mo_chunk_data(mo_chunk* c) { return c->debut; }
+/* Where allocated block `id` stands in the chunks (its bytes are at its data). */
+inline char* mo_virtuelle(const mo_tas* t, uint32_t id)
+{
+    return reinterpret_cast<char*>(MO_ORIGINE + (uintptr_t(t->virtuelles[id >> t->nb_bits][id & t->mask]) << 2));
+}
+inline void mo_virtuelle_poser(mo_tas* t, uint32_t id, const char* v)
+{
+    t->virtuelles[id >> t->nb_bits][id & t->mask] = uint32_t((reinterpret_cast<uintptr_t>(v) - MO_ORIGINE) >> 2);
+}
+/* Compaction moved block `id` (of rounded size r) in the chunks: its bytes
+** follow to a lower place of their size, when one is free (to any other
+** in the stress mode, so that a raw pointer kept across it meets a moved block). */
+void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r);
+/* An empty chunk goes: its range of the layout is taken again by the next. */
+void mo_chunk_rendre(mo_tas* t, mo_chunk* c);
 
 /* First set bit at index `i` or above, up to `dernier`; ~0u when none. */
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier);

@@ -56,6 +56,31 @@ TEST(MoTas, DestroyGivesEveryBaseLibraryBlockBack)
     EXPECT_EQ(mm_nb_blocs(), avant);
 }
 
+/* Blocks of one size made among others of other sizes lie side by side,
+** as the rows of a table made between its columns, and stay whole through
+** frees of the others and a compaction. */
+TEST(MoTas, BlocksOfOneSizeLieSideBySideWhateverIsMadeBetween)
+{
+    Tas h;
+    std::vector<uint32_t> lignes, autres;
+    for (uint32_t i = 0; i < 200; ++i) {
+        lignes.push_back(mo_alloc(h.t, 48, 0));
+        remplir(h.t, lignes.back(), uint8_t(i));
+        for (uint32_t j = 0; j < 5; ++j) autres.push_back(mo_alloc(h.t, 20 + 4 * j, 1));
+    }
+    auto voisins = [&] {
+        uint32_t n = 0;
+        for (size_t i = 0; i + 1 < lignes.size(); ++i)
+            n += static_cast<char*>(mo_data(h.t, lignes[i + 1])) - static_cast<char*>(mo_data(h.t, lignes[i])) == 48;
+        return n;
+    };
+    EXPECT_GE(voisins(), 190u);
+    for (uint32_t a : autres) mo_free(h.t, a);
+    mo_compacter(h.t);
+    EXPECT_GE(voisins(), 190u) << "compaction moves blocks only towards places of their size";
+    for (uint32_t i = 0; i < lignes.size(); ++i) EXPECT_TRUE(intact(h.t, lignes[i], uint8_t(i))) << i;
+}
+
 TEST(MoTas, SizeZeroHasNoDataAndFreesOnlyItsEntry)
 {
     Tas h;
