@@ -535,20 +535,11 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
     return memo.lire(base, colonne, C_TABLE, table);
 }
 
-membre_colonne membre_colonne_lire(bd_base* base, const ii* membre)
+bool membre_colonne(bd_base* base, const ii* membre, ii* colonne)
 {
-    static passe_derniere derniere;
-    static membre_colonne lu{};
-    if (passe_deja_vu(derniere, base, membre->objet)) return lu;
-    /* As colonne_table: no rule moves a member to another column, nor a
-    ** column to another table; a column gone since is for the caller to see. */
-    derniere = passe_derniere{};
-    membre_colonne m{};
-    m.a_colonne = cpt::lien(base, membre, M_COLONNE(), &m.colonne);
-    if (m.a_colonne && cpt::existe(base, &m.colonne)) m.a_table = cpt::lien(base, &m.colonne, C_TABLE(), &m.table);
-    lu = m;
-    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, membre->objet};
-    return m;
+    /* As colonne_table: no rule moves a member to another column. */
+    static memo_lien memo;
+    return memo.lire(base, membre, M_COLONNE, colonne);
 }
 
 uint32_t schema_categorie_passe(bd_base* base, const ii* schema)
