@@ -23,7 +23,7 @@ namespace {
 /* The logical target system's number. */
 constexpr uint32_t SGBD_LOGIQUE = 18;
 
-cpt::ref_attr C_DOMAINE{"colonne", "le_domaine"}, C_SCHEMA{"colonne", "le_repres_velq"},
+cpt::ref_attr C_DOMAINE{"colonne", "le_domaine"},
     C_DERIV_CPY{"colonne", "est_deriv_cpy"}, S_SGBD{"repres_velq", "le_sgbd"}, D_SGBD{"domaine", "le_sgbd"},
     D_LOGIQUE{"domaine", "le_domaine_logiq"}, D_PHYSIQUES{"domaine", "les_domaine_phys"}, D_NOM{"domaine", "nom"},
     G_ID{"sgbd", "id"};
@@ -86,7 +86,7 @@ void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, col
     if (!cpt::existe(base, colonne) || (cpt::lire_entier(base, colonne, C_DERIV_CPY(), &nul) != 0 && !nul)) return;
     ii domaine{}, schema{}, cible{}, actuel{};
     if (!cpt::lien(base, colonne, C_DOMAINE(), &domaine) ||
-        !(schema_de ? schema_de(base, colonne, &schema) : cpt::lien(base, colonne, C_SCHEMA(), &schema)) ||
+        !schema_de(base, colonne, &schema) ||
         !cible_de(base, &schema, S_SGBD(), passe, &cible))
         return;
     if (cible_de(base, &domaine, D_SGBD(), passe, &actuel) && meme(actuel, cible)) return;

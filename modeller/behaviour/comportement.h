@@ -56,8 +56,8 @@ using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema)
 ** column's schema is linked to the domain's equivalent in the schema's.
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
 ** lets the schemas' and domains' target systems be read once a pass;
-** `schema_de`, when given, reads the column's schema instead of its link. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe = 0, colonne_schema_fn schema_de = nullptr);
+** `schema_de` reads the column's schema. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 

@@ -183,10 +183,9 @@ void trig_taille(trig_appel* t)
         if (suivre(base, o, c->nom, "le_table", &x)) tables.push_back(x);
     } else if (nom == "comb_coln") {
         /* A member's column and table are read once for its events in a pass. */
-        const membre_colonne m = cpt::existe(base, o) ? membre_colonne_lire(base, o) : membre_colonne{};
-        if (m.a_colonne) {
-            if (cpt::existe(base, &m.colonne) && m.a_table) tables.push_back(m.table);
-            else if (suivre(base, &m.colonne, "colonne", "le_table", &x)) tables.push_back(x);
+        ii colonne{};
+        if (cpt::existe(base, o) && membre_colonne(base, o, &colonne)) {
+            if (table_de_colonne(base, &colonne, &x, false)) tables.push_back(x);
         } else if (suivre(base, o, "comb_coln", "le_colonne", &y) && suivre(base, &y, "colonne", "le_table", &x)) {
             tables.push_back(x);
         }

@@ -221,6 +221,30 @@ void ordre_donner(bd_base* base, const ii* colonne)
 ** schema's category (the user does, or the import, before the passes). */
 cpt::memo_passe<uint32_t> g_categories;
 
+/* A link of the occurrence last read in the current trigger pass: the events
+** of one occurrence come together and no rule moves it along the links read
+** this way, so its rules read the link once. */
+struct memo_lien {
+    passe_derniere derniere;
+    ii lu{};
+    bool trouve = false;
+
+    bool lire(bd_base* base, const ii* occ, const cpt::ref_attr& lien, ii* sortie)
+    {
+        if (passe_deja_vu(derniere, base, occ->objet)) {
+            *sortie = lu;
+            return trouve;
+        }
+        /* Forgotten before the read, so that a read that raises leaves no memo
+        ** behind; a link found missing is remembered like any other answer. */
+        derniere = passe_derniere{};
+        trouve = cpt::lien(base, occ, lien(), sortie);
+        lu = *sortie;
+        if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, occ->objet};
+        return trouve;
+    }
+};
+
 void superview_defauts(bd_base* base, const ii* colonne)
 {
     ii schema{};
@@ -507,36 +531,15 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 
 bool colonne_table(bd_base* base, const ii* colonne, ii* table)
 {
-    static passe_derniere derniere;
-    static ii lue{};
-    static bool trouvee = false;
-    if (passe_deja_vu(derniere, base, colonne->objet)) {
-        *table = lue;
-        return trouvee;
-    }
-    /* Forgotten before the read, so that a read that raises leaves no memo
-    ** behind; a link found missing is remembered like any other answer. */
-    derniere = passe_derniere{};
-    trouvee = cpt::lien(base, colonne, C_TABLE(), table);
-    lue = *table;
-    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, colonne->objet};
-    return trouvee;
+    static memo_lien memo;
+    return memo.lire(base, colonne, C_TABLE, table);
 }
 
-membre_colonne membre_colonne_lire(bd_base* base, const ii* membre)
+bool membre_colonne(bd_base* base, const ii* membre, ii* colonne)
 {
-    static passe_derniere derniere;
-    static membre_colonne lu{};
-    if (passe_deja_vu(derniere, base, membre->objet)) return lu;
-    /* As colonne_table: no rule moves a member to another column, nor a
-    ** column to another table; a column gone since is for the caller to see. */
-    derniere = passe_derniere{};
-    membre_colonne m{};
-    m.a_colonne = cpt::lien(base, membre, M_COLONNE(), &m.colonne);
-    if (m.a_colonne && cpt::existe(base, &m.colonne)) m.a_table = cpt::lien(base, &m.colonne, C_TABLE(), &m.table);
-    lu = m;
-    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, membre->objet};
-    return m;
+    /* As colonne_table: no rule moves a member to another column. */
+    static memo_lien memo;
+    return memo.lire(base, membre, M_COLONNE, colonne);
 }
 
 uint32_t schema_categorie_passe(bd_base* base, const ii* schema)
@@ -547,19 +550,9 @@ uint32_t schema_categorie_passe(bd_base* base, const ii* schema)
 
 bool colonne_schema(bd_base* base, const ii* colonne, ii* schema)
 {
-    static passe_derniere derniere;
-    static ii lu{};
-    static bool trouve = false;
-    if (passe_deja_vu(derniere, base, colonne->objet)) {
-        *schema = lu;
-        return trouve;
-    }
     /* As colonne_table: no rule moves a column to another schema. */
-    derniere = passe_derniere{};
-    trouve = cpt::lien(base, colonne, C_SCHEMA(), schema);
-    lu = *schema;
-    if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, colonne->objet};
-    return trouve;
+    static memo_lien memo;
+    return memo.lire(base, colonne, C_SCHEMA, schema);
 }
 
 uint32_t schema_option_lire(bd_base* base, const ii* objet)

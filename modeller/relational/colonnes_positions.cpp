@@ -136,8 +136,9 @@ void colonnes_table_noter(trig_appel* t)
     } else if (c == COMB_COLN()) {
         ii col{};
         if (!detruite && cpt::existe(base, t->occurrence)) {
-            const membre_colonne m = membre_colonne_lire(base, t->occurrence);
-            if (m.a_colonne && cpt::existe(base, &m.colonne) && m.a_table) table = m.table;
+            ii x{};
+            if (membre_colonne(base, t->occurrence, &col) && cpt::existe(base, &col) && colonne_table(base, &col, &x))
+                table = x;
         } else {
             bool a = detruite ? cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)
                               : cpt::lien(base, t->occurrence, M_COLONNE(), &col);

@@ -19,7 +19,7 @@
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
 **             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
-**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne_lire
+**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
 */
 #pragma once
 
@@ -124,15 +124,8 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 ** together in a pass and no rule moves a column, so they read it once. */
 bool colonne_table(bd_base* base, const ii* colonne, ii* table);
 /* A key member's column, read once by the rules of one member's events in a
-** pass as colonne_table reads a column's table, with that column's table when
-** the column existed then.  For a member that exists. */
-struct membre_colonne {
-    bool a_colonne = false;
-    ii colonne{};
-    bool a_table = false;
-    ii table{};
-};
-membre_colonne membre_colonne_lire(bd_base* base, const ii* membre);
+** pass as colonne_table reads a column's table.  For a member that exists. */
+bool membre_colonne(bd_base* base, const ii* membre, ii* colonne);
 /* A schema's category, read once a trigger pass: only for a caller running
 ** in the update passes (no trigger changes a category; the user may between
 ** transactions). */

@@ -188,12 +188,11 @@ const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibl
     return c.absent ? nullptr : c.octets.data();
 }
 
-/* The next attribute from e->indice on whose slot the level changed (among
-** those `garder` keeps, when given), or the attribute count; e->indice moves
-** past it.  An occurrence has a few dozen attributes and a handful changed:
+/* The next attribute from e->indice on whose slot the level changed (past
+** those `refus` passes over, when given), or the attribute count; e->indice
+** moves past it.  An occurrence has a few dozen attributes and a handful changed:
 ** its changed plane is found once a call, not once an attribute. */
-uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtre garder, void* arg,
-                                 const std::vector<int8_t>* refus)
+uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector<int8_t>* refus)
 {
     const meta_lien* l = e->base->lien;
     uint32_t nb = e->comp->ppmattr.nb();
@@ -202,7 +201,7 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
         while (e->indice < nb) {
             uint32_t i = e->indice++;
             db_objet slot = attribut_possible(l, e->comp, i, uniques);
-            if (!slot || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+            if (!slot) continue;
             if (db_vob_bit_lire(e->ctx, e->occurrence.objet, slot, 0)) return i;
         }
         return nb;
@@ -215,7 +214,7 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
         const std::vector<uint32_t>& changes = changes_de(p->plan, a);
         for (auto it = std::lower_bound(changes.begin(), changes.end(), i); it != changes.end(); ++it) {
             i = *it;
-            if ((refuses && refuses[i] == 0) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+            if (refuses && refuses[i] == 0) continue;
             e->indice = i + 1;
             return i;
         }
@@ -225,7 +224,7 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, bd_log_attr_filtr
     for (; plan && i < nb; i = a.suivants[i + 1]) {
         if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];
-        if (!((plan[r >> 3] >> (r & 7)) & 1) || (garder && !garder(e->comp->ppmattr[i], i, arg))) continue;
+        if (!((plan[r >> 3] >> (r & 7)) & 1)) continue;
         e->indice = i + 1;
         return i;
     }
@@ -265,7 +264,7 @@ db_objet porteur_a_entrer(bd_log_enum* e, db_objet info, bool detruite)
 /* The next dynamic attribute of the concept, from `*i` in the database's
 ** list, whose value the level changed: each change makes a new INFO
 ** object, so the level sees another object than the state before it. */
-const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i, bd_log_attr_filtre garder, void* arg)
+const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
 {
     bd_base* base = e->base;
     if (!base->occ || e->statut == BD_STATUT_DETRUIT) return nullptr;
@@ -273,7 +272,7 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i, bd_log_attr_filtr
     const auto& liste = base->occ->attributs;
     while (*i < liste.size()) {
         const meta_attr* a = &liste[(*i)++]->attr;
-        if (a->pmcomp != e->comp || (garder && !garder(a, BD_LOG_ATTR_DYNAMIQUE, arg))) continue;
+        if (a->pmcomp != e->comp) continue;
         db_objet porteur = e->occurrence.objet;
         if (bd_attr_dyn_info(base, e->ctx, porteur, a) != bd_attr_dyn_info(base, avant, porteur, a)) return a;
     }
@@ -396,8 +395,7 @@ void bd_log_enum_attr_begin(bd_base* base, bd_log_enum* e, const ii* occ)
     bd_log_enum_attr_debut(e);
 }
 
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder, void* arg,
-                                   const std::vector<int8_t>* refus)
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, const std::vector<int8_t>* refus)
 {
     bd_base* base = e->base;
     rendre_valeur(base->ctx, &e->valeur);
@@ -406,7 +404,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre
                    (base->trans_etat >= BD_ETAT_VALIDATION && base->trans_etat <= BD_ETAT_ECHEC);
     uint32_t nb = e->comp->ppmattr.nb();
     if (e->indice < nb) {
-        uint32_t i = attribut_change_suivant(e, uniques, garder, arg, refus);
+        uint32_t i = attribut_change_suivant(e, uniques, refus);
         if (i < nb) {
             e->attribut = e->comp->ppmattr[i];
             e->valeur = bd_valeur{};
@@ -416,7 +414,7 @@ uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre
     }
     /* Then the concept's dynamic attributes, which no slot of its own shows. */
     uint32_t j = e->indice - nb;
-    const meta_attr* d = dynamique_change(e, &j, garder, arg);
+    const meta_attr* d = dynamique_change(e, &j);
     e->indice = nb + j;
     if (d) {
         e->attribut = d;

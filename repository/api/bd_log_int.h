@@ -49,18 +49,14 @@ void bd_trap_base(bd_base* base, int32_t code);
 void bd_log_annuler_niveaux(bd_base* base, db_contexte* depuis);
 
 /* The next changed attribute without its values (`lire` false): the trigger
-** walk reads them only for attributes that have triggers.  With `garder`
-** (given the attribute and its place among its concept's), an attribute it
-** refuses is passed over before its change is even looked at: the trigger
-** walk asks only for attributes with a chain, and testing a slot's change
-** costs far more than looking at a chain. */
-using bd_log_attr_filtre = bool (*)(const meta_attr* a, uint32_t indice, void* arg);
-/* The `indice` a filter is given for a dynamic attribute, which has no place among its concept's. */
+** walk reads them only for attributes that have triggers.  `refus`, when
+** given, holds by attribute place a 0 for the slot attributes to pass over
+** before their change is even looked at: the trigger walk asks only for
+** attributes with a chain, and testing a slot's change costs far more than
+** looking at a chain. */
+uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, const std::vector<int8_t>* refus = nullptr);
+/* The place the trigger walk gives a dynamic attribute, which has none among its concept's. */
 constexpr uint32_t BD_LOG_ATTR_DYNAMIQUE = 0xFFFFFFFF;
-/* `refus`, when given, holds by attribute place a 0 for those the filter
-** is known to refuse: they are passed over without a call. */
-uint32_t bd_log_enum_attr_prochain(bd_log_enum* e, bool lire, bd_log_attr_filtre garder = nullptr, void* arg = nullptr,
-                                   const std::vector<int8_t>* refus = nullptr);
 /* Reads the values of the attribute the walk stands on, when not read yet. */
 void bd_log_enum_attr_lire(bd_log_enum* e);
 /* The occurrence's walk goes on with its dynamic attributes only. */

@@ -173,28 +173,14 @@ struct chaines_connues {
     }
 };
 
-/* The argument of the walk's filter: the phase's chains of attributes, the
-** event an attribute of the occurrence walked would fire, and what the walk
-** knows of the occurrence's concept. */
-struct filtre_chaines {
-    contexte_module* ctx;
-    uint32_t maj;
-    uint32_t evenement;
-    chaines_connues* connues;
-    chaines_connues::connu* du_concept;
-};
-
-int8_t chaine_de(const meta_attr* a, uint32_t indice, filtre_chaines* f)
+/* What an attribute's chain does for the occurrence's event: a slot
+** attribute's answer is what the walk learnt of its concept (kept current by
+** the step that reached it), a dynamic attribute's is worked out. */
+int8_t chaine_de(contexte_module* ctx, uint32_t maj, uint32_t evenement, const chaines_connues::connu& du_concept,
+                 const meta_attr* a, uint32_t indice)
 {
-    if (indice == BD_LOG_ATTR_DYNAMIQUE || !f->du_concept || indice >= f->du_concept->v.size())
-        return chaine_concernee(f->ctx, bd_trig_chaine(a, true, f->maj), f->evenement);
-    f->connues->verifier();
-    return f->du_concept->v[indice];
-}
-
-bool a_une_chaine(const meta_attr* a, uint32_t indice, void* arg)
-{
-    return chaine_de(a, indice, static_cast<filtre_chaines*>(arg)) != AUCUNE;
+    if (indice == BD_LOG_ATTR_DYNAMIQUE) return chaine_concernee(ctx, bd_trig_chaine(a, true, maj), evenement);
+    return du_concept.v[indice];
 }
 
 void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_connues& connues)
@@ -212,7 +198,7 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
     if (e.statut == BD_STATUT_CREE) etat = BD_TRIG_ATTR_CREE;
     else if (e.statut == BD_STATUT_DETRUIT) etat = BD_TRIG_ATTR_DETRUIT;
     const uint32_t evenement = phase | EVT_ATTR | etat | chunk;
-    filtre_chaines filtre{base->ctx, maj, evenement, &connues, e.comp ? connues.de(e.comp, evenement) : nullptr};
+    chaines_connues::connu* du_concept = e.comp ? connues.de(e.comp, evenement) : nullptr;
     trig_appel appel{base, 0, &e.occurrence, e.statut, e.comp, nullptr, nullptr, 0, nullptr};
     bool silencieux = e.statut_moteur == BD_MOTEUR_CHANGE_NOUVEAU || (modifiee && !change);
     if (!silencieux) {
@@ -222,21 +208,19 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         appel.evenement = phase | EVT_COMP | genre | chunk;
         if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
     }
-    /* What the walk knows to fire nothing is passed over without a call;
-    ** the chains cannot change within a step, only between them. */
+    /* Without a concept the walk of the attributes is closed. */
+    if (!du_concept) return;
+    /* What the walk learnt of the concept answers for its slot attributes
+    ** without a call; a dynamic attribute is passed to the step below.  The
+    ** chains cannot change within a step, only between them. */
     auto prochain = [&] {
-        if (!filtre.du_concept) return bd_log_enum_attr_prochain(&e, false, &a_une_chaine, &filtre) != 0;
-        /* What the walk learnt of the concept answers for its slot attributes
-        ** without a call; a dynamic attribute is passed to the step below. */
         connues.verifier();
-        return bd_log_enum_attr_prochain(&e, false, nullptr, nullptr, &filtre.du_concept->v) != 0;
+        return bd_log_enum_attr_prochain(&e, false, &du_concept->v) != 0;
     };
     /* No attribute of the concept has a chain that fires for the event:
     ** only its dynamic attributes are looked at. */
-    if (filtre.du_concept) {
-        connues.verifier();
-        if (filtre.du_concept->muet) bd_log_enum_attr_dynamiques(&e);
-    }
+    connues.verifier();
+    if (du_concept->muet) bd_log_enum_attr_dynamiques(&e);
     if (!modifiee) change = prochain();
     /* An import changes every attribute of tens of thousands of occurrences
     ** and few attributes have triggers for it: the walk looks only at those
@@ -245,7 +229,7 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
     for (; change; change = prochain()) {
         /* A slot attribute's step leaves the walk just past its place. */
         const uint32_t place = e.indice >= 1 && e.indice <= e.comp->ppmattr.nb() ? e.indice - 1 : BD_LOG_ATTR_DYNAMIQUE;
-        const int8_t chaine = chaine_de(e.attribut, place, &filtre);
+        const int8_t chaine = chaine_de(base->ctx, maj, evenement, *du_concept, e.attribut, place);
         if (chaine == AUCUNE) continue;
         /* Read before any trigger of the chain runs, as the value was then;
         ** a notification needs its changed bit. */
@@ -253,7 +237,7 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         if (phase == BD_TRIG_NOTIFICATION && !(e.valeur.flags & BD_VAL_CHANGE)) continue;
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;
-        appel.evenement = filtre.evenement;
+        appel.evenement = evenement;
         lancer_chaine(base, e.attribut, true, phase, &appel, &e);
     }
 }
