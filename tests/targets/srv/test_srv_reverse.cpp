@@ -286,7 +286,9 @@ TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
         for (const auto& [nom, col] : colonnes) {
             ii dom{};
             EXPECT_EQ(bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom) != 0, nom != "sans") << nom;
-            if (nom != "sans") EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), "udt") << nom;
+            if (nom != "sans") {
+                EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), "udt") << nom;
+            }
         }
         EXPECT_EQ(essai::lire(b, colonnes["avant"], "colonne", "longueur"), "40");
         EXPECT_EQ(essai::lire(b, colonnes["apres"], "colonne", "longueur"), "20");
