@@ -195,6 +195,20 @@ DB_HANDLER(db_pbvec_splice);
 ** the caller has read: a collection growing one member at a time, without
 ** the argument array and the general checks (same effect, same blocks). */
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
+/* A splice the callers of the generic call can send to db_pbvec_ajouter:
+** `obj` (its table `t`) a paged vector, nothing removed, the insertion at
+** the end.  Answers the splice's result in *r; false when the splice must
+** go the general way. */
+inline bool db_pbvec_ajout_au_bout(db_contexte* ctx, db_objet obj, const db_pfns* t, uint32_t debut,
+                                   uint32_t nb_enlever, const void* tampon, uint32_t n, uint32_t* r)
+{
+    if (nb_enlever || t->nb_pfn <= DB_PFN_SPLICE || t->pfn[DB_PFN_SPLICE] != db_pbvec_splice ||
+        t->pfn[DB_PFN_NB] != db_pbvec_nb)
+        return false;
+    if (debut != DB_FIN && debut != db_brut<db_corps_pbvec>(ctx, obj)->nb) return false;
+    *r = db_pbvec_ajouter(ctx, obj, t, tampon, n);
+    return true;
+}
 DB_HANDLER(db_pbvec_enum);
 DB_HANDLER(db_pbvec_sort);
 DB_HANDLER(db_pbvec_find);
