@@ -72,6 +72,17 @@ struct brouillon {
     std::vector<membre> m;
     std::vector<uint8_t> cles, normes, egal;
     std::vector<db_objet> lus, elems;
+
+    /* Member by member: std::swap's moves through a temporary cost more. */
+    friend void swap(brouillon& a, brouillon& b) noexcept
+    {
+        a.m.swap(b.m);
+        a.cles.swap(b.cles);
+        a.normes.swap(b.normes);
+        a.egal.swap(b.egal);
+        a.lus.swap(b.lus);
+        a.elems.swap(b.elems);
+    }
 };
 
 struct differes {
@@ -252,9 +263,9 @@ void regler(db_contexte* ctx, differes& d, differe& x)
     ** finds an empty set in their place and takes its own.  They go back
     ** when it ends normally (a raise drops them). */
     brouillon br;
-    std::swap(br, d.b);
+    swap(br, d.b);
     regler(ctx, x, br);
-    std::swap(br, d.b);
+    swap(br, d.b);
 }
 
 void regler(db_contexte* ctx, differe& x, brouillon& br)
