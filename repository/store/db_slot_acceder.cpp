@@ -572,11 +572,9 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
     return lire(ctx, slot, obj, valeur, nullptr);
 }
 
-/* The version db_version_vue_vite finds, where db_obj_statut_record finds
-** the same one and its read would take no lock the transaction lacks: the
-** transaction's own version, or one it sees while it holds the read lock.
-** The status is that version's; a destroyed or empty one is left to the
-** whole way. */
+/* The cases record_lu_vite answers without a look at another version or a
+** new lock, where db_obj_statut_record finds the same version: the status
+** is that version's, and a destroyed or empty one is left to the whole way. */
 bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
 {
     const mo_tas* tas = ctx->tas;
@@ -590,16 +588,26 @@ bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
     }
     if (f != DB_PF_DELTA || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return false;
     const auto* d = static_cast<const db_corps_dob*>(bo->data);
-    const db_corps_dob* vu = db_version_vue_vite(ctx, obj, t, d);
-    if (!vu || !db_dob_charge(vu)) return false;
-    /* No lock to hold for the transaction's own version, alone in its ring
-    ** or right after the head; in a ring of two another level changed (a
-    ** trigger pass reads what the level under it changed), the lock is
-    ** needed whichever version is seen. */
-    bool propre = vu != d ? vu->htrans == ctx->trans_courante
-                          : d->hnext_in_vob == obj && d->htrans == ctx->trans_courante;
-    if (!propre && !verrou_tenu(ctx, obj, t, d) && !db_verrou_lecture_tenu(ctx, obj)) return false;
-    if (!vu->status || vu->status == DB_DOB_DETRUIT || !vu->hlob) return false;
+    if (!db_dob_charge(d)) return false;
+    const db_corps_dob* vu = nullptr;
+    if (d->hnext_in_vob == obj) {
+        if (d->htrans && (d->htrans == ctx->trans_courante ||
+                          ((d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans)) &&
+                           (verrou_tenu(ctx, obj, t, d) || db_verrou_lecture_tenu(ctx, obj)))))
+            vu = d;
+    } else if (d->hvob == obj && d->hnext_in_vob && ctx->trans_courante) {
+        const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
+        if (p->htrans == ctx->trans_courante) {
+            if (db_dob_charge(p)) vu = p;
+        } else if (p->hnext_in_vob == obj) {
+            /* A ring of two another level changed (a trigger pass reads
+            ** what the level under it changed): the version the walk finds,
+            ** when the transaction holds the lock its read would take. */
+            const db_corps_dob* w = db_version_vue_deux(ctx, d, p, ctx->trans_courante);
+            if (w && db_dob_charge(w) && (verrou_tenu(ctx, obj, t, d) || db_verrou_lecture_tenu(ctx, obj))) vu = w;
+        }
+    }
+    if (!vu || !vu->status || vu->status == DB_DOB_DETRUIT || !vu->hlob) return false;
     const mo_bloc* br = mo_entree(tas, vu->hlob);
     *v = {bo, br, db_tables[br->user]->classe, true};
     return true;
