@@ -57,11 +57,10 @@ void publier(table& tab)
 ** no call and no guard of the function-local static on every one. */
 bloc& trouver(contexte_module* ctx, hmem h)
 {
-    uint32_t slot = h & MASQUE_SLOT;
-    if (slot == 0 || slot >= mm_nb_entrees) handle_invalide(ctx, h);
-    bloc& b = mm_entrees[slot];
-    if (b.refc == 0 || b.generation != (h >> BITS_SLOT)) handle_invalide(ctx, h);
-    return b;
+    /* Slot 0 is never handed out: its refc stays 0, so it fails as any free slot does. */
+    const bloc* b = mm_entree_vivante(h);
+    if (!b) handle_invalide(ctx, h);
+    return const_cast<bloc&>(*b);  /* the table is this file's to write */
 }
 
 void* allouer(contexte_module* ctx, size_t taille, int zero)
@@ -190,10 +189,7 @@ uint32_t mm_get_refc(contexte_module* ctx, hmem h)
 
 int mm_est_valide(hmem h)
 {
-    uint32_t slot = h & MASQUE_SLOT;
-    if (slot == 0 || slot >= mm_nb_entrees) return 0;
-    const bloc& b = mm_entrees[slot];
-    return b.refc != 0 && b.generation == (h >> BITS_SLOT);
+    return mm_entree_vivante(h) != nullptr;
 }
 
 size_t mm_nb_blocs()

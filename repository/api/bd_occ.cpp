@@ -222,9 +222,9 @@ bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attri
 {
     /* Nearly every argument is an attribute of its own concept found
     ** before: that answer is read without a frame for the others. */
-    if (const bd_occ_etat* e = base->occ) {
+    if (bd_occ_etat* e = base->occ) {
         const bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
-        const bd_occ_etat::attr_resolu& k = resolu(const_cast<bd_occ_etat*>(e), attribut, nullptr);
+        const bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
         if (bd && k.genre == ATTR_PROPRE && garde(k, attribut, nullptr, bd))
             return {static_cast<const meta_attr*>(attribut), nullptr};
     }

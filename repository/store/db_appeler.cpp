@@ -309,17 +309,15 @@ uint32_t db_vec_splice(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t 
     uint32_t r;
     if (db_vec_splice_vite(ctx, vec, debut, nb_enlever, tampon, nb, &r)) return r;
     db_pfns* t = table_de(ctx, vec);
-    if (!nb_enlever && t->nb_pfn > DB_PFN_SPLICE && t->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
-        t->pfn[DB_PFN_NB] == db_pbvec_nb) {
-        uint32_t n = db_brut<db_corps_pbvec>(ctx, vec)->nb;
-        if (debut == DB_FIN || debut == n) return db_pbvec_ajouter(ctx, vec, t, tampon, nb);
-    }
-    uint32_t total = db_vec_get_nb(ctx, vec);
+    if (db_pbvec_ajout_au_bout(ctx, vec, t, debut, nb_enlever, tampon, nb, &r)) return r;
+    /* The count is read and the splice made through the table in hand: a
+    ** count does not change the vector's class. */
+    uint32_t total = uint32_t(appeler_table(ctx, t, vec, DB_PFN_NB, nullptr, 0));
     if (debut == DB_FIN) debut = total;
     if (nb_enlever > 0xFFFFFFFE) nb_enlever = debut <= total ? total - debut : 0;
     if (debut > total || nb_enlever > total - debut) db_erreur_ram(ctx, DB_ERR_INDEX, "db_vec_splice");
     db_arg a[4] = {debut, nb_enlever, db_arg(tampon), nb};
-    return uint32_t(db_pfn_appeler(ctx, vec, DB_PFN_SPLICE, a, 4));
+    return uint32_t(appeler_table(ctx, t, vec, DB_PFN_SPLICE, a, 4));
 }
 
 void db_vec_sort(db_contexte* ctx, db_objet vec, db_cmp_fn cmp, void* arg)

@@ -69,10 +69,20 @@ struct membre {
 ** some 20,000 collections of a few members each are sorted at its end, and
 ** their work arrays cost more to allocate than to fill. */
 struct brouillon {
-    bool occupe = false;   /* a sort under way: one it sets off takes its own */
     std::vector<membre> m;
     std::vector<uint8_t> cles, normes, egal;
     std::vector<db_objet> lus, elems;
+
+    /* Member by member: std::swap's moves through a temporary cost more. */
+    friend void swap(brouillon& a, brouillon& b) noexcept
+    {
+        a.m.swap(b.m);
+        a.cles.swap(b.cles);
+        a.normes.swap(b.normes);
+        a.egal.swap(b.egal);
+        a.lus.swap(b.lus);
+        a.elems.swap(b.elems);
+    }
 };
 
 struct differes {
@@ -249,30 +259,24 @@ void regler(db_contexte* ctx, differe& x, brouillon& br);
 void regler(db_contexte* ctx, differes& d, differe& x)
 {
     if (x.regle) return;
-    if (d.b.occupe) {
-        brouillon propre;
-        regler(ctx, x, propre);
-        return;
-    }
-    d.b.occupe = true;
-    try {
-        regler(ctx, x, d.b);
-    } catch (...) {
-        d.b.occupe = false;
-        throw;
-    }
-    d.b.occupe = false;
+    /* The sort works in the kept buffers taken out of `d`: one it sets off
+    ** finds an empty set in their place and takes its own.  They go back
+    ** when it ends normally (a raise drops them). */
+    brouillon br;
+    swap(br, d.b);
+    regler(ctx, x, br);
+    swap(br, d.b);
 }
 
 void regler(db_contexte* ctx, differe& x, brouillon& br)
 {
-    if (x.regle) return;
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
     differe d{x.coll, x.index, true, x.doublons, std::move(x.arrivees)};
     x.arrivees = {};
     uint32_t n = db_vec_get_nb(ctx, d.coll);
-    if (n != d.arrivees.size()) {
+    bool relu = n != d.arrivees.size();
+    if (relu) {
         /* Changed by a path that did not sort it first: sorted as it stands,
         ** so that finds by key still work. */
         d.arrivees.resize(n);
@@ -320,6 +324,8 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
     bool en_ordre = true;
     for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
     if (en_ordre) {
+        /* Read from the vector just now: it holds them as they are. */
+        if (relu) return;
         std::vector<db_objet>& lus = br.lus;
         lus.resize(n);
         if (n) db_vec_lire(ctx, d.coll, 0, n, lus.data());

@@ -65,11 +65,12 @@ void pbv_bloc_page(const arbre& a, db_objet o, uint32_t n)
     uint32_t lg0 = lg(a, o);
     uint64_t besoin = capacite(n, a.masque);
     uint64_t actuel = (mo_taille(a.tas, o) - lg0) / a.w;
+    if (!pbv_page_a_retailler(besoin, actuel, a.masque)) return;
     if (besoin > actuel) {
         uint64_t plein = capacite(1u << a.k, a.masque);
         uint64_t voulu = std::max(besoin, std::min(plein, uint64_t(capacite(uint32_t(actuel + actuel / 2), a.masque))));
         mo_realloc(a.tas, o, lg0 + size_t(voulu) * a.w, 0);
-    } else if (actuel > 2 * besoin + a.masque + 1) {
+    } else {
         pbv_bloc_ajuster(a, o, lg0 + size_t(besoin) * a.w);
     }
 }

@@ -52,13 +52,16 @@ inline uint32_t pbv_niveaux_pour(uint32_t n, uint32_t k)
 
 using pbv_geo = db_pbvec_desc;
 
-inline pbv_geo pbv_geo_lire(db_contexte* ctx, db_objet v)
+/* The geometry of `v`, whose table `t` the caller has read already. */
+inline pbv_geo pbv_geo_lire(db_contexte* ctx, db_objet v, const db_pfns* t)
 {
     auto* c = db_brut<db_corps_pbvec>(ctx, v);
     uint32_t l = pbv_niveaux(c->flags2);
-    return {ctx->tas, v, c->nb, l, pbv_k(c->flags2), pbv_taille(c->flags2), db_obj_pfns(ctx, v)->longueur,
+    return {ctx->tas, v, c->nb, l, pbv_k(c->flags2), pbv_taille(c->flags2), t->longueur,
             l && (c->flags2 & PBV_COMPTE) ? 1u : 0u};
 }
+
+inline pbv_geo pbv_geo_lire(db_contexte* ctx, db_objet v) { return pbv_geo_lire(ctx, v, db_obj_pfns(ctx, v)); }
 
 inline uint32_t pbv_lire32(const mo_tas* tas, db_objet o, uint32_t off)
 {
@@ -144,6 +147,14 @@ struct pbv_arbre {
 };
 pbv_arbre pbv_arbre_de(db_contexte* ctx, db_objet v);
 inline uint32_t pbv_capacite(uint32_t nb, uint32_t masque) { return (nb + masque) & ~masque; }
+/* Whether a page's block with room for `actuel` elements changes size when
+** it must hold `besoin` (a capacity of the mask): it grows when short, and
+** shrinks only once under half full.  pbv_bloc_page and the append within
+** a page both decide by it. */
+inline bool pbv_page_a_retailler(uint64_t besoin, uint64_t actuel, uint32_t masque)
+{
+    return besoin > actuel || actuel > 2 * besoin + masque + 1;
+}
 inline uint32_t pbv_lg(const pbv_arbre& a, db_objet o) { return o == a.racine ? a.lg_racine : PBV_CORPS_PAGE; }
 /* A block made `taille` bytes: growing may raise, shrinking never does. */
 void pbv_bloc_ajuster(const pbv_arbre& a, db_objet o, size_t taille);
@@ -195,6 +206,20 @@ DB_HANDLER(db_pbvec_splice);
 ** the caller has read: a collection growing one member at a time, without
 ** the argument array and the general checks (same effect, same blocks). */
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
+/* A splice the callers of the generic call can send to db_pbvec_ajouter:
+** `obj` (its table `t`) a paged vector, nothing removed, the insertion at
+** the end.  Answers the splice's result in *r; false when the splice must
+** go the general way. */
+inline bool db_pbvec_ajout_au_bout(db_contexte* ctx, db_objet obj, const db_pfns* t, uint32_t debut,
+                                   uint32_t nb_enlever, const void* tampon, uint32_t n, uint32_t* r)
+{
+    if (nb_enlever || t->nb_pfn <= DB_PFN_SPLICE || t->pfn[DB_PFN_SPLICE] != db_pbvec_splice ||
+        t->pfn[DB_PFN_NB] != db_pbvec_nb)
+        return false;
+    if (debut != DB_FIN && debut != db_brut<db_corps_pbvec>(ctx, obj)->nb) return false;
+    *r = db_pbvec_ajouter(ctx, obj, t, tampon, n);
+    return true;
+}
 DB_HANDLER(db_pbvec_enum);
 DB_HANDLER(db_pbvec_sort);
 DB_HANDLER(db_pbvec_find);

@@ -62,7 +62,7 @@ bool ajouter_dans_la_page(db_contexte* ctx, db_objet obj, const pbv_geo& g, cons
     uint32_t masque = pbv_masque(db_brut<db_corps_pbvec>(ctx, obj)->flags2);
     uint64_t besoin = pbv_capacite(dans + n, masque);
     uint64_t actuel = (mo_taille(g.tas, page) - debut_page) / g.w;
-    if (besoin > actuel || actuel > 2 * besoin + masque + 1)
+    if (pbv_page_a_retailler(besoin, actuel, masque))
         pbv_bloc_page(pbv_arbre{ctx, g.tas, obj, g.lg_racine, g.k, g.w, masque, 4}, page, dans + n);
     db_ecrire32(mo_data(g.tas, page), 0, db_vec_entete(dans + n, masque, g.w));
     char* dst = static_cast<char*>(mo_data(g.tas, page)) + debut_page + size_t(dans) * g.w;
@@ -157,10 +157,10 @@ DB_HANDLER(db_pbvec_splice)
 
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
 {
-    const auto* c = db_brut<db_corps_pbvec>(ctx, obj);
-    uint32_t f2 = c->flags2, l = pbv_niveaux(f2);
-    pbv_geo g{ctx->tas, obj, c->nb, l, pbv_k(f2), pbv_taille(f2), t->longueur, l && (f2 & PBV_COMPTE) ? 1u : 0u};
-    if (ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n)) return n * g.w;
+    pbv_geo g = pbv_geo_lire(ctx, obj, t);
+    /* Past the largest count the general path raises its error. */
+    if (uint64_t(g.nb) + n <= PBV_NB_MAX && ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n))
+        return n * g.w;
     db_arg v[4] = {g.nb, 0, db_arg(tampon), n};
     db_args args{v, 4, 0};
     return uint32_t(db_pbvec_splice(ctx, obj, &args));

@@ -288,12 +288,8 @@ bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t
     if (!tv || tv->nb_pfn <= DB_PFN_SPLICE) return false;
     /* A paged value taking members at its end: appended without the two
     ** dispatches (count, then splice) and their argument arrays. */
+    if (db_pbvec_ajout_au_bout(ctx, valeur, tv, debut, nb_enlever, tampon, nb, r)) return true;
     bool pagine = tv->pfn[DB_PFN_NB] == db_pbvec_nb;
-    if (pagine && !nb_enlever && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
-        (debut == DB_FIN || debut == db_brut<db_corps_pbvec>(ctx, valeur)->nb)) {
-        *r = db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
-        return true;
-    }
     db_args sans{nullptr, 0, 0};
     uint32_t total = pagine ? db_brut<db_corps_pbvec>(ctx, valeur)->nb : uint32_t(tv->pfn[DB_PFN_NB](ctx, valeur, &sans));
     if (debut == DB_FIN) debut = total;

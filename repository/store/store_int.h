@@ -348,9 +348,10 @@ void db_verrou_lecture(db_contexte* ctx, db_objet obj);
 /* The read lock of db_verrou_lecture, answering the version the current
 ** transaction sees (0 when none): a slot read needs both, found once. */
 db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj);
-/* true when a read of `obj`, a versioned object whose ring holds the base
-** state's version alone, would take no lock the current transaction does
-** not hold already: the slot reads' short path asks it instead of walking. */
+/* true when a read of `obj`, a versioned object named by the head of its
+** ring, would take no lock the current transaction does not hold already:
+** the slot reads' short paths ask it instead of walking, for a ring of the
+** base state's version alone and for a ring of two versions. */
 bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj);
 /* The handler table of a slot's class (raises when `slot` names no object). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
