@@ -128,8 +128,6 @@ db_objet slot_simple(bd_base* base, const meta_attr* a)
     return bd_slot_de(base, a);
 }
 
-bool valeur_simple(bd_base* base, const meta_attr* a) { return slot_simple(base, a) != 0; }
-
 } // namespace
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
@@ -206,7 +204,7 @@ void bdut_modifier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, bd_v
     ** in one resolution; a part, a link, a long or dynamic value is looked
     ** at first, as any caller would. */
     data_base_switch(base);
-    if (ii_est_nul(occ) || !valeur_simple(base, a) || a->pmcomposante) {
+    if (ii_est_nul(occ) || !slot_simple(base, a) || a->pmcomposante) {
         if (bdut_is_null(base, occ, a)) {
             bdut_modifier(base, occ, a, v);
             return;

@@ -317,18 +317,19 @@ DB_HANDLER(db_sltb_get)
 namespace {
 
 /* db_version_propre with the object's master entry found by the caller
-** (null: not a live object). */
-[[gnu::always_inline]] inline db_objet version_propre_bloc(db_contexte* ctx, const mo_bloc* b)
+** (null: not a live object).  When the object heads its ring, or is the
+** version sought, its own body serves without another look-up. */
+[[gnu::always_inline]] inline db_objet version_propre_bloc(db_contexte* ctx, db_objet o, const mo_bloc* b)
 {
     if (!b) return 0;
     const db_pfns* t = db_tables[b->user];
     if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
     const auto* d = static_cast<const db_corps_dob*>(b->data);
-    db_objet trans = ctx->trans_courante;
+    const db_objet trans = ctx->trans_courante;
     if (!db_dob_charge(d) || !trans) return 0;
-    db_objet premier = db_dob(ctx, d->hvob)->hnext_in_vob;
+    const db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
     if (!premier) return 0;
-    const db_corps_dob* p = db_dob(ctx, premier);
+    const db_corps_dob* p = premier == o ? d : db_dob(ctx, premier);
     if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
     if (db_tr(ctx, trans)->nb_open) return 0;
     return premier;
@@ -339,7 +340,7 @@ namespace {
 db_objet db_version_propre(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
-    return version_propre_bloc(ctx, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr);
+    return version_propre_bloc(ctx, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr);
 }
 
 namespace {
@@ -351,7 +352,7 @@ inline uint8_t* plan_octet(const mo_bloc* br, const db_pfns* tr, uint32_t plan, 
     return static_cast<uint8_t*>(br->data) + tr->offset_bits + plan * db_pf_octets_plan(tr) + (seq >> 3);
 }
 
-bool presence_bloc(const mo_bloc* br, const db_pfns* tr, const slot_vue& s)
+[[gnu::always_inline]] inline bool presence_bloc(const mo_bloc* br, const db_pfns* tr, const slot_vue& s)
 {
     if (tr->flags & DB_PF_BITS) return (*plan_octet(br, tr, 0, s.sequence) >> (s.sequence & 7)) & 1;
     if (s.statut_type & DB_ATOME_POINTEUR) {
@@ -375,104 +376,11 @@ DB_HANDLER(db_sltb_put)
 
 namespace {
 
-/* db_version_propre's answer for the object whose entry is `bo` (null:
-** not a live object), the version a write changes in place: found from
-** the entry without a second look-up when the object is its ring's head,
-** and once for both ways of the write. */
-[[gnu::always_inline]] inline db_objet version_ecrite(db_contexte* ctx, db_objet o, const mo_bloc* bo)
-{
-    if (!bo) return 0;
-    const db_pfns* t = db_tables[bo->user];
-    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
-    const auto* d = static_cast<const db_corps_dob*>(bo->data);
-    const db_objet trans = ctx->trans_courante;
-    if (!db_dob_charge(d) || !trans) return 0;
-    const db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
-    if (!premier) return 0;
-    const db_corps_dob* p = premier == o ? d : db_dob(ctx, premier);
-    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
-    if (db_tr(ctx, trans)->nb_open) return 0;
-    return premier;
-}
-
-/* The type's status, which says whether a value is a pointer (null when
-** all zero) and whether the slot owns it. */
-[[gnu::always_inline]] inline uint16_t statut_type_de(db_contexte* ctx, db_objet type)
-{
-    return type ? static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status : 0;
-}
-
-/* The write that most writes are: a slot not stored in place into
-** `version`, its object's version_ecrite, whose record (entry `br`) has
-** bit planes.  It does what the general write does in that case, without
-** the steps the case cannot need (the record look-ups, a plain object's or
-** an in-place slot's ways). */
-[[gnu::noinline]] uint16_t ecrire_version(db_contexte* ctx, db_objet obj, const db_corps_slot_base* c, db_objet o,
-                                          mo_bloc* br, const void* valeur)
-{
-    const uint16_t status = c->status;
-    const db_pfns* tr = db_tables[br->user];
-    const db_objet trans = ctx->trans_courante;
-
-    const uint16_t sequence = c->sequence, offset = c->offset, length = c->length;
-    const db_objet type = c->htype;
-    if (uint32_t(offset) + length > (br->taille >> 8)) hors_record(ctx, obj);
-    const uint16_t statut_type = statut_type_de(ctx, type);
-    const bool possede = statut_type & DB_ATOME_PROPRIETAIRE;
-    bool nul = !valeur;
-    if (valeur && (statut_type & DB_ATOME_POINTEUR)) {
-        nul = true;
-        for (uint32_t i = 0; i < length && nul; ++i) nul = static_cast<const char*>(valeur)[i] == 0;
-    }
-    const uint32_t octets_plan = db_pf_octets_plan(tr), decalage_bits = tr->offset_bits + (sequence >> 3);
-    const uint8_t bit = uint8_t(1u << (sequence & 7));
-    auto plan = [&](uint32_t n) { return static_cast<uint8_t*>(br->data) + decalage_bits + n * octets_plan; };
-    const bool ancien = *plan(0) & bit;
-    if (!ancien && nul) return 0;
-    if (ancien && !nul && db_type_compare(ctx, type, static_cast<const char*>(br->data) + offset, valeur) == 0) {
-        if (possede && std::memcmp(static_cast<const char*>(br->data) + offset, valeur, length) != 0) {
-            /* The value given is consumed even when nothing changes. */
-            uint32_t v = db_lire32(valeur, 0);
-            db_type_val_liberer(ctx, type, &v);
-        }
-        return 0;
-    }
-    if (!nul && possede) {
-        uint32_t v = db_lire32(valeur, 0);
-        db_type_val_prendre(ctx, type, &v);
-    }
-    /* The version owns the old value when it changed it already, or when
-    ** it is the base state; otherwise its predecessor does. */
-    uint8_t* change = plan(1);
-    const bool a_change = *change & bit;
-    if (!a_change) *change = uint8_t(*change | bit);
-    uint32_t a_liberer = 0;
-    if ((a_change || trans == ctx->trans_racine) && possede && (*plan(0) & bit)) {
-        uint32_t v = db_lire32(static_cast<char*>(br->data) + offset, 0);
-        if (v && v != (nul ? 0 : db_lire32(valeur, 0))) a_liberer = v;
-    }
-    /* The old owned value is released only after the object has left the
-    ** indexes: they find it by that value, as its key. */
-    std::vector<std::pair<db_objet, db_objet>> remettre;
-    if (c->hvec_index_slot) db_index_retirer(ctx, obj, o, &remettre, nul ? nullptr : valeur, length);
-    if (a_liberer) db_type_val_liberer(ctx, type, &a_liberer);
-
-    char* champ = static_cast<char*>(br->data) + offset;
-    if (!nul) copier(champ, valeur, length);
-    else std::memset(champ, 0, length);
-    uint8_t* presence = plan(0);
-    *presence = nul ? uint8_t(*presence & ~bit) : uint8_t(*presence | bit);
-    if (!remettre.empty()) db_index_remettre(ctx, o, remettre);
-    if ((status & DB_SS_HOOK_ECRIRE) && !(db_tr(ctx, ctx->trans_courante)->status & DB_TS_SANS_HOOK))
-        return crochet(ctx, o, obj, const_cast<void*>(valeur), 0, 1);
-    return 1;
-}
-
 /* The slot's body is read before anything can move it.  The record's
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
 ** read again from it after a call that may allocate.  `version` is the
-** object's version_ecrite, found by the caller. */
+** object's db_version_propre, found by the caller from its entry. */
 [[gnu::noinline]] uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
                                           db_objet version, const void* valeur)
 {
@@ -567,13 +475,7 @@ namespace {
 [[gnu::always_inline]] inline uint16_t ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
                                                    const mo_bloc* bo, const void* valeur)
 {
-    const auto* c = static_cast<const db_corps_slot_base*>(corps_slot);
-    db_objet version = version_ecrite(ctx, o, bo);
-    if (version && !(c->status & DB_SS_SUR_PLACE)) {
-        mo_bloc* br = mo_entree(ctx->tas, db_dob(ctx, version)->hlob);
-        if (db_tables[br->user]->flags & DB_PF_BITS) return ecrire_version(ctx, obj, c, o, br, valeur);
-    }
-    return ecrire_general(ctx, obj, corps_slot, o, version, valeur);
+    return ecrire_general(ctx, obj, corps_slot, o, version_propre_bloc(ctx, o, bo), valeur);
 }
 
 } // namespace

@@ -651,6 +651,44 @@ TEST_F(Trans, ARingOfTwoAnswersAsTheRingWalk)
     EXPECT_EQ(u32(n, x), 1u);
 }
 
+/* The version a write changes in place, found from the object's own
+** entry: the transaction's version of an object whose ring the base state
+** heads, of one it made (a ring of one, the object its own version), and
+** asked of that version itself; none for an object it has not changed,
+** none while it has an open child. */
+TEST_F(Trans, OwnVersionsAreFoundFromTheObjectsEntry)
+{
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_objet z = db_new(t, objet);
+    put32(n, z, 7, t);
+    put32(n, x, 5, t);
+    const db_objet vx = db_dob(bd, x)->hnext_in_vob;
+    ASSERT_NE(vx, x);
+    ASSERT_EQ(db_dob(bd, z)->hnext_in_vob, z) << "a ring of one";
+    struct cas {
+        db_objet o, version;
+        bool objet;   /* an object, not a version: the general look-up agrees */
+    };
+    const cas table[] = {{x, vx, true}, {z, z, true}, {vx, vx, false}, {y, 0, false}};
+    for (const cas& k : table) {
+        SCOPED_TRACE(testing::Message() << "handle " << k.o);
+        EXPECT_EQ(db_version_propre(t, k.o), k.version);
+        if (k.objet) {
+            EXPECT_EQ(db_version_ecriture(t, k.o), k.version);
+        }
+    }
+    db_contexte* c = db_trans_debut(t, 0);
+    EXPECT_EQ(db_version_propre(t, x), 0u);
+    EXPECT_EQ(db_version_propre(t, z), 0u);
+    db_trans_annuler(c);
+    put32(n, z, 8, t);
+    put32(n, x, 6, t);
+    EXPECT_EQ(u32(n, z, t), 8u);
+    EXPECT_EQ(u32(n, x, t), 6u);
+    db_trans_annuler(t);
+    EXPECT_EQ(u32(n, x), 1u);
+}
+
 /* What enclosing levels made, read from the levels under them (a trigger
 ** pass reading what the levels below it made): a ring of one version owned
 ** by an ancestor, and a ring whose newest version is the reader's own over
