@@ -15,7 +15,8 @@
 ** It packs the chunks' layout (mo_tas.cpp): an allocated block's place there
 ** is kept beside its entry, and its bytes follow a move only to a lower free
 ** place of their size (to any other in the stress mode), with no copy of
-** the chunks.
+** the chunks.  Then, when free places hold too much, every live block's
+** bytes move to fresh regions (mo_places_regrouper).
 **
 ** Interface (mo_tas.h):  mo_compacter
 ** Calls:                 platform/base (mm_*)
@@ -259,4 +260,5 @@ void mo_compacter(mo_tas* t)
         }
         lien = &c->suivant;
     }
+    mo_places_regrouper(t);
 }

@@ -19,7 +19,8 @@
 **                        mo_enum_debut, mo_enum_suivant, mo_set_compactage,
 **                        mo_marques_effacer, mo_chainer, mo_est_vivant,
 **                        mo_compacter_chaque_env
-** Interface (store_int.h):  mo_place_suivre, mo_chunk_rendre
+** Interface (store_int.h):  mo_place_suivre, mo_chunk_rendre, mo_octets_tenus,
+**                           mo_places_regrouper
 ** Calls:                 platform/base (mm_*, erreur)
 */
 #include "repository/store/mo_tas.h"
@@ -54,6 +55,9 @@ struct mo_places {
     std::vector<char*> segments;       /* the regions segments are cut from */
     char* cur = nullptr;               /* what is left of the last region */
     char* fin = nullptr;
+    /* Bytes in the places of freed blocks, of all sizes: what the heap holds
+    ** beyond its live blocks, the cut segments' unused tails aside. */
+    uint64_t octets_libres = 0;
     uint64_t suivant = 0;              /* the next range never taken, in bytes from MO_ORIGINE */
     std::vector<char*> rendus;
 };
@@ -64,22 +68,25 @@ constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
 constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
 
-mo_places::taille& taille_de(mo_tas* t, uint32_t r)
+/* May throw std::bad_alloc. */
+mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t r)
 {
-    if (r > t->thresh_len) return t->places->grandes[r];
-    mo_places::taille*& c = t->places->par_taille[r / 4];
+    if (r > thresh_len) return pl->grandes[r];
+    mo_places::taille*& c = pl->par_taille[r / 4];
     if (!c) c = new mo_places::taille();
     return *c;
 }
 
-/* A place for a block of rounded size r; raises ERR_MEMOIRE. */
-char* place_neuve(mo_tas* t, mo_places::taille& c, uint32_t r)
+mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
+
+/* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
+** may throw std::bad_alloc. */
+char* place_neuve(mo_tas* t, mo_places* pl, mo_places::taille& c, uint32_t r)
 {
     if (!c.cur || uint64_t(c.fin - c.cur) < r) {
         uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
         uint32_t n = r >= voulu ? r : voulu / r * r;
         ++c.nb_segments;
-        mo_places* pl = t->places;
         n = (n + 15) & ~15u;
         if (uint64_t(pl->fin - pl->cur) < n) {
             /* Segments are cut from regions of their own, mapped apart from
@@ -101,23 +108,46 @@ char* place_neuve(mo_tas* t, mo_places::taille& c, uint32_t r)
     return p;
 }
 
+/* Raises ERR_MEMOIRE, as every memory failure of the heap does. */
 char* place_prendre(mo_tas* t, uint32_t r)
 {
-    mo_places::taille& c = taille_de(t, r);
-    if (c.libres.empty()) return place_neuve(t, c, r);
-    char* p = c.libres.back();
-    c.libres.pop_back();
-    return p;
+    try {
+        mo_places::taille& c = taille_de(t, r);
+        if (c.libres.empty()) return place_neuve(t, t->places, c, r);
+        char* p = c.libres.back();
+        c.libres.pop_back();
+        t->places->octets_libres -= r;
+        return p;
+    } catch (const std::bad_alloc&) {
+    }
+    raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+}
+
+/* The stress mode leaves no bytes behind a block that moved or went: a raw
+** pointer kept across an allocation reads this, not the old contents. */
+void empoisonner(mo_tas* t, char* p, uint32_t r)
+{
+    if (t->compacter_chaque) std::memset(p, MO_POISON, r);
 }
 
 /* A free never raises: a place that cannot be noted stays unused until the
 ** heap goes, with its segment. */
 void place_rendre(mo_tas* t, char* p, uint32_t r)
 {
+    empoisonner(t, p, r);
     try {
         taille_de(t, r).libres.push_back(p);
+        t->places->octets_libres += r;
     } catch (const std::bad_alloc&) {
     }
+}
+
+void places_detruire(mo_places* pl)
+{
+    if (!pl) return;
+    for (char* seg : pl->segments) std::free(seg);
+    for (mo_places::taille* c : pl->par_taille) delete c;
+    delete pl;
 }
 
 constexpr size_t ENTETE_GROS = 16;          /* keeps the data of a large block 16-byte aligned */
@@ -449,6 +479,7 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
         if (!t->virtuelles) throw std::bad_alloc();
         t->places->par_taille.resize(t->thresh_len / 4 + 1);
     } catch (const std::bad_alloc&) {
+        std::free(t->virtuelles);
         delete t->places;
         mm_decr_refc(ctx, t->h_grands);
         mm_decr_refc(ctx, t->h_bitmap_grands);
@@ -476,11 +507,7 @@ void mo_tas_detruire(mo_tas* t)
         std::free(t->virtuelles[b]);
     }
     std::free(t->virtuelles);
-    if (t->places) {
-        for (char* seg : t->places->segments) std::free(seg);
-        for (mo_places::taille* c : t->places->par_taille) delete c;
-        delete t->places;
-    }
+    places_detruire(t->places);
     for (mo_chunk* c = t->chunks; c;) {
         mo_chunk* suivant = c->suivant;
         mm_decr_refc(ctx, c->h);
@@ -777,11 +804,12 @@ void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r)
     if (!c.libres.empty() && (t->compacter_chaque || std::less<char*>()(c.libres.back(), ici))) {
         la = c.libres.back();
         c.libres.pop_back();
+        t->places->octets_libres -= r;
     } else if (t->compacter_chaque) {
         /* The stress mode moves it all the same, when memory allows. */
         try {
             erreur_cadre cadre(t->context);
-            la = place_neuve(t, c, r);
+            la = place_neuve(t, t->places, c, r);
             c.libres.reserve(c.libres.size() + 1);
         } catch (const erreur_qor&) {
             return;
@@ -792,7 +820,9 @@ void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r)
         return;
     }
     std::memcpy(la, ici, r);
+    empoisonner(t, ici, r);
     c.libres.push_back(ici);
+    t->places->octets_libres += r;
     e->data = la;
 }
 
@@ -804,4 +834,58 @@ void mo_chunk_rendre(mo_tas* t, mo_chunk* c)
     } catch (const std::bad_alloc&) {
     }
     mm_decr_refc(t->context, c->h);
+}
+
+uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets_libres : 0; }
+
+void mo_places_regrouper(mo_tas* t)
+{
+    mo_places* ancien = t->places;
+    uint64_t vivants = t->nb_bytes_alloc - t->nb_bytes_gros;
+    if (ancien->octets_libres < REGION || ancien->octets_libres <= vivants / 4) return;
+    struct vivant {
+        uint32_t r;
+        uint32_t v;   /* where it stands in the layout */
+        uint32_t id;
+        char* la;
+    };
+    std::vector<vivant> blocs;
+    mo_places* neuf = nullptr;
+    /* Every new place is cut before any byte moves: a regrouping that memory
+    ** does not allow leaves the places as they were. */
+    try {
+        erreur_cadre cadre(t->context);
+        blocs.reserve(t->nb_mm_alloc);
+        for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
+            const mo_bloc* e = t->maitres[b].entrees;
+            for (uint32_t i = 0; i < t->nb_in_sub; ++i) {
+                if (!(e[i].taille & MO_ALLOUE) || !e[i].data) continue;
+                uint32_t r = mo_arrondi(e[i].taille >> 8);
+                if (r > t->chunk_len) continue;
+                blocs.push_back(vivant{r, t->virtuelles[b][i], (b << t->nb_bits) | i, nullptr});
+            }
+        }
+        /* Size by size, in layout order: the blocks of a size lie together
+        ** as they do in the chunks. */
+        std::sort(blocs.begin(), blocs.end(),
+                  [](const vivant& x, const vivant& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; });
+        neuf = new mo_places();
+        neuf->par_taille.resize(t->thresh_len / 4 + 1);
+        for (vivant& x : blocs) x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
+    } catch (const erreur_qor&) {
+        places_detruire(neuf);
+        return;
+    } catch (const std::bad_alloc&) {
+        places_detruire(neuf);
+        return;
+    }
+    for (const vivant& x : blocs) {
+        mo_bloc* e = mo_entree(t, x.id);
+        std::memcpy(x.la, e->data, x.r);
+        e->data = x.la;
+    }
+    neuf->suivant = ancien->suivant;
+    neuf->rendus.swap(ancien->rendus);
+    places_detruire(ancien);
+    t->places = neuf;
 }

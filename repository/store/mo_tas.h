@@ -30,7 +30,9 @@
 ** flag byte below; while the block is free it holds the rounded size and
 ** `user` links to the next free block; while the entry is spare, `user`
 ** links to the next spare entry.  For an engine object `user` is the id of
-** its class handler table (see db.h). */
+** its class handler table (see db.h).  An allocated block's `data` points at
+** its bytes; a free block's `data` is where it stands in the chunks' layout
+** (from MO_ORIGINE), an address never to be dereferenced. */
 struct mo_bloc {
     void* data;
     uint32_t taille;
@@ -136,7 +138,8 @@ struct mo_tas {
     uint32_t** virtuelles;       /* nb_sub pointers */
 };
 
-/* A chunk: a base-library block ("MO_8") whose data area follows the header. */
+/* A chunk: a base-library block ("MO_8") holding this record alone; the
+** chunk_len bytes it stands for are a range of the layout, never mapped. */
 struct mo_chunk {
     mo_chunk* suivant;
     hmem h;

@@ -34,6 +34,17 @@ inline void mo_virtuelle_poser(mo_tas* t, uint32_t id, const char* v)
 void mo_place_suivre(mo_tas* t, uint32_t id, uint32_t r);
 /* An empty chunk goes: its range of the layout is taken again by the next. */
 void mo_chunk_rendre(mo_tas* t, mo_chunk* c);
+/* The bytes held in the places of freed blocks, which only a block of the
+** same size takes again. */
+uint64_t mo_octets_tenus(const mo_tas* t);
+/* At the end of a compaction: when the free places hold more than a quarter
+** of the live blocks' bytes and at least a region (1 MB), every live block's
+** bytes move to fresh regions and the old ones go, free places with them.
+** Handles and the layout do not change.  Never raises: without the memory
+** for it, nothing moves. */
+void mo_places_regrouper(mo_tas* t);
+/* What the stress mode writes over the place a block's bytes left. */
+constexpr unsigned char MO_POISON = 0xDB;
 
 /* First set bit at index `i` or above, up to `dernier`; ~0u when none. */
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier);

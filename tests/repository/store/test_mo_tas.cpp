@@ -1,4 +1,5 @@
 #include "repository/store/mo_tas.h"
+#include "repository/store/store_int.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -7,11 +8,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+/* One request of the C++ heap refused on demand: the next one of a given
+** size (or of any size, for 1). */
+namespace {
+std::atomic<size_t> refuser_taille{0};
+}
+
+void* operator new(size_t n)
+{
+    size_t x = refuser_taille.load();
+    if (x && (x == 1 || x == n) && refuser_taille.compare_exchange_strong(x, 0)) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -230,6 +250,71 @@ TEST(MoTas, OversizedBlocksAndDeadHandlesRaise)
     EXPECT_EQ(h.t->nb, nb) << "no entry leaked";
     EXPECT_EQ(h.t->libres, libres) << "the free stack is as it was";
     EXPECT_EQ(mo_alloc(h.t, 8, 0), id) << "the freed block is still the next one of its size";
+}
+
+/* The C++ heap failing inside the heap is the heap's own memory failure:
+** ERR_MEMOIRE, and nothing taken. */
+TEST(MoTas, CppHeapFailuresRaiseMemoryErrors)
+{
+    {
+        Tas h;
+        uint32_t a = mo_alloc(h.t, 8, 0);
+        uint64_t octets = h.t->nb_bytes_alloc;
+        uint32_t nb = h.t->nb;
+        refuser_taille = 1;   /* the record of a size met for the first time */
+        int32_t code = 0;
+        try {
+            mo_alloc(h.t, 12, 0);
+        } catch (const erreur_qor& e) {
+            code = e.code;
+        }
+        refuser_taille = 0;
+        EXPECT_EQ(code, ERR_MEMOIRE);
+        EXPECT_EQ(h.t->nb_bytes_alloc, octets);
+        uint32_t b = mo_alloc(h.t, 12, 1);
+        EXPECT_EQ(h.t->nb, nb + 1) << "the block split off went back to its stack";
+        EXPECT_NE(b, a);
+    }
+    /* Creation failing late gives back all it took (leaks show under the
+    ** sanitizers): the size table of a 4100-byte threshold is refused. */
+    size_t avant = mm_nb_blocs();
+    refuser_taille = (4100 / 4 + 1) * sizeof(void*);
+    int32_t code = 0;
+    try {
+        mo_tas_creer(ctx(), 4100, 8192, 20, 4, 8);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    refuser_taille = 0;
+    EXPECT_EQ(code, ERR_MEMOIRE);
+    EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
+/* In the stress mode, the place a block's bytes left (moved by compaction or
+** freed) is overwritten, so that a raw pointer kept across it reads garbage;
+** otherwise it is left alone. */
+TEST(MoTas, StressPoisonsThePlacesBytesLeave)
+{
+    for (uint32_t stress : {0u, 1000u}) {
+        Tas h;
+        h.t->compacter_chaque = h.t->nb_avant_compactage = stress;
+        uint32_t a = mo_alloc(h.t, 16, 0), b = mo_alloc(h.t, 16, 0);
+        remplir(h.t, a, 1);
+        remplir(h.t, b, 2);
+        auto* vieux_a = static_cast<uint8_t*>(mo_data(h.t, a));
+        auto* vieux_b = static_cast<uint8_t*>(mo_data(h.t, b));
+        std::vector<uint8_t> octets_b(vieux_b, vieux_b + 16);
+        mo_free(h.t, a);
+        EXPECT_EQ(std::count(vieux_a, vieux_a + 16, MO_POISON), stress ? 16 : 0) << stress;
+        mo_compacter(h.t);   /* b moves down into a's place */
+        ASSERT_NE(mo_data(h.t, b), vieux_b) << stress;
+        EXPECT_TRUE(intact(h.t, b, 2));
+        if (stress) {
+            EXPECT_EQ(std::count(vieux_b, vieux_b + 16, MO_POISON), 16);
+        } else {
+            EXPECT_TRUE(std::equal(octets_b.begin(), octets_b.end(), vieux_b));
+        }
+    }
 }
 
 /* The stress mode compacts every Nth allocation: a block below a hole moves,
@@ -460,6 +545,41 @@ TEST(MoCompacter, HandlesKeepTheirContentsThroughRandomWork)
     EXPECT_EQ(h.t->nb_mm_alloc, vivants.size());
 }
 
+/* Free places serve only their own size: a block grown through many sizes
+** leaves one behind at each.  Once they hold more than a quarter of the live
+** bytes (and a megabyte), compaction moves the live bytes to fresh regions
+** and lets the old ones go; handles and contents stay. */
+TEST(MoCompacter, PlacesHeldByGoneSizesAreGivenBack)
+{
+    Tas h;
+    mo_set_compactage(h.t, 0);
+    std::vector<uint32_t> autres;
+    for (uint32_t i = 0; i < 300; ++i) {
+        autres.push_back(mo_alloc(h.t, 4 + i % 37 * 12, 0));
+        remplir(h.t, autres.back(), uint8_t(i));
+    }
+    uint32_t v = mo_alloc(h.t, 4, 0);
+    for (uint32_t n = 8; n <= 6000; n += 4) mo_realloc(h.t, v, n, 0);
+    remplir(h.t, v, 99);
+    uint64_t tenus = mo_octets_tenus(h.t);
+    EXPECT_GT(tenus, uint64_t(2) << 20);
+    mo_free(h.t, autres[0]);
+    EXPECT_EQ(mo_octets_tenus(h.t), tenus + 4);
+    mo_set_compactage(h.t, 1);
+    mo_compacter(h.t);
+    EXPECT_EQ(mo_octets_tenus(h.t), 0u);
+    EXPECT_TRUE(intact(h.t, v, 99));
+    EXPECT_EQ(mo_taille(h.t, v), 6000u);
+    for (uint32_t i = 1; i < autres.size(); ++i) EXPECT_TRUE(intact(h.t, autres[i], uint8_t(i))) << i;
+
+    /* The count follows frees and reuse after the regrouping. */
+    mo_free(h.t, autres[1]);
+    EXPECT_EQ(mo_octets_tenus(h.t), 16u);
+    uint32_t c = mo_alloc(h.t, 16, 0);
+    EXPECT_EQ(mo_octets_tenus(h.t), 0u);
+    mo_free(h.t, c);
+}
+
 TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
 {
     Tas h;
@@ -472,6 +592,7 @@ TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
     err_set_sortie(nullptr);
     EXPECT_NE(trace.find("Synopsis\n  Statistics\n    nb_mm_alloc\t\t1\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("    tot_chunk\t\t1\n"), std::string::npos);
+    EXPECT_NE(trace.find("    nb_bytes_held\t12\n"), std::string::npos) << "the freed place of 12 bytes";
     EXPECT_NE(trace.find("Used\n     0 : 0x"), std::string::npos);
     EXPECT_NE(trace.find(" 20\nFree\n     0 : 0x"), std::string::npos) << trace;
 }
