@@ -40,7 +40,6 @@ const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 using hote::ecrire_texte;
 using hote::ecrire_entier;
 using hote::lier;
-using hote::creer;
 
 /* The semantic key of a concept (owner link, then the name). */
 const meta_coll* cle_nom(const meta_comp* c)
