@@ -271,6 +271,17 @@ const meta_attr* part_texte(bd_base* db, const meta_coll* c)
     return type && (type->flags & TYPE_TEXTE) && bd_slot_de(db, seule) ? seule : nullptr;
 }
 
+/* Capitalises the ASCII letters of `s`; false, with `s` half done, when it
+** holds a byte beyond ASCII. */
+bool plier_ascii(std::string& s)
+{
+    for (char& x : s) {
+        if (uint8_t(x) >= 0x80) return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    }
+    return true;
+}
+
 /* A text value (its handle's bytes) as the index compares it, when it is
 ** all ASCII: its letters in capitals.  Two such texts are then equal for
 ** the index exactly when they are equal here (beyond ASCII, letters fold in
@@ -283,32 +294,17 @@ bool texte_plie(const void* valeur, std::string* sortie)
     if (h && !bloc) return false;
     const char* texte = bloc ? static_cast<const char*>(bloc->data) : "";
     sortie->assign(texte, bloc ? strnlen(texte, bloc->taille) : 0);
-    for (char& x : *sortie) {
-        if (uint8_t(x) >= 0x80) return false;
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    }
-    return true;
+    return plier_ascii(*sortie);
 }
 
 /* The identifier that the row's text `texte` converts to, folded as
 ** texte_plie folds it: the conversion keeps the text up to its first zero
 ** byte, without the blanks around it. */
-bool texte_brut_plie(const char* texte, std::string* sortie)
+bool texte_brut_plie(contexte_module* ctx, const char* texte, std::string* sortie)
 {
-    auto blanc = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
-    size_t n = std::strlen(texte);
-    while (n && blanc(*texte)) {
-        ++texte;
-        --n;
-    }
-    while (n && blanc(texte[n - 1]))
-        --n;
-    sortie->assign(texte, n);
-    for (char& x : *sortie) {
-        if (uint8_t(x) >= 0x80) return false;
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    }
-    return true;
+    sortie->assign(texte);
+    sortie->resize(str_trim2(ctx, sortie->data(), STR_TRIM_DEBUT | STR_TRIM_FIN | STR_TRIM_ESPACES));
+    return plier_ascii(*sortie);
 }
 
 /* The key's sorted value, folded as texte_plie does, when part_texte allows. */
@@ -438,8 +434,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
     std::string pliee;
-    const bool plie = champ_differe >= 0 ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
-                                         : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
+    const bool plie = champ_differe >= 0
+                          ? texte_brut_plie(e.ctx, rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
+                          : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
     rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
@@ -561,7 +558,7 @@ int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_col
         || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
         return -1;
     std::string pliee;
-    if (!texte_brut_plie(texte, &pliee)) return -1;
+    if (!texte_brut_plie(e->ctx, texte, &pliee)) return -1;
     rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
     auto it = m->par_cle.find(pliee);
