@@ -261,7 +261,7 @@ uint32_t rev_trouvee_verifier(bd_base* db,
 int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie);
 /* The same for the value a `type` whose conversion from text makes an
 ** identifier would make of `texte`, without making it; -1 also when the
-** type converts otherwise.  *sortie is the member's leaf. */
+** type converts otherwise. */
 int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie);
 /* The statement of a live run (null otherwise): a custom executor puts its

@@ -530,15 +530,21 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
     return candidat && vivante && maintenant == avant;
 }
 
-int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+namespace {
+
+/* The run's own record of `coll` under `proprietaire` asked for the member
+** whose key `plier` folds into its argument: 1 found (the member at the
+** key's level), 0 none, -1 not known.  Only the run's own finds start a
+** record: a collection it has none of is the index's. */
+template <class Plier>
+int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* sortie, Plier plier)
 {
     ii_poser(sortie, 0);
-    /* Only the run's own finds start a record: a collection it has none of is the index's. */
-    if (!e || !proprietaire || !coll || !valeur || ii_est_nul(proprietaire)
+    if (!e || !proprietaire || !coll || ii_est_nul(proprietaire)
         || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
         return -1;
     std::string pliee;
-    if (!texte_plie(valeur, &pliee)) return -1;
+    if (!plier(pliee)) return -1;
     rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
     auto it = m->par_cle.find(pliee);
@@ -547,26 +553,29 @@ int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* col
     return 1;
 }
 
+} // namespace
+
+int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+{
+    if (!valeur) {
+        ii_poser(sortie, 0);
+        return -1;
+    }
+    return membre_plie(e, proprietaire, coll, sortie, [&](std::string& pliee) { return texte_plie(valeur, &pliee); });
+}
+
 int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie)
 {
-    ii_poser(sortie, 0);
     const meta_proc* conversion = type ? type->pmfrom_str : nullptr;
     const bool ident = conversion && conversion->proc && meta_proc_est_construite(conversion->proc)
                        && conversion->proc == reinterpret_cast<meta_procedure>(&str_to_ident);
-    if (!e || !proprietaire || !coll || !texte || !ident || ii_est_nul(proprietaire)
-        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+    if (!texte || !ident) {
+        ii_poser(sortie, 0);
         return -1;
-    std::string pliee;
-    if (!texte_brut_plie(e->ctx, texte, &pliee)) return -1;
-    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
-    if (!m) return -1;
-    auto it = m->par_cle.find(pliee);
-    if (it == m->par_cle.end()) return 0;
-    ii_poser(sortie, it->second);
-    /* The record holds occurrences the run made of the key's concept. */
-    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
-    return 1;
+    }
+    return membre_plie(e, proprietaire, coll, sortie,
+                       [&](std::string& pliee) { return texte_brut_plie(e->ctx, texte, &pliee); });
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)
