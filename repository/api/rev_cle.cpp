@@ -449,7 +449,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
-            bd_get_ii_leaf(db, sortie, sortie);
+            /* The record holds occurrences the run made of this concept: one
+            ** that plays no role is its own leaf. */
+            if (!membres || (comp->flags & COMP_ROLE)) bd_get_ii_leaf(db, sortie, sortie);
             return 1;
         }
         ii_poser(sortie, 0);
