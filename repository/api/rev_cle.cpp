@@ -533,9 +533,9 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
 namespace {
 
 /* The run's own record of `coll` under `proprietaire` asked for the member
-** whose key `plier` folds into its argument: 1 found (the member at the
-** key's level), 0 none, -1 not known.  Only the run's own finds start a
-** record: a collection it has none of is the index's. */
+** whose key `plier` folds into its argument: 1 found (its leaf), 0 none,
+** -1 not known.  Only the run's own finds start a record: a collection it
+** has none of is the index's. */
 template <class Plier>
 int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* sortie, Plier plier)
 {
@@ -550,6 +550,9 @@ int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* 
     auto it = m->par_cle.find(pliee);
     if (it == m->par_cle.end()) return 0;
     ii_poser(sortie, it->second);
+    /* The record holds occurrences the run made of the key's concept: one
+    ** that plays no role is its own leaf. */
+    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
     return 1;
 }
 

@@ -98,17 +98,14 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
     if (!coll || ii_est_nul(&proprietaire) || !nom || !*nom || coll->ppmattr_coll.nb() != 2) return false;
     const meta_attr* a = coll->ppmattr_coll[1]->pmattr;
     /* A name the run put under the owner itself is answered from its text. */
-    if (int connu = rev_membre_trouver_texte(run, &proprietaire, coll, a->pmtype, nom, sortie); connu >= 0) {
-        if (connu) bd_get_ii_leaf(db, sortie, sortie);
+    if (int connu = rev_membre_trouver_texte(run, &proprietaire, coll, a->pmtype, nom, sortie); connu >= 0)
         return connu != 0;
-    }
     bd_valeur v{};
     v.type = a->pmtype;
     if (from_str(db->ctx, bd_val(&v), a->pmtype, nom) != 0) return false;
     const void* cles[] = {bd_val(&v)};
     if (int connu = rev_membre_trouver(run, &proprietaire, coll, bd_val(&v), sortie); connu >= 0) {
         bd_mem_incr_decr(db->ctx, &v, 0);
-        if (connu) bd_get_ii_leaf(db, sortie, sortie);
         return connu != 0;
     }
     const bool memoire = g_trouvees.db == db;
