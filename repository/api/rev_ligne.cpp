@@ -48,9 +48,15 @@ inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
     return s;
 }
 
+/* `bloc`: the row block's address, when the caller has it. */
+void ecrire_slot(char* bloc, int32_t champ, const slot& s)
+{
+    std::memcpy(bloc + size_t(champ) * sizeof(slot), &s, sizeof s);
+}
+
 void ecrire_slot(contexte_module* ctx, rev_ligne* l, int32_t champ, const slot& s)
 {
-    std::memcpy(static_cast<char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), &s, sizeof s);
+    ecrire_slot(static_cast<char*>(mm_ptr(ctx, l->tampon)), champ, s);
 }
 
 void assurer(contexte_module* ctx, rev_ligne* l, size_t taille)
@@ -137,7 +143,7 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
     s.position = l->utilise;
     s.longueur = uint32_t(total);
     l->utilise += uint32_t(n + 1);
-    ecrire_slot(ctx, l, champ, s);
+    ecrire_slot(bloc, champ, s);
 }
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
