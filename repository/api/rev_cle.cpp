@@ -300,10 +300,18 @@ bool texte_plie(const void* valeur, std::string* sortie)
 /* The identifier that the row's text `texte` converts to, folded as
 ** texte_plie folds it: the conversion keeps the text up to its first zero
 ** byte, without the blanks around it. */
-bool texte_brut_plie(contexte_module* ctx, const char* texte, std::string* sortie)
+bool texte_brut_plie(const char* texte, std::string* sortie)
 {
-    sortie->assign(texte);
-    sortie->resize(str_trim2(ctx, sortie->data(), STR_TRIM_DEBUT | STR_TRIM_FIN | STR_TRIM_ESPACES));
+    /* The blanks str_trim2 trims in its mode 7, without its copy and second scan. */
+    auto blanc = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
+    size_t n = std::strlen(texte);
+    while (n && blanc(*texte)) {
+        ++texte;
+        --n;
+    }
+    while (n && blanc(texte[n - 1]))
+        --n;
+    sortie->assign(texte, n);
     return plier_ascii(*sortie);
 }
 
@@ -434,9 +442,8 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
     std::string pliee;
-    const bool plie = champ_differe >= 0
-                          ? texte_brut_plie(e.ctx, rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
-                          : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
+    const bool plie = champ_differe >= 0 ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
+                                         : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
     rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
@@ -578,7 +585,7 @@ int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_col
         return -1;
     }
     return membre_plie(e, proprietaire, coll, sortie,
-                       [&](std::string& pliee) { return texte_brut_plie(e->ctx, texte, &pliee); });
+                       [&](std::string& pliee) { return texte_brut_plie(texte, &pliee); });
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)
