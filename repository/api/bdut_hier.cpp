@@ -128,12 +128,10 @@ const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
     if (sortie) trouve(sortie, occ->flags, objet);
     const meta_attr_uniq* le_role = base->pm.uniq_le_role;
     /* Most concepts play no role: the context the links are read in is looked for only to follow one. */
-    db_contexte* vu = nullptr;
-    if (comp && le_role && (comp->flags & COMP_ROLE)) {
-        vu = bd_contexte_vivant(base, objet);
-        if (!vu) vu = base->racine;
-    }
-    for (uint32_t i = 0; comp && le_role && (comp->flags & COMP_ROLE) && i <= PROFONDEUR_MAX; ++i) {
+    if (!comp || !le_role || !(comp->flags & COMP_ROLE)) return comp;
+    db_contexte* vu = bd_contexte_vivant(base, objet);
+    if (!vu) vu = base->racine;
+    for (uint32_t i = 0; comp && (comp->flags & COMP_ROLE) && i <= PROFONDEUR_MAX; ++i) {
         const meta_attr* a = bd_find_pmattr_tf(base->ctx, comp, le_role, BD_FILTRE_TOUS);
         db_objet suivant = lire_lien(base, vu, objet, a);
         if (!suivant) break;

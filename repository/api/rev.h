@@ -256,12 +256,12 @@ uint32_t rev_trouvee_verifier(bd_base* db,
 ** under `proprietaire` whose one sorted key part, a text, is `valeur` (the
 ** value's bytes), from its own record of the members it put in a
 ** collection that it found empty and has filled alone since (a new
-** table's columns and keys): 1 found (in *sortie, the member at the key's
-** level), 0 none, -1 not known, and the key's index answers. */
+** table's columns and keys): 1 found (in *sortie, the member's leaf), 0
+** none, -1 not known, and the key's index answers. */
 int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie);
 /* The same for the value a `type` whose conversion from text makes an
 ** identifier would make of `texte`, without making it; -1 also when the
-** type converts otherwise.  *sortie is the member's leaf. */
+** type converts otherwise. */
 int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie);
 /* The statement of a live run (null otherwise): a custom executor puts its

@@ -271,6 +271,17 @@ const meta_attr* part_texte(bd_base* db, const meta_coll* c)
     return type && (type->flags & TYPE_TEXTE) && bd_slot_de(db, seule) ? seule : nullptr;
 }
 
+/* Capitalises the ASCII letters of `s`; false, with `s` half done, when it
+** holds a byte beyond ASCII. */
+bool plier_ascii(std::string& s)
+{
+    for (char& x : s) {
+        if (uint8_t(x) >= 0x80) return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    }
+    return true;
+}
+
 /* A text value (its handle's bytes) as the index compares it, when it is
 ** all ASCII: its letters in capitals.  Two such texts are then equal for
 ** the index exactly when they are equal here (beyond ASCII, letters fold in
@@ -283,11 +294,7 @@ bool texte_plie(const void* valeur, std::string* sortie)
     if (h && !bloc) return false;
     const char* texte = bloc ? static_cast<const char*>(bloc->data) : "";
     sortie->assign(texte, bloc ? strnlen(texte, bloc->taille) : 0);
-    for (char& x : *sortie) {
-        if (uint8_t(x) >= 0x80) return false;
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    }
-    return true;
+    return plier_ascii(*sortie);
 }
 
 /* The identifier that the row's text `texte` converts to, folded as
@@ -295,6 +302,7 @@ bool texte_plie(const void* valeur, std::string* sortie)
 ** byte, without the blanks around it. */
 bool texte_brut_plie(const char* texte, std::string* sortie)
 {
+    /* The blanks str_trim2 trims in its mode 7, without its copy and second scan. */
     auto blanc = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
     size_t n = std::strlen(texte);
     while (n && blanc(*texte)) {
@@ -304,11 +312,7 @@ bool texte_brut_plie(const char* texte, std::string* sortie)
     while (n && blanc(texte[n - 1]))
         --n;
     sortie->assign(texte, n);
-    for (char& x : *sortie) {
-        if (uint8_t(x) >= 0x80) return false;
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    }
-    return true;
+    return plier_ascii(*sortie);
 }
 
 /* The key's sorted value, folded as texte_plie does, when part_texte allows. */
@@ -533,43 +537,55 @@ uint32_t rev_trouvee_verifier(bd_base* db, const ii* proprietaire, const meta_co
     return candidat && vivante && maintenant == avant;
 }
 
-int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+namespace {
+
+/* The run's own record of `coll` under `proprietaire` asked for the member
+** whose key `plier` folds into its argument: 1 found (its leaf), 0 none,
+** -1 not known.  Only the run's own finds start a record: a collection it
+** has none of is the index's. */
+template <class Plier>
+int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* sortie, Plier plier)
 {
     ii_poser(sortie, 0);
-    /* Only the run's own finds start a record: a collection it has none of is the index's. */
-    if (!e || !proprietaire || !coll || !valeur || ii_est_nul(proprietaire)
+    if (!e || !proprietaire || !coll || ii_est_nul(proprietaire)
         || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
         return -1;
     std::string pliee;
-    if (!texte_plie(valeur, &pliee)) return -1;
+    if (!plier(pliee)) return -1;
     rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
     auto it = m->par_cle.find(pliee);
     if (it == m->par_cle.end()) return 0;
     ii_poser(sortie, it->second);
+    /* The record holds occurrences the run made of the key's concept: one
+    ** that plays no role is its own leaf. */
+    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
     return 1;
+}
+
+} // namespace
+
+int rev_membre_trouver(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const void* valeur, ii* sortie)
+{
+    if (!valeur) {
+        ii_poser(sortie, 0);
+        return -1;
+    }
+    return membre_plie(e, proprietaire, coll, sortie, [&](std::string& pliee) { return texte_plie(valeur, &pliee); });
 }
 
 int rev_membre_trouver_texte(rev_etat* e, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie)
 {
-    ii_poser(sortie, 0);
     const meta_proc* conversion = type ? type->pmfrom_str : nullptr;
     const bool ident = conversion && conversion->proc && meta_proc_est_construite(conversion->proc)
                        && conversion->proc == reinterpret_cast<meta_procedure>(&str_to_ident);
-    if (!e || !proprietaire || !coll || !texte || !ident || ii_est_nul(proprietaire)
-        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+    if (!texte || !ident) {
+        ii_poser(sortie, 0);
         return -1;
-    std::string pliee;
-    if (!texte_brut_plie(texte, &pliee)) return -1;
-    rev_membres* m = membres_de(*e, coll, *proprietaire, false);
-    if (!m) return -1;
-    auto it = m->par_cle.find(pliee);
-    if (it == m->par_cle.end()) return 0;
-    ii_poser(sortie, it->second);
-    /* The record holds occurrences the run made of the key's concept. */
-    if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);
-    return 1;
+    }
+    return membre_plie(e, proprietaire, coll, sortie,
+                       [&](std::string& pliee) { return texte_brut_plie(texte, &pliee); });
 }
 
 int rev_trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie)

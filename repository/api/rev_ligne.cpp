@@ -48,9 +48,15 @@ inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
     return s;
 }
 
+/* `bloc`: the row block's address, when the caller has it. */
+void ecrire_slot(char* bloc, int32_t champ, const slot& s)
+{
+    std::memcpy(bloc + size_t(champ) * sizeof(slot), &s, sizeof s);
+}
+
 void ecrire_slot(contexte_module* ctx, rev_ligne* l, int32_t champ, const slot& s)
 {
-    std::memcpy(static_cast<char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), &s, sizeof s);
+    ecrire_slot(static_cast<char*>(mm_ptr(ctx, l->tampon)), champ, s);
 }
 
 void assurer(contexte_module* ctx, rev_ligne* l, size_t taille)
@@ -129,15 +135,15 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
         ecrire_slot(ctx, l, champ, s);
         return;
     }
-    /* Most values: appended to the row block, the slot written through the same address. */
-    if (size_t(l->utilise) + n + 1 > l->capacite) assurer(ctx, l, size_t(l->utilise) + n + 1);
+    /* Most values: appended to the row block. */
+    assurer(ctx, l, size_t(l->utilise) + n + 1);
     char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
     std::memcpy(bloc + l->utilise, texte, n);
     bloc[l->utilise + n] = 0;
     s.position = l->utilise;
     s.longueur = uint32_t(total);
     l->utilise += uint32_t(n + 1);
-    std::memcpy(bloc + size_t(champ) * sizeof(slot), &s, sizeof s);
+    ecrire_slot(bloc, champ, s);
 }
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)

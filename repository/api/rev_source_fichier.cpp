@@ -239,9 +239,6 @@ struct lecture {
         return true;
     }
 
-    /* The field of the current record named `nom` (the first so named), -1
-    ** for none.  Files give a record's fields in the record's order, so that
-    ** the one after the last read is tried first when no two share a name. */
     /* Whether the current record's fields' names all differ, found once a record kind. */
     bool noms_distincts(const cible_enreg_rev& enreg)
     {
@@ -274,6 +271,9 @@ struct lecture {
         return p > l->position && (p == t.size() || blanc(t[p])) ? p : 0;
     }
 
+    /* The field of the current record named `nom` (the first so named), -1
+    ** for none.  Files give a record's fields in the record's order, so that
+    ** the one after the last read is tried first when no two share a name. */
     int32_t chercher_champ(const cible_enreg_rev& enreg, std::string_view nom)
     {
         const int32_t n = enreg.nb_champs;

@@ -40,7 +40,6 @@ const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
 using hote::ecrire_texte;
 using hote::ecrire_entier;
 using hote::lier;
-using hote::creer;
 
 /* The semantic key of a concept (owner link, then the name). */
 const meta_coll* cle_nom(const meta_comp* c)
@@ -107,7 +106,6 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
     const void* cles[] = {bd_val(&v)};
     if (int connu = rev_membre_trouver(run, &proprietaire, coll, bd_val(&v), sortie); connu >= 0) {
         bd_mem_incr_decr(db->ctx, &v, 0);
-        if (connu) bd_get_ii_leaf(db, sortie, sortie);
         return connu != 0;
     }
     const bool memoire = g_trouvees.db == db;

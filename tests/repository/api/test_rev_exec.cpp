@@ -384,9 +384,10 @@ void comparer_au_index(bd_base* db, const ii& table, const std::vector<std::stri
         connus.push_back(rev_membre_trouver(*temoin_col.run, &table, cle, &h, &x));
         reponses.push_back(x.objet);
         mm_decr_refc(db->ctx, h);
-        /* From the catalogue's text, padded as a CHAR column gives it: the same answer. */
+        /* From the catalogue's text, padded as a CHAR column gives it, or
+        ** with any of the white space the identifier's conversion trims: the same answer. */
         ii y{};
-        const std::string padde = " " + nom + "  ";
+        const std::string padde = " \t" + nom + " \r\n\v\f";
         EXPECT_EQ(rev_membre_trouver_texte(*temoin_col.run, &table, cle, t.attr("colonne", "nom")->pmtype, padde.c_str(), &y),
                   connus.back())
             << nom;
