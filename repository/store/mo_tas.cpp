@@ -328,6 +328,17 @@ void gros_liberer(mo_tas* t, void* data)
     raise_erreur_avec_msg(t->context, ERR_HANDLE, txt, qui);
 }
 
+/* The heap's own tables, as mo_tas_creer made them. */
+void tables_liberer(contexte_module* ctx, const mo_tas* t)
+{
+    mm_decr_refc(ctx, t->h_grands);
+    mm_decr_refc(ctx, t->h_bitmap_grands);
+    mm_decr_refc(ctx, t->h_piles);
+    mm_decr_refc(ctx, t->h_bitmap);
+    mm_decr_refc(ctx, t->h_maitres);
+    mm_decr_refc(ctx, t->h_tampon_tri);
+}
+
 } // namespace
 
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
@@ -481,12 +492,7 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
     } catch (const std::bad_alloc&) {
         std::free(t->virtuelles);
         delete t->places;
-        mm_decr_refc(ctx, t->h_grands);
-        mm_decr_refc(ctx, t->h_bitmap_grands);
-        mm_decr_refc(ctx, t->h_piles);
-        mm_decr_refc(ctx, t->h_bitmap);
-        mm_decr_refc(ctx, t->h_maitres);
-        mm_decr_refc(ctx, t->h_tampon_tri);
+        tables_liberer(ctx, t);
         mm_decr_refc(ctx, h);
         raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
     }
@@ -513,12 +519,7 @@ void mo_tas_detruire(mo_tas* t)
         mm_decr_refc(ctx, c->h);
         c = suivant;
     }
-    mm_decr_refc(ctx, t->h_piles);
-    mm_decr_refc(ctx, t->h_bitmap);
-    mm_decr_refc(ctx, t->h_maitres);
-    mm_decr_refc(ctx, t->h_tampon_tri);
-    mm_decr_refc(ctx, t->h_grands);
-    mm_decr_refc(ctx, t->h_bitmap_grands);
+    tables_liberer(ctx, t);
     for (uint32_t i = 0; i < t->nb_precedents; ++i) std::free(t->precedents[i].prec);
     mm_decr_refc(ctx, t->h_self);
 }
