@@ -182,6 +182,18 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     EXPECT_EQ(db_obj_get_chunk(bd(), projet), projet);
 }
 
+/* Where each member of `tab`'s collection `trie` stands in `membres`, in
+** the collection's order. */
+std::vector<db_objet> rangs(db_contexte* t, db_objet trie, db_objet tab, const std::vector<db_objet>& membres)
+{
+    std::vector<db_objet> r;
+    db_objet cellule = 0;
+    db_objet e = db_slot_venum_debut(t, trie, tab, &cellule);
+    while (db_enum_suivant(t, e)) r.push_back(uint32_t(std::find(membres.begin(), membres.end(), cellule) - membres.begin()));
+    db_enum_fin(t, e);
+    return r;
+}
+
 /* A load sorts the collections it fills once, at its end: columns end by
 ** sequence as when placed one at a time, for sequences whose word's bytes
 ** are not in their order, two alike among them, and for sequences that
@@ -205,12 +217,7 @@ TEST_F(Occurrences, ADeferredLoadOrdersColumnsAsOneAtATime)
                 cols.push_back(c);
             }
             if (differe) db_index_differes_finir(t);
-            std::vector<db_objet> r;
-            db_objet cellule = 0;
-            db_objet e = db_slot_venum_debut(t, trie, tab, &cellule);
-            while (db_enum_suivant(t, e)) r.push_back(uint32_t(std::find(cols.begin(), cols.end(), cellule) - cols.begin()));
-            db_enum_fin(t, e);
-            ordres.push_back(r);
+            ordres.push_back(rangs(t, trie, tab, cols));
             db_trans_valider(t);
         }
         std::vector<uint32_t> seqs;
@@ -248,12 +255,7 @@ TEST_F(Occurrences, ADeferredLoadOrdersKeysLongerThanAWordAsOneAtATime)
             EXPECT_EQ(db_index_differe_nb(t, coll), cles.size()) << "left to the load's end";
             db_index_differes_finir(t);
         }
-        std::vector<db_objet> r;
-        db_objet cellule = 0;
-        db_objet e = db_slot_venum_debut(t, trie, tab, &cellule);
-        while (db_enum_suivant(t, e)) r.push_back(uint32_t(std::find(membres.begin(), membres.end(), cellule) - membres.begin()));
-        db_enum_fin(t, e);
-        ordres.push_back(r);
+        ordres.push_back(rangs(t, trie, tab, membres));
         db_trans_valider(t);
     }
     EXPECT_EQ(ordres[0], (std::vector<db_objet>{5, 4, 1, 3, 0, 2})) << "the later of equal keys first";
