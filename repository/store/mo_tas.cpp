@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -205,7 +207,7 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
             id = mo_pile_depiler(t, i, false);
             ++t->tot_hit;
         } else {
-            uint32_t j = mo_bits_chercher(t->bitmap, t->nb_udint_bits, (r + t->offset_len) / 4, t->thresh_len / 4);
+            uint32_t j = mo_petit_chercher(t, (r + t->offset_len) / 4);
             if (j != ~0u) {
                 id = mo_pile_depiler(t, j, false);
                 ++t->tot_hit_near;
@@ -339,6 +341,25 @@ void tables_liberer(contexte_module* ctx, const mo_tas* t)
     mm_decr_refc(ctx, t->h_tampon_tri);
 }
 
+/* First set bit at index `i` or above, up to `dernier`, of a bitmap whose
+** summary has bit k set when word k is not 0: the rest of i's word, then
+** the summary names the next word that holds one. */
+uint32_t bits_resumes_chercher(const uint32_t* bitmap, const uint32_t* resume, uint32_t nb_mots_resume, uint32_t i,
+                               uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    if (!bits) {
+        uint32_t m = mo_bits_chercher(resume, nb_mots_resume, mot + 1, dernier >> 5);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
 } // namespace
 
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
@@ -362,26 +383,48 @@ uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand)
     piles[i] = mo_entree(t, id)->user;
     if (!piles[i]) {
         if (grand) mo_grand_demarquer(t, i);
-        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
+        else mo_petit_demarquer(t, i);
     }
     return id;
 }
 
-void mo_grand_marquer(mo_tas* t, uint32_t i)
+void mo_petit_marquer(mo_tas* t, uint32_t i)
 {
     uint32_t mot = i >> 5;
+    t->bitmap[mot] |= 1u << (i & 31);
+    t->resume_petits[mot >> 5] |= 1u << (mot & 31);
+}
+
+void mo_petit_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap[mot] &= ~(1u << (i & 31));
+    if (!t->bitmap[mot]) t->resume_petits[mot >> 5] &= ~(1u << (mot & 31));
+}
+
+uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i)
+{
+    return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
+}
+
+void mo_grand_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5, r = mot >> 5;
     t->bitmap_grands[mot] |= 1u << (i & 31);
-    t->resume_grands[mot >> 5] |= 1u << (mot & 31);
+    t->resume_grands[r] |= 1u << (mot & 31);
+    t->sommet_grands[r >> 5] |= 1u << (r & 31);
 }
 
 void mo_grand_demarquer(mo_tas* t, uint32_t i)
 {
-    uint32_t mot = i >> 5;
+    uint32_t mot = i >> 5, r = mot >> 5;
     t->bitmap_grands[mot] &= ~(1u << (i & 31));
-    if (!t->bitmap_grands[mot]) t->resume_grands[mot >> 5] &= ~(1u << (mot & 31));
+    if (t->bitmap_grands[mot]) return;
+    t->resume_grands[r] &= ~(1u << (mot & 31));
+    if (!t->resume_grands[r]) t->sommet_grands[r >> 5] &= ~(1u << (r & 31));
 }
 
-/* Two levels: the rest of j's word, then the summary finds the next
+/* Three levels: the rest of j's word, then the summaries name the next
 ** non-empty word without scanning the empty ones. */
 uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
 {
@@ -390,13 +433,23 @@ uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
     uint32_t mot = j >> 5;
     uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
     if (!bits) {
-        uint32_t m = mo_bits_chercher(t->resume_grands, mo_nb_mots_resume(t), mot + 1, t->nb_mots_grands - 1);
+        uint32_t m = bits_resumes_chercher(t->resume_grands, t->sommet_grands, mo_nb_mots_sommet(t), mot + 1,
+                                           t->nb_mots_grands - 1);
         if (m == ~0u) return ~0u;
         mot = m;
         bits = t->bitmap_grands[mot];
     }
     uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
     return trouve <= dernier ? trouve : ~0u;
+}
+
+void mo_piles_vider(mo_tas* t)
+{
+    std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
+    std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
+    std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
+    std::memset(t->bitmap_grands, 0, (t->nb_mots_grands + mo_nb_mots_resume(t)) * sizeof(uint32_t));
+    std::memset(t->resume_petits, 0, (mo_nb_mots_resume_petits(t) + mo_nb_mots_sommet(t)) * sizeof(uint32_t));
 }
 
 uint32_t mo_entree_prendre(mo_tas* t)
@@ -431,7 +484,7 @@ void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
     uint32_t* piles = grand ? t->grands : t->piles;
     if (!piles[i]) {
         if (grand) mo_grand_marquer(t, i);
-        else t->bitmap[i >> 5] |= 1u << (i & 31);
+        else mo_petit_marquer(t, i);
     }
     e->user = piles[i];
     piles[i] = id;
@@ -488,8 +541,13 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
         t->places = new mo_places();
         t->virtuelles = static_cast<uint32_t**>(std::calloc(nb_sub, sizeof(uint32_t*)));
         if (!t->virtuelles) throw std::bad_alloc();
+        t->resume_petits =
+            static_cast<uint32_t*>(std::calloc(mo_nb_mots_resume_petits(t) + mo_nb_mots_sommet(t), sizeof(uint32_t)));
+        if (!t->resume_petits) throw std::bad_alloc();
+        t->sommet_grands = t->resume_petits + mo_nb_mots_resume_petits(t);
         t->places->par_taille.resize(t->thresh_len / 4 + 1);
     } catch (const std::bad_alloc&) {
+        std::free(t->resume_petits);
         std::free(t->virtuelles);
         delete t->places;
         tables_liberer(ctx, t);
@@ -513,6 +571,7 @@ void mo_tas_detruire(mo_tas* t)
         std::free(t->virtuelles[b]);
     }
     std::free(t->virtuelles);
+    std::free(t->resume_petits);
     places_detruire(t->places);
     for (mo_chunk* c = t->chunks; c;) {
         mo_chunk* suivant = c->suivant;
@@ -591,10 +650,11 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
     return id;
 }
 
-void mo_free(mo_tas* t, uint32_t id)
+namespace {
+
+/* mo_free of a live handle whose back links are forgotten already. */
+void liberer(mo_tas* t, uint32_t id)
 {
-    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
-    precedents_oublier(t, id);
     mo_bloc* e = mo_entree(t, id);
     uint32_t r = mo_arrondi(e->taille >> 8);
     if (r == 0) {
@@ -612,6 +672,15 @@ void mo_free(mo_tas* t, uint32_t id)
     t->nb_bytes_alloc -= r;
     ++t->tot_free;
     --t->nb_mm_alloc;
+}
+
+} // namespace
+
+void mo_free(mo_tas* t, uint32_t id)
+{
+    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
+    precedents_oublier(t, id);
+    liberer(t, id);
 }
 
 uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
@@ -633,8 +702,8 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
     if (nb) std::memcpy(en->data, e->data, nb);
     en->taille = (en->taille & ~0xFFu) | (e->taille & 0xFF);
     en->user = e->user;
-    mo_echanger(t, id, n);
-    mo_free(t, n);
+    mo_echanger(t, id, n);   /* forgets where either handle stood */
+    liberer(t, n);
     return id;
 }
 
@@ -713,12 +782,18 @@ uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
 mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
 {
     mo_precedents* p = nullptr;
-    for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
-        if (t->precedents[i].offset == offset) p = &t->precedents[i];
+    bool direct = offset < MO_OFFSETS_DIRECTS && !(offset & 3);
+    if (direct) {
+        if (uint8_t k = t->precedents_par_offset[offset / 4]) p = &t->precedents[k - 1];
+    } else {
+        for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
+            if (t->precedents[i].offset == offset) p = &t->precedents[i];
+    }
     if (!p) {
         if (t->nb_precedents == MO_NB_PRECEDENTS) return nullptr;
         p = &t->precedents[t->nb_precedents++];
         *p = mo_precedents{offset, 0, nullptr};
+        if (direct) t->precedents_par_offset[offset / 4] = uint8_t(t->nb_precedents);
     }
     uint32_t besoin = t->nb_sub_cur << t->nb_bits;
     if (p->nb < besoin) {
@@ -839,6 +914,68 @@ void mo_chunk_rendre(mo_tas* t, mo_chunk* c)
 
 uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets_libres : 0; }
 
+namespace {
+
+uint32_t nb_bits_de(uint64_t x)
+{
+    uint32_t n = 0;
+    for (; x; x >>= 1) ++n;
+    return n;
+}
+
+/* Sorts blocks by rounded size `r`, then by place in the layout `v`, as a
+** comparison sort on that order would (no two blocks share a place): a
+** radix sort of the two as one key, a few passes over a few hundred
+** thousand blocks instead of some twenty comparisons each.  Without the
+** memory for its copy, the comparison sort does it. */
+template <class T>
+void par_taille_puis_place(std::vector<T>& blocs)
+{
+    auto avant = [](const T& x, const T& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; };
+    size_t n = blocs.size();
+    if (n < 1024) {
+        std::sort(blocs.begin(), blocs.end(), avant);
+        return;
+    }
+    uint32_t vmax = 0, rmax = 0;
+    for (const T& x : blocs) {
+        vmax = std::max(vmax, x.v);
+        rmax = std::max(rmax, x.r);
+    }
+    /* Sizes are whole words. */
+    const uint32_t bits_v = nb_bits_de(vmax);
+    const uint32_t bits = bits_v + nb_bits_de(rmax >> 2);
+    std::unique_ptr<T[]> copie(new (std::nothrow) T[n]);
+    if (!copie) {
+        std::sort(blocs.begin(), blocs.end(), avant);
+        return;
+    }
+    constexpr uint32_t LARGEUR_MAX = 11;
+    const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
+    const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
+    const uint64_t masque = (uint64_t(1) << largeur) - 1;
+    auto cle = [bits_v](const T& x) { return uint64_t(x.r >> 2) << bits_v | x.v; };
+    T* src = blocs.data();
+    T* dst = copie.get();
+    uint32_t compte[size_t(1) << LARGEUR_MAX];
+    for (uint32_t q = 0; q < passes; ++q) {
+        const uint32_t decalage = q * largeur;
+        std::fill(compte, compte + (size_t(1) << largeur), 0u);
+        for (size_t i = 0; i < n; ++i) ++compte[(cle(src[i]) >> decalage) & masque];
+        uint32_t debut = 0;
+        for (size_t d = 0; d < (size_t(1) << largeur); ++d) {
+            uint32_t k = compte[d];
+            compte[d] = debut;
+            debut += k;
+        }
+        for (size_t i = 0; i < n; ++i) dst[compte[(cle(src[i]) >> decalage) & masque]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != blocs.data()) std::copy(src, src + n, blocs.data());
+}
+
+} // namespace
+
 void mo_places_regrouper(mo_tas* t)
 {
     mo_places* ancien = t->places;
@@ -868,8 +1005,7 @@ void mo_places_regrouper(mo_tas* t)
         }
         /* Size by size, in layout order: the blocks of a size lie together
         ** as they do in the chunks. */
-        std::sort(blocs.begin(), blocs.end(),
-                  [](const vivant& x, const vivant& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; });
+        par_taille_puis_place(blocs);
         neuf = new mo_places();
         neuf->par_taille.resize(t->thresh_len / 4 + 1);
         for (vivant& x : blocs) x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
