@@ -163,7 +163,7 @@ void precedents_oublier(mo_tas* t, uint32_t id)
         if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
 }
 
-void bloc_maitre_ajouter(mo_tas* t)
+[[gnu::noinline]] void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
         uint32_t n = t->nb_sub * 2;
@@ -197,6 +197,147 @@ void bloc_maitre_ajouter(mo_tas* t)
     }
 }
 
+/* The free stacks and their bitmaps, the spare entries: inlined into the
+** allocation paths here; store_int.h exports them to compaction. */
+[[gnu::always_inline]] inline uint32_t bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i,
+                                                     uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    if (mot >= nb_mots) return ~0u;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    while (!bits) {
+        if (++mot >= nb_mots) return ~0u;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+/* First set bit at index `i` or above, up to `dernier`, of a bitmap whose
+** summary has bit k set when word k is not 0: the rest of i's word, then
+** the summary names the next word that holds one. */
+[[gnu::always_inline]] inline uint32_t bits_resumes_chercher(const uint32_t* bitmap, const uint32_t* resume,
+                                                             uint32_t nb_mots_resume, uint32_t i, uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    if (!bits) {
+        uint32_t m = bits_chercher(resume, nb_mots_resume, mot + 1, dernier >> 5);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+[[gnu::always_inline]] inline void petit_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap[mot] |= 1u << (i & 31);
+    t->resume_petits[mot >> 5] |= 1u << (mot & 31);
+}
+
+[[gnu::always_inline]] inline void petit_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap[mot] &= ~(1u << (i & 31));
+    if (!t->bitmap[mot]) t->resume_petits[mot >> 5] &= ~(1u << (mot & 31));
+}
+
+[[gnu::always_inline]] inline uint32_t petit_chercher(const mo_tas* t, uint32_t i)
+{
+    return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
+}
+
+[[gnu::always_inline]] inline void grand_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5, r = mot >> 5;
+    t->bitmap_grands[mot] |= 1u << (i & 31);
+    t->resume_grands[r] |= 1u << (mot & 31);
+    t->sommet_grands[r >> 5] |= 1u << (r & 31);
+}
+
+[[gnu::always_inline]] inline void grand_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5, r = mot >> 5;
+    t->bitmap_grands[mot] &= ~(1u << (i & 31));
+    if (t->bitmap_grands[mot]) return;
+    t->resume_grands[r] &= ~(1u << (mot & 31));
+    if (!t->resume_grands[r]) t->sommet_grands[r >> 5] &= ~(1u << (r & 31));
+}
+
+/* Three levels: the rest of j's word, then the summaries name the next
+** non-empty word without scanning the empty ones. */
+[[gnu::always_inline]] inline uint32_t grand_chercher(const mo_tas* t, uint32_t j)
+{
+    uint32_t dernier = mo_grand_dernier(t);
+    if (j > dernier) return ~0u;
+    uint32_t mot = j >> 5;
+    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
+    if (!bits) {
+        uint32_t m = bits_resumes_chercher(t->resume_grands, t->sommet_grands, mo_nb_mots_sommet(t), mot + 1,
+                                           t->nb_mots_grands - 1);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = t->bitmap_grands[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand)
+{
+    uint32_t* piles = grand ? t->grands : t->piles;
+    uint32_t id = piles[i];
+    piles[i] = mo_entree(t, id)->user;
+    if (!piles[i]) {
+        if (grand) grand_demarquer(t, i);
+        else petit_demarquer(t, i);
+    }
+    return id;
+}
+
+[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t)
+{
+    if (!t->libres) bloc_maitre_ajouter(t);
+    uint32_t id = t->libres;
+    mo_bloc* e = mo_entree(t, id);
+    t->libres = e->user;
+    e->data = nullptr;
+    e->taille = MO_ALLOUE;
+    e->user = 0;
+    ++t->nb;
+    return id;
+}
+
+[[gnu::always_inline]] inline void entree_rendre(mo_tas* t, uint32_t id)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->data = nullptr;
+    e->taille = 0;
+    e->user = t->libres;
+    t->libres = id;
+    --t->nb;
+}
+
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->taille = r << 8;
+    bool grand = r > t->thresh_len;
+    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
+    uint32_t* piles = grand ? t->grands : t->piles;
+    if (!piles[i]) {
+        if (grand) grand_marquer(t, i);
+        else petit_marquer(t, i);
+    }
+    e->user = piles[i];
+    piles[i] = id;
+}
+
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
@@ -204,20 +345,20 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
     if (r <= t->thresh_len) {
         uint32_t i = r / 4;
         if (t->piles[i]) {
-            id = mo_pile_depiler(t, i, false);
+            id = pile_depiler(t, i, false);
             ++t->tot_hit;
         } else {
-            uint32_t j = mo_petit_chercher(t, (r + t->offset_len) / 4);
+            uint32_t j = petit_chercher(t, (r + t->offset_len) / 4);
             if (j != ~0u) {
-                id = mo_pile_depiler(t, j, false);
+                id = pile_depiler(t, j, false);
                 ++t->tot_hit_near;
             }
         }
     }
     if (!id) {
         /* The first block of the large list that holds r bytes. */
-        uint32_t j = mo_grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
-        if (j != ~0u) id = mo_pile_depiler(t, j, true);
+        uint32_t j = grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
+        if (j != ~0u) id = pile_depiler(t, j, true);
     }
     if (!id) return 0;
     uint32_t f = mo_entree(t, id)->taille >> 8;
@@ -225,15 +366,15 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
         /* Taking the tail's entry may add a master block: re-find both entries. */
         uint32_t reste;
         try {
-            reste = mo_entree_prendre(t);
+            reste = entree_prendre(t);
         } catch (...) {
-            mo_libre_pousser(t, id, f);
+            libre_pousser(t, id, f);
             throw;
         }
         mo_bloc* e = mo_entree(t, id);
         mo_bloc* q = mo_entree(t, reste);
         q->data = static_cast<char*>(e->data) + r;
-        mo_libre_pousser(t, reste, f - r);
+        libre_pousser(t, reste, f - r);
     }
     return id;
 }
@@ -276,7 +417,7 @@ void chunk_ajouter(mo_tas* t)
     }
     uint32_t id;
     try {
-        id = mo_entree_prendre(t);
+        id = entree_prendre(t);
     } catch (...) {
         mm_decr_refc(t->context, h);
         t->places->rendus.push_back(debut);
@@ -289,17 +430,17 @@ void chunk_ajouter(mo_tas* t)
     t->chunks = c;
     ++t->tot_chunk;
     mo_entree(t, id)->data = mo_chunk_data(c);
-    mo_libre_pousser(t, id, t->chunk_len);
+    libre_pousser(t, id, t->chunk_len);
 }
 
 uint32_t gros_allouer(mo_tas* t, uint32_t r)
 {
-    uint32_t id = mo_entree_prendre(t);
+    uint32_t id = entree_prendre(t);
     hmem h;
     try {
         h = mm_alloc(t->context, tag4("MO_6"), ENTETE_GROS + r, 0);
     } catch (...) {
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
         throw;
     }
     char* p = static_cast<char*>(verrouiller(t->context, h));
@@ -341,107 +482,22 @@ void tables_liberer(contexte_module* ctx, const mo_tas* t)
     mm_decr_refc(ctx, t->h_tampon_tri);
 }
 
-/* First set bit at index `i` or above, up to `dernier`, of a bitmap whose
-** summary has bit k set when word k is not 0: the rest of i's word, then
-** the summary names the next word that holds one. */
-uint32_t bits_resumes_chercher(const uint32_t* bitmap, const uint32_t* resume, uint32_t nb_mots_resume, uint32_t i,
-                               uint32_t dernier)
-{
-    if (i > dernier) return ~0u;
-    uint32_t mot = i >> 5;
-    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
-    if (!bits) {
-        uint32_t m = mo_bits_chercher(resume, nb_mots_resume, mot + 1, dernier >> 5);
-        if (m == ~0u) return ~0u;
-        mot = m;
-        bits = bitmap[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : ~0u;
-}
-
 } // namespace
 
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
 {
-    if (i > dernier) return ~0u;
-    uint32_t mot = i >> 5;
-    if (mot >= nb_mots) return ~0u;
-    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
-    while (!bits) {
-        if (++mot >= nb_mots) return ~0u;
-        bits = bitmap[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : ~0u;
+    return bits_chercher(bitmap, nb_mots, i, dernier);
 }
-
-uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand)
-{
-    uint32_t* piles = grand ? t->grands : t->piles;
-    uint32_t id = piles[i];
-    piles[i] = mo_entree(t, id)->user;
-    if (!piles[i]) {
-        if (grand) mo_grand_demarquer(t, i);
-        else mo_petit_demarquer(t, i);
-    }
-    return id;
-}
-
-void mo_petit_marquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5;
-    t->bitmap[mot] |= 1u << (i & 31);
-    t->resume_petits[mot >> 5] |= 1u << (mot & 31);
-}
-
-void mo_petit_demarquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5;
-    t->bitmap[mot] &= ~(1u << (i & 31));
-    if (!t->bitmap[mot]) t->resume_petits[mot >> 5] &= ~(1u << (mot & 31));
-}
-
-uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i)
-{
-    return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
-}
-
-void mo_grand_marquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5, r = mot >> 5;
-    t->bitmap_grands[mot] |= 1u << (i & 31);
-    t->resume_grands[r] |= 1u << (mot & 31);
-    t->sommet_grands[r >> 5] |= 1u << (r & 31);
-}
-
-void mo_grand_demarquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5, r = mot >> 5;
-    t->bitmap_grands[mot] &= ~(1u << (i & 31));
-    if (t->bitmap_grands[mot]) return;
-    t->resume_grands[r] &= ~(1u << (mot & 31));
-    if (!t->resume_grands[r]) t->sommet_grands[r >> 5] &= ~(1u << (r & 31));
-}
-
-/* Three levels: the rest of j's word, then the summaries name the next
-** non-empty word without scanning the empty ones. */
-uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
-{
-    uint32_t dernier = mo_grand_dernier(t);
-    if (j > dernier) return ~0u;
-    uint32_t mot = j >> 5;
-    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
-    if (!bits) {
-        uint32_t m = bits_resumes_chercher(t->resume_grands, t->sommet_grands, mo_nb_mots_sommet(t), mot + 1,
-                                           t->nb_mots_grands - 1);
-        if (m == ~0u) return ~0u;
-        mot = m;
-        bits = t->bitmap_grands[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : ~0u;
-}
+uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand) { return pile_depiler(t, i, grand); }
+void mo_petit_marquer(mo_tas* t, uint32_t i) { petit_marquer(t, i); }
+void mo_petit_demarquer(mo_tas* t, uint32_t i) { petit_demarquer(t, i); }
+uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i) { return petit_chercher(t, i); }
+void mo_grand_marquer(mo_tas* t, uint32_t i) { grand_marquer(t, i); }
+void mo_grand_demarquer(mo_tas* t, uint32_t i) { grand_demarquer(t, i); }
+uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j) { return grand_chercher(t, j); }
+uint32_t mo_entree_prendre(mo_tas* t) { return entree_prendre(t); }
+void mo_entree_rendre(mo_tas* t, uint32_t id) { entree_rendre(t, id); }
+void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r) { libre_pousser(t, id, r); }
 
 void mo_piles_vider(mo_tas* t)
 {
@@ -450,44 +506,6 @@ void mo_piles_vider(mo_tas* t)
     std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
     std::memset(t->bitmap_grands, 0, (t->nb_mots_grands + mo_nb_mots_resume(t)) * sizeof(uint32_t));
     std::memset(t->resume_petits, 0, (mo_nb_mots_resume_petits(t) + mo_nb_mots_sommet(t)) * sizeof(uint32_t));
-}
-
-uint32_t mo_entree_prendre(mo_tas* t)
-{
-    if (!t->libres) bloc_maitre_ajouter(t);
-    uint32_t id = t->libres;
-    mo_bloc* e = mo_entree(t, id);
-    t->libres = e->user;
-    e->data = nullptr;
-    e->taille = MO_ALLOUE;
-    e->user = 0;
-    ++t->nb;
-    return id;
-}
-
-void mo_entree_rendre(mo_tas* t, uint32_t id)
-{
-    mo_bloc* e = mo_entree(t, id);
-    e->data = nullptr;
-    e->taille = 0;
-    e->user = t->libres;
-    t->libres = id;
-    --t->nb;
-}
-
-void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
-{
-    mo_bloc* e = mo_entree(t, id);
-    e->taille = r << 8;
-    bool grand = r > t->thresh_len;
-    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
-    uint32_t* piles = grand ? t->grands : t->piles;
-    if (!piles[i]) {
-        if (grand) mo_grand_marquer(t, i);
-        else mo_petit_marquer(t, i);
-    }
-    e->user = piles[i];
-    piles[i] = id;
 }
 
 mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
@@ -605,7 +623,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
     uint32_t r = mo_arrondi(taille);
     uint32_t id;
     if (r == 0) {
-        id = mo_entree_prendre(t);
+        id = entree_prendre(t);
     } else if (r > t->chunk_len) {
         id = gros_allouer(t, r);
     } else {
@@ -633,7 +651,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
         try {
             p = place_prendre(t, r);
         } catch (...) {
-            mo_libre_pousser(t, id, r);
+            libre_pousser(t, id, r);
             throw;
         }
         mo_bloc* e = mo_entree(t, id);
@@ -658,15 +676,15 @@ void liberer(mo_tas* t, uint32_t id)
     mo_bloc* e = mo_entree(t, id);
     uint32_t r = mo_arrondi(e->taille >> 8);
     if (r == 0) {
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
     } else if (r <= t->chunk_len) {
         place_rendre(t, static_cast<char*>(e->data), r);
         e->data = mo_virtuelle(t, id);
-        mo_libre_pousser(t, id, r);
+        libre_pousser(t, id, r);
         t->nb_bytes_liberes += r;
     } else {
         gros_liberer(t, e->data);
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
         t->nb_bytes_gros -= r;
     }
     t->nb_bytes_alloc -= r;
@@ -777,6 +795,17 @@ uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
     return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, o)) + offset);
 }
 
+/* Back links grown to cover `besoin` handles; raises ERR_MEMOIRE. */
+[[gnu::noinline]] void precedents_etendre(mo_tas* t, mo_precedents* p, uint32_t besoin)
+{
+    uint32_t n = std::max(besoin, p->nb * 2);
+    auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
+    if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+    std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
+    p->prec = q;
+    p->nb = n;
+}
+
 /* The back links of one cell offset, made on first use and grown to cover
 ** every handle of the heap before the lists are touched. */
 mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
@@ -796,14 +825,7 @@ mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
         if (direct) t->precedents_par_offset[offset / 4] = uint8_t(t->nb_precedents);
     }
     uint32_t besoin = t->nb_sub_cur << t->nb_bits;
-    if (p->nb < besoin) {
-        uint32_t n = std::max(besoin, p->nb * 2);
-        auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
-        if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-        std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
-        p->prec = q;
-        p->nb = n;
-    }
+    if (p->nb < besoin) precedents_etendre(t, p, besoin);
     return p;
 }
 
@@ -845,10 +867,11 @@ uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t 
 
 void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
 {
-    if (cellule_de(t, objet, offset_cellule)[0] == proprietaire) return;
-    /* May allocate: done before any word is written. */
-    mo_precedents* p = precedents_de(t, offset_cellule);
     uint32_t* c = cellule_de(t, objet, offset_cellule);
+    if (c[0] == proprietaire) return;
+    /* May grow the back links (C heap, not the blocks: `c` stays), before
+    ** any word is written. */
+    mo_precedents* p = precedents_de(t, offset_cellule);
     if (c[0]) {
         uint32_t avant = 0;
         if (uint32_t* lien = lien_vers(t, p, objet, offset_cellule, offset_tete, &avant)) {
