@@ -829,16 +829,16 @@ mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
     return p;
 }
 
-/* The link that names `objet` in its owner's list: the owner's head or the
+/* The link that names `objet` in the list of `proprietaire`, the owner its
+** cell names: the owner's head or the
 ** next word of the object before it; `avant` gets that object (MO_PREC_TETE
 ** for the head).  The back link is trusted only when the object it names is
 ** alive, known to be chained at this offset, and its cell says so;
 ** otherwise the list is walked from its head.  Null when the object is not
 ** in the list. */
-uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t offset_cellule,
+uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t proprietaire, uint32_t offset_cellule,
                     uint32_t offset_tete, uint32_t* avant)
 {
-    uint32_t proprietaire = cellule_de(t, objet, offset_cellule)[0];
     uint32_t* tete = cellule_de(t, proprietaire, offset_tete);
     if (p) {
         uint32_t q = objet < p->nb ? p->prec[objet] : 0;
@@ -874,7 +874,7 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
     mo_precedents* p = precedents_de(t, offset_cellule);
     if (c[0]) {
         uint32_t avant = 0;
-        if (uint32_t* lien = lien_vers(t, p, objet, offset_cellule, offset_tete, &avant)) {
+        if (uint32_t* lien = lien_vers(t, p, objet, c[0], offset_cellule, offset_tete, &avant)) {
             *lien = c[1];
             if (p && c[1] && c[1] < p->nb) p->prec[c[1]] = avant;
         }
