@@ -973,7 +973,7 @@ void par_taille_puis_place(std::vector<T>& blocs)
         std::sort(blocs.begin(), blocs.end(), avant);
         return;
     }
-    constexpr uint32_t LARGEUR_MAX = 11;
+    constexpr uint32_t LARGEUR_MAX = 13;
     const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
     const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
     const uint64_t masque = (uint64_t(1) << largeur) - 1;
