@@ -71,12 +71,20 @@ constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
 
 /* May throw std::bad_alloc. */
-mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t r)
+[[gnu::noinline]] mo_places::taille& taille_nouvelle(mo_places* pl, uint32_t thresh_len, uint32_t r)
 {
     if (r > thresh_len) return pl->grandes[r];
     mo_places::taille*& c = pl->par_taille[r / 4];
     if (!c) c = new mo_places::taille();
     return *c;
+}
+
+/* Inline for a small size already met, as nearly every request's is. */
+inline mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t r)
+{
+    if (r <= thresh_len)
+        if (mo_places::taille* c = pl->par_taille[r / 4]) return *c;
+    return taille_nouvelle(pl, thresh_len, r);
 }
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
