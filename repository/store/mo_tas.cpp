@@ -2,9 +2,10 @@
 ** repository/store/mo_tas.cpp  --  the object heap: allocation, free, resize
 **
 ** Tuned for millions of small engine objects (12 to 100 bytes): a request of
-** an exact rounded size pops a free stack in constant time, a miss scans a
-** bitmap of the stacks, and only requests above thresh_len walk the sorted
-** large list.  Free blocks are never merged here: compaction
+** an exact rounded size pops a free stack in constant time, and a miss finds
+** the first non-empty stack that fits, among the small ones and then the
+** large list's, through bitmaps and their summaries, in a few words whatever
+** the sizes between.  Free blocks are never merged here: compaction
 ** (mo_compacter.cpp) rebuilds free space when it is due.
 **
 ** The chunks are a layout, not memory: free stacks, splits and compaction
