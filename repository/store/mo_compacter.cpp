@@ -156,7 +156,7 @@ void libre_retirer(mo_tas* t, uint32_t id, uint32_t f)
     *lien = mo_entree(t, id)->user;
     if (!piles[i]) {
         if (grand) mo_grand_demarquer(t, i);
-        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
+        else mo_petit_demarquer(t, i);
     }
 }
 
@@ -166,7 +166,7 @@ void libre_retirer(mo_tas* t, uint32_t id, uint32_t f)
 uint32_t libre_candidat(mo_tas* t, uint32_t plus_haut)
 {
     if (plus_haut <= t->thresh_len) {
-        uint32_t i = mo_bits_chercher(t->bitmap, t->nb_udint_bits, plus_haut / 4, t->thresh_len / 4);
+        uint32_t i = mo_petit_chercher(t, plus_haut / 4);
         if (i != ~0u) return t->piles[i];
     }
     uint32_t j = mo_grand_chercher(t, plus_haut > t->thresh_len ? mo_grand_index(t, plus_haut) : 1);
@@ -210,10 +210,7 @@ uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
 void mo_compacter(mo_tas* t)
 {
     t->nb_bytes_liberes = 0;
-    std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
-    std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
-    std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
-    std::memset(t->bitmap_grands, 0, (t->nb_mots_grands + mo_nb_mots_resume(t)) * sizeof(uint32_t));
+    mo_piles_vider(t);
 
     size_t n = places_trier(t);
     place* v = static_cast<place*>(t->tampon_tri);

@@ -2,9 +2,10 @@
 ** repository/store/mo_tas.cpp  --  the object heap: allocation, free, resize
 **
 ** Tuned for millions of small engine objects (12 to 100 bytes): a request of
-** an exact rounded size pops a free stack in constant time, a miss scans a
-** bitmap of the stacks, and only requests above thresh_len walk the sorted
-** large list.  Free blocks are never merged here: compaction
+** an exact rounded size pops a free stack in constant time, and a miss finds
+** the first non-empty stack that fits, among the small ones and then the
+** large list's, through bitmaps and their summaries, in a few words whatever
+** the sizes between.  Free blocks are never merged here: compaction
 ** (mo_compacter.cpp) rebuilds free space when it is due.
 **
 ** The chunks are a layout, not memory: free stacks, splits and compaction
@@ -33,6 +34,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -69,12 +72,20 @@ constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
 
 /* May throw std::bad_alloc. */
-mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t r)
+[[gnu::noinline]] mo_places::taille& taille_nouvelle(mo_places* pl, uint32_t thresh_len, uint32_t r)
 {
     if (r > thresh_len) return pl->grandes[r];
     mo_places::taille*& c = pl->par_taille[r / 4];
     if (!c) c = new mo_places::taille();
     return *c;
+}
+
+/* Inline for a small size already met, as nearly every request's is. */
+inline mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t r)
+{
+    if (r <= thresh_len)
+        if (mo_places::taille* c = pl->par_taille[r / 4]) return *c;
+    return taille_nouvelle(pl, thresh_len, r);
 }
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
@@ -161,7 +172,7 @@ void precedents_oublier(mo_tas* t, uint32_t id)
         if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
 }
 
-void bloc_maitre_ajouter(mo_tas* t)
+[[gnu::noinline]] void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
         uint32_t n = t->nb_sub * 2;
@@ -195,6 +206,147 @@ void bloc_maitre_ajouter(mo_tas* t)
     }
 }
 
+/* The free stacks and their bitmaps, the spare entries: inlined into the
+** allocation paths here; store_int.h exports them to compaction. */
+[[gnu::always_inline]] inline uint32_t bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i,
+                                                     uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    if (mot >= nb_mots) return ~0u;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    while (!bits) {
+        if (++mot >= nb_mots) return ~0u;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+/* First set bit at index `i` or above, up to `dernier`, of a bitmap whose
+** summary has bit k set when word k is not 0: the rest of i's word, then
+** the summary names the next word that holds one. */
+[[gnu::always_inline]] inline uint32_t bits_resumes_chercher(const uint32_t* bitmap, const uint32_t* resume,
+                                                             uint32_t nb_mots_resume, uint32_t i, uint32_t dernier)
+{
+    if (i > dernier) return ~0u;
+    uint32_t mot = i >> 5;
+    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
+    if (!bits) {
+        uint32_t m = bits_chercher(resume, nb_mots_resume, mot + 1, dernier >> 5);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = bitmap[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+[[gnu::always_inline]] inline void petit_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap[mot] |= 1u << (i & 31);
+    t->resume_petits[mot >> 5] |= 1u << (mot & 31);
+}
+
+[[gnu::always_inline]] inline void petit_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5;
+    t->bitmap[mot] &= ~(1u << (i & 31));
+    if (!t->bitmap[mot]) t->resume_petits[mot >> 5] &= ~(1u << (mot & 31));
+}
+
+[[gnu::always_inline]] inline uint32_t petit_chercher(const mo_tas* t, uint32_t i)
+{
+    return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
+}
+
+[[gnu::always_inline]] inline void grand_marquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5, r = mot >> 5;
+    t->bitmap_grands[mot] |= 1u << (i & 31);
+    t->resume_grands[r] |= 1u << (mot & 31);
+    t->sommet_grands[r >> 5] |= 1u << (r & 31);
+}
+
+[[gnu::always_inline]] inline void grand_demarquer(mo_tas* t, uint32_t i)
+{
+    uint32_t mot = i >> 5, r = mot >> 5;
+    t->bitmap_grands[mot] &= ~(1u << (i & 31));
+    if (t->bitmap_grands[mot]) return;
+    t->resume_grands[r] &= ~(1u << (mot & 31));
+    if (!t->resume_grands[r]) t->sommet_grands[r >> 5] &= ~(1u << (r & 31));
+}
+
+/* Three levels: the rest of j's word, then the summaries name the next
+** non-empty word without scanning the empty ones. */
+[[gnu::always_inline]] inline uint32_t grand_chercher(const mo_tas* t, uint32_t j)
+{
+    uint32_t dernier = mo_grand_dernier(t);
+    if (j > dernier) return ~0u;
+    uint32_t mot = j >> 5;
+    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
+    if (!bits) {
+        uint32_t m = bits_resumes_chercher(t->resume_grands, t->sommet_grands, mo_nb_mots_sommet(t), mot + 1,
+                                           t->nb_mots_grands - 1);
+        if (m == ~0u) return ~0u;
+        mot = m;
+        bits = t->bitmap_grands[mot];
+    }
+    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
+    return trouve <= dernier ? trouve : ~0u;
+}
+
+[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand)
+{
+    uint32_t* piles = grand ? t->grands : t->piles;
+    uint32_t id = piles[i];
+    piles[i] = mo_entree(t, id)->user;
+    if (!piles[i]) {
+        if (grand) grand_demarquer(t, i);
+        else petit_demarquer(t, i);
+    }
+    return id;
+}
+
+[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t)
+{
+    if (!t->libres) bloc_maitre_ajouter(t);
+    uint32_t id = t->libres;
+    mo_bloc* e = mo_entree(t, id);
+    t->libres = e->user;
+    e->data = nullptr;
+    e->taille = MO_ALLOUE;
+    e->user = 0;
+    ++t->nb;
+    return id;
+}
+
+[[gnu::always_inline]] inline void entree_rendre(mo_tas* t, uint32_t id)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->data = nullptr;
+    e->taille = 0;
+    e->user = t->libres;
+    t->libres = id;
+    --t->nb;
+}
+
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+{
+    mo_bloc* e = mo_entree(t, id);
+    e->taille = r << 8;
+    bool grand = r > t->thresh_len;
+    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
+    uint32_t* piles = grand ? t->grands : t->piles;
+    if (!piles[i]) {
+        if (grand) grand_marquer(t, i);
+        else petit_marquer(t, i);
+    }
+    e->user = piles[i];
+    piles[i] = id;
+}
+
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
@@ -202,20 +354,20 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
     if (r <= t->thresh_len) {
         uint32_t i = r / 4;
         if (t->piles[i]) {
-            id = mo_pile_depiler(t, i, false);
+            id = pile_depiler(t, i, false);
             ++t->tot_hit;
         } else {
-            uint32_t j = mo_bits_chercher(t->bitmap, t->nb_udint_bits, (r + t->offset_len) / 4, t->thresh_len / 4);
+            uint32_t j = petit_chercher(t, (r + t->offset_len) / 4);
             if (j != ~0u) {
-                id = mo_pile_depiler(t, j, false);
+                id = pile_depiler(t, j, false);
                 ++t->tot_hit_near;
             }
         }
     }
     if (!id) {
         /* The first block of the large list that holds r bytes. */
-        uint32_t j = mo_grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
-        if (j != ~0u) id = mo_pile_depiler(t, j, true);
+        uint32_t j = grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
+        if (j != ~0u) id = pile_depiler(t, j, true);
     }
     if (!id) return 0;
     uint32_t f = mo_entree(t, id)->taille >> 8;
@@ -223,15 +375,15 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
         /* Taking the tail's entry may add a master block: re-find both entries. */
         uint32_t reste;
         try {
-            reste = mo_entree_prendre(t);
+            reste = entree_prendre(t);
         } catch (...) {
-            mo_libre_pousser(t, id, f);
+            libre_pousser(t, id, f);
             throw;
         }
         mo_bloc* e = mo_entree(t, id);
         mo_bloc* q = mo_entree(t, reste);
         q->data = static_cast<char*>(e->data) + r;
-        mo_libre_pousser(t, reste, f - r);
+        libre_pousser(t, reste, f - r);
     }
     return id;
 }
@@ -274,7 +426,7 @@ void chunk_ajouter(mo_tas* t)
     }
     uint32_t id;
     try {
-        id = mo_entree_prendre(t);
+        id = entree_prendre(t);
     } catch (...) {
         mm_decr_refc(t->context, h);
         t->places->rendus.push_back(debut);
@@ -287,17 +439,17 @@ void chunk_ajouter(mo_tas* t)
     t->chunks = c;
     ++t->tot_chunk;
     mo_entree(t, id)->data = mo_chunk_data(c);
-    mo_libre_pousser(t, id, t->chunk_len);
+    libre_pousser(t, id, t->chunk_len);
 }
 
 uint32_t gros_allouer(mo_tas* t, uint32_t r)
 {
-    uint32_t id = mo_entree_prendre(t);
+    uint32_t id = entree_prendre(t);
     hmem h;
     try {
         h = mm_alloc(t->context, tag4("MO_6"), ENTETE_GROS + r, 0);
     } catch (...) {
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
         throw;
     }
     char* p = static_cast<char*>(verrouiller(t->context, h));
@@ -343,98 +495,26 @@ void tables_liberer(contexte_module* ctx, const mo_tas* t)
 
 uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
 {
-    if (i > dernier) return ~0u;
-    uint32_t mot = i >> 5;
-    if (mot >= nb_mots) return ~0u;
-    uint32_t bits = bitmap[mot] & (~0u << (i & 31));
-    while (!bits) {
-        if (++mot >= nb_mots) return ~0u;
-        bits = bitmap[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : ~0u;
+    return bits_chercher(bitmap, nb_mots, i, dernier);
 }
+uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand) { return pile_depiler(t, i, grand); }
+void mo_petit_marquer(mo_tas* t, uint32_t i) { petit_marquer(t, i); }
+void mo_petit_demarquer(mo_tas* t, uint32_t i) { petit_demarquer(t, i); }
+uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i) { return petit_chercher(t, i); }
+void mo_grand_marquer(mo_tas* t, uint32_t i) { grand_marquer(t, i); }
+void mo_grand_demarquer(mo_tas* t, uint32_t i) { grand_demarquer(t, i); }
+uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j) { return grand_chercher(t, j); }
+uint32_t mo_entree_prendre(mo_tas* t) { return entree_prendre(t); }
+void mo_entree_rendre(mo_tas* t, uint32_t id) { entree_rendre(t, id); }
+void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r) { libre_pousser(t, id, r); }
 
-uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand)
+void mo_piles_vider(mo_tas* t)
 {
-    uint32_t* piles = grand ? t->grands : t->piles;
-    uint32_t id = piles[i];
-    piles[i] = mo_entree(t, id)->user;
-    if (!piles[i]) {
-        if (grand) mo_grand_demarquer(t, i);
-        else t->bitmap[i >> 5] &= ~(1u << (i & 31));
-    }
-    return id;
-}
-
-void mo_grand_marquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5;
-    t->bitmap_grands[mot] |= 1u << (i & 31);
-    t->resume_grands[mot >> 5] |= 1u << (mot & 31);
-}
-
-void mo_grand_demarquer(mo_tas* t, uint32_t i)
-{
-    uint32_t mot = i >> 5;
-    t->bitmap_grands[mot] &= ~(1u << (i & 31));
-    if (!t->bitmap_grands[mot]) t->resume_grands[mot >> 5] &= ~(1u << (mot & 31));
-}
-
-/* Two levels: the rest of j's word, then the summary finds the next
-** non-empty word without scanning the empty ones. */
-uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j)
-{
-    uint32_t dernier = mo_grand_dernier(t);
-    if (j > dernier) return ~0u;
-    uint32_t mot = j >> 5;
-    uint32_t bits = t->bitmap_grands[mot] & (~0u << (j & 31));
-    if (!bits) {
-        uint32_t m = mo_bits_chercher(t->resume_grands, mo_nb_mots_resume(t), mot + 1, t->nb_mots_grands - 1);
-        if (m == ~0u) return ~0u;
-        mot = m;
-        bits = t->bitmap_grands[mot];
-    }
-    uint32_t trouve = (mot << 5) | uint32_t(__builtin_ctz(bits));
-    return trouve <= dernier ? trouve : ~0u;
-}
-
-uint32_t mo_entree_prendre(mo_tas* t)
-{
-    if (!t->libres) bloc_maitre_ajouter(t);
-    uint32_t id = t->libres;
-    mo_bloc* e = mo_entree(t, id);
-    t->libres = e->user;
-    e->data = nullptr;
-    e->taille = MO_ALLOUE;
-    e->user = 0;
-    ++t->nb;
-    return id;
-}
-
-void mo_entree_rendre(mo_tas* t, uint32_t id)
-{
-    mo_bloc* e = mo_entree(t, id);
-    e->data = nullptr;
-    e->taille = 0;
-    e->user = t->libres;
-    t->libres = id;
-    --t->nb;
-}
-
-void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
-{
-    mo_bloc* e = mo_entree(t, id);
-    e->taille = r << 8;
-    bool grand = r > t->thresh_len;
-    uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
-    uint32_t* piles = grand ? t->grands : t->piles;
-    if (!piles[i]) {
-        if (grand) mo_grand_marquer(t, i);
-        else t->bitmap[i >> 5] |= 1u << (i & 31);
-    }
-    e->user = piles[i];
-    piles[i] = id;
+    std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
+    std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
+    std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
+    std::memset(t->bitmap_grands, 0, (t->nb_mots_grands + mo_nb_mots_resume(t)) * sizeof(uint32_t));
+    std::memset(t->resume_petits, 0, (mo_nb_mots_resume_petits(t) + mo_nb_mots_sommet(t)) * sizeof(uint32_t));
 }
 
 mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_len, uint32_t pct_free,
@@ -488,8 +568,13 @@ mo_tas* mo_tas_creer(contexte_module* ctx, uint32_t thresh_len, uint32_t chunk_l
         t->places = new mo_places();
         t->virtuelles = static_cast<uint32_t**>(std::calloc(nb_sub, sizeof(uint32_t*)));
         if (!t->virtuelles) throw std::bad_alloc();
+        t->resume_petits =
+            static_cast<uint32_t*>(std::calloc(mo_nb_mots_resume_petits(t) + mo_nb_mots_sommet(t), sizeof(uint32_t)));
+        if (!t->resume_petits) throw std::bad_alloc();
+        t->sommet_grands = t->resume_petits + mo_nb_mots_resume_petits(t);
         t->places->par_taille.resize(t->thresh_len / 4 + 1);
     } catch (const std::bad_alloc&) {
+        std::free(t->resume_petits);
         std::free(t->virtuelles);
         delete t->places;
         tables_liberer(ctx, t);
@@ -513,6 +598,7 @@ void mo_tas_detruire(mo_tas* t)
         std::free(t->virtuelles[b]);
     }
     std::free(t->virtuelles);
+    std::free(t->resume_petits);
     places_detruire(t->places);
     for (mo_chunk* c = t->chunks; c;) {
         mo_chunk* suivant = c->suivant;
@@ -546,7 +632,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
     uint32_t r = mo_arrondi(taille);
     uint32_t id;
     if (r == 0) {
-        id = mo_entree_prendre(t);
+        id = entree_prendre(t);
     } else if (r > t->chunk_len) {
         id = gros_allouer(t, r);
     } else {
@@ -574,7 +660,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
         try {
             p = place_prendre(t, r);
         } catch (...) {
-            mo_libre_pousser(t, id, r);
+            libre_pousser(t, id, r);
             throw;
         }
         mo_bloc* e = mo_entree(t, id);
@@ -591,27 +677,37 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
     return id;
 }
 
-void mo_free(mo_tas* t, uint32_t id)
+namespace {
+
+/* mo_free of a live handle whose back links are forgotten already. */
+void liberer(mo_tas* t, uint32_t id)
 {
-    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
-    precedents_oublier(t, id);
     mo_bloc* e = mo_entree(t, id);
     uint32_t r = mo_arrondi(e->taille >> 8);
     if (r == 0) {
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
     } else if (r <= t->chunk_len) {
         place_rendre(t, static_cast<char*>(e->data), r);
         e->data = mo_virtuelle(t, id);
-        mo_libre_pousser(t, id, r);
+        libre_pousser(t, id, r);
         t->nb_bytes_liberes += r;
     } else {
         gros_liberer(t, e->data);
-        mo_entree_rendre(t, id);
+        entree_rendre(t, id);
         t->nb_bytes_gros -= r;
     }
     t->nb_bytes_alloc -= r;
     ++t->tot_free;
     --t->nb_mm_alloc;
+}
+
+} // namespace
+
+void mo_free(mo_tas* t, uint32_t id)
+{
+    if (!mo_est_vivant(t, id)) handle_mort(t, id, "mo_free");
+    precedents_oublier(t, id);
+    liberer(t, id);
 }
 
 uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
@@ -633,8 +729,8 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
     if (nb) std::memcpy(en->data, e->data, nb);
     en->taille = (en->taille & ~0xFFu) | (e->taille & 0xFF);
     en->user = e->user;
-    mo_echanger(t, id, n);
-    mo_free(t, n);
+    mo_echanger(t, id, n);   /* forgets where either handle stood */
+    liberer(t, n);
     return id;
 }
 
@@ -708,40 +804,50 @@ uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
     return reinterpret_cast<uint32_t*>(static_cast<char*>(mo_data(t, o)) + offset);
 }
 
+/* Back links grown to cover `besoin` handles; raises ERR_MEMOIRE. */
+[[gnu::noinline]] void precedents_etendre(mo_tas* t, mo_precedents* p, uint32_t besoin)
+{
+    uint32_t n = std::max(besoin, p->nb * 2);
+    auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
+    if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+    std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
+    p->prec = q;
+    p->nb = n;
+}
+
 /* The back links of one cell offset, made on first use and grown to cover
 ** every handle of the heap before the lists are touched. */
 mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
 {
     mo_precedents* p = nullptr;
-    for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
-        if (t->precedents[i].offset == offset) p = &t->precedents[i];
+    bool direct = offset < MO_OFFSETS_DIRECTS && !(offset & 3);
+    if (direct) {
+        if (uint8_t k = t->precedents_par_offset[offset / 4]) p = &t->precedents[k - 1];
+    } else {
+        for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
+            if (t->precedents[i].offset == offset) p = &t->precedents[i];
+    }
     if (!p) {
         if (t->nb_precedents == MO_NB_PRECEDENTS) return nullptr;
         p = &t->precedents[t->nb_precedents++];
         *p = mo_precedents{offset, 0, nullptr};
+        if (direct) t->precedents_par_offset[offset / 4] = uint8_t(t->nb_precedents);
     }
     uint32_t besoin = t->nb_sub_cur << t->nb_bits;
-    if (p->nb < besoin) {
-        uint32_t n = std::max(besoin, p->nb * 2);
-        auto* q = static_cast<uint32_t*>(std::realloc(p->prec, size_t(n) * sizeof(uint32_t)));
-        if (!q) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-        std::memset(q + p->nb, 0, size_t(n - p->nb) * sizeof(uint32_t));
-        p->prec = q;
-        p->nb = n;
-    }
+    if (p->nb < besoin) precedents_etendre(t, p, besoin);
     return p;
 }
 
-/* The link that names `objet` in its owner's list: the owner's head or the
+/* The link that names `objet` in the list of `proprietaire`, the owner its
+** cell names: the owner's head or the
 ** next word of the object before it; `avant` gets that object (MO_PREC_TETE
 ** for the head).  The back link is trusted only when the object it names is
 ** alive, known to be chained at this offset, and its cell says so;
 ** otherwise the list is walked from its head.  Null when the object is not
 ** in the list. */
-uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t offset_cellule,
+uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t proprietaire, uint32_t offset_cellule,
                     uint32_t offset_tete, uint32_t* avant)
 {
-    uint32_t proprietaire = cellule_de(t, objet, offset_cellule)[0];
     uint32_t* tete = cellule_de(t, proprietaire, offset_tete);
     if (p) {
         uint32_t q = objet < p->nb ? p->prec[objet] : 0;
@@ -770,13 +876,14 @@ uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t 
 
 void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
 {
-    if (cellule_de(t, objet, offset_cellule)[0] == proprietaire) return;
-    /* May allocate: done before any word is written. */
-    mo_precedents* p = precedents_de(t, offset_cellule);
     uint32_t* c = cellule_de(t, objet, offset_cellule);
+    if (c[0] == proprietaire) return;
+    /* May grow the back links (C heap, not the blocks: `c` stays), before
+    ** any word is written. */
+    mo_precedents* p = precedents_de(t, offset_cellule);
     if (c[0]) {
         uint32_t avant = 0;
-        if (uint32_t* lien = lien_vers(t, p, objet, offset_cellule, offset_tete, &avant)) {
+        if (uint32_t* lien = lien_vers(t, p, objet, c[0], offset_cellule, offset_tete, &avant)) {
             *lien = c[1];
             if (p && c[1] && c[1] < p->nb) p->prec[c[1]] = avant;
         }
@@ -839,6 +946,68 @@ void mo_chunk_rendre(mo_tas* t, mo_chunk* c)
 
 uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets_libres : 0; }
 
+namespace {
+
+uint32_t nb_bits_de(uint64_t x)
+{
+    uint32_t n = 0;
+    for (; x; x >>= 1) ++n;
+    return n;
+}
+
+/* Sorts blocks by rounded size `r`, then by place in the layout `v`, as a
+** comparison sort on that order would (no two blocks share a place): a
+** radix sort of the two as one key, a few passes over a few hundred
+** thousand blocks instead of some twenty comparisons each.  Without the
+** memory for its copy, the comparison sort does it. */
+template <class T>
+void par_taille_puis_place(std::vector<T>& blocs)
+{
+    auto avant = [](const T& x, const T& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; };
+    size_t n = blocs.size();
+    if (n < 1024) {
+        std::sort(blocs.begin(), blocs.end(), avant);
+        return;
+    }
+    uint32_t vmax = 0, rmax = 0;
+    for (const T& x : blocs) {
+        vmax = std::max(vmax, x.v);
+        rmax = std::max(rmax, x.r);
+    }
+    /* Sizes are whole words. */
+    const uint32_t bits_v = nb_bits_de(vmax);
+    const uint32_t bits = bits_v + nb_bits_de(rmax >> 2);
+    std::unique_ptr<T[]> copie(new (std::nothrow) T[n]);
+    if (!copie) {
+        std::sort(blocs.begin(), blocs.end(), avant);
+        return;
+    }
+    constexpr uint32_t LARGEUR_MAX = 13;
+    const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
+    const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
+    const uint64_t masque = (uint64_t(1) << largeur) - 1;
+    auto cle = [bits_v](const T& x) { return uint64_t(x.r >> 2) << bits_v | x.v; };
+    T* src = blocs.data();
+    T* dst = copie.get();
+    uint32_t compte[size_t(1) << LARGEUR_MAX];
+    for (uint32_t q = 0; q < passes; ++q) {
+        const uint32_t decalage = q * largeur;
+        std::fill(compte, compte + (size_t(1) << largeur), 0u);
+        for (size_t i = 0; i < n; ++i) ++compte[(cle(src[i]) >> decalage) & masque];
+        uint32_t debut = 0;
+        for (size_t d = 0; d < (size_t(1) << largeur); ++d) {
+            uint32_t k = compte[d];
+            compte[d] = debut;
+            debut += k;
+        }
+        for (size_t i = 0; i < n; ++i) dst[compte[(cle(src[i]) >> decalage) & masque]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != blocs.data()) std::copy(src, src + n, blocs.data());
+}
+
+} // namespace
+
 void mo_places_regrouper(mo_tas* t)
 {
     mo_places* ancien = t->places;
@@ -868,8 +1037,7 @@ void mo_places_regrouper(mo_tas* t)
         }
         /* Size by size, in layout order: the blocks of a size lie together
         ** as they do in the chunks. */
-        std::sort(blocs.begin(), blocs.end(),
-                  [](const vivant& x, const vivant& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; });
+        par_taille_puis_place(blocs);
         neuf = new mo_places();
         neuf->par_taille.resize(t->thresh_len / 4 + 1);
         for (vivant& x : blocs) x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);

@@ -136,7 +136,18 @@ struct mo_tas {
     ** stands in them, in words from MO_ORIGINE; C heap, like the back links,
     ** and apart from the master entries, whose look-up every read makes. */
     uint32_t** virtuelles;       /* nb_sub pointers */
+    /* Summaries over the stacks' bitmaps, so that the first non-empty stack
+    ** above a size is found in a few words however many empty ones lie
+    ** between: bit k of resume_petits says word k of `bitmap` is not 0, bit
+    ** k of sommet_grands that word k of resume_grands is not 0.  C heap,
+    ** like the back links: one block, resume_petits first. */
+    uint32_t* resume_petits;
+    uint32_t* sommet_grands;
+    /* The back links of a cell offset below MO_OFFSETS_DIRECTS, by offset /
+    ** 4: their index in `precedents` plus one (0: none made yet). */
+    uint8_t precedents_par_offset[64];
 };
+constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 
 /* A chunk: a base-library block ("MO_8") holding this record alone; the
 ** chunk_len bytes it stands for are a range of the layout, never mapped. */

@@ -59,6 +59,16 @@ void mo_grand_marquer(mo_tas* t, uint32_t i);
 void mo_grand_demarquer(mo_tas* t, uint32_t i);
 uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j);
 inline uint32_t mo_nb_mots_resume(const mo_tas* t) { return t->nb_mots_grands / 32 + 1; }
+inline uint32_t mo_nb_mots_sommet(const mo_tas* t) { return mo_nb_mots_resume(t) / 32 + 1; }
+inline uint32_t mo_nb_mots_resume_petits(const mo_tas* t) { return t->nb_udint_bits / 32 + 1; }
+/* The free stacks' bitmap (below thresh_len): mark stack i (non-empty) or
+** unmark it, and the first non-empty stack at index i or above (~0u when
+** none). */
+void mo_petit_marquer(mo_tas* t, uint32_t i);
+void mo_petit_demarquer(mo_tas* t, uint32_t i);
+uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i);
+/* Every stack and the large list emptied: heads, bitmaps and summaries. */
+void mo_piles_vider(mo_tas* t);
 
 /* ---- engine kernel ---- */
 

@@ -181,6 +181,67 @@ TEST(MoTas, LargeFreeBlocksAreTakenBestFitNewestFirst)
     EXPECT_EQ(mo_alloc(h.t, 200, 0), b200);
 }
 
+bool bit(const uint32_t* m, uint32_t i) { return (m[i >> 5] >> (i & 31)) & 1; }
+
+/* The free stacks' bitmaps and their summaries against the stacks they
+** stand for, and each first-fit search against a plain walk of the heads. */
+void piles_verifier(mo_tas* t)
+{
+    uint32_t dp = t->thresh_len / 4, dg = mo_grand_dernier(t);
+    for (uint32_t i = 0; i <= dp; ++i) ASSERT_EQ(bit(t->bitmap, i), t->piles[i] != 0) << "stack " << i;
+    for (uint32_t w = 0; w < t->nb_udint_bits; ++w) ASSERT_EQ(bit(t->resume_petits, w), t->bitmap[w] != 0) << w;
+    for (uint32_t i = 0; i <= dg; ++i) ASSERT_EQ(bit(t->bitmap_grands, i), t->grands[i] != 0) << "large " << i;
+    for (uint32_t w = 0; w < t->nb_mots_grands; ++w) ASSERT_EQ(bit(t->resume_grands, w), t->bitmap_grands[w] != 0);
+    for (uint32_t w = 0; w < mo_nb_mots_resume(t); ++w) ASSERT_EQ(bit(t->sommet_grands, w), t->resume_grands[w] != 0);
+    uint32_t attendu = ~0u;
+    for (uint32_t i = dp + 2; i-- > 0;) {
+        if (i <= dp && t->piles[i]) attendu = i;
+        ASSERT_EQ(mo_petit_chercher(t, i), i > dp ? ~0u : attendu) << "from stack " << i;
+    }
+    attendu = ~0u;
+    for (uint32_t j = dg + 2; j-- > 1;) {
+        if (j <= dg && t->grands[j]) attendu = j;
+        ASSERT_EQ(mo_grand_chercher(t, j), j > dg ? ~0u : attendu) << "from large stack " << j;
+    }
+}
+
+/* Stacks made empty and filled again, by allocation, free, resize and
+** compaction, on heaps whose bitmaps span several summary words at each
+** level: a summary bit left stale would send a request past a free block
+** that fits, or to a stack that is empty. */
+TEST(MoTas, StackSummariesFollowEveryChange)
+{
+    struct { uint32_t seuil, chunk; } formes[] = {{8192, 600000}, {64, 300000}, {1152, 61440}};
+    for (auto& f : formes) {
+        Tas h(f.seuil, f.chunk, 20, 4, 10);
+        std::mt19937 rng(f.seuil);
+        std::vector<uint32_t> vivants;
+        for (int tour = 0; tour < 3000; ++tour) {
+            uint32_t op = rng() % 10;
+            if (op < 5 || vivants.empty()) {
+                size_t taille = rng() % 4 == 0 ? rng() % (f.chunk / 2) : rng() % (f.seuil + 64);
+                vivants.push_back(mo_alloc(h.t, taille, 0));
+            } else if (op < 9) {
+                size_t k = rng() % vivants.size();
+                if (op < 8) {
+                    mo_free(h.t, vivants[k]);
+                    vivants[k] = vivants.back();
+                    vivants.pop_back();
+                } else {
+                    mo_realloc(h.t, vivants[k], rng() % (f.seuil * 2), 0);
+                }
+            } else if (tour % 7 == 0) {
+                mo_compacter(h.t);
+            }
+            if (tour % 100 == 99) {
+                piles_verifier(h.t);
+                if (testing::Test::HasFatalFailure()) return;
+            }
+        }
+        EXPECT_GT(h.t->tot_hit_near, 0u) << f.seuil;
+    }
+}
+
 TEST(MoTas, ResizeKeepsTheHandleAndTheBytes)
 {
     Tas h;
@@ -578,6 +639,44 @@ TEST(MoCompacter, PlacesHeldByGoneSizesAreGivenBack)
     uint32_t c = mo_alloc(h.t, 16, 0);
     EXPECT_EQ(mo_octets_tenus(h.t), 0u);
     mo_free(h.t, c);
+}
+
+/* A regrouping of thousands of blocks lays them out size by size, smallest
+** first, and those of one size in their order in the chunks: walked in that
+** order, each block's bytes follow the previous one's, but where a new
+** segment begins. */
+TEST(MoCompacter, RegroupingLaysEachSizeOutInLayoutOrder)
+{
+    Tas h;
+    mo_set_compactage(h.t, 0);
+    std::mt19937 rng(7);
+    std::vector<uint32_t> blocs;
+    for (uint32_t i = 0; i < 4000; ++i) {
+        blocs.push_back(mo_alloc(h.t, 4 + rng() % 8 * 24, 0));
+        remplir(h.t, blocs.back(), uint8_t(i));
+    }
+    uint32_t v = mo_alloc(h.t, 4, 0);
+    for (uint32_t n = 8; n <= 6000; n += 4) mo_realloc(h.t, v, n, 0);
+    mo_set_compactage(h.t, 1);
+    mo_compacter(h.t);
+    ASSERT_EQ(mo_octets_tenus(h.t), 0u) << "the places were regrouped";
+    std::map<uint32_t, std::vector<std::pair<char*, char*>>> par_taille;   /* layout place, bytes */
+    for (uint32_t i = 0; i < blocs.size(); ++i) {
+        ASSERT_TRUE(intact(h.t, blocs[i], uint8_t(i))) << i;
+        par_taille[mo_arrondi(mo_taille(h.t, blocs[i]))].push_back(
+            {mo_virtuelle(h.t, blocs[i]), static_cast<char*>(mo_data(h.t, blocs[i]))});
+    }
+    char* premier_precedent = nullptr;
+    for (auto& [r, v] : par_taille) {
+        std::sort(v.begin(), v.end());
+        /* A megabyte's region holds every size's first segment. */
+        EXPECT_LT(premier_precedent, v[0].second) << "size " << r << " is laid out after the smaller ones";
+        premier_precedent = v[0].second;
+        size_t ruptures = 0;
+        for (size_t k = 1; k < v.size(); ++k) ruptures += v[k].second != v[k - 1].second + r;
+        EXPECT_GT(v.size(), 300u);
+        EXPECT_LE(ruptures, 12u) << "size " << r;
+    }
 }
 
 TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
