@@ -20,7 +20,7 @@
 **                        mo_marques_effacer, mo_chainer, mo_est_vivant,
 **                        mo_compacter_chaque_env
 ** Interface (store_int.h):  mo_place_suivre, mo_chunk_rendre, mo_octets_tenus,
-**                           mo_places_regrouper
+**                           mo_places_regrouper, mo_places_genre
 ** Calls:                 platform/base (mm_*, erreur)
 */
 #include "repository/store/mo_tas.h"
@@ -44,10 +44,12 @@
 ** that the chunks stand for, taken in turn from MO_ORIGINE, and again once
 ** their chunk has gone. */
 struct mo_places {
-    struct taille {
+    struct curseur {
         char* cur = nullptr;
         char* fin = nullptr;
         uint32_t nb_segments = 0;
+    };
+    struct taille : curseur {
         std::vector<char*> libres;
     };
     std::vector<taille*> par_taille;   /* by rounded size / 4, up to thresh_len */
@@ -60,6 +62,12 @@ struct mo_places {
     uint64_t octets_libres = 0;
     uint64_t suivant = 0;              /* the next range never taken, in bytes from MO_ORIGINE */
     std::vector<char*> rendus;
+    /* A block of a size no freed place serves is cut where the blocks of its
+    ** kind (the class of the object being made, 0 outside a creation) are:
+    ** a table's record and its columns' have one size, and an undo touches
+    ** the tables alone.  Freed places stay shared by all kinds of a size. */
+    uint32_t genre = 0;
+    std::unordered_map<uint64_t, curseur> par_genre;   /* by kind << 32 | rounded size */
 };
 
 namespace {
@@ -81,7 +89,7 @@ mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places
 
 /* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
 ** may throw std::bad_alloc. */
-char* place_neuve(mo_tas* t, mo_places* pl, mo_places::taille& c, uint32_t r)
+char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
 {
     if (!c.cur || uint64_t(c.fin - c.cur) < r) {
         uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
@@ -113,7 +121,12 @@ char* place_prendre(mo_tas* t, uint32_t r)
 {
     try {
         mo_places::taille& c = taille_de(t, r);
-        if (c.libres.empty()) return place_neuve(t, t->places, c, r);
+        if (c.libres.empty()) {
+            mo_places* pl = t->places;
+            if (pl->genre && r <= t->thresh_len)
+                return place_neuve(t, pl, pl->par_genre[uint64_t(pl->genre) << 32 | r], r);
+            return place_neuve(t, pl, c, r);
+        }
         char* p = c.libres.back();
         c.libres.pop_back();
         t->places->octets_libres -= r;
@@ -886,7 +899,15 @@ void mo_places_regrouper(mo_tas* t)
         e->data = x.la;
     }
     neuf->suivant = ancien->suivant;
+    neuf->genre = ancien->genre;
     neuf->rendus.swap(ancien->rendus);
     places_detruire(ancien);
     t->places = neuf;
+}
+
+uint32_t mo_places_genre(mo_tas* t, uint32_t genre)
+{
+    uint32_t avant = t->places->genre;
+    t->places->genre = genre;
+    return avant;
 }
