@@ -221,10 +221,13 @@ db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_a
     ** the tables of a model, not their columns. */
     struct genre_pose {
         mo_tas* tas;
-        uint32_t avant;
-        ~genre_pose() { mo_places_genre(tas, avant); }
-    } genre{ctx->tas, mo_places_genre(ctx->tas, classe)};
-    if (genre.avant) mo_places_genre(ctx->tas, genre.avant);
+        bool pose;
+        ~genre_pose()
+        {
+            if (pose) tas->genre_places = 0;
+        }
+    } genre{ctx->tas, ctx->tas->genre_places == 0};
+    if (genre.pose) ctx->tas->genre_places = classe;
     return db_objet(t->pfn[20](ctx, classe, &args));
 }
 

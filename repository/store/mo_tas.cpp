@@ -20,7 +20,7 @@
 **                        mo_marques_effacer, mo_chainer, mo_est_vivant,
 **                        mo_compacter_chaque_env
 ** Interface (store_int.h):  mo_place_suivre, mo_chunk_rendre, mo_octets_tenus,
-**                           mo_places_regrouper, mo_places_genre
+**                           mo_places_regrouper
 ** Calls:                 platform/base (mm_*, erreur)
 */
 #include "repository/store/mo_tas.h"
@@ -63,11 +63,12 @@ struct mo_places {
     uint64_t suivant = 0;              /* the next range never taken, in bytes from MO_ORIGINE */
     std::vector<char*> rendus;
     /* A block of a size no freed place serves is cut where the blocks of its
-    ** kind (the class of the object being made, 0 outside a creation) are:
-    ** a table's record and its columns' have one size, and an undo touches
-    ** the tables alone.  Freed places stay shared by all kinds of a size. */
-    uint32_t genre = 0;
+    ** kind (mo_tas::genre_places) are: a table's object and its columns'
+    ** have one size, and an undo touches the tables alone.  Freed places
+    ** stay shared by all kinds of a size. */
     std::unordered_map<uint64_t, curseur> par_genre;   /* by kind << 32 | rounded size */
+    uint64_t cle_vue = 0;              /* the last one asked for: its element never moves */
+    curseur* vu = nullptr;
 };
 
 namespace {
@@ -123,8 +124,14 @@ char* place_prendre(mo_tas* t, uint32_t r)
         mo_places::taille& c = taille_de(t, r);
         if (c.libres.empty()) {
             mo_places* pl = t->places;
-            if (pl->genre && r <= t->thresh_len)
-                return place_neuve(t, pl, pl->par_genre[uint64_t(pl->genre) << 32 | r], r);
+            if (t->genre_places && r <= t->thresh_len) {
+                uint64_t cle = uint64_t(t->genre_places) << 32 | r;
+                if (cle != pl->cle_vue || !pl->vu) {
+                    pl->vu = &pl->par_genre[cle];
+                    pl->cle_vue = cle;
+                }
+                return place_neuve(t, pl, *pl->vu, r);
+            }
             return place_neuve(t, pl, c, r);
         }
         char* p = c.libres.back();
@@ -899,15 +906,7 @@ void mo_places_regrouper(mo_tas* t)
         e->data = x.la;
     }
     neuf->suivant = ancien->suivant;
-    neuf->genre = ancien->genre;
     neuf->rendus.swap(ancien->rendus);
     places_detruire(ancien);
     t->places = neuf;
-}
-
-uint32_t mo_places_genre(mo_tas* t, uint32_t genre)
-{
-    uint32_t avant = t->places->genre;
-    t->places->genre = genre;
-    return avant;
 }

@@ -136,6 +136,10 @@ struct mo_tas {
     ** stands in them, in words from MO_ORIGINE; C heap, like the back links,
     ** and apart from the master entries, whose look-up every read makes. */
     uint32_t** virtuelles;       /* nb_sub pointers */
+    /* The kind of the blocks being made (0: none): db_new_v sets the class
+    ** it makes, and a block that no freed place serves is cut among the
+    ** blocks of its size and kind.  Handles do not depend on it. */
+    uint32_t genre_places;
 };
 
 /* A chunk: a base-library block ("MO_8") holding this record alone; the

@@ -43,10 +43,6 @@ uint64_t mo_octets_tenus(const mo_tas* t);
 ** Handles and the layout do not change.  Never raises: without the memory
 ** for it, nothing moves. */
 void mo_places_regrouper(mo_tas* t);
-/* The kind of the blocks allocated from now on (0: none), the previous one
-** returned.  New blocks of a kind lie together, apart from other kinds of
-** their size; handles and the layout do not depend on it. */
-uint32_t mo_places_genre(mo_tas* t, uint32_t genre);
 /* What the stress mode writes over the place a block's bytes left. */
 constexpr unsigned char MO_POISON = 0xDB;
 

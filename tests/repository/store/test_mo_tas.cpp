@@ -598,20 +598,19 @@ TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
 }
 
 /* Blocks made under a kind lie together, apart from blocks of their size
-** made between them under another; the kind never changes which handle a
-** request gets, a kind set within another is undone in order, and a freed
-** place still serves any block of its size. */
+** made between them under another or none; the kind never changes which
+** handle a request gets, and a freed place still serves any block of its
+** size. */
 TEST(MoTas, BlocksOfOneKindLieTogetherWithTheSameHandles)
 {
     Tas avec, sans;
     std::vector<uint32_t> tables, colonnes, ids_avec, ids_sans;
     for (uint32_t i = 0; i < 100; ++i) {
-        EXPECT_EQ(mo_places_genre(avec.t, 7), 0u);
+        avec.t->genre_places = 7;
         tables.push_back(mo_alloc(avec.t, 48, 1));
-        EXPECT_EQ(mo_places_genre(avec.t, 9), 7u);
+        avec.t->genre_places = 9;
         uint32_t dedans = mo_alloc(avec.t, 48, 1);
-        EXPECT_EQ(mo_places_genre(avec.t, 7), 9u);
-        EXPECT_EQ(mo_places_genre(avec.t, 0), 7u);
+        avec.t->genre_places = 0;
         remplir(avec.t, tables.back(), uint8_t(i));
         ids_avec.push_back(tables.back());
         ids_avec.push_back(dedans);
