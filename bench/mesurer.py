@@ -6,9 +6,9 @@
 Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
 runs bench_ouvrir_ddl (median processor time of the runs) and bench_repo_trans
 once per size (the median of `runs` processes, processor time too), and prints
-for each size: open, DDL, their sum, peak memory, the transaction stages and the
-selection; then each stage's growth per tenfold size.  Pin it
-to one core (taskset -c N) for figures of one core.
+for each size: open, DDL, their sum, peak memory, the transaction stages (the end
+of the rename among them) and the selection; then each stage's growth per
+tenfold size.  Pin it to one core (taskset -c N) for figures of one core.
 """
 import os
 import re
@@ -28,6 +28,7 @@ ETAPES = [
     ("create", r"create, link, name\s+([\d.]+) ms"),
     ("end of transaction", r"end: passes, validation, commit\s+([\d.]+) ms"),
     ("rename", r"rename every table\s+([\d.]+) ms"),
+    ("rename end", r"rename every table\s+[\d.]+ ms \(\+ end ([\d.]+) ms\)"),
     ("undo", r"undo the renames\s+([\d.]+) ms"),
     ("redo", r"redo them\s+([\d.]+) ms"),
     ("select", r"select the project\s+([\d.]+) ms"),
@@ -69,14 +70,14 @@ def croissance(valeurs, e):
 
 def main():
     valeurs = {}
-    print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename   undo    redo  select  (ms)")
+    print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename  r. end   undo    redo  select  (ms)")
     for n in TAILLES:
         o, d, pic = ouvrir_ddl(n)
         t = transactions(n)
         valeurs[n] = dict(t, open=o, ddl=d, total=o + d)
-        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %6.1f %7.1f %7.1f" % (
-            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["undo"], t["redo"],
-            t["select"]))
+        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %7.1f %6.1f %7.1f %7.1f" % (
+            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["rename end"], t["undo"],
+            t["redo"], t["select"]))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))

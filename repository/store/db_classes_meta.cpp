@@ -216,6 +216,18 @@ db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_a
     db_pfns* t = table_de_classe(ctx, classe);
     if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
     db_args args{v, n + 1, 0};
+    /* The objects of a class lie together, with what their creation makes
+    ** for them (a versioned object, its record): an undo or a rename walks
+    ** the tables of a model, not their columns. */
+    struct genre_pose {
+        mo_tas* tas;
+        bool pose;
+        ~genre_pose()
+        {
+            if (pose) tas->genre_places = 0;
+        }
+    } genre{ctx->tas, ctx->tas->genre_places == 0};
+    if (genre.pose) ctx->tas->genre_places = classe;
     return db_objet(t->pfn[20](ctx, classe, &args));
 }
 

@@ -47,10 +47,12 @@
 ** that the chunks stand for, taken in turn from MO_ORIGINE, and again once
 ** their chunk has gone. */
 struct mo_places {
-    struct taille {
+    struct curseur {
         char* cur = nullptr;
         char* fin = nullptr;
         uint32_t nb_segments = 0;
+    };
+    struct taille : curseur {
         std::vector<char*> libres;
     };
     std::vector<taille*> par_taille;   /* by rounded size / 4, up to thresh_len */
@@ -63,6 +65,13 @@ struct mo_places {
     uint64_t octets_libres = 0;
     uint64_t suivant = 0;              /* the next range never taken, in bytes from MO_ORIGINE */
     std::vector<char*> rendus;
+    /* A block of a size no freed place serves is cut where the blocks of its
+    ** kind (mo_tas::genre_places) are: a table's object and its columns'
+    ** have one size, and an undo touches the tables alone.  Freed places
+    ** stay shared by all kinds of a size. */
+    std::unordered_map<uint64_t, curseur> par_genre;   /* by kind << 32 | rounded size */
+    uint64_t cle_vue = 0;              /* the last one asked for: its element never moves */
+    curseur* vu = nullptr;
 };
 
 namespace {
@@ -92,7 +101,7 @@ mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places
 
 /* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
 ** may throw std::bad_alloc. */
-char* place_neuve(mo_tas* t, mo_places* pl, mo_places::taille& c, uint32_t r)
+char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
 {
     if (!c.cur || uint64_t(c.fin - c.cur) < r) {
         uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
@@ -124,7 +133,18 @@ char* place_prendre(mo_tas* t, uint32_t r)
 {
     try {
         mo_places::taille& c = taille_de(t, r);
-        if (c.libres.empty()) return place_neuve(t, t->places, c, r);
+        if (c.libres.empty()) {
+            mo_places* pl = t->places;
+            if (t->genre_places && r <= t->thresh_len) {
+                uint64_t cle = uint64_t(t->genre_places) << 32 | r;
+                if (cle != pl->cle_vue || !pl->vu) {
+                    pl->vu = &pl->par_genre[cle];
+                    pl->cle_vue = cle;
+                }
+                return place_neuve(t, pl, *pl->vu, r);
+            }
+            return place_neuve(t, pl, c, r);
+        }
         char* p = c.libres.back();
         c.libres.pop_back();
         t->places->octets_libres -= r;

@@ -146,6 +146,10 @@ struct mo_tas {
     /* The back links of a cell offset below MO_OFFSETS_DIRECTS, by offset /
     ** 4: their index in `precedents` plus one (0: none made yet). */
     uint8_t precedents_par_offset[64];
+    /* The kind of the blocks being made (0: none): db_new_v sets the class
+    ** it makes, and a block that no freed place serves is cut among the
+    ** blocks of its size and kind.  Handles do not depend on it. */
+    uint32_t genre_places;
 };
 constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 

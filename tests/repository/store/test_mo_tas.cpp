@@ -696,4 +696,46 @@ TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
     EXPECT_NE(trace.find(" 20\nFree\n     0 : 0x"), std::string::npos) << trace;
 }
 
+/* Blocks made under a kind lie together, apart from blocks of their size
+** made between them under another or none; the kind never changes which
+** handle a request gets, and a freed place still serves any block of its
+** size. */
+TEST(MoTas, BlocksOfOneKindLieTogetherWithTheSameHandles)
+{
+    Tas avec, sans;
+    std::vector<uint32_t> tables, colonnes, ids_avec, ids_sans;
+    for (uint32_t i = 0; i < 100; ++i) {
+        avec.t->genre_places = 7;
+        tables.push_back(mo_alloc(avec.t, 48, 1));
+        avec.t->genre_places = 9;
+        uint32_t dedans = mo_alloc(avec.t, 48, 1);
+        avec.t->genre_places = 0;
+        remplir(avec.t, tables.back(), uint8_t(i));
+        ids_avec.push_back(tables.back());
+        ids_avec.push_back(dedans);
+        ids_sans.push_back(mo_alloc(sans.t, 48, 1));
+        ids_sans.push_back(mo_alloc(sans.t, 48, 1));
+        for (uint32_t j = 0; j < 15; ++j) {
+            colonnes.push_back(mo_alloc(avec.t, 48, 1));
+            ids_avec.push_back(colonnes.back());
+            ids_sans.push_back(mo_alloc(sans.t, 48, 1));
+        }
+    }
+    EXPECT_EQ(ids_avec, ids_sans);
+    uint32_t voisins = 0;
+    for (size_t i = 0; i + 1 < tables.size(); ++i)
+        voisins += static_cast<char*>(mo_data(avec.t, tables[i + 1])) - static_cast<char*>(mo_data(avec.t, tables[i])) == 48;
+    EXPECT_GE(voisins, 95u);
+
+    /* A table's freed place goes to the next block of its size, of any kind. */
+    void* ici = mo_data(avec.t, tables[50]);
+    mo_free(avec.t, tables[50]);
+    uint32_t n = mo_alloc(avec.t, 48, 0);
+    EXPECT_EQ(mo_data(avec.t, n), ici);
+    EXPECT_EQ(mo_octets_tenus(avec.t), 0u);
+    mo_compacter(avec.t);
+    for (uint32_t i = 0; i < tables.size(); ++i)
+        if (i != 50) EXPECT_TRUE(intact(avec.t, tables[i], uint8_t(i))) << i;
+}
+
 } // namespace
