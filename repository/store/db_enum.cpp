@@ -74,11 +74,35 @@ DB_HANDLER(db_enum_init)
     return obj;
 }
 
+namespace {
+
+void relacher(db_contexte* ctx, db_objet e)
+{
+    mo_chainer(ctx->tas, e, offset_chaine_enum(), 0, offsetof(db_corps_trans, hnext_enum_in_trans));
+    mo_free(ctx->tas, e);
+}
+
+/* The enumerator's release: every walk ends here, so the plain one is
+** called without the dispatch. */
+void enum_liberer(db_contexte* ctx, db_objet e)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, e)) {
+        const db_pfns* t = db_tables[mo_entree(tas, e)->user];
+        if (t && t->nb_pfn > DB_PFN_RELEASE && t->pfn[DB_PFN_RELEASE] == db_enum_release) {
+            relacher(ctx, e);
+            return;
+        }
+    }
+    db_obj_release(ctx, e);
+}
+
+} // namespace
+
 DB_HANDLER(db_enum_release)
 {
     (void)a;
-    mo_chainer(ctx->tas, obj, offset_chaine_enum(), 0, offsetof(db_corps_trans, hnext_enum_in_trans));
-    mo_free(ctx->tas, obj);
+    relacher(ctx, obj);
     return 0;
 }
 
@@ -97,7 +121,7 @@ void db_enum_fin(db_contexte* ctx, db_objet e)
     c->a_relacher = 0;
     if (epingle && db_est_objet(ctx, epingle)) db_pfn20_appeler(ctx, epingle);
     if (parcouru && db_est_objet(ctx, parcouru)) db_obj_release(ctx, parcouru);
-    db_obj_release(ctx, e);
+    enum_liberer(ctx, e);
 }
 
 uint16_t db_enum_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* resultat)
