@@ -54,7 +54,7 @@ db_objet db_enum_creer(db_contexte* ctx, uint32_t propre, db_enum_suivant_fn sui
                          db_arg(suivant), db_arg(fin), db_arg(sortie));
 }
 
-db_objet db_enum_vide(db_contexte* ctx, void* sortie) { return db_enum_creer(ctx, 0, nullptr, nullptr, sortie); }
+db_objet db_enum_vide(db_contexte*, void*) { return DB_ENUM_VIDE; }
 
 DB_HANDLER(db_enum_init)
 {
@@ -108,11 +108,13 @@ DB_HANDLER(db_enum_release)
 
 uint16_t db_enum_suivant(db_contexte* ctx, db_objet e)
 {
+    if (e == DB_ENUM_VIDE) return 0;
     return db_enum_c(ctx, e)->suivant(ctx, e);
 }
 
 void db_enum_fin(db_contexte* ctx, db_objet e)
 {
+    if (e == DB_ENUM_VIDE) return;
     db_enum_corps* c = db_enum_c(ctx, e);
     if (c->fin) c->fin(ctx, e);
     c = db_enum_c(ctx, e);
@@ -126,11 +128,14 @@ void db_enum_fin(db_contexte* ctx, db_objet e)
 
 uint16_t db_enum_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* resultat)
 {
+    if (e == DB_ENUM_VIDE) return find_defaut(ctx, e, cle, resultat);
     return db_enum_c(ctx, e)->find(ctx, e, cle, resultat);
 }
 
 void db_enum_set_ordre(db_contexte* ctx, db_objet e, db_arg cle)
 {
+    /* Nothing to order: nothing was made for the walk either. */
+    if (e == DB_ENUM_VIDE) return;
     db_enum_corps* c = db_enum_c(ctx, e);
     c->cle_ordre = cle;
     if (c->set_ordre) c->set_ordre(ctx, e, cle);
@@ -138,11 +143,13 @@ void db_enum_set_ordre(db_contexte* ctx, db_objet e, db_arg cle)
 
 uint16_t db_enum_find_indirect(db_contexte* ctx, db_objet e, db_arg a, uint32_t index)
 {
+    /* Skipping none of nothing succeeds, as the standard skip answers. */
+    if (e == DB_ENUM_VIDE) return index == 0;
     return db_enum_c(ctx, e)->skip(ctx, e, a, index);
 }
 
-uint32_t db_enum_position(db_contexte* ctx, db_objet e) { return db_enum_c(ctx, e)->position; }
-uint32_t db_enum_etat(db_contexte* ctx, db_objet e) { return db_enum_c(ctx, e)->etat; }
+uint32_t db_enum_position(db_contexte* ctx, db_objet e) { return e == DB_ENUM_VIDE ? 0 : db_enum_c(ctx, e)->position; }
+uint32_t db_enum_etat(db_contexte* ctx, db_objet e) { return e == DB_ENUM_VIDE ? 0 : db_enum_c(ctx, e)->etat; }
 
 /* ---- the walked object itself (handler 9 of OB) ---- */
 
