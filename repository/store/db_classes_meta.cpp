@@ -80,11 +80,13 @@ db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
     return reinterpret_cast<db_pfns*>(db_obj_get_rel(ctx, classe, 7));
 }
 
-/* Handler 20 of a metaclass: a new instance of the class `obj`. */
-db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
+/* A new instance of `classe` whose init takes a[0..n): its block, its
+** table, the init, the identity link.  Handler 20 of a metaclass and
+** db_new_v's direct path share it, so that a creation does not pack its
+** arguments twice. */
+db_objet instance_creer(db_contexte* ctx, db_objet classe, const db_corps_classe* c, uint32_t nb, const db_arg* a,
+                        uint32_t n)
 {
-    uint32_t nb = uint32_t(a->suivant());
-    db_corps_classe* c = db_classe_corps(ctx, classe);
     db_pfns* t = static_cast<db_pfns*>(mm_ptr(ctx->ctx, c->pfns));
     uint32_t elem = c->is_vector == 32768 ? 0 : c->is_vector;
     size_t taille = size_t(elem) * nb + ((c->status & DB_CS_ATOME) ? 0 : c->length);
@@ -100,7 +102,7 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
         ctx->reutiliser = 0;
     }
     db_entree(ctx, obj)->user = t->id;
-    db_args init{a->v + a->i, a->n - a->i, 0};
+    db_args init{a, n, 0};
     /* The init answers the handle callers hold: the object itself, or for
     ** a light object the versioned object made to hold it. */
     db_objet r = db_objet(t->pfn[DB_PFN_INIT](ctx, obj, &init));
@@ -111,6 +113,42 @@ db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
         db_reference_ecrire(ctx, hs_hc_xxx, r, &identite, 0);
     }
     return r;
+}
+
+db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a);
+
+/* The body of `classe` when one look at its entry finds both it and the
+** metaclass table that table_de_classe and db_classe_corps would answer,
+** and that table makes instances the ordinary way: a plain class, or a
+** versioned one alone in its ring and seen by the current transaction (as
+** db_obj_record finds it without a walk).  Null otherwise. */
+const db_corps_classe* classe_directe(db_contexte* ctx, db_objet classe)
+{
+    const mo_tas* tas = ctx->tas;
+    if (!mo_est_vivant(tas, classe)) return nullptr;
+    const mo_bloc* b = mo_entree(tas, classe);
+    const db_pfns* t = db_tables[b->user];
+    if (!t) return nullptr;
+    uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+    if (f) {
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f != DB_PF_DELTA || (d->nb_lock & DB_LOCK_NON_CHARGE) || !d->hlob || d->hnext_in_vob != classe ||
+            !(d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)) ||
+            !mo_est_vivant(tas, d->hlob))
+            return nullptr;
+        b = mo_entree(tas, d->hlob);
+        t = db_tables[b->user];
+        if (!t) return nullptr;
+    }
+    if (t->nb_pfn <= 20 || t->pfn[20] != classe_nouveau) return nullptr;
+    return static_cast<const db_corps_classe*>(b->data);
+}
+
+/* Handler 20 of a metaclass: a new instance of the class `obj`. */
+db_arg classe_nouveau(db_contexte* ctx, db_objet classe, db_args* a)
+{
+    uint32_t nb = uint32_t(a->suivant());
+    return instance_creer(ctx, classe, db_classe_corps(ctx, classe), nb, a->v + a->i, a->n - a->i);
 }
 
 db_arg rel_to_str(db_contexte* ctx, db_objet obj, db_args* a)
@@ -211,10 +249,12 @@ db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_a
 {
     db_arg v[16];
     if (n > 15) db_erreur_ram(ctx, DB_ERR_INDEX, "db_new: too many creation arguments");
-    v[0] = taille;
-    for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
+    if (const db_corps_classe* c = classe_directe(ctx, classe)) return instance_creer(ctx, classe, c, taille, a, n);
     db_pfns* t = table_de_classe(ctx, classe);
     if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
+    if (t->pfn[20] == classe_nouveau) return instance_creer(ctx, classe, db_classe_corps(ctx, classe), taille, a, n);
+    v[0] = taille;
+    for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
     db_args args{v, n + 1, 0};
     /* The objects of a class lie together, with what their creation makes
     ** for them (a versioned object, its record): an undo or a rename walks

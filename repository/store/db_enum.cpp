@@ -54,7 +54,7 @@ db_objet db_enum_creer(db_contexte* ctx, uint32_t propre, db_enum_suivant_fn sui
                          db_arg(suivant), db_arg(fin), db_arg(sortie));
 }
 
-db_objet db_enum_vide(db_contexte* ctx, void* sortie) { return db_enum_creer(ctx, 0, nullptr, nullptr, sortie); }
+db_objet db_enum_vide(db_contexte*, void*) { return DB_ENUM_VIDE; }
 
 DB_HANDLER(db_enum_init)
 {
@@ -74,21 +74,47 @@ DB_HANDLER(db_enum_init)
     return obj;
 }
 
+namespace {
+
+void relacher(db_contexte* ctx, db_objet e)
+{
+    mo_chainer(ctx->tas, e, offset_chaine_enum(), 0, offsetof(db_corps_trans, hnext_enum_in_trans));
+    mo_free(ctx->tas, e);
+}
+
+/* The enumerator's release: every walk ends here, so the plain one is
+** called without the dispatch. */
+void enum_liberer(db_contexte* ctx, db_objet e)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, e)) {
+        const db_pfns* t = db_tables[mo_entree(tas, e)->user];
+        if (t && t->nb_pfn > DB_PFN_RELEASE && t->pfn[DB_PFN_RELEASE] == db_enum_release) {
+            relacher(ctx, e);
+            return;
+        }
+    }
+    db_obj_release(ctx, e);
+}
+
+} // namespace
+
 DB_HANDLER(db_enum_release)
 {
     (void)a;
-    mo_chainer(ctx->tas, obj, offset_chaine_enum(), 0, offsetof(db_corps_trans, hnext_enum_in_trans));
-    mo_free(ctx->tas, obj);
+    relacher(ctx, obj);
     return 0;
 }
 
 uint16_t db_enum_suivant(db_contexte* ctx, db_objet e)
 {
+    if (e == DB_ENUM_VIDE) return 0;
     return db_enum_c(ctx, e)->suivant(ctx, e);
 }
 
 void db_enum_fin(db_contexte* ctx, db_objet e)
 {
+    if (e == DB_ENUM_VIDE) return;
     db_enum_corps* c = db_enum_c(ctx, e);
     if (c->fin) c->fin(ctx, e);
     c = db_enum_c(ctx, e);
@@ -97,16 +123,19 @@ void db_enum_fin(db_contexte* ctx, db_objet e)
     c->a_relacher = 0;
     if (epingle && db_est_objet(ctx, epingle)) db_pfn20_appeler(ctx, epingle);
     if (parcouru && db_est_objet(ctx, parcouru)) db_obj_release(ctx, parcouru);
-    db_obj_release(ctx, e);
+    enum_liberer(ctx, e);
 }
 
 uint16_t db_enum_find(db_contexte* ctx, db_objet e, const void* cle, uint32_t* resultat)
 {
+    if (e == DB_ENUM_VIDE) return find_defaut(ctx, e, cle, resultat);
     return db_enum_c(ctx, e)->find(ctx, e, cle, resultat);
 }
 
 void db_enum_set_ordre(db_contexte* ctx, db_objet e, db_arg cle)
 {
+    /* Nothing to order: nothing was made for the walk either. */
+    if (e == DB_ENUM_VIDE) return;
     db_enum_corps* c = db_enum_c(ctx, e);
     c->cle_ordre = cle;
     if (c->set_ordre) c->set_ordre(ctx, e, cle);
@@ -114,11 +143,13 @@ void db_enum_set_ordre(db_contexte* ctx, db_objet e, db_arg cle)
 
 uint16_t db_enum_find_indirect(db_contexte* ctx, db_objet e, db_arg a, uint32_t index)
 {
+    /* Skipping none of nothing succeeds, as the standard skip answers. */
+    if (e == DB_ENUM_VIDE) return index == 0;
     return db_enum_c(ctx, e)->skip(ctx, e, a, index);
 }
 
-uint32_t db_enum_position(db_contexte* ctx, db_objet e) { return db_enum_c(ctx, e)->position; }
-uint32_t db_enum_etat(db_contexte* ctx, db_objet e) { return db_enum_c(ctx, e)->etat; }
+uint32_t db_enum_position(db_contexte* ctx, db_objet e) { return e == DB_ENUM_VIDE ? 0 : db_enum_c(ctx, e)->position; }
+uint32_t db_enum_etat(db_contexte* ctx, db_objet e) { return e == DB_ENUM_VIDE ? 0 : db_enum_c(ctx, e)->etat; }
 
 /* ---- the walked object itself (handler 9 of OB) ---- */
 

@@ -314,6 +314,8 @@ db_arg db_vvb_enum(db_contexte* ctx, db_objet obj, db_args* a)
     void* sortie = reinterpret_cast<void*>((*a)[0]);
     if (!valeur) return db_enum_vide(ctx, sortie);
     db_objet e = db_objet(db_pfn_appeler(ctx, valeur, DB_PFN_ENUM, a->v, a->n));
+    /* A walk over nothing reads nothing: no pin to hold. */
+    if (e == DB_ENUM_VIDE) return e;
     /* The version stays pinned while the walk lasts (db_enum_fin unpins it). */
     db_pfn19_appeler(ctx, version, 0);
     db_enum_c(ctx, e)->a_relacher = version;

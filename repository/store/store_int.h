@@ -207,6 +207,11 @@ void db_pfns_entete(db_pfns* t, db_objet classe, const db_corps_classe* c);
 
 /* ---- enumerators (db_enum.cpp) ---- */
 
+/* What db_enum_vide answers: a walk over nothing, which owns no block (a
+** fifth of the walks of a reverse are empty).  No heap handle takes this
+** value; the enumerator functions answer for it as for an exhausted walk. */
+constexpr db_objet DB_ENUM_VIDE = 0xFFFFFFFEu;
+
 /* An enumerator's body; its own fields follow.  Packed to 4 bytes because
 ** heap blocks are 4-byte aligned. */
 #pragma pack(push, 4)

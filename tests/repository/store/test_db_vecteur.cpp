@@ -295,6 +295,35 @@ TEST_F(Enumerateurs, OpenWalksHangFromTheCurrentTransactionUntilTheyEnd)
     db_obj_release(bd, v);
 }
 
+TEST_F(Enumerateurs, AnEmptyWalkHoldsNoBlockAndAnswersAsAnEndedOne)
+{
+    auto tete = [&] { return db_brut<db_corps_trans>(bd, bd->trans_courante)->hnext_enum_in_trans; };
+    uint32_t cellule = 7;
+    db_objet e = db_enum_vide(bd, &cellule);
+    EXPECT_NE(e, 0u) << "callers tell a walk from no walk";
+    EXPECT_FALSE(mo_est_vivant(bd->tas, e));
+    EXPECT_EQ(tete(), 0u) << "nothing for an ending transaction to close";
+    db_enum_set_ordre(bd, e, 1);
+    EXPECT_FALSE(db_enum_suivant(bd, e));
+    EXPECT_FALSE(db_enum_suivant(bd, e));
+    EXPECT_EQ(cellule, 7u);
+    EXPECT_EQ(db_enum_position(bd, e), 0u);
+    EXPECT_EQ(db_enum_etat(bd, e), 0u);
+    uint32_t resultat = 0;
+    EXPECT_EQ(db_enum_find(bd, e, &cellule, &resultat), 0);
+    EXPECT_EQ(resultat, 0xFFFFFFFFu);
+    EXPECT_EQ(db_enum_find_indirect(bd, e, 0, 0), 1) << "skipping none succeeds, as for any walk";
+    EXPECT_EQ(db_enum_find_indirect(bd, e, 0, 2), 0);
+    db_enum_fin(bd, e);
+
+    /* A versioned vector with no value walks as empty, and pins nothing. */
+    db_objet vide = db_new(bd, classe(DBC_VVEC), 0, 0);
+    db_objet v = db_vec_enum_depuis(bd, vide, &cellule, 0, 0);
+    EXPECT_FALSE(db_enum_suivant(bd, v));
+    db_enum_fin(bd, v);
+    EXPECT_EQ(db_brut<db_corps_dob>(bd, vide)->nb_lock & DB_LOCK_NB, 0);
+}
+
 struct Journal {
     std::vector<int> commandes;
     bool annuler = false;
