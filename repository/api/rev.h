@@ -23,7 +23,7 @@
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
 **             rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction, rev_trouvee_verifier,
-**             rev_membre_trouver, rev_membre_trouver_texte,
+**             rev_membre_trouver, rev_membre_trouver_texte, rev_lien_attendu,
 **             REV_ERR_*
 */
 #pragma once
@@ -37,6 +37,7 @@
 struct bd_base;
 struct es_flux;
 struct ii;
+struct meta_attr;
 struct meta_coll;
 struct meta_type;
 struct rev_etat;
@@ -78,6 +79,8 @@ enum : uint32_t {
     REV_CHAMP_REQUIS = 0x0800,
     REV_CHAMP_JUSQUA_MARQUE = 0x1000,/* token mode: the value runs to the text end marker */
     REV_CHAMP_CREE = 0x2000,         /* references count only occurrences created by this run */
+    REV_CHAMP_AVANT_LIENS = 0x4000,  /* a callback applied before the links of the key of an occurrence the
+                                        record made (they wait: rev_lien_attendu); usually after them */
     REV_CHAMP_OPTION = 0xF0000000,   /* option number n (1-15) in bits 28-31, 0 always */
 };
 
@@ -264,6 +267,11 @@ int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* 
 ** type converts otherwise. */
 int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie);
+/* For a callback of a field applied before the key's links
+** (REV_CHAMP_AVANT_LIENS): 1, with the occurrence it reaches in *sortie,
+** when the live run `etat` holds the link `lien` of `occ` waiting to be
+** written; 0 otherwise, and the link is read from the occurrence. */
+int rev_lien_attendu(const rev_etat* etat, const ii* occ, const meta_attr* lien, ii* sortie);
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

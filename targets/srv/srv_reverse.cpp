@@ -1034,7 +1034,9 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     k.enreg("uidx_fgrp_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, groupe_index(2));
     k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
-                       k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref)),
+                       /* Before the key joins its table, which orders its keys by the category and
+                       ** number this callback gives. */
+                       k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref), 0, 128, REV_CHAMP_AVANT_LIENS),
                        /* On the key's own direction, where forward engineering reads the rules. */
                        k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
                        k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
