@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -179,6 +180,67 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
     journal_set_sortie(nullptr);
     EXPECT_EQ(r.statut, 0);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "QOR-REVERSE-END"), journal.end());
+}
+
+/* A foreign key gets its kind and number before it joins its table's keys,
+** which order by them: each one of a table numbered after the others, its
+** relationship to the parent's primary key made; one whose parent is not in
+** the file is gone, with nothing of it left in its table or the schema. */
+TEST(SrvReverse, ForeignKeysJoinTheirTableNumberedAndOneWithoutItsParentIsGone)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        std::string texte = std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n";
+        for (const char* t : {"client", "commande"})
+            texte += std::string("vq_occurrence table\nname ") + t + " _vq_e_o_t_ owner dbo _vq_e_o_t_\n";
+        int seq = 0;
+        for (auto [t, c] : {std::pair{"client", "id"}, {"commande", "id"}, {"commande", "client_id"}, {"commande", "autre_id"}})
+            texte += std::string("vq_occurrence column\ntable_name ") + t + " _vq_e_o_t_ name " + c + " _vq_e_o_t_ seq "
+                     + std::to_string(seq += 10) + " _vq_e_o_t_ type_name int _vq_e_o_t_ length 4 _vq_e_o_t_\n";
+        texte += "vq_occurrence pk_sysindexe\ntable_name client _vq_e_o_t_ name client.pk_client _vq_e_o_t_ col1 id _vq_e_o_t_\n";
+        for (auto [nom, parent, col] : {std::tuple{"fk_a.1", "client", "client_id"}, {"fk_perdu.2", "fournisseur", "autre_id"},
+                                        {"fk_b.3", "client", "autre_id"}})
+            texte += std::string("vq_occurrence fk_sysreference\nc_tab_name commande _vq_e_o_t_ name ") + nom
+                     + " _vq_e_o_t_ parent_owner dbo _vq_e_o_t_ p_tab_name " + parent
+                     + " _vq_e_o_t_ delete_action 0 _vq_e_o_t_ update_action 0 _vq_e_o_t_ col1 " + col + " _vq_e_o_t_\n";
+        std::ofstream("etrangeres.txt", std::ios::binary) << texte;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("etrangeres.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        std::map<std::string, ii> tables;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &x);
+        while (ii_enum_suivant(&e)) tables[essai::lire(b, x, "table", "nom")] = x;
+        ii_enum_fin(&e);
+        ASSERT_EQ(tables.size(), 2u);
+        std::vector<std::string> cles;
+        ii_enum_debut(b, &e, 0, &tables["commande"], essai::attr("table", "les_combinaison"), &x);
+        while (ii_enum_suivant(&e)) {
+            std::string k = essai::lire(b, x, "combinaison", "nom") + ":" + essai::lire(b, x, "combinaison", "categorie") + ":"
+                            + essai::lire(b, x, "combinaison", "no_cle");
+            ii ref{}, pere{}, dir{}, de{}, vers{};
+            if (bdut_join(b, &x, essai::attr("combinaison", "le_combinaison_cv"), &ref)
+                && bdut_join(b, &ref, essai::attr("combinaison", "le_table"), &pere))
+                k += " to " + essai::lire(b, ref, "combinaison", "nom") + " of " + essai::lire(b, pere, "table", "nom");
+            if (bdut_join(b, &x, essai::attr("combinaison", "le_direction"), &dir)
+                && bdut_join(b, &dir, essai::attr("direction", "le_table"), &de)
+                && bdut_join(b, &dir, essai::attr("direction", "le_table_etran"), &vers))
+                k += ", " + essai::lire(b, de, "table", "nom") + "->" + essai::lire(b, vers, "table", "nom");
+            cles.push_back(k);
+        }
+        ii_enum_fin(&e);
+        std::sort(cles.begin(), cles.end());
+        EXPECT_EQ(cles, (std::vector<std::string>{"fk_a:1:1 to pk_client of client, commande->client",
+                                                  "fk_b:1:2 to pk_client of client, commande->client"}));
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_connecteur", "connecteur"),
+                  (std::vector<std::string>{"commande.fk_a.1", "commande.fk_b.3"}))
+            << "no relationship for the key whose parent is missing";
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 /* Catalogues give lengths in bytes and MAX as -1: the model keeps characters,
