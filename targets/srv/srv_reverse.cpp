@@ -163,7 +163,7 @@ struct type_note {
 struct notes_execution {
     uint64_t execution = 0;
     std::unordered_map<db_objet, type_note> types;     /* by domain */
-    std::unordered_map<std::string, ii> domaines;      /* by the type field's text */
+    std::unordered_map<std::string, ii> domaines;      /* by name (a type field's text); null: none */
 };
 notes_execution g_execution;
 
@@ -205,24 +205,31 @@ colonne_notee* note_de(void* d, const ii& colonne)
     return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
 }
 
+/* The target system's domain named `nom`: from the run's notes, or found
+** and noted there, a name no domain has too (null), under the notes' rule. */
+bool domaine_nomme(void* d, const char* nom, ii* dom)
+{
+    notes_execution* notes = notes_de(d);
+    if (notes) {
+        auto it = notes->domaines.find(nom);
+        if (it != notes->domaines.end()) {
+            *dom = it->second;
+            return !ii_est_nul(dom);
+        }
+    }
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    const bool trouve = trouver(D(d), &D(d)->phys_target_ii, srv_de(d)->m.domaine, nom, dom) != 0;
+    if (!trouve) ii_poser(dom, 0);
+    if (notes) notes->domaines.emplace(nom, *dom);
+    return trouve;
+}
+
 int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
-    notes_execution* notes = notes_de(d);
-    const ii* connu = nullptr;
-    if (notes) {
-        auto it = notes->domaines.find(v);
-        if (it != notes->domaines.end()) connu = &it->second;
-    }
-    if (connu) {
-        dom = *connu;
-    } else {
-        auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-        if (!trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) return 1;
-        if (notes) notes->domaines.emplace(v, dom);
-    }
+    if (!domaine_nomme(d, v, &dom)) return 1;
     lier(db, *occ, m.colonne_le_domaine, dom);
     domaine_noter(d, *occ, dom);
     return 1;
@@ -289,7 +296,8 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
             }
             const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
             ii max{};
-            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) {
+            /* Every MAX column of a catalogue asks for one of three domains. */
+            if (domaine_nomme(d, nom, &max)) {
                 lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
                 domaine_noter(d, *occ, max);
             }

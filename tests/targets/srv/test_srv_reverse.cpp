@@ -321,7 +321,8 @@ TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
 /* A column reads its user type as the run last gave it: none before the
 ** type's record, and a type whose record comes again with another base
 ** type retyped for the columns after it (a column of NVARCHAR halves the
-** catalogue's byte count, one of VARCHAR keeps it). */
+** catalogue's byte count, one of VARCHAR keeps it).  A MAX column takes the
+** domain of that name once a type record has made one. */
 TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
 {
     qor_run r = qor_lancer({}, [&] {
@@ -336,15 +337,28 @@ TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
                    + std::to_string(seq) + " _vq_e_o_t_ type_name udt _vq_e_o_t_ length 40 _vq_e_o_t_\n"
                    + "null_poss 1 _vq_e_o_t_ ident 0 _vq_e_o_t_\n";
         };
+        auto colonne_max = [](const char* nom, int seq) {
+            return std::string("vq_occurrence column\ntable_name t _vq_e_o_t_ name ") + nom + " _vq_e_o_t_ seq "
+                   + std::to_string(seq) + " _vq_e_o_t_ type_name varchar _vq_e_o_t_ length -1 _vq_e_o_t_\n";
+        };
         std::ofstream("types.txt", std::ios::binary)
             << std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n"
                    + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n" + colonne("sans", 5)
-                   + type("varchar") + colonne("avant", 10) + type("nvarchar") + colonne("apres", 20);
+                   + colonne_max("max_avant", 6) + type("varchar") + colonne("avant", 10) + type("nvarchar")
+                   + colonne("apres", 20)
+                   + "vq_occurrence user_def_type\nname varchar(max) _vq_e_o_t_ bt_name varchar _vq_e_o_t_\n"
+                   + colonne_max("max_apres", 30);
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("types.txt", 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
         std::map<std::string, ii> colonnes = colonnes_par_nom(b, schema);
-        ASSERT_EQ(colonnes.size(), 3u);
+        ASSERT_EQ(colonnes.size(), 5u);
+        for (const auto& [nom, maxi] : {std::pair{"max_avant", "varchar"}, {"max_apres", "varchar(max)"}}) {
+            ii dom{};
+            EXPECT_TRUE(bdut_join(b, &colonnes[nom], essai::attr("colonne", "le_domaine"), &dom)) << nom;
+            EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), maxi) << nom;
+            colonnes.erase(nom);
+        }
         for (const auto& [nom, col] : colonnes) {
             ii dom{};
             EXPECT_EQ(bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom) != 0, nom != "sans") << nom;
