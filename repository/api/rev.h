@@ -23,7 +23,7 @@
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
 **             rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction, rev_trouvee_verifier,
-**             rev_membre_trouver, rev_membre_trouver_texte, rev_lien_attendu,
+**             rev_membre_trouver, rev_membre_trouver_texte, rev_lien_attendu, rev_en_cours,
 **             REV_ERR_*
 */
 #pragma once
@@ -99,6 +99,9 @@ enum : uint16_t {
     REV_ENREG_TROUVER = 0x0002,      /* with 0x0001: never created */
     REV_ENREG_FUSION = 0x0004,       /* consecutive rows with equal keys are merged */
     REV_ENREG_NOUVEAU = 0x0008,      /* must be created by this run */
+    REV_ENREG_LIENS_A_LA_FIN = 0x0010,/* with 0x0001: the key's links of an occurrence the record made wait
+                                        for the record's end, its callback's phase 1 included; callbacks
+                                        find them with rev_lien_attendu */
 };
 
 struct cible_enreg_rev {
@@ -272,6 +275,9 @@ int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_
 ** when the live run `etat` holds the link `lien` of `occ` waiting to be
 ** written; 0 otherwise, and the link is read from the occurrence. */
 int rev_lien_attendu(const rev_etat* etat, const ii* occ, const meta_attr* lien, ii* sortie);
+/* The run in progress in this process (the innermost), null outside one:
+** for a service that the library calls without its descriptor. */
+rev_etat* rev_en_cours();
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

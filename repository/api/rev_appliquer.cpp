@@ -184,6 +184,23 @@ const rev_plan_champ& plan_de(rev_etat& e, const cible_enreg_rev& enreg, int32_t
     return plan;
 }
 
+/* The key's links that waited, written.  A callback that took the
+** occurrence away leaves no link to write; one that only ended the record
+** leaves the occurrence its key whole. */
+void liens_attendus_ecrire(rev_etat& e, ii* occ)
+{
+    e.attente = ii{};
+    if (ii_est_nul(occ) || (e.fini && !bd_pii_existe(e.bloc->db, occ))) {
+        e.liens.clear();
+        return;
+    }
+    for (const auto& [a, cible] : e.liens) {
+        bd_valeur l = bd_valeur_lien(a, &cible);
+        bdut_modifier(e.bloc->db, occ, a, &l);
+    }
+    e.liens.clear();
+}
+
 /* A field that changes nothing whatever it holds: no path, no callback, no
 ** property, not required. */
 bool sans_effet(const cible_champ_rev& ch)
@@ -216,18 +233,7 @@ void liens_differes_ecrire(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
     a_la_sortie liberee([&] { e.attente = ii{}; });
     while (e.curseur < enreg.nb_champs && !e.fini && avant_liens(e, enreg, e.curseur))
         champ(e, enreg, occ);
-    e.attente = ii{};
-    /* A callback that took the occurrence away leaves no link to write; one
-    ** that only ended the record leaves the occurrence its key whole. */
-    if (ii_est_nul(occ) || (e.fini && !bd_pii_existe(e.bloc->db, occ))) {
-        e.liens.clear();
-        return;
-    }
-    for (const auto& [a, cible] : e.liens) {
-        bd_valeur l = bd_valeur_lien(a, &cible);
-        bdut_modifier(e.bloc->db, occ, a, &l);
-    }
-    e.liens.clear();
+    liens_attendus_ecrire(e, occ);
 }
 
 void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
@@ -367,6 +373,12 @@ void rev_appliquer(rev_etat& e)
     const meta_comp* comp = rev_comp(e, enreg.composante);
     auto rappel = reinterpret_cast<rev_rappel_enreg>(const_cast<void*>(rev_rappel(b, enreg.rappel)));
     ii occ{};
+    /* The key's links wait for the record's end (REV_ENREG_LIENS_A_LA_FIN). */
+    bool a_fin = false;
+    a_la_sortie oublier([&] {
+        e.attente = ii{};
+        e.liens.clear();
+    });
     if (!(enreg.flags & REV_ENREG_PAR_CLE)) {
         if (rappel && !rappel(db, &occ, 0, enreg.parametre, b->descripteur)) return;
         if (ii_est_nul(&occ)) {
@@ -379,9 +391,11 @@ void rev_appliquer(rev_etat& e)
         e.liens.clear();
         e.differer_liens = !(enreg.flags & REV_ENREG_TROUVER);
         int trouve = rev_trouver(e, comp, !(enreg.flags & REV_ENREG_TROUVER), &occ);
-        if (trouve) liens_differes_ecrire(e, enreg, &occ);
+        a_fin = trouve && (enreg.flags & REV_ENREG_LIENS_A_LA_FIN) && !e.liens.empty();
+        if (a_fin) e.attente = occ;
+        else if (trouve) liens_differes_ecrire(e, enreg, &occ);
         e.differer_liens = false;
-        e.liens.clear();
+        if (!a_fin) e.liens.clear();
         if (!trouve) return;
         if ((enreg.flags & REV_ENREG_NOUVEAU) && bd_log_get_statut(db, &occ) != BD_STATUT_CREE) {
             std::memcpy(b->occ_rejetee, &occ, sizeof occ);
@@ -391,4 +405,5 @@ void rev_appliquer(rev_etat& e)
     while (e.curseur < enreg.nb_champs && !e.fini)
         champ(e, enreg, &occ);
     if (!e.fini && rappel) rappel(db, &occ, 1, enreg.parametre, b->descripteur);
+    if (a_fin) liens_attendus_ecrire(e, &occ);
 }

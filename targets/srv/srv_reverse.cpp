@@ -615,7 +615,10 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     if (!*v || ii_est_nul(occ)) return 1;
     const srv_meta& k = srv_de(d)->m;
     ii table{}, col{}, schema{};
-    if (!cible_joindre(db, occ, k.combinaison_le_table, &table)) return 1;
+    /* A key whose record links it to its table at its end has its table waiting. */
+    if (!rev_lien_attendu(static_cast<rev_etat*>(D(d)->rev.lecteur), occ, k.combinaison_le_table, &table)
+        && !cible_joindre(db, occ, k.combinaison_le_table, &table))
+        return 1;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
     if (!trouver(D(d), &table, k.colonne, v, &col)) return 1;
     cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
@@ -1032,11 +1035,13 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
         return std::vector<cible_champ_rev>{k.a("index_name", "index", "nom", 257), k.a("owner", "index", "le_user"),
                                             k.cb("groupname", fn(srv_rev_idx_def_filegroup), argument), k.ignore("grp_defaut")};
     };
-    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 1);
+    /* Keys join their table once numbered, at the record's end: the table orders its keys by number. */
+    const uint16_t CLE_NUMEROTEE = CLE | REV_ENREG_LIENS_A_LA_FIN;
+    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 1);
     k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), fn(srv_rev_idx_dup), 0);
     k.enreg("pidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_PRIMAIRE, CLE, segment_index());
     k.enreg("pidx_fgrp_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, groupe_index(1));
-    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 0);
+    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 0);
     k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), fn(srv_rev_idx_dup), 0);
     k.enreg("uidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_UNIQUE, CLE, segment_index());
     k.enreg("uidx_fgrp_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, groupe_index(2));

@@ -319,7 +319,10 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
 {
     ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
     ii table{};
-    if (!hote::joindre(db, cle, A("combinaison", "le_table"), &table)) return;
+    /* A record whose key joins its table at its end (REV_ENREG_LIENS_A_LA_FIN) calls here before:
+    ** the key is numbered among the table's others before it goes among them, ordered by number. */
+    const meta_attr* le_table = A("combinaison", "le_table");
+    if (!rev_lien_attendu(rev_en_cours(), cle, le_table, &table) && !hote::joindre(db, cle, le_table, &table)) return;
     /* The renumbering gives the first key its number itself and passes over it among the others. */
     if (premiere) {
         cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);

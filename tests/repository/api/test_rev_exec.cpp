@@ -350,6 +350,52 @@ TEST_F(RevExec, ACallbackBeforeTheKeysLinksFindsThemWaiting)
     EXPECT_EQ(rev_lien_attendu(nullptr, &client, attr("colonne", "le_table"), &rien), 0) << "no run, nothing waits";
 }
 
+/* A record whose key's links wait for its end: its field callbacks and its
+** record callback see the new column outside its table, the table it waits
+** for at hand, and the run in progress; the column joins its table after. */
+int32_t champ_avant_fin(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    return rappel_avant_liens(db, occ, "", 0, nullptr);
+}
+
+int32_t enreg_avant_fin(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+{
+    if (phase == 1) {
+        EXPECT_EQ(rev_en_cours(), avant.cellule) << "the run in progress is the one applying the record";
+        rappel_avant_liens(db, occ, "", 0, nullptr);
+    }
+    return 1;
+}
+
+TEST_F(RevExec, ARecordsKeyLinksCanWaitForItsEnd)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne.push_back({"SEEN", reinterpret_cast<const void*>(&champ_avant_fin), {0}, 1, REV_CHAMP_RAPPEL});
+    d.enregs[1].champs = d.colonne.data();
+    d.enregs[1].nb_champs = int16_t(d.colonne.size());
+    d.enregs[1].rappel = reinterpret_cast<const void*>(&enreg_avant_fin);
+    d.enregs[1].flags |= REV_ENREG_LIENS_A_LA_FIN;
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    avant = {};
+    EXPECT_EQ(rev_en_cours(), nullptr);
+    bd_log_debut_nommer(base, "reverse");
+    ASSERT_EQ(rev_exec(&avant.cellule, &b), 1);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(rev_en_cours(), nullptr) << "no run in progress once it ends";
+    /* NOM is taken away by the field's callback, NO's record ended there: neither reaches its end. */
+    EXPECT_EQ(avant.vus, (std::vector<std::string>{"ID:alone:CLIENT", "ID:alone:CLIENT", "NOM:alone:CLIENT",
+                                                   "NO:alone:COMMANDE"}));
+    ii client = table_nommee("CLIENT"), commande = table_nommee("COMMANDE");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10"}))
+        << "the column joins its table at the record's end, its values written before";
+    EXPECT_EQ(liste(commande, "table", "les_colonne", "colonne", "null_poss"), (std::vector<std::string>{"NO:0"}))
+        << "a record its last field ended still links its key";
+}
+
 /* Two runs of one block shape: what a run reads once of a field's path
 ** belongs to that run. */
 TEST_F(RevExec, EachRunReadsItsOwnBlocksPaths)

@@ -182,11 +182,12 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "QOR-REVERSE-END"), journal.end());
 }
 
-/* A foreign key gets its kind and number before it joins its table's keys,
-** which order by them: each one of a table numbered after the others, its
-** relationship to the parent's primary key made; one whose parent is not in
-** the file is gone, with nothing of it left in its table or the schema. */
-TEST(SrvReverse, ForeignKeysJoinTheirTableNumberedAndOneWithoutItsParentIsGone)
+/* A key gets its kind and number before it joins its table's keys, which
+** order by them: the primary key first among the candidates, a foreign key
+** after the table's others, its relationship to the parent's primary key
+** made; one whose parent is not in the file is gone, with nothing of it left
+** in its table or the schema. */
+TEST(SrvReverse, KeysJoinTheirTableNumberedAndAForeignOneWithoutItsParentIsGone)
 {
     qor_run r = qor_lancer({}, [&] {
         essai::dossier_cibles();
@@ -195,10 +196,12 @@ TEST(SrvReverse, ForeignKeysJoinTheirTableNumberedAndOneWithoutItsParentIsGone)
         for (const char* t : {"client", "commande"})
             texte += std::string("vq_occurrence table\nname ") + t + " _vq_e_o_t_ owner dbo _vq_e_o_t_\n";
         int seq = 0;
-        for (auto [t, c] : {std::pair{"client", "id"}, {"commande", "id"}, {"commande", "client_id"}, {"commande", "autre_id"}})
+        for (auto [t, c] : {std::pair{"client", "id"}, {"client", "nom"}, {"commande", "id"}, {"commande", "client_id"},
+                            {"commande", "autre_id"}})
             texte += std::string("vq_occurrence column\ntable_name ") + t + " _vq_e_o_t_ name " + c + " _vq_e_o_t_ seq "
                      + std::to_string(seq += 10) + " _vq_e_o_t_ type_name int _vq_e_o_t_ length 4 _vq_e_o_t_\n";
-        texte += "vq_occurrence pk_sysindexe\ntable_name client _vq_e_o_t_ name client.pk_client _vq_e_o_t_ col1 id _vq_e_o_t_\n";
+        texte += "vq_occurrence uk_sysindexe\ntable_name client _vq_e_o_t_ name client.uk_nom _vq_e_o_t_ col1 nom _vq_e_o_t_\n"
+                 "vq_occurrence pk_sysindexe\ntable_name client _vq_e_o_t_ name client.pk_client _vq_e_o_t_ col1 id _vq_e_o_t_\n";
         for (auto [nom, parent, col] : {std::tuple{"fk_a.1", "client", "client_id"}, {"fk_perdu.2", "fournisseur", "autre_id"},
                                         {"fk_b.3", "client", "autre_id"}})
             texte += std::string("vq_occurrence fk_sysreference\nc_tab_name commande _vq_e_o_t_ name ") + nom
@@ -215,6 +218,19 @@ TEST(SrvReverse, ForeignKeysJoinTheirTableNumberedAndOneWithoutItsParentIsGone)
         while (ii_enum_suivant(&e)) tables[essai::lire(b, x, "table", "nom")] = x;
         ii_enum_fin(&e);
         ASSERT_EQ(tables.size(), 2u);
+        /* The primary key is numbered first among the candidates, whichever came first. */
+        std::vector<std::string> candidates;
+        ii_enum_debut(b, &e, 0, &tables["client"], essai::attr("table", "les_combinaison"), &x);
+        while (ii_enum_suivant(&e)) {
+            ii m{}, col{};
+            bdut_join(b, &x, essai::attr("combinaison", "les_comb_coln"), &m);
+            bdut_join(b, &m, essai::attr("comb_coln", "le_colonne"), &col);
+            candidates.push_back(essai::lire(b, x, "combinaison", "nom") + ":" + essai::lire(b, x, "combinaison", "categorie")
+                                 + ":" + essai::lire(b, x, "combinaison", "no_cle") + " on " + essai::lire(b, col, "colonne", "nom"));
+        }
+        ii_enum_fin(&e);
+        std::sort(candidates.begin(), candidates.end());
+        EXPECT_EQ(candidates, (std::vector<std::string>{"pk_client:0:0 on id", "uk_nom:0:1 on nom"}));
         std::vector<std::string> cles;
         ii_enum_debut(b, &e, 0, &tables["commande"], essai::attr("table", "les_combinaison"), &x);
         while (ii_enum_suivant(&e)) {
