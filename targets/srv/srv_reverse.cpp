@@ -1054,7 +1054,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
                        k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
                        k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
                       16));
-    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE, cle(8, 7), fn(srv_rev_pk_comp), 1);
+    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE_NUMEROTEE, cle(8, 7), fn(srv_rev_pk_comp), 1);
     {
         cible_champ_rev table = k.a("table_name", "combinaison", "le_table");
         table.flags |= REV_CHAMP_REQUIS;
@@ -1063,7 +1063,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
                            k.cb("r_tab_name", fn(srv_rev_comb_fk))},
                           8));
     }
-    k.enreg("idx_column", "combinaison", -1, CLE, cle(16, 257), fn(srv_rev_idx_comb_comp));
+    k.enreg("idx_column", "combinaison", -1, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_idx_comb_comp));
     k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), fn(srv_rev_idx_dup), 1);
     k.enreg("indexe_segment", "indx_tabspace", -1, CLE, segment_index());
     k.enreg("indexe_filegroup", "index", CIBLE_INDEX, CLE, groupe_index(3));
