@@ -23,7 +23,7 @@
 **             callback types, rev_ligne, rev_ligne_vider, rev_ligne_poser,
 **             rev_ligne_valeur, rev_ligne_liberer, rev_etat, rev_exec,
 **             rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction, rev_trouvee_verifier,
-**             rev_membre_trouver, rev_membre_trouver_texte,
+**             rev_membre_trouver, rev_membre_trouver_texte, rev_lien_attendu, rev_en_cours,
 **             REV_ERR_*
 */
 #pragma once
@@ -37,6 +37,7 @@
 struct bd_base;
 struct es_flux;
 struct ii;
+struct meta_attr;
 struct meta_coll;
 struct meta_type;
 struct rev_etat;
@@ -78,6 +79,8 @@ enum : uint32_t {
     REV_CHAMP_REQUIS = 0x0800,
     REV_CHAMP_JUSQUA_MARQUE = 0x1000,/* token mode: the value runs to the text end marker */
     REV_CHAMP_CREE = 0x2000,         /* references count only occurrences created by this run */
+    REV_CHAMP_AVANT_LIENS = 0x4000,  /* a callback applied before the links of the key of an occurrence the
+                                        record made (they wait: rev_lien_attendu); usually after them */
     REV_CHAMP_OPTION = 0xF0000000,   /* option number n (1-15) in bits 28-31, 0 always */
 };
 
@@ -96,6 +99,9 @@ enum : uint16_t {
     REV_ENREG_TROUVER = 0x0002,      /* with 0x0001: never created */
     REV_ENREG_FUSION = 0x0004,       /* consecutive rows with equal keys are merged */
     REV_ENREG_NOUVEAU = 0x0008,      /* must be created by this run */
+    REV_ENREG_LIENS_A_LA_FIN = 0x0010,/* with 0x0001: the key's links of an occurrence the record made wait
+                                        for the record's end, its callback's phase 1 included; callbacks
+                                        find them with rev_lien_attendu */
 };
 
 struct cible_enreg_rev {
@@ -264,6 +270,14 @@ int rev_membre_trouver(rev_etat* etat, const ii* proprietaire, const meta_coll* 
 ** type converts otherwise. */
 int rev_membre_trouver_texte(rev_etat* etat, const ii* proprietaire, const meta_coll* coll, const meta_type* type,
                              const char* texte, ii* sortie);
+/* For a callback of a field applied before the key's links
+** (REV_CHAMP_AVANT_LIENS): 1, with the occurrence it reaches in *sortie,
+** when the live run `etat` holds the link `lien` of `occ` waiting to be
+** written; 0 otherwise, and the link is read from the occurrence. */
+int rev_lien_attendu(const rev_etat* etat, const ii* occ, const meta_attr* lien, ii* sortie);
+/* The run in progress in this process (the innermost), null outside one:
+** for a service that the library calls without its descriptor. */
+rev_etat* rev_en_cours();
 /* The statement of a live run (null otherwise): a custom executor puts its
 ** catalogue function's result on it. */
 void* rev_instruction(const rev_etat* etat);

@@ -8,6 +8,7 @@
 ** left empty takes the occurrence away again.
 **
 ** Interface (rev_int.h):  rev_appliquer, rev_convertir, rev_stocker
+** Interface (rev.h):      rev_lien_attendu
 ** Calls:  rev_trouver, bdut_add_hier, bdut_join, bdut_modifier, bdut_detruire,
 **         bd_cu_find_from_nom, bd_cu_set_valeur, the library's callbacks
 */
@@ -89,12 +90,22 @@ void stocker(rev_etat& e, const ii& cible, const meta_attr* a, bd_valeur& v, boo
 void rev_stocker(rev_etat& e, const ii& cible, const meta_attr* a, bd_valeur& v)
 {
     bd_base* db = e.bloc->db;
-    bool nom = a->nom && std::strcmp(a->nom, "nom") == 0;
-    const meta_comp* comp = a->pmcomp;
-    uint32_t filtre = bd_tool_filter(e.ctx);
+    /* A run stores some 100,000 values through a few dozen attributes: where
+    ** each one's name also goes is looked up once, again only if the tool
+    ** filter it was looked up under changes. */
+    const uint32_t filtre = bd_tool_filter(e.ctx);
+    auto [it, nouveau] = e.noms_aussi.try_emplace(a);
+    rev_noms_aussi& n = it->second;
+    if (nouveau || n.filtre != filtre) {
+        const meta_comp* comp = a->pmcomp;
+        n.filtre = filtre;
+        n.nom = a->nom && std::strcmp(a->nom, "nom") == 0;
+        n.nom_code = n.nom && e.nom_code ? bd_find_pmattr_tf(e.ctx, comp, e.nom_code, filtre) : nullptr;
+        n.alias = n.nom && e.alias ? bd_find_pmattr_tf(e.ctx, comp, e.alias, filtre) : nullptr;
+    }
     const meta_attr* aussi[2] = {
-        nom && (e.bloc->flags & REV_NOM_CODE) && e.nom_code ? bd_find_pmattr_tf(e.ctx, comp, e.nom_code, filtre) : nullptr,
-        nom && (e.bloc->flags & REV_ALIAS) && e.alias ? bd_find_pmattr_tf(e.ctx, comp, e.alias, filtre) : nullptr,
+        (e.bloc->flags & REV_NOM_CODE) ? n.nom_code : nullptr,
+        (e.bloc->flags & REV_ALIAS) ? n.alias : nullptr,
     };
     for (const meta_attr* x : aussi) {
         if (!x) continue;
@@ -147,19 +158,82 @@ bool valeur_simple(rev_etat& e, const cible_champ_rev& ch)
 
 void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ);
 
-/* The key links of the occurrence the record's find made, after the plain
-** values that follow its key (usually its order in its owner). */
-void liens_differes_ecrire(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
+/* What the path of field `i` (of `n` steps) names.  A run applies tens of
+** thousands of rows of a few dozen kinds of record: the path is read the
+** first time a row of its record comes.  A path that names nothing raises
+** on every row, as it is never remembered. */
+const rev_plan_champ& plan_de(rev_etat& e, const cible_enreg_rev& enreg, int32_t i, uint32_t n)
 {
-    e.differer_liens = false;
-    if (e.liens.empty()) return;
-    while (e.curseur < enreg.nb_champs && !e.fini && valeur_simple(e, enreg.champs[e.curseur]))
-        champ(e, enreg, occ);
+    rev_bloc* b = e.bloc;
+    const size_t k = size_t(e.courant.enreg);
+    if (k >= e.plans.size()) e.plans.resize(k + 1);
+    std::vector<rev_plan_champ>& plans = e.plans[k];
+    if (plans.size() < size_t(enreg.nb_champs)) plans.resize(size_t(enreg.nb_champs));
+    rev_plan_champ& plan = plans[size_t(i)];
+    if (plan.lu) return plan;
+    const cible_champ_rev& ch = enreg.champs[i];
+    if (n > 4) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a field's path has 1 to 4 steps", ch.nom);
+    const void* dernier = rev_meta(b, ch.pas[n - 1]);
+    bool vers_concept = dernier && is_good_pm(e.ctx, dernier, MC_comp);
+    auto a = static_cast<const meta_attr*>(vers_concept ? (n >= 2 ? rev_meta(b, ch.pas[n - 2]) : nullptr) : dernier);
+    if (!a) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "no attribute at the end of a field's path", ch.nom);
+    plan.attr = a;
+    plan.reference = vers_concept ? static_cast<const meta_comp*>(dernier) : a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+    plan.liens = vers_concept ? n - 2 : n - 1;
+    plan.lu = true;
+    return plan;
+}
+
+/* The key's links that waited, written.  A callback that took the
+** occurrence away leaves no link to write; one that only ended the record
+** leaves the occurrence its key whole. */
+void liens_attendus_ecrire(rev_etat& e, ii* occ)
+{
+    e.attente = ii{};
+    if (ii_est_nul(occ) || (e.fini && !bd_pii_existe(e.bloc->db, occ))) {
+        e.liens.clear();
+        return;
+    }
     for (const auto& [a, cible] : e.liens) {
         bd_valeur l = bd_valeur_lien(a, &cible);
         bdut_modifier(e.bloc->db, occ, a, &l);
     }
     e.liens.clear();
+}
+
+/* A field that changes nothing whatever it holds: no path, no callback, no
+** property, not required. */
+bool sans_effet(const cible_champ_rev& ch)
+{
+    return !(ch.flags & (REV_CHAMP_CHEMIN | REV_CHAMP_RAPPEL | REV_CHAMP_PROPRIETE | REV_CHAMP_REQUIS));
+}
+
+/* Whether field `k` is applied before the key's links: a plain value, a
+** callback that asks to be, or a field that changes nothing on the way to
+** such a callback. */
+bool avant_liens(rev_etat& e, const cible_enreg_rev& enreg, int32_t k)
+{
+    const cible_champ_rev& ch = enreg.champs[k];
+    if ((ch.flags & REV_CHAMP_AVANT_LIENS) || valeur_simple(e, ch)) return true;
+    for (int32_t j = k; j < enreg.nb_champs && sans_effet(enreg.champs[j]); j++)
+        if (j + 1 < enreg.nb_champs && (enreg.champs[j + 1].flags & REV_CHAMP_AVANT_LIENS)) return true;
+    return false;
+}
+
+/* The key links of the occurrence the record's find made, after the plain
+** values that follow its key (usually its order in its owner) and the
+** callbacks that ask to come first.  A value or callback that would put the
+** occurrence in its owner's ordered collections and then move it there (a
+** foreign key's category and number) does so before it is there. */
+void liens_differes_ecrire(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
+{
+    e.differer_liens = false;
+    if (e.liens.empty()) return;
+    e.attente = *occ;
+    a_la_sortie liberee([&] { e.attente = ii{}; });
+    while (e.curseur < enreg.nb_champs && !e.fini && avant_liens(e, enreg, e.curseur))
+        champ(e, enreg, occ);
+    liens_attendus_ecrire(e, occ);
 }
 
 void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
@@ -180,15 +254,10 @@ void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
         champ_sans_chemin(e, ch, texte, occ);
         return;
     }
-    if (n > 4) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "a field's path has 1 to 4 steps", ch.nom);
-    const void* dernier = rev_meta(b, ch.pas[n - 1]);
-    bool vers_concept = dernier && is_good_pm(e.ctx, dernier, MC_comp);
-    uint32_t liens = vers_concept ? n - 2 : n - 1;
-    auto a = static_cast<const meta_attr*>(vers_concept ? (n >= 2 ? rev_meta(b, ch.pas[n - 2]) : nullptr) : dernier);
-    if (!a) raise_erreur_avec_msg(e.ctx, ERR_PRECONDITION, "no attribute at the end of a field's path", ch.nom);
-    const meta_comp* reference = vers_concept ? static_cast<const meta_comp*>(dernier)
-                                 : a->pmdir                        ? a->pmdir->pmcomp_dest
-                                                                   : nullptr;
+    const rev_plan_champ& plan = plan_de(e, enreg, i, n);
+    const meta_attr* a = plan.attr;
+    const meta_comp* reference = plan.reference;
+    const uint32_t liens = plan.liens;
     bd_valeur v{};
     ii cible_lien{};
     bool present;
@@ -215,6 +284,17 @@ void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
 }
 
 } // namespace
+
+int rev_lien_attendu(const rev_etat* e, const ii* occ, const meta_attr* lien, ii* sortie)
+{
+    if (!e || !occ || ii_est_nul(occ) || ii_est_nul(&e->attente) || occ->objet != e->attente.objet) return 0;
+    for (const auto& [a, cible] : e->liens)
+        if (a == lien) {
+            *sortie = cible;
+            return 1;
+        }
+    return 0;
+}
 
 bool rev_convertir(rev_etat& e, const cible_champ_rev& ch, const meta_attr* a, const char* texte, bd_valeur* v)
 {
@@ -293,6 +373,12 @@ void rev_appliquer(rev_etat& e)
     const meta_comp* comp = rev_comp(e, enreg.composante);
     auto rappel = reinterpret_cast<rev_rappel_enreg>(const_cast<void*>(rev_rappel(b, enreg.rappel)));
     ii occ{};
+    /* The key's links wait for the record's end (REV_ENREG_LIENS_A_LA_FIN). */
+    bool a_fin = false;
+    a_la_sortie oublier([&] {
+        e.attente = ii{};
+        e.liens.clear();
+    });
     if (!(enreg.flags & REV_ENREG_PAR_CLE)) {
         if (rappel && !rappel(db, &occ, 0, enreg.parametre, b->descripteur)) return;
         if (ii_est_nul(&occ)) {
@@ -305,9 +391,11 @@ void rev_appliquer(rev_etat& e)
         e.liens.clear();
         e.differer_liens = !(enreg.flags & REV_ENREG_TROUVER);
         int trouve = rev_trouver(e, comp, !(enreg.flags & REV_ENREG_TROUVER), &occ);
-        if (trouve) liens_differes_ecrire(e, enreg, &occ);
+        a_fin = trouve && (enreg.flags & REV_ENREG_LIENS_A_LA_FIN) && !e.liens.empty();
+        if (a_fin) e.attente = occ;
+        else if (trouve) liens_differes_ecrire(e, enreg, &occ);
         e.differer_liens = false;
-        e.liens.clear();
+        if (!a_fin) e.liens.clear();
         if (!trouve) return;
         if ((enreg.flags & REV_ENREG_NOUVEAU) && bd_log_get_statut(db, &occ) != BD_STATUT_CREE) {
             std::memcpy(b->occ_rejetee, &occ, sizeof occ);
@@ -317,4 +405,5 @@ void rev_appliquer(rev_etat& e)
     while (e.curseur < enreg.nb_champs && !e.fini)
         champ(e, enreg, &occ);
     if (!e.fini && rappel) rappel(db, &occ, 1, enreg.parametre, b->descripteur);
+    if (a_fin) liens_attendus_ecrire(e, &occ);
 }

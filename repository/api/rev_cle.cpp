@@ -72,13 +72,17 @@ const rev_recette* recette_de(rev_etat& e, const meta_comp* comp)
     return nullptr;
 }
 
+const meta_attr* part_texte(bd_base* db, const meta_coll* c);
+
 /* A concept's key and recipe, read once a run: neither the meta-model nor
-** the block changes while it runs. */
+** the block changes while it runs, nor which attributes have slots. */
 const rev_cle_concept& concept_de(rev_etat& e, const meta_comp* comp)
 {
     auto it = e.cles_concepts.find(comp);
     if (it != e.cles_concepts.end()) return it->second;
-    return e.cles_concepts.emplace(comp, rev_cle_concept{cle_de(e.ctx, comp), recette_de(e, comp)}).first->second;
+    const meta_coll* cle = cle_de(e.ctx, comp);
+    rev_cle_concept notion{cle, recette_de(e, comp), cle ? part_texte(e.bloc->db, cle) : nullptr};
+    return e.cles_concepts.emplace(comp, notion).first->second;
 }
 
 /* The text a find at depth `profondeur` builds its key in, empty; the
@@ -315,10 +319,10 @@ bool texte_brut_plie(const char* texte, std::string* sortie)
     return plier_ascii(*sortie);
 }
 
-/* The key's sorted value, folded as texte_plie does, when part_texte allows. */
-bool cle_pliee(bd_base* db, const meta_coll* c, const valeurs_cle& vals, std::string* sortie)
+/* The key's sorted value, folded as texte_plie does, when the key has a
+** text part `a` (part_texte). */
+bool cle_pliee(const meta_attr* a, const valeurs_cle& vals, std::string* sortie)
 {
-    const meta_attr* a = part_texte(db, c);
     if (!a) return false;
     for (const valeur_cle& k : vals.t)
         if (k.attr == a) return k.present && !k.lien && !(k.v.flags & BD_VAL_NUL) && texte_plie(bd_val(&k.v), sortie);
@@ -415,7 +419,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     /* A key the run's record may answer (below) is looked for there by its
     ** folded text: its identifier is made only when the record does not
     ** answer, as most finds of a catalogue's tables are answered. */
-    const meta_attr* part_pliee = c->pmcomp == comp ? part_texte(db, c) : nullptr;
+    const meta_attr* part_pliee = c->pmcomp == comp ? notion.texte : nullptr;
     int32_t champ_differe = -1;
     uint32_t membre_differe = 0;
     for (uint32_t i = 0; i < nb_membres; i++) {
@@ -443,7 +447,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** and make every later member a keyed insertion. */
     std::string pliee;
     const bool plie = champ_differe >= 0 ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
-                                         : c->pmcomp == comp && cle_pliee(db, c, vals, &pliee);
+                                         : cle_pliee(part_pliee, vals, &pliee);
     rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {

@@ -7,7 +7,8 @@
 ** lets go of its statement and buffers; the model changes belong to the
 ** caller's transaction, which the caller rolls back.
 **
-** Interface (rev.h):      rev_exec, rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction
+** Interface (rev.h):      rev_exec, rev_get_val, rev_enreg_numero, rev_execution_numero, rev_instruction,
+**                         rev_en_cours
 ** Interface (rev_int.h):  rev_comp, rev_rappel
 ** Calls:  the event log (source "QOR-REVERSE-BEGIN"), rev_fichier_*,
 **         rev_sql_*, rev_ligne_*, rev_appliquer, rev_nb_champs_cle,
@@ -31,6 +32,8 @@ constexpr int PAS_ATTENTE = 9;   /* the wait indicator's request for one step */
 uint64_t g_enregs = 0;
 /* Runs of the process: the next one's number. */
 uint64_t g_executions = 0;
+/* The innermost run in progress (rev_en_cours). */
+rev_etat* g_en_cours = nullptr;
 
 bool lire_rangee(rev_etat& e, rev_ligne* ligne)
 {
@@ -164,6 +167,11 @@ uint64_t rev_execution_numero(const rev_etat* e)
     return e ? e->execution : 0;
 }
 
+rev_etat* rev_en_cours()
+{
+    return g_en_cours;
+}
+
 void* rev_instruction(const rev_etat* e)
 {
     return e && e->bloc && (e->bloc->flags & REV_DIRECT) ? e->bloc->instruction : nullptr;
@@ -179,8 +187,11 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
     e.execution = ++g_executions;
     e.ctx = b->db->ctx;
     if (cellule) *cellule = &e;
+    rev_etat* englobant = g_en_cours;
+    g_en_cours = &e;
     a_la_sortie oublier([&] {
         if (cellule && *cellule == &e) *cellule = nullptr;
+        g_en_cours = englobant;
     });
     b->flags &= 0xFF;
     if (b->racine) bd_get_ii_projet_from_ii(b->db, &e.projet, b->racine);

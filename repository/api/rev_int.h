@@ -47,6 +47,25 @@ struct rev_membres_hachage {
 struct rev_cle_concept {
     const meta_coll* cle = nullptr;          /* the semantic key */
     const rev_recette* recette = nullptr;    /* the host's recipe, or null */
+    const meta_attr* texte = nullptr;        /* the key's one sorted text part, or null (rev_cle.cpp) */
+};
+
+/* What a field's path names, read from the block and the meta-model once a
+** run (rev_appliquer.cpp): neither changes while the run lasts. */
+struct rev_plan_champ {
+    bool lu = false;
+    const meta_attr* attr = nullptr;        /* the attribute at the path's end */
+    const meta_comp* reference = nullptr;   /* the concept a link field finds, or null */
+    uint32_t liens = 0;                     /* links followed before the attribute */
+};
+
+/* The attributes a "nom" also goes to (rev_stocker): its concept's "nom_code"
+** and "alias", looked up under the tool filter they were found with. */
+struct rev_noms_aussi {
+    uint32_t filtre = 0;
+    bool nom = false;                       /* the attribute is a "nom" */
+    const meta_attr* nom_code = nullptr;
+    const meta_attr* alias = nullptr;
 };
 
 struct rev_etat {
@@ -69,6 +88,9 @@ struct rev_etat {
     ** collections once, instead of under a null value that the write moves. */
     bool differer_liens = false;
     std::vector<std::pair<const meta_attr*, ii>> liens;
+    /* The occurrence whose links in `liens` wait while the record's fields
+    ** that go before them are applied (rev_lien_attendu); null otherwise. */
+    ii attente{};
     /* The run's finds by key (rev_cle.cpp): by the concept, the key's
     ** texts and occurrences, and the owner. */
     std::unordered_map<std::string, rev_trouvee> trouvees;
@@ -80,6 +102,10 @@ struct rev_etat {
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
     /* Per concept, its key and recipe (rev_cle.cpp). */
     std::unordered_map<const meta_comp*, rev_cle_concept> cles_concepts;
+    /* Per record of the block, per field: its path (rev_appliquer.cpp). */
+    std::vector<std::vector<rev_plan_champ>> plans;
+    /* Per attribute stored through rev_stocker: where a name also goes. */
+    std::unordered_map<const meta_attr*, rev_noms_aussi> noms_aussi;
     /* The texts of the keys being found, one per depth of links, kept
     ** between finds so that a find allocates nothing for them. */
     std::vector<std::string> textes_cles;

@@ -163,7 +163,7 @@ struct type_note {
 struct notes_execution {
     uint64_t execution = 0;
     std::unordered_map<db_objet, type_note> types;     /* by domain */
-    std::unordered_map<std::string, ii> domaines;      /* by the type field's text */
+    std::unordered_map<std::string, ii> domaines;      /* by name (a type field's text); null: none */
 };
 notes_execution g_execution;
 
@@ -205,24 +205,31 @@ colonne_notee* note_de(void* d, const ii& colonne)
     return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
 }
 
+/* The target system's domain named `nom`: from the run's notes, or found
+** and noted there, a name no domain has too (null), under the notes' rule. */
+bool domaine_nomme(void* d, const char* nom, ii* dom)
+{
+    notes_execution* notes = notes_de(d);
+    if (notes) {
+        auto it = notes->domaines.find(nom);
+        if (it != notes->domaines.end()) {
+            *dom = it->second;
+            return !ii_est_nul(dom);
+        }
+    }
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    const bool trouve = trouver(D(d), &D(d)->phys_target_ii, srv_de(d)->m.domaine, nom, dom) != 0;
+    if (!trouve) ii_poser(dom, 0);
+    if (notes) notes->domaines.emplace(nom, *dom);
+    return trouve;
+}
+
 int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (!*v || ii_est_nul(occ)) return 1;
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
-    notes_execution* notes = notes_de(d);
-    const ii* connu = nullptr;
-    if (notes) {
-        auto it = notes->domaines.find(v);
-        if (it != notes->domaines.end()) connu = &it->second;
-    }
-    if (connu) {
-        dom = *connu;
-    } else {
-        auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-        if (!trouver(D(d), &D(d)->phys_target_ii, m.domaine, v, &dom)) return 1;
-        if (notes) notes->domaines.emplace(v, dom);
-    }
+    if (!domaine_nomme(d, v, &dom)) return 1;
     lier(db, *occ, m.colonne_le_domaine, dom);
     domaine_noter(d, *occ, dom);
     return 1;
@@ -289,7 +296,8 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
             }
             const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
             ii max{};
-            if (trouver_nom(d, &D(d)->phys_target_ii, "domaine", nom, &max)) {
+            /* Every MAX column of a catalogue asks for one of three domains. */
+            if (domaine_nomme(d, nom, &max)) {
                 lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
                 domaine_noter(d, *occ, max);
             }
@@ -607,7 +615,10 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     if (!*v || ii_est_nul(occ)) return 1;
     const srv_meta& k = srv_de(d)->m;
     ii table{}, col{}, schema{};
-    if (!cible_joindre(db, occ, k.combinaison_le_table, &table)) return 1;
+    /* A key whose record links it to its table at its end has its table waiting. */
+    if (!rev_lien_attendu(static_cast<rev_etat*>(D(d)->rev.lecteur), occ, k.combinaison_le_table, &table)
+        && !cible_joindre(db, occ, k.combinaison_le_table, &table))
+        return 1;
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
     if (!trouver(D(d), &table, k.colonne, v, &col)) return 1;
     cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
@@ -1024,22 +1035,26 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
         return std::vector<cible_champ_rev>{k.a("index_name", "index", "nom", 257), k.a("owner", "index", "le_user"),
                                             k.cb("groupname", fn(srv_rev_idx_def_filegroup), argument), k.ignore("grp_defaut")};
     };
-    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 1);
+    /* Keys join their table once numbered, at the record's end: the table orders its keys by number. */
+    const uint16_t CLE_NUMEROTEE = CLE | REV_ENREG_LIENS_A_LA_FIN;
+    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 1);
     k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), fn(srv_rev_idx_dup), 0);
     k.enreg("pidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_PRIMAIRE, CLE, segment_index());
     k.enreg("pidx_fgrp_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, groupe_index(1));
-    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE, cle(16, 257), fn(srv_rev_pk_comp), 0);
+    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 0);
     k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), fn(srv_rev_idx_dup), 0);
     k.enreg("uidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_UNIQUE, CLE, segment_index());
     k.enreg("uidx_fgrp_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, groupe_index(2));
     k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
-                       k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref)),
+                       /* Before the key joins its table, which orders its keys by the category and
+                       ** number this callback gives. */
+                       k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref), 0, 128, REV_CHAMP_AVANT_LIENS),
                        /* On the key's own direction, where forward engineering reads the rules. */
                        k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
                        k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
                       16));
-    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE, cle(8, 7), fn(srv_rev_pk_comp), 1);
+    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE_NUMEROTEE, cle(8, 7), fn(srv_rev_pk_comp), 1);
     {
         cible_champ_rev table = k.a("table_name", "combinaison", "le_table");
         table.flags |= REV_CHAMP_REQUIS;
@@ -1048,7 +1063,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
                            k.cb("r_tab_name", fn(srv_rev_comb_fk))},
                           8));
     }
-    k.enreg("idx_column", "combinaison", -1, CLE, cle(16, 257), fn(srv_rev_idx_comb_comp));
+    k.enreg("idx_column", "combinaison", -1, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_idx_comb_comp));
     k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), fn(srv_rev_idx_dup), 1);
     k.enreg("indexe_segment", "indx_tabspace", -1, CLE, segment_index());
     k.enreg("indexe_filegroup", "index", CIBLE_INDEX, CLE, groupe_index(3));

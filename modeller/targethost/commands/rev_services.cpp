@@ -319,7 +319,10 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
 {
     ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
     ii table{};
-    if (!hote::joindre(db, cle, A("combinaison", "le_table"), &table)) return;
+    /* A record whose key joins its table at its end (REV_ENREG_LIENS_A_LA_FIN) calls here before:
+    ** the key is numbered among the table's others before it goes among them, ordered by number. */
+    const meta_attr* le_table = A("combinaison", "le_table");
+    if (!rev_lien_attendu(rev_en_cours(), cle, le_table, &table) && !hote::joindre(db, cle, le_table, &table)) return;
     /* The renumbering gives the first key its number itself and passes over it among the others. */
     if (premiere) {
         cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);
@@ -328,6 +331,14 @@ void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
     }
 }
 
+namespace {
+
+/* The relationship of `cle_etrangere`, a key of the table `enfant`, to the
+** key it references. */
+void lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere, const ii& enfant);
+
+}  // namespace
+
 int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietaire, const char* table)
 {
     bd_base* db = d->phys_db;
@@ -335,7 +346,12 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
     rev_proprietaire_creer(d, &user, proprietaire);
     if (rev_occ_trouver_nom(d, ii_est_nul(&user) ? nullptr : &user, noms().table, table, &t)
         && bd_log_get_statut(db, &t) == BD_STATUT_CREE && cle_trouver_index(db, &t, 0, 0, &primaire)) {
-        rev_lien_cle_creer(db, &primaire, cle);
+        /* Called before the run links the key to its table, the key's
+        ** category and number go in before it joins the table's keys,
+        ** which order by them. */
+        ii enfant{};
+        if (!rev_lien_attendu(run_de(d), cle, noms().k_table, &enfant)) hote::joindre(db, cle, noms().k_table, &enfant);
+        lien_cle_creer(db, &primaire, cle, enfant);
         return 1;
     }
     bdut_detruire(db, cle);
@@ -345,12 +361,20 @@ int32_t rev_cle_remplacer(cible_descripteur* d, ii* cle, const char* proprietair
 
 void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere)
 {
+    ii enfant{};
+    hote::joindre(db, cle_etrangere, noms().k_table, &enfant);
+    lien_cle_creer(db, cle_referencee, cle_etrangere, enfant);
+}
+
+namespace {
+
+void lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etrangere, const ii& enfant)
+{
     /* A catalogue's thousands of foreign keys each come here. */
     const noms_cles& x = noms();
-    ii schema{}, parent{}, enfant{};
+    ii schema{}, parent{};
     hote::joindre(db, cle_etrangere, x.k_schema, &schema);
     hote::joindre(db, cle_referencee, x.k_table, &parent);
-    hote::joindre(db, cle_etrangere, x.k_table, &enfant);
     /* Connectors and directions are keyed by name: the child table and the key's name make one that
     ** no other relationship of the schema has, whichever parent it reaches. */
     std::string nom = hote::texte(db, &enfant, x.t_nom) + "." + hote::texte(db, cle_etrangere, x.k_nom);
@@ -382,6 +406,8 @@ void rev_lien_cle_creer(bd_base* db, const ii* cle_referencee, const ii* cle_etr
     lier(db, *cle_etrangere, x.k_cv, *cle_referencee);
     lier(db, *cle_etrangere, x.k_direction, fille);
 }
+
+}  // namespace
 
 void rev_membre_creer(bd_base* db, const ii* table, ii* sortie)
 {

@@ -286,6 +286,136 @@ TEST_F(RevExec, FieldsAfterTheKeyComeInOrderUpToOneThatEndsTheRecord)
         << "the values after the callback that ended the record are not written";
 }
 
+/* A field callback that asks to come before the key's links: it sees the
+** new column outside its table, and the table it waits for; it takes the
+** column NOM away and ends the record of column NO. */
+struct avant_liens_vus {
+    rev_etat* cellule = nullptr;
+    std::vector<std::string> vus;
+} avant;
+
+int32_t rappel_avant_liens(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    const meta_comp* c = ii_to_pmcomp(db, occ->objet);
+    const uint32_t filtre = bd_tool_filter(db->ctx);
+    const meta_attr* le_table = bd_pmattr_from_nom_tf(db->ctx, c, "le_table", filtre);
+    ii table{}, attendue{};
+    bd_valeur nom{};
+    bdut_consulter(db, occ, bd_pmattr_from_nom_tf(db->ctx, c, "nom", filtre), &nom);
+    hmem h = 0;
+    std::memcpy(&h, bd_val(&nom), sizeof h);
+    std::string n = h ? static_cast<const char*>(mm_ptr(db->ctx, h)) : "";
+    bd_mem_incr_decr(db->ctx, &nom, 0);
+    std::string t = bdut_join(db, occ, le_table, &table) ? "linked" : "alone";
+    if (rev_lien_attendu(avant.cellule, occ, le_table, &attendue)) {
+        bd_valeur v{};
+        bdut_consulter(db, &attendue, bd_pmattr_from_nom_tf(db->ctx, ii_to_pmcomp(db, attendue.objet), "nom", filtre), &v);
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        t += std::string(":") + (h ? static_cast<const char*>(mm_ptr(db->ctx, h)) : "");
+        bd_mem_incr_decr(db->ctx, &v, 0);
+    }
+    avant.vus.push_back(n + ":" + t);
+    if (n == "NOM") {
+        bdut_detruire(db, occ);
+        ii_poser(occ, 0);
+        return 0;
+    }
+    return n != "NO";
+}
+
+TEST_F(RevExec, ACallbackBeforeTheKeysLinksFindsThemWaiting)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne.insert(d.colonne.begin() + 2, {"SEEN", reinterpret_cast<const void*>(&rappel_avant_liens), {0}, 1,
+                                             REV_CHAMP_RAPPEL | REV_CHAMP_AVANT_LIENS});
+    d.enregs[1].champs = d.colonne.data();
+    d.enregs[1].nb_champs = int16_t(d.colonne.size());
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    avant = {};
+    bd_log_debut_nommer(base, "reverse");
+    ASSERT_EQ(rev_exec(&avant.cellule, &b), 1);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(avant.vus, (std::vector<std::string>{"ID:alone:CLIENT", "NOM:alone:CLIENT", "NO:alone:COMMANDE"}))
+        << "the callback comes before the column joins its table, and the run says which table it waits for";
+    ii client = table_nommee("CLIENT"), commande = table_nommee("COMMANDE");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10"}))
+        << "a column the callback took away is never linked";
+    EXPECT_EQ(liste(commande, "table", "les_colonne", "colonne", "null_poss"), (std::vector<std::string>{"NO:<null>"}))
+        << "a record the callback ended keeps its key whole, without the values after the callback";
+    ii rien{};
+    EXPECT_EQ(rev_lien_attendu(nullptr, &client, attr("colonne", "le_table"), &rien), 0) << "no run, nothing waits";
+}
+
+/* A record whose key's links wait for its end: its field callbacks and its
+** record callback see the new column outside its table, the table it waits
+** for at hand, and the run in progress; the column joins its table after. */
+int32_t champ_avant_fin(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    return rappel_avant_liens(db, occ, "", 0, nullptr);
+}
+
+int32_t enreg_avant_fin(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+{
+    if (phase == 1) {
+        EXPECT_EQ(rev_en_cours(), avant.cellule) << "the run in progress is the one applying the record";
+        rappel_avant_liens(db, occ, "", 0, nullptr);
+    }
+    return 1;
+}
+
+TEST_F(RevExec, ARecordsKeyLinksCanWaitForItsEnd)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne.push_back({"SEEN", reinterpret_cast<const void*>(&champ_avant_fin), {0}, 1, REV_CHAMP_RAPPEL});
+    d.enregs[1].champs = d.colonne.data();
+    d.enregs[1].nb_champs = int16_t(d.colonne.size());
+    d.enregs[1].rappel = reinterpret_cast<const void*>(&enreg_avant_fin);
+    d.enregs[1].flags |= REV_ENREG_LIENS_A_LA_FIN;
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    avant = {};
+    EXPECT_EQ(rev_en_cours(), nullptr);
+    bd_log_debut_nommer(base, "reverse");
+    ASSERT_EQ(rev_exec(&avant.cellule, &b), 1);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(rev_en_cours(), nullptr) << "no run in progress once it ends";
+    /* NOM is taken away by the field's callback, NO's record ended there: neither reaches its end. */
+    EXPECT_EQ(avant.vus, (std::vector<std::string>{"ID:alone:CLIENT", "ID:alone:CLIENT", "NOM:alone:CLIENT",
+                                                   "NO:alone:COMMANDE"}));
+    ii client = table_nommee("CLIENT"), commande = table_nommee("COMMANDE");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), (std::vector<std::string>{"ID:10"}))
+        << "the column joins its table at the record's end, its values written before";
+    EXPECT_EQ(liste(commande, "table", "les_colonne", "colonne", "null_poss"), (std::vector<std::string>{"NO:0"}))
+        << "a record its last field ended still links its key";
+}
+
+/* Two runs of one block shape: what a run reads once of a field's path
+** belongs to that run. */
+TEST_F(RevExec, EachRunReadsItsOwnBlocksPaths)
+{
+    ASSERT_EQ(depuis_fichier("catalogue.txt"), 1);
+    ii client = table_nommee("CLIENT");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "nb_decimale"), (std::vector<std::string>{"ID:<null>", "NOM:<null>"}));
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("catalogue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne[2].pas[0] = d.off("colonne", "nb_decimale");
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    b.genres = 0;   /* checks are not found by key: a second run would make them twice */
+    ASSERT_EQ(executer(b), 1);
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "nb_decimale"), (std::vector<std::string>{"ID:10", "NOM:40"}))
+        << "the second run writes the length where its own block says";
+}
+
 /* What a column's callback does to its table while the run goes on, and
 ** what it sees: whether each column was put under the table a find by key
 ** in the index answers at that moment. */

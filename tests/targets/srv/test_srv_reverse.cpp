@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -181,6 +182,83 @@ TEST(SrvReverse, AnExtractionFileBecomesASchemaWithKeysIndexesAndTexts)
     EXPECT_NE(std::find(journal.begin(), journal.end(), "QOR-REVERSE-END"), journal.end());
 }
 
+/* A key gets its kind and number before it joins its table's keys, which
+** order by them: the primary key first among the candidates, a foreign key
+** after the table's others, its relationship to the parent's primary key
+** made; one whose parent is not in the file is gone, with nothing of it left
+** in its table or the schema. */
+TEST(SrvReverse, KeysJoinTheirTableNumberedAndAForeignOneWithoutItsParentIsGone)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        std::string texte = std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n";
+        for (const char* t : {"client", "commande"})
+            texte += std::string("vq_occurrence table\nname ") + t + " _vq_e_o_t_ owner dbo _vq_e_o_t_\n";
+        int seq = 0;
+        for (auto [t, c] : {std::pair{"client", "id"}, {"client", "nom"}, {"commande", "id"}, {"commande", "client_id"},
+                            {"commande", "autre_id"}})
+            texte += std::string("vq_occurrence column\ntable_name ") + t + " _vq_e_o_t_ name " + c + " _vq_e_o_t_ seq "
+                     + std::to_string(seq += 10) + " _vq_e_o_t_ type_name int _vq_e_o_t_ length 4 _vq_e_o_t_\n";
+        texte += "vq_occurrence uk_sysindexe\ntable_name client _vq_e_o_t_ name client.uk_nom _vq_e_o_t_ col1 nom _vq_e_o_t_\n"
+                 "vq_occurrence pk_sysindexe\ntable_name client _vq_e_o_t_ name client.pk_client _vq_e_o_t_ col1 id _vq_e_o_t_\n";
+        for (auto [nom, parent, col] : {std::tuple{"fk_a.1", "client", "client_id"}, {"fk_perdu.2", "fournisseur", "autre_id"},
+                                        {"fk_b.3", "client", "autre_id"}})
+            texte += std::string("vq_occurrence fk_sysreference\nc_tab_name commande _vq_e_o_t_ name ") + nom
+                     + " _vq_e_o_t_ parent_owner dbo _vq_e_o_t_ p_tab_name " + parent
+                     + " _vq_e_o_t_ delete_action 0 _vq_e_o_t_ update_action 0 _vq_e_o_t_ col1 " + col + " _vq_e_o_t_\n";
+        std::ofstream("etrangeres.txt", std::ios::binary) << texte;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("etrangeres.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        std::map<std::string, ii> tables;
+        ii_enum e;
+        ii x{};
+        ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &x);
+        while (ii_enum_suivant(&e)) tables[essai::lire(b, x, "table", "nom")] = x;
+        ii_enum_fin(&e);
+        ASSERT_EQ(tables.size(), 2u);
+        /* The primary key is numbered first among the candidates, whichever came first. */
+        std::vector<std::string> candidates;
+        ii_enum_debut(b, &e, 0, &tables["client"], essai::attr("table", "les_combinaison"), &x);
+        while (ii_enum_suivant(&e)) {
+            ii m{}, col{};
+            bdut_join(b, &x, essai::attr("combinaison", "les_comb_coln"), &m);
+            bdut_join(b, &m, essai::attr("comb_coln", "le_colonne"), &col);
+            candidates.push_back(essai::lire(b, x, "combinaison", "nom") + ":" + essai::lire(b, x, "combinaison", "categorie")
+                                 + ":" + essai::lire(b, x, "combinaison", "no_cle") + " on " + essai::lire(b, col, "colonne", "nom"));
+        }
+        ii_enum_fin(&e);
+        std::sort(candidates.begin(), candidates.end());
+        EXPECT_EQ(candidates, (std::vector<std::string>{"pk_client:0:0 on id", "uk_nom:0:1 on nom"}));
+        std::vector<std::string> cles;
+        ii_enum_debut(b, &e, 0, &tables["commande"], essai::attr("table", "les_combinaison"), &x);
+        while (ii_enum_suivant(&e)) {
+            std::string k = essai::lire(b, x, "combinaison", "nom") + ":" + essai::lire(b, x, "combinaison", "categorie") + ":"
+                            + essai::lire(b, x, "combinaison", "no_cle");
+            ii ref{}, pere{}, dir{}, de{}, vers{};
+            if (bdut_join(b, &x, essai::attr("combinaison", "le_combinaison_cv"), &ref)
+                && bdut_join(b, &ref, essai::attr("combinaison", "le_table"), &pere))
+                k += " to " + essai::lire(b, ref, "combinaison", "nom") + " of " + essai::lire(b, pere, "table", "nom");
+            if (bdut_join(b, &x, essai::attr("combinaison", "le_direction"), &dir)
+                && bdut_join(b, &dir, essai::attr("direction", "le_table"), &de)
+                && bdut_join(b, &dir, essai::attr("direction", "le_table_etran"), &vers))
+                k += ", " + essai::lire(b, de, "table", "nom") + "->" + essai::lire(b, vers, "table", "nom");
+            cles.push_back(k);
+        }
+        ii_enum_fin(&e);
+        std::sort(cles.begin(), cles.end());
+        EXPECT_EQ(cles, (std::vector<std::string>{"fk_a:1:1 to pk_client of client, commande->client",
+                                                  "fk_b:1:2 to pk_client of client, commande->client"}));
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_connecteur", "connecteur"),
+                  (std::vector<std::string>{"commande.fk_a.1", "commande.fk_b.3"}))
+            << "no relationship for the key whose parent is missing";
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* Catalogues give lengths in bytes and MAX as -1: the model keeps characters,
 ** the precision of the types that have one (of a time type, its fractional
 ** digits) and no length for MAX (a MAX type takes a domain of its own where
@@ -259,7 +337,8 @@ TEST(SrvReverse, ColumnLengthsBecomeTheModelsLengthsAndPrecisions)
 /* A column reads its user type as the run last gave it: none before the
 ** type's record, and a type whose record comes again with another base
 ** type retyped for the columns after it (a column of NVARCHAR halves the
-** catalogue's byte count, one of VARCHAR keeps it). */
+** catalogue's byte count, one of VARCHAR keeps it).  A MAX column takes the
+** domain of that name once a type record has made one. */
 TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
 {
     qor_run r = qor_lancer({}, [&] {
@@ -274,15 +353,28 @@ TEST(SrvReverse, AColumnReadsItsUserTypeAsTheRunLastGaveIt)
                    + std::to_string(seq) + " _vq_e_o_t_ type_name udt _vq_e_o_t_ length 40 _vq_e_o_t_\n"
                    + "null_poss 1 _vq_e_o_t_ ident 0 _vq_e_o_t_\n";
         };
+        auto colonne_max = [](const char* nom, int seq) {
+            return std::string("vq_occurrence column\ntable_name t _vq_e_o_t_ name ") + nom + " _vq_e_o_t_ seq "
+                   + std::to_string(seq) + " _vq_e_o_t_ type_name varchar _vq_e_o_t_ length -1 _vq_e_o_t_\n";
+        };
         std::ofstream("types.txt", std::ios::binary)
             << std::string(ENTETE) + "vq_occurrence user\nname dbo _vq_e_o_t_\n"
                    + "vq_occurrence table\nname t _vq_e_o_t_ owner dbo _vq_e_o_t_\n" + colonne("sans", 5)
-                   + type("varchar") + colonne("avant", 10) + type("nvarchar") + colonne("apres", 20);
+                   + colonne_max("max_avant", 6) + type("varchar") + colonne("avant", 10) + type("nvarchar")
+                   + colonne("apres", 20)
+                   + "vq_occurrence user_def_type\nname varchar(max) _vq_e_o_t_ bt_name varchar _vq_e_o_t_\n"
+                   + colonne_max("max_apres", 30);
         ii schema{};
         ASSERT_EQ(cible_reverse_fichier("types.txt", 0, nullptr, &schema), 1);
         bd_base* b = base_courante();
         std::map<std::string, ii> colonnes = colonnes_par_nom(b, schema);
-        ASSERT_EQ(colonnes.size(), 3u);
+        ASSERT_EQ(colonnes.size(), 5u);
+        for (const auto& [nom, maxi] : {std::pair{"max_avant", "varchar"}, {"max_apres", "varchar(max)"}}) {
+            ii dom{};
+            EXPECT_TRUE(bdut_join(b, &colonnes[nom], essai::attr("colonne", "le_domaine"), &dom)) << nom;
+            EXPECT_EQ(essai::lire(b, dom, "domaine", "nom"), maxi) << nom;
+            colonnes.erase(nom);
+        }
         for (const auto& [nom, col] : colonnes) {
             ii dom{};
             EXPECT_EQ(bdut_join(b, &col, essai::attr("colonne", "le_domaine"), &dom) != 0, nom != "sans") << nom;
