@@ -111,8 +111,10 @@ bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
 bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
 bool ecrire_nul(bd_base* base, const ii* occ, const meta_attr* a);
 bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cible);
-/* A default: writes the number only while the attribute is null. */
-bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
+/* A default: writes the number only while the attribute is null.  A caller
+** that expects it set already (`souvent_nul` false) has it looked at first:
+** a read costs less than the write that finds a value in place. */
+bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n, bool souvent_nul = true);
 /* ecrire_entier for a caller that has just read the attribute with lire_entier
 ** (`avant_nul`, `avant`) and written nothing since: no second read. */
 bool ecrire_entier_lu(bd_base* base, const ii* occ, const meta_attr* a, bool avant_nul, uint32_t avant, uint32_t n);

@@ -256,12 +256,13 @@ bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cib
     return true;
 }
 
-bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n)
+bool ecrire_si_nul(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n, bool souvent_nul)
 {
     bd_valeur v = valeur_entiere(a, n);
     /* Inside a named transaction the write itself looks at the stored value:
-    ** one resolution of the level instead of a read and then a write. */
-    if (base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION) {
+    ** one resolution of the level instead of a read and then a write.  Both
+    ** ways read the same value of the same object before any write. */
+    if (souvent_nul && base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION) {
         bdut_modifier_si_nul(base, occ, a, &v);
         return (v.flags & BD_VAL_CHANGE) != 0;
     }

@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace bx;
@@ -158,6 +159,33 @@ void boites_de_table_noter(bd_base* base, const ii* table, const meta_attr* a)
     }
 }
 
+/* The tables a change concerns, in the order found: one or two for nearly
+** every change, kept without an allocation. */
+class tables_trouvees {
+public:
+    void push_back(const ii& t)
+    {
+        if (n_ < PREMIERES) premieres_[n_] = t;
+        else autres_.push_back(t);
+        ++n_;
+    }
+    tables_trouvees& operator=(const std::vector<ii>& v)
+    {
+        n_ = 0;
+        autres_.clear();
+        for (const ii& t : v) push_back(t);
+        return *this;
+    }
+    size_t size() const { return n_; }
+    const ii& operator[](size_t i) const { return i < PREMIERES ? premieres_[i] : autres_[i - PREMIERES]; }
+
+private:
+    static constexpr size_t PREMIERES = 4;
+    ii premieres_[PREMIERES];
+    std::vector<ii> autres_;
+    size_t n_ = 0;
+};
+
 /* Step M: the tables a change concerns. */
 void trig_taille(trig_appel* t)
 {
@@ -165,8 +193,8 @@ void trig_taille(trig_appel* t)
     bd_base* base = t->base;
     const ii* o = t->occurrence;
     const meta_comp* c = t->attribut ? t->attribut->pmcomp : t->comp;
-    const std::string nom = c && c->nom ? c->nom : "";
-    std::vector<ii> tables;
+    const std::string_view nom = c && c->nom ? c->nom : "";
+    tables_trouvees tables;
     ii x{}, y{};
     if (nom == "table") {
         tables.push_back(*o);
@@ -217,7 +245,7 @@ void trig_taille(trig_appel* t)
     if (t->attribut && t->attribut->pmtype && t->attribut->pmtype->define == TYPE_IDENT && (nom == "table" || nom == "colonne"))
         for (size_t i = 0; i < n; ++i)
             for (const ii& so : liste(base, &tables[i], T_SO())) tables.push_back(so);
-    for (const ii& table : tables) boites_de_table_noter(base, &table, t->attribut);
+    for (size_t i = 0; i < tables.size(); ++i) boites_de_table_noter(base, &tables[i], t->attribut);
 }
 
 void trig_doubles(trig_appel* t)

@@ -158,13 +158,14 @@ void trig_nulle(trig_appel* t)
 {
     bd_base* base = t->base;
     const meta_comp* c = concept_de(t);
-    std::vector<ii> colonnes;
     if (c == COLONNE()) {
         /* A new column fires this for itself and its null rule: once a pass does. */
         static passe_derniere derniere;
-        if (passe_deja_traite(&derniere, base, t->occurrence->objet)) return;
-        colonnes.push_back(*t->occurrence);
-    } else if (c == COMB_COLN()) {
+        if (!passe_deja_traite(&derniere, base, t->occurrence->objet)) regle_nulle(base, t->occurrence);
+        return;
+    }
+    std::vector<ii> colonnes;
+    if (c == COMB_COLN()) {
         ii col{};
         if (t->statut == BD_STATUT_DETRUIT) {
             if (cpt::lien_ancien(base, t->occurrence, M_COLONNE(), &col)) colonnes.push_back(col);

@@ -146,7 +146,12 @@ void connecteur_defauts(bd_base* base, const ii* c)
         bd_pii_set_info(base, c, 0);
         return;
     }
-    if (!cn::membres(base, c, ak("les_rg_connecteur")).empty() || !a_schema) return;
+    /* A new connector has no branch yet: counting them costs a third of
+    ** gathering them, and only a count above zero is looked at closer. */
+    const meta_attr* branches = ak("les_rg_connecteur");
+    uint32_t nb_branches = 0;
+    bdut_nb_voisins(base, c, branches, &nb_branches);
+    if ((nb_branches && !cn::membres(base, c, branches).empty()) || !a_schema) return;
     /* Asked inside the trigger passes: what the transaction itself created. */
     if (bd_log_get_statut_avant_trig(base, &schema) == BD_STATUT_CREE) return;
     for (const ii& d : cn::membres(base, &schema, cn::a("repres_velq", "les_diagramme"))) {

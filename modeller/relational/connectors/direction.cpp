@@ -61,6 +61,8 @@ cpt::ref_attr T_NOM{"table", "nom"},
     KD_CLE{"comb_dir", "le_combinaison"},
     G_POINTILLE{"rep_graphique", "est_pointille"};
 
+void defauts_donner(bd_base* base, const ii* d, bool neuve);
+
 /* The opposite direction: through le_direction_src, or the one that points here. */
 bool opposee(bd_base* base, const ii* d, ii* o)
 {
@@ -74,7 +76,7 @@ void trig_defauts(trig_appel* t)
 {
     static passe_derniere derniere;
     if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cn::existe(t->base, t->occurrence)) return;
-    direction_defauts(t->base, t->occurrence);
+    defauts_donner(t->base, t->occurrence, t->statut == BD_STATUT_CREE && cpt::passe_premiere(t->base));
 }
 
 void trig_numero(trig_appel* t)
@@ -253,6 +255,18 @@ void trig_choix(trig_appel* t)
 
 namespace {
 
+/* The largest number among a table's directions as this pass last found or
+** gave it, and how many directions the table had then.  An import numbers
+** every direction of a table in one pass: the table's list is walked once,
+** not once for each.  Only this rule numbers directions and no rule moves
+** one to another table: a direction made or deleted meanwhile changes the
+** count, which sends the rule back to the list. */
+struct numeros_table {
+    uint32_t plus_grand;
+    uint32_t nb;
+};
+cpt::memo_passe<numeros_table> g_numeros;
+
 /* `table` the direction's table when the caller has read it, else null. */
 void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
 {
@@ -261,22 +275,45 @@ void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
     if (table_lue) table = *table_lue;
     else cn::lien(base, direction, D_LE_TABLE(), &table);
     if (ii_est_nul(&table)) return;
+    /* Outside the passes the number is that of the last one, whose finds the
+    ** changes made since would belie. */
+    auto* numeros = base->trans_etat == BD_ETAT_TRIGGERS ? g_numeros.de(base, passe_numero()) : nullptr;
+    numeros_table* connu = nullptr;
+    uint32_t nb = 0;
+    if (numeros)
+        if (auto it = numeros->find(table.objet); it != numeros->end()) {
+            bdut_nb_voisins(base, &table, T_DIRECTIONS(), &nb);
+            if (nb == it->second.nb) connu = &it->second;
+        }
     /* The next number among the table's directions: the largest plus one, 1 for the first. */
     uint32_t plus_grand = 0;
-    for (const ii& d : cn::membres(base, &table, T_DIRECTIONS())) {
-        bool nul = false;
-        const uint32_t n = cn::entier(base, &d, D_NUMERO(), &nul);
-        if (!nul && n > plus_grand) plus_grand = n;
+    if (connu) {
+        plus_grand = connu->plus_grand;
+    } else {
+        const std::vector<ii> directions = cn::membres(base, &table, T_DIRECTIONS());
+        for (const ii& d : directions) {
+            bool nul = false;
+            const uint32_t n = cn::entier(base, &d, D_NUMERO(), &nul);
+            if (!nul && n > plus_grand) plus_grand = n;
+        }
+        nb = uint32_t(directions.size());
     }
     /* Found null above, and the walk only read. */
     cpt::ecrire_entier_lu(base, direction, D_NUMERO(), true, 0, plus_grand + 1);
+    if (numeros) (*numeros)[table.objet] = numeros_table{plus_grand + 1, nb};
 }
 
 }  // namespace
 
 void direction_numero_defaut(bd_base* base, const ii* direction) { numero_defaut(base, direction, nullptr); }
 
-void direction_defauts(bd_base* base, const ii* d)
+void direction_defauts(bd_base* base, const ii* d) { defauts_donner(base, d, true); }
+
+namespace {
+
+/* `neuve`: the direction is new and the pass the first, so its defaults are
+** mostly still to write; in a later pass the rule finds them all in place. */
+void defauts_donner(bd_base* base, const ii* d, bool neuve)
 {
     /* Most calls find every default in place (the second pass after a
     ** creation, a direction an import gave whole): the tables and the
@@ -299,17 +336,17 @@ void direction_defauts(bd_base* base, const ii* d)
     };
     if (cpt::est_nul(base, d, D_NOM()) && !ii_est_nul(l_etrangere()))
         directions_nommer(base, &etrangere, cn::texte(base, &etrangere, T_NOM()));
-    cpt::ecrire_si_nul(base, d, D_NOM_CALCULE(), 0);
+    cpt::ecrire_si_nul(base, d, D_NOM_CALCULE(), 0, neuve);
     if (cpt::est_nul(base, d, D_PERIODE()) && !ii_est_nul(la_table())) {
         bool nul = false;
         const std::string p = cn::texte(base, &table, T_PERIODE(), &nul);
         if (!nul) cn::texte_ecrire(base, d, D_PERIODE(), p.c_str());
     }
-    cpt::ecrire_si_nul(base, d, D_EST_ENFANT(), 0);
-    cpt::ecrire_si_nul(base, d, D_EST_TEMPORAIRE(), 0);
-    cpt::ecrire_si_nul(base, d, D_DERIVE_TOUT(), 0);
-    cpt::ecrire_si_nul(base, d, D_COPIE_EST_TEMP(), 1);
-    cpt::ecrire_si_nul(base, d, D_EST_NON_CLE(), 0);
+    cpt::ecrire_si_nul(base, d, D_EST_ENFANT(), 0, neuve);
+    cpt::ecrire_si_nul(base, d, D_EST_TEMPORAIRE(), 0, neuve);
+    cpt::ecrire_si_nul(base, d, D_DERIVE_TOUT(), 0, neuve);
+    cpt::ecrire_si_nul(base, d, D_COPIE_EST_TEMP(), 1, neuve);
+    cpt::ecrire_si_nul(base, d, D_EST_NON_CLE(), 0, neuve);
     ii o{};
     if (!opposee(base, d, &o)) {
         const ii* sc = le_schema();
@@ -333,6 +370,8 @@ void direction_defauts(bd_base* base, const ii* d)
     /* Nothing above moves this direction to another table. */
     numero_defaut(base, d, table_lue ? &table : nullptr);
 }
+
+}  // namespace
 
 void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
 {

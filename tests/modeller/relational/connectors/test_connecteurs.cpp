@@ -196,6 +196,62 @@ TEST(Connecteurs, TheChildIsDeducedFromTheConnectivities)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A table's directions are numbered from one, each the largest so far plus
+** one.  A direction numbered and then deleted in the same pass (a
+** relationship reaching a view goes) leaves its number to the next one. */
+TEST(Connecteurs, DirectionsAreNumberedAmongTheirTablesRemainingDirections)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        const ii cible = s.tables[0], autre = s.tables[1], vue = s.tables[2];
+        {
+            bd_log_garde t(s.b, "view");
+            entier_poser(s.b, vue, "table", "est_vue", 1);
+            t.fin();
+        }
+        auto numeros = [&](const ii& table) {
+            std::vector<uint32_t> n;
+            for (const ii& d : membres(s.b, table, "table", "les_direction")) {
+                bool nul = false;
+                n.push_back(entier(s.b, d, "direction", "numero", &nul));
+                if (nul) n.back() = 0;
+            }
+            std::sort(n.begin(), n.end());
+            return n;
+        };
+        auto creer = [&](const ii& de, const ii& vers, const ii* connecteur) {
+            ii d{};
+            direction_creer(&d, &s.m.schema, &de, &vers, nullptr, nullptr, nullptr, nullptr, nullptr, connecteur,
+                            nullptr, nullptr);
+            return d;
+        };
+        /* Made in this order, the last is numbered first and goes with its
+        ** connector before the first is numbered. */
+        ii va{};
+        {
+            bd_log_garde t(s.b, "three");
+            creer(cible, autre, nullptr);
+            ii c{};
+            connecteur_creer(&c, &s.m.schema, nullptr);
+            va = creer(cible, vue, &c);
+            t.fin();
+        }
+        EXPECT_FALSE(existe(s.b, va));
+        EXPECT_EQ(numeros(cible), (std::vector<uint32_t>{1}));
+        EXPECT_TRUE(numeros(vue).empty());
+        /* A later transaction numbers on from what the table holds. */
+        {
+            bd_log_garde t(s.b, "more");
+            creer(cible, autre, nullptr);
+            creer(autre, cible, nullptr);
+            t.fin();
+        }
+        EXPECT_EQ(numeros(cible), (std::vector<uint32_t>{1, 2, 3}));
+        EXPECT_EQ(numeros(autre), (std::vector<uint32_t>{1, 2, 3}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Connecteurs, MakingARelationshipNonKeyRemovesItsForeignKey)
 {
     qor_run r = lancer([] {
