@@ -247,15 +247,7 @@ db_pfns* db_module_classes(db_contexte* bd, uint32_t tag, db_pfns* base)
 
 db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_arg* a, uint32_t n)
 {
-    db_arg v[16];
     if (n > 15) db_erreur_ram(ctx, DB_ERR_INDEX, "db_new: too many creation arguments");
-    if (const db_corps_classe* c = classe_directe(ctx, classe)) return instance_creer(ctx, classe, c, taille, a, n);
-    db_pfns* t = table_de_classe(ctx, classe);
-    if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
-    if (t->pfn[20] == classe_nouveau) return instance_creer(ctx, classe, db_classe_corps(ctx, classe), taille, a, n);
-    v[0] = taille;
-    for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
-    db_args args{v, n + 1, 0};
     /* The objects of a class lie together, with what their creation makes
     ** for them (a versioned object, its record): an undo or a rename walks
     ** the tables of a model, not their columns. */
@@ -268,6 +260,14 @@ db_objet db_new_v(db_contexte* ctx, db_objet classe, uint32_t taille, const db_a
         }
     } genre{ctx->tas, ctx->tas->genre_places == 0};
     if (genre.pose) ctx->tas->genre_places = classe;
+    if (const db_corps_classe* c = classe_directe(ctx, classe)) return instance_creer(ctx, classe, c, taille, a, n);
+    db_pfns* t = table_de_classe(ctx, classe);
+    if (!t || t->nb_pfn <= 20) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "db_new: not a class");
+    if (t->pfn[20] == classe_nouveau) return instance_creer(ctx, classe, db_classe_corps(ctx, classe), taille, a, n);
+    db_arg v[16];
+    v[0] = taille;
+    for (uint32_t i = 0; i < n; ++i) v[i + 1] = a[i];
+    db_args args{v, n + 1, 0};
     return db_objet(t->pfn[20](ctx, classe, &args));
 }
 
