@@ -734,8 +734,11 @@ TEST(MoTas, BlocksOfOneKindLieTogetherWithTheSameHandles)
     EXPECT_EQ(mo_data(avec.t, n), ici);
     EXPECT_EQ(mo_octets_tenus(avec.t), 0u);
     mo_compacter(avec.t);
-    for (uint32_t i = 0; i < tables.size(); ++i)
-        if (i != 50) EXPECT_TRUE(intact(avec.t, tables[i], uint8_t(i))) << i;
+    for (uint32_t i = 0; i < tables.size(); ++i) {
+        if (i != 50) {
+            EXPECT_TRUE(intact(avec.t, tables[i], uint8_t(i))) << i;
+        }
+    }
 }
 
 } // namespace
