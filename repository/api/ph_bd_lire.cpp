@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lecteur_lire, bd_lire_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -126,6 +126,28 @@ bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a
 bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
 {
     return lire_vivant(base, ctx, objet, a, octets);
+}
+
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets)
+{
+    if (!l->pret) {
+        /* A view found proves the object alive: db_obj_voir answers only
+        ** for a version that is neither destroyed nor empty. */
+        l->pret = true;
+        l->vu = db_obj_voir(l->ctx, l->objet, &l->vue);
+        l->vivant = l->vu || bd_obj_vivant(l->ctx, l->objet);
+    }
+    if (!l->vivant) return false;
+    if (l->vu) return lire_vivant(base, l->ctx, l->objet, a, octets, &l->vue);
+    bool lu = lire_vivant(base, l->ctx, l->objet, a, octets);
+    /* The first full read may have loaded the version or taken the read
+    ** lock that the view needs: one more look, then the full way for good
+    ** (a view that does not apply now will not for the other slots). */
+    if (!l->relu) {
+        l->relu = true;
+        l->vu = db_obj_voir(l->ctx, l->objet, &l->vue);
+    }
+    return lu;
 }
 
 bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau,

@@ -5,6 +5,8 @@
 #include "occ_test.h"
 
 #include "repository/api/bd_contexte.h"
+#include "repository/api/bd_occ_int.h"
+#include "repository/store/store_int.h"
 
 #include <set>
 #include <sys/wait.h>
@@ -286,6 +288,59 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
     EXPECT_EQ(bd_get_ii_leaf(base, &t, nullptr), comp("table")) << "still named by its record before the transaction";
     terminer(false);
     EXPECT_EQ(bd_pii_existe(base, &t), 1u) << "a cancelled transaction gives it back";
+}
+
+/* Every attribute of an object read with one reader answers as a read of
+** its own: the transaction's own values, the base state read in a new
+** transaction (whose first read takes the read lock), a value changed
+** since, and an object destroyed in the transaction. */
+TEST_F(Acces, AReaderOfOneObjectAnswersEachAttributeAsItsOwnRead)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table");
+    lier(t, "table", "le_repres_velq", s);
+    ecrire_texte(t, "table", "nom", "T1");
+    ecrire_texte(t, "table", "notice", "a long note");
+    ecrire_mot(t, "table", "est_vue", 1);
+    const meta_comp* table = comp("table");
+    auto comparer = [&](const char* quand) {
+        db_contexte* ctx = bd_trans_ouvrir(base);
+        bd_lecteur l;
+        bd_lecteur_ouvrir(&l, ctx, t.objet);
+        uint32_t lus = 0;
+        for (const meta_attr* a : table->ppmattr) {
+            uint8_t par_lecteur[BD_LONGUEUR_MAX] = {}, seul[BD_LONGUEUR_MAX] = {};
+            bool r1 = bd_lecteur_lire(base, &l, a, par_lecteur);
+            bool r2 = bd_lire(base, ctx, t.objet, a, seul);
+            EXPECT_EQ(r1, r2) << quand << ": " << a->nom;
+            EXPECT_EQ(std::memcmp(par_lecteur, seul, sizeof seul), 0) << quand << ": " << a->nom;
+            lus += r1;
+        }
+        return lus;
+    };
+    EXPECT_GE(comparer("own version"), 4u);
+    terminer();
+
+    /* A new transaction: the reader's reads take the lock a read takes. */
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    EXPECT_FALSE(db_verrou_lecture_tenu(ctx, t.objet));
+    bd_lecteur l;
+    bd_lecteur_ouvrir(&l, ctx, t.objet);
+    uint8_t v[BD_LONGUEUR_MAX] = {};
+    EXPECT_TRUE(bd_lecteur_lire(base, &l, attr("table", "est_vue"), v));
+    EXPECT_TRUE(db_verrou_lecture_tenu(ctx, t.objet)) << "the read took the lock";
+    EXPECT_GE(comparer("base state"), 4u);
+
+    ecrire_mot(t, "table", "est_vue", 0);
+    ecrire_texte(t, "table", "nom", "T2");
+    EXPECT_GE(comparer("changed"), 4u);
+    bd_lecteur_ouvrir(&l, bd_trans_ouvrir(base), t.objet);
+    uint32_t vue = ~0u;
+    ASSERT_TRUE(bd_lecteur_lire(base, &l, attr("table", "est_vue"), &vue));
+    EXPECT_EQ(vue, 0u) << "the value the transaction wrote";
+
+    bdut_detruire(base, &t);
+    EXPECT_EQ(comparer("destroyed"), 0u);
+    terminer(false);
 }
 
 /* Hooks of the operation traps see every operation and chain to the library. */
