@@ -508,6 +508,37 @@ TEST_F(Acces, LevelsAreReachedUpAndDown)
     EXPECT_EQ(ts, bd_get_ts(base, &rep));
 }
 
+/* A link to one given an occurrence's other level keeps the level of its
+** destination concept: the general level for a specialised one given, and
+** the target itself when it is that level. */
+TEST_F(Acces, ALinkStoresTheLevelOfItsDestinationConcept)
+{
+    const meta_comp* general = comp("rep_graphique");
+    const meta_attr* lien = nullptr;
+    for (const meta_comp& c : meta_records<meta_comp>(mm)) {
+        if (!c.tool_filter || &c == comp("rg_table") || lien) continue;
+        for (const meta_attr* a : c.ppmattr)
+            if (a->tool_filter && (a->sequence & SEQ_LIEN) && (a->sequence & SEQ_MAX_1) && a->pmdir &&
+                a->pmdir->pmcomp_dest == general && !a->pmcomposante) {
+                lien = a;
+                break;
+            }
+    }
+    ASSERT_NE(lien, nullptr);
+    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
+    lier(rg, "rg_table", "le_rep_graphique", rep);
+    ii o{};
+    bdut_add(base, &o, lien->pmcomp);
+    for (const ii* donne : {&rg, &rep}) {
+        bd_valeur v = bd_valeur_lien(lien, donne);
+        bdut_modifier(base, &o, lien, &v);
+        ii x{};
+        ASSERT_EQ(bdut_join(base, &o, lien, &x), 1u) << lien->nom;
+        EXPECT_EQ(x.objet, rep.objet) << (donne == &rg ? "the specialised level given" : "the level itself");
+    }
+    terminer();
+}
+
 TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
 {
     /* The deepest hierarchy of the meta-model. */
