@@ -146,6 +146,24 @@ struct bd_lecteur {
     db_obj_vue vue{};
 };
 inline void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet) { *l = {ctx, objet}; }
+/* What the reads of the i-th attribute of a list need of it, found at its
+** first read for the objects that follow (a save writes the records of one
+** concept after another): its slot's record when the read is one stored
+** slot.  An entry made for another attribute is made again.  A plan stays
+** right while no transaction begins or ends and no slot changes: it lives
+** for one save. */
+struct bd_lecteur_plan {
+    struct entree {
+        const meta_attr* attr = nullptr;
+        db_objet slot = 0;
+        const mo_bloc* bs = nullptr;    /* null: the read goes bd_lecteur_lire's way */
+        bool lien = false;              /* a link to one: no target reads null */
+    };
+    std::vector<entree> entrees;
+};
+/* bd_lecteur_lire of the i-th attribute of the list `plan` is kept for. */
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets, bd_lecteur_plan* plan,
+                     size_t i);
 bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets);
 /* Reads attribute `a` of occurrence `occ` at the level of its concept, in
 ** the current context (the level walk raises when the occurrence has none);

@@ -296,25 +296,41 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
 ** since, and an object destroyed in the transaction. */
 TEST_F(Acces, AReaderOfOneObjectAnswersEachAttributeAsItsOwnRead)
 {
-    ii s = nouveau("repres_velq"), t = nouveau("table");
+    ii s = nouveau("repres_velq"), t = nouveau("table"), t2 = nouveau("table");
     lier(t, "table", "le_repres_velq", s);
     ecrire_texte(t, "table", "nom", "T1");
     ecrire_texte(t, "table", "notice", "a long note");
     ecrire_mot(t, "table", "est_vue", 1);
+    ecrire_texte(t2, "table", "nom", "other");
+    /* Each object read alone, with a reader, and with a reader and a plan
+    ** that serves the objects after it and then a list of other attributes. */
+    auto lire_tous = [&](const ii& o, const meta_comp* c, bd_lecteur_plan* plan) {
+        db_contexte* ctx = bd_trans_ouvrir(base);
+        bd_lecteur l, lp;
+        bd_lecteur_ouvrir(&l, ctx, o.objet);
+        bd_lecteur_ouvrir(&lp, ctx, o.objet);
+        uint32_t lus = 0;
+        size_t i = 0;
+        for (const meta_attr* a : c->ppmattr) {
+            uint8_t par_lecteur[BD_LONGUEUR_MAX] = {}, par_plan[BD_LONGUEUR_MAX] = {}, seul[BD_LONGUEUR_MAX] = {};
+            bool r1 = bd_lecteur_lire(base, &l, a, par_lecteur);
+            bool r2 = bd_lecteur_lire(base, &lp, a, par_plan, plan, i++);
+            bool r3 = bd_lire(base, ctx, o.objet, a, seul);
+            EXPECT_EQ(r1, r3) << a->nom;
+            EXPECT_EQ(r2, r3) << a->nom;
+            EXPECT_EQ(std::memcmp(par_lecteur, seul, sizeof seul), 0) << a->nom;
+            EXPECT_EQ(std::memcmp(par_plan, seul, sizeof seul), 0) << a->nom;
+            lus += r3;
+        }
+        return lus;
+    };
     const meta_comp* table = comp("table");
     auto comparer = [&](const char* quand) {
-        db_contexte* ctx = bd_trans_ouvrir(base);
-        bd_lecteur l;
-        bd_lecteur_ouvrir(&l, ctx, t.objet);
-        uint32_t lus = 0;
-        for (const meta_attr* a : table->ppmattr) {
-            uint8_t par_lecteur[BD_LONGUEUR_MAX] = {}, seul[BD_LONGUEUR_MAX] = {};
-            bool r1 = bd_lecteur_lire(base, &l, a, par_lecteur);
-            bool r2 = bd_lire(base, ctx, t.objet, a, seul);
-            EXPECT_EQ(r1, r2) << quand << ": " << a->nom;
-            EXPECT_EQ(std::memcmp(par_lecteur, seul, sizeof seul), 0) << quand << ": " << a->nom;
-            lus += r1;
-        }
+        SCOPED_TRACE(quand);
+        bd_lecteur_plan plan;
+        uint32_t lus = lire_tous(t, table, &plan);
+        EXPECT_GE(lire_tous(t2, table, &plan), 1u);
+        lire_tous(s, comp("repres_velq"), &plan);
         return lus;
     };
     EXPECT_GE(comparer("own version"), 4u);
