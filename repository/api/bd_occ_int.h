@@ -151,7 +151,8 @@ inline void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet) {
 ** concept after another): its slot's record when the read is one stored
 ** slot.  An entry made for another attribute is made again.  A plan stays
 ** right while no transaction begins or ends and no slot changes: it lives
-** for one save. */
+** for one save, and starts again when a reader opens with it in another
+** context or transaction. */
 struct bd_lecteur_plan {
     struct entree {
         const meta_attr* attr = nullptr;
@@ -160,8 +161,14 @@ struct bd_lecteur_plan {
         bool lien = false;              /* a link to one: no target reads null */
     };
     std::vector<entree> entrees;
+    db_contexte* ctx = nullptr;         /* where the entries were made */
+    db_objet trans = 0;
 };
-/* bd_lecteur_lire of the i-th attribute of the list `plan` is kept for. */
+/* Opens a reader whose reads go through `plan`: the plan starts again when
+** its entries were made in another context or transaction. */
+void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet, bd_lecteur_plan* plan);
+/* bd_lecteur_lire of the i-th attribute of the list `plan` is kept for,
+** with a reader opened with that plan. */
 bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets, bd_lecteur_plan* plan,
                      size_t i);
 bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets);

@@ -136,7 +136,7 @@ void bd_sauver_enregistrement(bd_sauver_etat& s, const ii& occ, const bd_sauver_
     /* Every attribute of one object: it is resolved once, and each
     ** attribute's slot once for the save. */
     bd_lecteur lecteur;
-    bd_lecteur_ouvrir(&lecteur, base->bd, occ.objet);
+    bd_lecteur_ouvrir(&lecteur, base->bd, occ.objet, &s.plan);
     for (size_t i = 0; i < nb; ++i) {
         bd_valeur_image& v = valeurs[i];
         const meta_attr* a = c.attrs[i].pmattr;

@@ -188,6 +188,16 @@ bd_lecteur_plan::entree entree_de(bd_base* base, db_contexte* ctx, const meta_at
 
 } // namespace
 
+void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet, bd_lecteur_plan* plan)
+{
+    bd_lecteur_ouvrir(l, ctx, objet);
+    if (plan->ctx != ctx || plan->trans != ctx->trans_courante) {
+        plan->entrees.clear();
+        plan->ctx = ctx;
+        plan->trans = ctx->trans_courante;
+    }
+}
+
 bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets, bd_lecteur_plan* plan, size_t i)
 {
     if (!l->pret) preparer(l);

@@ -308,7 +308,7 @@ TEST_F(Acces, AReaderOfOneObjectAnswersEachAttributeAsItsOwnRead)
         db_contexte* ctx = bd_trans_ouvrir(base);
         bd_lecteur l, lp;
         bd_lecteur_ouvrir(&l, ctx, o.objet);
-        bd_lecteur_ouvrir(&lp, ctx, o.objet);
+        bd_lecteur_ouvrir(&lp, ctx, o.objet, plan);
         uint32_t lus = 0;
         size_t i = 0;
         for (const meta_attr* a : c->ppmattr) {
@@ -325,9 +325,9 @@ TEST_F(Acces, AReaderOfOneObjectAnswersEachAttributeAsItsOwnRead)
         return lus;
     };
     const meta_comp* table = comp("table");
+    bd_lecteur_plan plan;   /* kept across the transactions: it starts again in each */
     auto comparer = [&](const char* quand) {
         SCOPED_TRACE(quand);
-        bd_lecteur_plan plan;
         uint32_t lus = lire_tous(t, table, &plan);
         EXPECT_GE(lire_tous(t2, table, &plan), 1u);
         lire_tous(s, comp("repres_velq"), &plan);
