@@ -188,6 +188,7 @@ struct bd_sauver_etat {
     std::vector<bd_valeur_image> valeurs;
     std::vector<uint8_t> nuls;
     std::vector<std::pair<bool, uint32_t>> extras;
+    bd_lecteur_plan plan;       /* the reads of the concept being written */
 };
 
 std::vector<bd_sauver_comp> bd_sauver_comps(contexte_module* ctx, uint32_t filtre);

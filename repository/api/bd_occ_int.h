@@ -131,6 +131,47 @@ bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a
 /* The same for an object the caller knows `ctx` sees alive: many reads of
 ** one object check that once. */
 bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets);
+/* The attributes of one object read one after another (an image's
+** record): whether `ctx` sees the object alive, and the version its reads
+** see, are found once instead of at each read.  Each read answers as
+** bd_lire would; the object must not change while the reader is in use
+** (other objects may be read meanwhile).  Opening looks at nothing. */
+struct bd_lecteur {
+    db_contexte* ctx = nullptr;
+    db_objet objet = 0;
+    bool pret = false;      /* liveness and the view looked for */
+    bool vivant = false;
+    bool vu = false;        /* `vue` holds what db_obj_voir found */
+    bool relu = false;      /* the view was looked for again after a full read */
+    db_obj_vue vue{};
+};
+inline void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet) { *l = {ctx, objet}; }
+/* What the reads of the i-th attribute of a list need of it, found at its
+** first read for the objects that follow (a save writes the records of one
+** concept after another): its slot's record when the read is one stored
+** slot.  An entry made for another attribute is made again.  A plan stays
+** right while no transaction begins or ends and no slot changes: it lives
+** for one save, and starts again when a reader opens with it in another
+** context or transaction. */
+struct bd_lecteur_plan {
+    struct entree {
+        const meta_attr* attr = nullptr;
+        db_objet slot = 0;
+        const mo_bloc* bs = nullptr;    /* null: the read goes bd_lecteur_lire's way */
+        bool lien = false;              /* a link to one: no target reads null */
+    };
+    std::vector<entree> entrees;
+    db_contexte* ctx = nullptr;         /* where the entries were made */
+    db_objet trans = 0;
+};
+/* Opens a reader whose reads go through `plan`: the plan starts again when
+** its entries were made in another context or transaction. */
+void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet, bd_lecteur_plan* plan);
+/* bd_lecteur_lire of the i-th attribute of the list `plan` is kept for,
+** with a reader opened with that plan. */
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets, bd_lecteur_plan* plan,
+                     size_t i);
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets);
 /* Reads attribute `a` of occurrence `occ` at the level of its concept, in
 ** the current context (the level walk raises when the occurrence has none);
 ** *niveau, when asked, gets the level read.  One status and one class

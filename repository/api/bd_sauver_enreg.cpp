@@ -133,11 +133,15 @@ void bd_sauver_enregistrement(bd_sauver_etat& s, const ii& occ, const bd_sauver_
     size_t nb_extras = c.nb_extras;
     nuls.assign((nb + nb_extras + 7) / 8, 0);
 
+    /* Every attribute of one object: it is resolved once, and each
+    ** attribute's slot once for the save. */
+    bd_lecteur lecteur;
+    bd_lecteur_ouvrir(&lecteur, base->bd, occ.objet, &s.plan);
     for (size_t i = 0; i < nb; ++i) {
         bd_valeur_image& v = valeurs[i];
         const meta_attr* a = c.attrs[i].pmattr;
         std::memset(v.octets, 0, sizeof v.octets);
-        v.nul = !bd_lire(base, base->bd, occ.objet, a, v.octets);
+        v.nul = !bd_lecteur_lire(base, &lecteur, a, v.octets, &s.plan, i);
         v.forme = BD_FORME_NORMALE;
         if (s.regles) s.regles->valeur(s, occ, a, &v);
         if (v.nul) nuls[i / 8] |= uint8_t(0x80 >> (i % 8));

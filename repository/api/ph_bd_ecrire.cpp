@@ -128,6 +128,17 @@ db_objet slot_simple(bd_base* base, const meta_attr* a)
     return bd_slot_de(base, a);
 }
 
+/* Whether a link's target is already the level of the link's destination
+** concept, as the level walk would find it: alive to the current
+** transaction, seen without a new lock, of a class whose concept is known.
+** Most links are given their target's own level; false leaves it to the walk. */
+bool est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
+{
+    db_obj_vue vue;
+    return objet && db_obj_voir(base->bd, objet, &vue) && vue.classe &&
+           bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
+}
+
 } // namespace
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
@@ -166,12 +177,14 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     db_objet slot = slot_simple(base, a);
     bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
     if (!nul && lien && destination) {
-        ii c{};
         db_objet objet;
         std::memcpy(&objet, bd_val(v), sizeof objet);
-        ii_poser(&c, objet);
-        bdut_get_ii_hier(base, &c, destination, &c);
-        std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
+        if (!est_niveau(base, objet, destination)) {
+            ii c{};
+            ii_poser(&c, objet);
+            bdut_get_ii_hier(base, &c, destination, &c);
+            std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
+        }
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
     if ((si_nul && ancien) || bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {

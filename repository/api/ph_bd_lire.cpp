@@ -7,7 +7,7 @@
 ** a link shows, a role's type) are computed from the slots they stand for.
 **
 ** Interface (bd.h):  ph_bd_consulter, ph_bd_is_null, bd_log_consulter_pii, bd_get
-** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lire_niveau
+** Interface (bd_occ_int.h):  bd_lire, bd_lire_vivant, bd_lecteur_lire (with a plan or without), bd_lire_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp (dynamic attributes), repository/store (slots)
 */
 #include "repository/api/bd_attr_int.h"
@@ -126,6 +126,91 @@ bool bd_lire(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a
 bool bd_lire_vivant(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr* a, void* octets)
 {
     return lire_vivant(base, ctx, objet, a, octets);
+}
+
+namespace {
+
+void preparer(bd_lecteur* l)
+{
+    /* A view found proves the object alive: db_obj_voir answers only for a
+    ** version that is neither destroyed nor empty. */
+    l->pret = true;
+    l->vu = db_obj_voir(l->ctx, l->objet, &l->vue);
+    l->vivant = l->vu || bd_obj_vivant(l->ctx, l->objet);
+}
+
+} // namespace
+
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets)
+{
+    if (!l->pret) preparer(l);
+    if (!l->vivant) return false;
+    if (l->vu) return lire_vivant(base, l->ctx, l->objet, a, octets, &l->vue);
+    bool lu = lire_vivant(base, l->ctx, l->objet, a, octets);
+    /* The first full read may have loaded the version or taken the read
+    ** lock that the view needs: one more look, then the full way for good
+    ** (a view that does not apply now will not for the other slots). */
+    if (!l->relu) {
+        l->relu = true;
+        l->vu = db_obj_voir(l->ctx, l->objet, &l->vue);
+    }
+    return lu;
+}
+
+namespace {
+
+/* The plan's entry of an attribute: the slot's record when the read of a
+** seen object is one stored slot's (lire_stocke's plain value or link to
+** one), else none. */
+bd_lecteur_plan::entree entree_de(bd_base* base, db_contexte* ctx, const meta_attr* a)
+{
+    bd_lecteur_plan::entree e{a};
+    if (bd_attr_est_dynamique(a)) return e;
+    uint16_t seq = a->sequence;
+    bool lien = seq & SEQ_LIEN;
+    if ((seq & SEQ_SANS_DONNEE) && !(lien && (seq & SEQ_MAX_1))) return e;
+    if (lien && !(seq & SEQ_MAX_1)) return e;
+    if (!lien && (a->pmtype->flags & TYPE_LONG)) return e;
+    db_objet slot = bd_slot_de(base, a);
+    if (!slot) return e;
+    e.slot = slot;
+    e.bs = db_slot_bloc_stocke(ctx, slot);
+    e.lien = lien;
+    return e;
+}
+
+/* Out of line: the reads a plan does not shorten keep their frame out of
+** the short one's. */
+[[gnu::noinline]] bool lire_vue(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets)
+{
+    return lire_vivant(base, l->ctx, l->objet, a, octets, &l->vue);
+}
+
+} // namespace
+
+void bd_lecteur_ouvrir(bd_lecteur* l, db_contexte* ctx, db_objet objet, bd_lecteur_plan* plan)
+{
+    bd_lecteur_ouvrir(l, ctx, objet);
+    if (plan->ctx != ctx || plan->trans != ctx->trans_courante) {
+        plan->entrees.clear();
+        plan->ctx = ctx;
+        plan->trans = ctx->trans_courante;
+    }
+}
+
+bool bd_lecteur_lire(bd_base* base, bd_lecteur* l, const meta_attr* a, void* octets, bd_lecteur_plan* plan, size_t i)
+{
+    if (!l->pret) preparer(l);
+    if (!l->vu) return bd_lecteur_lire(base, l, a, octets);
+    if (plan->entrees.size() <= i) plan->entrees.resize(i + 1);
+    bd_lecteur_plan::entree& e = plan->entrees[i];
+    if (e.attr != a) e = entree_de(base, l->ctx, a);
+    if (!e.bs) return lire_vue(base, l, a, octets);
+    if (!e.lien) return db_slot_get_vue_bloc(l->ctx, e.slot, e.bs, l->objet, l->vue, octets) != 0;
+    db_objet v = 0;
+    if (!db_slot_get_vue_bloc(l->ctx, e.slot, e.bs, l->objet, l->vue, &v) || !v) return false;
+    std::memcpy(octets, &v, sizeof v);
+    return true;
 }
 
 bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octets, db_objet* niveau,

@@ -440,6 +440,14 @@ bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v);
 ** db_obj_voir, with nothing changed in between. */
 uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
                          db_slot_garde* g);
+/* The record of a slot whose reads go to the stored slots' own handler, or
+** null (the slot is read the whole way): found once for the reads of many
+** objects.  It stays right while no transaction begins or ends and the
+** slot itself is not changed (a save's reads). */
+const mo_bloc* db_slot_bloc_stocke(db_contexte* ctx, db_objet slot);
+/* db_slot_get_vue of a slot whose record db_slot_bloc_stocke gave (not null). */
+uint16_t db_slot_get_vue_bloc(db_contexte* ctx, db_objet slot, const mo_bloc* bs, db_objet obj, const db_obj_vue& v,
+                              void* valeur);
 /* The write of a reference to one (a link slot's) whose value `ancien` the
 ** caller has just read (0 when none): the link's other side is kept
 ** without reading it again.  Any other slot is written by db_slot_put. */

@@ -9,7 +9,8 @@
 ** Most writes of a transaction go to objects it made or changed already:
 ** the version they change is then taken from the ring in one look.
 **
-** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde
+** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde,
+**     db_obj_voir, db_slot_get_vue, db_slot_bloc_stocke, db_slot_get_vue_bloc
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
@@ -639,6 +640,21 @@ uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db
         return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
                                 v.versionne, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
+}
+
+const mo_bloc* db_slot_bloc_stocke(db_contexte* ctx, db_objet slot)
+{
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    return t->nb_pfn > 19 && t->pfn[19] == db_sltb_get ? bs : nullptr;
+}
+
+uint16_t db_slot_get_vue_bloc(db_contexte* ctx, db_objet slot, const mo_bloc* bs, db_objet obj, const db_obj_vue& v,
+                              void* valeur)
+{
+    /* The body is read again at each read: the entry stays, its data may move. */
+    return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
+                            v.versionne, valeur);
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)

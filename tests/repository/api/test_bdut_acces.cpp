@@ -5,6 +5,8 @@
 #include "occ_test.h"
 
 #include "repository/api/bd_contexte.h"
+#include "repository/api/bd_occ_int.h"
+#include "repository/store/store_int.h"
 
 #include <set>
 #include <sys/wait.h>
@@ -288,6 +290,75 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
     EXPECT_EQ(bd_pii_existe(base, &t), 1u) << "a cancelled transaction gives it back";
 }
 
+/* Every attribute of an object read with one reader answers as a read of
+** its own: the transaction's own values, the base state read in a new
+** transaction (whose first read takes the read lock), a value changed
+** since, and an object destroyed in the transaction. */
+TEST_F(Acces, AReaderOfOneObjectAnswersEachAttributeAsItsOwnRead)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table"), t2 = nouveau("table");
+    lier(t, "table", "le_repres_velq", s);
+    ecrire_texte(t, "table", "nom", "T1");
+    ecrire_texte(t, "table", "notice", "a long note");
+    ecrire_mot(t, "table", "est_vue", 1);
+    ecrire_texte(t2, "table", "nom", "other");
+    /* Each object read alone, with a reader, and with a reader and a plan
+    ** that serves the objects after it and then a list of other attributes. */
+    auto lire_tous = [&](const ii& o, const meta_comp* c, bd_lecteur_plan* plan) {
+        db_contexte* ctx = bd_trans_ouvrir(base);
+        bd_lecteur l, lp;
+        bd_lecteur_ouvrir(&l, ctx, o.objet);
+        bd_lecteur_ouvrir(&lp, ctx, o.objet, plan);
+        uint32_t lus = 0;
+        size_t i = 0;
+        for (const meta_attr* a : c->ppmattr) {
+            uint8_t par_lecteur[BD_LONGUEUR_MAX] = {}, par_plan[BD_LONGUEUR_MAX] = {}, seul[BD_LONGUEUR_MAX] = {};
+            bool r1 = bd_lecteur_lire(base, &l, a, par_lecteur);
+            bool r2 = bd_lecteur_lire(base, &lp, a, par_plan, plan, i++);
+            bool r3 = bd_lire(base, ctx, o.objet, a, seul);
+            EXPECT_EQ(r1, r3) << a->nom;
+            EXPECT_EQ(r2, r3) << a->nom;
+            EXPECT_EQ(std::memcmp(par_lecteur, seul, sizeof seul), 0) << a->nom;
+            EXPECT_EQ(std::memcmp(par_plan, seul, sizeof seul), 0) << a->nom;
+            lus += r3;
+        }
+        return lus;
+    };
+    const meta_comp* table = comp("table");
+    bd_lecteur_plan plan;   /* kept across the transactions: it starts again in each */
+    auto comparer = [&](const char* quand) {
+        SCOPED_TRACE(quand);
+        uint32_t lus = lire_tous(t, table, &plan);
+        EXPECT_GE(lire_tous(t2, table, &plan), 1u);
+        lire_tous(s, comp("repres_velq"), &plan);
+        return lus;
+    };
+    EXPECT_GE(comparer("own version"), 4u);
+    terminer();
+
+    /* A new transaction: the reader's reads take the lock a read takes. */
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    EXPECT_FALSE(db_verrou_lecture_tenu(ctx, t.objet));
+    bd_lecteur l;
+    bd_lecteur_ouvrir(&l, ctx, t.objet);
+    uint8_t v[BD_LONGUEUR_MAX] = {};
+    EXPECT_TRUE(bd_lecteur_lire(base, &l, attr("table", "est_vue"), v));
+    EXPECT_TRUE(db_verrou_lecture_tenu(ctx, t.objet)) << "the read took the lock";
+    EXPECT_GE(comparer("base state"), 4u);
+
+    ecrire_mot(t, "table", "est_vue", 0);
+    ecrire_texte(t, "table", "nom", "T2");
+    EXPECT_GE(comparer("changed"), 4u);
+    bd_lecteur_ouvrir(&l, bd_trans_ouvrir(base), t.objet);
+    uint32_t vue = ~0u;
+    ASSERT_TRUE(bd_lecteur_lire(base, &l, attr("table", "est_vue"), &vue));
+    EXPECT_EQ(vue, 0u) << "the value the transaction wrote";
+
+    bdut_detruire(base, &t);
+    EXPECT_EQ(comparer("destroyed"), 0u);
+    terminer(false);
+}
+
 /* Hooks of the operation traps see every operation and chain to the library. */
 bd_trap_proc g_avant = nullptr;
 int g_vus = 0;
@@ -451,6 +522,37 @@ TEST_F(Acces, LevelsAreReachedUpAndDown)
     uint64_t ts;
     std::memcpy(&ts, bd_val(&v), 8);
     EXPECT_EQ(ts, bd_get_ts(base, &rep));
+}
+
+/* A link to one given an occurrence's other level keeps the level of its
+** destination concept: the general level for a specialised one given, and
+** the target itself when it is that level. */
+TEST_F(Acces, ALinkStoresTheLevelOfItsDestinationConcept)
+{
+    const meta_comp* general = comp("rep_graphique");
+    const meta_attr* lien = nullptr;
+    for (const meta_comp& c : meta_records<meta_comp>(mm)) {
+        if (!c.tool_filter || &c == comp("rg_table") || lien) continue;
+        for (const meta_attr* a : c.ppmattr)
+            if (a->tool_filter && (a->sequence & SEQ_LIEN) && (a->sequence & SEQ_MAX_1) && a->pmdir &&
+                a->pmdir->pmcomp_dest == general && !a->pmcomposante) {
+                lien = a;
+                break;
+            }
+    }
+    ASSERT_NE(lien, nullptr);
+    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
+    lier(rg, "rg_table", "le_rep_graphique", rep);
+    ii o{};
+    bdut_add(base, &o, lien->pmcomp);
+    for (const ii* donne : {&rg, &rep}) {
+        bd_valeur v = bd_valeur_lien(lien, donne);
+        bdut_modifier(base, &o, lien, &v);
+        ii x{};
+        ASSERT_EQ(bdut_join(base, &o, lien, &x), 1u) << lien->nom;
+        EXPECT_EQ(x.objet, rep.objet) << (donne == &rg ? "the specialised level given" : "the level itself");
+    }
+    terminer();
 }
 
 TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
