@@ -86,8 +86,10 @@ public:
                     ** were not given, after a reverse or an import most were
                     ** never written: an optional one is then null, and
                     ** nothing is read or checked. */
-                    const db_objet n = niveau(occ, x.a->pmcomp);
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!donnee(n, x.a) || !ecrite(n, x.rang, x.octets))) break;
+                    const db_objet n = niveau(occ, x.a->pmcomp, e.comp);
+                    /* The changed plane first: it rules out most values at
+                    ** the cost of one bit. */
+                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
                     valeur(occ, e.comp, x.a, true);
                     break;
                 }
@@ -225,7 +227,7 @@ private:
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
-        db_objet n = niveau(occ, a->pmcomp);
+        db_objet n = niveau(occ, a->pmcomp, comp);
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
@@ -248,9 +250,13 @@ private:
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
     }
 
+    /* Nothing writes while the validation runs: a side counted once counts
+    ** the same again (an import links every new column to its table, whose
+    ** side is counted for the first and may come up as a new occurrence). */
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
     {
         if (!(a->sequence & (SEQ_MIN | SEQ_MAX))) return;
+        if (!comptes_.insert(compte{a, obj}).second) return;
         uint32_t min = 0, max = ILLIMITE;
         if (a->pmdir) {
             min = a->pmdir->card_min > 0 ? uint32_t(a->pmdir->card_min) : 0;
@@ -281,7 +287,7 @@ private:
     void lien_cree(const ii& occ, const meta_comp* comp, const meta_attr* a)
     {
         bd_valeur v{};
-        db_objet n = niveau(occ, a->pmcomp), nouvelle = 0;
+        db_objet n = niveau(occ, a->pmcomp, comp), nouvelle = 0;
         if (n && bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v))) std::memcpy(&nouvelle, bd_val(&v), sizeof nouvelle);
         cibles(occ, comp, a, false, nouvelle, 0);
     }
@@ -291,6 +297,13 @@ private:
     {
         if ((a->sequence & SEQ_UN_EXACT) && !nouvelle && !detruite && !deja_note(BD_ERR_CARD_MIN, a, occ.objet))
             noter(BD_ERR_CARD_MIN, occ.objet, comp, a, nullptr, nullptr, 0);
+        /* A direction's other side is the same whatever the target: when it
+        ** counts nothing, no target's concept is looked up. */
+        const meta_attr* r_dir = nullptr;
+        if (a->pmdir) {
+            r_dir = inverse(base_, a, nullptr);
+            if (!r_dir || !(r_dir->sequence & (SEQ_MIN | SEQ_MAX))) return;
+        }
         for (db_objet c : {nouvelle, ancienne}) {
             if (!c || (c == ancienne && (c == nouvelle || !bd_obj_vivant(base_->bd, c)))) continue;
             const meta_comp* vers = bd_comp_objet(base_, c);
@@ -325,14 +338,17 @@ private:
     }
 
     /* The engine object of the occurrence's level of `comp`, 0 when the
-    ** transaction does not see it alive (all its values read null). */
-    db_objet niveau(const ii& occ, const meta_comp* comp)
+    ** transaction does not see it alive (all its values read null).  `propre`
+    ** is the occurrence's own concept, as the log's walk found it: its own
+    ** level is the occurrence itself, with no walk of the hierarchy. */
+    db_objet niveau(const ii& occ, const meta_comp* comp, const meta_comp* propre)
     {
         if (occ.objet != niveau_occ_ || comp != niveau_comp_) {
             data_base_switch(base_);
             bd_trans_ouvrir(base_);
             ii n{};
-            bdut_get_ii_hier(base_, &occ, comp, &n);
+            if (comp && comp == propre) n.objet = occ.objet;
+            else bdut_get_ii_hier(base_, &occ, comp, &n);
             niveau_occ_ = occ.objet;
             niveau_comp_ = comp;
             niveau_ = bd_obj_vivant(base_->bd, n.objet) ? n.objet : 0;
@@ -394,6 +410,18 @@ private:
         }
     };
     std::unordered_set<note, note_hash> notes_;
+    struct compte {
+        const meta_attr* attribut;
+        db_objet objet;
+        bool operator==(const compte&) const = default;
+    };
+    struct compte_hash {
+        size_t operator()(const compte& c) const
+        {
+            return std::hash<const void*>()(c.attribut) ^ (size_t(c.objet) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_set<compte, compte_hash> comptes_;
     uint32_t notes_vus_ = 0;
     hmem notes_log_ = 0;
     db_objet plan_objet_ = 0;
