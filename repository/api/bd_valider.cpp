@@ -78,10 +78,20 @@ public:
     {
         const ii& occ = e.occurrence;
         switch (e.statut) {
-        case BD_STATUT_CREE:
-            for (const etape& x : etapes(e.comp)) {
+        case BD_STATUT_CREE: {
+            const regles& r = etapes(e.comp);
+            const bool plan = plan_propre(occ, e.comp, r);
+            for (const etape& x : r.liste) {
                 switch (x.g) {
                 case VALEUR: {
+                    /* An optional value of the occurrence's own level: its
+                    ** bit in the plane copied for the occurrence says
+                    ** whether it was written. */
+                    if (plan && x.propre) {
+                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
+                        valeur(occ, e.comp, x.a, true);
+                        break;
+                    }
                     /* After an image load most values of a new occurrence
                     ** were not given, after a reverse or an import most were
                     ** never written: an optional one is then null, and
@@ -102,6 +112,7 @@ public:
                 for (const bd_attr_dyn* d : base_->occ->attributs)
                     if (d->attr.pmcomp == e.comp) valeur(occ, e.comp, &d->attr);
             break;
+        }
         case BD_STATUT_DETRUIT:
             for (const meta_attr* a : e.comp->ppmattr)
                 if (a->tool_filter && a->pm_cle) lien(occ, e.comp, a, true);
@@ -150,33 +161,57 @@ private:
         genre g;
         uint32_t rang = SANS_RANG;  /* a value's bit in the changed plane, when its slot has one */
         uint32_t octets = 0;        /* the plane's bytes that hold the bits of its level's values */
+        bool propre = false;        /* an optional value of the concept's own level, with a bit */
+    };
+    struct regles {
+        std::vector<etape> liste;
+        const etape* premiere_propre = nullptr;
     };
 
-    const std::vector<etape>& etapes(const meta_comp* comp)
+    const regles& etapes(const meta_comp* comp)
     {
         auto [it, nouveau] = etapes_.try_emplace(comp);
         if (!nouveau) return it->second;
+        std::vector<etape>& l = it->second.liste;
         for (const meta_attr* a : comp->ppmattr) {
             if (!a->tool_filter) continue;
             if (!(a->sequence & SEQ_LIEN)) {
                 /* Optional values of fixed types that no value breaks: nothing to read. */
-                if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a))
-                    it->second.push_back({a, VALEUR, rang_de(a)});
+                if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a)) l.push_back({a, VALEUR, rang_de(a)});
             } else if (!(a->sequence & SEQ_SANS_CLE)) {
-                if (lien_a_juger(a)) it->second.push_back({a, LIEN});
+                if (lien_a_juger(a)) l.push_back({a, LIEN});
             } else if (a->sequence & (SEQ_MIN | SEQ_MAX)) {
-                it->second.push_back({a, CARDINALITE});
+                l.push_back({a, CARDINALITE});
             }
         }
         /* A level's plane is copied once for all of its values' bits, not
         ** again for each bit further on. */
-        for (etape& x : it->second) {
+        for (etape& x : l) {
             if (x.g != VALEUR || x.rang == SANS_RANG) continue;
-            for (const etape& y : it->second)
+            for (const etape& y : l)
                 if (y.g == VALEUR && y.rang != SANS_RANG && y.a->pmcomp == x.a->pmcomp)
                     x.octets = std::max(x.octets, (y.rang >> 3) + 1);
+            x.propre = !(x.a->flags & ATTR_OBLIGATOIRE) && x.a->pmcomp == comp;
+            if (x.propre && !it->second.premiere_propre) it->second.premiere_propre = &x;
         }
         return it->second;
+    }
+
+    /* The changed plane of a new occurrence's own level, copied once for
+    ** all of its optional values (an import checks tens of them on each of
+    ** tens of thousands of occurrences); false when the bits say nothing:
+    ** no such value, no object alive, no plane, or no transaction. */
+    bool plan_propre(const ii& occ, const meta_comp* comp, const regles& r)
+    {
+        const etape* x = r.premiere_propre;
+        db_contexte* ctx = base_->bd;
+        if (!x || ctx->trans_courante == ctx->trans_racine) return false;
+        niveau_propre_ = niveau(occ, comp, comp);
+        if (!niveau_propre_) return false;
+        const uint8_t* plan = db_vob_plan_change(ctx, niveau_propre_);
+        if (!plan) return false;
+        plan_propre_.assign(plan, plan + std::max(x->octets, (x->rang >> 3) + 1));
+        return true;
     }
 
     /* A new occurrence's link can be wrong only when it must have a target,
@@ -396,7 +431,7 @@ private:
     bd_base* base_;
     contexte_module* ctx_;
     std::unordered_map<db_objet, const meta_coll*> collections_;
-    std::unordered_map<const meta_comp*, std::vector<etape>> etapes_;
+    std::unordered_map<const meta_comp*, regles> etapes_;
     struct note {
         int32_t code;
         const meta_attr* attribut;
@@ -427,6 +462,8 @@ private:
     db_objet plan_objet_ = 0;
     bool plan_absent_ = false;
     std::vector<uint8_t> plan_;
+    db_objet niveau_propre_ = 0;
+    std::vector<uint8_t> plan_propre_;
     db_objet donnees_objet_ = 0;
     bool donnees_connues_ = false;
     std::vector<uint32_t> donnees_;
