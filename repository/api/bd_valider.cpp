@@ -78,16 +78,28 @@ public:
     {
         const ii& occ = e.occurrence;
         switch (e.statut) {
-        case BD_STATUT_CREE:
-            for (const etape& x : etapes(e.comp)) {
+        case BD_STATUT_CREE: {
+            const regles& r = etapes(e.comp);
+            const bool plan = plan_propre(occ, e.comp, r);
+            for (const etape& x : r.liste) {
                 switch (x.g) {
                 case VALEUR: {
+                    /* An optional value of the occurrence's own level: its
+                    ** bit in the plane copied for the occurrence says
+                    ** whether it was written. */
+                    if (plan && x.propre) {
+                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
+                        valeur(occ, e.comp, x.a, true);
+                        break;
+                    }
                     /* After an image load most values of a new occurrence
                     ** were not given, after a reverse or an import most were
                     ** never written: an optional one is then null, and
                     ** nothing is read or checked. */
-                    const db_objet n = niveau(occ, x.a->pmcomp);
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!donnee(n, x.a) || !ecrite(n, x.rang, x.octets))) break;
+                    const db_objet n = niveau(occ, x.a->pmcomp, e.comp);
+                    /* The changed plane first: it rules out most values at
+                    ** the cost of one bit. */
+                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
                     valeur(occ, e.comp, x.a, true);
                     break;
                 }
@@ -100,6 +112,7 @@ public:
                 for (const bd_attr_dyn* d : base_->occ->attributs)
                     if (d->attr.pmcomp == e.comp) valeur(occ, e.comp, &d->attr);
             break;
+        }
         case BD_STATUT_DETRUIT:
             for (const meta_attr* a : e.comp->ppmattr)
                 if (a->tool_filter && a->pm_cle) lien(occ, e.comp, a, true);
@@ -148,33 +161,57 @@ private:
         genre g;
         uint32_t rang = SANS_RANG;  /* a value's bit in the changed plane, when its slot has one */
         uint32_t octets = 0;        /* the plane's bytes that hold the bits of its level's values */
+        bool propre = false;        /* an optional value of the concept's own level, with a bit */
+    };
+    struct regles {
+        std::vector<etape> liste;
+        const etape* premiere_propre = nullptr;
     };
 
-    const std::vector<etape>& etapes(const meta_comp* comp)
+    const regles& etapes(const meta_comp* comp)
     {
         auto [it, nouveau] = etapes_.try_emplace(comp);
         if (!nouveau) return it->second;
+        std::vector<etape>& l = it->second.liste;
         for (const meta_attr* a : comp->ppmattr) {
             if (!a->tool_filter) continue;
             if (!(a->sequence & SEQ_LIEN)) {
                 /* Optional values of fixed types that no value breaks: nothing to read. */
-                if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a))
-                    it->second.push_back({a, VALEUR, rang_de(a)});
+                if (!(a->sequence & SEQ_SANS_DONNEE) && bd_valider_valeur_jugee(a)) l.push_back({a, VALEUR, rang_de(a)});
             } else if (!(a->sequence & SEQ_SANS_CLE)) {
-                if (lien_a_juger(a)) it->second.push_back({a, LIEN});
+                if (lien_a_juger(a)) l.push_back({a, LIEN});
             } else if (a->sequence & (SEQ_MIN | SEQ_MAX)) {
-                it->second.push_back({a, CARDINALITE});
+                l.push_back({a, CARDINALITE});
             }
         }
         /* A level's plane is copied once for all of its values' bits, not
         ** again for each bit further on. */
-        for (etape& x : it->second) {
+        for (etape& x : l) {
             if (x.g != VALEUR || x.rang == SANS_RANG) continue;
-            for (const etape& y : it->second)
+            for (const etape& y : l)
                 if (y.g == VALEUR && y.rang != SANS_RANG && y.a->pmcomp == x.a->pmcomp)
                     x.octets = std::max(x.octets, (y.rang >> 3) + 1);
+            x.propre = !(x.a->flags & ATTR_OBLIGATOIRE) && x.a->pmcomp == comp;
+            if (x.propre && !it->second.premiere_propre) it->second.premiere_propre = &x;
         }
         return it->second;
+    }
+
+    /* The changed plane of a new occurrence's own level, copied once for
+    ** all of its optional values (an import checks tens of them on each of
+    ** tens of thousands of occurrences); false when the bits say nothing:
+    ** no such value, no object alive, no plane, or no transaction. */
+    bool plan_propre(const ii& occ, const meta_comp* comp, const regles& r)
+    {
+        const etape* x = r.premiere_propre;
+        db_contexte* ctx = base_->bd;
+        if (!x || ctx->trans_courante == ctx->trans_racine) return false;
+        niveau_propre_ = niveau(occ, comp, comp);
+        if (!niveau_propre_) return false;
+        const uint8_t* plan = db_vob_plan_change(ctx, niveau_propre_);
+        if (!plan) return false;
+        plan_propre_.assign(plan, plan + std::max(x->octets, (x->rang >> 3) + 1));
+        return true;
     }
 
     /* A new occurrence's link can be wrong only when it must have a target,
@@ -225,7 +262,7 @@ private:
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
-        db_objet n = niveau(occ, a->pmcomp);
+        db_objet n = niveau(occ, a->pmcomp, comp);
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
@@ -248,9 +285,13 @@ private:
         if (code) noter(code, occ.objet, comp, a, nullptr, nullptr, 0);
     }
 
+    /* Nothing writes while the validation runs: a side counted once counts
+    ** the same again (an import links every new column to its table, whose
+    ** side is counted for the first and may come up as a new occurrence). */
     void cardinalite(db_objet obj, const meta_comp* comp, const meta_attr* a)
     {
         if (!(a->sequence & (SEQ_MIN | SEQ_MAX))) return;
+        if (!comptes_.insert(compte{a, obj}).second) return;
         uint32_t min = 0, max = ILLIMITE;
         if (a->pmdir) {
             min = a->pmdir->card_min > 0 ? uint32_t(a->pmdir->card_min) : 0;
@@ -281,7 +322,7 @@ private:
     void lien_cree(const ii& occ, const meta_comp* comp, const meta_attr* a)
     {
         bd_valeur v{};
-        db_objet n = niveau(occ, a->pmcomp), nouvelle = 0;
+        db_objet n = niveau(occ, a->pmcomp, comp), nouvelle = 0;
         if (n && bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v))) std::memcpy(&nouvelle, bd_val(&v), sizeof nouvelle);
         cibles(occ, comp, a, false, nouvelle, 0);
     }
@@ -291,6 +332,13 @@ private:
     {
         if ((a->sequence & SEQ_UN_EXACT) && !nouvelle && !detruite && !deja_note(BD_ERR_CARD_MIN, a, occ.objet))
             noter(BD_ERR_CARD_MIN, occ.objet, comp, a, nullptr, nullptr, 0);
+        /* A direction's other side is the same whatever the target: when it
+        ** counts nothing, no target's concept is looked up. */
+        const meta_attr* r_dir = nullptr;
+        if (a->pmdir) {
+            r_dir = inverse(base_, a, nullptr);
+            if (!r_dir || !(r_dir->sequence & (SEQ_MIN | SEQ_MAX))) return;
+        }
         for (db_objet c : {nouvelle, ancienne}) {
             if (!c || (c == ancienne && (c == nouvelle || !bd_obj_vivant(base_->bd, c)))) continue;
             const meta_comp* vers = bd_comp_objet(base_, c);
@@ -325,14 +373,17 @@ private:
     }
 
     /* The engine object of the occurrence's level of `comp`, 0 when the
-    ** transaction does not see it alive (all its values read null). */
-    db_objet niveau(const ii& occ, const meta_comp* comp)
+    ** transaction does not see it alive (all its values read null).  `propre`
+    ** is the occurrence's own concept, as the log's walk found it: its own
+    ** level is the occurrence itself, with no walk of the hierarchy. */
+    db_objet niveau(const ii& occ, const meta_comp* comp, const meta_comp* propre)
     {
         if (occ.objet != niveau_occ_ || comp != niveau_comp_) {
             data_base_switch(base_);
             bd_trans_ouvrir(base_);
             ii n{};
-            bdut_get_ii_hier(base_, &occ, comp, &n);
+            if (comp && comp == propre) n.objet = occ.objet;
+            else bdut_get_ii_hier(base_, &occ, comp, &n);
             niveau_occ_ = occ.objet;
             niveau_comp_ = comp;
             niveau_ = bd_obj_vivant(base_->bd, n.objet) ? n.objet : 0;
@@ -380,7 +431,7 @@ private:
     bd_base* base_;
     contexte_module* ctx_;
     std::unordered_map<db_objet, const meta_coll*> collections_;
-    std::unordered_map<const meta_comp*, std::vector<etape>> etapes_;
+    std::unordered_map<const meta_comp*, regles> etapes_;
     struct note {
         int32_t code;
         const meta_attr* attribut;
@@ -394,11 +445,25 @@ private:
         }
     };
     std::unordered_set<note, note_hash> notes_;
+    struct compte {
+        const meta_attr* attribut;
+        db_objet objet;
+        bool operator==(const compte&) const = default;
+    };
+    struct compte_hash {
+        size_t operator()(const compte& c) const
+        {
+            return std::hash<const void*>()(c.attribut) ^ (size_t(c.objet) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_set<compte, compte_hash> comptes_;
     uint32_t notes_vus_ = 0;
     hmem notes_log_ = 0;
     db_objet plan_objet_ = 0;
     bool plan_absent_ = false;
     std::vector<uint8_t> plan_;
+    db_objet niveau_propre_ = 0;
+    std::vector<uint8_t> plan_propre_;
     db_objet donnees_objet_ = 0;
     bool donnees_connues_ = false;
     std::vector<uint32_t> donnees_;

@@ -168,8 +168,11 @@ void chunks_oublier()
     vus.chunks.clear();
 }
 
-void chunk_noter(std::vector<db_objet>* chunks, db_objet chunk)
+/* Changed objects come in long runs of one chunk: the last one noted is
+** answered without a search. */
+inline void chunk_noter(std::vector<db_objet>* chunks, db_objet chunk)
 {
+    if (!chunks->empty() && chunks->back() == chunk) return;
     if (std::find(chunks->begin(), chunks->end(), chunk) == chunks->end()) chunks->push_back(chunk);
 }
 

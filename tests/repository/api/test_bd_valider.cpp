@@ -195,6 +195,27 @@ TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
     bd_log_debut_nommer(base, "add");
     t = table("v");
     EXPECT_EQ(finir(0), E{}) << "never written: nothing to check";
+
+    /* Each new occurrence's own record says what was written to it, not the
+    ** one checked before it. */
+    bd_log_debut_nommer(base, "add");
+    std::vector<db_objet> fautives;
+    for (int i = 0; i < 6; ++i) {
+        t = table(("x" + std::to_string(i)).c_str());
+        if (i % 3) continue;
+        h = 0;
+        str_to_ident(ctx(), &h, std::string(300, 'c').c_str());
+        db_slot_put(bd(), slot("table", "nom_code"), t, &h);
+        fautives.push_back(t);
+    }
+    std::vector<db_objet> notees;
+    for (const erreur& e : finir()) {
+        EXPECT_EQ(e.code, BD_ERR_LONGUEUR);
+        notees.push_back(e.objet);
+    }
+    std::sort(notees.begin(), notees.end());
+    std::sort(fautives.begin(), fautives.end());
+    EXPECT_EQ(notees, fautives);
 }
 
 /* The program asks for repairs: a value cut to its length is a warning. */
