@@ -230,7 +230,6 @@ void liens_differes_ecrire(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
     e.differer_liens = false;
     if (e.liens.empty()) return;
     e.attente = *occ;
-    a_la_sortie liberee([&] { e.attente = ii{}; });
     while (e.curseur < enreg.nb_champs && !e.fini && avant_liens(e, enreg, e.curseur))
         champ(e, enreg, occ);
     liens_attendus_ecrire(e, occ);

@@ -256,14 +256,17 @@ void trig_choix(trig_appel* t)
 namespace {
 
 /* The largest number among a table's directions as this pass last found or
-** gave it, and how many directions the table had then.  An import numbers
-** every direction of a table in one pass: the table's list is walked once,
-** not once for each.  Only this rule numbers directions and no rule moves
-** one to another table: a direction made or deleted meanwhile changes the
-** count, which sends the rule back to the list. */
+** gave it, the direction that got it, and how many directions the table had
+** then.  An import numbers every direction of a table in one pass: the
+** table's list is walked once, not once for each.  Only this rule numbers
+** directions and no rule moves one to another table: a direction made or
+** deleted meanwhile changes the count, and one deleted while another came
+** leaves the count but not, when it held the largest number, the direction
+** that got it; either sends the rule back to the list. */
 struct numeros_table {
     uint32_t plus_grand;
     uint32_t nb;
+    ii par;
 };
 cpt::memo_passe<numeros_table> g_numeros;
 
@@ -283,7 +286,12 @@ void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
     if (numeros)
         if (auto it = numeros->find(table.objet); it != numeros->end()) {
             bdut_nb_voisins(base, &table, T_DIRECTIONS(), &nb);
-            if (nb == it->second.nb) connu = &it->second;
+            const numeros_table& n = it->second;
+            ii sa_table{};
+            bool nul = false;
+            if (nb == n.nb && cn::existe(base, &n.par) && cn::lien(base, &n.par, D_LE_TABLE(), &sa_table) &&
+                sa_table.objet == table.objet && cn::entier(base, &n.par, D_NUMERO(), &nul) == n.plus_grand && !nul)
+                connu = &it->second;
         }
     /* The next number among the table's directions: the largest plus one, 1 for the first. */
     uint32_t plus_grand = 0;
@@ -300,7 +308,7 @@ void numero_defaut(bd_base* base, const ii* direction, const ii* table_lue)
     }
     /* Found null above, and the walk only read. */
     cpt::ecrire_entier_lu(base, direction, D_NUMERO(), true, 0, plus_grand + 1);
-    if (numeros) (*numeros)[table.objet] = numeros_table{plus_grand + 1, nb};
+    if (numeros) (*numeros)[table.objet] = numeros_table{plus_grand + 1, nb, *direction};
 }
 
 }  // namespace
