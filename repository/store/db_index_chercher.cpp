@@ -848,10 +848,11 @@ uint32_t db_index_position(db_contexte* ctx, db_objet index, db_objet vec, db_ob
 ** undo, its redo); otherwise the copy's place of e's key, or one bisection
 ** to the first member of e's key, then along the run: the upper end needs
 ** no bisection of its own, since the run ends at the first member of
-** another key. */
-uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
+** another key.  `a` reads the collection. */
+namespace {
+
+uint32_t membre_dans(db_contexte* ctx, db_objet index, acces& a, db_objet e)
 {
-    acces a = acceder(ctx, vec);
     doigt* d = a.rec ? &doigts[DOIGT_RETRAIT][a.rec % NB_DOIGTS] : nullptr;
     bool connu = d && d->tas == ctx->tas && d->rec == a.rec && d->pos <= a.nb;
     auto poser = [&](uint32_t j) {
@@ -889,6 +890,14 @@ uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_obje
         if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     }
     return DB_FIN;
+}
+
+} // namespace
+
+uint32_t db_index_membre(db_contexte* ctx, db_objet index, db_objet vec, db_objet e)
+{
+    acces a = acceder(ctx, vec);
+    return membre_dans(ctx, index, a, e);
 }
 
 uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint32_t debut, const void* const* cle)
@@ -1060,14 +1069,18 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
 ** the collection's keys, if any, takes the new code in place.  False sends
 ** the member the general way. */
 bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_objet proprietaire, db_objet e,
-                  const void* nouveau, uint32_t longueur)
+                  const void* nouveau, uint32_t longueur, int present)
 {
     if (!nouveau || longueur > DB_CLE_TAILLE_MAX) return false;
     if (db_rec<db_corps_slot_base>(ctx, slot)->status & DB_SS_HOOK_LIRE) return false;
     /* Most first writes of a key come after the member's link: a member
-    ** without the old value (before every one that has it) moves. */
-    uint8_t ancien[DB_CLE_TAILLE_MAX];
-    if (!db_slot_get(ctx, slot, e, ancien)) return false;
+    ** without the old value (before every one that has it) moves.  The
+    ** writer tells, when it has read the old value's presence already. */
+    if (present < 0) {
+        uint8_t ancien[DB_CLE_TAILLE_MAX];
+        present = db_slot_get(ctx, slot, e, ancien) != 0;
+    }
+    if (!present) return false;
     const db_pfns* t = db_slot_table(ctx, p.collection);
     if (t->nb_pfn <= 22 || t->pfn[22] != db_slln_del) return false;
     db_objet index = db_rec<db_corps_slot_link_n>(ctx, p.collection)->hindex;
@@ -1100,23 +1113,30 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
         ecrite = true;
     }
     if (!ecrite) return false;
-    uint32_t pos = db_index_membre(ctx, index, coll, e);
-    if (pos == DB_FIN) return false;
     acces a = acceder(ctx, coll);
-    if (pos >= a.nb) return false;
+    uint32_t pos = membre_dans(ctx, index, a, e);
+    if (pos == DB_FIN || pos >= a.nb) return false;
+    if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     /* Without runs, an old key equal to a neighbour's matters not: the new
-    ** one, strictly between, is put back where the member was. */
+    ** one, strictly between, is put back where the member was.  With runs,
+    ** both keys lie strictly between when the lower of them lies above the
+    ** neighbour before and the higher below the one after: the old and new
+    ** keys are compared once, and each neighbour once. */
     bool runs = db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS;
+    const uint8_t *bas = neuf, *haut = neuf;
+    if (runs && (pos > 0 || pos + 1 < a.nb)) {
+        if (db_cle_comparer_lues(ctx, &k, neuf, vieux) < 0) haut = vieux;
+        else bas = vieux;
+    }
     if (pos > 0) {
         db_cle_lire(ctx, &k, a.lire(pos - 1), voisin);
-        if ((runs && db_cle_comparer_lues(ctx, &k, voisin, vieux) >= 0) || db_cle_comparer_lues(ctx, &k, voisin, neuf) >= 0)
-            return false;
-        a = acceder(ctx, coll);
+        if (db_cle_comparer_lues(ctx, &k, voisin, bas) >= 0) return false;
+        /* Reads do not move the collection; its elements are seen again all the same. */
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     }
     if (pos + 1 < a.nb) {
         db_cle_lire(ctx, &k, a.lire(pos + 1), voisin);
-        if ((runs && db_cle_comparer_lues(ctx, &k, vieux, voisin) >= 0) || db_cle_comparer_lues(ctx, &k, neuf, voisin) >= 0)
-            return false;
+        if (db_cle_comparer_lues(ctx, &k, haut, voisin) >= 0) return false;
     }
     /* The member stays on what the collection holds now: read, not written,
     ** so that a sibling that changes it and stops first is seen. */
@@ -1131,12 +1151,35 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     return true;
 }
 
+/* True when `record`, the record the write goes to (the member as the
+** transaction sees it), surely holds no owner in the link slot `lien1`,
+** read there as the stored-slot read reads it without finding the record
+** again.  False when an owner may be there, or the slot is read another
+** way: the read decides. */
+bool sans_proprietaire(db_contexte* ctx, db_objet lien1, const mo_bloc* record)
+{
+    if (!record) return false;
+    const db_pfns* ts = db_slot_table(ctx, lien1);
+    if (ts->nb_pfn <= 19 || ts->pfn[19] != db_sltb_get) return false;
+    const auto* c = db_rec<db_corps_slot_base>(ctx, lien1);
+    if ((c->status & DB_SS_HOOK_LIRE) || c->length != sizeof(db_objet) ||
+        uint32_t(c->offset) + c->length > (record->taille >> 8))
+        return false;
+    const auto* data = static_cast<const uint8_t*>(record->data);
+    if (!db_lire32(data + c->offset, 0)) return true;
+    const db_pfns* t = db_tables[record->user];
+    return (t->flags & DB_PF_BITS) && !((data + t->offset_bits)[c->sequence >> 3] >> (c->sequence & 7) & 1);
+}
+
 /* Takes obj out of the collection of one key part; `identite` is read on
 ** the first member that has to leave.  Most writes find the object in no
-** collection yet (a new occurrence takes its values before its links). */
+** collection yet (a new occurrence takes its values before its links):
+** that is seen in `record`, when the caller has it, at little cost. */
 void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, uint16_t st, db_objet* identite,
-                    std::vector<std::pair<db_objet, db_objet>>* r, db_objet slot, const void* nouveau, uint32_t longueur)
+                    std::vector<std::pair<db_objet, db_objet>>* r, db_objet slot, const void* nouveau, uint32_t longueur,
+                    const mo_bloc* record, int present)
 {
+    if (sans_proprietaire(ctx, p.lien1, record)) return;
     db_objet proprietaire = 0;
     if (!db_slot_get(ctx, p.lien1, obj, &proprietaire) || !proprietaire) return;
     if ((st & DB_TS_CHARGEMENT) && db_est_delta(ctx, proprietaire)) {
@@ -1146,7 +1189,8 @@ void partie_retirer(db_contexte* ctx, const db_index_partie& p, db_objet obj, ui
     if ((p.duplicate & DB_IX_CLASSE) && !db_class_is_a(ctx, db_obj_classe(ctx, proprietaire), p.classe)) return;
     if (std::find(r->begin(), r->end(), std::pair{p.collection, proprietaire}) != r->end()) return;
     if (!*identite) *identite = db_objet(db_obj_get_rel(ctx, obj, 4));
-    if (!(st & DB_TS_CHARGEMENT) && garder_place(ctx, p, slot, proprietaire, *identite, nouveau, longueur)) return;
+    if (!(st & DB_TS_CHARGEMENT) && garder_place(ctx, p, slot, proprietaire, *identite, nouveau, longueur, present))
+        return;
     if (db_slot_vdel(ctx, p.collection, proprietaire, identite)) r->push_back({p.collection, proprietaire});
 }
 
@@ -1163,13 +1207,14 @@ void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index
 }
 
 void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r,
-                      const void* nouveau, uint32_t longueur)
+                      const void* nouveau, uint32_t longueur, const mo_bloc* record, int present)
 {
     db_objet identite = 0;
     uint16_t st = db_tr(ctx, ctx->trans_courante)->status;
     if (const std::vector<db_index_partie>* parts = db_index_differe_parties(ctx, slot)) {
         /* By value: the engine calls may grow the table the parts live in. */
-        for (size_t i = 0; i < parts->size(); ++i) partie_retirer(ctx, db_index_partie((*parts)[i]), obj, st, &identite, r, slot, nouveau, longueur);
+        for (size_t i = 0; i < parts->size(); ++i) partie_retirer(ctx, db_index_partie((*parts)[i]), obj, st, &identite, r, slot, nouveau, longueur,
+                           record, present);
         return;
     }
     /* Outside a load, every write of a key value comes here: the parts are
@@ -1178,7 +1223,8 @@ void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector
     db_vec_elements_courts(ctx, db_rec<db_corps_slot>(ctx, slot)->hvec_index_slot, &parts);
     db_index_partie x;
     for (db_objet p : parts)
-        if (partie_lire(ctx, p, &x)) partie_retirer(ctx, x, obj, st, &identite, r, slot, nouveau, longueur);
+        if (partie_lire(ctx, p, &x))
+            partie_retirer(ctx, x, obj, st, &identite, r, slot, nouveau, longueur, record, present);
 }
 
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r)

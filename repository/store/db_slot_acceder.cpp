@@ -455,7 +455,7 @@ namespace {
     }
 
     std::vector<std::pair<db_objet, db_objet>> remettre;
-    if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre, nul ? nullptr : valeur, s.length);
+    if (s.index_slots) db_index_retirer(ctx, obj, o, &remettre, nul ? nullptr : valeur, s.length, br, ancien ? 1 : 0);
     if (a_liberer) db_type_val_liberer(ctx, s.type, &a_liberer);
 
     char* champ = static_cast<char*>(br->data) + s.offset;

@@ -675,9 +675,12 @@ db_objet db_index_enum_creer(db_contexte* ctx, db_objet slot, db_objet vec, void
 /* Before a key slot of `obj` changes: takes obj out of every ordered
 ** collection that uses the slot, noting {collection slot, owner}; after:
 ** puts it back at its new key position.  Given the new value (`longueur`
-** bytes, null for none), a member whose place it does not change stays. */
+** bytes, null for none), a member whose place it does not change stays.
+** `record`, when given, is the entry of the record the write goes to, and
+** `present` whether the slot held a value before (-1: not known). */
 void db_index_retirer(db_contexte* ctx, db_objet slot, db_objet obj, std::vector<std::pair<db_objet, db_objet>>* r,
-                      const void* nouveau = nullptr, uint32_t longueur = 0);
+                      const void* nouveau = nullptr, uint32_t longueur = 0, const mo_bloc* record = nullptr,
+                      int present = -1);
 void db_index_remettre(db_contexte* ctx, db_objet obj, const std::vector<std::pair<db_objet, db_objet>>& r);
 /* Builds the built-in indexes of a new database (bootstrap step 8). */
 void db_index_noyau_creer(db_contexte* ctx);

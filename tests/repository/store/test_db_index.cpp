@@ -140,6 +140,47 @@ TEST_F(Runs, UndoAndRedoCarryTheRuns)
     EXPECT_EQ(runs(tc.slot_parent, t), (paires{{0, 2}}));
 }
 
+/* A key written moves its member whether the member's link was made in the
+** committed state, by the enclosing level, or in the level's own version
+** just before; once the link is cleared in that version, a key written
+** leaves the collection alone, at every level. */
+TEST_F(Runs, AKeyWrittenFollowsTheLinkOfTheVersionWritten)
+{
+    using noms_t = std::vector<std::string>;
+    db_objet t = db_new(bd, table), t2 = db_new(bd, table);
+    col(t, "b");
+    col(t, "d");
+    db_objet engage = col(t, "a");
+    db_contexte* haut = db_trans_debut(bd, DB_TF_TOP);
+    db_objet parent = col(t, "a", haut);
+    db_objet quitte = col(t, "f", haut);
+    db_contexte* c = db_trans_debut(haut, 0);
+    db_objet propre = db_new(c, colonne);
+    put_ref(tc.slot_enfant, propre, t, c);
+    put_chaine(nom, propre, "c", c);
+    put_chaine(nom, engage, "e", c);
+    put_chaine(nom, parent, "c", c);
+    EXPECT_EQ(noms(t, c), (noms_t{"b", "c", "c", "d", "e", "f"}));
+    EXPECT_EQ(runs(tc.slot_parent, t, c), (paires{{1, 2}}));
+    put_ref(tc.slot_enfant, propre, 0, c);
+    put_chaine(nom, propre, "a", c);
+    put_ref(tc.slot_enfant, quitte, t2, c);
+    put_chaine(nom, quitte, "a", c);
+    put_ref(tc.slot_enfant, quitte, 0, c);
+    put_chaine(nom, quitte, "z", c);
+    EXPECT_EQ(noms(t, c), (noms_t{"b", "c", "d", "e"}));
+    EXPECT_TRUE(noms(t2, c).empty());
+    db_trans_valider(c);
+    db_trans_valider(haut);
+    EXPECT_EQ(noms(t), (noms_t{"b", "c", "d", "e"}));
+    EXPECT_TRUE(noms(t2).empty());
+    EXPECT_TRUE(runs(tc.slot_parent, t).empty());
+    put_ref(tc.slot_enfant, propre, t, bd);
+    put_chaine(nom, propre, "c", bd);
+    EXPECT_EQ(noms(t), (noms_t{"b", "c", "c", "d", "e"}));
+    EXPECT_EQ(runs(tc.slot_parent, t), (paires{{1, 2}}));
+}
+
 /* Members renamed one after the other in key order, in reverse order and
 ** every other one, in a collection of several pages: each lands next to
 ** the last, the way a search that starts from the last place must find
