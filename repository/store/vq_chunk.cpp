@@ -7,9 +7,10 @@
 ** the occurrence's versioned object once found.
 **
 ** Interface (vq.h):  vq_pfns
-** Calls:  meta_lier (the binding record), db (slots, records)
+** Calls:  meta_lier (the binding record), repository/api (the classes met), db (slots, records)
 */
 #include "repository/store/vq.h"
+#include "repository/api/bd_attr_int.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/store_int.h"
@@ -18,13 +19,26 @@ namespace {
 
 constexpr uint32_t PROFONDEUR_MAX = 64;
 
-/* The meta concept of an occurrence's record, held by its class. */
-const meta_comp* concept_de(db_contexte* ctx, const meta_lien* lien, db_objet rec)
+/* The meta concept of an occurrence's record, held by its class.  A class's
+** concept is written once, when the database is bound, so the database's
+** table of classes already met answers for every object of the class: the
+** end of a large transaction asks once per changed object. */
+const meta_comp* concept_de(db_contexte* ctx, bd_base* base, const meta_lien* lien, db_objet rec)
 {
     db_objet classe = db_obj_pfns(ctx, rec)->classe;
+    if (!classe) return nullptr;
+    bd_occ_etat* etat = base ? bd_occ_etat_de(base) : nullptr;
+    if (etat)
+        if (const meta_comp* comp = bd_comp_connu(etat, classe)) return comp;
     uint32_t id = 0;
-    if (!classe || !db_slot_get(ctx, lien->slot_pmcomp, classe, &id) || !id) return nullptr;
-    return static_cast<const meta_comp*>(db_ptr(id));
+    if (!db_slot_get(ctx, lien->slot_pmcomp, classe, &id) || !id) return nullptr;
+    auto* comp = static_cast<const meta_comp*>(db_ptr(id));
+    /* Only the classes the binding made are kept, as the occurrence reads keep them. */
+    if (etat && db_obj_classe(ctx, classe) == lien->c_vq) {
+        etat->comps_classes.emplace(classe, comp);
+        etat->comps_recents[classe % std::size(etat->comps_recents)] = {classe, comp};
+    }
+    return comp;
 }
 
 /* The owner link of a concept: the path up towards the project. */
@@ -49,7 +63,7 @@ db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
     meta_lien* lien = meta_lien_de(ctx);
     bd_base* base = meta_base_de(ctx);
     db_objet rec = db_obj_record(ctx, obj);
-    const meta_comp* comp = lien && rec ? concept_de(ctx, lien, rec) : nullptr;
+    const meta_comp* comp = lien && rec ? concept_de(ctx, base, lien, rec) : nullptr;
     if (!comp || !base) return ctx->racine;
     db_objet chunk = 0;
     if (!comp->pmetoile) {

@@ -180,6 +180,18 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     EXPECT_EQ(db_obj_get_chunk(bd(), a), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), schema), projet);
     EXPECT_EQ(db_obj_get_chunk(bd(), projet), projet);
+
+    /* A second project: the concepts of the classes already met lead each
+    ** new occurrence up to its own project, whatever was asked before. */
+    db_objet projet2 = nouveau("projet");
+    db_objet schema2 = nouveau("repres_velq");
+    relier(schema2, "repres_velq", "le_projet", projet2);
+    db_objet d = nouveau("table");
+    relier(d, "table", "le_repres_velq", schema2);
+    EXPECT_EQ(db_obj_get_chunk(bd(), projet2), projet2);
+    EXPECT_EQ(db_obj_get_chunk(bd(), d), projet2);
+    EXPECT_EQ(db_obj_get_chunk(bd(), schema2), projet2);
+    EXPECT_EQ(db_obj_get_chunk(bd(), b), projet);
 }
 
 /* Where each member of `tab`'s collection `trie` stands in `membres`, in
