@@ -10,7 +10,8 @@
 **
 ** Interface (db_trans.h, store_int.h):  db_obj_rlock_cible,
 **     db_rlock_prendre, db_rlock_rendre, db_rlock_tient,
-**     db_verrou_lecture, db_verrou_lecture_version, db_verrou_lecture_tenu, db_verrous_liberer,
+**     db_verrou_lecture, db_verrou_lecture_version, db_verrou_lecture_tenu,
+**     db_verrou_lecture_prendre, db_verrous_liberer,
 **     db_verrou_rendre_objet, db_verrous_objet_liberer,
 **     db_trans_statut_verrou
 */
@@ -194,7 +195,21 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
 
 void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 {
-    if (!(db_trans_statut_verrou(ctx) & DB_TS_SANS_VERROU)) db_verrou_lecture_version(ctx, obj);
+    uint16_t statut = db_trans_statut_verrou(ctx);
+    if (statut & DB_TS_SANS_VERROU) return;
+    /* A lock held already needs no version: the walk is left out (a
+    ** collection is read many times by the transaction that holds it). */
+    db_objet tete = db_dob(ctx, obj)->hvob;
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete &&
+        tient(ctx, tete, ctx->trans_courante))
+        return;
+    db_verrou_lecture_version(ctx, obj);
+}
+
+void db_verrou_lecture_prendre(db_contexte* ctx, db_objet tete)
+{
+    db_objet trans = ctx->trans_courante;
+    db_rlock_prendre(ctx, (db_trans_statut_verrou(ctx) & DB_TS_R) ? trans : tete, trans);
 }
 
 void db_verrou_rendre_objet(db_contexte* ctx, db_objet o, db_objet trans, db_objet reprendre)
