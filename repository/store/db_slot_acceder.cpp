@@ -218,13 +218,17 @@ namespace {
         t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
         (d->htrans == ctx->trans_courante || d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans))) {
         const db_objet rec = d->hlob;
-        bool tenu = d->htrans == ctx->trans_courante || verrou_tenu(ctx, o, t, d) || db_verrou_lecture_tenu(ctx, o);
-        if (tenu || d->hvob == o) {
-            /* Not held: the first read of what a level under the reader
-            ** made (a trigger pass after the first), whose lock record_lu
-            ** would take, taken at once.  Its allocation may move the
-            ** body, not the record's handle, read before. */
-            if (!tenu) db_verrou_lecture_prendre(ctx, o);
+        bool lu = d->htrans == ctx->trans_courante || verrou_tenu(ctx, o, t, d);
+        if (!lu && d->hvob == o) {
+            /* Not held in the object's word: held among its records, or
+            ** the first read of what a level under the reader made (a
+            ** trigger pass after the first), whose lock record_lu would
+            ** take, taken at once.  Its allocation may move the body, not
+            ** the record's handle, read before. */
+            db_verrou_lecture_assurer(ctx, o);
+            lu = true;
+        }
+        if (lu || db_verrou_lecture_tenu(ctx, o)) {
             *versionne = true;
             return rec;
         }
@@ -238,8 +242,7 @@ namespace {
             const db_corps_dob* w = db_version_vue_deux(ctx, d, p, ctx->trans_courante);
             if (w && db_dob_charge(w)) {
                 const db_objet rec = w->hlob;
-                if (w->htrans != ctx->trans_courante && !verrou_tenu(ctx, o, t, d) && !db_verrou_lecture_tenu(ctx, o))
-                    db_verrou_lecture_prendre(ctx, o);
+                if (w->htrans != ctx->trans_courante && !verrou_tenu(ctx, o, t, d)) db_verrou_lecture_assurer(ctx, o);
                 *versionne = true;
                 return rec;
             }

@@ -872,7 +872,9 @@ TEST_F(Trans, AChildsFirstReadOfItsParentsViewTakesItsOwnLock)
             put32(n, o, attendu = 7, t);
         }
         if (k.parent_ecrit) put32(n, o, attendu = 8, t);
-        if (k.parent_lit) EXPECT_EQ(u32(n, o, t), attendu);
+        if (k.parent_lit) {
+            EXPECT_EQ(u32(n, o, t), attendu);
+        }
         db_contexte* c = db_trans_debut(t, 0);
         db_contexte* s = db_trans_debut(t, 0);
         EXPECT_FALSE(db_rlock_tient(bd, o, trans(c)));
