@@ -184,15 +184,6 @@ uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t d
 
 namespace {
 
-/* The record a read works on, without the lock and version look-ups where
-** none can exist: a plain object, or a versioned one whose ring holds the
-** current transaction's own version only (loading and validation read
-** nothing else), or the base state's or an enclosing level's only (a
-** trigger pass reads what the levels under it made) when the read takes no new lock
-** (the transaction takes none, or holds this one already: a DDL run reads
-** each object many times).  Anything else goes the whole way.  `bo` is the
-** object's master entry, found by the caller: a read resolves the handle
-** once. */
 /* The common answers of db_verrou_lecture_tenu: the transaction takes no
 ** locks (a load), or it locks object by object and holds this one in the
 ** object's own word (a read again).  false sends the read to the full test.
@@ -205,6 +196,16 @@ namespace {
            reinterpret_cast<const db_corps_vob*>(d)->htrans_rlock == ctx->trans_courante;
 }
 
+/* The record a read works on, without the ring walk of record_lu where
+** one look answers: a plain object, or a versioned one whose ring holds
+** the current transaction's own version only (loading and validation read
+** nothing else), or the base state's or an enclosing level's only (a
+** trigger pass reads what the levels under it made), or that and one
+** version of another level.  The lock such a read needs is the one
+** record_lu would take, found held (a DDL run reads each object many
+** times) or taken here.  Anything else goes the whole way.  `bo` is the
+** object's master entry, found by the caller: a read resolves the handle
+** once. */
 [[gnu::always_inline]] inline db_objet record_lu_vite(db_contexte* ctx, db_objet o, const mo_bloc* bo, bool* versionne)
 {
     const db_pfns* t = db_tables[bo->user];
@@ -215,11 +216,37 @@ namespace {
     const auto* d = static_cast<const db_corps_dob*>(bo->data);
     if (db_dob_charge(d) && d->hnext_in_vob == o && d->htrans && t->nb_pfn > DB_PFN_GET_REL &&
         t->pfn[DB_PFN_GET_REL] == db_dob_get_rel &&
-        (d->htrans == ctx->trans_courante ||
-         ((d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans)) &&
-          (verrou_tenu(ctx, o, t, d) || db_verrou_lecture_tenu(ctx, o))))) {
-        *versionne = true;
-        return d->hlob;
+        (d->htrans == ctx->trans_courante || d->htrans == ctx->trans_racine || db_trans_voit(ctx, d->htrans))) {
+        const db_objet rec = d->hlob;
+        bool lu = d->htrans == ctx->trans_courante || verrou_tenu(ctx, o, t, d);
+        if (!lu && d->hvob == o) {
+            /* Not held in the object's word: held among its records, or
+            ** the first read of what a level under the reader made (a
+            ** trigger pass after the first), whose lock record_lu would
+            ** take, taken at once.  Its allocation may move the body, not
+            ** the record's handle, read before. */
+            db_verrou_lecture_assurer(ctx, o);
+            lu = true;
+        }
+        if (lu || db_verrou_lecture_tenu(ctx, o)) {
+            *versionne = true;
+            return rec;
+        }
+    }
+    if (db_dob_charge(d) && d->hvob == o && d->hnext_in_vob && ctx->trans_courante && t->nb_pfn > DB_PFN_GET_REL &&
+        t->pfn[DB_PFN_GET_REL] == db_dob_get_rel) {
+        const db_corps_dob* p = db_dob(ctx, d->hnext_in_vob);
+        if (p->htrans != ctx->trans_courante && p->hnext_in_vob == o) {
+            /* A ring of two another level changed: the version the walk
+            ** finds, and the lock it holds or takes, as record_lu would. */
+            const db_corps_dob* w = db_version_vue_deux(ctx, d, p, ctx->trans_courante);
+            if (w && db_dob_charge(w)) {
+                const db_objet rec = w->hlob;
+                if (w->htrans != ctx->trans_courante && !verrou_tenu(ctx, o, t, d)) db_verrou_lecture_assurer(ctx, o);
+                *versionne = true;
+                return rec;
+            }
+        }
     }
     /* The current transaction's own version, the newest: what a trigger
     ** pass reads of what it changed (record_lu's first answer). */

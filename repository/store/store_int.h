@@ -379,6 +379,11 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj);
 ** the slot reads' short paths ask it instead of walking, for a ring of the
 ** base state's version alone and for a ring of two versions. */
 bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj);
+/* What db_verrou_lecture_version does about the lock for a read of `tete`,
+** the head of a loaded ring, whose version the caller found (not the
+** current transaction's own): nothing where db_verrou_lecture_tenu
+** answers true, else the lock it takes. */
+void db_verrou_lecture_assurer(db_contexte* ctx, db_objet tete);
 /* The handler table of a slot's class (raises when `slot` names no object). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
 /* Releases (or, with `reprendre`, moves to the transaction's parent) every

@@ -842,6 +842,61 @@ TEST_F(Trans, AnObjectIsSeenAtOnceOnlyWhereItsReadsTakeNoNewLock)
     db_trans_annuler(t);
 }
 
+/* A child's first read of what its parent sees, in each shape the read
+** answers in one look (the base state's version alone, its parent's new
+** object, its parent's version over the base state's), takes the child's
+** own lock, beside the parent's when the parent read it first: a sibling
+** that changes the object and stops invalidates the child.  A child that
+** did not read it is left alone. */
+TEST_F(Trans, AChildsFirstReadOfItsParentsViewTakesItsOwnLock)
+{
+    struct cas {
+        const char* nom;
+        bool parent_lit, parent_cree, parent_ecrit, enfant_lit;
+    };
+    const cas table[] = {
+        {"the base state's, unread above", false, false, false, true},
+        {"the base state's, read by the parent", true, false, false, true},
+        {"the parent's new object", false, true, false, true},
+        {"the parent's version over the base state's", false, false, true, true},
+        {"the parent's version, read by the parent", true, false, true, true},
+        {"not read by the child", true, false, false, false},
+    };
+    for (const cas& k : table) {
+        SCOPED_TRACE(k.nom);
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        db_objet o = x;
+        uint32_t attendu = 1;
+        if (k.parent_cree) {
+            o = db_new(t, objet);
+            put32(n, o, attendu = 7, t);
+        }
+        if (k.parent_ecrit) put32(n, o, attendu = 8, t);
+        if (k.parent_lit) {
+            EXPECT_EQ(u32(n, o, t), attendu);
+        }
+        db_contexte* c = db_trans_debut(t, 0);
+        db_contexte* s = db_trans_debut(t, 0);
+        EXPECT_FALSE(db_rlock_tient(bd, o, trans(c)));
+        const bool parent_tient = db_rlock_tient(bd, o, trans(t));
+        EXPECT_EQ(parent_tient, k.parent_lit || k.parent_ecrit);
+        if (k.enfant_lit) {
+            EXPECT_EQ(u32(n, o, c), attendu);
+            EXPECT_TRUE(db_rlock_tient(bd, o, trans(c)));
+            EXPECT_EQ(u32(n, o, c), attendu) << "read again";
+        }
+        EXPECT_EQ(db_rlock_tient(bd, o, trans(t)), parent_tient) << "the parent's lock stays";
+        put32(n, o, 9, s);
+        ASSERT_EQ(db_trans_fin(s, nullptr, nullptr), 0u);
+        EXPECT_EQ(db_trans_fin(c, nullptr, nullptr) != 0, k.enfant_lit);
+        db_trans_valider(s);
+        if (k.enfant_lit) db_trans_annuler(c);
+        else db_trans_valider(c);
+        EXPECT_EQ(u32(n, o, t), 9u);
+        db_trans_annuler(t);
+    }
+}
+
 /* A collection change runs with status K on its transaction; the status
 ** goes when the change ends, raised or not. */
 TEST_F(Trans, ACollectionChangeLeavesNoStatusBehind)
