@@ -578,6 +578,21 @@ namespace {
     return uint16_t(t->pfn[19](ctx, slot, &args));
 }
 
+/* A stored slot: its reads go to lire_stocke_bloc without the dispatch. */
+[[gnu::always_inline]] inline bool est_stocke(const db_pfns* t)
+{
+    return t->nb_pfn > 19 && t->pfn[19] == db_sltb_get;
+}
+
+/* A stored slot's read through a view.  The body is read again at each
+** read: the entry stays, its data may move. */
+[[gnu::always_inline]] inline uint16_t lire_vue_stocke(db_contexte* ctx, db_objet slot, const mo_bloc* bs,
+                                                       db_objet obj, const db_obj_vue& v, void* valeur)
+{
+    return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
+                            v.versionne, valeur);
+}
+
 /* Most reads are of stored slots: their handler is called directly, each
 ** handle looked up once.  A slot of a class the binding made is a
 ** versioned object whose only version is the base state's, so its record
@@ -591,7 +606,7 @@ namespace {
     const mo_bloc* bs = slot_bloc(ctx, slot);
     if (g) *g = {bo, bs};
     const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
+    if (est_stocke(t))
         return lire_stocke(ctx, slot, static_cast<const db_corps_slot_base*>(bs->data), obj, bo, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
@@ -663,25 +678,20 @@ uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db
     const mo_bloc* bs = slot_bloc(ctx, slot);
     if (g) *g = {v.bo, bs};
     const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 19 && t->pfn[19] == db_sltb_get)
-        return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
-                                v.versionne, valeur);
+    if (est_stocke(t)) return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
     return get_par_table(ctx, t, slot, obj, valeur);
 }
 
 const mo_bloc* db_slot_bloc_stocke(db_contexte* ctx, db_objet slot)
 {
     const mo_bloc* bs = slot_bloc(ctx, slot);
-    const db_pfns* t = db_tables[bs->user];
-    return t->nb_pfn > 19 && t->pfn[19] == db_sltb_get ? bs : nullptr;
+    return est_stocke(db_tables[bs->user]) ? bs : nullptr;
 }
 
 uint16_t db_slot_get_vue_bloc(db_contexte* ctx, db_objet slot, const mo_bloc* bs, db_objet obj, const db_obj_vue& v,
                               void* valeur)
 {
-    /* The body is read again at each read: the entry stays, its data may move. */
-    return lire_stocke_bloc(ctx, slot, champs_de(static_cast<const db_corps_slot_base*>(bs->data)), obj, v.br,
-                            v.versionne, valeur);
+    return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
 }
 
 uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur)
