@@ -195,6 +195,15 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
         if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
         return get_rel_general(ctx, t, obj, code);
     }
+    if (code == 6) {
+        /* The class: a link write asks it of its partner, mostly a loaded
+        ** versioned object, whose class is its value's. */
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f) return t->classe;
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hlob ? table_de(ctx, d->hlob)->classe : 0;
+        return get_rel_general(ctx, t, obj, code);
+    }
     if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
         const auto* d = static_cast<const db_corps_dob*>(b->data);
         if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {
