@@ -195,6 +195,15 @@ db_arg db_obj_get_rel(db_contexte* ctx, db_objet obj, uint32_t code)
         if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
         return get_rel_general(ctx, t, obj, code);
     }
+    if (code == 6) {
+        /* The class: a link write asks it of its partner, mostly a loaded
+        ** versioned object, whose class is its value's. */
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f) return t->classe;
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hlob ? table_de(ctx, d->hlob)->classe : 0;
+        return get_rel_general(ctx, t, obj, code);
+    }
     if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && code <= 3 && code != 1) {
         const auto* d = static_cast<const db_corps_dob*>(b->data);
         if (!(d->nb_lock & DB_LOCK_NON_CHARGE)) {
@@ -285,7 +294,18 @@ db_arg db_pfn_appeler_1(db_contexte* ctx, db_objet obj, db_arg arg)
 
 uint32_t db_vec_get_nb(db_contexte* ctx, db_objet vec)
 {
-    return uint32_t(db_pfn_appeler(ctx, vec, DB_PFN_NB, nullptr, 0));
+    /* A collection's count, asked by every walk and read of it: of a
+    ** versioned vector whose visible value is paged, read from that value
+    ** without the two dispatches (the versioned one's and the value's). */
+    db_pfns* t = table_de(ctx, vec);
+    if (t->nb_pfn > DB_PFN_NB && t->pfn[DB_PFN_NB] == db_vvb_nb) {
+        db_objet valeur = db_obj_record(ctx, vec);
+        if (!valeur) return 0;
+        db_pfns* tv = table_de(ctx, valeur);
+        if (tv->nb_pfn > DB_PFN_NB && tv->pfn[DB_PFN_NB] == db_pbvec_nb) return db_brut<db_corps_pbvec>(ctx, valeur)->nb;
+        return uint32_t(appeler_table(ctx, tv, valeur, DB_PFN_NB, nullptr, 0));
+    }
+    return uint32_t(appeler_table(ctx, t, vec, DB_PFN_NB, nullptr, 0));
 }
 
 uint32_t db_vec_get_taille_elem(db_contexte* ctx, db_objet vec)

@@ -47,19 +47,34 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 
 } // namespace
 
+namespace {
+
+uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
+
+/* db_slot_vadd of a slot known to be a link slot to many: what the general
+** dispatch does around its add. */
+uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
+{
+    db_slot_tracer(ctx, "vadd", slot, obj, element);
+    db_statut_k k(ctx);
+    return slln_ajouter(ctx, slot, obj, *element);
+}
+
+bool ajout_direct(db_contexte* ctx, db_objet slot)
+{
+    const db_pfns* t = db_slot_table(ctx, slot);
+    return t->nb_pfn > 21 && t->pfn[21] == db_slln_add;
+}
+
+} // namespace
+
 /* db_slot_vadd for the other side of a link: nearly always a link slot to
 ** many, whose add is called here without the general dispatch (a model
 ** import adds some 400,000 members). */
 uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
 {
-    if (!db_est_objet(ctx, obj)) return db_slot_vadd(ctx, slot, obj, element);
-    const db_pfns* t = db_slot_table(ctx, slot);
-    if (t->nb_pfn <= 21 || t->pfn[21] != db_slln_add) return db_slot_vadd(ctx, slot, obj, element);
-    db_slot_tracer(ctx, "vadd", slot, obj, element);
-    db_statut_k k(ctx);
-    db_arg v[2] = {obj, db_arg(element)};
-    db_args args{v, 2, 0};
-    return uint16_t(db_slln_add(ctx, slot, &args));
+    if (!db_est_objet(ctx, obj) || !ajout_direct(ctx, slot)) return db_slot_vadd(ctx, slot, obj, element);
+    return membre_ajouter_direct(ctx, slot, obj, element);
 }
 
 namespace {
@@ -108,11 +123,18 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             plan->d = db_lien_trouver(ctx, identite, e, p);
             if (plan->d && (bout_(ctx, plan->d)->status & DB_LS_UN)) plan->valide = false;
             else if (plan->d) slots_pour(ctx, plan->d, classe, &plan->slots);
+            /* A slot's handlers are its class's: asked once for the plan.
+            ** A slot with an add of its own leaves it to the general path. */
+            for (db_objet s : plan->slots)
+                if (!ajout_direct(ctx, s)) plan->valide = false;
         }
     }
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index. */
-    for (size_t i = 0; i < plan->slots.size(); ++i) db_membre_ajouter(ctx, plan->slots[i], p, &identite);
+    for (size_t i = 0; i < plan->slots.size(); ++i) {
+        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], p, &identite);
+        else db_membre_ajouter(ctx, plan->slots[i], p, &identite);
+    }
     return true;
 }
 
@@ -328,8 +350,14 @@ DB_HANDLER(db_slln_put)
 /* 21 add: at its key position, or at the end. */
 DB_HANDLER(db_slln_add)
 {
-    db_objet o = db_objet((*a)[0]);
-    db_objet e = db_lire32(reinterpret_cast<const void*>((*a)[1]), 0);
+    return slln_ajouter(ctx, obj, db_objet((*a)[0]), db_lire32(reinterpret_cast<const void*>((*a)[1]), 0));
+}
+
+namespace {
+
+/* The add of member e to o's collection in `obj` (the slot). */
+uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
+{
     db_objet coll = valeur(ctx, obj, o);
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
@@ -350,6 +378,8 @@ DB_HANDLER(db_slln_add)
     if (index) db_index_copie_ajout(ctx, coll, pos);
     return 1;
 }
+
+} // namespace
 
 /* 22 delete: 1 when the member was there. */
 DB_HANDLER(db_slln_del)
