@@ -286,6 +286,11 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
     EXPECT_EQ(bd_pii_existe(base, &t), 0u);
     EXPECT_TRUE(enumerer(0, &s, attr("repres_velq", "les_table")).empty());
     EXPECT_EQ(bd_get_ii_leaf(base, &t, nullptr), comp("table")) << "still named by its record before the transaction";
+    ii x{};
+    EXPECT_EQ(bdut_get_ii_hier2(base, &t, comp("table"), &x), 1u) << "its own level, where it still lives";
+    EXPECT_EQ(x.objet, t.objet);
+    EXPECT_EQ(bdut_get_ii_hier2(base, &t, comp("repres_velq"), &x), 0u) << "not another concept's level";
+    EXPECT_TRUE(ii_est_nul(&x));
     terminer(false);
     EXPECT_EQ(bd_pii_existe(base, &t), 1u) << "a cancelled transaction gives it back";
 }
