@@ -20,8 +20,6 @@
 
 namespace {
 
-uint16_t rien_suivant(db_contexte*, db_objet) { return 0; }
-
 uint16_t find_defaut(db_contexte*, db_objet, const void*, uint32_t* resultat)
 {
     if (resultat) *resultat = 0xFFFFFFFF;
@@ -63,7 +61,7 @@ DB_HANDLER(db_enum_init)
     void* sortie = reinterpret_cast<void*>(a->suivant());
     db_enum_corps* c = db_enum_c(ctx, obj);
     c->ctx = ctx;
-    c->suivant = suivant ? suivant : rien_suivant;
+    c->suivant = suivant;
     c->fin = fin;
     c->find = find_defaut;
     c->set_ordre = nullptr;
