@@ -109,9 +109,8 @@ size_t places_trier(mo_tas* t)
             uint32_t r = mo_arrondi(e[i].taille >> 8);
             if (r > t->chunk_len) continue;
             uint32_t id = (b << t->nb_bits) | i;
-            /* An allocated block's data is where its bytes live; its place
-            ** in the chunks is kept beside. */
-            uintptr_t p = reinterpret_cast<uintptr_t>((e[i].taille & MO_ALLOUE) ? mo_virtuelle(t, id) : e[i].data);
+            /* A block's place in the chunks is kept beside its entry. */
+            uintptr_t p = reinterpret_cast<uintptr_t>(mo_virtuelle(t, id));
             if (!cles) {
                 v[n++] = place{p, id, r};
                 continue;
@@ -187,14 +186,14 @@ uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
         uint32_t s = 0;
         while (j > 0 && s + v[j - 1].r <= f) s += v[--j].r;
         char* depart = base + (used - s);
-        char* cible = static_cast<char*>(f_e->data);
+        char* cible = mo_virtuelle(t, candidat);
         for (size_t k = j; k < m; ++k) {
             mo_virtuelle_poser(t, v[k].id, cible + (mo_virtuelle(t, v[k].id) - depart));
             mo_place_suivre(t, v[k].id, v[k].r);
         }
         libre_retirer(t, candidat, f);
         if (f > s) {
-            mo_entree(t, candidat)->data = cible + s;
+            mo_virtuelle_poser(t, candidat, cible + s);
             mo_libre_pousser(t, candidat, f - s);
         } else {
             mo_entree_rendre(t, candidat);
@@ -252,7 +251,8 @@ void mo_compacter(mo_tas* t)
         }
         if (used != t->chunk_len) {
             uint32_t id = mo_entree_prendre(t);
-            mo_entree(t, id)->data = base + used;
+            mo_virtuelle_poser(t, id, base + used);
+            mo_entree(t, id)->data = mo_libre_data();
             mo_libre_pousser(t, id, t->chunk_len - used);
         }
         lien = &c->suivant;

@@ -400,9 +400,8 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
             libre_pousser(t, id, f);
             throw;
         }
-        mo_bloc* e = mo_entree(t, id);
-        mo_bloc* q = mo_entree(t, reste);
-        q->data = static_cast<char*>(e->data) + r;
+        mo_virtuelle_poser(t, reste, mo_virtuelle(t, id) + r);
+        mo_entree(t, reste)->data = mo_libre_data();
         libre_pousser(t, reste, f - r);
     }
     return id;
@@ -458,7 +457,8 @@ void chunk_ajouter(mo_tas* t)
     c->suivant = t->chunks;
     t->chunks = c;
     ++t->tot_chunk;
-    mo_entree(t, id)->data = mo_chunk_data(c);
+    mo_virtuelle_poser(t, id, mo_chunk_data(c));
+    mo_entree(t, id)->data = mo_libre_data();
     libre_pousser(t, id, t->chunk_len);
 }
 
@@ -683,9 +683,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
             libre_pousser(t, id, r);
             throw;
         }
-        mo_bloc* e = mo_entree(t, id);
-        mo_virtuelle_poser(t, id, static_cast<char*>(e->data));
-        e->data = p;
+        mo_entree(t, id)->data = p;
     }
     mo_bloc* e = mo_entree(t, id);
     e->taille = (uint32_t(taille) << 8) | MO_ALLOUE;
@@ -707,8 +705,10 @@ void liberer(mo_tas* t, uint32_t id)
     if (r == 0) {
         entree_rendre(t, id);
     } else if (r <= t->chunk_len) {
+        /* Its place in the layout stays where it was noted: the free
+        ** reads no other line than its entry's. */
         place_rendre(t, static_cast<char*>(e->data), r);
-        e->data = mo_virtuelle(t, id);
+        e->data = mo_libre_data();
         libre_pousser(t, id, r);
         t->nb_bytes_liberes += r;
     } else {

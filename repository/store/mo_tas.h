@@ -31,8 +31,8 @@
 ** `user` links to the next free block; while the entry is spare, `user`
 ** links to the next spare entry.  For an engine object `user` is the id of
 ** its class handler table (see db.h).  An allocated block's `data` points at
-** its bytes; a free block's `data` is where it stands in the chunks' layout
-** (from MO_ORIGINE), an address never to be dereferenced. */
+** its bytes; a free block's `data` is MO_ORIGINE, an address never to be
+** dereferenced (where it stands in the chunks' layout is in `virtuelles`). */
 struct mo_bloc {
     void* data;
     uint32_t taille;
@@ -132,9 +132,12 @@ struct mo_tas {
     ** versioned object lay a table's worth of columns apart, and an undo
     ** at 20,000 tables met one page per object it touched. */
     mo_places* places;
-    /* By master block, for each allocated block of the chunks, where it
-    ** stands in them, in words from MO_ORIGINE; C heap, like the back links,
-    ** and apart from the master entries, whose look-up every read makes. */
+    /* By master block, for each block of the chunks, allocated or free,
+    ** where it stands in them, in words from MO_ORIGINE; C heap, like the
+    ** back links, and apart from the master entries, whose look-up every
+    ** read makes.  A free keeps the word as it is, so that it touches no
+    ** line but its entry's; a block taken whole from a free stack finds its
+    ** word already right. */
     uint32_t** virtuelles;       /* nb_sub pointers */
     /* Summaries over the stacks' bitmaps, so that the first non-empty stack
     ** above a size is found in a few words however many empty ones lie

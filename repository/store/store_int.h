@@ -19,7 +19,8 @@ void mo_entree_rendre(mo_tas* t, uint32_t id);
 void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r);
 
 inline char* mo_chunk_data(mo_chunk* c) { return c->debut; }
-/* Where allocated block `id` stands in the chunks (its bytes are at its data). */
+/* Where block `id` of the chunks, allocated or free, stands in them (an
+** allocated block's bytes are at its data). */
 inline char* mo_virtuelle(const mo_tas* t, uint32_t id)
 {
     return reinterpret_cast<char*>(MO_ORIGINE + (uintptr_t(t->virtuelles[id >> t->nb_bits][id & t->mask]) << 2));
@@ -28,6 +29,9 @@ inline void mo_virtuelle_poser(mo_tas* t, uint32_t id, const char* v)
 {
     t->virtuelles[id >> t->nb_bits][id & t->mask] = uint32_t((reinterpret_cast<uintptr_t>(v) - MO_ORIGINE) >> 2);
 }
+/* The data of a free block of the chunks: not null, as a spare entry's is,
+** and never an address to read. */
+inline void* mo_libre_data() { return reinterpret_cast<void*>(MO_ORIGINE); }
 /* Compaction moved block `id` (of rounded size r) in the chunks: its bytes
 ** follow to a lower place of their size, when one is free (to any other
 ** in the stress mode, so that a raw pointer kept across it meets a moved block). */

@@ -553,6 +553,39 @@ TEST(MoCompacter, ChunkWhoseBlocksFitEarlierHolesIsReleased)
 
 /* Random allocations, frees and resizes against a reference: compaction
 ** (run when due, and forced) moves blocks but every handle keeps its bytes. */
+/* The chunks' layout is tiled exactly: every chunk is covered by its
+** allocated and free blocks' places, none overlapping, none left out.  A
+** place noted wrong for a free block (and so for the blocks split from it)
+** breaks the tiling. */
+void layout_verifier(mo_tas* t)
+{
+    std::vector<std::pair<char*, uint32_t>> blocs;
+    mo_enum e;
+    mo_enum_debut(&e, t);
+    while (uint32_t id = mo_enum_suivant(&e)) {
+        uint32_t r = mo_arrondi(mo_taille(t, id));
+        if (r && r <= t->chunk_len) blocs.push_back({mo_virtuelle(t, id), r});
+    }
+    auto pile = [&](uint32_t id) {
+        for (; id; id = mo_entree(t, id)->user) blocs.push_back({mo_virtuelle(t, id), mo_entree(t, id)->taille >> 8});
+    };
+    for (uint32_t i = 0; i <= t->thresh_len / 4; ++i) pile(t->piles[i]);
+    for (uint32_t j = 1; j <= mo_grand_dernier(t); ++j) pile(t->grands[j]);
+    std::sort(blocs.begin(), blocs.end());
+    size_t couverts = 0;
+    for (mo_chunk* c = t->chunks; c; c = c->suivant) {
+        char* debut = mo_chunk_data(c);
+        auto it = std::lower_bound(blocs.begin(), blocs.end(), std::pair<char*, uint32_t>{debut, 0});
+        char* ici = debut;
+        for (; it != blocs.end() && it->first < debut + t->chunk_len; ++it, ++couverts) {
+            ASSERT_EQ(it->first, ici) << "a gap or an overlap in the layout";
+            ici += it->second;
+        }
+        ASSERT_EQ(ici, debut + t->chunk_len) << "the chunk is tiled to its end";
+    }
+    ASSERT_EQ(couverts, blocs.size()) << "every block stands in a chunk";
+}
+
 TEST(MoCompacter, HandlesKeepTheirContentsThroughRandomWork)
 {
     Tas h(128, 1024, 20, 2, 5, true);
@@ -585,6 +618,9 @@ TEST(MoCompacter, HandlesKeepTheirContentsThroughRandomWork)
                     ASSERT_EQ(p[i], uint8_t(g + i * 7));
                 remplir(h.t, it->first, g);
             }
+        }
+        if (tour % 500 == 499) {
+            ASSERT_NO_FATAL_FAILURE(layout_verifier(h.t));
         }
         if (tour % 2500 == 2499) {
             std::map<uint32_t, void*> avant;
