@@ -102,6 +102,13 @@ inline const meta_comp* bd_comp_connu(bd_occ_etat* etat, db_objet classe)
     return i->second;
 }
 
+/* Notes the concept of a class the binding made, for bd_comp_connu. */
+inline void bd_comp_retenir(bd_occ_etat* etat, db_objet classe, const meta_comp* comp)
+{
+    etat->comps_classes.emplace(classe, comp);
+    etat->comps_recents[classe % std::size(etat->comps_recents)] = {classe, comp};
+}
+
 /* The value of a dynamic attribute on an occurrence level, as `ctx` sees it. */
 bool bd_attr_dyn_lire(bd_base* base, db_contexte* ctx, db_objet porteur, const meta_attr* a, void* octets);
 /* Writes it in the current context; null removes the value. */

@@ -132,8 +132,7 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
         /* Only the classes the binding made know a concept. */
         if (classe && db_obj_classe(c, classe) == l->c_vq && db_slot_get(c, l->slot_pmcomp, classe, &id) && id) {
             auto* comp = static_cast<const meta_comp*>(db_ptr(id));
-            etat->comps_classes.emplace(classe, comp);
-            etat->comps_recents[classe % std::size(etat->comps_recents)] = {classe, comp};
+            bd_comp_retenir(etat, classe, comp);
             return comp;
         }
         if (c == base->racine) break;

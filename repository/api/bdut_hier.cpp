@@ -10,9 +10,7 @@
 ** Interface (bd.h):  bdut_get_ii_hier, bdut_get_ii_hier2, bd_get_ii_leaf, bdut_add_hier
 ** Calls:  lookups (semantic keys), bd_occ.cpp, ph_bd_lire.cpp, the traps of bdut_acces.cpp
 */
-#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
-#include "repository/store/db_modele.h"
 
 #include "platform/base/erreur.h"
 
@@ -67,15 +65,7 @@ uint32_t bdut_get_ii_hier2(bd_base* base, const ii* occ, const meta_comp* comp, 
     if (ii_est_nul(occ)) return nul(sortie);
     uint32_t flags = occ->flags;
     db_objet objet = occ->objet;
-    db_contexte* bd = bd_trans_ouvrir(base);
-    /* Nearly every ask names the occurrence's own concept: the class the
-    ** current context reads, already known to the binding, answers it as
-    ** bd_comp_objet's first step would, without its walk of the enclosing
-    ** contexts. */
-    if (comp && lien_de(base) && db_est_objet(bd, objet)) {
-        db_objet classe = db_obj_get_classe(bd, objet);
-        if (classe && bd_comp_connu(bd_occ_etat_de(base), classe) == comp) return trouve(sortie, flags, objet);
-    }
+    bd_trans_ouvrir(base);
     const meta_comp* propre = bd_comp_objet(base, objet);
     if (propre == comp) return trouve(sortie, flags, objet);
     /* An occurrence destroyed in the transaction is followed where it still lives. */

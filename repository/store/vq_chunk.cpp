@@ -34,10 +34,7 @@ const meta_comp* concept_de(db_contexte* ctx, bd_base* base, const meta_lien* li
     if (!db_slot_get(ctx, lien->slot_pmcomp, classe, &id) || !id) return nullptr;
     auto* comp = static_cast<const meta_comp*>(db_ptr(id));
     /* Only the classes the binding made are kept, as the occurrence reads keep them. */
-    if (etat && db_obj_classe(ctx, classe) == lien->c_vq) {
-        etat->comps_classes.emplace(classe, comp);
-        etat->comps_recents[classe % std::size(etat->comps_recents)] = {classe, comp};
-    }
+    if (etat && db_obj_classe(ctx, classe) == lien->c_vq) bd_comp_retenir(etat, classe, comp);
     return comp;
 }
 
