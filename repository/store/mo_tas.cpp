@@ -513,15 +513,8 @@ void tables_liberer(contexte_module* ctx, const mo_tas* t)
 
 } // namespace
 
-uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier)
-{
-    return bits_chercher(bitmap, nb_mots, i, dernier);
-}
-uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand) { return pile_depiler(t, i, grand); }
-void mo_petit_marquer(mo_tas* t, uint32_t i) { petit_marquer(t, i); }
 void mo_petit_demarquer(mo_tas* t, uint32_t i) { petit_demarquer(t, i); }
 uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i) { return petit_chercher(t, i); }
-void mo_grand_marquer(mo_tas* t, uint32_t i) { grand_marquer(t, i); }
 void mo_grand_demarquer(mo_tas* t, uint32_t i) { grand_demarquer(t, i); }
 uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j) { return grand_chercher(t, j); }
 uint32_t mo_entree_prendre(mo_tas* t) { return entree_prendre(t); }

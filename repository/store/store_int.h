@@ -50,25 +50,18 @@ void mo_places_regrouper(mo_tas* t);
 /* What the stress mode writes over the place a block's bytes left. */
 constexpr unsigned char MO_POISON = 0xDB;
 
-/* First set bit at index `i` or above, up to `dernier`; ~0u when none. */
-uint32_t mo_bits_chercher(const uint32_t* bitmap, uint32_t nb_mots, uint32_t i, uint32_t dernier);
 /* The large list's stack of rounded size r (above thresh_len). */
 inline uint32_t mo_grand_index(const mo_tas* t, uint32_t r) { return (r - t->thresh_len) / 4; }
 inline uint32_t mo_grand_dernier(const mo_tas* t) { return (t->chunk_len - t->thresh_len) / 4; }
-/* Takes the top of stack `i` of the free stacks (grand: of the large list). */
-uint32_t mo_pile_depiler(mo_tas* t, uint32_t i, bool grand);
-/* The large list's bitmap: mark stack i (non-empty) or unmark it, and the
-** first non-empty stack at index j or above (~0u when none). */
-void mo_grand_marquer(mo_tas* t, uint32_t i);
+/* The large list's bitmap: unmark stack i (emptied), and the first
+** non-empty stack at index j or above (~0u when none). */
 void mo_grand_demarquer(mo_tas* t, uint32_t i);
 uint32_t mo_grand_chercher(const mo_tas* t, uint32_t j);
 inline uint32_t mo_nb_mots_resume(const mo_tas* t) { return t->nb_mots_grands / 32 + 1; }
 inline uint32_t mo_nb_mots_sommet(const mo_tas* t) { return mo_nb_mots_resume(t) / 32 + 1; }
 inline uint32_t mo_nb_mots_resume_petits(const mo_tas* t) { return t->nb_udint_bits / 32 + 1; }
-/* The free stacks' bitmap (below thresh_len): mark stack i (non-empty) or
-** unmark it, and the first non-empty stack at index i or above (~0u when
-** none). */
-void mo_petit_marquer(mo_tas* t, uint32_t i);
+/* The free stacks' bitmap (below thresh_len): unmark stack i (emptied),
+** and the first non-empty stack at index i or above (~0u when none). */
 void mo_petit_demarquer(mo_tas* t, uint32_t i);
 uint32_t mo_petit_chercher(const mo_tas* t, uint32_t i);
 /* Every stack and the large list emptied: heads, bitmaps and summaries. */
