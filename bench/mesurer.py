@@ -5,7 +5,8 @@
 
 Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
 runs bench_ouvrir_ddl (median processor time of the runs) and bench_repo_trans
-once per size (the median of `runs` processes, processor time too), and prints
+once per size (the median of `runs` processes, processor time too; undo and redo
+as the median of five rounds in each, one being too noisy at these sizes), and prints
 for each size: open, DDL, their sum, peak memory, the transaction stages (the end
 of the rename among them) and the selection; then each stage's growth per
 tenfold size.  Pin it to one core (taskset -c N) for figures of one core.
@@ -49,10 +50,13 @@ def ouvrir_ddl(n):
     return float(m.group(2)), float(m.group(3)), int(m.group(4))
 
 
+TOURS = 5
+
+
 def transactions(n):
     mesures = {e: [] for e, _ in ETAPES}
     for _ in range(RUNS):
-        sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n)],
+        sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n), "15", str(TOURS)],
                                 check=True, capture_output=True, text=True).stdout
         for e, motif in ETAPES:
             mesures[e].append(float(re.search(motif, sortie).group(1)))
