@@ -93,28 +93,6 @@ bool tient(db_contexte* ctx, db_objet o, db_objet trans)
     if (reprendre) db_rlock_prendre(ctx, o, reprendre);
 }
 
-/* db_rlock_prendre once its tests of the transaction and of the object
-** passed: `trans` locks, `obj` carries locks and holds no schema record. */
-[[gnu::always_inline]] inline void prendre_sur(db_contexte* ctx, db_objet obj, db_objet trans)
-{
-    auto* b = vob(ctx, obj);
-    if (b->htrans_rlock == trans) return;
-    if (!b->htrans_rlock && !b->hnext_rlocked_vob_in_trans) {
-        mo_chainer(ctx->tas, obj, OFF_RL, trans, TETE_VOB);
-        return;
-    }
-    if (b->htrans_rlock) {
-        /* A second reader: the first one's lock becomes a record too. */
-        db_objet autre = b->htrans_rlock;
-        mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
-        rlock_ajouter(ctx, obj, autre);
-    } else {
-        for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
-            if (rl(ctx, r)->htrans == trans) return;
-    }
-    rlock_ajouter(ctx, obj, trans);
-}
-
 } // namespace
 
 db_objet db_obj_rlock_cible(db_contexte* ctx, db_objet obj, db_objet valeur)
@@ -134,7 +112,22 @@ void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
         return;
     }
     if (!porte_verrous(ctx, obj) || valeur_schema(ctx, obj)) return;
-    prendre_sur(ctx, obj, trans);
+    auto* b = vob(ctx, obj);
+    if (b->htrans_rlock == trans) return;
+    if (!b->htrans_rlock && !b->hnext_rlocked_vob_in_trans) {
+        mo_chainer(ctx->tas, obj, OFF_RL, trans, TETE_VOB);
+        return;
+    }
+    if (b->htrans_rlock) {
+        /* A second reader: the first one's lock becomes a record too. */
+        db_objet autre = b->htrans_rlock;
+        mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
+        rlock_ajouter(ctx, obj, autre);
+    } else {
+        for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
+            if (rl(ctx, r)->htrans == trans) return;
+    }
+    rlock_ajouter(ctx, obj, trans);
 }
 
 void db_rlock_rendre(db_contexte* ctx, db_objet obj, db_objet trans)
@@ -207,18 +200,12 @@ void db_verrou_lecture(db_contexte* ctx, db_objet obj)
 
 void db_verrou_lecture_assurer(db_contexte* ctx, db_objet tete)
 {
-    /* db_verrou_lecture_tenu's tests, and where they answer false the
-    ** lock db_verrou_lecture_version takes, each test made once. */
-    db_objet trans = ctx->trans_courante;
+    /* The lock db_verrou_lecture_version takes, without its version look-up:
+    ** db_rlock_prendre makes db_verrou_lecture_tenu's tests on the way. */
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return;
-    if (s & DB_TS_R) {
-        if (!(db_tr(ctx, trans)->status & DB_TS_VERROU_GLOBAL)) db_rlock_prendre(ctx, trans, trans);
-        return;
-    }
-    if (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU) return;
-    if (!porte_verrous(ctx, tete) || valeur_schema(ctx, tete) || tient(ctx, tete, trans)) return;
-    prendre_sur(ctx, tete, trans);
+    db_objet trans = ctx->trans_courante;
+    db_rlock_prendre(ctx, (s & DB_TS_R) ? trans : tete, trans);
 }
 
 void db_verrou_rendre_objet(db_contexte* ctx, db_objet o, db_objet trans, db_objet reprendre)

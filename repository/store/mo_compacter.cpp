@@ -27,6 +27,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -93,9 +94,7 @@ size_t places_trier(mo_tas* t)
     /* The keys need the chunks within 16 GB of each other, as a process's
     ** heap keeps them; otherwise the entries are sorted as they are. */
     bool cles = t->chunks && ((haut - bas) >> 2) <= UINT32_MAX;
-    uint32_t bits = 0;
-    if (cles)
-        for (uint64_t d = (haut - bas) >> 2; d; d >>= 1) ++bits;
+    const uint32_t bits = cles ? uint32_t(std::bit_width(uint64_t((haut - bas) >> 2))) : 0;
     const chiffres ch(bits);
     uint32_t* compte = reinterpret_cast<uint32_t*>(static_cast<char*>(t->tampon_tri) + size_t(t->nb) * sizeof(place));
     if (cles) std::memset(compte, 0, (size_t(3) << ch.largeur) * sizeof(uint32_t));

@@ -31,6 +31,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -961,13 +962,6 @@ uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets
 
 namespace {
 
-uint32_t nb_bits_de(uint64_t x)
-{
-    uint32_t n = 0;
-    for (; x; x >>= 1) ++n;
-    return n;
-}
-
 /* Sorts blocks by rounded size `r`, then by place in the layout `v`, as a
 ** comparison sort on that order would (no two blocks share a place): a
 ** radix sort of the two as one key, a few passes over a few hundred
@@ -988,8 +982,8 @@ void par_taille_puis_place(std::vector<T>& blocs)
         rmax = std::max(rmax, x.r);
     }
     /* Sizes are whole words. */
-    const uint32_t bits_v = nb_bits_de(vmax);
-    const uint32_t bits = bits_v + nb_bits_de(rmax >> 2);
+    const uint32_t bits_v = uint32_t(std::bit_width(vmax));
+    const uint32_t bits = bits_v + uint32_t(std::bit_width(rmax >> 2));
     std::unique_ptr<T[]> copie(new (std::nothrow) T[n]);
     if (!copie) {
         std::sort(blocs.begin(), blocs.end(), avant);
