@@ -404,13 +404,13 @@ DB_HANDLER(db_sltb_put)
 
 namespace {
 
-/* The slot's body is read before anything can move it.  The record's
+/* The slot's fields `s` are read before anything can move its body.  The record's
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
 ** read again from it after a call that may allocate.  `version` is the
 ** object's db_version_propre, found by the caller from its entry. */
-[[gnu::noinline]] uint16_t ecrire_vue(db_contexte* ctx, db_objet obj, const slot_vue& s, db_objet o, db_objet version,
-                                      const void* valeur)
+[[gnu::always_inline]] inline uint16_t ecrire_vue(db_contexte* ctx, db_objet obj, const slot_vue& s, db_objet o,
+                                                  db_objet version, const void* valeur)
 {
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
@@ -499,8 +499,10 @@ namespace {
     return 1;
 }
 
-[[gnu::always_inline]] inline uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
-                                                      db_objet version, const void* valeur)
+/* The write's body is inlined twice: here, and in db_slot_put_garde for a
+** write its read prepared, so that neither pays a second frame. */
+[[gnu::noinline]] uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
+                                          db_objet version, const void* valeur)
 {
     const slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     return ecrire_vue(ctx, obj, s, o, version, valeur);
