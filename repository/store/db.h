@@ -449,7 +449,8 @@ uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db
 /* db_slot_get_vue (with its guard) of a value about to be written: besides
 ** the entries, the guard keeps what the write would look up again (the
 ** version it goes to, the type's status), for a stored slot without a read
-** hook.  Only reads may run until the write of the same slot and object. */
+** hook.  Until the write of the same slot and object nothing may write to
+** the store, begin or end a transaction (reads may run). */
 uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
                                   db_slot_garde* g);
 /* The record of a slot whose reads go to the stored slots' own handler, or

@@ -722,7 +722,7 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
     if (!g.bs) return db_slot_put(ctx, slot, obj, valeur);
     db_slot_tracer(ctx, "put", slot, obj, valeur);
     if (g.pret) {
-        /* Only reads ran since db_slot_get_vue_ecriture: the version it found
+        /* Nothing wrote since db_slot_get_vue_ecriture: the version it found
         ** is the one db_version_propre would find now. */
         const auto* c = static_cast<const db_corps_slot_base*>(g.bs->data);
         const slot_vue s{c->sequence, c->status, c->offset, c->length, c->htype, g.statut_type, c->hvec_index_slot};
