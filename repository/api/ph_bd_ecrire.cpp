@@ -139,6 +139,16 @@ bool est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
            bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
 }
 
+/* The occurrence's own object as the level of `a`, seen by db_obj_voir:
+** bd_lire_niveau's common case, which it would answer the same way. */
+bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vue)
+{
+    data_base_switch(base);
+    const meta_comp* comp = a->pmcomp;
+    return !ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(base->bd, occ->objet, vue) && vue->classe &&
+           bd_comp_connu(bd_occ_etat_de(base), vue->classe) == comp;
+}
+
 } // namespace
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
@@ -175,7 +185,14 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     db_objet niveau = 0;
     db_slot_garde garde;
     db_objet slot = slot_simple(base, a);
-    bool ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
+    bool ancien;
+    if (db_obj_vue vue; slot && vue_niveau(base, occ, a, &vue)) {
+        /* The level read's common case, its guard keeping what the write needs. */
+        niveau = occ->objet;
+        ancien = db_slot_get_vue_ecriture(base->bd, slot, niveau, vue, bd_val_ancien(v), &garde) != 0;
+    } else {
+        ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
+    }
     if (!nul && lien && destination) {
         db_objet objet;
         std::memcpy(&objet, bd_val(v), sizeof objet);

@@ -419,6 +419,12 @@ struct db_slot_garde {
     const mo_bloc* bo = nullptr;   /* the object's master entry */
     const mo_bloc* bs = nullptr;   /* the slot's record's master entry */
     db_objet reference = 0xFFFFFFFF;   /* a reference to one read before (0: none); all ones (DB_FIN): not read */
+    /* Kept by db_slot_get_vue_ecriture when the write goes to a stored slot
+    ** (`pret`): the version it writes (db_version_propre, found at the
+    ** read) and the status of the slot's type. */
+    db_objet version = 0;
+    uint16_t statut_type = 0;
+    bool pret = false;
 };
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g);
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g);
@@ -440,6 +446,13 @@ bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v);
 ** db_obj_voir, with nothing changed in between. */
 uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
                          db_slot_garde* g);
+/* db_slot_get_vue (with its guard) of a value about to be written: besides
+** the entries, the guard keeps what the write would look up again (the
+** version it goes to, the type's status), for a stored slot without a read
+** hook.  Until the write of the same slot and object nothing may write to
+** the store, begin or end a transaction (reads may run). */
+uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
+                                  db_slot_garde* g);
 /* The record of a slot whose reads go to the stored slots' own handler, or
 ** null (the slot is read the whole way): found once for the reads of many
 ** objects.  It stays right while no transaction begins or ends and the

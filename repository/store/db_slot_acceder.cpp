@@ -10,7 +10,7 @@
 ** the version they change is then taken from the ring in one look.
 **
 ** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde,
-**     db_obj_voir, db_slot_get_vue, db_slot_bloc_stocke, db_slot_get_vue_bloc
+**     db_obj_voir, db_slot_get_vue, db_slot_get_vue_ecriture, db_slot_bloc_stocke, db_slot_get_vue_bloc
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
@@ -404,15 +404,14 @@ DB_HANDLER(db_sltb_put)
 
 namespace {
 
-/* The slot's body is read before anything can move it.  The record's
+/* The slot's fields `s` are read before anything can move its body.  The record's
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
 ** read again from it after a call that may allocate.  `version` is the
 ** object's db_version_propre, found by the caller from its entry. */
-[[gnu::noinline]] uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
-                                          db_objet version, const void* valeur)
+[[gnu::always_inline]] inline uint16_t ecrire_vue(db_contexte* ctx, db_objet obj, const slot_vue& s, db_objet o,
+                                                  db_objet version, const void* valeur)
 {
-    slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
@@ -498,6 +497,15 @@ namespace {
     if ((s.status & DB_SS_HOOK_ECRIRE) && versionne && !(db_tr(ctx, ctx->trans_courante)->status & DB_TS_SANS_HOOK))
         return crochet(ctx, o, obj, const_cast<void*>(valeur), 0, 1);
     return 1;
+}
+
+/* The write's body is inlined twice: here, and in db_slot_put_garde for a
+** write its read prepared, so that neither pays a second frame. */
+[[gnu::noinline]] uint16_t ecrire_general(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
+                                          db_objet version, const void* valeur)
+{
+    const slot_vue s = voir_corps(ctx, static_cast<const db_corps_slot_base*>(corps_slot));
+    return ecrire_vue(ctx, obj, s, o, version, valeur);
 }
 
 [[gnu::always_inline]] inline uint16_t ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
@@ -713,7 +721,51 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
     ** entries still name the object and the slot's record. */
     if (!g.bs) return db_slot_put(ctx, slot, obj, valeur);
     db_slot_tracer(ctx, "put", slot, obj, valeur);
+    if (g.pret) {
+        /* Nothing wrote since db_slot_get_vue_ecriture: the version it found
+        ** is the one db_version_propre would find now. */
+        const auto* c = static_cast<const db_corps_slot_base*>(g.bs->data);
+        const slot_vue s{c->sequence, c->status, c->offset, c->length, c->htype, g.statut_type, c->hvec_index_slot};
+        return ecrire_vue(ctx, slot, s, obj, g.version, valeur);
+    }
     return ecrire(ctx, slot, obj, g.bo, g.bs, valeur);
+}
+
+uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
+                                  db_slot_garde* g)
+{
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    *g = {v.bo, bs};
+    const db_pfns* t = db_tables[bs->user];
+    if (!est_stocke(t)) return get_par_table(ctx, t, slot, obj, valeur);
+    const auto* c = static_cast<const db_corps_slot_base*>(bs->data);
+    /* A read hook may change anything; a slot written another way is left
+    ** to its own handler. */
+    if ((c->status & DB_SS_HOOK_LIRE) || t->nb_pfn <= 20 || t->pfn[20] != db_sltb_put)
+        return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
+    const slot_vue s = voir_corps(ctx, c);
+    g->version = version_propre_bloc(ctx, obj, v.bo);
+    g->statut_type = s.statut_type;
+    g->pret = true;
+    /* lire_stocke_bloc's read, the type's status known already. */
+    const mo_bloc* b = v.br;
+    if (uint32_t(s.offset) + s.length > (b->taille >> 8)) hors_record(ctx, slot);
+    const char* champ = static_cast<const char*>(b->data) + s.offset;
+    const bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
+    const db_pfns* tr = db_tables[b->user];
+    bool p;
+    if (tr->flags & DB_PF_BITS) {
+        p = (static_cast<const uint8_t*>(b->data) + tr->offset_bits)[s.sequence >> 3] >> (s.sequence & 7) & 1;
+        if ((p || pointeur) && valeur) copier(valeur, champ, s.length);
+    } else if (pointeur) {
+        p = false;
+        for (uint32_t i = 0; i < s.length && !p; ++i) p = champ[i] != 0;
+        if (valeur) copier(valeur, champ, s.length);
+    } else {
+        p = true;
+        if (valeur) copier(valeur, champ, s.length);
+    }
+    return p;
 }
 
 /* 24 enumeration of the vector a slot holds. */

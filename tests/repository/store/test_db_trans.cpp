@@ -842,6 +842,45 @@ TEST_F(Trans, AnObjectIsSeenAtOnceOnlyWhereItsReadsTakeNoNewLock)
     db_trans_annuler(t);
 }
 
+/* A write's read keeps the version its write goes to: none before the
+** transaction's first write (the write makes it), its own after, never a
+** sibling's or the base state's; and what the read saw as the old value. */
+TEST_F(Trans, AWritesReadKeepsTheVersionItsWriteGoesTo)
+{
+    auto ecrire_lu = [&](db_contexte* c, db_objet o, uint32_t nouveau, uint32_t* ancien) -> uint16_t {
+        db_obj_vue v;
+        EXPECT_TRUE(db_obj_voir(c, o, &v));
+        db_slot_garde g;
+        *ancien = 0;
+        EXPECT_EQ(db_slot_get_vue_ecriture(c, n, o, v, ancien, &g), 1);
+        EXPECT_TRUE(g.pret);
+        return db_slot_put_garde(c, n, o, &nouveau, g);
+    };
+    uint32_t ancien = 0;
+    EXPECT_EQ(ecrire_lu(bd, x, 3, &ancien), 1) << "a plain write of the base state";
+    EXPECT_EQ(ancien, 1u);
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    db_contexte* b = db_trans_debut(t, 0);
+    EXPECT_EQ(u32(n, x, a), 3u);
+    EXPECT_EQ(u32(n, x, b), 3u);
+    EXPECT_EQ(ecrire_lu(a, x, 5, &ancien), 1);
+    EXPECT_EQ(ancien, 3u);
+    EXPECT_EQ(ecrire_lu(a, x, 6, &ancien), 1) << "into the version the first write made";
+    EXPECT_EQ(ancien, 5u);
+    EXPECT_EQ(ecrire_lu(a, x, 6, &ancien), 0) << "the value already there";
+    EXPECT_EQ(u32(n, x, a), 6u);
+    EXPECT_EQ(u32(n, x, b), 3u) << "the sibling still reads the base state";
+    db_trans_annuler(a);
+    EXPECT_EQ(ecrire_lu(b, x, 7, &ancien), 1);
+    EXPECT_EQ(ancien, 3u) << "not what the cancelled sibling wrote";
+    EXPECT_EQ(u32(n, x, b), 7u);
+    EXPECT_EQ(db_trans_valider(b), t);
+    EXPECT_EQ(u32(n, x, t), 7u);
+    db_trans_annuler(t);
+    EXPECT_EQ(u32(n, x), 3u);
+}
+
 /* A child's first read of what its parent sees, in each shape the read
 ** answers in one look (the base state's version alone, its parent's new
 ** object, its parent's version over the base state's), takes the child's
