@@ -619,6 +619,11 @@ TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
         }
         EXPECT_EQ(g_vus, crochets ? liens : 0) << "a hook sees each link written";
     }
+    /* Unhooked, a level's link is still a write: refused outside a named transaction. */
+    base->trans_etat = BD_ETAT_MOTEUR;
+    ii o{};
+    EXPECT_EQ(code_leve([&] { bdut_add_hier(base, &o, plus_profond, &s); }), ERR_PRECONDITION);
+    base->trans_etat = BD_ETAT_NOMMEE;
     terminer();
 }
 
