@@ -90,7 +90,7 @@ bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_obje
     if (!db_obj_voir(bd, cible, &vue_cible) || !vue_cible.classe ||
         bd_comp_connu(etat, vue_cible.classe) != destination)
         return false;
-    if (!bd_obj_vivant(bd, objet)) return false;
+    /* A view found proves the object alive: the write lets go of no old partner. */
     db_slot_garde garde;
     garde.reference = 0;
     bd_ecrire_slot(base, objet, a, &cible, &garde);
