@@ -65,10 +65,9 @@ uint32_t trouve(ii* sortie, uint32_t flags, db_objet objet)
 ** (a hook sees every write), in a named transaction that loads no image,
 ** over a slot still empty, to a target that is the level of the link's
 ** destination; false, with nothing written, leaves the write to
-** bdut_modifier.  `neuf`: the object was made by the library's own
-** creation, which writes no link of a concept that has an owner (only its
-** stamp): its slot is known empty without a read. */
-bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_objet cible, bool neuf)
+** bdut_modifier.  `vide`: the caller knows the slot empty, and it is not
+** read. */
+bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_objet cible, bool vide)
 {
     contexte_module* ctx = base->ctx;
     if (bd_trap_courant(ctx, BD_TRAP_MODIFIER) != bd_trap_fn(&ph_bd_modifier)) return false;
@@ -85,8 +84,7 @@ bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_obje
     db_obj_vue vue, vue_cible;
     if (!db_obj_voir(bd, objet, &vue) || !vue.classe || bd_comp_connu(etat, vue.classe) != a->pmcomp) return false;
     db_objet ancien = 0;
-    if (!(neuf && a->pmcomp->pmetoile) && db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien)
-        return false;
+    if (!vide && db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien) return false;
     if (!db_obj_voir(bd, cible, &vue_cible) || !vue_cible.classe ||
         bd_comp_connu(etat, vue_cible.classe) != destination)
         return false;
@@ -186,14 +184,19 @@ const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
 void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* parent)
 {
     contexte_module* ctx = base->ctx;
-    const bool neuf = bd_trap_courant(ctx, BD_TRAP_AJOUTER) == bd_trap_fn(&ph_bd_ajouter);
+    /* The library's own creation writes only the stamp of a concept that
+    ** has an owner (the database link is for those without): the owner link
+    ** of the occurrence it has just made goes into an empty slot.  The
+    ** general levels' slots are not known so: the link from the level below
+    ** set their other side. */
+    const bool creation_propre = bd_trap_courant(ctx, BD_TRAP_AJOUTER) == bd_trap_fn(&ph_bd_ajouter);
     ii courant{};
     bdut_add(base, &courant, comp);
     *sortie = courant;
     const meta_comp* c = comp;
     for (uint32_t n = 0; c; ++n) {
         if (!ii_est_nul(parent) && c->pmetoile &&
-            !lien_neuf_ecrire(base, courant.objet, c->pmetoile, parent->objet, neuf)) {
+            !lien_neuf_ecrire(base, courant.objet, c->pmetoile, parent->objet, creation_propre && n == 0)) {
             bd_valeur v = bd_valeur_lien(c->pmetoile, parent);
             bdut_modifier(base, &courant, c->pmetoile, &v);
         }
@@ -202,7 +205,7 @@ void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* p
         if (n == PROFONDEUR_MAX) trop_profond(ctx);
         ii general{};
         bdut_add(base, &general, a->pmdir->pmcomp_dest);
-        if (!lien_neuf_ecrire(base, courant.objet, a, general.objet, neuf)) {
+        if (!lien_neuf_ecrire(base, courant.objet, a, general.objet, false)) {
             bd_valeur v = bd_valeur_lien(a, &general);
             bdut_modifier(base, &courant, a, &v);
         }
