@@ -8,8 +8,10 @@
 ** costs one class lookup; otherwise a walk of at most four links.
 **
 ** Interface (bd.h):  bdut_get_ii_hier, bdut_get_ii_hier2, bd_get_ii_leaf, bdut_add_hier
-** Calls:  lookups (semantic keys), bd_occ.cpp, ph_bd_lire.cpp, the traps of bdut_acces.cpp
+** Calls:  lookups (semantic keys), bd_occ.cpp, ph_bd_lire.cpp, the traps of bdut_acces.cpp,
+**         bd_ecrire_slot (the links of a new occurrence's levels)
 */
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
 
 #include "platform/base/erreur.h"
@@ -54,6 +56,43 @@ uint32_t trouve(ii* sortie, uint32_t flags, db_objet objet)
         ii_poser(sortie, objet);
     }
     return 1;
+}
+
+/* The link `a` of `objet`, a level of a->pmcomp made just now, set to
+** `cible`, as the write trap's own handler sets a link to one over an empty
+** slot: without the attribute's resolution, the level walk and the
+** comparison with a stored value.  Only while nothing hooks the write trap
+** (a hook sees every write), in a named transaction that loads no image,
+** over a slot still empty, to a target that is the level of the link's
+** destination; false, with nothing written, leaves the write to
+** bdut_modifier.  `vide`: the caller knows the slot empty, and it is not
+** read. */
+bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_objet cible, bool vide)
+{
+    contexte_module* ctx = base->ctx;
+    if (bd_trap_courant(ctx, BD_TRAP_MODIFIER) != bd_trap_fn(&ph_bd_modifier)) return false;
+    if (base->trans_etat < BD_ETAT_NOMMEE || base->trans_etat > BD_ETAT_VALIDATION) return false;
+    const meta_comp* destination = a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+    if (!destination || !a->pmcomp || a->pmcomposante || !(a->sequence & SEQ_LIEN) || !(a->sequence & SEQ_MAX_1) ||
+        bd_attr_est_dynamique(a) || bd_contexte_de(ctx)->chargement || !lien_de(base))
+        return false;
+    data_base_switch(base);
+    db_contexte* bd = bd_trans_ouvrir(base);
+    db_objet slot = bd_slot_de(base, a);
+    if (!slot || !cible) return false;
+    bd_occ_etat* etat = bd_occ_etat_de(base);
+    db_obj_vue vue, vue_cible;
+    if (!db_obj_voir(bd, objet, &vue) || !vue.classe || bd_comp_connu(etat, vue.classe) != a->pmcomp) return false;
+    db_objet ancien = 0;
+    if (!vide && db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien) return false;
+    if (!db_obj_voir(bd, cible, &vue_cible) || !vue_cible.classe ||
+        bd_comp_connu(etat, vue_cible.classe) != destination)
+        return false;
+    /* A view found proves the object alive: the write lets go of no old partner. */
+    db_slot_garde garde;
+    garde.reference = 0;
+    bd_ecrire_slot(base, objet, a, &cible, &garde);
+    return true;
 }
 
 } // namespace
@@ -145,12 +184,19 @@ const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
 void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* parent)
 {
     contexte_module* ctx = base->ctx;
+    /* The library's own creation writes only the stamp of a concept that
+    ** has an owner (the database link is for those without): the owner link
+    ** of the occurrence it has just made goes into an empty slot.  The
+    ** general levels' slots are not known so: the link from the level below
+    ** set their other side. */
+    const bool creation_propre = bd_trap_courant(ctx, BD_TRAP_AJOUTER) == bd_trap_fn(&ph_bd_ajouter);
     ii courant{};
     bdut_add(base, &courant, comp);
     *sortie = courant;
     const meta_comp* c = comp;
     for (uint32_t n = 0; c; ++n) {
-        if (!ii_est_nul(parent) && c->pmetoile) {
+        if (!ii_est_nul(parent) && c->pmetoile &&
+            !lien_neuf_ecrire(base, courant.objet, c->pmetoile, parent->objet, creation_propre && n == 0)) {
             bd_valeur v = bd_valeur_lien(c->pmetoile, parent);
             bdut_modifier(base, &courant, c->pmetoile, &v);
         }
@@ -159,8 +205,10 @@ void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* p
         if (n == PROFONDEUR_MAX) trop_profond(ctx);
         ii general{};
         bdut_add(base, &general, a->pmdir->pmcomp_dest);
-        bd_valeur v = bd_valeur_lien(a, &general);
-        bdut_modifier(base, &courant, a, &v);
+        if (!lien_neuf_ecrire(base, courant.objet, a, general.objet, false)) {
+            bd_valeur v = bd_valeur_lien(a, &general);
+            bdut_modifier(base, &courant, a, &v);
+        }
         courant = general;
         c = a->pmdir->pmcomp_dest;
     }

@@ -84,8 +84,8 @@ db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
 ** table, the init, the identity link.  Handler 20 of a metaclass and
 ** db_new_v's direct path share it, so that a creation does not pack its
 ** arguments twice. */
-db_objet instance_creer(db_contexte* ctx, db_objet classe, const db_corps_classe* c, uint32_t nb, const db_arg* a,
-                        uint32_t n)
+[[gnu::always_inline]] inline db_objet instance_creer(db_contexte* ctx, db_objet classe, const db_corps_classe* c,
+                                                     uint32_t nb, const db_arg* a, uint32_t n)
 {
     db_pfns* t = static_cast<db_pfns*>(mm_ptr(ctx->ctx, c->pfns));
     uint32_t elem = c->is_vector == 32768 ? 0 : c->is_vector;

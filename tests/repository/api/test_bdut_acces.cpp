@@ -560,6 +560,9 @@ TEST_F(Acces, ALinkStoresTheLevelOfItsDestinationConcept)
     terminer();
 }
 
+/* With a hook on the write trap, each level's links go through it; with
+** none, the library writes them itself: the levels, their owner and the way
+** back down from each general level come out the same. */
 TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
 {
     /* The deepest hierarchy of the meta-model. */
@@ -574,31 +577,54 @@ TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
     ASSERT_NE(plus_profond, nullptr);
     ASSERT_GE(profondeur, 1u);
     ii s = nouveau("repres_velq");
-    ii o{};
-    bdut_add_hier(base, &o, plus_profond, &s);
-    EXPECT_EQ(ii_to_pmcomp(base, o.objet), plus_profond) << "the most specialised level";
-    std::vector<db_objet> niveaux{o.objet};
-    const meta_comp* c = plus_profond;
-    for (uint32_t i = 0; i < profondeur; ++i) {
-        const meta_attr* a = general(ctx(), c);
-        c = a->pmdir->pmcomp_dest;
-        ii x{};
-        ASSERT_EQ(bdut_get_ii_hier(base, &o, c, &x), 1u) << c->nom;
-        niveaux.push_back(x.objet);
-    }
-    for (size_t i = 0; i < niveaux.size(); ++i)
-        for (size_t j = i + 1; j < niveaux.size(); ++j) EXPECT_NE(niveaux[i], niveaux[j]);
-    ii x{};
-    c = plus_profond;
-    for (db_objet n : niveaux) {
-        ii niveau{};
-        ii_poser(&niveau, n);
-        const meta_comp* k = ii_to_pmcomp(base, n);
-        if (k->pmetoile && k->pmetoile->pmdir && k->pmetoile->pmdir->pmcomp_dest == comp("repres_velq")) {
-            EXPECT_EQ(bdut_join(base, &niveau, k->pmetoile, &x), 1u) << k->nom;
-            EXPECT_EQ(x.objet, s.objet) << k->nom;
+    bd_trap_add(ctx(), BD_TRAP_MODIFIER, bd_trap_fn(&compter_ecriture), &g_avant);
+    for (bool crochets : {true, false}) {
+        SCOPED_TRACE(crochets ? "hooked" : "not hooked");
+        if (!crochets) {
+            bd_trap_del(ctx(), BD_TRAP_MODIFIER, &g_avant);
+            bd_trap_del(ctx(), BD_TRAP_MODIFIER, &g_ecrire_avant);
+            ASSERT_EQ(bd_trap_courant(ctx(), BD_TRAP_MODIFIER), bd_trap_fn(&ph_bd_modifier));
         }
+        if (base->trans_etat < BD_ETAT_NOMMEE) bd_log_debut_nommer(base, nullptr);
+        g_vus = 0;
+        ii o{};
+        bdut_add_hier(base, &o, plus_profond, &s);
+        EXPECT_EQ(ii_to_pmcomp(base, o.objet), plus_profond) << "the most specialised level";
+        std::vector<db_objet> niveaux{o.objet};
+        const meta_comp* c = plus_profond;
+        for (uint32_t i = 0; i < profondeur; ++i) {
+            const meta_attr* a = general(ctx(), c);
+            c = a->pmdir->pmcomp_dest;
+            ii x{};
+            ASSERT_EQ(bdut_get_ii_hier(base, &o, c, &x), 1u) << c->nom;
+            niveaux.push_back(x.objet);
+            /* Down again through the general level's own side of the link. */
+            ii bas{};
+            ASSERT_EQ(bdut_get_ii_hier(base, &x, plus_profond, &bas), 1u) << c->nom;
+            EXPECT_EQ(bas.objet, o.objet) << c->nom;
+        }
+        for (size_t i = 0; i < niveaux.size(); ++i)
+            for (size_t j = i + 1; j < niveaux.size(); ++j) EXPECT_NE(niveaux[i], niveaux[j]);
+        int liens = int(profondeur);
+        ii x{};
+        for (db_objet n : niveaux) {
+            ii niveau{};
+            ii_poser(&niveau, n);
+            const meta_comp* k = ii_to_pmcomp(base, n);
+            if (k->pmetoile && k->pmetoile->pmdir && k->pmetoile->pmdir->pmcomp_dest == comp("repres_velq")) {
+                ++liens;
+                EXPECT_EQ(bdut_join(base, &niveau, k->pmetoile, &x), 1u) << k->nom;
+                EXPECT_EQ(x.objet, s.objet) << k->nom;
+            }
+        }
+        EXPECT_EQ(g_vus, crochets ? liens : 0) << "a hook sees each link written";
     }
+    /* Unhooked, a level's link is still a write: refused outside a named transaction. */
+    base->trans_etat = BD_ETAT_MOTEUR;
+    ii o{};
+    EXPECT_EQ(code_leve([&] { bdut_add_hier(base, &o, plus_profond, &s); }), ERR_PRECONDITION);
+    base->trans_etat = BD_ETAT_NOMMEE;
+    terminer();
 }
 
 } // namespace
