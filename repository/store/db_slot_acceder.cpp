@@ -192,8 +192,15 @@ namespace {
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
-    return !(s & DB_TS_R) && d->hvob == o && t->longueur >= sizeof(db_corps_vob) &&
-           reinterpret_cast<const db_corps_vob*>(d)->htrans_rlock == ctx->trans_courante;
+    if ((s & DB_TS_R) || d->hvob != o || t->longueur < sizeof(db_corps_vob)) return false;
+    const auto* b = reinterpret_cast<const db_corps_vob*>(d);
+    const db_objet trans = ctx->trans_courante;
+    if (b->htrans_rlock) return b->htrans_rlock == trans;
+    /* Held among its records: an object read by several levels at once
+    ** (a trigger pass reading what the level under it read too). */
+    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = db_brut<db_corps_rlock>(ctx, r)->hnext_in_vob)
+        if (db_brut<db_corps_rlock>(ctx, r)->htrans == trans) return true;
+    return false;
 }
 
 /* The record a read works on, without the ring walk of record_lu where
@@ -274,6 +281,15 @@ struct champs_slot {
     return {c->sequence, c->status, c->offset, c->length, c->htype};
 }
 
+/* Whether the slot's type holds a pointer, whose absent value still reads
+** as its bytes.  Inline in every stored read: asked for each absent value,
+** and a call (with the frame of a closure) cost as much as the look-up. */
+[[gnu::always_inline]] inline bool type_pointeur(db_contexte* ctx, db_objet type)
+{
+    return type && (static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status &
+                    DB_ATOME_POINTEUR);
+}
+
 /* Handler 19 of a stored slot on the record `b` the read works on (a
 ** version's value when `versionne`), the slot's body read in `s`. */
 [[gnu::always_inline]] inline uint16_t lire_stocke_bloc(db_contexte* ctx, db_objet slot, const champs_slot& s,
@@ -283,15 +299,12 @@ struct champs_slot {
     const db_objet type = s.type;
     if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
     const char* champ = static_cast<const char*>(b->data) + offset;
-    auto pointeur = [&] {
-        return type && (static_cast<db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
-    };
     bool p, copie;
     const db_pfns* t = db_tables[b->user];
     if (t->flags & DB_PF_BITS) {
         p = (static_cast<const uint8_t*>(b->data) + t->offset_bits)[sequence >> 3] >> (sequence & 7) & 1;
-        copie = p || pointeur();
-    } else if (pointeur()) {
+        copie = p || type_pointeur(ctx, type);
+    } else if (type_pointeur(ctx, type)) {
         p = false;
         for (uint32_t i = 0; i < length && !p; ++i) p = champ[i] != 0;
         copie = true;
