@@ -168,12 +168,6 @@ uint32_t db_slot_get_nb(db_contexte* ctx, db_objet slot, db_objet obj)
     return uint32_t(db_slot_pfn(ctx, slot, 23, args, 1));
 }
 
-db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
-{
-    db_arg args[2] = {obj, db_arg(sortie)};
-    return db_objet(db_slot_pfn(ctx, slot, 24, args, 2));
-}
-
 uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t debut, const void* cle)
 {
     db_arg args[3] = {obj, debut, db_arg(cle)};
@@ -227,10 +221,10 @@ namespace {
         const db_objet rec = d->hlob;
         bool lu = d->htrans == ctx->trans_courante || verrou_tenu(ctx, o, t, d);
         if (!lu && d->hvob == o) {
-            /* Not held in the object's word: held among its records, or
-            ** the first read of what a level under the reader made (a
-            ** trigger pass after the first), whose lock record_lu would
-            ** take, taken at once.  Its allocation may move the body, not
+            /* Not held in the object's word or among its records: the
+            ** first read of what a level under the reader made (a trigger
+            ** pass after the first), whose lock record_lu would take, taken
+            ** at once.  Its allocation may move the body, not
             ** the record's handle, read before. */
             db_verrou_lecture_assurer(ctx, o);
             lu = true;
@@ -579,6 +573,18 @@ namespace {
 ** object, its base state's value when the binding made it a versioned one
 ** (every collection change asks, with the write's own look-up). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+
+/* db_slot_pfn's dispatch of handler 24, with the slot's table found inline:
+** every walk of a collection starts here. */
+db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
+{
+    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
+    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
+    db_arg v[2] = {obj, db_arg(sortie)};
+    db_args args{v, 2, 0};
+    if (24 >= t->nb_pfn) return db_objet(db_pfn_defaut(ctx, slot, &args));
+    return db_objet(t->pfn[24](ctx, slot, &args));
+}
 
 namespace {
 
