@@ -94,13 +94,17 @@ uint32_t bdut_is_null(bd_base* base, const ii* occ, const void* attribut)
     data_base_switch(base);
     if (ii_est_nul(occ)) return 1;
     bd_attribut r = resoudre(base, occ, attribut);
-    bd_valeur v{};
     if (r.calc) {
+        bd_valeur v{};
         calc_consulter(base, occ, r.calc, &v);
         bd_mem_incr_decr(base->ctx, &v, 0);
         return (v.flags & BD_VAL_NUL) ? 1 : 0;
     }
-    return ph_bd_is_null(base, occ, r.attr, &v) ? 1 : 0;
+    /* The physical read of ph_bd_is_null, into scratch bytes that nobody
+    ** sees (as much room as a value record's): no value record to fill,
+    ** clear and drop. */
+    alignas(8) uint8_t octets[2 * BD_LONGUEUR_MAX];
+    return bd_lire_niveau(base, occ, r.attr, octets, nullptr) ? 0 : 1;
 }
 
 uint32_t bdut_is_foreign(bd_base* base, const ii* occ)

@@ -168,12 +168,6 @@ uint32_t db_slot_get_nb(db_contexte* ctx, db_objet slot, db_objet obj)
     return uint32_t(db_slot_pfn(ctx, slot, 23, args, 1));
 }
 
-db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
-{
-    db_arg args[2] = {obj, db_arg(sortie)};
-    return db_objet(db_slot_pfn(ctx, slot, 24, args, 2));
-}
-
 uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t debut, const void* cle)
 {
     db_arg args[3] = {obj, debut, db_arg(cle)};
@@ -192,8 +186,15 @@ namespace {
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
-    return !(s & DB_TS_R) && d->hvob == o && t->longueur >= sizeof(db_corps_vob) &&
-           reinterpret_cast<const db_corps_vob*>(d)->htrans_rlock == ctx->trans_courante;
+    if ((s & DB_TS_R) || d->hvob != o || t->longueur < sizeof(db_corps_vob)) return false;
+    const auto* b = reinterpret_cast<const db_corps_vob*>(d);
+    const db_objet trans = ctx->trans_courante;
+    if (b->htrans_rlock) return b->htrans_rlock == trans;
+    /* Held among its records: an object read by several levels at once
+    ** (a trigger pass reading what the level under it read too). */
+    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = db_brut<db_corps_rlock>(ctx, r)->hnext_in_vob)
+        if (db_brut<db_corps_rlock>(ctx, r)->htrans == trans) return true;
+    return false;
 }
 
 /* The record a read works on, without the ring walk of record_lu where
@@ -220,10 +221,10 @@ namespace {
         const db_objet rec = d->hlob;
         bool lu = d->htrans == ctx->trans_courante || verrou_tenu(ctx, o, t, d);
         if (!lu && d->hvob == o) {
-            /* Not held in the object's word: held among its records, or
-            ** the first read of what a level under the reader made (a
-            ** trigger pass after the first), whose lock record_lu would
-            ** take, taken at once.  Its allocation may move the body, not
+            /* Not held in the object's word or among its records: the
+            ** first read of what a level under the reader made (a trigger
+            ** pass after the first), whose lock record_lu would take, taken
+            ** at once.  Its allocation may move the body, not
             ** the record's handle, read before. */
             db_verrou_lecture_assurer(ctx, o);
             lu = true;
@@ -274,6 +275,15 @@ struct champs_slot {
     return {c->sequence, c->status, c->offset, c->length, c->htype};
 }
 
+/* Whether the slot's type holds a pointer, whose absent value still reads
+** as its bytes.  Inline in every stored read: asked for each absent value,
+** and a call (with the frame of a closure) cost as much as the look-up. */
+[[gnu::always_inline]] inline bool type_pointeur(db_contexte* ctx, db_objet type)
+{
+    return type && (static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status &
+                    DB_ATOME_POINTEUR);
+}
+
 /* Handler 19 of a stored slot on the record `b` the read works on (a
 ** version's value when `versionne`), the slot's body read in `s`. */
 [[gnu::always_inline]] inline uint16_t lire_stocke_bloc(db_contexte* ctx, db_objet slot, const champs_slot& s,
@@ -283,15 +293,12 @@ struct champs_slot {
     const db_objet type = s.type;
     if (uint32_t(offset) + length > (b->taille >> 8)) hors_record(ctx, slot);
     const char* champ = static_cast<const char*>(b->data) + offset;
-    auto pointeur = [&] {
-        return type && (static_cast<db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
-    };
     bool p, copie;
     const db_pfns* t = db_tables[b->user];
     if (t->flags & DB_PF_BITS) {
         p = (static_cast<const uint8_t*>(b->data) + t->offset_bits)[sequence >> 3] >> (sequence & 7) & 1;
-        copie = p || pointeur();
-    } else if (pointeur()) {
+        copie = p || type_pointeur(ctx, type);
+    } else if (type_pointeur(ctx, type)) {
         p = false;
         for (uint32_t i = 0; i < length && !p; ++i) p = champ[i] != 0;
         copie = true;
@@ -574,6 +581,18 @@ namespace {
 ** object, its base state's value when the binding made it a versioned one
 ** (every collection change asks, with the write's own look-up). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+
+/* db_slot_pfn's dispatch of handler 24, with the slot's table found inline:
+** every walk of a collection starts here. */
+db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
+{
+    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
+    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
+    db_arg v[2] = {obj, db_arg(sortie)};
+    db_args args{v, 2, 0};
+    if (24 >= t->nb_pfn) return db_objet(db_pfn_defaut(ctx, slot, &args));
+    return db_objet(t->pfn[24](ctx, slot, &args));
+}
 
 namespace {
 

@@ -348,7 +348,7 @@ inline db_objet db_version_visible(db_contexte* ctx, db_objet tete, db_objet tra
 ** (htrans_chrono) up to the root.  A ring of one version owned by such a
 ** transaction is read as it stands: a trigger pass reads what the levels
 ** under it made without a walk of the ring. */
-inline bool db_trans_voit(const db_contexte* ctx, db_objet trans)
+[[gnu::always_inline]] inline bool db_trans_voit(const db_contexte* ctx, db_objet trans)
 {
     if (!trans) return false;
     uint32_t n = 0;
@@ -477,7 +477,7 @@ void db_version_pli(bool debut);
 constexpr uint16_t DB_TS_SANS_VERROU = DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K;
 /* The transaction status that decides read locks: that of the current
 ** transaction's hcurrent.  Asked on every read of a locked object. */
-inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
+[[gnu::always_inline]] inline uint16_t db_trans_statut_verrou(db_contexte* ctx)
 {
     auto* t = db_tr(ctx, ctx->trans_courante);
     db_objet h = t->hcurrent;
