@@ -154,12 +154,12 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
-        for (const ii& c : hote::voisins(db, &t, A("table", "les_colonne")))
-            if (hote::nul(db, &c, col_cat)) {
-                bd_valeur v{};
-                v.type = col_cat->pmtype;
-                bdut_modifier(db, &c, col_cat, &v);
-            }
+        /* A column's category is read and, when it has none, written in one resolution. */
+        for (const ii& c : hote::voisins(db, &t, A("table", "les_colonne"))) {
+            bd_valeur v{};
+            v.type = col_cat->pmtype;
+            bdut_modifier_si_nul(db, &c, col_cat, &v);
+        }
     }
     rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
