@@ -5,20 +5,21 @@
 ** records), so the reader goes through the stream once, a line at a time,
 ** and keeps nothing but the current line and value (and, per record, whether
 ** its fields' names all differ); the line that starts the next record is
-** held for the next call.  The line is read straight
-** into a buffer kept from line to line: a file of 20,000 tables has some
+** held for the next call.  A line is read in place in the stream's window,
+** never copied (a quoted value excepted): a file of 20,000 tables has some
 ** 360,000 lines.  A malformed file stops the
 ** run at the first fault, since every record after it would be misread.
 **
 ** Interface (rev_source_fichier.h):  rev_fichier_debut, rev_fichier_lire,
 **                                    rev_fichier_fin
-** Calls:                             es_lire_ligne, str_dequote_sd,
+** Calls:                             es_lire_ligne_vue, str_dequote_sd,
 **                                    rev_ligne_*, string list 1810, api_alerte
 */
 #include "repository/api/rev_source_fichier.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/es_vue.h"
 #include "platform/base/str.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/sys_str.h"
@@ -78,7 +79,7 @@ struct lecture {
     bool brute()
     {
         if (l->fin) return false;
-        if (es_lire_ligne(ctx, bloc->entree, &l->ligne) != 0) {
+        if (es_lire_ligne_vue(ctx, bloc->entree, &l->ligne) != 0) {
             l->fin = 1;
             return false;
         }
@@ -122,8 +123,8 @@ struct lecture {
     /* Shows the fault with the current line; reading stops.  Always 0. */
     int erreur()
     {
-        std::string_view t = texte();
-        const char* debut = t.data();
+        const std::string t(texte());
+        const char* debut = t.c_str();
         const char* p = debut;
         for (size_t i = 0; i < EXTRAIT && size_t(p - debut) < t.size(); i++)
             p = str_next(ctx, p);
@@ -199,12 +200,14 @@ struct lecture {
         if (debut < t.size() && (t[debut] == '\'' || t[debut] == '"')) {
             char guillemet = t[debut];
             str_dyn_shorten(ctx, l->valeur, 0);
-            const char* base = l->ligne.c_str();
+            l->copie.assign(t);
+            const char* base = l->copie.c_str();
             const char* reste = str_dequote_sd(ctx, l->valeur, base + debut, 0);
             while (!reste) {
                 if (!brute()) return false;
                 str_dyn_cat(ctx, l->valeur, str_fin_ligne());
-                base = l->ligne.c_str();
+                l->copie.assign(texte());
+                base = l->copie.c_str();
                 reste = str_dequote_sd(ctx, l->valeur, base, guillemet);
             }
             l->position = uint32_t(reste - base);

@@ -24,11 +24,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /* The reader's state, kept in the run state of the reverse engine. */
 struct rev_lecteur {
-    std::string ligne;               /* the line being read */
+    /* The line being read, in place in the stream's window: only the reader
+    ** reads the stream while a run lasts, so that it stays valid from one
+    ** row to the next (the line that starts the next record). */
+    std::string_view ligne;
+    std::string copie;               /* the line as a C string, for a quoted value */
     str_dyn valeur = 0;              /* the value being built */
     str_dyn message = 0;             /* the text of the error shown, when there was one */
     int32_t no_ligne = 0;            /* lines read so far, blank ones included */
