@@ -594,7 +594,7 @@ constexpr int32_t CHAMP_A_DUP = 6, CHAMP_I_DUP = 7;
 int32_t srv_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (ii_est_nul(occ)) return 1;
-    const meta_attr* a = A(db->ctx, "index", "row_dup_opt");
+    const meta_attr* a = srv_de(d)->m.index_row_dup_opt;
     if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) ecrire_entier(db, *occ, a, 1);
     else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) ecrire_entier(db, *occ, a, 0);
     return 1;
@@ -684,10 +684,10 @@ int32_t srv_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, 
     return 1;
 }
 
-int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    ecrire_entier(db, *occ, A(db->ctx, "combinaison", "categorie"), 3);
+    ecrire_entier(db, *occ, srv_de(d)->m.combinaison_categorie, 3);
     return 1;
 }
 
@@ -695,16 +695,14 @@ int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, voi
 int32_t srv_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
     ii user{}, table{}, cle{};
     cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), &user, val(d, 1));
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, bd_pmcomp_from_nom_tf(ctx, "table", bd_tool_filter(ctx)),
-                 val(d, 2), &table))
+    const srv_meta& m = srv_de(d)->m;
+    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, m.table, val(d, 2), &table))
         return 1;
     if (bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 1;
-    if (trouver(D(d), &table, bd_pmcomp_from_nom_tf(ctx, "combinaison", bd_tool_filter(ctx)), val(d, 0), &cle))
-        lier(db, *occ, A(ctx, "index", "le_combinaison"), cle);
+    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) lier(db, *occ, m.index_le_combinaison, cle);
     return 1;
 }
 
@@ -718,15 +716,15 @@ int32_t srv_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, voi
     /* The duplicate-row option means something only for a clustered index that is not unique. */
     const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
     const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
-    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, A(db->ctx, "index", "row_dup_opt"));
+    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, srv_de(d)->m.index_row_dup_opt);
     return 1;
 }
 
-int32_t srv_init_filegrp_bool(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+int32_t srv_init_filegrp_bool(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_defaut"));
-    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_cols_defaut"));
+    faux_si_nul(db, *occ, srv_de(d)->m.table_filegroup_defaut);
+    faux_si_nul(db, *occ, srv_de(d)->m.table_filegroup_cols_defaut);
     return 1;
 }
 

@@ -142,20 +142,23 @@ bool candidate(bd_base* db, const ii& k, const meta_attr* cat)
 void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
 {
     bd_base* db = d->phys_db;
+    /* Names found once: the loops below go over every table, key and column. */
     const meta_attr* cat = A("combinaison", "categorie");
+    const meta_attr* cles = A("table", "les_combinaison");
+    const meta_attr* colonnes = A("table", "les_colonne");
     std::vector<ii> tables = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table"));
     for (const ii& t : tables) cles_et_index(d, t);
     const meta_attr* col_cat = A("colonne", "categorie");
     for (const ii& t : tables) {
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+        for (const ii& k : hote::voisins(db, &t, cles)) {
             if (!etrangere(db, k, cat)) continue;
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
         /* A column's category is read and, when it has none, written in one resolution. */
-        for (const ii& c : hote::voisins(db, &t, A("table", "les_colonne"))) {
+        for (const ii& c : hote::voisins(db, &t, colonnes)) {
             bd_valeur v{};
             v.type = col_cat->pmtype;
             bdut_modifier_si_nul(db, &c, col_cat, &v);
@@ -163,24 +166,25 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     }
     rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
+    const meta_attr* k_direction = A("combinaison", "le_direction");
+    const meta_attr* k_cv = A("combinaison", "le_combinaison_cv");
+    const meta_attr* k_table = A("combinaison", "le_table");
+    const meta_attr* k_membres = A("combinaison", "les_comb_coln");
+    const meta_attr* conn_max = A("direction", "conn_max");
     for (const ii& t : tables)
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+        for (const ii& k : hote::voisins(db, &t, cles)) {
             ii dir{}, ref{}, parent{};
             if (!etrangere(db, k, cat)) continue;
-            if (!hote::joindre(db, &k, A("combinaison", "le_direction"), &dir)) continue;
-            if (hote::texte(db, &dir, A("direction", "conn_max")) == "1") continue;
-            if (!hote::joindre(db, &k, A("combinaison", "le_combinaison_cv"), &ref)
-                || !hote::joindre(db, &ref, A("combinaison", "le_table"), &parent))
-                continue;
-            size_t n = hote::voisins(db, &k, A("combinaison", "les_comb_coln")).size();
-            for (const ii& c : hote::voisins(db, &parent, A("table", "les_combinaison")))
-                if (candidate(db, c, cat)
-                    && hote::voisins(db, &c, A("combinaison", "les_comb_coln")).size() == n) {
+            if (!hote::joindre(db, &k, k_direction, &dir)) continue;
+            if (hote::texte(db, &dir, conn_max) == "1") continue;
+            if (!hote::joindre(db, &k, k_cv, &ref) || !hote::joindre(db, &ref, k_table, &parent)) continue;
+            size_t n = hote::voisins(db, &k, k_membres).size();
+            for (const ii& c : hote::voisins(db, &parent, cles))
+                if (candidate(db, c, cat) && hote::voisins(db, &c, k_membres).size() == n) {
                     bd_valeur v{};
-                    const meta_attr* a = A("direction", "conn_max");
-                    v.type = a->pmtype;
-                    from_str(db->ctx, bd_val(&v), a->pmtype, "1");
-                    bdut_modifier(db, &dir, a, &v);
+                    v.type = conn_max->pmtype;
+                    from_str(db->ctx, bd_val(&v), conn_max->pmtype, "1");
+                    bdut_modifier(db, &dir, conn_max, &v);
                     break;
                 }
         }
