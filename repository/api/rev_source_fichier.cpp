@@ -262,16 +262,31 @@ struct lecture {
         return distincts == 1;
     }
 
-    /* The end of the field name at the reading position when it is `nom`
-    ** whole (a blank or the line's end after it), 0 when not: the usual next
-    ** field is tried in the one pass that would find where the name ends. */
-    size_t nom_attendu(const char* nom) const
+    /* The lengths of the current record's fields' names, counted once a record kind. */
+    const std::vector<uint32_t>& longueurs_noms(const cible_enreg_rev& enreg)
+    {
+        const size_t k = size_t(ligne->enreg);
+        if (k >= l->longueurs_noms.size()) l->longueurs_noms.resize(k + 1);
+        std::vector<uint32_t>& n = l->longueurs_noms[k];
+        if (n.empty() && enreg.nb_champs > 0) {
+            n.resize(size_t(enreg.nb_champs));
+            for (int32_t i = 0; i < enreg.nb_champs; i++)
+                n[size_t(i)] = uint32_t(std::strlen(enreg.champs[i].nom));
+        }
+        return n;
+    }
+
+    /* The end of the field name at the reading position when it is field
+    ** `j`'s name whole (a blank or the line's end after it), 0 when not: the
+    ** usual next field is tried in the one pass that would find where the
+    ** name ends. */
+    size_t nom_attendu(const cible_enreg_rev& enreg, int32_t j)
     {
         std::string_view t = texte();
-        size_t p = l->position;
-        for (; *nom; nom++, p++)
-            if (p >= t.size() || t[p] != *nom) return 0;
-        return p > l->position && (p == t.size() || blanc(t[p])) ? p : 0;
+        const size_t p = l->position;
+        const size_t n = longueurs_noms(enreg)[size_t(j)];
+        if (!n || p > t.size() || t.size() - p < n || std::memcmp(t.data() + p, enreg.champs[j].nom, n) != 0) return 0;
+        return p + n == t.size() || blanc(t[p + n]) ? p + n : 0;
     }
 
     /* The field of the current record named `nom` (the first so named), -1
@@ -293,7 +308,7 @@ struct lecture {
     {
         std::string_view t = texte();
         int32_t j = l->champ_suivant;
-        size_t fin_nom = j < enreg.nb_champs && noms_distincts(enreg) ? nom_attendu(enreg.champs[j].nom) : 0;
+        size_t fin_nom = j < enreg.nb_champs && noms_distincts(enreg) ? nom_attendu(enreg, j) : 0;
         if (!fin_nom) {
             fin_nom = fin_mot(l->position);
             j = chercher_champ(enreg, t.substr(l->position, fin_nom - l->position));
@@ -364,10 +379,15 @@ struct lecture {
         if (!jetons())
             while (!nom.empty() && blanc(nom.back()))
                 nom.remove_suffix(1);
-        int32_t i = 0;
-        while (i < bloc->nb_enregs && !meme_nom(nom, bloc->enregs[i].nom))
-            i++;
-        if (i == bloc->nb_enregs) return erreur();
+        /* A file gives its records kind by kind: the last row's kind, the first of its name, is tried first. */
+        int32_t i = l->enreg_dernier;
+        if (i < 0 || i >= bloc->nb_enregs || !meme_nom(nom, bloc->enregs[i].nom)) {
+            i = 0;
+            while (i < bloc->nb_enregs && !meme_nom(nom, bloc->enregs[i].nom))
+                i++;
+            if (i == bloc->nb_enregs) return erreur();
+            l->enreg_dernier = i;
+        }
         l->position = uint32_t(fin);
         l->champ_suivant = 0;
         rev_ligne_vider(ctx, ligne, i, bloc->enregs[i].nb_champs);
