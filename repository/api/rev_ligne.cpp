@@ -148,11 +148,15 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
 {
-    slot s = lire_slot(ctx, l, champ);
+    /* Every field of every row is read here, most from the row block: its address is taken once. */
+    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
+    const char* bloc = static_cast<const char*>(mm_ptr(ctx, l->tampon));
+    slot s;
+    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
     if (n) *n = s.longueur;
     if (!s.longueur) return "";
     if (s.separe) return static_cast<const char*>(mm_ptr(ctx, s.separe));
-    return static_cast<const char*>(mm_ptr(ctx, l->tampon)) + s.position;
+    return bloc + s.position;
 }
 
 void rev_ligne_liberer(contexte_module* ctx, rev_ligne* l)

@@ -225,6 +225,9 @@ struct attente_reverse {
     wait_rec w;                      /* first: the step callback finds the display from it */
     const meta_comp* montre = nullptr;
     bool fini = false;
+    /* The texts shown, by concept: a catalogue's records alternate between a
+    ** few kinds thousands of times (a table's key, then its index). */
+    std::vector<std::pair<const meta_comp*, std::string>> textes;
     explicit attente_reverse(contexte_module* ctx)
     {
         wait_init(ctx, &w, pas);
@@ -248,9 +251,13 @@ struct attente_reverse {
     {
         if (!c || c == montre) return;
         montre = c;
-        char nom[STR_TAILLE_VALEUR] = {};
-        bon_pmobject_to_str(w.ctx, nom, sizeof nom, BD_NOM_COMP, c, nullptr);
-        progress_cmd(w.ctx, PROGRESS_TEXTE, hote::liste_fmt(LISTE_REVERSE, 4, nom).c_str());
+        auto it = std::find_if(textes.begin(), textes.end(), [&](const auto& t) { return t.first == c; });
+        if (it == textes.end()) {
+            char nom[STR_TAILLE_VALEUR] = {};
+            bon_pmobject_to_str(w.ctx, nom, sizeof nom, BD_NOM_COMP, c, nullptr);
+            it = textes.emplace(textes.end(), c, hote::liste_fmt(LISTE_REVERSE, 4, nom));
+        }
+        progress_cmd(w.ctx, PROGRESS_TEXTE, it->second.c_str());
     }
     /* One step per record read: the text names its concept, the animation moves on, and a Cancel
     ** pressed ends the run (rolled back). */
