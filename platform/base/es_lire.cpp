@@ -6,9 +6,11 @@
 ** line costs no system call.
 */
 #include "platform/base/es_int.h"
+#include "platform/base/es_vue.h"
 #include "platform/base/fic_int.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -66,8 +68,9 @@ int valeur_chiffre(char c)
     return -1;
 }
 
-/* Reads one line into *ligne; false at the end of the data. */
-bool ligne_suivante(contexte_module* ctx, flux_interne* e, std::string* ligne)
+/* The next line, in place in the window (valid until the stream is read
+** again); false at the end of the data. */
+bool ligne_vue(contexte_module* ctx, flux_interne* e, std::string_view* ligne)
 {
     size_t depuis = 0;
     for (;;) {
@@ -75,19 +78,28 @@ bool ligne_suivante(contexte_module* ctx, flux_interne* e, std::string* ligne)
         const void* nl = std::memchr(d + depuis, '\n', dispo(e) - depuis);
         if (nl) {
             size_t k = size_t(static_cast<const char*>(nl) - d);
-            ligne->assign(d, k);
+            *ligne = std::string_view(d, k);
             e->pos += k + 1;
             break;
         }
         depuis = dispo(e);
         if (!charger(ctx, e)) {
             if (dispo(e) == 0) return false;
-            ligne->assign(e->lu.data() + e->pos, dispo(e));
+            *ligne = std::string_view(e->lu.data() + e->pos, dispo(e));
             e->pos = e->lu.size();
             break;
         }
     }
-    if (!ligne->empty() && ligne->back() == '\r') ligne->pop_back();
+    if (!ligne->empty() && ligne->back() == '\r') ligne->remove_suffix(1);
+    return true;
+}
+
+/* Reads one line into *ligne; false at the end of the data. */
+bool ligne_suivante(contexte_module* ctx, flux_interne* e, std::string* ligne)
+{
+    std::string_view v;
+    if (!ligne_vue(ctx, e, &v)) return false;
+    ligne->assign(v.data(), v.size());
     return true;
 }
 
@@ -105,6 +117,12 @@ int es_lire_ligne(contexte_module* ctx, es_flux* flux, std::string* ligne)
 {
     flux_interne* e = lecteur(ctx, flux);
     return ligne_suivante(ctx, e, ligne) ? 0 : ES_FIN;
+}
+
+int es_lire_ligne_vue(contexte_module* ctx, es_flux* flux, std::string_view* ligne)
+{
+    flux_interne* e = lecteur(ctx, flux);
+    return ligne_vue(ctx, e, ligne) ? 0 : ES_FIN;
 }
 
 int es_lire_ligne_sd(contexte_module* ctx, es_flux* flux, str_dyn ligne)

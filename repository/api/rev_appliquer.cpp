@@ -369,7 +369,7 @@ void rev_appliquer(rev_etat& e)
     if (enreg.genre >= 0 && !(b->genres & (1u << enreg.genre))) return;
     e.curseur = 0;
     e.fini = false;
-    const meta_comp* comp = rev_comp(e, enreg.composante);
+    const meta_comp* comp = rev_genre(e, e.courant.enreg).comp;
     auto rappel = reinterpret_cast<rev_rappel_enreg>(const_cast<void*>(rev_rappel(b, enreg.rappel)));
     ii occ{};
     /* The key's links wait for the record's end (REV_ENREG_LIENS_A_LA_FIN). */

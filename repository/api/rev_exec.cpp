@@ -106,6 +106,7 @@ bool lire_enreg(rev_etat& e)
     }
     const cible_enreg_rev& enreg = b->enregs[e.courant.enreg];
     if (enreg.flags & REV_ENREG_FUSION) fusionner(e, enreg);
+    if (!rev_genre(e, e.courant.enreg).revoir) return true;
     for (int32_t i = 0; i < enreg.nb_champs; i++) {
         const cible_champ_rev& ch = enreg.champs[i];
         /* Most fields of most rows stay as read: only a value that can change is copied. */
@@ -142,6 +143,28 @@ const meta_comp* rev_comp(rev_etat& e, int32_t offset)
     if (is_good_pm(e.ctx, m, MC_comp)) return static_cast<const meta_comp*>(m);
     if (is_good_pm(e.ctx, m, MC_attr)) return static_cast<const meta_attr*>(m)->pmcomp;
     return nullptr;
+}
+
+const rev_genre_enreg& rev_genre(rev_etat& e, int32_t k)
+{
+    const rev_bloc* b = e.bloc;
+    if (size_t(k) >= e.genres.size()) e.genres.resize(size_t(k) + 1);
+    rev_genre_enreg& g = e.genres[size_t(k)];
+    const uint32_t drapeaux = b->flags & (REV_DIRECT | REV_SANS_BLANCS);
+    if (g.lu && g.drapeaux == drapeaux) return g;
+    const cible_enreg_rev& enreg = b->enregs[k];
+    g.comp = rev_comp(e, enreg.composante);
+    g.drapeaux = drapeaux;
+    /* As lire_enreg looks at a row's values: every one where leading blanks go, else the
+    ** appended ones and the texts of live queries. */
+    g.revoir = (drapeaux & REV_SANS_BLANCS) != 0;
+    for (int32_t i = 0; i < enreg.nb_champs && !g.revoir; i++) {
+        const uint32_t f = enreg.champs[i].flags;
+        g.revoir = (f & REV_CHAMP_CONCAT)
+                   || ((drapeaux & REV_DIRECT) && (f & REV_CHAMP_TEXTE) && !(f & REV_CHAMP_LIGNES));
+    }
+    g.lu = true;
+    return g;
 }
 
 const void* rev_rappel(const rev_bloc* b, const void* valeur)
@@ -214,7 +237,7 @@ int rev_exec(rev_etat** cellule, rev_bloc* b)
     while (lire_enreg(e)) {
         /* The step names the record's concept, so that the host's display can say what is being read. */
         if (b->attente) {
-            const meta_comp* comp = rev_comp(e, b->enregs[e.courant.enreg].composante);
+            const meta_comp* comp = rev_genre(e, e.courant.enreg).comp;
             wait_exec(static_cast<wait_rec*>(b->attente), PAS_ATTENTE, reinterpret_cast<intptr_t>(comp));
         }
         e.numero = ++g_enregs;

@@ -68,6 +68,15 @@ struct rev_noms_aussi {
     const meta_attr* alias = nullptr;
 };
 
+/* What a record kind of the block is, read at its first row (rev_exec.cpp):
+** neither the block nor the meta-model changes while the run lasts. */
+struct rev_genre_enreg {
+    bool lu = false;
+    const meta_comp* comp = nullptr;        /* rev_comp of its concept */
+    uint32_t drapeaux = 0;                  /* the block's flags `revoir` was found under */
+    bool revoir = false;                    /* a value of its rows may change once read */
+};
+
 struct rev_etat {
     rev_bloc* bloc = nullptr;
     contexte_module* ctx = nullptr;
@@ -102,6 +111,8 @@ struct rev_etat {
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
     /* Per concept, its key and recipe (rev_cle.cpp). */
     std::unordered_map<const meta_comp*, rev_cle_concept> cles_concepts;
+    /* Per record of the block: its concept, and whether its values are looked at again. */
+    std::vector<rev_genre_enreg> genres;
     /* Per record of the block, per field: its path (rev_appliquer.cpp). */
     std::vector<std::vector<rev_plan_champ>> plans;
     /* Per attribute stored through rev_stocker: where a name also goes. */
@@ -119,6 +130,8 @@ inline const void* rev_meta(const rev_bloc* b, int32_t offset)
 }
 /* The concept a meta offset names: a concept, or an attribute's concept. */
 const meta_comp* rev_comp(rev_etat& e, int32_t offset);
+/* What record kind `k` of the block is (rev_genre_enreg). */
+const rev_genre_enreg& rev_genre(rev_etat& e, int32_t k);
 /* A callback value: an address, or below the limit a byte offset in the services. */
 const void* rev_rappel(const rev_bloc* b, const void* valeur);
 

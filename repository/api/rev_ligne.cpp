@@ -122,7 +122,10 @@ void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t 
 
 void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const char* texte, size_t n, bool ajouter)
 {
-    slot s = lire_slot(ctx, l, champ);
+    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
+    char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+    slot s;
+    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
     size_t avant = ajouter ? s.longueur : 0;
     if (n > REV_VALEUR_MAX - avant) n = REV_VALEUR_MAX - avant;
     size_t total = avant + n;
@@ -135,9 +138,11 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
         ecrire_slot(ctx, l, champ, s);
         return;
     }
-    /* Most values: appended to the row block. */
-    assurer(ctx, l, size_t(l->utilise) + n + 1);
-    char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+    /* Most values: appended to the row block, whose address changes only when it grows. */
+    if (size_t(l->utilise) + n + 1 > l->capacite) {
+        assurer(ctx, l, size_t(l->utilise) + n + 1);
+        bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+    }
     std::memcpy(bloc + l->utilise, texte, n);
     bloc[l->utilise + n] = 0;
     s.position = l->utilise;
@@ -148,11 +153,15 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
 {
-    slot s = lire_slot(ctx, l, champ);
+    /* Every field of every row is read here, most from the row block: its address is taken once. */
+    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
+    const char* bloc = static_cast<const char*>(mm_ptr(ctx, l->tampon));
+    slot s;
+    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
     if (n) *n = s.longueur;
     if (!s.longueur) return "";
     if (s.separe) return static_cast<const char*>(mm_ptr(ctx, s.separe));
-    return static_cast<const char*>(mm_ptr(ctx, l->tampon)) + s.position;
+    return bloc + s.position;
 }
 
 void rev_ligne_liberer(contexte_module* ctx, rev_ligne* l)

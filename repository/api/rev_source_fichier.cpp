@@ -5,20 +5,21 @@
 ** records), so the reader goes through the stream once, a line at a time,
 ** and keeps nothing but the current line and value (and, per record, whether
 ** its fields' names all differ); the line that starts the next record is
-** held for the next call.  The line is read straight
-** into a buffer kept from line to line: a file of 20,000 tables has some
+** held for the next call.  A line is read in place in the stream's window,
+** never copied (a quoted value excepted): a file of 20,000 tables has some
 ** 360,000 lines.  A malformed file stops the
 ** run at the first fault, since every record after it would be misread.
 **
 ** Interface (rev_source_fichier.h):  rev_fichier_debut, rev_fichier_lire,
 **                                    rev_fichier_fin
-** Calls:                             es_lire_ligne, str_dequote_sd,
+** Calls:                             es_lire_ligne_vue, str_dequote_sd,
 **                                    rev_ligne_*, string list 1810, api_alerte
 */
 #include "repository/api/rev_source_fichier.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/es_vue.h"
 #include "platform/base/str.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/sys_str.h"
@@ -78,7 +79,7 @@ struct lecture {
     bool brute()
     {
         if (l->fin) return false;
-        if (es_lire_ligne(ctx, bloc->entree, &l->ligne) != 0) {
+        if (es_lire_ligne_vue(ctx, bloc->entree, &l->ligne) != 0) {
             l->fin = 1;
             return false;
         }
@@ -122,8 +123,8 @@ struct lecture {
     /* Shows the fault with the current line; reading stops.  Always 0. */
     int erreur()
     {
-        std::string_view t = texte();
-        const char* debut = t.data();
+        const std::string t(texte());
+        const char* debut = t.c_str();
         const char* p = debut;
         for (size_t i = 0; i < EXTRAIT && size_t(p - debut) < t.size(); i++)
             p = str_next(ctx, p);
@@ -199,12 +200,14 @@ struct lecture {
         if (debut < t.size() && (t[debut] == '\'' || t[debut] == '"')) {
             char guillemet = t[debut];
             str_dyn_shorten(ctx, l->valeur, 0);
-            const char* base = l->ligne.c_str();
+            l->copie.assign(t);
+            const char* base = l->copie.c_str();
             const char* reste = str_dequote_sd(ctx, l->valeur, base + debut, 0);
             while (!reste) {
                 if (!brute()) return false;
                 str_dyn_cat(ctx, l->valeur, str_fin_ligne());
-                base = l->ligne.c_str();
+                l->copie.assign(texte());
+                base = l->copie.c_str();
                 reste = str_dequote_sd(ctx, l->valeur, base, guillemet);
             }
             l->position = uint32_t(reste - base);
@@ -259,16 +262,31 @@ struct lecture {
         return distincts == 1;
     }
 
-    /* The end of the field name at the reading position when it is `nom`
-    ** whole (a blank or the line's end after it), 0 when not: the usual next
-    ** field is tried in the one pass that would find where the name ends. */
-    size_t nom_attendu(const char* nom) const
+    /* The lengths of the current record's fields' names, counted once a record kind. */
+    const std::vector<uint32_t>& longueurs_noms(const cible_enreg_rev& enreg)
+    {
+        const size_t k = size_t(ligne->enreg);
+        if (k >= l->longueurs_noms.size()) l->longueurs_noms.resize(k + 1);
+        std::vector<uint32_t>& n = l->longueurs_noms[k];
+        if (n.empty() && enreg.nb_champs > 0) {
+            n.resize(size_t(enreg.nb_champs));
+            for (int32_t i = 0; i < enreg.nb_champs; i++)
+                n[size_t(i)] = uint32_t(std::strlen(enreg.champs[i].nom));
+        }
+        return n;
+    }
+
+    /* The end of the field name at the reading position when it is field
+    ** `j`'s name whole (a blank or the line's end after it), 0 when not: the
+    ** usual next field is tried in the one pass that would find where the
+    ** name ends. */
+    size_t nom_attendu(const cible_enreg_rev& enreg, int32_t j)
     {
         std::string_view t = texte();
-        size_t p = l->position;
-        for (; *nom; nom++, p++)
-            if (p >= t.size() || t[p] != *nom) return 0;
-        return p > l->position && (p == t.size() || blanc(t[p])) ? p : 0;
+        const size_t p = l->position;
+        const size_t n = longueurs_noms(enreg)[size_t(j)];
+        if (!n || p > t.size() || t.size() - p < n || std::memcmp(t.data() + p, enreg.champs[j].nom, n) != 0) return 0;
+        return p + n == t.size() || blanc(t[p + n]) ? p + n : 0;
     }
 
     /* The field of the current record named `nom` (the first so named), -1
@@ -290,7 +308,7 @@ struct lecture {
     {
         std::string_view t = texte();
         int32_t j = l->champ_suivant;
-        size_t fin_nom = j < enreg.nb_champs && noms_distincts(enreg) ? nom_attendu(enreg.champs[j].nom) : 0;
+        size_t fin_nom = j < enreg.nb_champs && noms_distincts(enreg) ? nom_attendu(enreg, j) : 0;
         if (!fin_nom) {
             fin_nom = fin_mot(l->position);
             j = chercher_champ(enreg, t.substr(l->position, fin_nom - l->position));
@@ -361,10 +379,15 @@ struct lecture {
         if (!jetons())
             while (!nom.empty() && blanc(nom.back()))
                 nom.remove_suffix(1);
-        int32_t i = 0;
-        while (i < bloc->nb_enregs && !meme_nom(nom, bloc->enregs[i].nom))
-            i++;
-        if (i == bloc->nb_enregs) return erreur();
+        /* A file gives its records kind by kind: the last row's kind, the first of its name, is tried first. */
+        int32_t i = l->enreg_dernier;
+        if (i < 0 || i >= bloc->nb_enregs || !meme_nom(nom, bloc->enregs[i].nom)) {
+            i = 0;
+            while (i < bloc->nb_enregs && !meme_nom(nom, bloc->enregs[i].nom))
+                i++;
+            if (i == bloc->nb_enregs) return erreur();
+            l->enreg_dernier = i;
+        }
         l->position = uint32_t(fin);
         l->champ_suivant = 0;
         rev_ligne_vider(ctx, ligne, i, bloc->enregs[i].nb_champs);

@@ -24,11 +24,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /* The reader's state, kept in the run state of the reverse engine. */
 struct rev_lecteur {
-    std::string ligne;               /* the line being read */
+    /* The line being read, in place in the stream's window: only the reader
+    ** reads the stream while a run lasts, so that it stays valid from one
+    ** row to the next (the line that starts the next record). */
+    std::string_view ligne;
+    std::string copie;               /* the line as a C string, for a quoted value */
     str_dyn valeur = 0;              /* the value being built */
     str_dyn message = 0;             /* the text of the error shown, when there was one */
     int32_t no_ligne = 0;            /* lines read so far, blank ones included */
@@ -39,6 +44,9 @@ struct rev_lecteur {
     /* By record: 1 when its fields' names all differ (a name is then looked
     ** for from the usual next field on), 2 when not, 0 not yet seen. */
     std::vector<uint8_t> noms_distincts;
+    /* By record, the lengths of its fields' names, once its first row comes. */
+    std::vector<std::vector<uint32_t>> longueurs_noms;
+    int32_t enreg_dernier = -1;      /* the record kind of the last row: the next one's usual kind */
 };
 
 void rev_fichier_debut(contexte_module* ctx, rev_lecteur* lecteur);

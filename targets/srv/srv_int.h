@@ -48,6 +48,9 @@ struct srv_meta {
     const meta_attr *colonne_longueur, *colonne_nb_decimale, *domaine_longueur, *domaine_nb_decimale,
         *type_base_nom, *combinaison_le_table, *combinaison_le_repres_velq, *comb_coln_le_repres_velq,
         *comb_coln_le_combinaison, *comb_coln_le_colonne, *comb_coln_sequence, *comb_coln_tri_ascendant;
+    /* ... and on every table and index. */
+    const meta_comp* combinaison;
+    const meta_attr *index_row_dup_opt, *table_filegroup_defaut, *table_filegroup_cols_defaut;
 };
 
 struct srv_descripteur {

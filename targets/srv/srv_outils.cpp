@@ -48,6 +48,10 @@ void srv_meta_remplir(contexte_module* ctx, srv_meta& m)
     m.index_nom_code = A("index", "nom_code");
     m.index_le_user = A("index", "le_user");
     m.combinaison_categorie = A("combinaison", "categorie");
+    m.combinaison = C("combinaison");
+    m.index_row_dup_opt = A("index", "row_dup_opt");
+    m.table_filegroup_defaut = A("table", "filegroup_defaut");
+    m.table_filegroup_cols_defaut = A("table", "filegroup_cols_defaut");
     m.combinaison_no_cle = A("combinaison", "no_cle");
     m.combinaison_nom_code = A("combinaison", "nom_code");
     m.domaine_le_type_base = A("domaine", "le_type_base");

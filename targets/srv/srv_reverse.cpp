@@ -155,9 +155,17 @@ colonne_notee g_colonne;
 ** project only through such a record, after which the name a column's type
 ** field gives may have a newer domain: every one of those records forgets
 ** the names (srv_rev_dom_comp). */
+/* What the length callbacks ask of a base type's name, answered once a type. */
+struct genre_type {
+    bool texte = false;         /* a length in characters or bytes (type_texte) */
+    bool max_possible = false;  /* NVARCHAR, VARCHAR, VARBINARY: "-1" is MAX */
+    bool unicode = false;       /* NVARCHAR, NCHAR: two bytes a character */
+    bool datetime2 = false, time = false;
+    const char* nom_max = "varbinary(max)";   /* the MAX domain of its kind */
+};
 struct type_note {
     bool ok = false;
-    std::string type;
+    genre_type genre;
     uint32_t flags = 0;
 };
 struct notes_execution {
@@ -258,12 +266,33 @@ bool type_texte(const std::string& type)
     return std::find(std::begin(TEXTES), std::end(TEXTES), type) != std::end(TEXTES);
 }
 
+genre_type genre_de(const std::string& type)
+{
+    genre_type g;
+    g.texte = type_texte(type);
+    g.max_possible = type == "NVARCHAR" || type == "VARCHAR" || type == "VARBINARY";
+    g.unicode = type == "NVARCHAR" || type == "NCHAR";
+    g.datetime2 = type == "DATETIME2";
+    g.time = type == "TIME";
+    g.nom_max = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
+    return g;
+}
+
+/* The base type of a domain, as the length callbacks ask of it. */
+bool genre_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, genre_type* genre, uint32_t* flags)
+{
+    std::string type;
+    if (!type_du_domaine(d, db, dom, &type, flags)) return false;
+    *genre = genre_de(type);
+    return true;
+}
+
 /* Lengths of columns (`c` "colonne") and of user data types (`c` "domaine"): catalogues give
 ** bytes, the model keeps characters, and "-1" is SQL Server's MAX. */
 void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d, const char* c)
 {
     bool colonne = std::strcmp(c, "colonne") == 0;
-    std::string type;
+    genre_type type;
     uint32_t flags = 0;
     ii dom = *occ;
     colonne_notee* note = colonne ? note_de(d, *occ) : nullptr;
@@ -273,12 +302,12 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     if (notes_execution* notes = notes_de(d)) {
         auto [it, neuf] = notes->types.try_emplace(dom.objet);
         type_note& t = it->second;
-        if (neuf) t.ok = type_du_domaine(D(d), db, dom, &t.type, &t.flags);
+        if (neuf) t.ok = genre_du_domaine(D(d), db, dom, &t.genre, &t.flags);
         ok = t.ok;
-        type = t.type;
+        type = t.genre;
         flags = t.flags;
     } else {
-        ok = type_du_domaine(D(d), db, dom, &type, &flags);
+        ok = genre_du_domaine(D(d), db, dom, &type, &flags);
     }
     if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
@@ -286,15 +315,14 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     const srv_meta& m = srv_de(d)->m;
     const meta_attr* longueur = colonne ? m.colonne_longueur : m.domaine_longueur;
     if (argument == 0) {
-        bool max_possible = type == "NVARCHAR" || type == "VARCHAR" || type == "VARBINARY";
-        if (id > 90 && (type == "NVARCHAR" || type == "NCHAR") && n > 0) n /= 2;
-        if ((n == -1 && max_possible) || n > 65535) {
+        if (id > 90 && type.unicode && n > 0) n /= 2;
+        if ((n == -1 && type.max_possible) || n > 65535) {
             ecrire_nul(db, *occ, longueur);
             if (!colonne) {
                 ecrire_bool(db, *occ, A(db->ctx, "domaine", "valeur_unif"), true);
                 return;
             }
-            const char* nom = type == "NVARCHAR" ? "nvarchar(max)" : type == "VARCHAR" ? "varchar(max)" : "varbinary(max)";
+            const char* nom = type.nom_max;
             ii max{};
             /* Every MAX column of a catalogue asks for one of three domains. */
             if (domaine_nomme(d, nom, &max)) {
@@ -304,14 +332,14 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
         } else if (n >= 0) {
             /* The precision on the same column row is the length of the other types: written
             ** here, this one would only be written over. */
-            bool precision = colonne && *val(d, CHAMP_PRECISION) && !(id >= 91 && type_texte(type));
+            bool precision = colonne && *val(d, CHAMP_PRECISION) && !(id >= 91 && type.texte);
             if (!precision) ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
         return;
     }
-    if (id >= 91 && type_texte(type)) return;
-    if (id > 90 && type == "DATETIME2") n = n < 20 ? 0 : n - 20;
-    if (id > 90 && type == "TIME") n = n < 9 ? 0 : n - 9;
+    if (id >= 91 && type.texte) return;
+    if (id > 90 && type.datetime2) n = n < 20 ? 0 : n - 20;
+    if (id > 90 && type.time) n = n < 9 ? 0 : n - 9;
     ecrire_entier(db, *occ, longueur, uint32_t(n));
     const char* echelle = val(d, colonne ? CHAMP_ECHELLE : CHAMP_ECHELLE_DOMAINE);
     if ((flags & CIBLE_TYPE_DECIMALES) && *echelle)
@@ -566,7 +594,7 @@ constexpr int32_t CHAMP_A_DUP = 6, CHAMP_I_DUP = 7;
 int32_t srv_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (ii_est_nul(occ)) return 1;
-    const meta_attr* a = A(db->ctx, "index", "row_dup_opt");
+    const meta_attr* a = srv_de(d)->m.index_row_dup_opt;
     if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) ecrire_entier(db, *occ, a, 1);
     else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) ecrire_entier(db, *occ, a, 0);
     return 1;
@@ -656,10 +684,10 @@ int32_t srv_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, 
     return 1;
 }
 
-int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    ecrire_entier(db, *occ, A(db->ctx, "combinaison", "categorie"), 3);
+    ecrire_entier(db, *occ, srv_de(d)->m.combinaison_categorie, 3);
     return 1;
 }
 
@@ -667,16 +695,14 @@ int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, voi
 int32_t srv_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
     ii user{}, table{}, cle{};
     cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), &user, val(d, 1));
     auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, bd_pmcomp_from_nom_tf(ctx, "table", bd_tool_filter(ctx)),
-                 val(d, 2), &table))
+    const srv_meta& m = srv_de(d)->m;
+    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, m.table, val(d, 2), &table))
         return 1;
     if (bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 1;
-    if (trouver(D(d), &table, bd_pmcomp_from_nom_tf(ctx, "combinaison", bd_tool_filter(ctx)), val(d, 0), &cle))
-        lier(db, *occ, A(ctx, "index", "le_combinaison"), cle);
+    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) lier(db, *occ, m.index_le_combinaison, cle);
     return 1;
 }
 
@@ -690,15 +716,15 @@ int32_t srv_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, voi
     /* The duplicate-row option means something only for a clustered index that is not unique. */
     const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
     const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
-    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, A(db->ctx, "index", "row_dup_opt"));
+    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, srv_de(d)->m.index_row_dup_opt);
     return 1;
 }
 
-int32_t srv_init_filegrp_bool(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+int32_t srv_init_filegrp_bool(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_defaut"));
-    faux_si_nul(db, *occ, A(db->ctx, "table", "filegroup_cols_defaut"));
+    faux_si_nul(db, *occ, srv_de(d)->m.table_filegroup_defaut);
+    faux_si_nul(db, *occ, srv_de(d)->m.table_filegroup_cols_defaut);
     return 1;
 }
 

@@ -142,45 +142,49 @@ bool candidate(bd_base* db, const ii& k, const meta_attr* cat)
 void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
 {
     bd_base* db = d->phys_db;
+    /* Names found once: the loops below go over every table, key and column. */
     const meta_attr* cat = A("combinaison", "categorie");
+    const meta_attr* cles = A("table", "les_combinaison");
+    const meta_attr* colonnes = A("table", "les_colonne");
     std::vector<ii> tables = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table"));
     for (const ii& t : tables) cles_et_index(d, t);
     const meta_attr* col_cat = A("colonne", "categorie");
     for (const ii& t : tables) {
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+        for (const ii& k : hote::voisins(db, &t, cles)) {
             if (!etrangere(db, k, cat)) continue;
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
-        for (const ii& c : hote::voisins(db, &t, A("table", "les_colonne")))
-            if (hote::nul(db, &c, col_cat)) {
-                bd_valeur v{};
-                v.type = col_cat->pmtype;
-                bdut_modifier(db, &c, col_cat, &v);
-            }
+        /* A column's category is read and, when it has none, written in one resolution. */
+        for (const ii& c : hote::voisins(db, &t, colonnes)) {
+            bd_valeur v{};
+            v.type = col_cat->pmtype;
+            bdut_modifier_si_nul(db, &c, col_cat, &v);
+        }
     }
     rev_cles_deduire(db, &d->phys_schema_ii);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
+    const meta_attr* k_direction = A("combinaison", "le_direction");
+    const meta_attr* k_cv = A("combinaison", "le_combinaison_cv");
+    const meta_attr* k_table = A("combinaison", "le_table");
+    const meta_attr* k_membres = A("combinaison", "les_comb_coln");
+    const meta_attr* conn_max = A("direction", "conn_max");
     for (const ii& t : tables)
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+        for (const ii& k : hote::voisins(db, &t, cles)) {
             ii dir{}, ref{}, parent{};
             if (!etrangere(db, k, cat)) continue;
-            if (!hote::joindre(db, &k, A("combinaison", "le_direction"), &dir)) continue;
-            if (hote::texte(db, &dir, A("direction", "conn_max")) == "1") continue;
-            if (!hote::joindre(db, &k, A("combinaison", "le_combinaison_cv"), &ref)
-                || !hote::joindre(db, &ref, A("combinaison", "le_table"), &parent))
-                continue;
-            size_t n = hote::voisins(db, &k, A("combinaison", "les_comb_coln")).size();
-            for (const ii& c : hote::voisins(db, &parent, A("table", "les_combinaison")))
-                if (candidate(db, c, cat)
-                    && hote::voisins(db, &c, A("combinaison", "les_comb_coln")).size() == n) {
+            if (!hote::joindre(db, &k, k_direction, &dir)) continue;
+            if (hote::texte(db, &dir, conn_max) == "1") continue;
+            if (!hote::joindre(db, &k, k_cv, &ref) || !hote::joindre(db, &ref, k_table, &parent)) continue;
+            size_t n = hote::voisins(db, &k, k_membres).size();
+            for (const ii& c : hote::voisins(db, &parent, cles))
+                if (candidate(db, c, cat) && hote::voisins(db, &c, k_membres).size() == n) {
                     bd_valeur v{};
-                    const meta_attr* a = A("direction", "conn_max");
-                    v.type = a->pmtype;
-                    from_str(db->ctx, bd_val(&v), a->pmtype, "1");
-                    bdut_modifier(db, &dir, a, &v);
+                    v.type = conn_max->pmtype;
+                    from_str(db->ctx, bd_val(&v), conn_max->pmtype, "1");
+                    bdut_modifier(db, &dir, conn_max, &v);
                     break;
                 }
         }
@@ -221,6 +225,9 @@ struct attente_reverse {
     wait_rec w;                      /* first: the step callback finds the display from it */
     const meta_comp* montre = nullptr;
     bool fini = false;
+    /* The texts shown, by concept: a catalogue's records alternate between a
+    ** few kinds thousands of times (a table's key, then its index). */
+    std::vector<std::pair<const meta_comp*, std::string>> textes;
     explicit attente_reverse(contexte_module* ctx)
     {
         wait_init(ctx, &w, pas);
@@ -244,9 +251,13 @@ struct attente_reverse {
     {
         if (!c || c == montre) return;
         montre = c;
-        char nom[STR_TAILLE_VALEUR] = {};
-        bon_pmobject_to_str(w.ctx, nom, sizeof nom, BD_NOM_COMP, c, nullptr);
-        progress_cmd(w.ctx, PROGRESS_TEXTE, hote::liste_fmt(LISTE_REVERSE, 4, nom).c_str());
+        auto it = std::find_if(textes.begin(), textes.end(), [&](const auto& t) { return t.first == c; });
+        if (it == textes.end()) {
+            char nom[STR_TAILLE_VALEUR] = {};
+            bon_pmobject_to_str(w.ctx, nom, sizeof nom, BD_NOM_COMP, c, nullptr);
+            it = textes.emplace(textes.end(), c, hote::liste_fmt(LISTE_REVERSE, 4, nom));
+        }
+        progress_cmd(w.ctx, PROGRESS_TEXTE, it->second.c_str());
     }
     /* One step per record read: the text names its concept, the animation moves on, and a Cancel
     ** pressed ends the run (rolled back). */

@@ -140,9 +140,9 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
 ** otherwise (hote::attrs_epoque), not a dozen times a key. */
 struct noms_cles {
     uint64_t epoque = 0;
-    const meta_comp *table, *connecteur, *direction;
+    const meta_comp *table, *connecteur, *direction, *user, *index;
     const meta_attr *k_schema, *k_table, *k_nom, *k_categorie, *k_no_cle, *k_cv, *k_direction, *k_membres, *k_index;
-    const meta_attr *t_nom, *t_cles, *c_est_par_trig, *c_nom, *c_schema;
+    const meta_attr *t_nom, *t_cles, *t_user, *i_user, *c_est_par_trig, *c_nom, *c_schema;
     const meta_attr *d_schema, *d_est_enfant, *d_nom, *d_connecteur, *d_table, *d_etrangere, *d_source, *d_conn_min,
         *d_conn_max;
     const meta_attr *m_sequence, *m_colonne, *m_cv, *col_categorie, *col_null_poss, *i_unique;
@@ -156,6 +156,8 @@ const noms_cles& noms()
     n.table = hote::comp("table");
     n.connecteur = hote::comp("connecteur");
     n.direction = hote::comp("direction");
+    n.user = hote::comp("user");
+    n.index = hote::comp("index");
     n.k_schema = A("combinaison", "le_repres_velq");
     n.k_table = A("combinaison", "le_table");
     n.k_nom = A("combinaison", "nom");
@@ -167,6 +169,8 @@ const noms_cles& noms()
     n.k_index = A("combinaison", "le_index");
     n.t_nom = A("table", "nom");
     n.t_cles = A("table", "les_combinaison");
+    n.t_user = A("table", "le_user");
+    n.i_user = A("index", "le_user");
     n.c_est_par_trig = A("connecteur", "est_par_trig");
     n.c_nom = A("connecteur", "nom");
     n.c_schema = A("connecteur", "le_repres_velq");
@@ -276,7 +280,7 @@ void rev_proprietaire_creer(cible_descripteur* d, ii* sortie, const char* nom)
     ii_poser(sortie, 0);
     if (!nom || !*nom) return;
     bd_base* db = d->phys_db;
-    if (par_cle(db, run_de(d), d->phys_project_ii, hote::comp("user"), nom, sortie)) return;
+    if (par_cle(db, run_de(d), d->phys_project_ii, noms().user, nom, sortie)) return;
     *sortie = creer_lie(db, "user", A("user", "le_projet"), d->phys_project_ii);
     ecrire_texte(db, *sortie, A("user", "nom"), nom);
     ecrire_texte(db, *sortie, A("user", "nom_code"), nom);
@@ -293,7 +297,8 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
     if (du_schema) {
         if (!par_cle(db, run_de(d), d->phys_schema_ii, comp, nom, sortie)) return 0;
         /* Names are unique in the schema; an owner given must be the occurrence's. */
-        const meta_attr* user = hote::attr(c, "le_user");
+        const noms_cles& x = noms();
+        const meta_attr* user = comp == x.table ? x.t_user : comp == x.index ? x.i_user : hote::attr(c, "le_user");
         ii u{};
         if (proprietaire && !ii_est_nul(proprietaire) && user && hote::joindre(db, sortie, user, &u)
             && u.objet != proprietaire->objet) {
@@ -317,17 +322,18 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
 
 void rev_membre_ordonner(bd_base* db, const ii* cle, int32_t premiere)
 {
-    ecrire_entier(db, *cle, A("combinaison", "categorie"), CATEGORIE_CANDIDATE);
+    const noms_cles& x = noms();
+    ecrire_entier(db, *cle, x.k_categorie, CATEGORIE_CANDIDATE);
     ii table{};
     /* A record whose key joins its table at its end (REV_ENREG_LIENS_A_LA_FIN) calls here before:
     ** the key is numbered among the table's others before it goes among them, ordered by number. */
-    const meta_attr* le_table = A("combinaison", "le_table");
+    const meta_attr* le_table = x.k_table;
     if (!rev_lien_attendu(rev_en_cours(), cle, le_table, &table) && !hote::joindre(db, cle, le_table, &table)) return;
     /* The renumbering gives the first key its number itself and passes over it among the others. */
     if (premiere) {
         cles_renumeroter(&table, CATEGORIE_CANDIDATE, cle, 0);
     } else {
-        ecrire_entier(db, *cle, A("combinaison", "no_cle"), numero_libre(db, table, CATEGORIE_CANDIDATE, 0, *cle));
+        ecrire_entier(db, *cle, x.k_no_cle, numero_libre(db, table, CATEGORIE_CANDIDATE, 0, *cle));
     }
 }
 

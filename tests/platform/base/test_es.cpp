@@ -1,5 +1,6 @@
 #include "platform/base/edc.h"
 #include "platform/base/es.h"
+#include "platform/base/es_vue.h"
 #include "platform/base/mm.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,43 @@ TEST(FluxLecture, LinesAndBytesFromFilesAndMemory)
     ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, nullptr, "Template File Selection"), 0);
     EXPECT_EQ(fic_script_derniere_demande().genre, FIC_CHOIX_OUVRIR);
     es_fermer2(ctx(), &flux);
+}
+
+/* Lines read in place are the lines es_lire_ligne copies, across the
+** window's reloads (64 KB), lines that straddle them, CR LF ends, empty
+** lines and a last line without its end. */
+TEST(FluxLecture, LinesReadInPlaceAreTheLinesCopied)
+{
+    fs::path d = dossier("vue");
+    std::string donnees;
+    for (int i = 0; donnees.size() < 200 * 1024; ++i) {
+        donnees += std::string(size_t(i % 97), char('a' + i % 26)) + std::to_string(i);
+        donnees += i % 5 == 0 ? "\r\n" : i % 7 == 0 ? "\n\n" : "\n";
+    }
+    donnees += "last";
+    ecrire_brut(d / "t.txt", donnees);
+    for (int memoire = 0; memoire < 2; ++memoire) {
+        SCOPED_TRACE(memoire ? "memory" : "file");
+        es_flux a{}, b{};
+        if (memoire) {
+            ASSERT_EQ(es_ouvrir_memoire(ctx(), &a, donnees.data(), donnees.size()), 0);
+            ASSERT_EQ(es_ouvrir_memoire(ctx(), &b, donnees.data(), donnees.size()), 0);
+        } else {
+            ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &a, ES_FICHIER, ES_F_LIRE, (d / "t.txt").c_str(), nullptr), 0);
+            ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &b, ES_FICHIER, ES_F_LIRE, (d / "t.txt").c_str(), nullptr), 0);
+        }
+        std::vector<std::string> copiees, vues;
+        std::string l;
+        while (es_lire_ligne(ctx(), &a, &l) == 0) copiees.push_back(l);
+        std::string_view v;
+        while (es_lire_ligne_vue(ctx(), &b, &v) == 0) vues.emplace_back(v);
+        EXPECT_EQ(es_lire_ligne_vue(ctx(), &b, &v), ES_FIN);
+        ASSERT_GT(copiees.size(), 2000u);
+        EXPECT_EQ(vues, copiees);
+        EXPECT_EQ(vues.back(), "last");
+        es_fermer2(ctx(), &a);
+        es_fermer2(ctx(), &b);
+    }
 }
 
 TEST(FluxLecture, APositionTakenCanBeReadAgain)

@@ -693,6 +693,29 @@ TEST_F(RevExec, AMalformedFileStopsTheRunAndNothingIsKept)
     EXPECT_TRUE(enumerer(0, &schema, attr("repres_velq", "les_table")).empty()) << "the caller rolled back: nothing kept";
 }
 
+/* Leading blanks go from every record kind's values when the block asks
+** (names lose theirs as identifiers anyway: texts show it). */
+TEST_F(RevExec, LeadingBlanksGoFromTheValuesOfEveryRecordKind)
+{
+    const std::string texte = "RECORD USER NAME sales\n"
+                              "RECORD TABLE NAME '  CLIENT' OWNER sales COMMENT '  Customers'\n"
+                              "RECORD COLUMN TABLE CLIENT NAME '  ID' LEN ' 10'\n"
+                              "RECORD CHECK TABLE CLIENT NAME CK_ID DEF '\t ID > 0'\n";
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir_memoire(ctx(), &flux, texte.data(), texte.size()), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    b.flags |= REV_JETONS | REV_SANS_BLANCS;
+    ASSERT_EQ(executer(b), 1);
+    ii client = table_nommee("CLIENT");
+    EXPECT_EQ(lire(client, "table", "notice"), "Customers");
+    EXPECT_EQ(liste(client, "table", "les_colonne", "colonne", "longueur"), std::vector<std::string>{"ID:10"});
+    EXPECT_EQ(liste(client, "table", "les_contrainte", "contrainte", "definition"),
+              std::vector<std::string>{"CK_ID:ID > 0"});
+}
+
 /* ---- a fake SQL call layer -------------------------------------------------- */
 
 using rangee = std::vector<std::optional<std::string>>;

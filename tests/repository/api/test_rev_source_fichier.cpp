@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -166,6 +167,38 @@ TEST(ExtractionFichier, TokenModeRecordsAndFields)
         {"COLUMN", {{"TABLE", "customer"}, {"NAME", "name"}}},
     };
     EXPECT_EQ(l.rangees, attendu);
+}
+
+/* A file read in windows of the stream: values over several lines (quoted,
+** or up to the text end marker) that straddle a reload of the window come
+** whole, as do the lines that start records there. */
+TEST(ExtractionFichier, ValuesOverLinesAcrossTheStreamsWindows)
+{
+    std::string texte;
+    std::vector<rangee> attendu;
+    for (int i = 0; texte.size() < 300 * 1024; ++i) {
+        std::string n = std::to_string(i), remplissage(size_t(i * 7 % 113), char('a' + i % 26));
+        texte += "REC TABLE NAME t_" + n + " COMMENT \"first " + remplissage + "\r\nmiddle\r\nsecond " + n + "\" BODY create " +
+                 remplissage + "\n  id_" + n + " int\n)_vq_e_o_t_ STORAGE x\n";
+        attendu.push_back({"TABLE",
+                           {{"NAME", "t_" + n},
+                            {"COMMENT", "first " + remplissage + "\nmiddle\nsecond " + n},
+                            {"BODY", "create " + remplissage + "\n  id_" + n + " int\n)"},
+                            {"STORAGE", "x   "}}});
+        texte += "REC COLUMN TABLE t_" + n + " NAME 'c''" + n + "'\n";
+        attendu.push_back({"COLUMN", {{"TABLE", "t_" + n}, {"NAME", "c'" + n}}});
+    }
+    {
+        std::ofstream f("fenetres.txt", std::ios::binary);
+        f << texte;
+    }
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, "fenetres.txt", nullptr), 0);
+    lecture l = lire_tout(bloc_de_test(&flux, REV_JETONS, 0, "REC"));
+    es_fermer2(ctx(), &flux);
+    EXPECT_EQ(l.message, "");
+    ASSERT_EQ(l.rangees.size(), attendu.size());
+    for (size_t k = 0; k < attendu.size(); k++) ASSERT_EQ(l.rangees[k], attendu[k]) << "row " << k;
 }
 
 /* Fields come in any order; a name two fields of a record share is the
