@@ -83,7 +83,8 @@ public:
             const bool plan = plan_propre(occ, e.comp, r);
             lecteur_.objet = 0;
             for (const etape& x : r.liste) {
-                const lecture l{&r.plan, size_t(&x - r.liste.data())};
+                /* Made where a value is read: most steps end on a bit. */
+                auto l = [&] { return lecture{&r.plan, size_t(&x - r.liste.data())}; };
                 switch (x.g) {
                 case VALEUR: {
                     /* An optional value of the occurrence's own level: its
@@ -91,7 +92,8 @@ public:
                     ** whether it was written. */
                     if (plan && x.propre) {
                         if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
-                        valeur(occ, e.comp, x.a, true, &l);
+                        const lecture lu = l();
+                        valeur(occ, e.comp, x.a, true, &lu);
                         break;
                     }
                     /* After an image load most values of a new occurrence
@@ -102,10 +104,11 @@ public:
                     /* The changed plane first: it rules out most values at
                     ** the cost of one bit. */
                     if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
-                    valeur(occ, e.comp, x.a, true, &l);
+                    const lecture lu = l();
+                    valeur(occ, e.comp, x.a, true, &lu);
                     break;
                 }
-                case LIEN: lien_cree(occ, e.comp, x.a, l); break;
+                case LIEN: lien_cree(occ, e.comp, x.a, l()); break;
                 default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
             }
