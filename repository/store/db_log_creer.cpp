@@ -188,7 +188,7 @@ struct memo_portee {
     db_chunks_memo memo;
     explicit memo_portee(db_contexte* ctx)
     {
-        memo.tas = ctx->tas;
+        memo.ctx = ctx;
         memo_courant = &memo;
     }
     ~memo_portee() { memo_courant = nullptr; }
@@ -200,7 +200,7 @@ struct memo_portee {
 
 db_chunks_memo* db_chunks_memo_de(db_contexte* ctx)
 {
-    return memo_courant && memo_courant->tas == ctx->tas ? memo_courant : nullptr;
+    return memo_courant && memo_courant->ctx == ctx ? memo_courant : nullptr;
 }
 
 bool db_trans_chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)

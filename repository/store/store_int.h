@@ -730,9 +730,9 @@ void db_log_finir(db_contexte* ctx);
 /* The chunks of the owners that the chunk handlers walked through, kept
 ** for the length of one walk of a log's build (owners do not change during
 ** it; the handlers cache no "no chunk" on the object): null outside it or
-** for another heap. */
+** for another context (another transaction may see other owners). */
 struct db_chunks_memo {
-    const mo_tas* tas = nullptr;
+    const db_contexte* ctx = nullptr;
     db_objet dernier = 0, dernier_chunk = 0;
     std::unordered_map<db_objet, db_objet> chunks;
 };
