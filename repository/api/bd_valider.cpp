@@ -79,9 +79,12 @@ public:
         const ii& occ = e.occurrence;
         switch (e.statut) {
         case BD_STATUT_CREE: {
-            const regles& r = etapes(e.comp);
+            regles& r = etapes(e.comp);
             const bool plan = plan_propre(occ, e.comp, r);
+            lecteur_.objet = 0;
             for (const etape& x : r.liste) {
+                /* Made where a value is read: most steps end on a bit. */
+                auto l = [&] { return lecture{&r.plan, size_t(&x - r.liste.data())}; };
                 switch (x.g) {
                 case VALEUR: {
                     /* An optional value of the occurrence's own level: its
@@ -89,7 +92,8 @@ public:
                     ** whether it was written. */
                     if (plan && x.propre) {
                         if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
-                        valeur(occ, e.comp, x.a, true);
+                        const lecture lu = l();
+                        valeur(occ, e.comp, x.a, true, &lu);
                         break;
                     }
                     /* After an image load most values of a new occurrence
@@ -100,10 +104,11 @@ public:
                     /* The changed plane first: it rules out most values at
                     ** the cost of one bit. */
                     if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
-                    valeur(occ, e.comp, x.a, true);
+                    const lecture lu = l();
+                    valeur(occ, e.comp, x.a, true, &lu);
                     break;
                 }
-                case LIEN: lien_cree(occ, e.comp, x.a); break;
+                case LIEN: lien_cree(occ, e.comp, x.a, l()); break;
                 default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
             }
@@ -166,9 +171,18 @@ private:
     struct regles {
         std::vector<etape> liste;
         const etape* premiere_propre = nullptr;
+        /* The reads of the steps' attributes, the i-th step's at entry i: an
+        ** import reads the same few slots of tens of thousands of new
+        ** occurrences, each through the view of its level found once. */
+        bd_lecteur_plan plan;
+    };
+    /* A step's read through its concept's plan. */
+    struct lecture {
+        bd_lecteur_plan* plan;
+        size_t i;
     };
 
-    const regles& etapes(const meta_comp* comp)
+    regles& etapes(const meta_comp* comp)
     {
         auto [it, nouveau] = etapes_.try_emplace(comp);
         if (!nouveau) return it->second;
@@ -230,6 +244,18 @@ private:
         ii occ{};
         ii_poser(&occ, obj);
         bd_log_add_err_warn(base_, 0, code, &occ, comp, a, coll, autre, valeur1, 0);
+        /* The view read before the entry is not trusted after it. */
+        lecteur_.objet = 0;
+    }
+
+    /* The value of `a` at the level `n` (alive), through the reader of that
+    ** level kept for the occurrence's steps when a step asks. */
+    bool lire(db_objet n, const meta_attr* a, void* octets, const lecture* l)
+    {
+        db_contexte* ctx = base_->bd;
+        if (!l) return bd_lire_vivant(base_, ctx, n, a, octets);
+        if (lecteur_.objet != n || lecteur_.ctx != ctx) bd_lecteur_ouvrir(&lecteur_, ctx, n, l->plan);
+        return bd_lecteur_lire(base_, &lecteur_, a, octets, l->plan, l->i);
     }
 
     /* The log only grows while the validation runs: the entries not yet
@@ -254,7 +280,8 @@ private:
     ** is not read, and the level of each concept is resolved once per
     ** occurrence, since an import checks every attribute of tens of thousands
     ** of new occurrences. */
-    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false)
+    void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false,
+                const lecture* l = nullptr)
     {
         /* Most attributes of a new occurrence are optional values of fixed
         ** types that no value breaks: nothing to read. */
@@ -266,7 +293,7 @@ private:
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
-        bool nul = !n || (cree && !donnee(n, a)) || !bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v));
+        bool nul = !n || (cree && !donnee(n, a)) || !lire(n, a, bd_val(&v), l);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -319,11 +346,11 @@ private:
     ** it: only the one it has now is read, through the level resolved once
     ** for the occurrence (a loaded model checks every link of every
     ** occurrence). */
-    void lien_cree(const ii& occ, const meta_comp* comp, const meta_attr* a)
+    void lien_cree(const ii& occ, const meta_comp* comp, const meta_attr* a, const lecture& l)
     {
         bd_valeur v{};
         db_objet n = niveau(occ, a->pmcomp, comp), nouvelle = 0;
-        if (n && bd_lire_vivant(base_, base_->bd, n, a, bd_val(&v))) std::memcpy(&nouvelle, bd_val(&v), sizeof nouvelle);
+        if (n && lire(n, a, bd_val(&v), &l)) std::memcpy(&nouvelle, bd_val(&v), sizeof nouvelle);
         cibles(occ, comp, a, false, nouvelle, 0);
     }
 
@@ -470,6 +497,7 @@ private:
     db_objet niveau_occ_ = 0;
     const meta_comp* niveau_comp_ = nullptr;
     db_objet niveau_ = 0;
+    bd_lecteur lecteur_;
 };
 
 

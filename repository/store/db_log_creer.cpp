@@ -17,6 +17,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -178,6 +179,30 @@ inline void chunk_noter(std::vector<db_objet>* chunks, db_objet chunk)
 
 } // namespace
 
+namespace {
+
+db_chunks_memo* memo_courant = nullptr;
+
+/* The memo lives for the walk below only. */
+struct memo_portee {
+    db_chunks_memo memo;
+    explicit memo_portee(db_contexte* ctx)
+    {
+        memo.ctx = ctx;
+        memo_courant = &memo;
+    }
+    ~memo_portee() { memo_courant = nullptr; }
+    memo_portee(const memo_portee&) = delete;
+    memo_portee& operator=(const memo_portee&) = delete;
+};
+
+} // namespace
+
+db_chunks_memo* db_chunks_memo_de(db_contexte* ctx)
+{
+    return memo_courant && memo_courant->ctx == ctx ? memo_courant : nullptr;
+}
+
 bool db_trans_chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
 {
     if (vus.tas != ctx->tas || vus.trans != ctx->trans_courante) return false;
@@ -202,6 +227,10 @@ void db_log_construire(db_contexte* ctx)
     slots_cache cache;
     std::vector<uint32_t> changes;
     bool utile = false;
+    /* Objects whose owners lead to no chunk have it found again on every
+    ** ask: their owners' answers are kept for the walk (a reverse makes tens
+    ** of thousands of such objects under a few thousand owners). */
+    std::optional<memo_portee> memo(std::in_place, ctx);
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
         db_objet tete = db_dob(ctx, v)->hvob;
         db_objet chunk = db_obj_get_chunk(ctx, tete);
@@ -245,6 +274,7 @@ void db_log_construire(db_contexte* ctx)
         entrees.push_back({tete, genre | uint32_t(debut << 3)});
         chunk_noter(&chunks, chunk);
     }
+    memo.reset();
     vus.tas = ctx->tas;
     vus.trans = t;
     vus.chunks = std::move(tous);

@@ -289,6 +289,7 @@ uint32_t db_slot_lire_brut(db_contexte* ctx, db_objet slot, db_objet obj);
 #include "repository/store/db_trans.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -726,6 +727,16 @@ void db_trans_fusion_regle(db_contexte* ctx);
 void db_log_construire(db_contexte* ctx);
 void db_log_abandonner(db_contexte* ctx);
 void db_log_finir(db_contexte* ctx);
+/* The chunks of the owners that the chunk handlers walked through, kept
+** for the length of one walk of a log's build (owners do not change during
+** it; the handlers cache no "no chunk" on the object): null outside it or
+** for another context (another transaction may see other owners). */
+struct db_chunks_memo {
+    const db_contexte* ctx = nullptr;
+    db_objet dernier = 0, dernier_chunk = 0;
+    std::unordered_map<db_objet, db_objet> chunks;
+};
+db_chunks_memo* db_chunks_memo_de(db_contexte* ctx);
 /* A log entry: the object, and its kind | (offset of its values in the
 ** value stream) << 3. */
 struct db_log_entree {

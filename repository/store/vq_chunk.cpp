@@ -52,11 +52,26 @@ db_objet lien_proprietaire(db_contexte* ctx, const meta_lien* lien, const bd_bas
     return a && a->idb_slot < lien->nb_slots ? lien->slots[a->idb_slot] : 0;
 }
 
+/* Set when a walk up stopped at the depth limit: its answers depend on
+** where the walk began, and are not kept in a walk's memo. */
+bool coupe = false;
+
 db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
 {
     db_pfns* t = db_obj_pfns(ctx, obj);
     bool cvob = t && t->longueur >= sizeof(db_corps_cvob);
     if (cvob && db_brut<db_corps_cvob>(ctx, obj)->hchunk) return db_brut<db_corps_cvob>(ctx, obj)->hchunk;
+    db_chunks_memo* memo = profondeur ? db_chunks_memo_de(ctx) : nullptr;
+    if (memo) {
+        if (memo->dernier == obj) return memo->dernier_chunk;
+        auto it = memo->chunks.find(obj);
+        if (it != memo->chunks.end()) {
+            memo->dernier = obj;
+            memo->dernier_chunk = it->second;
+            return it->second;
+        }
+    }
+    if (!profondeur) coupe = false;
     meta_lien* lien = meta_lien_de(ctx);
     bd_base* base = meta_base_de(ctx);
     db_objet rec = db_obj_record(ctx, obj);
@@ -70,8 +85,15 @@ db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
         db_objet proprietaire = 0;
         if (slot && db_slot_get(ctx, slot, obj, &proprietaire) && proprietaire)
             chunk = chunk_de(ctx, proprietaire, profondeur + 1);
+    } else {
+        coupe = true;
     }
     if (chunk && cvob) db_brut<db_corps_cvob>(ctx, obj)->hchunk = chunk;
+    if (memo && !coupe) {
+        memo->chunks.emplace(obj, chunk);
+        memo->dernier = obj;
+        memo->dernier_chunk = chunk;
+    }
     return chunk;
 }
 

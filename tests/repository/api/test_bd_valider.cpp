@@ -216,6 +216,23 @@ TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
     std::sort(notees.begin(), notees.end());
     std::sort(fautives.begin(), fautives.end());
     EXPECT_EQ(notees, fautives);
+
+    /* Every one written, long and short in turns: each value is read from
+    ** its own occurrence, not from the one read before it. */
+    bd_log_debut_nommer(base, "add");
+    fautives.clear();
+    for (int i = 0; i < 6; ++i) {
+        t = table(("y" + std::to_string(i)).c_str());
+        h = 0;
+        str_to_ident(ctx(), &h, std::string(i % 2 ? 3 : 300, 'c').c_str());
+        db_slot_put(bd(), slot("table", "nom_code"), t, &h);
+        if (i % 2 == 0) fautives.push_back(t);
+    }
+    notees.clear();
+    for (const erreur& e : finir()) notees.push_back(e.objet);
+    std::sort(notees.begin(), notees.end());
+    std::sort(fautives.begin(), fautives.end());
+    EXPECT_EQ(notees, fautives);
 }
 
 /* The program asks for repairs: a value cut to its length is a warning. */

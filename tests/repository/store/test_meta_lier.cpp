@@ -6,6 +6,7 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/meta_module.h"
 #include "repository/store/store.h"
+#include "repository/store/store_int.h"
 
 #include "platform/base/edc.h"
 #include "platform/base/mm.h"
@@ -192,6 +193,49 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     EXPECT_EQ(db_obj_get_chunk(bd(), d), projet2);
     EXPECT_EQ(db_obj_get_chunk(bd(), schema2), projet2);
     EXPECT_EQ(db_obj_get_chunk(bd(), b), projet);
+}
+
+/* A log names the project of every object its change touched, or none for
+** objects no project owns; a walk of one log keeps what it found for the
+** owners it passed, and the next log finds owners linked since. */
+TEST_F(Occurrences, TheLogNamesTheProjectOfEachChangedObjectAsItStandsThen)
+{
+    db_objet projet = nouveau("projet");
+    db_objet schema = nouveau("repres_velq"), orphelin = nouveau("repres_velq");
+    relier(schema, "repres_velq", "le_projet", projet);
+    db_objet a = nouveau("table"), b = nouveau("table"), c = nouveau("table"), d = nouveau("table");
+    relier(a, "table", "le_repres_velq", schema);
+    relier(b, "table", "le_repres_velq", orphelin);
+    relier(c, "table", "le_repres_velq", orphelin);
+    relier(d, "table", "le_repres_velq", schema);
+    db_trans_max_log(bd(), 4);
+    int tour = 0;
+    auto renommer = [&](std::vector<db_objet> tables) {
+        db_contexte* t = db_trans_debut(bd(), DB_TF_TOP);
+        std::string nom = "nom" + std::to_string(++tour);
+        for (db_objet o : tables) {
+            hmem h = 0;
+            str_to_ident(ctx(), &h, nom.c_str());
+            db_slot_put(t, slot("table", "nom"), o, &h);
+        }
+        std::vector<db_objet> chunks;
+        auto lire = [](db_contexte* c, void* r) -> db_arg {
+            db_objet log = db_tr(c, c->trans_courante)->hlog;
+            if (!log) return 1;
+            db_vec_elements(c, db_brut<db_corps_trans_log>(c, log)->hvec_chunk, static_cast<std::vector<db_objet>*>(r));
+            return 0;
+        };
+        EXPECT_EQ(db_trans_fin(t, lire, &chunks), 0u);
+        db_trans_valider(t);
+        std::sort(chunks.begin(), chunks.end());
+        return chunks;
+    };
+    /* Owners met in turns: the one with no project between two with one. */
+    EXPECT_EQ(renommer({a, b, d, c}), (std::vector<db_objet>{0, projet}));
+    db_objet projet2 = nouveau("projet");
+    relier(orphelin, "repres_velq", "le_projet", projet2);
+    EXPECT_EQ(renommer({c}), std::vector<db_objet>{projet2});
+    EXPECT_EQ(db_obj_get_chunk(bd(), b), projet2);
 }
 
 /* Where each member of `tab`'s collection `trie` stands in `membres`, in
