@@ -201,6 +201,9 @@ TEST_F(Pagines, OneAtATimeAppendsKeepTheShapeAcrossPagesLevelsAndShrinks)
         for (uint32_t coupe : {attendu.size() / 3, attendu.size() / 2 + 1}) {
             db_vec_splice(bd, v, uint32_t(attendu.size() - coupe), coupe, nullptr, 0);
             attendu.resize(attendu.size() - coupe);
+            /* No source: zeros, not what the block held past the cut. */
+            db_vec_splice(bd, v, DB_FIN, 0, nullptr, 1);
+            attendu.push_back(0);
             for (uint32_t i = 0; i < coupe + 7; ++i) {
                 ajouter(1);
                 ASSERT_EQ(faute(v), "") << "k " << c.k << ", " << attendu.size() << " elements after a cut";
