@@ -374,7 +374,8 @@ uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
             db_runs_maj(ctx, coll, pos, (egal && !sans_run) ? DB_RUN_DOUBLON : DB_RUN_INSERTION);
         }
     }
-    db_vec_splice(ctx, coll, pos, 0, &e, 1);
+    if (pos == DB_FIN) db_vec_ajouter(ctx, coll, &e, 1);
+    else db_vec_splice(ctx, coll, pos, 0, &e, 1);
     if (index) db_index_copie_ajout(ctx, coll, pos);
     return 1;
 }
