@@ -199,11 +199,11 @@ db_objet classe_membres(db_contexte* ctx, db_objet slot, db_objet e)
     return c ? c : db_obj_classe(ctx, slot);
 }
 
-/* A collection not loaded: deferred (answer 1 or 0 given back through
-** *fait), or loaded now. */
-bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement, uint16_t* fait)
+/* differer past its test: a collection that is there and loaded, as
+** nearly every one a member joins or leaves, is answered inline. */
+[[gnu::noinline]] bool differer_non_charge(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement,
+                                           uint16_t* fait)
 {
-    if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
     if (statut_trans(ctx) & DB_TS_CHARGEMENT) {
         *fait = 1;
         return true;
@@ -216,6 +216,15 @@ bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_char
     }
     db_vob_charger(ctx, coll);
     return false;
+}
+
+/* A collection not loaded: deferred (answer 1 or 0 given back through
+** *fait), or loaded now. */
+[[gnu::always_inline]] inline bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement,
+                                            uint16_t* fait)
+{
+    if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
+    return differer_non_charge(ctx, slot, coll, bits_chargement, fait);
 }
 
 db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }

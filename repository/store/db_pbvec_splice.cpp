@@ -157,35 +157,7 @@ DB_HANDLER(db_pbvec_splice)
 
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
 {
-    /* The common case first, read straight from the record and the last
-    ** page's master entry: one 4-byte element into the last page, which has
-    ** room in its block (a link collection takes hundreds of thousands in a
-    ** load).  The tests and what is written are ajouter_dans_la_page's. */
-    mo_tas* tas = ctx->tas;
-    mo_bloc* bo = mo_entree(tas, obj);
-    auto* c = static_cast<db_corps_pbvec*>(bo->data);
-    const uint32_t f2 = c->flags2, nb = c->nb, niveaux = pbv_niveaux(f2), k = pbv_k(f2);
-    const uint32_t dans = niveaux ? nb & ((1u << k) - 1) : nb;
-    if (n == 1 && pbv_taille(f2) == 4 && !(niveaux && (f2 & PBV_COMPTE)) && (!niveaux || dans) && dans < (1u << k) &&
-        niveaux == pbv_niveaux_pour(nb + 1, k)) {
-        const mo_bloc* bp = bo;
-        uint32_t debut = t->longueur;
-        for (uint32_t niv = niveaux; niv >= 1; --niv) {
-            uint32_t fils = ((nb - 1) >> (k + 6 * (niv - 1))) & (PBV_FILS - 1);
-            bp = mo_entree(tas, db_lire32(bp->data, debut + 4 * fils));
-            debut = PBV_CORPS_PAGE;
-        }
-        const uint32_t masque = pbv_masque(f2);
-        const uint64_t besoin = pbv_capacite(dans + 1, masque);
-        const uint64_t actuel = ((bp->taille >> 8) - debut) / 4;
-        if (!pbv_page_a_retailler(besoin, actuel, masque)) {
-            char* d = static_cast<char*>(bp->data);
-            db_ecrire32(d, 0, db_vec_entete(dans + 1, masque, 4));
-            std::memcpy(d + debut + size_t(dans) * 4, tampon ? tampon : "\0\0\0", 4);
-            c->nb = nb + 1;
-            return 4;
-        }
-    }
+    if (n == 1 && pbv_ajouter_un(ctx->tas, obj, t, tampon)) return 4;
     pbv_geo g = pbv_geo_lire(ctx, obj, t);
     /* Past the largest count the general path raises its error. */
     if (uint64_t(g.nb) + n <= PBV_NB_MAX && ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n))

@@ -314,8 +314,10 @@ uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint
             if (mo_est_vivant(tas, valeur)) {
                 const db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
                 if (tv && tv->nb_pfn > DB_PFN_SPLICE && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
-                    tv->pfn[DB_PFN_NB] == db_pbvec_nb)
+                    tv->pfn[DB_PFN_NB] == db_pbvec_nb) {
+                    if (nb == 1 && pbv_ajouter_un(tas, valeur, tv, tampon)) return 4;
                     return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
+                }
             }
         }
     }
