@@ -53,7 +53,7 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 
 namespace {
 
-uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
 
 /* db_slot_vadd of a slot known to be a link slot to many: what the general
 ** dispatch does around its add. */
@@ -389,7 +389,7 @@ DB_HANDLER(db_slln_add)
 namespace {
 
 /* The add of member e to o's collection in `obj` (the slot). */
-uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
 {
     db_objet coll = valeur(ctx, obj, o);
     uint16_t fait = 0;
