@@ -315,6 +315,22 @@ uint32_t db_vec_get_taille_elem(db_contexte* ctx, db_objet vec)
 
 uint32_t db_vec_lire(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb, void* tampon)
 {
+    /* A collection read by place (a member at a time, by the walks that
+    ** may load objects between two reads): of a versioned vector whose
+    ** visible value is paged, the value found once for the count and the
+    ** read, which is then that value's own, without the two dispatches. */
+    db_pfns* t = table_de(ctx, vec);
+    if (t->nb_pfn > DB_PFN_LIRE && t->pfn[DB_PFN_NB] == db_vvb_nb && t->pfn[DB_PFN_LIRE] == db_vvb_lire) {
+        db_objet valeur = db_obj_record(ctx, vec);
+        db_pfns* tv = valeur ? table_de(ctx, valeur) : nullptr;
+        if (tv && tv->nb_pfn > DB_PFN_LIRE && tv->pfn[DB_PFN_NB] == db_pbvec_nb && tv->pfn[DB_PFN_LIRE] == db_pbvec_lire) {
+            uint32_t total = db_brut<db_corps_pbvec>(ctx, valeur)->nb;
+            if (nb && (debut > total || nb > total - debut)) db_erreur_ram(ctx, DB_ERR_INDEX, "db_vec_lire");
+            db_arg a[3] = {debut, nb, db_arg(tampon)};
+            db_args args{a, 3, 0};
+            return uint32_t(db_pbvec_lire(ctx, valeur, &args));
+        }
+    }
     if (nb) {
         uint32_t total = db_vec_get_nb(ctx, vec);
         if (debut > total || nb > total - debut) db_erreur_ram(ctx, DB_ERR_INDEX, "db_vec_lire");

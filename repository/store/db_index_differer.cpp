@@ -430,7 +430,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
         regler(ctx, *d, x);
         return false;
     }
-    db_vec_splice(ctx, coll, DB_FIN, 0, &e, 1);
+    db_vec_ajouter(ctx, coll, &e, 1);
     x.arrivees.push_back(e);
     return true;
 }

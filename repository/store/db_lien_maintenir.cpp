@@ -18,6 +18,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cwchar>
+
+static_assert(sizeof(wchar_t) == sizeof(db_objet), "collections are searched as wide characters");
 
 namespace {
 
@@ -49,7 +53,7 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 
 namespace {
 
-uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
 
 /* db_slot_vadd of a slot known to be a link slot to many: what the general
 ** dispatch does around its add. */
@@ -195,11 +199,11 @@ db_objet classe_membres(db_contexte* ctx, db_objet slot, db_objet e)
     return c ? c : db_obj_classe(ctx, slot);
 }
 
-/* A collection not loaded: deferred (answer 1 or 0 given back through
-** *fait), or loaded now. */
-bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement, uint16_t* fait)
+/* differer past its test: a collection that is there and loaded, as
+** nearly every one a member joins or leaves, is answered inline. */
+[[gnu::noinline]] bool differer_non_charge(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement,
+                                           uint16_t* fait)
 {
-    if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
     if (statut_trans(ctx) & DB_TS_CHARGEMENT) {
         *fait = 1;
         return true;
@@ -214,9 +218,41 @@ bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_char
     return false;
 }
 
+/* A collection not loaded: deferred (answer 1 or 0 given back through
+** *fait), or loaded now. */
+[[gnu::always_inline]] inline bool differer(db_contexte* ctx, db_objet slot, db_objet coll, uint16_t bits_chargement,
+                                            uint16_t* fait)
+{
+    if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
+    return differer_non_charge(ctx, slot, coll, bits_chargement, fait);
+}
+
 db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
 
 bool doublons(db_contexte* ctx, db_objet index) { return db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS; }
+
+/* The last place of e among the n elements at p (4 bytes each), or DB_FIN.
+** The last few are looked at one by one: a member leaving is most often a
+** recent one.  The rest is searched forward by the library's vectorised
+** search, the last match being the answer: a collection cleared from its
+** front (db_slln_put) looks for each member past all the others. */
+uint32_t dernier(const char* p, uint32_t n, db_objet e)
+{
+    uint32_t i = n;
+    for (uint32_t fin = n > 16 ? n - 16 : 0; i > fin;)
+        if (db_lire32(p, --i * 4) == e) return i;
+    if (!i) return DB_FIN;
+    if (reinterpret_cast<uintptr_t>(p) % alignof(wchar_t)) {
+        while (i-- > 0)
+            if (db_lire32(p, i * 4) == e) return i;
+        return DB_FIN;
+    }
+    const auto* w = reinterpret_cast<const wchar_t*>(p);
+    const wchar_t c = static_cast<wchar_t>(e);
+    uint32_t r = DB_FIN;
+    for (const wchar_t* q = w; (q = std::wmemchr(q, c, i - size_t(q - w))) != nullptr; ++q) r = uint32_t(q - w);
+    return r;
+}
 
 /* The element's position in a light vector value, searched from the end. */
 uint32_t chercher_depuis_la_fin(db_contexte* ctx, db_objet vec, db_objet e)
@@ -224,20 +260,17 @@ uint32_t chercher_depuis_la_fin(db_contexte* ctx, db_objet vec, db_objet e)
     db_objet rec = db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec;
     if (!rec) return DB_FIN;
     db_vec_vue v;
-    if (db_vec_voir(ctx, rec, &v) && v.taille == 4) {
-        for (uint32_t i = v.nb; i-- > 0;)
-            if (db_lire32(v.elems, i * 4) == e) return i;
-        return DB_FIN;
-    }
+    if (db_vec_voir(ctx, rec, &v) && v.taille == 4) return dernier(v.elems, v.nb, e);
     uint32_t n = db_vec_get_nb(ctx, rec);
     if (db_vec_get_taille_elem(ctx, rec) != 4) return DB_FIN;
-    db_objet tampon[256];
+    /* Read a thousand at a time: each read is a dispatch and a walk down the tree. */
+    db_objet tampon[1024];
     while (n) {
-        uint32_t k = std::min<uint32_t>(n, 256);
+        uint32_t k = std::min<uint32_t>(n, 1024);
         n -= k;
         db_vec_lire(ctx, rec, n, k, tampon);
-        for (uint32_t i = k; i-- > 0;)
-            if (tampon[i] == e) return n + i;
+        uint32_t i = dernier(reinterpret_cast<const char*>(tampon), k, e);
+        if (i != DB_FIN) return n + i;
     }
     return DB_FIN;
 }
@@ -356,7 +389,7 @@ DB_HANDLER(db_slln_add)
 namespace {
 
 /* The add of member e to o's collection in `obj` (the slot). */
-uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
 {
     db_objet coll = valeur(ctx, obj, o);
     uint16_t fait = 0;
@@ -374,7 +407,8 @@ uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
             db_runs_maj(ctx, coll, pos, (egal && !sans_run) ? DB_RUN_DOUBLON : DB_RUN_INSERTION);
         }
     }
-    db_vec_splice(ctx, coll, pos, 0, &e, 1);
+    if (pos == DB_FIN) db_vec_ajouter(ctx, coll, &e, 1);
+    else db_vec_splice(ctx, coll, pos, 0, &e, 1);
     if (index) db_index_copie_ajout(ctx, coll, pos);
     return 1;
 }

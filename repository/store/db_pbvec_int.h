@@ -206,6 +206,37 @@ DB_HANDLER(db_pbvec_splice);
 ** the caller has read: a collection growing one member at a time, without
 ** the argument array and the general checks (same effect, same blocks). */
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
+/* The case of db_pbvec_ajouter a link collection takes hundreds of
+** thousands of times in a load, read straight from the record and the last
+** page's master entry: one 4-byte element into the last page of a tree of
+** the first kind, whose block has room.  The tests and what is written are
+** those of the append within a page (db_pbvec_splice.cpp); false, with
+** nothing changed, when that append or the general path must run.  Inline
+** for the appends of db_vec_ajouter. */
+[[gnu::always_inline]] inline bool pbv_ajouter_un(const mo_tas* tas, db_objet obj, const db_pfns* t, const void* tampon)
+{
+    mo_bloc* bo = mo_entree(tas, obj);
+    auto* c = static_cast<db_corps_pbvec*>(bo->data);
+    const uint32_t f2 = c->flags2, nb = c->nb, niveaux = pbv_niveaux(f2), k = pbv_k(f2);
+    const uint32_t dans = niveaux ? nb & ((1u << k) - 1) : nb;
+    if (pbv_taille(f2) != 4 || (niveaux && (f2 & PBV_COMPTE)) || (niveaux && !dans) || dans >= (1u << k) ||
+        niveaux != pbv_niveaux_pour(nb + 1, k))
+        return false;
+    const mo_bloc* bp = bo;
+    uint32_t debut = t->longueur;
+    for (uint32_t niv = niveaux; niv >= 1; --niv) {
+        uint32_t fils = ((nb - 1) >> (k + 6 * (niv - 1))) & (PBV_FILS - 1);
+        bp = mo_entree(tas, db_lire32(bp->data, debut + 4 * fils));
+        debut = PBV_CORPS_PAGE;
+    }
+    const uint32_t masque = pbv_masque(f2);
+    if (pbv_page_a_retailler(pbv_capacite(dans + 1, masque), ((bp->taille >> 8) - debut) / 4, masque)) return false;
+    char* d = static_cast<char*>(bp->data);
+    db_ecrire32(d, 0, db_vec_entete(dans + 1, masque, 4));
+    std::memcpy(d + debut + size_t(dans) * 4, tampon ? tampon : "\0\0\0", 4);
+    c->nb = nb + 1;
+    return true;
+}
 /* A splice the callers of the generic call can send to db_pbvec_ajouter:
 ** `obj` (its table `t`) a paged vector, nothing removed, the insertion at
 ** the end.  Answers the splice's result in *r; false when the splice must

@@ -157,6 +157,7 @@ DB_HANDLER(db_pbvec_splice)
 
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
 {
+    if (n == 1 && pbv_ajouter_un(ctx->tas, obj, t, tampon)) return 4;
     pbv_geo g = pbv_geo_lire(ctx, obj, t);
     /* Past the largest count the general path raises its error. */
     if (uint64_t(g.nb) + n <= PBV_NB_MAX && ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n))

@@ -301,6 +301,29 @@ bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t
     return true;
 }
 
+uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint32_t nb)
+{
+    /* db_vec_splice_vite's tests, in its order, for an append. */
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, vec)) {
+        const db_pfns* t = db_tables[mo_entree(tas, vec)->user];
+        if (t && t->nb_pfn > 21 && t->pfn[DB_PFN_SPLICE] == db_vvb_splice && t->pfn[DB_PFN_NB] == db_vvb_nb &&
+            t->pfn[21] == db_vob_ecriture) {
+            db_objet version = db_version_propre(ctx, vec);
+            db_objet valeur = version ? db_dob(ctx, version)->hlob : 0;
+            if (mo_est_vivant(tas, valeur)) {
+                const db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
+                if (tv && tv->nb_pfn > DB_PFN_SPLICE && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
+                    tv->pfn[DB_PFN_NB] == db_pbvec_nb) {
+                    if (nb == 1 && pbv_ajouter_un(tas, valeur, tv, tampon)) return 4;
+                    return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
+                }
+            }
+        }
+    }
+    return db_vec_splice(ctx, vec, DB_FIN, 0, tampon, nb);
+}
+
 db_arg db_vvb_nb(db_contexte* ctx, db_objet obj, db_args* a) { return vers(ctx, valeur_visible(ctx, obj), DB_PFN_NB, a); }
 db_arg db_vvb_lire(db_contexte* ctx, db_objet obj, db_args* a) { return vers(ctx, valeur_visible(ctx, obj), DB_PFN_LIRE, a); }
 db_arg db_vvb_find(db_contexte* ctx, db_objet obj, db_args* a) { return vers(ctx, valeur_visible(ctx, obj), DB_PFN_FIND, a); }

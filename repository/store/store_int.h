@@ -278,6 +278,10 @@ DB_HANDLER(db_wait_fin_h);
 ** its own version of (db_vecteur.cpp): false when the general path must run. */
 bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
                         uint32_t nb, uint32_t* r);
+/* db_vec_splice(vec, DB_FIN, 0, tampon, nb), for the callers that append
+** (a link collection taking a member): a paged value of the transaction's
+** own version is appended to without the splice's arguments and checks. */
+uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint32_t nb);
 /* An enumerator over the vector stored in `slot` of `obj` (read in place). */
 db_objet db_slot_vec_enum_brut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie);
 /* The stored value of a slot, read in place (no versioning, no handler). */

@@ -122,6 +122,35 @@ TEST_F(Schema, FirstMemberIsTheEnumerationsFirstKept)
     EXPECT_EQ(db_slln_premier(bd, tc.slot_parent, t, garder_sauf_refuse), a);
 }
 
+/* A member leaving a collection without an index: its last place is the one
+** taken out, whether it lies among the last few, further back, or in
+** another of the pieces a long collection is read by. */
+TEST_F(Schema, ALeavingMemberIsTakenFromItsLastPlace)
+{
+    for (uint32_t n : {40u, 3000u}) {
+        db_objet d = db_new(bd, domaine);
+        put_ref(dc.slot_enfant, col(0, "a"), d);
+        db_objet coll = ref(dc.slot_parent, d);
+        std::vector<db_objet> modele(n);
+        for (uint32_t i = 0; i < n; ++i) modele[i] = 2 * i + 1;
+        modele[n - 20] = modele[3];            /* twice: further back than the last few */
+        modele[n - 5] = modele[1];             /* twice: the later among the last few */
+        if (n > 2000) modele[1500] = modele[10];  /* twice: in two different pieces */
+        db_vec_splice(bd, coll, 0, DB_FIN, modele.data(), n);
+        const db_objet cas[] = {modele[3], modele[3], modele[1], modele[n - 1], modele[10], modele[10], 2 * n + 2};
+        for (db_objet e : cas) {
+            auto der = std::find(modele.rbegin(), modele.rend(), e);
+            uint32_t pos = der == modele.rend() ? DB_FIN : uint32_t(modele.rend() - der - 1);
+            EXPECT_EQ(db_collection_enlever(bd, dc.slot_parent, coll, e), pos) << n << " members, " << e;
+            if (pos != DB_FIN) modele.erase(modele.begin() + pos);
+        }
+        std::vector<db_objet> lu(db_vec_get_nb(bd, coll));
+        db_vec_lire(bd, coll, 0, uint32_t(lu.size()), lu.data());
+        EXPECT_EQ(lu, modele) << n << " members";
+        db_vec_splice(bd, coll, 0, DB_FIN, nullptr, 0);
+    }
+}
+
 TEST_F(Liens, MinimumCardinalitiesAndOneToOne)
 {
     /* A folder must hold at least one document: the last one leaving deletes it. */

@@ -201,6 +201,9 @@ TEST_F(Pagines, OneAtATimeAppendsKeepTheShapeAcrossPagesLevelsAndShrinks)
         for (uint32_t coupe : {attendu.size() / 3, attendu.size() / 2 + 1}) {
             db_vec_splice(bd, v, uint32_t(attendu.size() - coupe), coupe, nullptr, 0);
             attendu.resize(attendu.size() - coupe);
+            /* No source: zeros, not what the block held past the cut. */
+            db_vec_splice(bd, v, DB_FIN, 0, nullptr, 1);
+            attendu.push_back(0);
             for (uint32_t i = 0; i < coupe + 7; ++i) {
                 ajouter(1);
                 ASSERT_EQ(faute(v), "") << "k " << c.k << ", " << attendu.size() << " elements after a cut";
@@ -642,6 +645,13 @@ TEST_F(Pagines, LightKindsAreHeldByAVersionedObjectThatNamesTheirOwner)
         for (uint32_t i = 0; i < 300; ++i) e[i] = i;
         db_vec_splice(bd, valeur, 0, 0, e, 300);
         EXPECT_EQ(db_vec_get_nb(bd, v), 300u) << "counted through the versioned object";
+        /* Read by place through the versioned object: a window, nothing at
+        ** the end (the value's element size), past the end an error. */
+        uint32_t deux[2] = {};
+        EXPECT_EQ(db_vec_lire(bd, v, 298, 2, deux), 8u) << c.nom;
+        EXPECT_EQ(deux[0] + deux[1], 298u + 299u) << c.nom;
+        EXPECT_EQ(db_vec_lire(bd, v, 300, 0, nullptr), 4u) << c.nom;
+        EXPECT_EQ(code_leve([&] { db_vec_lire(bd, v, 299, 2, deux); }), 32768 + DB_ERR_INDEX) << c.nom;
         EXPECT_EQ(texte(valeur), std::string("<") + c.nom + ">(N=300 W=4 P=3 L=1) (300)");
         EXPECT_EQ(db_vob_liberer_val(bd, v), valeur);
         db_obj_release(bd, valeur);
