@@ -134,7 +134,21 @@ void trig_date_colonne(trig_appel* t)
     if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
         /* The date as it stands: the event's value would cost the walk the
         ** date before the transaction too, which the rule never looks at. */
-        copier(base, t->occurrence, C_DATE(), &table, T_DATE());
+        bd_valeur v = ed::lire(base, t->occurrence, C_DATE());
+        /* The columns a pass stamps carry the date their table got in the
+        ** same pass: a read of the table's finds it equal for less than the
+        ** guarded write that would find it so. */
+        if (!(v.flags & BD_VAL_NUL)) {
+            bd_valeur avant{};
+            bdut_consulter(base, &table, T_DATE(), &avant);
+            const bool egal = bd_compare(base->ctx, &avant, &v) == 0;
+            bd_mem_incr_decr(base->ctx, &avant, 0);
+            if (egal) {
+                bd_mem_incr_decr(base->ctx, &v, 0);
+                return;
+            }
+        }
+        cpt::ecrire(base, &table, T_DATE(), &v);
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;
