@@ -15,6 +15,7 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
+#include "repository/api/bd_trig_int.h"
 #include "repository/store/db_corps.h"
 
 #include "platform/base/erreur.h"
@@ -67,14 +68,14 @@ struct tirs_en_cours {
 bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel,
                    bd_log_enum* e = nullptr)
 {
-    hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
+    hmem chaine = bd_trig_int::chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
     /* The entries are read where they lie while no chain gains or loses
     ** one; a chain freed meanwhile is let go only when the last firing walk
     ** ends (bd_trig_tirs), so its block stays. */
-    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t generation = bd_trig_int::g_generation;
     uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
     if (!nb) return true;
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
@@ -88,16 +89,16 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         if ((masque & appel->evenement) != appel->evenement) continue;
         uint32_t nb_valeurs = 0;
         void* donnees = nullptr;
-        bd_trig_proc proc = bd_trig_appel_de(ctx, trigger, &nb_valeurs, &donnees);
+        bd_trig_proc proc = bd_trig_int::appel_de(ctx, trigger, &nb_valeurs, &donnees);
         if (nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, trigger, appel->occurrence)) continue;
         if (e && !(masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
         appel->trigger = trigger;
         appel->donnees = donnees;
         proc(appel);
         /* Only a body adds or removes entries. */
-        if (generation != bd_trig_chaines_generation()) {
-            generation = bd_trig_chaines_generation();
-            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        if (generation != bd_trig_int::g_generation) {
+            generation = bd_trig_int::g_generation;
+            entrees = bd_trig_int::entrees(ctx, chaine, &nb);
         }
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
