@@ -114,7 +114,7 @@ enum : int8_t { AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
 int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
     uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
     int8_t r = AUCUNE;
     for (uint32_t i = 0; i < nb; ++i) {
         const uint32_t masque = entrees[i].masque;
@@ -139,7 +139,7 @@ struct chaines_connues {
     };
     contexte_module* ctx;
     uint32_t maj;
-    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t generation = bd_trig_int::g_generation;
     std::map<std::pair<const meta_comp*, uint32_t>, connu> t;
     /* The last answer of `de`: a log holds runs of one concept's occurrences. */
     std::pair<const meta_comp*, uint32_t> dernier{};
@@ -153,7 +153,7 @@ struct chaines_connues {
         x.v.resize(nb);
         x.muet = true;
         for (uint32_t i = 0; i < nb; ++i) {
-            x.v[i] = chaine_concernee(ctx, bd_trig_chaine(c->ppmattr[i], true, maj), evenement);
+            x.v[i] = chaine_concernee(ctx, bd_trig_int::chaine(c->ppmattr[i], true, maj), evenement);
             if (x.v[i] != AUCUNE) x.muet = false;
         }
     }
@@ -168,8 +168,8 @@ struct chaines_connues {
     }
     void verifier()
     {
-        if (generation == bd_trig_chaines_generation()) return;
-        generation = bd_trig_chaines_generation();
+        if (generation == bd_trig_int::g_generation) return;
+        generation = bd_trig_int::g_generation;
         for (auto& [cle, x] : t) calculer(cle.first, cle.second, x);
     }
 };
@@ -180,7 +180,7 @@ struct chaines_connues {
 int8_t chaine_de(contexte_module* ctx, uint32_t maj, uint32_t evenement, const chaines_connues::connu& du_concept,
                  const meta_attr* a, uint32_t indice)
 {
-    if (indice == BD_LOG_ATTR_DYNAMIQUE) return chaine_concernee(ctx, bd_trig_chaine(a, true, maj), evenement);
+    if (indice == BD_LOG_ATTR_DYNAMIQUE) return chaine_concernee(ctx, bd_trig_int::chaine(a, true, maj), evenement);
     return du_concept.v[indice];
 }
 
