@@ -271,7 +271,7 @@ void trig_doubles(trig_appel* t)
 /* A new table's physical flags take their defaults. */
 void trig_descripteurs(trig_appel* t)
 {
-    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
+    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500, t->comp);
 }
 
 void trig_doubles_repeindre(trig_appel* t)

@@ -322,7 +322,8 @@ void trig_domaine_sgbd(trig_appel* t)
 
 void trig_descripteurs_defaut(trig_appel* t)
 {
-    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero);
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp);
 }
 
 /* ---- names ---- */
