@@ -61,8 +61,10 @@ void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, col
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 
-/* The defaults of a new occurrence's null flags, by concept number. */
-void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero);
+/* The defaults of a new occurrence's null flags, by concept number.
+** `comp`, the occurrence's concept when the caller has it (a trigger's
+** event gives it), else null: it is looked up. */
+void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr);
 
 namespace cpt {
 

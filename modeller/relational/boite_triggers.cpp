@@ -79,11 +79,14 @@ const meta_attr* attribut_connu(const char* comp, const char* nom)
 /* A link followed now, or as the log saw it for an occurrence that is gone.
 ** An occurrence the transaction made (`nouvelle`) had no links before it:
 ** its former link is not looked for. */
-bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie, bool nouvelle = false)
+/* `vivante`, when given, is what cpt::existe answered for `occ` just before,
+** with nothing written since: a column's two links are followed in a row. */
+bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie, bool nouvelle = false,
+            const bool* vivante = nullptr)
 {
     const meta_attr* a = attribut_connu(comp, nom);
     if (!a) return false;
-    if (cpt::existe(base, occ) && cpt::lien(base, occ, a, sortie)) return true;
+    if ((vivante ? *vivante : cpt::existe(base, occ)) && cpt::lien(base, occ, a, sortie)) return true;
     if (nouvelle) {
         *sortie = ii{};
         return false;
@@ -92,9 +95,9 @@ bool suivre(bd_base* base, const ii* occ, const char* comp, const char* nom, ii*
 }
 
 /* A column's table, as `suivre` follows it. */
-bool table_de_colonne(bd_base* base, const ii* colonne, ii* sortie, bool nouvelle)
+bool table_de_colonne(bd_base* base, const ii* colonne, ii* sortie, bool nouvelle, const bool* vivante = nullptr)
 {
-    if (cpt::existe(base, colonne) && colonne_table(base, colonne, sortie)) return true;
+    if ((vivante ? *vivante : cpt::existe(base, colonne)) && colonne_table(base, colonne, sortie)) return true;
     if (nouvelle) {
         *sortie = ii{};
         return false;
@@ -202,9 +205,11 @@ void trig_taille(trig_appel* t)
             if (cpt::lien_ancien(base, o, T_SU(), &x)) tables.push_back(x);
         }
     } else if (nom == "colonne") {
-        if (table_de_colonne(base, o, &x, t->statut == BD_STATUT_CREE)) tables.push_back(x);
+        /* Both links below are read, nothing written between them. */
+        const bool vivante = cpt::existe(base, o);
+        if (table_de_colonne(base, o, &x, t->statut == BD_STATUT_CREE, &vivante)) tables.push_back(x);
         if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
-            suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE) &&
+            suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE, &vivante) &&
             suivre(base, &y, "colonne", "le_table", &x))
             tables.push_back(x);
     } else if (nom == "action" || nom == "combinaison" || nom == "choix" || nom == "direction") {
@@ -266,7 +271,7 @@ void trig_doubles(trig_appel* t)
 /* A new table's physical flags take their defaults. */
 void trig_descripteurs(trig_appel* t)
 {
-    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500);
+    if (t->statut == BD_STATUT_CREE) descripteurs_defaut_completer(t->base, t->occurrence, 22500, t->comp);
 }
 
 void trig_doubles_repeindre(trig_appel* t)

@@ -206,10 +206,12 @@ void trig_identite_domaine(trig_appel* t)
 /* A new column asks for its order twice in a pass, as a new column and for
 ** its sequence, one event after the other: the first gives a null sequence
 ** its value, and nothing in between takes it away. */
+/* The column ordre_donner last ran for in the current pass. */
+passe_derniere g_ordre_derniere;
+
 void ordre_donner(bd_base* base, const ii* colonne)
 {
-    static passe_derniere derniere;
-    if (passe_deja_traite(&derniere, base, colonne->objet)) return;
+    if (passe_deja_traite(&g_ordre_derniere, base, colonne->objet)) return;
     ii table{};
     if (!cpt::est_nul(base, colonne, C_SEQUENCE()) || !cpt::lien(base, colonne, C_TABLE(), &table)) return;
     bd_valeur v{};
@@ -287,6 +289,9 @@ void trig_nouvelle(trig_appel* t)
 
 void trig_ordre(trig_appel* t)
 {
+    /* A new column's own event ran the rule just before in this pass: its
+    ** answer stands without asking whether the column exists. */
+    if (passe_deja_vu(g_ordre_derniere, t->base, t->occurrence->objet)) return;
     if (cpt::existe(t->base, t->occurrence)) ordre_donner(t->base, t->occurrence);
 }
 
@@ -322,7 +327,8 @@ void trig_domaine_sgbd(trig_appel* t)
 
 void trig_descripteurs_defaut(trig_appel* t)
 {
-    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero);
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp);
 }
 
 /* ---- names ---- */

@@ -60,16 +60,20 @@ void copier(bd_base* base, const ii* de, const meta_attr* a, const ii* vers, con
 }
 
 /* The table a trigger is about: the table itself, or a column's (the one
-** the log recorded when the column is gone); false when it no longer exists. */
-bool table_du_trigger(trig_appel* t, ii* table)
+** the log recorded when the column is gone); false when it no longer exists.
+** `deja`, when given, answers for a table without asking whether it exists. */
+bool table_du_trigger(trig_appel* t, ii* table, bool (*deja)(const bd_base*, db_objet) = nullptr)
 {
     bd_base* base = t->base;
-    if (ii_to_pmcomp(base, t->occurrence->objet) == TABLE()) {
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, t->occurrence->objet);
+    if (c == TABLE()) {
         *table = *t->occurrence;
-        return cpt::existe(base, table);
-    }
-    if (!colonne_table(base, t->occurrence, table) && !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table))
+    } else if (!colonne_table(base, t->occurrence, table) &&
+               !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table)) {
         return false;
+    }
+    if (deja && deja(base, table->objet)) return false;
     return cpt::existe(base, table);
 }
 
@@ -97,11 +101,19 @@ bool longueur_a_sommer(const bd_base* base, db_objet table)
     return g_sommees.tables.insert(table).second;
 }
 
+/* A table the current pass has summed already: nothing more to do for it,
+** whether it still exists or not. */
+bool longueur_sommee(const bd_base* base, db_objet table)
+{
+    const uint64_t passe = passe_numero();
+    return passe != 0 && g_sommees.passe == passe && g_sommees.base == base && g_sommees.tables.count(table) != 0;
+}
+
 void trig_longueur(trig_appel* t)
 {
     bd_base* base = t->base;
     ii table{};
-    if (!table_du_trigger(t, &table) || !longueur_a_sommer(base, table.objet)) return;
+    if (!table_du_trigger(t, &table, &longueur_sommee) || !longueur_a_sommer(base, table.objet)) return;
     uint64_t somme = 0;
     ii c{};
     ii_enum e;
@@ -134,7 +146,21 @@ void trig_date_colonne(trig_appel* t)
     if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
         /* The date as it stands: the event's value would cost the walk the
         ** date before the transaction too, which the rule never looks at. */
-        copier(base, t->occurrence, C_DATE(), &table, T_DATE());
+        bd_valeur v = ed::lire(base, t->occurrence, C_DATE());
+        /* The columns a pass stamps carry the date their table got in the
+        ** same pass: a read of the table's finds it equal for less than the
+        ** guarded write that would find it so. */
+        if (!(v.flags & BD_VAL_NUL)) {
+            bd_valeur avant{};
+            bdut_consulter(base, &table, T_DATE(), &avant);
+            const bool egal = bd_compare(base->ctx, &avant, &v) == 0;
+            bd_mem_incr_decr(base->ctx, &avant, 0);
+            if (egal) {
+                bd_mem_incr_decr(base->ctx, &v, 0);
+                return;
+            }
+        }
+        cpt::ecrire(base, &table, T_DATE(), &v);
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;

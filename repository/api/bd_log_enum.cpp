@@ -97,6 +97,11 @@ struct plan_copie {
     ** new occurrence's attributes are set: they look at each attribute. */
     const attributs_possibles* pour = nullptr;
     std::vector<uint32_t> changes;
+    /* Where the last step stopped in `changes`, for a step that starts at
+    ** `indice_suite` (what that step left in e->indice): the steps of an
+    ** entry go forward from one to the next, without a search each. */
+    uint32_t suite = 0;
+    uint32_t indice_suite = 0;
 };
 
 struct parcours_etat {
@@ -164,6 +169,7 @@ const std::vector<uint32_t>& changes_de(plan_copie& c, const attributs_possibles
     if (c.pour == &a) return c.changes;
     c.pour = &a;
     c.changes.clear();
+    c.indice_suite = 0;
     const uint32_t nb = uint32_t(a.rangs.size());
     for (uint32_t o = 0; o < a.octets; ++o)
         for (uint32_t bits = c.octets[o]; bits; bits &= bits - 1) {
@@ -211,11 +217,20 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
     const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
     if (plan && i < nb && !a.par_rang.empty() && e->base->trans_etat == BD_ETAT_TRIGGERS) {
-        const std::vector<uint32_t>& changes = changes_de(p->plan, a);
-        for (auto it = std::lower_bound(changes.begin(), changes.end(), i); it != changes.end(); ++it) {
-            i = *it;
+        plan_copie& c = p->plan;
+        const std::vector<uint32_t>& changes = changes_de(c, a);
+        /* Past the last step's attribute, the first at or after `i` is the
+        ** next one in the list: no attribute between them can show a change. */
+        const size_t n = changes.size();
+        size_t k = c.indice_suite != 0 && c.indice_suite == e->indice
+                       ? c.suite
+                       : size_t(std::lower_bound(changes.begin(), changes.end(), i) - changes.begin());
+        for (; k < n; ++k) {
+            i = changes[k];
             if (refuses && refuses[i] == 0) continue;
             e->indice = i + 1;
+            c.suite = uint32_t(k + 1);
+            c.indice_suite = e->indice;
             return i;
         }
         e->indice = nb;

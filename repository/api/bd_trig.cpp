@@ -12,10 +12,12 @@
 **                            bd_trig_chaine, bd_trig_chaine_nb,
 **                            bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tirs, bd_trig_relacher, bd_trig_chaines_liberer,
 **                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
+** Interface (bd_trig_int.h):  bd_trig_int::g_generation (the blocks' layout and their inline reads live there)
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_trig_int.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
@@ -26,26 +28,17 @@
 #include <utility>
 #include <vector>
 
+uint32_t bd_trig_int::g_generation = 0;
+
 namespace {
 
 constexpr uint32_t TAG_TRIGGER = tag4("BDTG");
 
-/* The head of a trigger's block; its lists, data and copied value follow. */
-struct tete_trigger {
-    uint32_t masque;
-    bd_trig_proc proc;
-    uint32_t nb_comps, nb_attrs, nb_valeurs, taille_donnees;
-    uint32_t copie;         /* 1 when a copied value ends the block */
-};
-
-/* A chain: a count, then {mask, trigger} entries in registration order. */
+using bd_trig_int::arrondi;
+using bd_trig_int::g_generation;
+using bd_trig_int::tete_chaine;
+using bd_trig_int::tete_trigger;
 using entree_chaine = bd_trig_entree;
-struct tete_chaine {
-    uint32_t nb;
-    uint32_t reserve;
-};
-
-size_t arrondi(size_t n) { return (n + 7) & ~size_t(7); }
 
 /* Writes a trigger's contents into its block (a new one when `h` is 0). */
 hmem ecrire(contexte_module* ctx, hmem h, const bd_trig_contenu& c)
@@ -96,8 +89,6 @@ hmem* cellule_attr(const meta_attr* a, uint32_t phase)
     return ext ? &ext->listes[phase] : nullptr;
 }
 
-/* Moves whenever an entry joins or leaves a chain: what a walk learnt of the chains stays true until it does. */
-uint32_t g_generation = 0;
 
 /* Entries in all the notification chains: while there are none, a commit
 ** (an undo of 20,000 renames as much as one edit) walks no log for them. */
@@ -198,25 +189,9 @@ void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c)
     if (c->copie) std::memcpy(&c->valeur_copiee, p + arrondi(off + t.taille_donnees), sizeof(bd_valeur));
 }
 
-namespace {
-
-void* donnees_de(char* p)
-{
-    tete_trigger t;
-    std::memcpy(&t, p, sizeof t);
-    if (!t.taille_donnees) return nullptr;
-    return p + arrondi(sizeof(tete_trigger) + sizeof(void*) * (t.nb_comps + t.nb_attrs + t.nb_valeurs));
-}
-
-} // namespace
-
 bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees)
 {
-    auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
-    const auto* t = reinterpret_cast<const tete_trigger*>(p);
-    *nb_valeurs = t->nb_valeurs;
-    *donnees = donnees_de(p);
-    return t->proc;
+    return bd_trig_int::appel_de(ctx, trigger, nb_valeurs, donnees);
 }
 
 void bd_trig_tirs(int sens)
@@ -253,9 +228,7 @@ void bd_trig_relacher(contexte_module* ctx, hmem trigger)
 
 hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase)
 {
-    hmem* cellule = attribut ? cellule_attr(static_cast<const meta_attr*>(record), phase)
-                             : cellule_comp(static_cast<const meta_comp*>(record), phase);
-    return cellule ? *cellule : 0;
+    return bd_trig_int::chaine(record, attribut, phase);
 }
 
 uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine)
@@ -265,11 +238,7 @@ uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine)
 
 const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb)
 {
-    *nb = 0;
-    if (!chaine) return nullptr;
-    auto* t = static_cast<tete_chaine*>(mm_ptr(ctx, chaine));
-    *nb = t->nb;
-    return reinterpret_cast<const entree_chaine*>(t + 1);
+    return bd_trig_int::entrees(ctx, chaine, nb);
 }
 
 uint32_t bd_trig_chaines_generation() { return g_generation; }

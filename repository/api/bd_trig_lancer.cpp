@@ -15,6 +15,7 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
+#include "repository/api/bd_trig_int.h"
 #include "repository/store/db_corps.h"
 
 #include "platform/base/erreur.h"
@@ -67,14 +68,14 @@ struct tirs_en_cours {
 bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel,
                    bd_log_enum* e = nullptr)
 {
-    hmem chaine = bd_trig_chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
+    hmem chaine = bd_trig_int::chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
     /* The entries are read where they lie while no chain gains or loses
     ** one; a chain freed meanwhile is let go only when the last firing walk
     ** ends (bd_trig_tirs), so its block stays. */
-    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t generation = bd_trig_int::g_generation;
     uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
     if (!nb) return true;
     bd_contexte* bd = bd_contexte_de(ctx);
     bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
@@ -88,16 +89,16 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         if ((masque & appel->evenement) != appel->evenement) continue;
         uint32_t nb_valeurs = 0;
         void* donnees = nullptr;
-        bd_trig_proc proc = bd_trig_appel_de(ctx, trigger, &nb_valeurs, &donnees);
+        bd_trig_proc proc = bd_trig_int::appel_de(ctx, trigger, &nb_valeurs, &donnees);
         if (nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, trigger, appel->occurrence)) continue;
         if (e && !(masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
         appel->trigger = trigger;
         appel->donnees = donnees;
         proc(appel);
         /* Only a body adds or removes entries. */
-        if (generation != bd_trig_chaines_generation()) {
-            generation = bd_trig_chaines_generation();
-            entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+        if (generation != bd_trig_int::g_generation) {
+            generation = bd_trig_int::g_generation;
+            entrees = bd_trig_int::entrees(ctx, chaine, &nb);
         }
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
@@ -113,7 +114,7 @@ enum : int8_t { AUCUNE = 0, SANS_VALEUR = 1, AVEC_VALEUR = 2 };
 int8_t chaine_concernee(contexte_module* ctx, hmem chaine, uint32_t evenement)
 {
     uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, chaine, &nb);
+    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
     int8_t r = AUCUNE;
     for (uint32_t i = 0; i < nb; ++i) {
         const uint32_t masque = entrees[i].masque;
@@ -138,7 +139,7 @@ struct chaines_connues {
     };
     contexte_module* ctx;
     uint32_t maj;
-    uint32_t generation = bd_trig_chaines_generation();
+    uint32_t generation = bd_trig_int::g_generation;
     std::map<std::pair<const meta_comp*, uint32_t>, connu> t;
     /* The last answer of `de`: a log holds runs of one concept's occurrences. */
     std::pair<const meta_comp*, uint32_t> dernier{};
@@ -152,7 +153,7 @@ struct chaines_connues {
         x.v.resize(nb);
         x.muet = true;
         for (uint32_t i = 0; i < nb; ++i) {
-            x.v[i] = chaine_concernee(ctx, bd_trig_chaine(c->ppmattr[i], true, maj), evenement);
+            x.v[i] = chaine_concernee(ctx, bd_trig_int::chaine(c->ppmattr[i], true, maj), evenement);
             if (x.v[i] != AUCUNE) x.muet = false;
         }
     }
@@ -167,8 +168,8 @@ struct chaines_connues {
     }
     void verifier()
     {
-        if (generation == bd_trig_chaines_generation()) return;
-        generation = bd_trig_chaines_generation();
+        if (generation == bd_trig_int::g_generation) return;
+        generation = bd_trig_int::g_generation;
         for (auto& [cle, x] : t) calculer(cle.first, cle.second, x);
     }
 };
@@ -179,7 +180,7 @@ struct chaines_connues {
 int8_t chaine_de(contexte_module* ctx, uint32_t maj, uint32_t evenement, const chaines_connues::connu& du_concept,
                  const meta_attr* a, uint32_t indice)
 {
-    if (indice == BD_LOG_ATTR_DYNAMIQUE) return chaine_concernee(ctx, bd_trig_chaine(a, true, maj), evenement);
+    if (indice == BD_LOG_ATTR_DYNAMIQUE) return chaine_concernee(ctx, bd_trig_int::chaine(a, true, maj), evenement);
     return du_concept.v[indice];
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -230,6 +231,64 @@ TEST_F(Trig, AnOccurrencesChangedAttributesComeInTheirConceptsOrder)
     std::sort(attendu.begin(), attendu.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
     for (const appel_vu& v : g_vus) r.push_back(v.quoi);
     EXPECT_EQ(r, attendu);
+}
+
+/* Per occurrence, the attributes its events named, in the order told. */
+std::map<db_objet, std::vector<std::string>> g_par_occurrence;
+void espion_occurrence(trig_appel* a)
+{
+    g_par_occurrence[a->occurrence->objet].push_back(a->attribut->nom);
+}
+
+/* The steps over one occurrence's changed attributes go on from one to the
+** next; each occurrence starts over, wherever the one before stopped, and an
+** attribute changed without a chain on it is passed over. */
+TEST_F(Trig, EachOccurrencesStepsStartOverAndPassOverAttributesWithoutAChain)
+{
+    const std::vector<const char*> noms = {"nom_code", "alias", "nom"};
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::vector<std::string> ordre(noms.begin(), noms.end());
+    std::sort(ordre.begin(), ordre.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    /* The first and last in the concept's order have chains; the middle one not. */
+    const std::string premier = ordre[0], milieu = ordre[1], dernier = ordre[2];
+    struct cas {
+        std::vector<std::string> changes;
+        std::vector<std::string> attendus;
+    };
+    const std::vector<cas> table_cas = {
+        {{premier, milieu, dernier}, {premier, dernier}},
+        {{premier}, {premier}},
+        {{milieu, dernier}, {dernier}},
+        {{dernier}, {dernier}},
+        {{milieu}, {}},
+        {{dernier, premier}, {premier, dernier}},
+    };
+    std::vector<db_objet> occ;
+    vus([&] {
+        for (size_t i = 0; i < table_cas.size(); ++i) occ.push_back(table(("t" + std::to_string(i)).c_str()));
+    });
+    sur_attr(0x5088, "table", premier.c_str(), &espion_occurrence);
+    sur_attr(0x5088, "table", dernier.c_str(), &espion_occurrence);
+    g_par_occurrence.clear();
+    vus([&] {
+        for (size_t i = 0; i < table_cas.size(); ++i)
+            for (const std::string& a : table_cas[i].changes) {
+                /* Names are keys: each its own. */
+                hmem h = 0;
+                str_to_ident(ctx(), &h, ("x" + std::to_string(i)).c_str());
+                db_slot_put(bd(), slot("table", a.c_str()), occ[i], &h);
+            }
+    });
+    for (size_t i = 0; i < table_cas.size(); ++i) {
+        auto it = g_par_occurrence.find(occ[i]);
+        const std::vector<std::string> vus_ici = it == g_par_occurrence.end() ? std::vector<std::string>{} : it->second;
+        EXPECT_EQ(vus_ici, table_cas[i].attendus) << "case " << i;
+    }
 }
 
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
