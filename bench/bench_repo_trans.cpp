@@ -196,11 +196,12 @@ int main(int argc, char** argv)
         bd_log_fin2(d.base, 0);
         double d_fin_renommer = ms_depuis(t0);
         ETAPE_FINIE("rename-end");
-        std::printf("  rename every table   %9.1f ms (+ end %.1f ms)\n", d_renommer, d_fin_renommer);
+        std::printf("  rename every table   %9.2f ms (+ end %.2f ms)\n", d_renommer, d_fin_renommer);
 
         /* More rounds of undo and redo give their medians: one undo of a
         ** large model is a few tens of milliseconds, at the mercy of a busy
-        ** machine. */
+        ** machine, and of a small one two: printed to the hundredth, so that
+        ** two builds' figures differ by less than a step of 5%. */
         std::vector<double> undos, redos;
         for (uint32_t tour = 0; tour < nb_tours; ++tour) {
             t0 = horloge::now();
@@ -215,7 +216,7 @@ int main(int argc, char** argv)
         if (nb_tours > 1) ETAPE_FINIE("rounds");
         double d_undo = mediane(undos), d_redo = mediane(redos);
         if (nb_tours > 1) std::printf("  (medians of %u rounds)\n", nb_tours);
-        std::printf("  undo the renames     %9.1f ms\n  redo them            %9.1f ms\n", d_undo, d_redo);
+        std::printf("  undo the renames     %9.2f ms\n  redo them            %9.2f ms\n", d_undo, d_redo);
 
         /* What a save starts with: the project and everything under it. */
         t0 = horloge::now();

@@ -24,16 +24,22 @@ void* mm_lock(contexte_module* ctx, hmem h);
 void mm_unlock(contexte_module* ctx, hmem h);
 
 /* One slot of the handle table.  Public for mm_ptr's inline read only:
-** nothing outside mm.cpp writes it. */
+** nothing outside mm.cpp writes it.  32 bytes, so that no slot straddles two
+** cache lines: a text compared in a large model's index meets its handle's
+** slot cold.  A free slot counts no locks: the free list's link takes their
+** word. */
 struct mm_entree {
     void* data = nullptr;
     size_t taille = 0;
     uint32_t tag = 0;
     uint32_t refc = 0;      /* 0: slot free */
-    uint32_t verrous = 0;
+    union {
+        uint32_t verrous = 0;        /* live */
+        uint32_t suivant_libre;      /* free */
+    };
     uint8_t generation = 1;
-    uint32_t suivant_libre = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(mm_entree) == 32, "a slot per half line");
 
 /* The table's slots and their count, republished by mm.cpp whenever the
 ** table grows: plain globals (constant-initialised to empty), so that a

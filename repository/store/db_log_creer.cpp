@@ -231,7 +231,10 @@ void db_log_construire(db_contexte* ctx)
     ** ask: their owners' answers are kept for the walk (a reverse makes tens
     ** of thousands of such objects under a few thousand owners). */
     std::optional<memo_portee> memo(std::in_place, ctx);
+    mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
     for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
+        eclaireur.avancer(v);
+        db_versions_devancer(ctx, eclaireur);
         db_objet tete = db_dob(ctx, v)->hvob;
         db_objet chunk = db_obj_get_chunk(ctx, tete);
         chunk_noter(&tous, chunk);

@@ -13,7 +13,8 @@
 **             mo_dupliquer, mo_echanger, mo_enum_debut, mo_enum_suivant,
 **             mo_set_compactage, mo_compacter, mo_marques_effacer,
 **             mo_stat_print, mo_chainer, mo_entree, mo_data, mo_taille,
-**             mo_est_vivant, mo_compacter_chaque_env
+**             mo_est_vivant, mo_compacter_chaque_env, mo_prefetch_entree,
+**             mo_prefetch_octets, mo_prefetch_data
 ** Raises:     ERR_MEMOIRE (base library) when no memory can be had;
 **             ERR_PRECONDITION for a block of 16 MB or more (the size word
 **             keeps 24 bits of size); ERR_HANDLE when mo_free or mo_realloc
@@ -228,6 +229,75 @@ inline mo_bloc* mo_entree(const mo_tas* tas, uint32_t id)
 }
 inline void* mo_data(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->data; }
 inline uint32_t mo_taille(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->taille >> 8; }
+
+/* Hints for a walk that knows the objects it meets next: each starts the
+** fetch of an entry, or of a block's lines, while the walk works on the
+** object at hand, and changes nothing.  A handle that names no allocated
+** block is passed over (prefetches never fault).  mo_prefetch_data reads
+** the entry: a mo_prefetch_entree a step earlier keeps that read warm. */
+inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
+{
+    if (id && (id >> tas->nb_bits) < tas->nb_sub_cur) __builtin_prefetch(mo_entree(tas, id));
+}
+inline void mo_prefetch_octets(const void* data, uint32_t octets)
+{
+    uintptr_t p = reinterpret_cast<uintptr_t>(data) & ~uintptr_t(63);
+    uintptr_t fin = reinterpret_cast<uintptr_t>(data) + octets;
+    for (; p < fin; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+/* At most `octets` from the start of the block. */
+inline void mo_prefetch_data(const mo_tas* tas, uint32_t id, uint32_t octets)
+{
+    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return;
+    const mo_bloc* e = mo_entree(tas, id);
+    if (!(e->taille & MO_ALLOUE) || !e->data) return;
+    uint32_t n = e->taille >> 8;
+    mo_prefetch_octets(e->data, n < octets ? n : octets);
+}
+
+/* A scout for a walk along a list linked through its blocks (the next
+** handle at `offset` of each): it runs a few elements ahead of the walk,
+** reading each one's link a step after its entry was asked for, so that
+** the chase overlaps the walk's work instead of stalling it, and keeps the
+** handles between, whose blocks are then warm: the walk can bring in what
+** they lead to (devant).  Hints only: when the walk is not where the scout
+** expects (an element went under it), the scout starts again from there. */
+struct mo_eclaireur {
+    static constexpr uint32_t N = 6;
+    const mo_tas* tas;
+    uint32_t offset;
+    uint32_t anneau[N] = {};
+    uint32_t debut = 0, nb = 0;
+
+    mo_eclaireur(const mo_tas* t, uint32_t off) : tas(t), offset(off) {}
+    /* The walk is at `v`. */
+    void avancer(uint32_t v)
+    {
+        if (nb >= 2 && anneau[(debut + 1) % N] == v) {
+            debut = (debut + 1) % N;
+            --nb;
+        } else if (!nb || anneau[debut] != v) {
+            debut = 0;
+            nb = 1;
+            anneau[0] = v;
+        }
+        while (nb < N) {
+            uint32_t s = anneau[(debut + nb - 1) % N];
+            if (!s || (s >> tas->nb_bits) >= tas->nb_sub_cur) return;
+            const mo_bloc* e = mo_entree(tas, s);
+            if (!(e->taille & MO_ALLOUE) || !e->data || (e->taille >> 8) < offset + 4) return;
+            uint32_t suivant;
+            __builtin_memcpy(&suivant, static_cast<const char*>(e->data) + offset, 4);
+            if (!suivant) return;
+            anneau[(debut + nb) % N] = suivant;
+            ++nb;
+            mo_prefetch_entree(tas, suivant);
+        }
+    }
+    /* The element k after the walk's (0 when not known); up to N - 2, its
+    ** block is warm. */
+    uint32_t devant(uint32_t k) const { return k < nb ? anneau[(debut + k) % N] : 0; }
+};
 
 /* 1 when `id` names an allocated entry of the heap (never raises). */
 inline int mo_est_vivant(const mo_tas* tas, uint32_t id)

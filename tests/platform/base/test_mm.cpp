@@ -3,7 +3,9 @@
 #include "platform/base/mm.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,34 @@ TEST(MemoryHandles, AStaleHandleStaysStaleWhileItsSlotIsReusedAHundredThousandTi
     }
     for (hmem h : anciens) EXPECT_EQ(code_de([&] { mm_lock(ctx(), h); }), ERR_HANDLE);
     EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
+TEST(MemoryHandles, BlocksFreedWhileLockedGiveTheirSlotsBackOnceEach)
+{
+    /* A free slot's link shares the lock count's word: locks left on a
+    ** freed block must not bend the free list. */
+    std::vector<hmem> h;
+    for (int i = 0; i < 8; ++i) {
+        h.push_back(mm_alloc(ctx(), tag4("TEST"), 8, 0));
+        for (int k = 0; k <= i; ++k) mm_lock(ctx(), h.back());
+    }
+    size_t avant = mm_nb_blocs();
+    for (hmem x : h) mm_decr_refc(ctx(), x);
+    std::vector<uint32_t> slots, anciens;
+    std::vector<hmem> neufs;
+    for (int i = 0; i < 8; ++i) {
+        hmem x = mm_alloc(ctx(), tag4("TEST"), 8, 0);
+        mm_unlock(ctx(), x);   /* no lock held: nothing to count down */
+        neufs.push_back(x);
+        slots.push_back(x & 0xFFFFFFu);
+        anciens.push_back(h[size_t(i)] & 0xFFFFFFu);
+    }
+    std::sort(slots.begin(), slots.end());
+    std::sort(anciens.begin(), anciens.end());
+    EXPECT_EQ(slots, anciens) << "the freed slots, each once";
+    for (hmem x : h) EXPECT_FALSE(mm_est_valide(x));
+    EXPECT_EQ(mm_nb_blocs(), avant);
+    for (hmem x : neufs) mm_decr_refc(ctx(), x);
 }
 
 TEST(MemoryHandles, ReferencesResizeAndCopy)

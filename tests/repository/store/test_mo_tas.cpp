@@ -460,6 +460,59 @@ TEST(MoTas, ChainMovesAnObjectBetweenOwnersLists)
     EXPECT_EQ(cell(o[1], 1), 0u);
 }
 
+/* The scout ahead of a list walk: the elements it names are the list's
+** next ones, it starts again where the walk is when an element went under
+** it, and it stops at the list's end, at a freed block and at a block too
+** short to hold the link; the prefetch hints take any handle. */
+TEST(MoTas, ScoutNamesTheListsNextElementsAndFollowsTheWalk)
+{
+    Tas h;
+    uint32_t p = mo_alloc(h.t, 8, 1);
+    std::vector<uint32_t> o(10);
+    for (auto& x : o) x = mo_alloc(h.t, 16, 1);
+    for (auto x : o) mo_chainer(h.t, x, 8, p, 4);   /* the list: o[9] ... o[0] */
+    auto suivant = [&](uint32_t x) { return static_cast<uint32_t*>(mo_data(h.t, x))[3]; };
+
+    mo_eclaireur s(h.t, 12);
+    s.avancer(o[9]);
+    for (uint32_t k = 0; k + 2 < mo_eclaireur::N; ++k) EXPECT_EQ(s.devant(k), o[9 - k]);
+    s.avancer(o[8]);
+    EXPECT_EQ(s.devant(0), o[8]);
+    EXPECT_EQ(s.devant(1), o[7]);
+    s.avancer(o[8]);   /* the walk stays: so does the scout */
+    EXPECT_EQ(s.devant(1), o[7]);
+
+    /* o[7] leaves the list under the walk, which goes on at o[6]. */
+    mo_chainer(h.t, o[7], 8, 0, 4);
+    mo_free(h.t, o[7]);
+    s.avancer(suivant(o[8]));
+    EXPECT_EQ(s.devant(0), o[6]);
+    EXPECT_EQ(s.devant(1), o[5]);
+
+    /* Freed under the scout: it stops there, and names nothing beyond. */
+    mo_chainer(h.t, o[3], 8, 0, 4);
+    uint32_t apres = suivant(o[4]);
+    EXPECT_EQ(apres, o[2]);
+    mo_free(h.t, o[2]);
+    s.avancer(o[4]);
+    EXPECT_EQ(s.devant(1), o[2]);
+    EXPECT_EQ(s.devant(2), 0u);
+
+    /* A block too short for the link, and the end of a list. */
+    uint32_t court = mo_alloc(h.t, 12, 1);
+    mo_eclaireur c(h.t, 12);
+    c.avancer(court);
+    EXPECT_EQ(c.devant(1), 0u);
+    s.avancer(o[0]);
+    EXPECT_EQ(s.devant(0), o[0]);
+    EXPECT_EQ(s.devant(1), 0u);
+
+    for (uint32_t x : {0u, o[2], court, 0xFFFFFFF0u}) {
+        mo_prefetch_entree(h.t, x);
+        mo_prefetch_data(h.t, x, ~0u);
+    }
+}
+
 /* Lists kept by mo_chainer beside a model of them, through moves out of
 ** every position, lists edited by hand the way the engine's own walks do
 ** (a member cut out and its cell cleared, then freed), handles swapped and
