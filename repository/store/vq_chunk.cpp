@@ -38,18 +38,27 @@ const meta_comp* concept_de(db_contexte* ctx, bd_base* base, const meta_lien* li
     return comp;
 }
 
-/* The owner link of a concept: the path up towards the project. */
-db_objet lien_proprietaire(db_contexte* ctx, const meta_lien* lien, const bd_base_pm& pm, const meta_comp* comp,
-                           db_objet obj)
+/* The owner of an occurrence on its way up to its project, read in the
+** asking context.  A diagram climbs its chain of super-representations;
+** the top of that chain, a root schema (every schema the modeller or a
+** reverse makes is a diagram), has no super-representation and goes on
+** through its concept's own owner link, to its project. */
+db_objet proprietaire_de(db_contexte* ctx, const meta_lien* lien, const bd_base_pm& pm, const meta_comp* comp,
+                         db_objet obj)
 {
-    const meta_attr* a = comp->pmetoile;
-    if (comp == pm.val_car_cplt && pm.le_choix) a = pm.le_choix;
-    if (comp == pm.represent && pm.le_role) a = pm.le_role;
+    auto lire = [&](const meta_attr* a) -> db_objet {
+        db_objet slot = a && a->idb_slot < lien->nb_slots ? lien->slots[a->idb_slot] : 0;
+        db_objet o = 0;
+        return slot && db_slot_get(ctx, slot, obj, &o) ? o : 0;
+    };
+    if (comp == pm.val_car_cplt && pm.le_choix) return lire(pm.le_choix);
+    if (comp == pm.represent && pm.le_role) return lire(pm.le_role);
     if (comp == pm.repres_velq && lien->sl_est_diagramme && pm.le_repres_velq_su) {
         uint32_t diagramme = 0;
-        if (db_slot_get(ctx, lien->sl_est_diagramme, obj, &diagramme) && diagramme) a = pm.le_repres_velq_su;
+        if (db_slot_get(ctx, lien->sl_est_diagramme, obj, &diagramme) && diagramme)
+            if (db_objet su = lire(pm.le_repres_velq_su)) return su;
     }
-    return a && a->idb_slot < lien->nb_slots ? lien->slots[a->idb_slot] : 0;
+    return lire(comp->pmetoile);
 }
 
 /* Set when a walk up stopped at the depth limit: its answers depend on
@@ -81,9 +90,7 @@ db_objet chunk_de(db_contexte* ctx, db_objet obj, uint32_t profondeur)
     if (!comp->pmetoile) {
         chunk = obj;   /* a project is its own chunk */
     } else if (profondeur < PROFONDEUR_MAX) {
-        db_objet slot = lien_proprietaire(ctx, lien, base->pm, comp, obj);
-        db_objet proprietaire = 0;
-        if (slot && db_slot_get(ctx, slot, obj, &proprietaire) && proprietaire)
+        if (db_objet proprietaire = proprietaire_de(ctx, lien, base->pm, comp, obj))
             chunk = chunk_de(ctx, proprietaire, profondeur + 1);
     } else {
         coupe = true;

@@ -250,6 +250,36 @@ TEST_F(Chunk, AReadOnlyChunkRefusesTheCommitThatChangesIt)
     EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
 }
 
+/* Schemas are diagrams, as the modeller and the reverse make them: a change
+** to a table of a sub-schema of the model is a change of the project, which
+** marks it changed and, read-only, refuses it. */
+TEST_F(Chunk, AChangeInADiagramSchemaIsAChangeOfItsProject)
+{
+    bd_log_debut_nommer(base, "schemas");
+    uint32_t vrai = 1;
+    db_objet racine = modele(p, "racine"), sous = modele(p, "sous");
+    for (db_objet r : {racine, sous}) db_slot_put(bd(), slot("repres_velq", "est_diagramme"), r, &vrai);
+    relier(sous, "repres_velq", "le_repres_velq_su", racine);
+    db_objet t = nouveau("table", "t");
+    relier(t, "table", "le_repres_velq", sous);
+    relier(t, "table", "le_user", u);
+    bd_log_fin2(base, 0);
+    ii projet = ip();
+    bd_add_ii_chunk2(base, &projet, 0);
+    auto renommer = [&](const char* nom) {
+        bd_log_debut_nommer(base, "rename");
+        nommer(t, "table", nom);
+        bd_log_fin2(base, 0);
+    };
+    renommer("t1");
+    EXPECT_EQ(bd_chunk_has_changed(base, &projet), 1u);
+    EXPECT_EQ(bd_lock_ii_chunk(base, &projet, BD_CHUNK_LECTURE), 1u);
+    EXPECT_EQ(code_leve([&] { renommer("t2"); }), BD_ERR_LECTURE_SEULE);
+    EXPECT_EQ(vq_chunk_refuse(base->racine), p);
+    bd_log_rollback(base);
+    EXPECT_EQ(nom(t, "table"), "t1");
+}
+
 TEST_F(Chunk, AnOccurrenceMovesToAnotherChunk)
 {
     bd_log_debut_nommer(base, "p2");

@@ -195,6 +195,39 @@ TEST_F(Occurrences, LinksKeepBothSidesAndKeyedCollectionsStaySorted)
     EXPECT_EQ(db_obj_get_chunk(bd(), b), projet);
 }
 
+/* Schemas are diagrams: one climbs its chain of super-schemas, and the root
+** of the chain, which has none, goes on to its project; a model's
+** representation follows its role schema. */
+TEST_F(Occurrences, ADiagramClimbsToItsRootSchemaAndTheRootToItsProject)
+{
+    uint32_t vrai = 1;
+    auto diagramme = [&](db_objet su) {
+        db_objet r = nouveau("repres_velq");
+        db_slot_put(bd(), slot("repres_velq", "est_diagramme"), r, &vrai);
+        if (su) relier(r, "repres_velq", "le_repres_velq_su", su);
+        return r;
+    };
+    db_objet projet = nouveau("projet"), autre = nouveau("projet");
+    db_objet racine = diagramme(0), sous = diagramme(0), seul = diagramme(0);
+    relier(racine, "repres_velq", "le_projet", projet);
+    relier(sous, "repres_velq", "le_repres_velq_su", racine);
+    /* A sub-schema's own owner link is not its way up: the chain is. */
+    relier(sous, "repres_velq", "le_projet", autre);
+    db_objet t = nouveau("table");
+    relier(t, "table", "le_repres_velq", sous);
+    db_objet role = nouveau("represent");
+    relier(role, "represent", "le_role", sous);
+    db_objet u = nouveau("table");
+    relier(u, "table", "le_repres_velq", seul);
+    struct cas {
+        db_objet objet, chunk;
+    } cas_[] = {{racine, projet}, {sous, projet}, {t, projet}, {role, projet}, {seul, 0}, {u, 0}};
+    for (const cas& c : cas_) EXPECT_EQ(db_obj_get_chunk(bd(), c.objet), c.chunk) << c.objet;
+    /* A root linked later is found then: no answer of none was kept. */
+    relier(seul, "repres_velq", "le_projet", autre);
+    EXPECT_EQ(db_obj_get_chunk(bd(), u), autre);
+}
+
 /* A log names the project of every object its change touched, or none for
 ** objects no project owns; a walk of one log keeps what it found for the
 ** owners it passed, and the next log finds owners linked since. */
@@ -203,6 +236,9 @@ TEST_F(Occurrences, TheLogNamesTheProjectOfEachChangedObjectAsItStandsThen)
     db_objet projet = nouveau("projet");
     db_objet schema = nouveau("repres_velq"), orphelin = nouveau("repres_velq");
     relier(schema, "repres_velq", "le_projet", projet);
+    /* The schema is a root diagram, as the modeller and the reverse make them. */
+    uint32_t vrai = 1;
+    db_slot_put(bd(), slot("repres_velq", "est_diagramme"), schema, &vrai);
     db_objet a = nouveau("table"), b = nouveau("table"), c = nouveau("table"), d = nouveau("table");
     relier(a, "table", "le_repres_velq", schema);
     relier(b, "table", "le_repres_velq", orphelin);
