@@ -179,22 +179,16 @@ uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t d
 namespace {
 
 /* The common answers of db_verrou_lecture_tenu: the transaction takes no
-** locks (a load), or it locks object by object and holds this one in the
-** object's own word (a read again).  false sends the read to the full test.
+** locks (a load), or it locks object by object and holds this one, in the
+** object's own word (a read again) or among its records (an object read by
+** several levels at once).  false sends the read to the full test.
 ** Inline: every read of what another level made asks it. */
 [[gnu::always_inline]] inline bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
     if ((s & DB_TS_R) || d->hvob != o || t->longueur < sizeof(db_corps_vob)) return false;
-    const auto* b = reinterpret_cast<const db_corps_vob*>(d);
-    const db_objet trans = ctx->trans_courante;
-    if (b->htrans_rlock) return b->htrans_rlock == trans;
-    /* Held among its records: an object read by several levels at once
-    ** (a trigger pass reading what the level under it read too). */
-    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = db_brut<db_corps_rlock>(ctx, r)->hnext_in_vob)
-        if (db_brut<db_corps_rlock>(ctx, r)->htrans == trans) return true;
-    return false;
+    return db_rlock_tenu(ctx, reinterpret_cast<const db_corps_vob*>(d), ctx->trans_courante);
 }
 
 /* The record a read works on, without the ring walk of record_lu where
