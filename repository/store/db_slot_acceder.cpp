@@ -760,24 +760,13 @@ uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj,
     g->version = version_propre_bloc(ctx, obj, v.bo);
     g->statut_type = s.statut_type;
     g->pret = true;
-    /* lire_stocke_bloc's read, the type's status known already. */
+    /* lire_stocke_bloc's read, the type's status known already: an absent
+    ** pointer still reads as its bytes. */
     const mo_bloc* b = v.br;
     if (uint32_t(s.offset) + s.length > (b->taille >> 8)) hors_record(ctx, slot);
-    const char* champ = static_cast<const char*>(b->data) + s.offset;
-    const bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
-    const db_pfns* tr = db_tables[b->user];
-    bool p;
-    if (tr->flags & DB_PF_BITS) {
-        p = (static_cast<const uint8_t*>(b->data) + tr->offset_bits)[s.sequence >> 3] >> (s.sequence & 7) & 1;
-        if ((p || pointeur) && valeur) copier(valeur, champ, s.length);
-    } else if (pointeur) {
-        p = false;
-        for (uint32_t i = 0; i < s.length && !p; ++i) p = champ[i] != 0;
-        if (valeur) copier(valeur, champ, s.length);
-    } else {
-        p = true;
-        if (valeur) copier(valeur, champ, s.length);
-    }
+    const bool p = presence_bloc(b, db_tables[b->user], s);
+    if ((p || (s.statut_type & DB_ATOME_POINTEUR)) && valeur)
+        copier(valeur, static_cast<const char*>(b->data) + s.offset, s.length);
     return p;
 }
 
