@@ -141,15 +141,6 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 
 } // namespace
 
-db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
-{
-    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
-    db_pfns* t = db_slot_table(ctx, slot);
-    db_args args{a, n, 0};
-    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
-    return t->pfn[no](ctx, slot, &args);
-}
-
 uint16_t db_slot_vadd(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
@@ -569,6 +560,19 @@ namespace {
     return bs;
 }
 
+/* Handler `no` of the slot's table on the arguments `a` (the first, when
+** there is one, a live object), with the table found inline: every walk of
+** a collection starts here (handler 24). */
+[[gnu::always_inline]] inline db_arg pfn_appeler(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a,
+                                                 uint32_t n)
+{
+    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
+    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
+    db_args args{a, n, 0};
+    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
+    return t->pfn[no](ctx, slot, &args);
+}
+
 } // namespace
 
 /* A slot's table is its record's: the slot itself when it is a plain
@@ -576,16 +580,15 @@ namespace {
 ** (every collection change asks, with the write's own look-up). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
 
-/* db_slot_pfn's dispatch of handler 24, with the slot's table found inline:
-** every walk of a collection starts here. */
+db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
+{
+    return pfn_appeler(ctx, slot, no, a, n);
+}
+
 db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
 {
-    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
-    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
-    db_arg v[2] = {obj, db_arg(sortie)};
-    db_args args{v, 2, 0};
-    if (24 >= t->nb_pfn) return db_objet(db_pfn_defaut(ctx, slot, &args));
-    return db_objet(t->pfn[24](ctx, slot, &args));
+    db_arg args[2] = {obj, db_arg(sortie)};
+    return db_objet(pfn_appeler(ctx, slot, 24, args, 2));
 }
 
 namespace {
