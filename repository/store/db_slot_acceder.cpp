@@ -38,17 +38,22 @@ struct slot_vue {
 };
 
 /* The record of an engine object the caller knows to be alive: slots and
-** classes are plain objects, whose record is their own body. */
-void* corps_de(db_contexte* ctx, db_objet o)
+** classes are plain objects, whose record is their own body.  Inline: every
+** stored read of an absent value asks for its type's. */
+[[gnu::always_inline]] inline void* corps_de(db_contexte* ctx, db_objet o)
 {
     return db_corps(ctx, db_obj_record(ctx, o));
 }
 
+/* The slot's fields, its type's status known already. */
+inline slot_vue voir_corps(const db_corps_slot_base* s, uint16_t statut_type)
+{
+    return {s->sequence, s->status, s->offset, s->length, s->htype, statut_type, s->hvec_index_slot};
+}
+
 slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
 {
-    slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
-    v.statut_type = v.type ? static_cast<db_corps_classe*>(corps_de(ctx, v.type))->status : 0;
-    return v;
+    return voir_corps(s, s->htype ? static_cast<db_corps_classe*>(corps_de(ctx, s->htype))->status : 0);
 }
 
 [[gnu::always_inline]] inline void copier(void* dst, const void* src, uint32_t n)
@@ -265,8 +270,7 @@ struct champs_slot {
 ** and a call (with the frame of a closure) cost as much as the look-up. */
 [[gnu::always_inline]] inline bool type_pointeur(db_contexte* ctx, db_objet type)
 {
-    return type && (static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status &
-                    DB_ATOME_POINTEUR);
+    return type && (static_cast<const db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
 }
 
 /* Handler 19 of a stored slot on the record `b` the read works on (a
@@ -740,8 +744,7 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
     if (g.pret) {
         /* Nothing wrote since db_slot_get_vue_ecriture: the version it found
         ** is the one db_version_propre would find now. */
-        const auto* c = static_cast<const db_corps_slot_base*>(g.bs->data);
-        const slot_vue s{c->sequence, c->status, c->offset, c->length, c->htype, g.statut_type, c->hvec_index_slot};
+        const slot_vue s = voir_corps(static_cast<const db_corps_slot_base*>(g.bs->data), g.statut_type);
         return ecrire_vue(ctx, slot, s, obj, g.version, valeur);
     }
     return ecrire(ctx, slot, obj, g.bo, g.bs, valeur);
