@@ -187,6 +187,11 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
 /* `garde`: what the read of the same slot found (bd_lire_niveau). */
 uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const void* octets,
                         const db_slot_garde* garde = nullptr);
+/* Whether `objet` is already the level of the concept `destination`, as
+** the level walk would find it: alive to the current transaction, seen
+** without a new lock, of a class whose concept is known.  Most links are
+** given their target's own level; false leaves it to the walk. */
+bool bd_est_niveau(bd_base* base, db_objet objet, const meta_comp* destination);
 /* An image load's record of the values its transaction gave: every write
 ** of a plain attribute of an engine object of the database being loaded is
 ** noted, so that the validation after the load reads only those (a fresh

@@ -82,9 +82,9 @@ public:
             regles& r = etapes(e.comp);
             const bool plan = plan_propre(occ, e.comp, r);
             lecteur_.objet = 0;
-            for (const etape& x : r.liste) {
-                /* Made where a value is read: most steps end on a bit. */
-                auto l = [&] { return lecture{&r.plan, size_t(&x - r.liste.data())}; };
+            const etape* const liste = r.liste.data();
+            for (size_t i = 0, nb = r.liste.size(); i < nb; ++i) {
+                const etape& x = liste[i];
                 switch (x.g) {
                 case VALEUR: {
                     /* An optional value of the occurrence's own level: its
@@ -92,7 +92,7 @@ public:
                     ** whether it was written. */
                     if (plan && x.propre) {
                         if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
-                        const lecture lu = l();
+                        const lecture lu{&r.plan, i};
                         valeur(occ, e.comp, x.a, true, &lu);
                         break;
                     }
@@ -104,11 +104,11 @@ public:
                     /* The changed plane first: it rules out most values at
                     ** the cost of one bit. */
                     if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
-                    const lecture lu = l();
+                    const lecture lu{&r.plan, i};
                     valeur(occ, e.comp, x.a, true, &lu);
                     break;
                 }
-                case LIEN: lien_cree(occ, e.comp, x.a, l()); break;
+                case LIEN: lien_cree(occ, e.comp, x.a, lecture{&r.plan, i}); break;
                 default: cardinalite(occ.objet, e.comp, x.a); break;
                 }
             }

@@ -101,9 +101,9 @@ uint32_t bdut_is_null(bd_base* base, const ii* occ, const void* attribut)
         return (v.flags & BD_VAL_NUL) ? 1 : 0;
     }
     /* The physical read of ph_bd_is_null, into scratch bytes that nobody
-    ** sees (as much room as a value record's): no value record to fill,
-    ** clear and drop. */
-    alignas(8) uint8_t octets[2 * BD_LONGUEUR_MAX];
+    ** sees (room for the one value read): no value record to fill, clear
+    ** and drop. */
+    alignas(8) uint8_t octets[BD_LONGUEUR_MAX];
     return bd_lire_niveau(base, occ, r.attr, octets, nullptr) ? 0 : 1;
 }
 

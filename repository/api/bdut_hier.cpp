@@ -9,7 +9,7 @@
 **
 ** Interface (bd.h):  bdut_get_ii_hier, bdut_get_ii_hier2, bd_get_ii_leaf, bdut_add_hier
 ** Calls:  lookups (semantic keys), bd_occ.cpp, ph_bd_lire.cpp, the traps of bdut_acces.cpp,
-**         bd_ecrire_slot (the links of a new occurrence's levels)
+**         bd_ecrire_slot and bd_est_niveau (the links of a new occurrence's levels)
 */
 #include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_occ_int.h"
@@ -65,9 +65,8 @@ uint32_t trouve(ii* sortie, uint32_t flags, db_objet objet)
 ** (a hook sees every write), in a named transaction that loads no image,
 ** over a slot still empty, to a target that is the level of the link's
 ** destination; false, with nothing written, leaves the write to
-** bdut_modifier.  `vide`: the caller knows the slot empty, and it is not
-** read. */
-bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_objet cible, bool vide)
+** bdut_modifier. */
+bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_objet cible)
 {
     contexte_module* ctx = base->ctx;
     if (bd_trap_courant(ctx, BD_TRAP_MODIFIER) != bd_trap_fn(&ph_bd_modifier)) return false;
@@ -81,13 +80,11 @@ bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_obje
     db_objet slot = bd_slot_de(base, a);
     if (!slot || !cible) return false;
     bd_occ_etat* etat = bd_occ_etat_de(base);
-    db_obj_vue vue, vue_cible;
+    db_obj_vue vue;
     if (!db_obj_voir(bd, objet, &vue) || !vue.classe || bd_comp_connu(etat, vue.classe) != a->pmcomp) return false;
     db_objet ancien = 0;
-    if (!vide && db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien) return false;
-    if (!db_obj_voir(bd, cible, &vue_cible) || !vue_cible.classe ||
-        bd_comp_connu(etat, vue_cible.classe) != destination)
-        return false;
+    if (db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien) return false;
+    if (!bd_est_niveau(base, cible, destination)) return false;
     /* A view found proves the object alive: the write lets go of no old partner. */
     db_slot_garde garde;
     garde.reference = 0;
@@ -184,19 +181,13 @@ const meta_comp* bd_get_ii_leaf(bd_base* base, const ii* occ, ii* sortie)
 void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* parent)
 {
     contexte_module* ctx = base->ctx;
-    /* The library's own creation writes only the stamp of a concept that
-    ** has an owner (the database link is for those without): the owner link
-    ** of the occurrence it has just made goes into an empty slot.  The
-    ** general levels' slots are not known so: the link from the level below
-    ** set their other side. */
-    const bool creation_propre = bd_trap_courant(ctx, BD_TRAP_AJOUTER) == bd_trap_fn(&ph_bd_ajouter);
     ii courant{};
     bdut_add(base, &courant, comp);
     *sortie = courant;
     const meta_comp* c = comp;
     for (uint32_t n = 0; c; ++n) {
         if (!ii_est_nul(parent) && c->pmetoile &&
-            !lien_neuf_ecrire(base, courant.objet, c->pmetoile, parent->objet, creation_propre && n == 0)) {
+            !lien_neuf_ecrire(base, courant.objet, c->pmetoile, parent->objet)) {
             bd_valeur v = bd_valeur_lien(c->pmetoile, parent);
             bdut_modifier(base, &courant, c->pmetoile, &v);
         }
@@ -205,7 +196,7 @@ void bdut_add_hier(bd_base* base, ii* sortie, const meta_comp* comp, const ii* p
         if (n == PROFONDEUR_MAX) trop_profond(ctx);
         ii general{};
         bdut_add(base, &general, a->pmdir->pmcomp_dest);
-        if (!lien_neuf_ecrire(base, courant.objet, a, general.objet, false)) {
+        if (!lien_neuf_ecrire(base, courant.objet, a, general.objet)) {
             bd_valeur v = bd_valeur_lien(a, &general);
             bdut_modifier(base, &courant, a, &v);
         }

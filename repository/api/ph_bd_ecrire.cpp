@@ -9,7 +9,7 @@
 ** begins (attributes marked not transactioned aside).
 **
 ** Interface (bd.h):  ph_bd_modifier, bdut_modifier_si_nul, bd_put
-** Interface (bd_occ_int.h):  bd_ecrire_slot
+** Interface (bd_occ_int.h):  bd_ecrire_slot, bd_est_niveau
 ** Calls:  bdut_hier.cpp (levels), bd_attr_dyn.cpp, repository/store (slots, objects)
 */
 #include "repository/api/bd_attr_int.h"
@@ -128,17 +128,6 @@ db_objet slot_simple(bd_base* base, const meta_attr* a)
     return bd_slot_de(base, a);
 }
 
-/* Whether a link's target is already the level of the link's destination
-** concept, as the level walk would find it: alive to the current
-** transaction, seen without a new lock, of a class whose concept is known.
-** Most links are given their target's own level; false leaves it to the walk. */
-bool est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
-{
-    db_obj_vue vue;
-    return objet && db_obj_voir(base->bd, objet, &vue) && vue.classe &&
-           bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
-}
-
 /* The occurrence's own object as the level of `a`, seen by db_obj_voir:
 ** bd_lire_niveau's common case, which it would answer the same way. */
 bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vue)
@@ -150,6 +139,13 @@ bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vu
 }
 
 } // namespace
+
+bool bd_est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
+{
+    db_obj_vue vue;
+    return objet && db_obj_voir(base->bd, objet, &vue) && vue.classe &&
+           bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
+}
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
 {
@@ -196,7 +192,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     if (!nul && lien && destination) {
         db_objet objet;
         std::memcpy(&objet, bd_val(v), sizeof objet);
-        if (!est_niveau(base, objet, destination)) {
+        if (!bd_est_niveau(base, objet, destination)) {
             ii c{};
             ii_poser(&c, objet);
             bdut_get_ii_hier(base, &c, destination, &c);

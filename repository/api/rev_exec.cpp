@@ -35,6 +35,13 @@ uint64_t g_executions = 0;
 /* The innermost run in progress (rev_en_cours). */
 rev_etat* g_en_cours = nullptr;
 
+/* Whether a field's text values are normalised once read: the texts of
+** live queries, whose lines end as the server gives them. */
+[[gnu::always_inline]] inline bool normaliser(uint32_t drapeaux_bloc, uint32_t drapeaux_champ)
+{
+    return (drapeaux_bloc & REV_DIRECT) && (drapeaux_champ & REV_CHAMP_TEXTE) && !(drapeaux_champ & REV_CHAMP_LIGNES);
+}
+
 bool lire_rangee(rev_etat& e, rev_ligne* ligne)
 {
     rev_bloc* b = e.bloc;
@@ -57,7 +64,7 @@ void remplacer(rev_etat& e, int32_t i, const std::string& v)
 /* Rows of the same record whose first key fields are equal become one. */
 void fusionner(rev_etat& e, const cible_enreg_rev& enreg)
 {
-    const meta_comp* comp = rev_comp(e, enreg.composante);
+    const meta_comp* comp = rev_genre(e, e.courant.enreg).comp;
     int32_t k = comp ? rev_nb_champs_cle(e, comp) : 0;
     if (k > enreg.nb_champs) k = enreg.nb_champs;
     std::string fin = str_fin_ligne();
@@ -110,8 +117,8 @@ bool lire_enreg(rev_etat& e)
     for (int32_t i = 0; i < enreg.nb_champs; i++) {
         const cible_champ_rev& ch = enreg.champs[i];
         /* Most fields of most rows stay as read: only a value that can change is copied. */
-        const bool normaliser = (b->flags & REV_DIRECT) && (ch.flags & REV_CHAMP_TEXTE) && !(ch.flags & REV_CHAMP_LIGNES);
-        if (!(ch.flags & REV_CHAMP_CONCAT) && !normaliser) {
+        const bool normalise = normaliser(b->flags, ch.flags);
+        if (!(ch.flags & REV_CHAMP_CONCAT) && !normalise) {
             /* Only a run that strips leading blanks looks at the value. */
             if (!(b->flags & REV_SANS_BLANCS)) continue;
             const char* t = rev_ligne_valeur(e.ctx, &e.courant, i);
@@ -122,7 +129,7 @@ bool lire_enreg(rev_etat& e)
         if (ch.flags & REV_CHAMP_CONCAT)
             while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
                 v.pop_back();
-        if (normaliser) v = lignes_normalisees(v);
+        if (normalise) v = lignes_normalisees(v);
         if (b->flags & REV_SANS_BLANCS) v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
         if (v != avant) remplacer(e, i, v);
     }
@@ -150,18 +157,15 @@ const rev_genre_enreg& rev_genre(rev_etat& e, int32_t k)
     const rev_bloc* b = e.bloc;
     if (size_t(k) >= e.genres.size()) e.genres.resize(size_t(k) + 1);
     rev_genre_enreg& g = e.genres[size_t(k)];
-    const uint32_t drapeaux = b->flags & (REV_DIRECT | REV_SANS_BLANCS);
-    if (g.lu && g.drapeaux == drapeaux) return g;
+    if (g.lu) return g;
     const cible_enreg_rev& enreg = b->enregs[k];
     g.comp = rev_comp(e, enreg.composante);
-    g.drapeaux = drapeaux;
     /* As lire_enreg looks at a row's values: every one where leading blanks go, else the
-    ** appended ones and the texts of live queries. */
-    g.revoir = (drapeaux & REV_SANS_BLANCS) != 0;
+    ** appended ones and the texts of live queries (the block's flags are set before the run). */
+    g.revoir = (b->flags & REV_SANS_BLANCS) != 0;
     for (int32_t i = 0; i < enreg.nb_champs && !g.revoir; i++) {
         const uint32_t f = enreg.champs[i].flags;
-        g.revoir = (f & REV_CHAMP_CONCAT)
-                   || ((drapeaux & REV_DIRECT) && (f & REV_CHAMP_TEXTE) && !(f & REV_CHAMP_LIGNES));
+        g.revoir = (f & REV_CHAMP_CONCAT) || normaliser(b->flags, f);
     }
     g.lu = true;
     return g;

@@ -73,7 +73,6 @@ struct rev_noms_aussi {
 struct rev_genre_enreg {
     bool lu = false;
     const meta_comp* comp = nullptr;        /* rev_comp of its concept */
-    uint32_t drapeaux = 0;                  /* the block's flags `revoir` was found under */
     bool revoir = false;                    /* a value of its rows may change once read */
 };
 

@@ -39,13 +39,19 @@ uint32_t arrondi(size_t n)
     raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
 }
 
-/* Every field of every row is read through here: the check's raise stays out of line. */
-inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+/* Every field of every row is read through here: the check's raise stays
+** out of line.  `bloc`: the row block's address, when the caller has it. */
+inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, const char* bloc, int32_t champ)
 {
     if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
     slot s;
-    std::memcpy(&s, static_cast<const char*>(mm_ptr(ctx, l->tampon)) + size_t(champ) * sizeof(slot), sizeof s);
+    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
     return s;
+}
+
+inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
+{
+    return lire_slot(ctx, l, static_cast<const char*>(mm_ptr(ctx, l->tampon)), champ);
 }
 
 /* `bloc`: the row block's address, when the caller has it. */
@@ -122,10 +128,8 @@ void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t 
 
 void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const char* texte, size_t n, bool ajouter)
 {
-    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
     char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
-    slot s;
-    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
+    slot s = lire_slot(ctx, l, bloc, champ);
     size_t avant = ajouter ? s.longueur : 0;
     if (n > REV_VALEUR_MAX - avant) n = REV_VALEUR_MAX - avant;
     size_t total = avant + n;
@@ -154,10 +158,8 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
 {
     /* Every field of every row is read here, most from the row block: its address is taken once. */
-    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
     const char* bloc = static_cast<const char*>(mm_ptr(ctx, l->tampon));
-    slot s;
-    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
+    const slot s = lire_slot(ctx, l, bloc, champ);
     if (n) *n = s.longueur;
     if (!s.longueur) return "";
     if (s.separe) return static_cast<const char*>(mm_ptr(ctx, s.separe));

@@ -262,31 +262,17 @@ struct lecture {
         return distincts == 1;
     }
 
-    /* The lengths of the current record's fields' names, counted once a record kind. */
-    const std::vector<uint32_t>& longueurs_noms(const cible_enreg_rev& enreg)
-    {
-        const size_t k = size_t(ligne->enreg);
-        if (k >= l->longueurs_noms.size()) l->longueurs_noms.resize(k + 1);
-        std::vector<uint32_t>& n = l->longueurs_noms[k];
-        if (n.empty() && enreg.nb_champs > 0) {
-            n.resize(size_t(enreg.nb_champs));
-            for (int32_t i = 0; i < enreg.nb_champs; i++)
-                n[size_t(i)] = uint32_t(std::strlen(enreg.champs[i].nom));
-        }
-        return n;
-    }
-
     /* The end of the field name at the reading position when it is field
     ** `j`'s name whole (a blank or the line's end after it), 0 when not: the
     ** usual next field is tried in the one pass that would find where the
     ** name ends. */
-    size_t nom_attendu(const cible_enreg_rev& enreg, int32_t j)
+    size_t nom_attendu(const cible_enreg_rev& enreg, int32_t j) const
     {
         std::string_view t = texte();
-        const size_t p = l->position;
-        const size_t n = longueurs_noms(enreg)[size_t(j)];
-        if (!n || p > t.size() || t.size() - p < n || std::memcmp(t.data() + p, enreg.champs[j].nom, n) != 0) return 0;
-        return p + n == t.size() || blanc(t[p + n]) ? p + n : 0;
+        size_t p = l->position;
+        for (const char* nom = enreg.champs[j].nom; *nom; nom++, p++)
+            if (p >= t.size() || t[p] != *nom) return 0;
+        return p > l->position && (p == t.size() || blanc(t[p])) ? p : 0;
     }
 
     /* The field of the current record named `nom` (the first so named), -1

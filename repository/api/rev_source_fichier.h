@@ -44,8 +44,6 @@ struct rev_lecteur {
     /* By record: 1 when its fields' names all differ (a name is then looked
     ** for from the usual next field on), 2 when not, 0 not yet seen. */
     std::vector<uint8_t> noms_distincts;
-    /* By record, the lengths of its fields' names, once its first row comes. */
-    std::vector<std::vector<uint32_t>> longueurs_noms;
     int32_t enreg_dernier = -1;      /* the record kind of the last row: the next one's usual kind */
 };
 

@@ -17,7 +17,6 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -230,54 +229,55 @@ void db_log_construire(db_contexte* ctx)
     /* Objects whose owners lead to no chunk have it found again on every
     ** ask: their owners' answers are kept for the walk (a reverse makes tens
     ** of thousands of such objects under a few thousand owners). */
-    std::optional<memo_portee> memo(std::in_place, ctx);
-    mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
-    for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
-        eclaireur.avancer(v);
-        db_versions_devancer(ctx, eclaireur);
-        db_objet tete = db_dob(ctx, v)->hvob;
-        db_objet chunk = db_obj_get_chunk(ctx, tete);
-        chunk_noter(&tous, chunk);
-        auto* d = db_dob(ctx, v);
-        if (d->nb_lock & DB_LOCK_DESTRUCTION) continue;
-        uint32_t genre = d->status == DB_DOB_CREE ? DB_LOG_CREE : d->status == DB_DOB_DETRUIT ? DB_LOG_DETRUIT : DB_LOG_MODIFIE;
-        db_objet rec = db_version_valeur(ctx, v);
-        size_t debut = flux.size();
-        if (debut >= OFFSET_MAX) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a transaction log of more than 512 MB of values");
-        if (genre != DB_LOG_CREE) {
-            if (!rec || !(db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) continue;
-            db_objet classe = db_obj_pfns(ctx, rec)->classe;
-            if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
-            uint32_t nb = 0;
-            /* The reads of the old values below leave the version's plane as it is. */
-            const slots_classe& sc = slots_de(ctx, classe, &cache);
-            slots_changes(ctx, rec, sc, &changes);
-            for (uint32_t k : changes) {
-                const slot_log& s = sc.slots[k];
-                if (s.status & DB_SS_NON_LOGUE) continue;
-                valeur.assign(s.length, '\0');
-                bool present = db_slot_get(parent, s.slot, tete, valeur.data());
-                if (s.slot >> 31) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a slot handle beyond the log's 31 bits");
-                ajouter32(&flux, db_log_mot(s.slot, present));
-                if (present) flux.append(valeur);
-                if (!(s.status & DB_SS_LOG_INUTILE)) utile = true;
-                ++nb;
+    {
+        memo_portee memo(ctx);
+        mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
+        for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
+            eclaireur.avancer(v);
+            db_versions_devancer(ctx, eclaireur);
+            db_objet tete = db_dob(ctx, v)->hvob;
+            db_objet chunk = db_obj_get_chunk(ctx, tete);
+            chunk_noter(&tous, chunk);
+            auto* d = db_dob(ctx, v);
+            if (d->nb_lock & DB_LOCK_DESTRUCTION) continue;
+            uint32_t genre = d->status == DB_DOB_CREE ? DB_LOG_CREE : d->status == DB_DOB_DETRUIT ? DB_LOG_DETRUIT : DB_LOG_MODIFIE;
+            db_objet rec = db_version_valeur(ctx, v);
+            size_t debut = flux.size();
+            if (debut >= OFFSET_MAX) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a transaction log of more than 512 MB of values");
+            if (genre != DB_LOG_CREE) {
+                if (!rec || !(db_obj_pfns(ctx, rec)->flags & DB_PF_BITS)) continue;
+                db_objet classe = db_obj_pfns(ctx, rec)->classe;
+                if (genre == DB_LOG_DETRUIT) ajouter32(&flux, classe);
+                uint32_t nb = 0;
+                /* The reads of the old values below leave the version's plane as it is. */
+                const slots_classe& sc = slots_de(ctx, classe, &cache);
+                slots_changes(ctx, rec, sc, &changes);
+                for (uint32_t k : changes) {
+                    const slot_log& s = sc.slots[k];
+                    if (s.status & DB_SS_NON_LOGUE) continue;
+                    valeur.assign(s.length, '\0');
+                    bool present = db_slot_get(parent, s.slot, tete, valeur.data());
+                    if (s.slot >> 31) db_erreur_ram(ctx, DB_ERR_VEC_PLEIN, "a slot handle beyond the log's 31 bits");
+                    ajouter32(&flux, db_log_mot(s.slot, present));
+                    if (present) flux.append(valeur);
+                    if (!(s.status & DB_SS_LOG_INUTILE)) utile = true;
+                    ++nb;
+                }
+                /* A deleted object keeps its entry even with no value to
+                ** restore: without one an undo could not bring it back. */
+                if (!nb && genre == DB_LOG_MODIFIE) {
+                    flux.resize(debut);
+                    continue;
+                }
+                if (genre == DB_LOG_DETRUIT) utile = true;
+                ajouter32(&flux, 0);
+            } else {
+                utile = true;
             }
-            /* A deleted object keeps its entry even with no value to
-            ** restore: without one an undo could not bring it back. */
-            if (!nb && genre == DB_LOG_MODIFIE) {
-                flux.resize(debut);
-                continue;
-            }
-            if (genre == DB_LOG_DETRUIT) utile = true;
-            ajouter32(&flux, 0);
-        } else {
-            utile = true;
+            entrees.push_back({tete, genre | uint32_t(debut << 3)});
+            chunk_noter(&chunks, chunk);
         }
-        entrees.push_back({tete, genre | uint32_t(debut << 3)});
-        chunk_noter(&chunks, chunk);
     }
-    memo.reset();
     vus.tas = ctx->tas;
     vus.trans = t;
     vus.chunks = std::move(tous);

@@ -38,17 +38,22 @@ struct slot_vue {
 };
 
 /* The record of an engine object the caller knows to be alive: slots and
-** classes are plain objects, whose record is their own body. */
-void* corps_de(db_contexte* ctx, db_objet o)
+** classes are plain objects, whose record is their own body.  Inline: every
+** stored read of an absent value asks for its type's. */
+[[gnu::always_inline]] inline void* corps_de(db_contexte* ctx, db_objet o)
 {
     return db_corps(ctx, db_obj_record(ctx, o));
 }
 
+/* The slot's fields, its type's status known already. */
+inline slot_vue voir_corps(const db_corps_slot_base* s, uint16_t statut_type)
+{
+    return {s->sequence, s->status, s->offset, s->length, s->htype, statut_type, s->hvec_index_slot};
+}
+
 slot_vue voir_corps(db_contexte* ctx, const db_corps_slot_base* s)
 {
-    slot_vue v{s->sequence, s->status, s->offset, s->length, s->htype, 0, s->hvec_index_slot};
-    v.statut_type = v.type ? static_cast<db_corps_classe*>(corps_de(ctx, v.type))->status : 0;
-    return v;
+    return voir_corps(s, s->htype ? static_cast<db_corps_classe*>(corps_de(ctx, s->htype))->status : 0);
 }
 
 [[gnu::always_inline]] inline void copier(void* dst, const void* src, uint32_t n)
@@ -141,15 +146,6 @@ db_objet valeur_handle(db_contexte* ctx, db_objet slot, db_objet obj)
 
 } // namespace
 
-db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
-{
-    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
-    db_pfns* t = db_slot_table(ctx, slot);
-    db_args args{a, n, 0};
-    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
-    return t->pfn[no](ctx, slot, &args);
-}
-
 uint16_t db_slot_vadd(db_contexte* ctx, db_objet slot, db_objet obj, const void* element)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
@@ -179,22 +175,16 @@ uint32_t db_slot_vfind(db_contexte* ctx, db_objet slot, db_objet obj, uint32_t d
 namespace {
 
 /* The common answers of db_verrou_lecture_tenu: the transaction takes no
-** locks (a load), or it locks object by object and holds this one in the
-** object's own word (a read again).  false sends the read to the full test.
+** locks (a load), or it locks object by object and holds this one, in the
+** object's own word (a read again) or among its records (an object read by
+** several levels at once).  false sends the read to the full test.
 ** Inline: every read of what another level made asks it. */
 [[gnu::always_inline]] inline bool verrou_tenu(db_contexte* ctx, db_objet o, const db_pfns* t, const db_corps_dob* d)
 {
     uint16_t s = db_trans_statut_verrou(ctx);
     if (s & DB_TS_SANS_VERROU) return true;
     if ((s & DB_TS_R) || d->hvob != o || t->longueur < sizeof(db_corps_vob)) return false;
-    const auto* b = reinterpret_cast<const db_corps_vob*>(d);
-    const db_objet trans = ctx->trans_courante;
-    if (b->htrans_rlock) return b->htrans_rlock == trans;
-    /* Held among its records: an object read by several levels at once
-    ** (a trigger pass reading what the level under it read too). */
-    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = db_brut<db_corps_rlock>(ctx, r)->hnext_in_vob)
-        if (db_brut<db_corps_rlock>(ctx, r)->htrans == trans) return true;
-    return false;
+    return db_rlock_tenu(ctx, reinterpret_cast<const db_corps_vob*>(d), ctx->trans_courante);
 }
 
 /* The record a read works on, without the ring walk of record_lu where
@@ -280,8 +270,7 @@ struct champs_slot {
 ** and a call (with the frame of a closure) cost as much as the look-up. */
 [[gnu::always_inline]] inline bool type_pointeur(db_contexte* ctx, db_objet type)
 {
-    return type && (static_cast<const db_corps_classe*>(db_corps(ctx, db_obj_record(ctx, type)))->status &
-                    DB_ATOME_POINTEUR);
+    return type && (static_cast<const db_corps_classe*>(corps_de(ctx, type))->status & DB_ATOME_POINTEUR);
 }
 
 /* Handler 19 of a stored slot on the record `b` the read works on (a
@@ -575,6 +564,19 @@ namespace {
     return bs;
 }
 
+/* Handler `no` of the slot's table on the arguments `a` (the first, when
+** there is one, a live object), with the table found inline: every walk of
+** a collection starts here (handler 24). */
+[[gnu::always_inline]] inline db_arg pfn_appeler(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a,
+                                                 uint32_t n)
+{
+    if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
+    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
+    db_args args{a, n, 0};
+    if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
+    return t->pfn[no](ctx, slot, &args);
+}
+
 } // namespace
 
 /* A slot's table is its record's: the slot itself when it is a plain
@@ -582,16 +584,15 @@ namespace {
 ** (every collection change asks, with the write's own look-up). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
 
-/* db_slot_pfn's dispatch of handler 24, with the slot's table found inline:
-** every walk of a collection starts here. */
+db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
+{
+    return pfn_appeler(ctx, slot, no, a, n);
+}
+
 db_objet db_slot_venum_debut(db_contexte* ctx, db_objet slot, db_objet obj, void* sortie)
 {
-    if (!db_est_objet(ctx, obj)) db_objet_verifier(ctx, obj);
-    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
-    db_arg v[2] = {obj, db_arg(sortie)};
-    db_args args{v, 2, 0};
-    if (24 >= t->nb_pfn) return db_objet(db_pfn_defaut(ctx, slot, &args));
-    return db_objet(t->pfn[24](ctx, slot, &args));
+    db_arg args[2] = {obj, db_arg(sortie)};
+    return db_objet(pfn_appeler(ctx, slot, 24, args, 2));
 }
 
 namespace {
@@ -743,8 +744,7 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
     if (g.pret) {
         /* Nothing wrote since db_slot_get_vue_ecriture: the version it found
         ** is the one db_version_propre would find now. */
-        const auto* c = static_cast<const db_corps_slot_base*>(g.bs->data);
-        const slot_vue s{c->sequence, c->status, c->offset, c->length, c->htype, g.statut_type, c->hvec_index_slot};
+        const slot_vue s = voir_corps(static_cast<const db_corps_slot_base*>(g.bs->data), g.statut_type);
         return ecrire_vue(ctx, slot, s, obj, g.version, valeur);
     }
     return ecrire(ctx, slot, obj, g.bo, g.bs, valeur);
@@ -766,24 +766,13 @@ uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj,
     g->version = version_propre_bloc(ctx, obj, v.bo);
     g->statut_type = s.statut_type;
     g->pret = true;
-    /* lire_stocke_bloc's read, the type's status known already. */
+    /* lire_stocke_bloc's read, the type's status known already: an absent
+    ** pointer still reads as its bytes. */
     const mo_bloc* b = v.br;
     if (uint32_t(s.offset) + s.length > (b->taille >> 8)) hors_record(ctx, slot);
-    const char* champ = static_cast<const char*>(b->data) + s.offset;
-    const bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
-    const db_pfns* tr = db_tables[b->user];
-    bool p;
-    if (tr->flags & DB_PF_BITS) {
-        p = (static_cast<const uint8_t*>(b->data) + tr->offset_bits)[s.sequence >> 3] >> (s.sequence & 7) & 1;
-        if ((p || pointeur) && valeur) copier(valeur, champ, s.length);
-    } else if (pointeur) {
-        p = false;
-        for (uint32_t i = 0; i < s.length && !p; ++i) p = champ[i] != 0;
-        if (valeur) copier(valeur, champ, s.length);
-    } else {
-        p = true;
-        if (valeur) copier(valeur, champ, s.length);
-    }
+    const bool p = presence_bloc(b, db_tables[b->user], s);
+    if ((p || (s.statut_type & DB_ATOME_POINTEUR)) && valeur)
+        copier(valeur, static_cast<const char*>(b->data) + s.offset, s.length);
     return p;
 }
 

@@ -51,18 +51,6 @@ void rlock_ote(db_contexte* ctx, db_objet r)
     mo_free(ctx->tas, r);
 }
 
-/* true when `trans` holds a read lock on `o` (which carries locks): in
-** the object's own word, or among its records once several transactions
-** read it (a trigger pass reading what an earlier pass read too). */
-bool tient(db_contexte* ctx, db_objet o, db_objet trans)
-{
-    const db_corps_vob* b = vob(ctx, o);
-    if (b->htrans_rlock) return b->htrans_rlock == trans;
-    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
-        if (rl(ctx, r)->htrans == trans) return true;
-    return false;
-}
-
 /* true when the value of `o`'s version is a schema record: reading one
 ** takes no lock. */
 [[gnu::always_inline]] inline bool valeur_schema(db_contexte* ctx, db_objet o)
@@ -123,9 +111,8 @@ void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
         db_objet autre = b->htrans_rlock;
         mo_chainer(ctx->tas, obj, OFF_RL, 0, TETE_VOB);
         rlock_ajouter(ctx, obj, autre);
-    } else {
-        for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
-            if (rl(ctx, r)->htrans == trans) return;
+    } else if (db_rlock_tenu(ctx, b, trans)) {
+        return;
     }
     rlock_ajouter(ctx, obj, trans);
 }
@@ -156,11 +143,7 @@ uint16_t db_rlock_tient(db_contexte* ctx, db_objet obj, db_objet trans)
 {
     if (db_tr(ctx, trans)->status & DB_TS_VERROU_GLOBAL) return 1;
     if (!porte_verrous(ctx, obj)) return 0;
-    auto* b = vob(ctx, obj);
-    if (b->htrans_rlock) return b->htrans_rlock == trans;
-    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = rl(ctx, r)->hnext_in_vob)
-        if (rl(ctx, r)->htrans == trans) return 1;
-    return 0;
+    return db_rlock_tenu(ctx, vob(ctx, obj), trans);
 }
 
 bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
@@ -174,7 +157,7 @@ bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj)
     auto* d = db_dob(ctx, obj);
     if (d->hvob != obj) return false;
     if (!porte_verrous(ctx, obj) || valeur_schema(ctx, obj)) return true;
-    return tient(ctx, obj, trans);
+    return db_rlock_tenu(ctx, vob(ctx, obj), trans);
 }
 
 db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
@@ -187,7 +170,8 @@ db_objet db_verrou_lecture_version(db_contexte* ctx, db_objet obj)
     if (v && db_dob(ctx, v)->htrans == trans) return v;
     /* Read again by the transaction that holds its lock (most reads of a
     ** run are): db_rlock_prendre would find it so. */
-    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete && tient(ctx, tete, trans))
+    if (!(statut & DB_TS_R) && porte_verrous(ctx, tete) && vob(ctx, tete)->hvob == tete &&
+        db_rlock_tenu(ctx, vob(ctx, tete), trans))
         return v;
     db_rlock_prendre(ctx, db_obj_rlock_cible(ctx, tete, 0), trans);
     return v;

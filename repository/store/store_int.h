@@ -512,6 +512,17 @@ constexpr uint16_t DB_TS_SANS_VERROU = DB_TS_RACINE | DB_TS_CHARGEMENT | DB_TS_K
     uint16_t s = t->status & DB_TS_SANS_VERROU;
     return uint16_t(s | ((h && h != ctx->trans_courante) ? db_tr(ctx, h)->status : t->status));
 }
+/* true when `trans` holds a read lock on the object whose lock words are
+** `b`: in the object's own word, or among its records once several
+** transactions read it (a trigger pass reading what an earlier pass read
+** too).  Inline: every read of what another level made asks it. */
+[[gnu::always_inline]] inline bool db_rlock_tenu(db_contexte* ctx, const db_corps_vob* b, db_objet trans)
+{
+    if (b->htrans_rlock) return b->htrans_rlock == trans;
+    for (db_objet r = b->hnext_rlocked_vob_in_trans; r; r = db_brut<db_corps_rlock>(ctx, r)->hnext_in_vob)
+        if (db_brut<db_corps_rlock>(ctx, r)->htrans == trans) return true;
+    return false;
+}
 
 /* Status K on the current transaction for the length of a collection
 ** operation or index search, taken off on both paths.  A guard and not a

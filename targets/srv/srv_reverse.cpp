@@ -148,13 +148,6 @@ struct colonne_notee {
 };
 colonne_notee g_colonne;
 
-/* What the run's column records read, for the columns after: a catalogue
-** gives tens of thousands of columns over a few dozen domains.  Kept for
-** one run.  In a run a domain's base type is written only by its user data
-** type record (srv_rev_dom_type), which forgets it, and a domain joins the
-** project only through such a record, after which the name a column's type
-** field gives may have a newer domain: every one of those records forgets
-** the names (srv_rev_dom_comp). */
 /* What the length callbacks ask of a base type's name, answered once a type. */
 struct genre_type {
     bool texte = false;         /* a length in characters or bytes (type_texte) */
@@ -163,6 +156,14 @@ struct genre_type {
     bool datetime2 = false, time = false;
     const char* nom_max = "varbinary(max)";   /* the MAX domain of its kind */
 };
+
+/* What the run's column records read, for the columns after: a catalogue
+** gives tens of thousands of columns over a few dozen domains.  Kept for
+** one run.  In a run a domain's base type is written only by its user data
+** type record (srv_rev_dom_type), which forgets it, and a domain joins the
+** project only through such a record, after which the name a column's type
+** field gives may have a newer domain: every one of those records forgets
+** the names (srv_rev_dom_comp). */
 struct type_note {
     bool ok = false;
     genre_type genre;

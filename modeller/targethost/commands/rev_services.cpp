@@ -140,9 +140,9 @@ bool par_cle(bd_base* db, rev_etat* run, const ii& proprietaire, const meta_comp
 ** otherwise (hote::attrs_epoque), not a dozen times a key. */
 struct noms_cles {
     uint64_t epoque = 0;
-    const meta_comp *table, *connecteur, *direction, *user, *index;
+    const meta_comp *table, *connecteur, *direction, *user;
     const meta_attr *k_schema, *k_table, *k_nom, *k_categorie, *k_no_cle, *k_cv, *k_direction, *k_membres, *k_index;
-    const meta_attr *t_nom, *t_cles, *t_user, *i_user, *c_est_par_trig, *c_nom, *c_schema;
+    const meta_attr *t_nom, *t_cles, *c_est_par_trig, *c_nom, *c_schema;
     const meta_attr *d_schema, *d_est_enfant, *d_nom, *d_connecteur, *d_table, *d_etrangere, *d_source, *d_conn_min,
         *d_conn_max;
     const meta_attr *m_sequence, *m_colonne, *m_cv, *col_categorie, *col_null_poss, *i_unique;
@@ -157,7 +157,6 @@ const noms_cles& noms()
     n.connecteur = hote::comp("connecteur");
     n.direction = hote::comp("direction");
     n.user = hote::comp("user");
-    n.index = hote::comp("index");
     n.k_schema = A("combinaison", "le_repres_velq");
     n.k_table = A("combinaison", "le_table");
     n.k_nom = A("combinaison", "nom");
@@ -169,8 +168,6 @@ const noms_cles& noms()
     n.k_index = A("combinaison", "le_index");
     n.t_nom = A("table", "nom");
     n.t_cles = A("table", "les_combinaison");
-    n.t_user = A("table", "le_user");
-    n.i_user = A("index", "le_user");
     n.c_est_par_trig = A("connecteur", "est_par_trig");
     n.c_nom = A("connecteur", "nom");
     n.c_schema = A("connecteur", "le_repres_velq");
@@ -297,8 +294,7 @@ int32_t rev_occ_trouver_nom(cible_descripteur* d, const ii* proprietaire, const 
     if (du_schema) {
         if (!par_cle(db, run_de(d), d->phys_schema_ii, comp, nom, sortie)) return 0;
         /* Names are unique in the schema; an owner given must be the occurrence's. */
-        const noms_cles& x = noms();
-        const meta_attr* user = comp == x.table ? x.t_user : comp == x.index ? x.i_user : hote::attr(c, "le_user");
+        const meta_attr* user = hote::attr(c, "le_user");
         ii u{};
         if (proprietaire && !ii_est_nul(proprietaire) && user && hote::joindre(db, sortie, user, &u)
             && u.objet != proprietaire->objet) {
