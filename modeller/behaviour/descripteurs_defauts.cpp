@@ -26,12 +26,15 @@ struct defauts {
     uint32_t numero;
     std::initializer_list<const char*> faux;
     std::initializer_list<const char*> vrai;
+    /* Of those, the ones another rule of the concept has nearly always set
+    ** by now (a column's identity): looked at before the write is asked. */
+    std::initializer_list<const char*> poses = {};
 };
 
 const defauts g_defauts[] = {
     {400, {"est_discret", "s_null_poss", "s_identite", "s_case_senstv"}, {}},
     {20100, {"not_for_replication"}, {}},
-    {20400, {"identite", "case_senstv"}, {}},
+    {20400, {"identite", "case_senstv"}, {}, {"identite"}},
     {21100, {"est_temporaire", "derive_tout"}, {"copie_est_temp"}},
     {21500, {"abbreviated", "close", "bitmap", "defer", "degre_defaut", "erase", "ignor_dup_key", "instnc_defaut",
              "key_compress", "parallelisme", "persistence", "sorted_data", "where_not_null", "filegroup_defaut", "padded",
@@ -54,6 +57,7 @@ const defauts g_defauts[] = {
 struct drapeau {
     const meta_attr* a;
     uint32_t valeur;
+    bool souvent_nul;
 };
 struct drapeaux_concept {
     const meta_comp* c;
@@ -79,7 +83,10 @@ std::vector<drapeau> drapeaux_chercher(contexte_module* ctx, const meta_comp* c,
             const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
             if (!a || !a->pmtype) return;
             const uint32_t type = a->pmtype->define;
-            if ((type >= TYPE_ENTIER_PREMIER && type <= TYPE_BOOLEEN) || type == TYPE_IDENT) t.push_back({a, valeur});
+            bool pose = false;
+            for (const char* p : d.poses) pose = pose || std::strcmp(p, nom) == 0;
+            if ((type >= TYPE_ENTIER_PREMIER && type <= TYPE_BOOLEEN) || type == TYPE_IDENT)
+                t.push_back({a, valeur, !pose});
         };
         for (const char* nom : d.faux) garder(nom, 0);
         for (const char* nom : d.vrai) garder(nom, 1);
@@ -104,7 +111,7 @@ const std::vector<drapeau>& drapeaux_de(contexte_module* ctx, const meta_comp* c
 void ecrire_si_nul(bd_base* base, const ii* occ, const drapeau& d)
 {
     if (d.a->pmtype->define != TYPE_IDENT) {
-        cpt::ecrire_si_nul(base, occ, d.a, d.valeur);
+        cpt::ecrire_si_nul(base, occ, d.a, d.valeur, d.souvent_nul);
         return;
     }
     if (!bdut_is_null(base, occ, d.a)) return;
