@@ -14,6 +14,7 @@
 #include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,7 +128,19 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
     if (!cpt::existe(base, occ)) return;
     const meta_comp* c = comp ? comp : ii_to_pmcomp(base, occ->objet);
     if (!c) return;
-    /* A copy: a write may run triggers that meet another concept's flags. */
-    const std::vector<drapeau> t = drapeaux_de(base->ctx, c, numero);
-    for (const drapeau& d : t) ecrire_si_nul(base, occ, d);
+    /* A copy: a write may run triggers that meet another concept's flags.
+    ** On the stack when it fits: the function runs for every column made. */
+    const std::vector<drapeau>& connus = drapeaux_de(base->ctx, c, numero);
+    constexpr size_t PILE = 24;
+    drapeau pile[PILE];
+    std::vector<drapeau> tas;
+    const size_t n = connus.size();
+    const drapeau* t = pile;
+    if (n <= PILE) {
+        std::copy(connus.begin(), connus.end(), pile);
+    } else {
+        tas = connus;
+        t = tas.data();
+    }
+    for (size_t i = 0; i < n; ++i) ecrire_si_nul(base, occ, t[i]);
 }
