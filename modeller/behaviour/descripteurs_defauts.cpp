@@ -14,6 +14,7 @@
 #include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,12 +27,15 @@ struct defauts {
     uint32_t numero;
     std::initializer_list<const char*> faux;
     std::initializer_list<const char*> vrai;
+    /* Of those, the ones another rule of the concept has nearly always set
+    ** by now (a column's identity): looked at before the write is asked. */
+    std::initializer_list<const char*> poses = {};
 };
 
 const defauts g_defauts[] = {
     {400, {"est_discret", "s_null_poss", "s_identite", "s_case_senstv"}, {}},
     {20100, {"not_for_replication"}, {}},
-    {20400, {"identite", "case_senstv"}, {}},
+    {20400, {"identite", "case_senstv"}, {}, {"identite"}},
     {21100, {"est_temporaire", "derive_tout"}, {"copie_est_temp"}},
     {21500, {"abbreviated", "close", "bitmap", "defer", "degre_defaut", "erase", "ignor_dup_key", "instnc_defaut",
              "key_compress", "parallelisme", "persistence", "sorted_data", "where_not_null", "filegroup_defaut", "padded",
@@ -54,6 +58,7 @@ const defauts g_defauts[] = {
 struct drapeau {
     const meta_attr* a;
     uint32_t valeur;
+    bool souvent_nul;
 };
 struct drapeaux_concept {
     const meta_comp* c;
@@ -79,7 +84,10 @@ std::vector<drapeau> drapeaux_chercher(contexte_module* ctx, const meta_comp* c,
             const meta_attr* a = bd_pmattr_from_nom_tf(ctx, c, nom, BD_FILTRE_TOUS);
             if (!a || !a->pmtype) return;
             const uint32_t type = a->pmtype->define;
-            if ((type >= TYPE_ENTIER_PREMIER && type <= TYPE_BOOLEEN) || type == TYPE_IDENT) t.push_back({a, valeur});
+            bool pose = false;
+            for (const char* p : d.poses) pose = pose || std::strcmp(p, nom) == 0;
+            if ((type >= TYPE_ENTIER_PREMIER && type <= TYPE_BOOLEEN) || type == TYPE_IDENT)
+                t.push_back({a, valeur, !pose});
         };
         for (const char* nom : d.faux) garder(nom, 0);
         for (const char* nom : d.vrai) garder(nom, 1);
@@ -104,7 +112,7 @@ const std::vector<drapeau>& drapeaux_de(contexte_module* ctx, const meta_comp* c
 void ecrire_si_nul(bd_base* base, const ii* occ, const drapeau& d)
 {
     if (d.a->pmtype->define != TYPE_IDENT) {
-        cpt::ecrire_si_nul(base, occ, d.a, d.valeur);
+        cpt::ecrire_si_nul(base, occ, d.a, d.valeur, d.souvent_nul);
         return;
     }
     if (!bdut_is_null(base, occ, d.a)) return;
@@ -120,7 +128,19 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
     if (!cpt::existe(base, occ)) return;
     const meta_comp* c = comp ? comp : ii_to_pmcomp(base, occ->objet);
     if (!c) return;
-    /* A copy: a write may run triggers that meet another concept's flags. */
-    const std::vector<drapeau> t = drapeaux_de(base->ctx, c, numero);
-    for (const drapeau& d : t) ecrire_si_nul(base, occ, d);
+    /* A copy: a write may run triggers that meet another concept's flags.
+    ** On the stack when it fits: the function runs for every column made. */
+    const std::vector<drapeau>& connus = drapeaux_de(base->ctx, c, numero);
+    constexpr size_t PILE = 24;
+    drapeau pile[PILE];
+    std::vector<drapeau> tas;
+    const size_t n = connus.size();
+    const drapeau* t = pile;
+    if (n <= PILE) {
+        std::copy(connus.begin(), connus.end(), pile);
+    } else {
+        tas = connus;
+        t = tas.data();
+    }
+    for (size_t i = 0; i < n; ++i) ecrire_si_nul(base, occ, t[i]);
 }

@@ -110,9 +110,9 @@ void ouvrir(contexte_module* ctx, bd_progress_etat& p)
 
 void avancer(contexte_module* ctx, bd_progress_etat& p)
 {
-    uint32_t maintenant = sys_get_milliseconds();
     if (!(p.flags & (BD_PROG_EMPRUNTEE | BD_PROG_FENETRE))) {
-        uint32_t ecoule = maintenant - p.temps;
+        /* Only a window still to open needs the clock. */
+        uint32_t ecoule = sys_get_milliseconds() - p.temps;
         if (ecoule > p.delai) ouvrir(ctx, p);
         if (ecoule > DELAI_CURSEUR && !(p.flags & BD_PROG_CURSEUR)) {
             const bd_progress_ihm& ihm = bd_progress_ihm_courante();

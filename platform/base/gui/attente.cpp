@@ -14,6 +14,8 @@
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/erreur.h"
 
+#include <algorithm>
+
 namespace gui {
 
 namespace {
@@ -95,27 +97,47 @@ const dlg_modele& modele_progression()
     return m;
 }
 
-void pomper(contexte_module* ctx)
+/* True when messages ran: they may have closed the window. */
+bool pomper(contexte_module* ctx)
 {
     uint64_t t = maintenant_ms();
-    if (t - pr().derniere_pompe < 100) return;
+    if (t - pr().derniere_pompe < 100) return false;
     pr().derniere_pompe = t;
     fen_boucle_sec(ctx, pr().fen);
+    return true;
 }
 
-void avancer(contexte_module* ctx, int32_t pas)
+/* dlg_set_jauge on a window already found: an advance comes with every
+** record read, and each look-up of the window by its handle is a hash.  A
+** gauge that would show what it shows already is not written again. */
+void jauge_poser(fen_rec& f, int32_t maximum, int32_t position)
+{
+    for (auto& c : f.controles) {
+        if (c->id != ITEM_JAUGE) continue;
+        const int32_t m = std::max(0, maximum), pos = std::clamp(position, 0, m);
+        std::vector<int32_t>& j = c->jauge;
+        if (j.size() == 3 && j[0] == 0 && j[1] == m && j[2] == pos) return;
+        j = {0, m, pos};
+        be().controle_maj(f, *c, MAJ_CTL_ETAT);
+        return;
+    }
+    raise_erreur_avec_msg(f.ctx, ERR_PRECONDITION, "item", std::to_string(ITEM_JAUGE).c_str());
+}
+
+/* `f`: the progress window, as progress_cmd found it (null: none). */
+void avancer(contexte_module* ctx, fen_rec* f, int32_t pas)
 {
     progression& p = pr();
-    if (!p.fen || !fen_si(p.fen)) return;
-    pomper(ctx);
+    if (!f) return;
+    const bool pompe = pomper(ctx);
     if (p.annule) raise_erreur_avec_msg(ctx, ERR_ANNULE);
-    if (!fen_si(p.fen)) return;
+    if (pompe && !(f = fen_si(p.fen))) return;
     if (p.animation) {
         p.tour = (p.tour + 1) % 100;
-        dlg_set_jauge(p.fen, ITEM_JAUGE, 0, 100, p.tour);
+        jauge_poser(*f, 100, p.tour);
     } else if (pas) {
         p.position = std::min(p.total, p.position + pas);
-        dlg_set_jauge(p.fen, ITEM_JAUGE, 0, std::max(1, p.total), p.position);
+        jauge_poser(*f, std::max(1, p.total), p.position);
     }
 }
 
@@ -202,7 +224,10 @@ int progress_cmd(contexte_module* ctx, int operation, const char* texte)
 int progress_cmd(contexte_module* ctx, int operation, int32_t a, int32_t b)
 {
     progression& p = pr();
-    if (p.fen && !fen_si(p.fen)) p.fen = 0;
+    /* Asked after every record: the answer needs no window. */
+    if (operation == PROGRESS_ANNULE) return p.annule ? 1 : 0;
+    fen_rec* rec = p.fen ? fen_si(p.fen) : nullptr;
+    if (!rec) p.fen = 0;
     switch (operation) {
     case PROGRESS_OUVRIR: {
         if (p.fen) return 0;
@@ -235,10 +260,10 @@ int progress_cmd(contexte_module* ctx, int operation, int32_t a, int32_t b)
     case PROGRESS_JAUGE_FIN:
         return 0;
     case PROGRESS_AVANCER:
-        avancer(ctx, a);
+        avancer(ctx, rec, a);
         return 0;
     case PROGRESS_TOURNER:
-        avancer(ctx, 0);
+        avancer(ctx, rec, 0);
         return 0;
     case PROGRESS_OUVERT:
         return p.fen ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/gui_int.h"
 #include "platform/base/gui/gui_script.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,53 @@ TEST_F(Attente, AdvancingWithNoWindowOpenIsHarmless)
     EXPECT_EQ(progress_cmd(ctx(), PROGRESS_AVANCER, 3), 0);
     EXPECT_EQ(progress_cmd(ctx(), PROGRESS_TOURNER), 0);
     EXPECT_EQ(progress_cmd(ctx(), PROGRESS_FERMER), 0);
+}
+
+/* What the gauge of the open progress window holds: {min, max, position}. */
+std::vector<int32_t> jauge()
+{
+    fenetre f = gui::progression_fenetre(ctx());
+    return f ? gui::ctl(f, 4).jauge : std::vector<int32_t>{};
+}
+
+TEST_F(Attente, TheGaugeShowsEveryAdvanceAndTheAnimationWraps)
+{
+    progress_cmd(ctx(), PROGRESS_OUVRIR, 1, 1);
+    progress_cmd(ctx(), PROGRESS_JAUGE, 10, 0);
+    struct pas_attendu {
+        int operation;
+        int32_t pas;
+        std::vector<int32_t> attendu;
+    };
+    const pas_attendu pas[] = {
+        {PROGRESS_AVANCER, 3, {0, 10, 3}},
+        {PROGRESS_AVANCER, 0, {0, 10, 3}},
+        {PROGRESS_TOURNER, 0, {0, 10, 3}},
+        {PROGRESS_AVANCER, 4, {0, 10, 7}},
+        {PROGRESS_AVANCER, 20, {0, 10, 10}},
+        {PROGRESS_VERS_ANIMATION, 0, {0, 10, 10}},
+        {PROGRESS_TOURNER, 0, {0, 100, 1}},
+        {PROGRESS_TOURNER, 0, {0, 100, 2}},
+        {PROGRESS_VERS_JAUGE, 5, {0, 5, 0}},
+        {PROGRESS_AVANCER, 5, {0, 5, 5}},
+    };
+    for (const pas_attendu& p : pas) {
+        progress_cmd(ctx(), p.operation, p.pas, 0);
+        EXPECT_EQ(jauge(), p.attendu) << "operation " << p.operation << " by " << p.pas;
+    }
+    progress_cmd(ctx(), PROGRESS_VERS_ANIMATION, 0, 0);
+    for (int i = 0; i < 100; ++i) progress_cmd(ctx(), PROGRESS_TOURNER);
+    EXPECT_EQ(jauge(), (std::vector<int32_t>{0, 100, 2})) << "a hundred turns come round again";
+
+    /* A window closed behind the work's back: advances go on quietly, a Cancel pressed before still counts. */
+    simul_progression_annuler(ctx());
+    fen_detruire(gui::progression_fenetre(ctx()));
+    EXPECT_EQ(progress_cmd(ctx(), PROGRESS_TOURNER), 0);
+    EXPECT_EQ(progress_cmd(ctx(), PROGRESS_AVANCER, 1), 0);
+    EXPECT_EQ(progress_cmd(ctx(), PROGRESS_OUVERT), 0);
+    EXPECT_EQ(progress_cmd(ctx(), PROGRESS_ANNULE), 1);
+    progress_cmd(ctx(), PROGRESS_ABANDON);
+    EXPECT_EQ(progress_cmd(ctx(), PROGRESS_ANNULE), 0) << "the next job starts clean";
 }
 
 TEST_F(Attente, WaitObjectsRestoreTheCursorTheyFound)
