@@ -40,6 +40,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/mman.h>
+
 /* The bytes of the chunks' allocated blocks, by rounded size: segments cut
 ** one block after the other, and the places of freed blocks, which only a
 ** block of the same size takes again.  A size's segments double from 512
@@ -204,6 +206,69 @@ void precedents_oublier(mo_tas* t, uint32_t id)
         if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
 }
 
+} // namespace
+
+struct mo_regions_maitres {
+    std::vector<char*> regions;   /* each REGION_MAITRES bytes, mapped apart */
+    char* cur = nullptr;
+    char* fin = nullptr;
+};
+
+namespace {
+
+constexpr size_t REGION_MAITRES = size_t(2) << 20;
+/* A small heap (a test's, an empty model's) keeps its master blocks in base
+** library blocks: a region is worth its 2 MB only once the heap is large. */
+constexpr uint32_t MAITRES_HORS_REGIONS = 8;
+
+/* Zeroed room for one master block, or null when none can be had that way
+** (the caller then takes a base-library block as before). */
+mo_bloc* maitres_region_prendre(mo_tas* t, size_t taille)
+{
+    if (!taille || REGION_MAITRES % taille) return nullptr;
+    mo_regions_maitres*& r = t->regions_maitres;
+    if (!r) {
+        try {
+            r = new mo_regions_maitres();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    if (r->cur == r->fin) {
+        try {
+            r->regions.reserve(r->regions.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        /* Mapped at twice the size and trimmed to a 2 MB boundary, so that
+        ** the whole region can be one huge page. */
+        size_t large = 2 * REGION_MAITRES;
+        void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return nullptr;
+        uintptr_t debut = reinterpret_cast<uintptr_t>(m);
+        uintptr_t aligne = (debut + REGION_MAITRES - 1) & ~uintptr_t(REGION_MAITRES - 1);
+        if (aligne > debut) munmap(m, aligne - debut);
+        if (aligne + REGION_MAITRES < debut + large)
+            munmap(reinterpret_cast<void*>(aligne + REGION_MAITRES), debut + large - aligne - REGION_MAITRES);
+        char* region = reinterpret_cast<char*>(aligne);
+        madvise(region, REGION_MAITRES, MADV_HUGEPAGE);
+        r->regions.push_back(region);
+        r->cur = region;
+        r->fin = region + REGION_MAITRES;
+    }
+    auto* e = reinterpret_cast<mo_bloc*>(r->cur);
+    r->cur += taille;
+    return e;
+}
+
+void maitres_regions_liberer(mo_tas* t)
+{
+    if (!t->regions_maitres) return;
+    for (char* region : t->regions_maitres->regions) munmap(region, REGION_MAITRES);
+    delete t->regions_maitres;
+    t->regions_maitres = nullptr;
+}
+
 [[gnu::noinline]] void bloc_maitre_ajouter(mo_tas* t)
 {
     if (t->nb_sub_cur == t->nb_sub) {
@@ -217,16 +282,21 @@ void precedents_oublier(mo_tas* t, uint32_t id)
     }
     auto* v = static_cast<uint32_t*>(std::calloc(t->nb_in_sub, sizeof(uint32_t)));
     if (!v) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-    hmem h;
-    try {
-        h = mm_alloc(t->context, tag4("MO_7"), size_t(t->nb_in_sub) * sizeof(mo_bloc), 1);
-    } catch (...) {
-        std::free(v);
-        throw;
-    }
     uint32_t b = t->nb_sub_cur;
+    size_t taille = size_t(t->nb_in_sub) * sizeof(mo_bloc);
+    mo_bloc* entrees = b >= MAITRES_HORS_REGIONS ? maitres_region_prendre(t, taille) : nullptr;
+    hmem h = 0;
+    if (!entrees) {
+        try {
+            h = mm_alloc(t->context, tag4("MO_7"), taille, 1);
+        } catch (...) {
+            std::free(v);
+            throw;
+        }
+        entrees = static_cast<mo_bloc*>(verrouiller(t->context, h));
+    }
     t->maitres[b].h = h;
-    t->maitres[b].entrees = static_cast<mo_bloc*>(verrouiller(t->context, h));
+    t->maitres[b].entrees = entrees;
     t->virtuelles[b] = v;
     ++t->nb_sub_cur;
     /* Pushed in index order so that the last entry is handed out first; the
@@ -623,9 +693,10 @@ void mo_tas_detruire(mo_tas* t)
         for (uint32_t i = 0; i < t->nb_in_sub; ++i)
             if ((e[i].taille & MO_ALLOUE) && e[i].data && mo_arrondi(e[i].taille >> 8) > t->chunk_len)
                 gros_liberer(t, e[i].data);
-        mm_decr_refc(ctx, t->maitres[b].h);
+        if (t->maitres[b].h) mm_decr_refc(ctx, t->maitres[b].h);
         std::free(t->virtuelles[b]);
     }
+    maitres_regions_liberer(t);
     std::free(t->virtuelles);
     std::free(t->resume_petits);
     places_detruire(t->places);

@@ -55,6 +55,7 @@ struct mo_bloc_maitre {
 
 struct mo_chunk;
 struct mo_places;
+struct mo_regions_maitres;
 
 /* Back links of the lists that mo_chainer keeps at one cell offset: for each
 ** handle, the object before it in its owner's list (MO_PREC_TETE: it is the
@@ -154,6 +155,12 @@ struct mo_tas {
     ** it makes, and a block that no freed place serves is cut among the
     ** blocks of its size and kind.  Handles do not depend on it. */
     uint32_t genre_places;
+    /* Master blocks past the first few live in 2 MB regions the kernel may
+    ** back with huge pages: every read looks an entry up by handle, and at
+    ** tens of thousands of tables the address translations of those
+    ** look-ups, not the entries' cache lines, were what grew faster than
+    ** the model.  Null until the heap needs one. */
+    mo_regions_maitres* regions_maitres;
 };
 constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 

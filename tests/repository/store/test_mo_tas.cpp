@@ -76,6 +76,34 @@ TEST(MoTas, DestroyGivesEveryBaseLibraryBlockBack)
     EXPECT_EQ(mm_nb_blocs(), avant);
 }
 
+/* A large heap's master blocks come from mapped regions past the first
+** few: handles across several regions keep their entries and bytes, a freed
+** entry is handed out again, and the heap still gives back every base
+** library block. */
+TEST(MoTas, MasterEntriesAcrossRegionsKeepEveryHandle)
+{
+    size_t avant = mm_nb_blocs();
+    {
+        Tas h(64, 4096, 20, 16, 4);   /* 16 entries a master block: 8,192 blocks a region */
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < 140000; ++i) {
+            ids.push_back(mo_alloc(h.t, i % 9, 0));
+            if (i % 9) remplir(h.t, ids.back(), uint8_t(i));
+        }
+        EXPECT_GT(h.t->nb_sub_cur, 8192u);
+        for (uint32_t i = 0; i < ids.size(); i += 2) mo_free(h.t, ids[i]);
+        for (uint32_t i = 1; i < ids.size(); i += 2) {
+            ASSERT_TRUE(mo_est_vivant(h.t, ids[i]));
+            if (i % 9) {
+                ASSERT_TRUE(intact(h.t, ids[i], uint8_t(i))) << i;
+            }
+        }
+        uint32_t n = mo_alloc(h.t, 0, 0);
+        EXPECT_TRUE(mo_est_vivant(h.t, n));
+    }
+    EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
 /* Blocks of one size made among others of other sizes lie side by side,
 ** as the rows of a table made between its columns, and stay whole through
 ** frees of the others and a compaction. */
