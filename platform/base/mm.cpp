@@ -168,7 +168,6 @@ void mm_decr_refc(contexte_module* ctx, hmem h)
     std::free(b.data);
     b.data = nullptr;
     b.taille = 0;
-    b.verrous = 0;
     table& tab = t();
     uint32_t slot = h & MASQUE_SLOT;
     if (b.generation == 0xFF) {

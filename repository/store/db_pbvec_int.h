@@ -219,7 +219,7 @@ uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, cons
     auto* c = static_cast<db_corps_pbvec*>(bo->data);
     const uint32_t f2 = c->flags2, nb = c->nb, niveaux = pbv_niveaux(f2), k = pbv_k(f2);
     const uint32_t dans = niveaux ? nb & ((1u << k) - 1) : nb;
-    if (pbv_taille(f2) != 4 || (niveaux && (f2 & PBV_COMPTE)) || (niveaux && !dans) || dans >= (1u << k) ||
+    if (nb >= PBV_NB_MAX || pbv_taille(f2) != 4 || (niveaux && (f2 & PBV_COMPTE)) || (niveaux && !dans) || dans >= (1u << k) ||
         niveaux != pbv_niveaux_pour(nb + 1, k))
         return false;
     const mo_bloc* bp = bo;

@@ -264,6 +264,29 @@ db_arg vers(db_contexte* ctx, db_objet valeur, uint32_t no, db_args* a)
 
 } // namespace
 
+namespace {
+
+/* The value a write to a versioned vector goes to, when the vector takes the
+** standard versioned splice and its transaction already has its own version
+** of it, with the value's table; 0 when the general path must run. */
+db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
+{
+    const mo_tas* tas = ctx->tas;
+    if (!mo_est_vivant(tas, vec)) return 0;
+    const db_pfns* t = db_tables[mo_entree(tas, vec)->user];
+    if (!t || t->nb_pfn <= 21 || t->pfn[DB_PFN_SPLICE] != db_vvb_splice || t->pfn[DB_PFN_NB] != db_vvb_nb ||
+        t->pfn[21] != db_vob_ecriture)
+        return 0;
+    db_objet version = db_version_propre(ctx, vec);
+    if (!version) return 0;
+    db_objet valeur = db_dob(ctx, version)->hlob;
+    if (!mo_est_vivant(tas, valeur)) return 0;
+    *tv = db_tables[mo_entree(tas, valeur)->user];
+    return *tv && (*tv)->nb_pfn > DB_PFN_SPLICE ? valeur : 0;
+}
+
+} // namespace
+
 /* A splice of a versioned vector the current transaction has its own version
 ** of already (a collection growing one member at a time): the count and the
 ** splice asked of that version's value directly, the value found once,
@@ -274,18 +297,9 @@ db_arg vers(db_contexte* ctx, db_objet valeur, uint32_t no, db_args* a)
 bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t nb_enlever, const void* tampon,
                         uint32_t nb, uint32_t* r)
 {
-    const mo_tas* tas = ctx->tas;
-    if (!mo_est_vivant(tas, vec)) return false;
-    const db_pfns* t = db_tables[mo_entree(tas, vec)->user];
-    if (!t || t->nb_pfn <= 21 || t->pfn[DB_PFN_SPLICE] != db_vvb_splice || t->pfn[DB_PFN_NB] != db_vvb_nb ||
-        t->pfn[21] != db_vob_ecriture)
-        return false;
-    db_objet version = db_version_propre(ctx, vec);
-    if (!version) return false;
-    db_objet valeur = db_dob(ctx, version)->hlob;
-    if (!mo_est_vivant(tas, valeur)) return false;
-    db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
-    if (!tv || tv->nb_pfn <= DB_PFN_SPLICE) return false;
+    db_pfns* tv = nullptr;
+    db_objet valeur = valeur_propre(ctx, vec, &tv);
+    if (!valeur) return false;
     /* A paged value taking members at its end: appended without the two
     ** dispatches (count, then splice) and their argument arrays. */
     if (db_pbvec_ajout_au_bout(ctx, valeur, tv, debut, nb_enlever, tampon, nb, r)) return true;
@@ -303,24 +317,10 @@ bool db_vec_splice_vite(db_contexte* ctx, db_objet vec, uint32_t debut, uint32_t
 
 uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint32_t nb)
 {
-    /* db_vec_splice_vite's tests, in its order, for an append. */
-    const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, vec)) {
-        const db_pfns* t = db_tables[mo_entree(tas, vec)->user];
-        if (t && t->nb_pfn > 21 && t->pfn[DB_PFN_SPLICE] == db_vvb_splice && t->pfn[DB_PFN_NB] == db_vvb_nb &&
-            t->pfn[21] == db_vob_ecriture) {
-            db_objet version = db_version_propre(ctx, vec);
-            db_objet valeur = version ? db_dob(ctx, version)->hlob : 0;
-            if (mo_est_vivant(tas, valeur)) {
-                const db_pfns* tv = db_tables[mo_entree(tas, valeur)->user];
-                if (tv && tv->nb_pfn > DB_PFN_SPLICE && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice &&
-                    tv->pfn[DB_PFN_NB] == db_pbvec_nb) {
-                    if (nb == 1 && pbv_ajouter_un(tas, valeur, tv, tampon)) return 4;
-                    return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
-                }
-            }
-        }
-    }
+    db_pfns* tv = nullptr;
+    db_objet valeur = valeur_propre(ctx, vec, &tv);
+    if (valeur && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice && tv->pfn[DB_PFN_NB] == db_pbvec_nb)
+        return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
     return db_vec_splice(ctx, vec, DB_FIN, 0, tampon, nb);
 }
 

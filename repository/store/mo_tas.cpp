@@ -131,13 +131,6 @@ char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
     return p;
 }
 
-inline void mo_prefetch_ecriture(const char* data, uint32_t octets)
-{
-    uintptr_t p = reinterpret_cast<uintptr_t>(data) & ~uintptr_t(63);
-    uintptr_t fin = reinterpret_cast<uintptr_t>(data) + octets;
-    for (; p < fin; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p), 1);
-}
-
 /* Raises ERR_MEMOIRE, as every memory failure of the heap does. */
 char* place_prendre(mo_tas* t, uint32_t r)
 {
@@ -161,7 +154,7 @@ char* place_prendre(mo_tas* t, uint32_t r)
         /* The place the next request of this size gets: its lines are
         ** written then (a copied record, a new version), and freed places
         ** lie anywhere in the heap. */
-        if (!c.libres.empty()) mo_prefetch_ecriture(c.libres.back(), r);
+        if (!c.libres.empty()) mo_prefetch_octets<1>(c.libres.back(), std::min(r, 256u));
         return p;
     } catch (const std::bad_alloc&) {
     }
@@ -838,7 +831,7 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 {
     uint32_t taille = mo_taille(t, id);
     /* The source's lines come in while the copy's block is found. */
-    mo_prefetch_data(t, id, taille);
+    mo_prefetch_octets(mo_data(t, id), taille);
     uint32_t n = mo_alloc(t, taille, 0);
     mo_bloc* e = mo_entree(t, id);
     mo_bloc* en = mo_entree(t, n);

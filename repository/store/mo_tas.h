@@ -237,6 +237,13 @@ inline mo_bloc* mo_entree(const mo_tas* tas, uint32_t id)
 inline void* mo_data(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->data; }
 inline uint32_t mo_taille(const mo_tas* tas, uint32_t id) { return mo_entree(tas, id)->taille >> 8; }
 
+/* 1 when `id` names an allocated entry of the heap (never raises). */
+inline int mo_est_vivant(const mo_tas* tas, uint32_t id)
+{
+    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return 0;
+    return (mo_entree(tas, id)->taille & MO_ALLOUE) ? 1 : 0;
+}
+
 /* Hints for a walk that knows the objects it meets next: each starts the
 ** fetch of an entry, or of a block's lines, while the walk works on the
 ** object at hand, and changes nothing.  A handle that names no allocated
@@ -246,18 +253,20 @@ inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
 {
     if (id && (id >> tas->nb_bits) < tas->nb_sub_cur) __builtin_prefetch(mo_entree(tas, id));
 }
+/* `ecriture`: the lines are about to be written. */
+template <int ecriture = 0>
 inline void mo_prefetch_octets(const void* data, uint32_t octets)
 {
     uintptr_t p = reinterpret_cast<uintptr_t>(data) & ~uintptr_t(63);
     uintptr_t fin = reinterpret_cast<uintptr_t>(data) + octets;
-    for (; p < fin; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
+    for (; p < fin; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p), ecriture);
 }
 /* At most `octets` from the start of the block. */
 inline void mo_prefetch_data(const mo_tas* tas, uint32_t id, uint32_t octets)
 {
-    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return;
+    if (!mo_est_vivant(tas, id)) return;
     const mo_bloc* e = mo_entree(tas, id);
-    if (!(e->taille & MO_ALLOUE) || !e->data) return;
+    if (!e->data) return;
     uint32_t n = e->taille >> 8;
     mo_prefetch_octets(e->data, n < octets ? n : octets);
 }
@@ -290,9 +299,9 @@ struct mo_eclaireur {
         }
         while (nb < N) {
             uint32_t s = anneau[(debut + nb - 1) % N];
-            if (!s || (s >> tas->nb_bits) >= tas->nb_sub_cur) return;
+            if (!mo_est_vivant(tas, s)) return;
             const mo_bloc* e = mo_entree(tas, s);
-            if (!(e->taille & MO_ALLOUE) || !e->data || (e->taille >> 8) < offset + 4) return;
+            if (!e->data || (e->taille >> 8) < offset + 4) return;
             uint32_t suivant;
             __builtin_memcpy(&suivant, static_cast<const char*>(e->data) + offset, 4);
             if (!suivant) return;
@@ -306,9 +315,3 @@ struct mo_eclaireur {
     uint32_t devant(uint32_t k) const { return k < nb ? anneau[(debut + k) % N] : 0; }
 };
 
-/* 1 when `id` names an allocated entry of the heap (never raises). */
-inline int mo_est_vivant(const mo_tas* tas, uint32_t id)
-{
-    if (!id || (id >> tas->nb_bits) >= tas->nb_sub_cur) return 0;
-    return (mo_entree(tas, id)->taille & MO_ALLOUE) ? 1 : 0;
-}

@@ -299,7 +299,6 @@ uint32_t db_slot_lire_brut(db_contexte* ctx, db_objet slot, db_objet obj);
 
 inline db_corps_dob* db_dob(const db_contexte* ctx, db_objet v) { return db_brut<db_corps_dob>(ctx, v); }
 inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_brut<db_corps_trans>(ctx, t); }
-/* 1 when the object is a delta object (its value lies in hlob). */
 /* For the versions a walk of a transaction's list meets next (the scout
 ** runs ahead of it), brings in what the version work reads: the object's
 ** head version, the version's record and the head's.  Hints only. */
@@ -323,6 +322,7 @@ inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s)
     if (const db_corps_dob* d = dob(s.devant(1)))
         if (const db_corps_dob* t = dob(d->hvob)) mo_prefetch_data(tas, t->hlob, ~0u);
 }
+/* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
 inline bool db_dob_zombie(const db_corps_dob* d)
