@@ -86,24 +86,15 @@ struct bd_trig_contenu {
     bd_valeur valeur_copiee{};
 };
 void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c);
-/* The update (phase 1) or notification (0) chain of a concept or attribute, 0 when empty. */
-hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase);
 uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine);
-/* A number that moves whenever any chain gains or loses an entry. */
-uint32_t bd_trig_chaines_generation();
 /* False while no notification chain of any database holds an entry. */
 bool bd_trig_notifications();
-/* A chain's entries where they lie, and their count (0 for chain 0): good
-** until bd_trig_chaines_generation moves, the only time a chain's block is
-** resized or its entries shift. */
+/* An entry of a chain; bd_trig_int.h reads a chain's entries where they
+** lie. */
 struct bd_trig_entree {
     uint32_t masque;
     hmem trigger;
 };
-const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb);
-/* The procedure, the length of the value list and the data block (null
-** when none), read at once for a call. */
-bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees);
 /* A walk that fires triggers begins (+1) or ends (-1); a trigger removed or
 ** a chain freed meanwhile goes when the last running walk ends. */
 void bd_trig_tirs(int sens);

@@ -9,9 +9,8 @@
 **
 ** Interface (bd.h):  bd_trig_add, bd_trig_del, bd_trig_upd, bd_trig_get_data
 ** Interface (bd_log_int.h):  bd_trig_contenu, bd_trig_lire,
-**                            bd_trig_chaine, bd_trig_chaine_nb,
-**                            bd_trig_chaine_entrees, bd_trig_appel_de, bd_trig_tirs, bd_trig_relacher, bd_trig_chaines_liberer,
-**                            bd_trig_attr_oublier, bd_trig_chaines_generation, bd_trig_notifications
+**                            bd_trig_chaine_nb, bd_trig_tirs, bd_trig_relacher, bd_trig_chaines_liberer,
+**                            bd_trig_attr_oublier, bd_trig_notifications
 ** Interface (bd_trig_int.h):  bd_trig_int::g_generation (the blocks' layout and their inline reads live there)
 ** Calls:  platform/base (mm), the database layer's trigger room (data_base.h)
 */
@@ -35,6 +34,8 @@ namespace {
 constexpr uint32_t TAG_TRIGGER = tag4("BDTG");
 
 using bd_trig_int::arrondi;
+using bd_trig_int::cellule_attr;
+using bd_trig_int::cellule_comp;
 using bd_trig_int::g_generation;
 using bd_trig_int::tete_chaine;
 using bd_trig_int::tete_trigger;
@@ -78,16 +79,6 @@ void lire_liste(va_list& ap, std::vector<T>* r)
     }
 }
 
-hmem* cellule_comp(const meta_comp* c, uint32_t phase)
-{
-    auto* ext = static_cast<bd_ext_comp*>(c->trig_read);
-    return ext ? &ext->listes[phase] : nullptr;
-}
-hmem* cellule_attr(const meta_attr* a, uint32_t phase)
-{
-    auto* ext = static_cast<bd_ext_attr*>(a->trig_read);
-    return ext ? &ext->listes[phase] : nullptr;
-}
 
 
 /* Entries in all the notification chains: while there are none, a commit
@@ -189,11 +180,6 @@ void bd_trig_lire(contexte_module* ctx, hmem trigger, bd_trig_contenu* c)
     if (c->copie) std::memcpy(&c->valeur_copiee, p + arrondi(off + t.taille_donnees), sizeof(bd_valeur));
 }
 
-bd_trig_proc bd_trig_appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees)
-{
-    return bd_trig_int::appel_de(ctx, trigger, nb_valeurs, donnees);
-}
-
 void bd_trig_tirs(int sens)
 {
     if (sens > 0) {
@@ -226,22 +212,10 @@ void bd_trig_relacher(contexte_module* ctx, hmem trigger)
     mm_decr_refc(ctx, trigger);
 }
 
-hmem bd_trig_chaine(const void* record, bool attribut, uint32_t phase)
-{
-    return bd_trig_int::chaine(record, attribut, phase);
-}
-
 uint32_t bd_trig_chaine_nb(contexte_module* ctx, hmem chaine)
 {
     return chaine ? static_cast<tete_chaine*>(mm_ptr(ctx, chaine))->nb : 0;
 }
-
-const bd_trig_entree* bd_trig_chaine_entrees(contexte_module* ctx, hmem chaine, uint32_t* nb)
-{
-    return bd_trig_int::entrees(ctx, chaine, nb);
-}
-
-uint32_t bd_trig_chaines_generation() { return g_generation; }
 
 bool bd_trig_notifications() { return g_notifications != 0; }
 
@@ -277,7 +251,7 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a)
         /* The triggers hooked here forget the attribute, so that removing
         ** them later never reaches its freed record. */
         uint32_t nb = 0;
-        const bd_trig_entree* entrees = bd_trig_chaine_entrees(ctx, *chaine, &nb);
+        const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, *chaine, &nb);
         for (uint32_t i = 0; i < nb; ++i) {
             const hmem trigger = entrees[i].trigger;
             bd_trig_contenu c;

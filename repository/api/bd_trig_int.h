@@ -7,7 +7,8 @@
 ** keeps everything that builds or changes the blocks.
 **
 ** Interface:  bd_trig_int::tete_trigger, bd_trig_int::tete_chaine, bd_trig_int::arrondi,
-**             bd_trig_int::g_generation, bd_trig_int::chaine, bd_trig_int::entrees, bd_trig_int::appel_de
+**             bd_trig_int::g_generation, bd_trig_int::cellule_comp, bd_trig_int::cellule_attr,
+**             bd_trig_int::chaine, bd_trig_int::entrees, bd_trig_int::appel_de
 */
 #pragma once
 
@@ -40,15 +41,30 @@ inline size_t arrondi(size_t n) { return (n + 7) & ~size_t(7); }
 /* Moves whenever an entry joins or leaves a chain: what a walk learnt of the chains stays true until it does. */
 extern uint32_t g_generation;
 
-/* bd_trig_chaine. */
-inline hmem chaine(const void* record, bool attribut, uint32_t phase)
+/* Where the update (phase 1) or notification (0) chain of a concept or
+** attribute is kept, null when it has no trigger block. */
+inline hmem* cellule_comp(const meta_comp* c, uint32_t phase)
 {
-    void* ext = attribut ? static_cast<const meta_attr*>(record)->trig_read : static_cast<const meta_comp*>(record)->trig_read;
-    if (!ext) return 0;
-    return attribut ? static_cast<bd_ext_attr*>(ext)->listes[phase] : static_cast<bd_ext_comp*>(ext)->listes[phase];
+    auto* ext = static_cast<bd_ext_comp*>(c->trig_read);
+    return ext ? &ext->listes[phase] : nullptr;
+}
+inline hmem* cellule_attr(const meta_attr* a, uint32_t phase)
+{
+    auto* ext = static_cast<bd_ext_attr*>(a->trig_read);
+    return ext ? &ext->listes[phase] : nullptr;
 }
 
-/* bd_trig_chaine_entrees. */
+/* The chain itself, 0 when empty. */
+inline hmem chaine(const void* record, bool attribut, uint32_t phase)
+{
+    hmem* c = attribut ? cellule_attr(static_cast<const meta_attr*>(record), phase)
+                       : cellule_comp(static_cast<const meta_comp*>(record), phase);
+    return c ? *c : 0;
+}
+
+/* A chain's entries where they lie, and their count (0 for chain 0): good
+** until g_generation moves, the only time a chain's block is resized or its
+** entries shift. */
 inline const bd_trig_entree* entrees(contexte_module* ctx, hmem chaine, uint32_t* nb)
 {
     *nb = 0;
@@ -58,7 +74,8 @@ inline const bd_trig_entree* entrees(contexte_module* ctx, hmem chaine, uint32_t
     return reinterpret_cast<const bd_trig_entree*>(t + 1);
 }
 
-/* bd_trig_appel_de. */
+/* The procedure, the length of the value list and the data block (null
+** when none), read at once for a call. */
 inline bd_trig_proc appel_de(contexte_module* ctx, hmem trigger, uint32_t* nb_valeurs, void** donnees)
 {
     auto* p = static_cast<char*>(mm_ptr(ctx, trigger));
