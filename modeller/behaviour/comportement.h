@@ -109,7 +109,10 @@ bool existe(bd_base* base, const ii* occ);
 
 /* Writes the value (consumed) only when it differs from the one stored;
 ** true when it wrote. */
-bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v);
+/* `lire_avant`: the stored value is read and compared first, for a value
+** the caller expects to find there already, which costs less than the
+** guarded write finding it so. */
+bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v, bool lire_avant = false);
 bool ecrire_entier(bd_base* base, const ii* occ, const meta_attr* a, uint32_t n);
 bool ecrire_nul(bd_base* base, const ii* occ, const meta_attr* a);
 bool ecrire_lien(bd_base* base, const ii* occ, const meta_attr* a, const ii* cible);

@@ -200,9 +200,9 @@ bool ecriture_comparee(const bd_base* base, const meta_attr* a, const bd_valeur&
 
 }  // namespace
 
-bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+bool ecrire(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v, bool lire_avant)
 {
-    if (ecriture_comparee(base, a, *v)) {
+    if (!lire_avant && ecriture_comparee(base, a, *v)) {
         v->flags &= ~uint32_t(BD_VAL_CHANGE);
         bdut_modifier(base, occ, a, v);
         return (v->flags & BD_VAL_CHANGE) != 0;

@@ -59,24 +59,6 @@ void copier(bd_base* base, const ii* de, const meta_attr* a, const ii* vers, con
     cpt::ecrire(base, vers, b, &v);
 }
 
-/* The table a trigger is about: the table itself, or a column's (the one
-** the log recorded when the column is gone); false when it no longer exists.
-** `deja`, when given, answers for a table without asking whether it exists. */
-bool table_du_trigger(trig_appel* t, ii* table, bool (*deja)(const bd_base*, db_objet) = nullptr)
-{
-    bd_base* base = t->base;
-    /* The walk gives the occurrence's concept with the event: no lookup. */
-    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, t->occurrence->objet);
-    if (c == TABLE()) {
-        *table = *t->occurrence;
-    } else if (!colonne_table(base, t->occurrence, table) &&
-               !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table)) {
-        return false;
-    }
-    if (deja && deja(base, table->objet)) return false;
-    return cpt::existe(base, table);
-}
-
 /* The tables whose row length the current trigger pass has summed.  Every
 ** column change a pass fires for is already stored when the pass begins,
 ** and a change made during the pass fires the next one, so one sum per
@@ -109,11 +91,30 @@ bool longueur_sommee(const bd_base* base, db_objet table)
     return passe != 0 && g_sommees.passe == passe && g_sommees.base == base && g_sommees.tables.count(table) != 0;
 }
 
+/* The table a trigger is about: the table itself, or a column's (the one
+** the log recorded when the column is gone); false when it no longer exists
+** or when the current pass has summed its length already (asked first: it
+** costs less than whether the table exists). */
+bool table_du_trigger(trig_appel* t, ii* table)
+{
+    bd_base* base = t->base;
+    /* The walk gives the occurrence's concept with the event: no lookup. */
+    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, t->occurrence->objet);
+    if (c == TABLE()) {
+        *table = *t->occurrence;
+    } else if (!colonne_table(base, t->occurrence, table) &&
+               !cpt::lien_ancien(base, t->occurrence, C_TABLE(), table)) {
+        return false;
+    }
+    if (longueur_sommee(base, table->objet)) return false;
+    return cpt::existe(base, table);
+}
+
 void trig_longueur(trig_appel* t)
 {
     bd_base* base = t->base;
     ii table{};
-    if (!table_du_trigger(t, &table, &longueur_sommee) || !longueur_a_sommer(base, table.objet)) return;
+    if (!table_du_trigger(t, &table) || !longueur_a_sommer(base, table.objet)) return;
     uint64_t somme = 0;
     ii c{};
     ii_enum e;
@@ -147,20 +148,10 @@ void trig_date_colonne(trig_appel* t)
         /* The date as it stands: the event's value would cost the walk the
         ** date before the transaction too, which the rule never looks at. */
         bd_valeur v = ed::lire(base, t->occurrence, C_DATE());
+        v.type = T_DATE()->pmtype;
         /* The columns a pass stamps carry the date their table got in the
-        ** same pass: a read of the table's finds it equal for less than the
-        ** guarded write that would find it so. */
-        if (!(v.flags & BD_VAL_NUL)) {
-            bd_valeur avant{};
-            bdut_consulter(base, &table, T_DATE(), &avant);
-            const bool egal = bd_compare(base->ctx, &avant, &v) == 0;
-            bd_mem_incr_decr(base->ctx, &avant, 0);
-            if (egal) {
-                bd_mem_incr_decr(base->ctx, &v, 0);
-                return;
-            }
-        }
-        cpt::ecrire(base, &table, T_DATE(), &v);
+        ** same pass: the table's is read and found equal. */
+        cpt::ecrire(base, &table, T_DATE(), &v, !(v.flags & BD_VAL_NUL));
         return;
     }
     if (!cpt::lien_ancien(base, t->occurrence, C_TABLE(), &table) || !cpt::existe(base, &table)) return;
