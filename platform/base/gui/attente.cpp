@@ -112,16 +112,12 @@ bool pomper(contexte_module* ctx)
 ** gauge that would show what it shows already is not written again. */
 void jauge_poser(fen_rec& f, int32_t maximum, int32_t position)
 {
-    for (auto& c : f.controles) {
-        if (c->id != ITEM_JAUGE) continue;
-        const int32_t m = std::max(0, maximum), pos = std::clamp(position, 0, m);
-        std::vector<int32_t>& j = c->jauge;
-        if (j.size() == 3 && j[0] == 0 && j[1] == m && j[2] == pos) return;
-        j = {0, m, pos};
-        be().controle_maj(f, *c, MAJ_CTL_ETAT);
-        return;
-    }
-    raise_erreur_avec_msg(f.ctx, ERR_PRECONDITION, "item", std::to_string(ITEM_JAUGE).c_str());
+    controle& c = ctl(f, ITEM_JAUGE);
+    const int32_t m = std::max(0, maximum), pos = std::clamp(position, 0, m);
+    std::vector<int32_t>& j = c.jauge;
+    if (j.size() == 3 && j[0] == 0 && j[1] == m && j[2] == pos) return;
+    j = {0, m, pos};
+    be().controle_maj(f, c, MAJ_CTL_ETAT);
 }
 
 /* `f`: the progress window, as progress_cmd found it (null: none). */
@@ -272,8 +268,6 @@ int progress_cmd(contexte_module* ctx, int operation, int32_t a, int32_t b)
     case PROGRESS_ANNULABLE:
         if (p.fen) dlg_enable_item(p.fen, ITEM_ANNULER, a != 0);
         return 0;
-    case PROGRESS_ANNULE:
-        return p.annule ? 1 : 0;
     default:
         return 0;
     }

@@ -373,6 +373,7 @@ uint32_t nouvel_id();
 fen_rec& fen(fenetre f);            /* raises ERR_PRECONDITION for a dead handle */
 fen_rec* fen_si(fenetre f);         /* null for a dead handle */
 controle& ctl(fenetre dlg, int32_t item);
+controle& ctl(fen_rec& f, int32_t item);
 controle* ctl_si(fenetre dlg, int32_t item);
 menu_rec& men(menu_h m);
 port_rec& prt(port_h p);

@@ -146,13 +146,14 @@ controle* ctl_si(fenetre dlg, int32_t item)
     return nullptr;
 }
 
-controle& ctl(fenetre dlg, int32_t item)
+controle& ctl(fen_rec& f, int32_t item)
 {
-    fen_rec& f = fen(dlg);
     for (auto& c : f.controles)
         if (c->id == item) return *c;
     raise_erreur_avec_msg(f.ctx, ERR_PRECONDITION, "item", std::to_string(item).c_str());
 }
+
+controle& ctl(fenetre dlg, int32_t item) { return ctl(fen(dlg), item); }
 
 menu_rec& men(menu_h m)
 {
