@@ -91,10 +91,11 @@ struct plan_copie {
     bool absent = false;
     std::vector<uint8_t> octets;
     /* The attributes whose bit the copy holds, in attribute order, for the
-    ** concept's list `pour`: an occurrence a trigger pass walks changed a
-    ** handful of the dozens its concept has, and its steps go from one to
-    ** the next.  The other walks see whole transactions, where most of a
-    ** new occurrence's attributes are set: they look at each attribute. */
+    ** concept's list `pour`: an occurrence a walk visits mostly changed a
+    ** handful of the dozens its concept has (a rename of 20,000 tables
+    ** changed one each), and its steps go from one to the next.  Made from
+    ** the plane's set bits, the list costs no more than a look at each
+    ** attribute even when most of them changed. */
     const attributs_possibles* pour = nullptr;
     std::vector<uint32_t> changes;
     /* Where the last step stopped in `changes`, for a step that starts at
@@ -216,7 +217,7 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
     const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
-    if (plan && i < nb && !a.par_rang.empty() && e->base->trans_etat == BD_ETAT_TRIGGERS) {
+    if (plan && i < nb && !a.par_rang.empty()) {
         plan_copie& c = p->plan;
         const std::vector<uint32_t>& changes = changes_de(c, a);
         /* Past the last step's attribute, the first at or after `i` is the

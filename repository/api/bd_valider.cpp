@@ -123,8 +123,12 @@ public:
                 if (a->tool_filter && a->pm_cle) lien(occ, e.comp, a, true);
             break;
         default:
+            /* The walk reads no value: a value is checked as it stands
+            ** (read below through its level), a link reads its old and new
+            ** targets itself; the log's read of both states would be thrown
+            ** away, and a rename of 20,000 tables pays it 20,000 times. */
             bd_log_enum_attr_debut(&e);
-            while (bd_log_enum_attr_suivant(&e)) {
+            while (bd_log_enum_attr_prochain(&e, false)) {
                 if (e.attribut->sequence & SEQ_LIEN) lien(occ, e.comp, e.attribut, false);
                 else valeur(occ, e.comp, e.attribut);
             }

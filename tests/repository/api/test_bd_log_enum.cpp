@@ -82,6 +82,52 @@ TEST_F(LogEnum, ChangedAttributesWithTheirValuesBefore)
     bd_log_rollback(base);
 }
 
+/* The walk of a whole transaction (outside the passes) gives each changed
+** attribute of a modified occurrence once, in its concept's order, with its
+** value, however they were written; a walk of the same entry starts over. */
+TEST_F(LogEnum, AWholeTransactionsWalkGivesEachChangedAttributeInOrder)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    bd_log_fin2(base, 0);
+
+    bd_log_debut_nommer(base, "change");
+    const std::vector<const char*> noms = {"nom_code", "alias", "nom"};
+    for (const char* a : noms) {
+        hmem h = 0;
+        str_to_ident(ctx(), &h, a);
+        db_slot_put(bd(), slot("table", a), t, &h);
+    }
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::vector<std::string> attendu(noms.begin(), noms.end());
+    std::sort(attendu.begin(), attendu.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    bd_log_enum e;
+    bd_log_enum_debut(base, &e);
+    bool vue = false;
+    while (bd_log_enum_suivant(&e)) {
+        if (e.occurrence.objet != t) continue;
+        vue = true;
+        for (int tour = 0; tour < 2; ++tour) {
+            std::vector<std::string> r;
+            bd_log_enum_attr_debut(&e);
+            while (bd_log_enum_attr_suivant(&e)) {
+                r.push_back(e.attribut->nom);
+                EXPECT_STREQ(static_cast<const char*>(mm_ptr(ctx(), *static_cast<hmem*>(bd_val(&e.valeur)))),
+                             e.attribut->nom);
+            }
+            EXPECT_EQ(r, attendu) << "walk " << tour;
+        }
+    }
+    bd_log_enum_fin(&e);
+    EXPECT_TRUE(vue);
+    bd_log_rollback(base);
+}
+
 TEST_F(LogEnum, RemovedLinksAreTheFormerTargetsThatLeft)
 {
     bd_log_debut_nommer(base, "add");
