@@ -19,7 +19,9 @@
 
 namespace {
 
-bd_attribut resoudre(bd_base* base, const ii* occ, const void* attribut)
+/* Inline in the exports below, the most used calls of the system: a frame
+** of its own cost as much as its two tests. */
+[[gnu::always_inline]] inline bd_attribut resoudre(bd_base* base, const ii* occ, const void* attribut)
 {
     if (!attribut) raise_erreur_avec_msg(base->ctx, BD_ERR_ATTRIBUT, "no attribute given");
     bd_attribut r = bd_attribut_resoudre(base, occ, attribut);
