@@ -131,9 +131,15 @@ struct plan {
     hmem chaine = 0;
     std::vector<appel_prevu> appels;
 
-    const plan& pour(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
+    /* Asked for every chain fired: the test inline, the working out apart. */
+    [[gnu::always_inline]] const plan& pour(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
     {
         if (pret && generation == bd_trig_int::g_generation && record == r && evenement == evt) return *this;
+        faire(ctx, r, attribut, maj, evt);
+        return *this;
+    }
+    [[gnu::noinline]] void faire(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
+    {
         pret = true;
         generation = bd_trig_int::g_generation;
         record = r;
@@ -148,7 +154,6 @@ struct plan {
             a.proc = bd_trig_int::appel_de(ctx, a.trigger, &a.nb_valeurs, &a.donnees);
             appels.push_back(a);
         }
-        return *this;
     }
 };
 
