@@ -158,7 +158,8 @@ struct plan {
 };
 
 /* lancer_chaine for the event `p` was worked out for (appel->evenement). */
-bool lancer_plan(bd_base* base, const plan& p, bool attribut, trig_appel* appel, bd_log_enum* e = nullptr)
+[[gnu::always_inline]] inline bool lancer_plan(bd_base* base, const plan& p, bool attribut, trig_appel* appel,
+                                               bd_log_enum* e = nullptr)
 {
     if (p.appels.empty()) return true;
     bd_contexte* bd = bd_contexte_de(base->ctx);
