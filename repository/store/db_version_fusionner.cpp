@@ -279,10 +279,12 @@ void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
     }
 }
 
-/* 22 hand on: to the transaction this one comes after. */
+/* 22 hand on: to the transaction this one comes after.  A fold passes the
+** offset of the list the version is on (its value's list), which spares
+** working it out again from the value's class. */
 DB_HANDLER(db_dob_passer)
 {
-    (void)a;
+    const uint32_t liste = uint32_t((*a)[0]);
     auto* d = db_dob(ctx, obj);
     db_objet tete = d->hvob;
     db_objet propre = d->htrans;
@@ -315,7 +317,8 @@ DB_HANDLER(db_dob_passer)
     } else if (cible) {
         db_version_fusionner(ctx, cible, obj);
     } else {
-        db_version_chainer(ctx, obj, precedent);
+        if (liste) db_version_chainer_sur(ctx, obj, precedent, liste);
+        else db_version_chainer(ctx, obj, precedent);
         db_dob(ctx, obj)->nb_lock &= uint16_t(~DB_LOCK_EFFACER_SLOT);
     }
     if (slot && parent) db_slot_effacer_val(ctx, slot, parent);
