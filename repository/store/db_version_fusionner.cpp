@@ -160,9 +160,13 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         db_plan_poser(ctx, rb, 1, s.sequence, !memes(ctx, rb, ancien, s));
     };
     if (sc.bits_uniques) {
-        /* Only the slots B changed: each touches its own bit alone, so the
-        ** plane read before the walk stays right through it. */
+        /* Only the slots B changed, and unless A is the base state, that A
+        ** changed too (a merge does nothing for the others, and most of what
+        ** a later pass changes its earlier one did not): each touches its
+        ** own bit alone, so the planes read before the walk stay right
+        ** through it. */
         const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
+        const uint8_t* q = static_cast<const uint8_t*>(db_corps(ctx, ra)) + t->offset_bits + octets;
         /* A copy: the merge rewrites B's bits as it goes.  A class of up to
         ** 512 slots needs no block of the C heap for it. */
         uint8_t court[64];
@@ -174,6 +178,8 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         } else {
             std::memcpy(court, p, octets);
         }
+        if (!racine)
+            for (uint32_t i = 0; i < octets; ++i) changes[i] = uint8_t(changes[i] & q[i]);
         for (uint32_t i = 0; i < octets; i += 8) {
             for (uint64_t mot = db_plan_mot(changes + i, octets - i); mot; mot &= mot - 1) {
                 uint32_t seq = i * 8 + uint32_t(__builtin_ctzll(mot));
