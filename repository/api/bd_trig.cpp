@@ -50,8 +50,13 @@ hmem ecrire(contexte_module* ctx, hmem h, const bd_trig_contenu& c)
     taille = arrondi(taille + c.donnees.size());
     size_t off_copie = taille;
     if (c.copie) taille += sizeof(bd_valeur);
-    if (!h) h = mm_alloc(ctx, TAG_TRIGGER, taille, 1);
-    else mm_resize(ctx, h, taille);
+    if (!h) {
+        h = mm_alloc(ctx, TAG_TRIGGER, taille, 1);
+    } else {
+        /* A firing walk keeps what it read of a trigger's block while the generation stays. */
+        ++g_generation;
+        mm_resize(ctx, h, taille);
+    }
     auto* p = static_cast<char*>(mm_ptr(ctx, h));
     tete_trigger t{c.masque, c.proc, uint32_t(c.comps.size()), uint32_t(c.attrs.size()), uint32_t(c.valeurs.size()),
                    uint32_t(c.donnees.size()), c.copie ? 1u : 0u};

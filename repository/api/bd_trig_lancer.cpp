@@ -61,25 +61,12 @@ struct tirs_en_cours {
     tirs_en_cours& operator=(const tirs_en_cours&) = delete;
 };
 
-/* Fires the chain of a concept or attribute for one event.  False when a
-** concept trigger destroyed the occurrence: nothing more fires for it.  An
-** attribute event's value is read by the caller when a firing entry wants
-** it; `e` reads it here for an entry that joined the chain meanwhile. */
-bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel,
-                   bd_log_enum* e = nullptr)
+/* The rest of a chain's walk from the entry at bd->trig_position, whose
+** entries `entrees` were read at `generation`. */
+bool poursuivre(bd_base* base, bd_contexte* bd, hmem chaine, const bd_trig_entree* entrees, uint32_t nb,
+                uint32_t generation, bool attribut, bool detruite_avant, trig_appel* appel, bd_log_enum* e)
 {
-    hmem chaine = bd_trig_int::chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
     contexte_module* ctx = base->ctx;
-    /* The entries are read where they lie while no chain gains or loses
-    ** one; a chain freed meanwhile is let go only when the last firing walk
-    ** ends (bd_trig_tirs), so its block stays. */
-    uint32_t generation = bd_trig_int::g_generation;
-    uint32_t nb = 0;
-    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
-    if (!nb) return true;
-    bd_contexte* bd = bd_contexte_de(ctx);
-    bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
-    chaine_en_cours en_cours(bd, chaine);
     /* A removal moves the position back by no more than the entries up to
     ** it: the step after the body never starts below the first entry. */
     for (;; ++bd->trig_position) {
@@ -99,6 +86,102 @@ bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t ph
         if (generation != bd_trig_int::g_generation) {
             generation = bd_trig_int::g_generation;
             entrees = bd_trig_int::entrees(ctx, chaine, &nb);
+        }
+        if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
+    }
+    return true;
+}
+
+/* Fires the chain of a concept or attribute for one event.  False when a
+** concept trigger destroyed the occurrence: nothing more fires for it.  An
+** attribute event's value is read by the caller when a firing entry wants
+** it; `e` reads it here for an entry that joined the chain meanwhile. */
+bool lancer_chaine(bd_base* base, const void* record, bool attribut, uint32_t phase, trig_appel* appel,
+                   bd_log_enum* e = nullptr)
+{
+    hmem chaine = bd_trig_int::chaine(record, attribut, phase == BD_TRIG_MAJ ? 1 : 0);
+    contexte_module* ctx = base->ctx;
+    /* The entries are read where they lie while no chain gains or loses
+    ** one; a chain freed meanwhile is let go only when the last firing walk
+    ** ends (bd_trig_tirs), so its block stays. */
+    uint32_t generation = bd_trig_int::g_generation;
+    uint32_t nb = 0;
+    const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
+    if (!nb) return true;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    chaine_en_cours en_cours(bd, chaine);
+    return poursuivre(base, bd, chaine, entrees, nb, generation, attribut, appel->statut == BD_STATUT_DETRUIT, appel, e);
+}
+
+/* What firing a chain for one event calls, worked out once for a walk: its
+** entries whose mask takes the event, with each trigger's procedure, value
+** count and data.  Good while g_generation stays: entries join or leave a
+** chain, and a trigger's block is rewritten (bd_trig_upd), only as it moves.
+** An import fires the same few chains hundreds of thousands of times. */
+struct plan {
+    struct appel_prevu {
+        uint32_t indice, masque, nb_valeurs;
+        hmem trigger;
+        bd_trig_proc proc;
+        void* donnees;
+    };
+    bool pret = false;
+    uint32_t generation = 0, evenement = 0;
+    const void* record = nullptr;
+    hmem chaine = 0;
+    std::vector<appel_prevu> appels;
+
+    /* Asked for every chain fired: the test inline, the working out apart. */
+    [[gnu::always_inline]] const plan& pour(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
+    {
+        if (pret && generation == bd_trig_int::g_generation && record == r && evenement == evt) return *this;
+        faire(ctx, r, attribut, maj, evt);
+        return *this;
+    }
+    [[gnu::noinline]] void faire(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
+    {
+        pret = true;
+        generation = bd_trig_int::g_generation;
+        record = r;
+        evenement = evt;
+        chaine = bd_trig_int::chaine(r, attribut, maj);
+        appels.clear();
+        uint32_t nb = 0;
+        const bd_trig_entree* entrees = bd_trig_int::entrees(ctx, chaine, &nb);
+        for (uint32_t i = 0; i < nb; ++i) {
+            if ((entrees[i].masque & evenement) != evenement) continue;
+            appel_prevu a{i, entrees[i].masque, 0, entrees[i].trigger, nullptr, nullptr};
+            a.proc = bd_trig_int::appel_de(ctx, a.trigger, &a.nb_valeurs, &a.donnees);
+            appels.push_back(a);
+        }
+    }
+};
+
+/* lancer_chaine for the event `p` was worked out for (appel->evenement). */
+[[gnu::always_inline]] inline bool lancer_plan(bd_base* base, const plan& p, bool attribut, trig_appel* appel,
+                                               bd_log_enum* e = nullptr)
+{
+    if (p.appels.empty()) return true;
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    const bool detruite_avant = appel->statut == BD_STATUT_DETRUIT;
+    const uint32_t generation = p.generation;
+    chaine_en_cours en_cours(bd, p.chaine);
+    for (const plan::appel_prevu& x : p.appels) {
+        bd->trig_position = int32_t(x.indice);
+        if (x.nb_valeurs >= 2 && !bd_trig_valeurs_ok(base, x.trigger, appel->occurrence)) continue;
+        if (e && !(x.masque & BD_TRIG_SANS_VALEUR)) bd_log_enum_attr_lire(e);
+        appel->trigger = x.trigger;
+        appel->donnees = x.donnees;
+        x.proc(appel);
+        if (generation != bd_trig_int::g_generation) {
+            /* The plan no longer holds: the rest goes the general way, from
+            ** the position the body left. */
+            uint32_t nb = 0;
+            const bd_trig_entree* entrees = bd_trig_int::entrees(base->ctx, p.chaine, &nb);
+            if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
+            ++bd->trig_position;
+            return poursuivre(base, bd, p.chaine, entrees, nb, bd_trig_int::g_generation, attribut, detruite_avant, appel,
+                              e);
         }
         if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
     }
@@ -136,6 +219,10 @@ struct chaines_connues {
     struct connu {
         std::vector<int8_t> v;
         bool muet = false;
+        /* The concept's chain for its own event, and its slot attributes'
+        ** by place, as they are first fired. */
+        plan du_concept;
+        std::vector<plan> attributs;
     };
     contexte_module* ctx;
     uint32_t maj;
@@ -151,6 +238,7 @@ struct chaines_connues {
     {
         const uint32_t nb = c->ppmattr.nb();
         x.v.resize(nb);
+        x.attributs.resize(nb);
         x.muet = true;
         for (uint32_t i = 0; i < nb; ++i) {
             x.v[i] = chaine_concernee(ctx, bd_trig_int::chaine(c->ppmattr[i], true, maj), evenement);
@@ -207,7 +295,13 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         if (e.statut == BD_STATUT_CREE) genre = BD_TRIG_CREE;
         else if (e.statut == BD_STATUT_DETRUIT) genre = BD_TRIG_DETRUIT;
         appel.evenement = phase | EVT_COMP | genre | chunk;
-        if (!lancer_chaine(base, e.comp, false, phase, &appel)) return;
+        /* The concept's event follows from the attributes' one, the key of du_concept. */
+        if (du_concept) {
+            const plan& p = du_concept->du_concept.pour(base->ctx, e.comp, false, maj, appel.evenement);
+            if (!lancer_plan(base, p, false, &appel)) return;
+        } else if (!lancer_chaine(base, e.comp, false, phase, &appel)) {
+            return;
+        }
     }
     /* Without a concept the walk of the attributes is closed. */
     if (!du_concept) return;
@@ -239,7 +333,8 @@ void lancer_occurrence(bd_base* base, bd_log_enum& e, uint32_t phase, chaines_co
         appel.attribut = e.attribut;
         appel.valeur = &e.valeur;
         appel.evenement = evenement;
-        lancer_chaine(base, e.attribut, true, phase, &appel, &e);
+        if (place == BD_LOG_ATTR_DYNAMIQUE) lancer_chaine(base, e.attribut, true, phase, &appel, &e);
+        else lancer_plan(base, du_concept->attributs[place].pour(base->ctx, e.attribut, true, maj, evenement), true, &appel, &e);
     }
 }
 

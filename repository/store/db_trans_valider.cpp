@@ -96,7 +96,10 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
                 ** once more.  That walk finds what t read and did not
                 ** change, and the locks shared with other readers. */
                 db_verrou_rendre_objet(ct, db_dob(ctx, v)->hvob, t, reprendre);
-                db_pfn_appeler(ct, v, annuler ? 24 : 22, nullptr, 0);
+                /* The list it is on goes with it: handing it on puts it on the same list of the next. */
+                const db_arg liste = off;
+                if (annuler) db_pfn_appeler(ct, v, 24, nullptr, 0);
+                else db_pfn_appeler(ct, v, 22, &liste, 1);
                 if (db_est_objet(ctx, v) && tete_liste(ctx, t, off) == v) db_version_dechainer(ctx, v);
             }
         }

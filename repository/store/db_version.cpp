@@ -11,7 +11,7 @@
 **
 ** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible_chaine, db_version_vue_deux,
 **     db_version_ecriture, db_version_verifier, db_version_chainer,
-**     db_version_dechainer, db_version_valeur, db_vob_bit_lire,
+**     db_version_chainer_sur, db_version_dechainer, db_version_valeur, db_vob_bit_lire,
 **     db_vob_bit_ecrire, and the DOB and VOB handlers the objects module
 **     installs (DOB 0, 1, 3; VOB 1, 2, 3, 12, 17, 21, 25)
 ** Calls:  platform/base (err_print)
@@ -56,7 +56,11 @@ bool a_corps_vob(db_contexte* ctx, db_objet v) { return db_obj_pfns(ctx, v)->lon
 
 void db_version_chainer(db_contexte* ctx, db_objet version, db_objet trans)
 {
-    uint32_t tete = offset_liste(ctx, version);
+    db_version_chainer_sur(ctx, version, trans, offset_liste(ctx, version));
+}
+
+void db_version_chainer_sur(db_contexte* ctx, db_objet version, db_objet trans, uint32_t tete)
+{
     auto* d = db_dob(ctx, version);
     if (d->htrans == 0xFFFFFFFF) d->htrans = d->hnext_in_trans = 0;
     if (trans && trans == ctx->trans_racine) {

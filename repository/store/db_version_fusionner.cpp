@@ -160,9 +160,13 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         db_plan_poser(ctx, rb, 1, s.sequence, !memes(ctx, rb, ancien, s));
     };
     if (sc.bits_uniques) {
-        /* Only the slots B changed: each touches its own bit alone, so the
-        ** plane read before the walk stays right through it. */
+        /* Only the slots B changed, and unless A is the base state, that A
+        ** changed too (a merge does nothing for the others, and most of what
+        ** a later pass changes its earlier one did not): each touches its
+        ** own bit alone, so the planes read before the walk stay right
+        ** through it. */
         const uint8_t* p = static_cast<const uint8_t*>(db_corps(ctx, rb)) + db_obj_pfns(ctx, rb)->offset_bits + octets;
+        const uint8_t* q = static_cast<const uint8_t*>(db_corps(ctx, ra)) + t->offset_bits + octets;
         /* A copy: the merge rewrites B's bits as it goes.  A class of up to
         ** 512 slots needs no block of the C heap for it. */
         uint8_t court[64];
@@ -174,6 +178,8 @@ void fusionner_records(db_contexte* ctx, db_objet a, db_objet ra, db_objet rb)
         } else {
             std::memcpy(court, p, octets);
         }
+        if (!racine)
+            for (uint32_t i = 0; i < octets; ++i) changes[i] = uint8_t(changes[i] & q[i]);
         for (uint32_t i = 0; i < octets; i += 8) {
             for (uint64_t mot = db_plan_mot(changes + i, octets - i); mot; mot &= mot - 1) {
                 uint32_t seq = i * 8 + uint32_t(__builtin_ctzll(mot));
@@ -279,10 +285,12 @@ void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
     }
 }
 
-/* 22 hand on: to the transaction this one comes after. */
+/* 22 hand on: to the transaction this one comes after.  A fold passes the
+** offset of the list the version is on (its value's list), which spares
+** working it out again from the value's class. */
 DB_HANDLER(db_dob_passer)
 {
-    (void)a;
+    const uint32_t liste = uint32_t((*a)[0]);
     auto* d = db_dob(ctx, obj);
     db_objet tete = d->hvob;
     db_objet propre = d->htrans;
@@ -315,7 +323,8 @@ DB_HANDLER(db_dob_passer)
     } else if (cible) {
         db_version_fusionner(ctx, cible, obj);
     } else {
-        db_version_chainer(ctx, obj, precedent);
+        if (liste) db_version_chainer_sur(ctx, obj, precedent, liste);
+        else db_version_chainer(ctx, obj, precedent);
         db_dob(ctx, obj)->nb_lock &= uint16_t(~DB_LOCK_EFFACER_SLOT);
     }
     if (slot && parent) db_slot_effacer_val(ctx, slot, parent);

@@ -177,6 +177,8 @@ uint16_t db_lsearch(const void* cle, const void* elems, uint32_t debut, uint32_t
 /* Moves a version's {htrans, hnext_in_trans} pair to the transaction list its
 ** value calls for (vectors, schema records, other records). */
 void db_version_chainer(db_contexte* ctx, db_objet version, db_objet trans);
+/* The same for a caller that knows the list (`tete`, its offset in a transaction) the version is on. */
+void db_version_chainer_sur(db_contexte* ctx, db_objet version, db_objet trans, uint32_t tete);
 /* Takes a version off its transaction's list. */
 void db_version_dechainer(db_contexte* ctx, db_objet version);
 

@@ -469,6 +469,41 @@ TEST_F(Trig, DataBlocksAndUpdates)
     EXPECT_EQ(g_vu_n, 9);
 }
 
+/* A body that gives another trigger new data: the calls after it in the
+** same walk, in the same chain and for the next occurrences, get the new
+** block, never what the walk read before. */
+std::vector<int> g_vus_n;
+hmem g_a_changer = 0;
+void noter_donnees(trig_appel* a)
+{
+    g_vus_n.push_back(static_cast<donnees_trig*>(a->donnees)->n);
+}
+void changer_donnees(trig_appel* a)
+{
+    /* A larger block than the one it replaces: its place may move. */
+    struct {
+        donnees_trig d;
+        char suite[256];
+    } plus{{int(g_vus_n.size()) + 10, "new"}, {}};
+    bd_trig_upd(a->base->ctx, g_a_changer, BD_TRIG_VALEUR_APPELANT, uint32_t(sizeof plus), &plus);
+}
+
+TEST_F(Trig, DataChangedByABodyIsWhatTheNextCallsGet)
+{
+    donnees_trig d{7, "abc"};
+    sur_comp(0xA081, "table", &changer_donnees);
+    g_a_changer = bd_trig_add(ctx(), 0xA081 | BD_TRIG_LISTE_COMPS | BD_TRIG_DONNEES, &noter_donnees, 1, comp("table"),
+                              uint32_t(sizeof d), &d);
+    triggers.push_back(g_a_changer);
+    g_vus_n.clear();
+    vus([&] {
+        table("t1");
+        table("t2");
+        table("t3");
+    });
+    EXPECT_EQ(g_vus_n, (std::vector<int>{10, 11, 12}));
+}
+
 /* Commits that found no notification trigger anywhere tell nobody; one
 ** added afterwards fires, for a change and for its undo, and removing one
 ** trigger hooked in both phases leaves the other notification in force. */
