@@ -294,13 +294,12 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
 
 namespace {
 
-/* The write of o's reference through `slot` from `ancien` to what v holds:
-** the other side follows, then the plain write. */
-db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet o, const void* v, db_objet ancien)
+/* The write of o's reference through `slot` (whose link end is e) from
+** `ancien` to what v holds: the other side follows, then the plain write. */
+db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet e, db_objet o, const void* v, db_objet ancien)
 {
     db_objet nouveau = v ? db_lire32(v, 0) : 0;
     if (ancien == nouveau) return 0;
-    db_objet e = lien_du_slot(ctx, slot);
     if (e && ancien) maintenir(ctx, o, e, ancien, false);
     if (e && nouveau) maintenir(ctx, o, e, nouveau, true);
     db_arg args[2] = {o, db_arg(nouveau ? v : nullptr)};
@@ -314,16 +313,24 @@ db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet o, const void*
 DB_HANDLER(db_sll1_put)
 {
     db_objet o = db_objet((*a)[0]);
-    return reference_ecrire(ctx, obj, o, reinterpret_cast<const void*>((*a)[1]), valeur(ctx, obj, o));
+    return reference_ecrire(ctx, obj, lien_du_slot(ctx, obj), o, reinterpret_cast<const void*>((*a)[1]),
+                            valeur(ctx, obj, o));
 }
 
 uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const void* v, db_objet ancien)
 {
-    const db_pfns* t = db_slot_table(ctx, slot);
-    if (!db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put) return db_slot_put(ctx, slot, obj, v);
+    /* The slot's record gives its table (db_slot_table's answer) and its
+    ** link end in one look-up.  Anything else goes the general way, which
+    ** raises what must be raised and reaches db_sll1_put for a link slot. */
+    db_objet rec = db_obj_record(ctx, slot);
+    const mo_bloc* b = rec && db_est_objet(ctx, rec) ? mo_entree(ctx->tas, rec) : nullptr;
+    const db_pfns* t = b ? db_tables[b->user] : nullptr;
+    if (!t || !db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put)
+        return db_slot_put(ctx, slot, obj, v);
+    db_objet e = static_cast<const db_corps_slot_link_1*>(b->data)->hlink;
     db_slot_tracer(ctx, "put", slot, obj, v);
     assert(valeur(ctx, slot, obj) == ancien);
-    return uint16_t(reference_ecrire(ctx, slot, obj, v, ancien));
+    return uint16_t(reference_ecrire(ctx, slot, e, obj, v, ancien));
 }
 
 /* 21, 22: store or clear the handle, with no maintenance. */
