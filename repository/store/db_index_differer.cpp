@@ -402,7 +402,13 @@ void db_index_differes_abandonner(db_contexte* ctx) { oublier(ctx); }
 
 void db_index_differe_parties_oublier(db_contexte* ctx)
 {
-    if (differes* d = les_differes.empty() ? nullptr : de(ctx)) d->parties.clear();
+    differes* d = les_differes.empty() ? nullptr : de(ctx);
+    if (!d) return;
+    d->parties.clear();
+    /* A plan keeps its slots' indexes: the writes through it go the general
+    ** way for the rest of the load.  The plans stay where they are, as a
+    ** write may be holding one. */
+    for (auto& [cle, plan] : d->plans) plan.valide = false;
 }
 
 bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, db_objet e)

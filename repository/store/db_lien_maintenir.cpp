@@ -53,15 +53,18 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 
 namespace {
 
-[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
+                                                    db_objet e);
 
-/* db_slot_vadd of a slot known to be a link slot to many: what the general
-** dispatch does around its add. */
-uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
+db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
+
+/* db_slot_vadd of a slot known to be a link slot to many, whose index is
+** `index`: what the general dispatch does around its add. */
+uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
     db_statut_k k(ctx);
-    return slln_ajouter(ctx, slot, obj, *element);
+    return slln_ajouter(ctx, slot, index, obj, *element);
 }
 
 bool ajout_direct(db_contexte* ctx, db_objet slot)
@@ -78,7 +81,7 @@ bool ajout_direct(db_contexte* ctx, db_objet slot)
 uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
 {
     if (!db_est_objet(ctx, obj) || !ajout_direct(ctx, slot)) return db_slot_vadd(ctx, slot, obj, element);
-    return membre_ajouter_direct(ctx, slot, obj, element);
+    return membre_ajouter_direct(ctx, slot, index_du(ctx, slot), obj, element);
 }
 
 namespace {
@@ -128,15 +131,20 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             if (plan->d && (bout_(ctx, plan->d)->status & DB_LS_UN)) plan->valide = false;
             else if (plan->d) slots_pour(ctx, plan->d, classe, &plan->slots);
             /* A slot's handlers are its class's: asked once for the plan.
-            ** A slot with an add of its own leaves it to the general path. */
-            for (db_objet s : plan->slots)
+            ** A slot with an add of its own leaves it to the general path.
+            ** Its index too, which only an index made meanwhile changes
+            ** (that sends the plan's writes the general way). */
+            plan->index.clear();
+            for (db_objet s : plan->slots) {
                 if (!ajout_direct(ctx, s)) plan->valide = false;
+                plan->index.push_back(index_du(ctx, s));
+            }
         }
     }
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index. */
     for (size_t i = 0; i < plan->slots.size(); ++i) {
-        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], p, &identite);
+        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite);
         else db_membre_ajouter(ctx, plan->slots[i], p, &identite);
     }
     return true;
@@ -226,8 +234,6 @@ db_objet classe_membres(db_contexte* ctx, db_objet slot, db_objet e)
     if (!coll || !db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) return false;
     return differer_non_charge(ctx, slot, coll, bits_chargement, fait);
 }
-
-db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
 
 bool doublons(db_contexte* ctx, db_objet index) { return db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS; }
 
@@ -390,20 +396,21 @@ DB_HANDLER(db_slln_put)
 /* 21 add: at its key position, or at the end. */
 DB_HANDLER(db_slln_add)
 {
-    return slln_ajouter(ctx, obj, db_objet((*a)[0]), db_lire32(reinterpret_cast<const void*>((*a)[1]), 0));
+    return slln_ajouter(ctx, obj, index_du(ctx, obj), db_objet((*a)[0]),
+                        db_lire32(reinterpret_cast<const void*>((*a)[1]), 0));
 }
 
 namespace {
 
-/* The add of member e to o's collection in `obj` (the slot). */
-[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
+/* The add of member e to o's collection in `obj` (the slot, whose index is `index`). */
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
+                                                    db_objet e)
 {
     db_objet coll = valeur(ctx, obj, o);
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
     if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
     uint32_t pos = DB_FIN;
-    db_objet index = index_du(ctx, obj);
     if (index) {
         if (db_index_differe_ajouter(ctx, index, coll, e)) return 1;
         bool egal = false, manquant = false;
