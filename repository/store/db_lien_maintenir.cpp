@@ -301,13 +301,22 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
 namespace {
 
 /* The write of o's reference through `slot` (whose link end is e) from
-** `ancien` to what v holds: the other side follows, then the plain write. */
-db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet e, db_objet o, const void* v, db_objet ancien)
+** `ancien` to what v holds: the other side follows, then the plain write.
+** `bs`, when given, is the master entry of the slot's record, whose body
+** db_sltb_put would find again (entries never move: the body is read
+** after the other side's writes). */
+db_arg reference_ecrire(db_contexte* ctx, db_objet slot, const mo_bloc* bs, db_objet e, db_objet o, const void* v,
+                        db_objet ancien)
 {
     db_objet nouveau = v ? db_lire32(v, 0) : 0;
     if (ancien == nouveau) return 0;
     if (e && ancien) maintenir(ctx, o, e, ancien, false);
     if (e && nouveau) maintenir(ctx, o, e, nouveau, true);
+    if (bs) {
+        const mo_tas* tas = ctx->tas;
+        return db_sltb_ecrire_bloc(ctx, slot, bs->data, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr,
+                                   nouveau ? v : nullptr);
+    }
     db_arg args[2] = {o, db_arg(nouveau ? v : nullptr)};
     db_args aa{args, 2, 0};
     return db_sltb_put(ctx, slot, &aa);
@@ -319,7 +328,7 @@ db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet e, db_objet o,
 DB_HANDLER(db_sll1_put)
 {
     db_objet o = db_objet((*a)[0]);
-    return reference_ecrire(ctx, obj, lien_du_slot(ctx, obj), o, reinterpret_cast<const void*>((*a)[1]),
+    return reference_ecrire(ctx, obj, nullptr, lien_du_slot(ctx, obj), o, reinterpret_cast<const void*>((*a)[1]),
                             valeur(ctx, obj, o));
 }
 
@@ -336,7 +345,7 @@ uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, cons
     db_objet e = static_cast<const db_corps_slot_link_1*>(b->data)->hlink;
     db_slot_tracer(ctx, "put", slot, obj, v);
     assert(valeur(ctx, slot, obj) == ancien);
-    return uint16_t(reference_ecrire(ctx, slot, e, obj, v, ancien));
+    return uint16_t(reference_ecrire(ctx, slot, b, e, obj, v, ancien));
 }
 
 /* 21, 22: store or clear the handle, with no maintenance. */
