@@ -493,13 +493,23 @@ db_objet db_slln_premier(db_contexte* ctx, db_objet slot, db_objet obj, db_membr
     db_objet coll = collection_lue(ctx, slot, obj);
     if (!coll) return 0;
     /* By place and handle, one member at a time: the check may load
-    ** objects, which moves blocks. */
-    for (uint32_t i = 0; i < db_vec_get_nb(ctx, coll); ++i) {
+    ** objects, which moves blocks.  The value the reads go to (the visible
+    ** version's) is read in place when it keeps its handles in its own
+    ** block, as nearly every collection does: found again for each member,
+    ** without the two dispatched reads. */
+    for (uint32_t i = 0;; ++i) {
         db_objet e = 0;
-        db_vec_lire(ctx, coll, i, 1, &e);
+        db_objet rec = db_est_delta(ctx, coll) ? db_obj_record(ctx, coll) : coll;
+        db_vec_vue v;
+        if (rec && db_vec_voir(ctx, rec, &v) && v.taille == 4) {
+            if (i >= v.nb) return 0;
+            e = db_lire32(v.elems, i * 4);
+        } else {
+            if (i >= db_vec_get_nb(ctx, coll)) return 0;
+            db_vec_lire(ctx, coll, i, 1, &e);
+        }
         if (garder(ctx, e)) return e;
     }
-    return 0;
 }
 
 /* 25 find by key values (mode 1 of the key descriptor). */
