@@ -8,9 +8,25 @@
 ** Interface (bd.h):  bdut_join, bdut_nb_voisins
 ** Calls:  bdut_hier.cpp, ii_enum.cpp, ph_bd_lire.cpp, repository/store (slots)
 */
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/ii_enum_int.h"
 
 #include "platform/base/erreur.h"
+
+namespace {
+
+/* The occurrence's own object when it is the level of `comp`, seen by
+** db_obj_voir (a view found proves it alive) and known as that concept's
+** object: the level walk's answer in its common case, without the walk and
+** a second look at the object's status.  0 leaves it to the walk. */
+db_objet niveau_propre(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
+{
+    db_obj_vue vue;
+    if (!comp || !lien_de(base) || !db_obj_voir(ctx, occ->objet, &vue) || !vue.classe) return 0;
+    return bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp ? occ->objet : 0;
+}
+
+} // namespace
 
 uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
 {
@@ -25,10 +41,14 @@ uint32_t bdut_join(bd_base* base, const ii* occ, const void* lien, ii* sortie)
     if (r.attr->sequence & SEQ_MAX_1) {
         if (!bd_lire_niveau(base, occ, r.attr, &cible, nullptr)) cible = 0;
     } else {
-        bd_trans_ouvrir(base);
-        ii niveau;
-        bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
-        cible = ii_enum_premier(base, bd_slot_de(base, r.attr), niveau.objet);
+        db_contexte* ctx = bd_trans_ouvrir(base);
+        db_objet niveau = niveau_propre(base, ctx, occ, r.attr->pmcomp);
+        if (!niveau) {
+            ii n;
+            bdut_get_ii_hier(base, occ, r.attr->pmcomp, &n);
+            niveau = n.objet;
+        }
+        cible = ii_enum_premier(base, bd_slot_de(base, r.attr), niveau);
     }
     ii_poser(sortie, cible);
     return cible ? 1 : 0;
@@ -53,8 +73,13 @@ void bdut_nb_voisins(bd_base* base, const ii* occ, const void* attribut_ou_comp,
     bd_attribut r = bd_attribut_resoudre(base, occ, attribut_ou_comp);
     if (!r.attr) raise_erreur_avec_msg(base->ctx, BD_ERR_ATTRIBUT, "no such link on the occurrence's concept");
     db_contexte* ctx = bd_trans_ouvrir(base);
-    ii niveau;
-    bdut_get_ii_hier(base, occ, r.attr->pmcomp, &niveau);
+    db_objet niveau = niveau_propre(base, ctx, occ, r.attr->pmcomp);
+    if (!niveau) {
+        ii n;
+        bdut_get_ii_hier(base, occ, r.attr->pmcomp, &n);
+        if (!bd_obj_vivant(ctx, n.objet)) return;
+        niveau = n.objet;
+    }
     db_objet slot = bd_slot_de(base, r.attr);
-    if (slot && bd_obj_vivant(ctx, niveau.objet)) *nb = db_slot_get_nb(ctx, slot, niveau.objet);
+    if (slot) *nb = db_slot_get_nb(ctx, slot, niveau);
 }

@@ -54,7 +54,10 @@ struct differe {
     db_objet index;
     bool regle;                     /* sorted: insertions go one at a time again */
     bool doublons;                  /* the index keeps runs of equal keys */
-    std::vector<db_objet> arrivees;  /* in the order they came */
+    /* Members appended while deferred: the vector holds them in the order
+    ** they came, and is read once at the sort rather than each member also
+    ** kept here (some 150,000 in a large reverse). */
+    uint32_t nb_arrivees;
 };
 
 /* A member of a collection being sorted. */
@@ -71,7 +74,7 @@ struct membre {
 struct brouillon {
     std::vector<membre> m;
     std::vector<uint8_t> cles, normes, egal;
-    std::vector<db_objet> lus, elems;
+    std::vector<db_objet> arrivees, elems;
 
     /* Member by member: std::swap's moves through a temporary cost more. */
     friend void swap(brouillon& a, brouillon& b) noexcept
@@ -80,7 +83,7 @@ struct brouillon {
         a.cles.swap(b.cles);
         a.normes.swap(b.normes);
         a.egal.swap(b.egal);
-        a.lus.swap(b.lus);
+        a.arrivees.swap(b.arrivees);
         a.elems.swap(b.elems);
     }
 };
@@ -272,19 +275,17 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
 {
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
-    differe d{x.coll, x.index, true, x.doublons, std::move(x.arrivees)};
-    x.arrivees = {};
+    const differe d = x;
     uint32_t n = db_vec_get_nb(ctx, d.coll);
-    bool relu = n != d.arrivees.size();
-    if (relu) {
-        /* Changed by a path that did not sort it first: sorted as it stands,
-        ** so that finds by key still work. */
-        d.arrivees.resize(n);
-        if (n) db_vec_lire(ctx, d.coll, 0, n, d.arrivees.data());
-    }
+    /* The vector holds the members in the order they came; another count
+    ** says a path that did not sort it first changed it: sorted as it
+    ** stands, so that finds by key still work. */
+    std::vector<db_objet>& arrivees = br.arrivees;
+    arrivees.resize(n);
+    if (n) db_vec_lire(ctx, d.coll, 0, n, arrivees.data());
     std::vector<membre>& m = br.m;
     m.clear();
-    for (uint32_t i = n; i-- > 0;) m.push_back({d.arrivees[i], i, uint32_t(m.size()), 0});
+    for (uint32_t i = n; i-- > 0;) m.push_back({arrivees[i], i, uint32_t(m.size()), 0});
     db_cle k;
     db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
     /* Each key read once: a sort compares each member some log n times. */
@@ -320,18 +321,10 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
     };
     /* Members that came in key order, no two alike (columns by their
     ** sequence do), are in place already and open no run: one comparison
-    ** each, and the vector is rewritten only when another path changed it. */
+    ** each, and the vector is left as it is. */
     bool en_ordre = true;
     for (uint32_t i = n; en_ordre && i-- > 1;) en_ordre = cmp(m[i], m[i - 1]) < 0;
-    if (en_ordre) {
-        /* Read from the vector just now: it holds them as they are. */
-        if (relu) return;
-        std::vector<db_objet>& lus = br.lus;
-        lus.resize(n);
-        if (n) db_vec_lire(ctx, d.coll, 0, n, lus.data());
-        if (lus != d.arrivees) db_vec_splice(ctx, d.coll, 0, n, d.arrivees.data(), n);
-        return;
-    }
+    if (en_ordre) return;
     std::stable_sort(m.begin(), m.end(), [&](const membre& a, const membre& b) { return cmp(a, b) < 0; });
     /* Equal neighbours found before anything below allocates. */
     std::vector<uint8_t>& egal = br.egal;
@@ -409,7 +402,13 @@ void db_index_differes_abandonner(db_contexte* ctx) { oublier(ctx); }
 
 void db_index_differe_parties_oublier(db_contexte* ctx)
 {
-    if (differes* d = les_differes.empty() ? nullptr : de(ctx)) d->parties.clear();
+    differes* d = les_differes.empty() ? nullptr : de(ctx);
+    if (!d) return;
+    d->parties.clear();
+    /* A plan keeps its slots' indexes: the writes through it go the general
+    ** way for the rest of the load.  The plans stay where they are, as a
+    ** write may be holding one. */
+    for (auto& [cle, plan] : d->plans) plan.valide = false;
 }
 
 bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, db_objet e)
@@ -421,7 +420,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
     uint32_t& place = d->ou[coll];
     if (!place) {
         if (db_vec_get_nb(ctx, coll) != 0) return false;
-        d->liste.push_back({coll, index, false, doublons(ctx, index), {}});
+        d->liste.push_back({coll, index, false, doublons(ctx, index), 0});
         place = uint32_t(d->liste.size());
     }
     differe& x = d->liste[place - 1];
@@ -431,7 +430,7 @@ bool db_index_differe_ajouter(db_contexte* ctx, db_objet index, db_objet coll, d
         return false;
     }
     db_vec_ajouter(ctx, coll, &e, 1);
-    x.arrivees.push_back(e);
+    ++x.nb_arrivees;
     return true;
 }
 
@@ -466,7 +465,7 @@ uint32_t db_index_differe_nb(db_contexte* ctx, db_objet coll)
     const differes* d = de(ctx);
     if (!d || d->trans != ctx->trans_courante || coll >= d->ou.size() || !d->ou[coll]) return DB_FIN;
     const differe& x = d->liste[d->ou[coll] - 1];
-    return x.regle ? DB_FIN : uint32_t(x.arrivees.size());
+    return x.regle ? DB_FIN : x.nb_arrivees;
 }
 
 const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot)

@@ -53,15 +53,18 @@ db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 
 namespace {
 
-[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet o, db_objet e);
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
+                                                    db_objet e);
 
-/* db_slot_vadd of a slot known to be a link slot to many: what the general
-** dispatch does around its add. */
-uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
+db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
+
+/* db_slot_vadd of a slot known to be a link slot to many, whose index is
+** `index`: what the general dispatch does around its add. */
+uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
     db_statut_k k(ctx);
-    return slln_ajouter(ctx, slot, obj, *element);
+    return slln_ajouter(ctx, slot, index, obj, *element);
 }
 
 bool ajout_direct(db_contexte* ctx, db_objet slot)
@@ -78,7 +81,7 @@ bool ajout_direct(db_contexte* ctx, db_objet slot)
 uint16_t db_membre_ajouter(db_contexte* ctx, db_objet slot, db_objet obj, const db_objet* element)
 {
     if (!db_est_objet(ctx, obj) || !ajout_direct(ctx, slot)) return db_slot_vadd(ctx, slot, obj, element);
-    return membre_ajouter_direct(ctx, slot, obj, element);
+    return membre_ajouter_direct(ctx, slot, index_du(ctx, slot), obj, element);
 }
 
 namespace {
@@ -128,15 +131,20 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             if (plan->d && (bout_(ctx, plan->d)->status & DB_LS_UN)) plan->valide = false;
             else if (plan->d) slots_pour(ctx, plan->d, classe, &plan->slots);
             /* A slot's handlers are its class's: asked once for the plan.
-            ** A slot with an add of its own leaves it to the general path. */
-            for (db_objet s : plan->slots)
+            ** A slot with an add of its own leaves it to the general path.
+            ** Its index too, which only an index made meanwhile changes
+            ** (that sends the plan's writes the general way). */
+            plan->index.clear();
+            for (db_objet s : plan->slots) {
                 if (!ajout_direct(ctx, s)) plan->valide = false;
+                plan->index.push_back(index_du(ctx, s));
+            }
         }
     }
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index. */
     for (size_t i = 0; i < plan->slots.size(); ++i) {
-        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], p, &identite);
+        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite);
         else db_membre_ajouter(ctx, plan->slots[i], p, &identite);
     }
     return true;
@@ -227,8 +235,6 @@ db_objet classe_membres(db_contexte* ctx, db_objet slot, db_objet e)
     return differer_non_charge(ctx, slot, coll, bits_chargement, fait);
 }
 
-db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
-
 bool doublons(db_contexte* ctx, db_objet index) { return db_rec<db_corps_index>(ctx, index)->duplicate & DB_IX_DOUBLONS; }
 
 /* The last place of e among the n elements at p (4 bytes each), or DB_FIN.
@@ -294,15 +300,23 @@ uint32_t db_collection_enlever(db_contexte* ctx, db_objet slot, db_objet vec, db
 
 namespace {
 
-/* The write of o's reference through `slot` from `ancien` to what v holds:
-** the other side follows, then the plain write. */
-db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet o, const void* v, db_objet ancien)
+/* The write of o's reference through `slot` (whose link end is e) from
+** `ancien` to what v holds: the other side follows, then the plain write.
+** `bs`, when given, is the master entry of the slot's record, whose body
+** db_sltb_put would find again (entries never move: the body is read
+** after the other side's writes). */
+db_arg reference_ecrire(db_contexte* ctx, db_objet slot, const mo_bloc* bs, db_objet e, db_objet o, const void* v,
+                        db_objet ancien)
 {
     db_objet nouveau = v ? db_lire32(v, 0) : 0;
     if (ancien == nouveau) return 0;
-    db_objet e = lien_du_slot(ctx, slot);
     if (e && ancien) maintenir(ctx, o, e, ancien, false);
     if (e && nouveau) maintenir(ctx, o, e, nouveau, true);
+    if (bs) {
+        const mo_tas* tas = ctx->tas;
+        return db_sltb_ecrire_bloc(ctx, slot, bs->data, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr,
+                                   nouveau ? v : nullptr);
+    }
     db_arg args[2] = {o, db_arg(nouveau ? v : nullptr)};
     db_args aa{args, 2, 0};
     return db_sltb_put(ctx, slot, &aa);
@@ -314,16 +328,24 @@ db_arg reference_ecrire(db_contexte* ctx, db_objet slot, db_objet o, const void*
 DB_HANDLER(db_sll1_put)
 {
     db_objet o = db_objet((*a)[0]);
-    return reference_ecrire(ctx, obj, o, reinterpret_cast<const void*>((*a)[1]), valeur(ctx, obj, o));
+    return reference_ecrire(ctx, obj, nullptr, lien_du_slot(ctx, obj), o, reinterpret_cast<const void*>((*a)[1]),
+                            valeur(ctx, obj, o));
 }
 
 uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const void* v, db_objet ancien)
 {
-    const db_pfns* t = db_slot_table(ctx, slot);
-    if (!db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put) return db_slot_put(ctx, slot, obj, v);
+    /* The slot's record gives its table (db_slot_table's answer) and its
+    ** link end in one look-up.  Anything else goes the general way, which
+    ** raises what must be raised and reaches db_sll1_put for a link slot. */
+    db_objet rec = db_obj_record(ctx, slot);
+    const mo_bloc* b = rec && db_est_objet(ctx, rec) ? mo_entree(ctx->tas, rec) : nullptr;
+    const db_pfns* t = b ? db_tables[b->user] : nullptr;
+    if (!t || !db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put)
+        return db_slot_put(ctx, slot, obj, v);
+    db_objet e = static_cast<const db_corps_slot_link_1*>(b->data)->hlink;
     db_slot_tracer(ctx, "put", slot, obj, v);
     assert(valeur(ctx, slot, obj) == ancien);
-    return uint16_t(reference_ecrire(ctx, slot, obj, v, ancien));
+    return uint16_t(reference_ecrire(ctx, slot, b, e, obj, v, ancien));
 }
 
 /* 21, 22: store or clear the handle, with no maintenance. */
@@ -383,20 +405,21 @@ DB_HANDLER(db_slln_put)
 /* 21 add: at its key position, or at the end. */
 DB_HANDLER(db_slln_add)
 {
-    return slln_ajouter(ctx, obj, db_objet((*a)[0]), db_lire32(reinterpret_cast<const void*>((*a)[1]), 0));
+    return slln_ajouter(ctx, obj, index_du(ctx, obj), db_objet((*a)[0]),
+                        db_lire32(reinterpret_cast<const void*>((*a)[1]), 0));
 }
 
 namespace {
 
-/* The add of member e to o's collection in `obj` (the slot). */
-[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet o, db_objet e)
+/* The add of member e to o's collection in `obj` (the slot, whose index is `index`). */
+[[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
+                                                    db_objet e)
 {
     db_objet coll = valeur(ctx, obj, o);
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
     if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
     uint32_t pos = DB_FIN;
-    db_objet index = index_du(ctx, obj);
     if (index) {
         if (db_index_differe_ajouter(ctx, index, coll, e)) return 1;
         bool egal = false, manquant = false;
@@ -470,13 +493,23 @@ db_objet db_slln_premier(db_contexte* ctx, db_objet slot, db_objet obj, db_membr
     db_objet coll = collection_lue(ctx, slot, obj);
     if (!coll) return 0;
     /* By place and handle, one member at a time: the check may load
-    ** objects, which moves blocks. */
-    for (uint32_t i = 0; i < db_vec_get_nb(ctx, coll); ++i) {
+    ** objects, which moves blocks.  The value the reads go to (the visible
+    ** version's) is read in place when it keeps its handles in its own
+    ** block, as nearly every collection does: found again for each member,
+    ** without the two dispatched reads. */
+    for (uint32_t i = 0;; ++i) {
         db_objet e = 0;
-        db_vec_lire(ctx, coll, i, 1, &e);
+        db_objet rec = db_est_delta(ctx, coll) ? db_obj_record(ctx, coll) : coll;
+        db_vec_vue v;
+        if (rec && db_vec_voir(ctx, rec, &v) && v.taille == 4) {
+            if (i >= v.nb) return 0;
+            e = db_lire32(v.elems, i * 4);
+        } else {
+            if (i >= db_vec_get_nb(ctx, coll)) return 0;
+            db_vec_lire(ctx, coll, i, 1, &e);
+        }
         if (garder(ctx, e)) return e;
     }
-    return 0;
 }
 
 /* 25 find by key values (mode 1 of the key descriptor). */

@@ -906,7 +906,20 @@ db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet class
     bool pagine = db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec);
     db_objet v = pagine ? db_new(ctx, cree, 4, 3, 8, obj, slot) : db_new(ctx, cree, 4, 0, 3, obj, slot);
     if (cree != vc) db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id;
-    if (!(flags & DB_VEC_NON_STOCKE)) db_slot_put(ctx, slot, obj, &v);
+    if (flags & DB_VEC_NON_STOCKE) return v;
+    /* A link slot to many stores a handle that is not null as a stored slot
+    ** does (db_slln_put treats only a null apart): a link's first member
+    ** makes some 50,000 collections in a large reverse, each stored without
+    ** the dispatch and the handler's own look-ups. */
+    const mo_bloc* bo = entree_objet(ctx->tas, obj);
+    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[bs->user];
+    if (bo && t->nb_pfn > 20 && t->pfn[20] == db_slln_put) {
+        db_slot_tracer(ctx, "put", slot, obj, &v);
+        ecrire_bloc(ctx, slot, bs->data, obj, bo, &v);
+    } else {
+        db_slot_put(ctx, slot, obj, &v);
+    }
     return v;
 }
 

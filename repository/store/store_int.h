@@ -697,6 +697,7 @@ struct db_lien_plan {
     bool valide;
     db_objet d;
     std::vector<db_objet> slots;
+    std::vector<db_objet> index;   /* each slot's, as the plan was made */
 };
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau);
 /* A key part of an ordered collection, as a write of the key slot meets it. */
@@ -710,7 +711,8 @@ struct db_index_partie {
 ** load (indexes are made with the binding; one made meanwhile clears
 ** them); null when no load defers: the caller reads them itself. */
 const std::vector<db_index_partie>* db_index_differe_parties(db_contexte* ctx, db_objet slot);
-/* An index made: the parts read so far no longer tell every collection a slot keys. */
+/* An index made: the parts read so far no longer tell every collection a
+** slot keys, nor the link plans each slot's index. */
 void db_index_differe_parties_oublier(db_contexte* ctx);
 void db_index_parties_lire(db_contexte* ctx, db_objet slot, std::vector<db_index_partie>* r);
 /* An enumerator over a link collection, with find by key and re-sort. */
