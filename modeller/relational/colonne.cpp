@@ -30,26 +30,31 @@
 uint32_t fk_fusion_en_cours = 0;
 uint32_t transfert_import_en_cours = 0;
 
-namespace {
-
 /* Trigger passes begun since the program started: a trigger that sums over
 ** many occurrences does it once per pass and compares this number. */
-uint64_t g_passes = 0;
+uint64_t passes::compte = 0;
+
+namespace {
+
 /* The pass number at the start of the transaction whose passes run. */
 uint64_t g_transaction = 0;
 
-void fin_transaction_debut()
+}  // namespace
+
+void passes::transaction_debut()
 {
-    ++g_passes;
-    g_transaction = g_passes;
+    ++compte;
+    g_transaction = compte;
     colonnes_fin_transaction_debut();
 }
 
-void fin_transaction_passe()
+void passes::transaction_passe()
 {
-    ++g_passes;
+    ++compte;
     colonnes_fin_transaction_passe();
 }
+
+namespace {
 
 cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
     ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
@@ -463,15 +468,15 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
-            bd->trans.journal = &fin_transaction_debut;
-            bd->trans.passe = &fin_transaction_passe;
+            bd->trans.journal = &passes::transaction_debut;
+            bd->trans.passe = &passes::transaction_passe;
         }
         return 1;
     case 2: {
         /* The triggers stay; what was cached for this run goes with its context. */
         bd_contexte* bd = bd_contexte_de(qor_ctx());
-        if (bd->trans.journal == &fin_transaction_debut) bd->trans.journal = nullptr;
-        if (bd->trans.passe == &fin_transaction_passe) bd->trans.passe = nullptr;
+        if (bd->trans.journal == &passes::transaction_debut) bd->trans.journal = nullptr;
+        if (bd->trans.passe == &passes::transaction_passe) bd->trans.passe = nullptr;
         programmes_liberer();
         zones_requetes_liberer();
         calculs_oublier();
@@ -515,13 +520,6 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
     default:
         return 0;
     }
-}
-
-uint64_t passe_numero()
-{
-    /* Without both hooks the passes are not counted: 0, nothing to keep. */
-    const bd_contexte* bd = bd_contexte_de(qor_ctx());
-    return bd->trans.journal == &fin_transaction_debut && bd->trans.passe == &fin_transaction_passe ? g_passes : 0;
 }
 
 uint64_t transaction_numero()

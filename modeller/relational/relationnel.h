@@ -18,12 +18,14 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
+**             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
+**             passes::compte, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
 **             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
 */
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/bd_contexte.h"
 
 #include <cstdint>
 
@@ -96,10 +98,26 @@ void colonnes_table_noter(trig_appel* t);
 /* Notes a table box or a diagram to refresh when the transaction ends. */
 void redessin_composante_noter(db_objet occ);
 
+contexte_module* qor_ctx();
+
+/* The two hooks colonne.cpp puts in place to count the trigger passes, and
+** the passes begun since the program started. */
+namespace passes {
+void transaction_debut();
+void transaction_passe();
+extern uint64_t compte;
+}  // namespace passes
 /* A number that changes with every trigger pass of a transaction's end (and
 ** with every new end): what one pass summed stays good for the rest of it.
-** 0 when the passes are not counted (the hooks above are not in place). */
-uint64_t passe_numero();
+** 0 when the passes are not counted (the hooks above are not in place).
+** Inline: the rules ask a million times in a large import. */
+inline uint64_t passe_numero()
+{
+    const bd_contexte* bd = bd_contexte_de(qor_ctx());
+    return bd->trans.journal == &passes::transaction_debut && bd->trans.passe == &passes::transaction_passe
+               ? passes::compte
+               : 0;
+}
 /* A number that changes with every transaction's end, the same through all
 ** of its trigger passes; 0 when the passes are not counted. */
 uint64_t transaction_numero();
