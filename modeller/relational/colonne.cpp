@@ -132,8 +132,10 @@ void regle_nulle(bd_base* base, const ii* colonne)
     if (!cpt::existe(base, colonne)) return;
     bool nul = false;
     uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
-    uint32_t valeur = nul ? 1 : (v ? 1 : 0);
-    if (dans_primaire(base, colonne)) valeur = 0;
+    /* A column that admits no null keeps it whatever its keys say: its keys
+    ** are looked at only for one that admits nulls or has no say yet. */
+    if (!nul && v == 0) return;
+    const uint32_t valeur = dans_primaire(base, colonne) ? 0 : 1;
     cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
 }
 
