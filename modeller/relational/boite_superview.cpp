@@ -175,7 +175,7 @@ void trig_superview(trig_appel* t)
         if (!lien_ou_ancien(base, t->occurrence, D_TABLE(), &table)) return;
     } else if (nom == "combinaison") {
         bool nul = false;
-        const uint32_t categorie = cpt::existe(base, t->occurrence) ? cpt::lire_entier(base, t->occurrence, K_CATEGORIE(), &nul)
+        const uint32_t categorie = evenement_existe(t) ? cpt::lire_entier(base, t->occurrence, K_CATEGORIE(), &nul)
                                                                      : cpt::entier_ancien(base, t->occurrence, K_CATEGORIE(), &nul);
         if (nul || categorie != CATEGORIE_COPIE_SOURCE || !lien_ou_ancien(base, t->occurrence, K_TABLE(), &table)) return;
     } else if (nom == "table") {

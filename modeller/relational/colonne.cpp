@@ -39,7 +39,48 @@ namespace {
 /* The pass number at the start of the transaction whose passes run. */
 uint64_t g_transaction = 0;
 
+/* Destructions begun and ended through the trap since the program started,
+** and the handler before ours.  The trap is registered with the hooks that
+** count the passes and removed with them. */
+uint64_t g_destructions = 0;
+bd_trap_proc g_detruire_suivant = nullptr;
+
+void trap_detruire(bd_base* base, const ii* occ)
+{
+    ++g_destructions;
+    reinterpret_cast<bd_trap_detruire>(g_detruire_suivant)(base, occ);
+    ++g_destructions;
+}
+
+/* The occurrence evenement_existe last found, and when. */
+struct {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    db_objet objet = 0;
+    uint64_t destructions = 0;
+} g_existe;
+
 }  // namespace
+
+bool evenement_existe(const trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* occ = t->occurrence;
+    const uint64_t passe = passe_numero();
+    const bool suivi = passe && bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) == bd_trap_fn(&trap_detruire);
+    if (suivi && !ii_est_nul(occ) && g_existe.passe == passe && g_existe.base == base &&
+        g_existe.objet == occ->objet && g_existe.destructions == g_destructions)
+        return true;
+    g_existe.passe = 0;
+    if (!cpt::existe(base, occ)) return false;
+    if (suivi) {
+        g_existe.base = base;
+        g_existe.objet = occ->objet;
+        g_existe.destructions = g_destructions;
+        g_existe.passe = passe;
+    }
+    return true;
+}
 
 void passes::transaction_debut()
 {
@@ -127,9 +168,9 @@ bool dans_primaire(bd_base* base, const ii* colonne)
     return false;
 }
 
-void regle_nulle(bd_base* base, const ii* colonne)
+/* For a column that exists. */
+void regle_nulle_vivante(bd_base* base, const ii* colonne)
 {
-    if (!cpt::existe(base, colonne)) return;
     bool nul = false;
     uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
     /* A column that admits no null keeps it whatever its keys say: its keys
@@ -137,6 +178,11 @@ void regle_nulle(bd_base* base, const ii* colonne)
     if (!nul && v == 0) return;
     const uint32_t valeur = dans_primaire(base, colonne) ? 0 : 1;
     cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
+}
+
+void regle_nulle(bd_base* base, const ii* colonne)
+{
+    if (cpt::existe(base, colonne)) regle_nulle_vivante(base, colonne);
 }
 
 /* The members of a link.  Most keys hold one column and most directions
@@ -168,7 +214,8 @@ void trig_nulle(trig_appel* t)
     if (c == COLONNE()) {
         /* A new column fires this for itself and its null rule: once a pass does. */
         static passe_derniere derniere;
-        if (!passe_deja_traite(&derniere, base, t->occurrence->objet)) regle_nulle(base, t->occurrence);
+        if (!passe_deja_traite(&derniere, base, t->occurrence->objet) && evenement_existe(t))
+            regle_nulle_vivante(base, t->occurrence);
         return;
     }
     std::vector<ii> colonnes;
@@ -196,7 +243,7 @@ void trig_nulle(trig_appel* t)
 void trig_identite(trig_appel* t)
 {
     static passe_derniere derniere;
-    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cpt::existe(t->base, t->occurrence)) return;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !evenement_existe(t)) return;
     if (vrai(t->base, t->occurrence, C_IDENTITE()) && vrai(t->base, t->occurrence, C_NULL()))
         cpt::ecrire_entier(t->base, t->occurrence, C_NULL(), 0);
 }
@@ -277,7 +324,7 @@ void trig_nouvelle(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* col = t->occurrence;
-    if (!cpt::existe(base, col)) return;
+    if (!evenement_existe(t)) return;
     superview_defauts(base, col);
     if (cpt::est_nul(base, col, C_CATEGORIE()))
         cpt::ecrire_entier_lu(base, col, C_CATEGORIE(), true, 0, colonne_marque_cle(base, col));
@@ -299,7 +346,7 @@ void trig_ordre(trig_appel* t)
     /* A new column's own event ran the rule just before in this pass: its
     ** answer stands without asking whether the column exists. */
     if (passe_deja_vu(g_ordre_derniere, t->base, t->occurrence->objet)) return;
-    if (cpt::existe(t->base, t->occurrence)) ordre_donner(t->base, t->occurrence);
+    if (evenement_existe(t)) ordre_donner(t->base, t->occurrence);
 }
 
 void trig_membre_import(trig_appel* t)
@@ -342,7 +389,7 @@ void trig_descripteurs_defaut(trig_appel* t)
 
 void trig_drapeaux_noms(trig_appel* t)
 {
-    if (!cpt::existe(t->base, t->occurrence)) return;
+    if (!evenement_existe(t)) return;
     const meta_attr* drapeau = t->attribut == C_NOM() ? C_NOM_CALC() : t->attribut == C_NOM_CODE() ? C_NOMC_CALC()
                                                                                                  : C_ALIAS_CALC();
     cpt::ecrire_entier(t->base, t->occurrence, drapeau, fk_fusion_en_cours ? 1 : 0);
@@ -470,6 +517,9 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
+            /* Our hooks already in place: this context has the trap too. */
+            if (bd->trans.journal != &passes::transaction_debut)
+                bd_trap_add(qor_ctx(), BD_TRAP_DETRUIRE, bd_trap_fn(&trap_detruire), &g_detruire_suivant);
             bd->trans.journal = &passes::transaction_debut;
             bd->trans.passe = &passes::transaction_passe;
         }
@@ -477,7 +527,10 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
     case 2: {
         /* The triggers stay; what was cached for this run goes with its context. */
         bd_contexte* bd = bd_contexte_de(qor_ctx());
-        if (bd->trans.journal == &passes::transaction_debut) bd->trans.journal = nullptr;
+        if (bd->trans.journal == &passes::transaction_debut) {
+            bd->trans.journal = nullptr;
+            bd_trap_del(qor_ctx(), BD_TRAP_DETRUIRE, &g_detruire_suivant);
+        }
         if (bd->trans.passe == &passes::transaction_passe) bd->trans.passe = nullptr;
         programmes_liberer();
         zones_requetes_liberer();

@@ -19,7 +19,7 @@
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
 **             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
-**             passes::compte, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
+**             passes::compte, passe_numero, evenement_existe, transaction_numero, passe_deja_vu, passe_deja_traite,
 **             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
 */
 #pragma once
@@ -136,6 +136,13 @@ inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_ob
     const uint64_t passe = passe_numero();
     return passe && memo.passe == passe && memo.base == base && memo.objet == objet;
 }
+/* cpt::existe for the occurrence of a trigger's event.  The rules of one
+** event ask one after another, and an occurrence that existed when its
+** event fired ends only through the destruction trap (a nested
+** transaction undone takes back only what it made itself): the answer is
+** kept for the rest of the pass until a destruction goes through the trap,
+** while the trap colonne.cpp puts in place is the current one. */
+bool evenement_existe(const trig_appel* t);
 /* passe_deja_vu, noting `objet` when it answers false. */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
 /* A column's table, as cpt::lien follows it: the events of one column come

@@ -75,13 +75,13 @@ bool opposee(bd_base* base, const ii* d, ii* o)
 void trig_defauts(trig_appel* t)
 {
     static passe_derniere derniere;
-    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cn::existe(t->base, t->occurrence)) return;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !evenement_existe(t)) return;
     defauts_donner(t->base, t->occurrence, t->statut == BD_STATUT_CREE && cpt::passe_premiere(t->base));
 }
 
 void trig_numero(trig_appel* t)
 {
-    if (cn::existe(t->base, t->occurrence)) direction_numero_defaut(t->base, t->occurrence);
+    if (evenement_existe(t)) direction_numero_defaut(t->base, t->occurrence);
 }
 
 void trig_nom(trig_appel* t)
@@ -115,7 +115,7 @@ void trig_connectivite(trig_appel* t)
     static passe_derniere derniere;
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (passe_deja_traite(&derniere, base, d->objet) || !cn::existe(base, d)) return;
+    if (passe_deja_traite(&derniere, base, d->objet) || !evenement_existe(t)) return;
     ii o{};
     if (!opposee(base, d, &o)) {
         direction_defauts(base, d);
@@ -129,7 +129,7 @@ void trig_non_cle(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (!cn::existe(base, d)) return;
+    if (!evenement_existe(t)) return;
     ii o{}, connecteur{};
     if (!opposee(base, d, &o)) return;
     bool nul = false;
