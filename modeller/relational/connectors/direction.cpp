@@ -62,6 +62,7 @@ cpt::ref_attr T_NOM{"table", "nom"},
     G_POINTILLE{"rep_graphique", "est_pointille"};
 
 void defauts_donner(bd_base* base, const ii* d, bool neuve);
+void enfants_deduire(bd_base* base, const ii* d, const ii* o);
 
 /* The opposite direction: through le_direction_src, or the one that points here. */
 bool opposee(bd_base* base, const ii* d, ii* o)
@@ -121,8 +122,7 @@ void trig_connectivite(trig_appel* t)
         direction_defauts(base, d);
         if (!opposee(base, d, &o)) return;
     }
-    direction_enfant_deduire(base, d, &o);
-    direction_enfant_deduire(base, &o, d);
+    enfants_deduire(base, d, &o);
 }
 
 void trig_non_cle(trig_appel* t)
@@ -381,23 +381,47 @@ void defauts_donner(bd_base* base, const ii* d, bool neuve)
 
 }  // namespace
 
+namespace {
+
+/* The cardinalities of a direction and its opposite, the minimums read only
+** when neither maximum decides. */
+struct cardinalites {
+    int max_d, max_o, min_d = 0, min_o = 0;
+
+    cardinalites(bd_base* base, const ii* d, const ii* o)
+        : max_d(cardinalite_attr_code(base, d, D_CONN_MAX(), 1)), max_o(cardinalite_attr_code(base, o, D_CONN_MAX(), 1))
+    {
+        if (max_d == 2 || max_o == 2) return;
+        min_d = cardinalite_attr_code(base, d, D_CONN_MIN(), 0);
+        min_o = cardinalite_attr_code(base, o, D_CONN_MIN(), 0);
+    }
+};
+
+/* `d`'s child flag from its and its opposite's cardinalities. */
+void enfant_ecrire(bd_base* base, const ii* d, int max_d, int max_o, int min_d, int min_o)
+{
+    const meta_attr* enfant = D_EST_ENFANT();
+    if (max_d == 2) cpt::ecrire_entier(base, d, enfant, 0);
+    else if (max_o == 2) cpt::ecrire_entier(base, d, enfant, 1);
+    else if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
+    else cpt::ecrire_si_nul(base, d, enfant, 0);
+}
+
+/* Both directions' child flags: the cardinalities are read once for the two,
+** since the flags' writes change none of them. */
+void enfants_deduire(bd_base* base, const ii* d, const ii* o)
+{
+    const cardinalites c(base, d, o);
+    enfant_ecrire(base, d, c.max_d, c.max_o, c.min_d, c.min_o);
+    enfant_ecrire(base, o, c.max_o, c.max_d, c.min_o, c.min_d);
+}
+
+}  // namespace
+
 void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
 {
-    const int max_d = cardinalite_attr_code(base, d, D_CONN_MAX(), 1);
-    const int max_o = cardinalite_attr_code(base, o, D_CONN_MAX(), 1);
-    const meta_attr* enfant = D_EST_ENFANT();
-    if (max_d == 2) {
-        cpt::ecrire_entier(base, d, enfant, 0);
-        return;
-    }
-    if (max_o == 2) {
-        cpt::ecrire_entier(base, d, enfant, 1);
-        return;
-    }
-    const int min_d = cardinalite_attr_code(base, d, D_CONN_MIN(), 0);
-    const int min_o = cardinalite_attr_code(base, o, D_CONN_MIN(), 0);
-    if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
-    else cpt::ecrire_si_nul(base, d, enfant, 0);
+    const cardinalites c(base, d, o);
+    enfant_ecrire(base, d, c.max_d, c.max_o, c.min_d, c.min_o);
 }
 
 int direction_attr_vide(const ii* direction, const meta_attr* a)
