@@ -62,6 +62,13 @@ struct {
 
 }  // namespace
 
+uint64_t destructions_suivies(const bd_base* base)
+{
+    if (!passe_numero() || bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
+    /* Odd while a destruction runs; one more, so that a followed count is never 0. */
+    return g_destructions + 1;
+}
+
 bool evenement_existe(const trig_appel* t)
 {
     bd_base* base = t->base;

@@ -19,7 +19,7 @@
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
 **             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
-**             passes::compte, passe_numero, evenement_existe, transaction_numero, passe_deja_vu, passe_deja_traite,
+**             passes::compte, passe_numero, evenement_existe, destructions_suivies, transaction_numero, passe_deja_vu, passe_deja_traite,
 **             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
 */
 #pragma once
@@ -143,6 +143,10 @@ inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_ob
 ** kept for the rest of the pass until a destruction goes through the trap,
 ** while the trap colonne.cpp puts in place is the current one. */
 bool evenement_existe(const trig_appel* t);
+/* The destructions gone through that trap so far, or 0 when it is not the
+** current one or the passes are not counted: what a pass learnt of
+** occurrences stands while the number stays. */
+uint64_t destructions_suivies(const bd_base* base);
 /* passe_deja_vu, noting `objet` when it answers false. */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
 /* A column's table, as cpt::lien follows it: the events of one column come

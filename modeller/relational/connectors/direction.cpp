@@ -70,6 +70,9 @@ bool opposee(bd_base* base, const ii* d, ii* o)
     return cn::lien(base, d, D_LE_DIRECTION_SRC(), o) || cn::lien(base, d, D_LE_DIRECTION_DST(), o);
 }
 
+/* The opposite through le_direction_src alone. */
+bool opposee_source(bd_base* base, const ii* d, ii* o) { return cn::lien(base, d, D_LE_DIRECTION_SRC(), o); }
+
 /* A new direction fires this for itself and for three of its links, one
 ** event after another in a pass: the first call leaves nothing for the
 ** others to default, so it runs once a pass. */
@@ -319,10 +322,29 @@ void direction_defauts(bd_base* base, const ii* d) { defauts_donner(base, d, tru
 
 namespace {
 
+/* The links between a direction and its opposite as the last call of
+** defauts_donner left them, for the next call if it is the opposite's in
+** the same pass, as it is when an import's pairs come one after the other.
+** Only this rule writes these links while the passes run, the next call
+** of the rule takes the memo whatever its direction, and a destruction
+** through the trap drops it. */
+struct paire_laissee {
+    passe_derniere opposee;       /* the opposite, the memo's only user */
+    uint64_t destructions = 0;
+    ii d{};
+    bool d_source = false;        /* whether d's le_direction_src holds a direction */
+    ii o_source{}, d_connecteur{}, o_connecteur{};
+} g_paire;
+
 /* `neuve`: the direction is new and the pass the first, so its defaults are
 ** mostly still to write; in a later pass the rule finds them all in place. */
 void defauts_donner(bd_base* base, const ii* d, bool neuve)
 {
+    const paire_laissee paire = g_paire;
+    g_paire = paire_laissee{};
+    const uint64_t destructions = destructions_suivies(base);
+    const bool connue = destructions && paire.destructions == destructions &&
+                        passe_deja_vu(paire.opposee, base, d->objet);
     /* Most calls find every default in place (the second pass after a
     ** creation, a direction an import gave whole): the tables and the
     ** schema are read only where a default needs them. */
@@ -355,26 +377,51 @@ void defauts_donner(bd_base* base, const ii* d, bool neuve)
     cpt::ecrire_si_nul(base, d, D_DERIVE_TOUT(), 0, neuve);
     cpt::ecrire_si_nul(base, d, D_COPIE_EST_TEMP(), 1, neuve);
     cpt::ecrire_si_nul(base, d, D_EST_NON_CLE(), 0, neuve);
+    /* With the pair just completed from the other side, this direction's
+    ** source and connector are known, and so are the other's when the source
+    ** leads back to it. */
     ii o{};
-    if (!opposee(base, d, &o)) {
+    bool d_source = connue || opposee_source(base, d, &o);
+    if (connue) o = paire.o_source;
+    else if (!d_source && !cn::lien(base, d, D_LE_DIRECTION_DST(), &o)) {
         const ii* sc = le_schema();
         direction_creer(&o, sc, l_etrangere(), la_table(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr);
         cpt::ecrire_lien(base, d, D_LE_DIRECTION_SRC(), &o);
+        d_source = true;
     }
+    /* The other's source, when it has one, leads back here: the other's call
+    ** found or gave it this direction. */
+    const bool retour_connu = connue && o.objet == paire.d.objet;
     ii retour{};
-    if (!cn::lien(base, &o, D_LE_DIRECTION_SRC(), &retour)) cpt::ecrire_lien(base, &o, D_LE_DIRECTION_SRC(), d);
+    const bool a_retour = retour_connu ? paire.d_source : cn::lien(base, &o, D_LE_DIRECTION_SRC(), &retour);
+    if (retour_connu && a_retour) retour = *d;
+    if (!a_retour) cpt::ecrire_lien(base, &o, D_LE_DIRECTION_SRC(), d);
     if (cpt::est_nul(base, d, D_EXTREMITE())) {
         bool nul = false;
         const uint32_t e = cn::entier(base, &o, D_EXTREMITE(), &nul);
         cpt::ecrire_entier_lu(base, d, D_EXTREMITE(), true, 0, !nul && e == 0 ? 1 : 0);
     }
     ii connecteur{}, autre{};
-    if (!cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur)) {
+    if (connue) connecteur = paire.o_connecteur;
+    else if (!cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur)) {
         if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &connecteur)) connecteur_creer(&connecteur, le_schema(), nullptr);
         cpt::ecrire_lien(base, d, D_LE_CONNECTEUR(), &connecteur);
     }
-    if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &autre)) cpt::ecrire_lien(base, &o, D_LE_CONNECTEUR(), &connecteur);
+    if (retour_connu) autre = paire.d_connecteur;
+    else if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &autre)) {
+        cpt::ecrire_lien(base, &o, D_LE_CONNECTEUR(), &connecteur);
+        autre = connecteur;
+    }
+    if (destructions && destructions_suivies(base) == destructions && !ii_est_nul(&o) && !ii_est_nul(&connecteur)) {
+        g_paire.opposee = passe_derniere{passe_numero(), base, o.objet};
+        g_paire.destructions = destructions;
+        g_paire.d = *d;
+        g_paire.d_source = d_source;
+        g_paire.o_source = a_retour ? retour : *d;
+        g_paire.d_connecteur = connecteur;
+        g_paire.o_connecteur = autre;
+    }
     /* Nothing above moves this direction to another table. */
     numero_defaut(base, d, table_lue ? &table : nullptr);
 }
