@@ -59,15 +59,19 @@ using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema)
 ** column's schema is linked to the domain's equivalent in the schema's.
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
 ** lets the schemas' and domains' target systems be read once a pass;
-** `schema_de` reads the column's schema. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de);
+** `schema_de` reads the column's schema; `vivante`, that the caller has just
+** found the column existing. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de,
+                           bool vivante = false);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 
 /* The defaults of a new occurrence's null flags, by concept number.
 ** `comp`, the occurrence's concept when the caller has it (a trigger's
-** event gives it), else null: it is looked up. */
-void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr);
+** event gives it), else null: it is looked up; `vivante`, that the caller has
+** just found the occurrence existing. */
+void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr,
+                                   bool vivante = false);
 
 namespace cpt {
 

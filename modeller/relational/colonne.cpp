@@ -383,13 +383,14 @@ void trig_partition(trig_appel* t)
 
 void trig_domaine_sgbd(trig_appel* t)
 {
-    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema);
+    if (!transfert_import_en_cours && evenement_existe(t))
+        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema, true);
 }
 
 void trig_descripteurs_defaut(trig_appel* t)
 {
     /* The walk gives the occurrence's concept with the event: no lookup. */
-    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp);
+    if (evenement_existe(t)) descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp, true);
 }
 
 /* ---- names ---- */
