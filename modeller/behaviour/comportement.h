@@ -9,7 +9,7 @@
 ** would log a change and fire the trigger that made it again, pass after pass.
 **
 ** Interface:  dico_synchro_en_cours, dates_estampiller, date_modif_estampiller,
-**             cpt::ref_comp, cpt::ref_attr, cpt::trig_enregistrer, cpt::nul,
+**             cpt::ref_comp, cpt::ref_attr, cpt::modele_courant, cpt::generation_courante, cpt::trig_enregistrer, cpt::nul,
 **             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
 **             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
@@ -20,11 +20,14 @@
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/bd_contexte.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+
+contexte_module* qor_ctx();
 
 /* 1 while the dictionary synchronisation, or the dictionary update that
 ** follows the saving of a model, runs: stamps and defaults then stay away. */
@@ -56,26 +59,46 @@ using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema)
 ** column's schema is linked to the domain's equivalent in the schema's.
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
 ** lets the schemas' and domains' target systems be read once a pass;
-** `schema_de` reads the column's schema. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de);
+** `schema_de` reads the column's schema; `vivante`, that the caller has just
+** found the column existing. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de,
+                           bool vivante = false);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 
 /* The defaults of a new occurrence's null flags, by concept number.
 ** `comp`, the occurrence's concept when the caller has it (a trigger's
-** event gives it), else null: it is looked up. */
-void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr);
+** event gives it), else null: it is looked up; `vivante`, that the caller has
+** just found the occurrence existing. */
+void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr,
+                                   bool vivante = false);
 
 namespace cpt {
 
 /* A concept or an attribute looked up by name once per meta-model; raises
 ** 256 naming it when the meta-model lacks it. */
+/* The run's number as comportement_generation answers it. */
+extern uint32_t generation_courante;
+/* The current meta-model as meta_courant answers it, inline: the rules ask
+** for a reference more than a million times in a large import, and the
+** calls cost twice the checks. */
+inline const meta_modele* modele_courant()
+{
+    const bd_contexte* bd = bd_contexte_ou_nul(qor_ctx());
+    return bd ? bd->meta_courant : nullptr;
+}
 struct ref_comp {
     const char* nom;
     mutable const meta_comp* p = nullptr;
     mutable const meta_modele* mm = nullptr;
     mutable uint32_t generation = 0;
-    const meta_comp* operator()() const;
+    const meta_comp* operator()() const
+    {
+        const meta_modele* courant = modele_courant();
+        if (p && mm == courant && generation == generation_courante) return p;
+        return chercher(courant);
+    }
+    const meta_comp* chercher(const meta_modele* courant) const;
 };
 struct ref_attr {
     const char* comp;
@@ -83,7 +106,13 @@ struct ref_attr {
     mutable const meta_attr* p = nullptr;
     mutable const meta_modele* mm = nullptr;
     mutable uint32_t generation = 0;
-    const meta_attr* operator()() const;
+    const meta_attr* operator()() const
+    {
+        const meta_modele* courant = modele_courant();
+        if (p && mm == courant && generation == generation_courante) return p;
+        return chercher(courant);
+    }
+    const meta_attr* chercher(const meta_modele* courant) const;
 };
 
 /* Registers `proc` under `masque` on the concepts and the "concept.attribute"

@@ -26,7 +26,6 @@
 int dico_synchro_en_cours = 0;
 
 namespace {
-uint32_t g_generation = 1;
 /* The triggers registered in this run: they live until the run ends. */
 std::vector<hmem> g_livre;
 }
@@ -36,46 +35,34 @@ void comportement_oublier()
     contexte_module* ctx = qor_ctx();
     for (hmem h : g_livre) bd_trig_del(ctx, h);
     g_livre.clear();
-    ++g_generation;
+    ++cpt::generation_courante;
 }
-uint32_t comportement_generation() { return g_generation; }
+uint32_t comportement_generation() { return cpt::generation_courante; }
 
 namespace cpt {
 
-const meta_comp* ref_comp::operator()() const
+uint32_t generation_courante = 1;
+
+/* The look-ups themselves, apart: the inline check before them is all most calls run. */
+const meta_comp* ref_comp::chercher(const meta_modele* courant) const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = meta_courant(ctx);
-    if (!p || mm != courant || generation != g_generation) {
-        generation = g_generation;
-        p = bd_pmcomp_from_nom_tf(ctx, nom, bd_tool_filter(ctx));
-        if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no concept", nom);
-        mm = courant;
-    }
+    generation = generation_courante;
+    p = bd_pmcomp_from_nom_tf(ctx, nom, bd_tool_filter(ctx));
+    if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no concept", nom);
+    mm = courant;
     return p;
 }
 
-namespace {
-
-/* The look-up itself, apart: the check above it is all most calls run. */
-[[gnu::noinline]] const meta_attr* attr_chercher(const ref_attr& r, contexte_module* ctx, const meta_modele* courant)
-{
-    r.generation = g_generation;
-    const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, r.comp, bd_tool_filter(ctx));
-    r.p = c ? bd_pmattr_from_nom_tf(ctx, c, r.nom, bd_tool_filter(ctx)) : nullptr;
-    if (!r.p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute", (std::string(r.comp) + "." + r.nom).c_str());
-    r.mm = courant;
-    return r.p;
-}
-
-}  // namespace
-
-const meta_attr* ref_attr::operator()() const
+const meta_attr* ref_attr::chercher(const meta_modele* courant) const
 {
     contexte_module* ctx = qor_ctx();
-    const meta_modele* courant = meta_courant(ctx);
-    if (p && mm == courant && generation == g_generation) return p;
-    return attr_chercher(*this, ctx, courant);
+    generation = generation_courante;
+    const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, comp, bd_tool_filter(ctx));
+    p = c ? bd_pmattr_from_nom_tf(ctx, c, nom, bd_tool_filter(ctx)) : nullptr;
+    if (!p) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no attribute", (std::string(comp) + "." + nom).c_str());
+    mm = courant;
+    return p;
 }
 
 hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,

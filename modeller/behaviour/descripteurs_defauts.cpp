@@ -123,9 +123,9 @@ void ecrire_si_nul(bd_base* base, const ii* occ, const drapeau& d)
 
 }  // namespace
 
-void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp)
+void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp, bool vivante)
 {
-    if (!cpt::existe(base, occ)) return;
+    if (!vivante && !cpt::existe(base, occ)) return;
     const meta_comp* c = comp ? comp : ii_to_pmcomp(base, occ->objet);
     if (!c) return;
     /* A copy: a write may run triggers that meet another concept's flags.

@@ -164,6 +164,34 @@ bool lien_ou_ancien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie
     return (cpt::existe(base, occ) && cpt::lien(base, occ, a, sortie)) || cpt::lien_ancien(base, occ, a, sortie);
 }
 
+/* The schema of each live table the rule met in the current pass, found
+** existing, and the destructions gone through the trap then: the events of
+** a table's directions and keys come by the dozen in a pass, no rule moves a
+** table to another schema, and a destruction sends the rule back to the store. */
+struct schema_trouve {
+    ii schema;
+    uint64_t destructions;
+};
+cpt::memo_passe<schema_trouve> g_schemas;
+
+/* The table's schema as lien_ou_ancien follows it, when the schema exists. */
+bool schema_de_table(bd_base* base, const ii* table, ii* schema)
+{
+    const uint64_t destructions = destructions_suivies(base);
+    auto* trouves = destructions ? g_schemas.de(base, passe_numero()) : nullptr;
+    if (trouves)
+        if (auto it = trouves->find(table->objet); it != trouves->end() && it->second.destructions == destructions) {
+            *schema = it->second.schema;
+            return true;
+        }
+    if (cpt::existe(base, table) && cpt::lien(base, table, T_SCHEMA(), schema)) {
+        if (!cpt::existe(base, schema)) return false;
+        if (trouves) (*trouves)[table->objet] = schema_trouve{*schema, destructions};
+        return true;
+    }
+    return cpt::lien_ancien(base, table, T_SCHEMA(), schema) && cpt::existe(base, schema);
+}
+
 /* A master flag, a connectivity, a table, a direction or a copy-source key changed. */
 void trig_superview(trig_appel* t)
 {
@@ -175,7 +203,7 @@ void trig_superview(trig_appel* t)
         if (!lien_ou_ancien(base, t->occurrence, D_TABLE(), &table)) return;
     } else if (nom == "combinaison") {
         bool nul = false;
-        const uint32_t categorie = cpt::existe(base, t->occurrence) ? cpt::lire_entier(base, t->occurrence, K_CATEGORIE(), &nul)
+        const uint32_t categorie = evenement_existe(t) ? cpt::lire_entier(base, t->occurrence, K_CATEGORIE(), &nul)
                                                                      : cpt::entier_ancien(base, t->occurrence, K_CATEGORIE(), &nul);
         if (nul || categorie != CATEGORIE_COPIE_SOURCE || !lien_ou_ancien(base, t->occurrence, K_TABLE(), &table)) return;
     } else if (nom == "table") {
@@ -183,7 +211,7 @@ void trig_superview(trig_appel* t)
     } else {
         return;
     }
-    if (!lien_ou_ancien(base, &table, T_SCHEMA(), &schema) || !cpt::existe(base, &schema)) return;
+    if (!schema_de_table(base, &table, &schema)) return;
     /* An update pass reads each schema's category once; a notification reads it as it stands. */
     const bool maj = (t->evenement & BD_TRIG_MAJ) != 0;
     if ((maj ? schema_categorie_passe(base, &schema) : cpt::lire_entier(base, &schema, S_CATEGORIE())) != CATEGORIE_SUPERVIEW)

@@ -206,7 +206,7 @@ void trig_taille(trig_appel* t)
         }
     } else if (nom == "colonne") {
         /* Both links below are read, nothing written between them. */
-        const bool vivante = cpt::existe(base, o);
+        const bool vivante = evenement_existe(t);
         if (table_de_colonne(base, o, &x, t->statut == BD_STATUT_CREE, &vivante)) tables.push_back(x);
         if ((!t->attribut || t->attribut == attribut_connu("colonne", "le_colonne_su")) &&
             suivre(base, o, "colonne", "le_colonne_su", &y, t->statut == BD_STATUT_CREE, &vivante) &&
@@ -217,7 +217,7 @@ void trig_taille(trig_appel* t)
     } else if (nom == "comb_coln") {
         /* A member's column and table are read once for its events in a pass. */
         ii colonne{};
-        if (cpt::existe(base, o) && membre_colonne(base, o, &colonne)) {
+        if (evenement_existe(t) && membre_colonne(base, o, &colonne)) {
             if (table_de_colonne(base, &colonne, &x, false)) tables.push_back(x);
         } else if (suivre(base, o, "comb_coln", "le_colonne", &y) && suivre(base, &y, "colonne", "le_table", &x)) {
             tables.push_back(x);

@@ -30,26 +30,79 @@
 uint32_t fk_fusion_en_cours = 0;
 uint32_t transfert_import_en_cours = 0;
 
-namespace {
-
 /* Trigger passes begun since the program started: a trigger that sums over
 ** many occurrences does it once per pass and compares this number. */
-uint64_t g_passes = 0;
+uint64_t passes::compte = 0;
+
+namespace {
+
 /* The pass number at the start of the transaction whose passes run. */
 uint64_t g_transaction = 0;
 
-void fin_transaction_debut()
+/* Destructions begun and ended through the trap since the program started,
+** and the handler before ours.  The trap is registered with the hooks that
+** count the passes and removed with them. */
+uint64_t g_destructions = 0;
+bd_trap_proc g_detruire_suivant = nullptr;
+
+void trap_detruire(bd_base* base, const ii* occ)
 {
-    ++g_passes;
-    g_transaction = g_passes;
+    ++g_destructions;
+    reinterpret_cast<bd_trap_detruire>(g_detruire_suivant)(base, occ);
+    ++g_destructions;
+}
+
+/* The occurrence evenement_existe last found, and when. */
+struct {
+    uint64_t passe = 0;
+    const bd_base* base = nullptr;
+    db_objet objet = 0;
+    uint64_t destructions = 0;
+} g_existe;
+
+}  // namespace
+
+uint64_t destructions_suivies(const bd_base* base)
+{
+    if (!passe_numero() || bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
+    /* Odd while a destruction runs; one more, so that a followed count is never 0. */
+    return g_destructions + 1;
+}
+
+bool evenement_existe(const trig_appel* t)
+{
+    bd_base* base = t->base;
+    const ii* occ = t->occurrence;
+    const uint64_t passe = passe_numero();
+    const bool suivi = passe && bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) == bd_trap_fn(&trap_detruire);
+    if (suivi && !ii_est_nul(occ) && g_existe.passe == passe && g_existe.base == base &&
+        g_existe.objet == occ->objet && g_existe.destructions == g_destructions)
+        return true;
+    g_existe.passe = 0;
+    if (!cpt::existe(base, occ)) return false;
+    if (suivi) {
+        g_existe.base = base;
+        g_existe.objet = occ->objet;
+        g_existe.destructions = g_destructions;
+        g_existe.passe = passe;
+    }
+    return true;
+}
+
+void passes::transaction_debut()
+{
+    ++compte;
+    g_transaction = compte;
     colonnes_fin_transaction_debut();
 }
 
-void fin_transaction_passe()
+void passes::transaction_passe()
 {
-    ++g_passes;
+    ++compte;
     colonnes_fin_transaction_passe();
 }
+
+namespace {
 
 cpt::ref_comp COLONNE{"colonne"}, COMB_COLN{"comb_coln"}, COMBINAISON{"combinaison"}, DIRECTION{"direction"},
     ITEM_COMMUN{"item_commun"}, VAL_CAR{"val_car_cplt"}, SVW_COLEXT{"svw_colext"},
@@ -122,14 +175,21 @@ bool dans_primaire(bd_base* base, const ii* colonne)
     return false;
 }
 
-void regle_nulle(bd_base* base, const ii* colonne)
+/* For a column that exists. */
+void regle_nulle_vivante(bd_base* base, const ii* colonne)
 {
-    if (!cpt::existe(base, colonne)) return;
     bool nul = false;
     uint32_t v = cpt::lire_entier(base, colonne, C_NULL(), &nul);
-    uint32_t valeur = nul ? 1 : (v ? 1 : 0);
-    if (dans_primaire(base, colonne)) valeur = 0;
+    /* A column that admits no null keeps it whatever its keys say: its keys
+    ** are looked at only for one that admits nulls or has no say yet. */
+    if (!nul && v == 0) return;
+    const uint32_t valeur = dans_primaire(base, colonne) ? 0 : 1;
     cpt::ecrire_entier_lu(base, colonne, C_NULL(), nul, v, valeur);
+}
+
+void regle_nulle(bd_base* base, const ii* colonne)
+{
+    if (cpt::existe(base, colonne)) regle_nulle_vivante(base, colonne);
 }
 
 /* The members of a link.  Most keys hold one column and most directions
@@ -161,7 +221,8 @@ void trig_nulle(trig_appel* t)
     if (c == COLONNE()) {
         /* A new column fires this for itself and its null rule: once a pass does. */
         static passe_derniere derniere;
-        if (!passe_deja_traite(&derniere, base, t->occurrence->objet)) regle_nulle(base, t->occurrence);
+        if (!passe_deja_traite(&derniere, base, t->occurrence->objet) && evenement_existe(t))
+            regle_nulle_vivante(base, t->occurrence);
         return;
     }
     std::vector<ii> colonnes;
@@ -189,7 +250,7 @@ void trig_nulle(trig_appel* t)
 void trig_identite(trig_appel* t)
 {
     static passe_derniere derniere;
-    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cpt::existe(t->base, t->occurrence)) return;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !evenement_existe(t)) return;
     if (vrai(t->base, t->occurrence, C_IDENTITE()) && vrai(t->base, t->occurrence, C_NULL()))
         cpt::ecrire_entier(t->base, t->occurrence, C_NULL(), 0);
 }
@@ -270,7 +331,7 @@ void trig_nouvelle(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* col = t->occurrence;
-    if (!cpt::existe(base, col)) return;
+    if (!evenement_existe(t)) return;
     superview_defauts(base, col);
     if (cpt::est_nul(base, col, C_CATEGORIE()))
         cpt::ecrire_entier_lu(base, col, C_CATEGORIE(), true, 0, colonne_marque_cle(base, col));
@@ -292,7 +353,7 @@ void trig_ordre(trig_appel* t)
     /* A new column's own event ran the rule just before in this pass: its
     ** answer stands without asking whether the column exists. */
     if (passe_deja_vu(g_ordre_derniere, t->base, t->occurrence->objet)) return;
-    if (cpt::existe(t->base, t->occurrence)) ordre_donner(t->base, t->occurrence);
+    if (evenement_existe(t)) ordre_donner(t->base, t->occurrence);
 }
 
 void trig_membre_import(trig_appel* t)
@@ -322,20 +383,21 @@ void trig_partition(trig_appel* t)
 
 void trig_domaine_sgbd(trig_appel* t)
 {
-    if (!transfert_import_en_cours) domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema);
+    if (!transfert_import_en_cours && evenement_existe(t))
+        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema, true);
 }
 
 void trig_descripteurs_defaut(trig_appel* t)
 {
     /* The walk gives the occurrence's concept with the event: no lookup. */
-    descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp);
+    if (evenement_existe(t)) descripteurs_defaut_completer(t->base, t->occurrence, COLONNE()->numero, t->comp, true);
 }
 
 /* ---- names ---- */
 
 void trig_drapeaux_noms(trig_appel* t)
 {
-    if (!cpt::existe(t->base, t->occurrence)) return;
+    if (!evenement_existe(t)) return;
     const meta_attr* drapeau = t->attribut == C_NOM() ? C_NOM_CALC() : t->attribut == C_NOM_CODE() ? C_NOMC_CALC()
                                                                                                  : C_ALIAS_CALC();
     cpt::ecrire_entier(t->base, t->occurrence, drapeau, fk_fusion_en_cours ? 1 : 0);
@@ -463,15 +525,21 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_superview_alias, {}, {"colonne.nom", "colonne.nom_code", "colonne.svw_alias"});
         {
             bd_contexte* bd = bd_contexte_de(qor_ctx());
-            bd->trans.journal = &fin_transaction_debut;
-            bd->trans.passe = &fin_transaction_passe;
+            /* Our hooks already in place: this context has the trap too. */
+            if (bd->trans.journal != &passes::transaction_debut)
+                bd_trap_add(qor_ctx(), BD_TRAP_DETRUIRE, bd_trap_fn(&trap_detruire), &g_detruire_suivant);
+            bd->trans.journal = &passes::transaction_debut;
+            bd->trans.passe = &passes::transaction_passe;
         }
         return 1;
     case 2: {
         /* The triggers stay; what was cached for this run goes with its context. */
         bd_contexte* bd = bd_contexte_de(qor_ctx());
-        if (bd->trans.journal == &fin_transaction_debut) bd->trans.journal = nullptr;
-        if (bd->trans.passe == &fin_transaction_passe) bd->trans.passe = nullptr;
+        if (bd->trans.journal == &passes::transaction_debut) {
+            bd->trans.journal = nullptr;
+            bd_trap_del(qor_ctx(), BD_TRAP_DETRUIRE, &g_detruire_suivant);
+        }
+        if (bd->trans.passe == &passes::transaction_passe) bd->trans.passe = nullptr;
         programmes_liberer();
         zones_requetes_liberer();
         calculs_oublier();
@@ -515,13 +583,6 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
     default:
         return 0;
     }
-}
-
-uint64_t passe_numero()
-{
-    /* Without both hooks the passes are not counted: 0, nothing to keep. */
-    const bd_contexte* bd = bd_contexte_de(qor_ctx());
-    return bd->trans.journal == &fin_transaction_debut && bd->trans.passe == &fin_transaction_passe ? g_passes : 0;
 }
 
 uint64_t transaction_numero()

@@ -135,7 +135,7 @@ void colonnes_table_noter(trig_appel* t)
         if (!detruite) colonne_table(base, t->occurrence, &table);
     } else if (c == COMB_COLN()) {
         ii col{};
-        if (!detruite && cpt::existe(base, t->occurrence)) {
+        if (!detruite && evenement_existe(t)) {
             ii x{};
             if (membre_colonne(base, t->occurrence, &col) && cpt::existe(base, &col) && colonne_table(base, &col, &x))
                 table = x;

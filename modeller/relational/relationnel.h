@@ -18,12 +18,14 @@
 **             redessin_rafraichir_poser, presentation_acces_reparer, fk_fusion_en_cours,
 **             transfert_import_en_cours, zoq_choix_fmontre_calc, zoq_connecteur_fmontre_calc,
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
-**             relationnel_procedures_enregistrer, passe_numero, transaction_numero, passe_deja_vu, passe_deja_traite,
+**             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
+**             passes::compte, passe_numero, evenement_existe, destructions_suivies, transaction_numero, passe_deja_vu, passe_deja_traite,
 **             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
 */
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/bd_contexte.h"
 
 #include <cstdint>
 
@@ -96,10 +98,26 @@ void colonnes_table_noter(trig_appel* t);
 /* Notes a table box or a diagram to refresh when the transaction ends. */
 void redessin_composante_noter(db_objet occ);
 
+contexte_module* qor_ctx();
+
+/* The two hooks colonne.cpp puts in place to count the trigger passes, and
+** the passes begun since the program started. */
+namespace passes {
+void transaction_debut();
+void transaction_passe();
+extern uint64_t compte;
+}  // namespace passes
 /* A number that changes with every trigger pass of a transaction's end (and
 ** with every new end): what one pass summed stays good for the rest of it.
-** 0 when the passes are not counted (the hooks above are not in place). */
-uint64_t passe_numero();
+** 0 when the passes are not counted (the hooks above are not in place).
+** Inline: the rules ask a million times in a large import. */
+inline uint64_t passe_numero()
+{
+    const bd_contexte* bd = bd_contexte_de(qor_ctx());
+    return bd->trans.journal == &passes::transaction_debut && bd->trans.passe == &passes::transaction_passe
+               ? passes::compte
+               : 0;
+}
 /* A number that changes with every transaction's end, the same through all
 ** of its trigger passes; 0 when the passes are not counted. */
 uint64_t transaction_numero();
@@ -118,6 +136,17 @@ inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_ob
     const uint64_t passe = passe_numero();
     return passe && memo.passe == passe && memo.base == base && memo.objet == objet;
 }
+/* cpt::existe for the occurrence of a trigger's event.  The rules of one
+** event ask one after another, and an occurrence that existed when its
+** event fired ends only through the destruction trap (a nested
+** transaction undone takes back only what it made itself): the answer is
+** kept for the rest of the pass until a destruction goes through the trap,
+** while the trap colonne.cpp puts in place is the current one. */
+bool evenement_existe(const trig_appel* t);
+/* The destructions gone through that trap so far, or 0 when it is not the
+** current one or the passes are not counted: what a pass learnt of
+** occurrences stands while the number stays. */
+uint64_t destructions_suivies(const bd_base* base);
 /* passe_deja_vu, noting `objet` when it answers false. */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);
 /* A column's table, as cpt::lien follows it: the events of one column come

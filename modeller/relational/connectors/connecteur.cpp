@@ -14,6 +14,7 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
@@ -35,7 +36,7 @@ void trig_creation(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* c = t->occurrence;
-    if (!cn::existe(base, c)) return;
+    if (!evenement_existe(t)) return;
     const std::vector<ii> dirs = cn::membres(base, c, ak("les_direction"));
     if (!dirs.empty() && !cn::vrai(base, &dirs[0], cn::a("direction", "est_non_cle"))) {
         ii t1{}, t2{};

@@ -62,6 +62,7 @@ cpt::ref_attr T_NOM{"table", "nom"},
     G_POINTILLE{"rep_graphique", "est_pointille"};
 
 void defauts_donner(bd_base* base, const ii* d, bool neuve);
+void enfants_deduire(bd_base* base, const ii* d, const ii* o);
 
 /* The opposite direction: through le_direction_src, or the one that points here. */
 bool opposee(bd_base* base, const ii* d, ii* o)
@@ -69,19 +70,22 @@ bool opposee(bd_base* base, const ii* d, ii* o)
     return cn::lien(base, d, D_LE_DIRECTION_SRC(), o) || cn::lien(base, d, D_LE_DIRECTION_DST(), o);
 }
 
+/* The opposite through le_direction_src alone. */
+bool opposee_source(bd_base* base, const ii* d, ii* o) { return cn::lien(base, d, D_LE_DIRECTION_SRC(), o); }
+
 /* A new direction fires this for itself and for three of its links, one
 ** event after another in a pass: the first call leaves nothing for the
 ** others to default, so it runs once a pass. */
 void trig_defauts(trig_appel* t)
 {
     static passe_derniere derniere;
-    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !cn::existe(t->base, t->occurrence)) return;
+    if (passe_deja_traite(&derniere, t->base, t->occurrence->objet) || !evenement_existe(t)) return;
     defauts_donner(t->base, t->occurrence, t->statut == BD_STATUT_CREE && cpt::passe_premiere(t->base));
 }
 
 void trig_numero(trig_appel* t)
 {
-    if (cn::existe(t->base, t->occurrence)) direction_numero_defaut(t->base, t->occurrence);
+    if (evenement_existe(t)) direction_numero_defaut(t->base, t->occurrence);
 }
 
 void trig_nom(trig_appel* t)
@@ -115,21 +119,20 @@ void trig_connectivite(trig_appel* t)
     static passe_derniere derniere;
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (passe_deja_traite(&derniere, base, d->objet) || !cn::existe(base, d)) return;
+    if (passe_deja_traite(&derniere, base, d->objet) || !evenement_existe(t)) return;
     ii o{};
     if (!opposee(base, d, &o)) {
         direction_defauts(base, d);
         if (!opposee(base, d, &o)) return;
     }
-    direction_enfant_deduire(base, d, &o);
-    direction_enfant_deduire(base, &o, d);
+    enfants_deduire(base, d, &o);
 }
 
 void trig_non_cle(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (!cn::existe(base, d)) return;
+    if (!evenement_existe(t)) return;
     ii o{}, connecteur{};
     if (!opposee(base, d, &o)) return;
     bool nul = false;
@@ -319,10 +322,29 @@ void direction_defauts(bd_base* base, const ii* d) { defauts_donner(base, d, tru
 
 namespace {
 
+/* The links between a direction and its opposite as the last call of
+** defauts_donner left them, for the next call if it is the opposite's in
+** the same pass, as it is when an import's pairs come one after the other.
+** Only this rule writes these links while the passes run, the next call
+** of the rule takes the memo whatever its direction, and a destruction
+** through the trap drops it. */
+struct paire_laissee {
+    passe_derniere opposee;       /* the opposite, the memo's only user */
+    uint64_t destructions = 0;
+    ii d{};
+    bool d_source = false;        /* whether d's le_direction_src holds a direction */
+    ii o_source{}, d_connecteur{}, o_connecteur{};
+} g_paire;
+
 /* `neuve`: the direction is new and the pass the first, so its defaults are
 ** mostly still to write; in a later pass the rule finds them all in place. */
 void defauts_donner(bd_base* base, const ii* d, bool neuve)
 {
+    const paire_laissee paire = g_paire;
+    g_paire = paire_laissee{};
+    const uint64_t destructions = destructions_suivies(base);
+    const bool connue = destructions && paire.destructions == destructions &&
+                        passe_deja_vu(paire.opposee, base, d->objet);
     /* Most calls find every default in place (the second pass after a
     ** creation, a direction an import gave whole): the tables and the
     ** schema are read only where a default needs them. */
@@ -355,49 +377,98 @@ void defauts_donner(bd_base* base, const ii* d, bool neuve)
     cpt::ecrire_si_nul(base, d, D_DERIVE_TOUT(), 0, neuve);
     cpt::ecrire_si_nul(base, d, D_COPIE_EST_TEMP(), 1, neuve);
     cpt::ecrire_si_nul(base, d, D_EST_NON_CLE(), 0, neuve);
+    /* With the pair just completed from the other side, this direction's
+    ** source and connector are known, and so are the other's when the source
+    ** leads back to it. */
     ii o{};
-    if (!opposee(base, d, &o)) {
+    bool d_source = connue || opposee_source(base, d, &o);
+    if (connue) o = paire.o_source;
+    else if (!d_source && !cn::lien(base, d, D_LE_DIRECTION_DST(), &o)) {
         const ii* sc = le_schema();
         direction_creer(&o, sc, l_etrangere(), la_table(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr);
         cpt::ecrire_lien(base, d, D_LE_DIRECTION_SRC(), &o);
+        d_source = true;
     }
+    /* The other's source, when it has one, leads back here: the other's call
+    ** found or gave it this direction. */
+    const bool retour_connu = connue && o.objet == paire.d.objet;
     ii retour{};
-    if (!cn::lien(base, &o, D_LE_DIRECTION_SRC(), &retour)) cpt::ecrire_lien(base, &o, D_LE_DIRECTION_SRC(), d);
+    const bool a_retour = retour_connu ? paire.d_source : cn::lien(base, &o, D_LE_DIRECTION_SRC(), &retour);
+    if (retour_connu && a_retour) retour = *d;
+    if (!a_retour) cpt::ecrire_lien(base, &o, D_LE_DIRECTION_SRC(), d);
     if (cpt::est_nul(base, d, D_EXTREMITE())) {
         bool nul = false;
         const uint32_t e = cn::entier(base, &o, D_EXTREMITE(), &nul);
         cpt::ecrire_entier_lu(base, d, D_EXTREMITE(), true, 0, !nul && e == 0 ? 1 : 0);
     }
     ii connecteur{}, autre{};
-    if (!cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur)) {
+    if (connue) connecteur = paire.o_connecteur;
+    else if (!cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur)) {
         if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &connecteur)) connecteur_creer(&connecteur, le_schema(), nullptr);
         cpt::ecrire_lien(base, d, D_LE_CONNECTEUR(), &connecteur);
     }
-    if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &autre)) cpt::ecrire_lien(base, &o, D_LE_CONNECTEUR(), &connecteur);
+    if (retour_connu) autre = paire.d_connecteur;
+    else if (!cn::lien(base, &o, D_LE_CONNECTEUR(), &autre)) {
+        cpt::ecrire_lien(base, &o, D_LE_CONNECTEUR(), &connecteur);
+        autre = connecteur;
+    }
+    if (destructions && destructions_suivies(base) == destructions && !ii_est_nul(&o) && !ii_est_nul(&connecteur)) {
+        g_paire.opposee = passe_derniere{passe_numero(), base, o.objet};
+        g_paire.destructions = destructions;
+        g_paire.d = *d;
+        g_paire.d_source = d_source;
+        g_paire.o_source = a_retour ? retour : *d;
+        g_paire.d_connecteur = connecteur;
+        g_paire.o_connecteur = autre;
+    }
     /* Nothing above moves this direction to another table. */
     numero_defaut(base, d, table_lue ? &table : nullptr);
 }
 
 }  // namespace
 
+namespace {
+
+/* The cardinalities of a direction and its opposite, the minimums read only
+** when neither maximum decides. */
+struct cardinalites {
+    int max_d, max_o, min_d = 0, min_o = 0;
+
+    cardinalites(bd_base* base, const ii* d, const ii* o)
+        : max_d(cardinalite_attr_code(base, d, D_CONN_MAX(), 1)), max_o(cardinalite_attr_code(base, o, D_CONN_MAX(), 1))
+    {
+        if (max_d == 2 || max_o == 2) return;
+        min_d = cardinalite_attr_code(base, d, D_CONN_MIN(), 0);
+        min_o = cardinalite_attr_code(base, o, D_CONN_MIN(), 0);
+    }
+};
+
+/* `d`'s child flag from its and its opposite's cardinalities. */
+void enfant_ecrire(bd_base* base, const ii* d, int max_d, int max_o, int min_d, int min_o)
+{
+    const meta_attr* enfant = D_EST_ENFANT();
+    if (max_d == 2) cpt::ecrire_entier(base, d, enfant, 0);
+    else if (max_o == 2) cpt::ecrire_entier(base, d, enfant, 1);
+    else if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
+    else cpt::ecrire_si_nul(base, d, enfant, 0);
+}
+
+/* Both directions' child flags: the cardinalities are read once for the two,
+** since the flags' writes change none of them. */
+void enfants_deduire(bd_base* base, const ii* d, const ii* o)
+{
+    const cardinalites c(base, d, o);
+    enfant_ecrire(base, d, c.max_d, c.max_o, c.min_d, c.min_o);
+    enfant_ecrire(base, o, c.max_o, c.max_d, c.min_o, c.min_d);
+}
+
+}  // namespace
+
 void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
 {
-    const int max_d = cardinalite_attr_code(base, d, D_CONN_MAX(), 1);
-    const int max_o = cardinalite_attr_code(base, o, D_CONN_MAX(), 1);
-    const meta_attr* enfant = D_EST_ENFANT();
-    if (max_d == 2) {
-        cpt::ecrire_entier(base, d, enfant, 0);
-        return;
-    }
-    if (max_o == 2) {
-        cpt::ecrire_entier(base, d, enfant, 1);
-        return;
-    }
-    const int min_d = cardinalite_attr_code(base, d, D_CONN_MIN(), 0);
-    const int min_o = cardinalite_attr_code(base, o, D_CONN_MIN(), 0);
-    if (min_d != min_o) cpt::ecrire_entier(base, d, enfant, min_d == 1 ? 1 : 0);
-    else cpt::ecrire_si_nul(base, d, enfant, 0);
+    const cardinalites c(base, d, o);
+    enfant_ecrire(base, d, c.max_d, c.max_o, c.min_d, c.min_o);
 }
 
 int direction_attr_vide(const ii* direction, const meta_attr* a)

@@ -93,7 +93,7 @@ void valeurs_unifiees_propager(trig_appel* t)
     const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, col->objet);
     if (c != COLONNE()) return;
     if (sans_valeurs) sans_valeurs->erase(col->objet);
-    if (bd_pii_existe(base, col) != 1) return;
+    if (!evenement_existe(t)) return;
     ii domaine{};
     if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine) || !uniforme(base, &domaine)) {
         if (sans_valeurs) sans_valeurs->emplace(col->objet, true);

@@ -4,16 +4,19 @@
 ** The row length is summed once per table and trigger pass: a length that a
 ** later pass imposes (a uniform domain) must still reach the table, in the
 ** transaction that made the table as in later ones.  A new table's physical
-** flags take their defaults, whatever the transaction that made it.
+** flags take their defaults, whatever the transaction that made it.  What
+** the rules of a pass found of an occurrence does not outlive its destruction.
 */
 #include "tests/modeller/screens/ecran_test.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/relational/relationnel.h"
 
 #include "platform/base/sys_temps.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +195,45 @@ TEST(TableTriggers, NewTableFlagsTakeTheirDefaults)
         EXPECT_EQ(lire_texte(donne, attr("table", "cache")), "1");
         EXPECT_EQ(lire_texte(donne, attr("table", "filegroup_defaut")), "1");
         EXPECT_EQ(lire_texte(donne, attr("table", "journaling")), "0");
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* What a rule found of its event's occurrence at each of its events, the
+** occurrence destroyed at the second. */
+std::vector<bool> g_trouvees;
+void detruire_colonne(trig_appel* t)
+{
+    g_trouvees.push_back(evenement_existe(t));
+    if (g_trouvees.size() == 2) bdut_detruire(t->base, t->occurrence);
+}
+
+/* A column renamed, recoded and aliased in one transaction: the rules meet
+** it for three events of one pass, and one destroys it at the second; what
+** the rules found of it before must not outlive the destruction. */
+TEST(TableTriggers, AColumnARuleDestroysMidPassIsFoundGone)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, c{}, garde{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            c = colonne_de(m, t, "C", 7);
+            garde = colonne_de(m, t, "D", 3);
+        });
+        /* Goes with the run's other triggers. */
+        cpt::trig_enregistrer(0x5288 | BD_TRIG_SANS_VALEUR, &detruire_colonne, {},
+                              {"colonne.nom", "colonne.nom_code", "colonne.alias"});
+        transaction([&] {
+            ecrire_texte(c, attr("colonne", "nom"), "C2");
+            ecrire_texte(c, attr("colonne", "nom_code"), "C2");
+            ecrire_texte(c, attr("colonne", "alias"), "C2");
+        });
+        EXPECT_EQ(g_trouvees, (std::vector<bool>{true, true, false}));
+        EXPECT_FALSE(cpt::existe(base(), &c));
+        EXPECT_TRUE(cpt::existe(base(), &garde));
+        EXPECT_EQ(longueur(t), "3") << "the table sums the column left";
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
