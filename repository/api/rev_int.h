@@ -12,6 +12,7 @@
 #include "repository/api/rev_source_sql.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,13 +23,23 @@ struct rev_trouvee {
     uint32_t nb = 0;
 };
 
+/* Texts hashed as the library hashes them, and looked up by that hash
+** whatever the table's size: the library's own text hash makes a table of
+** up to twenty keys compare the key asked with each, one node after another,
+** where a table's columns come some fifteen at a time. */
+struct rev_hachage_texte {
+    /* Not noexcept: the table then keeps each key's hash, and never hashes a stored key again. */
+    size_t operator()(const std::string& t) const { return std::hash<std::string_view>()(t); }
+};
+
 /* The members of one owner's key collection that this run has put there
 ** alone since it found the collection empty (rev_cle.cpp), by their key's
 ** text with ASCII letters in capitals. */
 struct rev_membres {
+    bool actif = false;    /* a record is kept; false once dropped */
     db_objet coll = 0;     /* the collection, once it exists */
     db_objet slot = 0;     /* the key's slot that holds it under the owner */
-    std::unordered_map<std::string, db_objet> par_cle;
+    std::unordered_map<std::string, db_objet, rev_hachage_texte> par_cle;
 };
 struct rev_membres_cle {
     const meta_coll* coll;
@@ -105,6 +116,10 @@ struct rev_etat {
     /* The key collections the run fills alone (rev_cle.cpp): a table's
     ** columns while the table is new. */
     std::unordered_map<rev_membres_cle, rev_membres, rev_membres_hachage> membres;
+    /* The entry of `membres` asked for last: the rows of one table's columns
+    ** ask for it one after another.  Entries stay while the run lasts. */
+    rev_membres_cle membres_dernier_cle{};
+    rev_membres* membres_dernier = nullptr;
     /* The owner of new occurrences per concept (rev_proprietaire): it
     ** depends only on the concept, the block's root and the project. */
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
