@@ -334,12 +334,28 @@ bool cle_pliee(const meta_attr* a, const valeurs_cle& vals, std::string* sortie)
 ** that the one asked for last is taken again without the table. */
 rev_membres* membres_entree(rev_etat& e, const rev_membres_cle& cle)
 {
-    if (e.membres_dernier && e.membres_dernier_cle == cle) return e.membres_dernier;
+    auto& recents = e.membres_recents;
+    if (recents[0].m && recents[0].cle == cle) return recents[0].m;
+    if (recents[1].m && recents[1].cle == cle) {
+        std::swap(recents[0], recents[1]);
+        return recents[0].m;
+    }
     auto it = e.membres.find(cle);
     if (it == e.membres.end()) return nullptr;
-    e.membres_dernier_cle = cle;
-    e.membres_dernier = &it->second;
+    recents[1] = recents[0];
+    recents[0] = {cle, &it->second};
     return &it->second;
+}
+
+/* The member of key `pliee` in the record `m`, or 0. */
+db_objet membre_de(rev_membres& m, const std::string& pliee)
+{
+    if (m.derniere && m.derniere_cle == pliee) return m.derniere;
+    auto it = m.par_cle.find(pliee);
+    if (it == m.par_cle.end()) return 0;
+    m.derniere_cle = pliee;
+    m.derniere = it->second;
+    return it->second;
 }
 
 /* The run's record of the collection `cle`, or null. */
@@ -388,8 +404,8 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
         rev_membres* m = membres_entree(e, cle);
         if (!m) {
             m = &e.membres[cle];
-            e.membres_dernier_cle = cle;
-            e.membres_dernier = m;
+            e.membres_recents[1] = e.membres_recents[0];
+            e.membres_recents[0] = {cle, m};
         }
         m->actif = true;
         m->slot = slot;
@@ -483,9 +499,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
-        auto it = membres->par_cle.find(pliee);
-        trouve = it != membres->par_cle.end();
-        if (trouve) ii_poser(sortie, it->second);
+        const db_objet membre = membre_de(*membres, pliee);
+        trouve = membre != 0;
+        if (trouve) ii_poser(sortie, membre);
     } else {
         convertir_differe();
         trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
@@ -590,9 +606,9 @@ int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* 
     if (!plier(pliee)) return -1;
     rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
-    auto it = m->par_cle.find(pliee);
-    if (it == m->par_cle.end()) return 0;
-    ii_poser(sortie, it->second);
+    const db_objet membre = membre_de(*m, pliee);
+    if (!membre) return 0;
+    ii_poser(sortie, membre);
     /* The record holds occurrences the run made of the key's concept: one
     ** that plays no role is its own leaf. */
     if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);

@@ -40,6 +40,11 @@ struct rev_membres {
     db_objet coll = 0;     /* the collection, once it exists */
     db_objet slot = 0;     /* the key's slot that holds it under the owner */
     std::unordered_map<std::string, db_objet, rev_hachage_texte> par_cle;
+    /* The key last found there and its member: a catalogue names one table
+    ** on every row of its columns.  A member once there stays while the
+    ** record lasts, and the record's end empties this with the rest. */
+    std::string derniere_cle;
+    db_objet derniere = 0;
 };
 struct rev_membres_cle {
     const meta_coll* coll;
@@ -116,10 +121,14 @@ struct rev_etat {
     /* The key collections the run fills alone (rev_cle.cpp): a table's
     ** columns while the table is new. */
     std::unordered_map<rev_membres_cle, rev_membres, rev_membres_hachage> membres;
-    /* The entry of `membres` asked for last: the rows of one table's columns
-    ** ask for it one after another.  Entries stay while the run lasts. */
-    rev_membres_cle membres_dernier_cle{};
-    rev_membres* membres_dernier = nullptr;
+    /* The two entries of `membres` asked for last: a column's row asks for
+    ** its schema's tables and its table's columns, as the rows before it
+    ** did.  Entries stay while the run lasts. */
+    struct membres_recent {
+        rev_membres_cle cle{};
+        rev_membres* m = nullptr;
+    };
+    membres_recent membres_recents[2];
     /* The owner of new occurrences per concept (rev_proprietaire): it
     ** depends only on the concept, the block's root and the project. */
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;
