@@ -149,11 +149,16 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     std::vector<ii> tables = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table"));
     for (const ii& t : tables) cles_et_index(d, t);
     const meta_attr* col_cat = A("colonne", "categorie");
-    for (const ii& t : tables) {
+    /* The foreign keys of each table, for the last pass too: nothing after
+    ** the first pass below makes, takes away, moves or recategorises a key. */
+    std::vector<std::vector<ii>> etrangeres(tables.size());
+    for (size_t i = 0; i < tables.size(); i++) {
+        const ii& t = tables[i];
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
         for (const ii& k : hote::voisins(db, &t, cles)) {
             if (!etrangere(db, k, cat)) continue;
+            etrangeres[i].push_back(k);
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
@@ -171,10 +176,9 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     const meta_attr* k_table = A("combinaison", "le_table");
     const meta_attr* k_membres = A("combinaison", "les_comb_coln");
     const meta_attr* conn_max = A("direction", "conn_max");
-    for (const ii& t : tables)
-        for (const ii& k : hote::voisins(db, &t, cles)) {
+    for (const std::vector<ii>& fks : etrangeres)
+        for (const ii& k : fks) {
             ii dir{}, ref{}, parent{};
-            if (!etrangere(db, k, cat)) continue;
             if (!hote::joindre(db, &k, k_direction, &dir)) continue;
             if (hote::texte(db, &dir, conn_max) == "1") continue;
             if (!hote::joindre(db, &k, k_cv, &ref) || !hote::joindre(db, &ref, k_table, &parent)) continue;

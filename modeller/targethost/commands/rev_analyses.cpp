@@ -537,13 +537,15 @@ void rev_cles_deduire(bd_base* db, const ii* schema)
             bool nul;
             uint32_t c = hote::entier(db, &k, cat, &nul);
             if (nul || (c != 0 && c != 3)) continue;
+            /* The key's members, read once: nothing below changes them before the key is done. */
+            const std::vector<ii> ms = hote::voisins(db, &k, membres);
             std::vector<db_objet> cols_cle;
-            for (const ii& m : hote::voisins(db, &k, membres)) {
+            for (const ii& m : ms) {
                 ii col{};
                 if (hote::joindre(db, &m, le_col, &col)) cols_cle.push_back(col.objet);
             }
             bool fait = false;
-            for (const ii& m : hote::voisins(db, &k, membres)) {
+            for (const ii& m : ms) {
                 ii col{}, r{};
                 if (fait || !hote::joindre(db, &m, le_col, &col) || hote::entier(db, &col, col_cat) != 1
                     || hote::joindre(db, &m, ref, &r))
