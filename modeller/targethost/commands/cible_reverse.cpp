@@ -63,8 +63,10 @@ std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
     return r;
 }
 
-/* Keys without an index take the index of the index key on the same columns; index keys go. */
-void cles_et_index(cible_descripteur* d, const ii& table)
+/* Keys without an index take the index of the index key on the same columns; index keys go.
+** A table without index keys is left as it was: its foreign keys, in their order, go to
+** `etrangeres` and the answer is true. */
+bool cles_et_index(cible_descripteur* d, const ii& table, std::vector<ii>* etrangeres)
 {
     bd_base* db = d->phys_db;
     const meta_attr* cat = A("combinaison", "categorie");
@@ -76,8 +78,10 @@ void cles_et_index(cible_descripteur* d, const ii& table)
         if (nul) continue;
         if (c == 0 || c == 1) cles.push_back(k);
         else if (c == 3) index_cles.push_back(k);
+        if (c == 1) etrangeres->push_back(k);
     }
-    if (index_cles.empty()) return;
+    if (index_cles.empty()) return true;
+    etrangeres->clear();
     std::vector<bool> parti(index_cles.size(), false);
     for (const ii& k : cles) {
         ii x{};
@@ -125,6 +129,7 @@ void cles_et_index(cible_descripteur* d, const ii& table)
             cles_renumeroter(&table, 3, nullptr, -1);
             break;
         }
+    return false;
 }
 
 /* Keys of category 1 (foreign) and 0 (candidate); a key without category is neither. */
@@ -147,18 +152,25 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     const meta_attr* cles = A("table", "les_combinaison");
     const meta_attr* colonnes = A("table", "les_colonne");
     std::vector<ii> tables = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table"));
-    for (const ii& t : tables) cles_et_index(d, t);
-    const meta_attr* col_cat = A("colonne", "categorie");
-    /* The foreign keys of each table, for the last pass too: nothing after
-    ** the first pass below makes, takes away, moves or recategorises a key. */
+    /* The foreign keys of each table as the index keys' pass read them,
+    ** read again when that pass changed any table's keys (a key taken away
+    ** may take others with it), and kept for the last pass: nothing from the
+    ** next pass on makes, takes away, moves or recategorises a key. */
     std::vector<std::vector<ii>> etrangeres(tables.size());
+    bool inchangees = true;
+    for (size_t i = 0; i < tables.size(); i++)
+        if (!cles_et_index(d, tables[i], &etrangeres[i])) inchangees = false;
+    const meta_attr* col_cat = A("colonne", "categorie");
     for (size_t i = 0; i < tables.size(); i++) {
         const ii& t = tables[i];
+        if (!inchangees) {
+            etrangeres[i].clear();
+            for (const ii& k : hote::voisins(db, &t, cles))
+                if (etrangere(db, k, cat)) etrangeres[i].push_back(k);
+        }
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
-        for (const ii& k : hote::voisins(db, &t, cles)) {
-            if (!etrangere(db, k, cat)) continue;
-            etrangeres[i].push_back(k);
+        for (const ii& k : etrangeres[i]) {
             rev_cle_membres_apparier(db, &k);
             rev_cle_option_maj(db, &k);
         }
