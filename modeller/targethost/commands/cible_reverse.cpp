@@ -175,10 +175,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
         const ii& t = tables[i];
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
-        for (const ii& k : etrangeres[i]) {
-            rev_cle_membres_apparier(db, &k);
-            rev_cle_option_maj(db, &k);
-        }
+        for (const ii& k : etrangeres[i]) rev_cle_etrangere_finir(db, &k);
         /* A column's category is read and, when it has none, written in one resolution. */
         for (const ii& c : hote::voisins(db, &t, colonnes)) {
             bd_valeur v{};
