@@ -33,6 +33,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct onglet_descripteur;
 struct rev_requete;
@@ -163,8 +165,12 @@ void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* te
 /* The post-passes' operations. */
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
 void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere);
+/* Both, in that order, the key's members read once. */
+void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere);
 /* Candidate and index keys made of foreign-key columns are tied to the foreign key's direction. */
 void rev_cles_deduire(bd_base* db, const ii* schema);
+/* The same over each table's keys that have a category, in order, with it, as the caller read them. */
+void rev_cles_deduire(bd_base* db, const std::vector<std::vector<std::pair<ii, uint32_t>>>& cles);
 /* The destination project's user-defined field "VQ CHECK NAME" of columns, found or created
 ** (d->check_name_cu), and a check constraint's name stored in it for a column. */
 void rev_udf_check_trouver(cible_descripteur* d);

@@ -329,6 +329,48 @@ bool cle_pliee(const meta_attr* a, const valeurs_cle& vals, std::string* sortie)
     return false;
 }
 
+/* The entry of the collection `cle` in the run's records, or null.  An
+** entry stays for the run once made (a dropped record only empties it), so
+** that the one asked for last is taken again without the table. */
+rev_membres* membres_entree(rev_etat& e, const rev_membres_cle& cle)
+{
+    auto& recents = e.membres_recents;
+    if (recents[0].m && recents[0].cle == cle) return recents[0].m;
+    if (recents[1].m && recents[1].cle == cle) {
+        std::swap(recents[0], recents[1]);
+        return recents[0].m;
+    }
+    auto it = e.membres.find(cle);
+    if (it == e.membres.end()) return nullptr;
+    recents[1] = recents[0];
+    recents[0] = {cle, &it->second};
+    return &it->second;
+}
+
+/* The member of key `pliee` in the record `m`, or 0. */
+db_objet membre_de(rev_membres& m, const std::string& pliee)
+{
+    if (m.derniere && m.derniere_cle == pliee) return m.derniere;
+    auto it = m.par_cle.find(pliee);
+    if (it == m.par_cle.end()) return 0;
+    m.derniere_cle = pliee;
+    m.derniere = it->second;
+    return it->second;
+}
+
+/* The run's record of the collection `cle`, or null. */
+rev_membres* membres_chercher(rev_etat& e, const rev_membres_cle& cle)
+{
+    rev_membres* m = membres_entree(e, cle);
+    return m && m->actif ? m : nullptr;
+}
+
+/* Drops the run's record of a collection. */
+void membres_oublier(rev_membres& m)
+{
+    m = rev_membres{};
+}
+
 /* The run's record of the members of `c` under `proprietaire`, while it
 ** still says what the index would: the store holds the collection as the
 ** run appended it since it was empty (nothing has read it by key, taken a
@@ -346,29 +388,35 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
     const meta_dir* inverse = c->pmdir_tri->pmdir_dest;
     if (inverse && inverse->card_max == 1) return nullptr;
     const rev_membres_cle cle{c, proprietaire.objet};
-    auto it = e.membres.find(cle);
-    const bool nouveau = it == e.membres.end();
+    rev_membres* connu = membres_chercher(e, cle);
+    const bool nouveau = !connu;
     if (nouveau && !commencer) return nullptr;
     /* A record starts only under a slot of the key that holds a collection,
     ** which the meta-model fixes: a record keeps it, and is not tested again. */
     db_contexte* ctx = bd_trans_ouvrir(db);
-    const db_objet slot = nouveau ? bd_slot_coll(db, c) : it->second.slot;
+    const db_objet slot = nouveau ? bd_slot_coll(db, c) : connu->slot;
     if (nouveau && (!slot || !db_lien_statut_teste(ctx, slot, DB_LS_N))) return nullptr;
     db_objet coll = 0;
     if (!db_slot_get(ctx, slot, proprietaire.objet, &coll)) coll = 0;
     const uint32_t nb = coll ? db_vec_get_nb(ctx, coll) : 0;
     if (nouveau) {
         if (nb) return nullptr;
-        rev_membres& m = e.membres[cle];
-        m.slot = slot;
-        return &m;
+        rev_membres* m = membres_entree(e, cle);
+        if (!m) {
+            m = &e.membres[cle];
+            e.membres_recents[1] = e.membres_recents[0];
+            e.membres_recents[0] = {cle, m};
+        }
+        m->actif = true;
+        m->slot = slot;
+        return m;
     }
-    rev_membres& m = it->second;
+    rev_membres& m = *connu;
     const uint32_t nb_membres = uint32_t(m.par_cle.size());
     const bool bon = nb == nb_membres
                      && (!nb_membres || (coll && (!m.coll || m.coll == coll) && db_index_differe_nb(ctx, coll) == nb_membres));
     if (!bon) {
-        e.membres.erase(it);
+        membres_oublier(m);
         return nullptr;
     }
     if (coll) m.coll = coll;
@@ -451,9 +499,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
-        auto it = membres->par_cle.find(pliee);
-        trouve = it != membres->par_cle.end();
-        if (trouve) ii_poser(sortie, it->second);
+        const db_objet membre = membre_de(*membres, pliee);
+        trouve = membre != 0;
+        if (trouve) ii_poser(sortie, membre);
     } else {
         convertir_differe();
         trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
@@ -506,9 +554,9 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** once the record's plain values are written: the record counts it, and
     ** a link that never comes shows in the count. */
     if (membres) {
-        auto it = e.membres.find(rev_membres_cle{c, proprietaire.objet});
-        if (it != e.membres.end() && !it->second.par_cle.emplace(std::move(pliee), sortie->objet).second)
-            e.membres.erase(it);
+        const rev_membres_cle cle_membres{c, proprietaire.objet};
+        rev_membres* m = membres_chercher(e, cle_membres);
+        if (m && !m->par_cle.emplace(std::move(pliee), sortie->objet).second) membres_oublier(*m);
     }
     return 1;
 }
@@ -552,15 +600,15 @@ int membre_plie(rev_etat* e, const ii* proprietaire, const meta_coll* coll, ii* 
 {
     ii_poser(sortie, 0);
     if (!e || !proprietaire || !coll || ii_est_nul(proprietaire)
-        || !e->membres.count(rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
+        || !membres_chercher(*e, rev_membres_cle{coll, proprietaire->objet}) || !part_texte(e->bloc->db, coll))
         return -1;
     std::string pliee;
     if (!plier(pliee)) return -1;
     rev_membres* m = membres_de(*e, coll, *proprietaire, false);
     if (!m) return -1;
-    auto it = m->par_cle.find(pliee);
-    if (it == m->par_cle.end()) return 0;
-    ii_poser(sortie, it->second);
+    const db_objet membre = membre_de(*m, pliee);
+    if (!membre) return 0;
+    ii_poser(sortie, membre);
     /* The record holds occurrences the run made of the key's concept: one
     ** that plays no role is its own leaf. */
     if (coll->pmcomp->flags & COMP_ROLE) bd_get_ii_leaf(e->bloc->db, sortie, sortie);

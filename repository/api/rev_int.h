@@ -12,6 +12,7 @@
 #include "repository/api/rev_source_sql.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,13 +23,28 @@ struct rev_trouvee {
     uint32_t nb = 0;
 };
 
+/* Texts hashed as the library hashes them, and looked up by that hash
+** whatever the table's size: the library's own text hash makes a table of
+** up to twenty keys compare the key asked with each, one node after another,
+** where a table's columns come some fifteen at a time. */
+struct rev_hachage_texte {
+    /* Not noexcept: the table then keeps each key's hash, and never hashes a stored key again. */
+    size_t operator()(const std::string& t) const { return std::hash<std::string_view>()(t); }
+};
+
 /* The members of one owner's key collection that this run has put there
 ** alone since it found the collection empty (rev_cle.cpp), by their key's
 ** text with ASCII letters in capitals. */
 struct rev_membres {
+    bool actif = false;    /* a record is kept; false once dropped */
     db_objet coll = 0;     /* the collection, once it exists */
     db_objet slot = 0;     /* the key's slot that holds it under the owner */
-    std::unordered_map<std::string, db_objet> par_cle;
+    std::unordered_map<std::string, db_objet, rev_hachage_texte> par_cle;
+    /* The key last found there and its member: a catalogue names one table
+    ** on every row of its columns.  A member once there stays while the
+    ** record lasts, and the record's end empties this with the rest. */
+    std::string derniere_cle;
+    db_objet derniere = 0;
 };
 struct rev_membres_cle {
     const meta_coll* coll;
@@ -105,6 +121,14 @@ struct rev_etat {
     /* The key collections the run fills alone (rev_cle.cpp): a table's
     ** columns while the table is new. */
     std::unordered_map<rev_membres_cle, rev_membres, rev_membres_hachage> membres;
+    /* The two entries of `membres` asked for last: a column's row asks for
+    ** its schema's tables and its table's columns, as the rows before it
+    ** did.  Entries stay while the run lasts. */
+    struct membres_recent {
+        rev_membres_cle cle{};
+        rev_membres* m = nullptr;
+    };
+    membres_recent membres_recents[2];
     /* The owner of new occurrences per concept (rev_proprietaire): it
     ** depends only on the concept, the block's root and the project. */
     std::unordered_map<const meta_comp*, std::pair<db_objet, ii>> proprietaires;

@@ -27,6 +27,7 @@
 #include <set>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -810,6 +811,30 @@ void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* n
     ecrire_texte(db, o, nom_code, texte);
 }
 
+/* An integer attribute's value, read once; false when it is null (as cible_nul
+** answers), its value then as cible_entier reads it. */
+bool entier_lu(bd_base* db, const ii& o, const meta_attr* a, uint32_t* n)
+{
+    *n = 0;
+    if (!a || ii_est_nul(&o)) return false;
+    bd_valeur v{};
+    bdut_consulter(db, &o, a, &v);
+    if (v.flags & BD_VAL_NUL) return false;
+    if (!v.type) return true;
+    std::memcpy(n, bd_val(&v), std::min<size_t>(sizeof *n, v.type->longueur));
+    if (v.type->longueur == 2) *n &= 0xFFFF;
+    else if (v.type->longueur == 1) *n &= 0xFF;
+    return true;
+}
+
+/* A name under its owner, hashed. */
+struct nom_par_proprietaire {
+    size_t operator()(const std::pair<db_objet, std::string>& x) const
+    {
+        return std::hash<std::string>()(x.second) ^ (size_t(x.first) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 }  // namespace
 
 /* Each name is read once: a rename writes only the occurrence renamed, and
@@ -822,8 +847,10 @@ void srv_after_rev_pfn(cible_descripteur* d)
     const meta_attr* idx_nom = A(ctx, "index", "nom");
     const meta_attr* idx_nom_code = A(ctx, "index", "nom_code");
     std::vector<ii> index = cible_voisins(db, &d->phys_schema_ii, m.schema_les_index);
-    /* Names taken, per owner: a short name that clashes keeps the long form. */
-    std::set<std::pair<db_objet, std::string>> pris;
+    /* Names taken, per owner: a short name that clashes keeps the long form.
+    ** Only asked whether a name is there: a catalogue has thousands of indexes. */
+    std::unordered_set<std::pair<db_objet, std::string>, nom_par_proprietaire> pris;
+    pris.reserve(2 * index.size());
     struct a_renommer {
         ii x;
         db_objet user;
@@ -866,10 +893,10 @@ void srv_after_rev_pfn(cible_descripteur* d)
         for (const ii& k : cles) noms.push_back(cible_texte(db, &k, comb_nom));
         for (size_t i = 0; i < cles.size(); i++) {
             const ii& k = cles[i];
-            const std::string nom = noms[i];
-            if (nom.find('.') == std::string::npos || cible_nul(db, &k, m.combinaison_categorie)) continue;
-            std::string court = cible_entier(db, &k, m.combinaison_categorie) == 1 ? nom.substr(0, nom.find('.'))
-                                                                                 : apres_dernier_point(nom);
+            const std::string& nom = noms[i];
+            uint32_t categorie = 0;
+            if (nom.find('.') == std::string::npos || !entier_lu(db, k, m.combinaison_categorie, &categorie)) continue;
+            std::string court = categorie == 1 ? nom.substr(0, nom.find('.')) : apres_dernier_point(nom);
             bool existe = court.empty();
             for (const std::string& y : noms) existe = existe || y == court;
             if (!existe) {

@@ -63,8 +63,10 @@ std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
     return r;
 }
 
-/* Keys without an index take the index of the index key on the same columns; index keys go. */
-void cles_et_index(cible_descripteur* d, const ii& table)
+/* Keys without an index take the index of the index key on the same columns; index keys go.
+** A table without index keys is left as it was: its keys that have a category, in their
+** order and with it, go to `lues` and the answer is true. */
+bool cles_et_index(cible_descripteur* d, const ii& table, std::vector<std::pair<ii, uint32_t>>* lues)
 {
     bd_base* db = d->phys_db;
     const meta_attr* cat = A("combinaison", "categorie");
@@ -76,8 +78,10 @@ void cles_et_index(cible_descripteur* d, const ii& table)
         if (nul) continue;
         if (c == 0 || c == 1) cles.push_back(k);
         else if (c == 3) index_cles.push_back(k);
+        lues->emplace_back(k, c);
     }
-    if (index_cles.empty()) return;
+    if (index_cles.empty()) return true;
+    lues->clear();
     std::vector<bool> parti(index_cles.size(), false);
     for (const ii& k : cles) {
         ii x{};
@@ -125,14 +129,10 @@ void cles_et_index(cible_descripteur* d, const ii& table)
             cles_renumeroter(&table, 3, nullptr, -1);
             break;
         }
+    return false;
 }
 
-/* Keys of category 1 (foreign) and 0 (candidate); a key without category is neither. */
-bool etrangere(bd_base* db, const ii& k, const meta_attr* cat)
-{
-    bool nul;
-    return hote::entier(db, &k, cat, &nul) == 1 && !nul;
-}
+/* Keys of category 0 (candidate); a key without category is none. */
 bool candidate(bd_base* db, const ii& k, const meta_attr* cat)
 {
     bool nul;
@@ -147,16 +147,35 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     const meta_attr* cles = A("table", "les_combinaison");
     const meta_attr* colonnes = A("table", "les_colonne");
     std::vector<ii> tables = hote::voisins(db, &d->phys_schema_ii, A("repres_velq", "les_table"));
-    for (const ii& t : tables) cles_et_index(d, t);
+    /* Each table's keys that have a category, with it, as the index keys'
+    ** pass read them; read again when that pass changed any table's keys (a
+    ** key taken away may take others with it).  Nothing from the next pass
+    ** on makes, takes away, moves or recategorises a key: the deduction and
+    ** the last pass take them as they are. */
+    std::vector<std::vector<std::pair<ii, uint32_t>>> lues(tables.size());
+    bool inchangees = true;
+    for (size_t i = 0; i < tables.size(); i++)
+        if (!cles_et_index(d, tables[i], &lues[i])) inchangees = false;
+    if (!inchangees)
+        for (size_t i = 0; i < tables.size(); i++) {
+            lues[i].clear();
+            for (const ii& k : hote::voisins(db, &tables[i], cles)) {
+                bool nul;
+                uint32_t c = hote::entier(db, &k, cat, &nul);
+                if (!nul) lues[i].emplace_back(k, c);
+            }
+        }
+    /* The foreign keys of each table, for the last pass too. */
+    std::vector<std::vector<ii>> etrangeres(tables.size());
+    for (size_t i = 0; i < tables.size(); i++)
+        for (const auto& [k, c] : lues[i])
+            if (c == 1) etrangeres[i].push_back(k);
     const meta_attr* col_cat = A("colonne", "categorie");
-    for (const ii& t : tables) {
+    for (size_t i = 0; i < tables.size(); i++) {
+        const ii& t = tables[i];
         /* The foreign keys first: they make their member columns foreign (1), and only the
         ** columns still without a category then take 0, which the keys would write over. */
-        for (const ii& k : hote::voisins(db, &t, cles)) {
-            if (!etrangere(db, k, cat)) continue;
-            rev_cle_membres_apparier(db, &k);
-            rev_cle_option_maj(db, &k);
-        }
+        for (const ii& k : etrangeres[i]) rev_cle_etrangere_finir(db, &k);
         /* A column's category is read and, when it has none, written in one resolution. */
         for (const ii& c : hote::voisins(db, &t, colonnes)) {
             bd_valeur v{};
@@ -164,17 +183,16 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
             bdut_modifier_si_nul(db, &c, col_cat, &v);
         }
     }
-    rev_cles_deduire(db, &d->phys_schema_ii);
+    rev_cles_deduire(db, lues);
     /* A foreign key as wide as a candidate key of its parent reaches one parent row. */
     const meta_attr* k_direction = A("combinaison", "le_direction");
     const meta_attr* k_cv = A("combinaison", "le_combinaison_cv");
     const meta_attr* k_table = A("combinaison", "le_table");
     const meta_attr* k_membres = A("combinaison", "les_comb_coln");
     const meta_attr* conn_max = A("direction", "conn_max");
-    for (const ii& t : tables)
-        for (const ii& k : hote::voisins(db, &t, cles)) {
+    for (const std::vector<ii>& fks : etrangeres)
+        for (const ii& k : fks) {
             ii dir{}, ref{}, parent{};
-            if (!etrangere(db, k, cat)) continue;
             if (!hote::joindre(db, &k, k_direction, &dir)) continue;
             if (hote::texte(db, &dir, conn_max) == "1") continue;
             if (!hote::joindre(db, &k, k_cv, &ref) || !hote::joindre(db, &ref, k_table, &parent)) continue;

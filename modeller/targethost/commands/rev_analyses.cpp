@@ -524,66 +524,87 @@ void rev_udf_check_trouver(cible_descripteur* d)
     d->check_name_cu = u;
 }
 
-void rev_cles_deduire(bd_base* db, const ii* schema)
+namespace {
+
+/* rev_cles_deduire for one table, given its keys that have a category, in order, with it. */
+void cles_deduire_table(bd_base* db, const std::vector<std::pair<ii, uint32_t>>& cles)
 {
-    const meta_attr* cat = A("combinaison", "categorie");
     const meta_attr* col_cat = A("colonne", "categorie");
     const meta_attr* membres = A("combinaison", "les_comb_coln");
     const meta_attr* le_col = A("comb_coln", "le_colonne");
     const meta_attr* ref = A("comb_coln", "le_comb_coln_cv");
-    for (const ii& t : hote::voisins(db, schema, A("repres_velq", "les_table"))) {
-        std::vector<ii> cles = hote::voisins(db, &t, A("table", "les_combinaison"));
-        for (const ii& k : cles) {
-            bool nul;
-            uint32_t c = hote::entier(db, &k, cat, &nul);
-            if (nul || (c != 0 && c != 3)) continue;
-            std::vector<db_objet> cols_cle;
-            for (const ii& m : hote::voisins(db, &k, membres)) {
-                ii col{};
-                if (hote::joindre(db, &m, le_col, &col)) cols_cle.push_back(col.objet);
-            }
-            bool fait = false;
-            for (const ii& m : hote::voisins(db, &k, membres)) {
-                ii col{}, r{};
-                if (fait || !hote::joindre(db, &m, le_col, &col) || hote::entier(db, &col, col_cat) != 1
-                    || hote::joindre(db, &m, ref, &r))
-                    continue;
-                for (const ii& fk : cles) {
-                    bool nul;
-                    if (hote::entier(db, &fk, cat, &nul) != 1 || nul) continue;
-                    std::vector<db_objet> cols_fk;
-                    for (const ii& mf : hote::voisins(db, &fk, membres)) {
-                        ii x{};
-                        if (hote::joindre(db, &mf, le_col, &x)) cols_fk.push_back(x.objet);
-                    }
-                    if (std::find(cols_fk.begin(), cols_fk.end(), col.objet) == cols_fk.end()) continue;
-                    bool inclus = std::all_of(cols_fk.begin(), cols_fk.end(), [&](db_objet o) {
-                        return std::find(cols_cle.begin(), cols_cle.end(), o) != cols_cle.end();
-                    });
-                    if (!inclus) continue;
-                    ii dir{};
-                    if (!hote::joindre(db, &fk, A("combinaison", "le_direction"), &dir)) break;
-                    bool lie = false;
-                    for (const ii& cd : hote::voisins(db, &k, A("combinaison", "les_comb_dir"))) {
-                        ii x{};
-                        if (hote::joindre(db, &cd, A("comb_dir", "le_direction"), &x) && x.objet == dir.objet) lie = true;
-                    }
-                    if (!lie) {
-                        ii schema_k{};
-                        hote::joindre(db, &k, A("combinaison", "le_repres_velq"), &schema_k);
-                        ii cd = creer(db, "comb_dir", schema_k);
-                        lier(db, cd, A("comb_dir", "le_repres_velq"), schema_k);
-                        lier(db, cd, A("comb_dir", "le_combinaison"), k);
-                        lier(db, cd, A("comb_dir", "le_direction"), dir);
-                        bd_valeur s{};
-                        sequence_suivante_defaut(db, &k, A("combinaison", "les_comb_dir"), &s);
-                        bdut_modifier(db, &cd, A("comb_dir", "sequence"), &s);
-                    }
-                    rev_cle_membres_apparier(db, &fk);
-                    fait = true;
-                    break;
+    for (const auto& [k, c] : cles) {
+        if (c != 0 && c != 3) continue;
+        /* The key's members, read once: nothing below changes them before the key is done. */
+        const std::vector<ii> ms = hote::voisins(db, &k, membres);
+        std::vector<db_objet> cols_cle;
+        for (const ii& m : ms) {
+            ii col{};
+            if (hote::joindre(db, &m, le_col, &col)) cols_cle.push_back(col.objet);
+        }
+        bool fait = false;
+        for (const ii& m : ms) {
+            ii col{}, r{};
+            if (fait || !hote::joindre(db, &m, le_col, &col) || hote::entier(db, &col, col_cat) != 1
+                || hote::joindre(db, &m, ref, &r))
+                continue;
+            for (const auto& [fk, categorie_fk] : cles) {
+                if (categorie_fk != 1) continue;
+                std::vector<db_objet> cols_fk;
+                for (const ii& mf : hote::voisins(db, &fk, membres)) {
+                    ii x{};
+                    if (hote::joindre(db, &mf, le_col, &x)) cols_fk.push_back(x.objet);
                 }
+                if (std::find(cols_fk.begin(), cols_fk.end(), col.objet) == cols_fk.end()) continue;
+                bool inclus = std::all_of(cols_fk.begin(), cols_fk.end(), [&](db_objet o) {
+                    return std::find(cols_cle.begin(), cols_cle.end(), o) != cols_cle.end();
+                });
+                if (!inclus) continue;
+                ii dir{};
+                if (!hote::joindre(db, &fk, A("combinaison", "le_direction"), &dir)) break;
+                bool lie = false;
+                for (const ii& cd : hote::voisins(db, &k, A("combinaison", "les_comb_dir"))) {
+                    ii x{};
+                    if (hote::joindre(db, &cd, A("comb_dir", "le_direction"), &x) && x.objet == dir.objet) lie = true;
+                }
+                if (!lie) {
+                    ii schema_k{};
+                    hote::joindre(db, &k, A("combinaison", "le_repres_velq"), &schema_k);
+                    ii cd = creer(db, "comb_dir", schema_k);
+                    lier(db, cd, A("comb_dir", "le_repres_velq"), schema_k);
+                    lier(db, cd, A("comb_dir", "le_combinaison"), k);
+                    lier(db, cd, A("comb_dir", "le_direction"), dir);
+                    bd_valeur s{};
+                    sequence_suivante_defaut(db, &k, A("combinaison", "les_comb_dir"), &s);
+                    bdut_modifier(db, &cd, A("comb_dir", "sequence"), &s);
+                }
+                rev_cle_membres_apparier(db, &fk);
+                fait = true;
+                break;
             }
         }
     }
+}
+
+}  // namespace
+
+void rev_cles_deduire(bd_base* db, const ii* schema)
+{
+    const meta_attr* cat = A("combinaison", "categorie");
+    /* Neither the tables' keys nor their categories change here: each table's are read at its turn. */
+    std::vector<std::pair<ii, uint32_t>> cles;
+    for (const ii& t : hote::voisins(db, schema, A("repres_velq", "les_table"))) {
+        cles.clear();
+        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
+            bool nul;
+            uint32_t c = hote::entier(db, &k, cat, &nul);
+            if (!nul) cles.emplace_back(k, c);
+        }
+        cles_deduire_table(db, cles);
+    }
+}
+
+void rev_cles_deduire(bd_base* db, const std::vector<std::vector<std::pair<ii, uint32_t>>>& cles)
+{
+    for (const auto& t : cles) cles_deduire_table(db, t);
 }

@@ -12,7 +12,7 @@
 ** Interface (cible_reverse.h):  rev_attr_defaut, rev_texte_extraire2, rev_proprietaire_creer,
 **     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
 **     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
-**     rev_cle_option_maj
+**     rev_cle_option_maj, rev_cle_etrangere_finir
 ** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, rev_membre_trouver, bdut_add_hier,
 **         bdut_modifier, cles_renumeroter, texte_mot_chercher
 */
@@ -429,29 +429,44 @@ void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* te
     from_str(d->ctx, bd_val(sortie), a->pmtype, rev_texte_apres(texte, mot).c_str());
 }
 
-void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere)
+namespace {
+
+/* rev_cle_membres_apparier; when it reads the key's members, their columns
+** go to `colonnes` and the answer is true. */
+bool apparier(bd_base* db, const ii* cle_etrangere, std::vector<ii>* colonnes)
 {
     const noms_cles& x = noms();
     ii ref{};
-    if (!hote::joindre(db, cle_etrangere, x.k_cv, &ref)) return;
+    if (!hote::joindre(db, cle_etrangere, x.k_cv, &ref)) return false;
     std::vector<ii> ms = hote::voisins(db, cle_etrangere, x.k_membres, x.m_sequence);
     std::vector<ii> rs = hote::voisins(db, &ref, x.k_membres, x.m_sequence);
     for (size_t i = 0; i < ms.size(); i++) {
         ii col{};
-        if (hote::joindre(db, &ms[i], x.m_colonne, &col)) ecrire_entier(db, col, x.col_categorie, 1);
+        if (hote::joindre(db, &ms[i], x.m_colonne, &col)) {
+            ecrire_entier(db, col, x.col_categorie, 1);
+            if (colonnes) colonnes->push_back(col);
+        }
         if (i < rs.size()) lier(db, ms[i], x.m_cv, rs[i]);
     }
+    return true;
 }
 
-void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
+/* rev_cle_option_maj, over the key's member columns when the caller has them. */
+void option_maj(bd_base* db, const ii* cle_etrangere, const std::vector<ii>* colonnes)
 {
     const noms_cles& x = noms();
     ii dir{}, src{}, index{};
     if (!hote::joindre(db, cle_etrangere, x.k_direction, &dir)) return;
+    std::vector<ii> lues;
+    if (!colonnes) {
+        for (const ii& m : hote::voisins(db, cle_etrangere, x.k_membres)) {
+            ii col{};
+            if (hote::joindre(db, &m, x.m_colonne, &col)) lues.push_back(col);
+        }
+        colonnes = &lues;
+    }
     bool nul_possible = false;
-    for (const ii& m : hote::voisins(db, cle_etrangere, x.k_membres)) {
-        ii col{};
-        if (!hote::joindre(db, &m, x.m_colonne, &col)) continue;
+    for (const ii& col : *colonnes) {
         bool nul;
         if (hote::entier(db, &col, x.col_null_poss, &nul) || nul) nul_possible = true;
     }
@@ -461,4 +476,25 @@ void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
     bool unique = hote::joindre(db, cle_etrangere, x.k_index, &index) && hote::vrai(db, &index, x.i_unique);
     ecrire_texte(db, src, x.d_conn_min, "0");
     ecrire_texte(db, src, x.d_conn_max, unique ? "1" : "N");
+}
+
+}  // namespace
+
+void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere)
+{
+    apparier(db, cle_etrangere, nullptr);
+}
+
+void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
+{
+    option_maj(db, cle_etrangere, nullptr);
+}
+
+void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere)
+{
+    /* The pairing writes the member columns' category and the members' links,
+    ** which neither change the key's members nor their columns' nullability. */
+    std::vector<ii> colonnes;
+    const bool lues = apparier(db, cle_etrangere, &colonnes);
+    option_maj(db, cle_etrangere, lues ? &colonnes : nullptr);
 }

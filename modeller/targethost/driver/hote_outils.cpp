@@ -249,13 +249,19 @@ std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, con
 {
     std::vector<ii> r;
     if (!lien || ii_est_nul(occ)) return r;
+    /* Room for a table's keys or a key's members at the first one: grown one
+    ** by one, the list cost more than the walk itself. */
+    auto ajouter = [&r](const ii& o) {
+        if (r.empty()) r.reserve(8);
+        r.push_back(o);
+    };
     ii_enum e;
     ii x{};
     if (ordre) {
         /* Most keys of a catalogue have one member, which needs no order: preparing the engine's
         ** sort costs more than walking the link once to see whether there is a second. */
         ii_enum_debut(base, &e, 0, occ, lien, &x);
-        while (r.size() < 2 && ii_enum_suivant(&e)) r.push_back(x);
+        while (r.size() < 2 && ii_enum_suivant(&e)) ajouter(x);
         ii_enum_fin(&e);
         if (r.size() < 2) return r;
         r.clear();
@@ -266,7 +272,7 @@ std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, con
         ii_enum_sort_prepare(tri, ordre, 1, nullptr);
         ii_enum_sort(&e, tri);
     }
-    while (ii_enum_suivant(&e)) r.push_back(x);
+    while (ii_enum_suivant(&e)) ajouter(x);
     ii_enum_fin(&e);
     return r;
 }

@@ -601,6 +601,39 @@ TEST_F(RevExec, ColumnsOfANewTableAreFoundAsTheIndexWouldFindThem)
     }
 }
 
+/* Column A's callback takes its table away, the schema's only one: B then
+** finds no table, nor does C, which finds the schema empty again and keeps
+** a new record of it, where the T that A found must not answer.  The T made
+** after is found by D and E, whatever the case of its name. */
+int32_t rappel_table_perdue(bd_base* db, ii* occ, const char*, uint32_t, void*)
+{
+    ModeleRepiTest& t = *temoin_table.t;
+    if (t.lire_texte(*occ, t.attr("colonne", "nom")) != "A") return 1;
+    ii table{};
+    EXPECT_TRUE(bdut_join(db, occ, t.attr("colonne", "le_table"), &table));
+    bdut_detruire(db, &table);
+    return 0;
+}
+
+TEST_F(RevExec, ATableTakenAwayIsNotFoundByTheNameItHad)
+{
+    es_flux flux{};
+    ASSERT_EQ(es_ouvrir2(ctx(), nullptr, &flux, ES_FICHIER, ES_F_LIRE, chemin_fixture("table_perdue.txt").c_str(), nullptr), 0);
+    a_la_sortie fermer([&] { es_fermer2(ctx(), &flux); });
+    bloc_test d(metas, *this);
+    d.colonne.insert(d.colonne.begin() + 2, {"SEEN", reinterpret_cast<const void*>(&rappel_table_perdue), {0}, 1, REV_CHAMP_RAPPEL});
+    d.enregs[1].champs = d.colonne.data();
+    d.enregs[1].nb_champs = int16_t(d.colonne.size());
+    rev_bloc b = d.bloc(base, &schema);
+    b.entree = &flux;
+    temoin_table = {geste::detruire, this, {}};
+    ASSERT_EQ(executer(b), 1);
+    EXPECT_EQ(enumerer(0, &schema, attr("repres_velq", "les_table")).size(), 1u);
+    EXPECT_EQ(liste(table_nommee("T"), "table", "les_colonne", "colonne", "longueur"),
+              (std::vector<std::string>{"D:4", "E:5"}));
+    EXPECT_EQ(enumerer(II_ENUM_COMP, &schema, comp("colonne")).size(), 2u) << "B and C found no table";
+}
+
 /* A column names its table as the catalogue spells it: letter case aside,
 ** it is the table the run made; a name that differs by a letter is no
 ** table, and a name beyond ASCII is found too. */
