@@ -1043,20 +1043,18 @@ uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets
 
 namespace {
 
-/* Sorts blocks by rounded size `r`, then by place in the layout `v`, as a
-** comparison sort on that order would (no two blocks share a place): a
-** radix sort of the two as one key, a few passes over a few hundred
-** thousand blocks instead of some twenty comparisons each.  Without the
-** memory for its copy, the comparison sort does it. */
+/* The indexes of `blocs` in the order of their rounded size `r`, then of
+** their place in the layout `v`, as a comparison sort on that order would
+** give it (no two blocks share a place): a radix sort of 8-byte keys, size
+** and place over the index, a few passes over a few hundred thousand
+** blocks instead of some twenty comparisons each, that move the keys and
+** not the blocks.  When the three do not fit in a key, the comparison sort
+** does it, as for a few blocks; may throw std::bad_alloc. */
 template <class T>
-void par_taille_puis_place(std::vector<T>& blocs)
+std::vector<uint32_t> par_taille_puis_place(const std::vector<T>& blocs)
 {
-    auto avant = [](const T& x, const T& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; };
     size_t n = blocs.size();
-    if (n < 1024) {
-        std::sort(blocs.begin(), blocs.end(), avant);
-        return;
-    }
+    std::vector<uint32_t> ordre(n);
     uint32_t vmax = 0, rmax = 0;
     for (const T& x : blocs) {
         vmax = std::max(vmax, x.v);
@@ -1065,33 +1063,54 @@ void par_taille_puis_place(std::vector<T>& blocs)
     /* Sizes are whole words. */
     const uint32_t bits_v = uint32_t(std::bit_width(vmax));
     const uint32_t bits = bits_v + uint32_t(std::bit_width(rmax >> 2));
-    std::unique_ptr<T[]> copie(new (std::nothrow) T[n]);
-    if (!copie) {
-        std::sort(blocs.begin(), blocs.end(), avant);
-        return;
-    }
+    const uint32_t bits_i = n ? uint32_t(std::bit_width(n - 1)) : 0;
     constexpr uint32_t LARGEUR_MAX = 13;
     const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
+    if (n < 1024 || bits + bits_i > 64 || passes > 4) {
+        for (size_t i = 0; i < n; ++i) ordre[i] = uint32_t(i);
+        std::sort(ordre.begin(), ordre.end(), [&blocs](uint32_t a, uint32_t b) {
+            const T& x = blocs[a];
+            const T& y = blocs[b];
+            return x.r != y.r ? x.r < y.r : x.v < y.v;
+        });
+        return ordre;
+    }
     const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
     const uint64_t masque = (uint64_t(1) << largeur) - 1;
-    auto cle = [bits_v](const T& x) { return uint64_t(x.r >> 2) << bits_v | x.v; };
-    T* src = blocs.data();
-    T* dst = copie.get();
-    uint32_t compte[size_t(1) << LARGEUR_MAX];
+    const size_t nb_chiffres = size_t(1) << largeur;
+    std::vector<uint64_t> cles(2 * n);
+    std::vector<uint32_t> comptes(size_t(passes) * nb_chiffres);
+    /* Every pass's digits are counted in the one pass that makes the keys,
+    ** at most four (46 bits), without a loop. */
+    uint32_t* c0 = comptes.data();
+    uint32_t* c1 = c0 + (passes > 1 ? nb_chiffres : 0);
+    uint32_t* c2 = c1 + (passes > 2 ? nb_chiffres : 0);
+    uint32_t* c3 = c2 + (passes > 3 ? nb_chiffres : 0);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t c = uint64_t(blocs[i].r >> 2) << bits_v | blocs[i].v;
+        cles[i] = c << bits_i | i;
+        ++c0[c & masque];
+        if (passes > 1) ++c1[(c >> largeur) & masque];
+        if (passes > 2) ++c2[(c >> 2 * largeur) & masque];
+        if (passes > 3) ++c3[(c >> 3 * largeur) & masque];
+    }
+    uint64_t* src = cles.data();
+    uint64_t* dst = src + n;
     for (uint32_t q = 0; q < passes; ++q) {
-        const uint32_t decalage = q * largeur;
-        std::fill(compte, compte + (size_t(1) << largeur), 0u);
-        for (size_t i = 0; i < n; ++i) ++compte[(cle(src[i]) >> decalage) & masque];
+        uint32_t* compte = comptes.data() + q * nb_chiffres;
+        const uint32_t decalage = bits_i + q * largeur;
         uint32_t debut = 0;
-        for (size_t d = 0; d < (size_t(1) << largeur); ++d) {
+        for (size_t d = 0; d < nb_chiffres; ++d) {
             uint32_t k = compte[d];
             compte[d] = debut;
             debut += k;
         }
-        for (size_t i = 0; i < n; ++i) dst[compte[(cle(src[i]) >> decalage) & masque]++] = src[i];
+        for (size_t i = 0; i < n; ++i) dst[compte[(src[i] >> decalage) & masque]++] = src[i];
         std::swap(src, dst);
     }
-    if (src != blocs.data()) std::copy(src, src + n, blocs.data());
+    const uint64_t masque_i = (uint64_t(1) << bits_i) - 1;
+    for (size_t i = 0; i < n; ++i) ordre[i] = uint32_t(src[i] & masque_i);
+    return ordre;
 }
 
 } // namespace
@@ -1125,10 +1144,13 @@ void mo_places_regrouper(mo_tas* t)
         }
         /* Size by size, in layout order: the blocks of a size lie together
         ** as they do in the chunks. */
-        par_taille_puis_place(blocs);
+        std::vector<uint32_t> ordre = par_taille_puis_place(blocs);
         neuf = new mo_places();
         neuf->par_taille.resize(t->thresh_len / 4 + 1);
-        for (vivant& x : blocs) x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
+        for (uint32_t i : ordre) {
+            vivant& x = blocs[i];
+            x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
+        }
     } catch (const erreur_qor&) {
         places_detruire(neuf);
         return;
