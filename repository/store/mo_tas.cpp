@@ -339,6 +339,7 @@ void maitres_regions_liberer(mo_tas* t)
 
 [[gnu::always_inline]] inline void petit_marquer(mo_tas* t, uint32_t i)
 {
+    if (i > t->petit_haut) t->petit_haut = i;
     uint32_t mot = i >> 5;
     t->bitmap[mot] |= 1u << (i & 31);
     t->resume_petits[mot >> 5] |= 1u << (mot & 31);
@@ -353,11 +354,13 @@ void maitres_regions_liberer(mo_tas* t)
 
 [[gnu::always_inline]] inline uint32_t petit_chercher(const mo_tas* t, uint32_t i)
 {
+    if (i > t->petit_haut) return ~0u;
     return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
 }
 
 [[gnu::always_inline]] inline void grand_marquer(mo_tas* t, uint32_t i)
 {
+    if (i < t->grand_bas) t->grand_bas = i;
     uint32_t mot = i >> 5, r = mot >> 5;
     t->bitmap_grands[mot] |= 1u << (i & 31);
     t->resume_grands[r] |= 1u << (mot & 31);
@@ -377,6 +380,7 @@ void maitres_regions_liberer(mo_tas* t)
 ** non-empty word without scanning the empty ones. */
 [[gnu::always_inline]] inline uint32_t grand_chercher(const mo_tas* t, uint32_t j)
 {
+    if (j < t->grand_bas) j = t->grand_bas;
     uint32_t dernier = mo_grand_dernier(t);
     if (j > dernier) return ~0u;
     uint32_t mot = j >> 5;
@@ -392,11 +396,13 @@ void maitres_regions_liberer(mo_tas* t)
     return trouve <= dernier ? trouve : ~0u;
 }
 
-[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand)
+/* The top of a stack, and its entry in `e`. */
+[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand, mo_bloc** e)
 {
     uint32_t* piles = grand ? t->grands : t->piles;
     uint32_t id = piles[i];
-    piles[i] = mo_entree(t, id)->user;
+    *e = mo_entree(t, id);
+    piles[i] = (*e)->user;
     if (!piles[i]) {
         if (grand) grand_demarquer(t, i);
         else petit_demarquer(t, i);
@@ -408,7 +414,8 @@ void maitres_regions_liberer(mo_tas* t)
     return id;
 }
 
-[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t)
+/* A spare entry, and in `*sortie` where it is (entries never move). */
+[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t, mo_bloc** sortie = nullptr)
 {
     if (!t->libres) bloc_maitre_ajouter(t);
     uint32_t id = t->libres;
@@ -418,6 +425,7 @@ void maitres_regions_liberer(mo_tas* t)
     e->taille = MO_ALLOUE;
     e->user = 0;
     ++t->nb;
+    if (sortie) *sortie = e;
     return id;
 }
 
@@ -431,9 +439,9 @@ void maitres_regions_liberer(mo_tas* t)
     --t->nb;
 }
 
-[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+/* The free block `id`, whose entry is `e`, onto its stack. */
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, mo_bloc* e, uint32_t id, uint32_t r)
 {
-    mo_bloc* e = mo_entree(t, id);
     e->taille = r << 8;
     bool grand = r > t->thresh_len;
     uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
@@ -446,42 +454,55 @@ void maitres_regions_liberer(mo_tas* t)
     piles[i] = id;
 }
 
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+{
+    libre_pousser(t, mo_entree(t, id), id, r);
+}
+
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
     uint32_t id = 0;
+    mo_bloc* e = nullptr;
     if (r <= t->thresh_len) {
         uint32_t i = r / 4;
         if (t->piles[i]) {
-            id = pile_depiler(t, i, false);
+            id = pile_depiler(t, i, false, &e);
             ++t->tot_hit;
         } else {
-            uint32_t j = petit_chercher(t, (r + t->offset_len) / 4);
+            uint32_t s = (r + t->offset_len) / 4;
+            uint32_t j = petit_chercher(t, s);
             if (j != ~0u) {
-                id = pile_depiler(t, j, false);
+                id = pile_depiler(t, j, false, &e);
                 ++t->tot_hit_near;
+            } else if (s <= t->petit_haut) {
+                t->petit_haut = s - 1;
             }
         }
     }
     if (!id) {
         /* The first block of the large list that holds r bytes. */
-        uint32_t j = grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
-        if (j != ~0u) id = pile_depiler(t, j, true);
+        uint32_t s = r > t->thresh_len ? mo_grand_index(t, r) : 1;
+        uint32_t j = grand_chercher(t, s);
+        if (s <= t->grand_bas) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
+        if (j != ~0u) id = pile_depiler(t, j, true, &e);
     }
     if (!id) return 0;
-    uint32_t f = mo_entree(t, id)->taille >> 8;
+    uint32_t f = e->taille >> 8;
     if (f > r) {
-        /* Taking the tail's entry may add a master block: re-find both entries. */
+        /* Taking the tail's entry may add a master block, which moves the
+        ** table of master blocks and of layout words, not the entries. */
         uint32_t reste;
+        mo_bloc* er;
         try {
-            reste = entree_prendre(t);
+            reste = entree_prendre(t, &er);
         } catch (...) {
-            libre_pousser(t, id, f);
+            libre_pousser(t, e, id, f);
             throw;
         }
         mo_virtuelle_poser(t, reste, mo_virtuelle(t, id) + r);
-        mo_entree(t, reste)->data = mo_libre_data();
-        libre_pousser(t, reste, f - r);
+        er->data = mo_libre_data();
+        libre_pousser(t, er, reste, f - r);
     }
     return id;
 }
@@ -602,6 +623,8 @@ void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r) { libre_pousser(t, id,
 
 void mo_piles_vider(mo_tas* t)
 {
+    t->petit_haut = 0;
+    t->grand_bas = 0;
     std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
     std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
     std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
