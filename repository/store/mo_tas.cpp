@@ -38,6 +38,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -1066,36 +1067,40 @@ uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets
 
 namespace {
 
-/* The indexes of `blocs` in the order of their rounded size `r`, then of
-** their place in the layout `v`, as a comparison sort on that order would
-** give it (no two blocks share a place): a radix sort of 8-byte keys, size
-** and place over the index, a few passes over a few hundred thousand
-** blocks instead of some twenty comparisons each, that move the keys and
-** not the blocks.  When the three do not fit in a key, the comparison sort
-** does it, as for a few blocks; may throw std::bad_alloc. */
+/* The handles and sizes of `blocs` in the order of their rounded size `r`,
+** then of their place in the layout `v`, as a comparison sort on that
+** order would give them (no two blocks share a place): a radix sort of
+** 8-byte keys, size and place over the handle, a few passes over a few
+** hundred thousand blocks instead of some twenty comparisons each, that
+** move the keys and not the blocks, and leave nothing to read back from
+** them.  When the three do not fit in a key, the comparison sort does it,
+** as for a few blocks; may throw std::bad_alloc. */
 template <class T>
-std::vector<uint32_t> par_taille_puis_place(const std::vector<T>& blocs)
+std::vector<std::pair<uint32_t, uint32_t>> par_taille_puis_place(const std::vector<T>& blocs)
 {
     size_t n = blocs.size();
-    std::vector<uint32_t> ordre(n);
-    uint32_t vmax = 0, rmax = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ordre(n);
+    uint32_t vmax = 0, rmax = 0, idmax = 0;
     for (const T& x : blocs) {
         vmax = std::max(vmax, x.v);
         rmax = std::max(rmax, x.r);
+        idmax = std::max(idmax, x.id);
     }
     /* Sizes are whole words. */
     const uint32_t bits_v = uint32_t(std::bit_width(vmax));
     const uint32_t bits = bits_v + uint32_t(std::bit_width(rmax >> 2));
-    const uint32_t bits_i = n ? uint32_t(std::bit_width(n - 1)) : 0;
+    const uint32_t bits_id = uint32_t(std::bit_width(idmax));
     constexpr uint32_t LARGEUR_MAX = 13;
     const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
-    if (n < 1024 || bits + bits_i > 64 || passes > 4) {
-        for (size_t i = 0; i < n; ++i) ordre[i] = uint32_t(i);
-        std::sort(ordre.begin(), ordre.end(), [&blocs](uint32_t a, uint32_t b) {
+    if (n < 1024 || bits + bits_id > 64 || passes > 4) {
+        std::vector<uint32_t> k(n);
+        for (size_t i = 0; i < n; ++i) k[i] = uint32_t(i);
+        std::sort(k.begin(), k.end(), [&blocs](uint32_t a, uint32_t b) {
             const T& x = blocs[a];
             const T& y = blocs[b];
             return x.r != y.r ? x.r < y.r : x.v < y.v;
         });
+        for (size_t i = 0; i < n; ++i) ordre[i] = {blocs[k[i]].id, blocs[k[i]].r};
         return ordre;
     }
     const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
@@ -1111,7 +1116,7 @@ std::vector<uint32_t> par_taille_puis_place(const std::vector<T>& blocs)
     uint32_t* c3 = c2 + (passes > 3 ? nb_chiffres : 0);
     for (size_t i = 0; i < n; ++i) {
         uint64_t c = uint64_t(blocs[i].r >> 2) << bits_v | blocs[i].v;
-        cles[i] = c << bits_i | i;
+        cles[i] = c << bits_id | blocs[i].id;
         ++c0[c & masque];
         if (passes > 1) ++c1[(c >> largeur) & masque];
         if (passes > 2) ++c2[(c >> 2 * largeur) & masque];
@@ -1121,7 +1126,7 @@ std::vector<uint32_t> par_taille_puis_place(const std::vector<T>& blocs)
     uint64_t* dst = src + n;
     for (uint32_t q = 0; q < passes; ++q) {
         uint32_t* compte = comptes.data() + q * nb_chiffres;
-        const uint32_t decalage = bits_i + q * largeur;
+        const uint32_t decalage = bits_id + q * largeur;
         uint32_t debut = 0;
         for (size_t d = 0; d < nb_chiffres; ++d) {
             uint32_t k = compte[d];
@@ -1131,8 +1136,9 @@ std::vector<uint32_t> par_taille_puis_place(const std::vector<T>& blocs)
         for (size_t i = 0; i < n; ++i) dst[compte[(src[i] >> decalage) & masque]++] = src[i];
         std::swap(src, dst);
     }
-    const uint64_t masque_i = (uint64_t(1) << bits_i) - 1;
-    for (size_t i = 0; i < n; ++i) ordre[i] = uint32_t(src[i] & masque_i);
+    const uint64_t masque_id = (uint64_t(1) << bits_id) - 1;
+    for (size_t i = 0; i < n; ++i)
+        ordre[i] = {uint32_t(src[i] & masque_id), uint32_t(src[i] >> (bits_id + bits_v)) << 2};
     return ordre;
 }
 
@@ -1147,32 +1153,37 @@ void mo_places_regrouper(mo_tas* t)
         uint32_t r;
         uint32_t v;   /* where it stands in the layout */
         uint32_t id;
-        char* la;
     };
-    std::vector<vivant> blocs;
+    /* The handles and sizes in their new order, and their new places. */
+    std::vector<std::pair<uint32_t, uint32_t>> ordre;
+    std::vector<char*> las;
     mo_places* neuf = nullptr;
     /* Every new place is cut before any byte moves: a regrouping that memory
     ** does not allow leaves the places as they were. */
     try {
         erreur_cadre cadre(t->context);
-        blocs.reserve(t->nb_mm_alloc);
-        for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
-            const mo_bloc* e = t->maitres[b].entrees;
-            for (uint32_t i = 0; i < t->nb_in_sub; ++i) {
-                if (!(e[i].taille & MO_ALLOUE) || !e[i].data) continue;
-                uint32_t r = mo_arrondi(e[i].taille >> 8);
-                if (r > t->chunk_len) continue;
-                blocs.push_back(vivant{r, t->virtuelles[b][i], (b << t->nb_bits) | i, nullptr});
+        {
+            std::vector<vivant> blocs;
+            blocs.reserve(t->nb_mm_alloc);
+            for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
+                const mo_bloc* e = t->maitres[b].entrees;
+                for (uint32_t i = 0; i < t->nb_in_sub; ++i) {
+                    if (!(e[i].taille & MO_ALLOUE) || !e[i].data) continue;
+                    uint32_t r = mo_arrondi(e[i].taille >> 8);
+                    if (r > t->chunk_len) continue;
+                    blocs.push_back(vivant{r, t->virtuelles[b][i], (b << t->nb_bits) | i});
+                }
             }
+            /* Size by size, in layout order: the blocks of a size lie together
+            ** as they do in the chunks. */
+            ordre = par_taille_puis_place(blocs);
         }
-        /* Size by size, in layout order: the blocks of a size lie together
-        ** as they do in the chunks. */
-        std::vector<uint32_t> ordre = par_taille_puis_place(blocs);
+        las.resize(ordre.size());
         neuf = new mo_places();
         neuf->par_taille.resize(t->thresh_len / 4 + 1);
-        for (uint32_t i : ordre) {
-            vivant& x = blocs[i];
-            x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
+        for (size_t k = 0; k < ordre.size(); ++k) {
+            uint32_t r = ordre[k].second;
+            las[k] = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, r), r);
         }
     } catch (const erreur_qor&) {
         places_detruire(neuf);
@@ -1181,10 +1192,10 @@ void mo_places_regrouper(mo_tas* t)
         places_detruire(neuf);
         return;
     }
-    for (const vivant& x : blocs) {
-        mo_bloc* e = mo_entree(t, x.id);
-        std::memcpy(x.la, e->data, x.r);
-        e->data = x.la;
+    for (size_t k = 0; k < ordre.size(); ++k) {
+        mo_bloc* e = mo_entree(t, ordre[k].first);
+        std::memcpy(las[k], e->data, ordre[k].second);
+        e->data = las[k];
     }
     neuf->suivant = ancien->suivant;
     neuf->rendus.swap(ancien->rendus);
