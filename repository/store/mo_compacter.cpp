@@ -37,19 +37,23 @@ namespace {
 struct place {
     uintptr_t p;
     uint32_t id;
-    uint32_t r;
+    uint32_t r;   /* rounded size, and in bit 0 MO_ALLOUE */
 };
 
 /* The digits of a radix sort of keys of `bits` significant bits: at most
 ** 12 bits each (a 16 KB count per pass), as few passes as that allows. */
 struct chiffres {
-    uint32_t passes, largeur;
-    explicit chiffres(uint32_t bits) : passes((bits + 11) / 12), largeur(passes ? (bits + passes - 1) / passes : 0) {}
-    uint32_t de(uint64_t cle, uint32_t q) const { return (uint32_t(cle >> 32) >> (q * largeur)) & ((1u << largeur) - 1); }
+    uint32_t passes, largeur, bas;
+    chiffres(uint32_t bits, uint32_t au_dessus)
+        : passes((bits + 11) / 12), largeur(passes ? (bits + passes - 1) / passes : 0), bas(au_dessus)
+    {
+    }
+    uint32_t de(uint64_t cle, uint32_t q) const { return uint32_t(cle >> (bas + q * largeur)) & ((1u << largeur) - 1); }
 };
 
-/* Sorts n keys (distance in words << 32 | handle) by their high half, the
-** counts of each pass's digits given; `tampon` holds n more. */
+/* Sorts n keys (distance in words above bit `ch.bas`, what the block is
+** below) by their distance, the counts of each pass's digits given;
+** `tampon` holds n more. */
 void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, uint32_t* compte)
 {
     uint32_t nb = 1u << ch.largeur;
@@ -95,7 +99,15 @@ size_t places_trier(mo_tas* t)
     ** heap keeps them; otherwise the entries are sorted as they are. */
     bool cles = t->chunks && ((haut - bas) >> 2) <= UINT32_MAX;
     const uint32_t bits = cles ? uint32_t(std::bit_width(uint64_t((haut - bas) >> 2))) : 0;
-    const chiffres ch(bits);
+    /* Below the distance, the block's handle and, when they fit beside it,
+    ** its size and state: the pass over the sorted keys and the packing
+    ** then read no entry, where they met them in address order, that is
+    ** scattered over the whole table. */
+    const uint32_t bits_id = uint32_t(std::bit_width((uint64_t(t->nb_sub_cur) << t->nb_bits) - 1));
+    const uint32_t bits_r = uint32_t(std::bit_width(t->chunk_len >> 2)) + 1;
+    const bool complets = bits + bits_id + bits_r <= 64;
+    const uint32_t sous = complets ? bits_id + bits_r : 32;
+    const chiffres ch(bits, sous);
     uint32_t* compte = reinterpret_cast<uint32_t*>(static_cast<char*>(t->tampon_tri) + size_t(t->nb) * sizeof(place));
     if (cles) std::memset(compte, 0, (size_t(3) << ch.largeur) * sizeof(uint32_t));
     uint32_t *c0 = compte, *c1 = c0 + (size_t(1) << ch.largeur), *c2 = c1 + (size_t(1) << ch.largeur);
@@ -108,16 +120,20 @@ size_t places_trier(mo_tas* t)
             uint32_t r = mo_arrondi(e[i].taille >> 8);
             if (r > t->chunk_len) continue;
             uint32_t id = (b << t->nb_bits) | i;
+            uint32_t etat = r | (e[i].taille & MO_ALLOUE);
             /* A block's place in the chunks is kept beside its entry. */
             uintptr_t p = reinterpret_cast<uintptr_t>(mo_virtuelle(t, id));
             if (!cles) {
-                v[n++] = place{p, id, r};
+                v[n++] = place{p, id, etat};
                 continue;
             }
-            uint64_t c = uint64_t((p - bas) >> 2) << 32 | id;
+            uint32_t h = uint32_t((p - bas) >> 2);
+            /* Sizes are whole words: a quarter of the size, then the state. */
+            uint64_t c = complets ? uint64_t(h) << sous | uint64_t(id) << bits_r | (r >> 1 | (etat & MO_ALLOUE))
+                                  : uint64_t(h) << 32 | id;
             k[n++] = c;
             /* At most three passes: counted without a loop. */
-            uint32_t h = uint32_t(c >> 32), m = (1u << ch.largeur) - 1;
+            uint32_t m = (1u << ch.largeur) - 1;
             ++c0[h & m];
             if (ch.passes > 1) ++c1[(h >> ch.largeur) & m];
             if (ch.passes > 2) ++c2[(h >> 2 * ch.largeur) & m];
@@ -132,12 +148,21 @@ size_t places_trier(mo_tas* t)
     ** 2i and 2i + 1, read already. */
     cles_trier(k, k + n, n, ch, compte);
     char* octets = static_cast<char*>(t->tampon_tri);
+    const uint64_t masque_id = (uint64_t(1) << bits_id) - 1;
     for (size_t i = n; i-- > 0;) {
         /* Copied by bytes: the same bytes are read as keys and written as entries. */
         uint64_t c;
         std::memcpy(&c, octets + i * sizeof c, sizeof c);
-        uint32_t id = uint32_t(c);
-        const place e{bas + (uintptr_t(c >> 32) << 2), id, mo_arrondi(mo_entree(t, id)->taille >> 8)};
+        const uintptr_t p = bas + (uintptr_t(c >> sous) << 2);
+        place e;
+        if (complets) {
+            uint32_t etat = uint32_t(c & ((uint64_t(1) << bits_r) - 1));
+            e = place{p, uint32_t((c >> bits_r) & masque_id), (etat >> 1) << 2 | (etat & MO_ALLOUE)};
+        } else {
+            uint32_t id = uint32_t(c);
+            const mo_bloc* b = mo_entree(t, id);
+            e = place{p, id, mo_arrondi(b->taille >> 8) | (b->taille & MO_ALLOUE)};
+        }
         std::memcpy(octets + i * sizeof e, &e, sizeof e);
     }
     return n;
@@ -227,14 +252,16 @@ void mo_compacter(mo_tas* t)
         char* dest = base;
         size_t m = 0;
         for (place* k = lo; k != hi; ++k) {
-            mo_bloc* e = mo_entree(t, k->id);
-            if (e->taille & MO_ALLOUE) {
-                if (mo_virtuelle(t, k->id) != dest) {
+            /* The record holds what the entry held at the sort: nothing
+            ** in this chunk has moved since, nor changed state. */
+            if (k->r & MO_ALLOUE) {
+                uint32_t r = k->r & ~3u;
+                if (reinterpret_cast<char*>(k->p) != dest) {
                     mo_virtuelle_poser(t, k->id, dest);
-                    mo_place_suivre(t, k->id, k->r);
+                    mo_place_suivre(t, k->id, r);
                 }
-                dest += k->r;
-                lo[m++] = *k;
+                dest += r;
+                lo[m++] = place{k->p, k->id, r};
             } else {
                 mo_entree_rendre(t, k->id);
             }

@@ -38,6 +38,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -339,6 +340,7 @@ void maitres_regions_liberer(mo_tas* t)
 
 [[gnu::always_inline]] inline void petit_marquer(mo_tas* t, uint32_t i)
 {
+    if (i > t->petit_haut) t->petit_haut = i;
     uint32_t mot = i >> 5;
     t->bitmap[mot] |= 1u << (i & 31);
     t->resume_petits[mot >> 5] |= 1u << (mot & 31);
@@ -353,11 +355,13 @@ void maitres_regions_liberer(mo_tas* t)
 
 [[gnu::always_inline]] inline uint32_t petit_chercher(const mo_tas* t, uint32_t i)
 {
+    if (i > t->petit_haut) return ~0u;
     return bits_resumes_chercher(t->bitmap, t->resume_petits, mo_nb_mots_resume_petits(t), i, t->thresh_len / 4);
 }
 
 [[gnu::always_inline]] inline void grand_marquer(mo_tas* t, uint32_t i)
 {
+    if (i < t->grand_bas) t->grand_bas = i;
     uint32_t mot = i >> 5, r = mot >> 5;
     t->bitmap_grands[mot] |= 1u << (i & 31);
     t->resume_grands[r] |= 1u << (mot & 31);
@@ -377,6 +381,7 @@ void maitres_regions_liberer(mo_tas* t)
 ** non-empty word without scanning the empty ones. */
 [[gnu::always_inline]] inline uint32_t grand_chercher(const mo_tas* t, uint32_t j)
 {
+    if (j < t->grand_bas) j = t->grand_bas;
     uint32_t dernier = mo_grand_dernier(t);
     if (j > dernier) return ~0u;
     uint32_t mot = j >> 5;
@@ -392,11 +397,13 @@ void maitres_regions_liberer(mo_tas* t)
     return trouve <= dernier ? trouve : ~0u;
 }
 
-[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand)
+/* The top of a stack, and its entry in `e`. */
+[[gnu::always_inline]] inline uint32_t pile_depiler(mo_tas* t, uint32_t i, bool grand, mo_bloc** e)
 {
     uint32_t* piles = grand ? t->grands : t->piles;
     uint32_t id = piles[i];
-    piles[i] = mo_entree(t, id)->user;
+    *e = mo_entree(t, id);
+    piles[i] = (*e)->user;
     if (!piles[i]) {
         if (grand) grand_demarquer(t, i);
         else petit_demarquer(t, i);
@@ -408,7 +415,8 @@ void maitres_regions_liberer(mo_tas* t)
     return id;
 }
 
-[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t)
+/* A spare entry, and in `*sortie` where it is (entries never move). */
+[[gnu::always_inline]] inline uint32_t entree_prendre(mo_tas* t, mo_bloc** sortie = nullptr)
 {
     if (!t->libres) bloc_maitre_ajouter(t);
     uint32_t id = t->libres;
@@ -418,6 +426,7 @@ void maitres_regions_liberer(mo_tas* t)
     e->taille = MO_ALLOUE;
     e->user = 0;
     ++t->nb;
+    if (sortie) *sortie = e;
     return id;
 }
 
@@ -431,9 +440,9 @@ void maitres_regions_liberer(mo_tas* t)
     --t->nb;
 }
 
-[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+/* The free block `id`, whose entry is `e`, onto its stack. */
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, mo_bloc* e, uint32_t id, uint32_t r)
 {
-    mo_bloc* e = mo_entree(t, id);
     e->taille = r << 8;
     bool grand = r > t->thresh_len;
     uint32_t i = grand ? mo_grand_index(t, r) : r / 4;
@@ -446,42 +455,55 @@ void maitres_regions_liberer(mo_tas* t)
     piles[i] = id;
 }
 
+[[gnu::always_inline]] inline void libre_pousser(mo_tas* t, uint32_t id, uint32_t r)
+{
+    libre_pousser(t, mo_entree(t, id), id, r);
+}
+
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
     uint32_t id = 0;
+    mo_bloc* e = nullptr;
     if (r <= t->thresh_len) {
         uint32_t i = r / 4;
         if (t->piles[i]) {
-            id = pile_depiler(t, i, false);
+            id = pile_depiler(t, i, false, &e);
             ++t->tot_hit;
         } else {
-            uint32_t j = petit_chercher(t, (r + t->offset_len) / 4);
+            uint32_t s = (r + t->offset_len) / 4;
+            uint32_t j = petit_chercher(t, s);
             if (j != ~0u) {
-                id = pile_depiler(t, j, false);
+                id = pile_depiler(t, j, false, &e);
                 ++t->tot_hit_near;
+            } else if (s <= t->petit_haut) {
+                t->petit_haut = s - 1;
             }
         }
     }
     if (!id) {
         /* The first block of the large list that holds r bytes. */
-        uint32_t j = grand_chercher(t, r > t->thresh_len ? mo_grand_index(t, r) : 1);
-        if (j != ~0u) id = pile_depiler(t, j, true);
+        uint32_t s = r > t->thresh_len ? mo_grand_index(t, r) : 1;
+        uint32_t j = grand_chercher(t, s);
+        if (s <= t->grand_bas) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
+        if (j != ~0u) id = pile_depiler(t, j, true, &e);
     }
     if (!id) return 0;
-    uint32_t f = mo_entree(t, id)->taille >> 8;
+    uint32_t f = e->taille >> 8;
     if (f > r) {
-        /* Taking the tail's entry may add a master block: re-find both entries. */
+        /* Taking the tail's entry may add a master block, which moves the
+        ** table of master blocks and of layout words, not the entries. */
         uint32_t reste;
+        mo_bloc* er;
         try {
-            reste = entree_prendre(t);
+            reste = entree_prendre(t, &er);
         } catch (...) {
-            libre_pousser(t, id, f);
+            libre_pousser(t, e, id, f);
             throw;
         }
         mo_virtuelle_poser(t, reste, mo_virtuelle(t, id) + r);
-        mo_entree(t, reste)->data = mo_libre_data();
-        libre_pousser(t, reste, f - r);
+        er->data = mo_libre_data();
+        libre_pousser(t, er, reste, f - r);
     }
     return id;
 }
@@ -602,6 +624,8 @@ void mo_libre_pousser(mo_tas* t, uint32_t id, uint32_t r) { libre_pousser(t, id,
 
 void mo_piles_vider(mo_tas* t)
 {
+    t->petit_haut = 0;
+    t->grand_bas = 0;
     std::memset(t->piles, 0, (t->thresh_len / 4 + 1) * sizeof(uint32_t));
     std::memset(t->bitmap, 0, t->nb_udint_bits * sizeof(uint32_t));
     std::memset(t->grands, 0, (mo_grand_dernier(t) + 1) * sizeof(uint32_t));
@@ -1043,55 +1067,79 @@ uint64_t mo_octets_tenus(const mo_tas* t) { return t->places ? t->places->octets
 
 namespace {
 
-/* Sorts blocks by rounded size `r`, then by place in the layout `v`, as a
-** comparison sort on that order would (no two blocks share a place): a
-** radix sort of the two as one key, a few passes over a few hundred
-** thousand blocks instead of some twenty comparisons each.  Without the
-** memory for its copy, the comparison sort does it. */
+/* The handles and sizes of `blocs` in the order of their rounded size `r`,
+** then of their place in the layout `v`, as a comparison sort on that
+** order would give them (no two blocks share a place): a radix sort of
+** 8-byte keys, size and place over the handle, a few passes over a few
+** hundred thousand blocks instead of some twenty comparisons each, that
+** move the keys and not the blocks, and leave nothing to read back from
+** them.  When the three do not fit in a key, the comparison sort does it,
+** as for a few blocks; may throw std::bad_alloc. */
 template <class T>
-void par_taille_puis_place(std::vector<T>& blocs)
+std::vector<std::pair<uint32_t, uint32_t>> par_taille_puis_place(const std::vector<T>& blocs)
 {
-    auto avant = [](const T& x, const T& y) { return x.r != y.r ? x.r < y.r : x.v < y.v; };
     size_t n = blocs.size();
-    if (n < 1024) {
-        std::sort(blocs.begin(), blocs.end(), avant);
-        return;
-    }
-    uint32_t vmax = 0, rmax = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ordre(n);
+    uint32_t vmax = 0, rmax = 0, idmax = 0;
     for (const T& x : blocs) {
         vmax = std::max(vmax, x.v);
         rmax = std::max(rmax, x.r);
+        idmax = std::max(idmax, x.id);
     }
     /* Sizes are whole words. */
     const uint32_t bits_v = uint32_t(std::bit_width(vmax));
     const uint32_t bits = bits_v + uint32_t(std::bit_width(rmax >> 2));
-    std::unique_ptr<T[]> copie(new (std::nothrow) T[n]);
-    if (!copie) {
-        std::sort(blocs.begin(), blocs.end(), avant);
-        return;
-    }
+    const uint32_t bits_id = uint32_t(std::bit_width(idmax));
     constexpr uint32_t LARGEUR_MAX = 13;
     const uint32_t passes = (bits + LARGEUR_MAX - 1) / LARGEUR_MAX;
+    if (n < 1024 || bits + bits_id > 64 || passes > 4) {
+        std::vector<uint32_t> k(n);
+        for (size_t i = 0; i < n; ++i) k[i] = uint32_t(i);
+        std::sort(k.begin(), k.end(), [&blocs](uint32_t a, uint32_t b) {
+            const T& x = blocs[a];
+            const T& y = blocs[b];
+            return x.r != y.r ? x.r < y.r : x.v < y.v;
+        });
+        for (size_t i = 0; i < n; ++i) ordre[i] = {blocs[k[i]].id, blocs[k[i]].r};
+        return ordre;
+    }
     const uint32_t largeur = passes ? (bits + passes - 1) / passes : 0;
     const uint64_t masque = (uint64_t(1) << largeur) - 1;
-    auto cle = [bits_v](const T& x) { return uint64_t(x.r >> 2) << bits_v | x.v; };
-    T* src = blocs.data();
-    T* dst = copie.get();
-    uint32_t compte[size_t(1) << LARGEUR_MAX];
+    const size_t nb_chiffres = size_t(1) << largeur;
+    std::vector<uint64_t> cles(2 * n);
+    std::vector<uint32_t> comptes(size_t(passes) * nb_chiffres);
+    /* Every pass's digits are counted in the one pass that makes the keys,
+    ** at most four (46 bits), without a loop. */
+    uint32_t* c0 = comptes.data();
+    uint32_t* c1 = c0 + (passes > 1 ? nb_chiffres : 0);
+    uint32_t* c2 = c1 + (passes > 2 ? nb_chiffres : 0);
+    uint32_t* c3 = c2 + (passes > 3 ? nb_chiffres : 0);
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t c = uint64_t(blocs[i].r >> 2) << bits_v | blocs[i].v;
+        cles[i] = c << bits_id | blocs[i].id;
+        ++c0[c & masque];
+        if (passes > 1) ++c1[(c >> largeur) & masque];
+        if (passes > 2) ++c2[(c >> 2 * largeur) & masque];
+        if (passes > 3) ++c3[(c >> 3 * largeur) & masque];
+    }
+    uint64_t* src = cles.data();
+    uint64_t* dst = src + n;
     for (uint32_t q = 0; q < passes; ++q) {
-        const uint32_t decalage = q * largeur;
-        std::fill(compte, compte + (size_t(1) << largeur), 0u);
-        for (size_t i = 0; i < n; ++i) ++compte[(cle(src[i]) >> decalage) & masque];
+        uint32_t* compte = comptes.data() + q * nb_chiffres;
+        const uint32_t decalage = bits_id + q * largeur;
         uint32_t debut = 0;
-        for (size_t d = 0; d < (size_t(1) << largeur); ++d) {
+        for (size_t d = 0; d < nb_chiffres; ++d) {
             uint32_t k = compte[d];
             compte[d] = debut;
             debut += k;
         }
-        for (size_t i = 0; i < n; ++i) dst[compte[(cle(src[i]) >> decalage) & masque]++] = src[i];
+        for (size_t i = 0; i < n; ++i) dst[compte[(src[i] >> decalage) & masque]++] = src[i];
         std::swap(src, dst);
     }
-    if (src != blocs.data()) std::copy(src, src + n, blocs.data());
+    const uint64_t masque_id = (uint64_t(1) << bits_id) - 1;
+    for (size_t i = 0; i < n; ++i)
+        ordre[i] = {uint32_t(src[i] & masque_id), uint32_t(src[i] >> (bits_id + bits_v)) << 2};
+    return ordre;
 }
 
 } // namespace
@@ -1105,30 +1153,38 @@ void mo_places_regrouper(mo_tas* t)
         uint32_t r;
         uint32_t v;   /* where it stands in the layout */
         uint32_t id;
-        char* la;
     };
-    std::vector<vivant> blocs;
+    /* The handles and sizes in their new order, and their new places. */
+    std::vector<std::pair<uint32_t, uint32_t>> ordre;
+    std::vector<char*> las;
     mo_places* neuf = nullptr;
     /* Every new place is cut before any byte moves: a regrouping that memory
     ** does not allow leaves the places as they were. */
     try {
         erreur_cadre cadre(t->context);
-        blocs.reserve(t->nb_mm_alloc);
-        for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
-            const mo_bloc* e = t->maitres[b].entrees;
-            for (uint32_t i = 0; i < t->nb_in_sub; ++i) {
-                if (!(e[i].taille & MO_ALLOUE) || !e[i].data) continue;
-                uint32_t r = mo_arrondi(e[i].taille >> 8);
-                if (r > t->chunk_len) continue;
-                blocs.push_back(vivant{r, t->virtuelles[b][i], (b << t->nb_bits) | i, nullptr});
+        {
+            std::vector<vivant> blocs;
+            blocs.reserve(t->nb_mm_alloc);
+            for (uint32_t b = 0; b < t->nb_sub_cur; ++b) {
+                const mo_bloc* e = t->maitres[b].entrees;
+                for (uint32_t i = 0; i < t->nb_in_sub; ++i) {
+                    if (!(e[i].taille & MO_ALLOUE) || !e[i].data) continue;
+                    uint32_t r = mo_arrondi(e[i].taille >> 8);
+                    if (r > t->chunk_len) continue;
+                    blocs.push_back(vivant{r, t->virtuelles[b][i], (b << t->nb_bits) | i});
+                }
             }
+            /* Size by size, in layout order: the blocks of a size lie together
+            ** as they do in the chunks. */
+            ordre = par_taille_puis_place(blocs);
         }
-        /* Size by size, in layout order: the blocks of a size lie together
-        ** as they do in the chunks. */
-        par_taille_puis_place(blocs);
+        las.resize(ordre.size());
         neuf = new mo_places();
         neuf->par_taille.resize(t->thresh_len / 4 + 1);
-        for (vivant& x : blocs) x.la = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, x.r), x.r);
+        for (size_t k = 0; k < ordre.size(); ++k) {
+            uint32_t r = ordre[k].second;
+            las[k] = place_neuve(t, neuf, taille_de(neuf, t->thresh_len, r), r);
+        }
     } catch (const erreur_qor&) {
         places_detruire(neuf);
         return;
@@ -1136,10 +1192,10 @@ void mo_places_regrouper(mo_tas* t)
         places_detruire(neuf);
         return;
     }
-    for (const vivant& x : blocs) {
-        mo_bloc* e = mo_entree(t, x.id);
-        std::memcpy(x.la, e->data, x.r);
-        e->data = x.la;
+    for (size_t k = 0; k < ordre.size(); ++k) {
+        mo_bloc* e = mo_entree(t, ordre[k].first);
+        std::memcpy(las[k], e->data, ordre[k].second);
+        e->data = las[k];
     }
     neuf->suivant = ancien->suivant;
     neuf->rendus.swap(ancien->rendus);

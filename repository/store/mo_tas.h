@@ -161,6 +161,15 @@ struct mo_tas {
     ** look-ups, not the entries' cache lines, were what grew faster than
     ** the model.  Null until the heap needs one. */
     mo_regions_maitres* regions_maitres;
+    /* Bounds on the stacks' bitmaps: no small stack above petit_haut holds
+    ** a block, no large one below grand_bas.  Every mark widens them; a
+    ** request's search narrows them to what it found (nothing from a small
+    ** stack up, the lowest large stack from the bound up), and nothing
+    ** else needs to, since a stack made empty leaves them true.  A request
+    ** of a size no stack holds, cut from the chunk's free tail, makes both
+    ** searches; the bounds answer them at once.  0 and 0 for empty stacks. */
+    uint32_t petit_haut;
+    uint32_t grand_bas;
 };
 constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 

@@ -221,6 +221,9 @@ void piles_verifier(mo_tas* t)
     for (uint32_t i = 0; i <= dg; ++i) ASSERT_EQ(bit(t->bitmap_grands, i), t->grands[i] != 0) << "large " << i;
     for (uint32_t w = 0; w < t->nb_mots_grands; ++w) ASSERT_EQ(bit(t->resume_grands, w), t->bitmap_grands[w] != 0);
     for (uint32_t w = 0; w < mo_nb_mots_resume(t); ++w) ASSERT_EQ(bit(t->sommet_grands, w), t->resume_grands[w] != 0);
+    /* The searches' bounds: a stack holding a block outside them would be passed over. */
+    for (uint32_t i = t->petit_haut + 1; i <= dp; ++i) ASSERT_EQ(t->piles[i], 0u) << "stack above the bound " << i;
+    for (uint32_t j = 1; j < t->grand_bas && j <= dg; ++j) ASSERT_EQ(t->grands[j], 0u) << "large below the bound " << j;
     uint32_t attendu = ~0u;
     for (uint32_t i = dp + 2; i-- > 0;) {
         if (i <= dp && t->piles[i]) attendu = i;
