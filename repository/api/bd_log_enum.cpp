@@ -28,6 +28,7 @@
 #include "repository/store/vq.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -214,9 +215,38 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         return nb;
     }
     const attributs_possibles& a = suivants_de(e->ctx, p, l, e->comp, uniques);
+    if (refus && refus->size() >= nb) {
+        /* The filter of a trigger walk lets through a handful of the dozens
+        ** of attributes whose bits a new occurrence has all set: the walk
+        ** goes from one it lets through to the next, eight at a look, and
+        ** reads the filter as it stands at each step (a chain gains or loses
+        ** an entry between two steps). */
+        const int8_t* v = refus->data();
+        const uint8_t* plan = nullptr;
+        for (uint32_t i = e->indice; i < nb; ++i) {
+            if (i + 8 <= nb) {
+                uint64_t mot;
+                std::memcpy(&mot, v + i, 8);
+                if (!mot) {
+                    i += 7;
+                    continue;
+                }
+                i += uint32_t(__builtin_ctzll(mot)) / 8;
+            } else if (!v[i]) {
+                continue;
+            }
+            if (a.suivants[i] != i) continue;
+            if (!plan && !(plan = plan_de(e, p, a))) break;
+            const uint32_t r = a.rangs[i];
+            if (!((plan[r >> 3] >> (r & 7)) & 1)) continue;
+            e->indice = i + 1;
+            return i;
+        }
+        e->indice = nb;
+        return nb;
+    }
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
-    const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
     if (plan && i < nb && !a.par_rang.empty()) {
         plan_copie& c = p->plan;
         const std::vector<uint32_t>& changes = changes_de(c, a);
@@ -226,9 +256,8 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         size_t k = c.indice_suite != 0 && c.indice_suite == e->indice
                        ? c.suite
                        : size_t(std::lower_bound(changes.begin(), changes.end(), i) - changes.begin());
-        for (; k < n; ++k) {
+        if (k < n) {
             i = changes[k];
-            if (refuses && refuses[i] == 0) continue;
             e->indice = i + 1;
             c.suite = uint32_t(k + 1);
             c.indice_suite = e->indice;
@@ -238,7 +267,6 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         return nb;
     }
     for (; plan && i < nb; i = a.suivants[i + 1]) {
-        if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];
         if (!((plan[r >> 3] >> (r & 7)) & 1)) continue;
         e->indice = i + 1;
