@@ -183,16 +183,20 @@ const std::vector<uint32_t>& changes_de(plan_copie& c, const attributs_possibles
     return c.changes;
 }
 
-const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
+[[gnu::noinline]] void plan_copier(bd_log_enum* e, plan_copie& c, const attributs_possibles& a)
+{
+    const uint8_t* plan = db_vob_plan_change(e->ctx, e->occurrence.objet);
+    c.version = e->version;
+    c.absent = plan == nullptr;
+    if (plan) c.octets.assign(plan, plan + a.octets);
+    c.pour = nullptr;
+}
+
+/* Every step asks for the plane; the entry's first finds and copies it. */
+inline const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
 {
     plan_copie& c = p->plan;
-    if (c.version != e->version || c.octets.size() < a.octets) {
-        const uint8_t* plan = db_vob_plan_change(e->ctx, e->occurrence.objet);
-        c.version = e->version;
-        c.absent = plan == nullptr;
-        if (plan) c.octets.assign(plan, plan + a.octets);
-        c.pour = nullptr;
-    }
+    if (c.version != e->version || c.octets.size() < a.octets) plan_copier(e, c, a);
     return c.absent ? nullptr : c.octets.data();
 }
 
@@ -323,6 +327,22 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
     return nullptr;
 }
 
+/* The concept of the occurrence of a version the level made or changed:
+** the class of the version's record, once bound to a concept, answers
+** without finding the occurrence's record again where the base stands (an
+** occurrence's records have one class at every level, and the level above
+** the walked one sees either its own version or this one).  Anything else
+** is found as bd_comp_objet finds it. */
+const meta_comp* concept_de(bd_base* base, db_contexte* ctx, db_objet v, db_objet tete, bool zombie)
+{
+    const db_corps_dob* d = dob(ctx, v);
+    if (!zombie && base->lien && base->occ && d->hlob && !(d->nb_lock & DB_LOCK_NON_CHARGE) &&
+        (d->status == BD_MOTEUR_CREE || d->status == BD_MOTEUR_CHANGE) && db_est_objet(ctx, d->hlob) &&
+        db_est_objet(base->bd, tete))
+        if (const meta_comp* comp = bd_comp_connu(base->occ, db_obj_pfns(ctx, d->hlob)->classe)) return comp;
+    return bd_comp_objet(base, tete);
+}
+
 void fermer_attr(bd_log_enum* e)
 {
     e->attr_ouvert = 0;
@@ -357,7 +377,7 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
         e->suivante = dob(ctx, v)->hnext_in_trans;
         db_objet tete = dob(ctx, v)->hvob;
         if (db_vob_non_charge(ctx, tete)) continue;
-        const meta_comp* comp = bd_comp_objet(base, tete);
+        const meta_comp* comp = concept_de(base, ctx, v, tete, e->zombies != 0);
         e->dynamiques = 0;
         if (!comp) {
             /* A dynamic value made or unmade: its occurrence changed. */
