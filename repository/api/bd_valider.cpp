@@ -83,7 +83,24 @@ public:
             const bool plan = plan_propre(occ, e.comp, r);
             lecteur_.objet = 0;
             const etape* const liste = r.liste.data();
-            for (size_t i = 0, nb = r.liste.size(); i < nb; ++i) {
+            const size_t nb = r.liste.size();
+            /* With the plane copied, the steps run are the others and the
+            ** optional values whose bits it has set, in the steps' order: a
+            ** new occurrence was given a handful of the dozens it could
+            ** have.  Concepts of more steps than a mask holds look at each. */
+            uint64_t a_lancer = ~uint64_t(0);
+            if (plan && nb <= 64) {
+                a_lancer = r.toujours;
+                for (size_t o = 0; o < r.masque_propre.size(); ++o)
+                    for (uint32_t bits = plan_propre_[o] & r.masque_propre[o]; bits; bits &= bits - 1)
+                        a_lancer |= r.par_rang[o * 8 + size_t(__builtin_ctz(bits))];
+            }
+            for (size_t i = 0; i < nb; ++i) {
+                if (nb <= 64) {
+                    const uint64_t m = a_lancer & (~uint64_t(0) << i);
+                    if (!m) break;
+                    i = size_t(__builtin_ctzll(m));
+                }
                 const etape& x = liste[i];
                 switch (x.g) {
                 case VALEUR: {
@@ -175,6 +192,13 @@ private:
     struct regles {
         std::vector<etape> liste;
         const etape* premiere_propre = nullptr;
+        /* For concepts of up to 64 steps, the steps as masks of their
+        ** places: those run whatever the plane, and by bit of the plane the
+        ** optional values of the concept's own level it shows; by byte of
+        ** the copied plane, the bits of those values. */
+        uint64_t toujours = 0;
+        std::vector<uint64_t> par_rang;
+        std::vector<uint8_t> masque_propre;
         /* The reads of the steps' attributes, the i-th step's at entry i: an
         ** import reads the same few slots of tens of thousands of new
         ** occurrences, each through the view of its level found once. */
@@ -212,7 +236,20 @@ private:
             x.propre = !(x.a->flags & ATTR_OBLIGATOIRE) && x.a->pmcomp == comp;
             if (x.propre && !it->second.premiere_propre) it->second.premiere_propre = &x;
         }
-        return it->second;
+        regles& r = it->second;
+        if (l.size() > 64) return r;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const etape& x = l[i];
+            if (!x.propre) {
+                r.toujours |= uint64_t(1) << i;
+                continue;
+            }
+            if (x.rang >= r.par_rang.size()) r.par_rang.resize(size_t(x.rang) + 1, 0);
+            r.par_rang[x.rang] |= uint64_t(1) << i;
+            if ((x.rang >> 3) >= r.masque_propre.size()) r.masque_propre.resize((x.rang >> 3) + 1, 0);
+            r.masque_propre[x.rang >> 3] = uint8_t(r.masque_propre[x.rang >> 3] | (1u << (x.rang & 7)));
+        }
+        return r;
     }
 
     /* The changed plane of a new occurrence's own level, copied once for
