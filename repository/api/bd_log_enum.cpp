@@ -183,9 +183,24 @@ const std::vector<uint32_t>& changes_de(plan_copie& c, const attributs_possibles
     return c.changes;
 }
 
+/* The changed plane of the walked version.  A version of the walked
+** level's own transaction is the one that level sees: its record holds the
+** plane, without the object's record being found again. */
+const uint8_t* plan_version(bd_log_enum* e)
+{
+    db_contexte* ctx = e->ctx;
+    const db_corps_dob* d = dob(ctx, e->version);
+    if (d->hvob != e->occurrence.objet || d->htrans != ctx->trans_courante || !d->hlob ||
+        (d->nb_lock & DB_LOCK_NON_CHARGE) || !db_est_objet(ctx, d->hlob))
+        return db_vob_plan_change(ctx, e->occurrence.objet);
+    const db_pfns* t = db_obj_pfns(ctx, d->hlob);
+    if (!(t->flags & DB_PF_BITS)) return nullptr;
+    return static_cast<const uint8_t*>(db_corps(ctx, d->hlob)) + t->offset_bits + db_pf_octets_plan(t);
+}
+
 [[gnu::noinline]] void plan_copier(bd_log_enum* e, plan_copie& c, const attributs_possibles& a)
 {
-    const uint8_t* plan = db_vob_plan_change(e->ctx, e->occurrence.objet);
+    const uint8_t* plan = plan_version(e);
     c.version = e->version;
     c.absent = plan == nullptr;
     if (plan) c.octets.assign(plan, plan + a.octets);
