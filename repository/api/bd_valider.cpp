@@ -110,7 +110,7 @@ public:
                     if (plan && x.propre) {
                         if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
                         const lecture lu{&r.plan, i};
-                        valeur(occ, e.comp, x.a, true, &lu);
+                        valeur(occ, e.comp, x.a, true, &lu, true);
                         break;
                     }
                     /* After an image load most values of a new occurrence
@@ -120,9 +120,10 @@ public:
                     const db_objet n = niveau(occ, x.a->pmcomp, e.comp);
                     /* The changed plane first: it rules out most values at
                     ** the cost of one bit. */
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
+                    const bool optionnelle = !(x.a->flags & ATTR_OBLIGATOIRE);
+                    if (optionnelle && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
                     const lecture lu{&r.plan, i};
-                    valeur(occ, e.comp, x.a, true, &lu);
+                    valeur(occ, e.comp, x.a, true, &lu, optionnelle);
                     break;
                 }
                 case LIEN: lien_cree(occ, e.comp, x.a, lecture{&r.plan, i}); break;
@@ -322,11 +323,13 @@ private:
     ** occurrence, since an import checks every attribute of tens of thousands
     ** of new occurrences. */
     void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false,
-                const lecture* l = nullptr)
+                const lecture* l = nullptr, bool donnee_vue = false)
     {
         /* Most attributes of a new occurrence are optional values of fixed
-        ** types that no value breaks: nothing to read. */
-        if (!bd_valider_valeur_jugee(a)) return;
+        ** types that no value breaks: nothing to read.  A new occurrence's
+        ** steps hold only the values that can break; a step that asked
+        ** whether the value was given (`donnee_vue`) is not asked again. */
+        if (!cree && !bd_valider_valeur_jugee(a)) return;
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
@@ -334,7 +337,7 @@ private:
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
-        bool nul = !n || (cree && !donnee(n, a)) || !lire(n, a, bd_val(&v), l);
+        bool nul = !n || (cree && !donnee_vue && !donnee(n, a)) || !lire(n, a, bd_val(&v), l);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
