@@ -348,13 +348,12 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
 ** occurrence's records have one class at every level, and the level above
 ** the walked one sees either its own version or this one).  Anything else
 ** is found as bd_comp_objet finds it. */
-const meta_comp* concept_de(bd_base* base, db_contexte* ctx, db_objet v, db_objet tete, bool zombie)
+const meta_comp* concept_de(bd_base* base, db_contexte* ctx, const db_corps_dob& d, db_objet tete, bool zombie)
 {
-    const db_corps_dob* d = dob(ctx, v);
-    if (!zombie && base->lien && base->occ && d->hlob && !(d->nb_lock & DB_LOCK_NON_CHARGE) &&
-        (d->status == BD_MOTEUR_CREE || d->status == BD_MOTEUR_CHANGE) && db_est_objet(ctx, d->hlob) &&
+    if (!zombie && base->lien && base->occ && d.hlob && !(d.nb_lock & DB_LOCK_NON_CHARGE) &&
+        (d.status == BD_MOTEUR_CREE || d.status == BD_MOTEUR_CHANGE) && db_est_objet(ctx, d.hlob) &&
         db_est_objet(base->bd, tete))
-        if (const meta_comp* comp = bd_comp_connu(base->occ, db_obj_pfns(ctx, d->hlob)->classe)) return comp;
+        if (const meta_comp* comp = bd_comp_connu(base->occ, db_obj_pfns(ctx, d.hlob)->classe)) return comp;
     return bd_comp_objet(base, tete);
 }
 
@@ -389,14 +388,16 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->suivante = premiere(ctx, true);
             continue;
         }
-        e->suivante = dob(ctx, v)->hnext_in_trans;
-        db_objet tete = dob(ctx, v)->hvob;
+        /* The version as it stands: nothing below changes it. */
+        const db_corps_dob d = *dob(ctx, v);
+        e->suivante = d.hnext_in_trans;
+        db_objet tete = d.hvob;
         if (db_vob_non_charge(ctx, tete)) continue;
-        const meta_comp* comp = concept_de(base, ctx, v, tete, e->zombies != 0);
+        const meta_comp* comp = concept_de(base, ctx, d, tete, e->zombies != 0);
         e->dynamiques = 0;
         if (!comp) {
             /* A dynamic value made or unmade: its occurrence changed. */
-            db_objet porteur = e->zombies ? 0 : porteur_a_entrer(e, tete, dob(ctx, v)->status == BD_MOTEUR_DETRUIT);
+            db_objet porteur = e->zombies ? 0 : porteur_a_entrer(e, tete, d.status == BD_MOTEUR_DETRUIT);
             if (!porteur) continue;
             e->version = v;
             e->occurrence = ii{};
@@ -409,7 +410,7 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->dynamiques = 1;
             return 1;
         }
-        uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : dob(ctx, v)->status;
+        uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : d.status;
         uint32_t statut;
         switch (moteur) {
         case BD_MOTEUR_CREE: statut = BD_STATUT_CREE; break;
