@@ -108,7 +108,9 @@ public:
                     ** bit in the plane copied for the occurrence says
                     ** whether it was written. */
                     if (plan && x.propre) {
-                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
+                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) ||
+                            (!tout_donne_ && !donnee(niveau_propre_, x.a)))
+                            break;
                         const lecture lu{&r.plan, i};
                         valeur(occ, e.comp, x.a, true, &lu, true);
                         break;
@@ -267,6 +269,9 @@ private:
         const uint8_t* plan = db_vob_plan_change(ctx, niveau_propre_);
         if (!plan) return false;
         plan_propre_.assign(plan, plan + std::max(x->octets, (x->rang >> 3) + 1));
+        /* Without an image load's record, every value the plane shows was given. */
+        donnee(niveau_propre_, x->a);
+        tout_donne_ = !donnees_connues_;
         return true;
     }
 
@@ -535,6 +540,7 @@ private:
     std::vector<uint8_t> plan_;
     db_objet niveau_propre_ = 0;
     std::vector<uint8_t> plan_propre_;
+    bool tout_donne_ = false;   /* no image load's record for niveau_propre_ */
     db_objet donnees_objet_ = 0;
     bool donnees_connues_ = false;
     std::vector<uint32_t> donnees_;
