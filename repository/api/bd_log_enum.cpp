@@ -28,6 +28,7 @@
 #include "repository/store/vq.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -182,16 +183,35 @@ const std::vector<uint32_t>& changes_de(plan_copie& c, const attributs_possibles
     return c.changes;
 }
 
-const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
+/* The changed plane of the walked version.  A version of the walked
+** level's own transaction is the one that level sees: its record holds the
+** plane, without the object's record being found again. */
+const uint8_t* plan_version(bd_log_enum* e)
+{
+    db_contexte* ctx = e->ctx;
+    const db_corps_dob* d = dob(ctx, e->version);
+    if (d->hvob != e->occurrence.objet || d->htrans != ctx->trans_courante || !d->hlob ||
+        (d->nb_lock & DB_LOCK_NON_CHARGE) || !db_est_objet(ctx, d->hlob))
+        return db_vob_plan_change(ctx, e->occurrence.objet);
+    const db_pfns* t = db_obj_pfns(ctx, d->hlob);
+    if (!(t->flags & DB_PF_BITS)) return nullptr;
+    return static_cast<const uint8_t*>(db_corps(ctx, d->hlob)) + t->offset_bits + db_pf_octets_plan(t);
+}
+
+[[gnu::noinline]] void plan_copier(bd_log_enum* e, plan_copie& c, const attributs_possibles& a)
+{
+    const uint8_t* plan = plan_version(e);
+    c.version = e->version;
+    c.absent = plan == nullptr;
+    if (plan) c.octets.assign(plan, plan + a.octets);
+    c.pour = nullptr;
+}
+
+/* Every step asks for the plane; the entry's first finds and copies it. */
+inline const uint8_t* plan_de(bd_log_enum* e, parcours_etat* p, const attributs_possibles& a)
 {
     plan_copie& c = p->plan;
-    if (c.version != e->version || c.octets.size() < a.octets) {
-        const uint8_t* plan = db_vob_plan_change(e->ctx, e->occurrence.objet);
-        c.version = e->version;
-        c.absent = plan == nullptr;
-        if (plan) c.octets.assign(plan, plan + a.octets);
-        c.pour = nullptr;
-    }
+    if (c.version != e->version || c.octets.size() < a.octets) plan_copier(e, c, a);
     return c.absent ? nullptr : c.octets.data();
 }
 
@@ -214,9 +234,38 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         return nb;
     }
     const attributs_possibles& a = suivants_de(e->ctx, p, l, e->comp, uniques);
+    if (refus && refus->size() >= nb) {
+        /* The filter of a trigger walk lets through a handful of the dozens
+        ** of attributes whose bits a new occurrence has all set: the walk
+        ** goes from one it lets through to the next, eight at a look, and
+        ** reads the filter as it stands at each step (a chain gains or loses
+        ** an entry between two steps). */
+        const int8_t* v = refus->data();
+        const uint8_t* plan = nullptr;
+        for (uint32_t i = e->indice; i < nb; ++i) {
+            if (i + 8 <= nb) {
+                uint64_t mot;
+                std::memcpy(&mot, v + i, 8);
+                if (!mot) {
+                    i += 7;
+                    continue;
+                }
+                i += uint32_t(__builtin_ctzll(mot)) / 8;
+            } else if (!v[i]) {
+                continue;
+            }
+            if (a.suivants[i] != i) continue;
+            if (!plan && !(plan = plan_de(e, p, a))) break;
+            const uint32_t r = a.rangs[i];
+            if (!((plan[r >> 3] >> (r & 7)) & 1)) continue;
+            e->indice = i + 1;
+            return i;
+        }
+        e->indice = nb;
+        return nb;
+    }
     uint32_t i = e->indice < nb ? a.suivants[e->indice] : nb;
     const uint8_t* plan = i < nb ? plan_de(e, p, a) : nullptr;
-    const int8_t* refuses = refus && refus->size() >= nb ? refus->data() : nullptr;
     if (plan && i < nb && !a.par_rang.empty()) {
         plan_copie& c = p->plan;
         const std::vector<uint32_t>& changes = changes_de(c, a);
@@ -226,9 +275,8 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         size_t k = c.indice_suite != 0 && c.indice_suite == e->indice
                        ? c.suite
                        : size_t(std::lower_bound(changes.begin(), changes.end(), i) - changes.begin());
-        for (; k < n; ++k) {
+        if (k < n) {
             i = changes[k];
-            if (refuses && refuses[i] == 0) continue;
             e->indice = i + 1;
             c.suite = uint32_t(k + 1);
             c.indice_suite = e->indice;
@@ -238,7 +286,6 @@ uint32_t attribut_change_suivant(bd_log_enum* e, bool uniques, const std::vector
         return nb;
     }
     for (; plan && i < nb; i = a.suivants[i + 1]) {
-        if (refuses && refuses[i] == 0) continue;
         uint32_t r = a.rangs[i];
         if (!((plan[r >> 3] >> (r & 7)) & 1)) continue;
         e->indice = i + 1;
@@ -295,6 +342,21 @@ const meta_attr* dynamique_change(bd_log_enum* e, uint32_t* i)
     return nullptr;
 }
 
+/* The concept of the occurrence of a version the level made or changed:
+** the class of the version's record, once bound to a concept, answers
+** without finding the occurrence's record again where the base stands (an
+** occurrence's records have one class at every level, and the level above
+** the walked one sees either its own version or this one).  Anything else
+** is found as bd_comp_objet finds it. */
+const meta_comp* concept_de(bd_base* base, db_contexte* ctx, const db_corps_dob& d, db_objet tete, bool zombie)
+{
+    if (!zombie && base->lien && base->occ && d.hlob && !(d.nb_lock & DB_LOCK_NON_CHARGE) &&
+        (d.status == BD_MOTEUR_CREE || d.status == BD_MOTEUR_CHANGE) && db_est_objet(ctx, d.hlob) &&
+        db_est_objet(base->bd, tete))
+        if (const meta_comp* comp = bd_comp_connu(base->occ, db_obj_pfns(ctx, d.hlob)->classe)) return comp;
+    return bd_comp_objet(base, tete);
+}
+
 void fermer_attr(bd_log_enum* e)
 {
     e->attr_ouvert = 0;
@@ -326,14 +388,16 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->suivante = premiere(ctx, true);
             continue;
         }
-        e->suivante = dob(ctx, v)->hnext_in_trans;
-        db_objet tete = dob(ctx, v)->hvob;
+        /* The version as it stands: nothing below changes it. */
+        const db_corps_dob d = *dob(ctx, v);
+        e->suivante = d.hnext_in_trans;
+        db_objet tete = d.hvob;
         if (db_vob_non_charge(ctx, tete)) continue;
-        const meta_comp* comp = bd_comp_objet(base, tete);
+        const meta_comp* comp = concept_de(base, ctx, d, tete, e->zombies != 0);
         e->dynamiques = 0;
         if (!comp) {
             /* A dynamic value made or unmade: its occurrence changed. */
-            db_objet porteur = e->zombies ? 0 : porteur_a_entrer(e, tete, dob(ctx, v)->status == BD_MOTEUR_DETRUIT);
+            db_objet porteur = e->zombies ? 0 : porteur_a_entrer(e, tete, d.status == BD_MOTEUR_DETRUIT);
             if (!porteur) continue;
             e->version = v;
             e->occurrence = ii{};
@@ -346,7 +410,7 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->dynamiques = 1;
             return 1;
         }
-        uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : dob(ctx, v)->status;
+        uint32_t moteur = e->zombies ? uint32_t(BD_MOTEUR_DETRUIT) : d.status;
         uint32_t statut;
         switch (moteur) {
         case BD_MOTEUR_CREE: statut = BD_STATUT_CREE; break;

@@ -83,7 +83,24 @@ public:
             const bool plan = plan_propre(occ, e.comp, r);
             lecteur_.objet = 0;
             const etape* const liste = r.liste.data();
-            for (size_t i = 0, nb = r.liste.size(); i < nb; ++i) {
+            const size_t nb = r.liste.size();
+            /* With the plane copied, the steps run are the others and the
+            ** optional values whose bits it has set, in the steps' order: a
+            ** new occurrence was given a handful of the dozens it could
+            ** have.  Concepts of more steps than a mask holds look at each. */
+            uint64_t a_lancer = ~uint64_t(0);
+            if (plan && nb <= 64) {
+                a_lancer = r.toujours;
+                for (size_t o = 0; o < r.masque_propre.size(); ++o)
+                    for (uint32_t bits = plan_propre_[o] & r.masque_propre[o]; bits; bits &= bits - 1)
+                        a_lancer |= r.par_rang[o * 8 + size_t(__builtin_ctz(bits))];
+            }
+            for (size_t i = 0; i < nb; ++i) {
+                if (nb <= 64) {
+                    const uint64_t m = a_lancer & (~uint64_t(0) << i);
+                    if (!m) break;
+                    i = size_t(__builtin_ctzll(m));
+                }
                 const etape& x = liste[i];
                 switch (x.g) {
                 case VALEUR: {
@@ -91,9 +108,11 @@ public:
                     ** bit in the plane copied for the occurrence says
                     ** whether it was written. */
                     if (plan && x.propre) {
-                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) || !donnee(niveau_propre_, x.a)) break;
+                        if (!((plan_propre_[x.rang >> 3] >> (x.rang & 7)) & 1) ||
+                            (!tout_donne_ && !donnee(niveau_propre_, x.a)))
+                            break;
                         const lecture lu{&r.plan, i};
-                        valeur(occ, e.comp, x.a, true, &lu);
+                        valeur(occ, e.comp, x.a, true, &lu, true);
                         break;
                     }
                     /* After an image load most values of a new occurrence
@@ -103,9 +122,10 @@ public:
                     const db_objet n = niveau(occ, x.a->pmcomp, e.comp);
                     /* The changed plane first: it rules out most values at
                     ** the cost of one bit. */
-                    if (!(x.a->flags & ATTR_OBLIGATOIRE) && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
+                    const bool optionnelle = !(x.a->flags & ATTR_OBLIGATOIRE);
+                    if (optionnelle && (!n || !ecrite(n, x.rang, x.octets) || !donnee(n, x.a))) break;
                     const lecture lu{&r.plan, i};
-                    valeur(occ, e.comp, x.a, true, &lu);
+                    valeur(occ, e.comp, x.a, true, &lu, optionnelle);
                     break;
                 }
                 case LIEN: lien_cree(occ, e.comp, x.a, lecture{&r.plan, i}); break;
@@ -175,6 +195,13 @@ private:
     struct regles {
         std::vector<etape> liste;
         const etape* premiere_propre = nullptr;
+        /* For concepts of up to 64 steps, the steps as masks of their
+        ** places: those run whatever the plane, and by bit of the plane the
+        ** optional values of the concept's own level it shows; by byte of
+        ** the copied plane, the bits of those values. */
+        uint64_t toujours = 0;
+        std::vector<uint64_t> par_rang;
+        std::vector<uint8_t> masque_propre;
         /* The reads of the steps' attributes, the i-th step's at entry i: an
         ** import reads the same few slots of tens of thousands of new
         ** occurrences, each through the view of its level found once. */
@@ -212,7 +239,20 @@ private:
             x.propre = !(x.a->flags & ATTR_OBLIGATOIRE) && x.a->pmcomp == comp;
             if (x.propre && !it->second.premiere_propre) it->second.premiere_propre = &x;
         }
-        return it->second;
+        regles& r = it->second;
+        if (l.size() > 64) return r;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const etape& x = l[i];
+            if (!x.propre) {
+                r.toujours |= uint64_t(1) << i;
+                continue;
+            }
+            if (x.rang >= r.par_rang.size()) r.par_rang.resize(size_t(x.rang) + 1, 0);
+            r.par_rang[x.rang] |= uint64_t(1) << i;
+            if ((x.rang >> 3) >= r.masque_propre.size()) r.masque_propre.resize((x.rang >> 3) + 1, 0);
+            r.masque_propre[x.rang >> 3] = uint8_t(r.masque_propre[x.rang >> 3] | (1u << (x.rang & 7)));
+        }
+        return r;
     }
 
     /* The changed plane of a new occurrence's own level, copied once for
@@ -229,6 +269,9 @@ private:
         const uint8_t* plan = db_vob_plan_change(ctx, niveau_propre_);
         if (!plan) return false;
         plan_propre_.assign(plan, plan + std::max(x->octets, (x->rang >> 3) + 1));
+        /* Without an image load's record, every value the plane shows was given. */
+        donnee(niveau_propre_, x->a);
+        tout_donne_ = !donnees_connues_;
         return true;
     }
 
@@ -285,11 +328,13 @@ private:
     ** occurrence, since an import checks every attribute of tens of thousands
     ** of new occurrences. */
     void valeur(const ii& occ, const meta_comp* comp, const meta_attr* a, bool cree = false,
-                const lecture* l = nullptr)
+                const lecture* l = nullptr, bool donnee_vue = false)
     {
         /* Most attributes of a new occurrence are optional values of fixed
-        ** types that no value breaks: nothing to read. */
-        if (!bd_valider_valeur_jugee(a)) return;
+        ** types that no value breaks: nothing to read.  A new occurrence's
+        ** steps hold only the values that can break; a step that asked
+        ** whether the value was given (`donnee_vue`) is not asked again. */
+        if (!cree && !bd_valider_valeur_jugee(a)) return;
         bd_valeur v{};
         v.type = a->pmtype;
         v.flags |= BD_VAL_ANCIEN_NUL;
@@ -297,7 +342,7 @@ private:
         /* After an image load, a value the load did not give is null: a
         ** loaded model leaves most attributes empty, and reading each costs
         ** more than all the values it gives. */
-        bool nul = !n || (cree && !donnee(n, a)) || !lire(n, a, bd_val(&v), l);
+        bool nul = !n || (cree && !donnee_vue && !donnee(n, a)) || !lire(n, a, bd_val(&v), l);
         if (nul) {
             if (a->flags & ATTR_OBLIGATOIRE) noter(BD_ERR_NUL, occ.objet, comp, a, nullptr, nullptr, 0);
             return;
@@ -495,6 +540,7 @@ private:
     std::vector<uint8_t> plan_;
     db_objet niveau_propre_ = 0;
     std::vector<uint8_t> plan_propre_;
+    bool tout_donne_ = false;   /* no image load's record for niveau_propre_ */
     db_objet donnees_objet_ = 0;
     bool donnees_connues_ = false;
     std::vector<uint32_t> donnees_;

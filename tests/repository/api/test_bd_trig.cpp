@@ -291,6 +291,43 @@ TEST_F(Trig, EachOccurrencesStepsStartOverAndPassOverAttributesWithoutAChain)
     }
 }
 
+/* An attribute's trigger that hangs a trigger on a later attribute of its
+** concept: the walk reads the chains as they stand at each step, so the
+** new chain fires for the occurrence it is walking, further on. */
+std::string g_plus_loin;
+void accrocher_plus_loin(trig_appel* a)
+{
+    espion(a);
+    if (g_trig->triggers.size() == 1) g_trig->sur_attr(0x5088, "table", g_plus_loin.c_str());
+}
+
+TEST_F(Trig, AChainHungByAnEarlierAttributesTriggerFiresForTheSameOccurrence)
+{
+    g_trig = this;
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::vector<std::string> ordre = {"nom_code", "alias", "nom"};
+    std::sort(ordre.begin(), ordre.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    db_objet t = 0;
+    vus([&] { t = table("t"); });
+    g_plus_loin = ordre[2];
+    sur_attr(0x5088, "table", ordre[0].c_str(), &accrocher_plus_loin);
+    vus([&] {
+        for (const std::string& a : {ordre[0], ordre[2]}) {
+            hmem h = 0;
+            str_to_ident(ctx(), &h, "x");
+            db_slot_put(bd(), slot("table", a.c_str()), t, &h);
+        }
+    });
+    std::vector<std::string> r;
+    for (const appel_vu& v : g_vus) r.push_back(v.quoi);
+    EXPECT_EQ(r, (std::vector<std::string>{ordre[0], ordre[2]}));
+}
+
 TEST_F(Trig, AValueChangedAndChangedBackNotifiesNobody)
 {
     bd_log_debut_nommer(base, "add");

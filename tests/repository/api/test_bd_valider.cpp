@@ -235,6 +235,31 @@ TEST_F(Valider, AnOptionalValueOfANewOccurrenceIsCheckedWhoeverWroteIt)
     EXPECT_EQ(notees, fautives);
 }
 
+/* A new occurrence's faults come in its concept's order, whichever of its
+** values were written and in whatever order. */
+TEST_F(Valider, ANewOccurrencesFaultsComeInItsConceptsOrder)
+{
+    const meta_comp* c = comp("table");
+    auto place = [&](const std::string& nom) {
+        uint32_t i = 0;
+        while (i < c->ppmattr.nb() && nom != c->ppmattr[i]->nom) ++i;
+        return i;
+    };
+    std::vector<std::string> ordre = {"alias", "nom_code", "nom"};
+    std::sort(ordre.begin(), ordre.end(), [&](const std::string& x, const std::string& y) { return place(x) < place(y); });
+    const std::string trop_long(300, 'c');
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    for (auto a = ordre.rbegin(); a != ordre.rend(); ++a) {
+        hmem h = 0;
+        str_to_ident(ctx(), &h, trop_long.c_str());
+        db_slot_put(bd(), slot("table", a->c_str()), t, &h);
+    }
+    E attendu;
+    for (const std::string& a : ordre) attendu.push_back({BD_ERR_LONGUEUR, t, a});
+    EXPECT_EQ(finir(), attendu);
+}
+
 /* The program asks for repairs: a value cut to its length is a warning. */
 std::vector<int32_t> g_avertissements;
 bd_base* g_base = nullptr;
