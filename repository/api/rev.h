@@ -204,6 +204,9 @@ struct rev_bloc {
 ** would go beyond is dropped. */
 struct rev_ligne {
     hmem tampon = 0;
+    /* The block's address, taken when it is allocated or resized: only
+    ** those move it, and every field of every row is read through it. */
+    char* adresse = nullptr;
     uint32_t capacite = 0;
     uint32_t utilise = 0;
     int32_t enreg = -1;              /* index of the record in the block; -1 none */

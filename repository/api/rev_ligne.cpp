@@ -49,9 +49,16 @@ inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, const char* bloc
     return s;
 }
 
+/* The row block's address: the one kept since the block last moved, or
+** (a row never emptied) the handle's, which raises. */
+inline char* adresse(contexte_module* ctx, const rev_ligne* l)
+{
+    return l->adresse ? l->adresse : static_cast<char*>(mm_ptr(ctx, l->tampon));
+}
+
 inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
 {
-    return lire_slot(ctx, l, static_cast<const char*>(mm_ptr(ctx, l->tampon)), champ);
+    return lire_slot(ctx, l, adresse(ctx, l), champ);
 }
 
 /* `bloc`: the row block's address, when the caller has it. */
@@ -62,7 +69,7 @@ void ecrire_slot(char* bloc, int32_t champ, const slot& s)
 
 void ecrire_slot(contexte_module* ctx, rev_ligne* l, int32_t champ, const slot& s)
 {
-    ecrire_slot(static_cast<char*>(mm_ptr(ctx, l->tampon)), champ, s);
+    ecrire_slot(adresse(ctx, l), champ, s);
 }
 
 void assurer(contexte_module* ctx, rev_ligne* l, size_t taille)
@@ -71,6 +78,7 @@ void assurer(contexte_module* ctx, rev_ligne* l, size_t taille)
     uint32_t c = arrondi(taille);
     if (!l->tampon) l->tampon = mm_alloc(ctx, TAG, c, 1);
     else mm_resize(ctx, l->tampon, c);
+    l->adresse = static_cast<char*>(mm_ptr(ctx, l->tampon));
     l->capacite = c;
 }
 
@@ -95,7 +103,7 @@ void separer(contexte_module* ctx, rev_ligne* l, slot* s, size_t taille)
     uint32_t c = arrondi(taille);
     hmem h = mm_alloc(ctx, TAG, c, 1);
     if (s->longueur)
-        std::memcpy(mm_ptr(ctx, h), static_cast<const char*>(mm_ptr(ctx, l->tampon)) + s->position, s->longueur);
+        std::memcpy(mm_ptr(ctx, h), adresse(ctx, l) + s->position, s->longueur);
     s->separe = h;
     s->position = c;
 }
@@ -109,10 +117,10 @@ void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t 
     if (!meme) {
         if (l->tampon) liberer_separes(ctx, l);
         assurer(ctx, l, size_t(nb_champs) * sizeof(slot) + 1);
-        std::memset(mm_ptr(ctx, l->tampon), 0, size_t(nb_champs) * sizeof(slot));
+        std::memset(adresse(ctx, l), 0, size_t(nb_champs) * sizeof(slot));
     } else {
         /* Once a row: the slots are walked in place. */
-        char* slots = static_cast<char*>(mm_ptr(ctx, l->tampon));
+        char* slots = adresse(ctx, l);
         for (int32_t i = 0; i < nb_champs; i++) {
             slot s;
             std::memcpy(&s, slots + size_t(i) * sizeof s, sizeof s);
@@ -128,7 +136,7 @@ void rev_ligne_vider(contexte_module* ctx, rev_ligne* l, int32_t enreg, int32_t 
 
 void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const char* texte, size_t n, bool ajouter)
 {
-    char* bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+    char* bloc = adresse(ctx, l);
     slot s = lire_slot(ctx, l, bloc, champ);
     size_t avant = ajouter ? s.longueur : 0;
     if (n > REV_VALEUR_MAX - avant) n = REV_VALEUR_MAX - avant;
@@ -145,7 +153,7 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
     /* Most values: appended to the row block, whose address changes only when it grows. */
     if (size_t(l->utilise) + n + 1 > l->capacite) {
         assurer(ctx, l, size_t(l->utilise) + n + 1);
-        bloc = static_cast<char*>(mm_ptr(ctx, l->tampon));
+        bloc = l->adresse;
     }
     std::memcpy(bloc + l->utilise, texte, n);
     bloc[l->utilise + n] = 0;
@@ -157,8 +165,8 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
 {
-    /* Every field of every row is read here, most from the row block: its address is taken once. */
-    const char* bloc = static_cast<const char*>(mm_ptr(ctx, l->tampon));
+    /* Every field of every row is read here, most from the row block. */
+    const char* bloc = adresse(ctx, l);
     const slot s = lire_slot(ctx, l, bloc, champ);
     if (n) *n = s.longueur;
     if (!s.longueur) return "";

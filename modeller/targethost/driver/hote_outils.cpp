@@ -257,14 +257,17 @@ std::vector<ii> voisins(bd_base* base, const ii* occ, const meta_attr* lien, con
     };
     ii_enum e;
     ii x{};
-    if (ordre) {
-        /* Most keys of a catalogue have one member, which needs no order: preparing the engine's
-        ** sort costs more than walking the link once to see whether there is a second. */
-        ii_enum_debut(base, &e, 0, occ, lien, &x);
-        while (r.size() < 2 && ii_enum_suivant(&e)) ajouter(x);
-        ii_enum_fin(&e);
-        if (r.size() < 2) return r;
-        r.clear();
+    if (ordre && lien->pmdir && lien->pmdir->card_max != 1) {
+        /* Most keys of a catalogue have one member, which needs no order:
+        ** the collection's count, dead members with the live, says when
+        ** there can be no second, and the first live one is then the link's
+        ** own look-up, without an engine walk made and ended for it. */
+        uint32_t nb = 0;
+        bdut_nb_voisins(base, occ, lien, &nb);
+        if (nb <= 1) {
+            if (bdut_join(base, occ, lien, &x) && !ii_est_nul(&x)) ajouter(x);
+            return r;
+        }
     }
     ii_enum_debut(base, &e, 0, occ, lien, &x);
     if (ordre) {

@@ -237,6 +237,46 @@ TEST(RevAnalyses, KeysOfForeignKeyColumnsAreTiedToTheForeignKey)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A key's members in member order, however many: none, one, several
+** numbered against their order of making, one of two taken away. */
+TEST(RevAnalyses, AKeysMembersComeInMemberOrder)
+{
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        ii t = m.table("t");
+        ii a = m.colonne(t, "a", "int"), b = m.colonne(t, "b", "int"), c = m.colonne(t, "c", "int");
+        ii vide = m.cle(t, "vide", 3, 1, {}), seule = m.cle(t, "seule", 3, 2, {b});
+        ii trois = m.cle(t, "trois", 3, 3, {a, b, c}), reste = m.cle(t, "reste", 3, 4, {a, c});
+        const meta_attr* membres = hote::attr("combinaison", "les_comb_coln");
+        const meta_attr* sequence = hote::attr("comb_coln", "sequence");
+        auto colonnes = [&](const ii& k) {
+            std::vector<db_objet> v;
+            for (const ii& x : hote::voisins(m.b, &k, membres, sequence)) {
+                ii col{};
+                bdut_join(m.b, &x, essai::attr("comb_coln", "le_colonne"), &col);
+                v.push_back(col.objet);
+            }
+            return v;
+        };
+        m.transaction("order", [&] {
+            uint32_t s = 40;
+            for (const ii& x : hote::voisins(m.b, &trois, membres, sequence))
+                essai::entier(m.b, x, "comb_coln", "sequence", s -= 10);
+            ii premier{};
+            ASSERT_TRUE(bdut_join(m.b, &reste, membres, &premier));
+            bdut_detruire(m.b, &premier);
+            EXPECT_TRUE(colonnes(vide).empty());
+            EXPECT_EQ(colonnes(seule), std::vector<db_objet>{b.objet});
+            EXPECT_EQ(colonnes(trois), (std::vector<db_objet>{c.objet, b.objet, a.objet})) << "by their numbers";
+            EXPECT_EQ(colonnes(reste).size(), 1u) << "the member left";
+        });
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -87,6 +87,10 @@ TEST(RevLigne, AValueStopsAtItsCap)
     EXPECT_EQ(valeur(l, 0), "value 1998");
     EXPECT_EQ(valeur(l, 1), "value 1999");
     EXPECT_GT(l.capacite, 20000u);
+    /* Read where the block is now, not where it was before it grew. */
+    const char* bloc = static_cast<const char*>(mm_ptr(ctx(), l.tampon));
+    const char* lu = rev_ligne_valeur(ctx(), &l, 1);
+    EXPECT_TRUE(lu >= bloc && lu < bloc + l.capacite) << "a value read from the row's current block";
     rev_ligne_liberer(ctx(), &l);
 }
 
