@@ -908,6 +908,8 @@ int boite_contenu_dessiner(fen_repres* f, const ii* boite, int message, void* do
 
 void bx::disposition_oublier(db_objet boite) { g_dispositions.erase(boite); }
 
+bool bx::dispositions_vides() { return g_dispositions.empty(); }
+
 void bx::dispositions_oublier(bool toutes)
 {
     ++g_rechargements;

@@ -40,6 +40,8 @@ bool table_de(bd_base* base, const ii* boite, ii* table);
 void disposition_oublier(db_objet boite);
 /* Every kept layout is laid out again (`toutes`: and forgotten, as at the end of a run). */
 void dispositions_oublier(bool toutes);
+/* True while no box's layout is kept. */
+bool dispositions_vides();
 /* Boxes noted for re-measuring and repainting when the transaction ends. */
 void boite_noter(bd_base* base, const ii* boite);
 /* Every box of the table whose window the change concerns. */

@@ -195,6 +195,10 @@ bool schema_de_table(bd_base* base, const ii* table, ii* schema)
 /* A master flag, a connectivity, a table, a direction or a copy-source key changed. */
 void trig_superview(trig_appel* t)
 {
+    /* All the rule can do is drop built lists: with none built (no SuperView
+    ** window drawn yet, an import, a batch run) the table, its schema and
+    ** the schema's category are not looked for. */
+    if (listes().empty()) return;
     bd_base* base = t->base;
     const meta_comp* c = t->attribut ? t->attribut->pmcomp : t->comp;
     const std::string nom = c && c->nom ? c->nom : "";

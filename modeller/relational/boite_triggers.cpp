@@ -197,6 +197,13 @@ void trig_taille(trig_appel* t)
     const ii* o = t->occurrence;
     const meta_comp* c = t->attribut ? t->attribut->pmcomp : t->comp;
     const std::string_view nom = c && c->nom ? c->nom : "";
+    /* The tables found below come to their boxes' kept layouts forgotten and
+    ** the boxes of a diagram window noted: with no window record and no
+    ** layout kept (an import without a diagram shown, a batch run) that is
+    ** nothing, and every event of an import's columns would follow links
+    ** for it.  Checked at each event: a window opened or a layout kept
+    ** meanwhile counts at once. */
+    if (nom != "rg_table" && nom != "rep_graphique" && fen_repres_nb(nullptr) == 0 && dispositions_vides()) return;
     tables_trouvees tables;
     ii x{}, y{};
     if (nom == "table") {

@@ -21,6 +21,9 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 cpt::ref_comp COLONNE{"colonne"};
@@ -59,8 +62,46 @@ bool uniforme(bd_base* base, const ii* domaine)
 ** same, since only the domain's say reaches them.  A change of the domain
 ** link runs the rule whole, and whether a domain imposes its values stays
 ** as the passes found it (see above); the passes run only after the hook
-** that numbers the transaction. */
-cpt::memo_passe<bool> g_sans_valeurs;
+** that numbers the transaction.  One bit per handle: every event of an
+** import's tens of thousands of columns asks, and a hashed set of them
+** cost a node each and a cache miss at nearly every question. */
+struct colonnes_notees {
+    uint64_t transaction = 0;
+    const bd_base* base = nullptr;
+    std::vector<uint64_t> bits;
+    bool vide = true;
+
+    /* Null when passes are not counted (`t` 0); emptied when the transaction
+    ** or the database changes. */
+    colonnes_notees* de(const bd_base* b, uint64_t t)
+    {
+        if (t == 0) return nullptr;
+        if (transaction != t || base != b) {
+            if (!vide) std::fill(bits.begin(), bits.end(), 0);
+            vide = true;
+            transaction = t;
+            base = b;
+        }
+        return this;
+    }
+    bool contient(db_objet o) const
+    {
+        const size_t i = o >> 6;
+        return i < bits.size() && (bits[i] >> (o & 63) & 1) != 0;
+    }
+    void noter(db_objet o)
+    {
+        const size_t i = o >> 6;
+        if (i >= bits.size()) bits.resize(i + 1 + i / 2);
+        bits[i] |= uint64_t(1) << (o & 63);
+        vide = false;
+    }
+    void oublier(db_objet o)
+    {
+        if (const size_t i = o >> 6; i < bits.size()) bits[i] &= ~(uint64_t(1) << (o & 63));
+    }
+};
+colonnes_notees g_sans_valeurs;
 
 /* The domain's attribute `de` into the column's `vers`, when they differ. */
 void copier(bd_base* base, const ii* domaine, const meta_attr* de, const ii* colonne, const meta_attr* vers)
@@ -86,17 +127,17 @@ void valeurs_unifiees_propager(trig_appel* t)
     ** end the call too, and its further events come one after another. */
     if (passe_deja_vu(g_derniere, base, col->objet)) return;
     auto* sans_valeurs = g_sans_valeurs.de(base, transaction_numero());
-    if (sans_valeurs && t->attribut && t->attribut != C_DOMAINE() && sans_valeurs->count(col->objet)) return;
+    if (sans_valeurs && t->attribut && t->attribut != C_DOMAINE() && sans_valeurs->contient(col->objet)) return;
     /* Noted only now: a column passed over above may come again for its domain link. */
     passe_deja_traite(&g_derniere, base, col->objet);
     /* The walk gives the occurrence's concept with the event: no lookup. */
     const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(base, col->objet);
     if (c != COLONNE()) return;
-    if (sans_valeurs) sans_valeurs->erase(col->objet);
+    if (sans_valeurs) sans_valeurs->oublier(col->objet);
     if (!evenement_existe(t)) return;
     ii domaine{};
     if (!bdut_join(base, col, C_DOMAINE(), &domaine) || ii_est_nul(&domaine) || !uniforme(base, &domaine)) {
-        if (sans_valeurs) sans_valeurs->emplace(col->objet, true);
+        if (sans_valeurs) sans_valeurs->noter(col->objet);
         return;
     }
     if (vrai(base, col, C_DERIV_CPY())) return;
