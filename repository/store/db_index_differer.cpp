@@ -42,6 +42,7 @@
 #include "platform/base/str.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -305,7 +306,10 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
         for (membre& x : m) {
             uint8_t* r = normes.data() + x.cle * pas;
             c.normaliser(k, cles.data() + x.cle * largeur, r);
-            for (int o = 0; o < 8; ++o) x.tete = (x.tete << 8) | r[o];
+            /* The first eight bytes as a big-endian word: one load, not eight shifts. */
+            uint64_t w;
+            std::memcpy(&w, r, 8);
+            x.tete = std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
         }
         lg_norme = uint32_t(pas);
     }
