@@ -268,8 +268,9 @@ namespace {
 
 /* The value a write to a versioned vector goes to, when the vector takes the
 ** standard versioned splice and its transaction already has its own version
-** of it, with the value's table; 0 when the general path must run. */
-db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
+** of it, with the value's table; 0 when the general path must run.  Inline:
+** each member a load appends asks it. */
+[[gnu::always_inline]] inline db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
 {
     const mo_tas* tas = ctx->tas;
     if (!mo_est_vivant(tas, vec)) return 0;
