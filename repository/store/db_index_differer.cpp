@@ -42,6 +42,7 @@
 #include "platform/base/str.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -276,13 +277,25 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
     const differe d = x;
-    uint32_t n = db_vec_get_nb(ctx, d.coll);
     /* The vector holds the members in the order they came; another count
     ** says a path that did not sort it first changed it: sorted as it
-    ** stands, so that finds by key still work. */
+    ** stands, so that finds by key still work.  Read in place from the
+    ** value the reads go to (the visible version's) when it keeps its
+    ** handles in its own block, as nearly every one does, instead of a
+    ** count and a read that each find that value again. */
     std::vector<db_objet>& arrivees = br.arrivees;
-    arrivees.resize(n);
-    if (n) db_vec_lire(ctx, d.coll, 0, n, arrivees.data());
+    uint32_t n;
+    db_objet rec = db_est_delta(ctx, d.coll) ? db_obj_record(ctx, d.coll) : d.coll;
+    db_vec_vue v;
+    if (rec && db_vec_voir(ctx, rec, &v) && v.taille == 4) {
+        n = v.nb;
+        arrivees.resize(n);
+        if (n) std::memcpy(arrivees.data(), v.elems, size_t(n) * 4);
+    } else {
+        n = db_vec_get_nb(ctx, d.coll);
+        arrivees.resize(n);
+        if (n) db_vec_lire(ctx, d.coll, 0, n, arrivees.data());
+    }
     std::vector<membre>& m = br.m;
     m.clear();
     for (uint32_t i = n; i-- > 0;) m.push_back({arrivees[i], i, uint32_t(m.size()), 0});
@@ -305,7 +318,10 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
         for (membre& x : m) {
             uint8_t* r = normes.data() + x.cle * pas;
             c.normaliser(k, cles.data() + x.cle * largeur, r);
-            for (int o = 0; o < 8; ++o) x.tete = (x.tete << 8) | r[o];
+            /* The first eight bytes as a big-endian word: one load, not eight shifts. */
+            uint64_t w;
+            std::memcpy(&w, r, 8);
+            x.tete = std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
         }
         lg_norme = uint32_t(pas);
     }

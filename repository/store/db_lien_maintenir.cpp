@@ -55,6 +55,8 @@ namespace {
 
 [[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
                                                     db_objet e);
+[[gnu::always_inline]] inline uint16_t slln_ajouter_dans(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
+                                                         db_objet e, db_objet coll);
 
 db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
 
@@ -65,6 +67,21 @@ uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, 
     db_slot_tracer(ctx, "vadd", slot, obj, element);
     db_statut_k k(ctx);
     return slln_ajouter(ctx, slot, index, obj, *element);
+}
+
+/* membre_ajouter_direct with obj's collection read through `vue`, the view
+** db_obj_voir gave of obj (a partner linked through several slots is seen
+** once).  *ecrit: obj itself was written (its collection made), after
+** which the view no longer holds. */
+uint16_t membre_ajouter_vu(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element,
+                           const db_obj_vue& vue, bool* ecrit)
+{
+    db_slot_tracer(ctx, "vadd", slot, obj, element);
+    db_statut_k k(ctx);
+    db_objet coll = 0;
+    if (!db_slot_get_vue(ctx, slot, obj, vue, &coll, nullptr)) coll = 0;
+    *ecrit = !coll;
+    return slln_ajouter_dans(ctx, slot, index, obj, *element, coll);
 }
 
 bool ajout_direct(db_contexte* ctx, db_objet slot)
@@ -142,10 +159,26 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
         }
     }
     if (!plan->valide) return false;
-    /* The vector may grow while the slots are written: read by index. */
+    /* The vector may grow while the slots are written: read by index.  A
+    ** partner taken in through several slots is seen once for their reads,
+    ** again only after a write to it; one slot reads the usual way. */
+    db_obj_vue vue;
+    bool vu = false;
+    const bool plusieurs = plan->slots.size() > 1;
     for (size_t i = 0; i < plan->slots.size(); ++i) {
-        if (db_est_objet(ctx, p)) membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite);
-        else db_membre_ajouter(ctx, plan->slots[i], p, &identite);
+        if (!db_est_objet(ctx, p)) {
+            db_membre_ajouter(ctx, plan->slots[i], p, &identite);
+            vu = false;
+            continue;
+        }
+        if (plusieurs && !vu) vu = db_obj_voir(ctx, p, &vue);
+        if (!vu) {
+            membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite);
+            continue;
+        }
+        bool ecrit = false;
+        membre_ajouter_vu(ctx, plan->slots[i], plan->index[i], p, &identite, vue, &ecrit);
+        if (ecrit) vu = false;
     }
     return true;
 }
@@ -415,7 +448,13 @@ namespace {
 [[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
                                                     db_objet e)
 {
-    db_objet coll = valeur(ctx, obj, o);
+    return slln_ajouter_dans(ctx, obj, index, o, e, valeur(ctx, obj, o));
+}
+
+/* slln_ajouter with o's collection `coll` read by the caller (0: none yet). */
+[[gnu::always_inline]] inline uint16_t slln_ajouter_dans(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
+                                                         db_objet e, db_objet coll)
+{
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
     if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);

@@ -338,33 +338,10 @@ DB_HANDLER(db_sltb_get)
 ** found in one look at the ring instead of two walks; most writes of a
 ** transaction are to objects it made or changed already.  0 when the
 ** general path must decide (it also raises what must be raised). */
-namespace {
-
-/* db_version_propre with the object's master entry found by the caller
-** (null: not a live object).  When the object heads its ring, or is the
-** version sought, its own body serves without another look-up. */
-[[gnu::always_inline]] inline db_objet version_propre_bloc(db_contexte* ctx, db_objet o, const mo_bloc* b)
-{
-    if (!b) return 0;
-    const db_pfns* t = db_tables[b->user];
-    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
-    const auto* d = static_cast<const db_corps_dob*>(b->data);
-    const db_objet trans = ctx->trans_courante;
-    if (!db_dob_charge(d) || !trans) return 0;
-    const db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
-    if (!premier) return 0;
-    const db_corps_dob* p = premier == o ? d : db_dob(ctx, premier);
-    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
-    if (db_tr(ctx, trans)->nb_open) return 0;
-    return premier;
-}
-
-} // namespace
-
 db_objet db_version_propre(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
-    return version_propre_bloc(ctx, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr);
+    return db_version_propre_bloc(ctx, o, mo_est_vivant(tas, o) ? mo_entree(tas, o) : nullptr);
 }
 
 namespace {
@@ -507,7 +484,7 @@ namespace {
 [[gnu::always_inline]] inline uint16_t ecrire_bloc(db_contexte* ctx, db_objet obj, const void* corps_slot, db_objet o,
                                                    const mo_bloc* bo, const void* valeur)
 {
-    return ecrire_general(ctx, obj, corps_slot, o, version_propre_bloc(ctx, o, bo), valeur);
+    return ecrire_general(ctx, obj, corps_slot, o, db_version_propre_bloc(ctx, o, bo), valeur);
 }
 
 } // namespace
@@ -763,7 +740,7 @@ uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj,
     if ((c->status & DB_SS_HOOK_LIRE) || t->nb_pfn <= 20 || t->pfn[20] != db_sltb_put)
         return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
     const slot_vue s = voir_corps(ctx, c);
-    g->version = version_propre_bloc(ctx, obj, v.bo);
+    g->version = db_version_propre_bloc(ctx, obj, v.bo);
     g->statut_type = s.statut_type;
     g->pret = true;
     /* lire_stocke_bloc's read, the type's status known already: an absent

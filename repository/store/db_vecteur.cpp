@@ -268,8 +268,9 @@ namespace {
 
 /* The value a write to a versioned vector goes to, when the vector takes the
 ** standard versioned splice and its transaction already has its own version
-** of it, with the value's table; 0 when the general path must run. */
-db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
+** of it, with the value's table; 0 when the general path must run.  Inline:
+** each member a load appends asks it. */
+[[gnu::always_inline]] inline db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
 {
     const mo_tas* tas = ctx->tas;
     if (!mo_est_vivant(tas, vec)) return 0;
@@ -277,7 +278,8 @@ db_objet valeur_propre(db_contexte* ctx, db_objet vec, db_pfns** tv)
     if (!t || t->nb_pfn <= 21 || t->pfn[DB_PFN_SPLICE] != db_vvb_splice || t->pfn[DB_PFN_NB] != db_vvb_nb ||
         t->pfn[21] != db_vob_ecriture)
         return 0;
-    db_objet version = db_version_propre(ctx, vec);
+    /* The vector's entry, found above, serves the version's look-up too. */
+    db_objet version = db_version_propre_bloc(ctx, vec, mo_entree(tas, vec));
     if (!version) return 0;
     db_objet valeur = db_dob(ctx, version)->hlob;
     if (!mo_est_vivant(tas, valeur)) return 0;

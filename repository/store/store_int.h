@@ -492,6 +492,24 @@ inline const db_corps_dob* db_version_vue_vite(const db_contexte* ctx, db_objet 
     if (p->htrans == ctx->trans_courante) return p;
     return p->hnext_in_vob == obj ? db_version_vue_deux(ctx, d, p, ctx->trans_courante) : nullptr;
 }
+/* db_version_propre with the object's master entry found by the caller
+** (null: not a live object).  When the object heads its ring, or is the
+** version sought, its own body serves without another look-up. */
+[[gnu::always_inline]] inline db_objet db_version_propre_bloc(db_contexte* ctx, db_objet o, const mo_bloc* b)
+{
+    if (!b) return 0;
+    const db_pfns* t = db_tables[b->user];
+    if (!t || !db_pf_delta(t) || t->nb_pfn <= DB_PFN_GET_REL || t->pfn[DB_PFN_GET_REL] != db_dob_get_rel) return 0;
+    const auto* d = static_cast<const db_corps_dob*>(b->data);
+    const db_objet trans = ctx->trans_courante;
+    if (!db_dob_charge(d) || !trans) return 0;
+    const db_objet premier = (d->hvob == o ? d : db_dob(ctx, d->hvob))->hnext_in_vob;
+    if (!premier) return 0;
+    const db_corps_dob* p = premier == o ? d : db_dob(ctx, premier);
+    if (p->htrans != trans || !db_dob_charge(p) || (p->nb_lock & DB_LOCK_NB) || !p->hlob) return 0;
+    if (db_tr(ctx, trans)->nb_open) return 0;
+    return premier;
+}
 /* Merges version b into the older version a of the same object. */
 void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b);
 /* Frees a deleted object's value and leaves its handle inert: kept for a

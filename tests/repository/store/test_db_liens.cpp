@@ -217,8 +217,9 @@ TEST_F(Liens, AmbiguousEndsAnswerThroughTheExistingReference)
 ** per end and partner class: the same members must land in the same
 ** collections as one write at a time, for a partner of a subclass (which
 ** its own slot on the end takes too), a reference moved to another
-** partner, a partner of another class through the same end, and ends of
-** one class that are ambiguous. */
+** partner, a partner of another class through the same end, ends of one
+** class that are ambiguous, and a partner through two slots that was
+** there before the load (its first collection makes its new version). */
 TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
 {
     db_objet table = nouvelle_classe("table"), vue = nouvelle_classe("vue", table);
@@ -232,6 +233,7 @@ TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
     db_objet s_mouv = db_slot_link_creer(bd, compte, "mouvements", DB_FIN, bp);
     db_objet s_src = db_slot_link_creer(bd, virement, "source", DB_FIN, bs);
     db_objet s_dst = db_slot_link_creer(bd, virement, "cible", DB_FIN, bc);
+    db_objet v0 = db_new(bd, vue);
 
     /* The members of every collection, as creation numbers. */
     auto scenario = [&](bool differer) {
@@ -249,6 +251,7 @@ TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
         put_ref(s_dst, x, c2, t);
         put_ref(s_dst, y, c1, t);
         put_ref(s_src, y, c2, t);
+        for (int i = 0; i < 3; ++i) put_ref(tc.slot_enfant, nouveau(colonne), v0, t);
         if (differer) db_index_differes_finir(t);
         std::vector<std::vector<size_t>> r;
         auto numeros = [&](db_objet s, db_objet p) {
@@ -261,6 +264,8 @@ TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
         for (db_objet p : {c1, c2}) numeros(s_mouv, p);
         for (db_objet m : {x, y})
             for (db_objet s : {s_src, s_dst}) r.push_back({size_t(std::find(o.begin(), o.end(), ref(s, m, t)) - o.begin())});
+        numeros(tc.slot_parent, v0);
+        numeros(s_vue, v0);
         db_trans_annuler(t);
         return r;
     };
@@ -268,6 +273,8 @@ TEST_F(Liens, LinksWrittenWhileALoadDefersReachTheSameCollections)
     EXPECT_EQ(un_a_un[0], (std::vector<size_t>{8, 6}));
     EXPECT_EQ(un_a_un[2], (std::vector<size_t>{7, 10, 5})) << "a view's columns";
     EXPECT_EQ(un_a_un[4], un_a_un[2]) << "the view's own slot on the end";
+    EXPECT_EQ(un_a_un.back(), (std::vector<size_t>{13, 14, 15})) << "a view there before the load";
+    EXPECT_EQ(un_a_un[un_a_un.size() - 2], un_a_un.back());
     EXPECT_EQ(scenario(true), un_a_un);
 }
 
