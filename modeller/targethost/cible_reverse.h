@@ -164,8 +164,8 @@ void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* te
 
 /* The post-passes' operations. */
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
-void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere);
-/* Both, in that order, the key's members read once. */
+/* The pairing, then the direction's cardinalities from the member columns' nullability,
+** the key's members read once. */
 void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere);
 /* Candidate and index keys made of foreign-key columns are tied to the foreign key's direction. */
 void rev_cles_deduire(bd_base* db, const ii* schema);
