@@ -167,6 +167,8 @@ void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
 /* The pairing, then the direction's cardinalities from the member columns' nullability,
 ** the key's members read once. */
 void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere);
+/* A table's keys that have a category, in their order, each with it, added to `cles`. */
+void rev_cles_categorisees(bd_base* db, const ii& table, std::vector<std::pair<ii, uint32_t>>* cles);
 /* Candidate and index keys made of foreign-key columns are tied to the foreign key's direction. */
 void rev_cles_deduire(bd_base* db, const ii* schema);
 /* The same over each table's keys that have a category, in order, with it, as the caller read them. */
