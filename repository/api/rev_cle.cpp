@@ -559,11 +559,10 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     /* The occurrence joins the collection through its key's links, now or
     ** once the record's plain values are written: the record counts it, and
     ** a link that never comes shows in the count. */
-    if (membres) {
-        const rev_membres_cle cle_membres{c, proprietaire.objet};
-        rev_membres* m = membres_chercher(e, cle_membres);
-        if (m && !m->par_cle.emplace(std::move(pliee), sortie->objet).second) membres_oublier(*m);
-    }
+    /* The record's entry outlives a drop (it is only emptied), so `membres`
+    ** still names it: a record dropped meanwhile is no longer active. */
+    if (membres && membres->actif && !membres->par_cle.emplace(std::move(pliee), sortie->objet).second)
+        membres_oublier(*membres);
     return 1;
 }
 
