@@ -164,9 +164,11 @@ void rev_texte_apres_mot(cible_descripteur* d, bd_valeur* sortie, const char* te
 
 /* The post-passes' operations. */
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere);
-void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere);
-/* Both, in that order, the key's members read once. */
+/* The pairing, then the direction's cardinalities from the member columns' nullability,
+** the key's members read once. */
 void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere);
+/* A table's keys that have a category, in their order, each with it, added to `cles`. */
+void rev_cles_categorisees(bd_base* db, const ii& table, std::vector<std::pair<ii, uint32_t>>* cles);
 /* Candidate and index keys made of foreign-key columns are tied to the foreign key's direction. */
 void rev_cles_deduire(bd_base* db, const ii* schema);
 /* The same over each table's keys that have a category, in order, with it, as the caller read them. */

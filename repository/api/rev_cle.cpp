@@ -329,6 +329,13 @@ bool cle_pliee(const meta_attr* a, const valeurs_cle& vals, std::string* sortie)
     return false;
 }
 
+/* The entry `m` of `cle` becomes the one asked for last, the last before it second. */
+void membres_recent_noter(rev_etat& e, const rev_membres_cle& cle, rev_membres* m)
+{
+    e.membres_recents[1] = e.membres_recents[0];
+    e.membres_recents[0] = {cle, m};
+}
+
 /* The entry of the collection `cle` in the run's records, or null.  An
 ** entry stays for the run once made (a dropped record only empties it), so
 ** that the one asked for last is taken again without the table. */
@@ -342,8 +349,7 @@ rev_membres* membres_entree(rev_etat& e, const rev_membres_cle& cle)
     }
     auto it = e.membres.find(cle);
     if (it == e.membres.end()) return nullptr;
-    recents[1] = recents[0];
-    recents[0] = {cle, &it->second};
+    membres_recent_noter(e, cle, &it->second);
     return &it->second;
 }
 
@@ -388,7 +394,8 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
     const meta_dir* inverse = c->pmdir_tri->pmdir_dest;
     if (inverse && inverse->card_max == 1) return nullptr;
     const rev_membres_cle cle{c, proprietaire.objet};
-    rev_membres* connu = membres_chercher(e, cle);
+    rev_membres* ent = membres_entree(e, cle);
+    rev_membres* connu = ent && ent->actif ? ent : nullptr;
     const bool nouveau = !connu;
     if (nouveau && !commencer) return nullptr;
     /* A record starts only under a slot of the key that holds a collection,
@@ -401,11 +408,10 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
     const uint32_t nb = coll ? db_vec_get_nb(ctx, coll) : 0;
     if (nouveau) {
         if (nb) return nullptr;
-        rev_membres* m = membres_entree(e, cle);
+        rev_membres* m = ent;
         if (!m) {
-            m = &e.membres[cle];
-            e.membres_recents[1] = e.membres_recents[0];
-            e.membres_recents[0] = {cle, m};
+            m = &e.membres.try_emplace(cle).first->second;
+            membres_recent_noter(e, cle, m);
         }
         m->actif = true;
         m->slot = slot;
@@ -553,11 +559,10 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     /* The occurrence joins the collection through its key's links, now or
     ** once the record's plain values are written: the record counts it, and
     ** a link that never comes shows in the count. */
-    if (membres) {
-        const rev_membres_cle cle_membres{c, proprietaire.objet};
-        rev_membres* m = membres_chercher(e, cle_membres);
-        if (m && !m->par_cle.emplace(std::move(pliee), sortie->objet).second) membres_oublier(*m);
-    }
+    /* The record's entry outlives a drop (it is only emptied), so `membres`
+    ** still names it: a record dropped meanwhile is no longer active. */
+    if (membres && membres->actif && !membres->par_cle.emplace(std::move(pliee), sortie->objet).second)
+        membres_oublier(*membres);
     return 1;
 }
 

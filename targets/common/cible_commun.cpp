@@ -115,11 +115,13 @@ std::string cible_texte(bd_base* db, const ii* o, const meta_attr* a)
     return t;
 }
 
-uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a)
+uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a, bool* nul)
 {
+    if (nul) *nul = true;
     if (!a || !o || ii_est_nul(o)) return 0;
     bd_valeur v{};
     bdut_consulter(db, o, a, &v);
+    if (nul) *nul = (v.flags & BD_VAL_NUL) != 0;
     if ((v.flags & BD_VAL_NUL) || !v.type) return 0;
     uint32_t n = 0;
     std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));

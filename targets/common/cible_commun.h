@@ -40,9 +40,10 @@ std::string cible_texte_valeur(contexte_module* ctx, const bd_valeur* valeur, co
 /* Reads of the model that every library makes: a value as text (empty when
 ** null), as a number (0 when null), whether it is null, the occurrence a link
 ** leads to, the occurrences of a collection.  A null attribute or occurrence
-** reads as nothing. */
+** reads as nothing.  cible_entier's `nul`, when given, answers as cible_nul
+** would, from the same read. */
 std::string cible_texte(bd_base* db, const ii* o, const meta_attr* a);
-uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a);
+uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a, bool* nul = nullptr);
 bool cible_nul(bd_base* db, const ii* o, const meta_attr* a);
 bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien);

@@ -811,22 +811,6 @@ void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* n
     ecrire_texte(db, o, nom_code, texte);
 }
 
-/* An integer attribute's value, read once; false when it is null (as cible_nul
-** answers), its value then as cible_entier reads it. */
-bool entier_lu(bd_base* db, const ii& o, const meta_attr* a, uint32_t* n)
-{
-    *n = 0;
-    if (!a || ii_est_nul(&o)) return false;
-    bd_valeur v{};
-    bdut_consulter(db, &o, a, &v);
-    if (v.flags & BD_VAL_NUL) return false;
-    if (!v.type) return true;
-    std::memcpy(n, bd_val(&v), std::min<size_t>(sizeof *n, v.type->longueur));
-    if (v.type->longueur == 2) *n &= 0xFFFF;
-    else if (v.type->longueur == 1) *n &= 0xFF;
-    return true;
-}
-
 /* A name under its owner, hashed. */
 struct nom_par_proprietaire {
     size_t operator()(const std::pair<db_objet, std::string>& x) const
@@ -894,8 +878,10 @@ void srv_after_rev_pfn(cible_descripteur* d)
         for (size_t i = 0; i < cles.size(); i++) {
             const ii& k = cles[i];
             const std::string& nom = noms[i];
-            uint32_t categorie = 0;
-            if (nom.find('.') == std::string::npos || !entier_lu(db, k, m.combinaison_categorie, &categorie)) continue;
+            if (nom.find('.') == std::string::npos) continue;
+            bool nul = true;
+            uint32_t categorie = cible_entier(db, &k, m.combinaison_categorie, &nul);
+            if (nul) continue;
             std::string court = categorie == 1 ? nom.substr(0, nom.find('.')) : apres_dernier_point(nom);
             bool existe = court.empty();
             for (const std::string& y : noms) existe = existe || y == court;

@@ -69,16 +69,12 @@ std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
 bool cles_et_index(cible_descripteur* d, const ii& table, std::vector<std::pair<ii, uint32_t>>* lues)
 {
     bd_base* db = d->phys_db;
-    const meta_attr* cat = A("combinaison", "categorie");
     const meta_attr* le_index = A("combinaison", "le_index");
     std::vector<ii> cles, index_cles;
-    for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
-        bool nul;
-        uint32_t c = hote::entier(db, &k, cat, &nul);
-        if (nul) continue;
+    rev_cles_categorisees(db, table, lues);
+    for (const auto& [k, c] : *lues) {
         if (c == 0 || c == 1) cles.push_back(k);
         else if (c == 3) index_cles.push_back(k);
-        lues->emplace_back(k, c);
     }
     if (index_cles.empty()) return true;
     lues->clear();
@@ -159,11 +155,7 @@ void passes(cible_descripteur* d, const std::vector<db_objet>& users_avant)
     if (!inchangees)
         for (size_t i = 0; i < tables.size(); i++) {
             lues[i].clear();
-            for (const ii& k : hote::voisins(db, &tables[i], cles)) {
-                bool nul;
-                uint32_t c = hote::entier(db, &k, cat, &nul);
-                if (!nul) lues[i].emplace_back(k, c);
-            }
+            rev_cles_categorisees(db, tables[i], &lues[i]);
         }
     /* The foreign keys of each table, for the last pass too. */
     std::vector<std::vector<ii>> etrangeres(tables.size());

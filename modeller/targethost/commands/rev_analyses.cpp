@@ -12,7 +12,7 @@
 **
 ** Interface (cible_reverse.h):  rev_trigger_analyser, rev_domaine_commentaire,
 **     rev_lien_nom_creer1, rev_lien_nom_creer2, rev_texte_extraire1,
-**     rev_occ_nom_creer, rev_check_analyser, rev_cles_deduire, rev_udf_check_nom
+**     rev_occ_nom_creer, rev_check_analyser, rev_cles_categorisees, rev_cles_deduire, rev_udf_check_nom
 ** Calls:  rev_occ_trouver_nom, rev_membre_ordonner, rev_lien_cle_creer,
 **         texte_mot_chercher, sequence_suivante_defaut
 */
@@ -588,18 +588,23 @@ void cles_deduire_table(bd_base* db, const std::vector<std::pair<ii, uint32_t>>&
 
 }  // namespace
 
-void rev_cles_deduire(bd_base* db, const ii* schema)
+void rev_cles_categorisees(bd_base* db, const ii& table, std::vector<std::pair<ii, uint32_t>>* cles)
 {
     const meta_attr* cat = A("combinaison", "categorie");
+    for (const ii& k : hote::voisins(db, &table, A("table", "les_combinaison"))) {
+        bool nul;
+        uint32_t c = hote::entier(db, &k, cat, &nul);
+        if (!nul) cles->emplace_back(k, c);
+    }
+}
+
+void rev_cles_deduire(bd_base* db, const ii* schema)
+{
     /* Neither the tables' keys nor their categories change here: each table's are read at its turn. */
     std::vector<std::pair<ii, uint32_t>> cles;
     for (const ii& t : hote::voisins(db, schema, A("repres_velq", "les_table"))) {
         cles.clear();
-        for (const ii& k : hote::voisins(db, &t, A("table", "les_combinaison"))) {
-            bool nul;
-            uint32_t c = hote::entier(db, &k, cat, &nul);
-            if (!nul) cles.emplace_back(k, c);
-        }
+        rev_cles_categorisees(db, t, &cles);
         cles_deduire_table(db, cles);
     }
 }

@@ -12,7 +12,7 @@
 ** Interface (cible_reverse.h):  rev_attr_defaut, rev_texte_extraire2, rev_proprietaire_creer,
 **     rev_occ_trouver_nom, rev_membre_ordonner, rev_cle_remplacer, rev_lien_cle_creer,
 **     rev_membre_creer, rev_texte_apres_mot, rev_texte_apres, rev_cle_membres_apparier,
-**     rev_cle_option_maj, rev_cle_etrangere_finir
+**     rev_cle_etrangere_finir
 ** Calls:  bdut_find_in_index_indirect, rev_trouvee_verifier, rev_membre_trouver, bdut_add_hier,
 **         bdut_modifier, cles_renumeroter, texte_mot_chercher
 */
@@ -451,7 +451,8 @@ bool apparier(bd_base* db, const ii* cle_etrangere, std::vector<ii>* colonnes)
     return true;
 }
 
-/* rev_cle_option_maj, over the key's member columns when the caller has them. */
+/* A foreign key's direction and its source take their cardinalities, over the
+** key's member columns when the caller has them. */
 void option_maj(bd_base* db, const ii* cle_etrangere, const std::vector<ii>* colonnes)
 {
     const noms_cles& x = noms();
@@ -483,11 +484,6 @@ void option_maj(bd_base* db, const ii* cle_etrangere, const std::vector<ii>* col
 void rev_cle_membres_apparier(bd_base* db, const ii* cle_etrangere)
 {
     apparier(db, cle_etrangere, nullptr);
-}
-
-void rev_cle_option_maj(bd_base* db, const ii* cle_etrangere)
-{
-    option_maj(db, cle_etrangere, nullptr);
 }
 
 void rev_cle_etrangere_finir(bd_base* db, const ii* cle_etrangere)
