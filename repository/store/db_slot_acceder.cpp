@@ -729,6 +729,13 @@ db_vue_memo memo_verifie;
         std::fprintf(stderr, "db_obj_voir: a kept view of %u is stale\n", obj);
         std::abort();
     }
+    /* bd_pii_existe answers 1 for the object of a kept view: a view is of
+    ** a live object. */
+    const uint16_t statut = db_obj_statut(ctx, obj);
+    if (!statut || statut == DB_DOB_DETRUIT) {
+        std::fprintf(stderr, "db_obj_voir: a view of %u, which is not alive (status %u)\n", obj, statut);
+        std::abort();
+    }
     m = {ctx, obj, ctx->trans_courante, db_generation, *v};
     return true;
 }
