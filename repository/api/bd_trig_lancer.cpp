@@ -61,6 +61,16 @@ struct tirs_en_cours {
     tirs_en_cours& operator=(const tirs_en_cours&) = delete;
 };
 
+/* bd_obj_vivant, answered at once for the object of the view db_obj_voir
+** keeps (a concept body mostly ends on reads of its occurrence): a view is
+** found only of an object alive to the transaction. */
+inline bool vivant(db_contexte* ctx, db_objet o)
+{
+    const db_vue_memo& m = db_vue_derniere;
+    if (m.obj == o && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante) return true;
+    return bd_obj_vivant(ctx, o);
+}
+
 /* The rest of a chain's walk from the entry at bd->trig_position, whose
 ** entries `entrees` were read at `generation`. */
 bool poursuivre(bd_base* base, bd_contexte* bd, hmem chaine, const bd_trig_entree* entrees, uint32_t nb,
@@ -87,7 +97,7 @@ bool poursuivre(bd_base* base, bd_contexte* bd, hmem chaine, const bd_trig_entre
             generation = bd_trig_int::g_generation;
             entrees = bd_trig_int::entrees(ctx, chaine, &nb);
         }
-        if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
+        if (!attribut && !detruite_avant && !vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
 }
@@ -178,12 +188,12 @@ struct plan {
             ** the position the body left. */
             uint32_t nb = 0;
             const bd_trig_entree* entrees = bd_trig_int::entrees(base->ctx, p.chaine, &nb);
-            if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
+            if (!attribut && !detruite_avant && !vivant(base->bd, appel->occurrence->objet)) return false;
             ++bd->trig_position;
             return poursuivre(base, bd, p.chaine, entrees, nb, bd_trig_int::g_generation, attribut, detruite_avant, appel,
                               e);
         }
-        if (!attribut && !detruite_avant && !bd_obj_vivant(base->bd, appel->occurrence->objet)) return false;
+        if (!attribut && !detruite_avant && !vivant(base->bd, appel->occurrence->objet)) return false;
     }
     return true;
 }

@@ -123,6 +123,12 @@ uint32_t bd_pii_existe(bd_base* base, const ii* occ)
     data_base_switch(base);
     if (ii_est_nul(occ)) return 0;
     db_contexte* ctx = bd_trans_ouvrir(base);
+    /* The object db_obj_voir saw last, nothing changed since (a behaviour
+    ** asks after reading it): a view is found only of a live object, whose
+    ** status is that of the version it reads. */
+    const db_vue_memo& m = db_vue_derniere;
+    if (m.obj == occ->objet && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante)
+        return 1;
     const mo_tas* tas = ctx->tas;
     if ((occ->objet >> tas->nb_bits) >= tas->nb_sub_cur)
         raise_erreur_avec_msg(base->ctx, BD_ERR_OBJET_INCONNU, "the engine holds no such object");

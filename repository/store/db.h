@@ -437,11 +437,33 @@ struct db_obj_vue {
     db_objet classe = 0;
     bool versionne = false;
 };
+/* The last view db_obj_voir found: half its look-ups ask again for the
+** object and transaction of the one before (the attributes of one
+** occurrence read in a row), and nothing a view rests on changed in
+** between while db_generation stays.  Only a found view is kept: a lock
+** taken turns "no view" into a view, never a found view into another. */
+struct db_vue_memo {
+    const db_contexte* ctx = nullptr;
+    db_objet obj = 0;
+    db_objet trans = 0;
+    uint64_t generation = 0;
+    db_obj_vue v;
+};
+extern db_vue_memo db_vue_derniere;
+bool db_obj_voir_lent(db_contexte* ctx, db_objet obj, db_obj_vue* v);
 /* true when `obj` is alive to the current transaction and its reads need
 ** neither a version walk nor a new read lock: a plain object, or the
 ** current transaction's own version, or a version it sees and holds the
 ** lock of already.  false: the caller goes db_slot_get's whole way. */
-bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v);
+inline bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+{
+    const db_vue_memo& m = db_vue_derniere;
+    if (m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante) {
+        *v = m.v;
+        return true;
+    }
+    return db_obj_voir_lent(ctx, obj, v);
+}
 /* db_slot_get (db_slot_get_garde when `g` is given) of the object seen by
 ** db_obj_voir, with nothing changed in between. */
 uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,

@@ -26,7 +26,7 @@ db_pfns* table_classe(db_contexte* bd, uint16_t no)
 db_objet brut(db_contexte* bd, db_amorce* a, uint32_t taille, db_pfns* t)
 {
     db_objet o = mo_alloc(bd->tas, taille, 1);
-    if (t) db_entree(bd, o)->user = t->id;
+    if (t) { db_entree(bd, o)->user = t->id; ++db_generation; }
     a->objets.push_back(o);
     return o;
 }
@@ -36,7 +36,7 @@ db_objet nom_creer(db_contexte* bd, db_amorce* a, const char* texte)
     size_t n = std::strlen(texte);
     db_objet s = mo_alloc(bd->tas, n + 1, 1);
     std::memcpy(db_corps(bd, s), texte, n + 1);
-    if (db_pfns* t = table_classe(bd, DBC_HSTRING)) db_entree(bd, s)->user = t->id;
+    if (db_pfns* t = table_classe(bd, DBC_HSTRING)) { db_entree(bd, s)->user = t->id; ++db_generation; }
     else a->noms.push_back(s);
     return s;
 }
@@ -52,7 +52,7 @@ void classe_creer(db_contexte* bd, db_amorce* a, uint16_t no)
     corps->hname = nom;
     corps->hancestor = d.base == DBC_AUCUNE ? 0 : bd->classes[d.base];
     corps->nb_slots = d.nb_slots;
-    corps->status = d.status;
+    corps->status = d.status; ++db_generation;
     corps->is_vector = d.is_vector;
     corps->length = d.longueur;
     corps->offset_bits = d.is_vector ? uint16_t((d.corps + 3) & ~3) : d.corps;
@@ -130,7 +130,7 @@ void relations_creer(db_contexte* bd, db_amorce* a)
                 if (mn) st |= 0x200;
                 if (mx != 0xFFFFFFFF) st |= 0x400;
             }
-            c->status = st;
+            c->status = st; ++db_generation;
             c->hlink_dest = dest;
             c->hclass = bd->classes[classe];
             (enfant ? c->hrel_child : c->hrel_parent) = rel;
@@ -199,7 +199,7 @@ void slots_creer(db_contexte* bd, db_amorce* a)
         auto* c = db_brut<db_corps_slot>(bd, s);
         c->hname = nom;
         c->htype = bd->classes[type_du_genre(d.genre)];
-        c->status = status;
+        c->status = status; ++db_generation;
         c->hclass = bd->classes[d.classe];
         if (d.genre == DBG_CALCUL) {
             auto* sc = db_brut<db_corps_slot_comp>(bd, s);
@@ -259,7 +259,7 @@ void db_noyau_classes_creer(db_contexte* bd, db_amorce* a)
     auto* t = db_brut<db_corps_trans>(bd, tr);
     t->pcontext = bd->h_self;
     t->status = DB_TS_RACINE;
-    t->hcurrent = tr;
+    t->hcurrent = tr; ++db_generation;
     bd->trans_racine = tr;
     bd->trans_courante = tr;
 
@@ -270,7 +270,7 @@ void db_noyau_classes_creer(db_contexte* bd, db_amorce* a)
     /* 4. Class objects take their metaclass's instance table; early names the string table. */
     for (uint16_t no = 0; no < DBC_NB; ++no)
         db_entree(bd, bd->classes[no])->user = table_classe(bd, db_classes_desc[no].meta)->id;
-    for (db_objet s : a->noms) db_entree(bd, s)->user = table_classe(bd, DBC_HSTRING)->id;
+    for (db_objet s : a->noms) { db_entree(bd, s)->user = table_classe(bd, DBC_HSTRING)->id; ++db_generation; }
     a->noms.clear();
 
     /* 5. Relations and their ends; 6. slots. */
@@ -278,7 +278,7 @@ void db_noyau_classes_creer(db_contexte* bd, db_amorce* a)
     slots_creer(bd, a);
 
     /* The root transaction and the root object. */
-    db_entree(bd, tr)->user = table_classe(bd, DBC_TRANS)->id;
+    db_entree(bd, tr)->user = table_classe(bd, DBC_TRANS)->id; ++db_generation;
     db_objet nom = nom_creer(bd, a, "BASE");
     db_brut<db_corps_trans>(bd, tr)->hname = nom;
     db_objet racine = brut(bd, a, db_classes_desc[DBC_DATABASE].longueur, table_classe(bd, DBC_DATABASE));

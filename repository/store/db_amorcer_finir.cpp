@@ -158,7 +158,7 @@ void liens_inverser(db_contexte* bd, db_amorce* a)
                 db_objet classe_vec = classe_brute(bd, db_obj_pfns(bd, v)->classe)->hc_vec;
                 db_pfns* tv = table_classe_brute(bd, classe_vec);
                 vec = mo_alloc(bd->tas, tv->longueur, 1);
-                db_entree(bd, vec)->user = tv->id;
+                db_entree(bd, vec)->user = tv->id; ++db_generation;
                 db_brut<db_corps_pvec>(bd, vec)->flags = db_vec_entete(0, 3, 4);
                 a->vecs.push_back({vec, v, inv, 0});
                 db_ecrire32(db_corps(bd, v), off_inv, vec);
@@ -175,13 +175,13 @@ void envelopper(db_contexte* bd, db_objet o, db_objet classe_vob, uint32_t liste
 {
     db_pfns* t = table_classe_brute(bd, classe_vob);
     db_objet w = mo_alloc(bd->tas, t->longueur, 1);
-    db_entree(bd, w)->user = t->id;
+    db_entree(bd, w)->user = t->id; ++db_generation;
     mo_echanger(bd->tas, o, w);
     auto* d = db_brut<db_corps_dob>(bd, o);
     d->hvob = o;
     d->hnext_in_vob = o;
     d->hlob = w;
-    d->status = DB_DOB_BASE;
+    d->status = DB_DOB_BASE; ++db_generation;
     mo_chainer(bd->tas, o, offsetof(db_corps_dob, htrans), bd->trans_racine, liste);
 }
 
@@ -210,7 +210,7 @@ db_objet liste_slots(db_contexte* bd, const std::vector<db_objet>& slots, db_obj
 {
     db_pfns* t = table_classe_brute(bd, bd->classes[DBC_LSVEC]);
     db_objet v = mo_alloc(bd->tas, t->longueur, 1);
-    db_entree(bd, v)->user = t->id;
+    db_entree(bd, v)->user = t->id; ++db_generation;
     db_brut<db_corps_pvec>(bd, v)->flags = db_vec_entete(0, 3, 4);
     for (db_objet s : slots) db_amorce_vec_ajouter(bd, v, s);
     envelopper(bd, v, bd->classes[DBC_VSVEC], offsetof(db_corps_trans, hnext_dvec_in_trans));

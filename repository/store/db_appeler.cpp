@@ -258,16 +258,16 @@ void db_vob_charger(db_contexte* ctx, db_objet obj)
     if (tr) {
         auto* t = db_brut<db_corps_trans>(ctx, tr);
         avant = t->status;
-        t->status |= DB_TS_CHARGEMENT;
+        t->status |= DB_TS_CHARGEMENT; ++db_generation;
     }
     try {
         erreur_cadre cadre(ctx->ctx);
         db_pfn_appeler(ctx, obj, DB_PFN_CHARGER, nullptr, 0);
     } catch (const erreur_qor&) {
-        if (tr) db_brut<db_corps_trans>(ctx, tr)->status = avant;
+        if (tr) { db_brut<db_corps_trans>(ctx, tr)->status = avant; ++db_generation; }
         throw;
     }
-    if (tr) db_brut<db_corps_trans>(ctx, tr)->status = avant;
+    if (tr) { db_brut<db_corps_trans>(ctx, tr)->status = avant; ++db_generation; }
 }
 
 db_arg db_pfn19_appeler(db_contexte* ctx, db_objet obj, db_arg arg)

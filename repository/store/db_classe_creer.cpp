@@ -52,7 +52,7 @@ db_pfns* table_construire(db_contexte* ctx, db_objet classe, db_objet ancetre, u
         poser(ctx, classe, "status", st);
         c = db_classe_corps(ctx, classe);
     }
-    if (tag == tag4("DOB ")) t->flags = uint16_t((t->flags & ~DB_PF_DELTA_HERITE) | DB_PF_DELTA);
+    if (tag == tag4("DOB ")) { t->flags = uint16_t((t->flags & ~DB_PF_DELTA_HERITE) | DB_PF_DELTA); ++db_generation; }
     db_pfns_entete(t, classe, c);
     db_pfns_completer(t);
     return t;

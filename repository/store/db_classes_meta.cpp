@@ -101,7 +101,7 @@ db_pfns* table_de_classe(db_contexte* ctx, db_objet classe)
         obj = ancien;
         ctx->reutiliser = 0;
     }
-    db_entree(ctx, obj)->user = t->id;
+    db_entree(ctx, obj)->user = t->id; ++db_generation;
     db_args init{a, n, 0};
     /* The init answers the handle callers hold: the object itself, or for
     ** a light object the versioned object made to hold it. */

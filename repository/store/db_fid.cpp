@@ -175,8 +175,9 @@ DB_HANDLER(fvvec_release)
 {
     auto* d = db_brut<db_corps_dob>(ctx, obj);
     if ((d->nb_lock & DB_LOCK_NON_CHARGE) && d->htrans && d->htrans != 0xFFFFFFFF &&
-        (db_brut<db_corps_trans>(ctx, d->htrans)->status & DB_TS_CHARGEMENT))
-        d->status = DB_DOB_DETRUIT;
+        (db_brut<db_corps_trans>(ctx, d->htrans)->status & DB_TS_CHARGEMENT)) {
+        d->status = DB_DOB_DETRUIT; ++db_generation;
+    }
     return db_pfn_appeler_herite(ctx, obj, DB_PFN_RELEASE, fvvec_release, a->v, a->n);
 }
 
@@ -191,7 +192,7 @@ DB_HANDLER(fvvec_decharger)
         mo_free(ctx->tas, obj);
     } else if (d->htrans != 0xFFFFFFFF) {
         db_version_dechainer(ctx, obj);
-        db_brut<db_corps_dob>(ctx, obj)->htrans = 0xFFFFFFFF;
+        db_brut<db_corps_dob>(ctx, obj)->htrans = 0xFFFFFFFF; ++db_generation;
     }
     return 0;
 }
@@ -276,7 +277,7 @@ db_objet db_vob_non_charge_creer(db_contexte* ctx, db_objet classe, uint32_t fid
     d->hnext_in_vob = obj;
     d->hlob = classe;
     d->status = DB_DOB_CREE;
-    d->nb_lock |= DB_LOCK_NON_CHARGE;
+    d->nb_lock |= DB_LOCK_NON_CHARGE; ++db_generation;
     if (est_fvob(ctx, obj)) db_brut<db_corps_fvob>(ctx, obj)->fid = fid;
     db_version_chainer(ctx, obj, ctx->trans_courante);
     return obj;
@@ -290,7 +291,7 @@ void db_vob_attacher_val(db_contexte* ctx, db_objet obj, db_objet valeur, db_obj
     bool record = tv->taille_elem == 0;
     if (record && (tv->flags & DB_PF_LEGER)) db_brut<db_corps_lob>(ctx, valeur)->hdob = obj;
     d->hlob = valeur;
-    d->nb_lock &= uint16_t(~DB_LOCK_NON_CHARGE);
+    d->nb_lock &= uint16_t(~DB_LOCK_NON_CHARGE); ++db_generation;
     if (d->htrans != ctx->trans_courante) db_version_chainer(ctx, obj, ctx->trans_courante);
     if (record) {
         db_objet classe = tv->classe;
@@ -302,7 +303,7 @@ void db_vob_decharger(db_contexte* ctx, db_objet obj)
 {
     auto* d = db_brut<db_corps_dob>(ctx, obj);
     db_objet valeur = d->hlob;
-    d->nb_lock |= DB_LOCK_NON_CHARGE;
+    d->nb_lock |= DB_LOCK_NON_CHARGE; ++db_generation;
     if (!valeur || !db_est_objet(ctx, valeur)) return;
     db_pfns* tv = db_obj_pfns(ctx, valeur);
     db_objet classe = tv->classe;
@@ -310,7 +311,7 @@ void db_vob_decharger(db_contexte* ctx, db_objet obj)
         if (db_objet s = hs_hc_xxx(ctx, classe)) db_slot_put(ctx, s, obj, nullptr);
         db_obj_liberer_memoire(ctx, valeur, nullptr, nullptr);
     }
-    db_brut<db_corps_dob>(ctx, obj)->hlob = classe;
+    db_brut<db_corps_dob>(ctx, obj)->hlob = classe; ++db_generation;
     mo_free(ctx->tas, valeur);
 }
 
@@ -344,7 +345,7 @@ db_objet db_vob_version_ecriture(db_contexte* ctx, db_objet obj)
     d->hnext_in_vob = v;
     n->hlob = classe;
     n->status = DB_DOB_CHANGE;
-    n->nb_lock |= DB_LOCK_NON_CHARGE;
+    n->nb_lock |= DB_LOCK_NON_CHARGE; ++db_generation;
     db_version_chainer(ctx, v, ctx->trans_courante);
     return v;
 }

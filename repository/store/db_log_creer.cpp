@@ -312,7 +312,7 @@ void db_log_abandonner(db_contexte* ctx)
     if (!log || !db_est_objet(ctx, log)) return;
     auto* l = db_brut<db_corps_trans_log>(ctx, log);
     /* Status 0: the old values it copied are still the parent's. */
-    l->status = 0;
+    l->status = 0; ++db_generation;
     db_objet nom = l->hname;
     l->hname = 0;
     if (nom && !db_tr(ctx, t)->hname) db_tr(ctx, t)->hname = nom;
@@ -336,11 +336,11 @@ void db_log_finir(db_contexte* ctx)
     auto* l = db_brut<db_corps_trans_log>(ctx, log);
     if (!(l->status & DB_LOG_A_GARDER)) {
         db_tr(ctx, t)->hlog = 0;
-        l->status = 0;
+        l->status = 0; ++db_generation;
         db_obj_release(cr, log);
         return;
     }
-    l->status &= uint16_t(~DB_LOG_A_GARDER);
+    l->status &= uint16_t(~DB_LOG_A_GARDER); ++db_generation;
 
     /* The history: a new ordinary change ends the redo history; the
     ** oldest logs go beyond the limit. */

@@ -100,7 +100,7 @@ DB_HANDLER(db_trans_revert_h)
     for (size_t i = logs.size(); i-- > 0 && !log;)
         if (lg(ctx, logs[i])->status == voulu) log = logs[i];
     if (!log) return 0;
-    db_tr(ctx, obj)->status |= (lg(ctx, log)->status & DB_LOG_ANNULATION) ? DB_TS_REDO : DB_TS_UNDO;
+    db_tr(ctx, obj)->status |= (lg(ctx, log)->status & DB_LOG_ANNULATION) ? DB_TS_REDO : DB_TS_UNDO; ++db_generation;
 
     std::vector<db_log_entree> entrees;
     std::string flux;
@@ -139,7 +139,7 @@ DB_HANDLER(db_trans_revert_h)
         if (db_objet ancien = db_tr(ctx, obj)->hname) db_obj_release(ctx, ancien);
         db_tr(ctx, obj)->hname = nom;
     }
-    lg(ctx, log)->status = 0;
+    lg(ctx, log)->status = 0; ++db_generation;
     db_obj_release(ctx, log);
     return 1;
 }

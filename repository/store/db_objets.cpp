@@ -87,7 +87,7 @@ DB_HANDLER(dob_epingler)
     (void)a;
     auto* d = db_brut<db_corps_dob>(ctx, obj);
     if ((d->nb_lock & DB_LOCK_NB) == DB_LOCK_NB) db_erreur_ram(ctx, DB_ERR_INDEX, "pin count");
-    ++d->nb_lock;
+    ++d->nb_lock; ++db_generation;
     return d->nb_lock & DB_LOCK_NB;
 }
 
@@ -95,7 +95,7 @@ DB_HANDLER(dob_relacher)
 {
     (void)a;
     auto* d = db_brut<db_corps_dob>(ctx, obj);
-    if (d->nb_lock & DB_LOCK_NB) --d->nb_lock;
+    if (d->nb_lock & DB_LOCK_NB) { --d->nb_lock; ++db_generation; }
     if (d->nb_lock & DB_LOCK_NB) return d->nb_lock & DB_LOCK_NB;
     /* Unpinned: a version of the same transaction just before it in the ring
     ** was kept apart while this one was pinned; it is handed on now. */

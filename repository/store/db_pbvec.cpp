@@ -65,7 +65,7 @@ void compagnon_creer(db_contexte* ctx, db_objet vec, db_objet proprietaire, db_o
         d->hvob = vec;
         d->hnext_in_vob = vec;
         d->hlob = valeur;
-        d->status = DB_DOB_CREE;
+        d->status = DB_DOB_CREE; ++db_generation;
         db_version_chainer(ctx, vec, ctx->trans_courante);
     }
 }

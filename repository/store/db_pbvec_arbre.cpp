@@ -79,7 +79,7 @@ void pbv_bloc_page(const arbre& a, db_objet o, uint32_t n)
 db_objet pbv_creer(const arbre& a, uint32_t niveau)
 {
     db_objet o = mo_alloc(a.tas, PBV_CORPS_PAGE, 0);
-    db_entree(a.ctx, o)->user = table_page(a);
+    db_entree(a.ctx, o)->user = table_page(a); ++db_generation;
     poser_entete(a.tas, o, niveau ? db_vec_entete(0, 3, a.e) : db_vec_entete(0, a.masque, a.w));
     return o;
 }
@@ -143,7 +143,7 @@ void enfoncer(const arbre& a)
     uint32_t h = entete(a.tas, a.racine);
     uint32_t nb = db_vec_nb_h(h), w = db_vec_taille_h(h), m = db_vec_masque_h(h);
     db_objet f = mo_alloc(a.tas, PBV_CORPS_PAGE + size_t(capacite(nb, m)) * w, 0);
-    db_entree(a.ctx, f)->user = table_page(a);
+    db_entree(a.ctx, f)->user = table_page(a); ++db_generation;
     std::memcpy(static_cast<char*>(mo_data(a.tas, f)) + PBV_CORPS_PAGE,
                 static_cast<char*>(mo_data(a.tas, a.racine)) + a.lg_racine, size_t(nb) * w);
     poser_entete(a.tas, f, h);

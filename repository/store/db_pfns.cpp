@@ -49,7 +49,7 @@ uint32_t enregistrer(db_pfns* t)
         id = uint32_t(r.tables.size());
         r.tables.push_back(t);
     }
-    db_tables = r.tables.data();
+    db_tables = r.tables.data(); ++db_generation;
     return id;
 }
 
@@ -58,7 +58,7 @@ void oublier(uint32_t id)
     registre& r = reg();
     if (!id || id >= r.tables.size()) return;
     r.tables[id] = nullptr;
-    r.libres.push_back(id);
+    r.libres.push_back(id); ++db_generation;
 }
 
 size_t taille_table(uint32_t nb_pfn) { return sizeof(db_pfns) + size_t(nb_pfn) * sizeof(db_pfn); }
@@ -142,7 +142,7 @@ void db_pfns_completer(db_pfns* t)
                 }
             }
         }
-        t->herite->pfn[i] = trouve;
+        t->herite->pfn[i] = trouve; ++db_generation;
     }
 }
 
@@ -244,7 +244,7 @@ void db_pfns_entete(db_pfns* t, db_objet classe, const db_corps_classe* c)
     if (c->status & DB_CS_LEGER) f |= DB_PF_LEGER;
     if (c->status & DB_CS_SCHEMA) f |= DB_PF_SCHEMA;
     if ((c->status & DB_CS_LEGER) && c->is_vector == 0) f |= uint16_t(DB_PF_BITS | (((c->nb_slots + 7) / 8) << 9));
-    t->flags = f;
+    t->flags = f; ++db_generation;
 }
 
 db_pfns* db_pfns_creer_genres(db_contexte* bd, const db_genre_def* defs, uint32_t n, uint32_t tag, db_pfns* base,

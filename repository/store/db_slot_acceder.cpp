@@ -10,7 +10,7 @@
 ** the version they change is then taken from the ring in one look.
 **
 ** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde,
-**     db_obj_voir, db_slot_get_vue, db_slot_get_vue_ecriture, db_slot_bloc_stocke, db_slot_get_vue_bloc
+**     db_obj_voir_lent (db_obj_voir inline), db_vue_derniere, db_generation, db_slot_get_vue, db_slot_get_vue_ecriture, db_slot_bloc_stocke, db_slot_get_vue_bloc
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
@@ -26,6 +26,7 @@
 #include "platform/base/erreur.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -636,10 +637,14 @@ uint16_t db_slot_get(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur
     return lire(ctx, slot, obj, valeur, nullptr);
 }
 
+uint64_t db_generation = 0;
+
+namespace {
+
 /* The cases record_lu_vite answers without a look at another version or a
 ** new lock, where db_obj_statut_record finds the same version: the status
 ** is that version's, and a destroyed or empty one is left to the whole way. */
-bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+bool voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
 {
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bo = entree_objet(tas, obj);
@@ -674,6 +679,54 @@ bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
     if (!vu || !vu->status || vu->status == DB_DOB_DETRUIT || !vu->hlob) return false;
     const mo_bloc* br = mo_entree(tas, vu->hlob);
     *v = {bo, br, db_tables[br->user]->classe, true};
+    return true;
+}
+
+/* QOR_VUES_VERIFIER set: the memo is kept aside, where db_obj_voir's own
+** test never finds it, and each view it would give is looked up again here;
+** the run aborts where they differ (a change that leaves db_generation). */
+const bool verifier_vues = std::getenv("QOR_VUES_VERIFIER") != nullptr;
+db_vue_memo memo_verifie;
+
+[[gnu::cold, gnu::noinline]] bool voir_verifie(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+{
+    db_vue_memo& m = memo_verifie;
+    const bool retenu =
+        m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+    const db_obj_vue garde = m.v;
+    if (!voir(ctx, obj, v)) {
+        if (retenu) {
+            std::fprintf(stderr, "db_obj_voir: a kept view of %u is stale (no view now)\n", obj);
+            std::abort();
+        }
+        return false;
+    }
+    if (retenu && (garde.bo != v->bo || garde.br != v->br || garde.classe != v->classe ||
+                   garde.versionne != v->versionne)) {
+        std::fprintf(stderr, "db_obj_voir: a kept view of %u is stale\n", obj);
+        std::abort();
+    }
+    /* bd_pii_existe answers 1 for the object of a kept view: a view is of
+    ** a live object. */
+    const uint16_t statut = db_obj_statut(ctx, obj);
+    if (!statut || statut == DB_DOB_DETRUIT) {
+        std::fprintf(stderr, "db_obj_voir: a view of %u, which is not alive (status %u)\n", obj, statut);
+        std::abort();
+    }
+    m = {ctx, obj, ctx->trans_courante, db_generation, *v};
+    return true;
+}
+
+} // namespace
+
+db_vue_memo db_vue_derniere;
+
+bool db_obj_voir_lent(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+{
+    if (verifier_vues) [[unlikely]]
+        return voir_verifie(ctx, obj, v);
+    if (!voir(ctx, obj, v)) return false;
+    db_vue_derniere = {ctx, obj, ctx->trans_courante, db_generation, *v};
     return true;
 }
 
@@ -882,7 +935,7 @@ db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet class
     if (!cree) cree = vc;
     bool pagine = db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec);
     db_objet v = pagine ? db_new(ctx, cree, 4, 3, 8, obj, slot) : db_new(ctx, cree, 4, 0, 3, obj, slot);
-    if (cree != vc) db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id;
+    if (cree != vc) { db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id; ++db_generation; }
     if (flags & DB_VEC_NON_STOCKE) return v;
     /* A link slot to many stores a handle that is not null as a stored slot
     ** does (db_slln_put treats only a null apart): a link's first member
@@ -1017,7 +1070,7 @@ db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, d
     db_objet o = db_new(ctx, vob, 0, 0);
     auto* d = db_dob(ctx, o);
     d->hlob = classe_cible;
-    d->nb_lock |= DB_LOCK_NON_CHARGE;
+    d->nb_lock |= DB_LOCK_NON_CHARGE; ++db_generation;
     if (db_obj_pfns(ctx, o)->longueur >= sizeof(db_corps_vvec)) {
         auto* v = db_brut<db_corps_vvec>(ctx, o);
         v->hparent = reference;

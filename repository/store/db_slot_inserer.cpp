@@ -111,7 +111,7 @@ void bits_classe(db_contexte* ctx, db_objet classe, uint32_t profondeur, void* a
     t->nb_slots = uint16_t(nb);
     c->nb_slots = uint16_t(nb);
     if (!plans) return;
-    t->flags = uint16_t((t->flags & 0x1FF) | (nb2 << 9));
+    t->flags = uint16_t((t->flags & 0x1FF) | (nb2 << 9)); ++db_generation;
     if (d) {
         t->longueur = uint16_t(t->longueur + 2 * d);
         c->length = uint16_t(c->length + 2 * d);

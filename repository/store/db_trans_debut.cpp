@@ -37,7 +37,7 @@ const cellules& c()
 void db_trans_lier(db_contexte* ctx, db_objet trans, uint32_t quoi, db_objet valeur)
 {
     uint32_t cellule = quoi == 0 ? c().hroot : quoi == 1 ? c().tree : c().chrono;
-    db_slot_put(ctx, db_slot_noyau(ctx, cellule), trans, valeur ? &valeur : nullptr);
+    db_slot_put(ctx, db_slot_noyau(ctx, cellule), trans, valeur ? &valeur : nullptr); ++db_generation;
 }
 
 uint32_t db_trans_trace(db_contexte* ctx) { return db_brut<db_corps_database>(ctx, ctx->racine)->trace; }
@@ -61,7 +61,7 @@ DB_HANDLER(db_trans_debut_h)
     db_objet p = obj;
     if (db_tr(ctx, p)->nb_open == 0xFFFF) db_erreur_ram(ctx, DB_ERR_INDEX, "a transaction holds at most 65535 open children");
     bool avait_r = db_tr(ctx, p)->status & DB_TS_R;
-    db_tr(ctx, p)->status |= DB_TS_R;
+    db_tr(ctx, p)->status |= DB_TS_R; ++db_generation;
 
     hmem h = mm_alloc(ctx->ctx, tag4("CTXT"), ctx->taille, 0);
     auto* n = static_cast<db_contexte*>(mm_ptr(ctx->ctx, h));
@@ -76,18 +76,18 @@ DB_HANDLER(db_trans_debut_h)
         t = db_new(ctx, db_obj_classe(ctx, p));
     } catch (const erreur_qor&) {
         mm_decr_refc(ctx->ctx, h);
-        if (!avait_r) db_tr(ctx, p)->status &= uint16_t(~DB_TS_R);
+        if (!avait_r) { db_tr(ctx, p)->status &= uint16_t(~DB_TS_R); ++db_generation; }
         throw;
     }
     n->trans_courante = t;
     auto* tb = db_tr(ctx, t);
     tb->pcontext = h;
     tb->htrans_top = (f & DB_TF_TOP) ? t : db_tr(ctx, p)->htrans_top;
-    tb->status = uint16_t(f);
+    tb->status = uint16_t(f); ++db_generation;
     if (f & DB_TF_TOP) n->courant = n;
     auto* base = db_brut<db_corps_database>(ctx, ctx->racine);
     tb->no = ++base->next_trans_no;
-    tb->hcurrent = t;
+    tb->hcurrent = t; ++db_generation;
     db_objet courant_p = db_tr(ctx, p)->hcurrent;
     if (db_trans_trace(ctx) & 0x01)
         err_print(ctx->ctx, "---------- Started : %lu on %lu\n", (unsigned long)db_tr(ctx, t)->no,
@@ -97,12 +97,12 @@ DB_HANDLER(db_trans_debut_h)
     db_trans_lier(ctx, t, 2, courant_p ? courant_p : p);
     if (f & DB_TF_COURANT) {
         db_tr(ctx, p)->hcurrent = t;
-        db_tr(ctx, t)->status |= DB_TS_ARRETE | DB_TS_VALIDE;
+        db_tr(ctx, t)->status |= DB_TS_ARRETE | DB_TS_VALIDE; ++db_generation;
     } else {
         ++db_tr(ctx, p)->nb_open;
     }
-    if (f & DB_TF_CHARGEMENT) db_tr(ctx, t)->status |= DB_TS_SANS_LOG;
-    if (!avait_r) db_tr(ctx, p)->status &= uint16_t(~DB_TS_R);
+    if (f & DB_TF_CHARGEMENT) { db_tr(ctx, t)->status |= DB_TS_SANS_LOG; ++db_generation; }
+    if (!avait_r) { db_tr(ctx, p)->status &= uint16_t(~DB_TS_R); ++db_generation; }
     return db_arg(n);
 }
 
@@ -111,7 +111,7 @@ DB_HANDLER(db_trans_release_h)
 {
     auto* tb = db_tr(ctx, obj);
     db_objet p = tb->htrans_tree, avant = tb->htrans_chrono;
-    if (p && db_tr(ctx, p)->hcurrent == obj) db_tr(ctx, p)->hcurrent = avant ? avant : p;
+    if (p && db_tr(ctx, p)->hcurrent == obj) { db_tr(ctx, p)->hcurrent = avant ? avant : p; ++db_generation; }
     std::vector<db_objet> suivants;
     db_vec_elements(ctx, tb->hvec_trans_chrono, &suivants);
     for (db_objet s : suivants) db_trans_lier(ctx, s, 2, avant);
@@ -131,11 +131,11 @@ void db_trans_set_flags(db_contexte* ctx, uint16_t code, uint8_t bits)
     auto* tb = db_tr(ctx, t);
     if (bits & 0x01) {
         tb->status &= uint16_t(~DB_TS_R);
-        tb->status |= DB_TS_CHARGEMENT;
+        tb->status |= DB_TS_CHARGEMENT; ++db_generation;
         return;
     }
-    if (tb->status & DB_TS_ARRETE) tb->status |= DB_TS_R;
-    if (!(bits & 0x02)) tb->status &= uint16_t(~DB_TS_CHARGEMENT);
+    if (tb->status & DB_TS_ARRETE) { tb->status |= DB_TS_R; ++db_generation; }
+    if (!(bits & 0x02)) { tb->status &= uint16_t(~DB_TS_CHARGEMENT); ++db_generation; }
 }
 
 uint16_t db_trans_get_flag_40(db_contexte* ctx)
@@ -145,12 +145,12 @@ uint16_t db_trans_get_flag_40(db_contexte* ctx)
     return db_tr(ctx, t)->status & DB_TS_CHARGEMENT;
 }
 
-void db_trans_set_flag_800(db_contexte* ctx) { db_tr(ctx, ctx->trans_courante)->status |= DB_TS_SANS_HOOK; }
+void db_trans_set_flag_800(db_contexte* ctx) { db_tr(ctx, ctx->trans_courante)->status |= DB_TS_SANS_HOOK; ++db_generation; }
 
 void db_trans_marquer(db_contexte* ctx)
 {
     db_objet t = ctx->trans_courante;
-    db_tr(ctx, t)->status &= uint16_t(~DB_TS_SANS_HOOK);
+    db_tr(ctx, t)->status &= uint16_t(~DB_TS_SANS_HOOK); ++db_generation;
     for (uint32_t off : {uint32_t(offsetof(db_corps_trans, hnext_dob_in_trans)),
                          uint32_t(offsetof(db_corps_trans, hnext_dvec_in_trans))}) {
         /* Detached deltas (htrans all ones) are freed; the others keep their order. */
@@ -162,7 +162,7 @@ void db_trans_marquer(db_contexte* ctx)
                 continue;
             }
             *lien = d->hnext_in_trans;
-            d->htrans = d->hnext_in_trans = 0;
+            d->htrans = d->hnext_in_trans = 0; ++db_generation;
             db_objet valeur = d->hlob;
             if (valeur && db_dob_charge(d) && db_est_objet(ctx, valeur)) {
                 if (db_obj_pfns(ctx, valeur)->taille_elem) db_obj_release(ctx, valeur);

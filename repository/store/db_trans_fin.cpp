@@ -135,7 +135,7 @@ DB_HANDLER(db_trans_fin_h)
         }
         db_log_finir(ctx);
     }
-    db_tr(ctx, t)->status |= DB_TS_R | DB_TS_ARRETE;
+    db_tr(ctx, t)->status |= DB_TS_R | DB_TS_ARRETE; ++db_generation;
     if (db_trans_trace(ctx) & 0x01) err_print(ctx->ctx, "---------- Stopped : %lu\n", (unsigned long)db_tr(ctx, t)->no);
     db_trans_fusion_regle(ctx);
 

@@ -56,7 +56,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     std::vector<db_objet> suivants;
     db_vec_elements(ctx, tb->hvec_trans_chrono, &suivants);
     for (db_objet s : suivants) db_trans_lier(ctx, s, 2, avant);
-    db_tr(ctx, t)->status |= DB_TS_R;
+    db_tr(ctx, t)->status |= DB_TS_R; ++db_generation;
     if (db_trans_trace(ctx) & 0x01) {
         if (annuler) err_print(ctx->ctx, "---------- Rolled-back : %lu\n", (unsigned long)db_tr(ctx, t)->no);
         else
@@ -206,10 +206,10 @@ DB_HANDLER(db_trans_valider_h)
     db_objet p = db_tr(ctx, t)->htrans_tree;
     db_objet courant = db_tr(ctx, p)->hcurrent;
     if (courant != t) db_trans_lier(ctx, t, 2, courant ? courant : p);
-    db_tr(ctx, p)->hcurrent = t;
+    db_tr(ctx, p)->hcurrent = t; ++db_generation;
     if (trace & 0x01) err_print(ctx->ctx, "---------- Committed : %lu\n", (unsigned long)db_tr(ctx, t)->no);
     auto* tb = db_tr(ctx, t);
-    tb->status = uint16_t((tb->status | DB_TS_VALIDE) & ~DB_TS_CHARGEMENT);
+    tb->status = uint16_t((tb->status | DB_TS_VALIDE) & ~DB_TS_CHARGEMENT); ++db_generation;
     if (!(st & DB_TS_COURANT) && db_tr(ctx, p)->nb_open) --db_tr(ctx, p)->nb_open;
     return db_arg(regle_puis_retour(c0, p));
 }
@@ -222,7 +222,7 @@ DB_HANDLER(db_trans_annuler_h)
     if (db_objet log = db_tr(ctx, t)->hlog) {
         db_tr(ctx, t)->hlog = 0;
         if (db_est_objet(ctx, log)) {
-            db_brut<db_corps_trans_log>(ctx, log)->status = 0;
+            db_brut<db_corps_trans_log>(ctx, log)->status = 0; ++db_generation;
             db_obj_release(ctx, log);
         }
     }

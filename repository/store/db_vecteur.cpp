@@ -354,7 +354,7 @@ db_arg db_vvb_enum(db_contexte* ctx, db_objet obj, db_args* a)
 
 db_arg db_vvb_decharger(db_contexte* ctx, db_objet obj, db_args*)
 {
-    db_brut<db_corps_dob>(ctx, obj)->status = DB_DOB_DETRUIT;
+    db_brut<db_corps_dob>(ctx, obj)->status = DB_DOB_DETRUIT; ++db_generation;
     db_obj_release(ctx, obj);
     return 0;
 }
@@ -385,7 +385,7 @@ void db_vec_changer_classe(db_contexte* ctx, db_objet vec)
     db_pfns* t = db_obj_pfns(ctx, vec);
     if (!db_pf_delta(t)) {
         db_objet jumeau = db_classe_corps(ctx, t->classe)->hc_vec;
-        if (jumeau) db_entree(ctx, vec)->user = db_classe_pfns(ctx, jumeau)->id;
+        if (jumeau) { db_entree(ctx, vec)->user = db_classe_pfns(ctx, jumeau)->id; ++db_generation; }
         return;
     }
     /* A versioned vector: every version of the ring takes the twin's delta
@@ -400,18 +400,18 @@ void db_vec_changer_classe(db_contexte* ctx, db_objet vec)
         /* The sorted twin's versioned class is longer (its runs of equal keys). */
         uint32_t longueur = db_classe_corps(ctx, vob)->length;
         if (mo_taille(ctx->tas, vec) < longueur) mo_realloc(ctx->tas, vec, longueur, 1);
-        db_entree(ctx, vec)->user = db_classe_pfns(ctx, vob)->id;
+        db_entree(ctx, vec)->user = db_classe_pfns(ctx, vob)->id; ++db_generation;
     }
     db_objet delta = vob ? db_classe_corps(ctx, vob)->hc_vob : 0;
     db_objet v = vec;
     do {
         auto* d = db_brut<db_corps_dob>(ctx, v);
         db_objet suivant = d->hnext_in_vob;
-        if (d->hlob && !(d->nb_lock & DB_LOCK_NON_CHARGE)) db_entree(ctx, d->hlob)->user = id_jumeau;
+        if (d->hlob && !(d->nb_lock & DB_LOCK_NON_CHARGE)) { db_entree(ctx, d->hlob)->user = id_jumeau; ++db_generation; }
         if (v != vec && delta) {
             uint32_t longueur = db_classe_corps(ctx, delta)->length;
             mo_realloc(ctx->tas, v, longueur, 1);
-            db_entree(ctx, v)->user = db_classe_pfns(ctx, delta)->id;
+            db_entree(ctx, v)->user = db_classe_pfns(ctx, delta)->id; ++db_generation;
         }
         v = suivant;
     } while (v && v != vec);

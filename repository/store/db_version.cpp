@@ -62,7 +62,7 @@ void db_version_chainer(db_contexte* ctx, db_objet version, db_objet trans)
 void db_version_chainer_sur(db_contexte* ctx, db_objet version, db_objet trans, uint32_t tete)
 {
     auto* d = db_dob(ctx, version);
-    if (d->htrans == 0xFFFFFFFF) d->htrans = d->hnext_in_trans = 0;
+    if (d->htrans == 0xFFFFFFFF) { d->htrans = d->hnext_in_trans = 0; ++db_generation; }
     if (trans && trans == ctx->trans_racine) {
         /* The base state is every object of the root: it keeps no list of
         ** them (one would only be walked to unlink a deleted object). */
@@ -70,7 +70,7 @@ void db_version_chainer_sur(db_contexte* ctx, db_objet version, db_objet trans, 
         d = db_dob(ctx, version);
         d->htrans = trans;
         d->hnext_in_trans = 0;
-        if (d->hvob == version) d->status = DB_DOB_BASE;
+        if (d->hvob == version) { d->status = DB_DOB_BASE; ++db_generation; }
         return;
     }
     mo_chainer(ctx->tas, version, OFF_HTRANS, trans, tete);
@@ -81,7 +81,7 @@ void db_version_dechainer(db_contexte* ctx, db_objet version)
     auto* d = db_dob(ctx, version);
     if (!d->htrans) return;
     if (d->htrans == 0xFFFFFFFF) {
-        d->htrans = d->hnext_in_trans = 0;
+        d->htrans = d->hnext_in_trans = 0; ++db_generation;
         return;
     }
     uint32_t tete = db_dob_zombie(d) ? OFF_ZOMBIES : offset_liste(ctx, version);
@@ -209,13 +209,13 @@ DB_HANDLER(db_dob_init)
         d->hvob = vob;
         d->hnext_in_vob = h->hnext_in_vob;
         h->hnext_in_vob = obj;
-        d->status = DB_DOB_CHANGE;
+        d->status = DB_DOB_CHANGE; ++db_generation;
     } else {
         d->hvob = obj;
         d->hnext_in_vob = obj;
-        d->status = DB_DOB_CREE;
+        d->status = DB_DOB_CREE; ++db_generation;
     }
-    d->hlob = valeur;
+    d->hlob = valeur; ++db_generation;
     if (valeur) db_version_chainer(ctx, obj, ctx->trans_courante);
     return obj;
 }
@@ -230,30 +230,30 @@ DB_HANDLER(db_dob_release)
         db_objet p = obj;
         for (uint32_t n = 0; db_dob(ctx, p)->hnext_in_vob != obj && n < CHAINE_MAX; ++n) p = db_dob(ctx, p)->hnext_in_vob;
         d = db_dob(ctx, obj);
-        db_dob(ctx, p)->hnext_in_vob = d->hnext_in_vob;
+        db_dob(ctx, p)->hnext_in_vob = d->hnext_in_vob; ++db_generation;
         if (tete == obj) {
             /* The head goes first: the next version becomes the head. */
             db_objet nt = d->hnext_in_vob;
             db_objet v = nt;
             do {
-                db_dob(ctx, v)->hvob = nt;
+                db_dob(ctx, v)->hvob = nt; ++db_generation;
                 v = db_dob(ctx, v)->hnext_in_vob;
             } while (v != nt);
         }
-        d->hnext_in_vob = obj;
+        d->hnext_in_vob = obj; ++db_generation;
     }
     if (a_corps_vob(ctx, obj)) db_verrous_objet_liberer(ctx, obj);
     d = db_dob(ctx, obj);
     bool garder = false;
     if (d->htrans && d->htrans != 0xFFFFFFFF && (db_tr(ctx, d->htrans)->status & DB_TS_SANS_HOOK)) {
-        d->htrans = 0xFFFFFFFF;
+        d->htrans = 0xFFFFFFFF; ++db_generation;
         garder = true;
     } else {
         db_version_dechainer(ctx, obj);
     }
     d = db_dob(ctx, obj);
     db_objet valeur = d->hlob;
-    d->hlob = 0;
+    d->hlob = 0; ++db_generation;
     if (valeur && db_dob_charge(d) && db_est_objet(ctx, valeur)) {
         if (db_obj_pfns(ctx, valeur)->taille_elem) db_obj_release(ctx, valeur);
         else mo_free(ctx->tas, valeur);
@@ -261,7 +261,7 @@ DB_HANDLER(db_dob_release)
     if (garder) return 0;
     if (obj == ctx->reutiliser) {
         mo_realloc(ctx->tas, obj, 0, 0);
-        db_entree(ctx, obj)->user = db_classe_pfns(ctx, ctx->classes[DBC_OB])->id;
+        db_entree(ctx, obj)->user = db_classe_pfns(ctx, ctx->classes[DBC_OB])->id; ++db_generation;
         return 0;
     }
     mo_free(ctx->tas, obj);
@@ -313,7 +313,7 @@ DB_HANDLER(db_vob_release)
     auto* d = db_dob(ctx, v);
     if (d->status == DB_DOB_DETRUIT || (d->nb_lock & DB_LOCK_DESTRUCTION)) return 0;
     db_objet w = db_version_ecriture(ctx, tete);
-    db_dob(ctx, w)->nb_lock |= DB_LOCK_DESTRUCTION;
+    db_dob(ctx, w)->nb_lock |= DB_LOCK_DESTRUCTION; ++db_generation;
     db_objet valeur = db_dob(ctx, w)->hlob;
     bool vecteur = valeur && db_obj_pfns(ctx, valeur)->taille_elem;
     try {
@@ -326,13 +326,13 @@ DB_HANDLER(db_vob_release)
             if (runs && db_est_objet(ctx, runs)) db_obj_release(ctx, runs);
         }
     } catch (const erreur_qor&) {
-        db_dob(ctx, w)->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION);
+        db_dob(ctx, w)->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION); ++db_generation;
         throw;
     }
     d = db_dob(ctx, w);
-    d->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION);
+    d->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION); ++db_generation;
     uint16_t avant = d->status;
-    d->status = DB_DOB_DETRUIT;
+    d->status = DB_DOB_DETRUIT; ++db_generation;
     if (ctx->trans_courante == ctx->trans_racine && db_tr(ctx, ctx->trans_racine)->hvec_log) {
         /* Deleted outside any transaction, its handle will be freed: no
         ** kept log may name it any more. */
@@ -342,11 +342,11 @@ DB_HANDLER(db_vob_release)
         /* Created in this transaction (or part of the base state deleted at
         ** the root level): nothing to keep a version for. */
         db_objet trans = d->htrans;
-        d->status = avant;
+        d->status = avant; ++db_generation;
         db_version_dechainer(ctx, w);
         d = db_dob(ctx, w);
         d->status = DB_DOB_DETRUIT;
-        d->nb_lock |= DB_LOCK_DESTRUCTION;
+        d->nb_lock |= DB_LOCK_DESTRUCTION; ++db_generation;
         mo_chainer(ctx->tas, w, OFF_HTRANS, trans ? trans : ctx->trans_courante, OFF_ZOMBIES);
     }
     return 0;
@@ -410,7 +410,7 @@ DB_HANDLER(db_vob_decharger)
         }
         db_obj_liberer_memoire(ctx, obj, nullptr, nullptr);
     }
-    db_dob(ctx, obj)->status = DB_DOB_DETRUIT;
+    db_dob(ctx, obj)->status = DB_DOB_DETRUIT; ++db_generation;
     db_verrous_objet_liberer(ctx, obj);
     return db_pfn_appeler_herite(ctx, obj, DB_PFN_RELEASE, db_vob_release, nullptr, 0);
 }

@@ -175,7 +175,7 @@ DB_HANDLER(db_dob_rejouer)
         return 0;
     /* The sibling's version now starts from the current transaction's value. */
     db_objet copie = db_obj_dupliquer(ctx, autre);
-    db_dob(ctx, obj)->hlob = copie;
+    db_dob(ctx, obj)->hlob = copie; ++db_generation;
     db_obj_release(ctx, valeur);
     for (auto& x : moins) {
         uint32_t i = 0;

@@ -223,7 +223,7 @@ void zombifier(db_contexte* ctx, db_objet v)
     db_version_dechainer(ctx, v);
     d = db_dob(ctx, v);
     d->status = DB_DOB_DETRUIT;
-    d->nb_lock |= DB_LOCK_DESTRUCTION;
+    d->nb_lock |= DB_LOCK_DESTRUCTION; ++db_generation;
     if (trans && trans != 0xFFFFFFFF) mo_chainer(ctx->tas, v, OFF_HTRANS, trans, OFF_ZOMBIES);
 }
 
@@ -244,7 +244,7 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
     auto* d = db_dob(ctx, tete);
     db_objet valeur = d->hlob;
     bool charge = db_dob_charge(d);
-    d->hlob = 0;
+    d->hlob = 0; ++db_generation;
     if (valeur && charge && db_est_objet(ctx, valeur)) {
         if (db_obj_pfns(ctx, valeur)->taille_elem) db_obj_release(ctx, valeur);
         else mo_free(ctx->tas, valeur);
@@ -253,7 +253,7 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
     db_version_dechainer(ctx, tete);
     d = db_dob(ctx, tete);
     d->status = DB_DOB_DETRUIT;
-    d->nb_lock = 0;
+    d->nb_lock = 0; ++db_generation;
     if (!garder && d->hnext_in_vob == tete) mo_free(ctx->tas, tete);
 }
 
@@ -269,7 +269,7 @@ void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
     }
     /* A takes B's value; B, holding the old one, goes. */
     db_dob(ctx, a)->hlob = rb;
-    db_dob(ctx, b)->hlob = ra;
+    db_dob(ctx, b)->hlob = ra; ++db_generation;
     if (records && (db_obj_pfns(ctx, rb)->flags & DB_PF_BITS)) db_brut<db_corps_lob>(ctx, rb)->hdob = a;
     uint16_t statut_b = db_dob(ctx, b)->status;
     db_obj_release(ctx, b);
@@ -281,7 +281,7 @@ void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
         bool garder = !gardes || std::binary_search(gardes->begin(), gardes->end(), a);
         db_version_eteindre(ctx, a, garder);
     } else {
-        d->status = DB_DOB_DETRUIT;
+        d->status = DB_DOB_DETRUIT; ++db_generation;
     }
 }
 
@@ -325,7 +325,7 @@ DB_HANDLER(db_dob_passer)
     } else {
         if (liste) db_version_chainer_sur(ctx, obj, precedent, liste);
         else db_version_chainer(ctx, obj, precedent);
-        db_dob(ctx, obj)->nb_lock &= uint16_t(~DB_LOCK_EFFACER_SLOT);
+        db_dob(ctx, obj)->nb_lock &= uint16_t(~DB_LOCK_EFFACER_SLOT); ++db_generation;
     }
     if (slot && parent) db_slot_effacer_val(ctx, slot, parent);
     return 0;
@@ -343,7 +343,7 @@ DB_HANDLER(db_dob_jeter)
         for (const slot_vue& s : slots_de(ctx, db_obj_pfns(ctx, rec)->classe, &local).wam)
             if (db_plan_bit(ctx, rec, 1, s.sequence)) lacher(ctx, rec, s);
     }
-    db_dob(ctx, obj)->status = DB_DOB_DETRUIT;
+    db_dob(ctx, obj)->status = DB_DOB_DETRUIT; ++db_generation;
     db_obj_release(ctx, obj);
     return 0;
 }

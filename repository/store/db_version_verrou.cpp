@@ -96,7 +96,7 @@ void db_rlock_prendre(db_contexte* ctx, db_objet obj, db_objet trans)
     if (!trans || (db_tr(ctx, trans)->status & DB_TS_SANS_VERROU)) return;
     if (obj == trans) {
         /* Locked at the level of the transaction: as if it had read everything. */
-        db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL;
+        db_tr(ctx, trans)->status |= DB_TS_VERROU_GLOBAL; ++db_generation;
         return;
     }
     if (!porte_verrous(ctx, obj) || valeur_schema(ctx, obj)) return;
@@ -208,7 +208,7 @@ void db_verrous_liberer(db_contexte* ctx, db_objet trans, db_objet reprendre)
         if (db_tr(ctx, trans)->hnext_rlock_in_trans == r) rlock_ote(ctx, r);
         if (reprendre && o) db_rlock_prendre(ctx, o, reprendre);
     }
-    db_tr(ctx, trans)->status &= uint16_t(~DB_TS_VERROU_GLOBAL);
+    db_tr(ctx, trans)->status &= uint16_t(~DB_TS_VERROU_GLOBAL); ++db_generation;
 }
 
 void db_verrous_objet_liberer(db_contexte* ctx, db_objet obj)

@@ -788,7 +788,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
     if (zero && r) std::memset(e->data, 0, r);
     t->nb_bytes_alloc += r;
     ++t->nb_mm_alloc;
-    ++t->tot_alloc;
+    ++t->tot_alloc; ++db_generation;
     return id;
 }
 
@@ -814,7 +814,7 @@ void liberer(mo_tas* t, uint32_t id)
         t->nb_bytes_gros -= r;
     }
     t->nb_bytes_alloc -= r;
-    ++t->tot_free;
+    ++t->tot_free; ++db_generation;
     --t->nb_mm_alloc;
 }
 
@@ -866,7 +866,7 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 
 void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
 {
-    std::swap(*mo_entree(t, a), *mo_entree(t, b));
+    std::swap(*mo_entree(t, a), *mo_entree(t, b)); ++db_generation;
     std::swap(t->virtuelles[a >> t->nb_bits][a & t->mask], t->virtuelles[b >> t->nb_bits][b & t->mask]);
     /* The cells went with the data: where either handle stands is unknown now. */
     precedents_oublier(t, a);
@@ -997,6 +997,7 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
 {
     uint32_t* c = cellule_de(t, objet, offset_cellule);
     if (c[0] == proprietaire) return;
+    ++db_generation;
     /* May grow the back links (C heap, not the blocks: `c` stays), before
     ** any word is written. */
     mo_precedents* p = precedents_de(t, offset_cellule);

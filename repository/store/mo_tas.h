@@ -231,6 +231,11 @@ void mo_stat_print(mo_tas* tas, int synopsis, int used, int libre);
 ** the back links cannot grow. */
 void mo_chainer(mo_tas* tas, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
                 uint32_t offset_tete);
+/* Moves on every change a view of an object may rest on (db_obj_voir):
+** allocations, frees, swaps, list owners, entries' tables, and in the
+** engine every write to a version's ring, owner, status, value, load state,
+** a transaction's status or current level, a handler table. */
+extern uint64_t db_generation;
 
 /* The compaction stress period that new heaps take: QOR_COMPACTER_CHAQUE,
 ** read once per process (0 when unset or not a positive number). */

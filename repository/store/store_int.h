@@ -556,12 +556,12 @@ struct db_statut_k {
     {
         auto* t = db_tr(ctx, ctx->trans_courante);
         pose = !(t->status & DB_TS_K);
-        if (pose) t->status |= DB_TS_K;
+        if (pose) { t->status |= DB_TS_K; ++db_generation; }
     }
     ~db_statut_k()
     {
         /* Found again: the operation may have moved the transaction's block. */
-        if (pose) db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K);
+        if (pose) { db_tr(ctx, ctx->trans_courante)->status &= uint16_t(~DB_TS_K); ++db_generation; }
     }
     db_statut_k(const db_statut_k&) = delete;
     db_statut_k& operator=(const db_statut_k&) = delete;

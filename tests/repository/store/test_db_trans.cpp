@@ -842,6 +842,64 @@ TEST_F(Trans, AnObjectIsSeenAtOnceOnlyWhereItsReadsTakeNoNewLock)
     db_trans_annuler(t);
 }
 
+/* db_obj_voir gives the view it found last again while db_generation
+** stays; each change below leaves the object's version, status, value or
+** lock as a view sees it changed without a new object, and the kept answer
+** must be what a fresh look (db_obj_voir_lent) finds. */
+TEST_F(Trans, AKeptViewIsNotGivenAgainAfterAChangeItRestsOn)
+{
+    auto voir = [&](db_contexte* c, db_objet o) {
+        db_obj_vue k, f;
+        const bool garde = db_obj_voir(c, o, &k);
+        const bool frais = db_obj_voir_lent(c, o, &f);
+        EXPECT_EQ(garde, frais);
+        if (garde && frais) {
+            EXPECT_EQ(k.bo, f.bo);
+            EXPECT_EQ(k.br, f.br);
+            EXPECT_EQ(k.classe, f.classe);
+            EXPECT_EQ(k.versionne, f.versionne);
+        }
+        return frais;
+    };
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    /* Reads under status K take no lock: the view found then is gone when
+    ** K goes, the lock not being held. */
+    {
+        db_statut_k k(a);
+        EXPECT_TRUE(voir(a, x));
+    }
+    EXPECT_FALSE(voir(a, x)) << "no lock held once K is off";
+    EXPECT_EQ(u32(n, x, a), 1u);
+    EXPECT_TRUE(voir(a, x)) << "the lock taken by the read";
+    /* A child's version folded into its parent's: the parent's version
+    ** takes the child's value in place. */
+    put32(n, x, 5, a);
+    ASSERT_TRUE(voir(a, x));
+    db_contexte* c = db_trans_debut(a, 0);
+    put32(n, x, 6, c);
+    EXPECT_EQ(db_trans_valider(c), a);
+    EXPECT_TRUE(voir(a, x));
+    EXPECT_EQ(u32(n, x, a), 6u);
+    /* Destroyed by the transaction that made it: its version stays, dead. */
+    db_objet z = db_new(a, objet);
+    put32(n, z, 8, a);
+    ASSERT_TRUE(voir(a, z));
+    db_obj_release(a, z);
+    EXPECT_FALSE(voir(a, z));
+    /* A change cancelled: the parent's view of the base state again. */
+    EXPECT_EQ(u32(n, y, a), 2u);
+    ASSERT_TRUE(voir(a, y));
+    db_contexte* e = db_trans_debut(a, 0);
+    put32(n, y, 9, e);
+    ASSERT_TRUE(voir(e, y));
+    db_trans_annuler(e);
+    EXPECT_TRUE(voir(a, y));
+    EXPECT_EQ(u32(n, y, a), 2u);
+    db_trans_annuler(a);
+    db_trans_annuler(t);
+}
+
 /* A write's read keeps the version its write goes to: none before the
 ** transaction's first write (the write makes it), its own after, never a
 ** sibling's or the base state's; and what the read saw as the old value. */
