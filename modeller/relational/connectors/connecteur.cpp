@@ -37,15 +37,25 @@ void trig_creation(trig_appel* t)
     bd_base* base = t->base;
     const ii* c = t->occurrence;
     if (!evenement_existe(t)) return;
-    const std::vector<ii> dirs = cn::membres(base, c, ak("les_direction"));
-    if (!dirs.empty() && !cn::vrai(base, &dirs[0], cn::a("direction", "est_non_cle"))) {
+    /* Only the first direction decides: the others are gathered when the connector must go. */
+    ii premiere{};
+    bool a_premiere = false;
+    {
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(base, &e, 0, c, ak("les_direction"), &x);
+        while (!a_premiere && ii_enum_suivant(&e))
+            if (!ii_est_nul(&x)) premiere = x, a_premiere = true;
+        ii_enum_fin(&e);
+    }
+    if (a_premiere && !cn::vrai(base, &premiere, cn::a("direction", "est_non_cle"))) {
         ii t1{}, t2{};
-        cn::lien(base, &dirs[0], cn::a("direction", "le_table"), &t1);
-        cn::lien(base, &dirs[0], cn::a("direction", "le_table_etran"), &t2);
+        cn::lien(base, &premiere, cn::a("direction", "le_table"), &t1);
+        cn::lien(base, &premiere, cn::a("direction", "le_table_etran"), &t2);
         const meta_attr* vue = cn::a("table", "est_vue");
         if (cn::vrai(base, &t1, vue) || cn::vrai(base, &t2, vue)) {
             /* A key relationship cannot touch a view: the connector goes, with its directions. */
-            for (const ii& d : dirs)
+            for (const ii& d : cn::membres(base, c, ak("les_direction")))
                 if (cn::existe(base, &d)) bdut_detruire(base, &d);
             if (cn::existe(base, c)) bdut_detruire(base, c);
             sys_beep();
