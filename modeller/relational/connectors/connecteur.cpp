@@ -39,15 +39,7 @@ void trig_creation(trig_appel* t)
     if (!evenement_existe(t)) return;
     /* Only the first direction decides: the others are gathered when the connector must go. */
     ii premiere{};
-    bool a_premiere = false;
-    {
-        ii x{};
-        ii_enum e;
-        ii_enum_debut(base, &e, 0, c, ak("les_direction"), &x);
-        while (!a_premiere && ii_enum_suivant(&e))
-            if (!ii_est_nul(&x)) premiere = x, a_premiere = true;
-        ii_enum_fin(&e);
-    }
+    const bool a_premiere = bdut_join(base, c, ak("les_direction"), &premiere) != 0;
     if (a_premiere && !cn::vrai(base, &premiere, cn::a("direction", "est_non_cle"))) {
         ii t1{}, t2{};
         cn::lien(base, &premiere, cn::a("direction", "le_table"), &t1);
