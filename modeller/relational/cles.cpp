@@ -37,12 +37,30 @@ cpt::ref_attr L_SCHEMA{"comb_dir", "le_repres_velq"}, L_CLE{"comb_dir", "le_comb
     L_DIRECTION{"comb_dir", "le_direction"}, L_SEQUENCE{"comb_dir", "sequence"};
 cpt::ref_attr C_TABLE{"colonne", "le_table"}, DIR_TABLE{"direction", "le_table"};
 
+/* The collection of a table's keys by kind and number.  A reverse asks for
+** it once per foreign key, and the search gathers its keys into a new
+** vector each time: the answer is kept for the attributes it was found
+** with, in the meta-model and run it was found in, like the references. */
+const meta_coll* collection_cles(bd_base* base)
+{
+    static const meta_attr *lien = nullptr, *genre = nullptr, *numero = nullptr;
+    static const meta_modele* mm = nullptr;
+    static uint32_t generation = 0;
+    static const meta_coll* coll = nullptr;
+    const meta_attr *l = T_CLES(), *g = K_GENRE(), *n = K_NUMERO();
+    const meta_modele* courant = cpt::modele_courant();
+    if (coll && l == lien && g == genre && n == numero && mm == courant && generation == cpt::generation_courante)
+        return coll;
+    coll = bd_find_pmcoll(base->ctx, l, g, 1, n, 1, static_cast<const meta_attr*>(nullptr));
+    lien = l, genre = g, numero = n, mm = courant, generation = cpt::generation_courante;
+    return coll;
+}
+
 /* The table's keys in the order of their kind and number. */
 std::vector<ii> cles_ordonnees(bd_base* base, const ii* table)
 {
     std::vector<ii> v;
-    const meta_coll* coll = bd_find_pmcoll(base->ctx, T_CLES(), K_GENRE(), 1, K_NUMERO(), 1,
-                                           static_cast<const meta_attr*>(nullptr));
+    const meta_coll* coll = collection_cles(base);
     if (!coll) return ii_membres(base, table, T_CLES());
     ii x{};
     ii_enum e;
@@ -121,8 +139,7 @@ uint32_t cle_trouver(ii* cle, const ii* table, uint32_t genre, uint32_t numero)
 
 uint32_t cle_trouver_index(bd_base* base, const ii* table, uint32_t genre, uint32_t numero, ii* cle)
 {
-    const meta_coll* coll = bd_find_pmcoll(base->ctx, T_CLES(), K_GENRE(), 1, K_NUMERO(), 1,
-                                           static_cast<const meta_attr*>(nullptr));
+    const meta_coll* coll = collection_cles(base);
     if (!coll) return 0;
     bd_valeur g = entier(K_GENRE(), genre), n = entier(K_NUMERO(), numero);
     return bdut_find_in_index(base, table, coll, cle, bd_val(&g), bd_val(&n));

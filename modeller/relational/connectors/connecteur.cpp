@@ -37,15 +37,17 @@ void trig_creation(trig_appel* t)
     bd_base* base = t->base;
     const ii* c = t->occurrence;
     if (!evenement_existe(t)) return;
-    const std::vector<ii> dirs = cn::membres(base, c, ak("les_direction"));
-    if (!dirs.empty() && !cn::vrai(base, &dirs[0], cn::a("direction", "est_non_cle"))) {
+    /* Only the first direction decides: the others are gathered when the connector must go. */
+    ii premiere{};
+    const bool a_premiere = bdut_join(base, c, ak("les_direction"), &premiere) != 0;
+    if (a_premiere && !cn::vrai(base, &premiere, cn::a("direction", "est_non_cle"))) {
         ii t1{}, t2{};
-        cn::lien(base, &dirs[0], cn::a("direction", "le_table"), &t1);
-        cn::lien(base, &dirs[0], cn::a("direction", "le_table_etran"), &t2);
+        cn::lien(base, &premiere, cn::a("direction", "le_table"), &t1);
+        cn::lien(base, &premiere, cn::a("direction", "le_table_etran"), &t2);
         const meta_attr* vue = cn::a("table", "est_vue");
         if (cn::vrai(base, &t1, vue) || cn::vrai(base, &t2, vue)) {
             /* A key relationship cannot touch a view: the connector goes, with its directions. */
-            for (const ii& d : dirs)
+            for (const ii& d : cn::membres(base, c, ak("les_direction")))
                 if (cn::existe(base, &d)) bdut_detruire(base, &d);
             if (cn::existe(base, c)) bdut_detruire(base, c);
             sys_beep();

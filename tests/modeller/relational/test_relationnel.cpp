@@ -297,6 +297,29 @@ TEST(Cles, NumbersNamesAndRefusedCombinations)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* The key collection's look-up is kept for the run: a second run, with its
+** own meta-model, must find its keys through its own collection. */
+TEST(Cles, IndexLookUpOfAKeyInEachOfTwoRuns)
+{
+    for (int run = 0; run < 2; ++run) {
+        qor_run r = qor_lancer({}, [] {
+            modele m = nouveau();
+            ii t = table(m, "ORDERS");
+            uint32_t zero = 0, un = 1;
+            ii p = cle(m, t, CLE_IDENTIFIANTE, &zero);
+            ii f = cle(m, t, CLE_ETRANGERE, &un);
+            ii x{};
+            ASSERT_EQ(cle_trouver_index(base(), &t, CLE_IDENTIFIANTE, 0, &x), 1u);
+            EXPECT_EQ(x.objet, p.objet);
+            ASSERT_EQ(cle_trouver_index(base(), &t, CLE_ETRANGERE, 1, &x), 1u);
+            EXPECT_EQ(x.objet, f.objet);
+            EXPECT_EQ(cle_trouver_index(base(), &t, CLE_ETRANGERE, 2, &x), 0u);
+        });
+        EXPECT_EQ(r.statut, 0);
+        EXPECT_TRUE(r.corps_execute);
+    }
+}
+
 TEST(Cles, ColumnCategoryFromItsMemberships)
 {
     qor_run r = qor_lancer({}, [] {
