@@ -384,7 +384,7 @@ void trig_partition(trig_appel* t)
 void trig_domaine_sgbd(trig_appel* t)
 {
     if (!transfert_import_en_cours && evenement_existe(t))
-        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema, true);
+        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema);
 }
 
 void trig_descripteurs_defaut(trig_appel* t)
