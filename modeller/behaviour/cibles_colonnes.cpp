@@ -80,10 +80,10 @@ int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const 
     return trouve ? 1 : 0;
 }
 
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de, bool vivante)
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de)
 {
     bool nul = false;
-    if (!(vivante || cpt::existe(base, colonne)) || (cpt::lire_entier(base, colonne, C_DERIV_CPY(), &nul) != 0 && !nul)) return;
+    if (cpt::lire_entier(base, colonne, C_DERIV_CPY(), &nul) != 0 && !nul) return;
     ii domaine{}, schema{}, cible{}, actuel{};
     if (!cpt::lien(base, colonne, C_DOMAINE(), &domaine) ||
         !schema_de(base, colonne, &schema) ||

@@ -59,10 +59,9 @@ using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema)
 ** column's schema is linked to the domain's equivalent in the schema's.
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
 ** lets the schemas' and domains' target systems be read once a pass;
-** `schema_de` reads the column's schema; `vivante`, that the caller has just
-** found the column existing. */
-void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de,
-                           bool vivante = false);
+** `schema_de` reads the column's schema. The caller checks that the column
+** exists. */
+void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, colonne_schema_fn schema_de);
 /* The domain of target system `sgbd` that stands for `domaine`: 1 with it. */
 int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const ii* domaine);
 
@@ -75,8 +74,6 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
 
 namespace cpt {
 
-/* A concept or an attribute looked up by name once per meta-model; raises
-** 256 naming it when the meta-model lacks it. */
 /* The run's number as comportement_generation answers it. */
 extern uint32_t generation_courante;
 /* The current meta-model as meta_courant answers it, inline: the rules ask
@@ -87,6 +84,8 @@ inline const meta_modele* modele_courant()
     const bd_contexte* bd = bd_contexte_ou_nul(qor_ctx());
     return bd ? bd->meta_courant : nullptr;
 }
+/* A concept or an attribute looked up by name once per meta-model; raises
+** 256 naming it when the meta-model lacks it. */
 struct ref_comp {
     const char* nom;
     mutable const meta_comp* p = nullptr;

@@ -52,11 +52,10 @@ void trap_detruire(bd_base* base, const ii* occ)
     ++g_destructions;
 }
 
-/* The occurrence evenement_existe last found, and when. */
+/* The occurrence evenement_existe last found, in which pass, and after how
+** many followed destructions. */
 struct {
-    uint64_t passe = 0;
-    const bd_base* base = nullptr;
-    db_objet objet = 0;
+    passe_derniere vu;
     uint64_t destructions = 0;
 } g_existe;
 
@@ -73,18 +72,14 @@ bool evenement_existe(const trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* occ = t->occurrence;
-    const uint64_t passe = passe_numero();
-    const bool suivi = passe && bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) == bd_trap_fn(&trap_detruire);
-    if (suivi && !ii_est_nul(occ) && g_existe.passe == passe && g_existe.base == base &&
-        g_existe.objet == occ->objet && g_existe.destructions == g_destructions)
+    const uint64_t n = destructions_suivies(base);
+    if (n && !ii_est_nul(occ) && passe_deja_vu(g_existe.vu, base, occ->objet) && g_existe.destructions == n)
         return true;
-    g_existe.passe = 0;
+    g_existe.vu.passe = 0;
     if (!cpt::existe(base, occ)) return false;
-    if (suivi) {
-        g_existe.base = base;
-        g_existe.objet = occ->objet;
-        g_existe.destructions = g_destructions;
-        g_existe.passe = passe;
+    if (n) {
+        g_existe.vu = passe_derniere{passe_numero(), base, occ->objet};
+        g_existe.destructions = n;
     }
     return true;
 }
@@ -384,7 +379,7 @@ void trig_partition(trig_appel* t)
 void trig_domaine_sgbd(trig_appel* t)
 {
     if (!transfert_import_en_cours && evenement_existe(t))
-        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema, true);
+        domaine_sgbd_verifier(t->base, t->occurrence, passe_numero(), &colonne_schema);
 }
 
 void trig_descripteurs_defaut(trig_appel* t)

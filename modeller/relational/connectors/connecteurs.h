@@ -12,7 +12,7 @@
 **   concepts (connecteur.cpp, direction.cpp, direction_noms.cpp):
 **     zoq_obj_connecteur, zoq_obj_direction, connecteur_defauts, direction_defauts,
 **     direction_numero_defaut, directions_nommer, direction_nom_former,
-**     direction_enfant_deduire, direction_attr_vide, connecteur_clic_direction,
+**     direction_attr_vide, connecteur_clic_direction,
 **     connecteur_branche_existe, connecteurs_edition_rapide_installer, edition_rapide_ouvrir
 **   notations and marks (notation.cpp, bouts.cpp, bouts_dessin.cpp):
 **     notation, notation_charger, notation_trouver, notation_defaut, notation_get, notation_nb,
@@ -70,7 +70,6 @@ void directions_nommer(bd_base* base, const ii* table, const std::string& nom);
 /* compteur null: no counter. */
 void direction_nom_former(bd_base* base, const ii* table_origine, const ii* direction, const std::string& nom,
                           uint32_t* compteur);
-void direction_enfant_deduire(bd_base* base, const ii* direction, const ii* opposee);
 int direction_attr_vide(const ii* direction, const meta_attr* a);
 /* 1 with the direction whose connectivity the click is on; 0 for the connector's middle. */
 int connecteur_clic_direction(fen_repres* f, const point& pt, const ii* connecteur, ii* direction);

@@ -6,7 +6,7 @@
 ** adds one (a tool, a screen, an import) ends with a whole connector.
 **
 ** Interface (connecteurs.h):  zoq_obj_direction, direction_defauts, direction_numero_defaut,
-**     direction_enfant_deduire, direction_attr_vide
+**     direction_attr_vide
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
@@ -464,12 +464,6 @@ void enfants_deduire(bd_base* base, const ii* d, const ii* o)
 }
 
 }  // namespace
-
-void direction_enfant_deduire(bd_base* base, const ii* d, const ii* o)
-{
-    const cardinalites c(base, d, o);
-    enfant_ecrire(base, d, c.max_d, c.max_o, c.min_d, c.min_o);
-}
 
 int direction_attr_vide(const ii* direction, const meta_attr* a)
 {
