@@ -64,8 +64,10 @@ struct {
 uint64_t destructions_suivies(const bd_base* base)
 {
     if (!passe_numero() || bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
-    /* Odd while a destruction runs; one more, so that a followed count is never 0. */
-    return g_destructions + 1;
+    /* The store's count too: removing a link or clearing a collection lets
+    ** occurrences go without the trap.  One more, so that a followed count
+    ** is never 0. */
+    return g_destructions + db_destructions + 1;
 }
 
 bool evenement_existe(const trig_appel* t)

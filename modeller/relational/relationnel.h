@@ -143,9 +143,10 @@ inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_ob
 ** kept for the rest of the pass until a destruction goes through the trap,
 ** while the trap colonne.cpp puts in place is the current one. */
 bool evenement_existe(const trig_appel* t);
-/* The destructions gone through that trap so far, or 0 when it is not the
-** current one or the passes are not counted: what a pass learnt of
-** occurrences stands while the number stays. */
+/* The destructions gone through that trap or through the store's release
+** of an occurrence so far, or 0 when the trap is not the current one or the
+** passes are not counted: what a pass learnt of occurrences stands while
+** the number stays. */
 uint64_t destructions_suivies(const bd_base* base);
 /* passe_deja_vu, noting `objet` when it answers false. */
 bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet);

@@ -38,7 +38,8 @@ struct tete_chaine {
 
 inline size_t arrondi(size_t n) { return (n + 7) & ~size_t(7); }
 
-/* Moves whenever an entry joins or leaves a chain: what a walk learnt of the chains stays true until it does. */
+/* Moves whenever an entry joins or leaves a chain and whenever a trigger's
+** block is rewritten: what a walk learnt of the chains stays true until it does. */
 extern uint32_t g_generation;
 
 /* Where the update (phase 1) or notification (0) chain of a concept or

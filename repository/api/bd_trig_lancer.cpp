@@ -22,6 +22,7 @@
 #include "platform/base/mm.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 #include <utility>
 #include <vector>
@@ -141,10 +142,13 @@ struct plan {
     hmem chaine = 0;
     std::vector<appel_prevu> appels;
 
-    /* Asked for every chain fired: the test inline, the working out apart. */
+    /* Asked for every chain fired: the test inline, the working out apart.
+    ** A plan has one owner, kept under its record and event: only the
+    ** generation can make it stale. */
     [[gnu::always_inline]] const plan& pour(contexte_module* ctx, const void* r, bool attribut, uint32_t maj, uint32_t evt)
     {
-        if (pret && generation == bd_trig_int::g_generation && record == r && evenement == evt) return *this;
+        assert(!pret || (record == r && evenement == evt));
+        if (pret && generation == bd_trig_int::g_generation) return *this;
         faire(ctx, r, attribut, maj, evt);
         return *this;
     }

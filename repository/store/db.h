@@ -309,6 +309,11 @@ db_arg db_pfn_appeler_herite(db_contexte* ctx, db_objet obj, uint32_t no, db_pfn
 
 db_arg db_obj_init(db_contexte* ctx, db_objet obj, const db_arg* a, uint32_t n);
 void db_obj_release(db_contexte* ctx, db_objet obj);
+/* Moves when the destruction of a versioned object begins and when it
+** ends, whatever asked for it (a program, a link's removal letting go of
+** its partner, a collection cleared with its members): what was learnt of
+** which occurrences exist stays true while it stays. */
+extern uint64_t db_destructions;
 db_objet db_obj_dupliquer(db_contexte* ctx, db_objet obj);
 /* Related objects: 0 version (loads), 1 version of the current transaction,
 ** 2 version without loading, 3 record, 4 identity, 5 value, 6 class,

@@ -277,9 +277,9 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
     const differe d = x;
-    /* The vector holds the members in the order they came; another count
-    ** says a path that did not sort it first changed it: sorted as it
-    ** stands, so that finds by key still work.  Read in place from the
+    /* The vector holds the members in the order they came, and whatever a
+    ** path that bypassed the deferral did to it is in the vector too:
+    ** sorted as it stands, so that finds by key still work.  Read in place from the
     ** value the reads go to (the visible version's) when it keeps its
     ** handles in its own block, as nearly every one does, instead of a
     ** count and a read that each find that value again. */

@@ -370,11 +370,9 @@ uint16_t db_reference_ecrire(db_contexte* ctx, db_objet slot, db_objet obj, cons
     /* The slot's record gives its table (db_slot_table's answer) and its
     ** link end in one look-up.  Anything else goes the general way, which
     ** raises what must be raised and reaches db_sll1_put for a link slot. */
-    db_objet rec = db_obj_record(ctx, slot);
-    const mo_bloc* b = rec && db_est_objet(ctx, rec) ? mo_entree(ctx->tas, rec) : nullptr;
-    const db_pfns* t = b ? db_tables[b->user] : nullptr;
-    if (!t || !db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put)
-        return db_slot_put(ctx, slot, obj, v);
+    const mo_bloc* b = db_slot_bloc(ctx, slot);
+    const db_pfns* t = db_tables[b->user];
+    if (!db_est_objet(ctx, obj) || t->nb_pfn <= 20 || t->pfn[20] != db_sll1_put) return db_slot_put(ctx, slot, obj, v);
     db_objet e = static_cast<const db_corps_slot_link_1*>(b->data)->hlink;
     db_slot_tracer(ctx, "put", slot, obj, v);
     assert(valeur(ctx, slot, obj) == ancien);

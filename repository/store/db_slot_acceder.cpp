@@ -11,7 +11,7 @@
 **
 ** Interface (db.h):  db_slot_get, db_slot_put, db_slot_get_garde, db_slot_put_garde,
 **     db_obj_voir_lent (db_obj_voir inline), db_vue_derniere, db_generation, db_slot_get_vue, db_slot_get_vue_ecriture, db_slot_bloc_stocke, db_slot_get_vue_bloc
-** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_pfn, db_slot_vadd,
+** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_record (db_slot_bloc inline), db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
 **     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
@@ -511,37 +511,6 @@ namespace {
     return db_tables[b->user] ? b : nullptr;
 }
 
-/* The slot's record when db_slot_get's short way does not apply (raises
-** when the slot names no object). */
-[[gnu::noinline]] const mo_bloc* slot_record(db_contexte* ctx, db_objet slot)
-{
-    db_objet rec = db_obj_record(ctx, slot);
-    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
-    return mo_entree(ctx->tas, rec);
-}
-
-/* The master entry of a slot's record: a slot of a class the binding made
-** is a versioned object whose only version is the base state's, so its
-** record is followed here as db_obj_record would. */
-[[gnu::always_inline]] inline const mo_bloc* slot_bloc(db_contexte* ctx, db_objet slot)
-{
-    const mo_tas* tas = ctx->tas;
-    const mo_bloc* bs = entree_objet(tas, slot);
-    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
-    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
-        const auto* d = static_cast<const db_corps_dob*>(bs->data);
-        bs = nullptr;
-        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
-            d->hnext_in_vob == slot &&
-            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-            bs = entree_objet(tas, d->hlob);
-        if (!bs) bs = slot_record(ctx, slot);
-    } else if (!t) {
-        bs = slot_record(ctx, slot);
-    }
-    return bs;
-}
-
 /* Handler `no` of the slot's table on the arguments `a` (the first, when
 ** there is one, a live object), with the table found inline: every walk of
 ** a collection starts here (handler 24). */
@@ -549,7 +518,7 @@ namespace {
                                                  uint32_t n)
 {
     if (n && !db_est_objet(ctx, db_objet(a[0]))) db_objet_verifier(ctx, db_objet(a[0]));
-    const db_pfns* t = db_tables[slot_bloc(ctx, slot)->user];
+    const db_pfns* t = db_tables[db_slot_bloc(ctx, slot)->user];
     db_args args{a, n, 0};
     if (no >= t->nb_pfn) return db_pfn_defaut(ctx, slot, &args);
     return t->pfn[no](ctx, slot, &args);
@@ -560,7 +529,14 @@ namespace {
 /* A slot's table is its record's: the slot itself when it is a plain
 ** object, its base state's value when the binding made it a versioned one
 ** (every collection change asks, with the write's own look-up). */
-db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[slot_bloc(ctx, slot)->user]; }
+db_pfns* db_slot_table(db_contexte* ctx, db_objet slot) { return db_tables[db_slot_bloc(ctx, slot)->user]; }
+
+const mo_bloc* db_slot_record(db_contexte* ctx, db_objet slot)
+{
+    db_objet rec = db_obj_record(ctx, slot);
+    if (!rec || !db_est_objet(ctx, rec)) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "slot");
+    return mo_entree(ctx->tas, rec);
+}
 
 db_arg db_slot_pfn(db_contexte* ctx, db_objet slot, uint32_t no, const db_arg* a, uint32_t n)
 {
@@ -609,7 +585,7 @@ namespace {
 {
     const mo_bloc* bo = entree_objet(ctx->tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
-    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const mo_bloc* bs = db_slot_bloc(ctx, slot);
     if (g) *g = {bo, bs};
     const db_pfns* t = db_tables[bs->user];
     if (est_stocke(t))
@@ -733,7 +709,7 @@ bool db_obj_voir_lent(db_contexte* ctx, db_objet obj, db_obj_vue* v)
 uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
                          db_slot_garde* g)
 {
-    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const mo_bloc* bs = db_slot_bloc(ctx, slot);
     if (g) *g = {v.bo, bs};
     const db_pfns* t = db_tables[bs->user];
     if (est_stocke(t)) return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
@@ -742,7 +718,7 @@ uint16_t db_slot_get_vue(db_contexte* ctx, db_objet slot, db_objet obj, const db
 
 const mo_bloc* db_slot_bloc_stocke(db_contexte* ctx, db_objet slot)
 {
-    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const mo_bloc* bs = db_slot_bloc(ctx, slot);
     return est_stocke(db_tables[bs->user]) ? bs : nullptr;
 }
 
@@ -757,7 +733,7 @@ uint16_t db_slot_put(db_contexte* ctx, db_objet slot, db_objet obj, const void* 
     db_slot_tracer(ctx, "put", slot, obj, valeur);
     const mo_bloc* bo = entree_objet(ctx->tas, obj);
     if (!bo) db_objet_verifier(ctx, obj);
-    return ecrire(ctx, slot, obj, bo, slot_bloc(ctx, slot), valeur);
+    return ecrire(ctx, slot, obj, bo, db_slot_bloc(ctx, slot), valeur);
 }
 
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g)
@@ -783,7 +759,7 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
 uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj, const db_obj_vue& v, void* valeur,
                                   db_slot_garde* g)
 {
-    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const mo_bloc* bs = db_slot_bloc(ctx, slot);
     *g = {v.bo, bs};
     const db_pfns* t = db_tables[bs->user];
     if (!est_stocke(t)) return get_par_table(ctx, t, slot, obj, valeur);
@@ -942,7 +918,7 @@ db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet class
     ** makes some 50,000 collections in a large reverse, each stored without
     ** the dispatch and the handler's own look-ups. */
     const mo_bloc* bo = entree_objet(ctx->tas, obj);
-    const mo_bloc* bs = slot_bloc(ctx, slot);
+    const mo_bloc* bs = db_slot_bloc(ctx, slot);
     const db_pfns* t = db_tables[bs->user];
     if (bo && t->nb_pfn > 20 && t->pfn[20] == db_slln_put) {
         db_slot_tracer(ctx, "put", slot, obj, &v);

@@ -14,6 +14,7 @@
 **     db_version_chainer_sur, db_version_dechainer, db_version_valeur, db_vob_bit_lire,
 **     db_vob_bit_ecrire, and the DOB and VOB handlers the objects module
 **     installs (DOB 0, 1, 3; VOB 1, 2, 3, 12, 17, 21, 25)
+** Interface (db.h):  db_destructions
 ** Calls:  platform/base (err_print)
 */
 #include "repository/store/store_int.h"
@@ -293,6 +294,8 @@ DB_HANDLER(db_dob_get_rel)
 
 /* ---- versioned-object handlers ---- */
 
+uint64_t db_destructions = 0;
+
 /* 1 release: delete the object in the current transaction, or free it once
 ** it is deleted (a zombie, or a deleted object whose log is gone). */
 DB_HANDLER(db_vob_release)
@@ -314,6 +317,7 @@ DB_HANDLER(db_vob_release)
     if (d->status == DB_DOB_DETRUIT || (d->nb_lock & DB_LOCK_DESTRUCTION)) return 0;
     db_objet w = db_version_ecriture(ctx, tete);
     db_dob(ctx, w)->nb_lock |= DB_LOCK_DESTRUCTION; ++db_generation;
+    ++db_destructions;
     db_objet valeur = db_dob(ctx, w)->hlob;
     bool vecteur = valeur && db_obj_pfns(ctx, valeur)->taille_elem;
     try {
@@ -333,6 +337,7 @@ DB_HANDLER(db_vob_release)
     d->nb_lock &= uint16_t(~DB_LOCK_DESTRUCTION); ++db_generation;
     uint16_t avant = d->status;
     d->status = DB_DOB_DETRUIT; ++db_generation;
+    ++db_destructions;
     if (ctx->trans_courante == ctx->trans_racine && db_tr(ctx, ctx->trans_racine)->hvec_log) {
         /* Deleted outside any transaction, its handle will be freed: no
         ** kept log may name it any more. */

@@ -411,6 +411,34 @@ bool db_verrou_lecture_tenu(db_contexte* ctx, db_objet obj);
 ** current transaction's own): nothing where db_verrou_lecture_tenu
 ** answers true, else the lock it takes. */
 void db_verrou_lecture_assurer(db_contexte* ctx, db_objet tete);
+/* The master entry of a slot's record when db_slot_bloc's short way does
+** not apply (raises when the slot names no object): out of line, so the
+** short way stays small where it is inlined. */
+[[gnu::noinline]] const mo_bloc* db_slot_record(db_contexte* ctx, db_objet slot);
+/* The master entry of a slot's record: a slot of a class the binding made
+** is a versioned object whose only version is the base state's, so its
+** record is followed here as db_obj_record would (inline: every slot read
+** and write asks). */
+[[gnu::always_inline]] inline const mo_bloc* db_slot_bloc(db_contexte* ctx, db_objet slot)
+{
+    const mo_tas* tas = ctx->tas;
+    const mo_bloc* bs = mo_est_vivant(tas, slot) ? mo_entree(tas, slot) : nullptr;
+    const db_pfns* t = bs ? db_tables[bs->user] : nullptr;
+    if (t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) {
+        const auto* d = static_cast<const db_corps_dob*>(bs->data);
+        bs = nullptr;
+        if ((t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA && db_dob_charge(d) &&
+            d->hnext_in_vob == slot &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante))) {
+            db_objet lob = d->hlob;
+            if (mo_est_vivant(tas, lob) && db_tables[mo_entree(tas, lob)->user]) bs = mo_entree(tas, lob);
+        }
+        if (!bs) bs = db_slot_record(ctx, slot);
+    } else if (!t) {
+        bs = db_slot_record(ctx, slot);
+    }
+    return bs;
+}
 /* The handler table of a slot's class (raises when `slot` names no object). */
 db_pfns* db_slot_table(db_contexte* ctx, db_objet slot);
 /* Releases (or, with `reprendre`, moves to the transaction's parent) every

@@ -90,6 +90,46 @@ TEST_F(Schema, DeletingAMandatoryPartnerCascades)
     EXPECT_EQ(ref(dc.slot_enfant, c), 0u);
 }
 
+/* The store's count of destructions moves whenever an occurrence goes by
+** its own release, not only when a program deletes it: a link's removal
+** letting go of a partner below its minimum, and a collection cleared with
+** its members.  What callers learnt of which occurrences exist rests on it. */
+TEST_F(Schema, ReleasesByTheStoreMoveTheDestructionCount)
+{
+    db_objet dossier = nouvelle_classe("dossier"), doc = nouvelle_classe("document");
+    db_objet rel = db_obj_nomme_creer(bd, "dossier-document");
+    db_objet bp = db_link_creer(bd, rel, dossier, 0, 1, 0xFFFFFFFF);
+    db_objet be = db_link_creer(bd, rel, doc, 1, 0, 1);
+    db_slot_link_creer(bd, dossier, "les_documents", DB_FIN, bp);
+    db_objet s_dos = db_slot_link_creer(bd, doc, "le_dossier", DB_FIN, be);
+    db_objet f = db_new(bd, dossier), g = db_new(bd, dossier), d1 = db_new(bd, doc), d2 = db_new(bd, doc);
+    put_ref(s_dos, d1, f);
+    put_ref(s_dos, d2, f);
+    put_ref(s_dos, d1, g);
+    uint64_t avant = db_destructions;
+    put_ref(s_dos, d1, 0);
+    EXPECT_FALSE(vivant(g));
+    EXPECT_NE(db_destructions, avant) << "the last document leaving let its folder go";
+    avant = db_destructions;
+    put_ref(s_dos, d2, g = db_new(bd, dossier));
+    EXPECT_FALSE(vivant(f));
+    EXPECT_NE(db_destructions, avant) << "moved away, the last document let its folder go";
+
+    db_objet t = db_new(bd, table);
+    db_objet a = col(t, "a"), b = col(t, "b");
+    avant = db_destructions;
+    put_ref(tc.slot_parent, t, 0);
+    EXPECT_FALSE(vivant(a));
+    EXPECT_FALSE(vivant(b));
+    EXPECT_NE(db_destructions, avant) << "a cleared collection let its columns go";
+
+    avant = db_destructions;
+    db_objet c = col(t, "c");
+    put_ref(tc.slot_enfant, c, db_new(bd, table));
+    EXPECT_TRUE(vivant(t)) << "a table may have no column";
+    EXPECT_EQ(db_destructions, avant) << "nothing went";
+}
+
 /* The first member a filter keeps, as the enumeration would give it,
 ** through the context's own view of the collection. */
 db_objet refuse = 0;
