@@ -594,12 +594,16 @@ namespace {
 }
 
 /* As the read: a stored slot's write is called directly with the object's
-** entry and the slot's record. */
+** entry and the slot's record.  A link slot to many stores a handle that
+** is not null as a stored slot does (db_slln_put treats only a null apart):
+** a link's first member makes some 50,000 collections in a large reverse. */
 [[gnu::always_inline]] inline uint16_t ecrire(db_contexte* ctx, db_objet slot, db_objet obj, const mo_bloc* bo,
                                               const mo_bloc* bs, const void* valeur)
 {
     const db_pfns* t = db_tables[bs->user];
-    if (t->nb_pfn > 20 && t->pfn[20] == db_sltb_put) return ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
+    if (t->nb_pfn > 20 &&
+        (t->pfn[20] == db_sltb_put || (t->pfn[20] == db_slln_put && valeur && db_lire32(valeur, 0))))
+        return ecrire_bloc(ctx, slot, bs->data, obj, bo, valeur);
     db_arg v[2] = {obj, db_arg(valeur)};
     db_args args{v, 2, 0};
     if (20 >= t->nb_pfn) return uint16_t(db_pfn_defaut(ctx, slot, &args));
@@ -912,20 +916,7 @@ db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet class
     bool pagine = db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec);
     db_objet v = pagine ? db_new(ctx, cree, 4, 3, 8, obj, slot) : db_new(ctx, cree, 4, 0, 3, obj, slot);
     if (cree != vc) { db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id; ++db_generation; }
-    if (flags & DB_VEC_NON_STOCKE) return v;
-    /* A link slot to many stores a handle that is not null as a stored slot
-    ** does (db_slln_put treats only a null apart): a link's first member
-    ** makes some 50,000 collections in a large reverse, each stored without
-    ** the dispatch and the handler's own look-ups. */
-    const mo_bloc* bo = entree_objet(ctx->tas, obj);
-    const mo_bloc* bs = db_slot_bloc(ctx, slot);
-    const db_pfns* t = db_tables[bs->user];
-    if (bo && t->nb_pfn > 20 && t->pfn[20] == db_slln_put) {
-        db_slot_tracer(ctx, "put", slot, obj, &v);
-        ecrire_bloc(ctx, slot, bs->data, obj, bo, &v);
-    } else {
-        db_slot_put(ctx, slot, obj, &v);
-    }
+    if (!(flags & DB_VEC_NON_STOCKE)) db_slot_put(ctx, slot, obj, &v);
     return v;
 }
 
