@@ -7,7 +7,7 @@
 **
 ** Interface (bd.h):  bd_type_ii, ii_poser, bd_valeur_lien, bd_trans_commencer (bd_trans_ouvrir's first call)
 ** Interface (bd_occ_int.h):  bd_classe_de, bd_slot_coll,
-**     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre
+**     bd_contexte_vivant, bd_comp_objet, bd_attribut_resoudre_lent (bd_attribut_resoudre inline)
 ** Calls:  repository/store (engine objects, transactions, binding), meta_module, lookups
 */
 #include "repository/api/bd_occ_int.h"
@@ -142,32 +142,14 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 
 namespace {
 
-enum : int { ATTR_AUCUN, ATTR_PROPRE, ATTR_UNIVERSEL, ATTR_CALCULE };
-
 /* The kind of an attribute argument in the current meta-model: which of
 ** its tables holds the record. */
 int genre_attribut(contexte_module* ctx, const void* attribut)
 {
-    if (is_good_pm(ctx, attribut, MC_attr)) return ATTR_PROPRE;
-    if (is_good_pm(ctx, attribut, MC_attr_uniq)) return ATTR_UNIVERSEL;
-    if (is_good_pm(ctx, attribut, MC_attr_calc)) return ATTR_CALCULE;
-    return ATTR_AUCUN;
-}
-
-/* The entry of the answers kept for (argument, concept). */
-bd_occ_etat::attr_resolu& resolu(bd_occ_etat* e, const void* attribut, const meta_comp* comp)
-{
-    /* Records lie at a fixed stride in their tables: the address bits are
-    ** mixed, and the high ones taken. */
-    uint64_t h = uint64_t(uintptr_t(attribut)) * 0x9E3779B97F4A7C15ull + uint64_t(uintptr_t(comp)) * 0xC2B2AE3D27D4EB4Full;
-    static_assert(sizeof(bd_occ_etat::attrs_resolus) / sizeof(bd_occ_etat::attr_resolu) == 128);
-    return e->attrs_resolus[h >> 57];
-}
-
-bool garde(const bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp, const bd_contexte* bd)
-{
-    return r.attribut == attribut && r.comp == comp && r.mm == bd->meta_courant && r.serie == bd->meta_serie &&
-           r.mm;
+    if (is_good_pm(ctx, attribut, MC_attr)) return BD_ATTR_PROPRE;
+    if (is_good_pm(ctx, attribut, MC_attr_uniq)) return BD_ATTR_UNIVERSEL;
+    if (is_good_pm(ctx, attribut, MC_attr_calc)) return BD_ATTR_CALCULE;
+    return BD_ATTR_AUCUN;
 }
 
 void retenir(bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp, const bd_contexte* bd,
@@ -176,56 +158,43 @@ void retenir(bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp*
     r = {attribut, comp, bd->meta_courant, bd->meta_serie, genre, resultat};
 }
 
+} // namespace
+
 /* The records of the current meta-model never change while it is
 ** current, so an argument's kind, and a universal attribute's own under a
 ** concept, are found once per meta-model.  Dynamic attributes are never
 ** kept: their records come and go with the database. */
-[[gnu::noinline]] bd_attribut resoudre(bd_base* base, const ii* occ, const void* attribut)
+bd_attribut bd_attribut_resoudre_lent(bd_base* base, const ii* occ, const void* attribut)
 {
     contexte_module* ctx = base->ctx;
     const bd_contexte* bd = bd_contexte_de(ctx);
     bd_occ_etat* e = bd_occ_etat_de(base);
-    bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
+    bd_occ_etat::attr_resolu& k = bd_attr_resolu(e, attribut, nullptr);
     int genre;
-    if (garde(k, attribut, nullptr, bd)) {
+    if (bd_attr_resolu_garde(k, attribut, nullptr, bd)) {
         genre = k.genre;
     } else {
         genre = genre_attribut(ctx, attribut);
-        if (genre != ATTR_AUCUN) retenir(k, attribut, nullptr, bd, genre, attribut);
+        if (genre != BD_ATTR_AUCUN) retenir(k, attribut, nullptr, bd, genre, attribut);
     }
     switch (genre) {
-    case ATTR_PROPRE:
+    case BD_ATTR_PROPRE:
         return {static_cast<const meta_attr*>(attribut), nullptr};
-    case ATTR_UNIVERSEL: {
+    case BD_ATTR_UNIVERSEL: {
         const meta_comp* comp = ii_est_nul(occ) ? nullptr : bd_comp_objet(base, occ->objet);
         if (!comp) return {nullptr, nullptr};
-        bd_occ_etat::attr_resolu& r = resolu(e, attribut, comp);
-        if (garde(r, attribut, comp, bd)) return {static_cast<const meta_attr*>(r.resultat), nullptr};
+        bd_occ_etat::attr_resolu& r = bd_attr_resolu(e, attribut, comp);
+        if (bd_attr_resolu_garde(r, attribut, comp, bd)) return {static_cast<const meta_attr*>(r.resultat), nullptr};
         auto* u = static_cast<const meta_attr_uniq*>(attribut);
         const meta_attr* a = bd_find_pmattr_tf(ctx, comp, u, BD_FILTRE_TOUS);
-        retenir(r, attribut, comp, bd, ATTR_UNIVERSEL, a);
+        retenir(r, attribut, comp, bd, BD_ATTR_UNIVERSEL, a);
         return {a, nullptr};
     }
-    case ATTR_CALCULE:
+    case BD_ATTR_CALCULE:
         return {nullptr, static_cast<const meta_attr_calc*>(attribut)};
     default:
         break;
     }
     if (bd_attr_est_dynamique(attribut)) return {static_cast<const meta_attr*>(attribut), nullptr};
     raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "not an attribute of the current meta-model");
-}
-
-} // namespace
-
-bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
-{
-    /* Nearly every argument is an attribute of its own concept found
-    ** before: that answer is read without a frame for the others. */
-    if (bd_occ_etat* e = base->occ) {
-        const bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
-        const bd_occ_etat::attr_resolu& k = resolu(e, attribut, nullptr);
-        if (bd && k.genre == ATTR_PROPRE && garde(k, attribut, nullptr, bd))
-            return {static_cast<const meta_attr*>(attribut), nullptr};
-    }
-    return resoudre(base, occ, attribut);
 }

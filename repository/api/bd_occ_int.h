@@ -10,6 +10,7 @@
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/bd_attr_int.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/store.h"
@@ -88,9 +89,41 @@ struct bd_attribut {
     const meta_attr* attr;          /* a component's attribute (a universal one resolved) */
     const meta_attr_calc* calc;     /* or a calculated one */
 };
+/* The kinds of attribute argument, as bd_occ_etat::attrs_resolus keeps them. */
+enum : int { BD_ATTR_AUCUN, BD_ATTR_PROPRE, BD_ATTR_UNIVERSEL, BD_ATTR_CALCULE };
+/* The entry of the answers kept for (argument, concept).  Records lie at a
+** fixed stride in their tables: the address bits are mixed, and the high
+** ones taken. */
+inline bd_occ_etat::attr_resolu& bd_attr_resolu(bd_occ_etat* e, const void* attribut, const meta_comp* comp)
+{
+    uint64_t h = uint64_t(uintptr_t(attribut)) * 0x9E3779B97F4A7C15ull + uint64_t(uintptr_t(comp)) * 0xC2B2AE3D27D4EB4Full;
+    static_assert(sizeof(bd_occ_etat::attrs_resolus) / sizeof(bd_occ_etat::attr_resolu) == 128);
+    return e->attrs_resolus[h >> 57];
+}
+/* Whether the entry answers for (argument, concept) under the current meta-model. */
+inline bool bd_attr_resolu_garde(const bd_occ_etat::attr_resolu& r, const void* attribut, const meta_comp* comp,
+                                 const bd_contexte* bd)
+{
+    return r.attribut == attribut && r.comp == comp && r.mm == bd->meta_courant && r.serie == bd->meta_serie &&
+           r.mm;
+}
+/* bd_attribut_resoudre past the common case below. */
+bd_attribut bd_attribut_resoudre_lent(bd_base* base, const ii* occ, const void* attribut);
 /* Resolves an attribute argument for an occurrence's concept; a universal
-** attribute that the concept does not carry resolves to nothing. */
-bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut);
+** attribute that the concept does not carry resolves to nothing.  Inline:
+** nearly every occurrence read and write passes here, and nearly every
+** argument is an attribute of its own concept found before, whose answer
+** costs less than the call did. */
+inline bd_attribut bd_attribut_resoudre(bd_base* base, const ii* occ, const void* attribut)
+{
+    if (bd_occ_etat* e = base->occ) {
+        const bd_contexte* bd = bd_contexte_ou_nul(base->ctx);
+        const bd_occ_etat::attr_resolu& k = bd_attr_resolu(e, attribut, nullptr);
+        if (bd && k.genre == BD_ATTR_PROPRE && bd_attr_resolu_garde(k, attribut, nullptr, bd))
+            return {static_cast<const meta_attr*>(attribut), nullptr};
+    }
+    return bd_attribut_resoudre_lent(base, occ, attribut);
+}
 /* 1 when the record is a dynamic attribute (outside the meta-model): it
 ** carries the marker's address as its tool.  Asked on every read. */
 extern const char BD_ATTR_DYN_MARQUE[];

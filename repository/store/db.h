@@ -369,8 +369,20 @@ inline db_objet db_obj_classe(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
     if (mo_est_vivant(tas, o)) {
-        const db_pfns* t = db_tables[mo_entree(tas, o)->user];
-        if (t && !(t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE))) return t->classe;
+        const mo_bloc* b = mo_entree(tas, o);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f) return t->classe;
+            /* A loaded versioned object's class is its value's (a link
+            ** write asks it of its partner): what code 6 answers, a value
+            ** that is not a live object left to it, which raises. */
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) {
+                if (!d->hlob) return 0;
+                if (mo_est_vivant(tas, d->hlob))
+                    if (const db_pfns* tv = db_tables[mo_entree(tas, d->hlob)->user]) return tv->classe;
+            }
+        }
     }
     return db_objet(db_obj_get_rel(ctx, o, 6));
 }

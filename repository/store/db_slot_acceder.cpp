@@ -623,8 +623,9 @@ namespace {
 
 /* The cases record_lu_vite answers without a look at another version or a
 ** new lock, where db_obj_statut_record finds the same version: the status
-** is that version's, and a destroyed or empty one is left to the whole way. */
-bool voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
+** is that version's, and a destroyed or empty one is left to the whole way.
+** Inline in db_obj_voir_lent: a second frame cost as much as the memo's store. */
+[[gnu::always_inline]] inline bool voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
 {
     const mo_tas* tas = ctx->tas;
     const mo_bloc* bo = entree_objet(tas, obj);
