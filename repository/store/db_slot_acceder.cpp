@@ -720,6 +720,38 @@ db_vue_memo memo_verifie;
     }
 }
 
+/* The version the last prepared write found for its object: the writes of
+** one occurrence come in a row, into the version the first of them made.
+** db_version_propre's answer rests only on what db_generation counts (the
+** object's ring, its versions' owners, load state, pins and values, the
+** transaction's children), so it is given again while the count, the
+** object and the transaction stay.  QOR_VUES_VERIFIER looks it up each
+** time and aborts where a kept one differs. */
+struct version_memo {
+    const db_contexte* ctx = nullptr;
+    db_objet obj = 0;
+    db_objet trans = 0;
+    uint64_t generation = 0;
+    db_objet version = 0;
+};
+version_memo memo_version;
+
+[[gnu::always_inline]] inline db_objet version_propre_memo(db_contexte* ctx, db_objet obj, const mo_bloc* bo)
+{
+    version_memo& m = memo_version;
+    const bool retenu =
+        m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+    if (retenu && !verifier_vues) [[likely]]
+        return m.version;
+    const db_objet version = db_version_propre_bloc(ctx, obj, bo);
+    if (retenu && version != m.version) [[unlikely]] {
+        std::fprintf(stderr, "db_slot_get_vue_ecriture: the kept version of %u is stale\n", obj);
+        std::abort();
+    }
+    m = {ctx, obj, ctx->trans_courante, db_generation, version};
+    return version;
+}
+
 } // namespace
 
 db_vue_memo db_vue_derniere;
@@ -799,7 +831,7 @@ uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj,
     if ((c->status & DB_SS_HOOK_LIRE) || t->nb_pfn <= 20 || t->pfn[20] != db_sltb_put)
         return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
     const slot_vue s = voir_corps(ctx, c);
-    g->version = db_version_propre_bloc(ctx, obj, v.bo);
+    g->version = version_propre_memo(ctx, obj, v.bo);
     g->statut_type = s.statut_type;
     g->pret = true;
     g->versionne = v.versionne;
