@@ -212,7 +212,15 @@ bd_valeur valeur_entiere(const meta_attr* a, uint32_t n)
 {
     bd_valeur v{};
     v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    /* Every default and guarded number comes here: the common widths are
+    ** one fixed move each instead of a loop over bytes. */
+    switch (v.type->longueur) {
+    case 0: break;
+    case 1: std::memcpy(bd_val(&v), &n, 1); break;
+    case 2: std::memcpy(bd_val(&v), &n, 2); break;
+    case 3: std::memcpy(bd_val(&v), &n, 3); break;
+    default: std::memcpy(bd_val(&v), &n, sizeof n); break;
+    }
     return v;
 }
 

@@ -438,10 +438,13 @@ struct db_slot_garde {
     db_objet reference = 0xFFFFFFFF;   /* a reference to one read before (0: none); all ones (DB_FIN): not read */
     /* Kept by db_slot_get_vue_ecriture when the write goes to a stored slot
     ** (`pret`): the version it writes (db_version_propre, found at the
-    ** read) and the status of the slot's type. */
+    ** read), the status of the slot's type, and the record the read saw
+    ** (`br`, a version's value when `versionne`). */
     db_objet version = 0;
     uint16_t statut_type = 0;
     bool pret = false;
+    bool versionne = false;
+    const mo_bloc* br = nullptr;
 };
 uint16_t db_slot_get_garde(db_contexte* ctx, db_objet slot, db_objet obj, void* valeur, db_slot_garde* g);
 uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const void* valeur, const db_slot_garde& g);

@@ -382,22 +382,32 @@ namespace {
 ** master entry is found once and kept: entries never move, only the data
 ** they point to (compaction, a version's copy), so every body pointer is
 ** read again from it after a call that may allocate.  `version` is the
-** object's db_version_propre, found by the caller from its entry. */
+** object's db_version_propre, found by the caller from its entry; `lu`,
+** when given, the record the caller's view of the object reads (a
+** version's value when `lu_versionne`): the one record_lu would find. */
 [[gnu::always_inline]] inline uint16_t ecrire_vue(db_contexte* ctx, db_objet obj, const slot_vue& s, db_objet o,
-                                                  db_objet version, const void* valeur)
+                                                  db_objet version, const void* valeur, const mo_bloc* lu = nullptr,
+                                                  bool lu_versionne = false)
 {
     bool pointeur = s.statut_type & DB_ATOME_POINTEUR;
     bool possede = s.statut_type & DB_ATOME_PROPRIETAIRE;
     bool versionne;
-    db_objet rec;
-    if (version) {
-        versionne = true;
-        rec = db_dob(ctx, version)->hlob;
+    mo_bloc* br;
+    if (lu) {
+        versionne = lu_versionne;
+        br = const_cast<mo_bloc*>(lu);
     } else {
-        rec = record_lu(ctx, o, &versionne);
-        if (!rec) db_erreur_msg(ctx, db_module_ram, DB_ERR_INVISIBLE, "an object the transaction cannot see", nullptr);
+        db_objet rec;
+        if (version) {
+            versionne = true;
+            rec = db_dob(ctx, version)->hlob;
+        } else {
+            rec = record_lu(ctx, o, &versionne);
+            if (!rec)
+                db_erreur_msg(ctx, db_module_ram, DB_ERR_INVISIBLE, "an object the transaction cannot see", nullptr);
+        }
+        br = mo_entree(ctx->tas, rec);
     }
-    mo_bloc* br = mo_entree(ctx->tas, rec);
     if (uint32_t(s.offset) + s.length > (br->taille >> 8)) hors_record(ctx, obj);
 
     bool nul = !valeur;
@@ -435,8 +445,7 @@ namespace {
             /* The version found in one look is the one written: its record
             ** is read already. */
             version = db_version_ecriture(ctx, o);
-            rec = db_dob(ctx, version)->hlob;
-            br = mo_entree(ctx->tas, rec);
+            br = mo_entree(ctx->tas, db_dob(ctx, version)->hlob);
             tr = db_tables[br->user];
         }
         if (tr->flags & DB_PF_BITS) {
@@ -698,6 +707,52 @@ db_vue_memo memo_verifie;
     return true;
 }
 
+/* QOR_VUES_VERIFIER set: the record a prepared write takes from its read's
+** view is looked up again as an unprepared write would, and the run aborts
+** where they differ. */
+[[gnu::cold, gnu::noinline]] void garde_verifier(db_contexte* ctx, db_objet obj, const db_slot_garde& g)
+{
+    bool versionne = false;
+    const db_objet rec = g.version ? db_dob(ctx, g.version)->hlob : record_lu(ctx, obj, &versionne);
+    if (g.version) versionne = true;
+    if (!rec || mo_entree(ctx->tas, rec) != g.br || versionne != g.versionne) {
+        std::fprintf(stderr, "db_slot_put_garde: the record kept for a write of %u is stale\n", obj);
+        std::abort();
+    }
+}
+
+/* The version the last prepared write found for its object: the writes of
+** one occurrence come in a row, into the version the first of them made.
+** db_version_propre's answer rests only on what db_generation counts (the
+** object's ring, its versions' owners, load state, pins and values, the
+** transaction's children), so it is given again while the count, the
+** object and the transaction stay.  QOR_VUES_VERIFIER looks it up each
+** time and aborts where a kept one differs. */
+struct version_memo {
+    const db_contexte* ctx = nullptr;
+    db_objet obj = 0;
+    db_objet trans = 0;
+    uint64_t generation = 0;
+    db_objet version = 0;
+};
+version_memo memo_version;
+
+[[gnu::always_inline]] inline db_objet version_propre_memo(db_contexte* ctx, db_objet obj, const mo_bloc* bo)
+{
+    version_memo& m = memo_version;
+    const bool retenu =
+        m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+    if (retenu && !verifier_vues) [[likely]]
+        return m.version;
+    const db_objet version = db_version_propre_bloc(ctx, obj, bo);
+    if (retenu && version != m.version) [[unlikely]] {
+        std::fprintf(stderr, "db_slot_get_vue_ecriture: the kept version of %u is stale\n", obj);
+        std::abort();
+    }
+    m = {ctx, obj, ctx->trans_courante, db_generation, version};
+    return version;
+}
+
 } // namespace
 
 db_vue_memo db_vue_derniere;
@@ -754,9 +809,12 @@ uint16_t db_slot_put_garde(db_contexte* ctx, db_objet slot, db_objet obj, const 
     db_slot_tracer(ctx, "put", slot, obj, valeur);
     if (g.pret) {
         /* Nothing wrote since db_slot_get_vue_ecriture: the version it found
-        ** is the one db_version_propre would find now. */
+        ** is the one db_version_propre would find now, and the record its
+        ** view read the one record_lu would (the view needed no new lock). */
+        if (verifier_vues) [[unlikely]]
+            garde_verifier(ctx, obj, g);
         const slot_vue s = voir_corps(static_cast<const db_corps_slot_base*>(g.bs->data), g.statut_type);
-        return ecrire_vue(ctx, slot, s, obj, g.version, valeur);
+        return ecrire_vue(ctx, slot, s, obj, g.version, valeur, g.br, g.versionne);
     }
     return ecrire(ctx, slot, obj, g.bo, g.bs, valeur);
 }
@@ -774,9 +832,11 @@ uint16_t db_slot_get_vue_ecriture(db_contexte* ctx, db_objet slot, db_objet obj,
     if ((c->status & DB_SS_HOOK_LIRE) || t->nb_pfn <= 20 || t->pfn[20] != db_sltb_put)
         return lire_vue_stocke(ctx, slot, bs, obj, v, valeur);
     const slot_vue s = voir_corps(ctx, c);
-    g->version = db_version_propre_bloc(ctx, obj, v.bo);
+    g->version = version_propre_memo(ctx, obj, v.bo);
     g->statut_type = s.statut_type;
     g->pret = true;
+    g->versionne = v.versionne;
+    g->br = v.br;
     /* lire_stocke_bloc's read, the type's status known already: an absent
     ** pointer still reads as its bytes. */
     const mo_bloc* b = v.br;

@@ -939,6 +939,73 @@ TEST_F(Trans, AWritesReadKeepsTheVersionItsWriteGoesTo)
     EXPECT_EQ(u32(n, x), 3u);
 }
 
+/* The version a write's read finds is kept for the next write of the same
+** object: it must not outlive a change of the object's versions.  A child
+** committed into the level, a write of another object and a sibling's own
+** version in between each leave the next write where an unprepared write
+** would go. */
+TEST_F(Trans, AKeptVersionFollowsTheObjectsVersions)
+{
+    db_objet version = 0;
+    auto ecrire_lu = [&](db_contexte* c, db_objet o, uint32_t nouveau, uint32_t* ancien) -> uint16_t {
+        db_obj_vue v;
+        EXPECT_TRUE(db_obj_voir(c, o, &v));
+        db_slot_garde g;
+        *ancien = 0;
+        db_slot_get_vue_ecriture(c, n, o, v, ancien, &g);
+        EXPECT_TRUE(g.pret);
+        version = g.version;
+        return db_slot_put_garde(c, n, o, &nouveau, g);
+    };
+    uint32_t ancien = 0;
+    db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* a = db_trans_debut(t, 0);
+    EXPECT_EQ(u32(n, x, a), 1u);
+    EXPECT_EQ(ecrire_lu(a, x, 20, &ancien), 1);
+    EXPECT_EQ(ancien, 1u);
+    EXPECT_EQ(ecrire_lu(a, x, 21, &ancien), 1);
+    EXPECT_EQ(ancien, 20u);
+    const db_objet v1 = version;
+    ASSERT_NE(v1, 0u);
+    EXPECT_EQ(ecrire_lu(a, x, 22, &ancien), 1);
+    EXPECT_EQ(version, v1);
+    /* A pinned version is not written: the next write makes another. */
+    db_pfn19_appeler(a, v1, 0);
+    EXPECT_EQ(ecrire_lu(a, x, 23, &ancien), 1);
+    EXPECT_EQ(ancien, 22u);
+    EXPECT_EQ(version, 0u) << "the kept version was pinned since";
+    EXPECT_EQ(ecrire_lu(a, x, 21, &ancien), 1);
+    EXPECT_NE(version, v1);
+    EXPECT_EQ(ancien, 23u);
+    db_pfn20_appeler(a, v1);
+    EXPECT_EQ(u32(n, x, a), 21u);
+    db_contexte* c = db_trans_debut(a, 0);
+    EXPECT_EQ(u32(n, x, c), 21u);
+    EXPECT_EQ(ecrire_lu(c, x, 30, &ancien), 1);
+    EXPECT_EQ(ancien, 21u);
+    EXPECT_EQ(db_trans_valider(c), a);
+    EXPECT_EQ(ecrire_lu(a, x, 31, &ancien), 1) << "after the child's commit";
+    EXPECT_EQ(ancien, 30u);
+    EXPECT_EQ(u32(n, y, a), 2u);
+    EXPECT_EQ(ecrire_lu(a, y, 40, &ancien), 1);
+    EXPECT_EQ(ecrire_lu(a, x, 32, &ancien), 1);
+    EXPECT_EQ(ancien, 31u);
+    EXPECT_EQ(u32(n, y, a), 40u);
+    db_contexte* b = db_trans_debut(t, 0);
+    EXPECT_EQ(u32(n, x, b), 1u);
+    EXPECT_EQ(ecrire_lu(b, x, 50, &ancien), 1) << "a sibling writes its own version";
+    EXPECT_EQ(ancien, 1u);
+    EXPECT_EQ(u32(n, x, b), 50u);
+    db_trans_annuler(b);
+    EXPECT_EQ(ecrire_lu(a, x, 33, &ancien), 1);
+    EXPECT_EQ(ancien, 32u);
+    EXPECT_EQ(u32(n, x, a), 33u);
+    EXPECT_EQ(db_trans_valider(a), t);
+    EXPECT_EQ(u32(n, x, t), 33u);
+    EXPECT_EQ(u32(n, y, t), 40u);
+    db_trans_annuler(t);
+}
+
 /* A child's first read of what its parent sees, in each shape the read
 ** answers in one look (the base state's version alone, its parent's new
 ** object, its parent's version over the base state's), takes the child's
