@@ -149,6 +149,8 @@ struct valeur_cle {
     ii occ{};
     bd_valeur v{};
     bool present = false;
+    uint16_t src = 0;      /* what it was read from (source) */
+    int32_t champ = -1;    /* the row's field of a value read from the row */
 };
 
 constexpr uint32_t MEMBRES_EN_PLACE = 6;
@@ -182,21 +184,21 @@ bool ident_du_texte(const cible_champ_rev& ch, const meta_attr* a)
 }
 
 /* The value of a key member, from the recipe or from the row; what it was
-** read from goes to `cle`.  With `differe`, a member that is an identifier
-** read from the row is left unconverted (its value null, its presence what
-** the conversion will answer) and its field's index goes to *differe. */
+** read from stays in `k` (cle_texte).  With `differe`, a member that is an
+** identifier read from the row is left unconverted (its value null, its
+** presence what the conversion will answer) and its field's index goes to
+** *differe. */
 bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur,
-                 std::string& cle, int32_t* differe = nullptr)
+                 int32_t* differe = nullptr)
 {
     k.attr = a;
     k.lien = est_lien(a);
     if (est_proprietaire(c, a)) {
         k.occ = rev_proprietaire(e, c->pmcomp);
         k.present = !ii_est_nul(&k.occ);
-        ajouter(cle, k.occ.objet);
         return k.present;
     }
-    ajouter(cle, src);
+    k.src = src;
     if (src & CONSTANTE) {
         auto base = static_cast<const char*>(e.bloc->base_recettes);
         if (!base) return false;
@@ -213,19 +215,13 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     if (k.lien) {
         const meta_comp* cible = src ? rev_comp(e, int16_t(src)) : destination(a);
         k.present = cible && trouver(e, cible, false, &k.occ, profondeur + 1);
-        ajouter(cle, k.occ.objet);
         return k.present;
     }
     const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
     if (e.curseur >= enreg.nb_champs) return false;
     int32_t i = e.curseur++;
-    size_t n = 0;
-    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
-    /* Not the field: records of columns, keys and references name one table
-    ** with fields of their own, and the answer is checked against the values
-    ** the field gives anyway. */
-    ajouter(cle, n);
-    cle.append(texte, n);
+    k.champ = i;
+    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i);
     if (differe && ident_du_texte(enreg.champs[i], a)) {
         /* The conversion answers false for an empty text only. */
         k.v = bd_valeur{};
@@ -237,6 +233,38 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     }
     k.present = rev_convertir(e, enreg.champs[i], a, texte, &k.v);
     return k.present;
+}
+
+/* The text a find's answer is remembered by (chercher): the key, what each
+** of its members was read from, and the owner.  Not the field: records of
+** columns, keys and references name one table with fields of their own, and
+** the answer is checked against the values the field gives anyway.  Made
+** only when a find asks the index or makes the occurrence: most finds of a
+** catalogue's tables and columns are answered by the run's record (the row
+** stays as it is while its record is applied). */
+const std::string& cle_texte(rev_etat& e, const meta_coll* c, const valeurs_cle& vals, const ii& proprietaire,
+                             int profondeur)
+{
+    std::string& cle = texte_cle(e, profondeur);
+    ajouter(cle, c);
+    for (const valeur_cle& k : vals.t) {
+        if (est_proprietaire(c, k.attr)) {
+            ajouter(cle, k.occ.objet);
+            continue;
+        }
+        ajouter(cle, k.src);
+        if (k.src & CONSTANTE) continue;
+        if (k.lien) {
+            ajouter(cle, k.occ.objet);
+            continue;
+        }
+        size_t n = 0;
+        const char* texte = rev_ligne_valeur(e.ctx, &e.courant, k.champ, &n);
+        ajouter(cle, n);
+        cle.append(texte, n);
+    }
+    ajouter(cle, proprietaire.objet);
+    return cle;
 }
 
 /* The occurrence of key `cles` under `proprietaire`: the one remembered for
@@ -468,8 +496,6 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ii proprietaire{};
     petit_tableau<const void*, MEMBRES_EN_PLACE> cles(nb_membres);
     uint32_t nb_cles = 0;
-    std::string& cle = texte_cle(e, profondeur);
-    ajouter(cle, c);
     /* A key the run's record may answer (below) is looked for there by its
     ** folded text: its identifier is made only when the record does not
     ** answer, as most finds of a catalogue's tables are answered. */
@@ -480,7 +506,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         const meta_attr_coll* m = c->ppmattr_coll[i];
         valeur_cle& k = vals.t[i];
         int32_t* differe = part_pliee && m->pmattr == part_pliee && champ_differe < 0 ? &champ_differe : nullptr;
-        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle, differe)) complet = false;
+        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, differe)) complet = false;
         if (differe && champ_differe >= 0) membre_differe = i;
         if (!m->ordre_tri) proprietaire = k.occ;
         else cles[nb_cles++] = k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v);
@@ -495,7 +521,6 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         champ_differe = -1;
     };
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
-    ajouter(cle, proprietaire.objet);
     /* A collection the run fills alone (a new table's columns) is answered
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
@@ -510,7 +535,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         if (trouve) ii_poser(sortie, membre);
     } else {
         convertir_differe();
-        trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
+        trouve = chercher(e, c, proprietaire, cles.begin(), cle_texte(e, c, vals, proprietaire, profondeur), sortie);
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
@@ -524,7 +549,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     if (!creer) return 0;
     convertir_differe();
     /* The new occurrence is the newest of its key: the next find asks the index. */
-    e.trouvees.erase(cle);
+    e.trouvees.erase(cle_texte(e, c, vals, proprietaire, profondeur));
     ii p = rev_proprietaire(e, comp);
     /* When the owner link is the key's own (a table under its schema), the
     ** creation leaves it to be written after the key's values, as the other
