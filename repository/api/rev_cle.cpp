@@ -221,7 +221,7 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     if (e.curseur >= enreg.nb_champs) return false;
     int32_t i = e.curseur++;
     k.champ = i;
-    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i);
+    const char* texte = rev_ligne_lire(e.ctx, &e.courant, i);
     if (differe && ident_du_texte(enreg.champs[i], a)) {
         /* The conversion answers false for an empty text only. */
         k.v = bd_valeur{};
@@ -259,7 +259,7 @@ const std::string& cle_texte(rev_etat& e, const meta_coll* c, const valeurs_cle&
             continue;
         }
         size_t n = 0;
-        const char* texte = rev_ligne_valeur(e.ctx, &e.courant, k.champ, &n);
+        const char* texte = rev_ligne_lire(e.ctx, &e.courant, k.champ, &n);
         ajouter(cle, n);
         cle.append(texte, n);
     }
@@ -463,7 +463,7 @@ void textes_lus(rev_etat& e, int32_t debut, int32_t fin, std::string* sortie)
     sortie->clear();
     for (int32_t i = debut; i < fin; i++) {
         size_t n = 0;
-        const char* t = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
+        const char* t = rev_ligne_lire(e.ctx, &e.courant, i, &n);
         ajouter(*sortie, n);
         sortie->append(t, n);
     }
@@ -480,7 +480,7 @@ const rev_cle_lue* cle_relue(rev_etat& e, const meta_comp* comp, int profondeur)
     const char* fin = p + l.textes.size();
     for (int32_t i = l.debut; i < l.fin; i++) {
         size_t n = 0;
-        const char* t = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
+        const char* t = rev_ligne_lire(e.ctx, &e.courant, i, &n);
         size_t m = 0;
         if (size_t(fin - p) < sizeof m) return nullptr;
         std::memcpy(&m, p, sizeof m);
@@ -597,7 +597,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         if (champ_differe < 0) return;
         valeur_cle& k = vals.t[membre_differe];
         k.present = rev_convertir(e, enreg.champs[champ_differe], k.attr,
-                                  rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &k.v);
+                                  rev_ligne_lire(e.ctx, &e.courant, champ_differe), &k.v);
         champ_differe = -1;
     };
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
@@ -606,7 +606,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     ** and make every later member a keyed insertion. */
     std::string pliee;
     const bool du_texte = champ_differe >= 0;
-    const bool plie = du_texte ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
+    const bool plie = du_texte ? texte_brut_plie(rev_ligne_lire(e.ctx, &e.courant, champ_differe), &pliee)
                                : cle_pliee(part_pliee, vals, &pliee);
     if (profondeur > 0 && !membres_demandes) {
         if (size_t(profondeur) >= e.cles_lues.size()) e.cles_lues.resize(size_t(profondeur) + 1);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/rev_ligne_int.h"
 #include "repository/api/rev_source_fichier.h"
 #include "repository/api/rev_source_sql.h"
 
