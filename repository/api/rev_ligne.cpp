@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t PAS = 1024;
+constexpr uint32_t PAS = REV_LIGNE_PAS;
 constexpr uint32_t TAG = tag4("REV ");
 
 using slot = rev_ligne_slot;
