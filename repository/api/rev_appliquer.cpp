@@ -246,7 +246,7 @@ void champ(rev_etat& e, const cible_enreg_rev& enreg, ii* occ)
         return;
     }
     /* The row stays as it is while its record is applied: callbacks only read it. */
-    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i);
+    const char* texte = rev_ligne_lire(e.ctx, &e.courant, i);
     uint32_t n = ch.flags & REV_CHAMP_CHEMIN;
     if (!n) {
         e.curseur++;

@@ -149,6 +149,8 @@ struct valeur_cle {
     ii occ{};
     bd_valeur v{};
     bool present = false;
+    uint16_t src = 0;      /* what it was read from (source) */
+    int32_t champ = -1;    /* the row's field of a value read from the row */
 };
 
 constexpr uint32_t MEMBRES_EN_PLACE = 6;
@@ -182,21 +184,21 @@ bool ident_du_texte(const cible_champ_rev& ch, const meta_attr* a)
 }
 
 /* The value of a key member, from the recipe or from the row; what it was
-** read from goes to `cle`.  With `differe`, a member that is an identifier
-** read from the row is left unconverted (its value null, its presence what
-** the conversion will answer) and its field's index goes to *differe. */
+** read from stays in `k` (cle_texte).  With `differe`, a member that is an
+** identifier read from the row is left unconverted (its value null, its
+** presence what the conversion will answer) and its field's index goes to
+** *differe. */
 bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t src, valeur_cle& k, int profondeur,
-                 std::string& cle, int32_t* differe = nullptr)
+                 int32_t* differe = nullptr)
 {
     k.attr = a;
     k.lien = est_lien(a);
     if (est_proprietaire(c, a)) {
         k.occ = rev_proprietaire(e, c->pmcomp);
         k.present = !ii_est_nul(&k.occ);
-        ajouter(cle, k.occ.objet);
         return k.present;
     }
-    ajouter(cle, src);
+    k.src = src;
     if (src & CONSTANTE) {
         auto base = static_cast<const char*>(e.bloc->base_recettes);
         if (!base) return false;
@@ -213,19 +215,13 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     if (k.lien) {
         const meta_comp* cible = src ? rev_comp(e, int16_t(src)) : destination(a);
         k.present = cible && trouver(e, cible, false, &k.occ, profondeur + 1);
-        ajouter(cle, k.occ.objet);
         return k.present;
     }
     const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
     if (e.curseur >= enreg.nb_champs) return false;
     int32_t i = e.curseur++;
-    size_t n = 0;
-    const char* texte = rev_ligne_valeur(e.ctx, &e.courant, i, &n);
-    /* Not the field: records of columns, keys and references name one table
-    ** with fields of their own, and the answer is checked against the values
-    ** the field gives anyway. */
-    ajouter(cle, n);
-    cle.append(texte, n);
+    k.champ = i;
+    const char* texte = rev_ligne_lire(e.ctx, &e.courant, i);
     if (differe && ident_du_texte(enreg.champs[i], a)) {
         /* The conversion answers false for an empty text only. */
         k.v = bd_valeur{};
@@ -237,6 +233,38 @@ bool lire_membre(rev_etat& e, const meta_coll* c, const meta_attr* a, uint16_t s
     }
     k.present = rev_convertir(e, enreg.champs[i], a, texte, &k.v);
     return k.present;
+}
+
+/* The text a find's answer is remembered by (chercher): the key, what each
+** of its members was read from, and the owner.  Not the field: records of
+** columns, keys and references name one table with fields of their own, and
+** the answer is checked against the values the field gives anyway.  Made
+** only when a find asks the index or makes the occurrence: most finds of a
+** catalogue's tables and columns are answered by the run's record (the row
+** stays as it is while its record is applied). */
+const std::string& cle_texte(rev_etat& e, const meta_coll* c, const valeurs_cle& vals, const ii& proprietaire,
+                             int profondeur)
+{
+    std::string& cle = texte_cle(e, profondeur);
+    ajouter(cle, c);
+    for (const valeur_cle& k : vals.t) {
+        if (est_proprietaire(c, k.attr)) {
+            ajouter(cle, k.occ.objet);
+            continue;
+        }
+        ajouter(cle, k.src);
+        if (k.src & CONSTANTE) continue;
+        if (k.lien) {
+            ajouter(cle, k.occ.objet);
+            continue;
+        }
+        size_t n = 0;
+        const char* texte = rev_ligne_lire(e.ctx, &e.courant, k.champ, &n);
+        ajouter(cle, n);
+        cle.append(texte, n);
+    }
+    ajouter(cle, proprietaire.objet);
+    return cle;
 }
 
 /* The occurrence of key `cles` under `proprietaire`: the one remembered for
@@ -429,6 +457,40 @@ rev_membres* membres_de(rev_etat& e, const meta_coll* c, const ii& proprietaire,
     return &m;
 }
 
+/* The texts of fields [debut, fin) of the row, each after its length. */
+void textes_lus(rev_etat& e, int32_t debut, int32_t fin, std::string* sortie)
+{
+    sortie->clear();
+    for (int32_t i = debut; i < fin; i++) {
+        size_t n = 0;
+        const char* t = rev_ligne_lire(e.ctx, &e.courant, i, &n);
+        ajouter(*sortie, n);
+        sortie->append(t, n);
+    }
+}
+
+/* The key kept at `profondeur` when a find of `comp` from the cursor on
+** would read it again: the same record kind, fields and texts; or null. */
+const rev_cle_lue* cle_relue(rev_etat& e, const meta_comp* comp, int profondeur)
+{
+    if (size_t(profondeur) >= e.cles_lues.size()) return nullptr;
+    const rev_cle_lue& l = e.cles_lues[size_t(profondeur)];
+    if (l.comp != comp || l.enreg != e.courant.enreg || l.debut != e.curseur) return nullptr;
+    const char* p = l.textes.data();
+    const char* fin = p + l.textes.size();
+    for (int32_t i = l.debut; i < l.fin; i++) {
+        size_t n = 0;
+        const char* t = rev_ligne_lire(e.ctx, &e.courant, i, &n);
+        size_t m = 0;
+        if (size_t(fin - p) < sizeof m) return nullptr;
+        std::memcpy(&m, p, sizeof m);
+        p += sizeof m;
+        if (m != n || size_t(fin - p) < n || std::memcmp(p, t, n) != 0) return nullptr;
+        p += n;
+    }
+    return p == fin ? &l : nullptr;
+}
+
 /* The fields the key member takes from a row. */
 int32_t compter(rev_etat& e, const meta_comp* comp, int profondeur)
 {
@@ -462,26 +524,70 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     const rev_recette* r = notion.recette;
     const cible_enreg_rev& enreg = e.bloc->enregs[e.courant.enreg];
     bool seulement_crees = e.curseur < enreg.nb_champs && (enreg.champs[e.curseur].flags & REV_CHAMP_CREE);
+    /* A nested find that reads the key the last one at its depth read (a
+    ** column's table on every row of its columns) asks the run's record of
+    ** the owner's collection again, as the find would, without reading the
+    ** key: the record, checked against the store, says whether the member is
+    ** still there.  When the record cannot answer, the find goes on as usual
+    ** with the record's answer in hand, since asking twice could start a
+    ** record that one question would not. */
+    const int32_t debut = e.curseur;
+    bool membres_demandes = false;
+    rev_membres* membres_avances = nullptr;
+    if (profondeur > 0) {
+        if (const rev_cle_lue* l = cle_relue(e, comp, profondeur)) {
+            const ii p = rev_proprietaire(e, c->pmcomp);
+            if (!ii_est_nul(&p)) {
+                membres_avances = membres_de(e, c, p, true);
+                membres_demandes = true;
+                if (membres_avances) {
+                    const db_objet membre = membre_de(*membres_avances, l->pliee);
+                    if (membre) {
+                        ii_poser(sortie, membre);
+                        if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
+                            if (comp->flags & COMP_ROLE) bd_get_ii_leaf(db, sortie, sortie);
+                            e.curseur = l->fin;
+                            return 1;
+                        }
+                        ii_poser(sortie, 0);
+                    }
+                    if (!creer) {
+                        e.curseur = l->fin;
+                        return 0;
+                    }
+                }
+            }
+        }
+    }
     const uint32_t nb_membres = c->ppmattr_coll.nb();
     valeurs_cle vals{e.ctx, nb_membres};
     bool complet = true;
     ii proprietaire{};
     petit_tableau<const void*, MEMBRES_EN_PLACE> cles(nb_membres);
     uint32_t nb_cles = 0;
-    std::string& cle = texte_cle(e, profondeur);
-    ajouter(cle, c);
     /* A key the run's record may answer (below) is looked for there by its
     ** folded text: its identifier is made only when the record does not
     ** answer, as most finds of a catalogue's tables are answered. */
     const meta_attr* part_pliee = c->pmcomp == comp ? notion.texte : nullptr;
     int32_t champ_differe = -1;
     uint32_t membre_differe = 0;
+    /* A key of one owner, unsorted, and of sorted texts of the row (rev_cle_lue). */
+    uint32_t nb_proprietaires = 0;
+    bool textes_seuls = true;
     for (uint32_t i = 0; i < nb_membres; i++) {
         const meta_attr_coll* m = c->ppmattr_coll[i];
         valeur_cle& k = vals.t[i];
         int32_t* differe = part_pliee && m->pmattr == part_pliee && champ_differe < 0 ? &champ_differe : nullptr;
-        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, cle, differe)) complet = false;
+        if (!lire_membre(e, c, m->pmattr, source(r, i), k, profondeur, differe)) complet = false;
         if (differe && champ_differe >= 0) membre_differe = i;
+        if (profondeur > 0) {
+            if (est_proprietaire(c, k.attr)) {
+                nb_proprietaires++;
+                textes_seuls = textes_seuls && !m->ordre_tri;
+            } else {
+                textes_seuls = textes_seuls && m->ordre_tri && !k.lien && !(k.src & CONSTANTE);
+            }
+        }
         if (!m->ordre_tri) proprietaire = k.occ;
         else cles[nb_cles++] = k.lien ? static_cast<const void*>(&k.occ) : bd_val(&k.v);
     }
@@ -491,18 +597,31 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         if (champ_differe < 0) return;
         valeur_cle& k = vals.t[membre_differe];
         k.present = rev_convertir(e, enreg.champs[champ_differe], k.attr,
-                                  rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &k.v);
+                                  rev_ligne_lire(e.ctx, &e.courant, champ_differe), &k.v);
         champ_differe = -1;
     };
     if (!c->pmcomp->pmetoile && ii_est_nul(&proprietaire)) proprietaire = rev_proprietaire(e, c->pmcomp);
-    ajouter(cle, proprietaire.objet);
     /* A collection the run fills alone (a new table's columns) is answered
     ** from the run's record, without the index: a find by key would sort it
     ** and make every later member a keyed insertion. */
     std::string pliee;
-    const bool plie = champ_differe >= 0 ? texte_brut_plie(rev_ligne_valeur(e.ctx, &e.courant, champ_differe), &pliee)
-                                         : cle_pliee(part_pliee, vals, &pliee);
-    rev_membres* membres = plie ? membres_de(e, c, proprietaire, true) : nullptr;
+    const bool du_texte = champ_differe >= 0;
+    const bool plie = du_texte ? texte_brut_plie(rev_ligne_lire(e.ctx, &e.courant, champ_differe), &pliee)
+                               : cle_pliee(part_pliee, vals, &pliee);
+    if (profondeur > 0 && !membres_demandes) {
+        if (size_t(profondeur) >= e.cles_lues.size()) e.cles_lues.resize(size_t(profondeur) + 1);
+        rev_cle_lue& l = e.cles_lues[size_t(profondeur)];
+        l.comp = nullptr;
+        if (du_texte && plie && textes_seuls && nb_proprietaires == 1) {
+            l.comp = comp;
+            l.enreg = e.courant.enreg;
+            l.debut = debut;
+            l.fin = e.curseur;
+            textes_lus(e, debut, e.curseur, &l.textes);
+            l.pliee = pliee;
+        }
+    }
+    rev_membres* membres = membres_demandes ? membres_avances : plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
         const db_objet membre = membre_de(*membres, pliee);
@@ -510,7 +629,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         if (trouve) ii_poser(sortie, membre);
     } else {
         convertir_differe();
-        trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
+        trouve = chercher(e, c, proprietaire, cles.begin(), cle_texte(e, c, vals, proprietaire, profondeur), sortie);
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
@@ -524,7 +643,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     if (!creer) return 0;
     convertir_differe();
     /* The new occurrence is the newest of its key: the next find asks the index. */
-    e.trouvees.erase(cle);
+    e.trouvees.erase(cle_texte(e, c, vals, proprietaire, profondeur));
     ii p = rev_proprietaire(e, comp);
     /* When the owner link is the key's own (a table under its schema), the
     ** creation leaves it to be written after the key's values, as the other

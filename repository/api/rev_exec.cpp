@@ -52,7 +52,7 @@ bool lire_rangee(rev_etat& e, rev_ligne* ligne)
 std::string valeur(rev_etat& e, const rev_ligne& l, int32_t i)
 {
     size_t n = 0;
-    const char* v = rev_ligne_valeur(e.ctx, &l, i, &n);
+    const char* v = rev_ligne_lire(e.ctx, &l, i, &n);
     return std::string(v, n);
 }
 
@@ -77,7 +77,7 @@ void fusionner(rev_etat& e, const cible_enreg_rev& enreg)
             const cible_champ_rev& ch = enreg.champs[i];
             if (!(ch.flags & REV_CHAMP_CONCAT)) continue;
             std::string morceau = valeur(e, e.avance, i);
-            if ((ch.flags & REV_CHAMP_LIGNES) && rev_ligne_valeur(e.ctx, &e.courant, i)[0])
+            if ((ch.flags & REV_CHAMP_LIGNES) && rev_ligne_lire(e.ctx, &e.courant, i)[0])
                 rev_ligne_poser(e.ctx, &e.courant, i, fin.data(), fin.size(), true);
             rev_ligne_poser(e.ctx, &e.courant, i, morceau.data(), morceau.size(), true);
         }
@@ -121,7 +121,7 @@ bool lire_enreg(rev_etat& e)
         if (!(ch.flags & REV_CHAMP_CONCAT) && !normalise) {
             /* Only a run that strips leading blanks looks at the value. */
             if (!(b->flags & REV_SANS_BLANCS)) continue;
-            const char* t = rev_ligne_valeur(e.ctx, &e.courant, i);
+            const char* t = rev_ligne_lire(e.ctx, &e.courant, i);
             if (*t != ' ' && *t != '\t') continue;
         }
         std::string v = valeur(e, e.courant, i);
@@ -181,7 +181,7 @@ const void* rev_rappel(const rev_bloc* b, const void* valeur)
 const char* rev_get_val(const rev_etat* e, int32_t champ)
 {
     if (!e || champ < 0 || champ >= e->courant.nb_champs) return "";
-    return rev_ligne_valeur(e->ctx, &e->courant, champ);
+    return rev_ligne_lire(e->ctx, &e->courant, champ);
 }
 
 uint64_t rev_enreg_numero(const rev_etat* e)

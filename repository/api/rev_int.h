@@ -8,6 +8,7 @@
 #pragma once
 
 #include "repository/api/bd.h"
+#include "repository/api/rev_ligne_int.h"
 #include "repository/api/rev_source_fichier.h"
 #include "repository/api/rev_source_sql.h"
 
@@ -64,6 +65,18 @@ struct rev_cle_concept {
     const meta_coll* cle = nullptr;          /* the semantic key */
     const rev_recette* recette = nullptr;    /* the host's recipe, or null */
     const meta_attr* texte = nullptr;        /* the key's one sorted text part, or null (rev_cle.cpp) */
+};
+
+/* The key a nested find last read at one depth (rev_cle.cpp): a catalogue
+** names the same table on every row of its columns.  Only a key of one
+** owner and of texts of the row is kept; a find that reads the same texts
+** from the same fields of the same record kind reads the same key. */
+struct rev_cle_lue {
+    const meta_comp* comp = nullptr;        /* null: nothing kept */
+    int32_t enreg = -1;                     /* the record kind */
+    int32_t debut = 0, fin = 0;             /* the fields it read */
+    std::string textes;                     /* their texts, each after its length */
+    std::string pliee;                      /* the sorted text part, folded */
 };
 
 /* What a field's path names, read from the block and the meta-model once a
@@ -143,6 +156,8 @@ struct rev_etat {
     /* The texts of the keys being found, one per depth of links, kept
     ** between finds so that a find allocates nothing for them. */
     std::vector<std::string> textes_cles;
+    /* Per depth of links, the key a nested find read last (rev_cle_lue). */
+    std::vector<rev_cle_lue> cles_lues;
 };
 
 /* The meta record at a meta offset of the block. */

@@ -11,7 +11,7 @@
 **                     rev_ligne_liberer
 ** Calls:              mm_*
 */
-#include "repository/api/rev.h"
+#include "repository/api/rev_ligne_int.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
@@ -20,40 +20,26 @@
 
 namespace {
 
-constexpr uint32_t PAS = 1024;
+constexpr uint32_t PAS = REV_LIGNE_PAS;
 constexpr uint32_t TAG = tag4("REV ");
 
-struct slot {
-    hmem separe;
-    uint32_t position;   /* in the row block, or the separate block's capacity */
-    uint32_t longueur;
-};
+using slot = rev_ligne_slot;
 
 uint32_t arrondi(size_t n)
 {
     return uint32_t((n + PAS - 1) / PAS * PAS);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void champ_invalide(contexte_module* ctx)
-{
-    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
-}
-
 /* Every field of every row is read through here: the check's raise stays
 ** out of line.  `bloc`: the row block's address, when the caller has it. */
 inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, const char* bloc, int32_t champ)
 {
-    if (uint32_t(champ) >= uint32_t(l->nb_champs)) champ_invalide(ctx);
-    slot s;
-    std::memcpy(&s, bloc + size_t(champ) * sizeof(slot), sizeof s);
-    return s;
+    return rev_ligne_slot_lire(ctx, l, bloc, champ);
 }
 
-/* The row block's address: the one kept since the block last moved, or
-** (a row never emptied) the handle's, which raises. */
 inline char* adresse(contexte_module* ctx, const rev_ligne* l)
 {
-    return l->adresse ? l->adresse : static_cast<char*>(mm_ptr(ctx, l->tampon));
+    return rev_ligne_adresse(ctx, l);
 }
 
 inline slot lire_slot(contexte_module* ctx, const rev_ligne* l, int32_t champ)
@@ -165,13 +151,12 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)
 {
-    /* Every field of every row is read here, most from the row block. */
-    const char* bloc = adresse(ctx, l);
-    const slot s = lire_slot(ctx, l, bloc, champ);
-    if (n) *n = s.longueur;
-    if (!s.longueur) return "";
-    if (s.separe) return static_cast<const char*>(mm_ptr(ctx, s.separe));
-    return bloc + s.position;
+    return rev_ligne_lire(ctx, l, champ, n);
+}
+
+void rev_ligne_champ_invalide(contexte_module* ctx)
+{
+    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "rev_ligne: field");
 }
 
 void rev_ligne_liberer(contexte_module* ctx, rev_ligne* l)

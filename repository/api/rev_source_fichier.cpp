@@ -16,6 +16,7 @@
 **                                    rev_ligne_*, string list 1810, api_alerte
 */
 #include "repository/api/rev_source_fichier.h"
+#include "repository/api/rev_ligne_int.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -313,7 +314,7 @@ struct lecture {
                 l->position = uint32_t(q + fin_texte.size());
                 while (!v.empty() && blanc(v.back()))
                     v.remove_suffix(1);
-                if (!v.empty()) rev_ligne_poser(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
+                if (!v.empty()) rev_ligne_mettre(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
                 return true;
             }
         }
@@ -328,7 +329,7 @@ struct lecture {
             while (!v.empty() && blanc(v.back()))
                 v.pop_back();
         }
-        if (!v.empty()) rev_ligne_poser(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
+        if (!v.empty()) rev_ligne_mettre(ctx, ligne, j, v.data(), v.size(), champ.flags & REV_CHAMP_CONCAT);
         return true;
     }
 
