@@ -43,6 +43,24 @@ bool absent(db_contexte* ctx, db_objet o, bool non_charge_compte)
     return !v || db_dob(ctx, v)->status == DB_DOB_DETRUIT || !db_dob(ctx, v)->hlob;
 }
 
+/* The identity obj's links hold (db_obj_get_rel code 4), its common cases
+** inline as that call answers them: every link write asks it of the object
+** written.  The rest, errors included, goes the whole way. */
+[[gnu::always_inline]] inline db_objet identite_de(db_contexte* ctx, db_objet obj)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, obj)) {
+        const mo_bloc* b = mo_entree(tas, obj);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f && !(t->flags & DB_PF_LEGER)) return obj;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
+        }
+    }
+    return db_objet(db_obj_get_rel(ctx, obj, 4));
+}
+
 db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 {
     db_objet v = 0;
@@ -204,7 +222,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    db_objet identite = identite_de(ctx, obj);
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
