@@ -148,6 +148,13 @@ void slots_pour(db_contexte* ctx, db_objet d, db_objet classe, std::vector<db_ob
         if (db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) r->push_back(s);
 }
 
+/* Whether db_obj_voir answers for obj from the view it keeps. */
+bool vue_retenue(db_contexte* ctx, db_objet obj)
+{
+    const db_vue_memo& m = db_vue_derniere;
+    return m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+}
+
 /* A link added while a load defers its indexes: the other end and its
 ** slots found once per {end, partner class} instead of once per write.  The answer depends on the
 ** class alone when E has one end opposite that is not ambiguous; otherwise
@@ -191,7 +198,10 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index.  A
     ** partner taken in through several slots is seen once for their reads,
-    ** again only after a write to it; one slot reads the usual way. */
+    ** again only after a write to it; one slot reads through the view
+    ** db_obj_voir keeps of the partner when there is one (the level check
+    ** of a new occurrence's link looked at it just before), the usual way
+    ** otherwise. */
     db_obj_vue vue;
     bool vu = false;
     const bool plusieurs = plan->slots.size() > 1;
@@ -201,7 +211,7 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             vu = false;
             continue;
         }
-        if (plusieurs && !vu) vu = db_obj_voir(ctx, p, &vue);
+        if (!vu && (plusieurs || vue_retenue(ctx, p))) vu = db_obj_voir(ctx, p, &vue);
         if (!vu) {
             membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite, &plan->genres[i]);
             continue;
