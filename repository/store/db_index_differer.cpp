@@ -257,10 +257,28 @@ struct comparaisons {
     }
 };
 
-/* Sorts one collection as its arrivals, one at a time, would have. */
-void regler(db_contexte* ctx, differe& x, brouillon& br);
+/* An index's key prepared with no member, and its parts' comparisons: the
+** same for every collection of the index that the end of a load sorts (some
+** 20,000 collections of a few indexes).  Kept for that pass alone, in which
+** nothing makes an index or destroys a slot. */
+struct cle_index {
+    db_cle k;
+    comparaisons c;
+    cle_index(db_contexte* ctx, db_objet index) : k(preparee(ctx, index)), c(ctx, k) {}
+    static db_cle preparee(db_contexte* ctx, db_objet index)
+    {
+        db_cle k;
+        db_cle_preparer(ctx, index, 2, 0, nullptr, &k);
+        return k;
+    }
+};
+using cles_index = std::unordered_map<db_objet, std::unique_ptr<cle_index>>;
 
-void regler(db_contexte* ctx, differes& d, differe& x)
+/* Sorts one collection as its arrivals, one at a time, would have.  `cles`,
+** when given, keeps each index's key for the pass. */
+void regler(db_contexte* ctx, differe& x, brouillon& br, cles_index* cles);
+
+void regler(db_contexte* ctx, differes& d, differe& x, cles_index* cles = nullptr)
 {
     if (x.regle) return;
     /* The sort works in the kept buffers taken out of `d`: one it sets off
@@ -268,11 +286,11 @@ void regler(db_contexte* ctx, differes& d, differe& x)
     ** when it ends normally (a raise drops them). */
     brouillon br;
     swap(br, d.b);
-    regler(ctx, x, br);
+    regler(ctx, x, br, cles);
     swap(br, d.b);
 }
 
-void regler(db_contexte* ctx, differe& x, brouillon& br)
+void regler(db_contexte* ctx, differe& x, brouillon& br, cles_index* cles)
 {
     /* Taken out first: the engine calls below may grow the list x lives in. */
     x.regle = true;
@@ -299,15 +317,25 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
     std::vector<membre>& m = br.m;
     m.clear();
     for (uint32_t i = n; i-- > 0;) m.push_back({arrivees[i], i, uint32_t(m.size()), 0});
-    db_cle k;
-    db_cle_preparer(ctx, d.index, 2, 0, nullptr, &k);
+    std::unique_ptr<cle_index> propre;
+    cle_index* ci = nullptr;
+    if (cles) {
+        std::unique_ptr<cle_index>& r = (*cles)[d.index];
+        if (!r) r = std::make_unique<cle_index>(ctx, d.index);
+        ci = r.get();
+        ci->c.copies.clear();
+    } else {
+        propre = std::make_unique<cle_index>(ctx, d.index);
+        ci = propre.get();
+    }
+    const db_cle& k = ci->k;
+    comparaisons& c = ci->c;
     /* Each key read once: a sort compares each member some log n times. */
     size_t largeur = db_cle_largeur(&k);
-    std::vector<uint8_t>& cles = br.cles;
-    cles.assign(size_t(n) * largeur, 0);
-    for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles.data() + x.cle * largeur);
-    comparaisons c(ctx, k);
-    c.lire_textes(ctx, k, cles.data(), largeur, n);
+    std::vector<uint8_t>& cles_lues = br.cles;
+    cles_lues.assign(size_t(n) * largeur, 0);
+    for (const membre& x : m) db_cle_lire(ctx, &k, x.e, cles_lues.data() + x.cle * largeur);
+    c.lire_textes(ctx, k, cles_lues.data(), largeur, n);
     uint32_t lg_norme = 0;
     bool norme = c.normalisable(k, &lg_norme);
     std::vector<uint8_t>& normes = br.normes;
@@ -317,7 +345,7 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
         normes.assign(size_t(n) * pas, 0);
         for (membre& x : m) {
             uint8_t* r = normes.data() + x.cle * pas;
-            c.normaliser(k, cles.data() + x.cle * largeur, r);
+            c.normaliser(k, cles_lues.data() + x.cle * largeur, r);
             /* The first eight bytes as a big-endian word: one load, not eight shifts. */
             uint64_t w;
             std::memcpy(&w, r, 8);
@@ -333,7 +361,7 @@ void regler(db_contexte* ctx, differe& x, brouillon& br)
                                 lg_norme - 8);
             return r < 0 ? -1 : r > 0;
         }
-        return c.comparer(ctx, k, cles.data() + a.cle * largeur, a.cle, cles.data() + b.cle * largeur, b.cle);
+        return c.comparer(ctx, k, cles_lues.data() + a.cle * largeur, a.cle, cles_lues.data() + b.cle * largeur, b.cle);
     };
     /* Members that came in key order, no two alike (columns by their
     ** sequence do), are in place already and open no run: one comparison
@@ -405,8 +433,9 @@ void db_index_differes_finir(db_contexte* ctx)
     if (!d) return;
     /* Sorting reads keys and writes vectors: nothing may join the list meanwhile. */
     d->trans = 0;
+    cles_index cles;
     try {
-        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, *d, d->liste[i]);
+        for (size_t i = 0; i < d->liste.size(); ++i) regler(ctx, *d, d->liste[i], &cles);
     } catch (...) {
         oublier(ctx);
         throw;

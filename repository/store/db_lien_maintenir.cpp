@@ -43,6 +43,24 @@ bool absent(db_contexte* ctx, db_objet o, bool non_charge_compte)
     return !v || db_dob(ctx, v)->status == DB_DOB_DETRUIT || !db_dob(ctx, v)->hlob;
 }
 
+/* The identity obj's links hold (db_obj_get_rel code 4), its common cases
+** inline as that call answers them: every link write asks it of the object
+** written.  The rest, errors included, goes the whole way. */
+[[gnu::always_inline]] inline db_objet identite_de(db_contexte* ctx, db_objet obj)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, obj)) {
+        const mo_bloc* b = mo_entree(tas, obj);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f && !(t->flags & DB_PF_LEGER)) return obj;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
+        }
+    }
+    return db_objet(db_obj_get_rel(ctx, obj, 4));
+}
+
 db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 {
     db_objet v = 0;
@@ -56,17 +74,19 @@ namespace {
 [[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
                                                     db_objet e);
 [[gnu::always_inline]] inline uint16_t slln_ajouter_dans(db_contexte* ctx, db_objet slot, db_objet index, db_objet o,
-                                                         db_objet e, db_objet coll);
+                                                         db_objet e, db_objet coll, const db_vec_genre* genre);
 
 db_objet index_du(db_contexte* ctx, db_objet slot) { return db_rec<db_corps_slot_link_n>(ctx, slot)->hindex; }
 
 /* db_slot_vadd of a slot known to be a link slot to many, whose index is
-** `index`: what the general dispatch does around its add. */
-uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element)
+** `index`: what the general dispatch does around its add.  `genre`, when
+** given, is the kind of a collection made for the member (a plan's). */
+uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element,
+                               const db_vec_genre* genre = nullptr)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
     db_statut_k k(ctx);
-    return slln_ajouter(ctx, slot, index, obj, *element);
+    return slln_ajouter_dans(ctx, slot, index, obj, *element, valeur(ctx, slot, obj), genre);
 }
 
 /* membre_ajouter_direct with obj's collection read through `vue`, the view
@@ -74,14 +94,14 @@ uint16_t membre_ajouter_direct(db_contexte* ctx, db_objet slot, db_objet index, 
 ** once).  *ecrit: obj itself was written (its collection made), after
 ** which the view no longer holds. */
 uint16_t membre_ajouter_vu(db_contexte* ctx, db_objet slot, db_objet index, db_objet obj, const db_objet* element,
-                           const db_obj_vue& vue, bool* ecrit)
+                           const db_vec_genre* genre, const db_obj_vue& vue, bool* ecrit)
 {
     db_slot_tracer(ctx, "vadd", slot, obj, element);
     db_statut_k k(ctx);
     db_objet coll = 0;
     if (!db_slot_get_vue(ctx, slot, obj, vue, &coll, nullptr)) coll = 0;
     *ecrit = !coll;
-    return slln_ajouter_dans(ctx, slot, index, obj, *element, coll);
+    return slln_ajouter_dans(ctx, slot, index, obj, *element, coll, genre);
 }
 
 bool ajout_direct(db_contexte* ctx, db_objet slot)
@@ -128,6 +148,13 @@ void slots_pour(db_contexte* ctx, db_objet d, db_objet classe, std::vector<db_ob
         if (db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) r->push_back(s);
 }
 
+/* Whether db_obj_voir answers for obj from the view it keeps. */
+bool vue_retenue(db_contexte* ctx, db_objet obj)
+{
+    const db_vue_memo& m = db_vue_derniere;
+    return m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+}
+
 /* A link added while a load defers its indexes: the other end and its
 ** slots found once per {end, partner class} instead of once per write.  The answer depends on the
 ** class alone when E has one end opposite that is not ambiguous; otherwise
@@ -152,16 +179,29 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             ** Its index too, which only an index made meanwhile changes
             ** (that sends the plan's writes the general way). */
             plan->index.clear();
+            plan->genres.clear();
             for (db_objet s : plan->slots) {
                 if (!ajout_direct(ctx, s)) plan->valide = false;
                 plan->index.push_back(index_du(ctx, s));
+                /* The kind of collection a partner's first member makes, as
+                ** classe_membres and db_slot_vec_get_ou_creer find it, when it
+                ** depends on the slot alone; changed only by an index made
+                ** meanwhile, as the slot's index is. */
+                db_objet bs = lien_du_slot(ctx, s);
+                db_objet dest = bs ? bout_(ctx, bs)->hlink_dest : 0;
+                db_objet cm = dest ? bout_(ctx, dest)->hclass : 0;
+                plan->genres.push_back(cm && db_classe_corps(ctx, cm)->hc_vec ? db_slot_vec_genre(ctx, cm, s, 0)
+                                                                               : db_vec_genre{});
             }
         }
     }
     if (!plan->valide) return false;
     /* The vector may grow while the slots are written: read by index.  A
     ** partner taken in through several slots is seen once for their reads,
-    ** again only after a write to it; one slot reads the usual way. */
+    ** again only after a write to it; one slot reads through the view
+    ** db_obj_voir keeps of the partner when there is one (the level check
+    ** of a new occurrence's link looked at it just before), the usual way
+    ** otherwise. */
     db_obj_vue vue;
     bool vu = false;
     const bool plusieurs = plan->slots.size() > 1;
@@ -171,13 +211,13 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             vu = false;
             continue;
         }
-        if (plusieurs && !vu) vu = db_obj_voir(ctx, p, &vue);
+        if (!vu && (plusieurs || vue_retenue(ctx, p))) vu = db_obj_voir(ctx, p, &vue);
         if (!vu) {
-            membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite);
+            membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite, &plan->genres[i]);
             continue;
         }
         bool ecrit = false;
-        membre_ajouter_vu(ctx, plan->slots[i], plan->index[i], p, &identite, vue, &ecrit);
+        membre_ajouter_vu(ctx, plan->slots[i], plan->index[i], p, &identite, &plan->genres[i], vue, &ecrit);
         if (ecrit) vu = false;
     }
     return true;
@@ -192,7 +232,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = db_objet(db_obj_get_rel(ctx, obj, 4));
+    db_objet identite = identite_de(ctx, obj);
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
@@ -446,16 +486,20 @@ namespace {
 [[gnu::always_inline]] inline uint16_t slln_ajouter(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
                                                     db_objet e)
 {
-    return slln_ajouter_dans(ctx, obj, index, o, e, valeur(ctx, obj, o));
+    return slln_ajouter_dans(ctx, obj, index, o, e, valeur(ctx, obj, o), nullptr);
 }
 
-/* slln_ajouter with o's collection `coll` read by the caller (0: none yet). */
+/* slln_ajouter with o's collection `coll` read by the caller (0: none yet)
+** and, when given, the kind of collection to make (a plan's, cree 0 when it
+** depends on the member). */
 [[gnu::always_inline]] inline uint16_t slln_ajouter_dans(db_contexte* ctx, db_objet obj, db_objet index, db_objet o,
-                                                         db_objet e, db_objet coll)
+                                                         db_objet e, db_objet coll, const db_vec_genre* genre)
 {
     uint16_t fait = 0;
     if (differer(ctx, obj, coll, DB_LS_MAX | DB_LS_DOUBLONS, &fait)) return fait;
-    if (!coll) coll = db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
+    if (!coll)
+        coll = genre && genre->cree ? db_slot_vec_creer(ctx, o, *genre, obj, 0)
+                                    : db_slot_vec_get_ou_creer(ctx, o, classe_membres(ctx, obj, e), obj, 0);
     uint32_t pos = DB_FIN;
     if (index) {
         if (db_index_differe_ajouter(ctx, index, coll, e)) return 1;

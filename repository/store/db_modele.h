@@ -16,7 +16,7 @@
 **             db_classe_extent_poser, db_classe_collection,
 **             db_slot_base_creer, db_slot_vadd, db_slot_vdel, db_slln_premier,
 **             db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
-**             db_slot_vec_get_ou_creer, db_slot_effacer_val,
+**             db_slot_vec_get_ou_creer, db_slot_vec_genre, db_slot_vec_creer, db_slot_effacer_val,
 **             db_slot_detruire, db_fvob_creer, db_trace_cle, db_obj_nomme_creer,
 **             db_link_creer, db_slot_link_creer, db_lien_marquer,
 **             db_lien_trouver, db_obj_select_vec, db_lien_statut_teste,
@@ -123,6 +123,17 @@ enum : uint32_t {
     DB_VEC_NON_VERSIONNE = 8,
 };
 db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet classe, db_objet slot, uint32_t flags);
+/* The kind of vector db_slot_vec_get_ou_creer makes for members of a
+** class in a slot: it depends on the classes and the slot alone, so that a
+** caller making many (a load's link plan) finds it once. */
+struct db_vec_genre {
+    db_objet cree;   /* the class made */
+    db_objet vc;     /* the class whose table the vector takes */
+    bool pagine;
+};
+db_vec_genre db_slot_vec_genre(db_contexte* ctx, db_objet classe, db_objet slot, uint32_t flags);
+/* db_slot_vec_get_ou_creer with the kind found already. */
+db_objet db_slot_vec_creer(db_contexte* ctx, db_objet obj, const db_vec_genre& g, db_objet slot, uint32_t flags);
 db_objet db_slot_effacer_val(db_contexte* ctx, db_objet slot, db_objet obj);
 void db_slot_detruire(db_contexte* ctx, db_objet slot);
 /* A link collection that storage has not read yet: a not-loaded versioned

@@ -206,15 +206,25 @@ DB_HANDLER(db_pbvec_splice);
 ** the caller has read: a collection growing one member at a time, without
 ** the argument array and the general checks (same effect, same blocks). */
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
+/* The page of pbv_ajouter_un resized for its one more element, then the
+** element appended: what the append within a page does when the block
+** must change size (one collection in five of a load grows its page so),
+** without finding again what pbv_ajouter_un has found.  `page` is the last
+** page (the record itself with no inner level), its elements from `debut`,
+** `dans` of them. */
+void pbv_ajouter_un_retailler(db_contexte* ctx, db_objet obj, const db_pfns* t, db_objet page, uint32_t debut,
+                              uint32_t dans, const void* tampon);
 /* The case of db_pbvec_ajouter a link collection takes hundreds of
 ** thousands of times in a load, read straight from the record and the last
 ** page's master entry: one 4-byte element into the last page of a tree of
-** the first kind, whose block has room.  The tests and what is written are
-** those of the append within a page (db_pbvec_splice.cpp); false, with
-** nothing changed, when that append or the general path must run.  Inline
-** for the appends of db_vec_ajouter. */
-[[gnu::always_inline]] inline bool pbv_ajouter_un(const mo_tas* tas, db_objet obj, const db_pfns* t, const void* tampon)
+** the first kind.  The tests and what is written are those of the append
+** within a page (db_pbvec_splice.cpp); a page whose block must change size
+** first goes to pbv_ajouter_un_retailler.  False, with nothing changed,
+** when the general path must run.  Inline for the appends of
+** db_vec_ajouter. */
+[[gnu::always_inline]] inline bool pbv_ajouter_un(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon)
 {
+    const mo_tas* tas = ctx->tas;
     mo_bloc* bo = mo_entree(tas, obj);
     auto* c = static_cast<db_corps_pbvec*>(bo->data);
     const uint32_t f2 = c->flags2, nb = c->nb, niveaux = pbv_niveaux(f2), k = pbv_k(f2);
@@ -223,14 +233,19 @@ uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, cons
         niveaux != pbv_niveaux_pour(nb + 1, k))
         return false;
     const mo_bloc* bp = bo;
+    db_objet page = obj;
     uint32_t debut = t->longueur;
     for (uint32_t niv = niveaux; niv >= 1; --niv) {
         uint32_t fils = ((nb - 1) >> (k + 6 * (niv - 1))) & (PBV_FILS - 1);
-        bp = mo_entree(tas, db_lire32(bp->data, debut + 4 * fils));
+        page = db_lire32(bp->data, debut + 4 * fils);
+        bp = mo_entree(tas, page);
         debut = PBV_CORPS_PAGE;
     }
     const uint32_t masque = pbv_masque(f2);
-    if (pbv_page_a_retailler(pbv_capacite(dans + 1, masque), ((bp->taille >> 8) - debut) / 4, masque)) return false;
+    if (pbv_page_a_retailler(pbv_capacite(dans + 1, masque), ((bp->taille >> 8) - debut) / 4, masque)) {
+        pbv_ajouter_un_retailler(ctx, obj, t, page, debut, dans, tampon);
+        return true;
+    }
     char* d = static_cast<char*>(bp->data);
     db_ecrire32(d, 0, db_vec_entete(dans + 1, masque, 4));
     std::memcpy(d + debut + size_t(dans) * 4, tampon ? tampon : "\0\0\0", 4);

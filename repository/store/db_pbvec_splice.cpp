@@ -155,9 +155,22 @@ DB_HANDLER(db_pbvec_splice)
     return db_arg(n) * g.w;
 }
 
+void pbv_ajouter_un_retailler(db_contexte* ctx, db_objet obj, const db_pfns* t, db_objet page, uint32_t debut,
+                              uint32_t dans, const void* tampon)
+{
+    const uint32_t f2 = db_brut<db_corps_pbvec>(ctx, obj)->flags2, masque = pbv_masque(f2);
+    pbv_bloc_page(pbv_arbre{ctx, ctx->tas, obj, t->longueur, pbv_k(f2), 4, masque, 4}, page, dans + 1);
+    /* Read again: the block may have moved. */
+    char* d = static_cast<char*>(mo_data(ctx->tas, page));
+    db_ecrire32(d, 0, db_vec_entete(dans + 1, masque, 4));
+    if (tampon) std::memcpy(d + debut + size_t(dans) * 4, tampon, 4);
+    else std::memset(d + debut + size_t(dans) * 4, 0, 4);
+    ++db_brut<db_corps_pbvec>(ctx, obj)->nb;
+}
+
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
 {
-    if (n == 1 && pbv_ajouter_un(ctx->tas, obj, t, tampon)) return 4;
+    if (n == 1 && pbv_ajouter_un(ctx, obj, t, tampon)) return 4;
     pbv_geo g = pbv_geo_lire(ctx, obj, t);
     /* Past the largest count the general path raises its error. */
     if (uint64_t(g.nb) + n <= PBV_NB_MAX && ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n))

@@ -13,7 +13,7 @@
 **     db_obj_voir_lent (db_obj_voir inline), db_vue_derniere, db_generation, db_slot_get_vue, db_slot_get_vue_ecriture, db_slot_bloc_stocke, db_slot_get_vue_bloc
 ** Interface (db_modele.h, store_int.h):  db_slot_tracer_ecrire, db_slot_table, db_slot_record (db_slot_bloc inline), db_slot_pfn, db_slot_vadd,
 **     db_slot_vdel, db_slot_get_nb, db_slot_venum_debut, db_slot_vfind,
-**     db_slot_vec_get_ou_creer, db_slot_effacer_val, db_classe_liste,
+**     db_slot_vec_get_ou_creer, db_slot_vec_genre, db_slot_vec_creer, db_slot_effacer_val, db_classe_liste,
 **     db_vec_elements, db_vec_elements_courts, db_classe_table, db_classe_collection,
 **     db_schema_verifier, db_sltb_lire, db_sltb_lire_rec,
 **     db_sltb_ecrire_bloc, db_version_propre; handlers of
@@ -961,7 +961,7 @@ DB_HANDLER(db_slts_find)
 
 /* ---- vector values of slots ---- */
 
-db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet classe, db_objet slot, uint32_t flags)
+db_vec_genre db_slot_vec_genre(db_contexte* ctx, db_objet classe, db_objet slot, uint32_t flags)
 {
     db_objet vc = db_classe_corps(ctx, classe)->hc_vec;
     bool indexe = db_obj_classe(ctx, slot) == ctx->classes[DBC_SLOT_LINK_N] &&
@@ -974,11 +974,20 @@ db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet class
     if (flags & DB_VEC_NON_VERSIONNE)
         while (cree && (db_classe_corps(ctx, cree)->status & DB_CS_LEGER)) cree = db_classe_corps(ctx, cree)->hancestor;
     if (!cree) cree = vc;
-    bool pagine = db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec);
-    db_objet v = pagine ? db_new(ctx, cree, 4, 3, 8, obj, slot) : db_new(ctx, cree, 4, 0, 3, obj, slot);
-    if (cree != vc) { db_entree(ctx, v)->user = db_classe_table(ctx, vc)->id; ++db_generation; }
+    return {cree, vc, db_classe_corps(ctx, cree)->length == sizeof(db_corps_pbvec)};
+}
+
+db_objet db_slot_vec_creer(db_contexte* ctx, db_objet obj, const db_vec_genre& g, db_objet slot, uint32_t flags)
+{
+    db_objet v = g.pagine ? db_new(ctx, g.cree, 4, 3, 8, obj, slot) : db_new(ctx, g.cree, 4, 0, 3, obj, slot);
+    if (g.cree != g.vc) { db_entree(ctx, v)->user = db_classe_table(ctx, g.vc)->id; ++db_generation; }
     if (!(flags & DB_VEC_NON_STOCKE)) db_slot_put(ctx, slot, obj, &v);
     return v;
+}
+
+db_objet db_slot_vec_get_ou_creer(db_contexte* ctx, db_objet obj, db_objet classe, db_objet slot, uint32_t flags)
+{
+    return db_slot_vec_creer(ctx, obj, db_slot_vec_genre(ctx, classe, slot, flags), slot, flags);
 }
 
 db_objet db_slot_effacer_val(db_contexte* ctx, db_objet slot, db_objet obj)

@@ -325,7 +325,7 @@ uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint
         /* The one-member case inline here (17 M fewer instructions in a
         ** 2,000-table reverse than through the call); when its page is full
         ** db_pbvec_ajouter tries it again before the general append. */
-        if (nb == 1 && pbv_ajouter_un(ctx->tas, valeur, tv, tampon)) return 4;
+        if (nb == 1 && pbv_ajouter_un(ctx, valeur, tv, tampon)) return 4;
         return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
     }
     return db_vec_splice(ctx, vec, DB_FIN, 0, tampon, nb);

@@ -744,6 +744,7 @@ struct db_lien_plan {
     db_objet d;
     std::vector<db_objet> slots;
     std::vector<db_objet> index;   /* each slot's, as the plan was made */
+    std::vector<db_vec_genre> genres;   /* each slot's new collection's (cree 0: found at each) */
 };
 db_lien_plan* db_index_differe_plan(db_contexte* ctx, db_objet bout, db_objet classe, bool* nouveau);
 /* A key part of an ordered collection, as a write of the key slot meets it. */

@@ -387,6 +387,47 @@ TEST_F(Index, MembersStayInKeyOrder)
     EXPECT_EQ(texte(seule), "NULL; s, NULL");
 }
 
+/* A load writing links keeps, per end and partner class, the kind of
+** collection a partner's first member makes.  An index made on the slot
+** meanwhile makes it the sorted twin: a partner whose first member comes
+** after the index must get that kind, its members in key order, as one
+** write at a time gives. */
+TEST_F(Liens, AnIndexMadeDuringALoadReachesTheCollectionsMadeAfterIt)
+{
+    /* Each run has a schema of its own: an index, once made, stays. */
+    auto scenario = [&](const std::string& n, bool differer) {
+        db_objet domaine = nouvelle_classe(("domaine" + n).c_str()), colonne = nouvelle_classe(("colonne" + n).c_str());
+        db_objet rang = slot(colonne, "rang", DBC_UDINT);
+        relation dc = relier(("domaine-colonne" + n).c_str(), domaine, "les_colonnes", colonne, "le_domaine", 0);
+        db_contexte* t = db_trans_debut(bd, DB_TF_TOP);
+        if (differer) db_index_differer(t);
+        auto colonne_de = [&](db_objet d, uint32_t r) {
+            db_objet c = db_new(t, colonne);
+            put32(rang, c, r, t);
+            put_ref(dc.slot_enfant, c, d, t);
+        };
+        db_objet d1 = db_new(t, domaine), d2 = db_new(t, domaine);
+        colonne_de(d1, 5);
+        colonne_de(d1, 2);
+        db_index_creer(t, dc.slot_parent, DB_IX_DOUBLONS, rang, 1, db_objet(0));
+        colonne_de(d2, 4);
+        colonne_de(d2, 1);
+        colonne_de(d2, 3);
+        if (differer) db_index_differes_finir(t);
+        /* The collection's kind: its class (the vector classes are the
+        ** store's own, the same for both schemas) and its block's size. */
+        db_objet coll = ref(dc.slot_parent, d2, t);
+        std::vector<uint32_t> r{db_obj_pfns(t, coll)->classe, uint32_t(mo_taille(bd->tas, coll))};
+        for (db_objet c : membres(dc.slot_parent, d2, t)) r.push_back(u32(rang, c, t));
+        db_trans_annuler(t);
+        return r;
+    };
+    auto un_a_un = scenario("1", false);
+    ASSERT_EQ(un_a_un.size(), 5u);
+    EXPECT_EQ(std::vector<uint32_t>(un_a_un.begin() + 2, un_a_un.end()), (std::vector<uint32_t>{1, 3, 4}));
+    EXPECT_EQ(scenario("2", true), un_a_un) << "the same kind of collection, the same order";
+}
+
 TEST_F(Index, AnIndexOverExistingCollectionsSortsThem)
 {
     db_objet d = db_new(bd, domaine);
