@@ -993,7 +993,12 @@ uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t 
 
 } // namespace
 
-void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
+namespace {
+
+/* mo_chainer whatever the back links say: the walk, the first use of an
+** offset, the growth of its back links. */
+[[gnu::noinline]] void chainer_general(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
+                                       uint32_t offset_tete)
 {
     uint32_t* c = cellule_de(t, objet, offset_cellule);
     if (c[0] == proprietaire) return;
@@ -1020,6 +1025,73 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
             if (c[1] && c[1] < p->nb) p->prec[c[1]] = objet;
             if (objet < p->nb) p->prec[objet] = MO_PREC_TETE;
         }
+    }
+}
+
+} // namespace
+
+/* Nearly every call finds the back links of its offset made and covering
+** the heap, and the object, when it leaves a list, at its head or after
+** the object its back link names: that case reads and writes the same
+** words as the general one, with no call, so that it needs no frame. */
+void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
+{
+    const uint32_t nb_bits = t->nb_bits, masque = t->mask;
+    mo_bloc_maitre* const maitres = t->maitres;
+    auto cellule = [&](uint32_t o, uint32_t off) {
+        return reinterpret_cast<uint32_t*>(static_cast<char*>(maitres[o >> nb_bits].entrees[o & masque].data) + off);
+    };
+    uint32_t* c = cellule(objet, offset_cellule);
+    const uint32_t ancien = c[0];
+    if (ancien == proprietaire) return;
+    if (offset_cellule >= MO_OFFSETS_DIRECTS || (offset_cellule & 3)) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    const uint8_t k = t->precedents_par_offset[offset_cellule / 4];
+    if (!k) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    mo_precedents* p = &t->precedents[k - 1];
+    const uint32_t nb = p->nb;
+    if (nb < (t->nb_sub_cur << nb_bits) || objet >= nb) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    uint32_t* const prec = p->prec;
+    if (ancien) {
+        /* What lien_vers trusts, in its order. */
+        uint32_t* lien;
+        uint32_t avant;
+        const uint32_t q = prec[objet];
+        uint32_t* tete = cellule(ancien, offset_tete);
+        if (q == MO_PREC_TETE && *tete == objet) {
+            lien = tete;
+            avant = MO_PREC_TETE;
+        } else {
+            if (!q || q == MO_PREC_TETE || q >= nb || !prec[q] || (q >> nb_bits) >= t->nb_sub_cur)
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            const mo_bloc* eq = &maitres[q >> nb_bits].entrees[q & masque];
+            if (!(eq->taille & MO_ALLOUE) || (eq->taille >> 8) < offset_cellule + 2 * sizeof(uint32_t))
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            uint32_t* cq = reinterpret_cast<uint32_t*>(static_cast<char*>(eq->data) + offset_cellule);
+            if (cq[0] != ancien || cq[1] != objet)
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            lien = cq + 1;
+            avant = q;
+        }
+        ++db_generation;
+        const uint32_t suivant = c[1];
+        *lien = suivant;
+        if (suivant && suivant < nb) prec[suivant] = avant;
+        c[0] = 0;
+        c[1] = 0;
+        prec[objet] = 0;
+    } else {
+        ++db_generation;
+    }
+    if (proprietaire) {
+        uint32_t* h = cellule(proprietaire, offset_tete);
+        c[0] = proprietaire;
+        c[1] = *h;
+        *h = objet;
+        if (c[1] && c[1] < nb) prec[c[1]] = objet;
+        prec[objet] = MO_PREC_TETE;
     }
 }
 
