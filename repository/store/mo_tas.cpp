@@ -460,6 +460,33 @@ void maitres_regions_liberer(mo_tas* t)
     libre_pousser(t, mo_entree(t, id), id, r);
 }
 
+/* Large stack `j` has just gone empty and large stack `i`, empty, is
+** about to take a block: the two marks as one, for a split that leaves
+** its tail on the large list.  The tail's stack is nearly always in the
+** same summary word as the block's, often in the same word: then the
+** levels above do not change. */
+[[gnu::always_inline]] inline void grand_deplacer(mo_tas* t, uint32_t j, uint32_t i)
+{
+    if (i < t->grand_bas) t->grand_bas = i;
+    uint32_t mj = j >> 5, mi = i >> 5;
+    if (mj == mi) {
+        t->bitmap_grands[mj] = (t->bitmap_grands[mj] & ~(1u << (j & 31))) | (1u << (i & 31));
+        return;
+    }
+    t->bitmap_grands[mi] |= 1u << (i & 31);
+    t->bitmap_grands[mj] &= ~(1u << (j & 31));
+    uint32_t rj = mj >> 5, ri = mi >> 5;
+    uint32_t bi = t->bitmap_grands[mj] ? 0 : 1u << (mj & 31);
+    if (rj == ri) {
+        t->resume_grands[ri] = (t->resume_grands[ri] & ~bi) | (1u << (mi & 31));
+        return;
+    }
+    t->resume_grands[ri] |= 1u << (mi & 31);
+    t->sommet_grands[ri >> 5] |= 1u << (ri & 31);
+    t->resume_grands[rj] &= ~bi;
+    if (!t->resume_grands[rj]) t->sommet_grands[rj >> 5] &= ~(1u << (rj & 31));
+}
+
 /* A free block of at least `r` bytes, split to exactly `r`, or 0. */
 uint32_t bloc_trouver(mo_tas* t, uint32_t r)
 {
@@ -485,8 +512,46 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
         /* The first block of the large list that holds r bytes. */
         uint32_t s = r > t->thresh_len ? mo_grand_index(t, r) : 1;
         uint32_t j = grand_chercher(t, s);
-        if (s <= t->grand_bas) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
-        if (j != ~0u) id = pile_depiler(t, j, true, &e);
+        /* No large stack has index 0: a bound of 0 is one of 1, and a
+        ** search from 1 found the lowest. */
+        if (s <= std::max(t->grand_bas, 1u)) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
+        if (j == ~0u) return 0;
+        id = t->grands[j];
+        e = mo_entree(t, id);
+        uint32_t f = e->taille >> 8;
+        uint32_t g = f - r;
+        if (g > t->thresh_len) {
+            /* The common cut, a chunk's tail: its rest goes back on the
+            ** large list.  The same stacks and marks as taking the block
+            ** and then pushing the rest, with the two marks made as one. */
+            uint32_t reste;
+            mo_bloc* er;
+            uint32_t suivant = e->user;
+            t->grands[j] = suivant;
+            try {
+                reste = entree_prendre(t, &er);
+            } catch (...) {
+                t->grands[j] = id;
+                throw;
+            }
+            mo_virtuelle_poser(t, reste, mo_virtuelle(t, id) + r);
+            er->data = mo_libre_data();
+            er->taille = g << 8;
+            uint32_t i = mo_grand_index(t, g);
+            uint32_t dessus = t->grands[i];
+            if (suivant) {
+                __builtin_prefetch(mo_entree(t, suivant));
+                if (!dessus) grand_marquer(t, i);
+            } else if (!dessus) {
+                grand_deplacer(t, j, i);
+            } else {
+                grand_demarquer(t, j);
+            }
+            er->user = dessus;
+            t->grands[i] = reste;
+            return id;
+        }
+        id = pile_depiler(t, j, true, &e);
     }
     if (!id) return 0;
     uint32_t f = e->taille >> 8;
