@@ -103,30 +103,36 @@ inline mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
 
-/* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
-** may throw std::bad_alloc. */
-char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
+/* A new segment for `c`, from which a block of rounded size r is cut. */
+[[gnu::noinline]] void segment_couper(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
 {
-    if (!c.cur || uint64_t(c.fin - c.cur) < r) {
-        uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
-        uint32_t n = r >= voulu ? r : voulu / r * r;
-        ++c.nb_segments;
-        n = (n + 15) & ~15u;
-        if (uint64_t(pl->fin - pl->cur) < n) {
-            /* Segments are cut from regions of their own, mapped apart from
-            ** the C heap's small blocks: pages not reached yet cost nothing. */
-            size_t taille = std::max<size_t>(REGION, n);
-            pl->segments.reserve(pl->segments.size() + 1);
-            char* region = static_cast<char*>(std::malloc(taille));
-            if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-            pl->segments.push_back(region);
-            pl->cur = region;
-            pl->fin = region + taille;
-        }
-        c.cur = pl->cur;
-        c.fin = pl->cur + n;
-        pl->cur += n;
+    uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
+    uint32_t n = r >= voulu ? r : voulu / r * r;
+    ++c.nb_segments;
+    n = (n + 15) & ~15u;
+    if (uint64_t(pl->fin - pl->cur) < n) {
+        /* Segments are cut from regions of their own, mapped apart from
+        ** the C heap's small blocks: pages not reached yet cost nothing. */
+        size_t taille = std::max<size_t>(REGION, n);
+        pl->segments.reserve(pl->segments.size() + 1);
+        char* region = static_cast<char*>(std::malloc(taille));
+        if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        pl->segments.push_back(region);
+        pl->cur = region;
+        pl->fin = region + taille;
     }
+    c.cur = pl->cur;
+    c.fin = pl->cur + n;
+    pl->cur += n;
+}
+
+/* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
+** may throw std::bad_alloc.  Inline: nearly every cut is from the
+** segment at hand. */
+inline char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
+{
+    if (!c.cur || uint64_t(c.fin - c.cur) < r) [[unlikely]]
+        segment_couper(t, pl, c, r);
     char* p = c.cur;
     c.cur += r;
     return p;
