@@ -493,8 +493,9 @@ void maitres_regions_liberer(mo_tas* t)
     if (!t->resume_grands[rj]) t->sommet_grands[rj >> 5] &= ~(1u << (rj & 31));
 }
 
-/* A free block of at least `r` bytes, split to exactly `r`, or 0. */
-uint32_t bloc_trouver(mo_tas* t, uint32_t r)
+/* A free block of at least `r` bytes, split to exactly `r`, or 0.  Inline
+** into the request's first search, which nearly every request ends with. */
+[[gnu::always_inline]] inline uint32_t bloc_trouver_vite(mo_tas* t, uint32_t r)
 {
     uint32_t id = 0;
     mo_bloc* e = nullptr;
@@ -578,6 +579,9 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
     }
     return id;
 }
+
+/* The searches after a compaction or a new chunk. */
+[[gnu::noinline]] uint32_t bloc_trouver(mo_tas* t, uint32_t r) { return bloc_trouver_vite(t, r); }
 
 bool compactage_du(const mo_tas* t)
 {
@@ -825,7 +829,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
         id = gros_allouer(t, r);
     } else {
         bool compacte = false;
-        id = bloc_trouver(t, r);
+        id = bloc_trouver_vite(t, r);
         if (!id && compactage_du(t)) {
             mo_compacter(t);
             compacte = true;
