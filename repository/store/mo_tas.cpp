@@ -202,8 +202,11 @@ void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
 /* A handle freed or swapped: where it stood in any list is no longer known. */
 void precedents_oublier(mo_tas* t, uint32_t id)
 {
-    for (uint32_t i = 0; i < t->nb_precedents; ++i)
-        if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
+    /* The count once: the stores could be to it, for all the compiler knows. */
+    const uint32_t n = t->nb_precedents;
+    mo_precedents* const p = t->precedents;
+    for (uint32_t i = 0; i < n; ++i)
+        if (id < p[i].nb) p[i].prec[id] = 0;
 }
 
 } // namespace
@@ -921,7 +924,13 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
     if (nb) std::memcpy(en->data, e->data, nb);
     en->taille = (en->taille & ~0xFFu) | (e->taille & 0xFF);
     en->user = e->user;
-    mo_echanger(t, id, n);   /* forgets where either handle stood */
+    /* The two entries exchange contents, as mo_echanger does; the cells
+    ** went with the data, so where `id` stands is forgotten.  `n` is made
+    ** just now: no back link names it (a handle's are all cleared when it
+    ** is freed, and this free keeps that true). */
+    std::swap(*e, *en); ++db_generation;
+    std::swap(t->virtuelles[id >> t->nb_bits][id & t->mask], t->virtuelles[n >> t->nb_bits][n & t->mask]);
+    precedents_oublier(t, id);
     liberer(t, n);
     return id;
 }
