@@ -1117,7 +1117,7 @@ namespace {
 /* Nearly every call finds the back links of its offset made and covering
 ** the heap, and the object, when it leaves a list, at its head or after
 ** the object its back link names: that case reads and writes the same
-** words as the general one, with no call, so that it needs no frame. */
+** words as the general one, with no walk and no call. */
 void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
 {
     const uint32_t nb_bits = t->nb_bits, masque = t->mask;
