@@ -72,9 +72,20 @@ void cles_trier(uint64_t* cles, uint64_t* tampon, size_t n, const chiffres& ch, 
     if (src != cles) std::memcpy(cles, src, n * sizeof *cles);
 }
 
-/* The array of every chunk-resident block (allocated or free), sorted by
-** address; held in the heap's sort buffer. */
-size_t places_trier(mo_tas* t)
+/* How the sorted blocks lie in the sort buffer: keys that carry each
+** block's place, handle, size and state, read where they lie (`cles`), or
+** `place` records. */
+struct tri {
+    size_t n = 0;
+    bool cles = false;
+    uintptr_t bas = 0;
+    uint32_t sous = 0, bits_r = 0;
+    uint64_t masque_id = 0;
+};
+
+/* Every chunk-resident block (allocated or free), sorted by address; held
+** in the heap's sort buffer. */
+tri places_trier(mo_tas* t)
 {
     /* The digits' counts follow the entries: a compaction may run because
     ** memory ran out, and takes nothing but this buffer. */
@@ -139,34 +150,63 @@ size_t places_trier(mo_tas* t)
             if (ch.passes > 2) ++c2[(h >> 2 * ch.largeur) & m];
         }
     }
+    tri r;
+    r.n = n;
     if (!cles) {
         std::sort(v, v + n, [](const place& a, const place& b) { return a.p < b.p; });
-        return n;
+        return r;
     }
-    /* The keys take the buffer's first half, the passes' copies the second.
-    ** Then widened in place into entries, from the top: entry i covers keys
-    ** 2i and 2i + 1, read already. */
+    /* The keys take the buffer's first half, the passes' copies the second. */
     cles_trier(k, k + n, n, ch, compte);
+    if (complets) {
+        /* The packing reads them as they lie. */
+        r.cles = true;
+        r.bas = bas;
+        r.sous = sous;
+        r.bits_r = bits_r;
+        r.masque_id = (uint64_t(1) << bits_id) - 1;
+        return r;
+    }
+    /* Widened in place into entries, from the top: entry i covers keys 2i
+    ** and 2i + 1, read already. */
     char* octets = static_cast<char*>(t->tampon_tri);
-    const uint64_t masque_id = (uint64_t(1) << bits_id) - 1;
     for (size_t i = n; i-- > 0;) {
         /* Copied by bytes: the same bytes are read as keys and written as entries. */
         uint64_t c;
         std::memcpy(&c, octets + i * sizeof c, sizeof c);
-        const uintptr_t p = bas + (uintptr_t(c >> sous) << 2);
-        place e;
-        if (complets) {
-            uint32_t etat = uint32_t(c & ((uint64_t(1) << bits_r) - 1));
-            e = place{p, uint32_t((c >> bits_r) & masque_id), (etat >> 1) << 2 | (etat & MO_ALLOUE)};
-        } else {
-            uint32_t id = uint32_t(c);
-            const mo_bloc* b = mo_entree(t, id);
-            e = place{p, id, mo_arrondi(b->taille >> 8) | (b->taille & MO_ALLOUE)};
-        }
+        uint32_t id = uint32_t(c);
+        const mo_bloc* b = mo_entree(t, id);
+        place e{bas + (uintptr_t(c >> sous) << 2), id, mo_arrondi(b->taille >> 8) | (b->taille & MO_ALLOUE)};
         std::memcpy(octets + i * sizeof e, &e, sizeof e);
     }
-    return n;
+    return r;
 }
+
+/* The sorted array as `place` records, whichever way it lies: the packing
+** keeps a packed block's record as it found it (its place at the sort, so
+** that the array stays sorted for the next chunks' searches), in front. */
+struct lecteur_places {
+    place* v;
+    uintptr_t adresse(size_t i) const { return v[i].p; }
+    place operator()(size_t i) const { return v[i]; }
+    void garder(size_t m, size_t i) const { v[m] = v[i]; }
+};
+
+struct lecteur_cles {
+    uint64_t* k;
+    uintptr_t bas;
+    uint32_t sous, bits_r;
+    uint64_t masque_id;
+    uintptr_t adresse(size_t i) const { return bas + (uintptr_t(k[i] >> sous) << 2); }
+    place operator()(size_t i) const
+    {
+        const uint64_t c = k[i];
+        const uint32_t etat = uint32_t(c & ((uint64_t(1) << bits_r) - 1));
+        return place{bas + (uintptr_t(c >> sous) << 2), uint32_t((c >> bits_r) & masque_id),
+                     (etat >> 1) << 2 | (etat & MO_ALLOUE)};
+    }
+    void garder(size_t m, size_t i) const { k[m] = k[i]; }
+};
 
 /* Unlinks the free block `id` from the stack it is on. */
 void libre_retirer(mo_tas* t, uint32_t id, uint32_t f)
@@ -196,11 +236,22 @@ uint32_t libre_candidat(mo_tas* t, uint32_t plus_haut)
     return j != ~0u ? t->grands[j] : 0;
 }
 
-/* Moves the chunk's packed blocks (ids in `v`, `m` of them, packed from
-** `base`) into free blocks rebuilt so far, from the highest address down.
-** Returns the bytes still packed in the chunk. */
-uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
+/* Moves the chunk's packed blocks (records lo to lo + m of `l`, packed
+** from `base`) into free blocks rebuilt so far, from the highest address
+** down.  Returns the bytes still packed in the chunk. */
+template <class L>
+uint32_t evacuer(mo_tas* t, char* base, const L& l, size_t lo, size_t m, uint32_t used)
 {
+    struct {
+        const L& l;
+        size_t lo;
+        place operator[](size_t i) const
+        {
+            place e = l(lo + i);
+            e.r &= ~3u;
+            return e;
+        }
+    } v{l, lo};
     while (m && used) {
         uint32_t candidat = libre_candidat(t, v[m - 1].r);
         if (!candidat) break;
@@ -228,46 +279,52 @@ uint32_t evacuer(mo_tas* t, char* base, place* v, size_t m, uint32_t used)
     return used;
 }
 
-} // namespace
-
-void mo_compacter(mo_tas* t)
+/* Packs every chunk, from the blocks sorted by address in `l`. */
+template <class L>
+void chunks_compacter(mo_tas* t, const L l, size_t n)
 {
-    t->nb_bytes_liberes = 0;
-    mo_piles_vider(t);
-
-    size_t n = places_trier(t);
-    place* v = static_cast<place*>(t->tampon_tri);
-
+    /* The first sorted record at `p` or above, from `i`. */
+    auto premier = [&l, n](size_t i, uintptr_t p) {
+        size_t j = n;
+        while (i < j) {
+            size_t k = i + (j - i) / 2;
+            if (l.adresse(k) < p) i = k + 1;
+            else j = k;
+        }
+        return i;
+    };
     mo_chunk** lien = &t->chunks;
     while (mo_chunk* c = *lien) {
         char* base = mo_chunk_data(c);
         uintptr_t debut = reinterpret_cast<uintptr_t>(base);
         uintptr_t fin = debut + t->chunk_len;
-        place* lo = std::lower_bound(v, v + n, debut, [](const place& a, uintptr_t p) { return a.p < p; });
-        place* hi = std::lower_bound(lo, v + n, fin, [](const place& a, uintptr_t p) { return a.p < p; });
+        const size_t lo = premier(0, debut);
+        const size_t hi = premier(lo, fin);
 
         /* Pack the allocated blocks down, in address order; the entries of
-        ** the chunk's free blocks go back to the spare list.  The packed ids
-        ** are written over the front of the run, which is read ahead of them. */
+        ** the chunk's free blocks go back to the spare list.  The packed
+        ** blocks' records are kept over the front of the run, which is read
+        ** ahead of them. */
         char* dest = base;
         size_t m = 0;
-        for (place* k = lo; k != hi; ++k) {
+        for (size_t i = lo; i != hi; ++i) {
             /* The record holds what the entry held at the sort: nothing
             ** in this chunk has moved since, nor changed state. */
-            if (k->r & MO_ALLOUE) {
-                uint32_t r = k->r & ~3u;
-                if (reinterpret_cast<char*>(k->p) != dest) {
-                    mo_virtuelle_poser(t, k->id, dest);
-                    mo_place_suivre(t, k->id, r);
+            const place k = l(i);
+            if (k.r & MO_ALLOUE) {
+                uint32_t r = k.r & ~3u;
+                if (reinterpret_cast<char*>(k.p) != dest) {
+                    mo_virtuelle_poser(t, k.id, dest);
+                    mo_place_suivre(t, k.id, r);
                 }
                 dest += r;
-                lo[m++] = place{k->p, k->id, r};
+                l.garder(lo + m++, i);
             } else {
-                mo_entree_rendre(t, k->id);
+                mo_entree_rendre(t, k.id);
             }
         }
         uint32_t used = uint32_t(dest - base);
-        if (used != 0 && used != t->chunk_len) used = evacuer(t, base, lo, m, used);
+        if (used != 0 && used != t->chunk_len) used = evacuer(t, base, l, lo, m, used);
 
         if (used == 0) {
             *lien = c->suivant;
@@ -283,5 +340,20 @@ void mo_compacter(mo_tas* t)
         }
         lien = &c->suivant;
     }
+}
+
+} // namespace
+
+void mo_compacter(mo_tas* t)
+{
+    t->nb_bytes_liberes = 0;
+    mo_piles_vider(t);
+
+    const tri tr = places_trier(t);
+    if (tr.cles)
+        chunks_compacter(t, lecteur_cles{static_cast<uint64_t*>(t->tampon_tri), tr.bas, tr.sous, tr.bits_r, tr.masque_id},
+                         tr.n);
+    else
+        chunks_compacter(t, lecteur_places{static_cast<place*>(t->tampon_tri)}, tr.n);
     mo_places_regrouper(t);
 }

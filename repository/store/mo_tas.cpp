@@ -103,30 +103,36 @@ inline mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
 
-/* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
-** may throw std::bad_alloc. */
-char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
+/* A new segment for `c`, from which a block of rounded size r is cut. */
+[[gnu::noinline]] void segment_couper(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
 {
-    if (!c.cur || uint64_t(c.fin - c.cur) < r) {
-        uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
-        uint32_t n = r >= voulu ? r : voulu / r * r;
-        ++c.nb_segments;
-        n = (n + 15) & ~15u;
-        if (uint64_t(pl->fin - pl->cur) < n) {
-            /* Segments are cut from regions of their own, mapped apart from
-            ** the C heap's small blocks: pages not reached yet cost nothing. */
-            size_t taille = std::max<size_t>(REGION, n);
-            pl->segments.reserve(pl->segments.size() + 1);
-            char* region = static_cast<char*>(std::malloc(taille));
-            if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-            pl->segments.push_back(region);
-            pl->cur = region;
-            pl->fin = region + taille;
-        }
-        c.cur = pl->cur;
-        c.fin = pl->cur + n;
-        pl->cur += n;
+    uint32_t voulu = c.nb_segments >= 5 ? SEGMENT : 512u << c.nb_segments;
+    uint32_t n = r >= voulu ? r : voulu / r * r;
+    ++c.nb_segments;
+    n = (n + 15) & ~15u;
+    if (uint64_t(pl->fin - pl->cur) < n) {
+        /* Segments are cut from regions of their own, mapped apart from
+        ** the C heap's small blocks: pages not reached yet cost nothing. */
+        size_t taille = std::max<size_t>(REGION, n);
+        pl->segments.reserve(pl->segments.size() + 1);
+        char* region = static_cast<char*>(std::malloc(taille));
+        if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+        pl->segments.push_back(region);
+        pl->cur = region;
+        pl->fin = region + taille;
     }
+    c.cur = pl->cur;
+    c.fin = pl->cur + n;
+    pl->cur += n;
+}
+
+/* A place for a block of rounded size r, cut in `pl`; raises ERR_MEMOIRE,
+** may throw std::bad_alloc.  Inline: nearly every cut is from the
+** segment at hand. */
+inline char* place_neuve(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
+{
+    if (!c.cur || uint64_t(c.fin - c.cur) < r) [[unlikely]]
+        segment_couper(t, pl, c, r);
     char* p = c.cur;
     c.cur += r;
     return p;
@@ -196,8 +202,11 @@ void* verrouiller(contexte_module* ctx, hmem h) { return mm_ptr(ctx, h); }
 /* A handle freed or swapped: where it stood in any list is no longer known. */
 void precedents_oublier(mo_tas* t, uint32_t id)
 {
-    for (uint32_t i = 0; i < t->nb_precedents; ++i)
-        if (id < t->precedents[i].nb) t->precedents[i].prec[id] = 0;
+    /* The count once: the stores could be to it, for all the compiler knows. */
+    const uint32_t n = t->nb_precedents;
+    mo_precedents* const p = t->precedents;
+    for (uint32_t i = 0; i < n; ++i)
+        if (id < p[i].nb) p[i].prec[id] = 0;
 }
 
 } // namespace
@@ -460,8 +469,36 @@ void maitres_regions_liberer(mo_tas* t)
     libre_pousser(t, mo_entree(t, id), id, r);
 }
 
-/* A free block of at least `r` bytes, split to exactly `r`, or 0. */
-uint32_t bloc_trouver(mo_tas* t, uint32_t r)
+/* Large stack `j` has just gone empty and large stack `i`, empty, is
+** about to take a block: the two marks as one, for a split that leaves
+** its tail on the large list.  The tail's stack is nearly always in the
+** same summary word as the block's, often in the same word: then the
+** levels above do not change. */
+[[gnu::always_inline]] inline void grand_deplacer(mo_tas* t, uint32_t j, uint32_t i)
+{
+    if (i < t->grand_bas) t->grand_bas = i;
+    uint32_t mj = j >> 5, mi = i >> 5;
+    if (mj == mi) {
+        t->bitmap_grands[mj] = (t->bitmap_grands[mj] & ~(1u << (j & 31))) | (1u << (i & 31));
+        return;
+    }
+    t->bitmap_grands[mi] |= 1u << (i & 31);
+    t->bitmap_grands[mj] &= ~(1u << (j & 31));
+    uint32_t rj = mj >> 5, ri = mi >> 5;
+    uint32_t bi = t->bitmap_grands[mj] ? 0 : 1u << (mj & 31);
+    if (rj == ri) {
+        t->resume_grands[ri] = (t->resume_grands[ri] & ~bi) | (1u << (mi & 31));
+        return;
+    }
+    t->resume_grands[ri] |= 1u << (mi & 31);
+    t->sommet_grands[ri >> 5] |= 1u << (ri & 31);
+    t->resume_grands[rj] &= ~bi;
+    if (!t->resume_grands[rj]) t->sommet_grands[rj >> 5] &= ~(1u << (rj & 31));
+}
+
+/* A free block of at least `r` bytes, split to exactly `r`, or 0.  Inline
+** into the request's first search, which nearly every request ends with. */
+[[gnu::always_inline]] inline uint32_t bloc_trouver_vite(mo_tas* t, uint32_t r)
 {
     uint32_t id = 0;
     mo_bloc* e = nullptr;
@@ -485,8 +522,46 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
         /* The first block of the large list that holds r bytes. */
         uint32_t s = r > t->thresh_len ? mo_grand_index(t, r) : 1;
         uint32_t j = grand_chercher(t, s);
-        if (s <= t->grand_bas) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
-        if (j != ~0u) id = pile_depiler(t, j, true, &e);
+        /* No large stack has index 0: a bound of 0 is one of 1, and a
+        ** search from 1 found the lowest. */
+        if (s <= std::max(t->grand_bas, 1u)) t->grand_bas = j != ~0u ? j : mo_grand_dernier(t) + 1;
+        if (j == ~0u) return 0;
+        id = t->grands[j];
+        e = mo_entree(t, id);
+        uint32_t f = e->taille >> 8;
+        uint32_t g = f - r;
+        if (g > t->thresh_len) {
+            /* The common cut, a chunk's tail: its rest goes back on the
+            ** large list.  The same stacks and marks as taking the block
+            ** and then pushing the rest, with the two marks made as one. */
+            uint32_t reste;
+            mo_bloc* er;
+            uint32_t suivant = e->user;
+            t->grands[j] = suivant;
+            try {
+                reste = entree_prendre(t, &er);
+            } catch (...) {
+                t->grands[j] = id;
+                throw;
+            }
+            mo_virtuelle_poser(t, reste, mo_virtuelle(t, id) + r);
+            er->data = mo_libre_data();
+            er->taille = g << 8;
+            uint32_t i = mo_grand_index(t, g);
+            uint32_t dessus = t->grands[i];
+            if (suivant) {
+                __builtin_prefetch(mo_entree(t, suivant));
+                if (!dessus) grand_marquer(t, i);
+            } else if (!dessus) {
+                grand_deplacer(t, j, i);
+            } else {
+                grand_demarquer(t, j);
+            }
+            er->user = dessus;
+            t->grands[i] = reste;
+            return id;
+        }
+        id = pile_depiler(t, j, true, &e);
     }
     if (!id) return 0;
     uint32_t f = e->taille >> 8;
@@ -507,6 +582,9 @@ uint32_t bloc_trouver(mo_tas* t, uint32_t r)
     }
     return id;
 }
+
+/* The searches after a compaction or a new chunk. */
+[[gnu::noinline]] uint32_t bloc_trouver(mo_tas* t, uint32_t r) { return bloc_trouver_vite(t, r); }
 
 bool compactage_du(const mo_tas* t)
 {
@@ -754,7 +832,7 @@ uint32_t mo_alloc(mo_tas* t, size_t taille, int zero)
         id = gros_allouer(t, r);
     } else {
         bool compacte = false;
-        id = bloc_trouver(t, r);
+        id = bloc_trouver_vite(t, r);
         if (!id && compactage_du(t)) {
             mo_compacter(t);
             compacte = true;
@@ -846,7 +924,13 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
     if (nb) std::memcpy(en->data, e->data, nb);
     en->taille = (en->taille & ~0xFFu) | (e->taille & 0xFF);
     en->user = e->user;
-    mo_echanger(t, id, n);   /* forgets where either handle stood */
+    /* The two entries exchange contents, as mo_echanger does; the cells
+    ** went with the data, so where `id` stands is forgotten.  `n` is made
+    ** just now: no back link names it (a handle's are all cleared when it
+    ** is freed, and this free keeps that true). */
+    std::swap(*e, *en); ++db_generation;
+    std::swap(t->virtuelles[id >> t->nb_bits][id & t->mask], t->virtuelles[n >> t->nb_bits][n & t->mask]);
+    precedents_oublier(t, id);
     liberer(t, n);
     return id;
 }
@@ -993,7 +1077,12 @@ uint32_t* lien_vers(mo_tas* t, const mo_precedents* p, uint32_t objet, uint32_t 
 
 } // namespace
 
-void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
+namespace {
+
+/* mo_chainer whatever the back links say: the walk, the first use of an
+** offset, the growth of its back links. */
+[[gnu::noinline]] void chainer_general(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire,
+                                       uint32_t offset_tete)
 {
     uint32_t* c = cellule_de(t, objet, offset_cellule);
     if (c[0] == proprietaire) return;
@@ -1020,6 +1109,73 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
             if (c[1] && c[1] < p->nb) p->prec[c[1]] = objet;
             if (objet < p->nb) p->prec[objet] = MO_PREC_TETE;
         }
+    }
+}
+
+} // namespace
+
+/* Nearly every call finds the back links of its offset made and covering
+** the heap, and the object, when it leaves a list, at its head or after
+** the object its back link names: that case reads and writes the same
+** words as the general one, with no walk and no call. */
+void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t proprietaire, uint32_t offset_tete)
+{
+    const uint32_t nb_bits = t->nb_bits, masque = t->mask;
+    mo_bloc_maitre* const maitres = t->maitres;
+    auto cellule = [&](uint32_t o, uint32_t off) {
+        return reinterpret_cast<uint32_t*>(static_cast<char*>(maitres[o >> nb_bits].entrees[o & masque].data) + off);
+    };
+    uint32_t* c = cellule(objet, offset_cellule);
+    const uint32_t ancien = c[0];
+    if (ancien == proprietaire) return;
+    if (offset_cellule >= MO_OFFSETS_DIRECTS || (offset_cellule & 3)) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    const uint8_t k = t->precedents_par_offset[offset_cellule / 4];
+    if (!k) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    mo_precedents* p = &t->precedents[k - 1];
+    const uint32_t nb = p->nb;
+    if (nb < (t->nb_sub_cur << nb_bits) || objet >= nb) [[unlikely]]
+        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+    uint32_t* const prec = p->prec;
+    if (ancien) {
+        /* What lien_vers trusts, in its order. */
+        uint32_t* lien;
+        uint32_t avant;
+        const uint32_t q = prec[objet];
+        uint32_t* tete = cellule(ancien, offset_tete);
+        if (q == MO_PREC_TETE && *tete == objet) {
+            lien = tete;
+            avant = MO_PREC_TETE;
+        } else {
+            if (!q || q == MO_PREC_TETE || q >= nb || !prec[q] || (q >> nb_bits) >= t->nb_sub_cur)
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            const mo_bloc* eq = &maitres[q >> nb_bits].entrees[q & masque];
+            if (!(eq->taille & MO_ALLOUE) || (eq->taille >> 8) < offset_cellule + 2 * sizeof(uint32_t))
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            uint32_t* cq = reinterpret_cast<uint32_t*>(static_cast<char*>(eq->data) + offset_cellule);
+            if (cq[0] != ancien || cq[1] != objet)
+                return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
+            lien = cq + 1;
+            avant = q;
+        }
+        ++db_generation;
+        const uint32_t suivant = c[1];
+        *lien = suivant;
+        if (suivant && suivant < nb) prec[suivant] = avant;
+        c[0] = 0;
+        c[1] = 0;
+        prec[objet] = 0;
+    } else {
+        ++db_generation;
+    }
+    if (proprietaire) {
+        uint32_t* h = cellule(proprietaire, offset_tete);
+        c[0] = proprietaire;
+        c[1] = *h;
+        *h = objet;
+        if (c[1] && c[1] < nb) prec[c[1]] = objet;
+        prec[objet] = MO_PREC_TETE;
     }
 }
 

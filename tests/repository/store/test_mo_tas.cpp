@@ -589,6 +589,11 @@ TEST(MoTas, ChainKeepsListsWhateverThePositionLeft)
                 uint32_t a = o[hasard(uint32_t(o.size()))], b = o[hasard(uint32_t(o.size()))];
                 if (a == b || cell(a)[0] || cell(b)[0]) continue;
                 mo_echanger(h.t, a, b);
+            } else if (choix == 3) {
+                /* Resized, chained or not: the cells go with the bytes, and the
+                ** handle its old block is freed under is taken again later. */
+                uint32_t x = o[hasard(uint32_t(o.size()))];
+                mo_realloc(h.t, x, mo_taille(h.t, x) == 16 ? 40 : 16, 1);
             } else {
                 uint32_t x = o[hasard(uint32_t(o.size()))];
                 uint32_t i = hasard(4);
