@@ -153,6 +153,17 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 /* A column's table, as cpt::lien follows it: the events of one column come
 ** together in a pass and no rule moves a column, so they read it once. */
 bool colonne_table(bd_base* base, const ii* colonne, ii* table);
+/* The mark under which a walk of a table's columns notes them in the
+** current transaction's passes (0 when nothing can be noted: the passes are
+** not counted or the destructions not followed); ask it before the walk. */
+uint32_t colonnes_table_marque(const bd_base* base);
+/* Notes, under `marque`, that the walk of `table`'s columns met `colonne`. */
+void colonne_table_noter(uint32_t marque, db_objet colonne, db_objet table);
+/* The table of a column noted in the current transaction's passes: true with
+** it.  The column exists (no destruction was followed since).  Only for a
+** caller that reads the column at once: a later pass holds no read of it
+** (colonne_table takes what the current pass noted itself). */
+bool colonne_table_notee(const bd_base* base, db_objet colonne, ii* table);
 /* A key member's column, read once by the rules of one member's events in a
 ** pass as colonne_table reads a column's table.  For a member that exists. */
 bool membre_colonne(bd_base* base, const ii* membre, ii* colonne);
