@@ -597,62 +597,22 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 namespace {
 
 /* The table of each column a walk of its table's columns met in the
-** current transaction's passes, by the column's handle, with the mark it
-** was noted under.  An entry holds while the transaction, the database and
-** the count of followed destructions stay as they were when it was noted:
-** a column that existed then still does, under the same handle, and no rule
-** moves a column to another table.  A change of any of the three, or a new
-** pass, starts a new mark; the entries of the same three carry a mark no
-** smaller than `depuis`, those of the current pass the current mark. */
-struct tables_notees {
-    struct entree {
-        db_objet table = 0;
-        uint32_t marque = 0;
-    };
-    uint64_t transaction = 0;
-    const bd_base* base = nullptr;
-    uint64_t destructions = 0;
-    uint64_t passe = 0;
+** current transaction's passes, by the column's handle: no rule moves a
+** column to another table. */
+struct table_notee {
+    db_objet table = 0;
     uint32_t marque = 0;
-    uint32_t depuis = 0;
-    std::vector<entree> par_colonne;
+};
+notes_transaction<table_notee> g_tables_notees;
 
-    /* The current mark, or 0 when the passes are not counted or the
-    ** destructions not followed. */
-    uint32_t courante(const bd_base* b)
-    {
-        const uint64_t t = transaction_numero();
-        const uint64_t n = t ? destructions_suivies(b) : 0;
-        if (!n) return 0;
-        const uint64_t p = passe_numero();
-        const bool autres = t != transaction || b != base || n != destructions;
-        if (!autres && p == passe) return marque;
-        if (++marque == 0) {
-            std::fill(par_colonne.begin(), par_colonne.end(), entree{});
-            marque = 1;
-            depuis = 1;
-        }
-        if (autres) depuis = marque;
-        transaction = t;
-        base = b;
-        destructions = n;
-        passe = p;
-        return marque;
-    }
-
-    /* `colonne`'s table as noted, from any pass of the transaction or from
-    ** the current one only: true with it. */
-    bool table_de(const bd_base* b, db_objet colonne, bool meme_passe, ii* table)
-    {
-        const uint32_t m = courante(b);
-        if (!m || colonne >= par_colonne.size()) return false;
-        const entree& e = par_colonne[colonne];
-        if (!e.marque || (meme_passe ? e.marque != m : e.marque < depuis)) return false;
-        *table = ii{};
-        ii_poser(table, e.table);
-        return true;
-    }
-} g_tables_notees;
+bool table_notee_de(const bd_base* base, db_objet colonne, bool meme_passe, ii* table)
+{
+    const table_notee* e = g_tables_notees.trouver(base, colonne, meme_passe);
+    if (!e) return false;
+    *table = ii{};
+    ii_poser(table, e->table);
+    return true;
+}
 
 }  // namespace
 
@@ -660,15 +620,12 @@ uint32_t colonnes_table_marque(const bd_base* base) { return g_tables_notees.cou
 
 void colonne_table_noter(uint32_t marque, db_objet colonne, db_objet table)
 {
-    if (!marque || !colonne || !table) return;
-    std::vector<tables_notees::entree>& v = g_tables_notees.par_colonne;
-    if (colonne >= v.size()) v.resize(size_t(colonne) + 1 + colonne / 2);
-    v[colonne] = tables_notees::entree{table, marque};
+    if (table) g_tables_notees.noter(marque, colonne, table_notee{table});
 }
 
 bool colonne_table_notee(const bd_base* base, db_objet colonne, ii* table)
 {
-    return g_tables_notees.table_de(base, colonne, false, table);
+    return table_notee_de(base, colonne, false, table);
 }
 
 bool colonne_table(bd_base* base, const ii* colonne, ii* table)
@@ -680,7 +637,7 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table)
     }
     /* A column the walk of its table's columns met in this pass: the walk
     ** read it there, so the link's read would find it read already. */
-    if (!ii_est_nul(colonne) && g_tables_notees.table_de(base, colonne->objet, true, table)) {
+    if (!ii_est_nul(colonne) && table_notee_de(base, colonne->objet, true, table)) {
         memo.derniere = passe_derniere{passe_numero(), base, colonne->objet};
         memo.lu = *table;
         memo.trouve = true;

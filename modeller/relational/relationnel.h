@@ -27,7 +27,9 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_contexte.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 /* ---- dispatch procedures (occurrence or null, message record) ------------- */
 
@@ -153,9 +155,69 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 /* A column's table, as cpt::lien follows it: the events of one column come
 ** together in a pass and no rule moves a column, so they read it once. */
 bool colonne_table(bd_base* base, const ii* colonne, ii* table);
+/* What the passes of the current transaction learnt of occurrences, one
+** entry per handle (an `E` with a `marque` member), good while the
+** transaction, the database and the count of followed destructions stay as
+** they were when it was noted: an occurrence that existed then still does,
+** under the same handle.  A change of any of the three, or a new pass,
+** starts a new mark; the entries of the same three carry a mark no smaller
+** than `depuis`, those of the current pass the current mark.  Nothing is
+** noted or found outside the passes, when they are not counted or when the
+** destructions are not followed. */
+template <class E>
+struct notes_transaction {
+    uint64_t transaction = 0;
+    const bd_base* base = nullptr;
+    uint64_t destructions = 0;
+    uint64_t passe = 0;
+    uint32_t marque = 0;
+    uint32_t depuis = 0;
+    std::vector<E> par_objet;
+
+    /* The current mark, or 0 when nothing can be noted or found. */
+    uint32_t courante(const bd_base* b)
+    {
+        if (b->trans_etat != BD_ETAT_TRIGGERS) return 0;
+        const uint64_t t = transaction_numero();
+        const uint64_t n = t ? destructions_suivies(b) : 0;
+        if (!n) return 0;
+        const uint64_t p = passe_numero();
+        const bool autres = t != transaction || b != base || n != destructions;
+        if (!autres && p == passe) return marque;
+        if (++marque == 0) {
+            std::fill(par_objet.begin(), par_objet.end(), E{});
+            marque = 1;
+            depuis = 1;
+        }
+        if (autres) depuis = marque;
+        transaction = t;
+        base = b;
+        destructions = n;
+        passe = p;
+        return marque;
+    }
+    /* Notes `e` for `objet` under `m`, a mark courante gave (nothing when 0). */
+    void noter(uint32_t m, db_objet objet, E e)
+    {
+        if (!m || !objet) return;
+        if (objet >= par_objet.size()) par_objet.resize(size_t(objet) + 1 + objet / 2);
+        e.marque = m;
+        par_objet[objet] = e;
+    }
+    /* The entry of `objet` noted in any pass of the transaction, or in the
+    ** current pass only; null when there is none. */
+    const E* trouver(const bd_base* b, db_objet objet, bool meme_passe)
+    {
+        const uint32_t m = courante(b);
+        if (!m || objet >= par_objet.size()) return nullptr;
+        const E& e = par_objet[objet];
+        if (!e.marque || (meme_passe ? e.marque != m : e.marque < depuis)) return nullptr;
+        return &e;
+    }
+};
 /* The mark under which a walk of a table's columns notes them in the
-** current transaction's passes (0 when nothing can be noted: the passes are
-** not counted or the destructions not followed); ask it before the walk. */
+** current transaction's passes (0 when nothing can be noted: see
+** notes_transaction); ask it before the walk. */
 uint32_t colonnes_table_marque(const bd_base* base);
 /* Notes, under `marque`, that the walk of `table`'s columns met `colonne`. */
 void colonne_table_noter(uint32_t marque, db_objet colonne, db_objet table);
