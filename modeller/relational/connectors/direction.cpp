@@ -114,9 +114,22 @@ void trig_destruction(trig_appel* t)
     directions_nommer(base, &etrangere, cn::texte(base, &etrangere, T_NOM()));
 }
 
+/* The pair whose child flags the connectivity rule last deduced in a pass:
+** the opposite it expects next, the direction, and the followed destructions
+** then. */
+struct {
+    passe_derniere opposee;
+    db_objet d = 0;
+    uint64_t destructions = 0;
+} g_deduite;
+
 /* A new direction's minimum and maximum come as two events of one pass;
 ** the rule reads both and writes only the child flags, so the second event
-** finds nothing new (a later change of either is an event of the next pass). */
+** finds nothing new (a later change of either is an event of the next pass).
+** Both flags come from the pair's four cardinalities, which no rule writes,
+** so the opposite's events in the same pass find nothing new either, when
+** the opposite's own opposite is that direction; no rule writes a child
+** flag but this one and the defaults, which give one only while it is null. */
 void trig_connectivite(trig_appel* t)
 {
     static passe_derniere derniere;
@@ -124,11 +137,22 @@ void trig_connectivite(trig_appel* t)
     const ii* d = t->occurrence;
     if (passe_deja_traite(&derniere, base, d->objet) || !evenement_existe(t)) return;
     ii o{}, connecteur{};
-    if (!paire_laissee_de(base, d, &o, &connecteur) && !opposee(base, d, &o)) {
+    const bool laissee = paire_laissee_de(base, d, &o, &connecteur);
+    const uint64_t destructions = destructions_suivies(base);
+    if (laissee && destructions && passe_deja_vu(g_deduite.opposee, base, d->objet) && o.objet == g_deduite.d &&
+        g_deduite.destructions == destructions)
+        return;
+    g_deduite.opposee = passe_derniere{};
+    if (!laissee && !opposee(base, d, &o)) {
         direction_defauts(base, d);
         if (!opposee(base, d, &o)) return;
     }
     enfants_deduire(base, d, &o);
+    if (destructions && destructions_suivies(base) == destructions && o.objet != d->objet) {
+        g_deduite.opposee = passe_derniere{passe_numero(), base, o.objet};
+        g_deduite.d = d->objet;
+        g_deduite.destructions = destructions;
+    }
 }
 
 void trig_non_cle(trig_appel* t)
