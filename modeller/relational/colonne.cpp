@@ -61,22 +61,31 @@ struct {
 
 }  // namespace
 
-uint64_t destructions_suivies(const bd_base* base)
+namespace {
+
+/* destructions_suivies once the passes are known to be counted. */
+uint64_t destructions_comptees(const bd_base* base)
 {
-    if (!passe_numero() || bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
+    if (bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
     /* The store's count too: removing a link or clearing a collection lets
     ** occurrences go without the trap.  One more, so that a followed count
     ** is never 0. */
     return g_destructions + db_destructions + 1;
 }
 
+}  // namespace
+
+uint64_t destructions_suivies(const bd_base* base) { return passe_numero() ? destructions_comptees(base) : 0; }
+
 bool evenement_existe(const trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* occ = t->occurrence;
-    const uint64_t n = destructions_suivies(base);
-    if (n && !ii_est_nul(occ) && passe_deja_vu(g_existe.vu, base, occ->objet) && g_existe.destructions == n)
+    /* Seen in this pass: the passes are counted. */
+    if (!ii_est_nul(occ) && passe_deja_vu(g_existe.vu, base, occ->objet) &&
+        g_existe.destructions == destructions_comptees(base))
         return true;
+    const uint64_t n = destructions_suivies(base);
     g_existe.vu.passe = 0;
     if (!cpt::existe(base, occ)) return false;
     if (n) {

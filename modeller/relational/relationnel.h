@@ -135,8 +135,10 @@ struct passe_derniere {
 ** (always false when passes are not counted); notes nothing. */
 inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_objet objet)
 {
-    const uint64_t passe = passe_numero();
-    return passe && memo.passe == passe && memo.base == base && memo.objet == objet;
+    /* The occurrence first: most rules meet another one than their memo's,
+    ** and the pass number costs more to ask than the memo to look at. */
+    if (memo.objet != objet || memo.base != base || !memo.passe) return false;
+    return memo.passe == passe_numero();
 }
 /* cpt::existe for the occurrence of a trigger's event.  The rules of one
 ** event ask one after another, and an occurrence that existed when its
