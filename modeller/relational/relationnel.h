@@ -20,7 +20,8 @@
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
 **             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
 **             passes::compte, passe_numero, evenement_existe, destructions_suivies, transaction_numero, passe_deja_vu, passe_deja_traite,
-**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
+**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne,
+**             notes_transaction, colonnes_table_marque, colonne_table_noter, colonne_table_notee
 */
 #pragma once
 
