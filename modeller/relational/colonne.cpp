@@ -612,7 +612,7 @@ struct table_notee {
     db_objet table = 0;
     uint32_t marque = 0;
 };
-notes_transaction<table_notee> g_tables_notees;
+notes_transaction<table_notee, true> g_tables_notees;
 
 bool table_notee_de(const bd_base* base, db_objet colonne, bool meme_passe, ii* table)
 {

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 /* ---- dispatch procedures (occurrence or null, message record) ------------- */
@@ -158,8 +160,8 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 /* A column's table, as cpt::lien follows it: the events of one column come
 ** together in a pass and no rule moves a column, so they read it once. */
 bool colonne_table(bd_base* base, const ii* colonne, ii* table);
-/* What the passes of the current transaction learnt of occurrences, one
-** entry per handle (an `E` with a `marque` member), good while the
+/* What the passes of the current transaction learnt of occurrences, an
+** entry by handle (an `E` with a `marque` member), good while the
 ** transaction, the database and the count of followed destructions stay as
 ** they were when it was noted: an occurrence that existed then still does,
 ** under the same handle.  A change of any of the three, or a new pass,
@@ -167,7 +169,7 @@ bool colonne_table(bd_base* base, const ii* colonne, ii* table);
 ** than `depuis`, those of the current pass the current mark.  Nothing is
 ** noted or found outside the passes, when they are not counted or when the
 ** destructions are not followed. */
-template <class E>
+template <class E, bool dense>
 struct notes_transaction {
     uint64_t transaction = 0;
     const bd_base* base = nullptr;
@@ -175,7 +177,9 @@ struct notes_transaction {
     uint64_t passe = 0;
     uint32_t marque = 0;
     uint32_t depuis = 0;
-    std::vector<E> par_objet;
+    /* By handle when most handles of a transaction's objects get an entry,
+    ** else hashed, and emptied when the transaction changes. */
+    std::conditional_t<dense, std::vector<E>, std::unordered_map<db_objet, E>> par_objet;
 
     /* The current mark, or 0 when nothing can be noted or found. */
     uint32_t courante(const bd_base* b)
@@ -187,8 +191,12 @@ struct notes_transaction {
         const uint64_t p = passe_numero();
         const bool autres = t != transaction || b != base || n != destructions;
         if (!autres && p == passe) return marque;
+        if constexpr (!dense) {
+            if (t != transaction || b != base) par_objet.clear();
+        }
         if (++marque == 0) {
-            std::fill(par_objet.begin(), par_objet.end(), E{});
+            if constexpr (dense) std::fill(par_objet.begin(), par_objet.end(), E{});
+            else par_objet.clear();
             marque = 1;
             depuis = 1;
         }
@@ -203,19 +211,28 @@ struct notes_transaction {
     void noter(uint32_t m, db_objet objet, E e)
     {
         if (!m || !objet) return;
-        if (objet >= par_objet.size()) par_objet.resize(size_t(objet) + 1 + objet / 2);
         e.marque = m;
-        par_objet[objet] = e;
+        if constexpr (dense) {
+            if (objet >= par_objet.size()) par_objet.resize(size_t(objet) + 1 + objet / 2);
+            par_objet[objet] = e;
+        } else {
+            par_objet[objet] = e;
+        }
     }
     /* The entry of `objet` noted in any pass of the transaction, or in the
     ** current pass only; null when there is none. */
     const E* trouver(const bd_base* b, db_objet objet, bool meme_passe)
     {
         const uint32_t m = courante(b);
-        if (!m || objet >= par_objet.size()) return nullptr;
-        const E& e = par_objet[objet];
-        if (!e.marque || (meme_passe ? e.marque != m : e.marque < depuis)) return nullptr;
-        return &e;
+        if (!m) return nullptr;
+        const E* e = nullptr;
+        if constexpr (dense) {
+            if (objet < par_objet.size()) e = &par_objet[objet];
+        } else if (auto it = par_objet.find(objet); it != par_objet.end()) {
+            e = &it->second;
+        }
+        if (!e || !e->marque || (meme_passe ? e->marque != m : e->marque < depuis)) return nullptr;
+        return e;
     }
 };
 /* The mark under which a walk of a table's columns notes them in the

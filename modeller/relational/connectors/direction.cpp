@@ -373,7 +373,7 @@ struct paire_notee {
     db_objet connecteur = 0;
     uint32_t marque = 0;
 };
-notes_transaction<paire_notee> g_paires;
+notes_transaction<paire_notee, false> g_paires;
 
 /* The opposite and the connector of `d` as defauts_donner left them in this
 ** transaction's passes: true with them.  The rules that take them from here
