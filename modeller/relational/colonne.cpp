@@ -61,22 +61,31 @@ struct {
 
 }  // namespace
 
-uint64_t destructions_suivies(const bd_base* base)
+namespace {
+
+/* destructions_suivies once the passes are known to be counted. */
+uint64_t destructions_comptees(const bd_base* base)
 {
-    if (!passe_numero() || bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
+    if (bd_trap_courant(base->ctx, BD_TRAP_DETRUIRE) != bd_trap_fn(&trap_detruire)) return 0;
     /* The store's count too: removing a link or clearing a collection lets
     ** occurrences go without the trap.  One more, so that a followed count
     ** is never 0. */
     return g_destructions + db_destructions + 1;
 }
 
+}  // namespace
+
+uint64_t destructions_suivies(const bd_base* base) { return passe_numero() ? destructions_comptees(base) : 0; }
+
 bool evenement_existe(const trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* occ = t->occurrence;
-    const uint64_t n = destructions_suivies(base);
-    if (n && !ii_est_nul(occ) && passe_deja_vu(g_existe.vu, base, occ->objet) && g_existe.destructions == n)
+    /* Seen in this pass: the passes are counted. */
+    if (!ii_est_nul(occ) && passe_deja_vu(g_existe.vu, base, occ->objet) &&
+        g_existe.destructions == destructions_comptees(base))
         return true;
+    const uint64_t n = destructions_suivies(base);
     g_existe.vu.passe = 0;
     if (!cpt::existe(base, occ)) return false;
     if (n) {
@@ -594,9 +603,55 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
     return false;
 }
 
+namespace {
+
+/* The table of each column a walk of its table's columns met in the
+** current transaction's passes, by the column's handle: no rule moves a
+** column to another table. */
+struct table_notee {
+    db_objet table = 0;
+    uint32_t marque = 0;
+};
+notes_transaction<table_notee, true> g_tables_notees;
+
+bool table_notee_de(const bd_base* base, db_objet colonne, bool meme_passe, ii* table)
+{
+    const table_notee* e = g_tables_notees.trouver(base, colonne, meme_passe);
+    if (!e) return false;
+    *table = ii{};
+    ii_poser(table, e->table);
+    return true;
+}
+
+}  // namespace
+
+uint32_t colonnes_table_marque(const bd_base* base) { return g_tables_notees.courante(base); }
+
+void colonne_table_noter(uint32_t marque, db_objet colonne, db_objet table)
+{
+    if (table) g_tables_notees.noter(marque, colonne, table_notee{table});
+}
+
+bool colonne_table_notee(const bd_base* base, db_objet colonne, ii* table)
+{
+    return table_notee_de(base, colonne, false, table);
+}
+
 bool colonne_table(bd_base* base, const ii* colonne, ii* table)
 {
     static memo_lien memo;
+    if (passe_deja_vu(memo.derniere, base, colonne->objet)) {
+        *table = memo.lu;
+        return memo.trouve;
+    }
+    /* A column the walk of its table's columns met in this pass: the walk
+    ** read it there, so the link's read would find it read already. */
+    if (!ii_est_nul(colonne) && table_notee_de(base, colonne->objet, true, table)) {
+        memo.derniere = passe_derniere{passe_numero(), base, colonne->objet};
+        memo.lu = *table;
+        memo.trouve = true;
+        return true;
+    }
     return memo.lire(base, colonne, C_TABLE, table);
 }
 

@@ -38,10 +38,17 @@ std::vector<db_objet> g_repositionner;
 std::vector<db_objet> g_redessiner;
 redessin_rafraichir_fn g_rafraichir = nullptr;
 
+/* Where the last insertion found or put its table: the events of one
+** table's columns come one after another, and the place, looked at again,
+** says at once whether the table is there still. */
+size_t g_place = 0;
+
 void inserer(std::vector<db_objet>& v, db_objet o)
 {
+    if (g_place < v.size() && v[g_place] == o) return;
     auto it = std::lower_bound(v.begin(), v.end(), o);
-    if (it == v.end() || *it != o) v.insert(it, o);
+    if (it == v.end() || *it != o) it = v.insert(it, o);
+    g_place = size_t(it - v.begin());
 }
 
 int32_t entier_ou(bd_base* base, const ii* occ, const meta_attr* a, int32_t defaut)

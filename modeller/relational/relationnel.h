@@ -20,14 +20,19 @@
 **             zoq_table_fmontre_calc, zoq_colonne_fprimaire_calc, zoq_index_fnumero_calc,
 **             relationnel_procedures_enregistrer, passes::transaction_debut, passes::transaction_passe,
 **             passes::compte, passe_numero, evenement_existe, destructions_suivies, transaction_numero, passe_deja_vu, passe_deja_traite,
-**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne
+**             colonne_table, colonne_schema, schema_categorie_passe, membre_colonne,
+**             notes_transaction, colonnes_table_marque, colonne_table_noter, colonne_table_notee
 */
 #pragma once
 
 #include "repository/api/bd.h"
 #include "repository/api/bd_contexte.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 /* ---- dispatch procedures (occurrence or null, message record) ------------- */
 
@@ -133,8 +138,10 @@ struct passe_derniere {
 ** (always false when passes are not counted); notes nothing. */
 inline bool passe_deja_vu(const passe_derniere& memo, const bd_base* base, db_objet objet)
 {
-    const uint64_t passe = passe_numero();
-    return passe && memo.passe == passe && memo.base == base && memo.objet == objet;
+    /* The occurrence first: most rules meet another one than their memo's,
+    ** and the pass number costs more to ask than the memo to look at. */
+    if (memo.objet != objet || memo.base != base || !memo.passe) return false;
+    return memo.passe == passe_numero();
 }
 /* cpt::existe for the occurrence of a trigger's event.  The rules of one
 ** event ask one after another, and an occurrence that existed when its
@@ -153,6 +160,92 @@ bool passe_deja_traite(passe_derniere* memo, const bd_base* base, db_objet objet
 /* A column's table, as cpt::lien follows it: the events of one column come
 ** together in a pass and no rule moves a column, so they read it once. */
 bool colonne_table(bd_base* base, const ii* colonne, ii* table);
+/* What the passes of the current transaction learnt of occurrences, an
+** entry by handle (an `E` with a `marque` member), good while the
+** transaction, the database and the count of followed destructions stay as
+** they were when it was noted: an occurrence that existed then still does,
+** under the same handle.  A change of any of the three, or a new pass,
+** starts a new mark; the entries of the same three carry a mark no smaller
+** than `depuis`, those of the current pass the current mark.  Nothing is
+** noted or found outside the passes, when they are not counted or when the
+** destructions are not followed. */
+template <class E, bool dense>
+struct notes_transaction {
+    uint64_t transaction = 0;
+    const bd_base* base = nullptr;
+    uint64_t destructions = 0;
+    uint64_t passe = 0;
+    uint32_t marque = 0;
+    uint32_t depuis = 0;
+    /* By handle when most handles of a transaction's objects get an entry,
+    ** else hashed, and emptied when the transaction changes. */
+    std::conditional_t<dense, std::vector<E>, std::unordered_map<db_objet, E>> par_objet;
+
+    /* The current mark, or 0 when nothing can be noted or found. */
+    uint32_t courante(const bd_base* b)
+    {
+        if (b->trans_etat != BD_ETAT_TRIGGERS) return 0;
+        const uint64_t t = transaction_numero();
+        const uint64_t n = t ? destructions_suivies(b) : 0;
+        if (!n) return 0;
+        const uint64_t p = passe_numero();
+        const bool autres = t != transaction || b != base || n != destructions;
+        if (!autres && p == passe) return marque;
+        if constexpr (!dense) {
+            if (t != transaction || b != base) par_objet.clear();
+        }
+        if (++marque == 0) {
+            if constexpr (dense) std::fill(par_objet.begin(), par_objet.end(), E{});
+            else par_objet.clear();
+            marque = 1;
+            depuis = 1;
+        }
+        if (autres) depuis = marque;
+        transaction = t;
+        base = b;
+        destructions = n;
+        passe = p;
+        return marque;
+    }
+    /* Notes `e` for `objet` under `m`, a mark courante gave (nothing when 0). */
+    void noter(uint32_t m, db_objet objet, E e)
+    {
+        if (!m || !objet) return;
+        e.marque = m;
+        if constexpr (dense) {
+            if (objet >= par_objet.size()) par_objet.resize(size_t(objet) + 1 + objet / 2);
+            par_objet[objet] = e;
+        } else {
+            par_objet[objet] = e;
+        }
+    }
+    /* The entry of `objet` noted in any pass of the transaction, or in the
+    ** current pass only; null when there is none. */
+    const E* trouver(const bd_base* b, db_objet objet, bool meme_passe)
+    {
+        const uint32_t m = courante(b);
+        if (!m) return nullptr;
+        const E* e = nullptr;
+        if constexpr (dense) {
+            if (objet < par_objet.size()) e = &par_objet[objet];
+        } else if (auto it = par_objet.find(objet); it != par_objet.end()) {
+            e = &it->second;
+        }
+        if (!e || !e->marque || (meme_passe ? e->marque != m : e->marque < depuis)) return nullptr;
+        return e;
+    }
+};
+/* The mark under which a walk of a table's columns notes them in the
+** current transaction's passes (0 when nothing can be noted: see
+** notes_transaction); ask it before the walk. */
+uint32_t colonnes_table_marque(const bd_base* base);
+/* Notes, under `marque`, that the walk of `table`'s columns met `colonne`. */
+void colonne_table_noter(uint32_t marque, db_objet colonne, db_objet table);
+/* The table of a column noted in the current transaction's passes: true with
+** it.  The column exists (no destruction was followed since).  Only for a
+** caller that reads the column at once: a later pass holds no read of it
+** (colonne_table takes what the current pass noted itself). */
+bool colonne_table_notee(const bd_base* base, db_objet colonne, ii* table);
 /* A key member's column, read once by the rules of one member's events in a
 ** pass as colonne_table reads a column's table.  For a member that exists. */
 bool membre_colonne(bd_base* base, const ii* membre, ii* colonne);

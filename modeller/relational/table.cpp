@@ -118,8 +118,13 @@ void trig_longueur(trig_appel* t)
     uint64_t somme = 0;
     ii c{};
     ii_enum e;
+    /* The walk tells each column's table to the column date rule of the later passes. */
+    const uint32_t marque = colonnes_table_marque(base);
     ii_enum_debut(base, &e, 0, &table, T_COLONNES(), &c);
-    while (ii_enum_suivant(&e)) somme += cpt::lire_entier(base, &c, C_LONGUEUR());
+    while (ii_enum_suivant(&e)) {
+        somme += cpt::lire_entier(base, &c, C_LONGUEUR());
+        colonne_table_noter(marque, c.objet, table.objet);
+    }
     ii_enum_fin(&e);
     cpt::ecrire_entier(base, &table, T_LONGUEUR(), uint32_t(std::min<uint64_t>(somme, LONGUEUR_LIGNE_MAX)));
 }
@@ -144,7 +149,9 @@ void trig_date_colonne(trig_appel* t)
 {
     bd_base* base = t->base;
     ii table{};
-    if (cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
+    /* The table as the walk of its columns noted it: the date read below
+    ** is the column's first read of the pass, as the link's would be. */
+    if (colonne_table_notee(base, t->occurrence->objet, &table) || cpt::lien(base, t->occurrence, C_TABLE(), &table)) {
         /* The date as it stands: the event's value would cost the walk the
         ** date before the transaction too, which the rule never looks at. */
         bd_valeur v = ed::lire(base, t->occurrence, C_DATE());

@@ -164,13 +164,36 @@ void lignes_redessiner(bd_base* base, const ii* proprietaire, const meta_attr* c
     for (const ii& l : lignes) placer(f, &l, partie, choix);
 }
 
+/* What libelle_nom_trig compares and follows, looked up when it is
+** registered: it fires only until the run's end removes it, on the concepts
+** and attributes of the meta-model it was registered with, and an import
+** fires it for every direction. */
+struct noms_trig {
+    const meta_comp* direction = nullptr;
+    const meta_comp* connecteur = nullptr;
+    const meta_attr* direction_su = nullptr;
+    const meta_attr* choix_su = nullptr;
+    const meta_attr* d_connecteur = nullptr;
+    const meta_attr* d_extremite = nullptr;
+    const meta_attr* c_lignes = nullptr;
+    const meta_attr* choix_lignes = nullptr;
+} g_noms;
+
+/* The attributes the meta-model may lack: looked up again when asked, which
+** raises as the look-up always did. */
+const meta_attr* ou_chercher(const meta_attr* x, const char* comp, const char* nom) { return x ? x : a(comp, nom); }
+const meta_attr* d_connecteur() { return ou_chercher(g_noms.d_connecteur, "direction", "le_connecteur"); }
+const meta_attr* d_extremite() { return ou_chercher(g_noms.d_extremite, "direction", "extremite"); }
+const meta_attr* c_lignes() { return ou_chercher(g_noms.c_lignes, "connecteur", "les_rg_connecteur"); }
+const meta_attr* choix_lignes() { return ou_chercher(g_noms.choix_lignes, "choix", "les_rg_choix"); }
+
 void direction_lignes(bd_base* base, const ii* direction, const meta_attr* change)
 {
     ii connecteur{};
-    if (!dg::lire_lien(base, direction, a("direction", "le_connecteur"), &connecteur)) return;
+    if (!dg::lire_lien(base, direction, d_connecteur(), &connecteur)) return;
     int partie = PARTIE_NOM_CHANGE |
-                 (dg::lire_bool(base, direction, a("direction", "extremite"), false) ? PARTIE_EXTREMITE : PARTIE_DIRECTION);
-    lignes_redessiner(base, &connecteur, a("connecteur", "les_rg_connecteur"), partie, 0, change);
+                 (dg::lire_bool(base, direction, d_extremite(), false) ? PARTIE_EXTREMITE : PARTIE_DIRECTION);
+    lignes_redessiner(base, &connecteur, c_lignes(), partie, 0, change);
 }
 
 /* The link's value before the transaction. */
@@ -189,27 +212,28 @@ void libelle_nom_trig(trig_appel* t)
     bd_base* base = t->base;
     const meta_comp* c = t->comp;
     const ii* o = t->occurrence;
+    const noms_trig& n = g_noms;
     const bool cree_detruit = t->statut == BD_STATUT_CREE || t->statut == BD_STATUT_DETRUIT;
-    if (c == dg::comp("connecteur")) {
-        if (!cree_detruit) lignes_redessiner(base, o, a("connecteur", "les_rg_connecteur"), PARTIE_NOM_CHANGE | PARTIE_CONNECTEUR, 0, t->attribut);
+    if (c == n.connecteur) {
+        if (!cree_detruit) lignes_redessiner(base, o, c_lignes(), PARTIE_NOM_CHANGE | PARTIE_CONNECTEUR, 0, t->attribut);
         return;
     }
-    const bool direction = c == dg::comp("direction");
-    const meta_attr* su = direction ? a("direction", "le_direction_su") : a("choix", "le_choix_su");
+    const bool direction = c == n.direction;
+    const meta_attr* su = direction ? n.direction_su : n.choix_su;
     if (cree_detruit) {
         ii ancien = lien_avant(base, o, su);
         if (ii_est_nul(&ancien)) return;
         if (direction) direction_lignes(base, &ancien, nullptr);
-        else lignes_redessiner(base, &ancien, a("choix", "les_rg_choix"), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, nullptr);
+        else lignes_redessiner(base, &ancien, choix_lignes(), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, nullptr);
         return;
     }
     if (direction) direction_lignes(base, o, t->attribut);
-    else lignes_redessiner(base, o, a("choix", "les_rg_choix"), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, t->attribut);
+    else lignes_redessiner(base, o, choix_lignes(), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, t->attribut);
     if (t->attribut == su) {
         ii ancien = lien_avant(base, o, su);
         if (ii_est_nul(&ancien)) return;
         if (direction) direction_lignes(base, &ancien, nullptr);
-        else lignes_redessiner(base, &ancien, a("choix", "les_rg_choix"), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, nullptr);
+        else lignes_redessiner(base, &ancien, choix_lignes(), PARTIE_NOM_CHANGE | PARTIE_CHOIX, 1, nullptr);
     }
 }
 
@@ -229,7 +253,11 @@ void triggers_enregistrer()
     hmem h = bd_trig_add(ctx, BD_TRIG_LISTE_COMPS | BD_TRIG_COMP | BD_TRIG_MAJ | BD_TRIG_CREE, &libelle_modifie_trig, -1,
                          libelle);
     if (h) dg::trig_noter(h);
-    const meta_comp* concepts[3] = {dg::comp("direction"), dg::comp("choix"), dg::comp("connecteur")};
+    g_noms = noms_trig{dg::comp("direction"), dg::comp("connecteur"), a("direction", "le_direction_su"),
+                       a("choix", "le_choix_su"), dg::attr_si("direction", "le_connecteur"),
+                       dg::attr_si("direction", "extremite"), dg::attr_si("connecteur", "les_rg_connecteur"),
+                       dg::attr_si("choix", "les_rg_choix")};
+    const meta_comp* concepts[3] = {g_noms.direction, dg::comp("choix"), g_noms.connecteur};
     const meta_attr* attributs[12] = {
         a("connecteur", "nom"), a("connecteur", "nom_code"), a("connecteur", "alias"), a("direction", "nom"),
         a("direction", "nom_code"), a("direction", "alias"), a("direction", "est_temporaire"),

@@ -20,7 +20,9 @@
 
 #include "platform/base/sys_temps.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,7 @@ cpt::ref_attr T_NOM{"table", "nom"},
 
 void defauts_donner(bd_base* base, const ii* d, bool neuve);
 void enfants_deduire(bd_base* base, const ii* d, const ii* o);
+bool paire_laissee_de(bd_base* base, const ii* d, ii* o, ii* connecteur);
 
 /* The opposite direction: through le_direction_src, or the one that points here. */
 bool opposee(bd_base* base, const ii* d, ii* o)
@@ -111,21 +114,45 @@ void trig_destruction(trig_appel* t)
     directions_nommer(base, &etrangere, cn::texte(base, &etrangere, T_NOM()));
 }
 
+/* The pair whose child flags the connectivity rule last deduced in a pass:
+** the opposite it expects next, the direction, and the followed destructions
+** then. */
+struct {
+    passe_derniere opposee;
+    db_objet d = 0;
+    uint64_t destructions = 0;
+} g_deduite;
+
 /* A new direction's minimum and maximum come as two events of one pass;
 ** the rule reads both and writes only the child flags, so the second event
-** finds nothing new (a later change of either is an event of the next pass). */
+** finds nothing new (a later change of either is an event of the next pass).
+** Both flags come from the pair's four cardinalities, which no rule writes,
+** so the opposite's events in the same pass find nothing new either, when
+** the opposite's own opposite is that direction; no rule writes a child
+** flag but this one and the defaults, which give one only while it is null. */
 void trig_connectivite(trig_appel* t)
 {
     static passe_derniere derniere;
     bd_base* base = t->base;
     const ii* d = t->occurrence;
     if (passe_deja_traite(&derniere, base, d->objet) || !evenement_existe(t)) return;
-    ii o{};
-    if (!opposee(base, d, &o)) {
+    ii o{}, connecteur{};
+    const bool laissee = paire_laissee_de(base, d, &o, &connecteur);
+    const uint64_t destructions = destructions_suivies(base);
+    if (laissee && destructions && passe_deja_vu(g_deduite.opposee, base, d->objet) && o.objet == g_deduite.d &&
+        g_deduite.destructions == destructions)
+        return;
+    g_deduite.opposee = passe_derniere{};
+    if (!laissee && !opposee(base, d, &o)) {
         direction_defauts(base, d);
         if (!opposee(base, d, &o)) return;
     }
     enfants_deduire(base, d, &o);
+    if (destructions && destructions_suivies(base) == destructions && o.objet != d->objet) {
+        g_deduite.opposee = passe_derniere{passe_numero(), base, o.objet};
+        g_deduite.d = d->objet;
+        g_deduite.destructions = destructions;
+    }
 }
 
 void trig_non_cle(trig_appel* t)
@@ -134,13 +161,14 @@ void trig_non_cle(trig_appel* t)
     const ii* d = t->occurrence;
     if (!evenement_existe(t)) return;
     ii o{}, connecteur{};
-    if (!opposee(base, d, &o)) return;
+    const bool laissee = paire_laissee_de(base, d, &o, &connecteur);
+    if (!laissee && !opposee(base, d, &o)) return;
     bool nul = false;
     const uint32_t v = cn::entier(base, d, D_EST_NON_CLE(), &nul);
     if (nul) cpt::ecrire_nul(base, &o, D_EST_NON_CLE());
     else cpt::ecrire_entier(base, &o, D_EST_NON_CLE(), v);
     const bool oui = !nul && v;
-    cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur);
+    if (!laissee) cn::lien(base, d, D_LE_CONNECTEUR(), &connecteur);
     /* A new connector has neither symbols nor column links yet: counting
     ** them costs a third of gathering them. */
     auto aucun = [&](const meta_attr* a) {
@@ -336,6 +364,31 @@ struct paire_laissee {
     ii o_source{}, d_connecteur{}, o_connecteur{};
 } g_paire;
 
+/* The opposite and the connector of each direction as defauts_donner left
+** them in the current transaction's passes, by the direction's handle.  That
+** rule only completes these links, never changes one in place, and no other
+** rule writes them while the passes run. */
+struct paire_notee {
+    db_objet o = 0;
+    db_objet connecteur = 0;
+    uint32_t marque = 0;
+};
+notes_transaction<paire_notee, false> g_paires;
+
+/* The opposite and the connector of `d` as defauts_donner left them in this
+** transaction's passes: true with them.  The rules that take them from here
+** read `d` next, so its first read in a pass stays where it was. */
+bool paire_laissee_de(bd_base* base, const ii* d, ii* o, ii* connecteur)
+{
+    const paire_notee* e = ii_est_nul(d) ? nullptr : g_paires.trouver(base, d->objet, false);
+    if (!e) return false;
+    *o = ii{};
+    ii_poser(o, e->o);
+    *connecteur = ii{};
+    ii_poser(connecteur, e->connecteur);
+    return true;
+}
+
 /* `neuve`: the direction is new and the pass the first, so its defaults are
 ** mostly still to write; in a later pass the rule finds them all in place. */
 void defauts_donner(bd_base* base, const ii* d, bool neuve)
@@ -421,6 +474,7 @@ void defauts_donner(bd_base* base, const ii* d, bool neuve)
         g_paire.o_source = a_retour ? retour : *d;
         g_paire.d_connecteur = connecteur;
         g_paire.o_connecteur = autre;
+        g_paires.noter(g_paires.courante(base), d->objet, paire_notee{o.objet, connecteur.objet});
     }
     /* Nothing above moves this direction to another table. */
     numero_defaut(base, d, table_lue ? &table : nullptr);

@@ -174,6 +174,38 @@ TEST(TableTriggers, AColumnsDateDatesItsTable)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The passes of one transaction keep each column's table as the walk of
+** its table's columns found it; a column moved in a later transaction and
+** dated with it dates the table it has now, not the one found before. */
+TEST(TableTriggers, AColumnMovedAndDatedDatesItsNewTable)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t{}, u{}, c{};
+        transaction([&] {
+            t = ajouter("table", "le_repres_velq", m.schema, "T");
+            u = ajouter("table", "le_repres_velq", m.schema, "U");
+            c = colonne_de(m, t, "C", 7);
+            colonne_de(m, u, "D", 3);
+        });
+        const uint32_t jour = today_to_pkdate(ctx());
+        transaction([&] { ecrire(c, "colonne", "date_modif", jour - 7); });
+        EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
+        const std::string avant = lire_texte(u, attr("table", "date_modif"));
+        transaction([&] {
+            lier(c, attr("colonne", "le_table"), u);
+            ecrire(c, "colonne", "sequence", 20);
+            ecrire(c, "colonne", "date_modif", jour - 9);
+        });
+        EXPECT_EQ(lire_texte(u, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
+        EXPECT_NE(lire_texte(u, attr("table", "date_modif")), avant);
+        EXPECT_NE(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")))
+            << "the former table keeps its date";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* The flags of a new table default to false, those kept as identifiers to "0";
 ** what the creating transaction gave stays. */
 TEST(TableTriggers, NewTableFlagsTakeTheirDefaults)
