@@ -313,6 +313,14 @@ struct memo_lien {
         if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, occ->objet};
         return trouve;
     }
+
+    /* The link of `objet` found elsewhere in this pass: `l`. */
+    void poser(bd_base* base, db_objet objet, const ii& l)
+    {
+        if (const uint64_t passe = passe_numero()) derniere = passe_derniere{passe, base, objet};
+        lu = l;
+        trouve = true;
+    }
 };
 
 void superview_defauts(bd_base* base, const ii* colonne)
@@ -640,16 +648,11 @@ bool colonne_table_notee(const bd_base* base, db_objet colonne, ii* table)
 bool colonne_table(bd_base* base, const ii* colonne, ii* table)
 {
     static memo_lien memo;
-    if (passe_deja_vu(memo.derniere, base, colonne->objet)) {
-        *table = memo.lu;
-        return memo.trouve;
-    }
     /* A column the walk of its table's columns met in this pass: the walk
     ** read it there, so the link's read would find it read already. */
-    if (!ii_est_nul(colonne) && table_notee_de(base, colonne->objet, true, table)) {
-        memo.derniere = passe_derniere{passe_numero(), base, colonne->objet};
-        memo.lu = *table;
-        memo.trouve = true;
+    if (!passe_deja_vu(memo.derniere, base, colonne->objet) && !ii_est_nul(colonne) &&
+        table_notee_de(base, colonne->objet, true, table)) {
+        memo.poser(base, colonne->objet, *table);
         return true;
     }
     return memo.lire(base, colonne, C_TABLE, table);

@@ -233,6 +233,14 @@ bool bd_est_niveau(bd_base* base, db_objet objet, const meta_comp* destination);
 ** database keeps the record. */
 void bd_charger_noter(bd_base* base, db_objet objet, const meta_attr* a);
 bool bd_charger_donnees(bd_base* base, db_objet objet, std::vector<uint32_t>* slots);
-/* Compares a stored value with a new one by the rules of writes: true when equal. */
-bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
-                       const void* b);
+/* Compares two values, neither null, by the rules of writes: true when equal. */
+bool bd_valeurs_egales_non_nulles(contexte_module* ctx, const meta_type* type, const void* a, const void* b);
+/* Compares a stored value with a new one by the rules of writes: true when
+** equal.  The null cases answer inline: most defaults are written over a null. */
+inline bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
+                              const void* b)
+{
+    if (nul_a != nul_b) return false;
+    if (nul_a) return true;
+    return bd_valeurs_egales_non_nulles(ctx, type, a, b);
+}

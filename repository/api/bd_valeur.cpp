@@ -7,7 +7,7 @@
 ** type's fields, calling a type's own procedure only where it has one.
 **
 ** Interface (bd.h):  bd_compare, bd_bd_like, bd_bd_dupl, bd_new_from_old, bd_mem_incr_decr
-** Interface (bd_occ_int.h):  bd_type_parties, bd_valeur_refs, bd_valeurs_egales
+** Interface (bd_occ_int.h):  bd_type_parties, bd_valeur_refs, bd_valeurs_egales_non_nulles
 ** Calls:  meta_module (procedures), platform/base (mm)
 */
 #include "repository/api/bd_occ_int.h"
@@ -150,11 +150,8 @@ void bd_valeur_refs(contexte_module* ctx, const meta_type* type, void* octets, i
             bd_valeur_refs(ctx, p->pmtype, static_cast<uint8_t*>(octets) + decalage(p, parties[0]), sens);
 }
 
-bool bd_valeurs_egales(contexte_module* ctx, const meta_type* type, bool nul_a, const void* a, bool nul_b,
-                       const void* b)
+bool bd_valeurs_egales_non_nulles(contexte_module* ctx, const meta_type* type, const void* a, const void* b)
 {
-    if (nul_a != nul_b) return false;
-    if (nul_a) return true;
     return egales(ctx, type, a, b);
 }
 

@@ -200,10 +200,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         }
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
-    /* A value against none (a default written over a null) is a change
-    ** without the comparison's call: bd_valeurs_egales's own first answer. */
-    if ((si_nul && ancien) ||
-        (ancien != nul && (nul || bd_valeurs_egales(ctx, v->type, false, bd_val_ancien(v), false, bd_val(v))))) {
+    if ((si_nul && ancien) || bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
         v->flags &= ~BD_VAL_CHANGE;
         /* Nothing takes the value over. */
         if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);

@@ -141,12 +141,7 @@ void rev_ligne_poser(contexte_module* ctx, rev_ligne* l, int32_t champ, const ch
         assurer(ctx, l, size_t(l->utilise) + n + 1);
         bloc = l->adresse;
     }
-    std::memcpy(bloc + l->utilise, texte, n);
-    bloc[l->utilise + n] = 0;
-    s.position = l->utilise;
-    s.longueur = uint32_t(total);
-    l->utilise += uint32_t(n + 1);
-    ecrire_slot(bloc, champ, s);
+    rev_ligne_au_bout(l, bloc, champ, s, texte, n, total);
 }
 
 const char* rev_ligne_valeur(contexte_module* ctx, const rev_ligne* l, int32_t champ, size_t* n)

@@ -8,7 +8,7 @@
 ** puts there are short ones that go at the end of the row block: those are
 ** put inline too.
 **
-** Interface:  rev_ligne_slot, rev_ligne_lire, rev_ligne_mettre
+** Interface:  rev_ligne_slot, rev_ligne_lire, rev_ligne_mettre, rev_ligne_au_bout
 */
 #pragma once
 
@@ -59,6 +59,20 @@ inline const char* rev_ligne_lire(contexte_module* ctx, const rev_ligne* l, int3
     return bloc + s.position;
 }
 
+/* Puts `n` bytes of `texte` (`total`: the field's whole length) at the end
+** of the row block `bloc`, which has room for them and their terminator,
+** and points the field's slot `s` at them. */
+inline void rev_ligne_au_bout(rev_ligne* l, char* bloc, int32_t champ, rev_ligne_slot s, const char* texte, size_t n,
+                              size_t total)
+{
+    std::memcpy(bloc + l->utilise, texte, n);
+    bloc[l->utilise + n] = 0;
+    s.position = l->utilise;
+    s.longueur = uint32_t(total);
+    l->utilise += uint32_t(n + 1);
+    std::memcpy(bloc + size_t(champ) * sizeof(rev_ligne_slot), &s, sizeof s);
+}
+
 /* rev_ligne_poser: a short value that replaces one without a block of its
 ** own goes at the end of the row block here when it fits, any other
 ** through rev_ligne_poser. */
@@ -66,14 +80,9 @@ inline void rev_ligne_mettre(contexte_module* ctx, rev_ligne* l, int32_t champ, 
 {
     char* bloc = l->adresse;
     if (!ajouter && bloc && n < REV_LIGNE_PAS && size_t(l->utilise) + n + 1 <= l->capacite) {
-        rev_ligne_slot s = rev_ligne_slot_lire(ctx, l, bloc, champ);
+        const rev_ligne_slot s = rev_ligne_slot_lire(ctx, l, bloc, champ);
         if (!s.separe) {
-            std::memcpy(bloc + l->utilise, texte, n);
-            bloc[l->utilise + n] = 0;
-            s.position = l->utilise;
-            s.longueur = uint32_t(n);
-            l->utilise += uint32_t(n + 1);
-            std::memcpy(bloc + size_t(champ) * sizeof(rev_ligne_slot), &s, sizeof s);
+            rev_ligne_au_bout(l, bloc, champ, s, texte, n, n);
             return;
         }
     }

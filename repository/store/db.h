@@ -365,6 +365,23 @@ inline db_objet db_obj_record(db_contexte* ctx, db_objet o)
     }
     return db_objet(db_obj_get_rel(ctx, o, 3));
 }
+/* The identity obj's links hold (db_obj_get_rel code 4): every creation
+** and link write asks it.  Its common cases inline, as that call answers
+** them; the rest, errors included, goes the whole way. */
+inline db_objet db_obj_identite(db_contexte* ctx, db_objet o)
+{
+    const mo_tas* tas = ctx->tas;
+    if (mo_est_vivant(tas, o)) {
+        const mo_bloc* b = mo_entree(tas, o);
+        if (const db_pfns* t = db_tables[b->user]) {
+            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+            if (!f && !(t->flags & DB_PF_LEGER)) return o;
+            const auto* d = static_cast<const db_corps_dob*>(b->data);
+            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
+        }
+    }
+    return db_objet(db_obj_get_rel(ctx, o, 4));
+}
 inline db_objet db_obj_classe(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
@@ -471,15 +488,20 @@ struct db_vue_memo {
 };
 extern db_vue_memo db_vue_derniere;
 bool db_obj_voir_lent(db_contexte* ctx, db_objet obj, db_obj_vue* v);
+/* Whether db_obj_voir answers for `obj` from the view it keeps. */
+inline bool db_vue_retenue(db_contexte* ctx, db_objet obj)
+{
+    const db_vue_memo& m = db_vue_derniere;
+    return m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
+}
 /* true when `obj` is alive to the current transaction and its reads need
 ** neither a version walk nor a new read lock: a plain object, or the
 ** current transaction's own version, or a version it sees and holds the
 ** lock of already.  false: the caller goes db_slot_get's whole way. */
 inline bool db_obj_voir(db_contexte* ctx, db_objet obj, db_obj_vue* v)
 {
-    const db_vue_memo& m = db_vue_derniere;
-    if (m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante) {
-        *v = m.v;
+    if (db_vue_retenue(ctx, obj)) {
+        *v = db_vue_derniere.v;
         return true;
     }
     return db_obj_voir_lent(ctx, obj, v);

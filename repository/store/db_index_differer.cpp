@@ -45,6 +45,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -272,7 +273,8 @@ struct cle_index {
         return k;
     }
 };
-using cles_index = std::unordered_map<db_objet, std::unique_ptr<cle_index>>;
+/* A map's entries stay where they are made: a key's comparisons may name its parts. */
+using cles_index = std::unordered_map<db_objet, cle_index>;
 
 /* Sorts one collection as its arrivals, one at a time, would have.  `cles`,
 ** when given, keeps each index's key for the pass. */
@@ -317,16 +319,13 @@ void regler(db_contexte* ctx, differe& x, brouillon& br, cles_index* cles)
     std::vector<membre>& m = br.m;
     m.clear();
     for (uint32_t i = n; i-- > 0;) m.push_back({arrivees[i], i, uint32_t(m.size()), 0});
-    std::unique_ptr<cle_index> propre;
+    std::optional<cle_index> propre;
     cle_index* ci = nullptr;
     if (cles) {
-        std::unique_ptr<cle_index>& r = (*cles)[d.index];
-        if (!r) r = std::make_unique<cle_index>(ctx, d.index);
-        ci = r.get();
+        ci = &cles->try_emplace(d.index, ctx, d.index).first->second;
         ci->c.copies.clear();
     } else {
-        propre = std::make_unique<cle_index>(ctx, d.index);
-        ci = propre.get();
+        ci = &propre.emplace(ctx, d.index);
     }
     const db_cle& k = ci->k;
     comparaisons& c = ci->c;

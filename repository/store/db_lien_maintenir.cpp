@@ -43,24 +43,6 @@ bool absent(db_contexte* ctx, db_objet o, bool non_charge_compte)
     return !v || db_dob(ctx, v)->status == DB_DOB_DETRUIT || !db_dob(ctx, v)->hlob;
 }
 
-/* The identity obj's links hold (db_obj_get_rel code 4), its common cases
-** inline as that call answers them: every link write asks it of the object
-** written.  The rest, errors included, goes the whole way. */
-[[gnu::always_inline]] inline db_objet identite_de(db_contexte* ctx, db_objet obj)
-{
-    const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, obj)) {
-        const mo_bloc* b = mo_entree(tas, obj);
-        if (const db_pfns* t = db_tables[b->user]) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f && !(t->flags & DB_PF_LEGER)) return obj;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
-        }
-    }
-    return db_objet(db_obj_get_rel(ctx, obj, 4));
-}
-
 db_objet valeur(db_contexte* ctx, db_objet slot, db_objet obj)
 {
     db_objet v = 0;
@@ -148,13 +130,6 @@ void slots_pour(db_contexte* ctx, db_objet d, db_objet classe, std::vector<db_ob
         if (db_class_is_a(ctx, classe, db_rec<db_corps_slot>(ctx, s)->hclass)) r->push_back(s);
 }
 
-/* Whether db_obj_voir answers for obj from the view it keeps. */
-bool vue_retenue(db_contexte* ctx, db_objet obj)
-{
-    const db_vue_memo& m = db_vue_derniere;
-    return m.obj == obj && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante;
-}
-
 /* A link added while a load defers its indexes: the other end and its
 ** slots found once per {end, partner class} instead of once per write.  The answer depends on the
 ** class alone when E has one end opposite that is not ambiguous; otherwise
@@ -211,7 +186,7 @@ bool maintenir_par_plan(db_contexte* ctx, db_objet identite, db_objet e, db_obje
             vu = false;
             continue;
         }
-        if (!vu && (plusieurs || vue_retenue(ctx, p))) vu = db_obj_voir(ctx, p, &vue);
+        if (!vu && (plusieurs || db_vue_retenue(ctx, p))) vu = db_obj_voir(ctx, p, &vue);
         if (!vu) {
             membre_ajouter_direct(ctx, plan->slots[i], plan->index[i], p, &identite, &plan->genres[i]);
             continue;
@@ -232,7 +207,7 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
         if (bout_(ctx, e)->status & DB_LS_PARENT) return;
         if (db_est_delta(ctx, p) && absent(ctx, p, true)) return;
     }
-    db_objet identite = identite_de(ctx, obj);
+    db_objet identite = db_obj_identite(ctx, obj);
     /* An addition cascades nothing: to many, it needs only the slots. */
     if (ajout && maintenir_par_plan(ctx, identite, e, p)) return;
     db_objet d = db_lien_trouver(ctx, identite, e, p);
@@ -455,7 +430,7 @@ DB_HANDLER(db_slln_put)
     db_index_differe_regler(ctx, coll);
     if (!(statut_trans(ctx) & DB_TS_CHARGEMENT)) {
         db_objet e = lien_du_slot(ctx, obj);
-        db_objet identite = db_objet(db_obj_get_rel(ctx, o, 4));
+        db_objet identite = db_obj_identite(ctx, o);
         db_objet dest = e ? bout_(ctx, e)->hlink_dest : 0;
         std::vector<db_objet> membres;
         if (!db_est_delta(ctx, coll) || db_dob_charge(db_dob(ctx, coll))) db_vec_elements(ctx, coll, &membres);

@@ -206,6 +206,9 @@ DB_HANDLER(db_pbvec_splice);
 ** the caller has read: a collection growing one member at a time, without
 ** the argument array and the general checks (same effect, same blocks). */
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
+/* db_pbvec_ajouter after its one-member try, for a caller that made the
+** try itself (pbv_ajouter_un) and found it must go further. */
+uint32_t db_pbvec_ajouter_general(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n);
 /* The page of pbv_ajouter_un resized for its one more element, then the
 ** element appended: what the append within a page does when the block
 ** must change size (one collection in five of a load grows its page so),

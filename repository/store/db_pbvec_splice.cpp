@@ -7,7 +7,7 @@
 ** the longest stretch that crosses no page boundary on either side, so that
 ** a splice at the front of a million elements is a few thousand memmoves.
 **
-** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice, db_pbvec_ajouter
+** Interface (db_pbvec_int.h):  db_pbvec_lire, db_pbvec_splice, db_pbvec_ajouter, db_pbvec_ajouter_general
 ** Raises:  RAM 240 when the count would pass PBV_NB_MAX; the heap's memory
 **          error when pages cannot be had (the vector is then as before).
 */
@@ -44,6 +44,23 @@ void deplacer_vers_le_haut(const pbv_geo& g, uint32_t src, uint32_t dst, uint32_
     }
 }
 
+/* The last page, `page`, whose elements begin at `debut` and hold `dans`,
+** takes `n` elements of `tampon` (zeros when null) after them: its block
+** resized first when `retailler` (as pbv_bloc_page decides), its header and
+** the vector's count written. */
+[[gnu::always_inline]] inline void page_prendre(const pbv_arbre& a, bool retailler, db_objet page, uint32_t debut,
+                                                uint32_t dans, const void* tampon, uint32_t n)
+{
+    if (retailler) pbv_bloc_page(a, page, dans + n);
+    /* Read after the resize: the block may have moved. */
+    char* d = static_cast<char*>(mo_data(a.tas, page));
+    db_ecrire32(d, 0, db_vec_entete(dans + n, a.masque, a.w));
+    char* dst = d + debut + size_t(dans) * a.w;
+    if (tampon) std::memcpy(dst, tampon, size_t(n) * a.w);
+    else std::memset(dst, 0, size_t(n) * a.w);
+    db_brut<db_corps_pbvec>(a.ctx, a.racine)->nb += n;
+}
+
 /* Appends within the last page: the page takes the elements and the counts
 ** change, which is all a resize by the general path would do there (no page
 ** made, no level added or taken away), without its walk of the whole last
@@ -62,13 +79,8 @@ bool ajouter_dans_la_page(db_contexte* ctx, db_objet obj, const pbv_geo& g, cons
     uint32_t masque = pbv_masque(db_brut<db_corps_pbvec>(ctx, obj)->flags2);
     uint64_t besoin = pbv_capacite(dans + n, masque);
     uint64_t actuel = (mo_taille(g.tas, page) - debut_page) / g.w;
-    if (pbv_page_a_retailler(besoin, actuel, masque))
-        pbv_bloc_page(pbv_arbre{ctx, g.tas, obj, g.lg_racine, g.k, g.w, masque, 4}, page, dans + n);
-    db_ecrire32(mo_data(g.tas, page), 0, db_vec_entete(dans + n, masque, g.w));
-    char* dst = static_cast<char*>(mo_data(g.tas, page)) + debut_page + size_t(dans) * g.w;
-    if (tampon) std::memcpy(dst, tampon, size_t(n) * g.w);
-    else std::memset(dst, 0, size_t(n) * g.w);
-    db_brut<db_corps_pbvec>(ctx, obj)->nb = g.nb + n;
+    page_prendre(pbv_arbre{ctx, g.tas, obj, g.lg_racine, g.k, g.w, masque, 4},
+                 pbv_page_a_retailler(besoin, actuel, masque), page, debut_page, dans, tampon, n);
     return true;
 }
 
@@ -158,19 +170,19 @@ DB_HANDLER(db_pbvec_splice)
 void pbv_ajouter_un_retailler(db_contexte* ctx, db_objet obj, const db_pfns* t, db_objet page, uint32_t debut,
                               uint32_t dans, const void* tampon)
 {
-    const uint32_t f2 = db_brut<db_corps_pbvec>(ctx, obj)->flags2, masque = pbv_masque(f2);
-    pbv_bloc_page(pbv_arbre{ctx, ctx->tas, obj, t->longueur, pbv_k(f2), 4, masque, 4}, page, dans + 1);
-    /* Read again: the block may have moved. */
-    char* d = static_cast<char*>(mo_data(ctx->tas, page));
-    db_ecrire32(d, 0, db_vec_entete(dans + 1, masque, 4));
-    if (tampon) std::memcpy(d + debut + size_t(dans) * 4, tampon, 4);
-    else std::memset(d + debut + size_t(dans) * 4, 0, 4);
-    ++db_brut<db_corps_pbvec>(ctx, obj)->nb;
+    const uint32_t f2 = db_brut<db_corps_pbvec>(ctx, obj)->flags2;
+    page_prendre(pbv_arbre{ctx, ctx->tas, obj, t->longueur, pbv_k(f2), 4, pbv_masque(f2), 4}, true, page, debut, dans,
+                 tampon, 1);
 }
 
 uint32_t db_pbvec_ajouter(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
 {
     if (n == 1 && pbv_ajouter_un(ctx, obj, t, tampon)) return 4;
+    return db_pbvec_ajouter_general(ctx, obj, t, tampon, n);
+}
+
+uint32_t db_pbvec_ajouter_general(db_contexte* ctx, db_objet obj, const db_pfns* t, const void* tampon, uint32_t n)
+{
     pbv_geo g = pbv_geo_lire(ctx, obj, t);
     /* Past the largest count the general path raises its error. */
     if (uint64_t(g.nb) + n <= PBV_NB_MAX && ajouter_dans_la_page(ctx, obj, g, static_cast<const char*>(tampon), n))

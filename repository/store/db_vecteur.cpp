@@ -323,10 +323,9 @@ uint32_t db_vec_ajouter(db_contexte* ctx, db_objet vec, const void* tampon, uint
     db_objet valeur = valeur_propre(ctx, vec, &tv);
     if (valeur && tv->pfn[DB_PFN_SPLICE] == db_pbvec_splice && tv->pfn[DB_PFN_NB] == db_pbvec_nb) {
         /* The one-member case inline here (17 M fewer instructions in a
-        ** 2,000-table reverse than through the call); when its page is full
-        ** db_pbvec_ajouter tries it again before the general append. */
+        ** 2,000-table reverse than through the call). */
         if (nb == 1 && pbv_ajouter_un(ctx, valeur, tv, tampon)) return 4;
-        return db_pbvec_ajouter(ctx, valeur, tv, tampon, nb);
+        return db_pbvec_ajouter_general(ctx, valeur, tv, tampon, nb);
     }
     return db_vec_splice(ctx, vec, DB_FIN, 0, tampon, nb);
 }

@@ -905,6 +905,18 @@ void mo_free(mo_tas* t, uint32_t id)
     liberer(t, id);
 }
 
+namespace {
+
+/* Entries `a` and `b` exchange their contents and their virtual words; the
+** caller forgets the back links of whichever handle may have some. */
+inline void entrees_echanger(mo_tas* t, uint32_t a, uint32_t b)
+{
+    std::swap(*mo_entree(t, a), *mo_entree(t, b)); ++db_generation;
+    std::swap(t->virtuelles[a >> t->nb_bits][a & t->mask], t->virtuelles[b >> t->nb_bits][b & t->mask]);
+}
+
+} // namespace
+
 uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
 {
     /* Before anything is taken: a dead entry's words are a free-stack link. */
@@ -928,8 +940,7 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
     ** went with the data, so where `id` stands is forgotten.  `n` is made
     ** just now: no back link names it (a handle's are all cleared when it
     ** is freed, and this free keeps that true). */
-    std::swap(*e, *en); ++db_generation;
-    std::swap(t->virtuelles[id >> t->nb_bits][id & t->mask], t->virtuelles[n >> t->nb_bits][n & t->mask]);
+    entrees_echanger(t, id, n);
     precedents_oublier(t, id);
     liberer(t, n);
     return id;
@@ -950,8 +961,7 @@ uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 
 void mo_echanger(mo_tas* t, uint32_t a, uint32_t b)
 {
-    std::swap(*mo_entree(t, a), *mo_entree(t, b)); ++db_generation;
-    std::swap(t->virtuelles[a >> t->nb_bits][a & t->mask], t->virtuelles[b >> t->nb_bits][b & t->mask]);
+    entrees_echanger(t, a, b);
     /* The cells went with the data: where either handle stands is unknown now. */
     precedents_oublier(t, a);
     precedents_oublier(t, b);
