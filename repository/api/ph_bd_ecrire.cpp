@@ -200,7 +200,10 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         }
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
-    if ((si_nul && ancien) || bd_valeurs_egales(ctx, v->type, !ancien, bd_val_ancien(v), nul, bd_val(v))) {
+    /* bd_valeurs_egales with its null cases answered before the values'
+    ** addresses are worked out: most writes are defaults over a null. */
+    if ((si_nul && ancien) ||
+        (ancien != nul && (nul || bd_valeurs_egales_non_nulles(ctx, v->type, bd_val_ancien(v), bd_val(v))))) {
         v->flags &= ~BD_VAL_CHANGE;
         /* Nothing takes the value over. */
         if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);

@@ -621,14 +621,8 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
             l.pliee = pliee;
         }
     }
-    /* The key's text, made once for the index's find and the erase after a creation. */
+    /* The key's text when the index is asked, for the erase after a creation too. */
     std::string cle;
-    bool cle_faite = false;
-    auto texte_de_cle = [&]() -> const std::string& {
-        if (!cle_faite) cle = cle_texte(e, c, vals, proprietaire, profondeur);
-        cle_faite = true;
-        return cle;
-    };
     rev_membres* membres = membres_demandes ? membres_avances : plie ? membres_de(e, c, proprietaire, true) : nullptr;
     bool trouve;
     if (membres) {
@@ -637,7 +631,8 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
         if (trouve) ii_poser(sortie, membre);
     } else {
         convertir_differe();
-        trouve = chercher(e, c, proprietaire, cles.begin(), texte_de_cle(), sortie);
+        cle = cle_texte(e, c, vals, proprietaire, profondeur);
+        trouve = chercher(e, c, proprietaire, cles.begin(), cle, sortie);
     }
     if (trouve) {
         if (!seulement_crees || bd_log_get_statut(db, sortie) == BD_STATUT_CREE) {
@@ -651,7 +646,7 @@ int trouver(rev_etat& e, const meta_comp* comp, bool creer, ii* sortie, int prof
     if (!creer) return 0;
     convertir_differe();
     /* The new occurrence is the newest of its key: the next find asks the index. */
-    e.trouvees.erase(texte_de_cle());
+    e.trouvees.erase(membres ? cle_texte(e, c, vals, proprietaire, profondeur) : cle);
     ii p = rev_proprietaire(e, comp);
     /* When the owner link is the key's own (a table under its schema), the
     ** creation leaves it to be written after the key's values, as the other

@@ -45,7 +45,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -273,8 +272,7 @@ struct cle_index {
         return k;
     }
 };
-/* A map's entries stay where they are made: a key's comparisons may name its parts. */
-using cles_index = std::unordered_map<db_objet, cle_index>;
+using cles_index = std::unordered_map<db_objet, std::unique_ptr<cle_index>>;
 
 /* Sorts one collection as its arrivals, one at a time, would have.  `cles`,
 ** when given, keeps each index's key for the pass. */
@@ -319,13 +317,16 @@ void regler(db_contexte* ctx, differe& x, brouillon& br, cles_index* cles)
     std::vector<membre>& m = br.m;
     m.clear();
     for (uint32_t i = n; i-- > 0;) m.push_back({arrivees[i], i, uint32_t(m.size()), 0});
-    std::optional<cle_index> propre;
+    std::unique_ptr<cle_index> propre;
     cle_index* ci = nullptr;
     if (cles) {
-        ci = &cles->try_emplace(d.index, ctx, d.index).first->second;
+        std::unique_ptr<cle_index>& r = (*cles)[d.index];
+        if (!r) r = std::make_unique<cle_index>(ctx, d.index);
+        ci = r.get();
         ci->c.copies.clear();
     } else {
-        ci = &propre.emplace(ctx, d.index);
+        propre = std::make_unique<cle_index>(ctx, d.index);
+        ci = propre.get();
     }
     const db_cle& k = ci->k;
     comparaisons& c = ci->c;

@@ -51,14 +51,19 @@ void deplacer_vers_le_haut(const pbv_geo& g, uint32_t src, uint32_t dst, uint32_
 [[gnu::always_inline]] inline void page_prendre(const pbv_arbre& a, bool retailler, db_objet page, uint32_t debut,
                                                 uint32_t dans, const void* tampon, uint32_t n)
 {
+    /* Taken before the resize's call, which could change `a` for all the
+    ** compiler knows: an element's width known here makes its copy a move. */
+    db_contexte* const ctx = a.ctx;
+    const db_objet obj = a.racine;
+    const uint32_t w = a.w, masque = a.masque;
     if (retailler) pbv_bloc_page(a, page, dans + n);
     /* Read after the resize: the block may have moved. */
-    char* d = static_cast<char*>(mo_data(a.tas, page));
-    db_ecrire32(d, 0, db_vec_entete(dans + n, a.masque, a.w));
-    char* dst = d + debut + size_t(dans) * a.w;
-    if (tampon) std::memcpy(dst, tampon, size_t(n) * a.w);
-    else std::memset(dst, 0, size_t(n) * a.w);
-    db_brut<db_corps_pbvec>(a.ctx, a.racine)->nb += n;
+    char* d = static_cast<char*>(mo_data(ctx->tas, page));
+    db_ecrire32(d, 0, db_vec_entete(dans + n, masque, w));
+    char* dst = d + debut + size_t(dans) * w;
+    if (tampon) std::memcpy(dst, tampon, size_t(n) * w);
+    else std::memset(dst, 0, size_t(n) * w);
+    db_brut<db_corps_pbvec>(ctx, obj)->nb += n;
 }
 
 /* Appends within the last page: the page takes the elements and the counts
