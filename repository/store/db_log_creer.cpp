@@ -232,9 +232,12 @@ void db_log_construire(db_contexte* ctx)
     {
         memo_portee memo(ctx);
         mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
+        const bool devancer = mo_devancer_utile(ctx->tas);
         for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
-            eclaireur.avancer(v);
-            db_versions_devancer(ctx, eclaireur);
+            if (devancer) {
+                eclaireur.avancer(v);
+                db_versions_devancer(ctx, eclaireur);
+            }
             db_objet tete = db_dob(ctx, v)->hvob;
             db_objet chunk = db_obj_get_chunk(ctx, tete);
             chunk_noter(&tous, chunk);

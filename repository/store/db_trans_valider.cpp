@@ -87,9 +87,12 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
             /* The records' list: the schema versions fold after it. */
             db_version_pli(off == listes[0]);
             mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
+            const bool devancer = mo_devancer_utile(ctx->tas);
             while (db_objet v = tete_liste(ctx, t, off)) {
-                eclaireur.avancer(v);
-                db_versions_devancer(ctx, eclaireur);
+                if (devancer) {
+                    eclaireur.avancer(v);
+                    db_versions_devancer(ctx, eclaireur);
+                }
                 /* Its lock goes while the object is at hand: an undo of a
                 ** large model reads every object it then writes, and the
                 ** walk of the locks after the fold would meet each cold
