@@ -115,8 +115,9 @@ DB_HANDLER(db_trans_revert_h)
         ctx->reutiliser = 0;
         if (o != e.objet) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a deleted object could not come back under its handle");
     }
+    const bool devance = mo_devancer_utile(ctx->tas);
     for (size_t i = 0; i < entrees.size(); ++i) {
-        devancer(ctx, entrees, i);
+        if (devance) devancer(ctx, entrees, i);
         auto& e = entrees[i];
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;

@@ -158,10 +158,6 @@ char* place_prendre(mo_tas* t, uint32_t r)
         char* p = c.libres.back();
         c.libres.pop_back();
         t->places->octets_libres -= r;
-        /* The place the next request of this size gets: its lines are
-        ** written then (a copied record, a new version), and freed places
-        ** lie anywhere in the heap. */
-        if (!c.libres.empty()) mo_prefetch_octets<1>(c.libres.back(), std::min(r, 256u));
         return p;
     } catch (const std::bad_alloc&) {
     }
@@ -949,8 +945,6 @@ uint32_t mo_realloc(mo_tas* t, uint32_t id, size_t taille, int zero)
 uint32_t mo_dupliquer(mo_tas* t, uint32_t id)
 {
     uint32_t taille = mo_taille(t, id);
-    /* The source's lines come in while the copy's block is found. */
-    mo_prefetch_octets(mo_data(t, id), taille);
     uint32_t n = mo_alloc(t, taille, 0);
     mo_bloc* e = mo_entree(t, id);
     mo_bloc* en = mo_entree(t, n);

@@ -262,10 +262,22 @@ inline int mo_est_vivant(const mo_tas* tas, uint32_t id)
 ** fetch of an entry, or of a block's lines, while the walk works on the
 ** object at hand, and changes nothing.  A handle that names no allocated
 ** block is passed over (prefetches never fault).  mo_prefetch_data reads
-** the entry: a mo_prefetch_entree a step earlier keeps that read warm. */
+** the entry: a mo_prefetch_entree a step earlier keeps that read warm.
+** Each ends on an empty volatile statement: without an effect GCC takes a
+** function that only prefetches (and any built on it, as the walks' own) for
+** pure, and drops every call whose result is unused, that is, all of them. */
 inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
 {
     if (id && (id >> tas->nb_bits) < tas->nb_sub_cur) __builtin_prefetch(mo_entree(tas, id));
+    __asm__ __volatile__("");
+}
+/* Whether the walks over many objects (the fold, the log's build and
+** revert) should send hints ahead: a heap the caches keep most of is met
+** warm, and a hint then costs its instructions for nothing; a heap of
+** 20,000 tables meets every object cold. */
+inline bool mo_devancer_utile(const mo_tas* tas)
+{
+    return uint64_t(tas->tot_chunk) * tas->chunk_len + tas->nb_bytes_gros >= (uint64_t(64) << 20);
 }
 /* `ecriture`: the lines are about to be written. */
 template <int ecriture = 0>
@@ -274,6 +286,7 @@ inline void mo_prefetch_octets(const void* data, uint32_t octets)
     uintptr_t p = reinterpret_cast<uintptr_t>(data) & ~uintptr_t(63);
     uintptr_t fin = reinterpret_cast<uintptr_t>(data) + octets;
     for (; p < fin; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p), ecriture);
+    __asm__ __volatile__("");
 }
 /* At most `octets` from the start of the block. */
 inline void mo_prefetch_data(const mo_tas* tas, uint32_t id, uint32_t octets)
