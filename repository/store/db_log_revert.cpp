@@ -63,24 +63,6 @@ void valeurs(db_contexte* ctx, const std::string& flux, size_t pos, F fn)
     }
 }
 
-/* The entries ahead come towards the cache in stages, each reading only
-** what the one before brought: an object's entry, its version, the
-** record's entry, the record (copied into the new version).  An undo of a
-** large model meets every object cold. */
-void devancer(db_contexte* ctx, const std::vector<db_log_entree>& entrees, size_t i)
-{
-    const mo_tas* tas = ctx->tas;
-    size_t n = entrees.size();
-    if (i + 4 < n) mo_prefetch_entree(tas, entrees[i + 4].objet);
-    if (i + 3 < n) mo_prefetch_data(tas, entrees[i + 3].objet, sizeof(db_corps_dob));
-    for (size_t k = 1; k <= 2 && i + k < n; ++k) {
-        db_objet o = entrees[i + k].objet;
-        if (!db_est_objet(ctx, o) || !db_est_delta(ctx, o)) continue;
-        if (k == 2) mo_prefetch_entree(tas, db_dob(ctx, o)->hlob);
-        else mo_prefetch_data(tas, db_dob(ctx, o)->hlob, ~0u);
-    }
-}
-
 } // namespace
 
 void db_trans_revert(db_contexte* ctx, int undo)
@@ -115,9 +97,8 @@ DB_HANDLER(db_trans_revert_h)
         ctx->reutiliser = 0;
         if (o != e.objet) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a deleted object could not come back under its handle");
     }
-    const bool devance = mo_devancer_utile(ctx->tas);
+    /* No hints ahead: sent for a 20,000-table undo, they made it slower. */
     for (size_t i = 0; i < entrees.size(); ++i) {
-        if (devance) devancer(ctx, entrees, i);
         auto& e = entrees[i];
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;
