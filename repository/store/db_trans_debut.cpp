@@ -99,7 +99,7 @@ DB_HANDLER(db_trans_debut_h)
         db_tr(ctx, p)->hcurrent = t;
         db_tr(ctx, t)->status |= DB_TS_ARRETE | DB_TS_VALIDE; ++db_generation;
     } else {
-        ++db_tr(ctx, p)->nb_open;
+        ++db_tr(ctx, p)->nb_open; ++db_generation;
     }
     if (f & DB_TF_CHARGEMENT) { db_tr(ctx, t)->status |= DB_TS_SANS_LOG; ++db_generation; }
     if (!avait_r) { db_tr(ctx, p)->status &= uint16_t(~DB_TS_R); ++db_generation; }

@@ -153,7 +153,7 @@ DB_HANDLER(db_trans_fin_h)
         db_contexte* cs = db_trans_ctx(ctx, s);
         if (conflit && cs && !cs->conflit) {
             cs->conflit = ctx;
-            ++db_tr(ctx, t)->nb_open;
+            ++db_tr(ctx, t)->nb_open; ++db_generation;
         }
     }
     return 0;

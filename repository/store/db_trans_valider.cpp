@@ -218,7 +218,7 @@ DB_HANDLER(db_trans_valider_h)
     if (trace & 0x01) err_print(ctx->ctx, "---------- Committed : %lu\n", (unsigned long)db_tr(ctx, t)->no);
     auto* tb = db_tr(ctx, t);
     tb->status = uint16_t((tb->status | DB_TS_VALIDE) & ~DB_TS_CHARGEMENT); ++db_generation;
-    if (!(st & DB_TS_COURANT) && db_tr(ctx, p)->nb_open) --db_tr(ctx, p)->nb_open;
+    if (!(st & DB_TS_COURANT) && db_tr(ctx, p)->nb_open) { --db_tr(ctx, p)->nb_open; ++db_generation; }
     return db_arg(regle_puis_retour(c0, p));
 }
 
@@ -236,7 +236,7 @@ DB_HANDLER(db_trans_annuler_h)
     }
     if (db_contexte* c = ctx->conflit) {
         auto* tc = db_tr(ctx, c->trans_courante);
-        if (tc->nb_open) --tc->nb_open;
+        if (tc->nb_open) { --tc->nb_open; ++db_generation; }
         ctx->conflit = nullptr;
     }
     db_contexte* c0 = ctx->parent;
@@ -254,7 +254,7 @@ DB_HANDLER(db_trans_annuler_h)
     uint16_t st = db_tr(ctx, t)->status;
     enfants_annuler(ctx, t);
     plier(ctx, t, true);
-    if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) --db_tr(c0, p)->nb_open;
+    if (!(st & (DB_TS_VALIDE | DB_TS_COURANT)) && db_tr(c0, p)->nb_open) { --db_tr(c0, p)->nb_open; ++db_generation; }
     /* The invalidating sibling may now be foldable into its parent too. */
     return db_arg(regle_puis_retour(c0, p));
 }

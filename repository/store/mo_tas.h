@@ -234,7 +234,8 @@ void mo_chainer(mo_tas* tas, uint32_t objet, uint32_t offset_cellule, uint32_t p
 /* Moves on every change a view of an object may rest on (db_obj_voir):
 ** allocations, frees, swaps, list owners, entries' tables, and in the
 ** engine every write to a version's ring, owner, status, value, load state,
-** a transaction's status or current level, a handler table. */
+** pins, a transaction's status, current level or count of open children,
+** a handler table. */
 extern uint64_t db_generation;
 
 /* The compaction stress period that new heaps take: QOR_COMPACTER_CHAQUE,
