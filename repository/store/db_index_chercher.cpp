@@ -1060,6 +1060,27 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
     return true;
 }
 
+/* A walk that rewrites the members' keys in key order (every table of a
+** schema renamed) reads, as a neighbour, the member after the one it keeps
+** in place, then writes that one: on a heap the caches do not hold, each
+** is met cold, its entry, its head and its record one miss after another.
+** The members a few places on are brought in by stages, a stage a step, so
+** that each step's hints find the previous step's warm.  Hints only. */
+void membres_devancer(db_contexte* ctx, acces& a, uint32_t pos)
+{
+    const mo_tas* tas = ctx->tas;
+    auto dob = [tas](db_objet v) -> const db_corps_dob* {
+        if (!mo_est_vivant(tas, v) || mo_taille(tas, v) < sizeof(db_corps_dob)) return nullptr;
+        return static_cast<const db_corps_dob*>(mo_data(tas, v));
+    };
+    if (pos + 5 < a.nb) mo_prefetch_entree(tas, a.lire(pos + 5));
+    if (pos + 4 < a.nb) mo_prefetch_data(tas, a.lire(pos + 4), sizeof(db_corps_dob));
+    if (pos + 3 < a.nb)
+        if (const db_corps_dob* d = dob(a.lire(pos + 3))) mo_prefetch_entree(tas, d->hlob);
+    if (pos + 2 < a.nb)
+        if (const db_corps_dob* d = dob(a.lire(pos + 2))) mo_prefetch_data(tas, d->hlob, ~0u);
+}
+
 /* Member e of p's collection, whose key slot `slot` is about to take the
 ** value `nouveau` (the slot's `longueur` bytes; null: none): when its new
 ** key sorts strictly between its neighbours' (and, where runs of equal keys
@@ -1141,6 +1162,10 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     /* The member stays on what the collection holds now: read, not written,
     ** so that a sibling that changes it and stops first is seen. */
     if (db_est_delta(ctx, coll)) db_verrou_lecture(ctx, coll);
+    if (mo_devancer_utile(ctx->tas)) {
+        if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+        membres_devancer(ctx, a, pos);
+    }
     /* The copy is the record's, shared by every level: an undo or a cancel
     ** that puts the old key back leaves the new code in it, which the first
     ** find after proves wrong against the members, and drops. */
