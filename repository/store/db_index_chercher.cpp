@@ -1111,9 +1111,10 @@ struct derniere_garde_t {
 };
 derniere_garde_t derniere_garde{};
 
-/* Hints for the members ahead of `pos` in collection `a`, whose key's
-** handle lies at `champ` of a record (~0u: no handle). */
-void garde_devancer(db_contexte* ctx, acces& a, uint32_t pos, uint32_t champ)
+/* Hints for the members ahead of `pos` in collection `a`, whose key is
+** the value of `slot` as stored (0: read another way).  Out of line: the
+** write that keeps its member in place is the path of every key rewrite. */
+[[gnu::noinline]] void garde_devancer(db_contexte* ctx, acces& a, uint32_t pos, db_objet slot)
 {
     derniere_garde_t& g = derniere_garde;
     int sens = 0;
@@ -1133,6 +1134,11 @@ void garde_devancer(db_contexte* ctx, acces& a, uint32_t pos, uint32_t champ)
         g.ids[6] = lire(6);
     } else {
         for (uint32_t k = 1; k <= 6; ++k) g.ids[k] = lire(k);
+    }
+    uint32_t champ = ~0u;
+    if (slot) {
+        const auto* cs = db_rec<db_corps_slot_base>(ctx, slot);
+        if (cs->length == sizeof(hmem)) champ = uint32_t(cs->offset);
     }
     membres_devancer(ctx, g.ids, champ);
 }
@@ -1196,11 +1202,8 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
     /* Not for an undo's or a redo's writes: like the revert walk that makes
     ** them, they went some 5 % slower with the hints, at 20,000 tables. */
-    if (mo_devancer_utile(ctx->tas) && !(db_tr(ctx, ctx->trans_courante)->status & (DB_TS_UNDO | DB_TS_REDO))) {
-        const auto* cs = db_rec<db_corps_slot_base>(ctx, slot);
-        bool poignee = k.nb == 1 && k.p[0].direct && cs->length == sizeof(hmem);
-        garde_devancer(ctx, a, pos, poignee ? uint32_t(cs->offset) : ~0u);
-    }
+    if (mo_devancer_utile(ctx->tas) && !(db_tr(ctx, ctx->trans_courante)->status & (DB_TS_UNDO | DB_TS_REDO)))
+        garde_devancer(ctx, a, pos, k.nb == 1 && k.p[0].direct ? slot : 0);
     /* Without runs, an old key equal to a neighbour's matters not: the new
     ** one, strictly between, is put back where the member was.  With runs,
     ** both keys lie strictly between when the lower of them lies above the
