@@ -1066,10 +1066,10 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
 ** in place, then writes that one: on a heap the caches do not hold, each
 ** is met cold, its entry, its head, its record and its key's text one miss
 ** after another.  The members a few places on are brought in by stages, a
-** stage a step, so that each step's hints find the previous step's warm.
-** The walk's way (`sens`, 1 or -1) is that of its last two steps: an undo
-** walks back.  `champ`: where the key's value lies in a record, when it is
-** read as stored and is a handle (a text's); ~0u otherwise.  Hints only. */
+** stage a step, so that each step's hints find the previous step's warm:
+** ids[k] is the member k places on, the way the walk goes.  `champ`: where
+** the key's value lies in a record, when it is read as stored and is a
+** handle (a text's); ~0u otherwise.  Hints only. */
 void membres_devancer(db_contexte* ctx, const db_objet (&ids)[7], uint32_t champ)
 {
     const mo_tas* tas = ctx->tas;
