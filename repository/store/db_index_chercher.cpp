@@ -20,6 +20,7 @@
 #include "repository/store/db_pbvec.h"
 
 #include "repository/store/meta_lier.h"
+#include "platform/base/mm.h"
 #include "platform/base/val_types.h"
 
 #include <algorithm>
@@ -1060,6 +1061,88 @@ bool partie_lire(db_contexte* ctx, db_objet p, db_index_partie* r)
     return true;
 }
 
+/* A walk that rewrites the members' keys in key order (every table of a
+** schema renamed) reads, as a neighbour, the member after the one it keeps
+** in place, then writes that one: on a heap the caches do not hold, each
+** is met cold, its entry, its head, its record and its key's text one miss
+** after another.  The members a few places on are brought in by stages, a
+** stage a step, so that each step's hints find the previous step's warm:
+** ids[k] is the member k places on, the way the walk goes.  `champ`: where
+** the key's value lies in a record, when it is read as stored and is a
+** handle (a text's); ~0u otherwise.  Hints only. */
+void membres_devancer(db_contexte* ctx, const db_objet (&ids)[7], uint32_t champ)
+{
+    const mo_tas* tas = ctx->tas;
+    /* The record of member v, when alone in its ring (the base state, which
+    ** the walk reads before it writes); 0 otherwise. */
+    auto record = [tas](db_objet v) -> db_objet {
+        if (!mo_est_vivant(tas, v) || mo_taille(tas, v) < sizeof(db_corps_dob)) return 0;
+        const auto* d = static_cast<const db_corps_dob*>(mo_data(tas, v));
+        return d->hnext_in_vob == v ? d->hlob : 0;
+    };
+    /* The key's handle in member v's record, 0 when not known. */
+    auto poignee = [&](db_objet v) -> hmem {
+        db_objet r = record(v);
+        if (!r || !mo_est_vivant(tas, r) || mo_taille(tas, r) < champ + sizeof(hmem)) return 0;
+        hmem h;
+        std::memcpy(&h, static_cast<const char*>(mo_data(tas, r)) + champ, sizeof h);
+        return h;
+    };
+    mo_prefetch_entree(tas, ids[6]);
+    mo_prefetch_data(tas, ids[5], sizeof(db_corps_dob));
+    mo_prefetch_entree(tas, record(ids[4]));
+    mo_prefetch_data(tas, record(ids[3]), ~0u);
+    if (champ == ~0u) return;
+    if (hmem h = poignee(ids[2]); h && (h & 0xFFFFFFu) < mm_nb_entrees) __builtin_prefetch(&mm_entrees[h & 0xFFFFFFu]);
+    if (const mm_entree* e = mm_entree_vivante(poignee(ids[1])))
+        mo_prefetch_octets(e->data, uint32_t(std::min<size_t>(e->taille, 64)));
+}
+
+/* The last member kept in place, for the walk's way (`sens`, 1 or -1 when
+** the step before it was the member next to it), and the members k places
+** on that way (ids[k], 0 past either end): each step reads one of them
+** anew.  Hints: they go stale, to no harm, when the collection changes. */
+struct derniere_garde_t {
+    const mo_tas* tas;
+    db_objet rec;
+    uint32_t pos;
+    int sens;
+    db_objet ids[7];
+};
+derniere_garde_t derniere_garde{};
+
+/* Hints for the members ahead of `pos` in collection `a`, whose key is
+** the value of `slot` as stored (0: read another way).  Out of line: the
+** write that keeps its member in place is the path of every key rewrite. */
+[[gnu::noinline]] void garde_devancer(db_contexte* ctx, acces& a, uint32_t pos, db_objet slot)
+{
+    derniere_garde_t& g = derniere_garde;
+    int sens = 0;
+    if (g.tas == ctx->tas && g.rec == a.rec) sens = pos == g.pos + 1 ? 1 : pos + 1 == g.pos ? -1 : 0;
+    bool suite = sens && sens == g.sens;
+    g.tas = ctx->tas;
+    g.rec = a.rec;
+    g.pos = pos;
+    g.sens = sens;
+    if (!sens) return;
+    auto lire = [&](uint32_t k) -> db_objet {
+        int64_t i = int64_t(pos) + sens * int64_t(k);
+        return i >= 0 && i < int64_t(a.nb) ? a.lire(uint32_t(i)) : 0;
+    };
+    if (suite) {
+        for (uint32_t k = 1; k < 6; ++k) g.ids[k] = g.ids[k + 1];
+        g.ids[6] = lire(6);
+    } else {
+        for (uint32_t k = 1; k <= 6; ++k) g.ids[k] = lire(k);
+    }
+    uint32_t champ = ~0u;
+    if (slot) {
+        const auto* cs = db_rec<db_corps_slot_base>(ctx, slot);
+        if (cs->length == sizeof(hmem)) champ = uint32_t(cs->offset);
+    }
+    membres_devancer(ctx, g.ids, champ);
+}
+
 /* Member e of p's collection, whose key slot `slot` is about to take the
 ** value `nouveau` (the slot's `longueur` bytes; null: none): when its new
 ** key sorts strictly between its neighbours' (and, where runs of equal keys
@@ -1117,6 +1200,10 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     uint32_t pos = membre_dans(ctx, index, a, e);
     if (pos == DB_FIN || pos >= a.nb) return false;
     if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
+    /* Not for an undo's or a redo's writes: like the revert walk that makes
+    ** them, they went some 5 % slower with the hints, at 20,000 tables. */
+    if (mo_devancer_utile(ctx->tas) && !(db_tr(ctx, ctx->trans_courante)->status & (DB_TS_UNDO | DB_TS_REDO)))
+        garde_devancer(ctx, a, pos, k.nb == 1 && k.p[0].direct ? slot : 0);
     /* Without runs, an old key equal to a neighbour's matters not: the new
     ** one, strictly between, is put back where the member was.  With runs,
     ** both keys lie strictly between when the lower of them lies above the
