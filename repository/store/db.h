@@ -345,23 +345,28 @@ enum : uint16_t {
 #define DB_CHAMPS_DOB db_objet hvob, hnext_in_vob, htrans, hnext_in_trans, hlob; uint16_t status, nb_lock;
 struct db_corps_dob { DB_CHAMPS_DOB };
 
+/* The handler table of a live object `o`, its entry in *b; null when `o`
+** is no live object or has none (the general answers then raise). */
+inline const db_pfns* db_table_vivante(const mo_tas* tas, db_objet o, const mo_bloc** b)
+{
+    if (!mo_est_vivant(tas, o)) return nullptr;
+    *b = mo_entree(tas, o);
+    return db_tables[(*b)->user];
+}
 /* The record of an object (code 3) and its class (code 6).  Inline for
 ** the answers that need no version look-up (a plain object; a loaded
 ** versioned object alone in its ring, of the base state or of the current
 ** transaction): the engine asks millions of times per model loaded. */
 inline db_objet db_obj_record(db_contexte* ctx, db_objet o)
 {
-    const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, o)) {
-        const mo_bloc* b = mo_entree(tas, o);
-        if (const db_pfns* t = db_tables[b->user]) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f) return o;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE) && d->hnext_in_vob == o &&
-                (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
-                return d->hlob;
-        }
+    const mo_bloc* b;
+    if (const db_pfns* t = db_table_vivante(ctx->tas, o, &b)) {
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f) return o;
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE) && d->hnext_in_vob == o &&
+            (d->htrans == ctx->trans_racine || (d->htrans && d->htrans == ctx->trans_courante)))
+            return d->hlob;
     }
     return db_objet(db_obj_get_rel(ctx, o, 3));
 }
@@ -370,35 +375,30 @@ inline db_objet db_obj_record(db_contexte* ctx, db_objet o)
 ** them; the rest, errors included, goes the whole way. */
 inline db_objet db_obj_identite(db_contexte* ctx, db_objet o)
 {
-    const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, o)) {
-        const mo_bloc* b = mo_entree(tas, o);
-        if (const db_pfns* t = db_tables[b->user]) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f && !(t->flags & DB_PF_LEGER)) return o;
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
-        }
+    const mo_bloc* b;
+    if (const db_pfns* t = db_table_vivante(ctx->tas, o, &b)) {
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f && !(t->flags & DB_PF_LEGER)) return o;
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) return d->hvob;
     }
     return db_objet(db_obj_get_rel(ctx, o, 4));
 }
 inline db_objet db_obj_classe(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;
-    if (mo_est_vivant(tas, o)) {
-        const mo_bloc* b = mo_entree(tas, o);
-        if (const db_pfns* t = db_tables[b->user]) {
-            uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
-            if (!f) return t->classe;
-            /* A loaded versioned object's class is its value's (a link
-            ** write asks it of its partner): what code 6 answers, a value
-            ** that is not a live object left to it, which raises. */
-            const auto* d = static_cast<const db_corps_dob*>(b->data);
-            if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) {
-                if (!d->hlob) return 0;
-                if (mo_est_vivant(tas, d->hlob))
-                    if (const db_pfns* tv = db_tables[mo_entree(tas, d->hlob)->user]) return tv->classe;
-            }
+    const mo_bloc* b;
+    if (const db_pfns* t = db_table_vivante(tas, o, &b)) {
+        uint16_t f = t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE);
+        if (!f) return t->classe;
+        /* A loaded versioned object's class is its value's (a link
+        ** write asks it of its partner): what code 6 answers, a value
+        ** that is not a live object left to it, which raises. */
+        const auto* d = static_cast<const db_corps_dob*>(b->data);
+        if (f == DB_PF_DELTA && !(d->nb_lock & DB_LOCK_NON_CHARGE)) {
+            if (!d->hlob) return 0;
+            const mo_bloc* bv;
+            if (const db_pfns* tv = db_table_vivante(tas, d->hlob, &bv)) return tv->classe;
         }
     }
     return db_objet(db_obj_get_rel(ctx, o, 6));

@@ -83,14 +83,6 @@ const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_cache* cac
     return it->second;
 }
 
-/* The hints a step of a walk along a version list sends ahead: out of
-** line, so that the walk without them costs what it did before them. */
-[[gnu::noinline]] void devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v)
-{
-    eclaireur->avancer(v);
-    db_versions_devancer(ctx, *eclaireur);
-}
-
 /* The places in the class's list of the slots the version changed, in list
 ** order (the order of the log's values). */
 void slots_changes(db_contexte* ctx, db_objet rec, const slots_classe& sc, std::vector<uint32_t>* r)
@@ -242,7 +234,7 @@ void db_log_construire(db_contexte* ctx)
         mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
         const bool devancer = mo_devancer_utile(ctx->tas);
         for (db_objet v = db_tr(ctx, t)->hnext_dob_in_trans; v; v = db_dob(ctx, v)->hnext_in_trans) {
-            if (devancer) devancer_pas(ctx, &eclaireur, v);
+            if (devancer) db_versions_devancer_pas(ctx, &eclaireur, v);
             db_objet tete = db_dob(ctx, v)->hvob;
             db_objet chunk = db_obj_get_chunk(ctx, tete);
             chunk_noter(&tous, chunk);

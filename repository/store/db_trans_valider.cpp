@@ -46,14 +46,6 @@ void zombies_liberer(db_contexte* ctx)
     }
 }
 
-/* The hints a step of a walk along a version list sends ahead: out of
-** line, so that the walk without them costs what it did before them. */
-[[gnu::noinline]] void devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v)
-{
-    eclaireur->avancer(v);
-    db_versions_devancer(ctx, *eclaireur);
-}
-
 /* Merges (or rolls back) transaction t into the one it comes after. */
 void plier(db_contexte* ctx, db_objet t, bool annuler)
 {
@@ -97,7 +89,7 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
             mo_eclaireur eclaireur(ctx->tas, offsetof(db_corps_dob, hnext_in_trans));
             const bool devancer = mo_devancer_utile(ctx->tas);
             while (db_objet v = tete_liste(ctx, t, off)) {
-                if (devancer) devancer_pas(ctx, &eclaireur, v);
+                if (devancer) db_versions_devancer_pas(ctx, &eclaireur, v);
                 /* Its lock goes while the object is at hand: an undo of a
                 ** large model reads every object it then writes, and the
                 ** walk of the locks after the fold would meet each cold

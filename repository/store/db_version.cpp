@@ -12,7 +12,7 @@
 ** Interface (store_int.h, db_trans.h):  db_version_de, db_version_visible_chaine, db_version_vue_deux,
 **     db_version_ecriture, db_version_verifier, db_version_chainer,
 **     db_version_chainer_sur, db_version_dechainer, db_version_valeur, db_vob_bit_lire,
-**     db_vob_bit_ecrire, and the DOB and VOB handlers the objects module
+**     db_vob_bit_ecrire, db_versions_devancer_pas, and the DOB and VOB handlers the objects module
 **     installs (DOB 0, 1, 3; VOB 1, 2, 3, 12, 17, 21, 25)
 ** Interface (db.h):  db_destructions
 ** Calls:  platform/base (err_print)
@@ -87,6 +87,12 @@ void db_version_dechainer(db_contexte* ctx, db_objet version)
     }
     uint32_t tete = db_dob_zombie(d) ? OFF_ZOMBIES : offset_liste(ctx, version);
     mo_chainer(ctx->tas, version, OFF_HTRANS, 0, tete);
+}
+
+void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v)
+{
+    eclaireur->avancer(v);
+    db_versions_devancer(ctx, *eclaireur);
 }
 
 /* ---- the ring ---- */

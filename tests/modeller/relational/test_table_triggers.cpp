@@ -57,6 +57,18 @@ ii colonne_de(const modele& m, const ii& t, const char* nom, uint32_t longueur)
 
 std::string longueur(const ii& t) { return lire_texte(t, attr("table", "longueur")); }
 
+/* Tables T and U in one transaction, T with column C (length 7), U with
+** column D (length 3): a column to move from one to the other. */
+void deux_tables(const modele& m, ii* t, ii* u, ii* c)
+{
+    transaction([&] {
+        *t = ajouter("table", "le_repres_velq", m.schema, "T");
+        *u = ajouter("table", "le_repres_velq", m.schema, "U");
+        *c = colonne_de(m, *t, "C", 7);
+        colonne_de(m, *u, "D", 3);
+    });
+}
+
 /* A uniform domain changes its column's length in the pass after the one
 ** that first summed the table: the table must end with the domain's length. */
 TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
@@ -106,12 +118,7 @@ TEST(TableTriggers, AColumnMovedAndChangedSumsIntoItsNewTable)
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
         ii t{}, u{}, c{};
-        transaction([&] {
-            t = ajouter("table", "le_repres_velq", m.schema, "T");
-            u = ajouter("table", "le_repres_velq", m.schema, "U");
-            c = colonne_de(m, t, "C", 7);
-            colonne_de(m, u, "D", 3);
-        });
+        deux_tables(m, &t, &u, &c);
         EXPECT_EQ(longueur(u), "3");
         transaction([&] { ecrire(c, "colonne", "longueur", 8); });
         EXPECT_EQ(longueur(t), "8");
@@ -182,12 +189,7 @@ TEST(TableTriggers, AColumnMovedAndDatedDatesItsNewTable)
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
         ii t{}, u{}, c{};
-        transaction([&] {
-            t = ajouter("table", "le_repres_velq", m.schema, "T");
-            u = ajouter("table", "le_repres_velq", m.schema, "U");
-            c = colonne_de(m, t, "C", 7);
-            colonne_de(m, u, "D", 3);
-        });
+        deux_tables(m, &t, &u, &c);
         const uint32_t jour = today_to_pkdate(ctx());
         transaction([&] { ecrire(c, "colonne", "date_modif", jour - 7); });
         EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
