@@ -62,6 +62,7 @@ struct mo_places {
     std::vector<taille*> par_taille;   /* by rounded size / 4, up to thresh_len */
     std::unordered_map<uint32_t, taille> grandes;   /* above: few sizes, few blocks */
     std::vector<char*> segments;       /* the regions segments are cut from */
+    std::vector<char*> grandes_regions;   /* those mapped apart, REGION_GRANDE long */
     char* cur = nullptr;               /* what is left of the last region */
     char* fin = nullptr;
     /* Bytes in the places of freed blocks, of all sizes: what the heap holds
@@ -83,6 +84,9 @@ namespace {
 constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
 constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
+constexpr size_t REGION_GRANDE = size_t(2) << 20;
+/* A small repository keeps to the C heap's regions. */
+constexpr size_t REGIONS_PETITES = 8;
 
 /* May throw std::bad_alloc. */
 [[gnu::noinline]] mo_places::taille& taille_nouvelle(mo_places* pl, uint32_t thresh_len, uint32_t r)
@@ -103,6 +107,26 @@ inline mo_places::taille& taille_de(mo_places* pl, uint32_t thresh_len, uint32_t
 
 mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places, t->thresh_len, r); }
 
+/* A 2 MB region on a 2 MB boundary that the kernel may back with one huge
+** page: on a large heap the blocks one walk touches lie far apart, and with
+** small pages nearly every touch costs an address translation's miss; a
+** first touch also faults once for the region instead of 512 times.  Null
+** when the mapping fails. */
+char* region_grande()
+{
+    size_t large = 2 * REGION_GRANDE;
+    void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    uintptr_t debut = reinterpret_cast<uintptr_t>(m);
+    uintptr_t aligne = (debut + REGION_GRANDE - 1) & ~uintptr_t(REGION_GRANDE - 1);
+    if (aligne > debut) munmap(m, aligne - debut);
+    if (aligne + REGION_GRANDE < debut + large)
+        munmap(reinterpret_cast<void*>(aligne + REGION_GRANDE), debut + large - aligne - REGION_GRANDE);
+    char* region = reinterpret_cast<char*>(aligne);
+    madvise(region, REGION_GRANDE, MADV_HUGEPAGE);
+    return region;
+}
+
 /* A new segment for `c`, from which a block of rounded size r is cut. */
 [[gnu::noinline]] void segment_couper(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
 {
@@ -114,10 +138,21 @@ mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places
         /* Segments are cut from regions of their own, mapped apart from
         ** the C heap's small blocks: pages not reached yet cost nothing. */
         size_t taille = std::max<size_t>(REGION, n);
-        pl->segments.reserve(pl->segments.size() + 1);
-        char* region = static_cast<char*>(std::malloc(taille));
-        if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
-        pl->segments.push_back(region);
+        char* region = nullptr;
+        if (pl->segments.size() >= REGIONS_PETITES && n <= REGION_GRANDE) {
+            pl->grandes_regions.reserve(pl->grandes_regions.size() + 1);
+            region = region_grande();
+            if (region) {
+                pl->grandes_regions.push_back(region);
+                taille = REGION_GRANDE;
+            }
+        }
+        if (!region) {
+            pl->segments.reserve(pl->segments.size() + 1);
+            region = static_cast<char*>(std::malloc(taille));
+            if (!region) raise_erreur_avec_msg(t->context, ERR_MEMOIRE);
+            pl->segments.push_back(region);
+        }
         pl->cur = region;
         pl->fin = region + taille;
     }
@@ -187,6 +222,7 @@ void places_detruire(mo_places* pl)
 {
     if (!pl) return;
     for (char* seg : pl->segments) std::free(seg);
+    for (char* seg : pl->grandes_regions) munmap(seg, REGION_GRANDE);
     for (mo_places::taille* c : pl->par_taille) delete c;
     delete pl;
 }

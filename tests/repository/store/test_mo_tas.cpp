@@ -104,6 +104,38 @@ TEST(MoTas, MasterEntriesAcrossRegionsKeepEveryHandle)
     EXPECT_EQ(mm_nb_blocs(), avant);
 }
 
+/* Past its first megabytes a heap cuts its segments from 2 MB regions on
+** 2 MB boundaries (the first block cut from one starts on the boundary):
+** blocks across both kinds of region keep their bytes through frees, reuse
+** and a regrouping, and the heap gives every base library block back. */
+TEST(MoTas, LargeHeapsCutSegmentsFromAlignedRegions)
+{
+    size_t avant = mm_nb_blocs();
+    {
+        Tas h;
+        mo_set_compactage(h.t, 0);
+        std::vector<uint32_t> blocs;
+        size_t sur_frontiere = 0;
+        for (uint32_t i = 0; i < 16000; ++i) {
+            blocs.push_back(mo_alloc(h.t, 1000 + i % 3 * 8, 0));
+            remplir(h.t, blocs.back(), uint8_t(i));
+            sur_frontiere += (reinterpret_cast<uintptr_t>(mo_data(h.t, blocs.back())) & ((uintptr_t(2) << 20) - 1)) == 0;
+        }
+        EXPECT_GE(sur_frontiere, 1u);
+        for (uint32_t i = 0; i < blocs.size(); i += 3) mo_free(h.t, blocs[i]);
+        for (uint32_t i = 0; i < blocs.size(); i += 3) {
+            blocs[i] = mo_alloc(h.t, 1000, 0);
+            remplir(h.t, blocs[i], uint8_t(i));
+        }
+        for (uint32_t i = 1; i < blocs.size(); i += 3) mo_free(h.t, blocs[i]);
+        mo_set_compactage(h.t, 1);
+        mo_compacter(h.t);
+        for (uint32_t i = 0; i < blocs.size(); ++i)
+            if (i % 3 != 1) ASSERT_TRUE(intact(h.t, blocs[i], uint8_t(i))) << i;
+    }
+    EXPECT_EQ(mm_nb_blocs(), avant);
+}
+
 /* Blocks of one size made among others of other sizes lie side by side,
 ** as the rows of a table made between its columns, and stay whole through
 ** frees of the others and a compaction. */
