@@ -1200,9 +1200,9 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     uint32_t pos = membre_dans(ctx, index, a, e);
     if (pos == DB_FIN || pos >= a.nb) return false;
     if (a.direct) db_vec_voir(ctx, a.rec, &a.vue);
-    /* Not for an undo's or a redo's writes: like the revert walk that makes
-    ** them, they went some 5 % slower with the hints, at 20,000 tables. */
-    if (mo_devancer_utile(ctx->tas) && !(db_tr(ctx, ctx->trans_courante)->status & (DB_TS_UNDO | DB_TS_REDO)))
+    /* An undo or a redo of renames in key order walks the same way, and
+    ** meets the members ahead as cold as the rename did. */
+    if (mo_devancer_utile(ctx->tas))
         garde_devancer(ctx, a, pos, k.nb == 1 && k.p[0].direct ? slot : 0);
     /* Without runs, an old key equal to a neighbour's matters not: the new
     ** one, strictly between, is put back where the member was.  With runs,

@@ -10,11 +10,12 @@
 ** Interface (db_trans.h, store_int.h):  db_trans_revert,
 **     db_trans_compter_revert, db_trans_max_log, db_trans_dernier_log,
 **     db_trans_liberer_logs; handler 23 of TRANS, handler 1 of TRANS_LOG
-** Calls:  platform/base (err_print)
+** Calls:  platform/base (err_print; the handle table, for hints)
 */
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/mm.h"
 
 namespace {
 
@@ -63,6 +64,48 @@ void valeurs(db_contexte* ctx, const std::string& flux, size_t pos, F fn)
     }
 }
 
+/* The first text an entry writes back (a value of an owned type: the
+** handle of a base-library block), 0 when it writes none. */
+hmem texte_de(db_contexte* ctx, const std::string& flux, const db_log_entree& e)
+{
+    uint32_t genre = e.genre & 7;
+    if (genre == DB_LOG_CREE) return 0;
+    hmem h = 0;
+    valeurs(ctx, flux, (e.genre >> 3) + (genre == DB_LOG_DETRUIT ? 4 : 0), [&](db_objet slot, const void* v) {
+        if (h || !v) return;
+        const auto* s = db_rec<db_corps_slot_base>(ctx, slot);
+        if (s->length == sizeof(hmem) && s->htype && (db_classe_corps(ctx, s->htype)->status & DB_ATOME_PROPRIETAIRE))
+            h = hmem(db_lire32(v, 0));
+    });
+    return h;
+}
+
+/* Each write of the walk compares the value it brings back with the one it
+** replaces, reading the text of each: the texts of an undo's log, made
+** long before, are met cold on a large heap.  Those of the entries a few
+** on come in by stages, a stage a step: four on, the handle's entry; two
+** on, the text's first bytes.  `vus` keeps the handles read at the first
+** stage for the second, so that each entry's values are read once.  Hints
+** only. */
+struct textes_devant {
+    hmem vus[4] = {};
+
+    [[gnu::noinline]] void avancer(db_contexte* ctx, const std::vector<db_log_entree>& entrees,
+                                   const std::string& flux, size_t i)
+    {
+        hmem h = i + 4 < entrees.size() ? texte_de(ctx, flux, entrees[i + 4]) : 0;
+        vus[(i + 4) % 4] = h;
+        if (h && (h & 0xFFFFFFu) < mm_nb_entrees) __builtin_prefetch(&mm_entrees[h & 0xFFFFFFu]);
+        if (const mm_entree* e = mm_entree_vivante(vus[(i + 2) % 4]))
+            mo_prefetch_octets(e->data, uint32_t(std::min<size_t>(e->taille, 64)));
+    }
+    /* The first steps: the handles two and three on, read ahead of the walk. */
+    void commencer(db_contexte* ctx, const std::vector<db_log_entree>& entrees, const std::string& flux)
+    {
+        for (size_t k = 2; k < 4 && k < entrees.size(); ++k) vus[k] = texte_de(ctx, flux, entrees[k]);
+    }
+};
+
 } // namespace
 
 void db_trans_revert(db_contexte* ctx, int undo)
@@ -97,8 +140,11 @@ DB_HANDLER(db_trans_revert_h)
         ctx->reutiliser = 0;
         if (o != e.objet) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a deleted object could not come back under its handle");
     }
-    /* No hints ahead: sent for a 20,000-table undo, they made it slower. */
+    const bool devancer = mo_devancer_utile(ctx->tas);
+    textes_devant devant;
+    if (devancer) devant.commencer(ctx, entrees, flux);
     for (size_t i = 0; i < entrees.size(); ++i) {
+        if (devancer) devant.avancer(ctx, entrees, flux, i);
         auto& e = entrees[i];
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;

@@ -101,4 +101,18 @@ struct ModeleTest : BaseTest {
         db_objet v = db_objet(db_obj_get_rel(c, o, 0));
         return v && db_brut<db_corps_dob>(c, v)->status != DB_DOB_DETRUIT;
     }
+    /* Blocks that take the heap past the size from which the long walks
+    ** (undo and redo among them) send hints ahead of them, so that a test
+    ** runs those paths too; their bytes are never touched.  delester gives
+    ** them back, before a check that every block is reached. */
+    void lester()
+    {
+        while (!mo_devancer_utile(bd->tas)) lest.push_back(mo_alloc(bd->tas, (16u << 20) - 64, 0));
+    }
+    void delester()
+    {
+        for (uint32_t id : lest) mo_free(bd->tas, id);
+        lest.clear();
+    }
+    std::vector<uint32_t> lest;
 };

@@ -53,6 +53,7 @@ struct Runs : ModeleTest {
         for (db_objet o : membres(tc.slot_parent, t, c)) r.push_back(chaine(nom, o, c));
         return r;
     }
+    void renommer_en_ordre();
     db_objet table = 0, domaine = 0, colonne = 0, nom = 0, rang = 0;
     relation tc{}, dc{};
 };
@@ -186,7 +187,7 @@ TEST_F(Runs, AKeyWrittenFollowsTheLinkOfTheVersionWritten)
 ** the last, the way a search that starts from the last place must find
 ** it.  Then undone and redone, and a child that renamed in order
 ** cancelled before its parent goes on: the collection stays in key order. */
-TEST_F(Runs, RenamesInKeyOrderKeepTheCollectionSorted)
+void Runs::renommer_en_ordre()
 {
     db_classe_corps(bd, colonne)->hc_vec = classe(DBC_LBVEC);
     db_objet t = db_new(bd, table);
@@ -241,6 +242,19 @@ TEST_F(Runs, RenamesInKeyOrderKeepTheCollectionSorted)
     EXPECT_EQ(noms(t, haut), attendus(haut));
     db_trans_valider(haut);
     EXPECT_EQ(noms(t), attendus(bd));
+}
+
+TEST_F(Runs, RenamesInKeyOrderKeepTheCollectionSorted)
+{
+    renommer_en_ordre();
+}
+
+/* The same on a heap large enough for a key rewrite kept in place to send
+** hints for the members ahead, in the undos and redos too. */
+TEST_F(Runs, RenamesInKeyOrderKeepTheCollectionSortedOnALargeHeap)
+{
+    lester();
+    renommer_en_ordre();
 }
 
 /* Random steps of nested transactions, some cancelled, with undos and

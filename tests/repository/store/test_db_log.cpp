@@ -300,10 +300,13 @@ struct Hasard : Log {
         default: db_obj_release(c, o); break;
         }
     }
+    void parcourir();
     std::vector<db_objet> tous, dossiers;
 };
 
-TEST_F(Hasard, EveryStepUndoneAndRedoneExactly)
+/* Every step undone, then redone: each gives back exactly the state
+** before, or after, its transaction. */
+void Hasard::parcourir()
 {
     db_trans_max_log(bd, 0xFFFFFFFF);
     dossiers = {d, db_new(bd, dossier), db_new(bd, dossier)};
@@ -334,7 +337,21 @@ TEST_F(Hasard, EveryStepUndoneAndRedoneExactly)
     }
     /* Once the history is let go, nothing is left that nothing reaches. */
     db_trans_liberer_logs(bd);
+    delester();
     EXPECT_EQ(trace([&] { db_print_unreachables(bd); }), "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
+TEST_F(Hasard, EveryStepUndoneAndRedoneExactly)
+{
+    parcourir();
+}
+
+/* The same on a heap large enough for the undo's and the redo's walks to
+** send hints ahead of them. */
+TEST_F(Hasard, EveryStepUndoneAndRedoneExactlyOnALargeHeap)
+{
+    lester();
+    parcourir();
 }
 
 } // namespace
