@@ -324,10 +324,6 @@ inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s)
     if (const db_corps_dob* d = dob(s.devant(1)))
         if (const db_corps_dob* t = dob(d->hvob)) mo_prefetch_data(tas, t->hlob, ~0u);
 }
-/* A step of a walk along a version list: the scout moves to `v` and the
-** hints go ahead (db_version.cpp).  Out of line, so that a walk that sends
-** none costs what it did before the hints. */
-void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v);
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
