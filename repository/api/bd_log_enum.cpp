@@ -115,7 +115,8 @@ struct parcours_etat {
     plan_copie plan;
     /* On a large heap, hints go ahead of the walk to the versions it meets
     ** next: a rename of 20,000 tables changed objects spread over the whole
-    ** heap, and the triggers' and the validation's walks met each cold. */
+    ** heap, and the triggers' and the validation's walks met each cold.
+    ** They read the level's values, seldom the ones before: no hint for those. */
     mo_eclaireur eclaireur;
     bool devancer;
     explicit parcours_etat(const mo_tas* tas)
@@ -397,7 +398,7 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->suivante = premiere(ctx, true);
             continue;
         }
-        if (parcours_etat* p = etat_de(e); p && p->devancer) db_versions_devancer_pas(ctx, &p->eclaireur, v);
+        if (parcours_etat* p = etat_de(e); p && p->devancer) db_versions_devancer_pas(ctx, &p->eclaireur, v, false);
         /* The version as it stands: nothing below changes it. */
         const db_corps_dob d = *dob(ctx, v);
         e->suivante = d.hnext_in_trans;

@@ -30,10 +30,11 @@
 
 /* A step of a walk along a transaction's list of versions (linked by
 ** hnext_in_trans): the scout moves to `v` and hints go ahead for the
-** versions it meets next, their objects and records (db_version.cpp).  For
-** the walks of a heap the caches do not hold (mo_devancer_utile); out of
-** line, so that a walk that sends none costs what it did before the hints. */
-void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v);
+** versions it meets next, their objects and records, and with `avant` the
+** records of the state before them (db_version.cpp).  For the walks of a
+** heap the caches do not hold (mo_devancer_utile); out of line, so that a
+** walk that sends none costs what it did before the hints. */
+void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v, bool avant = true);
 
 /* Begin flags (they become the new transaction's status). */
 enum : uint32_t {
