@@ -113,6 +113,16 @@ struct parcours_etat {
     const meta_comp* dernier_comp[2] = {};
     const attributs_possibles* dernier[2] = {};
     plan_copie plan;
+    /* On a large heap, hints go ahead of the walk to the versions it meets
+    ** next: a rename of 20,000 tables changed objects spread over the whole
+    ** heap, and the triggers' and the validation's walks met each cold.
+    ** They read the level's values, seldom the ones before: no hint for those. */
+    mo_eclaireur eclaireur;
+    bool devancer;
+    explicit parcours_etat(const mo_tas* tas)
+        : eclaireur(tas, offsetof(db_corps_dob, hnext_in_trans)), devancer(mo_devancer_utile(tas))
+    {
+    }
 };
 
 parcours_etat* etat_de(bd_log_enum* e) { return static_cast<parcours_etat*>(e->porteurs); }
@@ -372,7 +382,7 @@ void bd_log_enum_debut(bd_base* base, bd_log_enum* e)
     e->base = base;
     e->ctx = bd_log_ctx_journal(base);
     e->suivante = premiere(e->ctx, false);
-    e->porteurs = new parcours_etat();
+    e->porteurs = new parcours_etat(e->ctx->tas);
 }
 
 uint32_t bd_log_enum_suivant(bd_log_enum* e)
@@ -388,6 +398,7 @@ uint32_t bd_log_enum_suivant(bd_log_enum* e)
             e->suivante = premiere(ctx, true);
             continue;
         }
+        if (parcours_etat* p = etat_de(e); p && p->devancer) db_versions_devancer_pas(ctx, &p->eclaireur, v, false);
         /* The version as it stands: nothing below changes it. */
         const db_corps_dob d = *dob(ctx, v);
         e->suivante = d.hnext_in_trans;

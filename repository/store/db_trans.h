@@ -18,7 +18,7 @@
 **             db_trans_liberer_logs, db_vob_bit_lire, db_vob_bit_ecrire,
 **             db_vob_plan_change, db_slot_rang_bit,
 **             db_obj_rlock_cible, db_rlock_prendre, db_rlock_rendre,
-**             db_rlock_tient
+**             db_rlock_tient, db_versions_devancer_pas
 ** Raises:     RAM 1 (a commit that cannot stop), RAM 4 (a change in a
 **             transaction that has open children)
 */
@@ -27,6 +27,14 @@
 #include <vector>
 
 #include "repository/store/db.h"
+
+/* A step of a walk along a transaction's list of versions (linked by
+** hnext_in_trans): the scout moves to `v` and hints go ahead for the
+** versions it meets next, their objects and records, and with `avant` the
+** records of the state before them (db_version.cpp).  For the walks of a
+** heap the caches do not hold (mo_devancer_utile); out of line, so that a
+** walk that sends none costs what it did before the hints. */
+void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v, bool avant = true);
 
 /* Begin flags (they become the new transaction's status). */
 enum : uint32_t {

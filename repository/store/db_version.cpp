@@ -89,10 +89,16 @@ void db_version_dechainer(db_contexte* ctx, db_objet version)
     mo_chainer(ctx->tas, version, OFF_HTRANS, 0, tete);
 }
 
-void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v)
+void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v, bool avant)
 {
+    /* A version that is its own head is an object the walked transaction
+    ** made: a large transaction's new objects lie side by side in the heap,
+    ** along the list, and the processor's own prefetch brings them in; hints
+    ** there only cost their instructions.  The scout starts again at the
+    ** next changed object, whose head lies anywhere. */
+    if (db_dob(ctx, v)->hvob == v) return;
     eclaireur->avancer(v);
-    db_versions_devancer(ctx, *eclaireur);
+    db_versions_devancer(ctx, *eclaireur, avant);
 }
 
 /* ---- the ring ---- */

@@ -303,8 +303,9 @@ inline db_corps_dob* db_dob(const db_contexte* ctx, db_objet v) { return db_brut
 inline db_corps_trans* db_tr(const db_contexte* ctx, db_objet t) { return db_brut<db_corps_trans>(ctx, t); }
 /* For the versions a walk of a transaction's list meets next (the scout
 ** runs ahead of it), brings in what the version work reads: the object's
-** head version, the version's record and the head's.  Hints only. */
-inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s)
+** head version, the version's record and, with `avant`, the head's (the
+** value before the change, which the log and the fold read).  Hints only. */
+inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s, bool avant)
 {
     const mo_tas* tas = ctx->tas;
     auto dob = [tas](db_objet v) -> const db_corps_dob* {
@@ -319,15 +320,12 @@ inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s)
         mo_prefetch_data(tas, d->hvob, sizeof(db_corps_dob));
         mo_prefetch_data(tas, d->hlob, ~0u);
     }
+    if (!avant) return;
     if (const db_corps_dob* d = dob(s.devant(2)))
         if (const db_corps_dob* t = dob(d->hvob)) mo_prefetch_entree(tas, t->hlob);
     if (const db_corps_dob* d = dob(s.devant(1)))
         if (const db_corps_dob* t = dob(d->hvob)) mo_prefetch_data(tas, t->hlob, ~0u);
 }
-/* A step of a walk along a version list: the scout moves to `v` and the
-** hints go ahead (db_version.cpp).  Out of line, so that a walk that sends
-** none costs what it did before the hints. */
-void db_versions_devancer_pas(const db_contexte* ctx, mo_eclaireur* eclaireur, db_objet v);
 /* 1 when the object is a delta object (its value lies in hlob). */
 inline bool db_est_delta(const db_contexte* ctx, db_objet o) { return db_pf_delta(db_obj_pfns(ctx, o)); }
 inline bool db_dob_charge(const db_corps_dob* d) { return !(d->nb_lock & DB_LOCK_NON_CHARGE); }
