@@ -2,6 +2,8 @@
 ** removed, and the error and warning logs. */
 #include "depot_test.h"
 
+#include "repository/store/mo_tas.h"
+
 #include <algorithm>
 
 namespace {
@@ -50,6 +52,47 @@ TEST_F(LogEnum, TouchedOccurrencesWithTheirStatus)
     EXPECT_FALSE(std::any_of(l.begin(), l.end(), [&](const entree& e) { return e.objet == p; })) << "untouched";
     bd_log_rollback(base);
     EXPECT_TRUE(log().empty());
+}
+
+/* On a heap large enough for the walks of a transaction's changes to send
+** hints ahead of them (the triggers' and the validation's walk, the log's
+** build and the fold): tables renamed, made and destroyed among many are
+** each reported once with their status, and the transaction ends, is
+** undone and redone with the names it gave. */
+TEST_F(LogEnum, WalksOnALargeHeapReportEachChangeOnce)
+{
+    std::vector<uint32_t> lest;   /* blocks never touched, given back at the end */
+    while (!mo_devancer_utile(bd()->tas)) lest.push_back(mo_alloc(bd()->tas, (16u << 20) - 64, 0));
+    bd_log_debut_nommer(base, "add");
+    std::vector<db_objet> tables;
+    for (int i = 0; i < 60; ++i) tables.push_back(table(("t" + std::to_string(i)).c_str()));
+    bd_log_fin2(base, 0);
+
+    bd_log_debut_nommer(base, "mix");
+    std::vector<entree> attendu;
+    for (int i = 0; i < 60; i += 2) {
+        nommer(tables[size_t(i)], "table", ("r" + std::to_string(i)).c_str());
+        attendu.push_back({tables[size_t(i)], "table", BD_STATUT_MODIFIE});
+    }
+    for (int i = 1; i < 20; i += 4) {
+        db_obj_release(bd(), tables[size_t(i)]);
+        attendu.push_back({tables[size_t(i)], "table", BD_STATUT_DETRUIT});
+    }
+    for (int i = 0; i < 20; ++i) attendu.push_back({table(("n" + std::to_string(i)).c_str()), "table", BD_STATUT_CREE});
+    auto l = log();
+    auto ordre = [](const entree& a, const entree& b) { return a.objet < b.objet; };
+    std::sort(l.begin(), l.end(), ordre);
+    std::sort(attendu.begin(), attendu.end(), ordre);
+    EXPECT_EQ(l, attendu);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(nom(tables[2], "table"), "r2");
+    bd_log_undo(base);
+    EXPECT_EQ(nom(tables[2], "table"), "t2");
+    EXPECT_EQ(nom(tables[1], "table"), "t1");
+    bd_log_redo(base);
+    EXPECT_EQ(nom(tables[2], "table"), "r2");
+    EXPECT_EQ(nom(tables[1], "table"), "<gone>");
+    for (uint32_t id : lest) mo_free(bd()->tas, id);
 }
 
 TEST_F(LogEnum, ChangedAttributesWithTheirValuesBefore)
