@@ -251,7 +251,7 @@ struct mo_regions_maitres {
 
 namespace {
 
-constexpr size_t REGION_MAITRES = size_t(2) << 20;
+constexpr size_t REGION_MAITRES = REGION_GRANDE;
 /* A small heap (a test's, an empty model's) keeps its master blocks in base
 ** library blocks: a region is worth its 2 MB only once the heap is large. */
 constexpr uint32_t MAITRES_HORS_REGIONS = 8;
@@ -275,18 +275,8 @@ mo_bloc* maitres_region_prendre(mo_tas* t, size_t taille)
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        /* Mapped at twice the size and trimmed to a 2 MB boundary, so that
-        ** the whole region can be one huge page. */
-        size_t large = 2 * REGION_MAITRES;
-        void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return nullptr;
-        uintptr_t debut = reinterpret_cast<uintptr_t>(m);
-        uintptr_t aligne = (debut + REGION_MAITRES - 1) & ~uintptr_t(REGION_MAITRES - 1);
-        if (aligne > debut) munmap(m, aligne - debut);
-        if (aligne + REGION_MAITRES < debut + large)
-            munmap(reinterpret_cast<void*>(aligne + REGION_MAITRES), debut + large - aligne - REGION_MAITRES);
-        char* region = reinterpret_cast<char*>(aligne);
-        madvise(region, REGION_MAITRES, MADV_HUGEPAGE);
+        char* region = region_grande();
+        if (!region) return nullptr;
         r->regions.push_back(region);
         r->cur = region;
         r->fin = region + REGION_MAITRES;
