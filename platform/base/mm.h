@@ -60,6 +60,30 @@ inline const mm_entree* mm_entree_vivante(hmem h)
     return b.refc != 0 && b.generation == (h >> 24) ? &b : nullptr;
 }
 
+/* Hints for a walk that reads texts a few steps on: the slot of handle h,
+** then, a step later when that slot is warm, the first line or two of its
+** block.  They change nothing; a handle that is not live is passed over.
+** The empty volatile statement keeps GCC from taking a caller that only
+** hints for pure and dropping its calls. */
+inline void mm_devancer_entree(hmem h)
+{
+    uint32_t slot = h & 0xFFFFFFu;
+    if (h && slot < mm_nb_entrees) __builtin_prefetch(&mm_entrees[slot]);
+    __asm__ __volatile__("");
+}
+inline void mm_devancer_debut(hmem h)
+{
+    if (const mm_entree* b = mm_entree_vivante(h)) {
+        const char* p = static_cast<const char*>(b->data);
+        size_t n = b->taille < 64 ? b->taille : 64;
+        if (n) {
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + n - 1);
+        }
+    }
+    __asm__ __volatile__("");
+}
+
 /* The block's address without counting a lock (hot paths that do not hold
 ** it).  Inline: text values and trigger chains resolve a handle per read. */
 inline void* mm_ptr(contexte_module* ctx, hmem h)

@@ -1093,9 +1093,8 @@ void membres_devancer(db_contexte* ctx, const db_objet (&ids)[7], uint32_t champ
     mo_prefetch_entree(tas, record(ids[4]));
     mo_prefetch_data(tas, record(ids[3]), ~0u);
     if (champ == ~0u) return;
-    if (hmem h = poignee(ids[2]); h && (h & 0xFFFFFFu) < mm_nb_entrees) __builtin_prefetch(&mm_entrees[h & 0xFFFFFFu]);
-    if (const mm_entree* e = mm_entree_vivante(poignee(ids[1])))
-        mo_prefetch_octets(e->data, uint32_t(std::min<size_t>(e->taille, 64)));
+    mm_devancer_entree(poignee(ids[2]));
+    mm_devancer_debut(poignee(ids[1]));
 }
 
 /* The last member kept in place, for the walk's way (`sens`, 1 or -1 when

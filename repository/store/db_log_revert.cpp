@@ -95,9 +95,8 @@ struct textes_devant {
     {
         hmem h = i + 4 < entrees.size() ? texte_de(ctx, flux, entrees[i + 4]) : 0;
         vus[(i + 4) % 4] = h;
-        if (h && (h & 0xFFFFFFu) < mm_nb_entrees) __builtin_prefetch(&mm_entrees[h & 0xFFFFFFu]);
-        if (const mm_entree* e = mm_entree_vivante(vus[(i + 2) % 4]))
-            mo_prefetch_octets(e->data, uint32_t(std::min<size_t>(e->taille, 64)));
+        mm_devancer_entree(h);
+        mm_devancer_debut(vus[(i + 2) % 4]);
     }
     /* The first steps: the handles two and three on, read ahead of the walk. */
     void commencer(db_contexte* ctx, const std::vector<db_log_entree>& entrees, const std::string& flux)

@@ -272,8 +272,9 @@ inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
     if (id && (id >> tas->nb_bits) < tas->nb_sub_cur) __builtin_prefetch(mo_entree(tas, id));
     __asm__ __volatile__("");
 }
-/* Whether the walks over many objects (the fold, the log's build and
-** revert) should send hints ahead: a heap the caches keep most of is met
+/* Whether the walks over many objects (along a transaction's changes:
+** the fold, the log's build, the triggers' and the validation's; an undo's
+** or a redo's; a key rewrite's in key order) should send hints ahead: a heap the caches keep most of is met
 ** warm, and a hint then costs its instructions for nothing; a heap of
 ** 20,000 tables meets every object cold. */
 inline bool mo_devancer_utile(const mo_tas* tas)
