@@ -130,8 +130,11 @@ TEST(MoTas, LargeHeapsCutSegmentsFromAlignedRegions)
         for (uint32_t i = 1; i < blocs.size(); i += 3) mo_free(h.t, blocs[i]);
         mo_set_compactage(h.t, 1);
         mo_compacter(h.t);
-        for (uint32_t i = 0; i < blocs.size(); ++i)
-            if (i % 3 != 1) ASSERT_TRUE(intact(h.t, blocs[i], uint8_t(i))) << i;
+        for (uint32_t i = 0; i < blocs.size(); ++i) {
+            if (i % 3 != 1) {
+                ASSERT_TRUE(intact(h.t, blocs[i], uint8_t(i))) << i;
+            }
+        }
     }
     EXPECT_EQ(mm_nb_blocs(), avant);
 }
