@@ -276,10 +276,14 @@ inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
 ** the fold, the log's build, the triggers' and the validation's; an undo's
 ** or a redo's; a key rewrite's in key order) should send hints ahead: a heap the caches keep most of is met
 ** warm, and a hint then costs its instructions for nothing; a heap of
-** 20,000 tables meets every object cold. */
+** 20,000 tables meets every object cold.  The line lies at the size of a
+** server processor's last-level cache: a model of 2,000 tables (15 MB)
+** runs faster without hints, one of 8,000 (56 MB) a sixth faster with
+** them in undo, redo and the end of a rename; between the two they cost
+** and gain about as much. */
 inline bool mo_devancer_utile(const mo_tas* tas)
 {
-    return uint64_t(tas->tot_chunk) * tas->chunk_len + tas->nb_bytes_gros >= (uint64_t(64) << 20);
+    return uint64_t(tas->tot_chunk) * tas->chunk_len + tas->nb_bytes_gros >= (uint64_t(32) << 20);
 }
 /* `ecriture`: the lines are about to be written. */
 template <int ecriture = 0>
