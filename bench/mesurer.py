@@ -9,7 +9,10 @@ once per size (the median of `runs` processes, processor time too; undo and redo
 as the median of five rounds in each, one being too noisy at these sizes), and prints
 for each size: open, DDL, their sum, peak memory, the transaction stages (the end
 of the rename among them) and the selection; then each stage's growth per
-tenfold size.  Pin it to one core (taskset -c N) for figures of one core.
+tenfold size, and its cost per table at each size.  Sizes between the tenfold
+ones (4000,8000, or 40000 past them) show where a stage's cost per table steps
+up and whether it stays flat after.  Pin it to one core (taskset -c N) for
+figures of one core.
 """
 import os
 import re
@@ -85,6 +88,9 @@ def main():
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))
+    print("per table (us), by size:" + "".join("%10d" % n for n in TAILLES))
+    for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
+        print("  %-22s" % e + "".join("%10.2f" % (valeurs[n][e] * 1000.0 / n) for n in TAILLES))
 
 
 if __name__ == "__main__":
