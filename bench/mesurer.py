@@ -4,9 +4,12 @@
     python3 bench/mesurer.py [build dir, build] [sizes, 200,2000,20000] [runs, 3]
 
 Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
-runs bench_ouvrir_ddl (median processor time of the runs) and bench_repo_trans
-once per size (the median of `runs` processes, processor time too; undo and redo
-as the median of five rounds in each, one being too noisy at these sizes), and prints
+runs bench_ouvrir_ddl (the median of three loads in one process) and
+bench_repo_trans `runs` times per size, the sizes taken in turn (forward, then
+backward) so that a machine whose speed drifts for minutes at a time weighs on
+every size alike; takes the median of each
+figure over the runs (processor time; undo and redo are each the median of
+five rounds in their process, one being too noisy at these sizes), and prints
 for each size: open, DDL, their sum, peak memory, the transaction stages (the end
 of the rename among them) and the selection; then each stage's growth per
 tenfold size, and its cost per table at each size.  Sizes between the tenfold
@@ -46,8 +49,13 @@ def schema(n):
     return os.path.join(dossier, "schema.json")
 
 
+# Loads per process: the first of a process also pays for the heap's fresh
+# pages, and its median with the next two is what a user who reopens meets.
+OUVERTURES = 3
+
+
 def ouvrir_ddl(n):
-    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_ouvrir_ddl"), schema(n), str(RUNS)],
+    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_ouvrir_ddl"), schema(n), str(OUVERTURES)],
                             check=True, capture_output=True, text=True).stdout
     m = re.search(r"^resultat (\d+) ([\d.]+) ([\d.]+) (\d+)$", sortie, re.M)
     return float(m.group(2)), float(m.group(3)), int(m.group(4))
@@ -57,13 +65,9 @@ TOURS = 5
 
 
 def transactions(n):
-    mesures = {e: [] for e, _ in ETAPES}
-    for _ in range(RUNS):
-        sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n), "15", str(TOURS)],
-                                check=True, capture_output=True, text=True).stdout
-        for e, motif in ETAPES:
-            mesures[e].append(float(re.search(motif, sortie).group(1)))
-    return {e: statistics.median(v) for e, v in mesures.items()}
+    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n), "15", str(TOURS)],
+                            check=True, capture_output=True, text=True).stdout
+    return {e: float(re.search(motif, sortie).group(1)) for e, motif in ETAPES}
 
 
 def croissance(valeurs, e):
@@ -76,15 +80,20 @@ def croissance(valeurs, e):
 
 
 def main():
-    valeurs = {}
+    runs = {n: [] for n in TAILLES}
+    pics = {n: 0 for n in TAILLES}
+    for tour in range(RUNS):
+        for n in (TAILLES if tour % 2 == 0 else TAILLES[::-1]):
+            o, d, pic = ouvrir_ddl(n)
+            runs[n].append(dict(transactions(n), open=o, ddl=d, total=o + d))
+            pics[n] = max(pics[n], pic)
+    valeurs = {n: {e: statistics.median(r[e] for r in runs[n]) for e in runs[n][0]} for n in TAILLES}
     print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename  r. end   undo    redo  select  (ms)")
     for n in TAILLES:
-        o, d, pic = ouvrir_ddl(n)
-        t = transactions(n)
-        valeurs[n] = dict(t, open=o, ddl=d, total=o + d)
+        v = valeurs[n]
         print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %7.1f %6.1f %7.1f %7.1f" % (
-            n, o, d, o + d, pic, t["create"], t["end of transaction"], t["rename"], t["rename end"], t["undo"],
-            t["redo"], t["select"]))
+            n, v["open"], v["ddl"], v["total"], pics[n], v["create"], v["end of transaction"], v["rename"],
+            v["rename end"], v["undo"], v["redo"], v["select"]))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))
