@@ -72,6 +72,7 @@ int fichiers_parametres_traiter(int numero, void* parametres, appli_descripteur*
                 }
                 ++ouverts;
                 fichiers_recents_ajouter(nom.texte());
+                qor_modele_ouvert_noter(nom.texte());
                 continue;
             }
             ii schema{};

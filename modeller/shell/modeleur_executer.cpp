@@ -14,6 +14,7 @@
 #include "modeller/shell/chaines.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
+#include "modeller/shell/messages.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
@@ -79,6 +80,13 @@ void appli_init_fait() { g_appli_init = true; }
 
 std::string qor_ligne_sans_ecran()
 {
+    /* A run given models says which it opened: that is what its user waits
+    ** to read, the meta-model being there in every run. */
+    if (const std::vector<std::string>& ouverts = qor_modeles_ouverts(); !ouverts.empty()) {
+        std::string noms;
+        for (const std::string& n : ouverts) noms += (noms.empty() ? "\"" : ", \"") + n + "\"";
+        return message_texte(LISTE_MESSAGES, MSG_SANS_ECRAN_MODELES, noms.c_str());
+    }
     uint32_t nb = uint32_t(meta_composantes.size());
     std::string format = shell::liste(LISTE_MESSAGES, MSG_SANS_ECRAN);
     return str_fmt_texte(qor_ctx(), format.c_str(), &nb);

@@ -8,7 +8,8 @@
 ** with a nonzero status.  It never starts again by itself: an error at
 ** start-up would only come back.
 **
-** Interface (shell.h):  qor_executer, qor_ctx, qor_base_courante, rien
+** Interface (shell.h):  qor_executer, qor_ctx, qor_base_courante, rien, qor_echec_noter,
+**                       qor_modele_ouvert_noter; (shell_int.h) qor_modeles_ouverts
 */
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -33,6 +34,7 @@ namespace {
 contexte_module* g_ctx = nullptr;
 bd_base* g_courante = nullptr;
 int g_echecs = 0;
+std::vector<std::string> g_modeles_ouverts;
 
 /* Runs one release step; an error there is shown and the other steps still run. */
 template <class F>
@@ -94,9 +96,13 @@ void rien() {}
 
 void qor_echec_noter() { ++g_echecs; }
 
+void qor_modele_ouvert_noter(const char* nom) { g_modeles_ouverts.emplace_back(nom ? nom : ""); }
+const std::vector<std::string>& qor_modeles_ouverts() { return g_modeles_ouverts; }
+
 int qor_executer(int argc, char** argv)
 {
     g_echecs = 0;
+    g_modeles_ouverts.clear();
     g_courante = nullptr;
     demarrage_journal_effacer();
     std::vector<char*> arguments;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /* String lists and string-table entries of the shell (modeller/resources/shell_*.qrs). */
 enum : uint32_t {
@@ -49,6 +50,7 @@ enum : uint32_t {
     MSG_MEMOIRE = 8,                /* out of memory (1027) */
     MSG_CONNEXION = 9,              /* the shared repository's connection is lost (287) */
     MSG_METAMODELE = 10,            /* the meta-model cannot be loaded: %0 */
+    MSG_SANS_ECRAN_MODELES = 11,    /* the headless run's line when it opened models: %0 their names */
 };
 
 namespace shell {
@@ -98,6 +100,8 @@ void sequence_suivante_oublier();
 
 /* The one line a headless run prints. */
 std::string qor_ligne_sans_ecran();
+/* The models the command line opened in this run, in order (qor_modele_ouvert_noter). */
+const std::vector<std::string>& qor_modeles_ouverts();
 /* The meta-model a modeller run loaded (set by modeleur_init, cleared by its clean-up). */
 void modeleur_meta_poser(meta_modele* mm);
 /* appli_init tells the run's clean-up that appli_fin is due. */

@@ -106,13 +106,11 @@ std::vector<std::filesystem::path> pdfs()
     return v;
 }
 
-/* "qor -p": one print job, every diagram of the files into its one
-** document, no message loop; a file that does not open is said once, ends
-** the run with a nonzero status and prints nothing. */
-TEST(Bureau, PrintingFromTheCommandLineWritesEveryDiagramIntoOneDocument)
+/* A run that saves the work model, given two more diagrams, as `nom`;
+** the model's diagrams are counted into *nb_diagrammes. */
+qor_run modele_ecrire(const char* nom, uint32_t* nb_diagrammes)
 {
-    uint32_t nb_diagrammes = 0;
-    qor_run w = qor_lancer({}, [&] {
+    return qor_lancer({}, [&] {
         bd_base* b = base_travail_get();
         ii projet{}, schema{};
         bd_get_ii_projet(b, 0, &projet);
@@ -124,11 +122,20 @@ TEST(Bureau, PrintingFromTheCommandLineWritesEveryDiagramIntoOneDocument)
             shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &schema);
             t.fin();
         }
-        bdut_nb_voisins(b, &schema, shell::attr("repres_velq", "les_diagramme"), &nb_diagrammes);
+        bdut_nb_voisins(b, &schema, shell::attr("repres_velq", "les_diagramme"), nb_diagrammes);
         modele_fic_contexte c{};
         modele_fic_contexte_init(&c, &projet, &schema);
-        EXPECT_EQ(modele_sauver_fic("imprime.qor", versions_modele[0], &appl_ecrire, nullptr, &c), 1);
+        EXPECT_EQ(modele_sauver_fic(nom, versions_modele[0], &appl_ecrire, nullptr, &c), 1);
     });
+}
+
+/* "qor -p": one print job, every diagram of the files into its one
+** document, no message loop; a file that does not open is said once, ends
+** the run with a nonzero status and prints nothing. */
+TEST(Bureau, PrintingFromTheCommandLineWritesEveryDiagramIntoOneDocument)
+{
+    uint32_t nb_diagrammes = 0;
+    qor_run w = modele_ecrire("imprime.qor", &nb_diagrammes);
     ASSERT_EQ(w.statut, 0);
     ASSERT_GE(nb_diagrammes, 2u);
     for (const auto& p : pdfs()) std::filesystem::remove(p);
@@ -146,6 +153,40 @@ TEST(Bureau, PrintingFromTheCommandLineWritesEveryDiagramIntoOneDocument)
     testing::internal::GetCapturedStderr();
     EXPECT_NE(r.statut, 0);
     EXPECT_TRUE(pdfs().empty());
+}
+
+/* Without a display, the run's one line names the models its command line
+** opened, so that whoever ran it knows the model was read; a run given
+** none names its meta-model, and one whose model failed prints no line. */
+TEST(Bureau, AHeadlessRunNamesTheModelsItOpened)
+{
+    uint32_t nb_diagrammes = 0;
+    ASSERT_EQ(modele_ecrire("un.qor", &nb_diagrammes).statut, 0);
+    std::filesystem::copy_file("un.qor", "deux.qor", std::filesystem::copy_options::overwrite_existing);
+    struct cas {
+        std::vector<std::string> arguments;
+        int statut;
+        std::string ligne;   /* empty: no line at all */
+    } cas_[] = {
+        {{"un.qor"}, 0, "qor: no display, so the modeller opened \"un.qor\" headless and stopped.\n"},
+        {{"un.qor", "deux.qor"}, 0,
+         "qor: no display, so the modeller opened \"un.qor\", \"deux.qor\" headless and stopped.\n"},
+        {{}, 0, "started headless on its meta-model"},
+        {{"un.qor", "absent.qor"}, 1, ""},
+    };
+    for (const cas& c : cas_) {
+        SCOPED_TRACE(c.arguments.empty() ? "no model" : c.arguments.back());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        qor_run r = qor_lancer(c.arguments);
+        std::string sortie = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.statut, c.statut);
+        if (c.ligne.empty()) EXPECT_EQ(sortie, "");
+        else if (c.ligne.back() == '\n') EXPECT_EQ(sortie, c.ligne);
+        else EXPECT_NE(sortie.find(c.ligne), std::string::npos) << sortie;
+        EXPECT_EQ(r.blocs_restants, 0u);
+    }
 }
 
 int g_requetes = 0;
