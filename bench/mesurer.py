@@ -7,15 +7,14 @@ Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
 runs bench_ouvrir_ddl (the median of three loads in one process) and
 bench_repo_trans `runs` times per size, the sizes taken in turn (forward, then
 backward) so that a machine whose speed drifts for minutes at a time weighs on
-every size alike; takes the median of each
-figure over the runs (processor time; undo and redo are each the median of
-five rounds in their process, one being too noisy at these sizes), and prints
-for each size: open, DDL, their sum, peak memory, the transaction stages (the end
-of the rename among them) and the selection; then each stage's growth per
-tenfold size, and its cost per table at each size.  Sizes between the tenfold
-ones (4000,8000, or 40000 past them) show where a stage's cost per table steps
-up and whether it stays flat after.  Pin it to one core (taskset -c N) for
-figures of one core.
+every size alike; takes the median of each figure over the runs (processor
+time; undo and redo are each the median of five rounds in their process, one
+being too noisy at these sizes), and prints for each size: open, DDL, their
+sum, peak memory, the transaction stages (the end of the rename among them)
+and the selection; then each stage's growth per tenfold size, and its cost
+per table at each size.  Sizes between the tenfold ones (4000,8000, or 40000
+past them) show where a stage's cost per table steps up and whether it stays
+flat after.  Pin it to one core (taskset -c N) for figures of one core.
 """
 import os
 import re

@@ -19,6 +19,7 @@
 #include "modeller/shell/desktop_int.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
+#include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"

@@ -8,8 +8,8 @@
 ** with a nonzero status.  It never starts again by itself: an error at
 ** start-up would only come back.
 **
-** Interface (shell.h):  qor_executer, qor_ctx, qor_base_courante, rien, qor_echec_noter,
-**                       qor_modele_ouvert_noter; (shell_int.h) qor_modeles_ouverts
+** Interface (shell.h):  qor_executer, qor_ctx, qor_base_courante, rien, qor_echec_noter;
+**     (shell_int.h) qor_modele_ouvert_noter, qor_modeles_ouverts
 */
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"

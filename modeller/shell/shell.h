@@ -13,7 +13,7 @@
 **
 ** Interface:  qor_executer, qor_ctx, qor_base_courante, rien, desktop_executer,
 **             modeleur_executer, modeleur_init, desktop_boucle, modeleur_meta,
-**             qor_echec_noter, qor_modele_ouvert_noter,
+**             qor_echec_noter,
 **             module_init_ligne, module_init_table, modules_init, modules_exit,
 **             curseurs_module_init, curseurs_module_exit, fen_repres_vecteur,
 **             demarrage_noter, demarrage_journal, demarrage_journal_effacer,
@@ -66,8 +66,6 @@ meta_modele* modeleur_meta();
 /* A failure that ends the program with a nonzero status (a model argument
 ** that did not open, a release that failed). */
 void qor_echec_noter();
-/* A model the command line opened: the headless run's line names it. */
-void qor_modele_ouvert_noter(const char* nom);
 
 /* ---- the module init table ------------------------------------------------ */
 

@@ -100,7 +100,9 @@ void sequence_suivante_oublier();
 
 /* The one line a headless run prints. */
 std::string qor_ligne_sans_ecran();
-/* The models the command line opened in this run, in order (qor_modele_ouvert_noter). */
+/* A model the command line opened, and those of this run in order: the
+** headless run's line names them. */
+void qor_modele_ouvert_noter(const char* nom);
 const std::vector<std::string>& qor_modeles_ouverts();
 /* The meta-model a modeller run loaded (set by modeleur_init, cleared by its clean-up). */
 void modeleur_meta_poser(meta_modele* mm);

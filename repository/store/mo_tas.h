@@ -274,9 +274,9 @@ inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
 }
 /* Whether the walks over many objects (along a transaction's changes:
 ** the fold, the log's build, the triggers' and the validation's; an undo's
-** or a redo's; a key rewrite's in key order) should send hints ahead: a heap the caches keep most of is met
-** warm, and a hint then costs its instructions for nothing; a heap of
-** 20,000 tables meets every object cold.  The line lies at the size of a
+** or a redo's; a key rewrite's in key order) should send hints ahead: a
+** heap the caches keep most of is met warm, and a hint then costs its
+** instructions for nothing; a heap of 20,000 tables meets every object cold.  The line lies at the size of a
 ** server processor's last-level cache: a model of 2,000 tables (15 MB)
 ** runs faster without hints, one of 8,000 (56 MB) a sixth faster with
 ** them in undo, redo and the end of a rename; between the two they cost
