@@ -1090,6 +1090,8 @@ void membres_devancer(db_contexte* ctx, const db_objet (&ids)[7], uint32_t champ
     };
     mo_prefetch_entree(tas, ids[6]);
     mo_prefetch_data(tas, ids[5], sizeof(db_corps_dob));
+    /* Writing a member takes its read lock: a list push that writes its back link. */
+    mo_prefetch_precedent(tas, offsetof(db_corps_vob, htrans_rlock), ids[5]);
     mo_prefetch_entree(tas, record(ids[4]));
     mo_prefetch_data(tas, record(ids[3]), ~0u);
     if (champ == ~0u) return;

@@ -14,7 +14,7 @@
 **             mo_set_compactage, mo_compacter, mo_marques_effacer,
 **             mo_stat_print, mo_chainer, mo_entree, mo_data, mo_taille,
 **             mo_est_vivant, mo_compacter_chaque_env, mo_prefetch_entree,
-**             mo_prefetch_octets, mo_prefetch_data
+**             mo_prefetch_octets, mo_prefetch_data, mo_prefetch_precedent
 ** Raises:     ERR_MEMOIRE (base library) when no memory can be had;
 **             ERR_PRECONDITION for a block of 16 MB or more (the size word
 **             keeps 24 bits of size); ERR_HANDLE when mo_free or mo_realloc
@@ -304,6 +304,18 @@ inline void mo_prefetch_data(const mo_tas* tas, uint32_t id, uint32_t octets)
     mo_prefetch_octets(e->data, n < octets ? n : octets);
 }
 
+/* The back link of `id` in the lists kept at `offset_cellule`, about to be
+** read and written: leaving a list reads and clears it.  The tables are
+** indexed by handle, so the objects of one walk meet them one line each. */
+inline void mo_prefetch_precedent(const mo_tas* tas, uint32_t offset_cellule, uint32_t id)
+{
+    if (id && offset_cellule < MO_OFFSETS_DIRECTS && !(offset_cellule & 3))
+        if (const uint8_t k = tas->precedents_par_offset[offset_cellule / 4]) {
+            const mo_precedents* p = &tas->precedents[k - 1];
+            if (id < p->nb) __builtin_prefetch(p->prec + id, 1);
+        }
+    __asm__ __volatile__("");
+}
 /* A scout for a walk along a list linked through its blocks (the next
 ** handle at `offset` of each): it runs a few elements ahead of the walk,
 ** reading each one's link a step after its entry was asked for, so that

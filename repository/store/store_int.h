@@ -315,6 +315,10 @@ inline void db_versions_devancer(const db_contexte* ctx, const mo_eclaireur& s, 
     if (const db_corps_dob* d = dob(s.devant(4))) {
         mo_prefetch_entree(tas, d->hvob);
         mo_prefetch_entree(tas, d->hlob);
+        /* A fold takes the object's read lock off its transaction's list,
+        ** and the version off its own. */
+        mo_prefetch_precedent(tas, offsetof(db_corps_vob, htrans_rlock), d->hvob);
+        mo_prefetch_precedent(tas, offsetof(db_corps_dob, htrans), s.devant(4));
     }
     if (const db_corps_dob* d = dob(s.devant(3))) {
         mo_prefetch_data(tas, d->hvob, sizeof(db_corps_dob));
