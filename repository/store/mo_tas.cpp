@@ -1052,11 +1052,9 @@ uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
 ** every handle of the heap before the lists are touched. */
 mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
 {
-    mo_precedents* p = nullptr;
+    mo_precedents* p = mo_precedents_directs(t, offset);
     bool direct = offset < MO_OFFSETS_DIRECTS && !(offset & 3);
-    if (direct) {
-        if (uint8_t k = t->precedents_par_offset[offset / 4]) p = &t->precedents[k - 1];
-    } else {
+    if (!direct) {
         for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
             if (t->precedents[i].offset == offset) p = &t->precedents[i];
     }
@@ -1158,12 +1156,9 @@ void mo_chainer(mo_tas* t, uint32_t objet, uint32_t offset_cellule, uint32_t pro
     uint32_t* c = cellule(objet, offset_cellule);
     const uint32_t ancien = c[0];
     if (ancien == proprietaire) return;
-    if (offset_cellule >= MO_OFFSETS_DIRECTS || (offset_cellule & 3)) [[unlikely]]
+    mo_precedents* p = mo_precedents_directs(t, offset_cellule);
+    if (!p) [[unlikely]]
         return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
-    const uint8_t k = t->precedents_par_offset[offset_cellule / 4];
-    if (!k) [[unlikely]]
-        return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);
-    mo_precedents* p = &t->precedents[k - 1];
     const uint32_t nb = p->nb;
     if (nb < (t->nb_sub_cur << nb_bits) || objet >= nb) [[unlikely]]
         return chainer_general(t, objet, offset_cellule, proprietaire, offset_tete);

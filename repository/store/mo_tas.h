@@ -173,6 +173,17 @@ struct mo_tas {
 };
 constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 
+/* The back links kept for the lists at cell offset `offset`, when it is one
+** found by index (below MO_OFFSETS_DIRECTS, word-aligned) and they exist. */
+template <class Tas>
+inline auto* mo_precedents_directs(Tas* tas, uint32_t offset)
+{
+    decltype(&tas->precedents[0]) p = nullptr;
+    if (offset < MO_OFFSETS_DIRECTS && !(offset & 3))
+        if (const uint8_t k = tas->precedents_par_offset[offset / 4]) p = &tas->precedents[k - 1];
+    return p;
+}
+
 /* A chunk: a base-library block ("MO_8") holding this record alone; the
 ** chunk_len bytes it stands for are a range of the layout, never mapped. */
 struct mo_chunk {
@@ -276,11 +287,11 @@ inline void mo_prefetch_entree(const mo_tas* tas, uint32_t id)
 ** the fold, the log's build, the triggers' and the validation's; an undo's
 ** or a redo's; a key rewrite's in key order) should send hints ahead: a
 ** heap the caches keep most of is met warm, and a hint then costs its
-** instructions for nothing; a heap of 20,000 tables meets every object cold.  The line lies at the size of a
-** server processor's last-level cache: a model of 2,000 tables (15 MB)
-** runs faster without hints, one of 8,000 (56 MB) a sixth faster with
-** them in undo, redo and the end of a rename; between the two they cost
-** and gain about as much. */
+** instructions for nothing; a heap of 20,000 tables meets every object
+** cold.  The line lies at the size of a server processor's last-level
+** cache: a model of 2,000 tables (15 MB) runs faster without hints, one
+** of 8,000 (56 MB) a sixth faster with them in undo, redo and the end of
+** a rename; between the two they cost and gain about as much. */
 inline bool mo_devancer_utile(const mo_tas* tas)
 {
     return uint64_t(tas->tot_chunk) * tas->chunk_len + tas->nb_bytes_gros >= (uint64_t(32) << 20);
@@ -309,11 +320,8 @@ inline void mo_prefetch_data(const mo_tas* tas, uint32_t id, uint32_t octets)
 ** indexed by handle, so the objects of one walk meet them one line each. */
 inline void mo_prefetch_precedent(const mo_tas* tas, uint32_t offset_cellule, uint32_t id)
 {
-    if (id && offset_cellule < MO_OFFSETS_DIRECTS && !(offset_cellule & 3))
-        if (const uint8_t k = tas->precedents_par_offset[offset_cellule / 4]) {
-            const mo_precedents* p = &tas->precedents[k - 1];
-            if (id < p->nb) __builtin_prefetch(p->prec + id, 1);
-        }
+    if (const mo_precedents* p = id ? mo_precedents_directs(tas, offset_cellule) : nullptr; p && id < p->nb)
+        __builtin_prefetch(p->prec + id, 1);
     __asm__ __volatile__("");
 }
 /* A scout for a walk along a list linked through its blocks (the next
