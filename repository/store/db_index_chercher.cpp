@@ -65,10 +65,17 @@ struct acces {
     uint32_t nb;
     bool pagine;
     db_pbvec_desc pages;
+    /* The page the last read found: the reads of one search lie close
+    ** together (a member and its neighbours, a bisection's last probes),
+    ** and each read of a large collection otherwise went down its tree. */
+    mutable db_pbvec_page page{0, 0, 0, 0};
     db_objet lire(uint32_t i) const
     {
         if (direct) return db_lire32(vue.elems, i * 4);
-        if (pagine) return db_lire32(db_pbvec_vsort_aux(i, &pages), 0);
+        if (pagine) {
+            if (i - page.premier >= page.nb) db_pbvec_page_de(i, &pages, &page);
+            return db_lire32(static_cast<const char*>(mo_data(pages.tas, page.page)) + page.debut, (i - page.premier) * 4);
+        }
         db_objet x = 0;
         db_vec_lire(ctx, rec, i, 1, &x);
         return x;
@@ -84,7 +91,7 @@ bool est_pagine(db_contexte* ctx, db_objet rec)
 
 acces acceder(db_contexte* ctx, db_objet vec)
 {
-    acces a{ctx, db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec, {}, false, 0, false, {}};
+    acces a{ctx, db_est_delta(ctx, vec) ? db_obj_record(ctx, vec) : vec, {}, false, 0, false, {}, {}};
     if (!a.rec) return a;
     a.direct = db_vec_voir(ctx, a.rec, &a.vue) && a.vue.taille == 4;
     if (!a.direct && db_est_objet(ctx, a.rec) && est_pagine(ctx, a.rec)) {

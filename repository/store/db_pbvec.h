@@ -33,6 +33,15 @@ struct db_pbvec_desc {
 void db_pbvec_desc_lire(db_contexte* ctx, db_objet vec, db_pbvec_desc* d);
 /* The address of element `index` (below the count) of the described vector. */
 void* db_pbvec_vsort_aux(uint32_t index, const db_pbvec_desc* d);
+/* The page of the described vector that holds element `index` (below the
+** count): its handle, where its elements start in its block, its first
+** element's index and its count.  Good while the vector is not spliced;
+** the page's block is found again from its handle, since it may move. */
+struct db_pbvec_page {
+    db_objet page;
+    uint32_t debut, premier, nb;
+};
+void db_pbvec_page_de(uint32_t index, const db_pbvec_desc* d, db_pbvec_page* p);
 
 /* Batch buffer: filters a vector in place while the caller walks it from
 ** index 0 and hands each element over.  A kept element (mark 0) is buffered;

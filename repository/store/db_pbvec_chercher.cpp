@@ -11,7 +11,7 @@
 ** that raises leaves the vector as it was.
 **
 ** Interface (db_pbvec.h, db_pbvec_int.h):  db_pbvec_desc_lire,
-**     db_pbvec_vsort_aux, db_pbvec_sort, db_pbvec_find, db_pbsvec_find
+**     db_pbvec_vsort_aux, db_pbvec_page_de, db_pbvec_sort, db_pbvec_find, db_pbsvec_find
 */
 #include "repository/store/db_pbvec_int.h"
 
@@ -21,6 +21,12 @@
 void db_pbvec_desc_lire(db_contexte* ctx, db_objet vec, db_pbvec_desc* d) { *d = pbv_geo_lire(ctx, vec); }
 
 void* db_pbvec_vsort_aux(uint32_t index, const db_pbvec_desc* d) { return pbv_adresse(*d, index); }
+
+void db_pbvec_page_de(uint32_t index, const db_pbvec_desc* d, db_pbvec_page* p)
+{
+    pbv_lieu l = pbv_situer(*d, index);
+    *p = {l.page, l.debut, index - l.pos, l.nb};
+}
 
 namespace {
 
