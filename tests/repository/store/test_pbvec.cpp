@@ -526,6 +526,35 @@ TEST_F(Pagines, TheElementAccessorReachesEveryPage)
     uint32_t fautes = 0;
     for (uint32_t i = 0; i < d.nb; ++i) fautes += lire(db_pbvec_vsort_aux(i, &d)) != valeurs[i];
     EXPECT_EQ(fautes, 0u);
+    /* The pages tile the vector: each element's page starts where the page
+    ** before it ends and holds it, also once middle splices leave pages
+    ** partly full. */
+    auto pages_justes = [&] {
+        uint32_t f = 0, fin = 0;
+        db_pbvec_page courante{};
+        for (uint32_t i = 0; i < d.nb; ++i) {
+            db_pbvec_page p;
+            db_pbvec_page_de(i, &d, &p);
+            if (i == fin) {
+                f += p.premier != i || !p.nb;
+                fin = p.premier + p.nb;
+                courante = p;
+            }
+            f += p.page != courante.page || p.premier != courante.premier || p.nb != courante.nb;
+            const char* debut = static_cast<const char*>(mo_data(d.tas, p.page)) + p.debut;
+            f += lire(debut + size_t(i - p.premier) * d.w) != valeurs[i];
+        }
+        return f + (fin != d.nb);
+    };
+    EXPECT_EQ(pages_justes(), 0u);
+    for (uint32_t i = 0; i < 300; ++i) {
+        uint32_t pos = (i * 7919u) % uint32_t(valeurs.size());
+        db_vec_splice(bd, v, pos, 1, nullptr, 0);
+        valeurs.erase(valeurs.begin() + pos);
+    }
+    db_pbvec_desc_lire(bd, v, &d);
+    ASSERT_NE(d.compte, 0u) << "middle splices make a counted tree";
+    EXPECT_EQ(pages_justes(), 0u);
     db_obj_release(bd, v);
 }
 
