@@ -16,6 +16,12 @@
 **                    [rounds of undo and redo, 1 by default: their medians]
 **                    ["tables-first": every table made before any column]
 **
+** QOR_PERF_CTL names a perf control fifo (perf record --control
+** fifo:PATH -D -1): the sampling is then on during the rounds of undo and
+** redo after the first, or of the one stage QOR_PERF_ETAPE names ("undo",
+** "redo"), and off elsewhere, so that a profile of a large model is not
+** mostly its creation.
+**
 ** An import makes each table and then its columns, so that a table's
 ** objects lie a table's worth of columns apart in the heap; "tables-first"
 ** makes the same model with the tables' objects side by side, which shows
@@ -49,6 +55,31 @@
 #include <vector>
 
 namespace {
+
+/* The profiler's switch (QOR_PERF_CTL): on and off around one stage of a
+** round, when that stage is the one asked for. */
+struct profileur {
+    FILE* fifo = nullptr;
+    std::string etape;
+
+    profileur()
+    {
+        if (const char* chemin = std::getenv("QOR_PERF_CTL")) fifo = std::fopen(chemin, "w");
+        if (const char* e = std::getenv("QOR_PERF_ETAPE")) etape = e;
+    }
+    ~profileur()
+    {
+        if (fifo) std::fclose(fifo);
+    }
+    profileur(const profileur&) = delete;
+    profileur& operator=(const profileur&) = delete;
+    void basculer(const char* nom, uint32_t tour, bool on)
+    {
+        if (!fifo || tour == 0 || (!etape.empty() && etape != nom)) return;
+        std::fputs(on ? "enable\n" : "disable\n", fifo);
+        std::fflush(fifo);
+    }
+};
 
 /* Processor time of the process: the figures stay comparable on a machine
 ** that other work keeps busy. */
@@ -203,14 +234,19 @@ int main(int argc, char** argv)
         ** machine, and of a small one two: printed to the hundredth, so that
         ** two builds' figures differ by less than a step of 5%. */
         std::vector<double> undos, redos;
+        profileur perf;
         for (uint32_t tour = 0; tour < nb_tours; ++tour) {
+            perf.basculer("undo", tour, true);
             t0 = horloge::now();
             bd_log_undo(d.base);
             undos.push_back(ms_depuis(t0));
+            perf.basculer("undo", tour, false);
             if (tour == 0) ETAPE_FINIE("undo");
+            perf.basculer("redo", tour, true);
             t0 = horloge::now();
             bd_log_redo(d.base);
             redos.push_back(ms_depuis(t0));
+            perf.basculer("redo", tour, false);
             if (tour == 0) ETAPE_FINIE("redo");
         }
         if (nb_tours > 1) ETAPE_FINIE("rounds");

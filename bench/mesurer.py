@@ -11,8 +11,9 @@ every size alike; takes the median of each figure over the runs (processor
 time; undo and redo are each the median of five rounds in their process, one
 being too noisy at these sizes), and prints for each size: open, DDL, their
 sum, peak memory, the transaction stages (the end of the rename among them)
-and the selection; then each stage's growth per tenfold size, and its cost
-per table at each size.  Sizes between the tenfold ones (4000,8000, or 40000
+and the selection; the lowest and highest run of a few of them, which show
+whether the machine's speed changed during the series; then each stage's
+growth per tenfold size, and its cost per table at each size.  Sizes between the tenfold ones (4000,8000, or 40000
 past them) show where a stage's cost per table steps up and whether it stays
 flat after.  Pin it to one core (taskset -c N) for figures of one core.
 """
@@ -93,6 +94,13 @@ def main():
         print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %7.1f %6.1f %7.1f %7.1f" % (
             n, v["open"], v["ddl"], v["total"], pics[n], v["create"], v["end of transaction"], v["rename"],
             v["rename end"], v["undo"], v["redo"], v["select"]))
+    # This machine's speed can switch for minutes at a time: a series whose
+    # runs of one size disagree by much more than a few per cent crossed a
+    # switch, and its growth figures mix two machines.
+    print("spread over the runs (lowest - highest, ms):")
+    for n in TAILLES:
+        print("  %6d  " % n + "   ".join("%s %.1f-%.1f" % (e, min(r[e] for r in runs[n]), max(r[e] for r in runs[n]))
+                                       for e in ("create", "undo", "redo", "total")))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))
