@@ -13,9 +13,10 @@ being too noisy at these sizes), and prints for each size: open, DDL, their
 sum, peak memory, the transaction stages (the end of the rename among them)
 and the selection; the lowest and highest run of a few of them, which show
 whether the machine's speed changed during the series; then each stage's
-growth per tenfold size, and its cost per table at each size.  Sizes between the tenfold ones (4000,8000, or 40000
-past them) show where a stage's cost per table steps up and whether it stays
-flat after.  Pin it to one core (taskset -c N) for figures of one core.
+growth per tenfold size, and its cost per table at each size.  Sizes between
+the tenfold ones (4000,8000, or 40000 past them) show where a stage's cost per
+table steps up and whether it stays flat after.  Pin it to one core (taskset
+-c N) for figures of one core.
 """
 import os
 import re
@@ -99,7 +100,7 @@ def main():
     # switch, and its growth figures mix two machines.
     print("spread over the runs (lowest - highest, ms):")
     for n in TAILLES:
-        print("  %6d  " % n + "   ".join("%s %.1f-%.1f" % (e, min(r[e] for r in runs[n]), max(r[e] for r in runs[n]))
+        print("  %6d  " % n + "   ".join("%s %.2f-%.2f" % (e, min(r[e] for r in runs[n]), max(r[e] for r in runs[n]))
                                        for e in ("create", "undo", "redo", "total")))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:

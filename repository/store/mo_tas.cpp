@@ -1053,7 +1053,7 @@ uint32_t* cellule_de(mo_tas* t, uint32_t o, uint32_t offset)
 mo_precedents* precedents_de(mo_tas* t, uint32_t offset)
 {
     mo_precedents* p = mo_precedents_directs(t, offset);
-    bool direct = offset < MO_OFFSETS_DIRECTS && !(offset & 3);
+    const bool direct = mo_offset_direct(offset);
     if (!direct) {
         for (uint32_t i = 0; i < t->nb_precedents && !p; ++i)
             if (t->precedents[i].offset == offset) p = &t->precedents[i];

@@ -173,13 +173,15 @@ struct mo_tas {
 };
 constexpr uint32_t MO_OFFSETS_DIRECTS = 256;
 
+/* A cell offset whose back links are found by index (precedents_par_offset). */
+inline bool mo_offset_direct(uint32_t offset) { return offset < MO_OFFSETS_DIRECTS && !(offset & 3); }
 /* The back links kept for the lists at cell offset `offset`, when it is one
-** found by index (below MO_OFFSETS_DIRECTS, word-aligned) and they exist. */
+** found by index and they exist. */
 template <class Tas>
 inline auto* mo_precedents_directs(Tas* tas, uint32_t offset)
 {
     decltype(&tas->precedents[0]) p = nullptr;
-    if (offset < MO_OFFSETS_DIRECTS && !(offset & 3))
+    if (mo_offset_direct(offset))
         if (const uint8_t k = tas->precedents_par_offset[offset / 4]) p = &tas->precedents[k - 1];
     return p;
 }
