@@ -15,6 +15,7 @@
 ** script's size and the peak resident memory of the process.
 */
 #include "bench/chargeur_schema.h"
+#include "bench/programme_bench.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
@@ -235,69 +236,54 @@ int main(int argc, char** argv)
     int essais = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::string sortie = argc > 3 ? argv[3] : (std::filesystem::temp_directory_path() / "bench_ddl_cible.sql").string();
     int32_t cible = argc > 4 ? std::atoi(argv[4]) : 115;
-    int echec = 0;
-    demarrage_observateur_poser([&](const char* etape) {
-        if (std::strcmp(etape, "fen_boucle") != 0) return;
-        try {
-            erreur_cadre cadre(qor_ctx());
-            cibles_dossier_poser(QOR_BIN_DIR_PARENT);
-            schema_json s = schema_lire(json);
-            auto t0 = horloge::now();
-            if (!modele_nouveau(nullptr, 1)) throw std::runtime_error("File > New failed");
-            modele m{data_base_courante(qor_ctx()), {}, {}, {}, {}, {}};
-            bd_get_ii_projet(m.b, bd_get_nb_projet(m.b) - 1, &m.projet);
-            bdut_join(m.b, &m.projet, attr("projet", "les_repres_velq"), &m.schema);
-            if (!cible_installer(cible, &m.projet, &m.sgbd, 1, 1, 0, 0, 0, 0)) throw std::runtime_error("target not installed");
-            bd_log_debut_nommer(m.b, "target");
-            m.lier(m.schema, "repres_velq", "le_sgbd", m.sgbd);
-            bd_log_fin2(m.b, 0);
-            ii_enum e;
-            ii d{};
-            ii_enum_debut(m.b, &e, 0, &m.sgbd, attr("sgbd", "les_domaine"), &d);
-            while (ii_enum_suivant(&e)) {
-                bd_valeur v{};
-                bdut_consulter(m.b, &d, attr("domaine", "nom"), &v);
-                char t[256] = "";
-                to_str(m.b->ctx, t, v.type, bd_val(&v));
-                bd_mem_incr_decr(m.b->ctx, &v, 0);
-                m.domaines[t] = d;
-            }
-            ii_enum_fin(&e);
-            construire(m, s, cible);
-            double t_modele = depuis(t0);
-            long avant = memoire_max_ko();
-            std::printf("tables %zu, columns %zu\n", s.tables.size(), s.nb_colonnes());
-            std::printf("model built in %.3f s (peak %ld MB)\n", t_modele, avant / 1024);
-            /* Said before the runs, so that a profiler can be started on them alone. */
-            std::fflush(stdout);
-            std::vector<double> temps, cpu;
-            for (int i = 0; i < essais; ++i) {
-                double c0 = processeur();
-                t0 = horloge::now();
-                if (ddl_generer_fichier(m.b, &m.schema, sortie.c_str()) != 0) throw std::runtime_error("generation failed");
-                temps.push_back(depuis(t0));
-                cpu.push_back(processeur() - c0);
-            }
-            std::vector<double> tri = temps;
-            std::sort(tri.begin(), tri.end());
-            for (size_t i = 0; i < temps.size(); ++i) std::printf("forward engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
-            std::vector<double> tri_cpu = cpu;
-            std::sort(tri_cpu.begin(), tri_cpu.end());
-            std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
-            std::printf("median %.3f s, %ju bytes written to %s\n", tri[tri.size() / 2],
-                        std::uintmax_t(std::filesystem::file_size(sortie)), sortie.c_str());
-            std::printf("peak resident memory: %ld MB\n", memoire_max_ko() / 1024);
-        } catch (const erreur_qor& x) {
-            std::fprintf(stderr, "bench_ddl_cible: %s\n", x.what());
-            echec = 1;
-        } catch (const std::exception& x) {
-            std::fprintf(stderr, "bench_ddl_cible: %s\n", x.what());
-            echec = 1;
+    int statut = bench_dans_le_programme("bench_ddl_cible", [&] {
+        cibles_dossier_poser(QOR_BIN_DIR_PARENT);
+        schema_json s = schema_lire(json);
+        auto t0 = horloge::now();
+        if (!modele_nouveau(nullptr, 1)) throw std::runtime_error("File > New failed");
+        modele m{data_base_courante(qor_ctx()), {}, {}, {}, {}, {}};
+        bd_get_ii_projet(m.b, bd_get_nb_projet(m.b) - 1, &m.projet);
+        bdut_join(m.b, &m.projet, attr("projet", "les_repres_velq"), &m.schema);
+        if (!cible_installer(cible, &m.projet, &m.sgbd, 1, 1, 0, 0, 0, 0)) throw std::runtime_error("target not installed");
+        bd_log_debut_nommer(m.b, "target");
+        m.lier(m.schema, "repres_velq", "le_sgbd", m.sgbd);
+        bd_log_fin2(m.b, 0);
+        ii_enum e;
+        ii d{};
+        ii_enum_debut(m.b, &e, 0, &m.sgbd, attr("sgbd", "les_domaine"), &d);
+        while (ii_enum_suivant(&e)) {
+            bd_valeur v{};
+            bdut_consulter(m.b, &d, attr("domaine", "nom"), &v);
+            char t[256] = "";
+            to_str(m.b->ctx, t, v.type, bd_val(&v));
+            bd_mem_incr_decr(m.b->ctx, &v, 0);
+            m.domaines[t] = d;
         }
+        ii_enum_fin(&e);
+        construire(m, s, cible);
+        double t_modele = depuis(t0);
+        long avant = memoire_max_ko();
+        std::printf("tables %zu, columns %zu\n", s.tables.size(), s.nb_colonnes());
+        std::printf("model built in %.3f s (peak %ld MB)\n", t_modele, avant / 1024);
+        /* Said before the runs, so that a profiler can be started on them alone. */
+        std::fflush(stdout);
+        std::vector<double> temps, cpu;
+        for (int i = 0; i < essais; ++i) {
+            double c0 = processeur();
+            t0 = horloge::now();
+            if (ddl_generer_fichier(m.b, &m.schema, sortie.c_str()) != 0) throw std::runtime_error("generation failed");
+            temps.push_back(depuis(t0));
+            cpu.push_back(processeur() - c0);
+        }
+        std::vector<double> tri = temps;
+        std::sort(tri.begin(), tri.end());
+        for (size_t i = 0; i < temps.size(); ++i) std::printf("forward engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
+        std::vector<double> tri_cpu = cpu;
+        std::sort(tri_cpu.begin(), tri_cpu.end());
+        std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
+        std::printf("median %.3f s, %ju bytes written to %s\n", tri[tri.size() / 2],
+                    std::uintmax_t(std::filesystem::file_size(sortie)), sortie.c_str());
+        std::printf("peak resident memory: %ld MB\n", memoire_max_ko() / 1024);
     });
-    setenv("QOR_GUI", "headless", 1);
-    char nom[] = "qor";
-    char* args[] = {nom, nullptr};
-    int statut = qor_executer(1, args);
-    return echec ? 1 : statut;
+    return statut;
 }

@@ -40,6 +40,7 @@
 **   bench_diagramme /tmp/s200/schema.json /tmp/s2000/schema.json /tmp/s20000/schema.json
 */
 #include "chargeur_schema.h"
+#include "programme_bench.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -63,7 +64,6 @@
 #include <unordered_map>
 #include <vector>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -541,25 +541,12 @@ int main(int argc, char** argv)
     int echecs = 0;
     std::vector<resume> tailles;
     for (int i = 1; i < argc; ++i) {
-        std::fflush(stdout);
-        int tube[2];
-        if (pipe(tube) != 0) return 1;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(tube[0]);
-            _exit(enfant(argv[i], tube[1]));
-        }
-        close(tube[1]);
         resume z{};
-        bool lu = read(tube[0], &z, sizeof z) == ssize_t(sizeof z);
-        close(tube[0]);
-        int etat = 0;
-        rusage ru{};
-        wait4(pid, &etat, 0, &ru);
-        if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || !lu) ++echecs;
-        std::printf("  peak resident memory of the run %ld MB\n", ru.ru_maxrss / 1024);
-        z.memoire = double(ru.ru_maxrss) / 1024;
-        if (lu) tailles.push_back(z);
+        bench_enfant_fin fin = bench_en_enfant([&](int tube) { return enfant(argv[i], tube); }, &z);
+        if (!fin.reussi) ++echecs;
+        std::printf("  peak resident memory of the run %ld MB\n", fin.pic_ko / 1024);
+        z.memoire = double(fin.pic_ko) / 1024;
+        if (fin.lu) tailles.push_back(z);
     }
     /* Growth when the model is ten times larger (1 constant, 10 linear). */
     for (size_t i = 1; i < tailles.size(); ++i) {

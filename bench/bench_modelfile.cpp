@@ -21,6 +21,7 @@
 **   bench_modelfile /tmp/s200/schema.json /tmp/s2000/schema.json /tmp/s20000/schema.json [runs, 3]
 */
 #include "chargeur_schema.h"
+#include "programme_bench.h"
 
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/shell/modele_nouveau.h"
@@ -40,7 +41,6 @@
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -307,25 +307,12 @@ int main(int argc, char** argv)
     int echecs = 0;
     std::vector<resume> tailles;
     for (int i = 1; i <= nb; ++i) {
-        std::fflush(stdout);
-        int tube[2];
-        if (pipe(tube) != 0) return 1;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(tube[0]);
-            _exit(enfant(argv[i], runs, tube[1]));
-        }
-        close(tube[1]);
         resume z{};
-        bool lu = read(tube[0], &z, sizeof z) == ssize_t(sizeof z);
-        close(tube[0]);
-        int etat = 0;
-        rusage ru{};
-        wait4(pid, &etat, 0, &ru);
-        if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || !lu) ++echecs;
-        std::printf("  peak resident memory %ld MB\n", ru.ru_maxrss / 1024);
-        z.memoire = double(ru.ru_maxrss) / 1024;
-        if (lu) tailles.push_back(z);
+        bench_enfant_fin fin = bench_en_enfant([&](int tube) { return enfant(argv[i], runs, tube); }, &z);
+        if (!fin.reussi) ++echecs;
+        std::printf("  peak resident memory %ld MB\n", fin.pic_ko / 1024);
+        z.memoire = double(fin.pic_ko) / 1024;
+        if (fin.lu) tailles.push_back(z);
     }
     /* How each figure grows when the model is ten times larger (1 would be
     ** constant, 10 linear). */

@@ -18,6 +18,7 @@
 ** link the reverse and its triggers wrote, for a byte-for-byte comparison.
 */
 #include "bench/chargeur_schema.h"
+#include "bench/programme_bench.h"
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -133,63 +134,48 @@ int main(int argc, char** argv)
     /* One file per process: two runs on one machine must not write over each other's input. */
     std::string fichier =
         (std::filesystem::temp_directory_path() / ("bench_reverse_" + std::to_string(getpid()) + ".txt")).string();
-    int echec = 0;
-    demarrage_observateur_poser([&](const char* etape) {
-        if (std::strcmp(etape, "fen_boucle") != 0) return;
-        try {
-            erreur_cadre cadre(qor_ctx());
-            cibles_dossier_poser(QOR_BIN_DIR_PARENT);
-            cible_mode_lot(1);
-            schema_json s = schema_lire(json);
-            extraction_ecrire(s, fichier);
-            long avant = memoire_max_ko();
-            std::vector<double> temps, cpu;
-            ii schema{};
-            for (int i = 0; i < essais; ++i) {
-                double c0 = processeur();
-                auto t0 = horloge::now();
-                if (!cible_reverse_fichier(fichier.c_str(), 0, nullptr, &schema)) throw std::runtime_error("reverse failed");
-                temps.push_back(depuis(t0));
-                cpu.push_back(processeur() - c0);
-            }
-            if (!script.empty() && ddl_generer_fichier(data_base_courante(qor_ctx()), &schema, script.c_str()) != 0)
-                throw std::runtime_error("forward engineering of the reversed schema failed");
-            if (!image.empty()) {
-                bd_base* db = data_base_courante(qor_ctx());
-                ii projet{};
-                bd_get_ii_projet_from_ii(db, &projet, &schema);
-                bd_selection sel{};
-                bd_select_begin(db, &sel);
-                bd_select_one(&sel, &projet, 1);
-                ::fichier* f = fic_ouvrir_nom(qor_ctx(), image.c_str(), FIC_CREER);
-                bd_sauver(db, f, 0, 0, &sel, nullptr);
-                fic_fermer(qor_ctx(), f);
-                bd_select_end(&sel);
-            }
-            std::vector<double> tri = temps;
-            std::sort(tri.begin(), tri.end());
-            std::printf("tables %zu, columns %zu, extraction file %ju bytes\n", s.tables.size(), s.nb_colonnes(),
-                        std::uintmax_t(std::filesystem::file_size(fichier)));
-            for (size_t i = 0; i < temps.size(); ++i) std::printf("reverse engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
-            std::vector<double> tri_cpu = cpu;
-            std::sort(tri_cpu.begin(), tri_cpu.end());
-            std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
-            std::printf("median %.3f s\n", tri[tri.size() / 2]);
-            std::printf("peak resident memory: %ld MB before the runs, %ld MB at the end\n", avant / 1024,
-                        memoire_max_ko() / 1024);
-        } catch (const erreur_qor& x) {
-            std::fprintf(stderr, "bench_reverse: %s\n", x.what());
-            echec = 1;
-        } catch (const std::exception& x) {
-            std::fprintf(stderr, "bench_reverse: %s\n", x.what());
-            echec = 1;
+    int statut = bench_dans_le_programme("bench_reverse", [&] {
+        cibles_dossier_poser(QOR_BIN_DIR_PARENT);
+        cible_mode_lot(1);
+        schema_json s = schema_lire(json);
+        extraction_ecrire(s, fichier);
+        long avant = memoire_max_ko();
+        std::vector<double> temps, cpu;
+        ii schema{};
+        for (int i = 0; i < essais; ++i) {
+            double c0 = processeur();
+            auto t0 = horloge::now();
+            if (!cible_reverse_fichier(fichier.c_str(), 0, nullptr, &schema)) throw std::runtime_error("reverse failed");
+            temps.push_back(depuis(t0));
+            cpu.push_back(processeur() - c0);
         }
+        if (!script.empty() && ddl_generer_fichier(data_base_courante(qor_ctx()), &schema, script.c_str()) != 0)
+            throw std::runtime_error("forward engineering of the reversed schema failed");
+        if (!image.empty()) {
+            bd_base* db = data_base_courante(qor_ctx());
+            ii projet{};
+            bd_get_ii_projet_from_ii(db, &projet, &schema);
+            bd_selection sel{};
+            bd_select_begin(db, &sel);
+            bd_select_one(&sel, &projet, 1);
+            ::fichier* f = fic_ouvrir_nom(qor_ctx(), image.c_str(), FIC_CREER);
+            bd_sauver(db, f, 0, 0, &sel, nullptr);
+            fic_fermer(qor_ctx(), f);
+            bd_select_end(&sel);
+        }
+        std::vector<double> tri = temps;
+        std::sort(tri.begin(), tri.end());
+        std::printf("tables %zu, columns %zu, extraction file %ju bytes\n", s.tables.size(), s.nb_colonnes(),
+                    std::uintmax_t(std::filesystem::file_size(fichier)));
+        for (size_t i = 0; i < temps.size(); ++i) std::printf("reverse engineering: %.3f s (processor %.3f s)\n", temps[i], cpu[i]);
+        std::vector<double> tri_cpu = cpu;
+        std::sort(tri_cpu.begin(), tri_cpu.end());
+        std::printf("median processor time %.3f s\n", tri_cpu[tri_cpu.size() / 2]);
+        std::printf("median %.3f s\n", tri[tri.size() / 2]);
+        std::printf("peak resident memory: %ld MB before the runs, %ld MB at the end\n", avant / 1024,
+                    memoire_max_ko() / 1024);
     });
-    setenv("QOR_GUI", "headless", 1);
-    char nom[] = "qor";
-    char* args[] = {nom, nullptr};
-    int statut = qor_executer(1, args);
     std::error_code ignore;
     std::filesystem::remove(fichier, ignore);
-    return echec ? 1 : statut;
+    return statut;
 }

@@ -19,6 +19,7 @@
 ** last one out, as the wizard does when one table is unselected: the tables
 ** and their columns are then read one call per table.
 */
+#include "bench/programme_bench.h"
 #include "tests/targets/nosql/nosql_essai.h"
 
 #include "platform/base/erreur.h"
@@ -167,42 +168,27 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> fichiers(argv + 1, argv + argc);
-    int echec = 0;
-    demarrage_observateur_poser([&](const char* etape) {
-        if (std::strcmp(etape, "fen_boucle") != 0) return;
-        try {
-            erreur_cadre cadre(qor_ctx());
-            std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("bench_odbc_" + std::to_string(::getpid()));
-            nosql_essai::dossier_cibles(QOR_BIN_DIR_PARENT, dossier);
-            cible_mode_lot(1);
-            std::vector<mesure> ms;
-            for (size_t i = 0; i < fichiers.size(); i++) {
-                mesure m = mesurer(fichiers[i], int(i));
-                std::printf("%s: %zu tables, %zu columns, %zu keys and index keys; live reverse %.3f s "
-                            "(processor %.3f s); peak resident memory %ld MB before, %ld MB after\n",
-                            fichiers[i].c_str(), m.tables, m.colonnes, m.cles, m.secondes, m.processeur,
-                            m.avant_ko / 1024, m.apres_ko / 1024);
-                std::fflush(stdout);
-                ms.push_back(m);
-            }
-            for (size_t i = 1; i < ms.size(); i++) {
-                double f = std::log10(double(ms[i].tables) / double(ms[i - 1].tables));
-                if (f <= 0) continue;
-                std::printf("growth per tenfold of tables (%zu -> %zu): time x%.1f\n", ms[i - 1].tables, ms[i].tables,
-                            std::pow(ms[i].secondes / ms[i - 1].secondes, 1 / f));
-            }
-            std::filesystem::remove_all(dossier);
-        } catch (const erreur_qor& x) {
-            std::fprintf(stderr, "bench_reverse_odbc: %s\n", x.what());
-            echec = 1;
-        } catch (const std::exception& x) {
-            std::fprintf(stderr, "bench_reverse_odbc: %s\n", x.what());
-            echec = 1;
+    int statut = bench_dans_le_programme("bench_reverse_odbc", [&] {
+        std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("bench_odbc_" + std::to_string(::getpid()));
+        nosql_essai::dossier_cibles(QOR_BIN_DIR_PARENT, dossier);
+        cible_mode_lot(1);
+        std::vector<mesure> ms;
+        for (size_t i = 0; i < fichiers.size(); i++) {
+            mesure m = mesurer(fichiers[i], int(i));
+            std::printf("%s: %zu tables, %zu columns, %zu keys and index keys; live reverse %.3f s "
+                        "(processor %.3f s); peak resident memory %ld MB before, %ld MB after\n",
+                        fichiers[i].c_str(), m.tables, m.colonnes, m.cles, m.secondes, m.processeur,
+                        m.avant_ko / 1024, m.apres_ko / 1024);
+            std::fflush(stdout);
+            ms.push_back(m);
         }
+        for (size_t i = 1; i < ms.size(); i++) {
+            double f = std::log10(double(ms[i].tables) / double(ms[i - 1].tables));
+            if (f <= 0) continue;
+            std::printf("growth per tenfold of tables (%zu -> %zu): time x%.1f\n", ms[i - 1].tables, ms[i].tables,
+                        std::pow(ms[i].secondes / ms[i - 1].secondes, 1 / f));
+        }
+        std::filesystem::remove_all(dossier);
     });
-    setenv("QOR_GUI", "headless", 1);
-    char nom[] = "qor";
-    char* args[] = {nom, nullptr};
-    int statut = qor_executer(1, args);
-    return echec ? 1 : statut;
+    return statut;
 }
