@@ -152,24 +152,11 @@ int main(int argc, char** argv)
         bd_select_end(&sel);
         std::printf("image: %lld bytes\n", (long long)taille);
 
-        std::vector<void*> metas(nb_meta_filtre(ctx, 3, bd_meta_classe_de(ctx, MC_attr)));
-        bd_meta_map(ctx, MC_attr, 3, metas.data());
-        void* lib = fic_load_library(ctx, "qor_repi.dll");
-        using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
-        auto entree = reinterpret_cast<entree_t>(fic_get_proc_address(ctx, lib, "zoq_repi_init2"));
+        std::vector<void*> metas;
         repi r{};
-        if (!entree || !entree(ctx, &r, metas.data(), nullptr, nullptr, 2)) throw std::runtime_error("qor_repi refused");
-        std::ifstream tf(modele_tpl, std::ios::binary);
-        std::stringstream ss;
-        ss << tf.rdbuf();
-        std::string source = ss.str();
-        es_flux flux{};
-        es_ouvrir_memoire(ctx, &flux, source.data(), source.size());
+        void* lib = repi_ouvrir(ctx, &metas, &r);
         templ_contexte templ{};
-        static const templ_rappels rappels{nullptr, condition_resoudre, condition_evaluer};
-        int bon = templ_init(ctx, &templ, &rappels, &r, &flux, nullptr);
-        es_abandonner(ctx, &flux);
-        if (!bon) throw std::runtime_error("the template did not parse: " + modele_tpl);
+        templ_analyser(ctx, modele_tpl, &r, &templ);
 
         std::vector<double> ouvrir, ddl, ouvrir_cpu, ddl_cpu;
         uintmax_t octets = 0;

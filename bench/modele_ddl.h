@@ -4,20 +4,28 @@
 ** Beyond chargeur_schema.h's tables and columns: coded names, data types
 ** through domains (one domain and one base type per type name), and the
 ** primary keys as key combinations; and the one condition the DDL template
-** asks of its caller (est_primaire).  Shared by the benchmarks that run the
-** DDL template.
+** asks of its caller (est_primaire), and the template parsed over the
+** qor_repi plug-in's words.  Shared by the benchmarks that run the DDL
+** template.
 **
 ** Header only: each benchmark is one program.
 */
 #pragma once
 
 #include "bench/chargeur_schema.h"
+#include "platform/base/es.h"
+#include "platform/base/fic_lib.h"
 #include "repository/api/bd.h"
+#include "repository/api/repi.h"
 #include "repository/api/templ.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +140,39 @@ int32_t condition_evaluer(int32_t, bd_base* db, ii* occ, void*)
         return int(n);
     };
     return mot("categorie") == 0 && mot("no_cle") == 0;
+}
+
+/* ---- the template, over the qor_repi plug-in's words ---- */
+
+/* The plug-in's words over the meta-model's attributes, mapped into
+** *metas, which must outlive *r; the plug-in loaded, for its unload.
+** Raises when the plug-in refuses. */
+void* repi_ouvrir(contexte_module* ctx, std::vector<void*>* metas, repi* r)
+{
+    metas->assign(nb_meta_filtre(ctx, 3, bd_meta_classe_de(ctx, MC_attr)), nullptr);
+    bd_meta_map(ctx, MC_attr, 3, metas->data());
+    void* lib = fic_load_library(ctx, "qor_repi.dll");
+    using entree_t = int32_t (*)(contexte_module*, repi*, void* const*, const void*, void*, int32_t);
+    auto entree = reinterpret_cast<entree_t>(fic_get_proc_address(ctx, lib, "zoq_repi_init2"));
+    *r = repi{};
+    if (!entree || !entree(ctx, r, metas->data(), nullptr, nullptr, 2)) throw std::runtime_error("qor_repi refused");
+    return lib;
+}
+
+/* The template file `chemin` parsed into *templ, with the callbacks above;
+** raises when it does not parse. */
+void templ_analyser(contexte_module* ctx, const std::string& chemin, repi* r, templ_contexte* templ)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string source = ss.str();
+    es_flux flux{};
+    es_ouvrir_memoire(ctx, &flux, source.data(), source.size());
+    static const templ_rappels rappels{nullptr, condition_resoudre, condition_evaluer};
+    int bon = templ_init(ctx, templ, &rappels, r, &flux, nullptr);
+    es_abandonner(ctx, &flux);
+    if (!bon) throw std::runtime_error("the template did not parse: " + chemin);
 }
 
 } // namespace
