@@ -89,6 +89,11 @@ std::string liste_fmt(uint32_t l, uint32_t index, A... args)
 /* Shows a message: an alert, or a line on stderr for a run without windows. */
 void message(const std::string& texte, int icone = 1);
 
+/* A target's help file: the first of HELP CHM and HELP HTM that is in the
+** program's folder, or empty.  Each is a bare file name: an empty one, or
+** one that names a folder, is passed over. */
+std::string fichier_aide(const char* chm, const char* htm);
+
 /* The concept or attribute under the program's tool filter, or null. */
 const meta_comp* comp(const char* nom);
 const meta_attr* attr(const char* comp, const char* nom);

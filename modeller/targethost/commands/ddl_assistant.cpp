@@ -60,19 +60,7 @@ int32_t page_lib(cible_descripteur* d, int page, fenetre dlg, fen_evt* e)
     return p ? p(d, dlg, e) : 0;
 }
 
-/* The help file: the first of HELP CHM and HELP HTM that exists in the program's folder. */
-std::string fichier_aide(const cible_descripteur* d)
-{
-    hmem ref = fic_init_ref(hote::ctx(), FIC_REF_PROGRAMME);
-    std::filesystem::path dossier = fic_nom(hote::ctx(), ref);
-    mm_decr_refc(hote::ctx(), ref);
-    for (const char* n : {d->aide_chm, d->aide_htm}) {
-        if (!*n || std::strchr(n, '/') || std::strchr(n, '\\')) continue;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(dossier / n, ec)) return (dossier / n).string();
-    }
-    return {};
-}
+std::string fichier_aide(const cible_descripteur* d) { return hote::fichier_aide(d->aide_chm, d->aide_htm); }
 
 bool page_commune(cible_descripteur* d, fenetre dlg, fen_evt* e)
 {

@@ -87,19 +87,7 @@ void driver_fermer(rev_assistant_rec* r)
     r->source_valide = 0;
 }
 
-/* The target's help file: the first of HELP CHM and HELP HTM that is in the program's folder. */
-std::string fichier_aide(const rev_assistant_rec* r)
-{
-    hmem ref = fic_init_ref(hote::ctx(), FIC_REF_PROGRAMME);
-    std::filesystem::path dossier = fic_nom(hote::ctx(), ref);
-    mm_decr_refc(hote::ctx(), ref);
-    for (const char* n : {r->aide_chm, r->aide_htm}) {
-        if (!*n || std::strchr(n, '/') || std::strchr(n, '\\')) continue;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(dossier / n, ec)) return (dossier / n).string();
-    }
-    return {};
-}
+std::string fichier_aide(const rev_assistant_rec* r) { return hote::fichier_aide(r->aide_chm, r->aide_htm); }
 
 /* ---- first part ---- */
 

@@ -5,6 +5,7 @@
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
+#include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -74,6 +76,19 @@ void message(const std::string& texte, int icone)
         return;
     }
     dlg_alerte2(ctx(), "QOR", texte.c_str(), icone, BOUTONS_OK, REP_OK);
+}
+
+std::string fichier_aide(const char* chm, const char* htm)
+{
+    hmem ref = fic_init_ref(ctx(), FIC_REF_PROGRAMME);
+    std::filesystem::path dossier = fic_nom(ctx(), ref);
+    mm_decr_refc(ctx(), ref);
+    for (const char* n : {chm, htm}) {
+        if (!*n || std::strchr(n, '/') || std::strchr(n, '\\')) continue;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dossier / n, ec)) return (dossier / n).string();
+    }
+    return {};
 }
 
 const meta_comp* comp(const char* nom) { return bd_pmcomp_from_nom_tf(ctx(), nom, bd_tool_filter(ctx())); }

@@ -10,11 +10,17 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/ddl_int.h"
+#include "modeller/targethost/hote_int.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+
+#include <errno.h>
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -123,6 +129,26 @@ TEST(Assistant, ACancelledWizardOrFileChooserWritesNothing)
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The wizard's Help opens the target's help file, named by its .typ file. */
+TEST(Assistant, TheHelpFileIsTheFirstBareNameFoundInTheProgramsFolder)
+{
+    qor_run r = qor_lancer({}, [&] {
+        /* This test program lies in the program's folder. */
+        const std::string soi = program_invocation_short_name;
+        const std::string chemin = hote::fichier_aide("", soi.c_str());
+        ASSERT_FALSE(chemin.empty());
+        EXPECT_EQ(std::filesystem::path(chemin).filename().string(), soi);
+        EXPECT_EQ(hote::fichier_aide("absent.chm", soi.c_str()), chemin);
+        EXPECT_EQ(hote::fichier_aide(soi.c_str(), "absent.htm"), chemin);
+        EXPECT_EQ(hote::fichier_aide("", ""), "");
+        /* A name that goes through a folder is no help file, even one that leads back to the same file. */
+        const std::string dossier = std::filesystem::path(chemin).parent_path().filename().string();
+        for (const std::string& n : {"../" + dossier + "/" + soi, "..\\" + dossier + "\\" + soi, "./" + soi})
+            EXPECT_EQ(hote::fichier_aide(n.c_str(), ""), "") << n;
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 TEST(Assistant, OnQtTheFirstPageShowsItsPictureAndItsKinds)
