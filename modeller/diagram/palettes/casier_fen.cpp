@@ -515,14 +515,8 @@ void casier_ouvrir(casier_projet* p, uint32_t i)
 
 int casier_proc(::fenetre w, fen_evt* e)
 {
-    hmem h = 0;
-    if (e->w[0] == EV_CREER) {
-        if (e->w[1]) h = *reinterpret_cast<const hmem*>(e->w[1]);
-        fen_set_data(w, 0, intptr_t(h));
-    } else {
-        h = hmem(fen_get_data(w, 0));
-    }
-    if (!h || !mm_est_valide(h)) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
+    hmem h = pal::palette_fen_bloc(w, e);
+    if (!h) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
     contexte_module* c = dg::ctx();
     auto* b = static_cast<casier_bloc*>(mm_lock(c, h));
     if (e->w[0] == EV_CREER) b->fenetre = w;

@@ -315,7 +315,7 @@ void palettes_detruire(appli_descripteur* d)
 
 /* ---- the window procedure ----------------------------------------------------------- */
 
-int palette_bloc_appeler(fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_evt*))
+hmem pal::palette_fen_bloc(fenetre w, const fen_evt* e)
 {
     hmem h = 0;
     if (e->w[0] == EV_CREER) {
@@ -324,7 +324,13 @@ int palette_bloc_appeler(fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_e
     } else {
         h = hmem(fen_get_data(w, 0));
     }
-    if (!h || !mm_est_valide(h)) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
+    return h && mm_est_valide(h) ? h : 0;
+}
+
+int palette_bloc_appeler(fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_evt*))
+{
+    hmem h = pal::palette_fen_bloc(w, e);
+    if (!h) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
     contexte_module* c = dg::ctx();
     auto* b = static_cast<palette_bloc*>(mm_lock(c, h));
     if (e->w[0] == EV_CREER) b->fenetre = w;

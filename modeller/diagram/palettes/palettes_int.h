@@ -42,6 +42,10 @@ void ligne_ajouter(palette_bloc* b, db_objet objet, hmem texte);
 palette_bloc* bloc_de(palette_description* p);
 /* The database of a diagram window's record, or null. */
 bd_base* record_base(::fenetre w);
+/* The handle of the block a palette or drawer window works on: the one
+** its creation passes (then kept in the window's word 0), else the one
+** kept; 0 when there is none or it is no longer valid. */
+hmem palette_fen_bloc(::fenetre w, const fen_evt* e);
 /* The record of the palette's target window (not held), or null. */
 fen_repres* cible_record(palette_bloc* b);
 
