@@ -1,13 +1,16 @@
 /*
-** targets/common/cible_commun.cpp  --  a library's descriptor block, the typed service calls, the name spaces
+** targets/common/cible_commun.cpp  --  a library's descriptor block and lists, the typed service calls, the name
+**                                      spaces, the model's reads
 **
 ** Linked into every target library (a static library of its own), so each
 ** library holds its own copy: nothing here is shared between two libraries
 ** loaded at once.
 **
-** Interface (cible_commun.h):  cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
+** Interface (cible_commun.h):  cible_nb_metas, cible_rang_attr, cible_cmp_remplir, cible_bits_remplir,
+**     cible_portees_poser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **     cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
-**     cible_enum_debut_srv, cible_enum_suivant_srv, cible_type_chercher
+**     cible_enum_debut_srv, cible_enum_suivant_srv, cible_texte, cible_entier, cible_nul, cible_joindre,
+**     cible_voisins, cible_mots_tries, cible_types_trier, cible_type_chercher
 */
 #include "targets/common/cible_commun.h"
 
@@ -18,8 +21,57 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <vector>
+
+uint32_t cible_nb_metas(contexte_module* ctx)
+{
+    return nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr));
+}
+
+int32_t cible_rang_attr(contexte_module* ctx, void* const* metas, uint32_t n, const char* c, const char* a)
+{
+    const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+    for (uint32_t i = 0; x && metas && i < n; ++i)
+        if (metas[i] == x) return int32_t(i);
+    return -1;
+}
+
+namespace {
+
+/* The position the host's lists give an attribute: 4 times its rank, or -2. */
+int32_t position(contexte_module* ctx, void* const* metas, uint32_t n, const cible_ligne_attr& l)
+{
+    int32_t rang = cible_rang_attr(ctx, metas, n, l.c, l.a);
+    return rang < 0 ? -2 : rang * 4;
+}
+
+const char* const PORTEES[] = {"scope_table", "scope_view", "scope_proc"};
+
+}  // namespace
+
+void cible_portees_poser(cible_descripteur* d)
+{
+    d->scope_names = PORTEES;
+    d->nb_scope_names = int32_t(std::size(PORTEES));
+}
+
+void cible_cmp_remplir(contexte_module* ctx, void* const* metas, const cible_ligne_attr* lignes, size_t nb,
+                       cible_synchro_cmp* sortie)
+{
+    uint32_t n = cible_nb_metas(ctx);
+    for (size_t i = 0; i < nb; ++i) sortie[i] = {position(ctx, metas, n, lignes[i]), lignes[i].valeur};
+    sortie[nb] = {-1, 0};
+}
+
+void cible_bits_remplir(contexte_module* ctx, void* const* metas, const cible_ligne_attr* lignes, size_t nb,
+                        cible_bits_attr* sortie)
+{
+    uint32_t n = cible_nb_metas(ctx);
+    for (size_t i = 0; i < nb; ++i) sortie[i] = {position(ctx, metas, n, lignes[i]), uint32_t(lignes[i].valeur)};
+    sortie[nb] = {-1, 0};
+}
 
 cible_descripteur* cible_descripteur_allouer(contexte_module* ctx, size_t taille, int32_t version,
                                              const cible_synchro_cmp* cmp, size_t nb_cmp)
@@ -146,6 +198,19 @@ bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien)
 {
     return ii_membres(db, o, lien);
+}
+
+std::vector<const char*> cible_mots_tries(const char* const* mots, size_t nb)
+{
+    std::vector<const char*> t(mots, mots + nb);
+    std::sort(t.begin(), t.end(), [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
+    return t;
+}
+
+void cible_types_trier(std::vector<cible_type_donnee>& types)
+{
+    std::sort(types.begin(), types.end(),
+              [](const cible_type_donnee& a, const cible_type_donnee& b) { return strcasecmp(a.nom, b.nom) < 0; });
 }
 
 const cible_type_donnee* cible_type_chercher(const cible_descripteur* d, const char* nom)

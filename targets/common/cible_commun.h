@@ -8,10 +8,12 @@
 ** calls below (each one slot of cible_services), and appends the common
 ** template functions to its own table.
 **
-** Interface:  cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
-**             cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet,
-**             cible_commentaire, cible_enum_debut_srv, cible_enum_suivant_srv,
-**             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer, cible_type_chercher,
+** Interface:  cible_nb_metas, cible_rang_attr, cible_cmp_remplir, cible_bits_remplir,
+**             cible_portees_poser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
+**             cible_texte_valeur, cible_mots_tries, cible_types_trier, cible_type_chercher,
+**             cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
+**             cible_enum_debut_srv, cible_enum_suivant_srv, cible_mot_reserve,
+**             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer,
 **             target_quote_ident, target_quote_range, CIBLE_FONCTIONS_COMMUNES
 */
 #pragma once
@@ -22,6 +24,33 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+/* ---- attributes in the host's meta-handle array ------------------------------------ */
+
+/* The handles in the meta-handle array the host hands over: the attributes the tool's filter keeps. */
+uint32_t cible_nb_metas(contexte_module* ctx);
+/* The rank of attribute `a` of concept `c` among the `n` handles of `metas`, or -1 when the
+** meta-model has no such attribute or the array lacks it. */
+int32_t cible_rang_attr(contexte_module* ctx, void* const* metas, uint32_t n, const char* c, const char* a);
+
+/* A row of a comparison or change-bit list as a library writes it: the attribute by its names. */
+struct cible_ligne_attr {
+    const char* c;
+    const char* a;
+    uintptr_t valeur;   /* the comparison (a service offset or a callback), or the bits */
+};
+/* The lists the host reads, from `nb` rows of `lignes`: each attribute at 4 times its rank in
+** `metas` (-2 when missing), then the end row {-1, 0}; `sortie` holds nb + 1 rows. */
+void cible_cmp_remplir(contexte_module* ctx, void* const* metas, const cible_ligne_attr* lignes, size_t nb,
+                       cible_synchro_cmp* sortie);
+void cible_bits_remplir(contexte_module* ctx, void* const* metas, const cible_ligne_attr* lignes, size_t nb,
+                        cible_bits_attr* sortie);
+
+/* ---- the descriptor and the host's services ----------------------------------------- */
+
+/* The three lists of a reverse's scope (tables, views, procedures), named as the
+** catalogue queries' markers name them ("$scope_table(...)"). */
+void cible_portees_poser(cible_descripteur* d);
 
 /* A new descriptor block of `taille` bytes (the host's record first, the
 ** library's state after it), zeroed, with the static comparison list
@@ -48,6 +77,11 @@ bool cible_nul(bd_base* db, const ii* o, const meta_attr* a);
 bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien);
 
+/* A word list and a type table sorted the way the host, the validation and
+** cible_type_chercher search them by halves: letters compared case blind. */
+std::vector<const char*> cible_mots_tries(const char* const* mots, size_t nb);
+void cible_types_trier(std::vector<cible_type_donnee>& types);
+
 /* The row of the descriptor's type table named `nom`, letters compared case
 ** blind, or null: the table is sorted that way, so a search by halves. */
 const cible_type_donnee* cible_type_chercher(const cible_descripteur* d, const char* nom);
@@ -64,6 +98,9 @@ int32_t cible_enum_suivant_srv(cible_descripteur* d, cible_enum* e, ii* sortie);
 
 /* ---- identifiers -------------------------------------------------------------- */
 
+/* Whether `nom` is one of the descriptor's reserved words, letters compared
+** case blind: the list is sorted that way, so a search by halves. */
+bool cible_mot_reserve(const cible_descripteur* d, const char* nom);
 /* The delimiters of the library's dialect ('[' and ']', or '"' twice). */
 void cible_guillemets_poser(char ouvrant, char fermant);
 /* 1 when the name must be delimited: not a regular identifier of letters,

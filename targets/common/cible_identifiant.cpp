@@ -6,7 +6,7 @@
 ** change what it means.  Such a name is delimited, with the closing
 ** delimiter doubled inside it, so that any text comes out as one name.
 **
-** Interface (cible_commun.h):  cible_guillemets_poser, cible_nom_a_citer, cible_identifiant,
+** Interface (cible_commun.h):  cible_mot_reserve, cible_guillemets_poser, cible_nom_a_citer, cible_identifiant,
 **                              target_quote_ident, target_quote_range
 */
 #include "targets/common/cible_commun.h"
@@ -21,7 +21,9 @@ namespace {
 
 char ouvrant = '"', fermant = '"';
 
-bool reserve(const cible_descripteur* d, const char* nom)
+}  // namespace
+
+bool cible_mot_reserve(const cible_descripteur* d, const char* nom)
 {
     int32_t bas = 0, haut = d->nb_reserved_words - 1;
     while (d->reserved_words && bas <= haut) {
@@ -33,8 +35,6 @@ bool reserve(const cible_descripteur* d, const char* nom)
     }
     return false;
 }
-
-}  // namespace
 
 void cible_guillemets_poser(char o, char f)
 {
@@ -50,7 +50,7 @@ int cible_nom_a_citer(const cible_descripteur* d, const char* nom)
         bool permis = c < 0x80 && (std::isalpha(c) || c == '_' || (p != nom && std::isdigit(c)));
         if (!permis) return 1;
     }
-    return reserve(d, nom) ? 1 : 0;
+    return cible_mot_reserve(d, nom) ? 1 : 0;
 }
 
 std::string cible_identifiant(const cible_descripteur* d, const char* nom)

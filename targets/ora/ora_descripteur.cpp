@@ -12,10 +12,8 @@
 */
 #include "targets/ora/ora_int.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -59,14 +57,10 @@ struct tables_triees {
     std::vector<const char*> mots, fonctions;
     std::vector<cible_type_donnee> types;
     tables_triees()
+        : mots(cible_mots_tries(MOTS_RESERVES, std::size(MOTS_RESERVES))),
+          fonctions(cible_mots_tries(FONCTIONS_SQL, std::size(FONCTIONS_SQL))), types(std::begin(TYPES), std::end(TYPES))
     {
-        auto avant = [](const char* a, const char* b) { return strcasecmp(a, b) < 0; };
-        mots.assign(std::begin(MOTS_RESERVES), std::end(MOTS_RESERVES));
-        std::sort(mots.begin(), mots.end(), avant);
-        fonctions.assign(std::begin(FONCTIONS_SQL), std::end(FONCTIONS_SQL));
-        std::sort(fonctions.begin(), fonctions.end(), avant);
-        types.assign(std::begin(TYPES), std::end(TYPES));
-        std::sort(types.begin(), types.end(), [&](const cible_type_donnee& a, const cible_type_donnee& b) { return avant(a.nom, b.nom); });
+        cible_types_trier(types);
     }
 };
 const tables_triees& triees()
@@ -143,29 +137,12 @@ const cible_valid_regle* regles_statiques()
     return r.data();
 }
 
-const char* const PORTEES[] = {"scope_table", "scope_view", "scope_proc"};
-
-/* The position of an attribute in meta_attributs, as the host's tables give it (4 times it), or -2. */
-int32_t position(contexte_module* ctx, void* const* metas, const char* c, const char* a)
-{
-    const meta_attr* x = ora_attr(ctx, c, a);
-    uint32_t n = nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr));
-    for (uint32_t i = 0; x && metas && i < n; ++i)
-        if (metas[i] == x) return int32_t(i * 4);
-    return -2;
-}
-
-struct ligne_cmp {
-    const char* c;
-    const char* a;
-    uintptr_t comparaison;
-};
 uintptr_t S(int32_t slot) { return cible_service_offset(slot); }
 template <class F>
 uintptr_t F_(F f) { return reinterpret_cast<uintptr_t>(f); }
 
 /* In the order the host reads them (by concept, then attribute). */
-const ligne_cmp COMPARAISONS[] = {
+const cible_ligne_attr COMPARAISONS[] = {
     {"action", "definition", F_(&ora_delta_cmp_text)},        {"action", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
     {"colonne", "avec_rowid", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)}, {"colonne", "le_domaine", S(CS_SYNCHRO_CMP_TYPE_NULL)},
     {"colonne", "le_tab_part", F_(&ora_delta_ignore_tab_part)}, {"colonne", "nb_decimale", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
@@ -186,7 +163,7 @@ const ligne_cmp COMPARAISONS[] = {
 };
 static_assert(std::size(COMPARAISONS) == 34);
 
-const ligne_cmp BITS[] = {
+const cible_ligne_attr BITS[] = {
     {"table", "les_tab_tabspace", 0x1}, {"table", "initial_extnt", 0x1}, {"table", "le_user", 0x2},
     {"colonne", "le_domaine", 0x1},     {"colonne", "gabarit", 0x1},     {"colonne", "val_defaut", 0x2},
     {"combinaison", "est_differe", 0x1}, {"part", "le_tablespace_store", 0x1}, {"part", "valeurs", 0x1},
@@ -224,13 +201,9 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->conditions = CONDITIONS;
     d->get_cond = ora_get_cond;
 
-    size_t n = 0;
-    for (const ligne_cmp& l : BITS) b->bits[n++] = {position(ctx, metas, l.c, l.a), uint32_t(l.comparaison)};
-    b->bits[n] = {-1, 0};
+    cible_bits_remplir(ctx, metas, BITS, std::size(BITS), b->bits);
     d->attr_change_bits = b->bits;
-    n = 0;
-    for (const ligne_cmp& l : COMPARAISONS) b->cmp[n++] = {position(ctx, metas, l.c, l.a), l.comparaison};
-    b->cmp[n] = {-1, 0};
+    cible_cmp_remplir(ctx, metas, COMPARAISONS, std::size(COMPARAISONS), b->cmp);
     d->synchro_cmp = b->cmp;
 
     d->main_forward_proc = ora_main_forward_proc;
@@ -245,8 +218,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->gen_extract_script = ora_gen_extract_script;
     d->delta_table = lignes_statiques();
 
-    d->scope_names = PORTEES;
-    d->nb_scope_names = 3;
+    cible_portees_poser(d);
     d->user_expr = "USER";
     d->user_expr_type = 1;
     d->max_name_len = d->max_owner_len = 30;

@@ -41,19 +41,6 @@ struct validation {
     }
     void service(int32_t slot) const { cible_service<cs_valid_simple>(d, slot)(d); }
 
-    bool reserve(const std::string& nom) const
-    {
-        int32_t bas = 0, haut = d->nb_reserved_words - 1;
-        while (bas <= haut) {
-            int32_t m = (bas + haut) / 2;
-            int c = strcasecmp(nom.c_str(), d->reserved_words[m]);
-            if (c == 0) return true;
-            if (c < 0) haut = m - 1;
-            else bas = m + 1;
-        }
-        return false;
-    }
-
     void nom(const ii& o, int32_t genre, const meta_attr* a, size_t maximum) const
     {
         if (cible_nul(db, &o, a)) {
@@ -64,7 +51,7 @@ struct validation {
         if (!n.empty() && n[0] == '"') return;
         if (n.empty()) return message(&o, TITRE_NOM, genre, NOM_MANQUANT);
         if (n.size() > maximum) return message(&o, TITRE_NOM, genre, NOM_LONG);
-        if (reserve(n)) return message(&o, TITRE_NOM, genre, NOM_RESERVE);
+        if (cible_mot_reserve(d, n.c_str())) return message(&o, TITRE_NOM, genre, NOM_RESERVE);
         bool bon = std::isalpha(static_cast<unsigned char>(n[0])) != 0;
         for (size_t i = 1; i < n.size() && bon; ++i) {
             unsigned char c = static_cast<unsigned char>(n[i]);

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -93,18 +92,13 @@ struct tables_triees {
     std::vector<const char*> mots, fonctions;
     std::vector<cible_type_donnee> types[3];
     tables_triees()
+        : mots(cible_mots_tries(MOTS_RESERVES, std::size(MOTS_RESERVES))),
+          fonctions(cible_mots_tries(FONCTIONS_SQL, std::size(FONCTIONS_SQL)))
     {
-        auto avant = [](const char* a, const char* b) { return strcasecmp(a, b) < 0; };
-        mots.assign(std::begin(MOTS_RESERVES), std::end(MOTS_RESERVES));
-        std::sort(mots.begin(), mots.end(), avant);
-        fonctions.assign(std::begin(FONCTIONS_SQL), std::end(FONCTIONS_SQL));
-        std::sort(fonctions.begin(), fonctions.end(), avant);
         const int32_t ids[3] = {ID_CROCHET, ID_6, ID_6 - 1};
         for (int i = 0; i < 3; ++i) {
             types[i] = types_pour(ids[i]);
-            std::sort(types[i].begin(), types[i].end(), [&](const cible_type_donnee& a, const cible_type_donnee& b) {
-                return avant(a.nom, b.nom);
-            });
+            cible_types_trier(types[i]);
         }
     }
 };
@@ -228,35 +222,20 @@ const cible_valid_regle* regles_statiques()
     return r.data();
 }
 
-const char* const PORTEES[] = {"scope_table", "scope_view", "scope_proc"};
+constexpr uintptr_t S(int32_t slot) { return cible_service_offset(slot); }
 
-/* The position of an attribute in meta_attributs, as the host's tables give it (4 times it), or -2. */
-int32_t position(contexte_module* ctx, void* const* metas, const char* c, const char* a)
-{
-    const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
-    uint32_t n = nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr));
-    for (uint32_t i = 0; x && metas && i < n; ++i)
-        if (metas[i] == x) return int32_t(i * 4);
-    return -2;
-}
-
-struct ligne_cmp {
-    const char* c;
-    const char* a;
-    int32_t service;
+const cible_ligne_attr COMPARAISONS[] = {
+    {"domaine", "le_type_base", S(CS_SYNCHRO_CMP_TYPE)},        {"colonne", "le_domaine", S(CS_SYNCHRO_CMP_TYPE_NULL)},
+    {"domaine", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},          {"table", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
+    {"contrainte", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},       {"action", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
+    {"colonne", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},          {"index", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
+    {"procedure", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},        {"combinaison", "nom_code", S(CS_SYNCHRO_CMP_SAUF_MODE3)},
+    {"index", "sorted_data", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)}, {"colonne", "nb_decimale", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
+    {"colonne", "longueur", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},  {"direction", "regle_ajout", S(CS_SYNCHRO_CMP_NONE)},
+    {"direction", "regle_modif", S(CS_SYNCHRO_CMP_NONE)},       {"direction", "regle_effacmt", S(CS_SYNCHRO_CMP_NONE)},
+    {"colonne", "gabarit", S(CS_SYNCHRO_CMP_TEXTE)},            {"colonne", "val_defaut", S(CS_SYNCHRO_CMP_TEXTE)},
 };
-const ligne_cmp COMPARAISONS[] = {
-    {"domaine", "le_type_base", CS_SYNCHRO_CMP_TYPE},        {"colonne", "le_domaine", CS_SYNCHRO_CMP_TYPE_NULL},
-    {"domaine", "nom_code", CS_SYNCHRO_CMP_VALEUR},          {"table", "nom_code", CS_SYNCHRO_CMP_VALEUR},
-    {"contrainte", "nom_code", CS_SYNCHRO_CMP_VALEUR},       {"action", "nom_code", CS_SYNCHRO_CMP_VALEUR},
-    {"colonne", "nom_code", CS_SYNCHRO_CMP_VALEUR},          {"index", "nom_code", CS_SYNCHRO_CMP_VALEUR},
-    {"procedure", "nom_code", CS_SYNCHRO_CMP_VALEUR},        {"combinaison", "nom_code", CS_SYNCHRO_CMP_SAUF_MODE3},
-    {"index", "sorted_data", CS_SYNCHRO_CMP_ENTIER_DEFAUT0}, {"colonne", "nb_decimale", CS_SYNCHRO_CMP_ENTIER_DEFAUT0},
-    {"colonne", "longueur", CS_SYNCHRO_CMP_ENTIER_DEFAUT0},  {"direction", "regle_ajout", CS_SYNCHRO_CMP_NONE},
-    {"direction", "regle_modif", CS_SYNCHRO_CMP_NONE},       {"direction", "regle_effacmt", CS_SYNCHRO_CMP_NONE},
-    {"colonne", "gabarit", CS_SYNCHRO_CMP_TEXTE},            {"colonne", "val_defaut", CS_SYNCHRO_CMP_TEXTE},
-};
-const ligne_cmp BITS[] = {
+const cible_ligne_attr BITS[] = {
     {"file", "size", 0x1},         {"colonne", "val_defaut", 0x2}, {"colonne", "le_rule", 0x4},
     {"domaine", "le_rule", 0x8},   {"colonne", "le_defaut", 0x10}, {"domaine", "le_defaut", 0x20},
     {"colonne", "null_poss", 0x40}, {"file", "maxsize", 0x80},     {"file", "growth", 0x100},
@@ -306,13 +285,9 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->validate = srv_validate;
     d->rename_object = id >= ID_6 ? srv_rename_object : nullptr;
 
-    size_t n = 0;
-    for (const ligne_cmp& l : BITS) b->bits[n++] = {position(ctx, metas, l.c, l.a), uint32_t(l.service)};
-    b->bits[n] = {-1, 0};
+    cible_bits_remplir(ctx, metas, BITS, std::size(BITS), b->bits);
     d->attr_change_bits = b->bits;
-    n = 0;
-    for (const ligne_cmp& l : COMPARAISONS) b->cmp[n++] = {position(ctx, metas, l.c, l.a), cible_service_offset(l.service)};
-    b->cmp[n] = {-1, 0};
+    cible_cmp_remplir(ctx, metas, COMPARAISONS, std::size(COMPARAISONS), b->cmp);
     d->synchro_cmp = b->cmp;
 
     d->gen_flags = id == ID_X ? 0x40 : id == ID_M ? 0 : 0xE00040;
@@ -321,8 +296,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->gen_steps = treize ? ORDRE_13 : ORDRE_12;
     d->nb_gen_steps = treize ? int32_t(std::size(ORDRE_13)) : int32_t(std::size(ORDRE_12));
 
-    d->scope_names = PORTEES;
-    d->nb_scope_names = 3;
+    cible_portees_poser(d);
     d->user_expr = "user_id()";
     d->user_expr_type = 5;
     d->max_name_len = d->max_owner_len = id < ID_6 ? 30 : 128;

@@ -42,19 +42,6 @@ cible_valid_regle regle(cible_descripteur* d, int32_t genre)
     }
 }
 
-bool reserve(const cible_descripteur* d, const std::string& nom)
-{
-    int32_t bas = 0, haut = d->nb_reserved_words - 1;
-    while (bas <= haut) {
-        int32_t milieu = (bas + haut) / 2;
-        int c = strcasecmp(nom.c_str(), d->reserved_words[milieu]);
-        if (c == 0) return true;
-        if (c < 0) haut = milieu - 1;
-        else bas = milieu + 1;
-    }
-    return false;
-}
-
 /* The library's name check of one occurrence. */
 void verifier_nom(cible_descripteur* d, ii o, int32_t genre, const ii* contexte, const meta_attr* nom_code)
 {
@@ -80,7 +67,7 @@ void verifier_nom(cible_descripteur* d, ii o, int32_t genre, const ii* contexte,
         bool permis = c < 0x80 && (std::isalpha(c) || c == '_' || (i && std::isdigit(c)));
         if (!permis && !(d->ident_extra_chars && std::strchr(d->ident_extra_chars, nom[i]))) faute = M_CARACTERES;
     }
-    if (faute < 0 && !(genre == CIBLE_TABLESPACE && strcasecmp(nom.c_str(), "DEFAULT") == 0) && reserve(d, nom))
+    if (faute < 0 && !(genre == CIBLE_TABLESPACE && strcasecmp(nom.c_str(), "DEFAULT") == 0) && cible_mot_reserve(d, nom.c_str()))
         faute = M_RESERVE;
     if (faute >= 0) {
         message(d, &o, S_NOMS, genre, faute);
