@@ -1,6 +1,6 @@
 /*
 ** targets/common/cible_commun.cpp  --  a library's descriptor block and lists, the typed service calls, the name
-**                                      spaces, the model's reads
+**                                      spaces, the model's reads and writes
 **
 ** Linked into every target library (a static library of its own), so each
 ** library holds its own copy: nothing here is shared between two libraries
@@ -10,7 +10,8 @@
 **     cible_portees_poser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **     cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
 **     cible_enum_debut_srv, cible_enum_suivant_srv, cible_texte, cible_entier, cible_nul, cible_joindre,
-**     cible_voisins, cible_mots_tries, cible_types_trier, cible_type_chercher
+**     cible_voisins, cible_mots_tries, cible_types_trier, cible_type_chercher,
+**     cible_ecrire_texte, cible_ecrire_entier, cible_ecrire_nul, cible_lier
 */
 #include "targets/common/cible_commun.h"
 
@@ -198,6 +199,40 @@ bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie)
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien)
 {
     return ii_membres(db, o, lien);
+}
+
+void cible_ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
+    bdut_modifier(db, &o, a, &v);
+}
+
+void cible_ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
+    bdut_modifier(db, &o, a, &v);
+}
+
+void cible_ecrire_nul(bd_base* db, const ii& o, const meta_attr* a)
+{
+    if (!a) return;
+    bd_valeur v{};
+    v.type = a->pmtype;
+    v.flags = BD_VAL_NUL;
+    bdut_modifier(db, &o, a, &v);
+}
+
+void cible_lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
+{
+    if (!a) return;
+    bd_valeur v = bd_valeur_lien(a, &cible);
+    bdut_modifier(db, &o, a, &v);
 }
 
 std::vector<const char*> cible_mots_tries(const char* const* mots, size_t nb)

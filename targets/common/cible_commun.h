@@ -11,6 +11,7 @@
 ** Interface:  cible_nb_metas, cible_rang_attr, cible_cmp_remplir, cible_bits_remplir,
 **             cible_portees_poser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **             cible_texte_valeur, cible_mots_tries, cible_types_trier, cible_type_chercher,
+**             cible_ecrire_texte, cible_ecrire_entier, cible_ecrire_nul, cible_lier,
 **             cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
 **             cible_enum_debut_srv, cible_enum_suivant_srv, cible_mot_reserve,
 **             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer,
@@ -76,6 +77,13 @@ uint32_t cible_entier(bd_base* db, const ii* o, const meta_attr* a, bool* nul = 
 bool cible_nul(bd_base* db, const ii* o, const meta_attr* a);
 bool cible_joindre(bd_base* db, const ii* o, const meta_attr* lien, ii* sortie);
 std::vector<ii> cible_voisins(bd_base* db, const ii* o, const meta_attr* lien);
+
+/* Writes of the model that every reverse makes: a text as the attribute's type
+** reads it, a number, null, a link to `cible`.  A null attribute writes nothing. */
+void cible_ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t);
+void cible_ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n);
+void cible_ecrire_nul(bd_base* db, const ii& o, const meta_attr* a);
+void cible_lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible);
 
 /* A word list and a type table sorted the way the host, the validation and
 ** cible_type_chercher search them by halves: letters compared case blind. */

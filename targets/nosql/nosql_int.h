@@ -70,11 +70,6 @@ struct nosql_descripteur {
 inline nosql_descripteur* nosql_de(void* d) { return static_cast<nosql_descripteur*>(d); }
 void nosql_meta_remplir(contexte_module* ctx, nosql_meta& m);
 
-/* Reads and writes of the model: text ("" when null), number (0 when null), null test, link, neighbours. */
-void nosql_ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t);
-void nosql_ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n);
-void nosql_lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible);
-
 /* ---- callbacks set in the descriptor ---- */
 int32_t nosql_get_cond(int32_t indice, bd_base* db, ii* occ, void* user);
 int32_t is_dom_eq_type(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);

@@ -99,11 +99,11 @@ void membre_creer(void* d, bd_base* db, const ii& cle, const ii& colonne, uint32
 {
     const nosql_meta& m = M(d);
     ii membre = creer(db, m.comb_coln, D(d)->phys_schema_ii);
-    nosql_lier(db, membre, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
-    nosql_lier(db, membre, m.comb_coln_le_combinaison, cle);
-    nosql_lier(db, membre, m.comb_coln_le_colonne, colonne);
-    nosql_ecrire_entier(db, membre, m.comb_coln_sequence, sequence);
-    nosql_ecrire_entier(db, membre, m.comb_coln_tri_ascendant, ascendant ? 1 : 0);
+    cible_lier(db, membre, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
+    cible_lier(db, membre, m.comb_coln_le_combinaison, cle);
+    cible_lier(db, membre, m.comb_coln_le_colonne, colonne);
+    cible_ecrire_entier(db, membre, m.comb_coln_sequence, sequence);
+    cible_ecrire_entier(db, membre, m.comb_coln_tri_ascendant, ascendant ? 1 : 0);
 }
 
 /* ---- record callbacks: (db, occurrence, phase, argument, descriptor) -> 1 go on, 0 abandon ---- */
@@ -118,8 +118,8 @@ int32_t nosql_rev_comp_table(bd_base* db, ii* occ, int32_t phase, uint32_t, void
         raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, "a table listed twice", val(d, 1));
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.table, schema);
-    nosql_lier(db, *occ, m.table_le_repres_velq, schema);
-    if (!ii_est_nul(&u)) nosql_lier(db, *occ, m.table_le_user, u);
+    cible_lier(db, *occ, m.table_le_repres_velq, schema);
+    if (!ii_est_nul(&u)) cible_lier(db, *occ, m.table_le_user, u);
     if (std::vector<ii>* t = nosql_de(d)->nosql_rev_tables) t->push_back(*occ);
     return 1;
 }
@@ -144,9 +144,9 @@ int32_t nosql_rev_comp_col(bd_base* db, ii* occ, int32_t phase, uint32_t, void* 
     }
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.colonne, schema);
-    nosql_lier(db, *occ, m.colonne_le_repres_velq, schema);
-    nosql_lier(db, *occ, m.colonne_le_table, table);
-    nosql_ecrire_entier(db, *occ, m.colonne_sequence, (n + 1) * 10);
+    cible_lier(db, *occ, m.colonne_le_repres_velq, schema);
+    cible_lier(db, *occ, m.colonne_le_table, table);
+    cible_ecrire_entier(db, *occ, m.colonne_sequence, (n + 1) * 10);
     nd->nosql_col_table = table.objet;
     nd->nosql_col_nombre = n + 1;
     return 1;
@@ -167,10 +167,10 @@ int32_t nosql_rev_comp_comb(bd_base* db, ii* occ, int32_t phase, uint32_t creer_
     if (!creer_manquante) return 0;
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.combinaison, schema);
-    nosql_lier(db, *occ, m.combinaison_le_repres_velq, schema);
-    nosql_lier(db, *occ, m.combinaison_le_table, table);
-    nosql_ecrire_texte(db, *occ, m.combinaison_nom, nom);
-    nosql_ecrire_texte(db, *occ, m.combinaison_nom_code, nom);
+    cible_lier(db, *occ, m.combinaison_le_repres_velq, schema);
+    cible_lier(db, *occ, m.combinaison_le_table, table);
+    cible_ecrire_texte(db, *occ, m.combinaison_nom, nom);
+    cible_ecrire_texte(db, *occ, m.combinaison_nom_code, nom);
     return 1;
 }
 
@@ -213,10 +213,10 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
         const ii& schema = D(d)->phys_schema_ii;
         ii cle = creer(db, m.combinaison, schema);
         nd->nosql_last_fk = cle;
-        nosql_lier(db, cle, m.combinaison_le_repres_velq, schema);
-        nosql_lier(db, cle, m.combinaison_le_table, table);
-        nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
-        nosql_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
+        cible_lier(db, cle, m.combinaison_le_repres_velq, schema);
+        cible_lier(db, cle, m.combinaison_le_table, table);
+        cible_ecrire_texte(db, cle, m.combinaison_nom, nom);
+        cible_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
         cible_service<s_lien_cle>(D(d), CS_REV_LIEN_CLE_CREER)(db, &primaire, &cle);
         static const char* const REGLES[] = {"CASCADE", "RESTRICT", "SET NULL"};
         const char* regle = val(d, 5);
@@ -224,16 +224,16 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
         ii dir{}, src{};
         if (*regle && r >= 0 && r < long(std::size(REGLES)) && cible_joindre(db, &cle, m.combinaison_le_direction, &dir)
             && cible_joindre(db, &dir, m.direction_le_direction_src, &src))
-            nosql_ecrire_texte(db, src, m.direction_regle_effacmt, REGLES[r]);
+            cible_ecrire_texte(db, src, m.direction_regle_effacmt, REGLES[r]);
     }
     ii cle = nd->nosql_last_fk, colonne{};
     if (ii_est_nul(&cle) || !trouver(d, &table, m.colonne, val(d, 6), &colonne)) return 0;
     *occ = creer(db, m.comb_coln, D(d)->phys_schema_ii);
-    nosql_lier(db, *occ, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
-    nosql_lier(db, *occ, m.comb_coln_le_combinaison, cle);
-    nosql_lier(db, *occ, m.comb_coln_le_colonne, colonne);
-    nosql_ecrire_entier(db, *occ, m.comb_coln_sequence, uint32_t(nombre(val(d, 7)) * 10));
-    nosql_ecrire_entier(db, *occ, m.comb_coln_tri_ascendant, 1);
+    cible_lier(db, *occ, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
+    cible_lier(db, *occ, m.comb_coln_le_combinaison, cle);
+    cible_lier(db, *occ, m.comb_coln_le_colonne, colonne);
+    cible_ecrire_entier(db, *occ, m.comb_coln_sequence, uint32_t(nombre(val(d, 7)) * 10));
+    cible_ecrire_entier(db, *occ, m.comb_coln_tri_ascendant, 1);
     return 1;
 }
 
@@ -260,13 +260,13 @@ int32_t nosql_rev_comp_indexes(bd_base* db, ii* occ, int32_t phase, uint32_t, vo
     }
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.index, schema);
-    nosql_lier(db, *occ, m.index_le_repres_velq, schema);
-    nosql_ecrire_texte(db, *occ, m.index_nom, nom);
-    nosql_ecrire_texte(db, *occ, m.index_nom_code, nom);
+    cible_lier(db, *occ, m.index_le_repres_velq, schema);
+    cible_ecrire_texte(db, *occ, m.index_nom, nom);
+    cible_ecrire_texte(db, *occ, m.index_nom_code, nom);
     ii u = proprietaire(d, val(d, 0));
-    if (!ii_est_nul(&u)) nosql_lier(db, *occ, m.index_le_user, u);
+    if (!ii_est_nul(&u)) cible_lier(db, *occ, m.index_le_user, u);
     const char* doublons = val(d, 4);
-    if (*doublons) nosql_ecrire_entier(db, *occ, m.index_unique, nombre(doublons) == 0 ? 1 : 0);
+    if (*doublons) cible_ecrire_entier(db, *occ, m.index_unique, nombre(doublons) == 0 ? 1 : 0);
     courant = *occ;
     return 1;
 }
@@ -279,18 +279,18 @@ int32_t nosql_rev_comp_schema(bd_base* db, ii*, const char* v, uint32_t, void* d
     if (!v || !*v) return 1;
     const nosql_meta& m = M(d);
     const ii& schema = D(d)->phys_schema_ii;
-    nosql_ecrire_texte(db, schema, m.repres_velq_s_nom_local, v);
+    cible_ecrire_texte(db, schema, m.repres_velq_s_nom_local, v);
     /* The schema's own coded name too: the templates' "target_get_cassandra_owner" reads it there. */
-    nosql_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
+    cible_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
     ii represent{};
     if (cible_joindre(db, &schema, m.repres_velq_le_represent, &represent))
-        nosql_ecrire_texte(db, represent, m.represent_nom_code, v);
+        cible_ecrire_texte(db, represent, m.represent_nom_code, v);
     return 1;
 }
 
 int32_t nosql_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    if (v && *v && D(d)->dbms_id > 115 && occ && !ii_est_nul(occ)) nosql_ecrire_texte(db, *occ, M(d).table_notice, v);
+    if (v && *v && D(d)->dbms_id > 115 && occ && !ii_est_nul(occ)) cible_ecrire_texte(db, *occ, M(d).table_notice, v);
     return 1;
 }
 
@@ -303,7 +303,7 @@ int32_t nosql_rev_col_type(bd_base* db, ii* occ, const char* v, uint32_t argumen
         return service(db, occ, v, argument, d);
     /* Without the service, a domain the target system already has is still found. */
     ii dom{};
-    if (trouver(d, &D(d)->phys_target_ii, M(d).domaine, v, &dom)) nosql_lier(db, *occ, M(d).colonne_le_domaine, dom);
+    if (trouver(d, &D(d)->phys_target_ii, M(d).domaine, v, &dom)) cible_lier(db, *occ, M(d).colonne_le_domaine, dom);
     return 1;
 }
 
@@ -321,7 +321,7 @@ const cible_type_donnee* type_donnee(const cible_descripteur* d, const std::stri
 ** live catalogue gives none. */
 int32_t nosql_rev_col_seq(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    if (v && *v && occ && !ii_est_nul(occ)) nosql_ecrire_entier(db, *occ, M(d).colonne_sequence, uint32_t(nombre(v)));
+    if (v && *v && occ && !ii_est_nul(occ)) cible_ecrire_entier(db, *occ, M(d).colonne_sequence, uint32_t(nombre(v)));
     return 1;
 }
 
@@ -342,9 +342,9 @@ int32_t nosql_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument
         return uint32_t(n < 0 || n > VALEUR_MAX ? VALEUR_MAX : n);
     };
     if (argument == 0) {
-        nosql_ecrire_entier(db, *occ, m.colonne_longueur, borne(v));
+        cible_ecrire_entier(db, *occ, m.colonne_longueur, borne(v));
     } else if (t->flags & CIBLE_TYPE_DECIMALES) {
-        nosql_ecrire_entier(db, *occ, m.colonne_nb_decimale, borne(v));
+        cible_ecrire_entier(db, *occ, m.colonne_nb_decimale, borne(v));
     }
     return 1;
 }
@@ -401,11 +401,11 @@ int32_t nosql_rev_index_comb(bd_base* db, ii* occ, const char* v, uint32_t, void
         std::string nom = cible_texte(db, occ, m.index_nom);
         ii autre{};
         if (!nom.empty() && !trouver(d, &table, m.combinaison, nom.c_str(), &autre)) {
-            nosql_ecrire_texte(db, cle, m.combinaison_nom, nom);
-            nosql_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
+            cible_ecrire_texte(db, cle, m.combinaison_nom, nom);
+            cible_ecrire_texte(db, cle, m.combinaison_nom_code, nom);
         }
     }
-    nosql_lier(db, *occ, m.index_le_combinaison, cle);
+    cible_lier(db, *occ, m.index_le_combinaison, cle);
     return 1;
 }
 
@@ -751,7 +751,7 @@ void index_fusionner(cible_descripteur* d, int32_t rang)
             if (membres(db, m, *it) != mi) continue;
             ii index{};
             cible_joindre(db, &ik, m.combinaison_le_index, &index);
-            nosql_lier(db, *it, m.combinaison_le_index, index);
+            cible_lier(db, *it, m.combinaison_le_index, index);
             bdut_detruire(db, &ik);
             cles.erase(it);
             fusionne = true;
@@ -766,7 +766,7 @@ void index_fusionner(cible_descripteur* d, int32_t rang)
             restes.push_back({cible_entier(db, &k, m.combinaison_no_cle), k});
     std::stable_sort(restes.begin(), restes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     uint32_t n = 1;
-    for (auto& [no, k] : restes) nosql_ecrire_entier(db, k, m.combinaison_no_cle, n++);
+    for (auto& [no, k] : restes) cible_ecrire_entier(db, k, m.combinaison_no_cle, n++);
 }
 
 int32_t statistiques(int32_t premier, void* dv)

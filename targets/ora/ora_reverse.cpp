@@ -60,35 +60,22 @@ const char* sans_fin_ligne(void* d, const char* v)
     return v;
 }
 
+/* The model's writes, of which a null occurrence takes none. */
 void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
 {
-    if (!a || ii_est_nul(&o)) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
-    bdut_modifier(db, &o, a, &v);
+    if (!ii_est_nul(&o)) cible_ecrire_texte(db, o, a, t);
 }
 void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
 {
-    if (!a || ii_est_nul(&o)) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
-    bdut_modifier(db, &o, a, &v);
+    if (!ii_est_nul(&o)) cible_ecrire_entier(db, o, a, n);
 }
 void ecrire_nul(bd_base* db, const ii& o, const meta_attr* a)
 {
-    if (!a || ii_est_nul(&o)) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    v.flags = BD_VAL_NUL;
-    bdut_modifier(db, &o, a, &v);
+    if (!ii_est_nul(&o)) cible_ecrire_nul(db, o, a);
 }
 void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
 {
-    if (!a || ii_est_nul(&o)) return;
-    bd_valeur v = bd_valeur_lien(a, &cible);
-    bdut_modifier(db, &o, a, &v);
+    if (!ii_est_nul(&o)) cible_lier(db, o, a, cible);
 }
 
 const char* nom_concept(bd_base* db, const ii* occ)

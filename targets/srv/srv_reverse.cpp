@@ -50,43 +50,12 @@ const char* val(void* d, int32_t champ)
     return cellule ? rev_get_val(cellule, champ) : "";
 }
 
-void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
-{
-    if (!a) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    from_str(db->ctx, bd_val(&v), a->pmtype, t.c_str());
-    bdut_modifier(db, &o, a, &v);
-}
-void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
-{
-    if (!a) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, a->pmtype->longueur));
-    bdut_modifier(db, &o, a, &v);
-}
-void ecrire_nul(bd_base* db, const ii& o, const meta_attr* a)
-{
-    if (!a) return;
-    bd_valeur v{};
-    v.type = a->pmtype;
-    v.flags = BD_VAL_NUL;
-    bdut_modifier(db, &o, a, &v);
-}
-void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
-{
-    if (!a) return;
-    bd_valeur v = bd_valeur_lien(a, &cible);
-    bdut_modifier(db, &o, a, &v);
-}
-
 /* Booleans of the model are numbers, but a few physical flags are kept as identifiers: "1" or "0". */
 void ecrire_bool(bd_base* db, const ii& o, const meta_attr* a, bool vrai)
 {
     if (!a) return;
-    if (a->pmtype && a->pmtype->define == 5 /* BOOL */) ecrire_entier(db, o, a, vrai ? 1 : 0);
-    else ecrire_texte(db, o, a, vrai ? "1" : "0");
+    if (a->pmtype && a->pmtype->define == 5 /* BOOL */) cible_ecrire_entier(db, o, a, vrai ? 1 : 0);
+    else cible_ecrire_texte(db, o, a, vrai ? "1" : "0");
 }
 void faux_si_nul(bd_base* db, const ii& o, const meta_attr* a)
 {
@@ -134,7 +103,7 @@ int32_t srv_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (D(d)->dbms_id <= 90 || !*v || ii_est_nul(occ)) return 1;
     const meta_comp* c = ii_to_pmcomp(db, occ->objet);
-    if (c) ecrire_texte(db, *occ, A(db->ctx, c->nom, "notice"), v);
+    if (c) cible_ecrire_texte(db, *occ, A(db->ctx, c->nom, "notice"), v);
     return 1;
 }
 
@@ -240,7 +209,7 @@ int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     ii dom{};
     const srv_meta& m = srv_de(d)->m;
     if (!domaine_nomme(d, v, &dom)) return 1;
-    lier(db, *occ, m.colonne_le_domaine, dom);
+    cible_lier(db, *occ, m.colonne_le_domaine, dom);
     domaine_noter(d, *occ, dom);
     return 1;
 }
@@ -319,7 +288,7 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
     if (argument == 0) {
         if (id > 90 && type.unicode && n > 0) n /= 2;
         if ((n == -1 && type.max_possible) || n > 65535) {
-            ecrire_nul(db, *occ, longueur);
+            cible_ecrire_nul(db, *occ, longueur);
             if (!colonne) {
                 ecrire_bool(db, *occ, A(db->ctx, "domaine", "valeur_unif"), true);
                 return;
@@ -328,24 +297,24 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
             ii max{};
             /* Every MAX column of a catalogue asks for one of three domains. */
             if (domaine_nomme(d, nom, &max)) {
-                lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
+                cible_lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
                 domaine_noter(d, *occ, max);
             }
         } else if (n >= 0) {
             /* The precision on the same column row is the length of the other types: written
             ** here, this one would only be written over. */
             bool precision = colonne && *val(d, CHAMP_PRECISION) && !(id >= 91 && type.texte);
-            if (!precision) ecrire_entier(db, *occ, longueur, uint32_t(n));
+            if (!precision) cible_ecrire_entier(db, *occ, longueur, uint32_t(n));
         }
         return;
     }
     if (id >= 91 && type.texte) return;
     if (id > 90 && type.datetime2) n = n < 20 ? 0 : n - 20;
     if (id > 90 && type.time) n = n < 9 ? 0 : n - 9;
-    ecrire_entier(db, *occ, longueur, uint32_t(n));
+    cible_ecrire_entier(db, *occ, longueur, uint32_t(n));
     const char* echelle = val(d, colonne ? CHAMP_ECHELLE : CHAMP_ECHELLE_DOMAINE);
     if ((flags & CIBLE_TYPE_DECIMALES) && *echelle)
-        ecrire_entier(db, *occ, colonne ? m.colonne_nb_decimale : m.domaine_nb_decimale, uint32_t(std::atol(echelle)));
+        cible_ecrire_entier(db, *occ, colonne ? m.colonne_nb_decimale : m.domaine_nb_decimale, uint32_t(std::atol(echelle)));
 }
 
 int32_t srv_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
@@ -372,10 +341,10 @@ int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
         notes->types.erase(occ->objet);
         notes->domaines.clear();
     }
-    lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
+    cible_lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
     for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
         if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
-            lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
+            cible_lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
             break;
         }
     return 1;
@@ -395,11 +364,11 @@ int32_t srv_rev_col_def_value(bd_base* db, ii* occ, const char* v, uint32_t, voi
     std::string t = v;
     std::string u = majuscules(t);
     if (t == "('')" || t == "()") {
-        ecrire_texte(db, *occ, a, "''");
+        cible_ecrire_texte(db, *occ, a, "''");
         return 1;
     }
     if (u == "(NULL)") {
-        ecrire_nul(db, *occ, a);
+        cible_ecrire_nul(db, *occ, a);
         return 1;
     }
     size_t o = t.find('('), f = t.rfind(')');
@@ -416,7 +385,7 @@ int32_t srv_rev_col_def_value(bd_base* db, ii* occ, const char* v, uint32_t, voi
         }
         t = r;
     }
-    ecrire_texte(db, *occ, a, t);
+    cible_ecrire_texte(db, *occ, a, t);
     return 1;
 }
 
@@ -437,7 +406,7 @@ int32_t srv_rev_proc_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d
     t = apres_mot(D(d), t, chercher(t.c_str(), t.size(), "CREATE PROCEDURE") ? "CREATE PROCEDURE" : "CREATE PROC");
     std::string nom = cible_texte(db, occ, A(db->ctx, "procedure", "nom"));
     if (!nom.empty() && chercher(t.c_str(), t.size(), nom.c_str())) t = apres_mot(D(d), t, nom.c_str());
-    ecrire_texte(db, *occ, A(db->ctx, "procedure", "definition"), t);
+    cible_ecrire_texte(db, *occ, A(db->ctx, "procedure", "definition"), t);
     return 1;
 }
 
@@ -452,7 +421,7 @@ int32_t srv_rev_check_text(bd_base* db, ii* occ, const char* v, uint32_t, void*)
         t = t.substr(o);
         if (!t.empty() && t.back() == ')') t.pop_back();
     }
-    ecrire_texte(db, *occ, A(db->ctx, "contrainte", "definition"), t);
+    cible_ecrire_texte(db, *occ, A(db->ctx, "contrainte", "definition"), t);
     return 1;
 }
 
@@ -460,7 +429,7 @@ int32_t srv_rev_check_text(bd_base* db, ii* occ, const char* v, uint32_t, void*)
 void texte_apres_as(bd_base* db, ii* occ, const char* v, void* d, const char* c, const char* a)
 {
     if (!*v || ii_est_nul(occ)) return;
-    ecrire_texte(db, *occ, A(db->ctx, c, a), apres_mot(D(d), nettoyer(v), "AS"));
+    cible_ecrire_texte(db, *occ, A(db->ctx, c, a), apres_mot(D(d), nettoyer(v), "AS"));
 }
 int32_t srv_rev_default_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
@@ -501,8 +470,8 @@ void pages_poser(bd_base* db, const ii& f, const char* nombre, const char* unite
                  uint32_t unite_ko)
 {
     bool mo = pages % 128 == 0;
-    ecrire_entier(db, f, A(db->ctx, "file", nombre), uint32_t(mo ? pages / 128 : pages * 8));
-    ecrire_entier(db, f, A(db->ctx, "file", unite), mo ? unite_mo : unite_ko);
+    cible_ecrire_entier(db, f, A(db->ctx, "file", nombre), uint32_t(mo ? pages / 128 : pages * 8));
+    cible_ecrire_entier(db, f, A(db->ctx, "file", unite), mo ? unite_mo : unite_ko);
 }
 
 int32_t srv_rev_file_size(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
@@ -517,10 +486,10 @@ int32_t srv_rev_file_size(bd_base* db, ii* occ, const char* v, uint32_t argument
         else pages_poser(db, *occ, "maxsize", "maxsize_unit", n, 1, 0);
     } else if (argument == 3) {
         if (n == 0) {
-            ecrire_entier(db, *occ, A(ctx, "file", "growth"), 0);
+            cible_ecrire_entier(db, *occ, A(ctx, "file", "growth"), 0);
         } else if (std::strcmp(val(d, CHAMP_POURCENT), "1") == 0) {
-            ecrire_entier(db, *occ, A(ctx, "file", "growth"), uint32_t(n));
-            ecrire_entier(db, *occ, A(ctx, "file", "growth_unit"), 2);
+            cible_ecrire_entier(db, *occ, A(ctx, "file", "growth"), uint32_t(n));
+            cible_ecrire_entier(db, *occ, A(ctx, "file", "growth_unit"), 2);
         } else {
             pages_poser(db, *occ, "growth", "growth_unit", n, 1, 0);
         }
@@ -535,12 +504,12 @@ int32_t srv_rev_file_group(bd_base* db, ii* occ, const char* v, uint32_t, void* 
     contexte_module* ctx = db->ctx;
     ii x{};
     if (majuscules(v) != "PRIMARY") {
-        if (trouver_nom(d, nullptr, "stogroup", v, &x)) lier(db, *occ, A(ctx, "file", "le_stogroup"), x);
-        ecrire_nul(db, *occ, A(ctx, "file", "categorie"));
+        if (trouver_nom(d, nullptr, "stogroup", v, &x)) cible_lier(db, *occ, A(ctx, "file", "le_stogroup"), x);
+        cible_ecrire_nul(db, *occ, A(ctx, "file", "categorie"));
         return 1;
     }
-    if (trouver_nom(d, nullptr, "database", val(d, CHAMP_BASE), &x)) lier(db, *occ, A(ctx, "file", "le_database_data"), x);
-    ecrire_entier(db, *occ, A(ctx, "file", "categorie"), 0);
+    if (trouver_nom(d, nullptr, "database", val(d, CHAMP_BASE), &x)) cible_lier(db, *occ, A(ctx, "file", "le_database_data"), x);
+    cible_ecrire_entier(db, *occ, A(ctx, "file", "categorie"), 0);
     return 1;
 }
 
@@ -563,7 +532,7 @@ int32_t srv_rev_tab_filegroup(bd_base* db, ii* occ, const char* v, uint32_t, voi
         if (std::strcmp(val(d, CHAMP_DEFAUT_TABLE), GROUPE_DEFAUT) == 0) ecrire_bool(db, *occ, A(ctx, "table", drapeau), true);
         ii g{};
         if (trouver_nom(d, nullptr, "stogroup", val(d, CHAMP_GROUPE_TABLE), &g))
-            lier(db, *occ, A(ctx, "table", donnees ? "le_tab_stogroup" : "le_tab_cols_stogrp"), g);
+            cible_lier(db, *occ, A(ctx, "table", donnees ? "le_tab_stogroup" : "le_tab_cols_stogrp"), g);
     }
     faux_si_nul(db, *occ, A(ctx, "table", "filegroup_defaut"));
     faux_si_nul(db, *occ, A(ctx, "table", "filegroup_cols_defaut"));
@@ -576,11 +545,11 @@ int32_t srv_rev_idx_def_filegroup(bd_base* db, ii* occ, const char* v, uint32_t,
     contexte_module* ctx = db->ctx;
     ii g{}, k{}, t{};
     if (trouver_nom(d, nullptr, "stogroup", v, &g)) {
-        lier(db, *occ, A(ctx, "index", "le_stogroup"), g);
+        cible_lier(db, *occ, A(ctx, "index", "le_stogroup"), g);
         /* A clustered index is where its table's rows live. */
         if (cible_entier(db, occ, A(ctx, "index", "categorie")) == 1 && cible_joindre(db, occ, A(ctx, "index", "le_combinaison"), &k)
             && cible_joindre(db, &k, A(ctx, "combinaison", "le_table"), &t))
-            lier(db, t, A(ctx, "table", "le_tab_stogroup"), g);
+            cible_lier(db, t, A(ctx, "table", "le_tab_stogroup"), g);
     }
     if (std::strcmp(val(d, CHAMP_DEFAUT_INDEX), GROUPE_DEFAUT) == 0) ecrire_bool(db, *occ, A(ctx, "index", "filegroup_defaut"), true);
     faux_si_nul(db, *occ, A(ctx, "index", "filegroup_defaut"));
@@ -597,8 +566,8 @@ int32_t srv_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
     if (ii_est_nul(occ)) return 1;
     const meta_attr* a = srv_de(d)->m.index_row_dup_opt;
-    if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) ecrire_entier(db, *occ, a, 1);
-    else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) ecrire_entier(db, *occ, a, 0);
+    if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 1);
+    else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 0);
     return 1;
 }
 
@@ -607,7 +576,7 @@ int32_t srv_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d
     if (!*v || ii_est_nul(occ)) return 1;
     ii t{}, c{};
     if (cible_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
-        lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
+        cible_lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
     return 1;
 }
 
@@ -635,8 +604,8 @@ int32_t srv_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, vo
             if (k.objet != occ->objet) pris.insert(cible_texte(db, &k, nom));
         for (uint32_t n = 1; pris.count(choisi); n++) choisi = std::string(v) + "_" + std::to_string(n);
     }
-    ecrire_texte(db, *occ, nom, choisi);
-    ecrire_texte(db, *occ, A(ctx, "combinaison", "nom_code"), choisi);
+    cible_ecrire_texte(db, *occ, nom, choisi);
+    cible_ecrire_texte(db, *occ, A(ctx, "combinaison", "nom_code"), choisi);
     return 1;
 }
 
@@ -656,13 +625,13 @@ int32_t srv_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position
     bdut_add_hier(db, &m, k.comb_coln, &schema);
     /* The creation wrote the owner link when it is the concept's own. */
     if (k.comb_coln->pmetoile != k.comb_coln_le_repres_velq || ii_est_nul(&schema))
-        lier(db, m, k.comb_coln_le_repres_velq, schema);
+        cible_lier(db, m, k.comb_coln_le_repres_velq, schema);
     /* The member's order and column before its key: the key's link then puts it in the key's
     ** orders once, where the values written after it would each move it. */
-    ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
-    ecrire_entier(db, m, k.comb_coln_tri_ascendant, 1);
-    lier(db, m, k.comb_coln_le_colonne, col);
-    lier(db, m, k.comb_coln_le_combinaison, *occ);
+    cible_ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
+    cible_ecrire_entier(db, m, k.comb_coln_tri_ascendant, 1);
+    cible_lier(db, m, k.comb_coln_le_colonne, col);
+    cible_lier(db, m, k.comb_coln_le_combinaison, *occ);
     return 1;
 }
 
@@ -689,7 +658,7 @@ int32_t srv_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, 
 int32_t srv_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
-    ecrire_entier(db, *occ, srv_de(d)->m.combinaison_categorie, 3);
+    cible_ecrire_entier(db, *occ, srv_de(d)->m.combinaison_categorie, 3);
     return 1;
 }
 
@@ -704,7 +673,7 @@ int32_t srv_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
     if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, m.table, val(d, 2), &table))
         return 1;
     if (bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 1;
-    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) lier(db, *occ, m.index_le_combinaison, cle);
+    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) cible_lier(db, *occ, m.index_le_combinaison, cle);
     return 1;
 }
 
@@ -718,7 +687,7 @@ int32_t srv_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, voi
     /* The duplicate-row option means something only for a clustered index that is not unique. */
     const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
     const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
-    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) ecrire_nul(db, *occ, srv_de(d)->m.index_row_dup_opt);
+    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) cible_ecrire_nul(db, *occ, srv_de(d)->m.index_row_dup_opt);
     return 1;
 }
 
@@ -760,7 +729,7 @@ int32_t srv_rev_log_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
     ii base{};
     if (cible_joindre(db, occ, A(db->ctx, "file", "le_database_data"), &base)
         && cible_joindre(db, occ, A(db->ctx, "file", "le_database_log"), &base))
-        ecrire_entier(db, *occ, A(db->ctx, "file", "categorie"), 2);
+        cible_ecrire_entier(db, *occ, A(db->ctx, "file", "categorie"), 2);
     return 1;
 }
 
@@ -788,7 +757,7 @@ int32_t srv_rev_action_categ(bd_base* db, ii* occ, int32_t phase, uint32_t, void
     if (!cat) return 1;
     for (const ii& c : cible_voisins(db, &D(d)->phys_schema_ii, A(ctx, "repres_velq", "les_categ_action")))
         if (!cible_nul(db, &c, A(ctx, "categ_action", "categorie")) && cible_entier(db, &c, A(ctx, "categ_action", "categorie")) == cat) {
-            lier(db, *occ, A(ctx, "action", "le_categ_action"), c);
+            cible_lier(db, *occ, A(ctx, "action", "le_categ_action"), c);
             break;
         }
     return 1;
@@ -807,8 +776,8 @@ std::string apres_dernier_point(const std::string& t)
 
 void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* nom_code, const std::string& texte)
 {
-    ecrire_texte(db, o, nom, texte);
-    ecrire_texte(db, o, nom_code, texte);
+    cible_ecrire_texte(db, o, nom, texte);
+    cible_ecrire_texte(db, o, nom_code, texte);
 }
 
 /* A name under its owner, hashed. */
