@@ -26,6 +26,7 @@
 #include "platform/base/vec.h"
 #include "repository/api/rev.h"
 #include "repository/sql/dc.h"
+#include "targets/common/cible_rev.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -830,9 +831,6 @@ int32_t nosql_sql_sel_comb_fk(int32_t premier, void* dv)
 
 /* ---- the tables ---------------------------------------------------------------------------- */
 
-template <class F>
-const void* fn(F f) { return reinterpret_cast<const void*>(f); }
-
 /* A catalogue function's result column, in the place of a column expression. */
 const char* col(uintptr_t n) { return reinterpret_cast<const char*>(n); }
 
@@ -861,27 +859,11 @@ const rev_requete Q_MEMBRES{COLS_MEMBRES, int32_t(std::size(COLS_MEMBRES)), E_ME
 /* Keys before indexes, so that each table's indexes find its keys complete. */
 const rev_requete* const REQUETES[] = {&Q_TABLE, &Q_COLONNE, &Q_PK, &Q_FK, &Q_INDEX, nullptr};
 
-struct table_rev {
-    const void* metas = nullptr;
-    std::vector<std::vector<cible_champ_rev>> champs;
-    std::vector<cible_enreg_rev> enregs;
-};
-
 const rev_correspondance NULL_POSS[] = {{"0", 0}, {REV_TOUT_TEXTE, 1}, {nullptr, 0}};
 
-struct constructeur {
-    contexte_module* ctx;
-    void* const* metas;
-    uint32_t n;
-    table_rev& t;
+struct constructeur : cible_constructeur_rev {
+    using cible_constructeur_rev::cible_constructeur_rev;
 
-    int16_t off(const char* c, const char* a)
-    {
-        const meta_attr* x = bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
-        for (uint32_t i = 0; x && i < n; i++)
-            if (metas[i] == x) return int16_t(i * sizeof(void*));
-        return -1;
-    }
     cible_champ_rev a(const char* nom, const char* c, const char* at, uint16_t l, const void* carte = nullptr)
     {
         return {nom, carte, {off(c, at)}, l, 1};
@@ -891,47 +873,40 @@ struct constructeur {
         return {nom, f, {0, arg}, l, REV_CHAMP_RAPPEL | plus};
     }
     static cible_champ_rev lu(const char* nom, uint16_t l = 128) { return {nom, nullptr, {0}, l, 0}; }
-    void enreg(const char* nom, const char* notion, int16_t genre, uint16_t flags, std::vector<cible_champ_rev> ch,
-               const void* rappel = nullptr, uint32_t param = 0)
-    {
-        t.champs.push_back(std::move(ch));
-        const std::vector<cible_champ_rev>& c = t.champs.back();
-        t.enregs.push_back({nom, rappel, param, c.data(), int16_t(c.size()), off(notion, "cle"), genre, flags});
-    }
 };
 
-void construire(contexte_module* ctx, void* const* metas, table_rev& t)
+void construire(contexte_module* ctx, void* const* metas, cible_table_rev& t)
 {
-    constructeur k{ctx, metas, nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr)), t};
+    constructeur k{ctx, metas, t};
     t.champs.reserve(8);
     k.enreg("schema", "user", CIBLE_SCHEMA, REV_ENREG_PAR_CLE,
-            {k.a("name", "user", "nom", 128), k.cb("local_name", fn(nosql_rev_comp_schema))});
+            {k.a("name", "user", "nom", 128), k.cb("local_name", cible_fn(nosql_rev_comp_schema))});
     k.enreg("table", "table", CIBLE_TABLE, 0,
             {k.lu("owner"), k.a("name", "table", "nom", 128),
-             k.cb("comment", fn(nosql_rev_notice), 30000, 0, REV_CHAMP_TEXTE | REV_CHAMP_JUSQUA_MARQUE)},
-            fn(nosql_rev_comp_table));
+             k.cb("comment", cible_fn(nosql_rev_notice), 30000, 0, REV_CHAMP_TEXTE | REV_CHAMP_JUSQUA_MARQUE)},
+            cible_fn(nosql_rev_comp_table));
     k.enreg("column", "colonne", -1, 0,
-            {k.lu("owner"), k.lu("tab_name"), k.a("name", "colonne", "nom", 128), k.cb("seq", fn(nosql_rev_col_seq), 6),
-             k.cb("type", fn(nosql_rev_col_type)), k.cb("precision", fn(nosql_rev_col_len), 15, 0),
-             k.cb("scale", fn(nosql_rev_col_len), 15, 1), k.a("null_poss", "colonne", "null_poss", 11, NULL_POSS)},
-            fn(nosql_rev_comp_col));
+            {k.lu("owner"), k.lu("tab_name"), k.a("name", "colonne", "nom", 128), k.cb("seq", cible_fn(nosql_rev_col_seq), 6),
+             k.cb("type", cible_fn(nosql_rev_col_type)), k.cb("precision", cible_fn(nosql_rev_col_len), 15, 0),
+             k.cb("scale", cible_fn(nosql_rev_col_len), 15, 1), k.a("null_poss", "colonne", "null_poss", 11, NULL_POSS)},
+            cible_fn(nosql_rev_comp_col));
     k.enreg("comb_pk", "combinaison", CIBLE_CLE_PRIMAIRE, 0,
-            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("type", fn(nosql_rev_comb_pk), 11),
-             k.cb("col_name", fn(nosql_rev_comb_pk_col)), k.lu("col_pos", 11)},
-            fn(nosql_rev_comp_comb), 1);
+            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("type", cible_fn(nosql_rev_comb_pk), 11),
+             k.cb("col_name", cible_fn(nosql_rev_comb_pk_col)), k.lu("col_pos", 11)},
+            cible_fn(nosql_rev_comp_comb), 1);
     k.enreg("comb_fk", "comb_coln", CIBLE_CLE_ETRANGERE, 0,
             {k.lu("owner"), k.lu("tab_name"), k.lu("name"), k.lu("powner"), k.lu("ptab_name"), k.lu("del_rule", 11),
              k.lu("col_name"), k.lu("seq", 11)},
-            fn(nosql_rev_comp_fk));
+            cible_fn(nosql_rev_comp_fk));
     k.enreg("comb_col", "combinaison", -1, 0,
-            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("col_name", fn(nosql_rev_comb_col)),
+            {k.lu("owner"), k.lu("tab_name"), k.lu("comb_name"), k.cb("col_name", cible_fn(nosql_rev_comb_col)),
              k.lu("col_pos", 11)},
-            fn(nosql_rev_comp_comb), 0);
+            cible_fn(nosql_rev_comp_comb), 0);
     k.enreg("index", "index", -1, 0,
             {k.lu("owner"), k.lu("name"), k.lu("tab_owner"), k.lu("tab_name"), k.lu("duplicate", 11),
              k.lu("col_name"), k.lu("seq", 11), k.lu("sort", 1), k.lu("index_type", 1),
-             k.cb("comb_name", fn(nosql_rev_index_comb)), k.cb("col_pos", fn(nosql_rev_index_col), 6, 1)},
-            fn(nosql_rev_comp_indexes));
+             k.cb("comb_name", cible_fn(nosql_rev_index_comb)), k.cb("col_pos", cible_fn(nosql_rev_index_col), 6, 1)},
+            cible_fn(nosql_rev_comp_indexes));
 }
 
 }  // namespace
@@ -952,14 +927,6 @@ const void* nosql_requetes()
 
 void nosql_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas)
 {
-    /* Built once per meta-model: the offsets depend on the handles the host hands over. */
-    static std::unique_ptr<table_rev> t;
-    if (!t || t->metas != metas) {
-        auto neuve = std::make_unique<table_rev>();
-        neuve->metas = metas;
-        if (metas) construire(ctx, metas, *neuve);
-        t = std::move(neuve);
-    }
-    d->rev.enregistrements = t->enregs.data();
-    d->rev.nb_enregistrements = int32_t(t->enregs.size());
+    static std::unique_ptr<cible_table_rev> t;
+    cible_rev_remplir(d, ctx, metas, t, construire);
 }

@@ -17,6 +17,7 @@
 #include "targets/ora/ora_int.h"
 
 #include "repository/api/rev.h"
+#include "targets/common/cible_rev.h"
 
 #include <algorithm>
 #include <cctype>
@@ -494,14 +495,6 @@ int32_t ora_rev_index_part(bd_base* db, ii* occ, int32_t phase, uint32_t, void* 
 
 /* ---- the record table ---- */
 
-struct table_rev {
-    const void* metas = nullptr;
-    std::vector<std::vector<cible_champ_rev>> champs;
-    std::vector<cible_enreg_rev> enregs;
-};
-
-template <class F>
-const void* fn(F f) { return reinterpret_cast<const void*>(f); }
 const void* S(int32_t slot) { return reinterpret_cast<const void*>(cible_service_offset(slot)); }
 
 const rev_correspondance YN[] = {{"Y", 1}, {"N", 0}, {nullptr, 0}};
@@ -521,19 +514,9 @@ const rev_correspondance REGLE[] = {{"CASCADE", reinterpret_cast<uintptr_t>("CAS
 /* A comment is read only with reverse option 4 ("Add comments"). */
 constexpr uint32_t LONG_ = REV_CHAMP_TEXTE, COMMENTAIRE = 0x40000000u | REV_CHAMP_TEXTE;
 
-struct constructeur {
-    contexte_module* ctx;
-    void* const* metas;
-    uint32_t n;
-    table_rev& t;
+struct constructeur : cible_constructeur_rev {
+    using cible_constructeur_rev::cible_constructeur_rev;
 
-    int16_t off(const char* c, const char* a)
-    {
-        const meta_attr* x = ora_attr(ctx, c, a);
-        for (uint32_t i = 0; x && i < n; i++)
-            if (metas[i] == x) return int16_t(i * sizeof(void*));
-        return -1;
-    }
     cible_champ_rev a(const char* nom, const char* c, const char* at, uint16_t l = 30, const void* carte = nullptr, uint32_t plus = 0)
     {
         return {nom, carte, {off(c, at)}, l, 1 | plus};
@@ -543,23 +526,16 @@ struct constructeur {
         return {nom, f, {0, arg}, l, REV_CHAMP_RAPPEL | plus};
     }
     static cible_champ_rev rien(const char* nom, uint16_t l = 30, uint32_t plus = 0) { return {nom, nullptr, {0}, l, plus}; }
-    void enreg(const char* nom, const char* notion, int16_t genre, uint16_t flags, std::vector<cible_champ_rev> ch,
-               const void* rappel = nullptr, uint32_t param = 0)
-    {
-        t.champs.push_back(std::move(ch));
-        const std::vector<cible_champ_rev>& c = t.champs.back();
-        t.enregs.push_back({nom, rappel, param, c.data(), int16_t(c.size()), off(notion, "cle"), genre, flags});
-    }
 };
 
-void construire(contexte_module* ctx, void* const* metas, table_rev& t)
+void construire(contexte_module* ctx, void* const* metas, cible_table_rev& t)
 {
-    constructeur k{ctx, metas, nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr)), t};
+    constructeur k{ctx, metas, t};
     t.champs.reserve(24);
     const uint16_t CLE = REV_ENREG_PAR_CLE, NEUF = REV_ENREG_PAR_CLE | REV_ENREG_NOUVEAU,
                    TROUVE = REV_ENREG_PAR_CLE | REV_ENREG_TROUVER, TROUVE_NEUF = TROUVE | REV_ENREG_NOUVEAU;
     auto phys = [&](const char* c, bool pct_used, bool freelists) {
-        std::vector<cible_champ_rev> v = {k.cb("init_extent", fn(ora_rev_phys_with_unit), 0), k.cb("next_extent", fn(ora_rev_phys_with_unit), 1),
+        std::vector<cible_champ_rev> v = {k.cb("init_extent", cible_fn(ora_rev_phys_with_unit), 0), k.cb("next_extent", cible_fn(ora_rev_phys_with_unit), 1),
                                           k.a("min_extents", c, "minextents"), k.a("max_extents", c, "maxextents")};
         (void)pct_used;
         (void)freelists;
@@ -570,73 +546,73 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
         std::vector<cible_champ_rev> c = {k.a("name", "tablespace", "nom")};
         for (auto& x : phys("tablespace", false, false)) c.push_back(x);
         c.push_back(k.a("pct_increase", "tablespace", "pctincrease"));
-        k.enreg("tablespace", "tablespace", CIBLE_TABLESPACE, CLE, c, fn(ora_rev_tablespace));
+        k.enreg("tablespace", "tablespace", CIBLE_TABLESPACE, CLE, c, cible_fn(ora_rev_tablespace));
     }
     /* 2: fields 13 and 14 are the degree and the instances */
     k.enreg("table", "table", CIBLE_TABLE, NEUF,
-            {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("init_extent", fn(ora_rev_phys_with_unit), 0),
-             k.cb("next_extent", fn(ora_rev_phys_with_unit), 1), k.a("min_extents", "table", "minextents"),
+            {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("init_extent", cible_fn(ora_rev_phys_with_unit), 0),
+             k.cb("next_extent", cible_fn(ora_rev_phys_with_unit), 1), k.a("min_extents", "table", "minextents"),
              k.a("max_extents", "table", "maxextents"), k.a("pct_free", "table", "pctfree"), k.a("pct_used", "table", "pctused"),
              k.a("pct_increase", "table", "pctincrease"), k.a("ini_trans", "table", "initrans"), k.a("max_trans", "table", "maxtrans"),
              k.cb("tbsp_name", S(CS_REV_LIEN_NOM_CREER1)), k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE),
-             k.cb("degree", fn(ora_rev_parallelism)), k.rien("instances")},
-            fn(ora_rev_table));
+             k.cb("degree", cible_fn(ora_rev_parallelism)), k.rien("instances")},
+            cible_fn(ora_rev_table));
     /* 3: fields 3 to 5 are read by the view text */
     k.enreg("view", "table", CIBLE_VUE, NEUF,
-            {k.a("view_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("view_text", fn(ora_rev_view_txt), 0, 32000, LONG_),
+            {k.a("view_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("view_text", cible_fn(ora_rev_view_txt), 0, 32000, LONG_),
              k.rien("view_type_owner"), k.rien("view_type"), k.rien("oid_text", 4000, LONG_),
              k.a("comments", "table", "notice", 4000, nullptr, COMMENTAIRE)},
             S(CS_REV_ATTR_DEFAUT));
     /* 4: fields 4 to 9 as ora_rev_col_len and ora_rev_col_char_used read them */
     k.enreg("column", "colonne", -1, CLE,
             {k.a("table_name", "colonne", "le_table"), k.a("name", "colonne", "nom"), k.a("column_id", "colonne", "sequence"),
-             k.rien("owner"), k.cb("data_type", fn(ora_rev_col_type), 0, 128), k.cb("col_len", fn(ora_rev_col_len)),
-             k.rien("data_prec"), k.rien("data_scale"), k.cb("char_used", fn(ora_rev_col_char_used), 0, 1), k.rien("char_length"),
-             k.a("col_null", "colonne", "null_poss", 1, YN), k.cb("data_default", fn(ora_rev_col_default), 0, 4000, LONG_),
+             k.rien("owner"), k.cb("data_type", cible_fn(ora_rev_col_type), 0, 128), k.cb("col_len", cible_fn(ora_rev_col_len)),
+             k.rien("data_prec"), k.rien("data_scale"), k.cb("char_used", cible_fn(ora_rev_col_char_used), 0, 1), k.rien("char_length"),
+             k.a("col_null", "colonne", "null_poss", 1, YN), k.cb("data_default", cible_fn(ora_rev_col_default), 0, 4000, LONG_),
              k.a("comments", "colonne", "notice", 4000, nullptr, COMMENTAIRE)});
     /* 5 */ k.enreg("column_refs", "colonne", -1, TROUVE,
                     {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"), k.rien("owner"),
                      k.a("col_ref_indic", "colonne", "reference", 9, REFERENCE), k.a("col_ref_rowid", "colonne", "avec_rowid", 3, OUI),
                      k.a("col_ref_scope", "colonne", "scope", 3, OUI), k.a("col_ref_scope_tab", "colonne", "nom_objet")},
-                    fn(ora_rev_column_refs));
+                    cible_fn(ora_rev_column_refs));
     /* 6 */ k.enreg("column_nest", "colonne", -1, TROUVE,
                     {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"), k.rien("owner"),
                      k.a("col_nest_indic", "colonne", "nested_table", 6, NESTED), k.a("col_nest_table", "colonne", "nom_stockage")});
     /* 7 */ k.enreg("pk_uk_cst", "combinaison", CIBLE_CLE_PRIMAIRE, CLE,
                     {k.a("table_name", "combinaison", "le_table"), k.a("cst_name", "combinaison", "nom"), k.rien("owner"),
-                     k.cb("type", fn(ora_rev_comb_pk_uk), 0, 1), k.a("deferrable", "combinaison", "est_differable", 30, DIFFERABLE),
+                     k.cb("type", cible_fn(ora_rev_comb_pk_uk), 0, 1), k.a("deferrable", "combinaison", "est_differable", 30, DIFFERABLE),
                      k.a("deferred", "combinaison", "est_differe", 30, DIFFERE)});
     /* 8: field 3 is the referenced owner */
     k.enreg("fk_cst", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             {k.a("table_name", "combinaison", "le_table"), k.a("cst_name", "combinaison", "nom"), k.rien("owner"), k.rien("ref_owner"),
-             k.cb("ref_table_name", fn(ora_rev_comb_fk)),
+             k.cb("ref_table_name", cible_fn(ora_rev_comb_fk)),
              /* On the key's own direction, where forward engineering reads the rule. */
              {"del_rule", REGLE, {k.off("combinaison", "le_direction"), k.off("direction", "regle_effacmt")}, 30, 2},
              k.a("deferrable", "combinaison", "est_differable", 30, DIFFERABLE), k.a("deferred", "combinaison", "est_differe", 30, DIFFERE)});
     /* 9: fields 1 and 3 are read by the check text */
     k.enreg("check_cst", "contrainte", CIBLE_CHECK, CLE | REV_ENREG_FUSION,
             {k.a("table_name", "contrainte", "le_table"), k.a("cst_name", "contrainte", "nom"), k.rien("owner"),
-             k.cb("col_name", fn(ora_rev_check_col), 0, 30, REV_CHAMP_CONCAT | REV_CHAMP_LIGNES),
-             k.cb("search", fn(ora_rev_check_txt), 0, 32000, LONG_),
+             k.cb("col_name", cible_fn(ora_rev_check_col), 0, 30, REV_CHAMP_CONCAT | REV_CHAMP_LIGNES),
+             k.cb("search", cible_fn(ora_rev_check_txt), 0, 32000, LONG_),
              k.a("deferrable", "contrainte", "est_differable", 30, DIFFERABLE), k.a("deferred", "contrainte", "est_differe", 30, DIFFERE)},
             S(CS_REV_DOMAINE_COMMENTAIRE));
     /* 10: field 4 is the position */
     k.enreg("cst_col", "combinaison", -1, TROUVE,
             {k.a("table_name", "combinaison", "le_table"), k.a("cst_name", "combinaison", "nom"), k.rien("owner"),
-             k.cb("col_name", fn(ora_rev_comb_col), 0), k.rien("pos")});
+             k.cb("col_name", cible_fn(ora_rev_comb_col), 0), k.rien("pos")});
     /* 11: field 2 is the table's owner; 15 and 16 the degree and the instances */
     k.enreg("index", "index", CIBLE_INDEX, NEUF,
             {k.a("index_name", "index", "nom"), k.a("owner", "index", "le_user"), k.rien("table_owner"),
-             k.cb("table_name", fn(ora_rev_index_table)), k.a("idx_unique", "index", "unique", 30, UNIQUE),
-             k.a("idx_bitmap", "index", "bitmap", 30, BITMAP), k.cb("init_extent", fn(ora_rev_phys_with_unit), 0),
-             k.cb("next_extent", fn(ora_rev_phys_with_unit), 1), k.a("min_extents", "index", "minextents"),
+             k.cb("table_name", cible_fn(ora_rev_index_table)), k.a("idx_unique", "index", "unique", 30, UNIQUE),
+             k.a("idx_bitmap", "index", "bitmap", 30, BITMAP), k.cb("init_extent", cible_fn(ora_rev_phys_with_unit), 0),
+             k.cb("next_extent", cible_fn(ora_rev_phys_with_unit), 1), k.a("min_extents", "index", "minextents"),
              k.a("max_extents", "index", "maxextents"), k.a("pct_free", "index", "pctfree"), k.a("pct_increase", "index", "pctincrease"),
              k.a("ini_trans", "index", "initrans"), k.a("max_trans", "index", "maxtrans"), k.cb("tbsp_name", S(CS_REV_LIEN_NOM_CREER2)),
-             k.cb("degree", fn(ora_rev_parallelism)), k.rien("instances"), k.a("locality", "index", "global", 30, GLOBAL)},
-            fn(ora_rev_index));
+             k.cb("degree", cible_fn(ora_rev_parallelism)), k.rien("instances"), k.a("locality", "index", "global", 30, GLOBAL)},
+            cible_fn(ora_rev_index));
     /* 12: field 3 is the position */
     k.enreg("index_col", "index", CIBLE_INDEX, TROUVE_NEUF,
-            {k.a("index_name", "index", "nom"), k.a("index_owner", "index", "le_user"), k.cb("col_name", fn(ora_rev_comb_col), 1), k.rien("pos")});
+            {k.a("index_name", "index", "nom"), k.a("index_owner", "index", "le_user"), k.cb("col_name", cible_fn(ora_rev_comb_col), 1), k.rien("pos")});
     /* 13: fields 0 to 2 are read by the record callback */
     auto partition_champs = [&](bool table) {
         std::vector<cible_champ_rev> c = {k.rien("part_owner"), k.rien(table ? "part_table_name" : "part_index_name"), k.rien("part_name"),
@@ -645,32 +621,32 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
                                           k.a("part_pct_free", "part", "pctfree", 38)};
         if (table) c.push_back(k.a("part_pct_used", "part", "pctused", 38));
         for (auto x : {k.a("part_ini_trans", "part", "initrans", 38), k.a("part_max_trans", "part", "maxtrans", 38),
-                       k.cb("part_initial_ext", fn(ora_rev_phys_with_unit), 0, 38), k.cb("part_next_extent", fn(ora_rev_phys_with_unit), 1, 38),
+                       k.cb("part_initial_ext", cible_fn(ora_rev_phys_with_unit), 0, 38), k.cb("part_next_extent", cible_fn(ora_rev_phys_with_unit), 1, 38),
                        k.a("part_min_extent", "part", "minextents", 38), k.a("part_max_extent", "part", "maxextents", 38),
                        k.a("part_pct_increase", "part", "pctincrease", 38), k.a("part_freelists", "part", "freelists", 38)})
             c.push_back(x);
         if (table) c.push_back(k.a("part_freelist_grp", "part", "freelist_grp", 38));
-        c.push_back(k.cb("part_value", fn(ora_rev_part_values), 0, 32000, LONG_));
+        c.push_back(k.cb("part_value", cible_fn(ora_rev_part_values), 0, 32000, LONG_));
         return c;
     };
-    k.enreg("table_partition", "part", -1, 0, partition_champs(true), fn(ora_rev_table_part));
+    k.enreg("table_partition", "part", -1, 0, partition_champs(true), cible_fn(ora_rev_table_part));
     /* 14 */ k.enreg("table_part_cols", "colonne", -1, TROUVE,
                      {k.a("part_col_tab_name", "colonne", "le_table"), k.a("part_col_col_name", "colonne", "nom"), k.rien("part_col_owner"),
                       k.rien("part_col_tab_own"), k.rien("part_col_tab_part"), k.a("part_col_col_pos", "colonne", "sequence_part", 38)});
-    /* 15 */ k.enreg("index_partition", "part", -1, 0, partition_champs(false), fn(ora_rev_index_part));
+    /* 15 */ k.enreg("index_partition", "part", -1, 0, partition_champs(false), cible_fn(ora_rev_index_part));
     /* 16 */ k.enreg("index_part_cols", "index", -1, TROUVE_NEUF,
                      {k.a("part_col_idx_name", "index", "nom"), k.a("part_col_idx_owner", "index", "le_user"),
-                      k.cb("part_col_col_name", fn(ora_rev_idx_part_cols))});
+                      k.cb("part_col_col_name", cible_fn(ora_rev_idx_part_cols))});
     /* 17: fields 1, 4 and 5 are read by the trigger text */
     k.enreg("trigger", "action", CIBLE_TRIGGER, CLE,
-            {k.a("table_name", "action", "le_table"), k.a("trig_name", "action", "nom"), k.rien("owner"), k.cb("event", fn(ora_rev_cat_act), 0, 100),
-             k.rien("description", 4000, LONG_), k.rien("when_clause", 4000, LONG_), k.cb("trig_body", fn(ora_rev_trig_txt), 0, 32000, LONG_)},
+            {k.a("table_name", "action", "le_table"), k.a("trig_name", "action", "nom"), k.rien("owner"), k.cb("event", cible_fn(ora_rev_cat_act), 0, 100),
+             k.rien("description", 4000, LONG_), k.rien("when_clause", 4000, LONG_), k.cb("trig_body", cible_fn(ora_rev_trig_txt), 0, 32000, LONG_)},
             S(CS_REV_TRIGGER_ANALYSER));
     /* 18: field 2 is the name the text starts after */
     k.enreg("procedure", "procedure", CIBLE_PROCEDURE, NEUF | REV_ENREG_FUSION,
             {k.a("qor_proc_name", "procedure", "nom", 50), k.a("owner", "procedure", "le_user"), k.rien("proc_name"),
              k.a("is_fn", "procedure", "est_fonction", 30, FONCTION),
-             k.cb("text", fn(ora_rev_proc_txt), 0, 4000, REV_CHAMP_RAPPEL | REV_CHAMP_CONCAT | REV_CHAMP_LIGNES | LONG_)});
+             k.cb("text", cible_fn(ora_rev_proc_txt), 0, 4000, REV_CHAMP_RAPPEL | REV_CHAMP_CONCAT | REV_CHAMP_LIGNES | LONG_)});
     /* 19 */ k.enreg("sequence", "sequence", CIBLE_SEQUENCE, NEUF,
                      {k.a("name", "sequence", "nom"), k.a("owner", "sequence", "le_user"), k.a("min_value", "sequence", "minvalue"),
                       k.a("max_value", "sequence", "maxvalue"), k.a("increment", "sequence", "increment"),
@@ -700,15 +676,7 @@ void ora_after_rev(cible_descripteur* d)
 
 void ora_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas)
 {
-    /* Built once per meta-model: the offsets depend on the handles the host hands over. */
-    static std::unique_ptr<table_rev> t;
-    if (!t || t->metas != metas) {
-        auto neuve = std::make_unique<table_rev>();
-        neuve->metas = metas;
-        if (metas) construire(ctx, metas, *neuve);
-        t = std::move(neuve);
-    }
-    d->rev.enregistrements = t->enregs.data();
-    d->rev.nb_enregistrements = int32_t(t->enregs.size());
+    static std::unique_ptr<cible_table_rev> t;
+    cible_rev_remplir(d, ctx, metas, t, construire);
     d->after_rev = ora_after_rev;
 }

@@ -19,6 +19,7 @@
 
 #include "platform/base/str.h"
 #include "repository/api/rev.h"
+#include "targets/common/cible_rev.h"
 
 #include <algorithm>
 #include <cctype>
@@ -870,29 +871,9 @@ const rev_correspondance CLUSTER[] = {{"1", 1}, {"0", 0}, {nullptr, 0}};
 const rev_correspondance CATEGORIE_FICHIER[] = {{"PHY_CAT_DATA", 0}, {"PHY_CAT_LOG", 1}, {nullptr, 0}};
 const rev_correspondance CASCADE[] = {{"1", reinterpret_cast<uintptr_t>("CASCADE")}, {nullptr, 0}};
 
-struct table_rev {
-    const void* metas = nullptr;
-    std::vector<std::vector<cible_champ_rev>> champs;
-    std::vector<cible_enreg_rev> enregs;
-};
+struct constructeur : cible_constructeur_rev {
+    using cible_constructeur_rev::cible_constructeur_rev;
 
-template <class F>
-const void* fn(F f) { return reinterpret_cast<const void*>(f); }
-
-struct constructeur {
-    contexte_module* ctx;
-    void* const* metas;
-    uint32_t n;
-    table_rev& t;
-
-    /* The byte offset of an attribute in the meta-handle array the host hands over. */
-    int16_t off(const char* c, const char* a)
-    {
-        const meta_attr* x = A(ctx, c, a);
-        for (uint32_t i = 0; x && i < n; i++)
-            if (metas[i] == x) return int16_t(i * sizeof(void*));
-        return -1;
-    }
     static constexpr uint32_t M = REV_CHAMP_JUSQUA_MARQUE;
     cible_champ_rev a(const char* nom, const char* c, const char* at, uint16_t l = 128, const void* carte = nullptr)
     {
@@ -908,25 +889,18 @@ struct constructeur {
         return {nom, f, {0, arg}, l, REV_CHAMP_RAPPEL | M | plus};
     }
     static cible_champ_rev ignore(const char* nom) { return {nom, nullptr, {0}, 128, M}; }
-    void enreg(const char* nom, const char* notion, int16_t genre, uint16_t flags, std::vector<cible_champ_rev> ch,
-               const void* rappel = nullptr, uint32_t param = 0)
-    {
-        t.champs.push_back(std::move(ch));
-        const std::vector<cible_champ_rev>& c = t.champs.back();
-        t.enregs.push_back({nom, rappel, param, c.data(), int16_t(c.size()), off(notion, "cle"), genre, flags});
-    }
     std::vector<cible_champ_rev> membres(std::vector<cible_champ_rev> ch, int nb)
     {
         static const char* const COLS[] = {"col1", "col2", "col3", "col4", "col5", "col6", "col7", "col8",
                                            "col9", "col10", "col11", "col12", "col13", "col14", "col15", "col16"};
-        for (int i = 0; i < nb; i++) ch.push_back(cb(COLS[i], fn(srv_rev_index_col), int16_t(i + 1)));
+        for (int i = 0; i < nb; i++) ch.push_back(cb(COLS[i], cible_fn(srv_rev_index_col), int16_t(i + 1)));
         return ch;
     }
 };
 
-void construire(contexte_module* ctx, void* const* metas, table_rev& t)
+void construire(contexte_module* ctx, void* const* metas, cible_table_rev& t)
 {
-    constructeur k{ctx, metas, nb_meta_filtre(ctx, bd_tool_filter(ctx), bd_meta_classe_de(ctx, MC_attr)), t};
+    constructeur k{ctx, metas, t};
     t.champs.reserve(64);
     const uint16_t CLE = REV_ENREG_PAR_CLE, TROUVE = REV_ENREG_PAR_CLE | REV_ENREG_TROUVER;
     /* Texts that a catalogue cuts over several rows of one object. */
@@ -942,9 +916,9 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
             c.push_back(k.a("database", "file", lien_base));
             return c;
         }
-        c.push_back(k.cb("size", fn(srv_rev_file_size), 1, 10));
-        c.push_back(k.cb("maxsize", fn(srv_rev_file_size), 2, 10));
-        c.push_back(k.cb("growth", fn(srv_rev_file_size), 3, 10));
+        c.push_back(k.cb("size", cible_fn(srv_rev_file_size), 1, 10));
+        c.push_back(k.cb("maxsize", cible_fn(srv_rev_file_size), 2, 10));
+        c.push_back(k.cb("growth", cible_fn(srv_rev_file_size), 3, 10));
         c.push_back(k.ignore("pctgrowth"));
         return c;
     };
@@ -955,50 +929,50 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     k.enreg("data_device", "file", CIBLE_FILE, CLE, fichier("le_database_data", false));
     {
         std::vector<cible_champ_rev> c = fichier(nullptr, true);
-        c.push_back(k.cb("group", fn(srv_rev_file_group)));
+        c.push_back(k.cb("group", cible_fn(srv_rev_file_group)));
         c.push_back(k.ignore("database"));
-        k.enreg("data_file", "file", CIBLE_FILE, CLE, c, fn(srv_rev_primary_file));
+        k.enreg("data_file", "file", CIBLE_FILE, CLE, c, cible_fn(srv_rev_primary_file));
     }
-    k.enreg("log_device", "file", CIBLE_FILE, CLE, fichier("le_database_log", false), fn(srv_rev_log_comp));
+    k.enreg("log_device", "file", CIBLE_FILE, CLE, fichier("le_database_log", false), cible_fn(srv_rev_log_comp));
     {
         std::vector<cible_champ_rev> c = fichier(nullptr, true);
         c.push_back(k.a("category", "file", "categorie", 12, CATEGORIE_FICHIER));
         c.push_back(k.a("database", "file", "le_database_log"));
-        k.enreg("log_file", "file", CIBLE_FILE, CLE, c, fn(srv_rev_primary_file));
+        k.enreg("log_file", "file", CIBLE_FILE, CLE, c, cible_fn(srv_rev_primary_file));
     }
     k.enreg("segment", "tablespace", CIBLE_TABLESPACE, CLE, {k.a("name", "tablespace", "nom"), k.ignore("dev_name")});
     k.enreg("link_seg_dev", "file_tabspace", -1, CLE,
             {k.a("dev_name", "file_tabspace", "le_file"), k.a("seg_name", "file_tabspace", "le_tablespace")});
     k.enreg("user_def_type", "domaine", CIBLE_DOMAINE, CLE,
-            {k.a("name", "domaine", "nom"), k.cb("bt_name", fn(srv_rev_dom_type)), k.cb("length", fn(srv_rev_dom_len), 0, 10),
-             k.cb("prec", fn(srv_rev_dom_len), 1, 10), k.ignore("scale"), k.a("allownulls", "domaine", "s_null_poss", 1),
+            {k.a("name", "domaine", "nom"), k.cb("bt_name", cible_fn(srv_rev_dom_type)), k.cb("length", cible_fn(srv_rev_dom_len), 0, 10),
+             k.cb("prec", cible_fn(srv_rev_dom_len), 1, 10), k.ignore("scale"), k.a("allownulls", "domaine", "s_null_poss", 1),
              k.a("usertype", "domaine", "s_user_type", 10)},
-            fn(srv_rev_dom_comp));
+            cible_fn(srv_rev_dom_comp));
     k.enreg("table", "table", CIBLE_TABLE, CLE,
             {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
-             k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT)},
-            fn(srv_init_filegrp_bool));
+             k.cb("description", cible_fn(srv_rev_notice), 0, NOTICE, TXT)},
+            cible_fn(srv_init_filegrp_bool));
     k.enreg("table_segment", "tab_tabspace", -1, CLE,
             {k.a("table_name", "tab_tabspace", "le_table"), k.a("seg_name", "tab_tabspace", "le_tablespace"),
              k.ignore("owner")});
     k.enreg("table_filegroup", "table", CIBLE_TABLE, TROUVE,
-            {k.a("table_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("type", fn(srv_rev_tab_filegroup)),
+            {k.a("table_name", "table", "nom"), k.a("owner", "table", "le_user"), k.cb("type", cible_fn(srv_rev_tab_filegroup)),
              k.ignore("groupname"), k.ignore("grp_defaut")});
     k.enreg("view", "table", CIBLE_VUE, JOINT,
             {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
-             k.cb("select", fn(srv_rev_view_txt), 0, TEXTE, MORCEAUX), k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT)},
-            fn(srv_rev_view_comp));
+             k.cb("select", cible_fn(srv_rev_view_txt), 0, TEXTE, MORCEAUX), k.cb("description", cible_fn(srv_rev_notice), 0, NOTICE, TXT)},
+            cible_fn(srv_rev_view_comp));
     auto colonne = [&](bool calculee) {
         std::vector<cible_champ_rev> c = {
             k.a("table_name", "colonne", "le_table"), k.a("name", "colonne", "nom"), k.a("seq", "colonne", "sequence", 10),
-            k.cb("type_name", fn(srv_rev_col_dom)), k.cb("length", fn(srv_rev_col_len), 0, 10),
-            k.cb("prec", fn(srv_rev_col_len), 1, 10), k.ignore("scale"), k.a("null_poss", "colonne", "null_poss", 1),
+            k.cb("type_name", cible_fn(srv_rev_col_dom)), k.cb("length", cible_fn(srv_rev_col_len), 0, 10),
+            k.cb("prec", cible_fn(srv_rev_col_len), 1, 10), k.ignore("scale"), k.a("null_poss", "colonne", "null_poss", 1),
             k.a("ident", "colonne", "identite", 1), {"seed_incr", "IDENTITY", {0}, 40, REV_CHAMP_PROPRIETE | REV_CHAMP_JUSQUA_MARQUE}};
         if (calculee) {
-            c.push_back(k.cb("persisted", fn(srv_rev_is_persisted), 0, 1));
-            c.push_back(k.cb("regle_deriv", fn(srv_rev_deriv_rule_text), 0, TEXTE, TXT));
+            c.push_back(k.cb("persisted", cible_fn(srv_rev_is_persisted), 0, 1));
+            c.push_back(k.cb("regle_deriv", cible_fn(srv_rev_deriv_rule_text), 0, TEXTE, TXT));
         } else {
-            c.push_back(k.cb("description", fn(srv_rev_notice), 0, NOTICE, TXT));
+            c.push_back(k.cb("description", cible_fn(srv_rev_notice), 0, NOTICE, TXT));
         }
         return c;
     };
@@ -1006,16 +980,16 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     k.enreg("computed_column", "colonne", -1, CLE, colonne(true));
     k.enreg("column_def_val", "colonne", -1, JOINT_TROUVE,
             {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
-             k.cb("value", fn(srv_rev_col_def_value), 0, TEXTE, MORCEAUX)});
+             k.cb("value", cible_fn(srv_rev_col_def_value), 0, TEXTE, MORCEAUX)});
     k.enreg("defaults", "defaut", CIBLE_DEFAUT, JOINT,
-            {k.a("name", "defaut", "nom", 257), k.cb("text", fn(srv_rev_default_text), 0, TEXTE, MORCEAUX)});
+            {k.a("name", "defaut", "nom", 257), k.cb("text", cible_fn(srv_rev_default_text), 0, TEXTE, MORCEAUX)});
     k.enreg("column_default", "colonne", -1, TROUVE,
             {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
              k.a("name", "colonne", "le_defaut", 257)});
     k.enreg("user_def_type_def", "domaine", CIBLE_DOMAINE, TROUVE,
             {k.a("typ_name", "domaine", "nom"), k.a("name", "domaine", "le_defaut", 257)});
     k.enreg("rule", "rule", CIBLE_RULE, JOINT,
-            {k.a("name", "rule", "nom", 257), k.cb("text", fn(srv_rev_rule_text), 0, TEXTE, MORCEAUX)});
+            {k.a("name", "rule", "nom", 257), k.cb("text", cible_fn(srv_rev_rule_text), 0, TEXTE, MORCEAUX)});
     k.enreg("column_rule", "colonne", -1, TROUVE,
             {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
              k.a("name", "colonne", "le_rule", 257)});
@@ -1024,8 +998,8 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     for (auto [nom, categorie] : {std::pair{"ins_trigger", 1u}, {"upd_trigger", 2u}, {"del_trigger", 3u}})
         k.enreg(nom, "action", CIBLE_TRIGGER, JOINT,
                 {k.a("table_name", "action", "le_table"), k.a("name", "action", "nom"), k.ignore("owner"),
-                 k.cb("text", fn(srv_rev_act_text), 0, TEXTE, MORCEAUX)},
-                fn(srv_rev_action_categ), categorie);
+                 k.cb("text", cible_fn(srv_rev_act_text), 0, TEXTE, MORCEAUX)},
+                cible_fn(srv_rev_action_categ), categorie);
     auto cle = [&](int nb, uint16_t longueur) {
         return k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", longueur)}, nb);
     };
@@ -1033,7 +1007,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
         return std::vector<cible_champ_rev>{
             k.a("name", "index", "nom", 257), k.a("owner", "index", "le_user"), k.ignore("table_name"),
             k.a("unique", "index", "unique", 1), k.a("clust", "index", "categorie", 1, CLUSTER),
-            k.a("i_dup_key", "index", "ignor_dup_key", 1), k.ignore("a_dup_row"), k.cb("i_dup_row", fn(srv_rev_dup_row), 0, 1),
+            k.a("i_dup_key", "index", "ignor_dup_key", 1), k.ignore("a_dup_row"), k.cb("i_dup_row", cible_fn(srv_rev_dup_row), 0, 1),
             k.ignore("table_owner")};
     };
     auto segment_index = [&]() {
@@ -1042,50 +1016,50 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
     };
     auto groupe_index = [&](int16_t argument) {
         return std::vector<cible_champ_rev>{k.a("index_name", "index", "nom", 257), k.a("owner", "index", "le_user"),
-                                            k.cb("groupname", fn(srv_rev_idx_def_filegroup), argument), k.ignore("grp_defaut")};
+                                            k.cb("groupname", cible_fn(srv_rev_idx_def_filegroup), argument), k.ignore("grp_defaut")};
     };
     /* Keys join their table once numbered, at the record's end: the table orders its keys by number. */
     const uint16_t CLE_NUMEROTEE = CLE | REV_ENREG_LIENS_A_LA_FIN;
-    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 1);
-    k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), fn(srv_rev_idx_dup), 0);
+    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE_NUMEROTEE, cle(16, 257), cible_fn(srv_rev_pk_comp), 1);
+    k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), cible_fn(srv_rev_idx_dup), 0);
     k.enreg("pidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_PRIMAIRE, CLE, segment_index());
     k.enreg("pidx_fgrp_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, groupe_index(1));
-    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_pk_comp), 0);
-    k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), fn(srv_rev_idx_dup), 0);
+    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE_NUMEROTEE, cle(16, 257), cible_fn(srv_rev_pk_comp), 0);
+    k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), cible_fn(srv_rev_idx_dup), 0);
     k.enreg("uidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_UNIQUE, CLE, segment_index());
     k.enreg("uidx_fgrp_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, groupe_index(2));
     k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
             k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
                        /* Before the key joins its table, which orders its keys by the category and
                        ** number this callback gives. */
-                       k.ignore("parent_owner"), k.cb("p_tab_name", fn(srv_rev_comb_fk_ref), 0, 128, REV_CHAMP_AVANT_LIENS),
+                       k.ignore("parent_owner"), k.cb("p_tab_name", cible_fn(srv_rev_comb_fk_ref), 0, 128, REV_CHAMP_AVANT_LIENS),
                        /* On the key's own direction, where forward engineering reads the rules. */
                        k.chemin2("delete_action", "combinaison", "le_direction", "direction", "regle_effacmt", CASCADE),
                        k.chemin2("update_action", "combinaison", "le_direction", "direction", "regle_modif", CASCADE)},
                       16));
-    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE_NUMEROTEE, cle(8, 7), fn(srv_rev_pk_comp), 1);
+    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE_NUMEROTEE, cle(8, 7), cible_fn(srv_rev_pk_comp), 1);
     {
         cible_champ_rev table = k.a("table_name", "combinaison", "le_table");
         table.flags |= REV_CHAMP_REQUIS;
         k.enreg("fk_syskey", "combinaison", CIBLE_SYSKEYS, 0,
-                k.membres({table, k.ignore("owner"), k.cb("comb_name", fn(srv_rev_fk_syskey_name)),
-                           k.cb("r_tab_name", fn(srv_rev_comb_fk))},
+                k.membres({table, k.ignore("owner"), k.cb("comb_name", cible_fn(srv_rev_fk_syskey_name)),
+                           k.cb("r_tab_name", cible_fn(srv_rev_comb_fk))},
                           8));
     }
-    k.enreg("idx_column", "combinaison", -1, CLE_NUMEROTEE, cle(16, 257), fn(srv_rev_idx_comb_comp));
-    k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), fn(srv_rev_idx_dup), 1);
+    k.enreg("idx_column", "combinaison", -1, CLE_NUMEROTEE, cle(16, 257), cible_fn(srv_rev_idx_comb_comp));
+    k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), cible_fn(srv_rev_idx_dup), 1);
     k.enreg("indexe_segment", "indx_tabspace", -1, CLE, segment_index());
     k.enreg("indexe_filegroup", "index", CIBLE_INDEX, CLE, groupe_index(3));
     k.enreg("procedure", "procedure", CIBLE_PROCEDURE, JOINT,
             {k.a("name", "procedure", "nom"), k.a("owner", "procedure", "le_user"),
-             k.cb("text", fn(srv_rev_proc_text), 0, TEXTE, MORCEAUX)});
+             k.cb("text", cible_fn(srv_rev_proc_text), 0, TEXTE, MORCEAUX)});
     k.enreg("tab_check", "contrainte", CIBLE_CHECK, JOINT,
             {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
-             k.a("category", "contrainte", "categorie", 10), k.cb("text", fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
+             k.a("category", "contrainte", "categorie", 10), k.cb("text", cible_fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
     k.enreg("col_check", "contrainte", CIBLE_CHECK, JOINT,
             {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
-             k.cb("col_name", fn(srv_rev_check_col)), k.a("category", "contrainte", "categorie", 10),
-             k.cb("text", fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
+             k.cb("col_name", cible_fn(srv_rev_check_col)), k.a("category", "contrainte", "categorie", 10),
+             k.cb("text", cible_fn(srv_rev_check_text), 0, TEXTE, MORCEAUX)});
     k.enreg("user_message", "msg_erreur", CIBLE_MESSAGE, CLE,
             {k.a("err_number", "msg_erreur", "numero", 10), k.a("text", "msg_erreur", "texte", 255),
              k.a("severity", "msg_erreur", "severity", 10)});
@@ -1098,15 +1072,7 @@ void construire(contexte_module* ctx, void* const* metas, table_rev& t)
 
 void srv_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas)
 {
-    /* Built once per meta-model: the offsets depend on the handles the host hands over. */
-    static std::unique_ptr<table_rev> t;
-    if (!t || t->metas != metas) {
-        auto neuve = std::make_unique<table_rev>();
-        neuve->metas = metas;
-        if (metas) construire(ctx, metas, *neuve);
-        t = std::move(neuve);
-    }
-    d->rev.enregistrements = t->enregs.data();
-    d->rev.nb_enregistrements = int32_t(t->enregs.size());
+    static std::unique_ptr<cible_table_rev> t;
+    cible_rev_remplir(d, ctx, metas, t, construire);
     d->after_rev = srv_after_rev_pfn;
 }
