@@ -14,9 +14,9 @@
 */
 #include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
+#include "modeller/shell/textes_meta.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/sys_str.h"
 
 #include <algorithm>
 #include <cstring>
@@ -285,11 +285,6 @@ bool passe_premiere(bd_base* base)
     return base->trans_profondeur == (bd->trans.premiere_passe ? 2u : 1u);
 }
 
-std::string liste_texte(uint32_t liste, uint32_t index)
-{
-    char tampon[512] = "";
-    sys_get_str_ind2(qor_ctx(), nullptr, tampon, sizeof tampon, liste, index);
-    return tampon;
-}
+std::string liste_texte(uint32_t liste, uint32_t index) { return shell::liste(liste, index); }
 
 }  // namespace cpt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "modeller/shell/messages.h"
+#include "modeller/shell/textes_meta.h"
 #include "repository/api/bd.h"
 
 #include <cstdint>
@@ -40,15 +41,14 @@ enum : uint32_t {
 
 namespace cmd {
 
-const meta_comp* comp(const char* nom);
-const meta_attr* attr(const char* comp, const char* nom);
-const meta_attr* attr_si(const char* comp, const char* nom);
+using shell::attr;
+using shell::attr_si;
+using shell::chaine;
+using shell::comp;
 /* An integer attribute (0 when null or missing). */
 uint32_t lire_entier(bd_base* base, const ii* occ, const meta_attr* a);
 /* 1 with the target of a link. */
 int lire_lien(bd_base* base, const ii* occ, const meta_attr* a, ii* cible);
-/* String-table entry `id` of the program. */
-std::string chaine(uint32_t id);
 /* The stand-in of a user's command: says that it is not available yet. */
 void commande_absente();
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/shell/textes_meta.h"
 
 #include "repository/api/bd.h"
 
@@ -44,12 +45,12 @@ enum : int32_t { ERR_FEN_CONCEPT = 6401 };
 namespace dg {
 
 contexte_module* ctx();
-std::string liste(uint32_t liste, uint32_t index);
-std::string chaine(uint32_t id);
-const meta_comp* comp(const char* nom);
-const meta_attr* attr(const char* comp, const char* nom);
-const meta_comp* comp_si(const char* nom);
-const meta_attr* attr_si(const char* comp, const char* nom);
+using shell::attr;
+using shell::attr_si;
+using shell::chaine;
+using shell::comp;
+using shell::comp_si;
+using shell::liste;
 /* The diagram's attribute of that name. */
 const meta_attr* ad(const char* nom);
 

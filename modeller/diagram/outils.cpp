@@ -1,8 +1,7 @@
 /*
 ** modeller/diagram/outils.cpp  --  texts, lookups, value shapes and guarded transactions of the diagram windows
 **
-** Interface (diagram_int.h):  dg::ctx, dg::liste, dg::chaine, dg::comp, dg::attr,
-**     dg::comp_si, dg::attr_si, dg::ad, dg::lire_*, dg::ecrire_*, dg::point_de,
+** Interface (diagram_int.h):  dg::ctx, dg::ad, dg::lire_*, dg::ecrire_*, dg::point_de,
 **     dg::rect_de, dg::ii_de, dg::transaction_fn, dg::creation_forcee
 */
 #include "modeller/diagram/diagram_int.h"
@@ -10,7 +9,6 @@
 #include "modeller/shell/shell.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/sys_str.h"
 #include "platform/base/val_types.h"
 
 #include <cstring>
@@ -20,42 +18,6 @@ namespace dg {
 int creation_forcee = 0;
 
 contexte_module* ctx() { return qor_ctx(); }
-
-std::string liste(uint32_t l, uint32_t index)
-{
-    char tampon[2048];
-    sys_get_str_ind2(ctx(), nullptr, tampon, sizeof tampon, l, index);
-    return tampon;
-}
-
-std::string chaine(uint32_t id)
-{
-    char tampon[2048];
-    sys_get_str2(ctx(), nullptr, tampon, sizeof tampon, id);
-    return tampon;
-}
-
-const meta_comp* comp_si(const char* nom) { return bd_pmcomp_from_nom_tf(ctx(), nom, bd_tool_filter(ctx())); }
-
-const meta_attr* attr_si(const char* c, const char* nom)
-{
-    const meta_comp* x = comp_si(c);
-    return x ? bd_pmattr_from_nom_tf(ctx(), x, nom, bd_tool_filter(ctx())) : nullptr;
-}
-
-const meta_comp* comp(const char* nom)
-{
-    const meta_comp* c = comp_si(nom);
-    if (!c) raise_erreur_avec_msg(ctx(), 256, nom);
-    return c;
-}
-
-const meta_attr* attr(const char* c, const char* nom)
-{
-    const meta_attr* a = attr_si(c, nom);
-    if (!a) raise_erreur_avec_msg(ctx(), 256, (std::string(c) + "." + nom).c_str());
-    return a;
-}
 
 const meta_attr* ad(const char* nom) { return attr("diagramme", nom); }
 

@@ -12,6 +12,7 @@
 #include "modeller/modelfile/fichier_modele.h"
 #include "modeller/modelfile/coll.h"
 #include "modeller/modelfile/modele_fic.h"
+#include "modeller/shell/textes_meta.h"
 
 #include "repository/api/bd.h"
 
@@ -51,16 +52,12 @@ enum : int32_t { DLG_MOT_DE_PASSE = 9003, DLG_MOTS_DE_PASSE = 9008, DLG_MOTS_DE_
 namespace mf {
 
 contexte_module* ctx();
-/* Entry `index` of a string list of the program ("" when missing). */
-std::string liste(uint32_t liste, uint32_t index);
-/* A string-table entry of the program. */
-std::string chaine(uint32_t id);
-/* The concept or attribute of that name under the program's tool filter;
-** raises 256 naming it when the meta-model does not have it. */
-const meta_comp* comp(const char* nom);
-const meta_attr* attr(const char* comp, const char* nom);
-const meta_comp* comp_si(const char* nom);
-const meta_attr* attr_si(const char* comp, const char* nom);
+using shell::attr;
+using shell::attr_si;
+using shell::chaine;
+using shell::comp;
+using shell::comp_si;
+using shell::liste;
 
 /* A message box over the top window; without a display the text also goes
 ** to stderr, where a command-line user reads it.  Answers the button. */

@@ -1,19 +1,16 @@
 /*
 ** modeller/modelfile/outils.cpp  --  texts, lookups, messages and the password bounds the folder shares
 **
-** Interface (modelfile_int.h):  mf::ctx, mf::liste, mf::chaine, mf::comp, mf::attr,
-**                               mf::comp_si, mf::attr_si, mf::alerte, mf::question,
+** Interface (modelfile_int.h):  mf::ctx, mf::alerte, mf::question,
 **                               mf::empreinte_acceptable
 */
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/shell/shell.h"
 
-#include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
-#include "platform/base/sys_str.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,45 +30,6 @@ constexpr uint32_t TAG_MDP = tag4("YPWD");
 namespace mf {
 
 contexte_module* ctx() { return qor_ctx(); }
-
-std::string liste(uint32_t l, uint32_t index)
-{
-    char tampon[2048];
-    sys_get_str_ind2(ctx(), nullptr, tampon, sizeof tampon, l, index);
-    return tampon;
-}
-
-std::string chaine(uint32_t id)
-{
-    char tampon[2048];
-    sys_get_str2(ctx(), nullptr, tampon, sizeof tampon, id);
-    return tampon;
-}
-
-const meta_comp* comp_si(const char* nom)
-{
-    return bd_pmcomp_from_nom_tf(ctx(), nom, bd_tool_filter(ctx()));
-}
-
-const meta_attr* attr_si(const char* c, const char* nom)
-{
-    const meta_comp* x = comp_si(c);
-    return x ? bd_pmattr_from_nom_tf(ctx(), x, nom, bd_tool_filter(ctx())) : nullptr;
-}
-
-const meta_comp* comp(const char* nom)
-{
-    const meta_comp* c = comp_si(nom);
-    if (!c) raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "no concept", nom);
-    return c;
-}
-
-const meta_attr* attr(const char* c, const char* nom)
-{
-    const meta_attr* a = attr_si(c, nom);
-    if (!a) raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "no attribute", (std::string(c) + "." + nom).c_str());
-    return a;
-}
 
 int alerte(const std::string& texte, int icone, int boutons, int defaut, const std::string& titre)
 {

@@ -7,6 +7,8 @@
 */
 #pragma once
 
+#include "modeller/shell/textes_meta.h"
+
 #include "platform/base/vqbs.h"
 #include "repository/api/bd.h"
 
@@ -54,19 +56,6 @@ enum : uint32_t {
 };
 
 namespace shell {
-
-/* Entry `index` of a string list of the program ("" when missing). */
-std::string liste(uint32_t liste, uint32_t index);
-/* A string-table entry of the program. */
-std::string chaine(uint32_t id);
-
-/* The concept or attribute of that name under the program's tool filter;
-** raises 256 naming it when the meta-model does not have it. */
-const meta_comp* comp(const char* nom);
-const meta_attr* attr(const char* comp, const char* nom);
-/* The same answering null. */
-const meta_comp* comp_si(const char* nom);
-const meta_attr* attr_si(const char* comp, const char* nom);
 
 /* A value of the attribute's type made from a text (through the type's
 ** from-text procedure); a null value for a null text. */

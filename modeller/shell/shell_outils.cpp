@@ -16,14 +16,14 @@ namespace shell {
 
 std::string liste(uint32_t l, uint32_t index)
 {
-    char tampon[1024];
+    char tampon[2048];
     sys_get_str_ind2(qor_ctx(), nullptr, tampon, sizeof tampon, l, index);
     return tampon;
 }
 
 std::string chaine(uint32_t id)
 {
-    char tampon[1024];
+    char tampon[2048];
     sys_get_str2(qor_ctx(), nullptr, tampon, sizeof tampon, id);
     return tampon;
 }
