@@ -6,6 +6,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/gui/gui_types.h"
 
+#include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 
 struct fen_repres;
@@ -21,12 +22,5 @@ bool dessin_actif(const fen_repres* f);
 template <class F>
 void en_cadre(F f)
 {
-    contexte_module* ctx = qor_ctx();
-    erreur_cadre cadre(ctx);
-    try {
-        f();
-        on_error_pop(ctx, &cadre);
-    } catch (const erreur_qor&) {
-        cadre.remettre();
-    }
+    erreur_ignorer(qor_ctx(), f);
 }

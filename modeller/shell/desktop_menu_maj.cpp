@@ -12,6 +12,7 @@
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/desktop_int.h"
+#include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/erreur.h"
@@ -22,14 +23,7 @@ namespace {
 template <class F>
 void etape(F f)
 {
-    contexte_module* ctx = qor_ctx();
-    erreur_cadre cadre(ctx);
-    try {
-        f();
-        on_error_pop(ctx, &cadre);
-    } catch (const erreur_qor&) {
-        cadre.remettre();
-    }
+    erreur_ignorer(qor_ctx(), f);
 }
 
 }  // namespace

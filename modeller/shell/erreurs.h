@@ -5,6 +5,7 @@
 ** erreur.h); the owner's policy runs in the catch, after the frame is popped.
 ** The policies the program's owners apply are named here, so that each owner
 ** says which one it applies instead of spelling it out:
+**   - drop and go on (erreur_ignorer)
 **   - show and go on (erreur_montrer_et_continuer)
 **   - hand to the repository, else raise again (erreur_vers_depot)
 **   - roll back, then raise again (a bd_log_garde in the scope does it)
@@ -14,7 +15,7 @@
 ** the callbacks below when an operation touches several schemas: errors of
 ** the schema it started from hide those of the schemas it propagated to.
 **
-** Interface:  process_db_error, erreur_montrer_et_continuer, erreur_vers_depot,
+** Interface:  process_db_error, erreur_ignorer, erreur_montrer_et_continuer, erreur_vers_depot,
 **             erreurs_par_schema, schema_reference, erreur_classer,
 **             erreurs_comparer, erreurs_preparer, erreurs_montrer,
 **             erreurs_trier, erreurs_ecrire
@@ -29,6 +30,21 @@
 ** refresh.  Nonzero when handled.  `gestion` is the handler record (0: the
 ** built-in handlers). */
 int process_db_error(int32_t code, void* gestion);
+
+/* Drop and go on: `f` runs in a frame of its own, and an error it raises
+** is dropped, the frame's saved word put back: for a step whose failure (a
+** menu item missing) must not stop the steps after it. */
+template <class F>
+void erreur_ignorer(contexte_module* ctx, F f)
+{
+    erreur_cadre cadre(ctx);
+    try {
+        f();
+        on_error_pop(ctx, &cadre);
+    } catch (const erreur_qor&) {
+        cadre.remettre();
+    }
+}
 
 /* Show and go on: the program-error display reports the code (never 2818)
 ** and the frame's saved word is put back. */
