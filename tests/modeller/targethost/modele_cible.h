@@ -16,6 +16,9 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
+#include "modeller/targethost/ddl_int.h"
+#include "modeller/targethost/ddl_portee.h"
+#include "platform/base/es.h"
 #include "platform/base/mm.h"
 #include "repository/api/bd.h"
 
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -282,6 +286,49 @@ inline std::string lire_fichier(const std::string& chemin)
 {
     std::ifstream f(chemin, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+/* The script the target's driver writes for `schema` into `fichier`, with
+** the wizard's defaults and then what `regler` sets; "" when the driver
+** does not open. */
+inline std::string script_ddl(bd_base* b, const ii& schema, const std::function<void(cible_descripteur*)>& regler = {},
+                              const char* fichier = "genddl.sql")
+{
+    cible_descripteur* d = cible_pilote_ouvrir(b, &schema, 1);
+    EXPECT_NE(d, nullptr);
+    if (!d) return {};
+    ddl_options_defaut(d);
+    if (regler) regler(d);
+    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, fichier, nullptr), 0);
+    EXPECT_EQ(ddl_generer_ecrire(d), 1);
+    ddl_portee_liberer(d);
+    cible_fermer(d->types_base, 3);
+    d->types_base = 0;
+    cible_pilote_fermer(d);
+    return lire_fichier(fichier);
+}
+
+/* A script after its header, which is written whatever the options and
+** carries the day. */
+inline std::string sans_entete(const std::string& script)
+{
+    size_t fin = script.find("*/\n");
+    return fin == std::string::npos ? script : script.substr(fin + 3);
+}
+
+/* `script` compared with the reviewed file `chemin` of the test fixtures;
+** with QOR_GOLDEN_ECRIRE set it is written there instead, for a reviewer to
+** read the difference. */
+inline void comparer_fixture(const std::string& script, const std::string& chemin)
+{
+    const char* fixtures = std::getenv("QOR_TEST_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    std::string complet = std::string(fixtures) + "/" + chemin;
+    if (std::getenv("QOR_GOLDEN_ECRIRE")) {
+        std::ofstream(complet, std::ios::binary) << script;
+        return;
+    }
+    EXPECT_EQ(script, lire_fichier(complet)) << "the script differs from " << complet;
 }
 
 }  // namespace essai

@@ -82,19 +82,13 @@ schema_essai construire()
 /* A script of the model with the options `regler` sets (after the wizard's defaults). */
 std::string generer(schema_essai& s, const std::function<void(cible_descripteur*)>& regler = {})
 {
-    cible_descripteur* d = cible_pilote_ouvrir(s.m.b, &s.m.schema, 1);
-    EXPECT_NE(d, nullptr);
-    if (!d) return {};
-    ddl_options_defaut(d);
-    d->options &= ~CIBLE_OPT_ENTETES;
-    if (regler) regler(d);
-    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "out.sql", nullptr), 0);
-    EXPECT_EQ(ddl_generer_ecrire(d), 1);
-    ddl_portee_liberer(d);
-    cible_fermer(d->types_base, 3);
-    d->types_base = 0;
-    cible_pilote_fermer(d);
-    return essai::lire_fichier("out.sql");
+    return essai::script_ddl(
+        s.m.b, s.m.schema,
+        [&](cible_descripteur* d) {
+            d->options &= ~CIBLE_OPT_ENTETES;
+            if (regler) regler(d);
+        },
+        "out.sql");
 }
 
 /* The script's lines that are statements (comment blocks left out). */

@@ -108,34 +108,13 @@ modele_ora construire()
 
 std::string generer(modele_ora& s, const std::function<void(cible_descripteur*)>& regler)
 {
-    cible_descripteur* d = cible_pilote_ouvrir(s.m.b, &s.m.schema, 1);
-    EXPECT_NE(d, nullptr);
-    if (!d) return {};
-    ddl_options_defaut(d);
-    d->options &= ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES);
-    regler(d);
-    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "genddl.sql", nullptr), 0);
-    EXPECT_EQ(ddl_generer_ecrire(d), 1);
-    ddl_portee_liberer(d);
-    cible_fermer(d->types_base, 3);
-    d->types_base = 0;
-    cible_pilote_fermer(d);
-    std::string script = essai::lire_fichier("genddl.sql");
-    size_t fin = script.find("*/\n");
-    return fin == std::string::npos ? script : script.substr(fin + 3);
+    return essai::sans_entete(essai::script_ddl(s.m.b, s.m.schema, [&](cible_descripteur* d) {
+        d->options &= ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES);
+        regler(d);
+    }));
 }
 
-void comparer(const std::string& script, const char* nom)
-{
-    const char* fixtures = std::getenv("QOR_TEST_FIXTURES");
-    ASSERT_NE(fixtures, nullptr);
-    std::string chemin = std::string(fixtures) + "/cibles/ora/" + nom;
-    if (std::getenv("QOR_GOLDEN_ECRIRE")) {
-        std::ofstream(chemin, std::ios::binary) << script;
-        return;
-    }
-    EXPECT_EQ(script, essai::lire_fichier(chemin)) << "the script differs from " << chemin;
-}
+void comparer(const std::string& script, const char* nom) { essai::comparer_fixture(script, std::string("cibles/ora/") + nom); }
 
 TEST(OraDdl, TheCreatePassWritesPackagesPartitionsAndComments)
 {

@@ -117,20 +117,9 @@ essai::modele ventes()
 
 std::string generer(bd_base* b, const ii& schema)
 {
-    cible_descripteur* d = cible_pilote_ouvrir(b, &schema, 1);
-    EXPECT_NE(d, nullptr);
-    if (!d) return {};
-    ddl_options_defaut(d);
-    d->options = (d->options & ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES | CIBLE_OPT_DETRUIRE)) | CIBLE_OPT_CREER;
-    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "genddl.sql", nullptr), 0);
-    EXPECT_EQ(ddl_generer_ecrire(d), 1);
-    ddl_portee_liberer(d);
-    cible_fermer(d->types_base, 3);
-    d->types_base = 0;
-    cible_pilote_fermer(d);
-    std::string script = essai::lire_fichier("genddl.sql");
-    size_t fin = script.find("*/\n");
-    return fin == std::string::npos ? script : script.substr(fin + 3);
+    return essai::sans_entete(essai::script_ddl(b, schema, [](cible_descripteur* d) {
+        d->options = (d->options & ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES | CIBLE_OPT_DETRUIRE)) | CIBLE_OPT_CREER;
+    }));
 }
 
 std::vector<std::string> noms(bd_base* b, const ii& o, const char* c, const char* lien, const char* ce)
