@@ -10,6 +10,7 @@
 #include "tests/modeller/shell/qor_test.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/formes.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
@@ -90,6 +91,7 @@ inline modele_essai modele_remplir()
     ii libelle = ajouter(b, "rg_libelle");
     shell::ecrire_lien(b, &libelle, shell::attr("rg_libelle", "le_repres_velq"), &m.schema);
     shell::ecrire_lien(b, &libelle, shell::attr("rg_libelle", "le_choix"), &conn);
+    shell::ecrire_entier(b, &libelle, shell::attr("rg_libelle", "categorie"), LIBELLE_CONNECTEUR);
     m.rep_libelle = representer(b, m, libelle, false, true);
     try {
         t.fin();
