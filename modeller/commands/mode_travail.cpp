@@ -16,6 +16,7 @@
 #include "modeller/commands/menu_etat_int.h"
 #include "modeller/commands/voisins_commandes.h"
 
+#include "modeller/screens/ecran.h"
 #include "modeller/shell/addins.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"

@@ -97,15 +97,6 @@ std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet)
 
 /* ---- object screens ---- */
 
-int ecran_chercher(const char*, bd_base*, const ii*) { return 0; }
-
-fenetre ecran_ouvrir_sur(fenetre, const char* description, bd_base*, const ii*, int32_t)
-{
-    commande((std::string("ecran_ouvrir ") + description).c_str());
-    return 0;
-}
-
-void ecrans_liberer_tous() { appel("ecrans_liberer_tous"); }
 void montrer_dlg(fenetre, bd_base*, const ii*) { commande("montrer_dlg"); }
 void cible_installer_dlg(fen_repres*) { commande("cible_installer_dlg"); }
 

@@ -66,13 +66,13 @@ void presentation_recharger(bd_base* base, const ii* presentation);
 
 /* ---- object screens ------------------------------------------------------- */
 
-/* 1 when a screen of `description` is open on the occurrence. */
+/* 1 when a screen of `description` is open on the occurrence (ecrans_menus.cpp). */
 int ecran_chercher(const char* description, bd_base* base, const ii* occ);
 /* Opens (or brings forward) the screen `description` on the occurrence, at
-** page `page` (0: its first), in `parent`; its window, 0 when not opened. */
+** page `page` (0: its first), in `parent`; its window, 0 when not opened
+** (ecrans_menus.cpp: a description it cannot open says the command is not
+** available). */
 fenetre ecran_ouvrir_sur(fenetre parent, const char* description, bd_base* base, const ii* occ, int32_t page = 0);
-/* Releases every open object screen. */
-void ecrans_liberer_tous();
 void montrer_dlg(fenetre f, bd_base* base, const ii* representation);
 void cible_installer_dlg(fen_repres* f);
 

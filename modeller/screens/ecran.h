@@ -16,7 +16,7 @@
 ** nothing to say (0).
 **
 ** Interface:  ecran_module_init, ecran_module_exit, ecran_ouvrir, ecran_ouvrir_tab,
-**             ecran_chercher, ecran_liberer, ecran_proc, ecrans_ouverts_nb,
+**             ecran_chercher, ecran_liberer, ecrans_liberer_tous, ecran_proc, ecrans_ouverts_nb,
 **             ecran_ecran_defaut, ecran_donnees_lire, ecran_page_fenetre, inspection
 **             (ecran_champ_etat, ecran_table_etat, ecran_liste_lire, ecran_triggers_compter,
 **             operation_regle, ecran_operation_disponible, ecran_cle_chercher), titre_modele_*,
@@ -145,6 +145,8 @@ void ecran_ouvrir(hmem* h, fenetre parent, const meta_ecran* ecran, const meta_p
 int ecran_chercher(hmem* h, const meta_ecran* ecran, const meta_page* page, std::initializer_list<ecran_requete> requetes);
 /* Ends the screen's page dialogs, releases its values and frees it. */
 void ecran_liberer(hmem h);
+/* Releases every open screen (a change of work mode). */
+void ecrans_liberer_tous();
 /* The dialog procedure of every page. */
 int ecran_proc(fenetre page, fen_evt* e);
 /* How many screens are open. */

@@ -10,7 +10,7 @@
 ** screen.  Release order, on every path: end the page dialogs, release the
 ** values, drop the handle.
 **
-** Interface (ecran.h, ecran_int.h):  ecran_ouvrir, ecran_ouvrir_tab, ecran_chercher,
+** Interface (ecran.h, ecran_int.h):  ecran_ouvrir, ecran_ouvrir_tab, ecran_chercher, ecrans_liberer_tous,
 **     ecran_liberer, ecran_fermer_tout, ecran_valeurs_liberer, ecran_pages_terminer,
 **     ecran_ecran_defaut, ecran_donnees_lire, ecran_page_fenetre
 */
@@ -276,6 +276,14 @@ void ecran_fermer_tout(hmem h)
 }
 
 void ecran_liberer(hmem h) { ecran_fermer_tout(h); }
+
+void ecrans_liberer_tous()
+{
+    /* Each release takes its screen off the list. */
+    std::vector<hmem> ouverts = ecrans_ouverts();
+    for (hmem h : ouverts)
+        if (mm_est_valide(h)) ecran_liberer(h);
+}
 
 const meta_ecran* ecran_ecran_defaut(const meta_comp* comp)
 {

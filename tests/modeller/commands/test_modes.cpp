@@ -6,6 +6,7 @@
 #include "fenetre_essai.h"
 
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/screens/ecran.h"
 #include "platform/base/gui/menu_position.h"
 
 #include <algorithm>
@@ -86,8 +87,13 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
             vraies[i] = d->palettes[i].fenetre;
             d->palettes[i].fenetre = palettes[i];
         }
-        voisins_journal_effacer();
+        auto ouvrir = [&] {
+            ecran_ouvrir_sur(f.get()->fenetre, "e12tables", m.base, &f.get()->repres);
+            ASSERT_EQ(ecrans_ouverts_nb(), 1u);
+        };
+        ouvrir();
         mode_changer(f.get(), 5065);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u) << "the switch closes the screens";
         for (int i = 0; i < 11; ++i) {
             bool garde = i == 0 || i == 1 || i == 2 || i == 6 || i == 9 || i == 10;
             EXPECT_EQ(fen_existe(palettes[i]) != 0, garde) << "palette " << i;
@@ -95,11 +101,11 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
         char titre[64] = {};
         fen_get_titre(palettes[6], titre, sizeof titre);
         EXPECT_STREQ(titre, "DB Tables");
+        ouvrir();
         mode_changer(f.get(), 4865);
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u) << "and so does the way back";
         fen_get_titre(palettes[6], titre, sizeof titre);
         EXPECT_STREQ(titre, "Super-Tables");
-        const auto& j = voisins_journal();
-        EXPECT_EQ(std::count(j.begin(), j.end(), "ecrans_liberer_tous"), 2) << "once per switch";
         for (int i = 0; i < 11; ++i) d->palettes[i].fenetre = vraies[i];
     });
     EXPECT_EQ(r.statut, 0);

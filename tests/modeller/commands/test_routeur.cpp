@@ -9,6 +9,7 @@
 
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/diagram/print/impression.h"
+#include "modeller/screens/ecran.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
@@ -74,10 +75,10 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {3587, true, 1, "arrangement_exec 0"},
         {3588, true, 1, "arrangement_exec 1"},
         {3585, true, 0, nullptr},                       /* Arrange's own ids answer 0 */
-        {1281, true, 1, "ecran_ouvrir e12tables"},
-        {1297, true, 1, "ecran_ouvrir e65categories_d_action"},
-        {1294, true, 1, "ecran_ouvrir e26schema"},
-        {6401, true, 1, "ecran_ouvrir e104attributes_sets"},
+        {1281, true, 1, nullptr},                        /* the schema screen at its tables */
+        {1297, true, 1, nullptr},
+        {1294, true, 1, nullptr},
+        {6401, true, 1, nullptr},                        /* no screen lists attribute sets: said so */
         {8961, true, 1, nullptr},                       /* the diagram's own symbol actions */
         {1032, true, 1, nullptr},
         {14081, true, 1, "repres_tout_montrer"},
@@ -124,6 +125,81 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         mode_travail = 0;
     });
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The page of an open screen that is showing, and whether it lists members of `membres`. */
+bool page_liste(hmem h, const meta_comp* membres)
+{
+    ecran_vue vue{};
+    if (!ecran_donnees_lire(h, &vue) || !vue.page_courante) return false;
+    for (const meta_item* it : vue.page_courante->ppmitem) {
+        if (it->type != 20 || !it->pm) continue;
+        const auto* l = static_cast<const meta_liste*>(it->pm);
+        if (l->pmelement && l->pmelement->pmtable && l->pmelement->pmtable->pmcomp == membres) return true;
+    }
+    return false;
+}
+
+TEST(Routeur, TheSchemaListsOpenTheScreenOfTheirKeyAtTheListAndMarkTheirItem)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        fen_repres* w = f.get();
+        menu_h menu = appli()->menu_schema;
+        fen_evt etat;
+        etat.w[0] = EV_MENU_ETAT;
+        auto etat_menus = [&] {
+            fm_send(appli()->bureau, &etat);
+            fm_send(w->fenetre, &etat);
+        };
+        EXPECT_EQ(ecran_chercher("e12tables", m.base, &w->repres), 0);
+
+        fen_evt e = commande(1281);
+        EXPECT_EQ(cmd_router(w, &e), 1);
+        ASSERT_EQ(ecrans_ouverts_nb(), 1u);
+        const meta_ecran* ecran = ecran_ecran_defaut(shell::comp("repres_velq"));
+        hmem h = 0;
+        const meta_table* cle = nullptr;
+        for (const meta_table* t : ecran->ppmtable)
+            if (t->primaire) cle = t;
+        ASSERT_EQ(ecran_chercher(&h, ecran, nullptr, {{cle, 1, &w->repres}}), 1) << "the schema's screen, on the schema";
+        EXPECT_TRUE(page_liste(h, shell::comp("table"))) << "at the page of its tables";
+        etat_menus();
+        EXPECT_EQ(menu_est_marque(menu, 1281), 1);
+        EXPECT_EQ(menu_est_marque(menu, 1282), 0) << "the columns' page is not open";
+
+        /* Columns: the same screen, at another page; both items marked. */
+        e = commande(1282);
+        EXPECT_EQ(cmd_router(w, &e), 1);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        EXPECT_TRUE(page_liste(h, shell::comp("colonne")));
+        etat_menus();
+        EXPECT_EQ(menu_est_marque(menu, 1282), 1);
+        EXPECT_EQ(menu_est_marque(menu, 1281), 1);
+
+        /* The list of schemas is the project's, and keeps the window's schema. */
+        e = commande(1296);
+        EXPECT_EQ(cmd_router(w, &e), 1);
+        EXPECT_EQ(ecrans_ouverts_nb(), 2u);
+        EXPECT_EQ(ecran_chercher("e70schemas", m.base, &w->projet), 1);
+
+        /* A list no screen of the program shows says so, and opens nothing. */
+        e = commande(6401);
+        EXPECT_EQ(cmd_router(w, &e), 1);
+        EXPECT_EQ(ecrans_ouverts_nb(), 2u);
+
+        ecrans_liberer_tous();
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+        etat_menus();
+        EXPECT_EQ(menu_est_marque(menu, 1281), 0);
+    });
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("not available"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("not available"), messages.rfind("not available")) << "said once, for the attribute sets";
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }

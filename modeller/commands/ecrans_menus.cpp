@@ -1,0 +1,126 @@
+/*
+** modeller/commands/ecrans_menus.cpp  --  the object screens the menus open, by their description's name
+**
+** The Schema menu, the Delphi menu and the diagram's popups name a screen
+** ("e12tables": the schema's tables) and the occurrence it opens on.  A
+** screen the meta-model holds under that name opens as it stands.  The
+** meta-model's own screens are one per concept, generated at build time:
+** there a list's name opens the screen of the key occurrence's concept at
+** the page that lists those members, and a description's name that screen
+** at its first page.  A name neither way leads to says that the command is
+** not available.
+**
+** Interface (voisins_commandes.h):  ecran_chercher, ecran_ouvrir_sur
+** Calls:     modeller/screens (ecran.h)
+*/
+#include "modeller/commands/commandes_int.h"
+#include "modeller/commands/voisins_commandes.h"
+
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/shell.h"
+#include "modeller/shell/textes_meta.h"
+#include "repository/store/meta_image.h"
+
+#include <cstring>
+
+namespace {
+
+/* The members a list's screen shows, by concept; null for a description
+** screen, which shows the key occurrence itself. */
+struct liste_membres {
+    const char* description;
+    const char* membres;
+};
+const liste_membres LISTES[] = {
+    {"e12tables", "table"},          {"e13colonnes", "colonne"},
+    {"e16connecteurs", "connecteur"}, {"e21directions", "direction"},
+    {"e38choixs", "choix"},          {"e18combinaisons", "combinaison"},
+    {"e37indexs", "index"},          {"e29contraintes", "contrainte"},
+    {"e27actions", "action"},        {"e77procedures", "procedure"},
+    {"e70schemas", "repres_velq"},   {"e65categories_d_action", "categ_action"},
+    {"e64symboles", "symbole"},      {"eccs_caracter_cplt", "caracter_cplt"},
+    {"e104attributes_sets", "attribute_set"},
+    {"e26schema", nullptr},          {"e31choix", nullptr},
+};
+
+/* Where a screen opens: its description, the page (null: the screen's
+** choice) and the table the occurrence goes to. */
+struct cible {
+    const meta_ecran* ecran = nullptr;
+    const meta_page* page = nullptr;
+    const meta_table* table = nullptr;
+};
+
+const meta_ecran* ecran_nomme(const char* nom)
+{
+    if (meta_modele* mm = meta_courant(qor_ctx()))
+        for (const meta_ecran& e : meta_records<meta_ecran>(mm))
+            if (e.nom && std::strcmp(e.nom, nom) == 0) return &e;
+    return nullptr;
+}
+
+const meta_table* primaire(const meta_ecran* e)
+{
+    for (const meta_table* t : e->ppmtable)
+        if (t->primaire) return t;
+    return nullptr;
+}
+
+/* The page of `e` that lists the members of concept `membres`. */
+const meta_page* page_de_liste(const meta_ecran* e, const meta_table* cle, const meta_comp* membres)
+{
+    for (const meta_table* t : e->ppmtable) {
+        if (t == cle || t->pmcomp != membres) continue;
+        for (const meta_element* el : t->ppmelement) {
+            if (el->type != 20 || !el->pmrubrique) continue;
+            const auto* liste = static_cast<const meta_liste*>(el->pmrubrique);
+            if (liste->ppmitem.nb() && liste->ppmitem[0]->pmpage) return liste->ppmitem[0]->pmpage;
+        }
+    }
+    return nullptr;
+}
+
+bool cible_de(bd_base* base, const char* description, const ii* occ, int32_t no_page, cible* c)
+{
+    if (!description || !occ || ii_est_nul(occ)) return false;
+    if (const meta_ecran* e = ecran_nomme(description)) {
+        c->ecran = e;
+        c->table = primaire(e);
+        for (const meta_page* p : e->ppmpage)
+            if (no_page && p->no_ressource == uint32_t(no_page)) c->page = p;
+        return c->table != nullptr;
+    }
+    const liste_membres* l = nullptr;
+    for (const liste_membres& x : LISTES)
+        if (std::strcmp(x.description, description) == 0) l = &x;
+    if (!l) return false;
+    const meta_ecran* e = ecran_ecran_defaut(ii_to_pmcomp(base, occ->objet));
+    if (!e || !(c->table = primaire(e))) return false;
+    c->ecran = e;
+    if (!l->membres) return true;
+    const meta_comp* membres = shell::comp_si(l->membres);
+    c->page = membres ? page_de_liste(e, c->table, membres) : nullptr;
+    return c->page != nullptr;
+}
+
+} // namespace
+
+int ecran_chercher(const char* description, bd_base* base, const ii* occ)
+{
+    cible c;
+    if (!cible_de(base, description, occ, 0, &c)) return 0;
+    return ecran_chercher(nullptr, c.ecran, c.page, {{c.table, 1, occ}}) ? 1 : 0;
+}
+
+fenetre ecran_ouvrir_sur(fenetre parent, const char* description, bd_base* base, const ii* occ, int32_t page)
+{
+    cible c;
+    if (!cible_de(base, description, occ, page, &c)) {
+        cmd::commande_absente();
+        return 0;
+    }
+    hmem h = 0;
+    ecran_ouvrir(&h, parent, c.ecran, c.page, {{c.table, 1, occ}});
+    ecran_vue vue{};
+    return h && ecran_donnees_lire(h, &vue) ? vue.fenetre_page : 0;
+}
