@@ -148,7 +148,7 @@ int dispatch_montrer(fen_repres* f, int32_t id)
 {
     if (!f) return 0;
     switch (id) {
-    case 14081: repres_tout_montrer(f->base, &f->repres); return 1;
+    case 14081: repres_tout_montrer(f); return 1;
     case 14082: montrer_dlg(f->fenetre, f->base, &f->repres); return 1;
     default: return 0;
     }

@@ -53,7 +53,6 @@ int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
 }
 
 void arrangement_exec(fen_repres*, int32_t, int mode) { commande(mode ? "arrangement_exec 1" : "arrangement_exec 0"); }
-void repres_tout_montrer(bd_base*, const ii*) { commande("repres_tout_montrer"); }
 void selection_commande(fen_repres*) { commande("selection_commande"); }
 void selection_sous_schemas(fen_repres*) { commande("selection_sous_schemas"); }
 void selection_super_schema(fen_repres*) { commande("selection_super_schema"); }

@@ -41,7 +41,9 @@ void voisins_observateur_poser(std::function<void(const char* nom)> f);
 /* The submenu of a command group of the diagram window menu: 1 when found. */
 int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu);
 void arrangement_exec(fen_repres* f, int32_t commande, int mode);
-void repres_tout_montrer(bd_base* base, const ii* representation);
+/* Show All: every hidden symbol of the window's diagram shown and selected
+** (the diagram's own, modeller/diagram/graphics/graphique.h). */
+void repres_tout_montrer(fen_repres* f);
 void selection_commande(fen_repres* f);
 void selection_sous_schemas(fen_repres* f);
 void selection_super_schema(fen_repres* f);

@@ -7,6 +7,7 @@
 */
 #include "fenetre_essai.h"
 
+#include "modeller/commands/commandes_int.h"
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/diagram/print/impression.h"
 #include "modeller/screens/ecran.h"
@@ -81,7 +82,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {6401, true, 1, nullptr},                        /* no screen lists attribute sets: said so */
         {8961, true, 1, nullptr},                       /* the diagram's own symbol actions */
         {1032, true, 1, nullptr},
-        {14081, true, 1, "repres_tout_montrer"},
+        {14081, true, 1, nullptr},                       /* the diagram's own Show All */
         {14082, true, 1, "montrer_dlg"},
         {13569, false, 1, "rapport_commande"},
         {13571, true, 1, "docs_conception_dlg 21711"},
@@ -200,6 +201,34 @@ TEST(Routeur, TheSchemaListsOpenTheScreenOfTheirKeyAtTheListAndMarkTheirItem)
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("not available"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("not available"), messages.rfind("not available")) << "said once, for the attribute sets";
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(Routeur, ShowAllShowsAndSelectsEveryHiddenSymbolInOneStep)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        fenetre_essai f(m);
+        auto drapeau = [&](const ii& rep, const char* a) {
+            return cmd::lire_entier(m.base, &rep, shell::attr("rep_graphique", a));
+        };
+        {
+            bd_log_garde t(m.base, "Select");
+            shell::ecrire_entier(m.base, &m.rep_t1, shell::attr("rep_graphique", "est_select"), 1);
+            t.fin();
+        }
+        ASSERT_EQ(drapeau(m.rep_libelle, "est_cache"), 1u);
+        ASSERT_EQ(simul_menu(appli()->bureau, 14081), 1);
+        EXPECT_EQ(drapeau(m.rep_libelle, "est_cache"), 0u);
+        EXPECT_EQ(drapeau(m.rep_libelle, "est_select"), 1u) << "what was hidden comes back selected";
+        EXPECT_EQ(drapeau(m.rep_t1, "est_select"), 0u) << "and alone";
+        bd_log_undo(m.base);
+        EXPECT_EQ(drapeau(m.rep_libelle, "est_cache"), 1u) << "one step undoes it";
+        EXPECT_EQ(drapeau(m.rep_t1, "est_select"), 1u);
+    });
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
