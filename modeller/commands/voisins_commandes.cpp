@@ -65,8 +65,6 @@ void palette_fen_montrer(int palette, int montrer)
     if (f && fen_existe(f)) fen_montrer(f, montrer);
 }
 
-void palettes_selon_mode(fen_repres*) { appel("palettes_selon_mode"); }
-void fen_outils_remettre(fen_repres*) { appel("fen_outils_remettre"); }
 
 bd_programme* repres_requete_get(int)
 {

@@ -48,9 +48,11 @@ void selection_commande(fen_repres* f);
 void selection_sous_schemas(fen_repres* f);
 void selection_super_schema(fen_repres* f);
 void palette_fen_montrer(int palette, int montrer);
+/* The diagram's own (modeller/diagram/palettes/palettes.h). */
 void palettes_selon_mode(fen_repres* f);
 void casiers_fermer_tous();
-/* Sets the current tools of mouse buttons 2 and 1 again from the record. */
+/* Sets the current tools of mouse buttons 2 and 1 again from the record
+** (the diagram's own, modeller/diagram/palettes/palettes.h). */
 void fen_outils_remettre(fen_repres* f);
 /* The query over the graphic representations of a diagram (argument 0 the
 ** diagram; outputs 1 the representation, 2 the object it stands for, its

@@ -137,6 +137,7 @@ void activation(fen_repres* f)
     data_base_switch(f->base);
     menu_fenetres_maj(0);
     palettes_fenetre_activee(f);
+    palettes_selon_mode(f);
 }
 
 int souris(fen_repres* f, const fen_evt* e)

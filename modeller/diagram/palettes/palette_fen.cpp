@@ -14,10 +14,12 @@
 **   palette_fen_proc, palette_proc_defaut, palette_cible_set, palette_trig_ajouter,
 **   palette_liste_reinit, palette_liste_remplir, palette_sel_enum_debut,
 **   palette_sel_enum_suivant, palettes_detruire, palette_colonnes_une,
-**   palette_identifiant, palette_fenetre, palette_bloc_de, palette_px
+**   palette_identifiant, palette_fenetre, palette_bloc_de, palette_px, palettes_fenetre_activee,
+**   palettes_selon_mode
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 
+#include "modeller/commands/commandes.h"
 #include "modeller/shell/erreurs.h"
 
 #include "platform/base/erreur.h"
@@ -437,6 +439,23 @@ void palettes_fenetre_activee(fen_repres* f)
     }
     if (!f->outil_b1.id && palette_fenetre(PAL_OUTILS)) fen_outil_changer(f, 1, PAL_OUTILS, 2011);
     casiers_projet_montrer(&f->projet);
+}
+
+void palettes_selon_mode(fen_repres* f)
+{
+    if (!f) return;
+    /* The NewEra mode draws a database schema (category 1) with its own
+    ** tools and a SuperView (2) with the Super-Tables; the standard mode
+    ** has the standard tools and the Super-Tables. */
+    uint32_t categorie = 0;
+    if (!dg::lire_entier(f->base, &f->repres, dg::attr("repres_velq", "s_categorie"), &categorie)) categorie = 0;
+    const bool newera = mode_travail & MODE_NEWERA;
+    const std::pair<uint32_t, bool> montrees[] = {
+        {PAL_OUTILS, !newera}, {PAL_DB, newera && categorie == 1}, {PAL_SV, newera && categorie == 2},
+        {PAL_SUPER_TABLES, !newera || categorie == 2}};
+    for (auto [n, montrer] : montrees)
+        if (fenetre w = palette_fenetre(n)) fen_montrer(w, montrer ? 1 : 0);
+    palette_outils_fk_maj(f);
 }
 
 void palette_glisser(palette_bloc*, intptr_t valeur)

@@ -117,6 +117,9 @@ const ii* palette_identifiant(const fen_repres* f, palette_champ champ);
 /* A diagram window became active: every open palette shows it, the tool
 ** palettes mark its buttons' tools, the variants write its settings. */
 void palettes_fenetre_activee(fen_repres* f);
+/* Shows the floating palettes of the work mode and of the window's schema
+** category, hides the others, and brings the foreign-key tools up to date. */
+void palettes_selon_mode(fen_repres* f);
 /* The open window of palette `n`, else 0. */
 ::fenetre palette_fenetre(uint32_t n);
 /* The block of a palette window (locked while the window lives), or null. */
@@ -139,6 +142,8 @@ outil_bouton fen_outil_lire(const fen_repres* f, int bouton);
 void outil_poser(fen_repres* f, int bouton, uint32_t palette, int32_t id);
 void fen_outil_changer(fen_repres* f, int bouton, uint32_t palette, int32_t id);
 void fen_outil_set(fen_repres* f, int bouton, uint32_t palette, int32_t id);
+/* Sets the tools of buttons 2 and 1 again (fen_outil_set of each). */
+void fen_outils_remettre(fen_repres* f);
 outil_bouton outil_curseur_appliquer(fen_repres* f, int bouton);
 int outil_curseur_generique(uint32_t palette, int32_t id, curseur_h donne, curseur_h* sortie);
 int outil_clic(fen_repres* f, const fen_evt* e);

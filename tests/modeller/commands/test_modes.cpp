@@ -81,8 +81,10 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
         modele_essai m = modele_remplir();
         fenetre_essai f(m);
         appli_descripteur* d = appli();
-        fenetre palettes[11] = {}, vraies[11] = {};
-        for (int i = 0; i < 11; ++i) {
+        /* QOR Tools stays the real one: the switch brings its foreign-key tools up to date. */
+        fenetre palettes[11] = {d->palettes[0].fenetre}, vraies[11] = {d->palettes[0].fenetre};
+        ASSERT_NE(palettes[0], 0u);
+        for (int i = 1; i < 11; ++i) {
             fen_creer(qor_ctx(), &palettes[i], d->bureau, &palette_proc, 0, nullptr);
             vraies[i] = d->palettes[i].fenetre;
             d->palettes[i].fenetre = palettes[i];
@@ -98,6 +100,8 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
             bool garde = i == 0 || i == 1 || i == 2 || i == 6 || i == 9 || i == 10;
             EXPECT_EQ(fen_existe(palettes[i]) != 0, garde) << "palette " << i;
         }
+        /* A schema of category 0 in NewEra: no standard tools, no Super-Tables, neither mode palette. */
+        for (int i : {0, 6, 9, 10}) EXPECT_EQ(fen_est_montre(palettes[i]), 0) << "palette " << i;
         char titre[64] = {};
         fen_get_titre(palettes[6], titre, sizeof titre);
         EXPECT_STREQ(titre, "DB Tables");
@@ -106,7 +110,9 @@ TEST(Modes, NewEraClosesThePalettesItDoesNotUseRenamesOneAndEverySwitchClosesThe
         EXPECT_EQ(ecrans_ouverts_nb(), 0u) << "and so does the way back";
         fen_get_titre(palettes[6], titre, sizeof titre);
         EXPECT_STREQ(titre, "Super-Tables");
-        for (int i = 0; i < 11; ++i) d->palettes[i].fenetre = vraies[i];
+        EXPECT_NE(fen_est_montre(palettes[0]), 0) << "the standard tools back";
+        for (int i : {9, 10}) EXPECT_EQ(fen_est_montre(palettes[i]), 0) << "palette " << i;
+        for (int i = 1; i < 11; ++i) d->palettes[i].fenetre = vraies[i];
     });
     EXPECT_EQ(r.statut, 0);
 }

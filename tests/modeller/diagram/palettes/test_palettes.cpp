@@ -6,6 +6,7 @@
 */
 #include "../graphics/graphiques_test.h"
 
+#include "modeller/commands/commandes.h"
 #include "modeller/diagram/palettes/palettes.h"
 
 #include "platform/base/gui/clipboard.h"
@@ -193,6 +194,62 @@ TEST(Palettes, ZoomToolsSendTheirCommandsByButton)
     EXPECT_TRUE(r.corps_execute);
 }
 
+TEST(Palettes, TheWorkModeAndTheSchemaCategoryChooseTheShownPalettes)
+{
+    qor_run r = lancer([] {
+        scene s;
+        ASSERT_NE(s.f, nullptr);
+        for (uint32_t n : {PAL_OUTILS, PAL_SUPER_TABLES, PAL_DB, PAL_SV}) ouvrir(n, s.f);
+        auto montree = [](uint32_t n) { return palette_fenetre(n) && fen_est_montre(palette_fenetre(n)); };
+        /* Activating a diagram window in the standard mode: its tools and the Super-Tables only. */
+        simul_activer(s.f->fenetre);
+        EXPECT_TRUE(montree(PAL_OUTILS));
+        EXPECT_TRUE(montree(PAL_SUPER_TABLES));
+        EXPECT_FALSE(montree(PAL_DB));
+        EXPECT_FALSE(montree(PAL_SV));
+        struct cas {
+            uint32_t mode, categorie;
+            bool outils, super_tables, db, sv;
+        } cas_[] = {
+            {MODE_NEWERA, 0, false, false, false, false},
+            {MODE_NEWERA, 1, false, false, true, false},
+            {MODE_NEWERA, 2, false, true, false, true},
+            {0, 2, true, true, false, false},
+        };
+        const meta_attr* categorie = dg::attr("repres_velq", "s_categorie");
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(testing::Message() << c.mode << "/" << c.categorie);
+            {
+                bd_log_garde t(s.f->base, "category");
+                dg::ecrire_entier(s.f->base, &s.f->repres, categorie, c.categorie);
+                t.fin();
+            }
+            mode_travail = c.mode;
+            palettes_selon_mode(s.f);
+            EXPECT_EQ(montree(PAL_OUTILS), c.outils);
+            EXPECT_EQ(montree(PAL_SUPER_TABLES), c.super_tables);
+            EXPECT_EQ(montree(PAL_DB), c.db);
+            EXPECT_EQ(montree(PAL_SV), c.sv);
+        }
+        /* The Pointer of QOR Tools on button 1; NewEra on a database schema hides that palette,
+        ** and the buttons' tools go to the shown palette that has them. */
+        fen_outil_changer(s.f, 1, PAL_OUTILS, 2011);
+        {
+            bd_log_garde t(s.f->base, "category");
+            dg::ecrire_entier(s.f->base, &s.f->repres, categorie, 1);
+            t.fin();
+        }
+        mode_travail = MODE_NEWERA;
+        palettes_selon_mode(s.f);
+        fen_outils_remettre(s.f);
+        EXPECT_EQ(s.f->outil_b1.id, 2406);
+        EXPECT_EQ(outil_palette(s.f->outil_b1), PAL_DB);
+        mode_travail = 0;
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Palettes, VariantsStoreTheirValuesAndButtonsFollowClosedPalettes)
 {
     for (int32_t i = 0; i < 4; ++i) {
@@ -215,7 +272,9 @@ TEST(Palettes, VariantsStoreTheirValuesAndButtonsFollowClosedPalettes)
         EXPECT_EQ(s.f->outil_b1.id, 2014);
         EXPECT_EQ(dlg_get_curseur(outils, 1, 1), 2014);
 
-        /* A Pointer on button 1; QOR Tools closes: the first shown palette with a Pointer takes over. */
+        /* A Pointer on button 1; QOR Tools closes: the first shown palette with a Pointer takes over
+        ** (the DB palette, which the standard mode keeps hidden, shown as NewEra shows it). */
+        fen_montrer(palette_fenetre(PAL_DB), 1);
         simul_outil(outils, 1, 2011, 0, 0);
         EXPECT_EQ(s.f->outil_b1.id, 2011);
         fermer(PAL_OUTILS);
