@@ -106,4 +106,39 @@ TEST(Balayage, EveryEnabledCommandOverADiagramWindowRunsAndLeavesNothingOpen)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+TEST(Balayage, EveryEnabledCommandOfTheDesktopWithoutAModelRunsAndLeavesNothingOpen)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        contexte_module* ctx = qor_ctx();
+        fenetre bureau = appli()->bureau;
+        fen_evt etat;
+        etat.w[0] = EV_MENU_ETAT;
+        fm_send(bureau, &etat);
+        std::vector<int32_t> ids;
+        commandes(fen_get_menu(bureau), &ids);
+        EXPECT_GT(ids.size(), 15u);
+        curseur_h avant = 0;
+        curseur_get(ctx, &avant);
+        size_t lances = 0;
+        for (int32_t id : ids) {
+            if (id == 533) continue;
+            SCOPED_TRACE(id);
+            gui_repondeurs_effacer();
+            if (!simul_menu(bureau, id)) continue;
+            ++lances;
+            EXPECT_EQ(bd_progress_get_cnt(ctx), 0);
+            curseur_h apres = 0;
+            curseur_get(ctx, &apres);
+            EXPECT_EQ(apres, avant) << "the wait cursor is gone";
+            ASSERT_TRUE(fen_existe(bureau));
+            if (bd_base* b = data_base_courante(ctx)) EXPECT_LT(b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+        }
+        EXPECT_GT(lances, 5u);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 }  // namespace
