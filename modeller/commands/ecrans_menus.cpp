@@ -1,8 +1,8 @@
 /*
 ** modeller/commands/ecrans_menus.cpp  --  the object screens the menus open, by their description's name
 **
-** The Schema menu, the Delphi menu and the diagram's popups name a screen
-** ("e12tables": the schema's tables) and the occurrence it opens on.  A
+** The Schema, Project and Delphi menus and the diagram's popups name a
+** screen ("e12tables": the schema's tables) and the occurrence it opens on.  A
 ** screen the meta-model holds under that name opens as it stands.  The
 ** meta-model's own screens are one per concept, generated at build time:
 ** there a list's name opens the screen of the key occurrence's concept at
@@ -41,6 +41,15 @@ const liste_membres LISTES[] = {
     {"e64symboles", "symbole"},      {"eccs_caracter_cplt", "caracter_cplt"},
     {"e104attributes_sets", "attribute_set"},
     {"e26schema", nullptr},          {"e31choix", nullptr},
+    /* the project's dictionary */
+    {"e42domaines", "domaine"},      {"e54types_de_base", "type_base"},
+    {"e40items_communs", "item_commun"}, {"e52structures_de_donnees", "structure"},
+    {"e9sgbds", "sgbd"},             {"e188users", "user"},
+    {"e176rules", "rule"},           {"e177defauts", "defaut"},
+    {"e59projet", nullptr},
+    {"eepi_representations", "autre_repres"}, {"e44categories_de_composa", "categ_comp"},
+    {"e56composantes", "composante"}, {"e38caracteristiques", "caract"},
+    {"e46categories_de_corresp", "categ_corresp"},
 };
 
 /* Where a screen opens: its description, the page (null: the screen's

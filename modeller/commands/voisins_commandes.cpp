@@ -109,9 +109,6 @@ int schema_operation(fen_repres*, appli_descripteur*, int mode)
 
 int schema_super_trouver(bd_base**, ii*, bd_base*, const ii*) { appel("schema_super_trouver"); return 0; }
 void udf_migrer() { commande("udf_migrer"); }
-void modele_fen_menu_marquer(menu_h, bd_base*, const ii*) { appel("modele_fen_menu_marquer"); }
-int modele_fen_ecran_cmd(fenetre, bd_base*, const ii*, int32_t) { appel("modele_fen_ecran_cmd"); return 0; }
-int modele_fen_commande(fenetre, bd_base*, const ii*, int32_t) { appel("modele_fen_commande"); return 0; }
 int depot_ajouter_cmd(int (*)(const ii*, int)) { commande("depot_ajouter_cmd"); return 0; }
 int depot_ouvrir_cmd() { commande("depot_ouvrir_cmd"); return 0; }
 int depot_supprimer_cmd() { commande("depot_supprimer_cmd"); return 0; }

@@ -59,6 +59,9 @@ void fen_outils_remettre(fen_repres* f);
 ** role): kinds 5 and 8.  Given back with repres_requete_liberer. */
 bd_programme* repres_requete_get(int genre);
 void repres_requete_liberer(bd_programme* p);
+/* The schema of the current diagram window: 1 when there is one (the
+** diagram's own, modeller/diagram/diagramme.h). */
+int schema_courant_get(ii* representation);
 /* The diagrams below an object (a project, a model or a schema). */
 std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet);
 
@@ -86,6 +89,8 @@ void cible_installer_dlg(fen_repres* f);
 int schema_operation(fen_repres* f, appli_descripteur* d, int mode);
 int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema);
 void udf_migrer();
+/* The Project menu (projet_menus.cpp): its marks and items by the open
+** screens and the current target system, and its commands. */
 void modele_fen_menu_marquer(menu_h menu, bd_base* base, const ii* projet);
 int modele_fen_ecran_cmd(fenetre f, bd_base* base, const ii* projet, int32_t id);
 int modele_fen_commande(fenetre f, bd_base* base, const ii* projet, int32_t id);
