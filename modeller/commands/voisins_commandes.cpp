@@ -107,7 +107,8 @@ int schema_operation(fen_repres*, appli_descripteur*, int mode)
     return 0;
 }
 
-int schema_super_trouver(bd_base**, ii*, bd_base*, const ii*) { appel("schema_super_trouver"); return 0; }
+/* Only Tools > Integrate asks, and without the super-schema the command cannot run: said once. */
+int schema_super_trouver(bd_base**, ii*, bd_base*, const ii*) { commande("schema_super_trouver"); return 0; }
 void udf_migrer() { commande("udf_migrer"); }
 int depot_ajouter_cmd(int (*)(const ii*, int)) { commande("depot_ajouter_cmd"); return 0; }
 int depot_ouvrir_cmd() { commande("depot_ouvrir_cmd"); return 0; }
