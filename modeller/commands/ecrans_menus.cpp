@@ -19,7 +19,6 @@
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/textes_meta.h"
-#include "repository/store/meta_image.h"
 
 #include <cstring>
 
@@ -52,78 +51,31 @@ const liste_membres LISTES[] = {
     {"e46categories_de_corresp", "categ_corresp"},
 };
 
-/* Where a screen opens: its description, the page (null: the screen's
-** choice) and the table the occurrence goes to. */
-struct cible {
-    const meta_ecran* ecran = nullptr;
-    const meta_page* page = nullptr;
-    const meta_table* table = nullptr;
-};
-
-const meta_ecran* ecran_nomme(const char* nom)
-{
-    if (meta_modele* mm = meta_courant(qor_ctx()))
-        for (const meta_ecran& e : meta_records<meta_ecran>(mm))
-            if (e.nom && std::strcmp(e.nom, nom) == 0) return &e;
-    return nullptr;
-}
-
-const meta_table* primaire(const meta_ecran* e)
-{
-    for (const meta_table* t : e->ppmtable)
-        if (t->primaire) return t;
-    return nullptr;
-}
-
-/* The page of `e` that lists the members of concept `membres`. */
-const meta_page* page_de_liste(const meta_ecran* e, const meta_table* cle, const meta_comp* membres)
-{
-    for (const meta_table* t : e->ppmtable) {
-        if (t == cle || t->pmcomp != membres) continue;
-        for (const meta_element* el : t->ppmelement) {
-            if (el->type != 20 || !el->pmrubrique) continue;
-            const auto* liste = static_cast<const meta_liste*>(el->pmrubrique);
-            if (liste->ppmitem.nb() && liste->ppmitem[0]->pmpage) return liste->ppmitem[0]->pmpage;
-        }
-    }
-    return nullptr;
-}
-
-bool cible_de(bd_base* base, const char* description, const ii* occ, int32_t no_page, cible* c)
+bool cible_de(bd_base* base, const char* description, const ii* occ, int32_t no_page, ecran_cible* c)
 {
     if (!description || !occ || ii_est_nul(occ)) return false;
-    if (const meta_ecran* e = ecran_nomme(description)) {
-        c->ecran = e;
-        c->table = primaire(e);
-        for (const meta_page* p : e->ppmpage)
-            if (no_page && p->no_ressource == uint32_t(no_page)) c->page = p;
-        return c->table != nullptr;
-    }
     const liste_membres* l = nullptr;
     for (const liste_membres& x : LISTES)
         if (std::strcmp(x.description, description) == 0) l = &x;
-    if (!l) return false;
-    const meta_ecran* e = ecran_ecran_defaut(ii_to_pmcomp(base, occ->objet));
-    if (!e || !(c->table = primaire(e))) return false;
-    c->ecran = e;
-    if (!l->membres) return true;
-    const meta_comp* membres = shell::comp_si(l->membres);
-    c->page = membres ? page_de_liste(e, c->table, membres) : nullptr;
-    return c->page != nullptr;
+    /* A name this table does not know opens only as the meta-model holds it. */
+    if (!l && !ecran_nomme(description)) return false;
+    const meta_comp* membres = l && l->membres ? shell::comp_si(l->membres) : nullptr;
+    if (l && l->membres && !membres) return false;
+    return ecran_cible_trouver(description, nullptr, no_page, ii_to_pmcomp(base, occ->objet), membres, c);
 }
 
 } // namespace
 
 int ecran_chercher(const char* description, bd_base* base, const ii* occ)
 {
-    cible c;
+    ecran_cible c;
     if (!cible_de(base, description, occ, 0, &c)) return 0;
     return ecran_chercher(nullptr, c.ecran, c.page, {{c.table, 1, occ}}) ? 1 : 0;
 }
 
 fenetre ecran_ouvrir_sur(fenetre parent, const char* description, bd_base* base, const ii* occ, int32_t page)
 {
-    cible c;
+    ecran_cible c;
     if (!cible_de(base, description, occ, page, &c)) {
         cmd::commande_absente();
         return 0;

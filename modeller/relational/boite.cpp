@@ -16,6 +16,7 @@
 #include "modeller/diagram/edit/edition_texte.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/shell/textes_meta.h"
 
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/fen.h"
@@ -122,13 +123,6 @@ void lignes_ombrer(bd_base* base, const ii* boite, fen_repres* f, bool ombre)
 
 /* ---- the description screen of an item (code 13) ---- */
 
-const meta_ecran* ecran_nomme(const char* nom)
-{
-    if (meta_modele* mm = meta_courant(ctx()))
-        for (const meta_ecran& x : meta_records<meta_ecran>(mm))
-            if (x.nom && std::strcmp(x.nom, nom) == 0) return &x;
-    return nullptr;
-}
 
 void ecran_item_ouvrir(fen_repres* f, const ii* boite, const msg_point* m)
 {
@@ -143,19 +137,21 @@ void ecran_item_ouvrir(fen_repres* f, const ii* boite, const msg_point* m)
     const bool nom_table = touche && item.sequence_zone == (f && presentation_de(f) && !presentation_de(f)->zones.empty()
                                                                  ? presentation_de(f)->zones.front().sequence
                                                                  : 1);
-    const meta_ecran* e = ecran_nomme(index ? "e37indexs" : "e9table");
-    if (!e || !e->ppmtable.nb()) {
+    /* The screen's own page for the part of the box clicked; the generated
+    ** table screen shows the columns or the actions on the page that lists them. */
+    const int32_t page = index ? 11111 : nom_table ? 11011 : action ? 11016 : 11012;
+    const ii& occ = index ? item.occurrence : table;
+    const char* nom = index ? "e37indexs" : "e9table";
+    const meta_comp* comp = ii_to_pmcomp(base, occ.objet);
+    const meta_comp* membres = index || nom_table ? nullptr : shell::comp_si(action ? "action" : "colonne");
+    ecran_cible cible;
+    if (!ecran_cible_trouver(nom, nullptr, page, comp, membres, &cible) &&
+        !ecran_cible_trouver(nom, nullptr, page, comp, nullptr, &cible)) {
         sys_beep();
         return;
     }
-    const int32_t page = index ? 11111 : nom_table ? 11011 : action ? 11016 : 11012;
-    const meta_page* choisie = nullptr;
-    for (const meta_page* p : e->ppmpage) {
-        choisie = p;
-        if (p && int32_t(p->no_ressource) == page) break;
-    }
     hmem h = 0;
-    ecran_ouvrir(&h, appli()->bureau, e, choisie, {{e->ppmtable[0], 1, index ? &item.occurrence : &table}});
+    ecran_ouvrir(&h, appli()->bureau, cible.ecran, cible.page, {{cible.table, 1, &occ}});
 }
 
 }  // namespace

@@ -259,16 +259,7 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     case 10:
     case 13: {
         if (mode_travail & MODE_NEWERA) return 1;
-        const meta_ecran* e = nullptr;
-        if (meta_modele* mm = meta_courant(qor_ctx()))
-            for (const meta_ecran& x : meta_records<meta_ecran>(mm))
-                if (x.nom && std::strcmp(x.nom, "e9table") == 0) e = &x;
-        if (!e || !occ || ii_est_nul(occ)) return 1;
-        for (const meta_table* t : e->ppmtable)
-            if (t->nom && std::strcmp(t->nom, "t9table") == 0) {
-                hmem h = 0;
-                ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, occ}});
-            }
+        ecran_description_ouvrir(appli()->bureau, "e9table", "t9table", occ);
         return 1;
     }
     case 14:

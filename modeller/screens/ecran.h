@@ -17,7 +17,8 @@
 **
 ** Interface:  ecran_module_init, ecran_module_exit, ecran_ouvrir, ecran_ouvrir_tab,
 **             ecran_chercher, ecran_liberer, ecrans_liberer_tous, ecran_proc, ecrans_ouverts_nb,
-**             ecran_ecran_defaut, ecran_donnees_lire, ecran_page_fenetre, inspection
+**             ecran_ecran_defaut, ecran_nomme, ecran_table_primaire, ecran_page_de_liste,
+**             ecran_cible_trouver, ecran_description_ouvrir, ecran_donnees_lire, ecran_page_fenetre, inspection
 **             (ecran_champ_etat, ecran_table_etat, ecran_liste_lire, ecran_triggers_compter,
 **             operation_regle, ecran_operation_disponible, ecran_cle_chercher), titre_modele_*,
 **             ecran_hook_set, ecran_hook_get, ecran_erreur_message,
@@ -153,6 +154,29 @@ int ecran_proc(fenetre page, fen_evt* e);
 uint32_t ecrans_ouverts_nb();
 /* The screen of the concept's first primary screen table, or null. */
 const meta_ecran* ecran_ecran_defaut(const meta_comp* comp);
+/* The screen of that name in the current meta-model, or null. */
+const meta_ecran* ecran_nomme(const char* nom);
+/* The screen's primary table, or null. */
+const meta_table* ecran_table_primaire(const meta_ecran* e);
+/* The page of `e` that lists members of `membres` (the key's own table left out), or null. */
+const meta_page* ecran_page_de_liste(const meta_ecran* e, const meta_comp* membres);
+
+/* Where a screen the program names opens on an occurrence of `comp`: the
+** meta-model's screen `nom` (at its page of resource number `no_page` when
+** it has one, in its table `table`, else its primary one), or, when the
+** meta-model has no screen of that name, the concept's default screen at the
+** page that lists `membres` (null: the page the screen chooses). */
+struct ecran_cible {
+    const meta_ecran* ecran = nullptr;
+    const meta_page* page = nullptr;
+    const meta_table* table = nullptr;
+};
+bool ecran_cible_trouver(const char* nom, const char* table, int32_t no_page, const meta_comp* comp,
+                         const meta_comp* membres, ecran_cible* c);
+/* Opens (or brings forward) the screen `nom` on the occurrence, in its
+** table `table`, or the occurrence's concept's default screen when the
+** meta-model has no screen of that name; nothing when neither exists. */
+void ecran_description_ouvrir(fenetre parent, const char* nom, const char* table, const ii* occ);
 
 /* What an open screen shows, for callers that inspect it (tests, tools). */
 struct ecran_vue {

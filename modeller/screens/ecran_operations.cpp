@@ -176,12 +176,7 @@ const meta_table* table_voisine(const meta_element* e)
     return nullptr;
 }
 
-const meta_table* table_primaire(ecran_donnees* s)
-{
-    for (const meta_table* t : s->ecran->ppmtable)
-        if (t->primaire) return t;
-    return nullptr;
-}
+const meta_table* table_primaire(ecran_donnees* s) { return ecran_table_primaire(s->ecran); }
 
 void message_remplir(ecran_donnees* s, lien_message& m, const meta_table* t, const meta_element* e,
                      occ_liste_descripteur* d, const ii& depart, bool complet)

@@ -30,12 +30,7 @@ contexte_module* ctx() { return ecr_ctx(); }
 constexpr int32_t PREMIER_BOUTON = 6;
 constexpr uint32_t MARCHE_MAX = 16;
 
-const meta_table* table_primaire(ecran_donnees* s)
-{
-    for (const meta_table* t : s->ecran->ppmtable)
-        if (t->primaire) return t;
-    return nullptr;
-}
+const meta_table* table_primaire(ecran_donnees* s) { return ecran_table_primaire(s->ecran); }
 
 /* Asks about pending changes of a table; false stops browsing. */
 bool changements_gardes(ecran_donnees* s, const meta_table* t)

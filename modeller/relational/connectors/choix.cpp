@@ -167,7 +167,6 @@ const char* montre_defaut(bd_base* base, const ii* occ)
 
 }  // namespace
 
-int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept);
 
 void choix_symbole_placer(bd_base* base, const ii* choix, const ii* diagramme)
 {
@@ -221,7 +220,8 @@ int zoq_obj_choix(const ii* occ, intptr_t* message)
     case 10:
     case 13:
         if (newera) return 1;
-        return ecran_concept_ouvrir(occ, "e31choix", "t31choix", "choix");
+        ecran_description_ouvrir(appli()->bureau, "e31choix", "t31choix", occ);
+        return 1;
     case 14:
         cn::occ_montrer(base, occ, ac("nom"), ac("les_rg_choix"), reinterpret_cast<const fen_repres*>(message[1]));
         return 1;

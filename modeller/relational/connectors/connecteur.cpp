@@ -7,7 +7,7 @@
 **
 ** Interface (connecteurs.h):  zoq_obj_connecteur, connecteur_defauts, connecteur_clic_direction,
 **     connecteur_clic_pourcent, connecteur_branche_existe, connecteurs_edition_rapide_installer,
-**     edition_rapide_ouvrir;  ecran_concept_ouvrir (private)
+**     edition_rapide_ouvrir
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
@@ -63,14 +63,6 @@ void trig_nom(trig_appel* t)
         cpt::ecrire_entier(t->base, t->occurrence, ak("nom_calcule"), 0);
 }
 
-const meta_ecran* ecran_chercher(const char* nom)
-{
-    if (meta_modele* mm = meta_courant(qor_ctx()))
-        for (const meta_ecran& x : meta_records<meta_ecran>(mm))
-            if (x.nom && std::strcmp(x.nom, nom) == 0) return &x;
-    return nullptr;
-}
-
 edition_rapide_proc g_edition = nullptr;
 
 /* The default of the "shown" check box: whether the schema's diagram adds objects by itself. */
@@ -109,25 +101,6 @@ void edition_rapide_ouvrir(int genre, fen_repres* f, const point& pt, const ii* 
     (g_edition ? g_edition : formes_ouvrir)(genre, f, pt, occ);
 }
 
-/* Opens the concept's own screen, or the generated one while it is not written. */
-int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept)
-{
-    if (!occ || ii_est_nul(occ)) return 1;
-    const std::string eg = std::string("eg_") + nom_concept, tg = std::string("tg_") + nom_concept;
-    const meta_ecran* e = ecran_chercher(ecran);
-    const char* nom_table = table;
-    if (!e) {
-        e = ecran_chercher(eg.c_str());
-        nom_table = tg.c_str();
-    }
-    if (!e) return 1;
-    for (const meta_table* t : e->ppmtable)
-        if (t->nom && std::strcmp(t->nom, nom_table) == 0) {
-            hmem h = 0;
-            ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, occ}});
-        }
-    return 1;
-}
 
 void connecteur_defauts(bd_base* base, const ii* c)
 {
@@ -250,13 +223,15 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
     }
     case 10:
         if (newera) return 1;
-        return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
+        ecran_description_ouvrir(appli()->bureau, "e17connecteur", "t17connecteur", occ);
+        return 1;
     case 13:
         if (newera) {
             sys_beep();
             return 1;
         }
-        return ecran_concept_ouvrir(occ, "e17connecteur", "t17connecteur", "connecteur");
+        ecran_description_ouvrir(appli()->bureau, "e17connecteur", "t17connecteur", occ);
+        return 1;
     case 14:
         cn::occ_montrer(cn::base(), occ, ak("nom"), ak("les_rg_connecteur"), reinterpret_cast<const fen_repres*>(message[1]));
         return 1;

@@ -544,7 +544,6 @@ void triggers_enregistrer()
 
 }  // namespace
 
-int ecran_concept_ouvrir(const ii* occ, const char* ecran, const char* table, const char* nom_concept);
 
 int zoq_obj_direction(const ii* occ, intptr_t* message)
 {
@@ -562,13 +561,15 @@ int zoq_obj_direction(const ii* occ, intptr_t* message)
     }
     case 10:
         if (newera) return 1;
-        return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
+        ecran_description_ouvrir(appli()->bureau, "e22direction", "t22direction", occ);
+        return 1;
     case 13:
         if (newera) {
             sys_beep();
             return 1;
         }
-        return ecran_concept_ouvrir(occ, "e22direction", "t22direction", "direction");
+        ecran_description_ouvrir(appli()->bureau, "e22direction", "t22direction", occ);
+        return 1;
     case 14: {
         ii connecteur{};
         if (!occ || !cn::lien(cn::base(), occ, D_LE_CONNECTEUR(), &connecteur)) return 1;

@@ -9,6 +9,7 @@
 #include "boite_test.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/screens/ecran.h"
 
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/liste.h"
@@ -533,6 +534,41 @@ TEST(BoiteTable, SuperViewListMarksAndFiltersTheBoxes)
         }
         EXPECT_EQ(superview_tables_collecter(s.b, &s.m.schema, &v), 0u);
         EXPECT_TRUE(contient(s.textes(), "LABEL")) << "without a list the neighbour is an ordinary table";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The description of a box (its popup's Description, a double-click) opens
+** the table's screen, at the page that lists its columns when the click was
+** on neither the name nor an index; the table's own description opens the
+** same screen.  The meta-model's screens are the generated ones. */
+TEST(BoiteTable, TheDescriptionOfABoxOpensItsTablesScreen)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ASSERT_EQ(objet_creer_au_point(s.f, point{6000, -6000}, 0, 0), 1);
+        ii t = table_seule(s.b, s.m.schema);
+        std::vector<ii> v = boites(s.b, t);
+        ASSERT_EQ(v.size(), 1u);
+        ASSERT_EQ(ecrans_ouverts_nb(), 0u);
+        msg_point m{};
+        m.message = MSG_DESCRIPTION;
+        ii g = s.graphique(v[0]);
+        graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+        ASSERT_EQ(ecrans_ouverts_nb(), 1u) << "a screen, not a beep";
+        const meta_ecran* e = ecran_ecran_defaut(mf::comp("table"));
+        hmem h = 0;
+        ASSERT_EQ(ecran_chercher(&h, e, nullptr, {{ecran_table_primaire(e), 1, &t}}), 1) << "the table's, on the table";
+        ecran_vue vue{};
+        ASSERT_EQ(ecran_donnees_lire(h, &vue), 1);
+        EXPECT_EQ(vue.page_courante, ecran_page_de_liste(e, mf::comp("colonne")));
+
+        /* The table's own description: the same screen comes forward. */
+        intptr_t treize[8] = {13};
+        comp_envoyer(s.b, mf::comp("table"), &t, treize);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        ecrans_liberer_tous();
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
