@@ -10,6 +10,11 @@
 #include "modeller/diagram/menus/popup_schema.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
+#include "repository/store/db.h"
+#include "repository/store/db_corps.h"
+#include "repository/store/db_trans.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -39,6 +44,17 @@ bool point_de_zone(fen_repres* f, const ii& boite, const char* zone, point* pt)
 }
 
 uint32_t nb_tables(bd_base* b, const ii& schema) { return uint32_t(tables(b, schema).size()); }
+
+/* The newest step of the history (0: none); an undo's own step counts. */
+db_objet derniere_etape(bd_base* b)
+{
+    db_contexte* c = b->bd;
+    db_objet logs = db_brut<db_corps_trans>(c, c->trans_racine)->hvec_log;
+    uint32_t nb = logs ? db_vec_get_nb(c, logs) : 0;
+    db_objet l = 0;
+    if (nb) db_vec_lire(c, logs, nb - 1, 1, &l);
+    return l;
+}
 
 fen_evt evenement(int code, intptr_t a, intptr_t b)
 {
@@ -224,6 +240,64 @@ TEST(PopupsSchema, ObjectCommandsActOnTheObjectClicked)
         EXPECT_EQ(popup_objet_type(7429), 0) << "Add Table has a body of its own";
         fen_evt e = evenement(EV_POPUP_COMMANDE, -1, 0x7777);
         EXPECT_EQ(popup_objet_commande(s.f, &e, pt, &g1), 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Every enabled item of the menus of a table box, a connector line and the
+** empty sheet, chosen as a user would, each dialog it opens cancelled: none
+** leaves a transaction or a progress open, the window stays, and a step it
+** made is undone so that each meets the same diagram. */
+TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
+        ASSERT_FALSE(lignes.empty());
+        const std::vector<point> pts = points_branche(s.b, lignes[0]);
+        ASSERT_GE(pts.size(), 2u);
+        const point endroits[] = {s.centre(0), point{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2},
+                                  point{30000, -9000}};
+        contexte_module* ctx = dg::ctx();
+        const fenetre fen = s.f->fenetre;
+        size_t lances = 0;
+        for (const point& pt : endroits) {
+            std::vector<int32_t> ids;
+            {
+                menu_h m = schema_popup_construire(s.f, pt);
+                ASSERT_NE(m, 0u);
+                std::function<void(menu_h)> lire = [&](menu_h x) {
+                    for (int i = 0, n = menu_get_nb_item(x); i < n; ++i) {
+                        const int32_t id = menu_get_id(x, i);
+                        menu_h sous = 0;
+                        if (id > 0 && (menu_get_style(x, id) & MENU_STYLE_POPUP) && menu_get_menu(x, id, &sous) && sous) lire(sous);
+                        else if (id > 0 && menu_est_actif(x, id)) ids.push_back(id);
+                    }
+                };
+                lire(m);
+                menu_detruire(m);
+            }
+            EXPECT_FALSE(ids.empty());
+            for (int32_t id : ids) {
+                SCOPED_TRACE(testing::Message() << "(" << pt.x << ", " << pt.y << ") " << id);
+                gui_repondeurs_effacer();
+                const db_objet etape = derniere_etape(s.b);
+                selection_poser(s.b, {}, {});
+                gui_repondre_menu(id);
+                fen_evt e = evenement(EV_POPUP_DEMANDE, pt.x, pt.y);
+                fm_send(fen, &e);
+                ++lances;
+                EXPECT_LT(s.b->trans_etat, uint32_t(BD_ETAT_NOMMEE)) << "no named transaction left open";
+                EXPECT_EQ(bd_progress_get_cnt(ctx), 0);
+                ASSERT_TRUE(fen_existe(fen)) << "the diagram window stays";
+                if (derniere_etape(s.b) != etape) bd_log_undo(s.b);
+                zoom_commande(s.f, 30);
+                for (const ii& t : s.tables) EXPECT_TRUE(existe(s.b, t));
+                EXPECT_TRUE(existe(s.b, c));
+            }
+        }
+        EXPECT_GT(lances, 10u);
     });
     EXPECT_EQ(r.statut, 0);
 }
