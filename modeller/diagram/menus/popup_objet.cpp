@@ -180,7 +180,7 @@ int popup_objet_commande(fen_repres* f, const fen_evt* e, const point& pt, const
     case 17: page_chercher_dlg(f); return 1;
     case 18: repres_tout_montrer(f); return 1;
     case 19: taille_dessin_commande(f); return 1;
-    case 20: repres_impression_params(f, 0); return 1;
+    case 20: impression_fin(repres_impression_params(f, 0)); return 1;
     case 21: zoom_commande(f, 31); return 1;
     case 22: zoom_commande(f, 32); return 1;
     case 23:

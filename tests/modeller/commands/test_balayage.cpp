@@ -132,7 +132,9 @@ TEST(Balayage, EveryEnabledCommandOfTheDesktopWithoutAModelRunsAndLeavesNothingO
             curseur_get(ctx, &apres);
             EXPECT_EQ(apres, avant) << "the wait cursor is gone";
             ASSERT_TRUE(fen_existe(bureau));
-            if (bd_base* b = data_base_courante(ctx)) EXPECT_LT(b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+            if (bd_base* b = data_base_courante(ctx)) {
+                EXPECT_LT(b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+            }
         }
         EXPECT_GT(lances, 5u);
     });
