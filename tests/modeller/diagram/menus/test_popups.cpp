@@ -244,8 +244,8 @@ TEST(PopupsSchema, ObjectCommandsActOnTheObjectClicked)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* Every enabled item of the menus of a table box, a connector line and the
-** empty sheet, chosen as a user would, each dialog it opens cancelled: none
+/* Every enabled item of the menus of a table box, a connector line, a free
+** drawing, a line, a picture, a free text and the empty sheet, chosen as a user would, each dialog it opens cancelled: none
 ** leaves a transaction or a progress open, the window stays, and a step it
 ** made is undone so that each meets the same diagram. */
 TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
@@ -257,7 +257,25 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
         ASSERT_FALSE(lignes.empty());
         const std::vector<point> pts = points_branche(s.b, lignes[0]);
         ASSERT_GE(pts.size(), 2u);
+        /* A free drawing, a line, a picture and a free text below the boxes. */
+        const ii autres[] = {
+            figure_ajouter(s.f, rect{1000, -9000, 4000, -7000}),
+            ligne_ajouter(s.f, {point{6000, -8000}, point{9000, -8000}}),
+            image_ajouter(s.f, rect{11000, -9000, 14000, -7000}, image_bloc(2, 2, 2, 2, std::vector<uint8_t>(12, 0x80))),
+            [&] {
+                bd_log_garde t(s.b, "text");
+                ii tx{}, rg{};
+                bdut_add(s.b, &tx, mf::comp("texte_libre"));
+                lier(s.b, tx, "texte_libre", "le_repres_velq", s.f->repres);
+                texte_poser(s.b, tx, "texte_libre", "texte", "Note");
+                const rect r{16000, -9000, 20000, -8000};
+                texte_graphique_creer(s.f, &tx, "Note", &r, &rg);
+                t.fin();
+                return graphique_de(s.b, rg, "rg_text_libre");
+            }(),
+        };
         const point endroits[] = {s.centre(0), point{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2},
+                                  point{2500, -8000}, point{7500, -8000}, point{12500, -8000}, point{18000, -8500},
                                   point{30000, -9000}};
         contexte_module* ctx = dg::ctx();
         const fenetre fen = s.f->fenetre;
@@ -294,6 +312,7 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
                 if (derniere_etape(s.b) != etape) bd_log_undo(s.b);
                 zoom_commande(s.f, 30);
                 for (const ii& t : s.tables) EXPECT_TRUE(existe(s.b, t));
+                for (const ii& g : autres) EXPECT_TRUE(existe(s.b, g));
                 EXPECT_TRUE(existe(s.b, c));
             }
         }
