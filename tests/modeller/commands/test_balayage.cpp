@@ -11,9 +11,7 @@
 
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/gui_script.h"
-#include "repository/store/db.h"
-#include "repository/store/db_corps.h"
-#include "repository/store/db_trans.h"
+#include "tests/modeller/shell/historique_test.h"
 
 #include <set>
 #include <string>
@@ -26,17 +24,6 @@ void choisir(const modele_essai& m, const ii& rep)
     bd_log_garde t(m.base, "Select");
     shell::ecrire_entier(m.base, &rep, shell::attr("rep_graphique", "est_select"), 1);
     t.fin();
-}
-
-/* The newest step of the history (0: none); an undo's own step counts. */
-db_objet derniere_etape(bd_base* b)
-{
-    db_contexte* c = b->bd;
-    db_objet logs = db_brut<db_corps_trans>(c, c->trans_racine)->hvec_log;
-    uint32_t nb = logs ? db_vec_get_nb(c, logs) : 0;
-    db_objet l = 0;
-    if (nb) db_vec_lire(c, logs, nb - 1, 1, &l);
-    return l;
 }
 
 /* The command ids under `m`, its submenus' included. */

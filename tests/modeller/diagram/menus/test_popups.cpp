@@ -10,9 +10,7 @@
 #include "modeller/diagram/menus/popup_schema.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
-#include "repository/store/db.h"
-#include "repository/store/db_corps.h"
-#include "repository/store/db_trans.h"
+#include "tests/modeller/shell/historique_test.h"
 
 #include <functional>
 
@@ -45,15 +43,14 @@ bool point_de_zone(fen_repres* f, const ii& boite, const char* zone, point* pt)
 
 uint32_t nb_tables(bd_base* b, const ii& schema) { return uint32_t(tables(b, schema).size()); }
 
-/* The newest step of the history (0: none); an undo's own step counts. */
-db_objet derniere_etape(bd_base* b)
+/* The middle of the first branch line of a connector, between its ends. */
+bool milieu_de_ligne(bd_base* b, const std::vector<ii>& lignes, point* milieu)
 {
-    db_contexte* c = b->bd;
-    db_objet logs = db_brut<db_corps_trans>(c, c->trans_racine)->hvec_log;
-    uint32_t nb = logs ? db_vec_get_nb(c, logs) : 0;
-    db_objet l = 0;
-    if (nb) db_vec_lire(c, logs, nb - 1, 1, &l);
-    return l;
+    if (lignes.empty()) return false;
+    const std::vector<point> pts = points_branche(b, lignes[0]);
+    if (pts.size() < 2) return false;
+    *milieu = point{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2};
+    return true;
 }
 
 fen_evt evenement(int code, intptr_t a, intptr_t b)
@@ -148,10 +145,8 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
         scene_conn s(2);
         const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
         const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
-        ASSERT_FALSE(lignes.empty());
-        const std::vector<point> pts = points_branche(s.b, lignes[0]);
-        ASSERT_GE(pts.size(), 2u);
-        const point milieu{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2};
+        point milieu{};
+        ASSERT_TRUE(milieu_de_ligne(s.b, lignes, &milieu));
         {
             bd_log_garde t(s.b, "no labels");
             for (const char* a : {"s_ldirc_montre", "s_ldirp_montre", "s_lconn_montre", "s_cdirc_montre", "s_cdirp_montre"})
@@ -254,9 +249,8 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
         scene_conn s(2);
         const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
         const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
-        ASSERT_FALSE(lignes.empty());
-        const std::vector<point> pts = points_branche(s.b, lignes[0]);
-        ASSERT_GE(pts.size(), 2u);
+        point milieu{};
+        ASSERT_TRUE(milieu_de_ligne(s.b, lignes, &milieu));
         /* A free drawing, a line, a picture and a free text below the boxes. */
         const ii autres[] = {
             figure_ajouter(s.f, rect{1000, -9000, 4000, -7000}),
@@ -274,7 +268,7 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
                 return graphique_de(s.b, rg, "rg_text_libre");
             }(),
         };
-        const point endroits[] = {s.centre(0), point{(pts.front().x + pts.back().x) / 2, (pts.front().y + pts.back().y) / 2},
+        const point endroits[] = {s.centre(0), milieu,
                                   point{2500, -8000}, point{7500, -8000}, point{12500, -8000}, point{18000, -8500},
                                   point{30000, -9000}};
         contexte_module* ctx = dg::ctx();
