@@ -176,8 +176,19 @@ void sdf_export_dlg(fen_repres*) { commande("sdf_export_dlg"); }
 void relations_rapport(fen_repres*) { commande("relations_rapport"); }
 void domaines_generer(fen_repres*) { commande("domaines_generer"); }
 void synon_env_installer(fen_repres*) { commande("synon_env_installer"); }
-int newera_commande(fen_repres*, int32_t) { appel("newera_commande"); return 0; }
-int viewpoint_changer(fen_repres*, int32_t) { appel("viewpoint_changer"); return 0; }
+/* The NewEra menu's items (4625 carries the Viewpoint submenu) and the viewpoints. */
+int newera_commande(fen_repres*, int32_t id)
+{
+    if (id < 4609 || id > 4630 || id == 4625) return 0;
+    commande("newera_commande");
+    return 1;
+}
+int viewpoint_changer(fen_repres*, int32_t id)
+{
+    if (id < 5633 || id > 5635) return 0;
+    commande("viewpoint_changer");
+    return 1;
+}
 void newera_menu_etat(fen_repres*, menu_h) { appel("newera_menu_etat"); }
 
 /* ---- the shared repository ---- */
