@@ -3,7 +3,8 @@
 ** toolbar, first with no model in a window (only New and Open live, the
 ** other buttons greyed), then with a diagram window active on a changed
 ** model with a selection (Save, Print, Copy, Undo and both zooms live).
-** The pictures are read back: greyed buttons lose their colours.
+** The pictures are read back: greyed buttons lose their colours.  Schema >
+** Tables brings up the schema's screen at its list of tables.
 */
 #include "fenetre_essai.h"
 
@@ -11,9 +12,12 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/liste.h"
+#include "modeller/screens/ecran.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,3 +101,67 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
 }
 
 }  // namespace
+
+namespace {
+
+/* The dialog item of `page` that lists members of `membres`, or 0. */
+int32_t liste_de(const meta_page* page, const meta_comp* membres)
+{
+    for (const meta_item* it : page->ppmitem) {
+        if (it->type != 20 || !it->pm) continue;
+        const auto* l = static_cast<const meta_liste*>(it->pm);
+        if (l->pmelement && l->pmelement->pmtable && l->pmelement->pmtable->pmcomp == membres) return int32_t(it->no_item);
+    }
+    return 0;
+}
+
+}  // namespace
+
+/* Schema > Tables on Qt: the schema's screen comes up at its list of tables, each row showing its
+** table's name in dark text. */
+TEST(QtBureau, SchemaTablesShowsTheSchemasTablesInTheListOfItsScreen)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    int32_t lignes = 0;
+    std::vector<rect> rangs;
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        fenetre bureau = appli()->bureau;
+        modele_essai mod = modele_remplir();
+        fenetre_essai f(mod);
+        ASSERT_EQ(simul_menu(bureau, 1281), 1);
+        const meta_ecran* e = ecran_ecran_defaut(shell::comp("repres_velq"));
+        hmem h = 0;
+        ASSERT_EQ(ecran_chercher(&h, e, nullptr, {{ecran_table_primaire(e), 1, &f.get()->repres}}), 1);
+        ecran_vue vue{};
+        ASSERT_EQ(ecran_donnees_lire(h, &vue), 1);
+        ASSERT_EQ(vue.page_courante, ecran_page_de_liste(e, shell::comp("table")));
+        const int32_t liste = liste_de(vue.page_courante, shell::comp("table"));
+        ASSERT_NE(liste, 0);
+        lignes = liste_get_nb(vue.fenetre_page, liste);
+        for (int32_t k = 0; k < lignes; ++k) {
+            rect lr{};
+            if (liste_get_rect(vue.fenetre_page, liste, k, &lr)) rangs.push_back(lr);
+        }
+        EXPECT_EQ(gui_capturer(vue.fenetre_page, "schema_tables.png"), 1);
+        ecrans_liberer_tous();
+        gui_repondre_alerte(REP_NON);
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(bureau, fermer);
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    ASSERT_EQ(lignes, 2) << "CUSTOMER and ORDERS";
+    ASSERT_EQ(rangs.size(), 2u);
+    png_lu im;
+    ASSERT_TRUE(png_lire("schema_tables.png", im));
+    for (const rect& lr : rangs) {
+        int sombres = 0;
+        for (int y = std::max(0, lr.y1 + 1); y < std::min(im.h, lr.y2 - 1); ++y)
+            for (int x = std::max(0, lr.x1 + 1); x < std::min(im.l, lr.x2 - 1); ++x) sombres += im.noir(x, y);
+        EXPECT_GT(sombres, 10) << "a row without its table's name";
+    }
+}
