@@ -4,8 +4,9 @@
 ** New gives the project, its model and root schema; the target system is
 ** installed (its data types and domains come from its ".typ" file); tables,
 ** columns, keys, foreign keys, indexes and the rest are added by the calls
-** below, each in a named transaction.  Until model files open, this is how a
-** test gets a model.
+** below, each in a named transaction, so that each test states the few
+** objects its case needs.  It also writes a model's script and compares a
+** text with a reviewed file of the test fixtures.
 **
 ** The target systems folder is made in the test's own folder ("app/target_s")
 ** from the ".typ" texts a test gives and from the SQL Server library built
