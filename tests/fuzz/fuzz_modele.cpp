@@ -16,6 +16,7 @@
 
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, b
 /* Once, on the program's thread: what every input needs. */
 fuzz_programme::essai preparer()
 {
-    std::string chemin = "fuzz_modele_" + std::to_string(getpid()) + ".qor";
+    std::string chemin = fichier_de_travail("fuzz_modele", ".qor");
     /* The program starts on a new model of its own: closed, so that each
     ** input finds no work database, and a refusal must leave none. */
     for (bd_base* w = mf::base_travail_si(); w && bd_get_nb_projet(w) > 0; w = mf::base_travail_si()) {

@@ -10,6 +10,7 @@
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_programme.h"
 
 #include "platform/base/erreur.h"
@@ -55,7 +56,7 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille)
 /* Once, on the program's thread: what every input needs. */
 fuzz_programme::essai preparer()
 {
-    std::string chemin = "fuzz_ora_extraction_" + std::to_string(getpid()) + ".txt";
+    std::string chemin = fichier_de_travail("fuzz_ora_extraction", ".txt");
     cibles_dossier_poser(QOR_BIN_DIR);
     fuzz_programme::garder_charge(QOR_BIN_DIR "/target_s/qor_ora.so");
     fuzz_programme::garder_charge(QOR_BIN_DIR "/qor_repi.so");

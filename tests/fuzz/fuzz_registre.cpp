@@ -9,6 +9,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/winsvc/registre_int.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
         err_set_sortie([](const char*) {});
         return c;
     }();
-    static const std::string fichier = "fuzz_registre_" + std::to_string(getpid()) + ".txt";
-    static const std::string copie = "fuzz_registre_" + std::to_string(getpid()) + ".bis";
+    static const std::string fichier = fichier_de_travail("fuzz_registre", ".txt");
+    static const std::string copie = fichier_de_travail("fuzz_registre", ".bis");
     size_t avant = mm_nb_blocs();
     {
         std::FILE* f = std::fopen(fichier.c_str(), "wb");

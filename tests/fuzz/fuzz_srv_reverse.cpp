@@ -15,6 +15,7 @@
 
 #include "platform/base/gui/gui_script.h"
 #include "repository/api/bd.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
@@ -53,7 +54,7 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille)
 /* Once, on the program's thread: what every input needs. */
 fuzz_programme::essai preparer()
 {
-    std::string chemin = "fuzz_srv_reverse_" + std::to_string(getpid()) + ".txt";
+    std::string chemin = fichier_de_travail("fuzz_srv_reverse", ".txt");
     cibles_dossier_poser(QOR_BIN_DIR);
     fuzz_programme::garder_charge(QOR_BIN_DIR "/target_s/qor_srv.so");
     fuzz_programme::garder_charge(QOR_BIN_DIR "/qor_repi.so");

@@ -24,6 +24,7 @@
 #include "repository/api/repi.h"
 #include "repository/api/templ.h"
 #include "repository/api/templ_int.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstring>
@@ -333,7 +334,7 @@ void demarrer()
         }
     }
     bd_log_rollback(base);
-    dossier = (std::filesystem::current_path() / ("fuzz_templ_sortie_" + std::to_string(getpid()))).string();
+    dossier = (std::filesystem::current_path() / fichier_de_travail("fuzz_templ_sortie", "")).string();
 }
 
 } // namespace

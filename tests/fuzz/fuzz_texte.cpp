@@ -15,6 +15,7 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
+#include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, b
 /* Once, on the program's thread: what every input needs. */
 fuzz_programme::essai preparer()
 {
-    std::string chemin = "fuzz_texte_" + std::to_string(getpid()) + ".txt";
+    std::string chemin = fichier_de_travail("fuzz_texte", ".txt");
     /* A first showing takes what the program keeps for the later ones. */
     static const uint8_t un[] = {'a'};
     essayer(chemin, un, 1, false);
