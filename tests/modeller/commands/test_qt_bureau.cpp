@@ -33,6 +33,16 @@ int compter(const png_lu& im, int r, int g, int b)
     return n;
 }
 
+/* With a display the desktop stays until it is closed; quitting asks
+** whether to save the changed model: No. */
+void quitter_sans_sauver(fenetre bureau)
+{
+    gui_repondre_alerte(REP_NON);
+    fen_evt fermer;
+    fermer.w[0] = EV_FERMER;
+    fm_poster(bureau, fermer);
+}
+
 void etats(fenetre bureau)
 {
     for (int ev : {EV_MENU_ETAT, EV_BARRE_ETAT}) {
@@ -70,11 +80,7 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
         i = 0;
         for (int32_t id : {773, 775, 1033, 3587}) plein[i++] = menu_est_actif(d, id);
         EXPECT_EQ(gui_capturer(bureau, "avec_modele.png"), 1);
-        /* Quitting asks whether to save the changed model: No. */
-        gui_repondre_alerte(REP_NON);
-        fen_evt fermer;
-        fermer.w[0] = EV_FERMER;
-        fm_poster(bureau, fermer);
+        quitter_sans_sauver(bureau);
     });
     unsetenv("QOR_GUI");
     EXPECT_EQ(backend, "qt");
@@ -146,10 +152,7 @@ TEST(QtBureau, SchemaTablesShowsTheSchemasTablesInTheListOfItsScreen)
         }
         EXPECT_EQ(gui_capturer(vue.fenetre_page, "schema_tables.png"), 1);
         ecrans_liberer_tous();
-        gui_repondre_alerte(REP_NON);
-        fen_evt fermer;
-        fermer.w[0] = EV_FERMER;
-        fm_poster(bureau, fermer);
+        quitter_sans_sauver(bureau);
     });
     unsetenv("QOR_GUI");
     EXPECT_EQ(backend, "qt");
