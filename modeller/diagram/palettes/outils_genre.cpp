@@ -9,7 +9,7 @@
 **
 ** Interface (palettes.h):  outil_genre, outils_du_genre, outil_genre_montre, fen_outil_lire,
 **   outil_poser, fen_outil_changer, fen_outil_set, outil_curseur_appliquer,
-**   outil_curseur_generique, outil_reglage_champ, fen_outils_remettre
+**   outil_curseur_generique, outil_reglage_champ, fen_outils_remettre;  outils_reposer (palettes_int.h)
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 
@@ -118,15 +118,17 @@ void fen_outil_set(fen_repres* f, int bouton, uint32_t palette, int32_t id)
     fen_outil_changer(f, bouton, outil_palette(autre), autre.id);
 }
 
-void fen_outils_remettre(fen_repres* f)
+void pal::outils_reposer(fen_repres* f, int premier, int second)
 {
-    /* A change of work mode shows and hides palettes: each button's tool
-    ** goes where a shown palette offers it. */
-    for (int bouton : {2, 1}) {
+    for (int bouton : {premier, second}) {
         const outil_bouton o = fen_outil_lire(f, bouton);
         if (o.id) fen_outil_set(f, bouton, outil_palette(o), o.id);
     }
 }
+
+/* A change of work mode shows and hides palettes: each button's tool goes
+** where a shown palette offers it. */
+void fen_outils_remettre(fen_repres* f) { pal::outils_reposer(f, 2, 1); }
 
 int outil_curseur_generique(uint32_t palette, int32_t id, curseur_h donne, curseur_h* sortie)
 {

@@ -433,10 +433,7 @@ void palettes_fenetre_activee(fen_repres* f)
         palette_cible_set(p.fenetre, f->fenetre, f->base, palette_identifiant(f, p.champ));
         if (p.nb_variantes) palette_outils_variantes_appliquer(f, &p);
     }
-    for (int bouton : {1, 2}) {
-        const outil_bouton o = fen_outil_lire(f, bouton);
-        if (o.id) fen_outil_set(f, bouton, outil_palette(o), o.id);
-    }
+    pal::outils_reposer(f, 1, 2);
     if (!f->outil_b1.id && palette_fenetre(PAL_OUTILS)) fen_outil_changer(f, 1, PAL_OUTILS, 2011);
     casiers_projet_montrer(&f->projet);
 }

@@ -46,6 +46,9 @@ bd_base* record_base(::fenetre w);
 ** its creation passes (then kept in the window's word 0), else the one
 ** kept; 0 when there is none or it is no longer valid. */
 hmem palette_fen_bloc(::fenetre w, const fen_evt* e);
+/* Sets the tools of two mouse buttons again, in that order, each where a
+** shown palette offers it (fen_outil_set). */
+void outils_reposer(fen_repres* f, int premier, int second);
 /* The record of the palette's target window (not held), or null. */
 fen_repres* cible_record(palette_bloc* b);
 

@@ -98,12 +98,7 @@ inline const meta_table* table_de(const meta_ecran* e, const char* c)
     return nullptr;
 }
 
-inline const meta_table* primaire(const meta_ecran* e)
-{
-    for (const meta_table* t : e->ppmtable)
-        if (t->primaire) return t;
-    return nullptr;
-}
+inline const meta_table* primaire(const meta_ecran* e) { return ecran_table_primaire(e); }
 
 /* The element of a table that shows an attribute directly. */
 inline const meta_element* element(const meta_table* t, const meta_attr* a, int type = -1)
