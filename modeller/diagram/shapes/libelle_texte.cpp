@@ -164,6 +164,40 @@ std::string libelle_nom_formater(const fen_repres* f, int categorie, const ii* o
     return t;
 }
 
+namespace {
+
+bool a_niveau(bd_base* base, const ii* objet, const char* nom_concept)
+{
+    const meta_comp* c = dg::comp_si(nom_concept);
+    ii niveau{};
+    return c && bdut_get_ii_hier2(base, objet, c, &niveau);
+}
+
+/* The category of a label whose stored one does not fit its object: the
+** object decides, since every read of the label's text and settings goes to
+** the concept the category names, and a model file can hold a label that
+** names a connector under a direction's category.  -1: none fits. */
+int categorie_de_l_objet(bd_base* base, const ii* objet, int categorie)
+{
+    switch (categorie) {
+    case LIBELLE_DIRECTION: case LIBELLE_DIRECTION_EXTREMITE:
+        if (a_niveau(base, objet, "direction")) return categorie;
+        break;
+    case LIBELLE_CONNECTEUR:
+        if (a_niveau(base, objet, "connecteur")) return categorie;
+        break;
+    default:
+        if (a_niveau(base, objet, "choix")) return categorie;
+        break;
+    }
+    if (a_niveau(base, objet, "direction")) return LIBELLE_DIRECTION;
+    if (a_niveau(base, objet, "connecteur")) return LIBELLE_CONNECTEUR;
+    if (a_niveau(base, objet, "choix")) return LIBELLE_CHOIX;
+    return -1;
+}
+
+}  // namespace
+
 int libelle_cible_lire(bd_base* base, const ii* libelle, ii* objet, ii* ligne)
 {
     uint32_t categorie = 0;
@@ -174,7 +208,11 @@ int libelle_cible_lire(bd_base* base, const ii* libelle, ii* objet, ii* ligne)
         *ligne = ii{};
         dg::lire_lien(base, libelle, dg::attr("rg_libelle", "le_choix_rg"), ligne);
     }
-    return int(categorie);
+    if (ii_est_nul(objet)) return int(categorie);
+    /* An object none of the three shows as a label with no object: nothing to read. */
+    int c = categorie_de_l_objet(base, objet, int(categorie));
+    if (c < 0) *objet = ii{};
+    return c < 0 ? int(categorie) : c;
 }
 
 int32_t libelle_mot_max_largeur(port_h port, const std::string& texte, const libelle_runs* runs)

@@ -295,6 +295,46 @@ TEST(Libelles, HandlerAnswersAndCreation)
         EXPECT_EQ(libelle_cible_lire(b, &libelle, &objet, &vers_ligne), LIBELLE_CONNECTEUR);
         EXPECT_TRUE(dg::meme(objet, o.connecteur));
         EXPECT_TRUE(dg::meme(vers_ligne, ligne));
+        /* A model file may hold a category that does not fit the object named:
+        ** the object decides, and one that none of the three is shows nothing,
+        ** instead of every paint raising on a level the object does not have. */
+        {
+            ii table{};
+            bdut_add(b, &table, mf::comp("table"));
+            struct cas {
+                int stockee;
+                const ii* objet;
+                int lue;
+                bool objet_garde;
+            };
+            const cas table_cas[] = {
+                {LIBELLE_DIRECTION, &o.connecteur, LIBELLE_CONNECTEUR, true},
+                {LIBELLE_DIRECTION_EXTREMITE, &o.choix, LIBELLE_CHOIX, true},
+                {LIBELLE_CONNECTEUR, &o.direction, LIBELLE_DIRECTION, true},
+                {LIBELLE_CHOIX, &o.connecteur, LIBELLE_CONNECTEUR, true},
+                {LIBELLE_DIRECTION_EXTREMITE, &o.direction, LIBELLE_DIRECTION_EXTREMITE, true},
+                {LIBELLE_CONNECTEUR, &table, LIBELLE_CONNECTEUR, false},
+            };
+            for (const cas& c : table_cas) {
+                SCOPED_TRACE(c.stockee);
+                entier_poser(b, libelle, "rg_libelle", "categorie", uint32_t(c.stockee));
+                lier(b, libelle, "rg_libelle", "le_choix", *c.objet);
+                EXPECT_EQ(libelle_cible_lire(b, &libelle, &objet, nullptr), c.lue);
+                EXPECT_EQ(dg::meme(objet, *c.objet), c.objet_garde);
+                rect r{0, 0, 0, 0};
+                libelle_dessin x;
+                x.f = f;
+                x.libelle = &libelle;
+                x.r = &r;
+                x.mode = LIBELLE_MESURER;
+                EXPECT_NO_THROW(libelle_texte_dessiner(&x));
+                EXPECT_EQ(r.x2 > 0, c.objet_garde) << "the object's name is measured";
+                intptr_t montrer[3] = {30, 0, reinterpret_cast<intptr_t>(f)};
+                EXPECT_NO_THROW(zoq_obj_rg_libelle(&libelle, montrer));
+            }
+            entier_poser(b, libelle, "rg_libelle", "categorie", uint32_t(LIBELLE_CONNECTEUR));
+            lier(b, libelle, "rg_libelle", "le_choix", o.connecteur);
+        }
         ii sa_rg = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
         EXPECT_TRUE(dg::meme(suivre(b, sa_rg, "rep_graphique", "le_diagramme"), d));
         /* Message 30: hidden when the window's setting for connector labels is off. */
