@@ -53,6 +53,24 @@ bool milieu_de_ligne(bd_base* b, const std::vector<ii>& lignes, point* milieu)
     return true;
 }
 
+/* A connector drawn between the scene's first two tables: its lines, and
+** the middle of the first, where a right-click lands on it. */
+struct connecteur_pose {
+    ii c{};
+    std::vector<ii> lignes;
+    point milieu{};
+    bool au_milieu = false;
+};
+
+connecteur_pose connecteur_au_milieu(scene_conn& s)
+{
+    connecteur_pose p;
+    p.c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+    p.lignes = membres(s.b, p.c, "connecteur", "les_rg_connecteur");
+    p.au_milieu = milieu_de_ligne(s.b, p.lignes, &p.milieu);
+    return p;
+}
+
 fen_evt evenement(int code, intptr_t a, intptr_t b)
 {
     fen_evt e;
@@ -143,10 +161,10 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
 {
     qor_run r = lancer([] {
         scene_conn s(2);
-        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
-        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
-        point milieu{};
-        ASSERT_TRUE(milieu_de_ligne(s.b, lignes, &milieu));
+        const connecteur_pose pose = connecteur_au_milieu(s);
+        ASSERT_TRUE(pose.au_milieu);
+        const std::vector<ii>& lignes = pose.lignes;
+        const point milieu = pose.milieu;
         {
             bd_log_garde t(s.b, "no labels");
             for (const char* a : {"s_ldirc_montre", "s_ldirp_montre", "s_lconn_montre", "s_cdirc_montre", "s_cdirp_montre"})
@@ -247,10 +265,10 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
 {
     qor_run r = lancer([] {
         scene_conn s(2);
-        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
-        const std::vector<ii> lignes = membres(s.b, c, "connecteur", "les_rg_connecteur");
-        point milieu{};
-        ASSERT_TRUE(milieu_de_ligne(s.b, lignes, &milieu));
+        const connecteur_pose pose = connecteur_au_milieu(s);
+        ASSERT_TRUE(pose.au_milieu);
+        const std::vector<ii>& lignes = pose.lignes;
+        const point milieu = pose.milieu;
         /* A free drawing, a line, a picture and a free text below the boxes. */
         const ii autres[] = {
             figure_ajouter(s.f, rect{1000, -9000, 4000, -7000}),
@@ -307,7 +325,7 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
                 zoom_commande(s.f, 30);
                 for (const ii& t : s.tables) EXPECT_TRUE(existe(s.b, t));
                 for (const ii& g : autres) EXPECT_TRUE(existe(s.b, g));
-                EXPECT_TRUE(existe(s.b, c));
+                EXPECT_TRUE(existe(s.b, pose.c));
             }
         }
         EXPECT_GT(lances, 10u);
