@@ -163,15 +163,13 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
         scene_conn s(2);
         const connecteur_pose pose = connecteur_au_milieu(s);
         ASSERT_TRUE(pose.au_milieu);
-        const std::vector<ii>& lignes = pose.lignes;
-        const point milieu = pose.milieu;
         {
             bd_log_garde t(s.b, "no labels");
             for (const char* a : {"s_ldirc_montre", "s_ldirp_montre", "s_lconn_montre", "s_cdirc_montre", "s_cdirp_montre"})
                 entier_poser(s.b, s.d, "diagramme", a, 0);
             t.fin();
         }
-        offre o{schema_popup_construire(s.f, milieu)};
+        offre o{schema_popup_construire(s.f, pose.milieu)};
         ASSERT_NE(o.m, 0u);
         EXPECT_EQ(popup_listes_get().menu, 7936);
         EXPECT_FALSE(o.a(7941));
@@ -184,9 +182,9 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
         menu_detruire(o.m);
 
         gui_repondre_menu(8451);
-        fen_evt e = evenement(EV_POPUP_DEMANDE, milieu.x, milieu.y);
+        fen_evt e = evenement(EV_POPUP_DEMANDE, pose.milieu.x, pose.milieu.y);
         fm_send(s.f->fenetre, &e);
-        EXPECT_EQ(entier(s.b, lignes[0], "rg_connecteur", "categorie"), 1u);
+        EXPECT_EQ(entier(s.b, pose.lignes[0], "rg_connecteur", "categorie"), 1u);
     });
     EXPECT_EQ(r.statut, 0);
 }
@@ -267,8 +265,6 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
         scene_conn s(2);
         const connecteur_pose pose = connecteur_au_milieu(s);
         ASSERT_TRUE(pose.au_milieu);
-        const std::vector<ii>& lignes = pose.lignes;
-        const point milieu = pose.milieu;
         /* A free drawing, a line, a picture and a free text below the boxes. */
         const ii autres[] = {
             figure_ajouter(s.f, rect{1000, -9000, 4000, -7000}),
@@ -286,7 +282,7 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
                 return graphique_de(s.b, rg, "rg_text_libre");
             }(),
         };
-        const point endroits[] = {s.centre(0), milieu,
+        const point endroits[] = {s.centre(0), pose.milieu,
                                   point{2500, -8000}, point{7500, -8000}, point{12500, -8000}, point{18000, -8500},
                                   point{30000, -9000}};
         contexte_module* ctx = dg::ctx();
