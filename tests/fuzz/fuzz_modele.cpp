@@ -49,24 +49,12 @@ std::vector<ii> graphiques(bd_base* b, const ii& diagramme)
     return v;
 }
 
-/* One diagram: its shapes measured in one transaction as Adjust Size does
-** (a refusal there is shown, as the command shows it), then its window, or
-** the port it measures on, painted over the whole sheet. */
-void diagramme_dessiner(bd_base* b, const ii& diagramme)
+/* The window as the base library paints it, then the whole sheet on the
+** window's port, or on the port a diagram without a window measures on. */
+void vue_peindre(const fen_repres_garde& garde)
 {
-    fen_repres_garde garde(fen_repres_get(&diagramme));
     fen_repres* f = garde.get();
     if (!f) return;
-    const std::vector<ii> objets = graphiques(b, diagramme);
-    fen_port_reference_get(f);
-    dg::transaction(b, nullptr, [&] {
-        for (const ii& o : objets) {
-            if (!bd_pii_existe(b, &o)) continue;
-            msg_ajuster m{MSG_AJUSTER, &o, f};
-            graphique_message(b, &o, reinterpret_cast<intptr_t*>(&m));
-        }
-    });
-    if (!(f = garde.get())) return;
     if (f->fenetre && fen_existe(f->fenetre)) {
         fen_invalide(f->fenetre);
         ::fen_peindre(f->fenetre);
@@ -82,6 +70,28 @@ void diagramme_dessiner(bd_base* b, const ii& diagramme)
     e.w[4] = f->dessin.x2;
     e.w[5] = f->dessin.y2;
     ::fen_peindre(f, &e);
+}
+
+/* One diagram: its shapes measured in one transaction as Adjust Size does
+** (a refusal there is shown, as the command shows it), then painted at its
+** stored zoom and, when that is not full scale, at Normal Size. */
+void diagramme_dessiner(bd_base* b, const ii& diagramme)
+{
+    fen_repres_garde garde(fen_repres_get(&diagramme));
+    fen_repres* f = garde.get();
+    if (!f) return;
+    const std::vector<ii> objets = graphiques(b, diagramme);
+    fen_port_reference_get(f);
+    dg::transaction(b, nullptr, [&] {
+        for (const ii& o : objets) {
+            if (!bd_pii_existe(b, &o)) continue;
+            msg_ajuster m{MSG_AJUSTER, &o, f};
+            graphique_message(b, &o, reinterpret_cast<intptr_t*>(&m));
+        }
+    });
+    vue_peindre(garde);
+    /* Labels and the rows of boxes show at full scale only. */
+    if ((f = garde.get()) && !f->pleine_echelle && zoom_commande(f, 30)) vue_peindre(garde);
 }
 
 /* Every diagram of every schema of the loaded model; nothing a paint or a
