@@ -93,6 +93,15 @@ uint32_t entier(bd_base* b, const ii& o, const char* comp, const char* a)
     return n;
 }
 
+/* A label's category as its text and its showing read it: a model file may
+** store one that does not fit the object the label names, and the menu
+** then offers and hides by what the window shows. */
+uint32_t categorie_libelle(bd_base* b, const ii& libelle)
+{
+    ii objet{};
+    return uint32_t(libelle_cible_lire(b, &libelle, &objet, nullptr));
+}
+
 std::vector<ii> membres(bd_base* b, const ii& o, const meta_attr* a)
 {
     std::vector<ii> v;
@@ -146,7 +155,7 @@ void connecteur_trimmer(fen_repres* f, bd_base* b)
     const uint32_t cartes = uint32_t(v[V_CDIRP] != 0) + uint32_t(v[V_CDIRC] != 0);
     uint32_t caches = 0;
     for (const ii& l : membres(b, g_contexte.role, dg::attr("rg_connecteur", "les_rg_libelle"))) {
-        const uint32_t cat = entier(b, l, "rg_libelle", "categorie");
+        const uint32_t cat = categorie_libelle(b, l);
         ii g{};
         if (cat > 2 || !montre[cat] || !dg::lire_lien(b, &l, dg::attr("rg_libelle", "le_rep_graphique"), &g)) continue;
         if (dg::lire_bool(b, &g, dg::attr("rep_graphique", "est_cache"), false)) ++caches;
@@ -180,7 +189,7 @@ int32_t trimmer(fen_repres* f)
         const bool conn = g_contexte.code == C_CONN;
         enlever(S_CADRE);
         if (conn) enlever(L_REPOSITIONNER);
-        const uint32_t cat = entier(b, g_contexte.role, conn ? "rg_conn" : "rg_libelle", "categorie");
+        const uint32_t cat = conn ? entier(b, g_contexte.role, "rg_conn", "categorie") : categorie_libelle(b, g_contexte.role);
         if (cat <= 1) enlever(L_DIRECTIONS);
         else if (conn ? (cat == 3 || cat == 4) : cat <= 4) enlever(L_DESCRIPTION);
         return I_LIBELLE;
@@ -335,7 +344,7 @@ void popup_libelles_cacher(fen_repres* f, const ii* ligne)
     const std::vector<ii> libelles = membres(b, *ligne, dg::attr("rg_connecteur", "les_rg_libelle"));
     dg::transaction(b, nullptr, [&] {
         for (const ii& l : libelles) {
-            const uint32_t cat = entier(b, l, "rg_libelle", "categorie");
+            const uint32_t cat = categorie_libelle(b, l);
             ii g{};
             if (cat > 2 || !montre[cat] || !dg::lire_lien(b, &l, dg::attr("rg_libelle", "le_rep_graphique"), &g)) continue;
             dg::ecrire_entier(b, &g, dg::attr("rep_graphique", "est_cache"), 1);

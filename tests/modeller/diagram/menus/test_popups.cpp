@@ -7,6 +7,7 @@
 #include "../../relational/connectors/connecteurs_test.h"
 #include "../../relational/boite_test.h"
 
+#include "modeller/diagram/formes.h"
 #include "modeller/diagram/menus/popup_schema.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
@@ -185,6 +186,51 @@ TEST(PopupsSchema, ConnectorMenuShapesAndLabels)
         fen_evt e = evenement(EV_POPUP_DEMANDE, pose.milieu.x, pose.milieu.y);
         fm_send(s.f->fenetre, &e);
         EXPECT_EQ(entier(s.b, pose.lignes[0], "rg_connecteur", "categorie"), 1u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A label whose stored category does not fit the object it names (a model file may hold one):
+** its menu and Hide Labels take it for what it names, as its text and its showing do. A connector's
+** label stored as a direction's offers Directions and is hidden with the connector labels shown;
+** a direction's label stored as the connector's is neither. */
+TEST(PopupsSchema, ALabelIsTakenForTheObjectItNamesWhateverItsStoredCategory)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2, 20000);
+        const connecteur_pose pose = connecteur_au_milieu(s);
+        ASSERT_FALSE(pose.lignes.empty());
+        const ii ligne = pose.lignes[0];
+        ii du_connecteur{}, de_direction{};
+        for (const ii& l : membres(s.b, ligne, "rg_connecteur", "les_rg_libelle")) {
+            const uint32_t cat = entier(s.b, l, "rg_libelle", "categorie");
+            if (cat == LIBELLE_CONNECTEUR) du_connecteur = l;
+            if (cat == LIBELLE_DIRECTION) de_direction = l;
+        }
+        ASSERT_FALSE(ii_est_nul(&du_connecteur));
+        ASSERT_FALSE(ii_est_nul(&de_direction));
+        {
+            /* Only the connector labels shown; the two labels' categories swapped. */
+            bd_log_garde t(s.b, "swapped");
+            for (const char* a : {"s_ldirc_montre", "s_ldirp_montre"}) entier_poser(s.b, s.d, "diagramme", a, 0);
+            entier_poser(s.b, s.d, "diagramme", "s_lconn_montre", 1);
+            entier_poser(s.b, du_connecteur, "rg_libelle", "categorie", LIBELLE_DIRECTION);
+            entier_poser(s.b, de_direction, "rg_libelle", "categorie", LIBELLE_CONNECTEUR);
+            t.fin();
+        }
+        const ii g_connecteur = suivre(s.b, du_connecteur, "rg_libelle", "le_rep_graphique");
+        const ii g_direction = suivre(s.b, de_direction, "rg_libelle", "le_rep_graphique");
+        const rect r = surf(s.b, g_connecteur);
+        offre o{schema_popup_construire(s.f, point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2})};
+        ASSERT_NE(o.m, 0u);
+        ASSERT_EQ(popup_listes_get().menu, 9472);
+        EXPECT_TRUE(dg::meme(popup_contexte_get().role, du_connecteur));
+        EXPECT_TRUE(o.a(9474)) << "a connector's label offers its Directions";
+        menu_detruire(o.m);
+
+        popup_libelles_cacher(s.f, &ligne);
+        EXPECT_EQ(entier(s.b, g_connecteur, "rep_graphique", "est_cache"), 1u) << "the connector's label shows, so it hides";
+        EXPECT_EQ(entier(s.b, g_direction, "rep_graphique", "est_cache"), 0u) << "the direction's label was not shown";
     });
     EXPECT_EQ(r.statut, 0);
 }
