@@ -338,9 +338,18 @@ void branche_contexte_lire(bd_base* base, const ii* branche, branche_contexte* c
         if (cat == 0 && ii_est_nul(&c->id[BC_BOITE_1])) c->id[BC_BOITE_1] = x;
         if (cat == 1 && ii_est_nul(&c->id[BC_BOITE_2])) c->id[BC_BOITE_2] = x;
     }
+    /* A label takes the slot of the object it names when its stored category does not fit
+    ** that object, as its text does; else the slot it has would be laid out as another's.
+    ** Such a category is read by the object's kind alone: a direction's label is then the
+    ** one of the end its direction is. */
     for (const ii& x : cn::membres(base, branche, ab("les_rg_libelle"))) {
-        const uint32_t cat = cn::entier(base, &x, cn::a("rg_libelle", "categorie"));
-        const int slot = cat == 0 ? BC_LIB_1 : cat == 2 ? BC_LIB_CONN : cat == 1 ? BC_LIB_2 : -1;
+        const uint32_t stockee = cn::entier(base, &x, cn::a("rg_libelle", "categorie"));
+        ii objet{};
+        int cat = libelle_cible_lire(base, &x, &objet, nullptr);
+        if (uint32_t(cat) != stockee && cat == LIBELLE_DIRECTION && dg::meme(objet, c->id[BC_DIR_2]))
+            cat = LIBELLE_DIRECTION_EXTREMITE;
+        const int slot = cat == LIBELLE_DIRECTION ? BC_LIB_1 : cat == LIBELLE_CONNECTEUR ? BC_LIB_CONN
+                       : cat == LIBELLE_DIRECTION_EXTREMITE ? BC_LIB_2 : -1;
         if (slot >= 0 && ii_est_nul(&c->id[slot])) c->id[slot] = x;
     }
     for (int i = BC_BOITE_1; i <= BC_BOITE_2; ++i) cn::graphique(base, &c->id[i], &c->id[i + 6]);

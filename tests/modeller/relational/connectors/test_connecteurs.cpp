@@ -6,6 +6,7 @@
 */
 #include "connecteurs_test.h"
 
+#include "modeller/diagram/formes.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/screens/occ_liste.h"
 #include "modeller/shell/prefs.h"
@@ -650,6 +651,49 @@ TEST(Connecteurs, ChoicesStandBelowTheirTableAndGoWithTheirLastSymbol)
         }
     });
     EXPECT_TRUE(r.corps_execute);
+}
+
+/* A model file may store a label's category that does not fit the object it names: the branch files
+** such a label by its object and lays it out there (the direction's label by the first end, the
+** connector's in the middle, the far direction's by the second end), and makes no label for the
+** slot it would have left empty. */
+TEST(Connecteurs, ABranchLaysEachLabelOutByTheObjectItNames)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2, 20000);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii branche = membres(s.b, c, "connecteur", "les_rg_connecteur").at(0);
+        ii par_categorie[3]{};
+        for (const ii& l : membres(s.b, branche, "rg_connecteur", "les_rg_libelle")) {
+            const uint32_t cat = entier(s.b, l, "rg_libelle", "categorie");
+            if (cat < 3) par_categorie[cat] = l;
+        }
+        for (const ii& l : par_categorie) ASSERT_FALSE(ii_est_nul(&l));
+        /* By category: direction, far direction, connector. */
+        const int slots[3] = {BC_LIB_1, BC_LIB_2, BC_LIB_CONN};
+        /* The connector's label and a direction's swap their categories (the two directions'
+        ** categories both fit a direction, and are kept). */
+        const uint32_t echanges[][2] = {{LIBELLE_DIRECTION, LIBELLE_CONNECTEUR}, {LIBELLE_DIRECTION_EXTREMITE, LIBELLE_CONNECTEUR}};
+        for (const auto& e : echanges) {
+            SCOPED_TRACE(e[0]);
+            bd_log_garde t(s.b, "categories");
+            for (uint32_t cat = 0; cat < 3; ++cat)
+                entier_poser(s.b, par_categorie[cat], "rg_libelle", "categorie", cat == e[0] ? e[1] : cat == e[1] ? e[0] : cat);
+            branche_connecteur_dessiner(&branche, s.f, 0x1F | 0x40);
+            t.fin();
+            branche_contexte ctx{};
+            branche_contexte_lire(s.b, &branche, &ctx);
+            for (uint32_t cat = 0; cat < 3; ++cat) EXPECT_TRUE(dg::meme(ctx.id[slots[cat]], par_categorie[cat])) << cat;
+            auto milieu_x = [&](const ii& l) {
+                const rect x = surf(s.b, suivre(s.b, l, "rg_libelle", "le_rep_graphique"));
+                return (int64_t(x.x1) + x.x2) / 2;
+            };
+            EXPECT_LT(milieu_x(par_categorie[LIBELLE_DIRECTION]), milieu_x(par_categorie[LIBELLE_CONNECTEUR]));
+            EXPECT_LT(milieu_x(par_categorie[LIBELLE_CONNECTEUR]), milieu_x(par_categorie[LIBELLE_DIRECTION_EXTREMITE]));
+            EXPECT_EQ(membres(s.b, branche, "rg_connecteur", "les_rg_libelle").size(), 3u) << "no label made for a slot left empty";
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 TEST(Connecteurs, AConnectorFromATableToItselfLoopsOutOfItsRightSide)
