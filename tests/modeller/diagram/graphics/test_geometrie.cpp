@@ -128,5 +128,21 @@ TEST(Geometrie, SquaringMiddleAndBounds)
     rect z{0, 0, 10, 10};
     ligne_milieu_trouver(zero, 2, &z);
     EXPECT_EQ(z, (rect{0, 0, 10, 10}));   /* a line of no length: its first point */
+    /* A label's rectangle and a line's points come from model files: around a middle at either
+    ** edge of the plane, a label as wide as the plane stays a rectangle, cut at the edge. */
+    const struct {
+        point a, b;
+        rect etiquette, attendu;
+    } bords[] = {
+        {{INT_MIN, 0}, {INT_MIN + 10, 0}, {0, 0, INT_MAX, 100}, {INT_MIN, -50, INT_MIN + 5 + INT_MAX - INT_MAX / 2, 50}},
+        {{INT_MAX - 10, 0}, {INT_MAX, 0}, {0, 0, INT_MAX, 100}, {INT_MAX - 5 - INT_MAX / 2, -50, INT_MAX, 50}},
+        {{0, INT_MIN}, {0, INT_MIN + 10}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MIN + 1, INT_MIN, INT_MAX, 5}},
+    };
+    for (const auto& c : bords) {
+        const point pts[2] = {c.a, c.b};
+        rect e = c.etiquette;
+        ligne_milieu_trouver(pts, 2, &e);
+        EXPECT_EQ(e, c.attendu) << c.a.x << "," << c.a.y;
+    }
     EXPECT_EQ(points_rect(l, 3), (rect{0, -1000, 1000, 0}));
 }
