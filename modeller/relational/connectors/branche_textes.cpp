@@ -17,14 +17,18 @@
 
 namespace {
 
+/* Points and rectangles come from model files: any 32-bit coordinates. */
+int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 /* Where segment p-q strictly crosses the side at coordinate `c` of axis x (vertical side) or y; the
-** other coordinate, interpolated and truncated, must lie within [lo, hi]. */
+** other coordinate, interpolated and truncated, must lie within [lo, hi].  The product of two
+** spans of the plane needs 65 bits; the quotient, less than one span, fits again. */
 bool croise(const point& p, const point& q, bool vertical, int32_t c, int32_t lo, int32_t hi, point* sortie)
 {
     const int64_t a0 = vertical ? p.x : p.y, a1 = vertical ? q.x : q.y;
     if (!((a0 < c && c < a1) || (a1 < c && c < a0))) return false;
     const int64_t b0 = vertical ? p.y : p.x, b1 = vertical ? q.y : q.x;
-    const int64_t b = b1 - (b1 - b0) * (a1 - c) / (a1 - a0);
+    const int64_t b = b1 - int64_t(__int128(b1 - b0) * (a1 - c) / (a1 - a0));
     if (b < lo || b > hi) return false;
     *sortie = vertical ? point{c, int32_t(b)} : point{int32_t(b), c};
     return true;
@@ -47,11 +51,12 @@ point projeter(const rect& r, const point& q)
 int ligne_extremite_ajuster(const point* pts, int nb, int depuis_fin, rect* etiquette, rect* symbole)
 {
     if (nb < 2) return 0;
-    const int32_t w = etiquette->x2 - etiquette->x1, h = etiquette->y2 - etiquette->y1;
-    const rect r{symbole->x1 - (w / 2 + 200), symbole->y1 - (h / 2 + 200), symbole->x2 + (w / 2 + 200), symbole->y2 + (h / 2 + 200)};
+    const int64_t w = int64_t(etiquette->x2) - etiquette->x1, h = int64_t(etiquette->y2) - etiquette->y1;
+    const rect r{borner(symbole->x1 - (w / 2 + 200)), borner(symbole->y1 - (h / 2 + 200)), borner(symbole->x2 + (w / 2 + 200)),
+                 borner(symbole->y2 + (h / 2 + 200))};
     point ancre{};
     bool trouve = false;
-    int64_t meilleure = -1;
+    __int128 meilleure = -1;
     for (int k = 1; k < nb && !trouve; ++k) {
         const point& p = depuis_fin ? pts[nb - k] : pts[k - 1];
         const point& q = depuis_fin ? pts[nb - 1 - k] : pts[k];
@@ -60,10 +65,11 @@ int ligne_extremite_ajuster(const point* pts, int nb, int depuis_fin, rect* etiq
         if (trouve) break;
         /* Nothing crossed yet: the visited point nearest the border is kept as a fallback. */
         const point c = projeter(r, q);
-        const int64_t dx = int64_t(c.x) - q.x, dy = int64_t(c.y) - q.y, d2 = dx * dx + dy * dy;
+        const int64_t dx = int64_t(c.x) - q.x, dy = int64_t(c.y) - q.y;
+        const __int128 d2 = __int128(dx) * dx + __int128(dy) * dy;
         if (meilleure < 0 || d2 < meilleure) meilleure = d2, ancre = c;
     }
-    *etiquette = rect{ancre.x - w / 2, ancre.y - h / 2, ancre.x - w / 2 + w, ancre.y - h / 2 + h};
+    *etiquette = rect{borner(ancre.x - w / 2), borner(ancre.y - h / 2), borner(ancre.x - w / 2 + w), borner(ancre.y - h / 2 + h)};
     *symbole = rect{std::min(symbole->x1, etiquette->x1), std::min(symbole->y1, etiquette->y1),
                     std::max(symbole->x2, etiquette->x2), std::max(symbole->y2, etiquette->y2)};
     return 1;
@@ -74,7 +80,7 @@ namespace {
 rect mesurer_libelle(bd_base* base, fen_repres* f, const ii* libelle, const ii* g)
 {
     rect r{};
-    if (cn::surf_lire(base, g, &r) && r.x2 > r.x1) return rect{0, 0, r.x2 - r.x1, r.y2 - r.y1};
+    if (cn::surf_lire(base, g, &r) && r.x2 > r.x1) return rect{0, 0, borner(int64_t(r.x2) - r.x1), borner(int64_t(r.y2) - r.y1)};
     r = rect{};
     libelle_dessin d;
     d.libelle = libelle;
@@ -87,8 +93,8 @@ rect mesurer_libelle(bd_base* base, fen_repres* f, const ii* libelle, const ii* 
 
 void ecrire(bd_base* base, const ii* g, rect r)
 {
-    r.x1 -= 27;
-    r.x2 += 27;
+    r.x1 = borner(int64_t(r.x1) - 27);
+    r.x2 = borner(int64_t(r.x2) + 27);
     cn::surf_ecrire(base, g, r);
 }
 
@@ -160,8 +166,8 @@ void branche_connecteur_dessiner(const ii* branche, fen_repres* f, int masque)
             rect avant{};
             cn::surf_lire(base, &g, &avant);
             const point m = cn::centre(avant);
-            const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
-            cn::surf_ecrire(base, &g, rect{m.x - w / 2, m.y - h / 2, m.x - w / 2 + w, m.y - h / 2 + h});
+            const int64_t w = int64_t(t.x2) - t.x1, h = int64_t(t.y2) - t.y1;
+            cn::surf_ecrire(base, &g, rect{borner(m.x - w / 2), borner(m.y - h / 2), borner(m.x - w / 2 + w), borner(m.y - h / 2 + h)});
             return;
         }
         placer(l, g, mesurer_libelle(base, f, &l, &g), depuis_fin);

@@ -16,6 +16,7 @@
 #include "repository/store/meta_image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 using namespace essai;
@@ -651,6 +652,35 @@ TEST(Connecteurs, ChoicesStandBelowTheirTableAndGoWithTheirLastSymbol)
         }
     });
     EXPECT_TRUE(r.corps_execute);
+}
+
+/* Where a text stands by a line's end, with points and rectangles from a model file anywhere in the
+** plane: the crossing of a line spanning the plane is found exactly, the nearest visited point is
+** the one kept when nothing crosses, and a symbol and a text as wide as the plane give a rectangle. */
+TEST(Connecteurs, TextsByALinesEndStandRightAcrossThePlane)
+{
+    const int32_t S = 1000000000;
+    const struct {
+        std::vector<point> pts;
+        rect symbole, etiquette, attendu;
+    } cas[] = {
+        /* The diagonal from corner to corner meets the widened symbol's bottom side at its own x. */
+        {{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}, {-S - 1000, -S - 1000, -S + 1000, -S + 1000}, {0, 0, 200, 100},
+         {-S - 1250 - 100, -S - 1250 - 50, -S - 1250 + 100, -S - 1250 + 50}},
+        /* Nothing crosses: the last point, nearer the symbol than the far corner, is kept. */
+        {{{INT_MIN, INT_MIN + 1000}, {INT_MIN, INT_MIN}, {1400001200, 2100001200}}, {S - 1000, S - 1000, S + 1000, S + 1000},
+         {0, 0, 0, 0}, {S + 1200, S + 1200, S + 1200, S + 1200}},
+    };
+    for (const auto& c : cas) {
+        rect e = c.etiquette, s = c.symbole;
+        ASSERT_EQ(ligne_extremite_ajuster(c.pts.data(), int(c.pts.size()), 0, &e, &s), 1);
+        EXPECT_EQ(e, c.attendu);
+    }
+    const point plan[2] = {{INT_MIN, 0}, {INT_MAX, 0}};
+    rect e{0, 0, INT_MAX, INT_MAX}, s{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    ASSERT_EQ(ligne_extremite_ajuster(plan, 2, 1, &e, &s), 1);
+    EXPECT_LE(e.x1, e.x2);
+    EXPECT_LE(e.y1, e.y2);
 }
 
 /* A model file may store a label's category that does not fit the object it names: the branch files
