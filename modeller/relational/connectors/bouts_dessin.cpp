@@ -14,6 +14,8 @@
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -169,6 +171,17 @@ namespace {
 
 int32_t rotation_vers(const point& depuis, const point& vers) { return (360 - g_atan2(int64_t(vers.y) - depuis.y, int64_t(vers.x) - depuis.x)) % 360; }
 
+/* A line's points come from a model file, anywhere in the plane; the marks, the dot and the
+** squares around them reach less than this from the point they stand on, so a line is drawn
+** as if this far inside the plane's edge, where no sheet reaches. */
+constexpr int32_t MARGE_BORD = 4000;
+
+point dans_le_plan(const point& p)
+{
+    return point{std::clamp(p.x, INT32_MIN + MARGE_BORD, INT32_MAX - MARGE_BORD),
+                 std::clamp(p.y, INT32_MIN + MARGE_BORD, INT32_MAX - MARGE_BORD)};
+}
+
 int forme_du_symbole(bd_base* base, const ii* symbole)
 {
     if (cn::numero_concept(base, symbole) != TYPE_RG_CHOIX) return 1;
@@ -216,6 +229,7 @@ void branche_bouts_dessiner(const ii* branche, const void* requete)
     const uint32_t style = cn::entier(base, branche, cn::a("rg_connecteur", "categorie"));
     std::vector<point> pts = cn::points_traces(cn::points(base, branche, cn::a("rg_connecteur", "les_points")), style);
     if (pts.size() < 2) return;
+    for (point& p : pts) p = dans_le_plan(p);
     bouts_branche b{};
     branche_bouts_calculer(base, branche, &b, f);
     port_h port = m->port;

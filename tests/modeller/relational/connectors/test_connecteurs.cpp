@@ -544,6 +544,51 @@ TEST(Connecteurs, MarkFiguresStandBackAlongTheLineAtEveryQuarterTurn)
     EXPECT_EQ(g_atan2(-1, 0), 270);
 }
 
+/* A line's points come from a model file, anywhere in the plane: at its edge the dot of a divided
+** connector is drawn at its size beside the line's middle, instead of a box wrapped round the plane. */
+TEST(Connecteurs, TheDotOfALineAtThePlanesEdgeKeepsItsSize)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        notation_poser(s, 1);
+        const point bords[][2] = {{{INT_MAX - 10, INT_MAX - 10}, {INT_MAX, INT_MAX}}, {{INT_MIN, INT_MIN}, {INT_MIN + 10, INT_MIN + 10}}};
+        for (const auto& pts : bords) {
+            SCOPED_TRACE(pts[0].x);
+            {
+                bd_log_garde t(s.b, "edge");
+                entier_poser(s.b, s.d, "diagramme", "s_connect_div", 1);
+                hmem h = points_creer(pts, 2);
+                bd_valeur v{};
+                v.type = attr("rg_connecteur", "les_points")->pmtype;
+                std::memcpy(bd_val(&v), &h, sizeof h);
+                bdut_modifier(s.b, &l, attr("rg_connecteur", "les_points"), &v);
+                t.fin();
+            }
+            const port_h port = fen_get_port(s.f->fenetre);
+            fen_invalide(s.f->fenetre);
+            fen_peindre(s.f->fenetre);
+            const size_t avant = gui_enregistrement(s.f->fenetre).size();
+            const rect surface{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+            const couleur noir{0, 0, 0}, blanc{255, 255, 255};
+            const int32_t zero = 0;
+            msg_dessin m{MSG_DESSIN, port, &surface, &noir, &blanc, &noir, &zero, &zero, &zero, &zero, &zero, s.f};
+            branche_bouts_dessiner(&l, &m);
+            const auto& v = gui_enregistrement(s.f->fenetre);
+            int points_dessines = 0;
+            for (size_t i = avant; i < v.size(); ++i) {
+                if (v[i].genre != PRIM_ELLIPSE || v[i].pts.size() < 2) continue;
+                ++points_dessines;
+                EXPECT_LT(std::abs(v[i].pts[1].x - v[i].pts[0].x), 100.0) << "a dot or a circle mark is a few pixels wide";
+                EXPECT_LT(std::abs(v[i].pts[1].y - v[i].pts[0].y), 100.0);
+            }
+            EXPECT_GE(points_dessines, 1);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
 {
     qor_run r = lancer([] {
