@@ -17,8 +17,7 @@
 
 namespace {
 
-/* Points and rectangles come from model files: any 32-bit coordinates. */
-int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+using cn::borner;
 
 /* Where segment p-q strictly crosses the side at coordinate `c` of axis x (vertical side) or y; the
 ** other coordinate, interpolated and truncated, must lie within [lo, hi].  The product of two
@@ -165,9 +164,7 @@ void branche_connecteur_dessiner(const ii* branche, fen_repres* f, int masque)
             libelle_texte_dessiner(&d);
             rect avant{};
             cn::surf_lire(base, &g, &avant);
-            const point m = cn::centre(avant);
-            const int64_t w = int64_t(t.x2) - t.x1, h = int64_t(t.y2) - t.y1;
-            cn::surf_ecrire(base, &g, rect{borner(m.x - w / 2), borner(m.y - h / 2), borner(m.x - w / 2 + w), borner(m.y - h / 2 + h)});
+            cn::surf_ecrire(base, &g, cn::centre_sur(cn::centre(avant), int64_t(t.x2) - t.x1, int64_t(t.y2) - t.y1));
             return;
         }
         placer(l, g, mesurer_libelle(base, f, &l, &g), depuis_fin);

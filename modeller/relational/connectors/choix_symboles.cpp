@@ -214,8 +214,7 @@ int losange_points(const rect& r, point* pts)
 
 rect choix_symbole_rect(const point& c, int specialisation)
 {
-    const int32_t h = specialisation ? 250 : 500;
-    return rect{c.x - 500, c.y - h, c.x + 500, c.y + h};
+    return cn::centre_sur(c, 1000, specialisation ? 500 : 1000);
 }
 
 void choix_symbole_creer(bd_base* base, const ii* choix, int specialisation, const ii* representation,
@@ -262,7 +261,7 @@ int ligne_choix_dessiner(const ii* ligne, fen_repres* f)
         cn::points_traces(cn::points(base, ligne, al("les_points")), cn::entier(base, ligne, al("categorie")));
     rect t{};
     conn_boite_dessiner(&boite, symbole_spec(base, &s) ? 4 : 3, &choix, f, &t, 0, 1);
-    rect e{0, 0, t.x2 - t.x1, t.y2 - t.y1};
+    rect e{0, 0, cn::borner(int64_t(t.x2) - t.x1), cn::borner(int64_t(t.y2) - t.y1)};
     if (!ligne_extremite_ajuster(pts.data(), int(pts.size()), 0, &e, &rs)) {
         const point c = cn::centre(rs);
         e = rect{c.x, c.y, c.x, c.y};
@@ -293,15 +292,14 @@ int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque)
     d.r = &t;
     d.mode = LIBELLE_MESURER;
     libelle_texte_dessiner(&d);
-    const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
+    const int64_t w = int64_t(t.x2) - t.x1, h = int64_t(t.y2) - t.y1;
     rect r{};
     if (masque & 0x20) {
         rect avant{};
         cn::surf_lire(base, &g, &avant);
-        const point c = cn::centre(avant);
-        r = rect{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h};
+        r = cn::centre_sur(cn::centre(avant), w, h);
     } else {
-        r = rect{rs.x2 + 250, rs.y2 - h, rs.x2 + 250 + w, rs.y2};
+        r = rect{cn::borner(int64_t(rs.x2) + 250), cn::borner(rs.y2 - h), cn::borner(int64_t(rs.x2) + 250 + w), rs.y2};
     }
     cn::surf_ecrire(base, &g, r);
     return 1;

@@ -339,9 +339,8 @@ int zoq_obj_rg_conn(const ii* occ, intptr_t* message)
         rect t{};
         const uint32_t cat = cn::entier(base, occ, cn::a("rg_conn", "categorie"));
         conn_boite_dessiner(occ, int(cat), nullptr, m->fen, &t, 0, 1);
-        const point c = cn::centre(avant);
-        const int32_t w = t.x2 - t.x1, h = t.y2 - t.y1;
-        dg::transaction(base, nullptr, [&] { cn::surf_ecrire(base, &g, rect{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h}); });
+        const rect r = cn::centre_sur(cn::centre(avant), int64_t(t.x2) - t.x1, int64_t(t.y2) - t.y1);
+        dg::transaction(base, nullptr, [&] { cn::surf_ecrire(base, &g, r); });
         return 1;
     }
     case MSG_FILTRE: {

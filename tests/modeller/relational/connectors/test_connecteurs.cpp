@@ -589,6 +589,48 @@ TEST(Connecteurs, TheDotOfALineAtThePlanesEdgeKeepsItsSize)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A connectivity text and a choice symbol stored at either edge of the plane: Adjust Size measures
+** them about their place into rectangles, instead of sides wrapped round the plane. */
+TEST(Connecteurs, ShapesAdjustedAtThePlanesEdgeStayRectangles)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        ii choix{};
+        {
+            bd_log_garde t(s.b, "choice");
+            bdut_add(s.b, &choix, mf::comp("choix"));
+            lier(s.b, choix, "choix", "le_table", s.tables[0]);
+            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
+            t.fin();
+        }
+        const ii ligne = membres(s.b, c, "connecteur", "les_rg_connecteur").at(0);
+        const ii conn = membres(s.b, ligne, "rg_connecteur", "les_rg_conn").at(0);
+        const ii symbole = membres(s.b, choix, "choix", "les_rg_choix").at(0);
+        const ii graphiques[] = {suivre(s.b, conn, "rg_conn", "le_rep_graphique"), suivre(s.b, symbole, "rg_choix", "le_rep_graphique")};
+        const rect bords[] = {{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10}};
+        for (const ii& g : graphiques)
+            for (const rect& bord : bords) {
+                SCOPED_TRACE(bord.x1);
+                {
+                    /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
+                    transfert_import_en_cours = 1;
+                    bd_log_garde t(s.b, "edge");
+                    dg::ecrire_rect(s.b, &g, attr("rep_graphique", "surf"), bord);
+                    t.fin();
+                    transfert_import_en_cours = 0;
+                }
+                ASSERT_EQ(surf(s.b, g), bord);
+                msg_ajuster m{MSG_AJUSTER, &g, s.f};
+                graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+                const rect apres = surf(s.b, g);
+                EXPECT_LT(apres.x1, apres.x2);
+                EXPECT_LT(apres.y1, apres.y2);
+            }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
 {
     qor_run r = lancer([] {
