@@ -16,6 +16,8 @@
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
 #include "repository/api/bd.h"
+#include "repository/store/db.h"
+#include "repository/store/mo_tas.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <string>
@@ -63,6 +65,16 @@ void refuser_apres_validation(bd_base* b)
     if (!b->log_erreurs) bd_log_add_err_warn(b, 0, ACCEPTE, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
 }
 
+/* The blocks the database's heap keeps for its layout once it has grown
+** (a chunk's record, a block of entries) until a compaction gives them
+** back: a large input leaves them to the next one, as a long session
+** does; they are the heap's, not a leak of the load. */
+size_t blocs_du_tas()
+{
+    const mo_tas* t = base->bd->tas;
+    return size_t(t->tot_chunk) + t->nb_sub_cur;
+}
+
 uint32_t nb_projets()
 {
     ii p{};
@@ -93,13 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
         meta_load(ctx, META_ID_IMAGE, meta_callbacks, nullptr);
         base = data_base_creer(ctx, nullptr, 0, nullptr);
         bd_trap_add(ctx, BD_TRAP_LOG_VALIDER, bd_trap_fn(&refuser_apres_validation), &valider_avant);
+        /* The first walk of a concept makes what later walks keep in the
+        ** heap: made here, so that every input finds it made. */
+        nb_projets();
         return "/proc/self/fd/" + std::to_string(fd);
     }();
     if (taille < 1) return 0;
     verifier(fd >= 0 && ftruncate(fd, 0) == 0);
     verifier(pwrite(fd, donnees + 1, taille - 1, 0) == ssize_t(taille - 1));
 
-    size_t avant = mm_nb_blocs();
+    size_t avant = mm_nb_blocs() - blocs_du_tas();
+    uint32_t objets = base->bd->tas->nb_mm_alloc;
     fichier* f = fic_ouvrir_nom(ctx, chemin.c_str(), FIC_LIRE);
     try {
         bd_charger(base, f, donnees[0] & 1 ? &tout_lire : nullptr, nullptr, nullptr);
@@ -114,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
     }
     fic_abandonner(ctx, f);
     verifier(base->trans_etat == BD_ETAT_AUCUNE);
-    verifier(mm_nb_blocs() == avant);
+    verifier(mm_nb_blocs() - blocs_du_tas() == avant);
+    /* Nor may a load leave an object of its own in the heap. */
+    verifier(base->bd->tas->nb_mm_alloc == objets);
     verifier(nb_projets() == 0);
     return 0;
 }
