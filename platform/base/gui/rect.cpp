@@ -12,6 +12,7 @@
 #include "platform/base/gui/port.h"
 
 #include <algorithm>
+#include <climits>
 
 void rect_set(rect* r, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
@@ -23,20 +24,22 @@ void rect_from_points(rect* r, const point* a, const point* b)
     rect_set(r, a->x, a->y, b->x, b->y);
 }
 
+namespace {
+
+/* Rectangles stored in files lie anywhere in the 32-bit plane: what is
+** moved or widened past its edge stops there. */
+int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
 void rect_offset(rect* r, int32_t dx, int32_t dy)
 {
-    r->x1 += dx;
-    r->x2 += dx;
-    r->y1 += dy;
-    r->y2 += dy;
+    *r = {borner(int64_t(r->x1) + dx), borner(int64_t(r->y1) + dy), borner(int64_t(r->x2) + dx), borner(int64_t(r->y2) + dy)};
 }
 
 void rect_inset(rect* r, int32_t dx, int32_t dy)
 {
-    r->x1 += dx;
-    r->x2 -= dx;
-    r->y1 += dy;
-    r->y2 -= dy;
+    *r = {borner(int64_t(r->x1) + dx), borner(int64_t(r->y1) + dy), borner(int64_t(r->x2) - dx), borner(int64_t(r->y2) - dy)};
 }
 
 int rect_est_vide(const rect* r)
@@ -80,15 +83,15 @@ int rect_equal(const rect* a, const rect* b)
 
 void rect_fit(rect* r, const rect* dans)
 {
-    int32_t l = r->x2 - r->x1, h = r->y2 - r->y1;
-    if (r->x2 > dans->x2) r->x1 = dans->x2 - l;
-    if (r->x1 < dans->x1) r->x1 = dans->x1;
-    if (r->y1 < dans->y1) r->y1 = dans->y1;
-    if (r->y1 + h > dans->y2) r->y1 = dans->y2 - h;
+    const int64_t l = int64_t(r->x2) - r->x1, h = int64_t(r->y2) - r->y1;
+    int64_t x1 = r->x1, y1 = r->y1;
+    if (r->x2 > dans->x2) x1 = dans->x2 - l;
+    if (x1 < dans->x1) x1 = dans->x1;
+    if (y1 < dans->y1) y1 = dans->y1;
+    if (y1 + h > dans->y2) y1 = dans->y2 - h;
     /* Larger than `dans`: keep its top-left (in drawing units the top is y2). */
-    if (h > dans->y2 - dans->y1) r->y1 = dans->y2 - h;
-    r->x2 = r->x1 + l;
-    r->y2 = r->y1 + h;
+    if (h > int64_t(dans->y2) - dans->y1) y1 = dans->y2 - h;
+    *r = {borner(x1), borner(y1), borner(x1 + l), borner(y1 + h)};
 }
 
 void pt_fit(point* pt, const rect* dans)

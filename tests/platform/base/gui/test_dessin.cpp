@@ -256,6 +256,27 @@ TEST_F(Dessin, RectangleHelpers)
     rect_fit(&grand, &feuille);
     EXPECT_EQ(grand.x1, 0);
     EXPECT_EQ(grand.y2, 0);
+    /* Rectangles read from files lie anywhere in the plane: widened, moved or
+    ** fitted past its edge they stop there, instead of wrapping round it. */
+    const int32_t G = INT32_MAX, P = INT32_MIN;
+    enum { ELARGIR, DEPLACER, AJUSTER };
+    const struct {
+        rect r;
+        int faire;
+        rect attendu;
+    } bords[] = {
+        {{G - 10, G - 10, G, G}, ELARGIR, {G - 131, G - 131, G, G}},
+        {{P, P, P + 10, P + 10}, ELARGIR, {P, P, P + 131, P + 131}},
+        {{G - 10, P, G, P + 10}, DEPLACER, {G, P, G, P}},
+        {{P, P, G, G}, AJUSTER, {0, P, G, 0}},
+    };
+    for (const auto& c : bords) {
+        rect x = c.r;
+        if (c.faire == ELARGIR) rect_inset(&x, -121, -121);
+        else if (c.faire == DEPLACER) rect_offset(&x, 100, -100);
+        else rect_fit(&x, &feuille);
+        EXPECT_EQ(x, c.attendu) << c.faire;
+    }
 }
 
 }  // namespace
