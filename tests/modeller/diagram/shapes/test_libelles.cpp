@@ -256,6 +256,23 @@ TEST(Libelles, MeasuredUnwrappedOrWrapped)
         rect stylise = mesurer(LIBELLE_DIRECTION, &o.direction, rect{0, -10000, style_seul.x2 / 2, 0});
         EXPECT_EQ(stylise.x2 - stylise.x1, style_seul.x2 / 2 + 27);
         EXPECT_GT(stylise.y2 - stylise.y1, style_seul.y2);
+        /* A label's rectangle read from a file may stand at the plane's bottom edge or span it:
+        ** plain or styled, wrapped, it stays a rectangle cut at the edge. */
+        const struct {
+            int categorie;
+            const ii* objet;
+            rect r;
+        } bords[] = {
+            {LIBELLE_CONNECTEUR, &o.connecteur, {0, INT32_MIN, w, INT32_MIN + 10}},
+            {LIBELLE_DIRECTION, &o.direction, {0, INT32_MIN, style_seul.x2 / 2, INT32_MIN + 10}},
+            {LIBELLE_CONNECTEUR, &o.connecteur, {INT32_MAX - w, INT32_MIN, INT32_MAX, INT32_MIN + 10}},
+        };
+        for (const auto& c : bords) {
+            const rect x = mesurer(c.categorie, c.objet, c.r);
+            EXPECT_EQ(x.y1, INT32_MIN) << c.categorie;
+            EXPECT_EQ(x.y2, INT32_MIN + 10) << c.categorie;
+            EXPECT_LE(x.x1, x.x2) << c.categorie;
+        }
         /* The widest word: "dddddd" wider than each of the others. */
         int32_t mot = libelle_mot_max_largeur(port, "aa bbbb cc dddddd ee", nullptr);
         EXPECT_GT(mot, 0);
