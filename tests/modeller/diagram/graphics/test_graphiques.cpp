@@ -429,6 +429,56 @@ TEST(Graphiques, MarksDrawnTwiceGiveBackThePixels)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A title block and a free text that a model file puts at either edge of the plane: Adjust Size
+** sizes them about their place into rectangles cut at the edge, instead of sides wrapped round it. */
+TEST(Graphiques, ShapesAdjustedAtThePlanesEdgeStayRectangles)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        dessin_outil(s.f, point{6000, -6000}, 0, 12);
+        ii texte{};
+        {
+            bd_log_garde t(b, "text");
+            ii x{}, rg{};
+            bdut_add(b, &x, mf::comp("texte_libre"));
+            lier(b, x, "texte_libre", "le_repres_velq", s.f->repres);
+            texte_poser(b, x, "texte_libre", "texte", "Note");
+            const rect place{1000, -9000, 5000, -8000};
+            texte_graphique_creer(s.f, &x, "Note", &place, &rg);
+            t.fin();
+            texte = graphique_de(b, rg, "rg_text_libre");
+        }
+        std::vector<ii> objets;
+        ii g{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &s.d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e)) objets.push_back(g);
+        ii_enum_fin(&e);
+        ASSERT_EQ(objets.size(), 2u);
+        const rect bords[] = {{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10}};
+        for (const ii& o : objets)
+            for (const rect& bord : bords) {
+                SCOPED_TRACE(bord.x1);
+                {
+                    /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
+                    transfert_import_en_cours = 1;
+                    bd_log_garde t(b, "edge");
+                    dg::ecrire_rect(b, &o, ag("surf"), bord);
+                    t.fin();
+                    transfert_import_en_cours = 0;
+                }
+                ASSERT_EQ(surf(b, o), bord);
+                msg_ajuster m{MSG_AJUSTER, &o, s.f};
+                graphique_message(b, &o, reinterpret_cast<intptr_t*>(&m));
+                const rect apres = surf(b, o);
+                EXPECT_LE(apres.x1, apres.x2);
+                EXPECT_LE(apres.y1, apres.y2);
+            }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
 {
     qor_run r = lancer([] {
