@@ -537,7 +537,7 @@ int64_t zones_parcourir(moteur& m)
 {
     presentation* p = m.p;
     const rect& in = m.interieur;
-    const int32_t largeur_interieure = std::max(0, in.x2 - in.x1);
+    const int32_t largeur_interieure = int32_t(std::clamp<int64_t>(int64_t(in.x2) - in.x1, 0, INT32_MAX));
     int32_t y = in.y2;
     int32_t bord_precedent = in.y2;
     int64_t hauteur = 0;

@@ -266,6 +266,46 @@ TEST(BoiteTable, SizesOverflowFitItemPathsAndHits)
 
 /* Copies lie 500 right and 500 down; a table twice in a diagram reads
 ** "name (2/2)"; deleting its only box deletes the table. */
+/* A box a model file stores across the whole plane, either way round, or at its edge: Adjust Size
+** lays its contents out in an interior of no width or of the plane's, and gives a rectangle. */
+TEST(BoiteTable, ABoxAcrossThePlaneIsMeasuredIntoARectangle)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii boite{};
+        {
+            bd_log_garde t(s.b, "table");
+            boite = s.boite(s.table("CLIENT", {"ID", "NOM"}), rect{2000, -8000, 8000, -2000});
+            t.fin();
+        }
+        const ii g = s.graphique(boite);
+        const rect cas[] = {{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+                            {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                            {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10}};
+        for (const rect& c : cas) {
+            SCOPED_TRACE(c.x1);
+            {
+                /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
+                transfert_import_en_cours = 1;
+                bd_log_garde t(s.b, "across");
+                dg::ecrire_rect(s.b, &g, attr("rep_graphique", "surf"), c);
+                t.fin();
+                transfert_import_en_cours = 0;
+            }
+            {
+                bd_log_garde t(s.b, "adjust");
+                msg_ajuster m{MSG_AJUSTER, &g, s.f};
+                graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+                t.fin();
+            }
+            const rect apres = s.surf_de(boite);
+            EXPECT_LE(apres.x1, apres.x2);
+            EXPECT_LE(apres.y1, apres.y2);
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(BoiteTable, CopyNumberingAndDeletion)
 {
     qor_run r = lancer([] {
