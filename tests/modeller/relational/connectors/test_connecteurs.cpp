@@ -631,6 +631,38 @@ TEST(Connecteurs, ShapesAdjustedAtThePlanesEdgeStayRectangles)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A model file may make a connectivity text name another object than a direction or a choice (its
+** connector, a table): it shows no text, and its paint, its showing and Adjust Size raise nothing. */
+TEST(Connecteurs, AConnectivityTextNamingNeitherDirectionNorChoiceShowsNothing)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        const ii ligne = membres(s.b, c, "connecteur", "les_rg_connecteur").at(0);
+        const std::vector<ii> boites = membres(s.b, ligne, "rg_connecteur", "les_rg_conn");
+        ASSERT_EQ(boites.size(), 2u);
+        for (const ii& objet : {c, s.tables[0]}) {
+            {
+                bd_log_garde t(s.b, "named");
+                for (const ii& x : boites) lier(s.b, x, "rg_conn", "le_choix", objet);
+                t.fin();
+            }
+            for (const ii& x : boites) {
+                const ii g = suivre(s.b, x, "rg_conn", "le_rep_graphique");
+                conn_texte texte;
+                EXPECT_NO_THROW(conn_texte_former(&texte, s.f, 0, &objet));
+                EXPECT_EQ(texte.texte, "");
+                EXPECT_NO_THROW(objet_est_affiche(s.b, &g, s.f));
+                msg_ajuster m{MSG_AJUSTER, &g, s.f};
+                EXPECT_NO_THROW(graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m)));
+            }
+            fen_invalide(s.f->fenetre);
+            EXPECT_NO_THROW(fen_peindre(s.f->fenetre));
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
 {
     qor_run r = lancer([] {
