@@ -15,12 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-int32_t borne32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-}  // namespace
-
 void fen_taille_lire(fen_repres* f, point* taille)
 {
     *taille = point{1000, 1000};

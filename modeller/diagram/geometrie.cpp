@@ -33,8 +33,6 @@ constexpr point PAGE_DEFAUT{21590, 27940};
 constexpr int64_t LARGEUR_MAX_DEFAUT = 1091200, HAUTEUR_MAX_DEFAUT = 825600;
 constexpr int32_t ZOOM_MAX = 1000;
 
-int32_t borne32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 int64_t maximum_liste(uint32_t index, int64_t defaut)
 {
     std::string t = dg::liste(LISTE_FEUILLE_MAX, index);

@@ -169,9 +169,9 @@ void cartouche_ajuster(fen_repres* f, const ii* graphique)
     cartouche_disposer(f, &d, nullptr);
     const int64_t cx = (int64_t(s.x1) + s.x2) / 2, cy = (int64_t(s.y1) + s.y2) / 2;
     rect n{};
-    n.y2 = gr::borner(cy + d.hauteur / 2);
-    n.y1 = gr::borner(int64_t(n.y2) - d.hauteur);
-    n.x1 = gr::borner(cx - d.largeur / 2);
-    n.x2 = gr::borner(int64_t(n.x1) + d.largeur);
+    n.y2 = borne32(cy + d.hauteur / 2);
+    n.y1 = borne32(int64_t(n.y2) - d.hauteur);
+    n.x1 = borne32(cx - d.largeur / 2);
+    n.x2 = borne32(int64_t(n.x1) + d.largeur);
     if (!(n == s)) dg::transaction(base, nullptr, [&] { dg::ecrire_rect(base, graphique, gr::a("surf"), n); });
 }

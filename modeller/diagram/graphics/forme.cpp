@@ -39,8 +39,7 @@ void cadre_xor(port_h p, const rect& r)
 
 rect normaliser(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
-    auto b = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    return rect{b(std::min(x0, x1)), b(std::min(y0, y1)), b(std::max(x0, x1)), b(std::max(y0, y1))};
+    return rect{borne32(std::min(x0, x1)), borne32(std::min(y0, y1)), borne32(std::max(x0, x1)), borne32(std::max(y0, y1))};
 }
 
 struct redim_ctx {

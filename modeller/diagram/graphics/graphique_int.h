@@ -31,8 +31,6 @@ inline int32_t halo(const fen_repres* f)
     return int32_t(54 * n / d);
 }
 bool import_en_cours();
-/* Stored rectangles lie anywhere in the 32-bit plane: what is computed from one stops at its edge. */
-inline int32_t borner(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 /* The window record of an object's diagram, not held and never created; null when none. */
 fen_repres* fen_de(bd_base* base, const ii* objet);
 /* Program 4: est_select of every object not hidden set to `oui`. */

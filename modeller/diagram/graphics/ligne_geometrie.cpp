@@ -17,8 +17,6 @@
 
 namespace {
 
-int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 bool horizontal(const point& a, const point& b) { return a.y == b.y && a.x != b.x; }
 bool vertical(const point& a, const point& b) { return a.x == b.x && a.y != b.y; }
 
@@ -148,7 +146,7 @@ int32_t ligne_milieu_trouver(const point* pts, int32_t nb, rect* etiquette)
     if (etiquette) {
         /* A label's size comes from its stored rectangle, any 32-bit one. */
         const int64_t w = int64_t(etiquette->x2) - etiquette->x1, h = int64_t(etiquette->y2) - etiquette->y1;
-        *etiquette = rect{borner(m.x - w / 2), borner(m.y - h / 2), borner(m.x + w - w / 2), borner(m.y + h - h / 2)};
+        *etiquette = rect{borne32(m.x - w / 2), borne32(m.y - h / 2), borne32(m.x + w - w / 2), borne32(m.y + h - h / 2)};
     }
     return indice;
 }

@@ -82,7 +82,7 @@ bool texte_de(bd_base* base, const ii* rg, ii* t)
 /* Keeps the top-left corner, the size becomes the text's. */
 rect rect_ajuste(const rect& r, const point& taille)
 {
-    return rect{r.x1, gr::borner(int64_t(r.y2) - taille.y), gr::borner(int64_t(r.x1) + taille.x), r.y2};
+    return rect{r.x1, borne32(int64_t(r.y2) - taille.y), borne32(int64_t(r.x1) + taille.x), r.y2};
 }
 
 void lier(bd_base* base, const ii& o, const meta_attr* a, const ii& cible)

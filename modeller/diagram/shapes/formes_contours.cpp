@@ -92,13 +92,6 @@ int mapper_liste(uint32_t liste, const rect* ref, const rect* r, point* pts)
 
 namespace formes {
 
-int32_t borner(int64_t v)
-{
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
-}
-
 int32_t borner_somme(int64_t a, int64_t b)
 {
     __int128 s = __int128(a) + b;
@@ -110,8 +103,6 @@ int32_t borner_somme(int64_t a, int64_t b)
 const rect& repere(int genre) { return genre == 14 ? R14 : genre == 15 ? R15 : R16; }
 
 }  // namespace formes
-
-using formes::borner;
 
 void repere_facteurs(const rect* ref, const rect* r, int64_t* fx, int64_t* fy)
 {
@@ -135,19 +126,19 @@ point point_mettre_echelle(const point& p, const rect* ref, const rect* r, int64
 int losange_points(const rect* r, point* pts, port_h port)
 {
     int64_t cx = (int64_t(r->x1) + r->x2) / 2, cy = (int64_t(r->y1) + r->y2) / 2;
-    point d{borner((int64_t(r->x2) - r->x1) / 2), borner((int64_t(r->y2) - r->y1) / 2)};
+    point d{borne32((int64_t(r->x2) - r->x1) / 2), borne32((int64_t(r->y2) - r->y1) / 2)};
     if (port) g_corriger_delta(port, &d);
-    pts[0] = {borner(cx), borner(cy + d.y)};
-    pts[1] = {borner(cx + d.x), borner(cy)};
-    pts[2] = {borner(cx), borner(cy - d.y)};
-    pts[3] = {borner(cx - d.x), borner(cy)};
+    pts[0] = {borne32(cx), borne32(cy + d.y)};
+    pts[1] = {borne32(cx + d.x), borne32(cy)};
+    pts[2] = {borne32(cx), borne32(cy - d.y)};
+    pts[3] = {borne32(cx - d.x), borne32(cy)};
     pts[4] = pts[0];
     return 5;
 }
 
 int triangle_points(const rect* r, point* pts)
 {
-    int32_t cx = borner((int64_t(r->x1) + r->x2) / 2);
+    int32_t cx = borne32((int64_t(r->x1) + r->x2) / 2);
     pts[0] = {cx, r->y2};
     pts[1] = {r->x2, r->y1};
     pts[2] = {r->x1, r->y1};
@@ -157,7 +148,7 @@ int triangle_points(const rect* r, point* pts)
 
 int triangle_inverse_points(const rect* r, point* pts)
 {
-    int32_t cx = borner((int64_t(r->x1) + r->x2) / 2);
+    int32_t cx = borne32((int64_t(r->x1) + r->x2) / 2);
     pts[0] = {r->x1, r->y2};
     pts[1] = {r->x2, r->y2};
     pts[2] = {cx, r->y1};
@@ -168,12 +159,12 @@ int triangle_inverse_points(const rect* r, point* pts)
 int hexagone_points(const rect* r, point* pts)
 {
     int64_t c = (int64_t(r->x2) - r->x1) / 4, d = r->x1 + c, k = (int64_t(r->y2) - r->y1) / 2;
-    pts[0] = {borner(d), r->y2};
-    pts[1] = {borner(d + 2 * c), r->y2};
-    pts[2] = {borner(r->x1 + 4 * c), borner(r->y2 - k)};
-    pts[3] = {borner(d + 2 * c), borner(r->y2 - 2 * k)};
-    pts[4] = {borner(d), borner(r->y2 - 2 * k)};
-    pts[5] = {r->x1, borner(r->y2 - k)};
+    pts[0] = {borne32(d), r->y2};
+    pts[1] = {borne32(d + 2 * c), r->y2};
+    pts[2] = {borne32(r->x1 + 4 * c), borne32(r->y2 - k)};
+    pts[3] = {borne32(d + 2 * c), borne32(r->y2 - 2 * k)};
+    pts[4] = {borne32(d), borne32(r->y2 - 2 * k)};
+    pts[5] = {r->x1, borne32(r->y2 - k)};
     pts[6] = pts[0];
     return 7;
 }
@@ -181,14 +172,14 @@ int hexagone_points(const rect* r, point* pts)
 int octogone_points(const rect* r, point* pts)
 {
     int64_t c = (int64_t(r->x2) - r->x1) / 3, d = r->x1 + c, k = (int64_t(r->y2) - r->y1) / 3;
-    pts[0] = {borner(d), r->y2};
-    pts[1] = {borner(d + c), r->y2};
-    pts[2] = {borner(d + 2 * c), borner(r->y2 - k)};
-    pts[3] = {borner(d + 2 * c), borner(r->y2 - 2 * k)};
-    pts[4] = {borner(d + c), borner(r->y2 - 3 * k)};
-    pts[5] = {borner(d), borner(r->y2 - 3 * k)};
-    pts[6] = {r->x1, borner(r->y2 - 2 * k)};
-    pts[7] = {r->x1, borner(r->y2 - k)};
+    pts[0] = {borne32(d), r->y2};
+    pts[1] = {borne32(d + c), r->y2};
+    pts[2] = {borne32(d + 2 * c), borne32(r->y2 - k)};
+    pts[3] = {borne32(d + 2 * c), borne32(r->y2 - 2 * k)};
+    pts[4] = {borne32(d + c), borne32(r->y2 - 3 * k)};
+    pts[5] = {borne32(d), borne32(r->y2 - 3 * k)};
+    pts[6] = {r->x1, borne32(r->y2 - 2 * k)};
+    pts[7] = {r->x1, borne32(r->y2 - k)};
     pts[8] = pts[0];
     return 9;
 }
@@ -221,8 +212,8 @@ int note_contour_points(const rect* r, point* pts)
     pts[0] = {r->x1, r->y2};
     pts[1] = {r->x1, r->y1};
     pts[2] = {r->x2, r->y1};
-    pts[3] = {r->x2, borner(r->y2 - m)};
-    pts[4] = {borner(r->x2 - n), r->y2};
+    pts[3] = {r->x2, borne32(r->y2 - m)};
+    pts[4] = {borne32(r->x2 - n), r->y2};
     pts[5] = pts[0];
     return 6;
 }
@@ -231,9 +222,9 @@ int note_coin_points(const rect* r, point* pts)
 {
     int64_t m = 0, n = 0;
     note_coins(r, &m, &n);
-    pts[0] = {r->x2, borner(r->y2 - m)};
-    pts[1] = {borner(r->x2 - n), borner(r->y2 - m)};
-    pts[2] = {borner(r->x2 - n), r->y2};
+    pts[0] = {r->x2, borne32(r->y2 - m)};
+    pts[1] = {borne32(r->x2 - n), borne32(r->y2 - m)};
+    pts[2] = {borne32(r->x2 - n), r->y2};
     pts[3] = pts[0];
     return 4;
 }
@@ -269,15 +260,15 @@ void symbole_losange_decouper(const rect* r, rect* losange, rect* bande, rect* c
 {
     int64_t w = int64_t(r->x2) - r->x1, h = int64_t(r->y2) - r->y1, b = w / 6, hauteur_bande = 500;
     if (h < 2501) {
-        *losange = {borner(r->x1 + b), borner(r->y2 - h / 4), borner(r->x2 - b), r->y2};
+        *losange = {borne32(r->x1 + b), borne32(r->y2 - h / 4), borne32(r->x2 - b), r->y2};
         hauteur_bande = h / 4;
     } else if (w > 999) {
         int64_t a = (int64_t(r->x1) + r->x2 + 1000) / 2;
-        *losange = {borner(a - 1000), borner(int64_t(r->y2) - 1000), borner(a), r->y2};
+        *losange = {borne32(a - 1000), borne32(int64_t(r->y2) - 1000), borne32(a), r->y2};
     } else {
-        *losange = {borner(r->x1 + b), borner(int64_t(r->y2) - 1000), borner(r->x2 - b), r->y2};
+        *losange = {borne32(r->x1 + b), borne32(int64_t(r->y2) - 1000), borne32(r->x2 - b), r->y2};
     }
-    *bande = {r->x1, borner(losange->y1 - hauteur_bande), r->x2, losange->y1};
+    *bande = {r->x1, borne32(losange->y1 - hauteur_bande), r->x2, losange->y1};
     *corps = {r->x1, r->y1, r->x2, bande->y1};
 }
 
@@ -286,6 +277,6 @@ void symbole_dossier_decouper(const rect* r, rect* onglet, rect* corps)
     int64_t w = int64_t(r->x2) - r->x1, h = int64_t(r->y2) - r->y1;
     int64_t droite = w >= 3000 ? int64_t(r->x1) + 2000 : r->x2 - w / 3;
     int64_t t = h <= 2500 ? r->y2 - std::min<int64_t>(h / 3, 500) : int64_t(r->y2) - 500;
-    *onglet = {r->x1, borner(t), borner(droite), r->y2};
-    *corps = {r->x1, r->y1, r->x2, borner(t + 27)};
+    *onglet = {r->x1, borne32(t), borne32(droite), r->y2};
+    *corps = {r->x1, r->y1, r->x2, borne32(t + 27)};
 }

@@ -15,7 +15,6 @@
 
 #include <cmath>
 
-using formes::borner;
 
 namespace {
 
@@ -44,8 +43,8 @@ int contour_croisement(int genre, const rect* r, point* pts, rect* second)
     case 21: return note_contour_points(r, pts);
     case 8: {
         int64_t h = int64_t(r->y2) - r->y1, w = int64_t(r->x2) - r->x1;
-        rect t{borner(r->x1 + w / 6), borner(r->y2 - h / 3), borner(r->x2 - w / 6), r->y2};
-        *second = {r->x1, r->y1, r->x2, borner(r->y2 - h / 3)};
+        rect t{borne32(r->x1 + w / 6), borne32(r->y2 - h / 3), borne32(r->x2 - w / 6), r->y2};
+        *second = {r->x1, r->y1, r->x2, borne32(r->y2 - h / 3)};
         return triangle_inverse_points(&t, pts);
     }
     case 14: return nuage_points(r, pts);
@@ -127,7 +126,7 @@ point ovale_segment_croiser(const rect* r, const point& p, const point& q)
         else if (x2 >= bas && x2 <= haut) x = x2;
         else return p;
     }
-    return {borner(int64_t(cx) + int64_t(std::trunc(x))), borner(int64_t(cy) + int64_t(std::trunc(-(k * x + l))))};
+    return {borne32(int64_t(cx) + int64_t(std::trunc(x))), borne32(int64_t(cy) + int64_t(std::trunc(-(k * x + l))))};
 }
 
 int ovale_intersection(const rect* r, const point* pts, int nb, int depuis_debut, point* croisement, int* indice)

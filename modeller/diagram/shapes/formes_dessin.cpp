@@ -18,7 +18,6 @@
 
 #include <algorithm>
 
-using formes::borner;
 
 namespace {
 
@@ -72,7 +71,7 @@ void ombre(const trace& t, rect r)
 
 rect decale(const rect& r, int64_t dx, int64_t dy)
 {
-    return {borner(r.x1 + dx), borner(r.y1 + dy), borner(r.x2 + dx), borner(r.y2 + dy)};
+    return {borne32(r.x1 + dx), borne32(r.y1 + dy), borne32(r.x2 + dx), borne32(r.y2 + dy)};
 }
 
 void nuage(const trace& t, const rect& r)
@@ -122,7 +121,7 @@ void losange_tige(const trace& t, const rect& r)
         /* The stem is always dotted, whatever the frame's pen. */
         int type = g_get_pen_type(t.p);
         g_set_pen_type(t.p, TRAIT_TIRETS);
-        int32_t x = borner((int64_t(s.x1) + s.x2) / 2);
+        int32_t x = borne32((int64_t(s.x1) + s.x2) / 2);
         t.ligne(x, s.y2, x, s.y1);
         g_set_pen_type(t.p, type);
     }
@@ -135,7 +134,7 @@ void dossier(const trace& t, const rect& r, bool avec_ombre)
     symbole_dossier_decouper(&r, &onglet, &corps);
     if (avec_ombre) {
         rect o = decale(r, 200, -200);
-        o.y2 = borner(int64_t(corps.y2) - 200);
+        o.y2 = borne32(int64_t(corps.y2) - 200);
         ombre(t, o);
     }
     rect clip_sauve;
@@ -144,7 +143,7 @@ void dossier(const trace& t, const rect& r, bool avec_ombre)
     if (avait_clip && !rect_intersect(&clip, &onglet, &clip_sauve)) clip = rect{onglet.x1, onglet.y1, onglet.x1, onglet.y1};
     g_set_clip_rect(t.p, &clip);
     /* Only the rounded top of this box shows through the tab. */
-    rect arrondi{borner(int64_t(onglet.x1) + 54), borner(int64_t(onglet.y1) - 2000), onglet.x2, onglet.y2};
+    rect arrondi{borne32(int64_t(onglet.x1) + 54), borne32(int64_t(onglet.y1) - 2000), onglet.x2, onglet.y2};
     if (t.remplir) {
         t.fond();
         roundrect_fill(t.p, &arrondi, 500, 500);
@@ -193,21 +192,21 @@ void dessiner(const trace& t, int genre, int drapeaux, int type_sauve)
     case 9: t.polygone(pts, octogone_points(&r, pts)); break;
     case 8: {
         int64_t w = int64_t(r.x2) - r.x1, h = int64_t(r.y2) - r.y1;
-        rect haut{borner(r.x1 + w / 6), borner(r.y2 - h / 3), borner(r.x2 - w / 6), r.y2};
+        rect haut{borne32(r.x1 + w / 6), borne32(r.y2 - h / 3), borne32(r.x2 - w / 6), r.y2};
         t.polygone(pts, triangle_inverse_points(&haut, pts));
         g_set_pen_type(t.p, type_sauve);
-        t.rectangle(rect{r.x1, r.y1, r.x2, borner(r.y2 - h / 3)});
+        t.rectangle(rect{r.x1, r.y1, r.x2, borne32(r.y2 - h / 3)});
         break;
     }
     case 10: {
         /* The rectangle behind is solid in the port's current colour, switches or not. */
-        rect arriere{r.x1, borner(int64_t(r.y1) + 108), borner(int64_t(r.x2) - 108), r.y2};
+        rect arriere{r.x1, borne32(int64_t(r.y1) + 108), borne32(int64_t(r.x2) - 108), r.y2};
         couleur c;
         g_get_fgnd_couleur(t.p, &c);
         g_set_bgnd_couleur(t.p, &c);
         rect_frame(t.p, &arriere);
         rect_fill(t.p, &arriere);
-        t.rectangle(rect{borner(int64_t(r.x1) + 108), r.y1, r.x2, borner(int64_t(r.y2) - 108)});
+        t.rectangle(rect{borne32(int64_t(r.x1) + 108), r.y1, r.x2, borne32(int64_t(r.y2) - 108)});
         break;
     }
     case 11: case 17:
@@ -309,8 +308,8 @@ void separer_polygone(port_h p, int genre, const rect& r, int horizontal, int32_
 {
     point contour[9];
     int n = contour_polygone(genre, r, p, contour);
-    point a = horizontal ? point{borner(int64_t(r.x1) - 27), pos} : point{pos, borner(int64_t(r.y1) - 27)};
-    point b = horizontal ? point{borner(int64_t(r.x2) + 27), pos} : point{pos, borner(int64_t(r.y2) + 27)};
+    point a = horizontal ? point{borne32(int64_t(r.x1) - 27), pos} : point{pos, borne32(int64_t(r.y1) - 27)};
+    point b = horizontal ? point{borne32(int64_t(r.x2) + 27), pos} : point{pos, borne32(int64_t(r.y2) + 27)};
     point c[9];
     int nb = poly_line_seg_intersect(contour, n, &a, &b, c, n);
     /* A probe outside the shape meets it fewer than twice: nothing to draw. */
@@ -323,7 +322,7 @@ void separer_polygone(port_h p, int genre, const rect& r, int horizontal, int32_
     if (horizontal && decalage != 0) {
         point droite = debut.x > fin.x ? debut : fin;
         move_abs(p, droite.x, droite.y);
-        line_abs(p, borner(int64_t(r.x1) + decalage), pos);
+        line_abs(p, borne32(int64_t(r.x1) + decalage), pos);
         return;
     }
     move_abs(p, debut.x, debut.y);
@@ -332,8 +331,8 @@ void separer_polygone(port_h p, int genre, const rect& r, int horizontal, int32_
 
 void segment(port_h p, int64_t xa, int64_t ya, int64_t xb, int64_t yb)
 {
-    move_abs(p, borner(xa), borner(ya));
-    line_abs(p, borner(xb), borner(yb));
+    move_abs(p, borne32(xa), borne32(ya));
+    line_abs(p, borne32(xb), borne32(yb));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 namespace formes {
 
 /* A 64-bit result brought back to drawing units. */
-int32_t borner(int64_t v);
 /* a + b brought back to drawing units, without overflow on the way. */
 int32_t borner_somme(int64_t a, int64_t b);
 /* The reference frame of kinds 14, 15 and 16. */

@@ -15,14 +15,13 @@
 #include <climits>
 #include <cmath>
 
-using formes::borner;
 
 namespace {
 
 /* Inset in 64 bits: a negative amount moves outwards. */
 rect encart(const rect& r, int64_t a, int64_t b)
 {
-    return {borner(r.x1 + a), borner(r.y1 + b), borner(r.x2 - a), borner(r.y2 - b)};
+    return {borne32(r.x1 + a), borne32(r.y1 + b), borne32(r.x2 - a), borne32(r.y2 - b)};
 }
 
 int64_t largeur(const rect& r) { return int64_t(r.x2) - r.x1; }
@@ -62,19 +61,19 @@ rect grandir(const rect& contenu, int64_t marge, int64_t seuil, bool en_hauteur)
     rect e = encart(contenu, -250, -127);
     rect m = e;
     if (en_hauteur) {
-        e.y1 = borner(e.y1 - marge);
-        e.y2 = borner(e.y2 + marge);
+        e.y1 = borne32(e.y1 - marge);
+        e.y2 = borne32(e.y2 + marge);
         if (hauteur(e) > seuil) return e;
         int64_t d = (hauteur(contenu) + 27) / 2;
-        m.y1 = borner(m.y1 - d);
-        m.y2 = borner(m.y2 + d);
+        m.y1 = borne32(m.y1 - d);
+        m.y2 = borne32(m.y2 + d);
     } else {
-        e.x1 = borner(e.x1 - marge);
-        e.x2 = borner(e.x2 + marge);
+        e.x1 = borne32(e.x1 - marge);
+        e.x2 = borne32(e.x2 + marge);
         if (largeur(e) > seuil) return e;
         int64_t d = (largeur(contenu) + 27) / 2;
-        m.x1 = borner(m.x1 - d);
-        m.x2 = borner(m.x2 + d);
+        m.x1 = borne32(m.x1 - d);
+        m.x2 = borne32(m.x2 + d);
     }
     return m;
 }
@@ -85,7 +84,7 @@ void ovale_rect_interieur(const rect* r, rect* interieur)
 {
     int64_t d = int64_t(std::trunc(double(largeur(*r)) * 0.14645));
     int64_t e = int64_t(std::trunc(double(hauteur(*r)) * 0.14645));
-    *interieur = {borner(r->x1 + d), borner(r->y1 + e), borner(r->x2 - d + 1), borner(r->y2 - e)};
+    *interieur = {borne32(r->x1 + d), borne32(r->y1 + e), borne32(r->x2 - d + 1), borne32(r->y2 - e)};
 }
 
 void ovale_rect_exterieur(const rect* c, rect* exterieur)
@@ -93,7 +92,7 @@ void ovale_rect_exterieur(const rect* c, rect* exterieur)
     int64_t a = int64_t(std::trunc(double(largeur(*c)) * 1.4142271248762552 * 0.5));
     int64_t b = int64_t(std::trunc(double(hauteur(*c)) * 1.4142271248762552 * 0.5));
     int64_t cx = (int64_t(c->x1) + c->x2) / 2, cy = (int64_t(c->y1) + c->y2) / 2;
-    *exterieur = {borner(cx - a), borner(cy - b), borner(cx + a), borner(cy + b)};
+    *exterieur = {borne32(cx - a), borne32(cy - b), borne32(cx + a), borne32(cy + b)};
 }
 
 void symbole_rect_interieur(int genre, const rect* exterieur, rect* interieur)
@@ -105,17 +104,17 @@ void symbole_rect_interieur(int genre, const rect* exterieur, rect* interieur)
     case 1: case 2: case 11: case 12: case 13: case 17: x = encart(r, 150, 127); break;
     case 3: ovale_rect_interieur(&r, &x); break;
     case 4: x = encart(r, w / 4, h / 4); break;
-    case 5: x = {borner(r.x1 + w / 4), borner(int64_t(r.y1) + 100), borner(r.x2 - w / 4), borner(r.y2 - h / 2)}; break;
-    case 6: x = {borner(r.x1 + w / 4), borner(r.y1 + h / 2), borner(r.x2 - w / 4), borner(int64_t(r.y2) - 100)}; break;
+    case 5: x = {borne32(r.x1 + w / 4), borne32(int64_t(r.y1) + 100), borne32(r.x2 - w / 4), borne32(r.y2 - h / 2)}; break;
+    case 6: x = {borne32(r.x1 + w / 4), borne32(r.y1 + h / 2), borne32(r.x2 - w / 4), borne32(int64_t(r.y2) - 100)}; break;
     case 7: x = encart(r, w / 4, 100); break;
     case 8:
-        x.y2 = borner(r.y2 - h / 3);
+        x.y2 = borne32(r.y2 - h / 3);
         x = encart(x, 150, 127);
         break;
     case 9: x = encart(r, w / 6, h / 6); break;
     case 10:
-        x.x1 = borner(int64_t(r.x1) + 108);
-        x.y2 = borner(int64_t(r.y2) - 108);
+        x.x1 = borne32(int64_t(r.x1) + 108);
+        x.y2 = borne32(int64_t(r.y2) - 108);
         x = encart(x, 150, 127);
         break;
     case 14: case 15: case 16: x = reference_interieur(genre, r); break;
@@ -133,7 +132,7 @@ void symbole_rect_interieur(int genre, const rect* exterieur, rect* interieur)
         break;
     }
     case 21:
-        x.x2 = w > 500 ? borner(int64_t(r.x2) - 500) : borner((int64_t(r.x1) + r.x2) / 2);
+        x.x2 = w > 500 ? borne32(int64_t(r.x2) - 500) : borne32((int64_t(r.x1) + r.x2) / 2);
         x = encart(x, 150, 127);
         break;
     default: break;
@@ -150,17 +149,17 @@ void symbole_rect_exterieur(int genre, const rect* contenu, rect* exterieur)
     case 1: case 2: case 11: case 12: case 13: case 17: x = encart(c, -250, -127); break;
     case 3: ovale_rect_exterieur(&c, &x); break;
     case 4: x = encart(c, -(w / 2), -(h / 2)); break;
-    case 5: x = {borner(c.x1 - w / 2), borner(int64_t(c.y1) - 100), borner(c.x2 + w / 2), borner(2 * int64_t(c.y2) - c.y1)}; break;
-    case 6: x = {borner(c.x1 - w / 2), borner(2 * int64_t(c.y1) - c.y2), borner(c.x2 + w / 2), borner(int64_t(c.y2) + 100)}; break;
+    case 5: x = {borne32(c.x1 - w / 2), borne32(int64_t(c.y1) - 100), borne32(c.x2 + w / 2), borne32(2 * int64_t(c.y2) - c.y1)}; break;
+    case 6: x = {borne32(c.x1 - w / 2), borne32(2 * int64_t(c.y1) - c.y2), borne32(c.x2 + w / 2), borne32(int64_t(c.y2) + 100)}; break;
     case 7: x = encart(c, -(w / 2), -100); break;
     case 8:
         x = encart(c, -250, -127);
-        x.y2 = borner(x.y2 + h / 2);
+        x.y2 = borne32(x.y2 + h / 2);
         break;
     case 9: x = encart(c, -(w / 4), -(h / 4)); break;
     case 10:
-        x.x1 = borner(int64_t(c.x1) - 108);
-        x.y2 = borner(int64_t(c.y2) + 108);
+        x.x1 = borne32(int64_t(c.x1) - 108);
+        x.y2 = borne32(int64_t(c.y2) + 108);
         x = encart(x, -250, -127);
         break;
     case 14: case 15: case 16: x = reference_exterieur(genre, c); break;

@@ -129,10 +129,10 @@ void recentrer(bd_base* base, const ii* libelle)
     libelle_texte_dessiner(&d);
     const int64_t l = int64_t(mesure.x2) - mesure.x1, h = int64_t(mesure.y2) - mesure.y1;
     rect r;
-    r.x1 = formes::borner((int64_t(avant.x1) + avant.x2) / 2 - l / 2);
-    r.x2 = formes::borner(r.x1 + l);
-    r.y1 = formes::borner((int64_t(avant.y1) + avant.y2) / 2 - h / 2);
-    r.y2 = formes::borner(r.y1 + h);
+    r.x1 = borne32((int64_t(avant.x1) + avant.x2) / 2 - l / 2);
+    r.x2 = borne32(r.x1 + l);
+    r.y1 = borne32((int64_t(avant.y1) + avant.y2) / 2 - h / 2);
+    r.y2 = borne32(r.y1 + h);
     dg::transaction(base, "label", [&] { dg::ecrire_rect(base, &graphique, a("rep_graphique", "surf"), r); });
 }
 

@@ -284,7 +284,7 @@ namespace {
 int32_t hauteur_lignes(port_h port, const libelle_runs& r, const std::string& texte, const std::vector<strstyle>& s,
                        const rect& cadre, bool stylise)
 {
-    if (!stylise) return formes::borner(int64_t(cadre.y2) - gerer_string2(port, texte.c_str(), int(texte.size()), &cadre, GERER_MESURER));
+    if (!stylise) return borne32(int64_t(cadre.y2) - gerer_string2(port, texte.c_str(), int(texte.size()), &cadre, GERER_MESURER));
     fonte sauve;
     g_get_fonte(port, &sauve);
     fonte haute = r.fontes.front();
@@ -301,7 +301,7 @@ int32_t hauteur_lignes(port_h port, const libelle_runs& r, const std::string& te
     g_set_fonte(port, &haute);
     int32_t bas = g_strstyle_gerer(port, texte.c_str(), s.data(), int(s.size()), &cadre, GERER_MESURER);
     g_set_fonte(port, &sauve);
-    return formes::borner(int64_t(cadre.y2) - bas);
+    return borne32(int64_t(cadre.y2) - bas);
 }
 
 }  // namespace
@@ -335,7 +335,7 @@ void libelle_texte_dessiner(libelle_dessin* d)
     if (stylise) g_strstyle_extent(port, r.texte.c_str(), s.data(), int(s.size()), &taille);
     else string_extent(port, r.texte.c_str(), int(r.texte.size()), &taille);
     /* The stored rectangle may span the whole plane. */
-    const int32_t w = formes::borner(int64_t(d->r->x2) - d->r->x1);
+    const int32_t w = borne32(int64_t(d->r->x2) - d->r->x1);
     const bool tient = stylise ? (w == 0 || w > taille.x) : (w == 0 || w >= taille.x);
     if (tient) {
         *d->r = rect{0, 0, taille.x, taille.y};
@@ -347,9 +347,9 @@ void libelle_texte_dessiner(libelle_dessin* d)
     /* Measured in a frame of the same size at the origin: the lines' height does not
     ** depend on where the label stands, and one standing at the plane's edge would
     ** have its lines laid out past it. */
-    const rect cadre{0, formes::borner(int64_t(d->r->y1) - d->r->y2), formes::borner(largeur), 0};
+    const rect cadre{0, borne32(int64_t(d->r->y1) - d->r->y2), borne32(largeur), 0};
     int32_t h = hauteur_lignes(port, r, r.texte, s, cadre, stylise);
     g_pop(port);
-    d->r->x2 = formes::borner(int64_t(d->r->x1) + cadre.x2);
-    d->r->y1 = formes::borner(int64_t(d->r->y2) - h);
+    d->r->x2 = borne32(int64_t(d->r->x1) + cadre.x2);
+    d->r->y1 = borne32(int64_t(d->r->y2) - h);
 }

@@ -81,7 +81,7 @@ bool symbole_rect(bd_base* base, const ii* branche, int fin, ii* symbole, rect* 
 std::vector<point> boucle(const rect& r, uint32_t style)
 {
     const point c = cn::centre(r);
-    const int32_t x = cn::borner(int64_t(r.x2) + 1000);
+    const int32_t x = borne32(int64_t(r.x2) + 1000);
     if (style == 1) return {c, point{x, r.y2}, point{x, c.y}, point{x, r.y1}, c};
     return {c, point{x, r.y2}, point{x, r.y1}, c};
 }
@@ -490,8 +490,8 @@ int zoq_obj_rg_connecteur(const ii* occ, intptr_t* message)
     case MSG_INVALIDER: {
         auto* m = reinterpret_cast<msg_invalider*>(message);
         if (m->r)
-            *m->r = rect{cn::borner(int64_t(m->r->x1) - 500), cn::borner(int64_t(m->r->y1) - 500),
-                         cn::borner(int64_t(m->r->x2) + 500), cn::borner(int64_t(m->r->y2) + 500)};
+            *m->r = rect{borne32(int64_t(m->r->x1) - 500), borne32(int64_t(m->r->y1) - 500),
+                         borne32(int64_t(m->r->x2) + 500), borne32(int64_t(m->r->y2) + 500)};
         return 1;
     }
     case MSG_REDRESSER:

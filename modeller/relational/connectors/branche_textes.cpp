@@ -17,7 +17,6 @@
 
 namespace {
 
-using cn::borner;
 
 /* Where segment p-q strictly crosses the side at coordinate `c` of axis x (vertical side) or y; the
 ** other coordinate, interpolated and truncated, must lie within [lo, hi].  The product of two
@@ -51,8 +50,8 @@ int ligne_extremite_ajuster(const point* pts, int nb, int depuis_fin, rect* etiq
 {
     if (nb < 2) return 0;
     const int64_t w = int64_t(etiquette->x2) - etiquette->x1, h = int64_t(etiquette->y2) - etiquette->y1;
-    const rect r{borner(symbole->x1 - (w / 2 + 200)), borner(symbole->y1 - (h / 2 + 200)), borner(symbole->x2 + (w / 2 + 200)),
-                 borner(symbole->y2 + (h / 2 + 200))};
+    const rect r{borne32(symbole->x1 - (w / 2 + 200)), borne32(symbole->y1 - (h / 2 + 200)), borne32(symbole->x2 + (w / 2 + 200)),
+                 borne32(symbole->y2 + (h / 2 + 200))};
     point ancre{};
     bool trouve = false;
     __int128 meilleure = -1;
@@ -68,7 +67,7 @@ int ligne_extremite_ajuster(const point* pts, int nb, int depuis_fin, rect* etiq
         const __int128 d2 = __int128(dx) * dx + __int128(dy) * dy;
         if (meilleure < 0 || d2 < meilleure) meilleure = d2, ancre = c;
     }
-    *etiquette = rect{borner(ancre.x - w / 2), borner(ancre.y - h / 2), borner(ancre.x - w / 2 + w), borner(ancre.y - h / 2 + h)};
+    *etiquette = rect{borne32(ancre.x - w / 2), borne32(ancre.y - h / 2), borne32(ancre.x - w / 2 + w), borne32(ancre.y - h / 2 + h)};
     *symbole = rect{std::min(symbole->x1, etiquette->x1), std::min(symbole->y1, etiquette->y1),
                     std::max(symbole->x2, etiquette->x2), std::max(symbole->y2, etiquette->y2)};
     return 1;
@@ -79,7 +78,7 @@ namespace {
 rect mesurer_libelle(bd_base* base, fen_repres* f, const ii* libelle, const ii* g)
 {
     rect r{};
-    if (cn::surf_lire(base, g, &r) && r.x2 > r.x1) return rect{0, 0, borner(int64_t(r.x2) - r.x1), borner(int64_t(r.y2) - r.y1)};
+    if (cn::surf_lire(base, g, &r) && r.x2 > r.x1) return rect{0, 0, borne32(int64_t(r.x2) - r.x1), borne32(int64_t(r.y2) - r.y1)};
     r = rect{};
     libelle_dessin d;
     d.libelle = libelle;
@@ -92,8 +91,8 @@ rect mesurer_libelle(bd_base* base, fen_repres* f, const ii* libelle, const ii* 
 
 void ecrire(bd_base* base, const ii* g, rect r)
 {
-    r.x1 = borner(int64_t(r.x1) - 27);
-    r.x2 = borner(int64_t(r.x2) + 27);
+    r.x1 = borne32(int64_t(r.x1) - 27);
+    r.x2 = borne32(int64_t(r.x2) + 27);
     cn::surf_ecrire(base, g, r);
 }
 

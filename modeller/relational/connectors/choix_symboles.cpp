@@ -261,7 +261,7 @@ int ligne_choix_dessiner(const ii* ligne, fen_repres* f)
         cn::points_traces(cn::points(base, ligne, al("les_points")), cn::entier(base, ligne, al("categorie")));
     rect t{};
     conn_boite_dessiner(&boite, symbole_spec(base, &s) ? 4 : 3, &choix, f, &t, 0, 1);
-    rect e{0, 0, cn::borner(int64_t(t.x2) - t.x1), cn::borner(int64_t(t.y2) - t.y1)};
+    rect e{0, 0, borne32(int64_t(t.x2) - t.x1), borne32(int64_t(t.y2) - t.y1)};
     if (!ligne_extremite_ajuster(pts.data(), int(pts.size()), 0, &e, &rs)) {
         const point c = cn::centre(rs);
         e = rect{c.x, c.y, c.x, c.y};
@@ -299,7 +299,7 @@ int symbole_choix_libelle_placer(const ii* symbole, fen_repres* f, int masque)
         cn::surf_lire(base, &g, &avant);
         r = cn::centre_sur(cn::centre(avant), w, h);
     } else {
-        r = rect{cn::borner(int64_t(rs.x2) + 250), cn::borner(rs.y2 - h), cn::borner(int64_t(rs.x2) + 250 + w), rs.y2};
+        r = rect{borne32(int64_t(rs.x2) + 250), borne32(rs.y2 - h), borne32(int64_t(rs.x2) + 250 + w), rs.y2};
     }
     cn::surf_ecrire(base, &g, r);
     return 1;

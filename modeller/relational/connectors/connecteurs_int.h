@@ -82,13 +82,11 @@ inline point centre(const rect& r)
 {
     return point{int32_t((int64_t(r.x1) + r.x2) / 2), int32_t((int64_t(r.y1) + r.y2) / 2)};
 }
-/* Stored rectangles and points lie anywhere in the 32-bit plane: what is
-** computed from them is cut at its edge. */
-inline int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-/* A rectangle of w x h about `c`, as a text is centred on its place. */
+/* A rectangle of w x h about `c`, as a text is centred on its place; cut at
+** the plane's edge, where a stored rectangle or point may lie. */
 inline rect centre_sur(const point& c, int64_t w, int64_t h)
 {
-    return rect{borner(c.x - w / 2), borner(c.y - h / 2), borner(c.x - w / 2 + w), borner(c.y - h / 2 + h)};
+    return rect{borne32(c.x - w / 2), borne32(c.y - h / 2), borne32(c.x - w / 2 + w), borne32(c.y - h / 2 + h)};
 }
 /* Points of an HPOINT attribute (empty when null). */
 std::vector<point> points(bd_base* base, const ii* occ, const meta_attr* a);

@@ -11,7 +11,7 @@
 ** units y1 is the bottom edge, in screen pixels it is the top edge).
 **
 ** Interface:  fenetre, menu_h, port_h, pixmap_h, curseur_h, toolbar_h,
-**             point, rect, couleur, fen_evt, fen_proc, EV_* event numbers
+**             point, rect, borne32, couleur, fen_evt, fen_proc, EV_* event numbers
 */
 #pragma once
 
@@ -37,6 +37,11 @@ struct rect {
 struct couleur {
     uint32_t r = 0, g = 0, b = 0;
 };
+
+/* A coordinate worked out in 64 bits, kept within the 32-bit plane: shapes
+** a file stores lie anywhere in it, and what is moved, widened or measured
+** past its edge stops there instead of wrapping round. */
+inline int32_t borne32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
 inline bool operator==(const point& a, const point& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator==(const rect& a, const rect& b)

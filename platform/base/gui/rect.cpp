@@ -24,22 +24,14 @@ void rect_from_points(rect* r, const point* a, const point* b)
     rect_set(r, a->x, a->y, b->x, b->y);
 }
 
-namespace {
-
-/* Rectangles stored in files lie anywhere in the 32-bit plane: what is
-** moved or widened past its edge stops there. */
-int32_t borner(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-}  // namespace
-
 void rect_offset(rect* r, int32_t dx, int32_t dy)
 {
-    *r = {borner(int64_t(r->x1) + dx), borner(int64_t(r->y1) + dy), borner(int64_t(r->x2) + dx), borner(int64_t(r->y2) + dy)};
+    *r = {borne32(int64_t(r->x1) + dx), borne32(int64_t(r->y1) + dy), borne32(int64_t(r->x2) + dx), borne32(int64_t(r->y2) + dy)};
 }
 
 void rect_inset(rect* r, int32_t dx, int32_t dy)
 {
-    *r = {borner(int64_t(r->x1) + dx), borner(int64_t(r->y1) + dy), borner(int64_t(r->x2) - dx), borner(int64_t(r->y2) - dy)};
+    *r = {borne32(int64_t(r->x1) + dx), borne32(int64_t(r->y1) + dy), borne32(int64_t(r->x2) - dx), borne32(int64_t(r->y2) - dy)};
 }
 
 int rect_est_vide(const rect* r)
@@ -91,7 +83,7 @@ void rect_fit(rect* r, const rect* dans)
     if (y1 + h > dans->y2) y1 = dans->y2 - h;
     /* Larger than `dans`: keep its top-left (in drawing units the top is y2). */
     if (h > int64_t(dans->y2) - dans->y1) y1 = dans->y2 - h;
-    *r = {borner(x1), borner(y1), borner(x1 + l), borner(y1 + h)};
+    *r = {borne32(x1), borne32(y1), borne32(x1 + l), borne32(y1 + h)};
 }
 
 void pt_fit(point* pt, const rect* dans)
