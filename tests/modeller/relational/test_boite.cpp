@@ -284,18 +284,10 @@ TEST(BoiteTable, ABoxAcrossThePlaneIsMeasuredIntoARectangle)
                             {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10}};
         for (const rect& c : cas) {
             SCOPED_TRACE(c.x1);
-            {
-                /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
-                transfert_import_en_cours = 1;
-                bd_log_garde t(s.b, "across");
-                dg::ecrire_rect(s.b, &g, attr("rep_graphique", "surf"), c);
-                t.fin();
-                transfert_import_en_cours = 0;
-            }
+            surf_importer(s.b, g, c);
             {
                 bd_log_garde t(s.b, "adjust");
-                msg_ajuster m{MSG_AJUSTER, &g, s.f};
-                graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+                ajuster(s.f, g);
                 t.fin();
             }
             const rect apres = s.surf_de(boite);

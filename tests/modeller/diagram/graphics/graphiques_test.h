@@ -8,6 +8,7 @@
 #include "../diagramme_test.h"
 
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/relational/relationnel.h"
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui.h"
@@ -26,6 +27,24 @@ inline const meta_attr* ag(const char* a) { return attr("rep_graphique", a); }
 
 /* The graphic occurrence of a drawing's "rg_" occurrence. */
 inline ii graphique_de(bd_base* b, const ii& rg, const char* comp_rg) { return suivre(b, rg, comp_rg, "le_rep_graphique"); }
+
+/* `r` as a shape's place, as a model file may hold it: only an edit fits a
+** shape to its sheet, an import does not. */
+inline void surf_importer(bd_base* b, const ii& g, const rect& r)
+{
+    transfert_import_en_cours = 1;
+    bd_log_garde t(b, "import");
+    dg::ecrire_rect(b, &g, ag("surf"), r);
+    t.fin();
+    transfert_import_en_cours = 0;
+}
+
+/* Adjust Size of one shape, as the command sends it. */
+inline void ajuster(fen_repres* f, const ii& g)
+{
+    msg_ajuster m{MSG_AJUSTER, &g, f};
+    graphique_message(f->base, &g, reinterpret_cast<intptr_t*>(&m));
+}
 
 inline ii figure_ajouter(fen_repres* f, const rect& r, int32_t genre = FORME_RECT)
 {

@@ -460,17 +460,9 @@ TEST(Graphiques, ShapesAdjustedAtThePlanesEdgeStayRectangles)
         for (const ii& o : objets)
             for (const rect& bord : bords) {
                 SCOPED_TRACE(bord.x1);
-                {
-                    /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
-                    transfert_import_en_cours = 1;
-                    bd_log_garde t(b, "edge");
-                    dg::ecrire_rect(b, &o, ag("surf"), bord);
-                    t.fin();
-                    transfert_import_en_cours = 0;
-                }
+                surf_importer(b, o, bord);
                 ASSERT_EQ(surf(b, o), bord);
-                msg_ajuster m{MSG_AJUSTER, &o, s.f};
-                graphique_message(b, &o, reinterpret_cast<intptr_t*>(&m));
+                ajuster(s.f, o);
                 const rect apres = surf(b, o);
                 EXPECT_LE(apres.x1, apres.x2);
                 EXPECT_LE(apres.y1, apres.y2);

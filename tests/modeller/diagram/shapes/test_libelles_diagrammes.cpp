@@ -55,14 +55,7 @@ TEST(LibellesDiagrammes, AConnectorAndAChoiceShowInTwoDiagramsOfTheirSchema)
             std::unique_ptr<second_diagramme> d2;
             if (boites_d_abord) d2 = std::make_unique<second_diagramme>(s);
             const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
-            ii ch{};
-            {
-                bd_log_garde t(s.b, "choice");
-                bdut_add(s.b, &ch, mf::comp("choix"));
-                lier(s.b, ch, "choix", "le_table", s.tables[0]);
-                lier(s.b, ch, "choix", "le_repres_velq", s.m.schema);
-                t.fin();
-            }
+            const ii ch = s.choix(0);
             if (!boites_d_abord) {
                 /* A diagram made later, which the objects are then shown in. */
                 d2 = std::make_unique<second_diagramme>(s);

@@ -52,6 +52,18 @@ struct scene_conn {
         const rect r = surf(b, boites[i]);
         return point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
     }
+    /* A choice (a specialization when `spec`) on table i, in the schema, made in a transaction of its own. */
+    ii choix(size_t i, bool spec = false)
+    {
+        bd_log_garde t(b, spec ? "specialization" : "choice");
+        ii x{};
+        bdut_add(b, &x, mf::comp("choix"));
+        lier(b, x, "choix", "le_table", tables[i]);
+        lier(b, x, "choix", "le_repres_velq", m.schema);
+        if (spec) entier_poser(b, x, "choix", "est_spec", 1);
+        t.fin();
+        return x;
+    }
 };
 
 inline std::vector<ii> membres(bd_base* b, const ii& o, const char* c, const char* a)

@@ -596,14 +596,7 @@ TEST(Connecteurs, ShapesAdjustedAtThePlanesEdgeStayRectangles)
     qor_run r = lancer([] {
         scene_conn s(2);
         const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
-        ii choix{};
-        {
-            bd_log_garde t(s.b, "choice");
-            bdut_add(s.b, &choix, mf::comp("choix"));
-            lier(s.b, choix, "choix", "le_table", s.tables[0]);
-            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
-            t.fin();
-        }
+        const ii choix = s.choix(0);
         const ii ligne = membres(s.b, c, "connecteur", "les_rg_connecteur").at(0);
         const ii conn = membres(s.b, ligne, "rg_connecteur", "les_rg_conn").at(0);
         const ii symbole = membres(s.b, choix, "choix", "les_rg_choix").at(0);
@@ -612,17 +605,9 @@ TEST(Connecteurs, ShapesAdjustedAtThePlanesEdgeStayRectangles)
         for (const ii& g : graphiques)
             for (const rect& bord : bords) {
                 SCOPED_TRACE(bord.x1);
-                {
-                    /* As a model file holds it: only an edit fits a shape to its sheet, an import does not. */
-                    transfert_import_en_cours = 1;
-                    bd_log_garde t(s.b, "edge");
-                    dg::ecrire_rect(s.b, &g, attr("rep_graphique", "surf"), bord);
-                    t.fin();
-                    transfert_import_en_cours = 0;
-                }
+                surf_importer(s.b, g, bord);
                 ASSERT_EQ(surf(s.b, g), bord);
-                msg_ajuster m{MSG_AJUSTER, &g, s.f};
-                graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+                ajuster(s.f, g);
                 const rect apres = surf(s.b, g);
                 EXPECT_LT(apres.x1, apres.x2);
                 EXPECT_LT(apres.y1, apres.y2);
@@ -653,8 +638,7 @@ TEST(Connecteurs, AConnectivityTextNamingNeitherDirectionNorChoiceShowsNothing)
                 EXPECT_NO_THROW(conn_texte_former(&texte, s.f, 0, &objet));
                 EXPECT_EQ(texte.texte, "");
                 EXPECT_NO_THROW(objet_est_affiche(s.b, &g, s.f));
-                msg_ajuster m{MSG_AJUSTER, &g, s.f};
-                EXPECT_NO_THROW(graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m)));
+                EXPECT_NO_THROW(ajuster(s.f, g));
             }
             fen_invalide(s.f->fenetre);
             EXPECT_NO_THROW(fen_peindre(s.f->fenetre));
@@ -682,14 +666,7 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
         EXPECT_EQ(t.texte, "N");
         notation_poser(s, 0);
         /* A choice and a specialization. */
-        ii choix{};
-        {
-            bd_log_garde g(s.b, "choice");
-            bdut_add(s.b, &choix, mf::comp("choix"));
-            lier(s.b, choix, "choix", "le_table", s.tables[0]);
-            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
-            g.fin();
-        }
+        const ii choix = s.choix(0);
         conn_texte_former(&t, s.f, 3, &choix);
         EXPECT_EQ(t.texte, "[1,1]");
         {
@@ -741,15 +718,7 @@ TEST(Connecteurs, ChoicesStandBelowTheirTableAndGoWithTheirLastSymbol)
         scene_conn s(2);
         const rect boite = surf(s.b, s.boites[0]);
         for (int spec = 0; spec < 2; ++spec) {
-            ii choix{};
-            {
-                bd_log_garde g(s.b, "choice");
-                bdut_add(s.b, &choix, mf::comp("choix"));
-                lier(s.b, choix, "choix", "le_table", s.tables[0]);
-                lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
-                entier_poser(s.b, choix, "choix", "est_spec", uint32_t(spec));
-                g.fin();
-            }
+            const ii choix = s.choix(0, spec != 0);
             EXPECT_EQ(nom(s.b, choix, "choix"), spec ? "Spec-1" : "Choice-1");
             EXPECT_EQ(texte(s.b, choix, "choix", "conn_min"), "1");
             const std::vector<ii> symboles = membres(s.b, choix, "choix", "les_rg_choix");
@@ -969,15 +938,7 @@ TEST(Connecteurs, AConnectorKeepsItsLineWhenTheChoiceSymbolAtItsEndGoes)
 {
     qor_run r = lancer([] {
         scene_conn s(2);
-        ii choix{};
-        {
-            bd_log_garde g(s.b, "specialization");
-            bdut_add(s.b, &choix, mf::comp("choix"));
-            lier(s.b, choix, "choix", "le_table", s.tables[0]);
-            lier(s.b, choix, "choix", "le_repres_velq", s.m.schema);
-            entier_poser(s.b, choix, "choix", "est_spec", 1);
-            g.fin();
-        }
+        const ii choix = s.choix(0, true);
         const ii sym = membres(s.b, choix, "choix", "les_rg_choix")[0];
         const rect rs = surf(s.b, suivre(s.b, sym, "rg_choix", "le_rep_graphique"));
         gui_repondre_souris({s.centre(1)});
@@ -1120,14 +1081,7 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
         fen_repres_garde g2(fen_repres_get(&d2));
         ASSERT_NE(g2.get(), nullptr);
         const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
-        ii ch{};
-        {
-            bd_log_garde t(s.b, "choice");
-            bdut_add(s.b, &ch, mf::comp("choix"));
-            lier(s.b, ch, "choix", "le_table", s.tables[0]);
-            lier(s.b, ch, "choix", "le_repres_velq", s.m.schema);
-            t.fin();
-        }
+        const ii ch = s.choix(0);
         const ii l = suivre(s.b, membres(s.b, c, "connecteur", "les_rg_connecteur").at(0), "rg_connecteur", "le_rep_graphique");
         const ii y = suivre(s.b, membres(s.b, ch, "choix", "les_rg_choix").at(0), "rg_choix", "le_rep_graphique");
         auto seul_choisi = [&](const ii& g) {
