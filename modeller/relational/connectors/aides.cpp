@@ -194,15 +194,14 @@ void graphique_creer(bd_base* base, const ii* representation, const ii* diagramm
 
 bool boite_trouver(bd_base* base, const ii* table, const ii* diagramme, const point* pt, ii* boite, bool creer)
 {
-    int64_t meilleur = -1;
+    __int128 meilleur = -1;
     for (const ii& b : membres(base, table, a("table", "les_rg_table"))) {
         ii d{};
         rect r{};
         if (!diagramme_de(base, &b, &d) || !meme(d, *diagramme)) continue;
         if (!boite_rectangle_lire(base, &b, &r)) continue;
         const point m = centre(r);
-        const int64_t dx = pt ? int64_t(m.x) - pt->x : 0, dy = pt ? int64_t(m.y) - pt->y : 0;
-        const int64_t d2 = dx * dx + dy * dy;
+        const __int128 d2 = pt ? distance2(m, *pt) : 0;
         if (meilleur < 0 || d2 < meilleur) {
             meilleur = d2;
             *boite = b;

@@ -31,9 +31,9 @@ int contour(const rect& r, bool spec, point* pts) { return spec ? triangle_point
 point sommet_le_plus_proche(const point& ref, const point* pts, int nb)
 {
     point m = pts[0];
-    int64_t meilleur = -1;
+    __int128 meilleur = -1;
     for (int i = 0; i < nb - 1; ++i) {
-        const int64_t dx = int64_t(pts[i].x) - ref.x, dy = int64_t(pts[i].y) - ref.y, d2 = dx * dx + dy * dy;
+        const __int128 d2 = cn::distance2(pts[i], ref);
         if (meilleur < 0 || d2 < meilleur) meilleur = d2, m = pts[i];
     }
     return m;

@@ -82,6 +82,13 @@ inline point centre(const rect& r)
 {
     return point{int32_t((int64_t(r.x1) + r.x2) / 2), int32_t((int64_t(r.y1) + r.y2) / 2)};
 }
+/* The square of the distance from a to b: points a file stores lie anywhere
+** in the plane, and the square of a distance across it needs more than 64 bits. */
+inline __int128 distance2(const point& a, const point& b)
+{
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    return __int128(dx) * dx + __int128(dy) * dy;
+}
 /* A rectangle of w x h about `c`, as a text is centred on its place; cut at
 ** the plane's edge, where a stored rectangle or point may lie. */
 inline rect centre_sur(const point& c, int64_t w, int64_t h)

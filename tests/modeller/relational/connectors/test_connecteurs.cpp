@@ -7,6 +7,7 @@
 #include "connecteurs_test.h"
 
 #include "modeller/diagram/formes.h"
+#include "modeller/relational/connectors/connecteurs_int.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/screens/occ_liste.h"
 #include "modeller/shell/prefs.h"
@@ -612,6 +613,24 @@ TEST(Connecteurs, ShapesAdjustedAtThePlanesEdgeStayRectangles)
                 EXPECT_LT(apres.x1, apres.x2);
                 EXPECT_LT(apres.y1, apres.y2);
             }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A table shown twice in a diagram, one box at the plane's far corner: the box nearest a point is
+** found by distances whose squares pass 64 bits there, not by their wrapped values. */
+TEST(Connecteurs, TheNearestBoxOfATableIsFoundAcrossThePlane)
+{
+    qor_run r = lancer([] {
+        scene_conn s(1);
+        const ii pres = s.boites[0];
+        const ii loin = boite_ajouter(s.f, s.tables[0], rect{1000, -9000, 4000, -7000});
+        surf_importer(s.b, pres, rect{499999000, 499999000, 500001000, 500001000});
+        surf_importer(s.b, loin, rect{INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10});
+        const point p{500000000, 500000000};
+        ii trouvee{};
+        ASSERT_TRUE(cn::boite_trouver(s.b, &s.tables[0], &s.d, &p, &trouvee, false));
+        EXPECT_TRUE(dg::meme(trouvee, s.role(0)));
     });
     EXPECT_EQ(r.statut, 0);
 }
