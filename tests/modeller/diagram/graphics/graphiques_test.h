@@ -28,6 +28,18 @@ inline const meta_attr* ag(const char* a) { return attr("rep_graphique", a); }
 /* The graphic occurrence of a drawing's "rg_" occurrence. */
 inline ii graphique_de(bd_base* b, const ii& rg, const char* comp_rg) { return suivre(b, rg, comp_rg, "le_rep_graphique"); }
 
+/* The graphic objects of diagram `d`, in its order. */
+inline std::vector<ii> graphiques_de(bd_base* b, const ii& d)
+{
+    std::vector<ii> v;
+    ii g{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &d, attr("diagramme", "les_rep_graphique"), &g);
+    while (ii_enum_suivant(&e)) v.push_back(g);
+    ii_enum_fin(&e);
+    return v;
+}
+
 /* `r` as a shape's place, as a model file may hold it: only an edit fits a
 ** shape to its sheet, an import does not. */
 inline void surf_importer(bd_base* b, const ii& g, const rect& r)
