@@ -70,6 +70,14 @@ point point_de(const bd_valeur& v);
 rect rect_de(const bd_valeur& v);
 /* An identifier of the current database naming `objet`. */
 ii ii_de(db_objet objet);
+/* Whether `objet` has a level of the concept of that name: a link a model
+** file stores may name an object of another kind than the one it is for. */
+inline bool a_niveau(bd_base* base, const ii* objet, const char* nom_concept)
+{
+    const meta_comp* c = comp_si(nom_concept);
+    ii niveau{};
+    return objet && !ii_est_nul(objet) && c && bdut_get_ii_hier2(base, objet, c, &niveau);
+}
 /* The engine object of an identifier's diagram-level occurrence. */
 inline bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
 

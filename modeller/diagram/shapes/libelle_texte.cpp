@@ -166,12 +166,7 @@ std::string libelle_nom_formater(const fen_repres* f, int categorie, const ii* o
 
 namespace {
 
-bool a_niveau(bd_base* base, const ii* objet, const char* nom_concept)
-{
-    const meta_comp* c = dg::comp_si(nom_concept);
-    ii niveau{};
-    return c && bdut_get_ii_hier2(base, objet, c, &niveau);
-}
+using dg::a_niveau;
 
 /* The category of a label whose stored one does not fit its object: the
 ** object decides, since every read of the label's text and settings goes to

@@ -64,14 +64,6 @@ int marque_ajouter(libelle_runs* r, const fen_repres* f, uint32_t element, int64
     return 1;
 }
 
-/* Whether a connectivity text's object reads as a direction: a model file may name another object
-** there (a connector, a table), whose levels have none of a direction's attributes. */
-bool est_direction(bd_base* base, const ii* objet)
-{
-    ii niveau{};
-    return objet && !ii_est_nul(objet) && bdut_get_ii_hier2(base, objet, cn::c("direction"), &niveau);
-}
-
 std::string format(const char* ouvre, const char* ferme, bool montre_min, bool montre_max, const std::string& mn,
                    const std::string& mx)
 {
@@ -91,8 +83,9 @@ int conn_texte_former(conn_texte* t, const fen_repres* f, int categorie, const i
     bd_base* base = f->base;
     if (!objet || ii_est_nul(objet)) return 0;
     const uint32_t numero = cn::numero_concept(base, objet);
-    /* Neither a choice nor a direction: no connectivity to show. */
-    if (numero != TYPE_CHOIX && !est_direction(base, objet)) return 0;
+    /* Neither a choice nor a direction (a model file may name a connector or a table there): no
+    ** connectivity to show, and no direction's attribute to read. */
+    if (numero != TYPE_CHOIX && !dg::a_niveau(base, objet, "direction")) return 0;
     const notation n = fen_notation(f);
     const bool mn = n.mot[NOT_MIN_T] != 0, mx = n.mot[NOT_MAX_T] != 0;
     const char* comp = numero == TYPE_CHOIX ? "choix" : "direction";
@@ -361,7 +354,7 @@ int zoq_obj_rg_conn(const ii* occ, intptr_t* message)
         if (cat == 0 || cat == 1) {
             ii d{};
             cn::lien(base, occ, cn::a("rg_conn", "le_choix"), &d);
-            const bool enfant = est_direction(base, &d) && cn::vrai(base, &d, cn::a("direction", "est_enfant"));
+            const bool enfant = dg::a_niveau(base, &d, "direction") && cn::vrai(base, &d, cn::a("direction", "est_enfant"));
             montre = m->fen->vue.valeurs[enfant ? 18 : 19];
         } else if (cat == 3) {
             montre = m->fen->vue.valeurs[12];
