@@ -31,16 +31,7 @@ ii table_seule(bd_base* b, const ii& schema, std::string* nom = nullptr)
     return t;
 }
 
-std::vector<ii> boites(bd_base* b, const ii& table)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(b, &e, 0, &table, attr("table", "les_rg_table"), &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
+std::vector<ii> boites(bd_base* b, const ii& table) { return membres(b, table, "table", "les_rg_table"); }
 
 point centre(const rect& r) { return point{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
 

@@ -28,14 +28,15 @@ inline const meta_attr* ag(const char* a) { return attr("rep_graphique", a); }
 /* The graphic occurrence of a drawing's "rg_" occurrence. */
 inline ii graphique_de(bd_base* b, const ii& rg, const char* comp_rg) { return suivre(b, rg, comp_rg, "le_rep_graphique"); }
 
-/* The graphic objects of diagram `d`, in its order. */
-inline std::vector<ii> graphiques_de(bd_base* b, const ii& d)
+/* The occurrences o's link attribute a of concept c leads to, in its order. */
+inline std::vector<ii> membres(bd_base* b, const ii& o, const char* c, const char* a)
 {
     std::vector<ii> v;
-    ii g{};
+    ii x{};
     ii_enum e;
-    ii_enum_debut(b, &e, 0, &d, attr("diagramme", "les_rep_graphique"), &g);
-    while (ii_enum_suivant(&e)) v.push_back(g);
+    ii_enum_debut(b, &e, 0, &o, attr(c, a), &x);
+    while (ii_enum_suivant(&e))
+        if (!ii_est_nul(&x)) v.push_back(x);
     ii_enum_fin(&e);
     return v;
 }

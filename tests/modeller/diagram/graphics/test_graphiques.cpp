@@ -285,7 +285,7 @@ TEST(Graphiques, LinesDrawnAndDraggedWithTheScriptedMouse)
         gui_repondre_souris({{3000, -1200}, {5000, -1300}});
         gui_repondre_souris({{5100, -3000}, {5200, -4000}});
         dessin_outil(s.f, point{1000, -1000}, 0, 7);
-        const std::vector<ii> lignes = graphiques_de(b, s.d);
+        const std::vector<ii> lignes = membres(b, s.d, "diagramme", "les_rep_graphique");
         ASSERT_EQ(lignes.size(), 1u);
         const ii ligne = lignes[0];
         std::vector<point> p = points(b, ligne);
@@ -317,7 +317,7 @@ TEST(Graphiques, LinesDrawnAndDraggedWithTheScriptedMouse)
         dessin_outil(s.f, point{1000, -6000}, 0, 6);
         gui_repondeurs_effacer();
         size_t plus_long = 0;
-        for (const ii& g : graphiques_de(b, s.d)) plus_long = std::max(plus_long, points(b, g).size());
+        for (const ii& g : membres(b, s.d, "diagramme", "les_rep_graphique")) plus_long = std::max(plus_long, points(b, g).size());
         EXPECT_EQ(plus_long, size_t(POINTS_MAX));
     });
     EXPECT_TRUE(r.corps_execute);
@@ -442,7 +442,7 @@ TEST(Graphiques, ShapesAdjustedAtThePlanesEdgeStayRectangles)
             t.fin();
             texte = graphique_de(b, rg, "rg_text_libre");
         }
-        const std::vector<ii> objets = graphiques_de(b, s.d);
+        const std::vector<ii> objets = membres(b, s.d, "diagramme", "les_rep_graphique");
         ASSERT_EQ(objets.size(), 2u);
         const rect bords[] = {{INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10}};
         for (const ii& o : objets)
@@ -473,7 +473,7 @@ TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
         EXPECT_EQ(d.hauteur % 3, 0);
 
         dessin_outil(s.f, point{6000, -6000}, 0, 12);
-        const std::vector<ii> objets = graphiques_de(b, s.d);
+        const std::vector<ii> objets = membres(b, s.d, "diagramme", "les_rep_graphique");
         ASSERT_EQ(objets.size(), 1u);
         const rect c = surf(b, objets[0]);
         EXPECT_EQ(c.x2 - c.x1, d.largeur);

@@ -66,17 +66,6 @@ struct scene_conn {
     }
 };
 
-inline std::vector<ii> membres(bd_base* b, const ii& o, const char* c, const char* a)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(b, &e, 0, &o, attr(c, a), &x);
-    while (ii_enum_suivant(&e))
-        if (!ii_est_nul(&x)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
 
 inline uint32_t entier(bd_base* b, const ii& o, const char* c, const char* a, bool* nul = nullptr)
 {
