@@ -78,7 +78,7 @@ struct sql_env {
     void* pilote_sybase[2];
     uint32_t charges;                /* drivers whose environment was allocated */
     uint32_t enumeration;            /* drivers that still have data sources to list */
-    hmem profil_cles;                /* the private profile's key list, and the next key */
+    hmem profil_cles;                /* the private profile's keys with their descriptions, and the next key */
     uint32_t profil_curseur;
     hmem bloc;
 };

@@ -9,7 +9,10 @@
 ** of other platforms read it: "[section]" headers without regard to case,
 ** "key=value" lines, blanks around both dropped, lines beginning with ";"
 ** or "#" ignored.  The key list is bounded to 65,535 bytes; keys beyond are
-** not listed.
+** not listed.  The file is read once a listing, each key kept with its
+** description: a file of a few thousand keys read again for each key's
+** description, with each key compared to those before it, would hang the
+** listing.
 **
 ** Interface (sql_odbc_int.h):  sql_odbc_profil_sources, sql_odbc_profil_connect
 */
@@ -17,10 +20,12 @@
 
 #include "platform/base/mm.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,13 +37,22 @@ struct profil_entree {
     std::string cle, valeur;
 };
 
+std::string minuscules(std::string t)
+{
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
 std::vector<profil_entree> section_lire(const char* fichier, const char* section)
 {
     std::vector<profil_entree> v;
+    std::unordered_set<std::string> vues;
     std::ifstream in(fichier ? fichier : "");
     std::string ligne;
     bool dedans = false;
     while (std::getline(in, ligne)) {
+        /* Texts end at a NUL, as the listing's block keeps them. */
+        ligne.resize(std::strlen(ligne.c_str()));
         std::string t = sql_tailler(ligne);
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t[0] == '[') {
@@ -54,18 +68,10 @@ std::vector<profil_entree> section_lire(const char* fichier, const char* section
             p.valeur.back() == p.valeur.front())
             p.valeur = p.valeur.substr(1, p.valeur.size() - 2);
         if (p.cle.empty()) continue;
-        bool deja = false;
-        for (const profil_entree& x : v) deja = deja || strcasecmp(x.cle.c_str(), p.cle.c_str()) == 0;
-        if (!deja) v.push_back(std::move(p));
+        /* The first of a key's lines gives its value, as the profile reads do. */
+        if (vues.insert(minuscules(p.cle)).second) v.push_back(std::move(p));
     }
     return v;
-}
-
-std::string valeur_lire(const char* fichier, const char* section, const char* cle)
-{
-    for (const profil_entree& p : section_lire(fichier, section))
-        if (strcasecmp(p.cle.c_str(), cle) == 0) return p.valeur.substr(0, VALEUR_PROFIL_MAX);
-    return "";
 }
 
 void liste_liberer(sql_env* env)
@@ -85,11 +91,16 @@ sql_retour sql_odbc_profil_sources(sql_env* env, char* dsn, int16_t dsn_max, int
     const char* fichier = dc->config.profil_fichier;
     const char* section = dc->config.profil_section;
     if (!env->profil_cles) {
-        /* The keys, each ended by a NUL, the list by an empty key. */
+        /* Each key, then its description, each ended by a NUL; the list
+        ** by an empty key.  The bound counts the keys alone. */
         std::string cles;
+        size_t octets_cles = 0;
         for (const profil_entree& p : section_lire(fichier, section)) {
-            if (cles.size() + p.cle.size() + 2 > CLES_MAX) break;
+            if (octets_cles + p.cle.size() + 2 > CLES_MAX) break;
+            octets_cles += p.cle.size() + 1;
             cles += p.cle;
+            cles += '\0';
+            cles.append(p.valeur, 0, VALEUR_PROFIL_MAX);
             cles += '\0';
         }
         cles += '\0';
@@ -107,10 +118,10 @@ sql_retour sql_odbc_profil_sources(sql_env* env, char* dsn, int16_t dsn_max, int
         liste_liberer(env);
         return SQL_NO_DATA_FOUND;
     }
+    const char* v = cle + std::strlen(cle) + 1;
     sql_retour r1 = sql_copier_sortie(&env->erreurs, cle, dsn, dsn_max, dsn_len);
-    std::string v = valeur_lire(fichier, section, cle);
-    sql_retour r2 = sql_copier_sortie(&env->erreurs, v.c_str(), description, descr_max, descr_len);
-    env->profil_curseur += uint32_t(std::strlen(cle) + 1);
+    sql_retour r2 = sql_copier_sortie(&env->erreurs, v, description, descr_max, descr_len);
+    env->profil_curseur += uint32_t(v + std::strlen(v) + 1 - cle);
     return r1 != SQL_SUCCESS || r2 != SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 

@@ -250,6 +250,24 @@ TEST_F(Profil, SourcesAreTheKeysOfTheSectionInFileOrder)
     EXPECT_EQ(sql_data_sources(env, SQL_FETCH_NEXT, nom, sizeof nom, &l1, descr, sizeof descr, &l2), SQL_NO_DATA_FOUND);
 }
 
+TEST_F(Profil, ALongSectionListsEachKeyOnceWithTheValueOfItsFirstLine)
+{
+    /* Thousands of keys: read once for the listing, not once a key. */
+    {
+        std::ofstream f("sources.ini", std::ios::binary);
+        f << "[sources]\n";
+        for (int i = 0; i < 5000; ++i) f << "k" << i << "=base " << i << "\n";
+        f << "K7=again\ncut" << '\0' << "=off\n";
+        f.write("last=\"x\0y\"\n", 11);
+    }
+    std::vector<std::string> vus = sources(env);
+    ASSERT_EQ(vus.size(), 5002u);
+    EXPECT_EQ(vus[7], "k7=base 7");
+    EXPECT_EQ(vus[4999], "k4999=base 4999");
+    EXPECT_EQ(vus[5000], "cut=") << "a NUL ends the line";
+    EXPECT_EQ(vus[5001], "last=\"x");
+}
+
 TEST_F(Profil, CompletionModesDecideWhetherTheLoginDialogOpens)
 {
     EXPECT_EQ(connecter("DSN=Alpha;UID=u", SQL_DRIVER_COMPLETE), SQL_SUCCESS) << tout_texte(env, c);
