@@ -6,11 +6,10 @@
 ** and ended there, with its description; the listing must end, free its
 ** list, and leave nothing behind.
 */
-#include "platform/base/edc.h"
-#include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 #include "repository/sql/dc_int.h"
 #include "repository/sql/sql_odbc_int.h"
+#include "tests/fuzz/fuzz_dc.h"
 #include "tests/fuzz/fuzz_fichier.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
@@ -37,16 +36,11 @@ struct sans_casse {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
     static contexte_module* ctx = [] {
-        contexte_module* c = edc_init(0, nullptr);
-        gui_init(c, "headless");
         dc_config config;
         config.pilotes = 0;
         config.profil_fichier = fichier().c_str();
         config.profil_section = "Sources";
-        dc_init(c, &config);
-        static contexte_module* a_liberer = c;
-        std::atexit([] { dc_exit(a_liberer); });
-        return c;
+        return dc_pour_fuzz(config);
     }();
     if (taille < 1 || taille > 1 << 16) return 0;
     static const int16_t tailles[] = {1, 2, 9, 33, 241, 512};

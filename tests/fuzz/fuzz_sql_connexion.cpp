@@ -7,10 +7,9 @@
 ** bytes must give a value or an error, never a crash, a leak, a value
 ** beyond its buffer, or a password left in a masked text.
 */
-#include "platform/base/edc.h"
-#include "platform/base/gui/gui.h"
 #include "platform/base/mm.h"
 #include "repository/sql/dc_int.h"
+#include "tests/fuzz/fuzz_dc.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
 #include <cstdlib>
@@ -37,14 +36,9 @@ struct poste {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
 {
     static contexte_module* ctx = [] {
-        contexte_module* c = edc_init(0, nullptr);
-        gui_init(c, "headless");
         dc_config config;
         config.pilotes = 0;
-        dc_init(c, &config);
-        static contexte_module* a_liberer = c;
-        std::atexit([] { dc_exit(a_liberer); });
-        return c;
+        return dc_pour_fuzz(config);
     }();
     if (taille > 600) return 0;
     std::string texte(reinterpret_cast<const char*>(donnees), taille);
