@@ -288,7 +288,7 @@ void trig_surf(trig_appel* t)
             if (f->page.y > 0 && r.y1 < f->dessin.y1) pages.y = int32_t(dg::plafond(-int64_t(r.y1), f->page.y));
             dg::ecrire_point(base, &f->diagramme, dg::ad("nb_page"), pages);
             f->nb_pages = pages;
-            f->dessin = rect{0, int32_t(-int64_t(f->page.y) * pages.y), int32_t(int64_t(f->page.x) * pages.x), 0};
+            f->dessin = rect{0, borne32(-int64_t(f->page.y) * pages.y), borne32(int64_t(f->page.x) * pages.x), 0};
         }
     } else {
         rect_fit(&r, &f->dessin);

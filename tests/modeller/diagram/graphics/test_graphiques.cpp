@@ -272,6 +272,15 @@ TEST(Graphiques, HideBringToFrontAndTheDrawingsBounds)
         point pages{};
         dg::lire_point(b, &s.d, attr("diagramme", "nb_page"), &pages);
         EXPECT_EQ(int64_t(pages.x) * s.f->page.x, s.f->dessin.x2);
+
+        /* Up to the plane's edge, twice: the pages that would hold it pass the plane's width, and the
+        ** sheet stops at its edge rather than turning inside out and refusing every click after. */
+        for (const int32_t y : {-3000, -5000}) {
+            const rect bord{INT32_MAX - 1000, y, INT32_MAX, y + 1000};
+            surf_importer(b, c, bord);
+            EXPECT_EQ(surf(b, c), bord);
+            EXPECT_LT(s.f->dessin.x1, s.f->dessin.x2);
+        }
     });
     EXPECT_TRUE(r.corps_execute);
 }
