@@ -159,8 +159,10 @@ void forme_surligner(const rect& r, int32_t genre, const msg_marques* m)
     const int32_t cx = int32_t((int64_t(r.x1) + r.x2) / 2), cy = int32_t((int64_t(r.y1) + r.y2) / 2);
     const point pts[8] = {{r.x1, r.y1}, {r.x1, r.y2}, {r.x1, cy}, {r.x2, r.y1},
                           {r.x2, r.y2}, {r.x2, cy}, {cx, r.y1}, {cx, r.y2}};
+    /* A corner may lie at the plane's edge, where a model file left it: the square stops there. */
     for (const point& c : pts) {
-        rect carre{c.x - m->demi_l, c.y - m->demi_h, c.x + m->demi_l, c.y + m->demi_h};
+        rect carre{-m->demi_l, -m->demi_h, m->demi_l, m->demi_h};
+        rect_offset(&carre, c.x, c.y);
         rect_invert(p, &carre);
     }
 }
@@ -176,8 +178,10 @@ int forme_poignee_toucher(const rect& r, int32_t genre, msg_test_poignee* m)
     } const ordre[8] = {{8, milieu_x, haut}, {2, milieu_x, bas},  {3, gauche, bas},  {6, droite, bas},
                         {4, droite, milieu_y}, {1, gauche, milieu_y}, {9, gauche, haut}, {12, droite, haut}};
     const point pt{m->x, m->y};
+    /* Boxes of handles at the plane's edge stop there, as their marks do. */
     for (const auto& o : ordre) {
-        rect boite{o.x - mx, o.y - my, o.x + mx + 27, o.y + my + 27};
+        rect boite{-mx, -my, mx + 27, my + 27};
+        rect_offset(&boite, o.x, o.y);
         if (rect_pt_in(&boite, &pt)) {
             m->poignee = o.code;
             return 1;

@@ -382,10 +382,11 @@ int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, in
         port_h p = m->port;
         if (!p) return 1;
         const bool bouts = (genre & LIGNE_BOUTS_FIXES) != 0;
+        /* Points at the plane's edge, where a model file may put them, have their squares cut there. */
         for (int32_t i = 0; i < nb; ++i) {
             if (bouts && (i == 0 || i == nb - 1)) continue;
-            rect carre{pts[size_t(i)].x - m->demi_l, pts[size_t(i)].y - m->demi_h, pts[size_t(i)].x + m->demi_l,
-                       pts[size_t(i)].y + m->demi_h};
+            rect carre{-m->demi_l, -m->demi_h, m->demi_l, m->demi_h};
+            rect_offset(&carre, pts[size_t(i)].x, pts[size_t(i)].y);
             rect_invert(p, &carre);
         }
         g_push(p);
@@ -427,7 +428,8 @@ int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, in
         for (int32_t i = 0; i < nb; ++i) {
             if ((genre & LIGNE_BOUTS_FIXES) && (i == 0 || i == nb - 1)) continue;
             const point& q = pts[size_t(i)];
-            rect boite{q.x - m->demi_l, q.y - m->demi_h, q.x + m->demi_l + 27, q.y + m->demi_h + 27};
+            rect boite{-m->demi_l, -m->demi_h, m->demi_l + 27, m->demi_h + 27};
+            rect_offset(&boite, q.x, q.y);
             if (rect_pt_in(&boite, &pt)) {
                 m->poignee = i;
                 m->fin = nb;

@@ -52,6 +52,23 @@ inline void surf_importer(bd_base* b, const ii& g, const rect& r)
     transfert_import_en_cours = 0;
 }
 
+/* `pts` as a line's points, as a model file may hold them (see surf_importer);
+** its rectangle follows them. */
+inline void points_importer(bd_base* b, const ii& g, const std::vector<point>& pts)
+{
+    transfert_import_en_cours = 1;
+    bd_log_garde t(b, "import");
+    const ii rg = suivre(b, g, "rep_graphique", "le_role");
+    const meta_attr* a = attr("rg_ligne", "les_points");
+    bd_valeur v{};
+    v.type = a->pmtype;
+    const hmem h = points_creer(pts.data(), int32_t(pts.size()));
+    std::memcpy(bd_val(&v), &h, sizeof h);
+    bdut_modifier(b, &rg, a, &v);   /* the value takes the block's reference */
+    t.fin();
+    transfert_import_en_cours = 0;
+}
+
 /* Adjust Size of one shape, as the command sends it. */
 inline void ajuster(fen_repres* f, const ii& g)
 {

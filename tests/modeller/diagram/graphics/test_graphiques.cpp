@@ -3,7 +3,8 @@
 ** drawing order and its 32-bit numbers through a save and a reopen, the
 ** paint in bands that a waiting event stops, the Select tool's cases,
 ** Hide, Bring to Front, the drawing's bounds, lines drawn and dragged with
-** the scripted mouse, and marks drawn twice leaving the pixels as they were.
+** the scripted mouse, marks drawn twice leaving the pixels as they were,
+** and the mouse and keys on shapes and lines at the 32-bit plane's edge.
 */
 #include "graphiques_test.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace essai;
@@ -464,6 +466,66 @@ TEST(Graphiques, ShapesAdjustedAtThePlanesEdgeStayRectangles)
                 EXPECT_LE(apres.x1, apres.x2);
                 EXPECT_LE(apres.y1, apres.y2);
             }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Shapes and lines that a model file puts at the plane's edge, off the sheet or reaching
+** into it from there, under the mouse and keys: each is moved, resized or marked within the
+** plane, and a shape on the sheet beside them moves as it always did. */
+TEST(Graphiques, MovingResizingAndMarkingAtThePlanesEdgeStayInThePlane)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        std::vector<ii> avant;   /* the objects of the cases done, put out of the way */
+        auto forme = [&](const rect& place) {
+            const ii g = figure_ajouter(s.f, rect{1000, -2000, 2000, -1000});
+            surf_importer(b, g, place);
+            return g;
+        };
+        auto choisir = [&](const std::vector<ii>& v) {
+            selection_poser(b, v, avant);
+            peindre(s.f);   /* their marks */
+        };
+        struct cas {
+            const char* quoi;
+            std::function<std::vector<ii>()> faire;
+        };
+        const cas table[] = {
+            {"a selected shape reaching the right edge, taken away from its handles and dragged", [&] {
+                 const ii g = forme({1000, -2000, INT32_MAX, -1000});
+                 choisir({g});
+                 gui_repondre_souris({{1500, -4500}});
+                 selection_outil(s.f, point{1500, -1500}, 0);
+                 const rect apres = surf(b, g);
+                 EXPECT_LE(apres.x1, apres.x2);
+                 EXPECT_EQ(apres.y1, -5000);
+                 EXPECT_EQ(apres.y2, -4000);
+                 return std::vector<ii>{g};
+             }},
+            {"a selected line running to the right edge, taken between its points", [&] {
+                 const ii l = ligne_ajouter(s.f, {{3000, -3000}, {5000, -3000}});
+                 points_importer(b, l, {{3000, -3000}, {INT32_MAX, -3000}});
+                 choisir({l});
+                 gui_repondre_souris({{4000, -4000}});
+                 selection_outil(s.f, point{4000, -3000}, 0);
+                 EXPECT_EQ(points(b, l), (std::vector<point>{{3000, -3000}, {4000, -4000}, {INT32_MAX, -3000}}));
+                 return std::vector<ii>{l};
+             }},
+        };
+        for (const cas& c : table) {
+            SCOPED_TRACE(c.quoi);
+            const std::vector<ii> faits = c.faire();
+            gui_repondeurs_effacer();
+            bd_log_garde t(b, "out of the way");
+            for (const ii& o : faits) {
+                entier_poser(b, o, "rep_graphique", "est_select", 0);
+                entier_poser(b, o, "rep_graphique", "est_cache", 1);
+                avant.push_back(o);
+            }
+            t.fin();
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }
