@@ -448,7 +448,9 @@ int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, in
     case MSG_DEPLACER: {
         const auto* m = reinterpret_cast<const msg_deplacer*>(message);
         std::vector<point> v = pts;
-        for (point& q : v) q = point{q.x + m->dx, q.y + m->dy};
+        /* A selection reaching the plane's edge is fitted to the sheet by up to the plane's size: the points
+        ** stop at the edge. */
+        for (point& q : v) q = point{borne32(int64_t(q.x) + m->dx), borne32(int64_t(q.y) + m->dy)};
         stocker(v);
         return 1;
     }

@@ -493,6 +493,21 @@ TEST(Graphiques, MovingResizingAndMarkingAtThePlanesEdgeStayInThePlane)
             std::function<std::vector<ii>()> faire;
         };
         const cas table[] = {
+            {"a drag of a selection holding a shape at the top moves its line down", [&] {
+                 const ii a = figure_ajouter(s.f, rect{1000, -3000, 2000, -2000});
+                 const ii l = ligne_ajouter(s.f, {{3000, -3000}, {5000, -3000}});
+                 const ii haut = forme({1000, INT32_MAX - 10, 1100, INT32_MAX});
+                 choisir({a, l, haut});
+                 gui_repondre_souris({{6500, -2500}});
+                 selection_outil(s.f, point{1500, -2500}, 0);
+                 const std::vector<point> p = points(b, l);
+                 EXPECT_EQ(p.size(), 2u);
+                 for (size_t i = 0; i < p.size(); ++i) {
+                     EXPECT_EQ(p[i].x, 8000 + 2000 * int32_t(i));
+                     EXPECT_LT(p[i].y, -3000);
+                 }
+                 return std::vector<ii>{a, l, haut};
+             }},
             {"a selected shape reaching the right edge, taken away from its handles and dragged", [&] {
                  const ii g = forme({1000, -2000, INT32_MAX, -1000});
                  choisir({g});
