@@ -171,7 +171,9 @@ bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
     for (const ii& o : objets) {
         rect r{};
         if (!dg::lire_rect(base, &o, surf, &r)) continue;
-        dg::ecrire_rect(base, &o, surf, rect{r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy});
+        /* A model file may leave a selected object at the plane's edge: it stops there. */
+        rect_offset(&r, dx, dy);
+        dg::ecrire_rect(base, &o, surf, r);
     }
     return true;
 }

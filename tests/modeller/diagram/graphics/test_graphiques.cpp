@@ -493,6 +493,16 @@ TEST(Graphiques, MovingResizingAndMarkingAtThePlanesEdgeStayInThePlane)
             std::function<std::vector<ii>()> faire;
         };
         const cas table[] = {
+            {"Ctrl+Right on a selection holding a shape at the right edge", [&] {
+                 const ii bord = forme({INT32_MAX - 10, -2000, INT32_MAX, -1000});
+                 const ii dedans = figure_ajouter(s.f, rect{1000, -4000, 2000, -3000});
+                 choisir({bord, dedans});
+                 simul_touche(s.f->fenetre, VK_DROITE, MOD_CTRL);
+                 EXPECT_EQ(surf(b, dedans), (rect{1027, -4000, 2027, -3000}));
+                 /* Stopped at the plane's edge, then brought onto the sheet on its right. */
+                 EXPECT_EQ(surf(b, bord).x2, s.f->dessin.x2);
+                 return std::vector<ii>{bord, dedans};
+             }},
             {"a drag of a selection holding a shape at the top moves its line down", [&] {
                  const ii a = figure_ajouter(s.f, rect{1000, -3000, 2000, -2000});
                  const ii l = ligne_ajouter(s.f, {{3000, -3000}, {5000, -3000}});
