@@ -197,7 +197,10 @@ int rect_redim_souris(rect* r, int32_t poignee, msg_test_poignee* m)
     const int fini = m->fenetre && fen_existe(m->fenetre) ? mouse_move(m->fenetre, &pt, &redim_cb, &x) : 1;
     if (x.annule || !fini) return 0;
     rect res = x.montre;
-    if (res.y2 == res.y1) res.y1 = res.y2 - m->demi_h;
+    /* A frame pulled off the sheet shrinks to its bottom-left corner and is given a handle's height
+    ** below it; for a shape reaching down to the plane's edge that corner is on the edge, where the
+    ** height stops. */
+    if (res.y2 == res.y1) res.y1 = borne32(int64_t(res.y2) - m->demi_h);
     if (res.x2 == res.x1) res.x2 = res.x1 + m->demi_l;
     *r = res;
     return 1;

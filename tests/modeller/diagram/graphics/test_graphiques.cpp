@@ -538,6 +538,17 @@ TEST(Graphiques, MovingResizingAndMarkingAtThePlanesEdgeStayInThePlane)
                  EXPECT_EQ(points(b, l), (std::vector<point>{{3000, -3000}, {4000, -4000}, {INT32_MAX, -3000}}));
                  return std::vector<ii>{l};
              }},
+            {"the top handle of a shape reaching down to the bottom, pulled below the sheet", [&] {
+                 const ii g = forme({1000, INT32_MIN, 2000, -1000});
+                 choisir({g});
+                 const int32_t milieu = (1000 + 2000 - 27) / 2;
+                 gui_repondre_souris({{milieu, s.f->dessin.y1 - 5000}});
+                 selection_outil(s.f, point{milieu + 10, -1010}, 0);
+                 const rect apres = surf(b, g);
+                 EXPECT_LE(apres.x1, apres.x2);
+                 EXPECT_LE(apres.y1, apres.y2);
+                 return std::vector<ii>{g};
+             }},
         };
         for (const cas& c : table) {
             SCOPED_TRACE(c.quoi);
