@@ -116,7 +116,10 @@ int deplacer_cb(void* c, int code, point* pt)
     }
     case SOURIS_RELACHE:
         cadre_xor(x->port, x->montre);
-        if (x->etat == 1) x->decalage = point{x->montre.x2 - x->depart.x2, x->montre.y2 - x->depart.y2};
+        /* A rectangle wider than the sheet is fitted by its left side: one that reaches from the plane's
+        ** left edge may have its right side taken further than a 32-bit offset holds. */
+        if (x->etat == 1)
+            x->decalage = point{borne32(int64_t(x->montre.x2) - x->depart.x2), x->montre.y2 - x->depart.y2};
         return 1;
     default:
         cadre_xor(x->port, x->montre);

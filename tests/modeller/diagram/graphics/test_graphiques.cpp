@@ -549,6 +549,16 @@ TEST(Graphiques, MovingResizingAndMarkingAtThePlanesEdgeStayInThePlane)
                  EXPECT_LE(apres.y1, apres.y2);
                  return std::vector<ii>{g};
              }},
+            {"a shape from the left edge to just short of the sheet, taken by its side and dragged right", [&] {
+                 const ii g = forme({INT32_MIN, -1000, -10, -500});
+                 choisir({g});
+                 gui_repondre_souris({{3020, -630}});
+                 selection_outil(s.f, point{20, -630}, 0);
+                 const rect apres = surf(b, g);
+                 EXPECT_LE(apres.x1, apres.x2);
+                 EXPECT_GE(apres.x2, -10 + 3000);
+                 return std::vector<ii>{g};
+             }},
         };
         for (const cas& c : table) {
             SCOPED_TRACE(c.quoi);
