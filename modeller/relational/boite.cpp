@@ -368,7 +368,10 @@ int zoq_obj_rg_table(const ii* boite, intptr_t* message)
             bd_mem_incr_decr(ctx(), &v, 0);
         }
         const int32_t cx = int32_t((int64_t(r.x1) + r.x2) / 2), cy = int32_t((int64_t(r.y1) + r.y2) / 2);
-        unite(base, [&] { rect_ecrire(base, g, rect{cx - DEMI_LARGEUR, cy - DEMI_HAUTEUR, cx + DEMI_LARGEUR, cy + DEMI_HAUTEUR}); });
+        /* About a centre at the plane's edge, where a model file may leave a box, the sides stop there. */
+        rect defaut{-DEMI_LARGEUR, -DEMI_HAUTEUR, DEMI_LARGEUR, DEMI_HAUTEUR};
+        rect_offset(&defaut, cx, cy);
+        unite(base, [&] { rect_ecrire(base, g, defaut); });
         return 1;
     }
     default: {

@@ -258,7 +258,8 @@ TEST(BoiteTable, SizesOverflowFitItemPathsAndHits)
 /* Copies lie 500 right and 500 down; a table twice in a diagram reads
 ** "name (2/2)"; deleting its only box deletes the table. */
 /* A box a model file stores across the whole plane, either way round, or at its edge: Adjust Size
-** lays its contents out in an interior of no width or of the plane's, and gives a rectangle. */
+** lays its contents out in an interior of no width or of the plane's, and Default Size takes the
+** default about its centre; each gives a rectangle. */
 TEST(BoiteTable, ABoxAcrossThePlaneIsMeasuredIntoARectangle)
 {
     qor_run r = lancer([] {
@@ -284,6 +285,14 @@ TEST(BoiteTable, ABoxAcrossThePlaneIsMeasuredIntoARectangle)
             const rect apres = s.surf_de(boite);
             EXPECT_LE(apres.x1, apres.x2);
             EXPECT_LE(apres.y1, apres.y2);
+
+            /* Default Size of the selection, from the box's right-click menu. */
+            surf_importer(s.b, g, c);
+            selection_poser(s.b, {g});
+            symboles_action(s.f, 101);
+            const rect defaut = s.surf_de(boite);
+            EXPECT_LE(defaut.x1, defaut.x2);
+            EXPECT_LE(defaut.y1, defaut.y2);
         }
     });
     EXPECT_EQ(r.statut, 0);
