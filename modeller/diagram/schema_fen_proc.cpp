@@ -21,6 +21,7 @@
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/attente.h"
 #include "platform/base/gui/clipboard.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -154,12 +155,13 @@ int souris(fen_repres* f, const fen_evt* e)
     return schema_outil_executer(f, pt, clic, f->outil_b1);
 }
 
-/* Moves the selected graphic objects by (dx, dy) in the current transaction. */
+/* Moves the selected graphic objects by (dx, dy) in the current transaction, as a drag moves
+** them: the move hook moves what follows the selection, and an object moved alone hears the
+** move first, so that a line's points go with its rectangle. */
 bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
 {
     bd_base* base = f->base;
     const meta_attr* sel = dg::attr("rep_graphique", "est_select");
-    const meta_attr* surf = dg::attr("rep_graphique", "surf");
     std::vector<ii> objets;
     ii g{};
     ii_enum e;
@@ -168,13 +170,14 @@ bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
         if (dg::lire_bool(base, &g, sel, false)) objets.push_back(g);
     ii_enum_fin(&e);
     if (objets.empty()) return false;
-    for (const ii& o : objets) {
-        rect r{};
-        if (!dg::lire_rect(base, &o, surf, &r)) continue;
-        /* A model file may leave a selected object at the plane's edge: it stops there. */
-        rect_offset(&r, dx, dy);
-        dg::ecrire_rect(base, &o, surf, r);
-    }
+    const uint32_t nb = uint32_t(objets.size());
+    wait_rec attente{};
+    if (nb > 1) wait_init(dg::ctx(), &attente);
+    rect r{};
+    dg::lire_rect(base, &objets[0], dg::attr("rep_graphique", "surf"), &r);
+    msg_deplacer md{MSG_DEPLACER, &r, dx, dy, objets[0]};
+    if (schema_deplacer_liens(f, &md, nb) == 1) objet_deplacer(base, &objets[0], &md);
+    if (nb > 1) wait_exec(&attente, 2);
     return true;
 }
 

@@ -209,6 +209,37 @@ TEST(Graphiques, SelectToolCases)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* Ctrl with an arrow moves the selection as a drag does: a line alone takes its points along
+** with its rectangle, so that it is still found where it is drawn, and Alt takes longer steps. */
+TEST(Graphiques, CtrlArrowsMoveTheSelectionAsADragDoes)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        const ii a = figure_ajouter(s.f, rect{1000, -3000, 2000, -2000});
+        const ii l = ligne_ajouter(s.f, {{3000, -3000}, {5000, -2500}});
+        const rect ra = surf(b, a), rl = surf(b, l);
+        auto decale = [](const rect& x, int32_t dx, int32_t dy) { return rect{x.x1 + dx, x.y1 + dy, x.x2 + dx, x.y2 + dy}; };
+
+        selection_poser(b, {l}, {a});
+        simul_touche(s.f->fenetre, VK_DROITE, MOD_CTRL);
+        EXPECT_EQ(points(b, l), (std::vector<point>{{3027, -3000}, {5027, -2500}}));
+        EXPECT_EQ(surf(b, l), decale(rl, 27, 0));
+        EXPECT_EQ(surf(b, a), ra);
+
+        selection_poser(b, {a, l});
+        simul_touche(s.f->fenetre, VK_BAS, MOD_CTRL | MOD_ALT);
+        EXPECT_EQ(points(b, l), (std::vector<point>{{3027, -3135}, {5027, -2635}}));
+        EXPECT_EQ(surf(b, l), decale(rl, 27, -135));
+        EXPECT_EQ(surf(b, a), decale(ra, 0, -135));
+
+        /* Without Ctrl the key is not the diagram's. */
+        simul_touche(s.f->fenetre, VK_GAUCHE, 0);
+        EXPECT_EQ(surf(b, a), decale(ra, 0, -135));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 namespace {
 
 /* A figure concept that refuses to be hidden. */
