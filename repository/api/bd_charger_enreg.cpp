@@ -64,6 +64,16 @@ hmem lire_bloc(bd_charger_etat& s, uint32_t taille)
     return h;
 }
 
+/* A text ends with its NUL in every image a save writes; one that does not
+** (a damaged file) gets it here, since every reader of a text reads up to it. */
+void texte_terminer(bd_charger_etat& s, hmem h)
+{
+    size_t n = mm_get_size(s.ctx, h);
+    if (n && static_cast<const uint8_t*>(mm_ptr(s.ctx, h))[n - 1] == 0) return;
+    mm_resize(s.ctx, h, n + 1);
+    static_cast<uint8_t*>(mm_ptr(s.ctx, h))[n] = 0;
+}
+
 /* A memory-handle value in the image's encoding; `frais` is false for a
 ** shared value already read.  The handle returned carries a reference. */
 hmem lire_hm(bd_charger_etat& s, bool* frais)
@@ -380,6 +390,7 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
             continue;
         } else if (t.mot & BDLS_TYPE_HANDLE) {
             hmem h = lire_hm(s, &frais);
+            if (h && v.type && (v.type->flags & TYPE_TEXTE)) texte_terminer(s, h);
             std::memcpy(bd_val(&v), &h, sizeof h);
             handle = true;
         } else {

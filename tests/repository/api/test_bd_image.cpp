@@ -60,6 +60,41 @@ TEST_F(Image, AModelSavedAndLoadedComesBackTheSame)
     EXPECT_EQ(codes.size(), 1u) << "two values, one handle";
 }
 
+/* A damaged image whose text lost its ending NUL: the text comes back ended, so that the
+** readers that read a text up to its end stop within its block. */
+TEST_F(Image, ATextThatLostItsEndIsEndedWhenLoaded)
+{
+    enrichir();
+    octets image = sauver(base, projet);
+    const std::string fin("COMMANDE", 9);
+    auto o = std::search(image.begin(), image.end(), fin.begin(), fin.end());
+    ASSERT_NE(o, image.end());
+    o[8] = 'X';
+
+    bd_base* autre = nouvelle_base();
+    charger(autre, image);
+    ii p = projet_de(autre), s{}, t{};
+    bdut_join(autre, &p, attr("projet", "les_repres_velq"), &s);
+    ii_enum e;
+    ii_enum_debut(autre, &e, 0, &s, attr("repres_velq", "les_table"), &t);
+    uint32_t vus = 0;
+    while (ii_enum_suivant(&e)) {
+        bd_valeur v{};
+        if (bdut_consulter(autre, &t, attr("table", "nom_code"), &v) & BD_VAL_NUL) continue;
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        const size_t n = mm_get_size(ctx(), h);
+        const char* texte = static_cast<const char*>(mm_ptr(ctx(), h));
+        ASSERT_EQ(n, 10u);
+        EXPECT_EQ(texte[n - 1], 0);
+        EXPECT_STREQ(texte, "COMMANDEX");
+        bd_mem_incr_decr(ctx(), &v, 0);
+        ++vus;
+    }
+    ii_enum_fin(&e);
+    EXPECT_EQ(vus, 2u) << "both values share the ended block";
+}
+
 } // namespace
 
 namespace {
