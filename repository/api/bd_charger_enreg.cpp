@@ -361,6 +361,13 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
     ii occ{};
     ii_poser(&occ, s.occurrences[numero]);
     s.cle_donnee = false;
+    /* The links of a damaged image's earlier records may have deleted this
+    ** occurrence already: its values, written into it, would stay in a
+    ** deleted object's record, and its links would point at it. */
+    auto oublier_si_detruite = [&] {
+        if (!ii_est_nul(&occ) && !bd_obj_vivant(s.base->bd, occ.objet)) ii_poser(&occ, 0);
+    };
+    oublier_si_detruite();
 
     uint32_t bit = 0;
     for (uint32_t i = 0; i < c.nb_attr; ++i) {
@@ -429,7 +436,11 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
         bd_trans_ouvrir(s.base);
         bd_ecrire_slot(s.base, occ.objet, c.pmcomp->pmcle, &s.cles[numero]);
     }
-    for (auto& [a, v] : s.liens) placer(s, *a, enreg, occ, &v, direct);
+    for (auto& [a, v] : s.liens) {
+        /* One of its own links may delete it too. */
+        oublier_si_detruite();
+        placer(s, *a, enreg, occ, &v, direct);
+    }
     s.liens.clear();
 
     if (s.v1 && c.code) {

@@ -55,6 +55,28 @@ TEST(ModeleCharger, AFileCutAtAnyLengthIsRefusedAndNothingIsLoaded)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A damaged image whose links delete an occurrence before its own record is read: the values of
+** that record are dropped, not written into the deleted object, whose freeing would keep them. */
+TEST(ModeleCharger, ARecordOfAnOccurrenceTheLoadDeletedAlreadyLeavesNothingBehind)
+{
+    qor_run r = lancer([&] {
+        const char* d = std::getenv("QOR_TEST_FIXTURES");
+        std::string octets = lire_fichier((std::string(d ? d : "tests/fixtures") + "/modeles/role_repris.qor").c_str());
+        ASSERT_FALSE(octets.empty());
+        ecrire_fichier("role.qor", octets);
+        /* A first refusal takes what the error display keeps for later ones. */
+        ecrire_fichier("coupe.qor", octets.substr(0, 20));
+        ASSERT_EQ(charger("coupe.qor"), nullptr);
+        size_t blocs = mm_nb_blocs();
+        gui_journal_effacer();
+        EXPECT_EQ(charger("role.qor"), nullptr);
+        EXPECT_EQ(mm_nb_blocs(), blocs);
+        EXPECT_EQ(mf::base_travail_si(), nullptr);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(ModeleCharger, BytesFlippedAnywhereGiveARefusalOrASoundModelNeverACrash)
 {
     qor_run r = lancer([&] {
