@@ -363,9 +363,11 @@ void lire_enregistrement(bd_charger_etat& s, const bdls_comp& c, uint32_t numero
     s.cle_donnee = false;
     /* The links of a damaged image's earlier records may have deleted this
     ** occurrence already: its values, written into it, would stay in a
-    ** deleted object's record, and its links would point at it. */
+    ** deleted object's record, and its links would point at it.  A sound
+    ** image deletes nothing, and then no occurrence is looked at. */
     auto oublier_si_detruite = [&] {
-        if (!ii_est_nul(&occ) && !bd_obj_vivant(s.base->bd, occ.objet)) ii_poser(&occ, 0);
+        if (db_destructions != s.destructions && !ii_est_nul(&occ) && !bd_obj_vivant(s.base->bd, occ.objet))
+            ii_poser(&occ, 0);
     };
     oublier_si_detruite();
 
@@ -559,6 +561,7 @@ void bd_charger_donnees(bd_charger_etat& s)
         }
     }
     if (s.v1) lire_lien(s);
+    s.destructions = db_destructions;
     for (size_t i = 0; i < s.comps.size(); ++i) {
         const bdls_comp& c = s.comps[i];
         for (uint32_t k = 0; k < c.nb_enreg; ++k) {

@@ -243,6 +243,7 @@ struct bd_charger_etat {
 
     /* the data */
     std::vector<db_objet> occurrences;  /* by record number (0 unused) */
+    uint64_t destructions;              /* db_destructions when they were all alive */
     std::vector<hmem> partages;         /* shared values by index; the load holds one reference each */
     std::vector<uint8_t> partages_lus;
     int64_t dernier_partage;            /* the shared index of the last handle read, -1 when unshared */
