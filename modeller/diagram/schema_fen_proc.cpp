@@ -21,7 +21,6 @@
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/gui/attente.h"
 #include "platform/base/gui/clipboard.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -170,14 +169,9 @@ bool selection_deplacer(fen_repres* f, int32_t dx, int32_t dy)
         if (dg::lire_bool(base, &g, sel, false)) objets.push_back(g);
     ii_enum_fin(&e);
     if (objets.empty()) return false;
-    const uint32_t nb = uint32_t(objets.size());
-    wait_rec attente{};
-    if (nb > 1) wait_init(dg::ctx(), &attente);
     rect r{};
     dg::lire_rect(base, &objets[0], dg::attr("rep_graphique", "surf"), &r);
-    msg_deplacer md{MSG_DEPLACER, &r, dx, dy, objets[0]};
-    if (schema_deplacer_liens(f, &md, nb) == 1) objet_deplacer(base, &objets[0], &md);
-    if (nb > 1) wait_exec(&attente, 2);
+    selection_bouger(f, objets[0], r, dx, dy, uint32_t(objets.size()));
     return true;
 }
 

@@ -17,7 +17,7 @@
 **     forme_symbole_contour_poser
 **   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
 **     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
-**     objets_deplacer, objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher,
+**     objets_deplacer, objet_deplacer, schema_deplacer_liens, selection_bouger, type_exclu, repres_cacher,
 **     repres_tout_montrer, fen_trace_dessiner, objet_message_point, objets_dessiner, selection_memoire
 **   shapes and units (forme.cpp, unites.cpp):  forme_msg_proc, forme_dessiner, forme_surligner,
 **     forme_poignee_toucher, rect_redim_souris, rect_deplacer_souris, grille_aligner,
@@ -205,6 +205,10 @@ using type_filtre = int (*)(const void* donnees, uint32_t type_role);
 void objets_deplacer(fen_repres* f, msg_deplacer* m, type_filtre filtre, const void* donnees);
 int objet_deplacer(bd_base* base, const ii* objet, msg_deplacer* m);
 int schema_deplacer_liens(fen_repres* f, msg_deplacer* m, uint32_t nb_select);
+/* Moves a selection of `nb` objects by (dx, dy), `objet` (at `r`) among them, in a logged
+** transaction: the move hook moves what follows the selection, or `objet` alone hears the move
+** and takes it; the wait cursor shows for more than one object. */
+void selection_bouger(fen_repres* f, const ii& objet, const rect& r, int32_t dx, int32_t dy, uint32_t nb);
 int type_exclu(const void* liste, uint32_t type_role);
 void repres_cacher(fen_repres* f);
 void repres_tout_montrer(fen_repres* f);

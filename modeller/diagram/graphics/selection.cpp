@@ -7,8 +7,8 @@
 ** diagram rather than object by object through the selection memory.
 **
 ** Interface (graphique.h):  selection_outil, selection_rectangle, objets_deplacer,
-**     objet_deplacer, schema_deplacer_liens, type_exclu, repres_cacher, repres_tout_montrer,
-**     selection_memoire_get, concept_montrer
+**     objet_deplacer, schema_deplacer_liens, selection_bouger, type_exclu, repres_cacher,
+**     repres_tout_montrer, selection_memoire_get, concept_montrer
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -182,15 +182,21 @@ int selection_outil(fen_repres* f, const point& pt, int mode)
     point decalage{};
     const int etat = rect_deplacer_souris(f->fenetre, f->port, &f->dessin, &u, &pt, &f->marge, &decalage);
     if (etat != 1) return 0;
+    selection_bouger(f, pris->objet, pris->r, decalage.x, decalage.y, nb);
+    return 1;
+}
+
+void selection_bouger(fen_repres* f, const ii& objet, const rect& r, int32_t dx, int32_t dy, uint32_t nb)
+{
+    bd_base* base = f->base;
     wait_rec attente{};
     if (nb > 1) wait_init(dg::ctx(), &attente);
-    rect r = pris->r;
-    msg_deplacer md{MSG_DEPLACER, &r, decalage.x, decalage.y, pris->objet};
+    rect place = r;
+    msg_deplacer md{MSG_DEPLACER, &place, dx, dy, objet};
     dg::transaction(base, nullptr, [&] {
-        if (schema_deplacer_liens(f, &md, nb) == 1) objet_deplacer(base, &pris->objet, &md);
+        if (schema_deplacer_liens(f, &md, nb) == 1) objet_deplacer(base, &objet, &md);
     });
     if (nb > 1) wait_exec(&attente, 2);
-    return 1;
 }
 
 void selection_rectangle(fen_repres* f, const point& pt, int mode)
