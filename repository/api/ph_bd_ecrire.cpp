@@ -107,6 +107,16 @@ void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
                           a->nom);
 }
 
+/* A write to an occurrence the transaction has deleted, or a link to one,
+** would be kept by an object that is gone: its value freed with the object
+** without being let go, its link left naming a dead handle after the
+** commit.  Refused, the value is consumed, as every write consumes it. */
+[[noreturn]] void refuser_detruite(bd_base* base, const meta_attr* a, bd_valeur* v, const char* quoi)
+{
+    if (!(v->flags & BD_VAL_NUL) && a->pmtype) bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
+    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, quoi, a->nom);
+}
+
 } // namespace
 
 namespace {
@@ -188,6 +198,9 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         ancien = db_slot_get_vue_ecriture(base->bd, slot, niveau, vue, bd_val_ancien(v), &garde) != 0;
     } else {
         ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
+        /* A live level is seen by the view above; only this way meets a deleted one. */
+        if (bd_obj_statut(base->bd, niveau) == STATUT_DETRUIT)
+            refuser_detruite(base, a, v, "a change to an occurrence deleted in this transaction");
     }
     if (!nul && lien && destination) {
         db_objet objet;
@@ -197,6 +210,11 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
             ii_poser(&c, objet);
             bdut_get_ii_hier(base, &c, destination, &c);
             std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
+            if (bd_obj_statut(base->bd, c.objet) == STATUT_DETRUIT) {
+                /* The loader drops a link it cannot keep, as it drops one to the wrong concept. */
+                if (bd_contexte_de(ctx)->chargement) return;
+                refuser_detruite(base, a, v, "a link to an occurrence deleted in this transaction");
+            }
         }
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);

@@ -295,6 +295,28 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
     EXPECT_EQ(bd_pii_existe(base, &t), 1u) << "a cancelled transaction gives it back";
 }
 
+/* A write to an occurrence the transaction deleted, or a link to one, is
+** refused: the deleted object would take the value's text with it, or the
+** link would name a dead object once committed.  The value is consumed
+** all the same, and a cancel gives everything back as it was. */
+TEST_F(Acces, AWriteToOrALinkToADeletedOccurrenceIsRefused)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table"), u = nouveau("table");
+    lier(t, "table", "le_repres_velq", s);
+    ecrire_texte(t, "table", "nom", "CLIENT");
+    terminer();
+    bdut_detruire(base, &t);
+    EXPECT_EQ(code_leve([&] { ecrire_texte(t, "table", "nom", "COMMANDE"); }), 256);
+    EXPECT_EQ(code_leve([&] { ecrire_mot(t, "table", "le_repres_velq", s.objet); }), 256);
+    bdut_detruire(base, &s);
+    EXPECT_EQ(code_leve([&] { lier(u, "table", "le_repres_velq", s); }), 256);
+    EXPECT_EQ(lire_mot(u, "table", "le_repres_velq"), ~0u) << "no link made";
+    terminer(false);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "CLIENT");
+    EXPECT_EQ(enumerer(0, &s, attr("repres_velq", "les_table")), std::vector<db_objet>{t.objet});
+    terminer();
+}
+
 /* Every attribute of an object read with one reader answers as a read of
 ** its own: the transaction's own values, the base state read in a new
 ** transaction (whose first read takes the read lock), a value changed
@@ -548,14 +570,18 @@ TEST_F(Acces, ALinkStoresTheLevelOfItsDestinationConcept)
     ASSERT_NE(lien, nullptr);
     ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
     lier(rg, "rg_table", "le_rep_graphique", rep);
+    /* The link found is a specialisation's: taking rg's general level
+    ** away from it deletes that level, so the level given as itself is
+    ** another one. */
+    ii seul = nouveau("rep_graphique");
     ii o{};
     bdut_add(base, &o, lien->pmcomp);
-    for (const ii* donne : {&rg, &rep}) {
+    for (auto [donne, attendu] : {std::pair{&rg, &rep}, std::pair{&seul, &seul}}) {
         bd_valeur v = bd_valeur_lien(lien, donne);
         bdut_modifier(base, &o, lien, &v);
         ii x{};
         ASSERT_EQ(bdut_join(base, &o, lien, &x), 1u) << lien->nom;
-        EXPECT_EQ(x.objet, rep.objet) << (donne == &rg ? "the specialised level given" : "the level itself");
+        EXPECT_EQ(x.objet, attendu->objet) << (donne == &rg ? "the specialised level given" : "the level itself");
     }
     terminer();
 }
