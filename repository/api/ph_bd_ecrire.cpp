@@ -51,12 +51,18 @@ void ecrire_partie(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* 
 {
     if (v->flags & BD_VAL_NUL) return;
     const meta_attr* c = a->pmcomposante;
-    bd_valeur tout{};
-    ph_bd_consulter(base, occ, c, &tout);
     uint32_t decalage = uint32_t(a->offset) - c->offset;
     uint32_t n = a->pmtype->longueur;
-    if (decalage + n > c->pmtype->longueur)
-        raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a part lies outside its composite value", a->nom);
+    bd_valeur tout{};
+    try {
+        if (decalage + n > c->pmtype->longueur)
+            raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a part lies outside its composite value", a->nom);
+        ph_bd_consulter(base, occ, c, &tout);
+    } catch (const erreur_qor&) {
+        /* Refused, the part is still consumed, as every write consumes it. */
+        bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
+        throw;
+    }
     if (tout.flags & BD_VAL_NUL) {
         std::memset(bd_val(&tout), 0, c->pmtype->longueur);
         tout.flags &= ~BD_VAL_NUL;
@@ -105,16 +111,6 @@ void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
                           etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
                                                 : "a change outside a named transaction",
                           a->nom);
-}
-
-/* A write to an occurrence the transaction has deleted, or a link to one,
-** would be kept by an object that is gone: its value freed with the object
-** without being let go, its link left naming a dead handle after the
-** commit.  Refused, the value is consumed, as every write consumes it. */
-[[noreturn]] void refuser_detruite(bd_base* base, const meta_attr* a, bd_valeur* v, const char* quoi)
-{
-    if (!(v->flags & BD_VAL_NUL) && a->pmtype) bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
-    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, quoi, a->nom);
 }
 
 } // namespace
@@ -191,31 +187,41 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
     db_objet niveau = 0;
     db_slot_garde garde;
     db_objet slot = slot_simple(base, a);
-    bool ancien;
-    if (db_obj_vue vue; slot && vue_niveau(base, occ, a, &vue)) {
-        /* The level read's common case, its guard keeping what the write needs. */
-        niveau = occ->objet;
-        ancien = db_slot_get_vue_ecriture(base->bd, slot, niveau, vue, bd_val_ancien(v), &garde) != 0;
-    } else {
-        ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
-        /* A live level is seen by the view above; only this way meets a deleted one. */
-        if (bd_obj_statut(base->bd, niveau) == STATUT_DETRUIT)
-            refuser_detruite(base, a, v, "a change to an occurrence deleted in this transaction");
-    }
-    if (!nul && lien && destination) {
-        db_objet objet;
-        std::memcpy(&objet, bd_val(v), sizeof objet);
-        if (!bd_est_niveau(base, objet, destination)) {
-            ii c{};
-            ii_poser(&c, objet);
-            bdut_get_ii_hier(base, &c, destination, &c);
-            std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
-            if (bd_obj_statut(base->bd, c.objet) == STATUT_DETRUIT) {
-                /* The loader drops a link it cannot keep, as it drops one to the wrong concept. */
-                if (bd_contexte_de(ctx)->chargement) return;
-                refuser_detruite(base, a, v, "a link to an occurrence deleted in this transaction");
+    bool ancien = false;
+    /* A write to an occurrence the transaction has deleted, or a link to
+    ** one, would be kept by an object that is gone: its value freed with the
+    ** object without being let go, its link naming a dead handle once
+    ** committed.  Refused here, as a write to an occurrence without the
+    ** attribute's level is, the value is still consumed. */
+    try {
+        if (db_obj_vue vue; slot && vue_niveau(base, occ, a, &vue)) {
+            /* The level read's common case, its guard keeping what the write needs. */
+            niveau = occ->objet;
+            ancien = db_slot_get_vue_ecriture(base->bd, slot, niveau, vue, bd_val_ancien(v), &garde) != 0;
+        } else {
+            ancien = bd_lire_niveau(base, occ, a, bd_val_ancien(v), &niveau, slot ? &garde : nullptr);
+            /* A live level is seen by the view above; only this way meets a deleted one. */
+            if (bd_obj_statut(base->bd, niveau) == STATUT_DETRUIT)
+                raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a change to an occurrence deleted in this transaction", a->nom);
+        }
+        if (!nul && lien && destination) {
+            db_objet objet;
+            std::memcpy(&objet, bd_val(v), sizeof objet);
+            if (!bd_est_niveau(base, objet, destination)) {
+                ii c{};
+                ii_poser(&c, objet);
+                bdut_get_ii_hier(base, &c, destination, &c);
+                std::memcpy(bd_val(v), &c.objet, sizeof c.objet);
+                if (bd_obj_statut(base->bd, c.objet) == STATUT_DETRUIT) {
+                    /* The loader drops a link it cannot keep, as it drops one to the wrong concept. */
+                    if (bd_contexte_de(ctx)->chargement) return;
+                    raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a link to an occurrence deleted in this transaction", a->nom);
+                }
             }
         }
+    } catch (const erreur_qor&) {
+        if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
+        throw;
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
     /* bd_valeurs_egales with its null cases answered before the values'

@@ -298,7 +298,8 @@ TEST_F(Acces, ADestroyedOccurrenceNoLongerExists)
 /* A write to an occurrence the transaction deleted, or a link to one, is
 ** refused: the deleted object would take the value's text with it, or the
 ** link would name a dead object once committed.  The value is consumed
-** all the same, and a cancel gives everything back as it was. */
+** all the same, as by any refused write, and a cancel gives everything
+** back as it was. */
 TEST_F(Acces, AWriteToOrALinkToADeletedOccurrenceIsRefused)
 {
     ii s = nouveau("repres_velq"), t = nouveau("table"), u = nouveau("table");
@@ -314,6 +315,10 @@ TEST_F(Acces, AWriteToOrALinkToADeletedOccurrenceIsRefused)
     terminer(false);
     EXPECT_EQ(lire_texte(t, attr("table", "nom")), "CLIENT");
     EXPECT_EQ(enumerer(0, &s, attr("repres_velq", "les_table")), std::vector<db_objet>{t.objet});
+    bdut_detruire(base, &t);
+    terminer();
+    EXPECT_EQ(code_leve([&] { ecrire_texte(t, "table", "nom", "COMMANDE"); }), 256)
+        << "once committed it has no level left, and the text is let go all the same";
     terminer();
 }
 
