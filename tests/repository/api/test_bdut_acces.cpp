@@ -573,21 +573,25 @@ TEST_F(Acces, ALinkStoresTheLevelOfItsDestinationConcept)
             }
     }
     ASSERT_NE(lien, nullptr);
-    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique");
+    ii rg = nouveau("rg_table"), rep = nouveau("rep_graphique"), seul = nouveau("rep_graphique");
     lier(rg, "rg_table", "le_rep_graphique", rep);
-    /* The link found is a specialisation's: taking rg's general level
-    ** away from it deletes that level, so the level given as itself is
-    ** another one. */
-    ii seul = nouveau("rep_graphique");
+    terminer();
     ii o{};
     bdut_add(base, &o, lien->pmcomp);
-    for (auto [donne, attendu] : {std::pair{&rg, &rep}, std::pair{&seul, &seul}}) {
-        bd_valeur v = bd_valeur_lien(lien, donne);
-        bdut_modifier(base, &o, lien, &v);
-        ii x{};
-        ASSERT_EQ(bdut_join(base, &o, lien, &x), 1u) << lien->nom;
-        EXPECT_EQ(x.objet, attendu->objet) << (donne == &rg ? "the specialised level given" : "the level itself");
-    }
+    /* The link found is another specialisation's: the general level that
+    ** rg's value stands for is rg's own, which must keep exactly one, and
+    ** taking it away would delete it under the new link. */
+    bd_valeur v = bd_valeur_lien(lien, &rg);
+    EXPECT_EQ(code_leve([&] { bdut_modifier(base, &o, lien, &v); }), DB_BASE_ERREUR + DB_ERR_NON_OBJET);
+    terminer(false);
+    ii x{};
+    ASSERT_EQ(bdut_join(base, &rg, attr("rg_table", "le_rep_graphique"), &x), 1u);
+    EXPECT_EQ(x.objet, rep.objet) << "rg keeps its level";
+    bdut_add(base, &o, lien->pmcomp);
+    v = bd_valeur_lien(lien, &seul);
+    bdut_modifier(base, &o, lien, &v);
+    ASSERT_EQ(bdut_join(base, &o, lien, &x), 1u) << lien->nom;
+    EXPECT_EQ(x.objet, seul.objet) << "a level without a specialisation, given itself";
     terminer();
 }
 
