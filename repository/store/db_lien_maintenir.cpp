@@ -222,10 +222,12 @@ void maintenir(db_contexte* ctx, db_objet obj, db_objet e, db_objet p, bool ajou
             db_objet x = valeur(ctx, s, p);
             /* A one end has one partner at a time: the previous one lets go. */
             if (x && x != identite && !absent(ctx, x, true)) {
-                reference_effacer(ctx, p, d, x);
                 /* Letting go may delete p (an end that must keep exactly one
-                ** partner): obj would then be left naming a dead object. */
-                if (absent(ctx, p, false))
+                ** partner): obj would then be left naming a dead object.  A
+                ** partner not loaded reads as absent all along. */
+                const bool la = !absent(ctx, p, false);
+                reference_effacer(ctx, p, d, x);
+                if (la && absent(ctx, p, false))
                     db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a link to an object that its previous partner's leaving deleted");
             }
             db_slot_vadd(ctx, s, p, &identite);
