@@ -68,7 +68,10 @@ void ph_bd_ajouter_sans_cle(bd_base* base, ii* sortie, const meta_comp* comp, bd
 void ph_bd_detruire(bd_base* base, const ii* occ)
 {
     db_contexte* ctx = bd_trans_ouvrir(base);
-    if (bd_obj_vivant(ctx, occ->objet)) db_obj_release(ctx, occ->objet);
+    /* A handle kept past its occurrence (made in a transaction that was
+    ** rolled back, or dropped with the history) may name one of the
+    ** engine's own objects since: only an occurrence is released. */
+    if (bd_obj_vivant(ctx, occ->objet) && bd_comp_objet(base, occ->objet)) db_obj_release(ctx, occ->objet);
 }
 
 uint32_t ph_bd_is_chunk(bd_base* base, const ii* occ)
