@@ -64,6 +64,19 @@ void valeurs(db_contexte* ctx, const std::string& flux, size_t pos, F fn)
     }
 }
 
+/* Lets go of the values an entry recorded from `pos` that their slot's type
+** owns: what a log frees when it leaves the history, and what a revert
+** frees for an entry it cannot write back. */
+void valeurs_liberer(db_contexte* ctx, const std::string& flux, size_t pos)
+{
+    valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) {
+        db_objet type = db_rec<db_corps_slot>(ctx, slot)->htype;
+        if (!v || !type || !(db_classe_corps(ctx, type)->status & DB_ATOME_PROPRIETAIRE)) return;
+        uint32_t x = db_lire32(v, 0);
+        if (x) db_type_val_liberer(ctx, type, &x);
+    });
+}
+
 /* The first text an entry writes back (a value of an owned type: the
 ** handle of a base-library block), 0 when it writes none. */
 hmem texte_de(db_contexte* ctx, const std::string& flux, const db_log_entree& e)
@@ -151,8 +164,13 @@ DB_HANDLER(db_trans_revert_h)
             if (!detruit(ctx, e.objet)) db_obj_release(ctx, e.objet);
             continue;
         }
-        if (detruit(ctx, e.objet)) continue;
         if (genre == DB_LOG_DETRUIT) pos += 4;
+        /* The log leaves the history without freeing its values, which the
+        ** writes take over: those of an object gone since go now. */
+        if (detruit(ctx, e.objet)) {
+            valeurs_liberer(ctx, flux, pos);
+            continue;
+        }
         valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) { db_slot_put(ctx, slot, e.objet, v); });
     }
     for (auto& e : entrees)
@@ -190,12 +208,7 @@ DB_HANDLER(db_log_release)
             size_t pos = e.genre >> 3;
             if (genre == DB_LOG_CREE) continue;
             if (genre == DB_LOG_DETRUIT) pos += 4;
-            valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) {
-                db_objet type = db_rec<db_corps_slot>(ctx, slot)->htype;
-                if (!v || !type || !(db_classe_corps(ctx, type)->status & DB_ATOME_PROPRIETAIRE)) return;
-                uint32_t x = db_lire32(v, 0);
-                if (x) db_type_val_liberer(ctx, type, &x);
-            });
+            valeurs_liberer(ctx, flux, pos);
             if (genre == DB_LOG_DETRUIT && inerte(ctx, e.objet)) mo_free(ctx->tas, e.objet);
         }
     }
