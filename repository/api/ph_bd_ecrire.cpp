@@ -45,6 +45,13 @@ uint32_t bd_ecrire_slot(bd_base* base, db_objet objet, const meta_attr* a, const
 
 namespace {
 
+/* A value given to a write and not stored, refused or unchanged, is still
+** consumed: the references its handles hold go. */
+void consommer(contexte_module* ctx, const meta_type* type, bd_valeur* v)
+{
+    if (!(v->flags & BD_VAL_NUL) && type) bd_valeur_refs(ctx, type, bd_val(v), -1);
+}
+
 /* A part of a composite value: the whole value is read, the part put into
 ** it, and the whole written back. */
 void ecrire_partie(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
@@ -59,8 +66,7 @@ void ecrire_partie(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* 
             raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "a part lies outside its composite value", a->nom);
         ph_bd_consulter(base, occ, c, &tout);
     } catch (const erreur_qor&) {
-        /* Refused, the part is still consumed, as every write consumes it. */
-        bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
+        consommer(base->ctx, a->pmtype, v);
         throw;
     }
     if (tout.flags & BD_VAL_NUL) {
@@ -105,8 +111,7 @@ void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
     uint32_t etat = base->trans_etat;
     if (etat >= BD_ETAT_NOMMEE && etat <= BD_ETAT_VALIDATION) return;
     if (etat != BD_ETAT_ECHEC && (a->flags & ATTR_NON_TRANSACTIONNE)) return;
-    /* Refused, the value is still consumed, as every write consumes it. */
-    if (!(v->flags & BD_VAL_NUL) && a->pmtype) bd_valeur_refs(base->ctx, a->pmtype, bd_val(v), -1);
+    consommer(base->ctx, a->pmtype, v);
     raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
                           etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
                                                 : "a change outside a named transaction",
@@ -220,7 +225,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
             }
         }
     } catch (const erreur_qor&) {
-        if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
+        consommer(ctx, v->type, v);
         throw;
     }
     v->flags = ancien ? (v->flags & ~BD_VAL_ANCIEN_NUL) : (v->flags | BD_VAL_ANCIEN_NUL);
@@ -230,7 +235,7 @@ void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur*
         (ancien != nul && (nul || bd_valeurs_egales_non_nulles(ctx, v->type, bd_val_ancien(v), bd_val(v))))) {
         v->flags &= ~BD_VAL_CHANGE;
         /* Nothing takes the value over. */
-        if (!nul) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
+        consommer(ctx, v->type, v);
         return;
     }
     v->flags |= BD_VAL_CHANGE;
@@ -262,7 +267,7 @@ void bdut_modifier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, bd_v
             bdut_modifier(base, occ, a, v);
             return;
         }
-        if (!(v->flags & BD_VAL_NUL) && v->type) bd_valeur_refs(base->ctx, v->type, bd_val(v), -1);
+        consommer(base->ctx, v->type, v);
         v->flags &= ~BD_VAL_CHANGE;
         return;
     }

@@ -737,6 +737,7 @@ TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
     if (std::getenv("QOR_COMPACTER_CHAQUE")) GTEST_SKIP() << "faults left under constant compaction";
     const unsigned graine = std::getenv("SINGE_GRAINE") ? unsigned(std::atoi(std::getenv("SINGE_GRAINE"))) : 34;
     const int pas = std::getenv("SINGE_PAS") ? std::atoi(std::getenv("SINGE_PAS")) : 2000;
+    const bool trace = std::getenv("SINGE_TRACE") != nullptr;
     std::mt19937 rng(graine);
     auto au = [&](int n) { return int(rng() % unsigned(n)); };
     const ii aucun = [] {
@@ -791,7 +792,7 @@ TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
         try {
             if (base->trans_etat == BD_ETAT_AUCUNE) bd_log_debut_nommer(base, "pas");
             const int op = au(14);
-            if (std::getenv("SINGE_TRACE")) std::fprintf(stderr, "step %d: %d\n", i, op);
+            if (trace) std::fprintf(stderr, "step %d: %d\n", i, op);
             switch (op) {
             case 0:
             case 1: pool.push_back(table_neuve()); break;
@@ -838,7 +839,7 @@ TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
             }
         } catch (const erreur_qor& x) {
             ++erreurs;
-            if (std::getenv("SINGE_TRACE")) std::fprintf(stderr, "%d: %s\n", i, x.what());
+            if (trace) std::fprintf(stderr, "%d: %s\n", i, x.what());
             if (base->trans_etat != BD_ETAT_AUCUNE) bd_log_rollback(base);
         }
         if (i % 25 || base->trans_etat != BD_ETAT_AUCUNE) continue;
@@ -857,6 +858,5 @@ TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
     EXPECT_GT(erreurs, 0) << "the sequence meets refusals";
     EXPECT_GT(pool.size(), 100u);
 }
-
 
 } // namespace
