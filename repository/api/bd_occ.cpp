@@ -120,6 +120,10 @@ const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 {
     const meta_lien* l = lien_de(base);
     if (!l || !objet) return nullptr;
+    /* Every occurrence is versioned: a version's record, or a version, has
+    ** the class of one but is none (a handle kept past its occurrence may
+    ** name either), and a write through it would bypass the versions. */
+    if (!db_est_tete(base->bd, objet)) return nullptr;
     /* Classes outlive every transaction level and never change concept, so
     ** a class found once answers for all its objects at every level. */
     bd_occ_etat* etat = bd_occ_etat_de(const_cast<bd_base*>(base));

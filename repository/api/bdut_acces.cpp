@@ -127,14 +127,16 @@ uint32_t bd_pii_existe(bd_base* base, const ii* occ)
     ** asks after reading it): a view is found only of a live object, whose
     ** status is that of the version it reads. */
     const db_vue_memo& m = db_vue_derniere;
-    if (m.obj == occ->objet && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante)
+    if (m.obj == occ->objet && m.generation == db_generation && m.ctx == ctx && m.trans == ctx->trans_courante &&
+        m.v.versionne)
         return 1;
     const mo_tas* tas = ctx->tas;
     if ((occ->objet >> tas->nb_bits) >= tas->nb_sub_cur)
         raise_erreur_avec_msg(base->ctx, BD_ERR_OBJET_INCONNU, "the engine holds no such object");
     /* A freed entry, or one that no longer leads to a handler table. */
     if (!db_est_objet(ctx, occ->objet) || db_obj_pfns(ctx, occ->objet)->marqueur != DB_PFNS_MARQUEUR) return 0;
-    return bd_obj_vivant(ctx, occ->objet) ? 1 : 0;
+    /* A version, or a version's record, lives but is no occurrence. */
+    return db_est_tete(ctx, occ->objet) && bd_obj_vivant(ctx, occ->objet) ? 1 : 0;
 }
 
 uint64_t bd_get_ts(bd_base* base, const ii* occ)

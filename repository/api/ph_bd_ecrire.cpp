@@ -145,8 +145,8 @@ bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vu
 {
     data_base_switch(base);
     const meta_comp* comp = a->pmcomp;
-    return !ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(base->bd, occ->objet, vue) && vue->classe &&
-           bd_comp_connu(bd_occ_etat_de(base), vue->classe) == comp;
+    return !ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(base->bd, occ->objet, vue) && vue->versionne &&
+           vue->classe && bd_comp_connu(bd_occ_etat_de(base), vue->classe) == comp;
 }
 
 } // namespace
@@ -154,7 +154,7 @@ bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vu
 bool bd_est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
 {
     db_obj_vue vue;
-    return objet && db_obj_voir(base->bd, objet, &vue) && vue.classe &&
+    return objet && db_obj_voir(base->bd, objet, &vue) && vue.versionne && vue.classe &&
            bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
 }
 

@@ -99,7 +99,8 @@ db_objet cible(bd_base* base, db_contexte* ctx, db_objet objet, const meta_attr*
     db_objet objet = occ->objet;
     db_objet rec = 0;
     uint16_t statut = db_obj_statut_record(ctx, objet, &rec);
-    if (!statut || statut == STATUT_DETRUIT || !rec) return 0;
+    /* A plain object is its own record: not an occurrence, all of which are versioned. */
+    if (!statut || statut == STATUT_DETRUIT || !rec || rec == objet) return 0;
     /* Only a class already known: bd_comp_objet learns the others. */
     db_objet classe = db_obj_pfns(ctx, rec)->classe;
     if (!classe) return 0;
@@ -225,7 +226,7 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
     const meta_comp* comp = a->pmcomp;
     db_obj_vue vue;
     if (!ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(ctx, occ->objet, &vue)) {
-        if (vue.classe && bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp) {
+        if (vue.versionne && vue.classe && bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp) {
             db_objet objet = occ->objet;
             if (niveau) *niveau = objet;
             if (garde) return db_slot_get_vue(ctx, bd_slot_de(base, a), objet, vue, octets, garde) != 0;

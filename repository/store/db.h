@@ -384,6 +384,17 @@ inline db_objet db_obj_identite(db_contexte* ctx, db_objet o)
     }
     return db_objet(db_obj_get_rel(ctx, o, 4));
 }
+/* Whether `o` is a versioned object's own handle, the one its links hold
+** and its creator was given: not one of its versions, nor the record a
+** version keeps, which carry its class too.  A handle kept past its object
+** can name either once the heap hands the entry out again. */
+inline bool db_est_tete(const db_contexte* ctx, db_objet o)
+{
+    const mo_bloc* b;
+    const db_pfns* t = db_table_vivante(ctx->tas, o, &b);
+    return t && (t->flags & (DB_PF_DELTA | DB_PF_DELTA_HERITE)) == DB_PF_DELTA &&
+           static_cast<const db_corps_dob*>(b->data)->hvob == o;
+}
 inline db_objet db_obj_classe(db_contexte* ctx, db_objet o)
 {
     const mo_tas* tas = ctx->tas;

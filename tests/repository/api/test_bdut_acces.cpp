@@ -323,6 +323,34 @@ TEST_F(Acces, AWriteToOrALinkToADeletedOccurrenceIsRefused)
     terminer();
 }
 
+/* A handle kept past its occurrence can come to name what the heap hands
+** out next: a version's record carries an occurrence's class, but a write
+** through it would change a committed value in place, with no log, and a
+** link to it would outlive the record. */
+TEST_F(Acces, AVersionsRecordIsNoOccurrence)
+{
+    ii s = nouveau("repres_velq"), t = nouveau("table"), u = nouveau("table");
+    lier(t, "table", "le_repres_velq", s);
+    ecrire_texte(t, "table", "nom", "CLIENT");
+    terminer();
+    db_contexte* ctx = bd_trans_ouvrir(base);
+    ii rt{}, rs{};
+    ii_poser(&rt, db_obj_record(ctx, t.objet));
+    ii_poser(&rs, db_obj_record(ctx, s.objet));
+    ASSERT_NE(rt.objet, t.objet);
+    ASSERT_EQ(db_obj_classe(ctx, rt.objet), db_obj_classe(ctx, t.objet)) << "the record has the table's class";
+    EXPECT_EQ(bd_pii_existe(base, &rt), 0u);
+    EXPECT_EQ(code_leve([&] { ecrire_texte(rt, "table", "nom", "COMMANDE"); }), 256);
+    EXPECT_EQ(code_leve([&] { lire_texte(rt, attr("table", "nom")); }), 256);
+    EXPECT_EQ(code_leve([&] { lier(u, "table", "le_repres_velq", rs); }), 256);
+    bdut_detruire(base, &rt);
+    terminer();
+    EXPECT_EQ(bd_pii_existe(base, &t), 1u);
+    EXPECT_EQ(lire_texte(t, attr("table", "nom")), "CLIENT");
+    EXPECT_EQ(enumerer(0, &s, attr("repres_velq", "les_table")), std::vector<db_objet>{t.objet});
+    EXPECT_EQ(lire_mot(u, "table", "le_repres_velq"), ~0u) << "no link made";
+}
+
 /* Every attribute of an object read with one reader answers as a read of
 ** its own: the transaction's own values, the base state read in a new
 ** transaction (whose first read takes the read lock), a value changed
@@ -731,10 +759,6 @@ TEST_F(Acces, EachProcessStartsItsTimeStampsElsewhere)
 ** and length, SINGE_TRACE prints the steps and the errors. */
 TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
 {
-    /* With the heap compacted every few allocations, a sequence still
-    ** meets a collection whose handle names another vector (a splice of
-    ** 4-byte members into a vector of 8-byte runs): not found yet. */
-    if (std::getenv("QOR_COMPACTER_CHAQUE")) GTEST_SKIP() << "faults left under constant compaction";
     const unsigned graine = std::getenv("SINGE_GRAINE") ? unsigned(std::atoi(std::getenv("SINGE_GRAINE"))) : 34;
     const int pas = std::getenv("SINGE_PAS") ? std::atoi(std::getenv("SINGE_PAS")) : 2000;
     const bool trace = std::getenv("SINGE_TRACE") != nullptr;
