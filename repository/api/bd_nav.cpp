@@ -14,6 +14,8 @@
 #include "platform/base/erreur.h"
 #include "platform/base/vec.h"
 
+#include <unordered_set>
+
 namespace {
 
 /* The attribute on the other end of a link. */
@@ -71,7 +73,12 @@ void bd_modele_from_repvlq(bd_base* base, ii* sortie, const ii* occ)
     const meta_attr* su = base->pm.le_repres_velq_su;
     if (!su) return;
     ii haut{};
-    while (!ii_est_nul(sortie) && bdut_join(base, sortie, su, &haut)) *sortie = haut;
+    /* Representations linked in a ring have no top: the climb stops at
+    ** the last one it meets before coming round. */
+    std::unordered_set<db_objet> vues{sortie->objet};
+    while (!ii_est_nul(sortie) && bdut_join(base, sortie, su, &haut) && !ii_est_nul(&haut) &&
+           vues.insert(haut.objet).second)
+        *sortie = haut;
 }
 
 hmem bd_allouer_vec_repvlq(bd_base* base, const ii* occ)

@@ -37,6 +37,7 @@
 #include <exception>
 #include <vector>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -283,7 +284,9 @@ hmem bd_vec_repvlq(bd_base* base, db_objet repres)
     db_objet slot = bd_slot_de(base, retour(su));
     if (!slot) return v;
     db_contexte* bd = base->bd;
-    /* Depth first: each representation is followed by those below it. */
+    /* Depth first: each representation is followed by those below it, and
+    ** given once (representations linked in a ring would go round for ever). */
+    std::unordered_set<db_objet> vues{repres};
     for (uint32_t i = 0; i < vec_get_nb(ctx, v); ++i) {
         db_objet r;
         vec_trf(ctx, v, i, &r);
@@ -293,7 +296,8 @@ hmem bd_vec_repvlq(bd_base* base, db_objet repres)
         try {
             erreur_cadre cadre(ctx);
             while (db_enum_suivant(bd, en))
-                if (bd_obj_vivant(bd, element)) vec_inserer(ctx, v, int32_t(place++), &element);
+                if (bd_obj_vivant(bd, element) && vues.insert(element).second)
+                    vec_inserer(ctx, v, int32_t(place++), &element);
         } catch (const erreur_qor&) {
             db_enum_fin(bd, en);
             vec_liberer(ctx, v);

@@ -4,6 +4,8 @@
 
 #include "platform/base/vec.h"
 
+#include <unistd.h>
+
 namespace {
 
 struct Nav : ModeleTest {};
@@ -39,6 +41,36 @@ TEST_F(Nav, UpToTheProjectAndTheModelDownTheRepresentations)
     EXPECT_EQ(vec_get_nb(ctx(), v), 1u) << "no representation below it: itself alone";
     vec_liberer(ctx(), v);
     bd_preload(base, &schema, 1);
+}
+
+/* Representations linked in a ring (a damaged model, or one written through
+** the interface without care) have no top: the climb stops where it would
+** come round again, and the walk down gives each representation once. */
+TEST_F(Nav, RepresentationsInARingAreClimbedAndWalkedOnce)
+{
+    bd_log_debut_nommer(base, "ring");
+    ii sous = nouveau("repres_velq"), sous2 = nouveau("repres_velq");
+    for (const ii* s : {&sous, &sous2}) lier(*s, "repres_velq", "le_projet", projet);
+    ecrire_texte(sous, "repres_velq", "nom", "S1");
+    ecrire_texte(sous2, "repres_velq", "nom", "S2");
+    lier(sous, "repres_velq", "le_repres_velq_su", schema);
+    lier(sous2, "repres_velq", "le_repres_velq_su", sous);
+    lier(schema, "repres_velq", "le_repres_velq_su", sous2);
+    bd_log_fin2(base, 0);
+    alarm(20);
+    ii haut{};
+    bd_modele_from_repvlq(base, &haut, &sous2);
+    EXPECT_EQ(haut.objet, schema.objet) << "the last one met before coming round";
+    hmem v = bd_allouer_vec_repvlq(base, &schema);
+    EXPECT_EQ(vec_get_nb(ctx(), v), 3u);
+    vec_liberer(ctx(), v);
+    bd_preload(base, &sous, 1);
+    bd_selection sel{};
+    bd_select_begin(base, &sel);
+    bd_select_one(&sel, &projet, 1);
+    EXPECT_EQ(bd_select_get_nb(&sel, comp("repres_velq")), 3u);
+    bd_select_end(&sel);
+    alarm(0);
 }
 
 TEST_F(Nav, UserDefinedFieldsByNameAndTheirValues)
