@@ -3,6 +3,7 @@
 ** order; every truncation of an image refused with the database left as
 ** it was. */
 #include "image_test.h"
+#include "singe_test.h"
 
 #include "platform/base/gui/attente.h"
 #include "platform/base/sys_temps.h"
@@ -58,6 +59,20 @@ TEST_F(Image, AModelSavedAndLoadedComesBackTheSame)
     }
     ii_enum_fin(&e);
     EXPECT_EQ(codes.size(), 1u) << "two values, one handle";
+}
+
+/* What random API calls leave (occurrences deleted, steps undone and
+** redone, stale handles written through and refused) is saved and loaded
+** back as it stands. */
+TEST_F(Image, WhatRandomApiSequencesLeaveIsSavedAndLoadedBackTheSame)
+{
+    singe_fin f = singe_jouer(*this, 7, 3000);
+    octets image = sauver(base, f.projet);
+    auto avant = vidage(base, f.projet);
+    EXPECT_GT(avant.size(), 3u) << "more than the project, user and schema it starts with";
+    bd_base* autre = nouvelle_base();
+    charger(autre, image);
+    EXPECT_EQ(vidage(autre, projet_de(autre)), avant);
 }
 
 /* A damaged image whose text lost its ending NUL: the text comes back ended, so that the
