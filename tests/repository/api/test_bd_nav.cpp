@@ -70,6 +70,15 @@ TEST_F(Nav, RepresentationsInARingAreClimbedAndWalkedOnce)
     bd_select_one(&sel, &projet, 1);
     EXPECT_EQ(bd_select_get_nb(&sel, comp("repres_velq")), 3u);
     bd_select_end(&sel);
+
+    bd_log_debut_nommer(base, "its own");
+    lier(sous, "repres_velq", "le_repres_velq_su", sous);
+    bd_log_fin2(base, 0);
+    bd_modele_from_repvlq(base, &haut, &sous);
+    EXPECT_EQ(haut.objet, sous.objet);
+    v = bd_allouer_vec_repvlq(base, &sous);
+    EXPECT_EQ(vec_get_nb(ctx(), v), 3u) << "itself once, then S2 under it and the first under S2";
+    vec_liberer(ctx(), v);
     alarm(0);
 }
 
