@@ -31,12 +31,26 @@ db_objet slot_le_database(db_contexte* ctx, db_objet les_projet)
     return autre ? db_rec<db_corps_link_1>(ctx, autre)->hslot : 0;
 }
 
+/* An occurrence is made or deleted in a named transaction that has not
+** begun its commit, as a write is: one made outside would ride along with
+** whatever transaction commits next (an undo, which takes what lies under
+** it for reads alone), unchecked and without triggers. */
+void verifier_etat(bd_base* base)
+{
+    uint32_t etat = base->trans_etat;
+    if (etat >= BD_ETAT_NOMMEE && etat <= BD_ETAT_VALIDATION) return;
+    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                          etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
+                                                : "a change outside a named transaction");
+}
+
 } // namespace
 
 namespace {
 
 void ajouter(bd_base* base, ii* sortie, const meta_comp* comp, bd_ts* cle)
 {
+    verifier_etat(base);
     db_contexte* ctx = bd_trans_ouvrir(base);
     db_objet classe = bd_classe_de(base, comp);
     if (!classe) raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION, "the concept has no class in this database",
@@ -67,6 +81,7 @@ void ph_bd_ajouter_sans_cle(bd_base* base, ii* sortie, const meta_comp* comp, bd
 
 void ph_bd_detruire(bd_base* base, const ii* occ)
 {
+    verifier_etat(base);
     db_contexte* ctx = bd_trans_ouvrir(base);
     /* A handle kept past its occurrence (made in a transaction that was
     ** rolled back, or dropped with the history) may name one of the

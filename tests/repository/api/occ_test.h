@@ -37,14 +37,25 @@ int32_t code_leve(F f)
     return 0;
 }
 
-/* Only a named transaction writes.  These tests write piecemeal, as the
-** steps of one command would: a write with none open opens one first, and
-** terminer() commits it as it stands, without triggers or validation. */
-inline bd_trap_proc g_ecrire_avant = nullptr;
+/* Only a named transaction writes, makes or deletes an occurrence.  These
+** tests write piecemeal, as the steps of one command would: a change with
+** none open opens one first, and terminer() commits it as it stands,
+** without triggers or validation. */
+inline bd_trap_proc g_ecrire_avant = nullptr, g_ajouter_avant = nullptr, g_detruire_avant = nullptr;
 inline void ecrire_en_transaction(bd_base* b, const ii* o, const meta_attr* a, bd_valeur* v)
 {
     if (b->trans_etat < BD_ETAT_NOMMEE) bd_log_debut_nommer(b, nullptr);
     reinterpret_cast<bd_trap_modifier>(g_ecrire_avant)(b, o, a, v);
+}
+inline void ajouter_en_transaction(bd_base* b, ii* sortie, const meta_comp* c)
+{
+    if (b->trans_etat < BD_ETAT_NOMMEE) bd_log_debut_nommer(b, nullptr);
+    reinterpret_cast<bd_trap_ajouter>(g_ajouter_avant)(b, sortie, c);
+}
+inline void detruire_en_transaction(bd_base* b, const ii* o)
+{
+    if (b->trans_etat < BD_ETAT_NOMMEE) bd_log_debut_nommer(b, nullptr);
+    reinterpret_cast<bd_trap_detruire>(g_detruire_avant)(b, o);
 }
 
 struct OccTest : ::testing::Test {
@@ -54,6 +65,8 @@ struct OccTest : ::testing::Test {
         bd_init(ctx_occ(), &courante);
         bd_tool_filter_set(ctx_occ(), 3);
         bd_trap_add(ctx_occ(), BD_TRAP_MODIFIER, bd_trap_fn(&ecrire_en_transaction), &g_ecrire_avant);
+        bd_trap_add(ctx_occ(), BD_TRAP_AJOUTER, bd_trap_fn(&ajouter_en_transaction), &g_ajouter_avant);
+        bd_trap_add(ctx_occ(), BD_TRAP_DETRUIRE, bd_trap_fn(&detruire_en_transaction), &g_detruire_avant);
         mm = meta_load(ctx_occ(), META_ID_IMAGE, meta_callbacks, nullptr);
         base = data_base_creer(ctx_occ(), nullptr, 0, nullptr);
         ASSERT_NE(base, nullptr);

@@ -84,6 +84,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     auto finir = [&] {
         if (base->trans_etat == BD_ETAT_AUCUNE) return;
         bd_log_fin2(base, 0);
+        if (trace) std::fprintf(stderr, "  fin -> etat %d\n", int(base->trans_etat));
         if (base->trans_etat == BD_ETAT_ECHEC) bd_log_rollback(base);
     };
     int erreurs = 0;

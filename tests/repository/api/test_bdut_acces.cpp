@@ -20,12 +20,21 @@ struct Acces : OccTest {};
 
 TEST_F(Acces, ANewOccurrenceIsStampedAndAProjectIsListedByTheDatabase)
 {
+    EXPECT_TRUE(enumerer(II_ENUM_COMP, nullptr, comp("projet")).empty());
+    EXPECT_EQ(base->trans_etat, BD_ETAT_MOTEUR) << "the first operation opened an engine transaction";
+    /* What reads left open is no place for a change: an undo would take it over unchecked. */
+    ii x{};
+    EXPECT_EQ(code_leve([&] { ph_bd_ajouter(base, &x, comp("projet")); }), ERR_PRECONDITION);
+    EXPECT_TRUE(ii_est_nul(&x));
     ii p = nouveau("projet");
     EXPECT_FALSE(ii_est_nul(&p));
     EXPECT_EQ(p.type, bd_type_ii());
     EXPECT_EQ(ii_to_pmcomp(base, p.objet), comp("projet"));
     EXPECT_NE(bd_get_ts(base, &p), 0u);
-    EXPECT_EQ(base->trans_etat, BD_ETAT_MOTEUR) << "the first operation opened an engine transaction";
+    terminer();
+    bd_pii_existe(base, &p);
+    EXPECT_EQ(code_leve([&] { ph_bd_detruire(base, &p); }), ERR_PRECONDITION);
+    EXPECT_EQ(bd_pii_existe(base, &p), 1u);
     ii q = nouveau("projet");
     EXPECT_NE(bd_get_ts(base, &q), bd_get_ts(base, &p));
     EXPECT_EQ(enumerer(II_ENUM_COMP, nullptr, comp("projet")), (std::vector<db_objet>{p.objet, q.objet}));
@@ -243,6 +252,7 @@ TEST_F(Acces, AValueChangedAndChangedBackInTheTransactionIsNotChanged)
 TEST_F(Acces, ARawWriteOutsideANamedTransactionOnlyReachesAttributesNotTransactioned)
 {
     ii t = nouveau("table");
+    terminer();
     meta_attr* longueur = attr("table", "longueur");
     uint32_t dix = 10;
     EXPECT_EQ(bd_put(base, t.objet, longueur, &dix), 0u);
@@ -684,10 +694,10 @@ TEST_F(Acces, AnOccurrenceIsMadeWithAllItsLevelsEachNamingTheParent)
         }
         EXPECT_EQ(g_vus, crochets ? liens : 0) << "a hook sees each link written";
     }
-    /* Unhooked, a level's link is still a write: refused outside a named transaction. */
+    /* Outside a named transaction no level is made. */
     base->trans_etat = BD_ETAT_MOTEUR;
     ii o{};
-    EXPECT_EQ(code_leve([&] { bdut_add_hier(base, &o, plus_profond, &s); }), ERR_PRECONDITION);
+    EXPECT_EQ(code_leve([&] { ph_bd_ajouter(base, &o, plus_profond); }), ERR_PRECONDITION);
     base->trans_etat = BD_ETAT_NOMMEE;
     terminer();
 }
