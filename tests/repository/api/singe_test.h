@@ -61,6 +61,8 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     lier(schema0, "repres_velq", "le_projet", projet);
     ecrire_texte(schema0, "repres_velq", "nom", "S");
     bd_log_fin2(base, 0);
+    /* No undo takes the project away: every step builds under it. */
+    bd_log_reset(base);
     pool.push_back(schema0);
     auto table_neuve = [&] {
         ii t = nouveau("table");
@@ -91,7 +93,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     for (int i = 0; i < pas; ++i) {
         try {
             if (base->trans_etat == BD_ETAT_AUCUNE) bd_log_debut_nommer(base, "pas");
-            const int op = au(14);
+            const int op = au(19);
             if (trace) std::fprintf(stderr, "step %d: %d\n", i, op);
             switch (op) {
             case 0:
@@ -136,6 +138,29 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
             case 11: bd_log_rollback(base); break;
             case 12: finir(); bd_log_undo(base); break;
             case 13: finir(); bd_log_redo(base); break;
+            /* A command run inside another: its end only closes its own level. */
+            case 14: bd_log_debut_nommer(base, "dedans"); break;
+            /* Triggers and validation run, the transaction stays open. */
+            case 15: bd_log_fin2(base, 1); break;
+            case 16: {
+                finir();
+                bd_log_undo(base);
+                bd_log_undo(base);
+                bd_log_redo(base);
+                break;
+            }
+            case 17:
+                if (au(4) == 0) {
+                    finir();
+                    bd_log_reset(base);
+                }
+                break;
+            case 18: {
+                /* Rings included: a schema under itself, or under one below it. */
+                ii s = pris("repres_velq"), su = pris("repres_velq");
+                if (!ii_est_nul(&s) && !ii_est_nul(&su)) lier(s, "repres_velq", "le_repres_velq_su", su);
+                break;
+            }
             }
         } catch (const erreur_qor& x) {
             ++erreurs;
