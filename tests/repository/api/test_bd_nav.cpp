@@ -8,7 +8,20 @@
 
 namespace {
 
-struct Nav : ModeleTest {};
+struct Nav : ModeleTest {
+    ii sous{}, sous2{};
+    /* S1 under the model's schema, S2 under S1, in a transaction left open. */
+    void sous_schemas(const char* nom)
+    {
+        bd_log_debut_nommer(base, nom);
+        sous = nouveau("repres_velq"), sous2 = nouveau("repres_velq");
+        for (const ii* s : {&sous, &sous2}) lier(*s, "repres_velq", "le_projet", projet);
+        ecrire_texte(sous, "repres_velq", "nom", "S1");
+        ecrire_texte(sous2, "repres_velq", "nom", "S2");
+        lier(sous, "repres_velq", "le_repres_velq_su", schema);
+        lier(sous2, "repres_velq", "le_repres_velq_su", sous);
+    }
+};
 
 TEST_F(Nav, UpToTheProjectAndTheModelDownTheRepresentations)
 {
@@ -19,13 +32,7 @@ TEST_F(Nav, UpToTheProjectAndTheModelDownTheRepresentations)
     bd_get_ii_projet_from_ii(base, &p, &projet);
     EXPECT_EQ(p.objet, projet.objet) << "a project is its own";
 
-    bd_log_debut_nommer(base, "sub");
-    ii sous = nouveau("repres_velq"), sous2 = nouveau("repres_velq");
-    for (const ii* s : {&sous, &sous2}) lier(*s, "repres_velq", "le_projet", projet);
-    ecrire_texte(sous, "repres_velq", "nom", "S1");
-    ecrire_texte(sous2, "repres_velq", "nom", "S2");
-    lier(sous, "repres_velq", "le_repres_velq_su", schema);
-    lier(sous2, "repres_velq", "le_repres_velq_su", sous);
+    sous_schemas("sub");
     bd_log_fin2(base, 0);
     ii haut{};
     bd_modele_from_repvlq(base, &haut, &sous2);
@@ -48,13 +55,7 @@ TEST_F(Nav, UpToTheProjectAndTheModelDownTheRepresentations)
 ** come round again, and the walk down gives each representation once. */
 TEST_F(Nav, RepresentationsInARingAreClimbedAndWalkedOnce)
 {
-    bd_log_debut_nommer(base, "ring");
-    ii sous = nouveau("repres_velq"), sous2 = nouveau("repres_velq");
-    for (const ii* s : {&sous, &sous2}) lier(*s, "repres_velq", "le_projet", projet);
-    ecrire_texte(sous, "repres_velq", "nom", "S1");
-    ecrire_texte(sous2, "repres_velq", "nom", "S2");
-    lier(sous, "repres_velq", "le_repres_velq_su", schema);
-    lier(sous2, "repres_velq", "le_repres_velq_su", sous);
+    sous_schemas("ring");
     lier(schema, "repres_velq", "le_repres_velq_su", sous2);
     bd_log_fin2(base, 0);
     alarm(20);
