@@ -93,7 +93,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     for (int i = 0; i < pas; ++i) {
         try {
             if (base->trans_etat == BD_ETAT_AUCUNE) bd_log_debut_nommer(base, "pas");
-            const int op = au(19);
+            const int op = au(20);
             if (trace) std::fprintf(stderr, "step %d: %d\n", i, op);
             switch (op) {
             case 0:
@@ -155,6 +155,18 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
                     bd_log_reset(base);
                 }
                 break;
+            case 19: {
+                /* Reads through any handle, stale ones included. */
+                ii o = quelconque(), c{};
+                if (ii_est_nul(&o)) break;
+                bdut_get_chunk(base, &o, &c);
+                bdut_is_chunk(base, &o);
+                bd_get_ts(base, &o);
+                uint32_t nb = 0;
+                bdut_nb_voisins(base, &o, attr("repres_velq", "les_table"), &nb);
+                bdut_join(base, &o, attr("table", "le_repres_velq"), &c);
+                break;
+            }
             case 18: {
                 /* Rings included: a schema under itself, or under one below it. */
                 ii s = pris("repres_velq"), su = pris("repres_velq");
