@@ -102,6 +102,14 @@ inline const meta_comp* bd_comp_connu(bd_occ_etat* etat, db_objet classe)
     return i->second;
 }
 
+/* Whether a view db_obj_voir found shows an occurrence of `comp`, its class
+** already met.  Every occurrence is versioned: a view of anything else (a
+** version's record carries an occurrence's class too) shows none. */
+inline bool bd_vue_de_concept(bd_base* base, const db_obj_vue& v, const meta_comp* comp)
+{
+    return v.versionne && v.classe && comp && bd_comp_connu(bd_occ_etat_de(base), v.classe) == comp;
+}
+
 /* Notes the concept of a class the binding made, for bd_comp_connu. */
 inline void bd_comp_retenir(bd_occ_etat* etat, db_objet classe, const meta_comp* comp)
 {

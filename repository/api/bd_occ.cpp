@@ -116,6 +116,15 @@ db_contexte* bd_contexte_vivant(const bd_base* base, db_objet objet)
     return nullptr;
 }
 
+void bd_changement_refuser(bd_base* base, const char* nom)
+{
+    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
+                          base->trans_etat == BD_ETAT_ECHEC
+                              ? "a change to a failed transaction, which must be rolled back first"
+                              : "a change outside a named transaction",
+                          nom);
+}
+
 const meta_comp* bd_comp_objet(const bd_base* base, db_objet objet)
 {
     const meta_lien* l = lien_de(base);

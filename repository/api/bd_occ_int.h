@@ -75,6 +75,17 @@ inline bool bd_obj_vivant(db_contexte* ctx, db_objet objet)
     uint16_t s = bd_obj_statut(ctx, objet);
     return s && s != STATUT_DETRUIT;
 }
+/* A change (a write, an occurrence made or deleted) belongs to a named
+** transaction that has not begun its commit: one made outside would ride
+** along with whatever transaction commits next (an undo, which takes what
+** lies under it for reads alone), unchecked and without triggers.  A failed
+** transaction's changes wait for its rollback. */
+inline bool bd_changement_permis(const bd_base* base)
+{
+    return base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat <= BD_ETAT_VALIDATION;
+}
+/* Refuses a change the state does not take (256), about `nom` when given. */
+[[noreturn]] void bd_changement_refuser(bd_base* base, const char* nom);
 /* The context where an object still lives: the current one, else the
 ** nearest enclosing transaction level that sees it alive (an object
 ** destroyed in the current transaction), else null. */

@@ -79,10 +79,8 @@ bool lien_neuf_ecrire(bd_base* base, db_objet objet, const meta_attr* a, db_obje
     db_contexte* bd = bd_trans_ouvrir(base);
     db_objet slot = bd_slot_de(base, a);
     if (!slot || !cible) return false;
-    bd_occ_etat* etat = bd_occ_etat_de(base);
     db_obj_vue vue;
-    if (!db_obj_voir(bd, objet, &vue) || !vue.versionne || !vue.classe || bd_comp_connu(etat, vue.classe) != a->pmcomp)
-        return false;
+    if (!db_obj_voir(bd, objet, &vue) || !bd_vue_de_concept(base, vue, a->pmcomp)) return false;
     db_objet ancien = 0;
     if (db_slot_get_vue(bd, slot, objet, vue, &ancien, nullptr) && ancien) return false;
     if (!bd_est_niveau(base, cible, destination)) return false;

@@ -22,8 +22,8 @@ namespace {
 db_objet niveau_propre(bd_base* base, db_contexte* ctx, const ii* occ, const meta_comp* comp)
 {
     db_obj_vue vue;
-    if (!comp || !lien_de(base) || !db_obj_voir(ctx, occ->objet, &vue) || !vue.versionne || !vue.classe) return 0;
-    return bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp ? occ->objet : 0;
+    if (!comp || !lien_de(base) || !db_obj_voir(ctx, occ->objet, &vue)) return 0;
+    return bd_vue_de_concept(base, vue, comp) ? occ->objet : 0;
 }
 
 } // namespace

@@ -102,20 +102,14 @@ void refs_communes(contexte_module* ctx, const meta_type* t, const void* ancien,
 
 namespace {
 
-/* A write belongs to a named transaction that has not begun its commit:
-** a change made outside one would ride along with whatever transaction
-** commits next (an undo), unchecked and without triggers.  A failed
-** transaction's changes wait for their rollback. */
+/* A write outside a named transaction reaches only an attribute kept out of
+** the transactions; refused, its value is still consumed. */
 void verifier_etat(bd_base* base, const meta_attr* a, bd_valeur* v)
 {
-    uint32_t etat = base->trans_etat;
-    if (etat >= BD_ETAT_NOMMEE && etat <= BD_ETAT_VALIDATION) return;
-    if (etat != BD_ETAT_ECHEC && (a->flags & ATTR_NON_TRANSACTIONNE)) return;
+    if (bd_changement_permis(base)) return;
+    if (base->trans_etat != BD_ETAT_ECHEC && (a->flags & ATTR_NON_TRANSACTIONNE)) return;
     consommer(base->ctx, a->pmtype, v);
-    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
-                          etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
-                                                : "a change outside a named transaction",
-                          a->nom);
+    bd_changement_refuser(base, a->nom);
 }
 
 } // namespace
@@ -145,8 +139,8 @@ bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vu
 {
     data_base_switch(base);
     const meta_comp* comp = a->pmcomp;
-    return !ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(base->bd, occ->objet, vue) && vue->versionne &&
-           vue->classe && bd_comp_connu(bd_occ_etat_de(base), vue->classe) == comp;
+    return !ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(base->bd, occ->objet, vue) &&
+           bd_vue_de_concept(base, *vue, comp);
 }
 
 } // namespace
@@ -154,8 +148,7 @@ bool vue_niveau(bd_base* base, const ii* occ, const meta_attr* a, db_obj_vue* vu
 bool bd_est_niveau(bd_base* base, db_objet objet, const meta_comp* destination)
 {
     db_obj_vue vue;
-    return objet && db_obj_voir(base->bd, objet, &vue) && vue.versionne && vue.classe &&
-           bd_comp_connu(bd_occ_etat_de(base), vue.classe) == destination;
+    return objet && db_obj_voir(base->bd, objet, &vue) && bd_vue_de_concept(base, vue, destination);
 }
 
 void ph_bd_modifier(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)

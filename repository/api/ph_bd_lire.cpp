@@ -226,7 +226,7 @@ bool bd_lire_niveau(bd_base* base, const ii* occ, const meta_attr* a, void* octe
     const meta_comp* comp = a->pmcomp;
     db_obj_vue vue;
     if (!ii_est_nul(occ) && comp && lien_de(base) && db_obj_voir(ctx, occ->objet, &vue)) {
-        if (vue.versionne && vue.classe && bd_comp_connu(bd_occ_etat_de(base), vue.classe) == comp) {
+        if (bd_vue_de_concept(base, vue, comp)) {
             db_objet objet = occ->objet;
             if (niveau) *niveau = objet;
             if (garde) return db_slot_get_vue(ctx, bd_slot_de(base, a), objet, vue, octets, garde) != 0;

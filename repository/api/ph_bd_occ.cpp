@@ -31,17 +31,10 @@ db_objet slot_le_database(db_contexte* ctx, db_objet les_projet)
     return autre ? db_rec<db_corps_link_1>(ctx, autre)->hslot : 0;
 }
 
-/* An occurrence is made or deleted in a named transaction that has not
-** begun its commit, as a write is: one made outside would ride along with
-** whatever transaction commits next (an undo, which takes what lies under
-** it for reads alone), unchecked and without triggers. */
+/* An occurrence is made or deleted where a write may be. */
 void verifier_etat(bd_base* base)
 {
-    uint32_t etat = base->trans_etat;
-    if (etat >= BD_ETAT_NOMMEE && etat <= BD_ETAT_VALIDATION) return;
-    raise_erreur_avec_msg(base->ctx, ERR_PRECONDITION,
-                          etat == BD_ETAT_ECHEC ? "a change to a failed transaction, which must be rolled back first"
-                                                : "a change outside a named transaction");
+    if (!bd_changement_permis(base)) bd_changement_refuser(base, nullptr);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "repository/api/bd_occ_int.h"
 #include "repository/store/store_int.h"
 
-#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +31,7 @@ TEST_F(Acces, ANewOccurrenceIsStampedAndAProjectIsListedByTheDatabase)
     EXPECT_EQ(ii_to_pmcomp(base, p.objet), comp("projet"));
     EXPECT_NE(bd_get_ts(base, &p), 0u);
     terminer();
-    bd_pii_existe(base, &p);
+    bd_pii_existe(base, &p);   /* a read opens an engine transaction again */
     EXPECT_EQ(code_leve([&] { ph_bd_detruire(base, &p); }), ERR_PRECONDITION);
     EXPECT_EQ(bd_pii_existe(base, &p), 1u);
     ii q = nouveau("projet");
@@ -756,9 +755,6 @@ TEST_F(Acces, EachProcessStartsItsTimeStampsElsewhere)
     }
     EXPECT_GT(departs.size(), 1u) << "three processes, one starting value";
 }
-
-
-
 
 /* Random API sequences, stale handles kept: at the end every block must be back. */
 TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
