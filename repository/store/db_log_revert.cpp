@@ -155,15 +155,17 @@ DB_HANDLER(db_trans_revert_h)
     const bool devancer = mo_devancer_utile(ctx->tas);
     textes_devant devant;
     if (devancer) devant.commencer(ctx, entrees, flux);
+    /* Values go back before anything the log made goes: an object made in
+    ** the step can still hold, in a collection, an older object the step
+    ** linked to it (a table moved into a new schema), and taking it away
+    ** first would take that object with it instead of letting it return
+    ** to its old partner. */
     for (size_t i = 0; i < entrees.size(); ++i) {
         if (devancer) devant.avancer(ctx, entrees, flux, i);
         auto& e = entrees[i];
         uint32_t genre = e.genre & 7;
         size_t pos = e.genre >> 3;
-        if (genre == DB_LOG_CREE) {
-            if (!detruit(ctx, e.objet)) db_obj_release(ctx, e.objet);
-            continue;
-        }
+        if (genre == DB_LOG_CREE) continue;
         if (genre == DB_LOG_DETRUIT) pos += 4;
         /* The log leaves the history without freeing its values, which the
         ** writes take over: those of an object gone since go now. */
@@ -173,6 +175,8 @@ DB_HANDLER(db_trans_revert_h)
         }
         valeurs(ctx, flux, pos, [&](db_objet slot, const void* v) { db_slot_put(ctx, slot, e.objet, v); });
     }
+    for (auto& e : entrees)
+        if ((e.genre & 7) == DB_LOG_CREE && !detruit(ctx, e.objet)) db_obj_release(ctx, e.objet);
     for (auto& e : entrees)
         if ((e.genre & 7) == DB_LOG_DETRUIT && db_vob_non_charge(ctx, e.objet)) db_vob_charger(ctx, e.objet);
 

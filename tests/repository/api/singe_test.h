@@ -6,7 +6,8 @@
 ** back are soon another object's).  Refusals are expected; every 25 steps
 ** the links of live tables and columns must name live occurrences.
 ** SINGE_GRAINE and SINGE_PAS choose another sequence and length,
-** SINGE_TRACE prints the steps and the errors.
+** SINGE_TRACE prints the steps, the handles they make, link and delete,
+** and the errors.
 */
 #pragma once
 
@@ -30,12 +31,15 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
 {
     if (const char* g = std::getenv("SINGE_GRAINE")) graine = unsigned(std::atoi(g));
     if (const char* p = std::getenv("SINGE_PAS")) pas = std::atoi(p);
-    const bool trace = std::getenv("SINGE_TRACE") != nullptr;
     bd_base* base = t.base;
     auto comp = [&](const char* c) { return t.comp(c); };
     auto attr = [&](const char* c, const char* a) { return t.attr(c, a); };
     auto nouveau = [&](const char* c) { return t.nouveau(c); };
-    auto lier = [&](const ii& o, const char* c, const char* a, const ii& x) { t.lier(o, c, a, x); };
+    const bool trace = std::getenv("SINGE_TRACE") != nullptr;
+    auto lier = [&](const ii& o, const char* c, const char* a, const ii& x) {
+        if (trace) std::fprintf(stderr, "  link %u.%s -> %u\n", o.objet, a, x.objet);
+        t.lier(o, c, a, x);
+    };
     auto ecrire_texte = [&](const ii& o, const char* c, const char* a, const char* x) { t.ecrire_texte(o, c, a, x); };
     std::mt19937 rng(graine);
     auto au = [&](int n) { return int(rng() % unsigned(n)); };
@@ -66,6 +70,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     pool.push_back(schema0);
     auto table_neuve = [&] {
         ii t = nouveau("table");
+        if (trace) std::fprintf(stderr, "  table %u\n", t.objet);
         ii s = pris("repres_velq");
         lier(t, "table", "le_repres_velq", ii_est_nul(&s) ? schema0 : s);
         lier(t, "table", "le_user", user);
@@ -74,6 +79,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
     };
     auto colonne_neuve = [&] {
         ii c = nouveau("colonne");
+        if (trace) std::fprintf(stderr, "  column %u\n", c.objet);
         ii t = pris("table");
         if (ii_est_nul(&t)) t = table_neuve();
         ii s{};
@@ -125,6 +131,7 @@ inline singe_fin singe_jouer(OccTest& t, unsigned graine, int pas)
             }
             case 8: {
                 ii o = quelconque();
+                if (trace && !ii_est_nul(&o)) std::fprintf(stderr, "  delete %u\n", o.objet);
                 if (!ii_est_nul(&o)) bdut_detruire(base, &o);
                 break;
             }

@@ -756,6 +756,51 @@ TEST_F(Acces, EachProcessStartsItsTimeStampsElsewhere)
     EXPECT_GT(departs.size(), 1u) << "three processes, one starting value";
 }
 
+/* An undo takes away what the step made and gives back what it changed:
+** a table moved into a schema the same step made goes back to its old
+** schema, whichever of the two the step changed first, and is not taken
+** away with the new schema.  The redo moves it again. */
+TEST_F(Acces, AnUndoGivesBackATableMovedIntoASchemaTheStepMade)
+{
+    for (bool renommer_avant : {false, true}) {
+        SCOPED_TRACE(renommer_avant ? "the table changed before the schema was made" : "the schema made first");
+        bd_log_debut_nommer(base, "base");
+        ii p = nouveau("projet"), u = nouveau("user"), s0 = nouveau("repres_velq"), t = nouveau("table");
+        lier(u, "user", "le_projet", p);
+        ecrire_texte(u, "user", "nom", "U");
+        lier(s0, "repres_velq", "le_projet", p);
+        ecrire_texte(s0, "repres_velq", "nom", "S0");
+        lier(t, "table", "le_repres_velq", s0);
+        lier(t, "table", "le_user", u);
+        ecrire_texte(t, "table", "nom", "CLIENT");
+        bd_log_fin2(base, 0);
+
+        bd_log_debut_nommer(base, "deplacer");
+        if (renommer_avant) ecrire_texte(t, "table", "nom", "CLIENT2");
+        ii s = nouveau("repres_velq");
+        lier(s, "repres_velq", "le_projet", p);
+        ecrire_texte(s, "repres_velq", "nom", "S");
+        lier(t, "table", "le_repres_velq", s);
+        bd_log_fin2(base, 0);
+        ASSERT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
+
+        bd_log_undo(base);
+        EXPECT_EQ(bd_pii_existe(base, &s), 0u) << "the new schema goes";
+        ASSERT_EQ(bd_pii_existe(base, &t), 1u) << "the table stays";
+        EXPECT_EQ(lire_texte(t, attr("table", "nom")), "CLIENT");
+        EXPECT_EQ(enumerer(0, &s0, attr("repres_velq", "les_table")), std::vector<db_objet>{t.objet});
+        terminer();
+
+        bd_log_redo(base);
+        ASSERT_EQ(bd_pii_existe(base, &s), 1u);
+        ASSERT_EQ(bd_pii_existe(base, &t), 1u);
+        EXPECT_EQ(enumerer(0, &s, attr("repres_velq", "les_table")), std::vector<db_objet>{t.objet});
+        EXPECT_TRUE(enumerer(0, &s0, attr("repres_velq", "les_table")).empty());
+        terminer();
+        bd_log_reset(base);
+    }
+}
+
 /* Random API sequences, stale handles kept: at the end every block must be back. */
 TEST_F(Acces, RandomApiSequencesLeaveTheDatabaseSound)
 {
