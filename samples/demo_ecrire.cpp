@@ -1,19 +1,29 @@
 /*
 ** samples/demo_ecrire.cpp  --  writes samples/demo.qor through the program's own File > New and save
 **
-** Runs the program (headless), makes a new model as File > New does, adds a
-** small order-entry schema (a dozen tables with their columns, primary keys,
-** foreign keys between them, a view and a domain) through the repository
-** API inside one transaction, and saves it with the program's model-file
-** save, as File > Save would.
+** Runs the program (on Qt, offscreen), makes a new model as File > New
+** does, gives its schema a diagram, adds a small order-entry schema (a
+** dozen tables with their columns, primary keys, foreign keys between them,
+** a view and a domain) through the repository API inside one transaction,
+** and saves it with the program's model-file save, as File > Save would.
+** Each table and the view is placed on the diagram by the box creator of
+** the Table tool and the Tables palette (repres_creer); the connectors'
+** lines are drawn by the connector's own creation rule, as for a user's
+** connector between tables a diagram shows.
 **
 **   demo_ecrire samples/demo.qor      (samples/refaire builds and runs it)
 */
+#include "modeller/diagram/diagramme.h"
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/relational/boite.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/val_types.h"
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +67,34 @@ const std::vector<cle_etrangere> CLES = {
     {"INVOICE", "ORDERS", "ORDER_ID"},        {"PAYMENT", "INVOICE", "INVOICE_ID"},
 };
 
+/* Where each box stands: column and row of a grid, every parent next to its
+** children (above, below or beside them) so that no line crosses a box. */
+struct place {
+    const char* table;
+    int32_t colonne, rangee;
+};
+const std::vector<place> PLACES = {
+    {"ADDRESS", 0, 0},    {"CUSTOMER", 1, 0},      {"CATEGORY", 2, 0},   {"SUPPLIER", 3, 0},
+    {"EMPLOYEE", 0, 1},   {"ORDERS", 1, 1},        {"PRODUCT", 2, 1},
+    {"DEPARTMENT", 0, 2}, {"INVOICE", 1, 2},       {"ORDER_LINE", 2, 2},
+    {"PAYMENT", 1, 3},    {"V_ORDER_TOTAL", 0, 3}, {"WAREHOUSE", 3, 3},
+};
+/* Two columns to a page and four rows to its height, on two pages across: a
+** box (about 6000 x 2500 drawing units) is measured to its table around its
+** cell's centre, never across a page boundary, and the room left is the
+** lines'.  The drawing keeps a box inside it, so one page would push the
+** last columns onto each other. */
+constexpr point PAGES{2, 1};
+constexpr int32_t COLONNES_PAR_PAGE = 2, RANGEES = 4;
+
+point centre_de(const char* table, const point& page)
+{
+    const int32_t l = page.x / COLONNES_PAR_PAGE, h = page.y / RANGEES;
+    for (const place& p : PLACES)
+        if (std::strcmp(p.table, table) == 0) return point{l / 2 + p.colonne * l, -h / 2 - p.rangee * h};
+    return point{0, 0};
+}
+
 class modele {
 public:
     explicit modele(bd_base* base) : base_(base) {}
@@ -93,6 +131,29 @@ int ecrire(const char* chemin)
     bd_get_ii_projet(base, bd_get_nb_projet(base) - 1, &projet);
     bd_get_ii_modele(base, &projet, 0, &schema);
     modele m(base);
+    /* File > New leaves the schema without a diagram; it gets one as a
+    ** reverse run's new schema does, before its contents, so that the
+    ** connectors made with them find it and draw their lines in it. */
+    ii diagramme{};
+    {
+        bd_log_garde d(base, "diagram");
+        diagramme = m.ajouter("diagramme");
+        m.lier(diagramme, "diagramme", "le_repres_velq", schema);
+        d.fin();
+    }
+    fen_repres_garde fen(fen_repres_get(&diagramme));
+    if (!fen.get()) return 1;
+    {
+        /* As Drawing Size writes it. */
+        bd_log_garde d(base, "drawing size");
+        const meta_attr* nb_page = mf::attr("diagramme", "nb_page");
+        bd_valeur v{};
+        v.type = nb_page->pmtype;
+        const val_point pages{PAGES.x, PAGES.y};
+        std::memcpy(bd_val(&v), &pages, sizeof pages);
+        bdut_modifier(base, &diagramme, nb_page, &v);
+        d.fin();
+    }
     bd_log_garde t(base, "demo");
     m.texte(projet, "projet", "nom", "DEMO");
     m.texte(schema, "repres_velq", "nom", "ORDERS");
@@ -113,6 +174,8 @@ int ecrire(const char* chemin)
         m.lier(table, "table", "le_user", user);
         m.texte(table, "table", "nom", nom);
         if (vue) m.texte(table, "table", "est_vue", "1");
+        const point centre = centre_de(nom, fen.get()->page);
+        repres_creer(&table, fen.get(), &centre, nullptr, nullptr);
         return table;
     };
     auto colonne_creer = [&](const ii& table, const char* nom, uint32_t sequence) {
@@ -148,9 +211,10 @@ int ecrire(const char* chemin)
             if (c.montant) m.lier(col, "colonne", "le_domaine", montant);
             colonnes[d.nom][c.nom] = col;
         }
-        cle_creer(table, colonnes[d.nom][d.colonnes[0].nom], 0, 1, std::string("PK_") + d.nom);
+        /* Number 0 of the identifying keys is the primary key; 1 and up would be alternate keys. */
+        cle_creer(table, colonnes[d.nom][d.colonnes[0].nom], 0, 0, std::string("PK_") + d.nom);
     }
-    uint32_t n = 0;
+    std::map<std::string, uint32_t> etrangeres;   /* a table's foreign keys are numbered 1, 2 ... */
     for (const cle_etrangere& k : CLES) {
         /* A connector between the two tables, one direction from each side. */
         ii conn = m.ajouter("connecteur");
@@ -171,7 +235,7 @@ int ecrire(const char* chemin)
         }
         m.lier(vers_parent, "direction", "le_direction_src", vers_enfant);
         m.lier(vers_enfant, "direction", "le_direction_src", vers_parent);
-        ii fk = cle_creer(tables[k.enfant], colonnes[k.enfant][k.colonne], 1, 10 + ++n, std::string("FK_") + k.enfant + "_" + k.parent);
+        ii fk = cle_creer(tables[k.enfant], colonnes[k.enfant][k.colonne], 1, ++etrangeres[k.enfant], std::string("FK_") + k.enfant + "_" + k.parent);
         m.lier(fk, "combinaison", "le_direction", vers_parent);
     }
     /* The view: the orders with their totals. */
@@ -195,13 +259,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s model-file\n", argv[0]);
         return 2;
     }
-    setenv("QOR_GUI", "headless", 1);
+    /* Qt, offscreen: each box is measured with the fonts a desktop draws it
+    ** in; the display-less backend's fixed metrics would leave the last rows
+    ** of the boxes cut off there. */
+    setenv("QOR_GUI", "qt", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int statut = 1;
     bool fait = false;
     demarrage_observateur_poser([&](const char* etape) {
         /* Once: a modeller that starts again after an error does not write again. */
         if (fait || std::strcmp(etape, "fen_boucle") != 0) return;
         fait = true;
+        /* Qt's loop runs until the desktop closes, whatever the writing did;
+        ** a model left changed by a failure is not saved on the way out. */
+        a_la_sortie fermer([] {
+            gui_repondre_alerte(REP_NON);
+            fen_evt e;
+            e.w[0] = EV_FERMER;
+            fm_poster(appli()->bureau, e);
+        });
         statut = ecrire(argv[1]);
     });
     char nom[] = "qor";

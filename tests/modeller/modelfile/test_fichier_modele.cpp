@@ -2,8 +2,16 @@
 ** ("VERSION" ... "DB" ending at the file's size), the same occurrences back
 ** in a new run and in another process, what a save selects, and the
 ** questions a load asks of older versions and files without a character
-** table. */
+** table; the sample model opens with its diagram, whose boxes Qt paints. */
 #include "modelfile_test.h"
+#include "../diagram/qt_prise.h"
+
+#include "modeller/diagram/diagramme.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/val_types.h"
+#include "repository/api/ii_membres.h"
+
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,10 +170,64 @@ TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The sample as scripts/run opens it. */
+std::string echantillon() { return std::string(std::getenv("QOR_TEST_FIXTURES")) + "/../../samples/demo.qor"; }
+
+std::vector<ii> membres(bd_base* b, const ii& o, const char* c, const char* lien) { return ii_membres(b, &o, attr(c, lien)); }
+
+rect rect_lire(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    bd_valeur v{};
+    bdut_consulter(b, &o, attr(c, a), &v);
+    val_rect x{};
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&x, bd_val(&v), sizeof x);
+    return rect{x.x0, x.y0, x.x1, x.y1};
+}
+
+point point_lire(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    bd_valeur v{};
+    bdut_consulter(b, &o, attr(c, a), &v);
+    val_point x{};
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&x, bd_val(&v), sizeof x);
+    return point{x.x, x.y};
+}
+
+/* What a diagram shows: its boxes by table name with their rectangles (a
+** table shown twice counts twice in `nb_boites`), and for each connector
+** line its connector's name and the tables of the boxes at its two ends. */
+struct dessin {
+    std::map<std::string, rect> boites;
+    size_t nb_boites = 0;
+    struct ligne {
+        std::string connecteur, bout1, bout2;
+    };
+    std::vector<ligne> lignes;
+};
+
+dessin dessin_lire(bd_base* b, const ii& diagramme)
+{
+    dessin d;
+    auto table_de = [&](const ii& boite) { return texte(b, suivre(b, boite, "rg_table", "le_table"), "table", "nom"); };
+    for (const ii& g : membres(b, diagramme, "diagramme", "les_rep_graphique")) {
+        ii role = suivre(b, g, "rep_graphique", "le_role");
+        const meta_comp* c = ii_est_nul(&role) ? nullptr : ii_to_pmcomp(b, role.objet);
+        if (c == mf::comp("rg_table")) {
+            d.boites[table_de(role)] = rect_lire(b, g, "rep_graphique", "surf");
+            ++d.nb_boites;
+        } else if (c == mf::comp("rg_connecteur")) {
+            ii connecteur = suivre(b, role, "rg_connecteur", "le_connecteur");
+            ii b1 = suivre(b, role, "rg_connecteur", "le_choix_b1"), b2 = suivre(b, role, "rg_connecteur", "le_choix_b2");
+            d.lignes.push_back({texte(b, connecteur, "connecteur", "nom"), ii_est_nul(&b1) ? "" : table_de(b1),
+                                ii_est_nul(&b2) ? "" : table_de(b2)});
+        }
+    }
+    return d;
+}
+
 TEST(FichierModele, TheSampleModelOpens)
 {
-    std::string chemin = std::string(std::getenv("QOR_TEST_FIXTURES")) + "/../../samples/demo.qor";
-    qor_run r = qor_lancer({chemin}, [&] {
+    qor_run r = qor_lancer({echantillon()}, [&] {
         bd_base* b = mf::base_travail_si();
         ASSERT_NE(b, nullptr) << "the program opened the model named on its command line";
         modele m = dernier(b);
@@ -180,9 +242,107 @@ TEST(FichierModele, TheSampleModelOpens)
         uint32_t domaines = 0;
         bdut_nb_voisins(b, &m.projet, attr("projet", "les_domaine"), &domaines);
         EXPECT_EQ(domaines, 1u);
+
+        /* One diagram: a box for every table and the view, a line for every connector. */
+        std::vector<ii> diagrammes = membres(b, m.schema, "repres_velq", "les_diagramme");
+        ASSERT_EQ(diagrammes.size(), 1u);
+        const ii& d = diagrammes[0];
+        dessin x = dessin_lire(b, d);
+        EXPECT_EQ(x.nb_boites, 13u);
+        std::vector<std::string> montrees;
+        for (const auto& [nom, boite] : x.boites) montrees.push_back(nom);
+        std::vector<std::string> noms;
+        for (const std::string& n : t) noms.push_back(n.substr(0, n.find('(')));
+        EXPECT_EQ(montrees, noms);
+        std::vector<std::string> lignes;
+        for (const dessin::ligne& l : x.lignes) {
+            lignes.push_back(l.connecteur);
+            /* The sample names a connector after its child and its parent. */
+            EXPECT_TRUE(l.connecteur == l.bout1 + "_" + l.bout2 || l.connecteur == l.bout2 + "_" + l.bout1)
+                << l.connecteur << " drawn between " << l.bout1 << " and " << l.bout2;
+        }
+        std::sort(lignes.begin(), lignes.end());
+        EXPECT_EQ(lignes, (std::vector<std::string>{"ADDRESS_CUSTOMER", "EMPLOYEE_DEPARTMENT", "INVOICE_ORDERS",
+                                                    "ORDERS_CUSTOMER", "ORDERS_EMPLOYEE", "ORDER_LINE_ORDERS",
+                                                    "ORDER_LINE_PRODUCT", "PAYMENT_INVOICE", "PRODUCT_CATEGORY",
+                                                    "PRODUCT_SUPPLIER"}));
+
+        /* Readable: every box measured, inside the drawing, and a centimetre clear of every other. */
+        const point page = point_lire(b, d, "diagramme", "page"), pages = point_lire(b, d, "diagramme", "nb_page");
+        const rect feuille{0, -page.y * pages.y, page.x * pages.x, 0};
+        for (auto i = x.boites.begin(); i != x.boites.end(); ++i) {
+            const rect& a = i->second;
+            EXPECT_TRUE(a.x1 < a.x2 && a.y1 < a.y2) << i->first;
+            EXPECT_TRUE(a.x1 >= feuille.x1 && a.x2 <= feuille.x2 && a.y1 >= feuille.y1 && a.y2 <= feuille.y2) << i->first;
+            for (auto j = std::next(i); j != x.boites.end(); ++j) {
+                const rect& c = j->second;
+                const bool proches = a.x1 < c.x2 + 1000 && c.x1 < a.x2 + 1000 && a.y1 < c.y2 + 1000 && c.y1 < a.y2 + 1000;
+                EXPECT_FALSE(proches) << i->first << " and " << j->first;
+            }
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* Shown on Qt at the fit reduction, each box of the sample is painted where
+** its rectangle is (its frame and its texts), and where the grid has no box
+** the sheet shows. */
+TEST(FichierModele, OnQtTheSampleDiagramPaintsItsBoxes)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    essai_qt::prise image;
+    std::map<std::string, rect> boites;
+    qor_run r = qor_lancer({echantillon()}, [&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        bd_base* b = mf::base_travail_si();
+        ASSERT_NE(b, nullptr);
+        modele m = dernier(b);
+        std::vector<ii> diagrammes = membres(b, m.schema, "repres_velq", "les_diagramme");
+        ASSERT_EQ(diagrammes.size(), 1u);
+        fen_repres* f = fen_repres_chercher(b, &diagrammes[0]);
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u) << "the opened model shows its diagram";
+        rect place{10, 10, 810, 560};
+        fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        zoom_commande(f, 33);
+        boites = dessin_lire(b, diagrammes[0]).boites;
+        image = essai_qt::capturer(f, "echantillon.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(image.im.l, 0);
+    ASSERT_EQ(boites.size(), 13u);
+    auto sombre = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= image.im.l || y >= image.im.h) return false;
+        const uint8_t* p = image.im.px(x, y);
+        return p[0] < 110 && p[1] < 110 && p[2] < 110;
+    };
+    auto sombre_autour = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (sombre(x + dx, y + dy)) return true;
+        return false;
+    };
+    for (const auto& [nom, v] : boites) {
+        SCOPED_TRACE(nom);
+        const double cx = (v.x1 + v.x2) / 2.0, cy = (v.y1 + v.y2) / 2.0;
+        EXPECT_TRUE(sombre_autour(image.x(v.x1), image.y(cy))) << "left side of the frame";
+        EXPECT_TRUE(sombre_autour(image.x(v.x2), image.y(cy))) << "right side of the frame";
+        EXPECT_TRUE(sombre_autour(image.x(cx), image.y(v.y2))) << "top of the frame";
+        int textes = 0;
+        for (int y = image.y(v.y2) + 2; y < image.y(v.y1) - 1; ++y)
+            for (int x = image.x(v.x1) + 2; x < image.x(v.x2) - 1; ++x) textes += sombre(x, y);
+        EXPECT_GT(textes, 20) << "the name and column rows";
+    }
+    /* Between SUPPLIER and WAREHOUSE the grid's last column is empty: the sheet shows. */
+    const rect& haut = boites["SUPPLIER"], &bas = boites["WAREHOUSE"];
+    const int vide_x = image.x((bas.x1 + bas.x2) / 2.0), vide_y = image.y((haut.y1 + bas.y2) / 2.0);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) EXPECT_TRUE(image.im.blanc(vide_x + dx, vide_y + dy)) << dx << "," << dy;
 }
 
 }  // namespace
