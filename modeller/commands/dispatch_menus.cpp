@@ -157,7 +157,7 @@ int dispatch_montrer(fen_repres* f, int32_t id)
 int dispatch_arranger(fen_repres* f, int32_t id)
 {
     if (!f || (id != 3587 && id != 3588)) return 0;
-    arrangement_exec(f, id, id == 3588 ? 1 : 0);
+    arrangement_exec(f, id == 3588 ? 1 : 0, 0);
     return 1;
 }
 

@@ -40,7 +40,9 @@ void voisins_observateur_poser(std::function<void(const char* nom)> f);
 ** (modeller/diagram/diagramme.h). */
 /* The submenu of a command group of the diagram window menu: 1 when found. */
 int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu);
-void arrangement_exec(fen_repres* f, int32_t commande, int mode);
+/* Star (tuile 0) or tile (tuile 1) arrangement of every box (tous 1) or of
+** the selected ones (the diagram's own, modeller/diagram/arrangement.h). */
+void arrangement_exec(fen_repres* f, int32_t tuile, int tous);
 /* Show All: every hidden symbol of the window's diagram shown and selected
 ** (the diagram's own, modeller/diagram/graphics/graphique.h). */
 void repres_tout_montrer(fen_repres* f);

@@ -12,6 +12,7 @@
 **     psoft_menu_etat, psoft_commande, addin_services, greffon_refus_montrer,
 **     greffon_chemin
 */
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins.h"
 #include "modeller/shell/addins_int.h"
@@ -76,6 +77,7 @@ void psoft_services_remplir()
     void** s = g_psoft.services;
     for (int i = 0; i < 26; ++i) s[i] = adresse(&service_absent);
     s[2] = adresse(&schema_courant_get);
+    s[17] = adresse(&arrangement_exec);
     s[18] = adresse(&modele_nouveau);
     s[20] = adresse(&sequence_suivante);
     s[25] = adresse(&process_db_error);

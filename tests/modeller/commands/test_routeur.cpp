@@ -73,8 +73,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {12802, true, 1, nullptr},                      /* the host's own: no target system, no driver */
         {12803, false, 1, nullptr},                      /* the host's reverse wizard, cancelled */
         {12802, false, 0, nullptr},                     /* needs a window */
-        {3587, true, 1, "arrangement_exec 0"},
-        {3588, true, 1, "arrangement_exec 1"},
+        {3587, true, 1, nullptr},                        /* the diagram's own Star and Tile Arrangement */
+        {3588, true, 1, nullptr},
         {3585, true, 0, nullptr},                       /* Arrange's own ids answer 0 */
         {1281, true, 1, nullptr},                        /* the schema screen at its tables */
         {1297, true, 1, nullptr},

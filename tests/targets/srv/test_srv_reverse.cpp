@@ -455,15 +455,11 @@ TEST(SrvReverse, GraphicalRepresentationsGiveABoxPerTableAndALinePerForeignKey)
                       1);
             bd_base* b = base_courante();
             std::vector<ii> diagrammes = membres(b, schema, "repres_velq", "les_diagramme");
-            const auto& j = voisins_journal();
-            const long mises_en_page = std::count(j.begin(), j.end(), std::string("arrangement_exec 1"));
             if (!graphique) {
                 EXPECT_TRUE(diagrammes.empty());
-                EXPECT_EQ(mises_en_page, 0);
                 continue;
             }
             ASSERT_EQ(diagrammes.size(), 1u);
-            EXPECT_EQ(mises_en_page, 1) << "laid out once, over every symbol";
             std::vector<rect> boites;
             std::vector<ii> tables = membres(b, schema, "repres_velq", "les_table");
             ASSERT_EQ(tables.size(), 3u);
@@ -471,6 +467,8 @@ TEST(SrvReverse, GraphicalRepresentationsGiveABoxPerTableAndALinePerForeignKey)
                 std::vector<ii> x = membres(b, t, "table", "les_rg_table");
                 ASSERT_EQ(x.size(), 1u) << essai::lire(b, t, "table", "nom");
                 boites.push_back(surf(b, x[0]));
+                EXPECT_TRUE(boites.back().x1 % 1000 == 0 && boites.back().y2 % 1000 == 0)
+                    << "every box tiled, its corner on the grid";
             }
             for (size_t i = 0; i < boites.size(); ++i)
                 for (size_t k = i + 1; k < boites.size(); ++k) {
