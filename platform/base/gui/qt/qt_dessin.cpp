@@ -193,6 +193,13 @@ void surface_image::effacer()
     if (!image.isNull()) image.fill(Qt::white);
 }
 
+void surface_image::effacer_dans(const rect& z)
+{
+    if (image.isNull() || z.x2 <= z.x1 || z.y2 <= z.y1) return;
+    QPainter q(&image);
+    q.fillRect(QRect(z.x1, z.y1, z.x2 - z.x1, z.y2 - z.y1), Qt::white);
+}
+
 /* ---- metrics: measured at a reference size and scaled, so that a text
 ** measures the same at every zoom ---- */
 

@@ -55,6 +55,10 @@ public:
     explicit surface_image(QWidget* cible) : cible_(cible) {}
     void dessiner(const primitive& p) override;
     void effacer() override;
+    /* The image keeps its pixels between paints: a partial repaint starts
+    ** from a clean zone as a full one does, or what moved out of the zone
+    ** would stay in the picture. */
+    void effacer_dans(const rect& zone) override;
     QImage image;
 private:
     QPointer<QWidget> cible_;
