@@ -37,6 +37,22 @@ struct prise {
     const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
 };
 
+/* A pixel of a frame or of text, and one of the blank sheet. */
+inline bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+inline bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+/* Whether some pixel within one of the point (drawing units) is dark: a
+** one-pixel line falls on either side of a rounded place. */
+inline bool sombre_autour(const prise& p, double ux, double uy)
+{
+    const int x = p.x(ux), y = p.y(uy);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.im.l && y + dy < p.im.h && sombre(p.im.px(x + dx, y + dy)))
+                return true;
+    return false;
+}
+
 inline prise capturer(fen_repres* f, const char* fichier)
 {
     prise p;

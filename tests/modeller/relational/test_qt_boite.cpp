@@ -19,8 +19,7 @@ namespace {
 
 using essai_qt::capturer;
 using essai_qt::prise;
-
-bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+using essai_qt::sombre;
 
 /* Whether a dark pixel lies within one pixel of (x, y). */
 bool sombre_autour(const prise& p, int x, int y)

@@ -18,8 +18,7 @@ namespace {
 
 using essai_qt::capturer;
 using essai_qt::prise;
-
-bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+using essai_qt::sombre;
 
 int sombres_dans(const prise& p, const rect& r)
 {

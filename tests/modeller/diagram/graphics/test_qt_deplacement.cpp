@@ -23,20 +23,9 @@ namespace {
 
 using essai_qt::capturer;
 using essai_qt::prise;
-
-bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
-bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
-
-/* Whether some pixel within one of the point is dark. */
-bool sombre_autour(const prise& p, double ux, double uy)
-{
-    const int x = p.x(ux), y = p.y(uy);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.im.l && y + dy < p.im.h && sombre(p.im.px(x + dx, y + dy)))
-                return true;
-    return false;
-}
+using essai_qt::sombre;
+using essai_qt::blanc;
+using essai_qt::sombre_autour;
 
 /* The pixels of `r` grown by `bord` units that are not white: what is left of a box there. */
 int restes(const prise& p, const rect& r, int32_t bord)

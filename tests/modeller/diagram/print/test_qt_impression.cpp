@@ -24,14 +24,14 @@ using essai_qt::prise;
 constexpr double DPI = 150;
 
 /* Ink: hairlines of the PDF come out grey where they run slanted. */
-bool sombre(const uint8_t* p) { return p[0] < 190 && p[1] < 190 && p[2] < 190; }
+bool encre(const uint8_t* p) { return p[0] < 190 && p[1] < 190 && p[2] < 190; }
 
-bool sombre_autour(const prise& p, double ux, double uy)
+bool encre_autour(const prise& p, double ux, double uy)
 {
     const int x = p.x(ux), y = p.y(uy);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.im.l && y + dy < p.im.h && sombre(p.im.px(x + dx, y + dy))) return true;
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < p.im.l && y + dy < p.im.h && encre(p.im.px(x + dx, y + dy))) return true;
     return false;
 }
 
@@ -92,15 +92,15 @@ TEST(QtImpression, PrintedPageShowsBoxesAndEndMarksWhereTheGeometryPutsThem)
     p.vue = rect{format.marge_g, format.marge_h, format.marge_g + (page.x2 - page.x1), format.marge_h + (page.y2 - page.y1)};
     p.r = page;
     const double ym = (ra.y1 + ra.y2) / 2.0;
-    EXPECT_TRUE(sombre_autour(p, ra.x1, ym)) << "the first box's left side";
-    EXPECT_TRUE(sombre_autour(p, rb.x2, ym)) << "the second box's right side";
-    EXPECT_TRUE(sombre_autour(p, (ra.x1 + ra.x2) / 2.0, ra.y2)) << "the first box's top";
-    EXPECT_FALSE(sombre(p.px((ra.x1 + ra.x2) / 2.0, ra.y1 - 1500))) << "nothing below the box";
+    EXPECT_TRUE(encre_autour(p, ra.x1, ym)) << "the first box's left side";
+    EXPECT_TRUE(encre_autour(p, rb.x2, ym)) << "the second box's right side";
+    EXPECT_TRUE(encre_autour(p, (ra.x1 + ra.x2) / 2.0, ra.y2)) << "the first box's top";
+    EXPECT_FALSE(encre(p.px((ra.x1 + ra.x2) / 2.0, ra.y1 - 1500))) << "nothing below the box";
     const double yl = (std::max(ra.y1, rb.y1) + std::min(ra.y2, rb.y2)) / 2.0;
     const double xa = ra.x2, xb = rb.x1;
-    EXPECT_TRUE(sombre_autour(p, (xa + xb) / 2.0, yl)) << "the line";
-    EXPECT_TRUE(sombre_autour(p, xb - 225, yl - 100)) << "crow's foot";
-    EXPECT_TRUE(sombre_autour(p, xb - 620, yl + 130)) << "top of the hollow circle";
-    EXPECT_FALSE(sombre(p.px(xb - 620, yl))) << "the circle is hollow over the line";
-    EXPECT_TRUE(sombre_autour(p, xa + 400, yl + 150)) << "first bar";
+    EXPECT_TRUE(encre_autour(p, (xa + xb) / 2.0, yl)) << "the line";
+    EXPECT_TRUE(encre_autour(p, xb - 225, yl - 100)) << "crow's foot";
+    EXPECT_TRUE(encre_autour(p, xb - 620, yl + 130)) << "top of the hollow circle";
+    EXPECT_FALSE(encre(p.px(xb - 620, yl))) << "the circle is hollow over the line";
+    EXPECT_TRUE(encre_autour(p, xa + 400, yl + 150)) << "first bar";
 }

@@ -14,8 +14,7 @@ using namespace essai;
 namespace {
 
 using essai_qt::prise;
-
-bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+using essai_qt::sombre;
 
 struct vu {
     bool pris = false;
