@@ -52,10 +52,6 @@ int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
     return d && d->menu_schema ? menu_get_menu(d->menu_schema, groupe, menu) : 0;
 }
 
-void selection_commande(fen_repres*) { commande("selection_commande"); }
-void selection_sous_schemas(fen_repres*) { commande("selection_sous_schemas"); }
-void selection_super_schema(fen_repres*) { commande("selection_super_schema"); }
-
 void palette_fen_montrer(int palette, int montrer)
 {
     appli_descripteur* d = appli();

@@ -46,6 +46,8 @@ void arrangement_exec(fen_repres* f, int32_t tuile, int tous);
 /* Show All: every hidden symbol of the window's diagram shown and selected
 ** (the diagram's own, modeller/diagram/graphics/graphique.h). */
 void repres_tout_montrer(fen_repres* f);
+/* Edit > Select..., Select According to Sub-schemas... and to Super-schema
+** (the diagram's own, modeller/diagram/selection.h). */
 void selection_commande(fen_repres* f);
 void selection_sous_schemas(fen_repres* f);
 void selection_super_schema(fen_repres* f);
