@@ -10,6 +10,7 @@
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/selection.h"
 #include "modeller/relational/boite.h"
 #include "modeller/relational/connectors/connecteurs.h"
 #include "modeller/relational/tools/outils_relationnels.h"
@@ -58,6 +59,13 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
         return relation_non_cle_outil(f, int32_t(f->outils.relation_ligne_sv), pt, clic);
     case 2408:
         return relation_non_cle_outil(f, int32_t(f->outils.relation_ligne_db), pt, clic);
+    case 2012:
+    case 2209:
+    case 2407:
+        /* Select Neighboring Elements: the object under the point and what
+        ** lies next to it, added to the selection as the Pointer adds. */
+        selection_voisins_au_point(f, pt, (clic & 1) ? 1 : 0);
+        return 1;
     default:
         if (const int r = outil_relationnel_executer(f, pt, clic, outil.id); r >= 0) return r;
         break;

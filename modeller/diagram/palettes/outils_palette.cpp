@@ -16,6 +16,7 @@
 **   outil_icone
 */
 #include "modeller/diagram/palettes/palettes_int.h"
+#include "modeller/diagram/selection.h"
 
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/voisins.h"
@@ -258,6 +259,15 @@ int outil_immediat(fen_repres* f, const fen_evt* e)
         occ_booleen_inverser(f->base, &f->diagramme, dg::ad("s_no_dir_mon"));
         return dg::lire_bool(f->base, &f->diagramme, dg::ad("s_no_dir_mon"), false) ? 0 : 1;
     }
+    case 2012:
+    case 2209:
+    case 2407:
+        /* A double-click on Select Neighboring Elements selects by the
+        ** super-schema (with the extending key) or by sub-schemas. */
+        if (!(clic & 2)) return 0;
+        if (clic & 1) selection_super_schema(f);
+        else selection_sous_schemas(f);
+        return 1;
     default:
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "../relational/connectors/connecteurs_test.h"
 
 #include "modeller/commands/commandes.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/diagram/selection.h"
 #include "modeller/screens/ecran.h"
 
@@ -114,15 +115,22 @@ TEST(Selection, NeighboursOfATableReachTheAdjacentTablesButNotBeyond)
         occ_ensemble_liberer(e);
         occ_ensemble_liberer(depart);
 
-        /* The "Select Neighboring Elements" tool from T3's box: added to T1's selected box. */
+        /* The "Select Neighboring Elements" tool (each palette's) from T3's box: added to T1's selected box. */
         selection_poser(s.b, {s.boites[0]});
-        selection_voisins_au_point(s.f, s.dans_boite(2), 1);
+        EXPECT_EQ(schema_outil_executer(s.f, s.dans_boite(2), 1, outil_bouton{0, 2209}), 1);
         EXPECT_EQ(s.selectionnes(), (std::vector<bool>{true, true, true, true, false, true, true}));
         /* Replacing from T4's box, then one undo gives the selection before back. */
-        selection_voisins_au_point(s.f, s.dans_boite(3), 0);
+        EXPECT_EQ(schema_outil_executer(s.f, s.dans_boite(3), 0, outil_bouton{0, 2012}), 1);
         EXPECT_EQ(s.selectionnes(), (std::vector<bool>{false, false, true, true, false, false, true}));
         bd_log_undo(s.b);
         EXPECT_EQ(s.selectionnes(), (std::vector<bool>{true, true, true, true, false, true, true}));
+        /* On the palette a single click only picks the tool; a double-click acts at once. */
+        fen_evt clic{};
+        clic.w[4] = 2407;
+        clic.w[3] = 1;
+        EXPECT_EQ(outil_immediat(s.f, &clic), 0);
+        clic.w[3] = 3;
+        EXPECT_EQ(outil_immediat(s.f, &clic), 1) << "by the super-schema, which this schema lacks";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
