@@ -37,6 +37,18 @@ struct prise {
     const uint8_t* px(double ux, double uy) const { return im.px(x(ux), y(uy)); }
 };
 
+/* The window at the grabs' size (800 x 550) with zoom step `zoom`, its view
+** at the drawing's top-left corner unless told otherwise. */
+inline void fenetre_placer(fen_repres* f, int zoom, bool au_coin = true)
+{
+    rect place{10, 10, 810, 560};
+    fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+    zoom_commande(f, zoom);
+    if (!au_coin) return;
+    rect coin{0, -1, 1, 0};
+    port_visible_placer(f, &coin, 0);
+}
+
 /* A pixel of a frame or of text, and one of the blank sheet. */
 inline bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
 inline bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }

@@ -38,11 +38,7 @@ TEST(QtArrangement, TiledBoxesArePaintedWhereTheirRectanglesSayWithTheSheetBetwe
         scene_conn s(3, 500);
         ASSERT_NE(s.f, nullptr);
         ASSERT_NE(s.f->fenetre, 0u);
-        rect place{10, 10, 810, 560};
-        fen_set_pos(s.f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
-        zoom_commande(s.f, 30);
-        rect coin{0, -1, 1, 0};
-        port_visible_placer(s.f, &coin, 0);
+        essai_qt::fenetre_placer(s.f, 30);
         selection_poser(s.b, {}, s.boites);
         for (const ii& g : s.boites) avant.push_back(surf(s.b, g));
         /* The window has painted the pile before the arrangement. */

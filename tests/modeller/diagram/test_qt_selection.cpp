@@ -47,11 +47,7 @@ TEST(QtSelection, NeighboursOfATableShowMarksOnItAndTheAdjacentTableOnly)
         ASSERT_NE(s.f->fenetre, 0u);
         connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
         connecteur_poser(s.b, s.m.schema, s.tables[1], s.tables[2]);
-        rect place{10, 10, 810, 560};
-        fen_set_pos(s.f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
-        zoom_commande(s.f, 30);
-        rect coin{0, -1, 1, 0};
-        port_visible_placer(s.f, &coin, 0);
+        essai_qt::fenetre_placer(s.f, 30);
         selection_poser(s.b, {}, s.boites);
         for (const ii& g : s.boites) boites.push_back(surf(s.b, g));
         avant = capturer(s.f, "avant.png");

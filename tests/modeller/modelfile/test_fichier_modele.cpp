@@ -305,9 +305,7 @@ TEST(FichierModele, OnQtTheSampleDiagramPaintsItsBoxes)
         fen_repres* f = fen_repres_chercher(b, &diagrammes[0]);
         ASSERT_NE(f, nullptr);
         ASSERT_NE(f->fenetre, 0u) << "the opened model shows its diagram";
-        rect place{10, 10, 810, 560};
-        fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
-        zoom_commande(f, 33);
+        essai_qt::fenetre_placer(f, 33, false);
         boites = dessin_lire(b, diagrammes[0]).boites;
         image = essai_qt::capturer(f, "echantillon.png");
     });

@@ -59,11 +59,7 @@ TEST(QtBoiteTable, ThreeRelatedTablesFramesSeparatorsAndRows)
         backend = gui_backend();
         scene_boites s;
         ASSERT_NE(s.f->fenetre, 0u);
-        rect place{10, 10, 810, 560};
-        fen_set_pos(s.f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
-        zoom_commande(s.f, 30);
-        rect coin{0, -1, 1, 0};
-        port_visible_placer(s.f, &coin, 0);
+        essai_qt::fenetre_placer(s.f, 30);
         ii client{}, commande{}, ligne{};
         std::vector<ii> cc, kc, lc;
         {

@@ -70,11 +70,7 @@ TEST(QtDeplacement, ABoxMovedByAProgramOrItsUndoLeavesNothingWhereItStood)
         ii_enum_debut(s.b, &e, II_ENUM_COMP, &s.m.schema, mf::comp("table"), &table);
         ASSERT_TRUE(ii_enum_suivant(&e));
         ii_enum_fin(&e);
-        rect place{10, 10, 810, 560};
-        fen_set_pos(s.f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
-        zoom_commande(s.f, 30);
-        rect coin{0, -1, 1, 0};
-        port_visible_placer(s.f, &coin, 0);
+        essai_qt::fenetre_placer(s.f, 30);
         const ii boite = boite_ajouter(s.f, table, rect{1000, -4000, 4000, -2000});
         selection_poser(s.b, {}, {boite});
         ici = surf(s.b, boite);   /* as the box's shape fitted it */
