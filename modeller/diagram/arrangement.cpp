@@ -30,6 +30,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/port.h"
 #include "platform/base/mm.h"
+#include "repository/api/ii_membres.h"
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
@@ -112,13 +113,8 @@ bool repres_de(bd_base* base, const ii* boite, ii* g)
 /* The graphic occurrences of a diagram, in its collection's order. */
 std::vector<ii> repres_lister(bd_base* base, const ii* diagramme)
 {
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, diagramme, dg::ad("les_rep_graphique"), &x);
-    while (ii_enum_suivant(&e))
-        if (!ii_est_nul(&x)) v.push_back(x);
-    ii_enum_fin(&e);
+    std::vector<ii> v = ii_membres(base, diagramme, dg::ad("les_rep_graphique"));
+    std::erase_if(v, [](const ii& x) { return ii_est_nul(&x) != 0; });
     return v;
 }
 
@@ -633,8 +629,6 @@ void arrangement_exec(fen_repres* f, int32_t tuile, int tous)
             lignes_recalculer(f, tous);
             disposer(f, tuile, collecte, &c);
             bd_log_fin2(base, 0);
-            /* Most boxes moved: one repaint of the window covers the places they left. */
-            if (f->fenetre && fen_existe(f->fenetre)) fen_invalide(f->fenetre);
         } catch (const erreur_qor& e) {
             grille_liberer(&c);
             if (base->trans_etat != BD_ETAT_AUCUNE) bd_log_rollback(base);

@@ -25,6 +25,7 @@
 
 #include "platform/base/sys_temps.h"
 #include "platform/base/vec.h"
+#include "repository/api/ii_membres.h"
 #include "repository/store/meta_image.h"
 
 #include <cstdio>
@@ -112,12 +113,8 @@ std::vector<ii> membres(bd_base* base, const ii& o, const meta_attr* a)
         if (dg::lire_lien(base, &o, a, &x)) v.push_back(x);
         return v;
     }
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &o, a, &x);
-    while (ii_enum_suivant(&e))
-        if (!ii_est_nul(&x)) v.push_back(x);
-    ii_enum_fin(&e);
+    v = ii_membres(base, &o, a);
+    std::erase_if(v, [](const ii& x) { return ii_est_nul(&x) != 0; });
     return v;
 }
 
