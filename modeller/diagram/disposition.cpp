@@ -11,6 +11,16 @@
 ** by number in base-library vectors that never move a row on append, so the
 ** engine holds them barred for the run and works on row addresses.
 **
+** Cost: every step reads each node and edge a bounded number of times, or
+** sorts them, so a hub joined to thousands or a chain thousands long costs
+** in proportion to its size.  Two steps still hang on the shape, because
+** what they compute is defined by a walk: a child's demand sums its subtree
+** level by level from its parent's radius (in that order, so that every
+** place is the same double) until no deeper level can ask more, which is
+** at once for most trees but to the bottom for a chain ending in a wide fan;
+** and the along-the-tree test of an edge off the tree reads every tree
+** neighbour of each node its walk passes, a hub's whole fan for each.
+**
 ** Every division and every sine is guarded: a zero-size box, a component of
 ** one node or a subtree that needs no angle gives a finite place, never a
 ** NaN; final coordinates are clamped to 32 bits.
@@ -25,6 +35,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -48,6 +59,9 @@ constexpr uint32_t PAS_TABLE = 16;
 /* Within 100 units a line counts as vertical or horizontal; within 5 % of
 ** the slope it runs along. */
 constexpr double SEUIL_DROIT = 100.0, SEUIL_PENTE = 0.05;
+
+/* Edge flag while the block nodes are detached: an edge to one of them. */
+constexpr uint32_t ARC_RETIRE = 8;
 
 /* Walks every row of `vec` chunk by chunk, calling f(row, index) until it
 ** answers true.  The vector is barred while a chunk is open; rows appended
@@ -108,18 +122,58 @@ private:
 
 /* What every step works on. */
 struct travail {
-    contexte_module* ctx;
-    graphe_disposition* g;
-    int32_t premier_bloc;    /* number of the first block node: the caller's node count */
-    hmem candidats;          /* candidate edges of the block being treated */
-    hmem freres;             /* children of the node being placed */
-    hmem membres;            /* {component, node} of the centre search, by component */
+    contexte_module* ctx = nullptr;
+    graphe_disposition* g = nullptr;
+    int32_t premier_bloc = 0;  /* number of the first block node: the caller's node count */
+    hmem candidats = 0;        /* candidate edges of the block being treated */
+    hmem freres = 0;           /* children of the node being placed */
+    hmem membres = 0;          /* {component, node} of the centre search, by component */
     /* Per node, the adjacency rows the block search has walked past: every
     ** edge before it is visited, so the next free one lies at or after it. */
     std::vector<uint32_t> curseurs;
+    /* Per caller node, the block group (by its rank in the block list) in
+    ** which the block search popped it; the start node of a search, never
+    ** popped, keeps -1.  Per caller edge, the group that holds it. */
+    std::vector<int32_t> groupe_de_noeud, groupe_de_arc;
+    int32_t nb_groupes = 0;
+    /* The centre search: per node, the round that last lowered its degree;
+    ** the round's leaves, the nodes it touched, the next round's leaves. */
+    std::vector<int32_t> tour_de;
+    int32_t tours = 0;
+    std::vector<int32_t> feuilles, touches, nouvelles;
+    /* The placement of one component, in the order of its tree walk from the
+    ** centre(s) (see composante_preparer). */
+    struct {
+        bool pret = false;                  /* false: demands are summed by walking each subtree */
+        std::vector<int32_t> ordre;         /* node at each place of the walk */
+        std::vector<int32_t> place;         /* place of each node in the walk, -1 off it */
+        std::vector<int32_t> enfants;       /* place of the first child of each place, and the count at the end */
+        std::vector<double> cumul;          /* sizes summed over the places before each */
+        std::vector<int32_t> max_table;     /* largest size over [p, p + 2^j), row j at j x count */
+        std::vector<int32_t> niveaux;       /* level of each place */
+        std::vector<int32_t> hauteur;       /* deepest level under each place */
+        std::vector<int64_t> largeur_max;   /* largest level sum strictly under each place, -1 when none */
+        std::vector<int32_t> debut_profil;  /* where each place's level sums start in `profils` */
+        std::vector<int64_t> profils;       /* level sums of subtrees, a long path sharing one run */
+        std::vector<int64_t> plus_grande;   /* largest level sum of each subtree, its own level included */
+    } arbre_plat;
 
-    noeud_disposition* n(int32_t i) const { return static_cast<noeud_disposition*>(vec_get_ptr(ctx, g->noeuds, uint32_t(i))); }
-    arc_disposition* a(int32_t i) const { return static_cast<arc_disposition*>(vec_get_ptr(ctx, g->arcs, uint32_t(i))); }
+    /* Row addresses of the nodes and edges as they stood when last listed
+    ** (lignes_lister); rows added since, and every row once the lists are
+    ** emptied, come through the vector. */
+    std::vector<noeud_disposition*> lignes_noeuds;
+    std::vector<arc_disposition*> lignes_arcs;
+
+    noeud_disposition* n(int32_t i) const
+    {
+        return size_t(uint32_t(i)) < lignes_noeuds.size() ? lignes_noeuds[size_t(i)]
+                                                          : static_cast<noeud_disposition*>(vec_get_ptr(ctx, g->noeuds, uint32_t(i)));
+    }
+    arc_disposition* a(int32_t i) const
+    {
+        return size_t(uint32_t(i)) < lignes_arcs.size() ? lignes_arcs[size_t(i)]
+                                                        : static_cast<arc_disposition*>(vec_get_ptr(ctx, g->arcs, uint32_t(i)));
+    }
     composante_disposition* c(int32_t i) const
     {
         return static_cast<composante_disposition*>(vec_get_ptr(ctx, g->composantes, uint32_t(i)));
@@ -133,6 +187,23 @@ struct travail {
 struct membre {
     int32_t composante, noeud;
 };
+
+/* Lists the row addresses of every node and edge: the engine reads them
+** by number millions of times, and the vectors are barred for the run, so
+** a row stays where it is until the run lets go of them. */
+void lignes_lister(travail& t)
+{
+    t.lignes_noeuds.clear();
+    t.lignes_arcs.clear();
+    parcourir<noeud_disposition>(t.ctx, t.g->noeuds, [&](noeud_disposition& n, int32_t) {
+        t.lignes_noeuds.push_back(&n);
+        return false;
+    });
+    parcourir<arc_disposition>(t.ctx, t.g->arcs, [&](arc_disposition& a, int32_t) {
+        t.lignes_arcs.push_back(&a);
+        return false;
+    });
+}
 
 int membre_comparer(const void* a, const void* b)
 {
@@ -184,13 +255,21 @@ int32_t arc_creer(contexte_module* ctx, graphe_disposition* g, int32_t a, int32_
     return numero;
 }
 
-/* The edge joining a to b, -1 when none. */
-int32_t arc_trouver(contexte_module* ctx, const noeud_disposition* na, int32_t b)
+/* The edge joining a to b, -1 when none.  Two nodes share one edge at most
+** and it sits in both lists: the shorter is searched, so that joining a hub
+** to each of its thousands of neighbours reads each neighbour's short list. */
+int32_t arc_trouver(contexte_module* ctx, const noeud_disposition* na, int32_t a, const noeud_disposition* nb, int32_t b)
 {
-    int32_t i = vec_trouver_sub(ctx, na->adjacence, &b, offsetof(adjacence_disposition, autre), sizeof b);
+    hmem liste = na->adjacence;
+    int32_t autre = b;
+    if (vec_get_nb(ctx, nb->adjacence) < vec_get_nb(ctx, liste)) {
+        liste = nb->adjacence;
+        autre = a;
+    }
+    int32_t i = vec_trouver_sub(ctx, liste, &autre, offsetof(adjacence_disposition, autre), sizeof autre);
     if (i < 0) return -1;
     adjacence_disposition e;
-    vec_trf(ctx, na->adjacence, uint32_t(i), &e);
+    vec_trf(ctx, liste, uint32_t(i), &e);
     return e.arc;
 }
 
@@ -256,11 +335,13 @@ void bloc_depiler(travail& t, int32_t v, int32_t p)
     for (;;) {
         int32_t w = pile_depiler(t);
         vec_inserer(t.ctx, t.g->blocs, -1, &w);
+        t.groupe_de_noeud[size_t(w)] = t.nb_groupes;
         ++nb;
         if (w == v) break;
     }
     vec_inserer(t.ctx, t.g->blocs, -1, &p);
     t.bloc(tete) = nb + 1;
+    ++t.nb_groupes;
 }
 
 /* Iterative DFS from s: DFS number in the scratch word, low point in the
@@ -315,6 +396,8 @@ void blocs_trouver(travail& t)
     });
     t.g->compteur = 0;
     t.curseurs.assign(size_t(t.nb_noeuds()), 0);
+    t.groupe_de_noeud.assign(size_t(t.nb_noeuds()), -1);
+    t.nb_groupes = 0;
     for (int32_t v = 0; v < t.premier_bloc; ++v) {
         noeud_disposition* n = t.n(v);
         if (n->brouillon.entier != 0) continue;
@@ -324,11 +407,21 @@ void blocs_trouver(travail& t)
             n->composante = t.g->compteur;
             int32_t groupe[3] = {1, 0, v};
             vec_inserer(t.ctx, t.g->blocs, -1, groupe, 3);
+            t.groupe_de_noeud[size_t(v)] = t.nb_groupes++;
         } else {
             blocs_parcourir(t, v);
         }
         ++t.g->compteur;
     }
+    /* An edge lies in the group where its end deeper in the search (the
+    ** larger DFS number) was popped: that group holds both its ends, and two
+    ** groups share one node at most, so it is the one group holding both. */
+    t.groupe_de_arc.assign(vec_get_nb(t.ctx, t.g->arcs), -1);
+    parcourir<arc_disposition>(t.ctx, t.g->arcs, [&](arc_disposition& a, int32_t i) {
+        const int64_t na = t.n(a.a)->brouillon.entier, nb = t.n(a.b)->brouillon.entier;
+        t.groupe_de_arc[size_t(i)] = t.groupe_de_noeud[size_t(na > nb ? a.a : a.b)];
+        return false;
+    });
 }
 
 /* ---- 2. block-cut tree ---------------------------------------------------- */
@@ -337,7 +430,7 @@ void blocs_trouver(travail& t)
 void arc_arbre_ajouter(travail& t, int32_t a, int32_t b)
 {
     noeud_disposition* na = t.n(a);
-    int32_t arc = arc_trouver(t.ctx, na, b);
+    int32_t arc = arc_trouver(t.ctx, na, a, t.n(b), b);
     if (arc >= 0) t.a(arc)->flags |= ARC_ARBRE;
     else arc_creer(t.ctx, t.g, a, b, ARC_ARBRE);
     ++na->degre_arbre;
@@ -369,10 +462,18 @@ void arbre_blocs_construire(travail& t)
             arc_arbre_ajouter(t, t.bloc(i + 2), t.bloc(i + 3));
             continue;
         }
+        /* The block node is new and meets each articulation point once:
+        ** none of its edges can exist yet, so none is looked for. */
         for (int32_t j = 0; j < nb; ++j) {
             int32_t v = t.bloc(i + 2 + uint32_t(j));
-            if (t.n(v)->flags & NOEUD_ARTICULATION) arc_arbre_ajouter(t, v, bloc);
-            else t.n(v)->proprietaire = bloc;
+            noeud_disposition* n = t.n(v);
+            if (n->flags & NOEUD_ARTICULATION) {
+                arc_creer(t.ctx, t.g, v, bloc, ARC_ARBRE);
+                ++n->degre_arbre;
+                ++t.n(bloc)->degre_arbre;
+            } else {
+                n->proprietaire = bloc;
+            }
         }
         t.n(bloc)->composante = t.n(t.bloc(i + 1 + uint32_t(nb)))->composante;
         ++bloc;
@@ -381,54 +482,81 @@ void arbre_blocs_construire(travail& t)
 
 /* ---- 3, 6. tree centres --------------------------------------------------- */
 
-/* One round of peeling leaves over a component's nodes [debut, fin) of the
-** member list.  Answers false when the component's search is over. */
-bool centres_tour(travail& t, composante_disposition* c, uint32_t debut, uint32_t fin)
+/* Peels a component's tree round by round, from the leaves in: a round
+** takes every node whose current degree (the level) is 1, lowers its next
+** degree (the scratch) and that of the other end of its first tree edge not
+** yet visited.  The nodes a round leaves with more than one edge are the
+** component's count; those of them left with one edge become its remembered
+** leaves, in node order (centre 1 the last); one left with none is the only
+** centre.  Each round reads only its own leaves and the nodes they touched,
+** so a long chain costs its length, not its length squared.  The members
+** are m[0, nb), in node order. */
+void centres_peler(travail& t, composante_disposition* c, int32_t composante, uint32_t masque, const membre* m, uint32_t nb)
 {
-    auto membre_noeud = [&](uint32_t i) {
-        return t.n(static_cast<membre*>(vec_get_ptr(t.ctx, t.membres, i))->noeud);
-    };
-    bool pele = false;
-    for (uint32_t i = debut; i < fin; ++i) {
-        noeud_disposition* n = membre_noeud(i);
-        if (n->niveau != 1) continue;
-        --n->brouillon.entier;
-        parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
-            arc_disposition* a = t.a(e.arc);
-            if (!(a->flags & ARC_ARBRE) || (a->flags & ARC_VU)) return false;
-            a->flags |= ARC_VU;
-            --t.n(e.autre)->brouillon.entier;
-            return true;
-        });
-        pele = true;
+    t.feuilles.clear();
+    int64_t restants = 0;   /* members whose current degree exceeds 1 */
+    for (uint32_t i = 0; i < nb; ++i) {
+        const int32_t niveau = t.n(m[i].noeud)->niveau;
+        if (niveau == 1) t.feuilles.push_back(m[i].noeud);
+        else if (niveau > 1) ++restants;
     }
-    /* Only a graph that is not a tree peels nothing: keep the leaves found. */
-    if (!pele) {
-        c->nb_centres = c->centre2 >= 0 && c->centre2 != c->centre1 ? 2 : 1;
-        return false;
-    }
-    c->nb_centres = 0;
-    for (uint32_t i = debut; i < fin; ++i) {
-        noeud_disposition* n = membre_noeud(i);
-        if (n->niveau <= 1) continue;
-        ++c->nb_centres;
-        int32_t v = static_cast<membre*>(vec_get_ptr(t.ctx, t.membres, i))->noeud;
-        if (n->brouillon.entier == 0) {
-            c->nb_centres = 1;
-            c->centre1 = v;
-            c->centre2 = -1;
-            return false;
+    for (;;) {
+        /* Only a graph that is not a tree peels nothing: keep the leaves found. */
+        if (t.feuilles.empty()) {
+            c->nb_centres = c->centre2 >= 0 && c->centre2 != c->centre1 ? 2 : 1;
+            return;
         }
-        if (n->brouillon.entier == 1) {
-            c->centre2 = c->centre1;
-            c->centre1 = v;
+        const int32_t tour = ++t.tours;
+        t.touches.clear();
+        for (int32_t v : t.feuilles) {
+            noeud_disposition* n = t.n(v);
+            --n->brouillon.entier;
+            parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
+                arc_disposition* a = t.a(e.arc);
+                if (!(a->flags & ARC_ARBRE) || (a->flags & ARC_VU)) return false;
+                a->flags |= ARC_VU;
+                --t.n(e.autre)->brouillon.entier;
+                if (t.tour_de[size_t(e.autre)] != tour) {
+                    t.tour_de[size_t(e.autre)] = tour;
+                    t.touches.push_back(e.autre);
+                }
+                return true;
+            });
         }
+        /* The count: a member that no leaf touched keeps its degree. */
+        std::sort(t.touches.begin(), t.touches.end());
+        t.nouvelles.clear();
+        int64_t sortants = 0;
+        for (int32_t v : t.touches) {
+            noeud_disposition* n = t.n(v);
+            if (!(n->flags & masque) || n->composante != composante || n->niveau <= 1) continue;
+            if (n->brouillon.entier == 0) {
+                c->nb_centres = 1;
+                c->centre1 = v;
+                c->centre2 = -1;
+                return;
+            }
+            if (n->brouillon.entier > 1) continue;
+            ++sortants;
+            if (n->brouillon.entier == 1) {
+                c->centre2 = c->centre1;
+                c->centre1 = v;
+                t.nouvelles.push_back(v);
+            }
+        }
+        c->nb_centres = int32_t(restants);
+        for (int32_t v : t.feuilles) {
+            noeud_disposition* n = t.n(v);
+            n->niveau = int32_t(n->brouillon.entier);
+        }
+        for (int32_t v : t.touches) {
+            noeud_disposition* n = t.n(v);
+            if ((n->flags & masque) && n->composante == composante) n->niveau = int32_t(n->brouillon.entier);
+        }
+        if (restants <= 2) return;
+        restants -= sortants;
+        std::swap(t.feuilles, t.nouvelles);
     }
-    for (uint32_t i = debut; i < fin; ++i) {
-        noeud_disposition* n = membre_noeud(i);
-        n->niveau = int32_t(n->brouillon.entier);
-    }
-    return true;
 }
 
 /* Centres of the tree formed by the nodes flagged with a bit of `masque`
@@ -464,11 +592,14 @@ void arbre_centres_trouver(travail& t, uint32_t masque)
     });
     vec_trier(t.ctx, t.membres, membre_comparer);
     const uint32_t nb = vec_get_nb(t.ctx, t.membres);
+    std::vector<membre> membres(nb);
+    for (uint32_t i = 0; i < nb; ++i) vec_trf(t.ctx, t.membres, i, &membres[i]);
+    t.tour_de.assign(size_t(t.nb_noeuds()), 0);
     for (uint32_t debut = 0, fin; debut < nb; debut = fin) {
-        int32_t composante = static_cast<membre*>(vec_get_ptr(t.ctx, t.membres, debut))->composante;
-        for (fin = debut + 1; fin < nb && static_cast<membre*>(vec_get_ptr(t.ctx, t.membres, fin))->composante == composante; ++fin) {}
+        const int32_t composante = membres[debut].composante;
+        for (fin = debut + 1; fin < nb && membres[fin].composante == composante; ++fin) {}
         composante_disposition* c = t.c(composante);
-        while (c->nb_centres > 2 && centres_tour(t, c, debut, fin)) {}
+        if (c->nb_centres > 2) centres_peler(t, c, composante, masque, membres.data() + debut, fin - debut);
     }
 }
 
@@ -514,20 +645,42 @@ void arbre_niveaux_calculer(travail& t)
 
 /* ---- 5. spanning trees inside blocks -------------------------------------- */
 
-/* Detaches a block node from the block-cut tree. */
-void noeud_arcs_retirer(travail& t, int32_t v)
+/* Detaches every block node from the block-cut tree.  Their edges are
+** marked first, then each articulation point's list is compacted once:
+** taking the rows out one by one would read a hub's whole list again for
+** each of its blocks.  The rows left keep their order. */
+void noeuds_arcs_retirer(travail& t)
 {
-    noeud_disposition* n = t.n(v);
-    parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
-        noeud_disposition* autre = t.n(e.autre);
-        --autre->degre_arbre;
-        adjacence_disposition retour{e.arc, v};
-        vec_trouver_et_enlever(t.ctx, autre->adjacence, &retour);
-        return false;
-    });
-    vec_enlever(t.ctx, n->adjacence, 0, vec_get_nb(t.ctx, n->adjacence));
-    n->degre_arbre = 0;
-    n->flags &= ~NOEUD_BLOC;
+    const int32_t nb_noeuds = t.nb_noeuds();
+    std::vector<int32_t> voisins;
+    std::vector<char> note(size_t(nb_noeuds), 0);
+    for (int32_t v = t.premier_bloc; v < nb_noeuds; ++v) {
+        noeud_disposition* n = t.n(v);
+        if ((n->flags & (NOEUD_BLOC | NOEUD_ARTICULATION)) != NOEUD_BLOC) continue;
+        parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
+            --t.n(e.autre)->degre_arbre;
+            t.a(e.arc)->flags |= ARC_RETIRE;
+            if (!note[size_t(e.autre)]) {
+                note[size_t(e.autre)] = 1;
+                voisins.push_back(e.autre);
+            }
+            return false;
+        });
+        vec_enlever(t.ctx, n->adjacence, 0, vec_get_nb(t.ctx, n->adjacence));
+        n->degre_arbre = 0;
+        n->flags &= ~NOEUD_BLOC;
+    }
+    std::vector<adjacence_disposition> gardees;
+    for (int32_t v : voisins) {
+        hmem adj = t.n(v)->adjacence;
+        gardees.clear();
+        parcourir<adjacence_disposition>(t.ctx, adj, [&](adjacence_disposition& e, int32_t) {
+            if (!(t.a(e.arc)->flags & ARC_RETIRE)) gardees.push_back(e);
+            return false;
+        });
+        vec_enlever(t.ctx, adj, 0, vec_get_nb(t.ctx, adj));
+        if (!gardees.empty()) vec_inserer(t.ctx, adj, -1, gardees.data(), uint32_t(gardees.size()));
+    }
 }
 
 int32_t ensemble_racine(travail& t, int32_t v)
@@ -561,9 +714,10 @@ bool ensembles_unir(travail& t, int32_t a, int32_t b)
 }
 
 /* The spanning tree of the block group at `i` of the block list, whose
-** block node is `bloc`: Kruskal over the group's edges, preferring those at
-** the articulation point towards the centre and avoiding the others. */
-void bloc_arbre_choisir(travail& t, uint32_t i, int32_t bloc)
+** block node is `bloc` and whose edges are arcs[0, nb_arcs): Kruskal over
+** them, preferring those at the articulation point towards the centre and
+** avoiding the others. */
+void bloc_arbre_choisir(travail& t, uint32_t i, int32_t bloc, const int32_t* arcs, size_t nb_arcs)
 {
     const int32_t nb = t.bloc(i);
     auto membre_de = [&](int32_t j) { return t.bloc(i + 2 + uint32_t(j)); };
@@ -576,22 +730,22 @@ void bloc_arbre_choisir(travail& t, uint32_t i, int32_t bloc)
         if (parent < 0 && niveau_bloc > 0 && (n->flags & NOEUD_ARTICULATION) && n->niveau == niveau_bloc - 1)
             parent = membre_de(j);
     }
-    /* The group's edges, each once: edge flag 1 marks one already listed. */
+    /* The edges with both ends in the group, each once (edge flag 1).  They
+    ** come from the block search, not from the members' lists: a hub in
+    ** thousands of blocks would have its whole list read for each.  The
+    ** order they are listed in does not matter: the sort below is total. */
     vec_enlever(t.ctx, t.candidats, 0, vec_get_nb(t.ctx, t.candidats));
     int64_t total = 0, aux_articulations = 0;
-    for (int32_t j = 0; j < nb; ++j) {
-        noeud_disposition* n = t.n(membre_de(j));
-        parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
-            noeud_disposition* autre = t.n(e.autre);
-            arc_disposition* a = t.a(e.arc);
-            if (!(autre->flags & NOEUD_VU) || (a->flags & ARC_VU)) return false;
-            a->flags |= ARC_VU;
-            candidat_disposition c{int64_t(n->degre) + autre->degre, e.arc, 0};
-            total += c.poids;
-            if ((n->flags | autre->flags) & NOEUD_ARTICULATION) aux_articulations += c.poids;
-            vec_inserer(t.ctx, t.candidats, -1, &c);
-            return false;
-        });
+    for (size_t j = 0; j < nb_arcs; ++j) {
+        arc_disposition* a = t.a(arcs[j]);
+        noeud_disposition* bout_a = t.n(a->a);
+        noeud_disposition* bout_b = t.n(a->b);
+        if (!(bout_a->flags & bout_b->flags & NOEUD_VU) || (a->flags & ARC_VU)) continue;
+        a->flags |= ARC_VU;
+        candidat_disposition c{int64_t(bout_a->degre) + bout_b->degre, arcs[j], 0};
+        total += c.poids;
+        if ((bout_a->flags | bout_b->flags) & NOEUD_ARTICULATION) aux_articulations += c.poids;
+        vec_inserer(t.ctx, t.candidats, -1, &c);
     }
     parcourir<candidat_disposition>(t.ctx, t.candidats, [&](candidat_disposition& c, int32_t) {
         const arc_disposition* a = t.a(c.arc);
@@ -619,15 +773,22 @@ void bloc_arbre_choisir(travail& t, uint32_t i, int32_t bloc)
 
 void blocs_arbres_choisir(travail& t)
 {
-    const int32_t nb_noeuds = t.nb_noeuds();
-    for (int32_t v = t.premier_bloc; v < nb_noeuds; ++v)
-        if ((t.n(v)->flags & (NOEUD_BLOC | NOEUD_ARTICULATION)) == NOEUD_BLOC) noeud_arcs_retirer(t, v);
-    arcs_effacer(t, ARC_VU);
+    noeuds_arcs_retirer(t);
+    arcs_effacer(t, ARC_VU | ARC_RETIRE);
+    /* The caller's edges by group, in edge order inside each. */
+    std::vector<int32_t> debut(size_t(t.nb_groupes) + 1, 0), arcs(t.groupe_de_arc.size());
+    for (int32_t g : t.groupe_de_arc)
+        if (g >= 0) ++debut[size_t(g) + 1];
+    for (size_t g = 0; g < size_t(t.nb_groupes); ++g) debut[g + 1] += debut[g];
+    std::vector<int32_t> suivant(debut.begin(), debut.end() - 1);
+    for (size_t i = 0; i < t.groupe_de_arc.size(); ++i)
+        if (t.groupe_de_arc[i] >= 0) arcs[size_t(suivant[size_t(t.groupe_de_arc[i])]++)] = int32_t(i);
     const uint32_t fin = vec_get_nb(t.ctx, t.g->blocs);
     int32_t bloc = t.premier_bloc;
-    for (uint32_t i = 0; i < fin; i += 2 + uint32_t(t.bloc(i))) {
+    size_t groupe = 0;
+    for (uint32_t i = 0; i < fin; i += 2 + uint32_t(t.bloc(i)), ++groupe) {
         if (pont(t.bloc(i), t.bloc(i + 1))) continue;
-        bloc_arbre_choisir(t, i, bloc++);
+        bloc_arbre_choisir(t, i, bloc++, arcs.data() + debut[groupe], size_t(debut[groupe + 1] - debut[groupe]));
     }
 }
 
@@ -674,24 +835,174 @@ double demande_calculer(travail& t, int32_t c, double rayon, int32_t taille_pare
     return demande;
 }
 
+/* Lays one component's tree out flat for the demands, in the order of the
+** placement's walk (the centre or centres, then each node's children, the
+** tree neighbours one level out, in adjacency order).  In that order the
+** nodes of a subtree at one level are one run of places, and the children
+** of the run [a, b) are the run [enfants[a], enfants[b]): a subtree's level
+** sums and largest sizes come from running sums and a table of maxima
+** without walking it.  Its level sums, built once from the leaves up
+** (the tallest child's run shared with its parent, the others added in),
+** give each subtree the largest sum of its deeper levels, which bounds what
+** those levels can still ask.  Any shape that is not such a tree, or sizes
+** whose sums would not be exact in a double, leave `pret` false: the
+** demands are then summed by walking each subtree. */
+void composante_preparer(travail& t, const composante_disposition* c)
+{
+    auto& a = t.arbre_plat;
+    a.pret = false;
+    for (int32_t v : a.ordre) a.place[size_t(v)] = -1;
+    a.ordre.clear();
+    a.enfants.clear();
+    if (a.place.size() != size_t(t.nb_noeuds())) a.place.assign(size_t(t.nb_noeuds()), -1);
+    bool arbre = true;
+    auto entrer = [&](int32_t v) {
+        if (v < 0 || size_t(v) >= a.place.size() || a.place[size_t(v)] >= 0) {
+            arbre = false;
+            return;
+        }
+        a.place[size_t(v)] = int32_t(a.ordre.size());
+        a.ordre.push_back(v);
+    };
+    entrer(c->centre1);
+    if (c->nb_centres == 2) entrer(c->centre2);
+    std::vector<int32_t>& niveaux = a.niveaux;
+    niveaux.clear();
+    for (size_t p = 0; p < a.ordre.size() && arbre; ++p) {
+        const noeud_disposition* n = t.n(a.ordre[p]);
+        niveaux.push_back(n->niveau);
+        a.enfants.push_back(int32_t(a.ordre.size()));
+        parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
+            const int32_t niveau = t.n(e.autre)->niveau;
+            if (!t.arbre(e.arc) || niveau <= n->niveau) return false;
+            if (niveau != n->niveau + 1) arbre = false;
+            entrer(e.autre);
+            return !arbre;
+        });
+    }
+    if (!arbre) return;
+    const size_t nb = a.ordre.size();
+    a.enfants.push_back(int32_t(nb));
+    a.cumul.assign(nb + 1, 0);
+    for (size_t p = 0; p < nb; ++p) a.cumul[p + 1] = a.cumul[p] + t.n(a.ordre[p])->taille;
+    if (!(a.cumul[nb] < 9007199254740992.0)) return;   /* 2^53: past it, sums round */
+    /* Row j: the largest size over [p, p + 2^j). */
+    size_t rangs = 1;
+    while ((size_t(1) << rangs) <= nb) ++rangs;
+    a.max_table.resize(rangs * nb);
+    for (size_t p = 0; p < nb; ++p) a.max_table[p] = t.n(a.ordre[p])->taille;
+    for (size_t j = 1; j < rangs; ++j) {
+        const int32_t* avant = a.max_table.data() + (j - 1) * nb;
+        int32_t* rang = a.max_table.data() + j * nb;
+        const size_t demi = size_t(1) << (j - 1);
+        for (size_t p = 0; p + 2 * demi <= nb; ++p) rang[p] = std::max(avant[p], avant[p + demi]);
+    }
+    /* Heights from the leaves up; a child's places follow its parent's. */
+    a.hauteur.assign(niveaux.begin(), niveaux.end());
+    for (size_t p = nb; p-- > 0;)
+        for (int32_t f = a.enfants[p]; f < a.enfants[p + 1]; ++f) a.hauteur[p] = std::max(a.hauteur[p], a.hauteur[size_t(f)]);
+    /* Each place's level sums, from its own level down, at debut_profil: the
+    ** tallest child's just after its parent's, the others in runs of their own. */
+    auto plus_haut = [&](size_t p) {
+        int32_t h = a.enfants[p];
+        for (int32_t f = h + 1; f < a.enfants[p + 1]; ++f)
+            if (a.hauteur[size_t(f)] > a.hauteur[size_t(h)]) h = f;
+        return h;
+    };
+    a.debut_profil.assign(nb, 0);
+    int32_t longueur = 0;
+    for (size_t p = 0; p < nb; ++p) {
+        if (p < size_t(c->nb_centres == 2 ? 2 : 1)) {
+            a.debut_profil[p] = longueur;
+            longueur += a.hauteur[p] - niveaux[p] + 1;
+        }
+        if (a.enfants[p] == a.enfants[p + 1]) continue;
+        const int32_t h = plus_haut(p);
+        for (int32_t f = a.enfants[p]; f < a.enfants[p + 1]; ++f) {
+            if (f == h) {
+                a.debut_profil[size_t(f)] = a.debut_profil[p] + 1;
+            } else {
+                a.debut_profil[size_t(f)] = longueur;
+                longueur += a.hauteur[size_t(f)] - niveaux[size_t(f)] + 1;
+            }
+        }
+    }
+    a.profils.assign(size_t(longueur), 0);
+    a.largeur_max.assign(nb, -1);
+    std::vector<int64_t>& plus_grande = a.plus_grande;
+    plus_grande.assign(nb, 0);
+    for (size_t p = nb; p-- > 0;) {
+        const int64_t taille = t.n(a.ordre[p])->taille;
+        int64_t* profil = a.profils.data() + a.debut_profil[p];
+        if (a.enfants[p] < a.enfants[p + 1]) {
+            const int32_t h = plus_haut(p);
+            int64_t largeur = plus_grande[size_t(h)];
+            for (int32_t f = a.enfants[p]; f < a.enfants[p + 1]; ++f) {
+                if (f == h) continue;
+                const int64_t* sous = a.profils.data() + a.debut_profil[size_t(f)];
+                for (int32_t i = 0; i <= a.hauteur[size_t(f)] - niveaux[size_t(f)]; ++i) {
+                    profil[1 + i] += sous[i];
+                    largeur = std::max(largeur, profil[1 + i]);
+                }
+            }
+            a.largeur_max[p] = largeur;
+        }
+        profil[0] = taille;
+        plus_grande[p] = std::max(a.largeur_max[p], taille);
+    }
+    a.pret = true;
+}
+
+/* What demande_calculer answers, from the flat tree: the same sums level
+** by level in the same order, so the same double at every step; it stops
+** once even the widest deeper level, seen from the radius reached, would
+** ask no more than the demand found (the radius only grows). */
+double demande_rapide(travail& t, int32_t c, double rayon, int32_t taille_parent)
+{
+    const auto& a = t.arbre_plat;
+    const int32_t p = a.place[size_t(c)];
+    const int32_t niveau_c = t.n(c)->niveau;
+    const int32_t k = a.hauteur[size_t(p)];
+    const int32_t facteur = (t.g->nb_niveaux / 2 - niveau_c) + 1 + k;
+    const double borne = double(a.largeur_max[size_t(p)]);
+    const size_t nb = a.ordre.size();
+    double r = rayon, precedent = taille_parent, demande = 0;
+    int32_t debut = p, fin = p + 1;
+    for (int32_t l = niveau_c; l <= k; ++l) {
+        const double somme = a.cumul[size_t(fin)] - a.cumul[size_t(debut)];
+        const uint32_t j = uint32_t(std::bit_width(uint32_t(fin - debut))) - 1;
+        const double plus_grande = std::max(a.max_table[j * nb + size_t(debut)], a.max_table[j * nb + size_t(fin) - (size_t(1) << j)]);
+        r += (precedent + plus_grande) * 0.5;
+        if (r > 0) demande = std::max(demande, facteur * somme * DEGRES_PAR_RADIAN / r);
+        precedent = plus_grande;
+        if (l < k && r > 0 && facteur > 0 && facteur * borne * DEGRES_PAR_RADIAN / r <= demande) break;
+        debut = a.enfants[size_t(debut)];
+        fin = a.enfants[size_t(fin)];
+    }
+    return demande;
+}
+
 double milieu_de(const noeud_disposition* n) { return n->angle_debut + (n->angle_fin - n->angle_debut) * 0.5; }
 
 /* Children with most edges to the middle of their owner's run: going back
-** over the run, every entry at an odd place of the list goes to the run's end. */
+** over the run, every entry at an odd place of the list goes to the run's
+** end.  So the run becomes its entries that stay, in order, then those
+** moved, last moved last: written so in one pass instead of moving rows. */
 void freres_alterner(travail& t)
 {
     const uint32_t nb = vec_get_nb(t.ctx, t.freres);
-    auto cle = [&](uint32_t i) { return static_cast<frere_disposition*>(vec_get_ptr(t.ctx, t.freres, i))->proprietaire; };
+    std::vector<frere_disposition> f(nb), ordre;
+    ordre.reserve(nb);
+    for (uint32_t i = 0; i < nb; ++i) vec_trf(t.ctx, t.freres, i, &f[i]);
     for (uint32_t debut = 0, fin; debut < nb; debut = fin) {
-        for (fin = debut + 1; fin < nb && cle(fin) == cle(debut); ++fin) {}
-        for (uint32_t i = fin; i-- > debut;) {
-            if (!(i & 1) || i == fin - 1) continue;
-            frere_disposition f;
-            vec_trf(t.ctx, t.freres, i, &f);
-            vec_enlever(t.ctx, t.freres, i);
-            vec_inserer(t.ctx, t.freres, int32_t(fin - 1), &f);
-        }
+        for (fin = debut + 1; fin < nb && f[fin].proprietaire == f[debut].proprietaire; ++fin) {}
+        auto deplace = [&](uint32_t i) { return (i & 1) && i != fin - 1; };
+        for (uint32_t i = debut; i < fin; ++i)
+            if (!deplace(i)) ordre.push_back(f[i]);
+        for (uint32_t i = fin; i-- > debut;)
+            if (deplace(i)) ordre.push_back(f[i]);
     }
+    for (uint32_t i = 0; i < nb; ++i) vec_trf(t.ctx, t.freres, i, &ordre[i], VEC_ECRIRE);
 }
 
 /* Demands of N's children (tree neighbours one level out); when N has a
@@ -705,7 +1016,8 @@ double secteurs_attribuer(travail& t, int32_t numero)
     parcourir<adjacence_disposition>(t.ctx, n->adjacence, [&](adjacence_disposition& e, int32_t) {
         noeud_disposition* c = t.n(e.autre);
         if (!t.arbre(e.arc) || c->niveau <= n->niveau) return false;
-        double d = demande_calculer(t, e.autre, n->rayon, n->taille);
+        double d = t.arbre_plat.pret ? demande_rapide(t, e.autre, n->rayon, n->taille)
+                                     : demande_calculer(t, e.autre, n->rayon, n->taille);
         c->brouillon.demande = d;
         total += d;
         ++nb_enfants;
@@ -819,6 +1131,7 @@ void disposition_radiale(travail& t)
         composante_disposition* c = t.c(ci);
         if (c->nb_centres == 0) continue;
         pile_vider(t);
+        composante_preparer(t, c);
         centres_placer(t, c);
         for (uint32_t tete = 0; tete < vec_get_nb(t.ctx, t.g->pile); ++tete) {
             const int32_t u = *static_cast<int32_t*>(vec_get_ptr(t.ctx, t.g->pile, tete));
@@ -858,13 +1171,43 @@ void disposition_radiale(travail& t)
 
 /* ---- 9. reporting --------------------------------------------------------- */
 
+/* The drawn tree as the along-the-tree test reads it: each node's tree
+** neighbours in adjacency order, and every node's place, in flat arrays.  A
+** walk reads every tree neighbour of each node it passes (the first one
+** that keeps on the line wins, in that order), so a hub is read whole for
+** each of its edges off the tree: reading it here costs no handle checks
+** and skips the edges off the tree. */
+struct arbre_trace {
+    std::vector<int32_t> debut;      /* node v's neighbours: voisins[debut[v], debut[v + 1]) */
+    std::vector<int32_t> voisins;
+    std::vector<double> x, y;
+};
+
+void arbre_tracer(travail& t, arbre_trace& a)
+{
+    const int32_t nb = t.nb_noeuds();
+    a.debut.assign(size_t(nb) + 1, 0);
+    a.voisins.clear();
+    a.x.resize(size_t(nb));
+    a.y.resize(size_t(nb));
+    parcourir<noeud_disposition>(t.ctx, t.g->noeuds, [&](noeud_disposition& n, int32_t v) {
+        a.x[size_t(v)] = n.x;
+        a.y[size_t(v)] = n.y;
+        parcourir<adjacence_disposition>(t.ctx, n.adjacence, [&](adjacence_disposition& e, int32_t) {
+            if (t.arbre(e.arc)) a.voisins.push_back(e.autre);
+            return false;
+        });
+        a.debut[size_t(v) + 1] = int32_t(a.voisins.size());
+        return false;
+    });
+}
+
 /* Whether the straight line a-b runs along the drawn tree: a walk from a
 ** over tree edges that keeps closing on b and keeps on the line's course. */
-int arc_longe_arbre(travail& t, int32_t a, int32_t b)
+int arc_longe_arbre(const arbre_trace& t, int32_t a, int32_t b)
 {
-    const noeud_disposition* nb = t.n(b);
-    const noeud_disposition* na = t.n(a);
-    const double dx = nb->x - na->x, dy = nb->y - na->y;
+    const double xb = t.x[size_t(b)], yb = t.y[size_t(b)];
+    const double dx = xb - t.x[size_t(a)], dy = yb - t.y[size_t(a)];
     double d2 = dx * dx + dy * dy;
     const bool vertical = std::fabs(dx) < SEUIL_DROIT;
     const bool horizontal = !vertical && std::fabs(dy) < SEUIL_DROIT;
@@ -873,23 +1216,22 @@ int arc_longe_arbre(travail& t, int32_t a, int32_t b)
     int32_t courant = a;
     /* A path of the tree visits each node once at most; a walk longer than
     ** that circles between nodes at equal distance and never reaches b. */
-    for (int32_t pas = t.nb_noeuds(); d2 > 0; --pas) {
+    for (int32_t pas = int32_t(t.x.size()); d2 > 0; --pas) {
         if (pas <= 0) return 0;
         resultat = 0;
         int32_t candidat = courant;
-        parcourir<adjacence_disposition>(t.ctx, t.n(courant)->adjacence, [&](adjacence_disposition& e, int32_t) {
-            if (!t.arbre(e.arc)) return false;
-            candidat = e.autre;
-            const noeud_disposition* n = t.n(e.autre);
-            const double dxp = nb->x - n->x, dyp = nb->y - n->y, e2 = dxp * dxp + dyp * dyp;
-            if (e2 > d2) return false;
+        for (int32_t i = t.debut[size_t(courant)]; i < t.debut[size_t(courant) + 1]; ++i) {
+            const int32_t n = t.voisins[size_t(i)];
+            candidat = n;
+            const double dxp = xb - t.x[size_t(n)], dyp = yb - t.y[size_t(n)], e2 = dxp * dxp + dyp * dyp;
+            if (e2 > d2) continue;
             d2 = e2;
             if (e2 == 0) resultat = 1;
             else if (vertical) resultat = std::fabs(dxp) < SEUIL_DROIT;
             else if (horizontal) resultat = std::fabs(dyp) < SEUIL_DROIT;
             else resultat = std::fabs(dxp) > SEUIL_DROIT && std::fabs((pente - dyp / dxp) / pente) < SEUIL_PENTE;
-            return resultat == 1;
-        });
+            if (resultat == 1) break;
+        }
         if (!resultat) return 0;
         courant = candidat;
     }
@@ -924,9 +1266,11 @@ void rapporter(travail& t, disposition_noeud_fn fn_noeud, disposition_arc_fn fn_
         });
     }
     if (fn_arc) {
+        arbre_trace trace;
+        arbre_tracer(t, trace);
         parcourir<arc_disposition>(t.ctx, t.g->arcs, [&](arc_disposition& a, int32_t) {
             if (!(a.flags & ARC_APPELANT)) return false;
-            int le_long = (a.flags & ARC_ARBRE) ? 0 : arc_longe_arbre(t, a.a, a.b);
+            int le_long = (a.flags & ARC_ARBRE) ? 0 : arc_longe_arbre(trace, a.a, a.b);
             const noeud_disposition* na = t.n(a.a);
             const noeud_disposition* nb = t.n(a.b);
             ii ia = ident_de(na), ib = ident_de(nb);
@@ -986,19 +1330,21 @@ int32_t graphe_noeud_ajouter(contexte_module* ctx, graphe_disposition* g, const 
 
 int graphe_arc_ajouter(contexte_module* ctx, graphe_disposition* g, int32_t* arc, int32_t a, int32_t b)
 {
-    const uint32_t nb = vec_get_nb(ctx, g->noeuds);
-    if (a < 0 || b < 0 || uint32_t(a) >= nb || uint32_t(b) >= nb || a == b)
+    const uint32_t nb_noeuds = vec_get_nb(ctx, g->noeuds);
+    if (a < 0 || b < 0 || uint32_t(a) >= nb_noeuds || uint32_t(b) >= nb_noeuds || a == b)
         raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "a layout edge joins two different nodes of its graph");
     noeud_disposition* na = static_cast<noeud_disposition*>(vec_get_ptr(ctx, g->noeuds, uint32_t(a)));
-    /* Adjacency is symmetric: a's list answers for both directions. */
-    int32_t numero = arc_trouver(ctx, na, b);
+    noeud_disposition* nb = static_cast<noeud_disposition*>(vec_get_ptr(ctx, g->noeuds, uint32_t(b)));
+    /* Adjacency is symmetric: either list answers for both directions. */
+    int32_t numero = arc_trouver(ctx, na, a, nb, b);
     if (numero >= 0) {
         if (arc) *arc = numero;
         return 0;
     }
     numero = arc_creer(ctx, g, a, b, ARC_APPELANT);
+    /* Appending a row never moves the node rows: both addresses hold. */
     ++na->degre;
-    ++static_cast<noeud_disposition*>(vec_get_ptr(ctx, g->noeuds, uint32_t(b)))->degre;
+    ++nb->degre;
     if (arc) *arc = numero;
     return 1;
 }
@@ -1016,17 +1362,27 @@ void graphe_disposer(contexte_module* ctx, graphe_disposition* g, disposition_no
     vecteur candidats(ctx, sizeof(candidat_disposition), PAS_ARCS);
     vecteur freres(ctx, sizeof(frere_disposition), PAS_PILE);
     vecteur membres(ctx, sizeof(membre), PAS_PILE);
-    travail t{ctx, g, int32_t(vec_get_nb(ctx, g->noeuds)), candidats.get(), freres.get(), membres.get()};
+    travail t;
+    t.ctx = ctx;
+    t.g = g;
+    t.premier_bloc = int32_t(vec_get_nb(ctx, g->noeuds));
+    t.candidats = candidats.get();
+    t.freres = freres.get();
+    t.membres = membres.get();
     {
         vue vn(ctx, &g->vue_noeuds, g->noeuds), va(ctx, &g->vue_arcs, g->arcs), vc(ctx, &g->vue_composantes, g->composantes);
+        lignes_lister(t);
         blocs_trouver(t);
         arbre_blocs_construire(t);
+        lignes_lister(t);   /* with the block nodes and their edges */
         arbre_centres_trouver(t, NOEUD_ARTICULATION | NOEUD_BLOC);
         arbre_niveaux_calculer(t);
         blocs_arbres_choisir(t);
         arbre_centres_trouver(t, NOEUD_APPELANT | NOEUD_ARTICULATION);
         arbre_niveaux_calculer(t);
         disposition_radiale(t);
+        t.lignes_noeuds.clear();   /* the vectors are let go: rows may move */
+        t.lignes_arcs.clear();
     }
     rapporter(t, noeud, arc, donnees);
 }

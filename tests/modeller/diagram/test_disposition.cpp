@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -560,4 +561,236 @@ TEST(Disposition, GeneratedGraphsLeaveNoTwoBoxesOverlapping)
     }
     EXPECT_EQ(montees, 0);
     EXPECT_EQ(descentes, 0);
+}
+
+namespace {
+
+/* The drawn tree as a run leaves it: v's tree neighbours, in adjacency order. */
+std::vector<int32_t> voisins_arbre(const graphe& g, int32_t v)
+{
+    std::vector<int32_t> r;
+    hmem adj = g.n(v).adjacence;
+    for (uint32_t i = 0; i < vec_get_nb(ctx(), adj); ++i) {
+        const auto* e = static_cast<const adjacence_disposition*>(vec_get_ptr(ctx(), adj, i));
+        if (g.a(e->arc).flags & ARC_ARBRE) r.push_back(e->autre);
+    }
+    return r;
+}
+
+std::vector<int32_t> enfants(const graphe& g, int32_t v)
+{
+    std::vector<int32_t> r;
+    for (int32_t w : voisins_arbre(g, v))
+        if (g.n(w).niveau > g.n(v).niveau) r.push_back(w);
+    return r;
+}
+
+/* Child c's demand, straight from its definition: its subtree walked level
+** by level from a parent of radius `rayon` and size `taille`. */
+double demande_attendue(const graphe& g, int32_t c, double rayon, int32_t taille)
+{
+    std::map<int32_t, std::pair<double, double>> niveaux;   /* level: largest size, sum of sizes */
+    std::vector<int32_t> a_voir{c};
+    while (!a_voir.empty()) {
+        int32_t v = a_voir.back();
+        a_voir.pop_back();
+        auto& [plus_grande, somme] = niveaux[g.n(v).niveau];
+        plus_grande = std::max(plus_grande, double(g.n(v).taille));
+        somme += g.n(v).taille;
+        for (int32_t w : enfants(g, v)) a_voir.push_back(w);
+    }
+    const int32_t k = niveaux.rbegin()->first, niveau_c = g.n(c).niveau;
+    const int32_t facteur = (g.g->nb_niveaux / 2 - niveau_c) + 1 + k;
+    double r = rayon, precedent = taille, demande = 0;
+    for (auto& [l, e] : niveaux) {
+        r += (precedent + e.first) * 0.5;
+        if (r > 0) demande = std::max(demande, facteur * e.second * 57.3 / r);
+        precedent = e.first;
+    }
+    return demande;
+}
+
+/* The children of v in the order they go round: by owner then degree, then
+** in each owner's run every child at an odd place of the whole list moved,
+** from the back, to the run's end. */
+std::vector<int32_t> tour_des_enfants(const graphe& g, int32_t v)
+{
+    std::vector<frere_disposition> f;
+    for (int32_t c : enfants(g, v)) f.push_back({c, g.n(c).degre, g.n(c).proprietaire});
+    f.push_back({-1, 0, INT32_MAX});
+    std::stable_sort(f.begin(), f.end(), [](auto& x, auto& y) { return frere_cle_comparer(&x, &y) < 0; });
+    for (size_t debut = 0, fin; debut < f.size(); debut = fin) {
+        for (fin = debut + 1; fin < f.size() && f[fin].proprietaire == f[debut].proprietaire; ++fin) {}
+        for (size_t i = fin; i-- > debut;) {
+            if (!(i & 1) || i == fin - 1) continue;
+            frere_disposition x = f[i];
+            f.erase(f.begin() + std::ptrdiff_t(i));
+            f.insert(f.begin() + std::ptrdiff_t(fin - 1), x);
+        }
+    }
+    std::vector<int32_t> r;
+    for (const frere_disposition& x : f)
+        if (x.noeud >= 0) r.push_back(x.noeud);
+    return r;
+}
+
+/* The middle node or nodes of a longest path of v's tree. */
+std::set<int32_t> milieu_du_plus_long_chemin(const graphe& g, int32_t v)
+{
+    auto plus_loin = [&](int32_t depart, std::map<int32_t, int32_t>& parent) {
+        parent = {{depart, -1}};
+        std::vector<int32_t> file{depart};
+        for (size_t i = 0; i < file.size(); ++i)
+            for (int32_t w : voisins_arbre(g, file[i]))
+                if (parent.emplace(w, file[i]).second) file.push_back(w);
+        return file.back();
+    };
+    std::map<int32_t, int32_t> parent;
+    const int32_t u = plus_loin(plus_loin(v, parent), parent);
+    std::vector<int32_t> chemin;
+    for (int32_t w = u; w >= 0; w = parent[w]) chemin.push_back(w);
+    const size_t m = chemin.size();
+    return m % 2 ? std::set<int32_t>{chemin[m / 2]} : std::set<int32_t>{chemin[m / 2 - 1], chemin[m / 2]};
+}
+
+}  // namespace
+
+/* What each step decides, checked against its definition on the finished
+** tree, on shapes whose costs run away when a step walks too much: long
+** chains (deep, one or two centres), a chain ending in a wide fan (the
+** widest level of every subtree at its bottom), a random tree, a wheel (one
+** block, all the hub's children of one owner), triangles round a hub, and a
+** random graph; boxes of many sizes. */
+TEST(Disposition, DemandsSiblingOrderAndCentresFollowTheirDefinitionOnLargeShapes)
+{
+    auto taille = [](int i) { return std::pair<int32_t, int32_t>{1000 + 3737 * i % 14000, 800 + 5353 * i % 9000}; };
+    auto chaine = [&](graphe& g, int nb) {
+        for (int i = 0; i < nb; ++i) {
+            g.noeud(taille(i).first, taille(i).second);
+            if (i) g.arc(i - 1, i);
+        }
+    };
+    struct cas {
+        const char* nom;
+        std::function<void(graphe&)> construire;
+    } const table[] = {
+        {"chain of 301", [&](graphe& g) { chaine(g, 301); }},
+        {"chain of 300", [&](graphe& g) { chaine(g, 300); }},
+        {"chain of 80 ending in 120 leaves",
+         [&](graphe& g) {
+             chaine(g, 80);
+             for (int i = 80; i < 200; ++i) {
+                 g.noeud(taille(i).first, taille(i).second);
+                 g.arc(79, i);
+             }
+         }},
+        {"random tree of 400",
+         [&](graphe& g) {
+             std::mt19937 alea(31);
+             for (int i = 0; i < 400; ++i) {
+                 g.noeud(taille(i).first, taille(i).second);
+                 if (i) g.arc(int32_t(alea() % uint32_t(i)), i);
+             }
+         }},
+        {"wheel of 60",
+         [&](graphe& g) {
+             g.noeud(9000, 6000);
+             for (int i = 1; i <= 60; ++i) {
+                 g.noeud(taille(i).first, taille(i).second);
+                 g.arc(0, i);
+                 if (i > 1) g.arc(i - 1, i);
+             }
+             g.arc(60, 1);
+         }},
+        {"80 triangles at a hub",
+         [&](graphe& g) {
+             g.noeud(9000, 6000);
+             for (int i = 1; i <= 160; ++i) g.noeud(taille(i).first, taille(i).second);
+             for (int i = 1; i <= 160; i += 2) {
+                 g.arc(0, i);
+                 g.arc(0, i + 1);
+                 g.arc(i, i + 1);
+             }
+         }},
+        {"random graph of 300",
+         [&](graphe& g) {
+             std::mt19937 alea(77);
+             for (int i = 0; i < 300; ++i) g.noeud(taille(i).first, taille(i).second);
+             for (int i = 0; i < 380; ++i) {
+                 int32_t a = int32_t(alea() % 300), b = int32_t(alea() % 300);
+                 if (a != b) g.arc(a, b);
+             }
+         }},
+    };
+    for (const cas& c : table) {
+        SCOPED_TRACE(c.nom);
+        graphe g;
+        c.construire(g);
+        rapport r = g.disposer(true);
+        EXPECT_EQ(fautes_de_placement(g, r), 0);
+        const int32_t nb = int32_t(g.tailles.size());
+        int fautes = 0;
+        std::set<int32_t> composantes_vues;
+        for (int32_t v = 0; v < nb && fautes < 5; ++v) {
+            const noeud_disposition& n = g.n(v);
+            std::vector<int32_t> tour = tour_des_enfants(g, v);
+            double a = n.angle_debut;
+            for (int32_t e : tour) {
+                /* Same sums in the same order: the very same double. */
+                const double attendue = demande_attendue(g, e, n.rayon, n.taille);
+                fautes += g.n(e).brouillon.demande != attendue;
+                EXPECT_EQ(g.n(e).brouillon.demande, attendue) << "child " << e << " of " << v;
+                fautes += g.n(e).angle_debut != a;
+                EXPECT_EQ(g.n(e).angle_debut, a) << "child " << e << " of " << v << " out of turn";
+                a = g.n(e).angle_fin;
+            }
+            if (!tour.empty()) {
+                EXPECT_NEAR(a, n.angle_fin, 1e-9) << v;
+            }
+            if (!composantes_vues.insert(n.composante).second) continue;
+            /* The centres: the middle of a longest path; of two, centre 1 is
+            ** the later node. */
+            std::set<int32_t> centres;
+            for (int32_t w = 0; w < nb; ++w)
+                if (g.n(w).composante == n.composante && g.n(w).niveau == 0) centres.insert(w);
+            EXPECT_EQ(centres, milieu_du_plus_long_chemin(g, v)) << "component of " << v;
+            const auto* comp =
+                static_cast<const composante_disposition*>(vec_get_ptr(ctx(), g.g->composantes, uint32_t(n.composante)));
+            EXPECT_EQ(comp->nb_centres, int32_t(centres.size()));
+            EXPECT_EQ(comp->centre1, *centres.rbegin());
+        }
+    }
+}
+
+/* The block nodes leave the block-cut tree before the spanning trees are
+** chosen: a hub in 150 blocks (300 edges) keeps exactly its own edges, in
+** the order they were added, and all of them make its tree. */
+TEST(Disposition, DetachedBlockNodesLeaveEveryListAsTheCallerMadeIt)
+{
+    graphe g;
+    g.noeuds(301);
+    std::vector<std::vector<int32_t>> attendus(301);
+    auto joindre = [&](int32_t a, int32_t b) {
+        const int32_t arc = g.arc(a, b);
+        attendus[size_t(a)].push_back(arc);
+        attendus[size_t(b)].push_back(arc);
+    };
+    for (int32_t i = 1; i <= 300; i += 2) {
+        joindre(0, i);
+        joindre(i, i + 1);
+        joindre(0, i + 1);
+    }
+    rapport r = g.disposer(true);
+    EXPECT_GT(vec_get_nb(ctx(), g.g->noeuds), 301u) << "block nodes were made";
+    for (int32_t v = 0; v < int32_t(vec_get_nb(ctx(), g.g->noeuds)); ++v) {
+        hmem adj = g.n(v).adjacence;
+        std::vector<int32_t> arcs;
+        for (uint32_t i = 0; i < vec_get_nb(ctx(), adj); ++i)
+            arcs.push_back(static_cast<const adjacence_disposition*>(vec_get_ptr(ctx(), adj, i))->arc);
+        EXPECT_EQ(arcs, v < 301 ? attendus[size_t(v)] : std::vector<int32_t>{}) << "node " << v;
+        EXPECT_EQ(g.n(v).degre_arbre, v == 0 ? 300 : v < 301 ? 1 : 0) << "node " << v;
+    }
+    EXPECT_EQ(g.centres(), (std::set<int32_t>{0}));
+    for (int32_t i = 0; i < g.nb_arcs(); ++i) EXPECT_EQ((g.a(i).flags & ARC_ARBRE) != 0, g.a(i).a == 0) << "edge " << i;
+    EXPECT_EQ(fautes_de_placement(g, r), 0);
 }
