@@ -21,7 +21,7 @@
 **             cible_reverse_assistant, rev_assistant_en_cours, rev_* services
 **             (slots 6 to 13, 23 to 31) and the post-pass operations,
 **             portee_objet, portee_proprietaire, portee_selection,
-**             extraction_portee_where, cible_where
+**             extraction_portee_where
 */
 #pragma once
 
@@ -196,6 +196,3 @@ uint32_t portee_selection(contexte_module* ctx, const portee_proprietaire& p, in
 ** and object names go in only as SQL string literals, or as numbers.  The
 ** number of characters the macro takes, or 0 when it does not apply. */
 int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_descripteur* d);
-/* Its shape: the reverse preparation puts it in d->rev.expanseur, where a
-** library's script writer finds it for the macros of its own texts. */
-using cible_where = int32_t (*)(str_dyn sortie, const char* position, cible_descripteur* d);

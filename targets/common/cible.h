@@ -329,6 +329,13 @@ struct portee_proprietaire {
     char nom_affiche[129];
 };
 
+/* The host's scope-marker expander, which a library's script writer finds
+** in the reverse record (`expanseur`): the marker starting at `marque` (an
+** introducing "$", a name, "(" arguments ")") appended to `sortie` as a
+** condition over the descriptor's scope; the number of characters the
+** marker takes, or 0 when the query is to be left out. */
+using cible_where = int32_t (*)(str_dyn sortie, const char* marque, cible_descripteur* d);
+
 /* The reverse record handed to the reverse engine (its fields are filled by
 ** the reverse-engineering commands; forward engineering leaves it zero). */
 struct cible_rev {

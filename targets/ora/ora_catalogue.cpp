@@ -329,7 +329,7 @@ std::string ora_script_extraction(cible_descripteur* d, int32_t version, int32_t
     const char* mot = d->rev.mot_occurrence ? d->rev.mot_occurrence : "vq_occurrence_type";
     const char* fin = d->rev.fin_item ? d->rev.fin_item : "_vq_e_o_t_";
     auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    auto expander = reinterpret_cast<rev_substitution>(d->rev.expanseur);
+    auto expander = reinterpret_cast<cible_where>(d->rev.expanseur);
     auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
     std::string script;
     for (size_t qi = 0; qi < l.requetes.size(); ++qi) {
@@ -355,11 +355,11 @@ std::string ora_script_extraction(cible_descripteur* d, int32_t version, int32_t
                 size_t dp = dollar ? size_t(dollar - t) : n;
                 str_dyn_catn(ctx, sd, t + p, dp - p);
                 if (dp >= n) break;
-                /* As for a live query: the expander appends the marker's condition and answers where
-                ** the tail goes on; 0 leaves the whole statement out. */
-                int32_t suite = expander ? expander(sd, int32_t(dp), d) : 0;
-                if (suite <= 0) garder = false;
-                else p = size_t(suite) > dp ? size_t(suite) : dp + 1;
+                /* The expander appends the marker's condition and answers how much of the text
+                ** the marker took; 0 leaves the whole statement out. */
+                int32_t pris = expander ? expander(sd, t + dp, d) : 0;
+                if (pris <= 0) garder = false;
+                else p = dp + size_t(pris);
             }
             if (garder) s.assign(str_dyn_get_texte(ctx, sd), str_dyn_get_longueur(ctx, sd));
             str_dyn_free(ctx, sd);

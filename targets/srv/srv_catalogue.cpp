@@ -699,7 +699,7 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
     const rev_requete* const* qs = srv_requetes(d, dbms_id);
     auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
     auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
-    auto expanseur = reinterpret_cast<rev_substitution>(d->rev.expanseur);
+    auto expanseur = reinterpret_cast<cible_where>(d->rev.expanseur);
     int ecrites = 0;
     for (const rev_requete* const* p = qs; p && *p; p++) {
         const rev_requete& q = **p;
@@ -725,9 +725,9 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
                 size_t k = dollar ? size_t(dollar - t) : n;
                 str_dyn_catn(ctx, sd, t + pos, k - pos);
                 if (k >= n) break;
-                int32_t suite = expanseur ? expanseur(sd, int32_t(k), d) : 0;
-                gardee = suite > 0;
-                pos = size_t(suite) > k ? size_t(suite) : k + 1;
+                int32_t pris = expanseur ? expanseur(sd, t + k, d) : 0;
+                gardee = pris > 0;
+                pos = k + size_t(pris);
             }
         }
         if (!gardee) continue;

@@ -151,7 +151,8 @@ int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source
     r.meta_attributs = d->meta_attributs;
     r.services = cible_services;
     r.limite_services = CIBLE_LIMITE_SERVICES;
-    r.expanseur = reinterpret_cast<void*>(&extraction_portee_where);
+    /* The libraries' script writers call it through cible_where: the shape is checked here. */
+    r.expanseur = reinterpret_cast<void*>(static_cast<cible_where>(&extraction_portee_where));
     if (!r.mot_occurrence) r.mot_occurrence = "vq_occurrence_type";
     if (!r.fin_item) r.fin_item = "_vq_e_o_t_";
     if (!r.genres) r.genres = r.genres_offerts;

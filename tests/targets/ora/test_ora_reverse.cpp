@@ -188,15 +188,6 @@ std::string executer(const std::string& script, const std::string& dbms_id, std:
     return sortie;
 }
 
-/* ---- the host's expander, as the live reverse will call it ---- */
-
-const rev_requete* requete_courante = nullptr;
-void avant_requete(const rev_requete* q, void*) { requete_courante = q; }
-int32_t expanser(str_dyn texte, int32_t position, void* d)
-{
-    int32_t n = extraction_portee_where(texte, requete_courante->suite + position, static_cast<cible_descripteur*>(d));
-    return n ? position + n : 0;
-}
 
 std::vector<std::string> noms(bd_base* b, const ii& o, const char* c, const char* lien, const char* ce)
 {
@@ -236,8 +227,8 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
         std::strcpy(p.nom, "SCOTT");
         vec_allouer(qor_ctx(), &d->owner_scope, 0, sizeof p, 0, 0);
         vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
-        d->rev.crochet_requete = reinterpret_cast<void*>(&avant_requete);
-        d->rev.expanseur = reinterpret_cast<void*>(&expanser);
+        /* The host's own expander, as the extraction dialog installs it. */
+        d->rev.expanseur = reinterpret_cast<void*>(static_cast<cible_where>(&extraction_portee_where));
         essai::fs::create_directories("scripts");
         fic_script_ajouter((essai::fs::current_path() / "scripts" / "Xtr7_usr.sql").string().c_str());
         d->gen_extract_script(d);
@@ -580,22 +571,6 @@ TEST(OraConnexion, TheBannerGivesTheVersionAndAFixedTargetMustMatchIt)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* The host's marker expander, as the live reverse will call it: the query is the one whose text
-** so far is `texte`. */
-int32_t expanser_live(str_dyn texte, int32_t position, void* d)
-{
-    auto* desc = static_cast<cible_descripteur*>(d);
-    std::string sofar(str_dyn_get_texte(qor_ctx(), texte), str_dyn_get_longueur(qor_ctx(), texte));
-    for (auto q = static_cast<const rev_requete* const*>(desc->rev.requetes); *q; ++q) {
-        if (!(*q)->suite || std::strlen((*q)->suite) <= size_t(position) || (*q)->suite[position] != '$') continue;
-        std::string debut((*q)->suite, size_t(position));
-        if (sofar.size() < debut.size() || sofar.compare(sofar.size() - debut.size(), debut.size(), debut) != 0) continue;
-        int32_t n = extraction_portee_where(texte, (*q)->suite + position, desc);
-        return n ? position + n : 0;
-    }
-    return 0;
-}
-
 int rien(fenetre, fen_evt*) { return 0; }
 
 /* A live reverse of the DBA views over the stand-in, the owners SCOTT and O'BRIEN in the scope,
@@ -639,7 +614,7 @@ std::pair<bd_base*, ii> reverse_vivant(const std::vector<int32_t>& decocher)
     vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
     std::strcpy(p.nom, "O'BRIEN");
     vec_inserer(qor_ctx(), d->owner_scope, -1, &p);
-    d->rev.expanseur = reinterpret_cast<void*>(&expanser_live);
+    d->rev.expanseur = reinterpret_cast<void*>(static_cast<cible_where>(&extraction_portee_where));
     EXPECT_EQ(cible_reverse_executer(d), 1);
     std::pair<bd_base*, ii> r{d->phys_db, d->phys_schema_ii};
     vec_liberer(qor_ctx(), d->owner_scope);

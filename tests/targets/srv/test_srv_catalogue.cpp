@@ -197,21 +197,6 @@ std::string debut_requete(const rev_requete& q, size_t* dollar = nullptr)
 
 cible_descripteur* le_d = nullptr;
 
-/* The host's marker expander, as the live source calls it (the text so far, the marker's place in the tail). */
-int32_t expanseur_direct(str_dyn sd, int32_t position, void* d)
-{
-    std::string fait = str_dyn_get_texte(qor_ctx(), sd);
-    auto cd = static_cast<cible_descripteur*>(d);
-    for (auto q = static_cast<const rev_requete* const*>(cd->rev.requetes); *q; q++) {
-        size_t dollar = 0;
-        if (debut_requete(**q, &dollar) != fait || dollar != size_t(position)) continue;
-        int32_t n = extraction_portee_where(sd, (*q)->suite + position, cd);
-        return n ? position + n : 0;
-    }
-    ADD_FAILURE() << "no query starts with " << fait;
-    return 0;
-}
-
 /* ---- the statement functions of the SQL layer, answering from a small catalogue ---- */
 
 using rangee = std::map<std::string, std::string>;
@@ -374,7 +359,7 @@ TEST(SrvCatalogue, ALiveReverseRunsTheServersQueriesWithTheScopeAsLiterals)
         faux.lignes = ventes();
         d->options = CIBLE_OPT_LIVE;
         d->rev.connexion = &connexion;
-        d->rev.expanseur = reinterpret_cast<void*>(&expanseur_direct);
+        d->rev.expanseur = reinterpret_cast<void*>(static_cast<cible_where>(&extraction_portee_where));
         d->owner_scope = portee();
         EXPECT_EQ(cible_reverse_executer(d), 1);
         rev_sql_appels_poser(avant);
@@ -495,15 +480,6 @@ std::string executer(const std::string& script, std::map<std::string, std::vecto
     return sortie;
 }
 
-const rev_requete* la_requete = nullptr;
-void crochet(const rev_requete* q, void*) { la_requete = q; }
-/* The host's expander, for a script: the query the hook announced gives the macro. */
-int32_t expanseur_script(str_dyn sd, int32_t position, void* d)
-{
-    int32_t n = extraction_portee_where(sd, la_requete->suite + position, static_cast<cible_descripteur*>(d));
-    return n ? position + n : 0;
-}
-
 TEST(SrvCatalogue, TheExtractionScriptsOutputIsReadBackByTheReverse)
 {
     qor_run r = qor_lancer({}, [&] {
@@ -515,8 +491,8 @@ TEST(SrvCatalogue, TheExtractionScriptsOutputIsReadBackByTheReverse)
         cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
         ASSERT_NE(d, nullptr);
         d->owner_scope = portee();
-        d->rev.crochet_requete = reinterpret_cast<void*>(&crochet);
-        d->rev.expanseur = reinterpret_cast<void*>(&expanseur_script);
+        /* The host's own expander, as the extraction dialog installs it. */
+        d->rev.expanseur = reinterpret_cast<void*>(static_cast<cible_where>(&extraction_portee_where));
         fs::create_directories("scripts");
         fic_script_vider();
         fic_script_ajouter(nullptr);
