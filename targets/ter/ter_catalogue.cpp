@@ -1,0 +1,248 @@
+/*
+** targets/ter/ter_catalogue.cpp  --  qor_ter's catalogue queries over the DBC database, and the extraction script
+**
+** Twelve queries read the DBC views; the two lists differ only in the
+** column of compressed values (CompressValue up to version 4,
+** CompressValueList after it).  The same lists feed the live reverse and
+** the extraction scripts, so a script's output holds exactly the records
+** and fields the live reverse reads.  Scope markers ("$scope_table(...)")
+** are the host's: owner and object names reach the SQL text only through
+** its expander, which writes them as quoted literals.
+**
+** Interface (ter_int.h):  ter_requetes, ter_script_extraction, ter_id_de_version, TER_PROPRIETAIRES, TER_OBJETS
+*/
+#include "targets/ter/ter_int.h"
+
+#include "platform/base/str_dyn.h"
+#include "repository/api/rev.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+const char* const TER_PROPRIETAIRES = "SELECT DISTINCT DatabaseName, Databasename FROM DBC.Databases";
+const char* const TER_OBJETS[4] = {
+    "SELECT TableName FROM DBC.Tables WHERE DatabaseName = ? AND TableKind = 'T' ORDER BY TableName",
+    "SELECT TableName FROM DBC.Tables WHERE DatabaseName = ? AND TableKind = 'V' ORDER BY TableName",
+    nullptr,
+    nullptr,
+};
+
+namespace {
+
+struct requete_def {
+    const char* enreg;
+    std::vector<std::pair<const char*, const char*>> items;   /* {catalogue expression, field} */
+    const char* suite;
+};
+
+std::vector<std::pair<const char*, const char*>> colonnes(bool liste_a)
+{
+    return {{"col.DatabaseName", "owner"},
+            {"col.TableName", "tab_name"},
+            {"col.ColumnName", "name"},
+            {"col.ColumnType", "type"},
+            {"col.ColumnLength", "length"},
+            {"col.DecimalTotalDigits", "declength"},
+            {"col.DecimalFractionalDigits", "decscale"},
+            {"col.Nullable", "col_null"},
+            {"col.UpperCaseFlag", "casetype"},
+            {"col.CharType", "charset"},
+            {"col.Compressible", "compress"},
+            liste_a ? std::pair<const char*, const char*>{"col.CompressValue", "compresval"}
+                    : std::pair<const char*, const char*>{"col.CompressValueList", "compresvec"},
+            {"col.DefaultValue", "def_val"},
+            {"col.CommentString", "notice"}};
+}
+
+std::vector<requete_def> definitions(bool liste_a)
+{
+    return {
+        {"user", {{"DISTINCT DatabaseName", "name"}}, "FROM DBC.Tables WHERE $scope_table(DatabaseName) ORDER BY DatabaseName"},
+        {"table", {{"tab.DatabaseName", "owner"}, {"tab.TableName", "name"}, {"tab.CommentString", "notice"}},
+         "FROM DBC.Tables tab WHERE tab.TableKind = 'T' AND $scope_table(tab.DatabaseName,tab.TableName)"},
+        {"view",
+         {{"viu.DatabaseName", "owner"}, {"viu.TableName", "name"}, {"viu.RequestText", "select"}, {"viu.CommentString", "notice"}},
+         "FROM DBC.Tables viu WHERE viu.TableKind = 'V' AND $scope_view(viu.DatabaseName,viu.TableName)"},
+        {"comb_pk_uk", {{"cst.DatabaseName", "owner"}, {"cst.TableName", "tab_name"}, {"cst.IndexName", "name"}, {"cst.IndexType", "type"}},
+         "FROM DBC.Tables tab, DBC.Indices cst WHERE $scope_table(tab.DatabaseName,tab.TableName) and $scope_table(cst.DatabaseName) "
+         "and tab.DatabaseName = cst.DatabaseName and tab.TableName = cst.TableName and tab.TableKind = 'T' and "
+         "cst.ColumnPosition = 1 and cst.IndexType in ('K','U')"},
+        {"index",
+         {{"idx.DatabaseName", "owner"}, {"idx.TableName", "table_name"}, {"idx.IndexName", "name"}, {"idx.UniqueFlag", "unique"},
+          {"idx.IndexType", "index_type"}},
+         "FROM DBC.Tables tab, DBC.Indices idx WHERE $scope_table(tab.DatabaseName,tab.TableName) and $scope_table(idx.DatabaseName) "
+         "and tab.DatabaseName = idx.DatabaseName and tab.TableName = idx.TableName and tab.TableKind = 'T' and "
+         "idx.ColumnPosition = 1 and idx.IndexType in ('S','P')"},
+        {"column", colonnes(liste_a),
+         "FROM DBC.Tables tab, DBC.Columns col WHERE tab.TableKind = 'T' and $scope_table(tab.DatabaseName,tab.TableName) and "
+         "$scope_table(col.DatabaseName) and tab.DatabaseName = col.DatabaseName and tab.TableName = col.TableName "
+         "ORDER BY col.TableName ASC, col.ColumnId DESC"},
+        {"view_column", colonnes(liste_a),
+         "FROM DBC.Tables tab, DBC.Columns col WHERE tab.TableKind = 'V' and $scope_view(tab.DatabaseName,tab.TableName) and "
+         "$scope_table(col.DatabaseName) and tab.DatabaseName = col.DatabaseName and tab.TableName = col.TableName "
+         "ORDER BY col.TableName ASC, col.ColumnId DESC"},
+        {"comb_fk",
+         {{"child.ChildDB", "owner"}, {"child.ChildTable", "tab_name"}, {"child.IndexName", "name"}, {"child.ParentDB", "powner"},
+          {"child.ParentTable", "ptab_name"}},
+         "FROM DBC.Tables tab, DBC.RI_Distinct_Children child WHERE $scope_table(tab.DatabaseName,tab.TableName) and "
+         "$scope_table(child.ChildDB) and $scope_table(child.ParentDB,child.ParentTable) and tab.TableKind = 'T' and "
+         "tab.DatabaseName = child.ChildDB and tab.TableName = child.ChildTable"},
+        {"cst_pk_uk_col",
+         {{"ind.DatabaseName", "owner"}, {"ind.TableName", "table_name"}, {"ind.IndexName", "cst_name"}, {"ind.ColumnName", "col_name"},
+          {"ind.ColumnPosition", "pos"}},
+         "FROM DBC.Tables tab, DBC.Indices ind WHERE $scope_table(tab.DatabaseName,tab.TableName) and $scope_table(ind.DatabaseName) "
+         "and tab.DatabaseName = ind.DatabaseName and tab.TableName = ind.TableName and tab.TableKind = 'T' and ind.IndexType IN ('K','U')"},
+        {"index_col",
+         {{"ind.DatabaseName", "owner"}, {"ind.TableName", "table_name"}, {"ind.IndexName", "idx_name"}, {"ind.ColumnName", "col_name"},
+          {"ind.ColumnPosition", "pos"}},
+         "FROM DBC.Tables tab, DBC.Indices ind WHERE $scope_table(tab.DatabaseName,tab.TableName) and $scope_table(ind.DatabaseName) "
+         "and tab.DatabaseName = ind.DatabaseName and tab.TableName = ind.TableName and tab.TableKind = 'T' and "
+         "ind.IndexType IN ('S','P') ORDER BY ind.ColumnPosition"},
+        {"cst_fk_col",
+         {{"child.ChildDB", "owner"}, {"child.ChildTable", "tablename"}, {"child.ChildKeyColumn", "col_name"}, {"child.ChildDB", "owner2"},
+          {"child.ChildTable", "tablename2"}, {"child.IndexName", "cst_name"}, {"ind.ColumnPosition", "cst_colseq"}},
+         "FROM DBC.Tables tab, DBC.Indices ind, DBC.All_RI_Children child WHERE $scope_table(tab.DatabaseName,tab.TableName) and "
+         "$scope_table(child.ChildDB) and $scope_table(ind.DatabaseName,ind.Tablename) and "
+         "$scope_table(child.ParentDB,child.ParentTable) and tab.TableKind = 'T' and ind.IndexType = 'K' and "
+         "tab.DatabaseName = child.ChildDB and tab.TableName = child.ChildTable and ind.DatabaseName = child.ParentDB and "
+         "ind.TableName = child.ParentTable and ind.ColumnName = child.ParentKeyColumn "
+         "ORDER BY child.ChildTable, child.IndexName, ind.ColumnPosition"},
+        {"constraint",
+         {{"chk.DatabaseName", "owner"}, {"chk.TableName", "tab_name"}, {"chk.ConstraintName", "name"}, {"chk.ConstraintText", "text"}},
+         "FROM DBC.Tables tab, DBC.Table_LevelConstraints chk WHERE $scope_table(tab.DatabaseName,tab.TableName) and "
+         "$scope_table(chk.DatabaseName) and tab.DatabaseName = chk.DatabaseName and tab.TableName = chk.TableName and "
+         "tab.TableKind = 'T' ORDER BY chk.CreatorName, chk.TableName"},
+    };
+}
+
+/* The rev_requete rows of a list, with field indexes resolved against the record table. */
+struct liste_requetes {
+    std::vector<requete_def> defs;
+    std::vector<std::vector<rev_colonne>> colonnes;
+    std::vector<rev_requete> requetes;
+    std::vector<const rev_requete*> pointeurs;
+};
+
+int32_t indice_champ(const cible_enreg_rev& e, const char* nom)
+{
+    for (int32_t i = 0; i < e.nb_champs; ++i)
+        if (std::strcmp(nom, e.champs[i].nom) == 0) return i;
+    return -1;
+}
+
+const liste_requetes& liste(const cible_descripteur* d, bool liste_a)
+{
+    static std::mutex verrou;
+    static std::map<std::pair<const void*, bool>, std::unique_ptr<liste_requetes>> cache;
+    std::lock_guard<std::mutex> garde(verrou);
+    auto& l = cache[{d->rev.enregistrements, liste_a}];
+    if (l) return *l;
+    l = std::make_unique<liste_requetes>();
+    l->defs = definitions(liste_a);
+    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
+    for (const requete_def& q : l->defs) {
+        int32_t e = -1;
+        for (int32_t i = 0; i < d->rev.nb_enregistrements; ++i)
+            if (std::strcmp(q.enreg, enregs[i].nom) == 0) e = i;
+        std::vector<rev_colonne> c;
+        for (const auto& [expr, champ] : q.items) c.push_back({expr, e < 0 ? -1 : indice_champ(enregs[e], champ)});
+        l->colonnes.push_back(std::move(c));
+        l->requetes.push_back({nullptr, 0, e, q.suite, 0, nullptr});
+    }
+    for (size_t i = 0; i < l->requetes.size(); ++i) {
+        l->requetes[i].colonnes = l->colonnes[i].data();
+        l->requetes[i].nb_colonnes = int32_t(l->colonnes[i].size());
+    }
+    for (const rev_requete& q : l->requetes) l->pointeurs.push_back(&q);
+    l->pointeurs.push_back(nullptr);
+    return *l;
+}
+
+}  // namespace
+
+const void* const* ter_requetes(cible_descripteur* d, int32_t dbms_id)
+{
+    return reinterpret_cast<const void* const*>(liste(d, dbms_id == TER_ID_4).pointeurs.data());
+}
+
+int32_t ter_id_de_version(const char* version)
+{
+    std::string v = version ? version : "";
+    std::string jeton = v.substr(0, v.find('.'));
+    /* The first that the token contains wins. */
+    static const std::pair<const char*, int32_t> IDS[] = {{"04", TER_ID_4}, {"05", TER_ID_5}, {"06", TER_ID_6}, {"12", TER_ID_12}, {"13", TER_ID_13}};
+    for (auto [texte, id] : IDS)
+        if (jeton.find(texte) != std::string::npos) return id;
+    return TER_ID_6;
+}
+
+std::string ter_script_extraction(cible_descripteur* d, const void* const* requetes)
+{
+    contexte_module* ctx = d->ctx;
+    const char* mot = d->rev.mot_occurrence ? d->rev.mot_occurrence : "occurrence";
+    const char* fin = d->rev.fin_item ? d->rev.fin_item : "_vq_e_o_t_";
+    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
+    auto expander = reinterpret_cast<cible_where>(d->rev.expanseur);
+    auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
+    std::string script;
+    for (auto q = reinterpret_cast<const rev_requete* const*>(requetes); q && *q; ++q) {
+        const rev_requete& r = **q;
+        if (r.enreg < 0) continue;
+        const cible_enreg_rev& e = enregs[r.enreg];
+        std::string nom = e.nom;
+        nom.resize(std::max<size_t>(nom.size(), 64), ' ');
+        /* A DISTINCT belongs to the whole select list, which opens with the record's name. */
+        bool distinct = false;
+        std::string colonnes;
+        for (int32_t c = 0; c < r.nb_colonnes; ++c) {
+            if (r.colonnes[c].champ < 0) continue;
+            const cible_champ_rev& ch = e.champs[r.colonnes[c].champ];
+            std::string expr = r.colonnes[c].expression;
+            if (expr.compare(0, 9, "DISTINCT ") == 0) {
+                distinct = true;
+                expr.erase(0, 9);
+            }
+            /* A field named by a reserved word (select, type, unique) is a quoted title. */
+            std::string titre = cible_mot_reserve(d, ch.nom) ? std::string("\"") + ch.nom + "\"" : std::string(ch.nom);
+            if (!(ch.flags & REV_CHAMP_MORCEAUX)) {
+                colonnes += ",\n\t" + expr + " " + titre;
+                if (ch.flags & REV_CHAMP_TEXTE) colonnes += std::string(", ' ' ") + fin;
+                continue;
+            }
+            for (uint32_t debut = 1; debut <= ch.longueur; debut += 64) {
+                uint32_t dernier = std::min<uint32_t>(debut + 63, ch.longueur);
+                colonnes += ",\n\t" + expr + "[" + std::to_string(debut) + "," + std::to_string(dernier) + "] " + titre;
+                if (ch.flags & REV_CHAMP_TEXTE) colonnes += std::string(", ' ' ") + fin;
+            }
+        }
+        std::string s = std::string("\nSELECT ") + (distinct ? "DISTINCT " : "") + "'" + nom + "' " + mot + colonnes;
+        if (d->rev.fin_occurrence) s += std::string(",\n\t' ' ") + d->rev.fin_occurrence;
+        bool garder = true;
+        if (crochet) crochet(&r, d);
+        if (r.suite) {
+            s += "\n";
+            str_dyn sd = str_dyn_init(ctx, nullptr);
+            str_dyn_catn(ctx, sd, s.data(), s.size());
+            const char* t = r.suite;
+            size_t n = std::strlen(t), p = 0;
+            while (p < n && garder) {
+                const char* dollar = static_cast<const char*>(std::memchr(t + p, '$', n - p));
+                size_t dp = dollar ? size_t(dollar - t) : n;
+                str_dyn_catn(ctx, sd, t + p, dp - p);
+                if (dp >= n) break;
+                /* The expander appends the marker's condition and answers how much of the text the
+                ** marker took; 0 leaves the whole query out, as a live reverse would. */
+                int32_t pris = expander ? expander(sd, t + dp, d) : 0;
+                if (pris <= 0) garder = false;
+                else p = dp + size_t(pris);
+            }
+            if (garder) s.assign(str_dyn_get_texte(ctx, sd), str_dyn_get_longueur(ctx, sd));
+            str_dyn_free(ctx, sd);
+        }
+        if (garder) script += s + ";\n";
+    }
+    return script;
+}

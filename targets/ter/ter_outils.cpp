@@ -1,0 +1,72 @@
+/*
+** targets/ter/ter_outils.cpp  --  qor_ter's reads of the meta-model and of the model, and the name helpers
+**                                 that generation, synchronisation and reverse share
+**
+** Interface (ter_int.h):  ter_attr, ter_comp, ter_est, ter_type_colonne, ter_lettres_check,
+**                         ter_numero_check, ter_nom_sans_prefixe
+*/
+#include "targets/ter/ter_int.h"
+
+#include <cctype>
+#include <cstring>
+
+const meta_attr* ter_attr(contexte_module* ctx, const char* c, const char* a)
+{
+    return bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+}
+
+const meta_comp* ter_comp(contexte_module* ctx, const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, bd_tool_filter(ctx)); }
+
+bool ter_est(bd_base* db, const ii* o, const char* nom_concept)
+{
+    return o && !ii_est_nul(o) && ii_to_pmcomp(db, o->objet) == ter_comp(db->ctx, nom_concept);
+}
+
+std::string ter_type_colonne(bd_base* db, const ii* colonne, bool* nul)
+{
+    contexte_module* ctx = db->ctx;
+    ii dom{}, type{};
+    if (nul) *nul = true;
+    if (!cible_joindre(db, colonne, ter_attr(ctx, "colonne", "le_domaine"), &dom)) return {};
+    if (!cible_joindre(db, &dom, ter_attr(ctx, "domaine", "le_type_base"), &type)) return {};
+    const meta_attr* nc = ter_attr(ctx, "type_base", "nom_code");
+    if (cible_nul(db, &type, nc)) return {};
+    if (nul) *nul = false;
+    /* The host's buffer for a type name holds 141 characters. */
+    return cible_texte(db, &type, nc).substr(0, 141);
+}
+
+std::string ter_lettres_check(int64_t n)
+{
+    std::string r(4, 'A');
+    uint64_t v = uint64_t(n < 0 ? 0 : n);
+    for (int i = 3; i >= 0; --i) {
+        r[size_t(i)] = char('A' + v % 26);
+        v /= 26;
+    }
+    return r;
+}
+
+int64_t ter_numero_check(const char* nom)
+{
+    if (!nom || std::strlen(nom) < 6) return -1;
+    if (std::toupper(static_cast<unsigned char>(nom[0])) != 'V' || std::toupper(static_cast<unsigned char>(nom[1])) != 'Q') return -1;
+    int64_t n = 0;
+    for (int i = 2; i < 6; ++i) {
+        int c = std::toupper(static_cast<unsigned char>(nom[i]));
+        if (c < 'A' || c > 'Z') return -1;
+        n = n * 26 + (c - 'A');
+    }
+    return n;
+}
+
+std::string ter_nom_sans_prefixe(const std::string& nom)
+{
+    std::string r = nom;
+    for (size_t p = r.find('.'); p != std::string::npos; p = r.find('.')) {
+        size_t q = p + 1;
+        while (q < r.size() && std::isdigit(static_cast<unsigned char>(r[q]))) ++q;
+        r.erase(0, q);
+    }
+    return r;
+}
