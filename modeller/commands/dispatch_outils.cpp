@@ -10,6 +10,7 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/tools/names/noms_codes.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -97,7 +98,7 @@ int dispatch_generer(fen_repres* f, int32_t id)
 {
     if (!f) return 0;
     switch (id) {
-    case 6913: noms_codes_generer(f); return 1;
+    case 6913: noms_codes_generer_fen(f); return 1;
     case 6915: index_generer(f); return 1;
     case 6916: regles_generer_dlg(f); return 1;
     case 6917: ri_triggers_generer(f->base, &f->repres); return 1;

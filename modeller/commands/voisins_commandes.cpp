@@ -145,7 +145,6 @@ void propager_items_communs(fen_repres*) { commande("propager_items_communs"); }
 void fk_generer(fen_repres*) { commande("fk_generer"); }
 void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
 void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }
-void noms_codes_generer(fen_repres*) { commande("noms_codes_generer"); }
 void index_generer(fen_repres*) { commande("index_generer"); }
 void regles_generer_dlg(fen_repres*) { commande("regles_generer_dlg"); }
 void ri_triggers_generer(bd_base*, const ii*) { commande("ri_triggers_generer"); }

@@ -145,7 +145,6 @@ void propager_items_communs(fen_repres* f);
 void fk_generer(fen_repres* f);
 void fk_supprimer_dlg(fen_repres* f);
 void fk_maj_descripteurs(fen_repres* f);
-void noms_codes_generer(fen_repres* f);
 void index_generer(fen_repres* f);
 void regles_generer_dlg(fen_repres* f);
 void ri_triggers_generer(bd_base* base, const ii* schema);

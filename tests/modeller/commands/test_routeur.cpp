@@ -69,7 +69,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1537, true, 1, "integrite_verifier_dlg"},
         {1549, true, 1, "schema_operation 1"},
         {1550, true, 1, "schema_operation 0"},
-        {6913, true, 1, "noms_codes_generer"},
+        {6913, true, 1, nullptr},                       /* the coded names' own sheet, closed */
         {12802, true, 1, nullptr},                      /* the host's own: no target system, no driver */
         {12803, false, 1, nullptr},                      /* the host's reverse wizard, cancelled */
         {12802, false, 0, nullptr},                     /* needs a window */

@@ -1,0 +1,47 @@
+// The coded-name templates: one per concept rule.  Each writes the text
+// that becomes an occurrence's coded name; here, the occurrence's name.
+
+CNG_Project                          ATTR nom;
+CNG_Domain                           ATTR nom;
+CNG_CommonItem                       ATTR nom;
+CNG_DataStructure                    ATTR nom;
+CNG_DataElement                      ATTR nom;
+CNG_SubStructure                     ATTR nom;
+CNG_ComponentSetNonVQ                ATTR nom;
+CNG_Component                        ATTR nom;
+CNG_ComponentCharacteristic          ATTR nom;
+CNG_TargetSystem                     ATTR nom;
+CNG_Default                          ATTR nom;
+CNG_Rule                             ATTR nom;
+CNG_User                             ATTR nom;
+CNG_Schema                           ATTR nom;
+CNG_Table                            ATTR nom;
+CNG_View                             ATTR nom;
+CNG_Column                           ATTR nom;
+CNG_Connector                        ATTR nom;
+CNG_Direction                        ATTR nom;
+CNG_PrimaryCombination               ATTR nom;
+CNG_AlternateCombination             ATTR nom;
+CNG_ForeignCombination               ATTR nom;
+CNG_NewEraCombination                ATTR nom;
+CNG_OtherCombination                 ATTR nom;
+CNG_ChoiceCombination                ATTR nom;
+CNG_DerivationByFunctionCombination  ATTR nom;
+CNG_CopySourceCombination            ATTR nom;
+CNG_CopyTargetCombination            ATTR nom;
+CNG_Index                            ATTR nom;
+CNG_Choice                           ATTR nom;
+CNG_Constraint                       ATTR nom;
+CNG_Action                           ATTR nom;
+CNG_CategoryAction                   ATTR nom;
+CNG_Procedure                        ATTR nom;
+CNG_Function                         ATTR nom;
+CNG_Database                         ATTR nom;
+CNG_Tablespace                       ATTR nom;
+CNG_Stogroup                         ATTR nom;
+CNG_File                             ATTR nom;
+CNG_Partition                        ATTR nom;
+CNG_StorageConfiguration             ATTR nom;
+CNG_DataBlockConfiguration           ATTR nom;
+CNG_RollbackSegment                  ATTR nom;
+CNG_Sequence                         ATTR nom;
