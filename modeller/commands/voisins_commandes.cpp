@@ -113,9 +113,7 @@ bd_base* connexion_active_get(int) { commande("connexion_active_get"); return nu
 /* ---- integration and propagation ---- */
 
 void integ_commande(bd_base*, const ii*, bd_base*, const ii*) { commande("integ_commande"); }
-void propagation_options_dlg(fenetre, bd_base*, const ii*) { commande("propagation_options_dlg"); }
 void superviseur_dlg(fen_repres*) { commande("superviseur_dlg"); }
-void schema_precharger_dlg(fen_repres*) { commande("schema_precharger_dlg"); }
 void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
 {
     commande(imprimer ? "superview_imprimer_dlg 1" : "superview_imprimer_dlg 0");

@@ -7,9 +7,18 @@
 ** propagation until the integration engine lands: the walk finds nothing
 ** to do, and this is the one place where it will run.
 **
-** Interface (integration.h):  propagation_auto
+** Interface (integration.h):  propagation_auto, propagation_triggers_installer
+** Calls:  modeller/integration/scopes (scope_triggers_installer)
 */
 #include "modeller/integration/integration.h"
+
+#include "modeller/integration/scopes/portees.h"
+#include "modeller/shell/voisins.h"
+
+/* What keeps the stored scopes in step with the model (user fields renamed,
+** added or deleted; a schema's scopes changed) is installed with the
+** propagation, at start. */
+void propagation_triggers_installer() { scope_triggers_installer(); }
 
 void propagation_auto()
 {

@@ -15,6 +15,7 @@
 */
 #include "modeller/shell/appli.h"
 #include "modeller/behaviour/comportement.h"
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -368,6 +369,8 @@ void trig_demarrage_installer()
     enregistrer(20616, &trig_repres_propager, {}, {"represent.fonte_not", "repres_velq.unite_mesure"});
     trig_desktop_ecrans_installer();
     enregistrer(61451, &trig_local_nom, {"repres_velq"}, {"repres_velq.s_nom_local", "repres_velq.s_vers_local"});
+    /* The schema tree's names, paths, super links and bridge identifiers. */
+    schema_triggers_installer();
 }
 
 void trig_chunks_installer()

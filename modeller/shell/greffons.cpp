@@ -13,6 +13,7 @@
 **     greffon_chemin
 */
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins.h"
 #include "modeller/shell/addins_int.h"
@@ -116,6 +117,9 @@ void* const* addin_services()
     if (!table[ADDIN_RIEN]) {
         for (int i = 1; i < ADDIN_NB_SERVICES - 1; ++i) table[i] = adresse(&service_absent);
         table[ADDIN_SEQUENCE_SUIVANTE_DEFAUT] = adresse(&sequence_suivante_defaut);
+        table[ADDIN_SCHEMA_CHEMIN_GET] = adresse(&schema_chemin_get);
+        table[ADDIN_SCHEMA_CHEMIN_LIBERER] = adresse(&schema_chemin_liberer);
+        table[ADDIN_SCHEMA_CHEMIN_FORMATER] = adresse(&schema_chemin_formater);
         table[ADDIN_PROCESS_DB_ERROR] = adresse(&process_db_error);
         table[ADDIN_SCHEMA_RACINE_GET] = adresse(&schema_racine_get);
         table[ADDIN_SCHEMA_COURANT_GET] = adresse(&schema_courant_get);

@@ -9,6 +9,7 @@
 **
 ** Interface (depot_aides.h):  occ_defauts_base_init, occ_nouvelle_init
 */
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/occs_listes.h"
@@ -143,7 +144,7 @@ void schema_init(bd_base* base, const ii* r)
     bool nulle = v.flags & BD_VAL_NUL;
     if (!nulle && shell::entier_de(v) == 0) return;
     if (nulle) shell::ecrire_entier(base, r, est_diagramme, 1);
-    schema_defauts_init(base, r);
+    schema_creer_defauts(base, r);
     if (!shell::est_nul(base, r, shell::attr("repres_velq", "le_repres_velq_su"))) return;
     uint32_t nb = 0;
     bdut_nb_voisins(base, r, shell::attr("repres_velq", "les_categ_action"), &nb);

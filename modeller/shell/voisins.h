@@ -125,9 +125,7 @@ void superviseur_rapport_ecrire();
 void superviseur_etat_creer(fen_repres* f);
 int schema_acces_dlg(bd_base* base, const ii* schema, hmem options);
 int schema_ajouter(bd_base* base, const ii* occ, int mode);
-/* Fills the defaults of a new schema. */
-void schema_defauts_init(bd_base* base, const ii* schema);
-/* "/" and the schema path from the root (at most `taille` - 1 bytes). */
+/* The schema path from below the root, without default versions (at most `taille` - 1 bytes). */
 void schema_chemin_texte(bd_base* base, const ii* schema, char* sortie, size_t taille);
 
 /* ---- transformation tools, dictionary link, work modes -------------------- */

@@ -16,31 +16,11 @@
 
 /* ---- integration and propagation ---- */
 
-void propagation_triggers_installer() {}
 void superviseur_init() {}
 void superviseur_pending_liberer() {}
 void superviseur_rapport_ecrire() {}
 void superviseur_etat_creer(fen_repres*) {}
-/* The access options keep their defaults until their dialog exists. */
-int schema_acces_dlg(bd_base*, const ii*, hmem) { return 1; }
 int schema_ajouter(bd_base*, const ii*, int) { return 0; }
-void schema_defauts_init(bd_base*, const ii*) {}
-
-void schema_chemin_texte(bd_base* base, const ii* schema, char* sortie, size_t taille)
-{
-    const meta_attr* su = shell::attr("repres_velq", "le_repres_velq_su");
-    const meta_attr* nom = shell::attr("repres_velq", "nom");
-    std::vector<std::string> noms;
-    ii courant = *schema, parent{};
-    for (int n = 0; n < 1000 && !ii_est_nul(&courant); ++n) {
-        noms.push_back(shell::lire_texte(base, &courant, nom));
-        if (!bdut_join(base, &courant, su, &parent)) break;
-        courant = parent;
-    }
-    std::string chemin;
-    for (auto it = noms.rbegin(); it != noms.rend(); ++it) chemin += "/" + *it;
-    str_ncpy(qor_ctx(), sortie, chemin.c_str(), taille);
-}
 
 /* ---- transformation tools, dictionary link, work modes ---- */
 

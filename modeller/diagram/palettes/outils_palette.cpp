@@ -17,6 +17,7 @@
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 #include "modeller/diagram/selection.h"
+#include "modeller/integration/schemas/schemas.h"
 
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/voisins.h"
@@ -267,6 +268,14 @@ int outil_immediat(fen_repres* f, const fen_evt* e)
         if (!(clic & 2)) return 0;
         if (clic & 1) selection_super_schema(f);
         else selection_sous_schemas(f);
+        return 1;
+    case 2019:
+    case 2213:
+        /* Move Up to Parent Schema: the click's word carries the selection (1) and hides this window (2). */
+        schema_parent_ouvrir(f, uint32_t(clic));
+        return 1;
+    case 2020:
+        schema_sous_ouvrir(f, uint32_t(clic), 1);
         return 1;
     default:
         return 0;

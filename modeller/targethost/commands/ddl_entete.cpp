@@ -6,12 +6,14 @@
 ** own string table, so that a script names the interface that wrote it).
 **
 ** Interface (ddl_rappels.h):  ddl_entete_construire
-** Calls:  schema_chemin_texte (the shell), bd_get_no_modele, today
+** Calls:  schema_chemin_get, schema_chemin_formater (modeller/integration/schemas), bd_get_no_modele, today
 */
 #include "modeller/targethost/ddl_rappels.h"
 #include "modeller/targethost/hote_int.h"
 
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/voisins.h"
+#include "platform/base/mm.h"
 #include "platform/base/erreur.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_temps.h"
@@ -38,11 +40,17 @@ std::string titre_modele(bd_base* db, const ii* schema)
     return "(" + std::to_string(no_projet) + "." + std::to_string(no_modele) + ") " + nom;
 }
 
+/* The schema's path from its root, every level but its own version ("R 1.0/A 2/B"). */
 std::string chemin(bd_base* db, const ii* schema)
 {
-    char t[1024] = "";
-    schema_chemin_texte(db, schema, t, sizeof t);
-    return t;
+    hmem p = schema_chemin_get(db, schema);
+    if (!p) return {};
+    contexte_module* c = hote::ctx();
+    hmem t = schema_chemin_formater(p, CHEMIN_SANS_DERNIERE_VERSION, nullptr);
+    std::string r = static_cast<const char*>(mm_ptr(c, t));
+    mm_decr_refc(c, t);
+    schema_chemin_liberer(p);
+    return r;
 }
 
 }  // namespace

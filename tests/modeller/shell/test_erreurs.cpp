@@ -91,7 +91,12 @@ TEST(Erreurs, TheStartingSchemasErrorsHideThoseOfTheSchemasItPropagatedTo)
         std::string texte = es_get_texte(&flux);
         es_abandonner(qor_ctx(), &flux);
         size_t la = texte.find("Errors occurring in schema (1):");
-        size_t lb = texte.find("Errors when propagating to schema (1/Untitled1/");
+        /* The other schema named by its project's number and its path. */
+        char chemin[256] = "";
+        schema_chemin_texte(b, &s.b, chemin, sizeof chemin);
+        const std::string propage = "propagating to schema (1" + std::string(chemin) + ")";
+        ASSERT_NE(chemin[0], 0);
+        size_t lb = texte.find("Errors when " + propage);
         EXPECT_NE(la, std::string::npos) << texte;
         EXPECT_NE(lb, std::string::npos) << texte;
         EXPECT_LT(la, lb);
@@ -110,7 +115,7 @@ TEST(Erreurs, TheStartingSchemasErrorsHideThoseOfTheSchemasItPropagatedTo)
         gui_journal_effacer();
         erreurs_montrer();
         ASSERT_EQ(gui_journal().size(), 1u);
-        EXPECT_NE(gui_journal()[0].texte.find("When propagating to schema (1/Untitled1/"), std::string::npos)
+        EXPECT_NE(gui_journal()[0].texte.find("When " + propage), std::string::npos)
             << gui_journal()[0].texte;
         bd_log_rollback(b);
         erreurs_par_schema = 0;

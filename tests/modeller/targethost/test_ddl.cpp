@@ -196,7 +196,7 @@ TEST(Ddl, HeadersWriteACommentBlockPerObjectAndTheEnd)
         std::string script = generer(s, [](cible_descripteur* d) { d->options |= CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES; });
         EXPECT_NE(script.find("/***********************************************************\n"
                               "\tDDL generation\n"
-                              "\tQOR schema       : \"/Untitled1\"\n"),
+                              "\tQOR schema       : \"Untitled1\"\n"),
                   std::string::npos)
             << script;
         EXPECT_NE(script.find("\tGenerated on     : 2026-01-01\n"), std::string::npos) << script;

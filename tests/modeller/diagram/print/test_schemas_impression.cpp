@@ -26,6 +26,7 @@ ii schema_ajouter(bd_base* b, const modele& m, const ii& super, const char* nom)
     lier(b, s, "repres_velq", "le_projet", m.projet);
     lier(b, s, "repres_velq", "le_repres_velq_su", super);
     texte_poser(b, s, "repres_velq", "nom", nom);
+    texte_poser(b, s, "repres_velq", "s_nom_local", nom);
     t.fin();
     return s;
 }
@@ -183,7 +184,7 @@ TEST(SchemasImpression, OpenDialogsFollowSchemasAddedRenamedAndDeleted)
         /* Renamed: shown under its new name. */
         {
             bd_log_garde t(b, "rename");
-            texte_poser(b, s1, "repres_velq", "nom", "S1 bis");
+            texte_poser(b, s1, "repres_velq", "s_nom_local", "S1 bis");
             t.fin();
         }
         EXPECT_EQ(texte_ligne(1), "S1 bis");
