@@ -7,7 +7,7 @@
 ** loaded at once.
 **
 ** Interface (cible_commun.h):  cible_nb_metas, cible_rang_attr, cible_cmp_remplir, cible_bits_remplir,
-**     cible_portees_poser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
+**     cible_portees_poser, cible_suite_expanser, cible_descripteur_allouer, cible_noms_creer, cible_noms_liberer,
 **     cible_texte_valeur, cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
 **     cible_enum_debut_srv, cible_enum_suivant_srv, cible_texte, cible_entier, cible_nul, cible_joindre,
 **     cible_voisins, cible_mots_tries, cible_types_trier, cible_type_chercher,
@@ -56,6 +56,23 @@ void cible_portees_poser(cible_descripteur* d)
 {
     d->scope_names = PORTEES;
     d->nb_scope_names = int32_t(std::size(PORTEES));
+}
+
+bool cible_suite_expanser(cible_descripteur* d, str_dyn sortie, const char* suite)
+{
+    auto expanseur = reinterpret_cast<cible_where>(d->rev.expanseur);
+    const size_t n = std::strlen(suite);
+    size_t p = 0;
+    while (p < n) {
+        const char* dollar = static_cast<const char*>(std::memchr(suite + p, '$', n - p));
+        const size_t k = dollar ? size_t(dollar - suite) : n;
+        str_dyn_catn(d->ctx, sortie, suite + p, k - p);
+        if (k >= n) break;
+        const int32_t pris = expanseur ? expanseur(sortie, suite + k, d) : 0;
+        if (pris <= 0) return false;
+        p = k + size_t(pris);
+    }
+    return true;
 }
 
 void cible_cmp_remplir(contexte_module* ctx, void* const* metas, const cible_ligne_attr* lignes, size_t nb,

@@ -53,6 +53,13 @@ void cible_bits_remplir(contexte_module* ctx, void* const* metas, const cible_li
 ** catalogue queries' markers name them ("$scope_table(...)"). */
 void cible_portees_poser(cible_descripteur* d);
 
+/* The rest of a catalogue statement ("FROM ... $marker(...) ...") appended to
+** `sortie` for an extraction script: the text between markers copied, each
+** marker handed to the host's expander (the reverse record's `expanseur`),
+** which appends its condition.  False when the expander leaves the statement
+** out, or when there is no expander to ask. */
+bool cible_suite_expanser(cible_descripteur* d, str_dyn sortie, const char* suite);
+
 /* A new descriptor block of `taille` bytes (the host's record first, the
 ** library's state after it), zeroed, with the static comparison list
 ** (`nb_cmp` rows, the end row included) copied behind it; words 0, 1 and 38

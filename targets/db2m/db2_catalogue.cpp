@@ -327,7 +327,6 @@ std::string db2_script_requetes(cible_descripteur* d)
     const char* mot = d->rev.mot_occurrence ? d->rev.mot_occurrence : "vq_occurrence_type";
     const char* fin_item = d->rev.fin_item ? d->rev.fin_item : "_vq_e_o_t_";
     const char* fin_occ = d->rev.fin_occurrence ? d->rev.fin_occurrence : "vq_eoo";
-    auto where = reinterpret_cast<cible_where>(d->rev.expanseur);
     std::string script;
     for (size_t qi = 0; requetes && requetes[qi]; ++qi) {
         const rev_requete& q = *requetes[qi];
@@ -355,16 +354,7 @@ std::string db2_script_requetes(cible_descripteur* d)
             str_dyn sd = str_dyn_init(ctx, nullptr);
             std::string debut = s + n;
             str_dyn_catn(ctx, sd, debut.data(), debut.size());
-            size_t p = 0;
-            while (garder && p < suite.size()) {
-                size_t dollar = suite.find('$', p);
-                size_t k = dollar == std::string::npos ? suite.size() : dollar;
-                str_dyn_catn(ctx, sd, suite.data() + p, k - p);
-                if (k >= suite.size()) break;
-                int32_t pris = where ? where(sd, suite.c_str() + k, d) : 0;
-                if (pris <= 0) garder = false;
-                else p = k + size_t(pris);
-            }
+            garder = cible_suite_expanser(d, sd, suite.c_str());
             if (garder) s.assign(str_dyn_get_texte(ctx, sd), str_dyn_get_longueur(ctx, sd));
             str_dyn_free(ctx, sd);
         }

@@ -329,7 +329,6 @@ std::string ora_script_extraction(cible_descripteur* d, int32_t version, int32_t
     const char* mot = d->rev.mot_occurrence ? d->rev.mot_occurrence : "vq_occurrence_type";
     const char* fin = d->rev.fin_item ? d->rev.fin_item : "_vq_e_o_t_";
     auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    auto expander = reinterpret_cast<cible_where>(d->rev.expanseur);
     auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
     std::string script;
     for (size_t qi = 0; qi < l.requetes.size(); ++qi) {
@@ -348,19 +347,7 @@ std::string ora_script_extraction(cible_descripteur* d, int32_t version, int32_t
             s += "\n";
             str_dyn sd = str_dyn_init(ctx, nullptr);
             str_dyn_catn(ctx, sd, s.data(), s.size());
-            const char* t = q.suite;
-            size_t n = std::strlen(t), p = 0;
-            while (p < n && garder) {
-                const char* dollar = static_cast<const char*>(std::memchr(t + p, '$', n - p));
-                size_t dp = dollar ? size_t(dollar - t) : n;
-                str_dyn_catn(ctx, sd, t + p, dp - p);
-                if (dp >= n) break;
-                /* The expander appends the marker's condition and answers how much of the text
-                ** the marker took; 0 leaves the whole statement out. */
-                int32_t pris = expander ? expander(sd, t + dp, d) : 0;
-                if (pris <= 0) garder = false;
-                else p = dp + size_t(pris);
-            }
+            garder = cible_suite_expanser(d, sd, q.suite);
             if (garder) s.assign(str_dyn_get_texte(ctx, sd), str_dyn_get_longueur(ctx, sd));
             str_dyn_free(ctx, sd);
         }

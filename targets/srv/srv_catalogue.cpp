@@ -699,7 +699,6 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
     const rev_requete* const* qs = srv_requetes(d, dbms_id);
     auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
     auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
-    auto expanseur = reinterpret_cast<cible_where>(d->rev.expanseur);
     int ecrites = 0;
     for (const rev_requete* const* p = qs; p && *p; p++) {
         const rev_requete& q = **p;
@@ -718,17 +717,7 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
         if (q.suite) {
             str_dyn_cat(ctx, sd, fin.c_str());
             if (crochet) crochet(&q, d);
-            const char* t = q.suite;
-            size_t n = std::strlen(t), pos = 0;
-            while (gardee && pos < n) {
-                const char* dollar = static_cast<const char*>(std::memchr(t + pos, '$', n - pos));
-                size_t k = dollar ? size_t(dollar - t) : n;
-                str_dyn_catn(ctx, sd, t + pos, k - pos);
-                if (k >= n) break;
-                int32_t pris = expanseur ? expanseur(sd, t + k, d) : 0;
-                gardee = pris > 0;
-                pos = k + size_t(pris);
-            }
+            gardee = cible_suite_expanser(d, sd, q.suite);
         }
         if (!gardee) continue;
         str_dyn_cat(ctx, sd, (fin + "GO" + fin).c_str());

@@ -359,15 +359,16 @@ TEST(Db2Catalogue, ALiveReverseReadsTheChosenDatabase)
             choisir(1);
             ASSERT_EQ(d->connect(d), 1);
             gui_repondeurs_effacer();
-            d->options = CIBLE_OPT_LIVE | CIBLE_OPT_REV_PROPRIETAIRE;
+            d->options = uint32_t(CIBLE_OPT_LIVE) | uint32_t(CIBLE_OPT_REV_PROPRIETAIRE);
             d->rev.connexion = &cx.c;
             d->owner_scope = portee();
             gui_journal_effacer();
             ASSERT_EQ(cible_reverse_executer(d), 1) << (alertes().empty() ? "" : alertes().back());
             EXPECT_EQ(le_serveur.textes.size(), 23u) << "the databases, then 22 queries";
-            for (const std::string& t : le_serveur.textes)
+            for (const std::string& t : le_serveur.textes) {
                 if (t.find("SYSDATABASE ORDER BY NAME") == std::string::npos && t.find("SYSVOLUMES") == std::string::npos)
                     EXPECT_NE(t.find("'DBVENTE'"), std::string::npos) << t;
+            }
             verifier(d->phys_db, d->phys_schema_ii);
             cible_pilote_fermer(d);
         }
