@@ -10,6 +10,7 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/tools/names/items_communs.h"
 #include "modeller/tools/names/noms_codes.h"
 
 #include "platform/base/erreur.h"
@@ -104,7 +105,7 @@ int dispatch_generer(fen_repres* f, int32_t id)
     case 6917: ri_triggers_generer(f->base, &f->repres); return 1;
     case 6918: actions_generer(f); return 1;
     case 6919: vues_generer(f); return 1;
-    case 6921: items_communs_generer(f); return 1;
+    case 6921: items_communs_generer_fen(f); return 1;
     case 6923: html_generer_dlg(f->base, &repi_charger, &f->repres); return 1;
     case 6924: gabarit_commande(f); return 1;
     default: return 0;

@@ -139,7 +139,6 @@ void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant");
 int cible_a_templ_ri(bd_base*, const ii*) { return 0; }
 void integrite_verifier_dlg(fen_repres*) { commande("integrite_verifier_dlg"); }
 void deduire_connecteurs(fen_repres*) { commande("deduire_connecteurs"); }
-void propager_items_communs(fen_repres*) { commande("propager_items_communs"); }
 void fk_generer(fen_repres*) { commande("fk_generer"); }
 void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
 void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }
@@ -148,7 +147,6 @@ void regles_generer_dlg(fen_repres*) { commande("regles_generer_dlg"); }
 void ri_triggers_generer(bd_base*, const ii*) { commande("ri_triggers_generer"); }
 void actions_generer(fen_repres*) { commande("actions_generer"); }
 void vues_generer(fen_repres*) { commande("vues_generer"); }
-void items_communs_generer(fen_repres*) { commande("items_communs_generer"); }
 void html_generer_dlg(bd_base*, repi_chargeur, const ii*) { commande("html_generer_dlg"); }
 
 /* ---- reports, dictionary, outside work modes, NewEra ---- */
@@ -166,7 +164,6 @@ void specs_valider(fen_repres*) { commande("specs_valider"); }
 void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }
 void sdf_export_dlg(fen_repres*) { commande("sdf_export_dlg"); }
 void relations_rapport(fen_repres*) { commande("relations_rapport"); }
-void domaines_generer(fen_repres*) { commande("domaines_generer"); }
 void synon_env_installer(fen_repres*) { commande("synon_env_installer"); }
 /* The NewEra menu's items (4625 carries the Viewpoint submenu) and the viewpoints. */
 int newera_commande(fen_repres*, int32_t id)

@@ -70,6 +70,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1549, true, 1, "schema_operation 1"},
         {1550, true, 1, "schema_operation 0"},
         {6913, true, 1, nullptr},                       /* the coded names' own sheet, closed */
+        {6921, true, 1, nullptr},                       /* the common items' own dialog, closed */
+        {1553, true, 1, nullptr},                       /* the propagation's own options, closed */
         {12802, true, 1, nullptr},                      /* the host's own: no target system, no driver */
         {12803, false, 1, nullptr},                      /* the host's reverse wizard, cancelled */
         {12802, false, 0, nullptr},                     /* needs a window */
