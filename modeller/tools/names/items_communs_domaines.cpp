@@ -14,6 +14,7 @@
 **             errors), platform/base (dialogs, lists, comparisons)
 */
 #include "modeller/tools/names/items_communs.h"
+#include "modeller/tools/names/items_communs_int.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/shell/erreurs.h"
@@ -22,6 +23,7 @@
 #include "modeller/shell/textes_meta.h"
 
 #include "platform/base/erreur.h"
+#include "repository/api/ii_membres.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -33,6 +35,8 @@
 
 namespace {
 
+using ic::texte_de;
+
 enum : uint32_t {
     DLG_DOMAINES = 21616, DLG_SELECTION = 5001, CHAINE_SELECTION = 21610, CHAINE_PAS_SYNON = 21616,
     CIBLE_SYNON = 16,
@@ -42,33 +46,6 @@ constexpr size_t TYPE_MAX = 240;
 
 contexte_module* ctx() { return qor_ctx(); }
 const meta_attr* A(const char* c, const char* a) { return shell::attr(c, a); }
-
-std::string texte_de(bd_base* base, const ii& occ, const meta_attr* a, bool* nul = nullptr)
-{
-    bd_valeur v{};
-    bdut_consulter(base, &occ, a, &v);
-    std::string t;
-    bool vide = (v.flags & BD_VAL_NUL) != 0;
-    if (!vide) {
-        hmem h = 0;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        if (h) t = static_cast<const char*>(mm_ptr(ctx(), h));
-    }
-    bd_mem_incr_decr(ctx(), &v, 0);
-    if (nul) *nul = vide;
-    return t;
-}
-
-std::vector<ii> membres(bd_base* base, const ii& proprietaire, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &proprietaire, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
 
 bool memes_noms(const std::string& a, const std::string& b)
 {
@@ -96,7 +73,7 @@ bool domaine_de(bd_base* base, const ii& occ, const char* c, ii* dom)
 bool item_commun_domaine_trouver(bd_base* base, const items_communs_domaines_ctx* c, const ii& item, ii* dom)
 {
     std::string nom = texte_de(base, item, A("item_commun", "nom"));
-    for (const ii& d : membres(base, c->sgbd, A("sgbd", "les_domaine")))
+    for (const ii& d : ii_membres(base, &c->sgbd, A("sgbd", "les_domaine")))
         if (texte_de(base, d, A("domaine", "nom")) == nom) {
             *dom = d;
             return true;
@@ -109,14 +86,14 @@ void items_communs_domaines_creer(bd_base* base, const items_communs_domaines_ct
     ii type{};
     bool type_trouve = false;
     if (!c->type_defaut.empty())
-        for (const ii& t : membres(base, c->sgbd, A("sgbd", "les_type_base")))
+        for (const ii& t : ii_membres(base, &c->sgbd, A("sgbd", "les_type_base")))
             if (texte_de(base, t, A("type_base", "nom")) == c->type_defaut) {
                 type = t;
                 type_trouve = true;
                 break;
             }
     const char* D = "domaine";
-    for (const ii& item : membres(base, c->projet, A("projet", "les_item_commun"))) {
+    for (const ii& item : ii_membres(base, &c->projet, A("projet", "les_item_commun"))) {
         ii dom{};
         if (domaine_de(base, item, "item_commun", &dom)) continue;
         bdut_add(base, &dom, shell::comp(D));
@@ -141,7 +118,7 @@ void items_communs_domaines_creer(bd_base* base, const items_communs_domaines_ct
 void generer(bd_base* base, items_communs_domaines_ctx* c)
 {
     const char* I = "item_commun";
-    std::vector<ii> items = membres(base, c->projet, A("projet", "les_item_commun"));
+    std::vector<ii> items = ii_membres(base, &c->projet, A("projet", "les_item_commun"));
     if (c->complet) {
         for (const ii& item : items) {
             ii dom{};
@@ -158,7 +135,7 @@ void generer(bd_base* base, items_communs_domaines_ctx* c)
         for (const ii& item : items) {
             ii dom{};
             if (!domaine_de(base, item, I, &dom)) continue;
-            for (const ii& col : membres(base, item, A(I, "les_colonne"))) {
+            for (const ii& col : ii_membres(base, &item, A(I, "les_colonne"))) {
                 ii cd{};
                 if (!domaine_de(base, col, "colonne", &cd) || cd.objet != dom.objet)
                     lier(base, col, A("colonne", "le_domaine"), &dom);
@@ -178,7 +155,7 @@ void generer(bd_base* base, items_communs_domaines_ctx* c)
         ii dom{};
         bool a_domaine = domaine_de(base, item, I, &dom);
         std::string nom_dom = a_domaine ? texte_de(base, dom, A("domaine", "nom")) : std::string();
-        for (const ii& col : membres(base, item, A(I, "les_colonne"))) {
+        for (const ii& col : ii_membres(base, &item, A(I, "les_colonne"))) {
             ii cd{};
             if (!domaine_de(base, col, "colonne", &cd)) {
                 if (a_domaine) lier(base, col, A("colonne", "le_domaine"), &dom);
@@ -295,7 +272,7 @@ void items_communs_domaines_dlg(bd_base* base, const ii* sgbd)
     items_communs_domaines_ctx c;
     c.sgbd = *sgbd;
     bdut_join(base, sgbd, A("sgbd", "le_projet"), &c.projet);
-    for (const ii& t : membres(base, *sgbd, A("sgbd", "les_type_base"))) c.types.push_back(texte_de(base, t, A("type_base", "nom")));
+    for (const ii& t : ii_membres(base, sgbd, A("sgbd", "les_type_base"))) c.types.push_back(texte_de(base, t, A("type_base", "nom")));
     items_communs_domaines_ctx* adresse = &c;
     fenetre dlg = 0;
     /* The dialog closes before the generation runs, so that a failure is shown over the window. */
@@ -307,7 +284,7 @@ void items_communs_domaines_dlg(bd_base* base, const ii* sgbd)
 
 void domaines_generer(fen_repres* f)
 {
-    for (const ii& s : membres(f->base, f->projet, A("projet", "les_sgbd"))) {
+    for (const ii& s : ii_membres(f->base, &f->projet, A("projet", "les_sgbd"))) {
         bd_valeur v{};
         bdut_consulter(f->base, &s, A("sgbd", "id"), &v);
         uint32_t n = 0;

@@ -18,6 +18,7 @@
 **             errors), platform/base (streams, dialogs, dates)
 */
 #include "modeller/tools/names/items_communs.h"
+#include "modeller/tools/names/items_communs_int.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/shell/erreurs.h"
@@ -26,6 +27,7 @@
 #include "modeller/shell/textes_meta.h"
 
 #include "platform/base/erreur.h"
+#include "repository/api/ii_membres.h"
 #include "platform/base/es.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -38,6 +40,8 @@
 
 namespace {
 
+using ic::texte_de;
+
 enum : uint32_t {
     LISTE_IC_TITRES = 4701, LISTE_IC = 4702, LISTE_IC_LIES = 4703,
     CHAINE_IC_COLONNES = 4700, CHAINE_IC_COLONNE_LIEE = 4703, CHAINE_IC_TITRE = 4708,
@@ -47,22 +51,6 @@ constexpr size_t IC_NOM_MAX = 240;
 
 contexte_module* ctx() { return qor_ctx(); }
 const meta_attr* A(const char* c, const char* a) { return shell::attr(c, a); }
-
-std::string texte_de(bd_base* base, const ii& occ, const meta_attr* a, bool* nul = nullptr)
-{
-    bd_valeur v{};
-    bdut_consulter(base, &occ, a, &v);
-    std::string t;
-    bool vide = (v.flags & BD_VAL_NUL) != 0;
-    if (!vide) {
-        hmem h = 0;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        if (h) t = static_cast<const char*>(mm_ptr(ctx(), h));
-    }
-    bd_mem_incr_decr(ctx(), &v, 0);
-    if (nul) *nul = vide;
-    return t;
-}
 
 void texte_ecrire(bd_base* base, const ii& occ, const meta_attr* a, const std::string& t)
 {
@@ -89,17 +77,6 @@ uint32_t entier(bd_base* base, const ii& occ, const meta_attr* a)
     if (!(v.flags & BD_VAL_NUL)) std::memcpy(&n, bd_val(&v), sizeof n);
     bd_mem_incr_decr(ctx(), &v, 0);
     return n;
-}
-
-std::vector<ii> membres(bd_base* base, const ii& proprietaire, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &proprietaire, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
 }
 
 /* The kinds of candidates, in the order of their blocks. */
@@ -184,10 +161,10 @@ void candidats_colonnes(items_communs_ctx* r)
     /* Foreign-key and copy-target columns come from another table's item
     ** unless the schema asks for them too. */
     bool toutes = vrai(base, r->schema, A("repres_velq", "s_opt_itc_col"));
-    for (const ii& c : membres(base, r->schema, A("repres_velq", "les_colonne"))) {
+    for (const ii& c : ii_membres(base, &r->schema, A("repres_velq", "les_colonne"))) {
         bool exclue = false;
         if (!toutes)
-            for (const ii& m : membres(base, c, A("colonne", "les_comb_coln"))) {
+            for (const ii& m : ii_membres(base, &c, A("colonne", "les_comb_coln"))) {
                 ii comb{};
                 if (!bdut_join(base, &m, A("comb_coln", "le_combinaison"), &comb)) continue;
                 uint32_t cat = entier(base, comb, A("combinaison", "categorie"));
@@ -202,10 +179,10 @@ void items_communs_candidats(items_communs_ctx* r)
     bd_base* base = r->base;
     if (r->cases[GC_COLONNES]) candidats_colonnes(r);
     if (r->cases[GC_ELEMENTS])
-        for (const ii& s : membres(base, r->projet, A("projet", "les_sous_struct")))
+        for (const ii& s : ii_membres(base, &r->projet, A("projet", "les_sous_struct")))
             if (entier(base, s, A("sous_struct", "categorie")) == 1) r->blocs[GC_ELEMENTS].candidats.push_back(s);
     if (r->cases[GC_CARACTS])
-        for (const ii& c : membres(base, r->projet, A("projet", "les_caract"))) {
+        for (const ii& c : ii_membres(base, &r->projet, A("projet", "les_caract"))) {
             ii comp{}, categ{};
             if (bdut_join(base, &c, A("caract", "le_composante"), &comp) &&
                 bdut_join(base, &comp, A("composante", "le_categ_comp"), &categ) &&
@@ -320,7 +297,7 @@ void item_commun_lier(const ii& candidat, const std::string& nom, const ii& item
 bool item_trouver(items_communs_ctx* r, const std::string& nom, ii* sortie)
 {
     const meta_attr* a = A("item_commun", "nom");
-    for (const ii& x : membres(r->base, r->projet, A("projet", "les_item_commun"))) {
+    for (const ii& x : ii_membres(r->base, &r->projet, A("projet", "les_item_commun"))) {
         bool nul = false;
         if (texte_de(r->base, x, a, &nul) == nom && !nul) {
             *sortie = x;
@@ -336,7 +313,7 @@ void items_communs_type_traiter(items_communs_ctx* r, int genre)
     const bloc& b = r->blocs[genre];
     noms_pris pris[3] = {{A("item_commun", "nom"), {}}, {A("item_commun", "nom_code"), {}},
                          {A("item_commun", "alias"), {}}};
-    for (const ii& x : membres(base, r->projet, A("projet", "les_item_commun")))
+    for (const ii& x : ii_membres(base, &r->projet, A("projet", "les_item_commun")))
         for (noms_pris& p : pris) {
             bool nul = false;
             std::string t = texte_de(base, x, p.a, &nul);

@@ -14,6 +14,7 @@
 **             errors), platform/base (streams, dialogs, dates)
 */
 #include "modeller/tools/names/items_communs.h"
+#include "modeller/tools/names/items_communs_int.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/shell/erreurs.h"
@@ -22,6 +23,7 @@
 #include "modeller/shell/textes_meta.h"
 
 #include "platform/base/erreur.h"
+#include "repository/api/ii_membres.h"
 #include "platform/base/es.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -62,21 +64,10 @@ struct valeur {
 
 bool egaux(const valeur& a, const valeur& b) { return bd_compare(ctx(), &a.v, &b.v) == 0; }
 
-std::vector<ii> membres(bd_base* base, const ii& proprietaire, const meta_attr* lien)
-{
-    std::vector<ii> v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &proprietaire, lien, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
-
 /* 1 when a column of `table` other than `colonne` has `v` in attribute `a`. */
 bool table_a_deja(bd_base* base, const ii& table, const ii& colonne, const meta_attr* a, const valeur& v)
 {
-    for (const ii& c : membres(base, table, A("table", "les_colonne"))) {
+    for (const ii& c : ii_membres(base, &table, A("table", "les_colonne"))) {
         if (c.objet == colonne.objet) continue;
         valeur x(base, c, a);
         if (!x.nul() && egaux(x, v)) return true;
@@ -235,9 +226,9 @@ int propager_items_communs_executer(bd_base* base, const ii* projet, const propa
         erreur_cadre cadre(ctx());
         entete_ecrire(&p, *projet);
         bd_log_debut_nommer(base, nullptr);
-        for (const ii& item : membres(base, *projet, A("projet", "les_item_commun"))) {
+        for (const ii& item : ii_membres(base, projet, A("projet", "les_item_commun"))) {
             p.conflit_item = false;
-            for (const ii& colonne : membres(base, item, A("item_commun", "les_colonne")))
+            for (const ii& colonne : ii_membres(base, &item, A("item_commun", "les_colonne")))
                 paire_propager(&p, item, colonne);
         }
         if (!p.un_conflit) es_ecrire_fmt(ctx(), &p.rapport, liste_texte(LISTE_PROP, 21).c_str());
