@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,13 +221,16 @@ int32_t changement_convertir(const meta_type* de, const meta_type* vers, bd_vale
 void charges_trouver(bd_base* base, const db_charge& d, modele_fic_contexte* c)
 {
     const meta_comp* projet = mf::comp("projet");
+    /* Sorted once: a work database that holds many projects would otherwise
+    ** compare each of them with each of those before. */
+    std::vector<db_objet> avant = d.projets_avant;
+    std::sort(avant.begin(), avant.end());
     ii p{}, trouve{};
     bool un = false;
     ii_enum e;
     ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, projet, &p);
     while (ii_enum_suivant(&e))
-        if (std::find(d.projets_avant.begin(), d.projets_avant.end(), p.objet) == d.projets_avant.end())
-            trouve = p, un = true;
+        if (!std::binary_search(avant.begin(), avant.end(), p.objet)) trouve = p, un = true;
     ii_enum_fin(&e);
     if (!un) return;
     c->projet = trouve;
