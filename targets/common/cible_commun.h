@@ -60,6 +60,16 @@ void cible_portees_poser(cible_descripteur* d);
 ** out, or when there is no expander to ask. */
 bool cible_suite_expanser(cible_descripteur* d, str_dyn sortie, const char* suite);
 
+/* The user-scope page of the libraries that generate sequences: every row of
+** the host's users list gets, on first use, the schema's sequences its user
+** owns (the first row those without owner), by coded name, every one
+** selected; and the class popup offers the program's Table, View and
+** Procedure and the library's Sequence, each when its kind is generated
+** (Table always), with "Table" chosen and the object list empty. */
+void cible_sequences_construire(cible_descripteur* d, const meta_attr* les_sequence, const meta_attr* le_user,
+                                const meta_attr* nom_code);
+void cible_classes_refaire(cible_descripteur* d, fenetre dlg);
+
 /* A new descriptor block of `taille` bytes (the host's record first, the
 ** library's state after it), zeroed, with the static comparison list
 ** (`nb_cmp` rows, the end row included) copied behind it; words 0, 1 and 38

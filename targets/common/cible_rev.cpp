@@ -4,7 +4,7 @@
 ** A table is built once per meta-model: the offsets depend on the handles
 ** the host hands over, and only them.
 **
-** Interface (cible_rev.h):  cible_constructeur_rev, cible_rev_remplir
+** Interface (cible_rev.h):  cible_constructeur_rev, cible_rev_remplir, cible_champ_indice
 */
 #include "targets/common/cible_rev.h"
 
@@ -42,4 +42,11 @@ void cible_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* 
     }
     d->rev.enregistrements = cache->enregs.data();
     d->rev.nb_enregistrements = int32_t(cache->enregs.size());
+}
+
+int32_t cible_champ_indice(const cible_enreg_rev& e, const char* nom)
+{
+    for (int32_t i = 0; i < e.nb_champs; ++i)
+        if (std::strcmp(nom, e.champs[i].nom) == 0) return i;
+    return -1;
 }

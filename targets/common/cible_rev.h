@@ -7,7 +7,7 @@
 ** and finds the offsets; each library derives from it the field helpers of
 ** its own lengths and flags, and keeps its records.
 **
-** Interface:  cible_table_rev, cible_constructeur_rev, cible_fn, cible_rev_remplir
+** Interface:  cible_table_rev, cible_constructeur_rev, cible_fn, cible_rev_remplir, cible_champ_indice
 */
 #pragma once
 
@@ -54,3 +54,6 @@ const void* cible_fn(F f)
 void cible_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas,
                        std::unique_ptr<cible_table_rev>& cache,
                        void (*construire)(contexte_module* ctx, void* const* metas, cible_table_rev& t));
+
+/* The index of the field `nom` among a reverse record's fields, -1 when it has none. */
+int32_t cible_champ_indice(const cible_enreg_rev& e, const char* nom);

@@ -16,6 +16,7 @@
 ** Interface (db2_int.h):  db2_requetes, db2_script_requetes, db2_rev_add_crlf_before_keyword
 */
 #include "targets/db2m/db2_int.h"
+#include "targets/common/cible_rev.h"
 
 #include "platform/base/str_dyn.h"
 #include "platform/base/str_fmt.h"
@@ -251,13 +252,6 @@ struct liste_requetes {
     std::vector<const rev_requete*> pointeurs;
 };
 
-int32_t indice_champ(const cible_enreg_rev& e, const char* nom)
-{
-    for (int32_t i = 0; i < e.nb_champs; ++i)
-        if (std::strcmp(nom, e.champs[i].nom) == 0) return i;
-    return -1;
-}
-
 const liste_requetes& liste(const cible_descripteur* d, int32_t version)
 {
     static std::mutex verrou;
@@ -279,7 +273,7 @@ const liste_requetes& liste(const cible_descripteur* d, int32_t version)
         if (e < 0) continue;
         std::vector<rev_colonne> c;
         for (const item& i : q->items) {
-            int32_t champ = indice_champ(enregs[e], i.champ);
+            int32_t champ = cible_champ_indice(enregs[e], i.champ);
             if (i.depuis <= version && champ >= 0) c.push_back({i.expression, champ});
         }
         l->colonnes.push_back(std::move(c));

@@ -15,6 +15,7 @@
 ** Interface (ora_int.h):  ora_requetes, ora_version_catalogue, ora_famille_choisir, ora_script_extraction
 */
 #include "targets/ora/ora_int.h"
+#include "targets/common/cible_rev.h"
 
 #include "platform/base/str_dyn.h"
 #include "platform/base/vec.h"
@@ -236,13 +237,6 @@ struct liste_requetes {
     std::vector<const rev_requete*> pointeurs;
 };
 
-int32_t indice_champ(const cible_enreg_rev& e, const std::string& nom)
-{
-    for (int32_t i = 0; i < e.nb_champs; ++i)
-        if (nom == e.champs[i].nom) return i;
-    return -1;
-}
-
 const liste_requetes& liste(const cible_descripteur* d, int32_t version, int32_t famille)
 {
     static std::mutex verrou;
@@ -259,7 +253,7 @@ const liste_requetes& liste(const cible_descripteur* d, int32_t version, int32_t
         for (int32_t i = 0; i < d->rev.nb_enregistrements; ++i)
             if (t.enreg == enregs[i].nom) e = i;
         std::vector<rev_colonne> c;
-        for (const auto& [expr, champ] : t.items) c.push_back({expr.c_str(), e < 0 ? -1 : indice_champ(enregs[e], champ)});
+        for (const auto& [expr, champ] : t.items) c.push_back({expr.c_str(), e < 0 ? -1 : cible_champ_indice(enregs[e], champ.c_str())});
         l->colonnes.push_back(std::move(c));
         l->requetes.push_back({nullptr, 0, e, t.suite.c_str(), 0, nullptr});
     }

@@ -12,6 +12,7 @@
 ** Interface (ter_int.h):  ter_requetes, ter_script_extraction, ter_id_de_version, TER_PROPRIETAIRES, TER_OBJETS
 */
 #include "targets/ter/ter_int.h"
+#include "targets/common/cible_rev.h"
 
 #include "platform/base/str_dyn.h"
 #include "repository/api/rev.h"
@@ -126,13 +127,6 @@ struct liste_requetes {
     std::vector<const rev_requete*> pointeurs;
 };
 
-int32_t indice_champ(const cible_enreg_rev& e, const char* nom)
-{
-    for (int32_t i = 0; i < e.nb_champs; ++i)
-        if (std::strcmp(nom, e.champs[i].nom) == 0) return i;
-    return -1;
-}
-
 const liste_requetes& liste(const cible_descripteur* d, bool liste_a)
 {
     static std::mutex verrou;
@@ -148,7 +142,7 @@ const liste_requetes& liste(const cible_descripteur* d, bool liste_a)
         for (int32_t i = 0; i < d->rev.nb_enregistrements; ++i)
             if (std::strcmp(q.enreg, enregs[i].nom) == 0) e = i;
         std::vector<rev_colonne> c;
-        for (const auto& [expr, champ] : q.items) c.push_back({expr, e < 0 ? -1 : indice_champ(enregs[e], champ)});
+        for (const auto& [expr, champ] : q.items) c.push_back({expr, e < 0 ? -1 : cible_champ_indice(enregs[e], champ)});
         l->colonnes.push_back(std::move(c));
         l->requetes.push_back({nullptr, 0, e, q.suite, 0, nullptr});
     }
