@@ -61,6 +61,13 @@ struct slots_cache {
     const slots_classe* derniers = nullptr;
 };
 
+bool lien_ambigu(db_contexte* ctx, db_objet slot)
+{
+    db_objet classe = db_obj_classe(ctx, slot);
+    if (classe != ctx->classes[DBC_SLOT_LINK_1] && classe != ctx->classes[DBC_SLOT_LINK_N]) return false;
+    return db_lien_statut_teste(ctx, slot, DB_LS_AMBIGU);
+}
+
 const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_cache* cache)
 {
     if (cache->derniers && cache->derniere == classe) return *cache->derniers;
@@ -71,7 +78,13 @@ const slots_classe& slots_de(db_contexte* ctx, db_objet classe, slots_cache* cac
         slots_classe& r = it->second;
         for (db_objet s : l) {
             auto* b = db_rec<db_corps_slot_base>(ctx, s);
-            r.slots.push_back({s, b->sequence, b->status, b->length});
+            uint16_t status = b->status;
+            /* A link's side that is not logged comes back through the
+            ** logged side's write, which finds it from the partner's
+            ** class; one of several ends of one class (the owners of long
+            ** values) cannot be found so, and is logged itself. */
+            if ((status & DB_SS_NON_LOGUE) && lien_ambigu(ctx, s)) status &= uint16_t(~DB_SS_NON_LOGUE);
+            r.slots.push_back({s, b->sequence, status, b->length});
             if (b->sequence >= r.par_bit.size()) r.par_bit.resize(size_t(b->sequence) + 1, 0);
             if (r.par_bit[b->sequence]) r.bits_uniques = false;
             r.par_bit[b->sequence] = uint32_t(r.slots.size());

@@ -210,4 +210,62 @@ TEST_F(Scenario, ASchemaBuiltChangedUndoneAndRedone)
     bd_contexte_de(ctx())->trans.passe = nullptr;
 }
 
+/* A long text (a column's comment) lives in a value object of its own,
+** replaced at each write: undo and redo bring back the right one, and
+** clearing it is undone too. */
+TEST_F(Scenario, ALongTextChangedUndoneAndRedone)
+{
+    bd_log_debut_nommer(base, "New schema");
+    projet_ = ajouter("projet");
+    texte(projet_, "projet", "nom", "Sales");
+    user_ = ajouter("user");
+    lier(user_, "user", "le_projet", projet_);
+    texte(user_, "user", "nom", "dbo");
+    modele_ = ajouter("repres_velq");
+    lier(modele_, "repres_velq", "le_projet", projet_);
+    texte(modele_, "repres_velq", "nom", "Orders");
+    ii t = table_("customer");
+    ii col = colonne(t, "c0");
+    bd_log_fin2(base, 0);
+
+    const char* etapes[] = {"first comment", "second comment", "third comment"};
+    for (const char* c : etapes) {
+        bd_log_debut_nommer(base, c);
+        texte(col, "colonne", "notice", c);
+        bd_log_fin2(base, 0);
+    }
+    bd_log_debut_nommer(base, "clear");
+    bd_valeur nul{};
+    nul.type = a("colonne", "notice")->pmtype;
+    nul.flags = BD_VAL_NUL;
+    bdut_modifier(base, &col, a("colonne", "notice"), &nul);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(lire(col, "colonne", "notice"), "<null>");
+
+    const char* attendus[] = {"third comment", "second comment", "first comment", "<null>"};
+    for (const char* c : attendus) {
+        bd_log_undo(base);
+        EXPECT_EQ(lire(col, "colonne", "notice"), c) << "undo";
+    }
+    for (int i = 2; i >= 0; --i) {
+        bd_log_redo(base);
+        EXPECT_EQ(lire(col, "colonne", "notice"), attendus[i]) << "redo";
+    }
+    bd_log_redo(base);
+    EXPECT_EQ(lire(col, "colonne", "notice"), "<null>") << "redo of the clear";
+
+    /* A deleted column comes back with its comment. */
+    bd_log_debut_nommer(base, "comment");
+    texte(col, "colonne", "notice", "kept");
+    bd_log_fin2(base, 0);
+    bd_log_debut_nommer(base, "delete");
+    bdut_detruire(base, &col);
+    bd_log_fin2(base, 0);
+    bd_log_undo(base);
+    EXPECT_EQ(lire(col, "colonne", "notice"), "kept");
+    bd_log_redo(base);
+    bd_log_undo(base);
+    EXPECT_EQ(lire(col, "colonne", "notice"), "kept") << "after a redo of the deletion";
+}
+
 } // namespace
