@@ -13,7 +13,7 @@
 **             cpt::lire_entier, cpt::est_nul, cpt::lien, cpt::lien_ancien,
 **             cpt::entier_ancien, cpt::ecrire, cpt::ecrire_entier, cpt::ecrire_nul,
 **             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
-**             cpt::liste_texte, cpt::existe, cpt::memo_passe, comportement_oublier, comportement_generation,
+**             cpt::liste_texte, cpt::existe, cpt::memo_passe, comportement_oublier, comportement_generation, comportement_oubli_ajouter,
 **             classe_prog_preparer, domaine_sgbd_verifier, domaine_equivalent_trouver,
 **             descripteurs_defaut_completer
 */
@@ -46,6 +46,10 @@ void date_modif_estampiller(trig_appel* t);
 void comportement_oublier();
 /* The run's number: caches kept by value compare it. */
 uint32_t comportement_generation();
+/* A procedure comportement_oublier runs first, at every run's end, while the
+** repository context still lives (a folder frees the programs it kept for
+** the run there).  Registering one twice keeps one. */
+void comportement_oubli_ajouter(void (*oubli)());
 
 /* Codes 83 and 84 of the list classes (tables, indexes, procedures,
 ** sequences and their tablespace links): the rows come through the schema's

@@ -28,10 +28,17 @@ int dico_synchro_en_cours = 0;
 namespace {
 /* The triggers registered in this run: they live until the run ends. */
 std::vector<hmem> g_livre;
+std::vector<void (*)()> g_oublis;
+}
+
+void comportement_oubli_ajouter(void (*oubli)())
+{
+    if (std::find(g_oublis.begin(), g_oublis.end(), oubli) == g_oublis.end()) g_oublis.push_back(oubli);
 }
 
 void comportement_oublier()
 {
+    for (auto f : g_oublis) f();
     contexte_module* ctx = qor_ctx();
     for (hmem h : g_livre) bd_trig_del(ctx, h);
     g_livre.clear();

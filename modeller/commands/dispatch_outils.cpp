@@ -10,6 +10,9 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/tools/directions/regles_direction.h"
+#include "modeller/tools/index/index_generer.h"
+#include "modeller/tools/integrity/integrite.h"
 #include "modeller/tools/names/items_communs.h"
 #include "modeller/tools/names/noms_codes.h"
 
@@ -70,7 +73,7 @@ int dispatch_outils(fen_repres* f, int32_t id)
     }
     if (!f) return 0;
     switch (id) {
-    case 1537: integrite_verifier_dlg(f); return 1;
+    case 1537: integrite_verifier_fen(f); return 1;
     case 1541: deduire_connecteurs(f); return 1;
     case 1543: cible_installer_dlg(f); return 1;
     case 1548: schema_ajouter(f->base, &f->repres, 0); return 1;

@@ -137,13 +137,10 @@ void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant");
 /* ---- transformation tools ---- */
 
 int cible_a_templ_ri(bd_base*, const ii*) { return 0; }
-void integrite_verifier_dlg(fen_repres*) { commande("integrite_verifier_dlg"); }
 void deduire_connecteurs(fen_repres*) { commande("deduire_connecteurs"); }
 void fk_generer(fen_repres*) { commande("fk_generer"); }
 void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
 void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }
-void index_generer(fen_repres*) { commande("index_generer"); }
-void regles_generer_dlg(fen_repres*) { commande("regles_generer_dlg"); }
 void ri_triggers_generer(bd_base*, const ii*) { commande("ri_triggers_generer"); }
 void actions_generer(fen_repres*) { commande("actions_generer"); }
 void vues_generer(fen_repres*) { commande("vues_generer"); }

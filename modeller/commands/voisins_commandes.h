@@ -139,13 +139,10 @@ void cible_extraction_dlg();
 /* ---- transformation tools ------------------------------------------------- */
 
 int cible_a_templ_ri(bd_base* base, const ii* schema);
-void integrite_verifier_dlg(fen_repres* f);
 void deduire_connecteurs(fen_repres* f);
 void fk_generer(fen_repres* f);
 void fk_supprimer_dlg(fen_repres* f);
 void fk_maj_descripteurs(fen_repres* f);
-void index_generer(fen_repres* f);
-void regles_generer_dlg(fen_repres* f);
 void ri_triggers_generer(bd_base* base, const ii* schema);
 void actions_generer(fen_repres* f);
 void vues_generer(fen_repres* f);

@@ -23,6 +23,8 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/tools/index/index_generer.h"
+#include "modeller/tools/integrity/integrite.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
@@ -120,11 +122,19 @@ void* const* addin_services()
         table[ADDIN_SCHEMA_CHEMIN_GET] = adresse(&schema_chemin_get);
         table[ADDIN_SCHEMA_CHEMIN_LIBERER] = adresse(&schema_chemin_liberer);
         table[ADDIN_SCHEMA_CHEMIN_FORMATER] = adresse(&schema_chemin_formater);
+        table[ADDIN_INDEX_PROG_COLONNES_PREPARER] = adresse(&index_prog_colonnes_preparer);
+        table[ADDIN_COMB_PROG_COLONNES_PREPARER] = adresse(&comb_prog_table_ref_preparer);
+        table[ADDIN_INDEX_EQUIVALENT_EXISTE] = adresse(&index_equivalent_existe);
         table[ADDIN_PROCESS_DB_ERROR] = adresse(&process_db_error);
         table[ADDIN_SCHEMA_RACINE_GET] = adresse(&schema_racine_get);
         table[ADDIN_SCHEMA_COURANT_GET] = adresse(&schema_courant_get);
         table[ADDIN_RIEN] = adresse(&rien);
         table[ADDIN_VERIF_CONTEXTE_INIT] = adresse(&verif_contexte_init);
+        table[ADDIN_INTEGRITE_VERIFIER_DLG] = adresse(&integrite_verifier_dlg_service);
+        table[ADDIN_INTEGRITE_COMBINAISONS] = adresse(&integrite_combinaisons_analyser);
+        table[ADDIN_INTEGRITE_DEPENDANCES] = adresse(&integrite_dependances_analyser);
+        table[ADDIN_INTEGRITE_CONNECTEURS] = adresse(&integrite_connecteurs_analyser);
+        table[ADDIN_INTEGRITE_PROGS_PREPARER] = adresse(&integrite_progs_preparer);
     }
     return table;
 }

@@ -24,7 +24,6 @@ int schema_ajouter(bd_base*, const ii*, int) { return 0; }
 
 /* ---- transformation tools, dictionary link, work modes ---- */
 
-void trig_derivation_init() {}
 void dico_fen_init() {}
 void dico_fen_exit() {}
 void dico_menu_init() {}

@@ -145,6 +145,14 @@ int outil_relationnel_executer(fen_repres* f, const point& pt, int32_t clic, int
         return fk_reunir_outil(f, pt, clic | ((touches & MOD_MAJ) ? 2 : 0));
     case 2018:
         return fk_separer_outil(f, pt);
+    case 2006:
+    case 2017: {
+        /* Column derivation lives with the transformation tools, reached by name. */
+        using outil_fn = int (*)(fen_repres*, const point&, int32_t);
+        auto p = reinterpret_cast<outil_fn>(
+            ot::procedure_requise(id == 2017 ? "colonne_deriver_copie_outil" : "colonne_deriver_fn_outil"));
+        return p(f, pt, clic_suivi);
+    }
     default:
         return -1;
     }

@@ -66,7 +66,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
     } cas_[] = {
         {3329, true, 1, "fk_generer"},
         {3331, true, 1, "fk_maj_descripteurs"},
-        {1537, true, 1, "integrite_verifier_dlg"},
+        {1537, true, 1, nullptr},                       /* the verification's own dialog, cancelled */
         {1549, true, 1, "schema_operation 1"},
         {1550, true, 1, "schema_operation 0"},
         {6913, true, 1, nullptr},                       /* the coded names' own sheet, closed */

@@ -97,7 +97,7 @@ TEST(OutilsColonnes, MoveColumnsIntoAnotherTableNamesUniquelyAndCopyKeepsTheSour
 {
     qor_run r = lancer([] {
         {
-            /* Until the column derivation is built, a move says so and changes nothing. */
+            /* With the column derivation's own program, which carries the derivation data over. */
             scene_colonnes s;
             const rect x = rangee_de(s.f, s.b2, s.c2[0]);
             gui_repondre_souris(chemin(centre(s.r1(0)), centre(x)));
@@ -107,9 +107,9 @@ TEST(OutilsColonnes, MoveColumnsIntoAnotherTableNamesUniquelyAndCopyKeepsTheSour
             } catch (const erreur_qor& e) {
                 code = e.code;
             }
-            EXPECT_EQ(code, META_ERR_NON_CONSTRUIT);
-            EXPECT_EQ(s.noms(s.t2), (std::vector<std::string>{"X", "A"}));
-            EXPECT_TRUE(existe(s.b, s.c1[0]));
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(s.noms(s.t2).size(), 3u);
+            EXPECT_FALSE(existe(s.b, s.c1[0]));
         }
         meta_callbacks_enregistrer("derivation_prog_get", reinterpret_cast<meta_procedure>(&derivation_aucune));
         for (int copie : {0, 1}) {

@@ -2,8 +2,8 @@
 ** Merge and Unmerge Foreign Keys with scripted drags: two foreign keys to
 ** one parent merge at once; two columns of one foreign key merge in the
 ** parent table after a question, or are refused; the whole key merges with
-** click flag 2; a cycle of origin links ends every walk; a split waits for
-** the column derivation and then gives the second key a column of its own.
+** click flag 2; a cycle of origin links ends every walk; a split gives the
+** second key a column of its own, derived from the parent's.
 */
 #include "outils_test.h"
 
@@ -69,8 +69,8 @@ TEST(OutilsFk, TwoForeignKeysToOneParentMergeWithoutAQuestion)
         EXPECT_EQ(entier(s.b, c[1], "colonne", "est_deriv_cpy"), 0u);
         EXPECT_EQ(fk_fusion_en_cours, 0u);
 
-        /* The merged column now stands for two keys: Unmerge would split it, once the
-        ** column derivation lets it; until then it says so and changes nothing. */
+        /* The merged column now stands for two keys: Unmerge splits it, the second key
+        ** getting a column derived from the parent's. */
         ii kp{};
         std::vector<fk_dependant> dependants;
         int32_t garder = -1;
@@ -83,9 +83,11 @@ TEST(OutilsFk, TwoForeignKeysToOneParentMergeWithoutAQuestion)
         } catch (const erreur_qor& e) {
             code = e.code;
         }
-        EXPECT_EQ(code, META_ERR_NON_CONSTRUIT);
-        EXPECT_TRUE(dans(s.b, k1, c[1]));
-        EXPECT_TRUE(dans(s.b, k2, c[1]));
+        EXPECT_EQ(code, 0);
+        /* One key keeps the column, the other gets one named after the parent's. */
+        const bool k1_garde = dans(s.b, k1, c[1]);
+        EXPECT_NE(k1_garde, dans(s.b, k2, c[1]));
+        EXPECT_EQ(colonnes_de(s.b, k1_garde ? k2 : k1), std::vector<std::string>{"ID"});
         EXPECT_EQ(fk_fusion_en_cours, 0u);
     });
     EXPECT_TRUE(r.corps_execute);
