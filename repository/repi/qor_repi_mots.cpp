@@ -63,6 +63,20 @@ const qor_repi_mot QOR_REPI_ATTRIBUTS[] = {
     {"type", false, {"colonne.le_domaine", "domaine.le_type_base", "type_base.nom_code"}},
     {"type_domaine", false, {"domaine.le_type_base", "type_base.nom_code"}},
     {"tablespace_stockage", true, {"part.le_tablespace_store", "tablespace.nom_code"}},
+    {"nb_partitions", true, {"table.nb_partitions"}},
+    {"size", true, {"file.size"}},
+    {"name_on_disc", true, {"file.name_on_disc"}},
+    {"message", false, {"contrainte.le_msg_erreur", "msg_erreur.numero"}},
+    {"segment", false, {"file_tabspace.le_tablespace", "tablespace.nom_code"}},
+    {"base_segment", false, {"file_tabspace.le_tablespace", "tablespace.le_database", "database.nom_code"}},
+    {"fichier", false, {"file_tabspace.le_file", "file.nom_code"}},
+    {"lock_mode", true, {"table.lock_mode"}},
+    {"initial_extnt", true, {"table.initial_extnt"}},
+    {"next_extnt", true, {"table.next_extnt"}},
+    {"ol_log", true, {"database.ol_log"}},
+    {"est_fonction", true, {"procedure.est_fonction"}},
+    {"tablespace", true, {"database.le_tablespace", "tablespace.nom_code"}},
+    {"categorie_evenement", false, {"action.le_categ_action", "categ_action.categorie"}},
 };
 const int32_t QOR_REPI_NB_ATTRIBUTS = int32_t(std::size(QOR_REPI_ATTRIBUTS));
 
@@ -84,5 +98,7 @@ const qor_repi_mot QOR_REPI_CONNECTEURS[] = {
     {"sequences", false, {"repres_velq.les_sequence"}},
     {"table", true, {"colonne.le_table"}},
     {"tables", false, {"repres_velq.les_table", "table.cle"}},
+    {"fichiers_segment", false, {"tablespace.les_file_tabspace"}},
+    {"colonnes_action", false, {"action.les_action_col"}},
 };
 const int32_t QOR_REPI_NB_CONNECTEURS = int32_t(std::size(QOR_REPI_CONNECTEURS));

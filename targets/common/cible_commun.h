@@ -15,7 +15,8 @@
 **             cible_templ, cible_mot, cible_commentaire_objet, cible_commentaire,
 **             cible_enum_debut_srv, cible_enum_suivant_srv, cible_mot_reserve,
 **             cible_guillemets_poser, cible_identifiant, cible_nom_a_citer,
-**             target_quote_ident, target_quote_range, CIBLE_FONCTIONS_COMMUNES
+**             target_quote_ident, target_quote_range, CIBLE_FONCTIONS_COMMUNES,
+**             cible_lettres_check, cible_numero_check
 */
 #pragma once
 
@@ -134,6 +135,12 @@ int cible_nom_a_citer(const cible_descripteur* d, const char* nom);
 /* The name as the dialect writes it: delimited when it must be, the closing
 ** delimiter doubled inside. */
 std::string cible_identifiant(const cible_descripteur* d, const char* nom);
+
+/* Generated check names (Teradata, Informix): "VQ", four letters, the domain's coded name.
+** The four letters of `n` in base 26 with A = 0, the lowest four kept; and the number of a
+** name "VQ" + four letters (case blind) + anything, or -1. */
+std::string cible_lettres_check(int64_t n);
+int64_t cible_numero_check(const char* nom);
 
 /* Template functions every library offers after its own rows:
 ** "target_quote_ident" (the value, or the PARM text, as an identifier) and

@@ -7,7 +7,8 @@
 ** and finds the offsets; each library derives from it the field helpers of
 ** its own lengths and flags, and keeps its records.
 **
-** Interface:  cible_table_rev, cible_constructeur_rev, cible_fn, cible_rev_remplir, cible_champ_indice
+** Interface:  cible_table_rev, cible_constructeur_rev, cible_fn, cible_rev_remplir, cible_champ_indice,
+**             cible_script_extraction
 */
 #pragma once
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 /* A library's records and the fields they point into, for the meta-handle
@@ -57,3 +59,9 @@ void cible_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* 
 
 /* The index of the field `nom` among a reverse record's fields, -1 when it has none. */
 int32_t cible_champ_indice(const cible_enreg_rev& e, const char* nom);
+
+/* The extraction script of a query list (rev_requete rows over the descriptor's
+** records): SELECT statements whose rows, printed one value a line after the
+** column's title, make an extraction file's body; the host's expander writes
+** the scope markers and may leave a query out. */
+std::string cible_script_extraction(cible_descripteur* d, const void* const* requetes);

@@ -1,5 +1,5 @@
 /*
-** targets/ter/ter_catalogue.cpp  --  qor_ter's catalogue queries over the DBC database, and the extraction script
+** targets/ter/ter_catalogue.cpp  --  qor_ter's catalogue queries over the DBC database
 **
 ** Twelve queries read the DBC views; the two lists differ only in the
 ** column of compressed values (CompressValue up to version 4,
@@ -9,7 +9,7 @@
 ** are the host's: owner and object names reach the SQL text only through
 ** its expander, which writes them as quoted literals.
 **
-** Interface (ter_int.h):  ter_requetes, ter_script_extraction, ter_id_de_version, TER_PROPRIETAIRES, TER_OBJETS
+** Interface (ter_int.h):  ter_requetes, ter_id_de_version, TER_PROPRIETAIRES, TER_OBJETS
 */
 #include "targets/ter/ter_int.h"
 #include "targets/common/cible_rev.h"
@@ -171,60 +171,4 @@ int32_t ter_id_de_version(const char* version)
     for (auto [texte, id] : IDS)
         if (jeton.find(texte) != std::string::npos) return id;
     return TER_ID_6;
-}
-
-std::string ter_script_extraction(cible_descripteur* d, const void* const* requetes)
-{
-    contexte_module* ctx = d->ctx;
-    const char* mot = d->rev.mot_occurrence ? d->rev.mot_occurrence : "occurrence";
-    const char* fin = d->rev.fin_item ? d->rev.fin_item : "_vq_e_o_t_";
-    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    auto crochet = reinterpret_cast<rev_avant_requete>(d->rev.crochet_requete);
-    std::string script;
-    for (auto q = reinterpret_cast<const rev_requete* const*>(requetes); q && *q; ++q) {
-        const rev_requete& r = **q;
-        if (r.enreg < 0) continue;
-        const cible_enreg_rev& e = enregs[r.enreg];
-        std::string nom = e.nom;
-        nom.resize(std::max<size_t>(nom.size(), 64), ' ');
-        /* A DISTINCT belongs to the whole select list, which opens with the record's name. */
-        bool distinct = false;
-        std::string colonnes;
-        for (int32_t c = 0; c < r.nb_colonnes; ++c) {
-            if (r.colonnes[c].champ < 0) continue;
-            const cible_champ_rev& ch = e.champs[r.colonnes[c].champ];
-            std::string expr = r.colonnes[c].expression;
-            if (expr.compare(0, 9, "DISTINCT ") == 0) {
-                distinct = true;
-                expr.erase(0, 9);
-            }
-            /* A field named by a reserved word (select, type, unique) is a quoted title. */
-            std::string titre = cible_mot_reserve(d, ch.nom) ? std::string("\"") + ch.nom + "\"" : std::string(ch.nom);
-            if (!(ch.flags & REV_CHAMP_MORCEAUX)) {
-                colonnes += ",\n\t" + expr + " " + titre;
-                if (ch.flags & REV_CHAMP_TEXTE) colonnes += std::string(", ' ' ") + fin;
-                continue;
-            }
-            for (uint32_t debut = 1; debut <= ch.longueur; debut += 64) {
-                uint32_t dernier = std::min<uint32_t>(debut + 63, ch.longueur);
-                colonnes += ",\n\t" + expr + "[" + std::to_string(debut) + "," + std::to_string(dernier) + "] " + titre;
-                if (ch.flags & REV_CHAMP_TEXTE) colonnes += std::string(", ' ' ") + fin;
-            }
-        }
-        std::string s = std::string("\nSELECT ") + (distinct ? "DISTINCT " : "") + "'" + nom + "' " + mot + colonnes;
-        if (d->rev.fin_occurrence) s += std::string(",\n\t' ' ") + d->rev.fin_occurrence;
-        bool garder = true;
-        if (crochet) crochet(&r, d);
-        if (r.suite) {
-            s += "\n";
-            str_dyn sd = str_dyn_init(ctx, nullptr);
-            str_dyn_catn(ctx, sd, s.data(), s.size());
-            /* A marker the expander refuses leaves the whole query out, as a live reverse would. */
-            garder = cible_suite_expanser(d, sd, r.suite);
-            if (garder) s.assign(str_dyn_get_texte(ctx, sd), str_dyn_get_longueur(ctx, sd));
-            str_dyn_free(ctx, sd);
-        }
-        if (garder) script += s + ";\n";
-    }
-    return script;
 }

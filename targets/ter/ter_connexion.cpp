@@ -15,6 +15,7 @@
 ** Calls:  sql_get_info, dlg_alerte2, fic_dlg_sauver2, es_ouvrir2
 */
 #include "targets/ter/ter_int.h"
+#include "targets/common/cible_rev.h"
 
 #include "platform/base/env_reglages.h"
 #include "platform/base/es.h"
@@ -145,7 +146,7 @@ void ter_gen_extract_script(cible_descripteur* d)
     mm_decr_refc(ctx, ref);
     es_flux flux{};
     if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, chemin.string().c_str(), nullptr) != 0) return;
-    std::string s = entete(d, f.id) + ter_script_extraction(d, static_cast<const void* const*>(d->rev.requetes));
+    std::string s = entete(d, f.id) + cible_script_extraction(d, static_cast<const void* const*>(d->rev.requetes));
     es_ecrire_str(ctx, &flux, s.c_str());
     es_fermer2(ctx, &flux);
 }

@@ -205,7 +205,7 @@ int32_t ter_get_dom_check_name(str_dyn s, bd_base* db, ii* occ, bd_valeur*, cons
     }
     /* Only the lowest four letters are written: a counter at its limit starts again. */
     t->check_counter = t->check_counter == INT32_MAX ? 0 : t->check_counter + 1;
-    std::string nom = "VQ" + ter_lettres_check(t->check_counter);
+    std::string nom = "VQ" + cible_lettres_check(t->check_counter);
     ii dom{};
     const meta_attr* nc = ter_attr(ctx, "domaine", "nom_code");
     if (cible_joindre(db, occ, ter_attr(ctx, "colonne", "le_domaine"), &dom) && !cible_nul(db, &dom, nc)) nom += cible_texte(db, &dom, nc);

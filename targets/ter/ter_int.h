@@ -58,18 +58,12 @@ int32_t ter_get_dom_check_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, co
 int32_t ter_get_proc_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
 int32_t ter_check_procid_in_name(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
 
-/* The four letters of a generated check name: `n` in base 26 with A = 0, the lowest four letters kept. */
-std::string ter_lettres_check(int64_t n);
-/* The number of a check name "VQ" + four letters (case blind) + anything, or -1. */
-int64_t ter_numero_check(const char* nom);
 /* A name without what precedes its last "." and the digits after each "." ("T1.2IX" gives "IX"). */
 std::string ter_nom_sans_prefixe(const std::string& nom);
 
 /* ---- catalogue ---- */
 /* The query list of a DBMS id: list A for version 4, list B for the others. */
 const void* const* ter_requetes(cible_descripteur* d, int32_t dbms_id);
-/* The extraction script of a query list as the library writes it; the host's expander may drop queries. */
-std::string ter_script_extraction(cible_descripteur* d, const void* const* requetes);
 /* The DBMS id of a server version text ("13.10.00.00" gives "O"; an unknown version gives "M"). */
 int32_t ter_id_de_version(const char* version);
 extern const char* const TER_PROPRIETAIRES;

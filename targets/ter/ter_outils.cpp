@@ -2,8 +2,7 @@
 ** targets/ter/ter_outils.cpp  --  qor_ter's reads of the meta-model and of the model, and the name helpers
 **                                 that generation, synchronisation and reverse share
 **
-** Interface (ter_int.h):  ter_attr, ter_comp, ter_est, ter_type_colonne, ter_lettres_check,
-**                         ter_numero_check, ter_nom_sans_prefixe
+** Interface (ter_int.h):  ter_attr, ter_comp, ter_est, ter_type_colonne, ter_nom_sans_prefixe
 */
 #include "targets/ter/ter_int.h"
 
@@ -34,30 +33,6 @@ std::string ter_type_colonne(bd_base* db, const ii* colonne, bool* nul)
     if (nul) *nul = false;
     /* The host's buffer for a type name holds 141 characters. */
     return cible_texte(db, &type, nc).substr(0, 141);
-}
-
-std::string ter_lettres_check(int64_t n)
-{
-    std::string r(4, 'A');
-    uint64_t v = uint64_t(n < 0 ? 0 : n);
-    for (int i = 3; i >= 0; --i) {
-        r[size_t(i)] = char('A' + v % 26);
-        v /= 26;
-    }
-    return r;
-}
-
-int64_t ter_numero_check(const char* nom)
-{
-    if (!nom || std::strlen(nom) < 6) return -1;
-    if (std::toupper(static_cast<unsigned char>(nom[0])) != 'V' || std::toupper(static_cast<unsigned char>(nom[1])) != 'Q') return -1;
-    int64_t n = 0;
-    for (int i = 2; i < 6; ++i) {
-        int c = std::toupper(static_cast<unsigned char>(nom[i]));
-        if (c < 'A' || c > 'Z') return -1;
-        n = n * 26 + (c - 'A');
-    }
-    return n;
 }
 
 std::string ter_nom_sans_prefixe(const std::string& nom)

@@ -84,7 +84,7 @@ int32_t dernier_check(cible_descripteur* d)
     int64_t n = -1;
     for (const ii& v : cible_voisins(d->phys_db, &d->check_name_cu, A(d, "caracter_cplt", "les_val_car_cplt"))) {
         std::string t = cible_texte(d->phys_db, &v, A(d, "val_car_cplt", "valeur"));
-        n = std::max(n, ter_numero_check(t.c_str()));
+        n = std::max(n, cible_numero_check(t.c_str()));
     }
     return int32_t(n);
 }

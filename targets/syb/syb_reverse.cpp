@@ -1,0 +1,840 @@
+/*
+** targets/syb/syb_reverse.cpp  --  qor_syb's reverse records and their callbacks
+**
+** Every catalogue row (a live query's row or an extraction file's
+** occurrence) is one record of the table below: the repository's reverse
+** engine finds or makes its occurrence by key and stores its fields; the
+** callbacks turn Sybase's catalogue conventions into the model's (names
+** delivered as "table.index", lengths in bytes, texts with their CREATE
+** words, defaults declared with their column kept as default objects).  A
+** record's fields start with its key fields, in the order of the concept's
+** key: a table by its name, a column by its table's name and its own, a
+** key or an index key by its table's name and its own.  Every callback
+** takes an empty value as nothing to store, so that one odd catalogue
+** value never abandons the reverse.
+**
+** Interface (syb_int.h):  syb_rev_remplir, syb_after_rev_pfn, syb_rev_col_def_value, syb_rev_default
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero, rev_execution_numero
+*/
+#include "targets/syb/syb_int.h"
+
+#include "platform/base/str.h"
+#include "repository/api/rev.h"
+#include "targets/common/cible_rev.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const meta_attr* A(contexte_module* ctx, const char* c, const char* a)
+{
+    return bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
+}
+
+/* ---- the host's services, typed ---- */
+
+using s_proprietaire = void (*)(cible_descripteur*, ii*, const char*);
+using s_trouver = int32_t (*)(cible_descripteur*, const ii*, const meta_comp*, const char*, ii*);
+using s_ordonner = void (*)(bd_base*, const ii*, int32_t);
+using s_remplacer = int32_t (*)(cible_descripteur*, ii*, const char*, const char*);
+
+cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
+const char* val(void* d, int32_t champ)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    return cellule ? rev_get_val(cellule, champ) : "";
+}
+
+const meta_comp* C(contexte_module* ctx, const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, bd_tool_filter(ctx)); }
+
+std::string majuscules(std::string t)
+{
+    for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+}
+
+/* Sybase delimits names with double quotes, which the texts keep as they are. */
+std::string nettoyer(const char* t) { return t ? t : ""; }
+
+/* The text after a whole word and its blanks, or the whole text. */
+std::string apres_mot(cible_descripteur* d, const std::string& t, const char* mot)
+{
+    auto chercher = cible_service<cs_texte_mot_chercher>(d, CS_TEXTE_MOT_CHERCHER);
+    const char* p = chercher(t.c_str(), t.size(), mot);
+    if (!p) return t;
+    p += std::strlen(mot);
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    return p;
+}
+
+/* An occurrence of the reversed database by name: `proprietaire` null looks in the physical schema. */
+bool trouver_nom(void* d, const ii* proprietaire, const char* notion, const char* nom, ii* sortie)
+{
+    if (!nom || !*nom) return false;
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    return trouver(D(d), proprietaire ? proprietaire : &D(d)->phys_schema_ii, C(D(d)->ctx, notion), nom, sortie) != 0;
+}
+
+/* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1 ---- */
+
+/* What a column record gave its column, for the record's later fields: its
+** type field links the column's domain, and its length and precision fields
+** read that domain's base type.  Taken only within the record it was noted
+** in, which is the only writer of the column's domain meanwhile. */
+struct colonne_notee {
+    uint64_t enreg = 0;
+    db_objet colonne = 0;
+    ii domaine{};
+};
+colonne_notee g_colonne;
+
+/* What the run's column records read, for the columns after: a catalogue
+** gives tens of thousands of columns over a few dozen domains.  Kept for
+** one run.  In a run a domain's base type is written only by its user data
+** type record (syb_rev_dom_type), which forgets it, and a domain joins the
+** project only through such a record, after which the name a column's type
+** field gives may have a newer domain: every one of those records forgets
+** the names (syb_rev_dom_comp). */
+struct type_note {
+    bool ok = false;
+    uint32_t flags = 0;
+};
+struct notes_execution {
+    uint64_t execution = 0;
+    std::unordered_map<db_objet, type_note> types;     /* by domain */
+    std::unordered_map<std::string, ii> domaines;      /* by name (a type field's text); null: none */
+};
+notes_execution g_execution;
+
+uint64_t enreg_courant(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    return cellule ? rev_enreg_numero(cellule) : 0;
+}
+
+/* The current run's notes (null outside a run). */
+notes_execution* notes_de(void* d)
+{
+    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
+    const uint64_t n = cellule ? rev_execution_numero(cellule) : 0;
+    if (!n) return nullptr;
+    if (g_execution.execution != n) {
+        g_execution.types.clear();
+        g_execution.domaines.clear();
+        g_execution.execution = n;
+    }
+    return &g_execution;
+}
+
+/* The column's domain is now `dom`, as the current record linked it. */
+void domaine_noter(void* d, const ii& colonne, const ii& dom)
+{
+    uint64_t n = enreg_courant(d);
+    g_colonne = colonne_notee{};
+    if (!n) return;
+    g_colonne.enreg = n;
+    g_colonne.colonne = colonne.objet;
+    g_colonne.domaine = dom;
+}
+
+/* The note of the current record on this column, or null. */
+colonne_notee* note_de(void* d, const ii& colonne)
+{
+    uint64_t n = enreg_courant(d);
+    return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
+}
+
+/* The target system's domain named `nom`: from the run's notes, or found
+** and noted there, a name no domain has too (null), under the notes' rule. */
+bool domaine_nomme(void* d, const char* nom, ii* dom)
+{
+    notes_execution* notes = notes_de(d);
+    if (notes) {
+        auto it = notes->domaines.find(nom);
+        if (it != notes->domaines.end()) {
+            *dom = it->second;
+            return !ii_est_nul(dom);
+        }
+    }
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    const bool trouve = trouver(D(d), &D(d)->phys_target_ii, syb_de(d)->m.domaine, nom, dom) != 0;
+    if (!trouve) ii_poser(dom, 0);
+    if (notes) notes->domaines.emplace(nom, *dom);
+    return trouve;
+}
+
+int32_t syb_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    ii dom{};
+    const syb_meta& m = syb_de(d)->m;
+    if (!domaine_nomme(d, v, &dom)) return 1;
+    cible_lier(db, *occ, m.colonne_le_domaine, dom);
+    domaine_noter(d, *occ, dom);
+    return 1;
+}
+
+/* The base type of a domain, upper case, and its flags in the library's type table. */
+bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::string* nom, uint32_t* flags)
+{
+    syb_meta& m = syb_de(d)->m;
+    ii type{};
+    if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
+    *nom = majuscules(cible_texte(db, &type, m.type_base_nom));
+    const cible_type_donnee* t = cible_type_chercher(d, nom->c_str());
+    if (!t) return false;
+    *flags = t->flags;
+    return true;
+}
+
+/* The flags of a domain's base type in the library's type table, from the run's notes when there are. */
+bool flags_du_domaine(void* d, bd_base* db, const ii& dom, uint32_t* flags)
+{
+    std::string type;
+    if (notes_execution* notes = notes_de(d)) {
+        auto [it, neuf] = notes->types.try_emplace(dom.objet);
+        type_note& t = it->second;
+        if (neuf) t.ok = type_du_domaine(D(d), db, dom, &type, &t.flags);
+        *flags = t.flags;
+        return t.ok;
+    }
+    return type_du_domaine(D(d), db, dom, &type, flags);
+}
+
+/* Field indexes of "prec" and "scale" in "user_def_type". */
+constexpr int32_t CHAMP_PRECISION_DOMAINE = 3, CHAMP_ECHELLE_DOMAINE = 4;
+
+/* A user data type's length, or its precision and scale when the catalogue gives them. */
+int32_t syb_rev_length(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (ii_est_nul(occ)) return 1;
+    const syb_meta& m = syb_de(d)->m;
+    const char* precision = val(d, CHAMP_PRECISION_DOMAINE);
+    const char* echelle = val(d, CHAMP_ECHELLE_DOMAINE);
+    if (*precision || *echelle) {
+        if (*precision) cible_ecrire_entier(db, *occ, m.domaine_longueur, uint32_t(std::atol(precision)));
+        if (*echelle) cible_ecrire_entier(db, *occ, m.domaine_nb_decimale, uint32_t(std::atol(echelle)));
+    } else if (*v) {
+        cible_ecrire_entier(db, *occ, m.domaine_longueur, uint32_t(std::atol(v)));
+    }
+    return 1;
+}
+
+/* A column's length, for a base type that takes one; the record's own fields give precision and scale. */
+int32_t syb_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    const syb_meta& m = syb_de(d)->m;
+    ii dom{};
+    if (colonne_notee* note = note_de(d, *occ)) dom = note->domaine;
+    else if (!cible_joindre(db, occ, m.colonne_le_domaine, &dom)) return 1;
+    uint32_t flags = 0;
+    if (flags_du_domaine(d, db, dom, &flags) && (flags & CIBLE_TYPE_LONGUEUR))
+        cible_ecrire_entier(db, *occ, m.colonne_longueur, uint32_t(std::atol(v)));
+    return 1;
+}
+
+/* A column's precision (argument 0) or scale (1): the catalogue gives none for the other types, and an
+** empty field would blank the length just read. */
+int32_t syb_rev_col_prec(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    const syb_meta& m = syb_de(d)->m;
+    cible_ecrire_entier(db, *occ, argument ? m.colonne_nb_decimale : m.colonne_longueur, uint32_t(std::atol(v)));
+    return 1;
+}
+
+/* A user data type belongs to the target system, whose domains the columns are looked up in. */
+int32_t syb_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    /* The names are forgotten here and again as the record ends
+    ** (syb_rev_dom_comp): a record that ends early never reaches its end
+    ** phase, and one with an empty type never comes here. */
+    if (notes_execution* notes = notes_de(d)) {
+        notes->types.erase(occ->objet);
+        notes->domaines.clear();
+    }
+    cible_lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
+    for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
+        if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
+            cible_lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
+            break;
+        }
+    return 1;
+}
+
+/* A user data type record may have made a domain of a name the columns name. */
+int32_t syb_rev_dom_comp(bd_base*, ii*, int32_t phase, uint32_t, void* d)
+{
+    if (notes_execution* notes = phase == 1 ? notes_de(d) : nullptr) notes->domaines.clear();
+    return 1;
+}
+
+int32_t syb_rev_view_txt(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    std::string t = apres_mot(D(d), nettoyer(v), "CREATE VIEW");
+    auto extraire = reinterpret_cast<rev_rappel_champ>(D(d)->services[CS_REV_TEXTE_EXTRAIRE2]);
+    extraire(db, occ, t.c_str(), 0, d);
+    return 1;
+}
+
+int32_t syb_rev_proc_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    std::string t = nettoyer(v);
+    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
+    t = apres_mot(D(d), t, chercher(t.c_str(), t.size(), "CREATE PROCEDURE") ? "CREATE PROCEDURE" : "CREATE PROC");
+    std::string nom = cible_texte(db, occ, A(db->ctx, "procedure", "nom"));
+    if (!nom.empty() && chercher(t.c_str(), t.size(), nom.c_str())) t = apres_mot(D(d), t, nom.c_str());
+    cible_ecrire_texte(db, *occ, A(db->ctx, "procedure", "definition"), t);
+    return 1;
+}
+
+int32_t syb_rev_check_text(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    std::string t = nettoyer(v);
+    size_t o = t.find('(');
+    if (o != std::string::npos) {
+        o++;
+        while (o < t.size() && t[o] == ' ') o++;
+        t = t.substr(o);
+        if (!t.empty() && t.back() == ')') t.pop_back();
+    }
+    cible_ecrire_texte(db, *occ, A(db->ctx, "contrainte", "definition"), t);
+    return 1;
+}
+
+/* Defaults, rules, triggers, computed columns: the text after the first "AS". */
+void texte_apres_as(bd_base* db, ii* occ, const char* v, void* d, const char* c, const char* a)
+{
+    if (!*v || ii_est_nul(occ)) return;
+    cible_ecrire_texte(db, *occ, A(db->ctx, c, a), apres_mot(D(d), nettoyer(v), "AS"));
+}
+int32_t syb_rev_default_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "defaut", "expression");
+    return 1;
+}
+int32_t syb_rev_rule_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "rule", "expression");
+    return 1;
+}
+int32_t syb_rev_act_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    texte_apres_as(db, occ, v, d, "action", "definition");
+    return 1;
+}
+/* ---- keys, indexes and checks ---- */
+
+/* Field indexes of "a_dup_row" and "i_dup_row" in the index records. */
+constexpr int32_t CHAMP_A_DUP = 6, CHAMP_I_DUP = 7;
+
+/* Index options: a value other than none or "0" is the option's. */
+void option_index(bd_base* db, ii* occ, const char* v, const meta_attr* a)
+{
+    if (ii_est_nul(occ) || !*v || std::strcmp(v, "0") == 0) return;
+    cible_ecrire_entier(db, *occ, a, uint32_t(std::atol(v)));
+}
+int32_t syb_rev_max_row_page(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    option_index(db, occ, v, A(db->ctx, "index", "maxextents"));
+    return 1;
+}
+int32_t syb_rev_idx_fillfactor(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    option_index(db, occ, v, A(db->ctx, "index", "fillfactor"));
+    return 1;
+}
+
+/* The catalogues deliver "0" and "1": a row allowed twice is option 1, ignored duplicates option 0. */
+int32_t syb_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (ii_est_nul(occ)) return 1;
+    const meta_attr* a = syb_de(d)->m.index_row_dup_opt;
+    if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 1);
+    else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 0);
+    return 1;
+}
+
+int32_t syb_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    ii t{}, c{};
+    if (cible_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
+        cible_lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
+    return 1;
+}
+
+/* Field index of the owner in "fk_syskey". */
+constexpr int32_t CHAMP_SYSKEY_PROPRIETAIRE = 1;
+
+int32_t syb_rev_comb_fk(bd_base*, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    auto remplacer = cible_service<s_remplacer>(D(d), CS_REV_CLE_REMPLACER);
+    return remplacer(D(d), occ, val(d, CHAMP_SYSKEY_PROPRIETAIRE), v);
+}
+
+/* Keys of syskeys have no names of their own: two on one table would clash. */
+int32_t syb_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    const meta_attr* nom = A(ctx, "combinaison", "nom");
+    ii t{};
+    std::string choisi = v;
+    if (cible_joindre(db, occ, A(ctx, "combinaison", "le_table"), &t)) {
+        std::set<std::string> pris;
+        for (const ii& k : cible_voisins(db, &t, A(ctx, "table", "les_combinaison")))
+            if (k.objet != occ->objet) pris.insert(cible_texte(db, &k, nom));
+        for (uint32_t n = 1; pris.count(choisi); n++) choisi = std::string(v) + "_" + std::to_string(n);
+    }
+    cible_ecrire_texte(db, *occ, nom, choisi);
+    cible_ecrire_texte(db, *occ, A(ctx, "combinaison", "nom_code"), choisi);
+    return 1;
+}
+
+int32_t syb_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    const syb_meta& k = syb_de(d)->m;
+    ii table{}, col{}, schema{};
+    /* A key whose record links it to its table at its end has its table waiting. */
+    if (!rev_lien_attendu(static_cast<rev_etat*>(D(d)->rev.lecteur), occ, k.combinaison_le_table, &table)
+        && !cible_joindre(db, occ, k.combinaison_le_table, &table))
+        return 1;
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    if (!trouver(D(d), &table, k.colonne, v, &col)) return 1;
+    cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
+    ii m{};
+    bdut_add_hier(db, &m, k.comb_coln, &schema);
+    /* The creation wrote the owner link when it is the concept's own. */
+    if (k.comb_coln->pmetoile != k.comb_coln_le_repres_velq || ii_est_nul(&schema))
+        cible_lier(db, m, k.comb_coln_le_repres_velq, schema);
+    /* The member's order and column before its key: the key's link then puts it in the key's
+    ** orders once, where the values written after it would each move it. */
+    cible_ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
+    cible_ecrire_entier(db, m, k.comb_coln_tri_ascendant, 1);
+    cible_lier(db, m, k.comb_coln_le_colonne, col);
+    cible_lier(db, m, k.comb_coln_le_combinaison, *occ);
+    return 1;
+}
+
+/* Field index of the parent's owner in "fk_sysreference". */
+constexpr int32_t CHAMP_FK_PROPRIETAIRE = 2;
+
+int32_t syb_rev_comb_fk_ref(bd_base*, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    auto remplacer = cible_service<s_remplacer>(D(d), CS_REV_CLE_REMPLACER);
+    /* A key whose parent is not in this reverse is gone: its remaining fields have nothing to fill. */
+    return remplacer(D(d), occ, val(d, CHAMP_FK_PROPRIETAIRE), v);
+}
+
+/* ---- record callbacks: (db, occurrence, phase, argument, descriptor) -> 1 ---- */
+
+int32_t syb_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    cible_service<s_ordonner>(D(d), CS_REV_MEMBRE_ORDONNER)(db, occ, int32_t(premiere));
+    return 1;
+}
+
+int32_t syb_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    cible_ecrire_entier(db, *occ, syb_de(d)->m.combinaison_categorie, 3);
+    return 1;
+}
+
+/* Index records: field 0 the index's name ("table.index"), 1 its owner, 2 its table's name. */
+int32_t syb_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    ii user{}, table{}, cle{};
+    cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), &user, val(d, 1));
+    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
+    const syb_meta& m = syb_de(d)->m;
+    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, m.table, val(d, 2), &table))
+        return 1;
+    if (bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 1;
+    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) cible_lier(db, *occ, m.index_le_combinaison, cle);
+    return 1;
+}
+
+/* Index records: "unique" and "clust" of the key ones, "clust" and "i_dup_key" of "indexe". */
+constexpr int32_t CHAMP_UNIQUE = 3, CHAMP_CLUST = 4, CHAMP_IGNORE_CLE = 5;
+
+int32_t syb_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    syb_rev_idx_comp(db, occ, phase, 0, d);
+    /* The duplicate-row option means something only for a clustered index that is not unique. */
+    const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
+    const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
+    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) cible_ecrire_nul(db, *occ, syb_de(d)->m.index_row_dup_opt);
+    return 1;
+}
+
+int32_t syb_rev_view_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    auto defaut = reinterpret_cast<rev_rappel_enreg>(D(d)->services[CS_REV_ATTR_DEFAUT]);
+    defaut(db, occ, phase, 0, d);
+    return 1;
+}
+
+/* A device can hold both the data and the log of a database. */
+int32_t syb_rev_log_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void*)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    ii base{};
+    if (cible_joindre(db, occ, A(db->ctx, "file", "le_database_data"), &base)
+        && cible_joindre(db, occ, A(db->ctx, "file", "le_database_log"), &base))
+        cible_ecrire_entier(db, *occ, A(db->ctx, "file", "categorie"), 2);
+    return 1;
+}
+
+/* Field index of the trigger's body. */
+constexpr int32_t CHAMP_CORPS_TRIGGER = 3;
+
+/* The events a trigger fires on, as the model's action categories. */
+int32_t syb_rev_action_categ(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    contexte_module* ctx = db->ctx;
+    std::string corps = majuscules(nettoyer(val(d, CHAMP_CORPS_TRIGGER)));
+    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
+    const char* debut = nullptr;
+    /* Sybase names the events after FOR only. */
+    if ((debut = chercher(corps.c_str(), corps.size(), "FOR"))) debut += std::strlen("FOR");
+    if (!debut) return 1;
+    size_t p = size_t(debut - corps.c_str());
+    const char* as = chercher(debut, corps.size() - p, "AS");
+    if (!as) return 1;
+    std::string evenements = corps.substr(p, size_t(as - debut));
+    bool ins = evenements.find("INSERT") != std::string::npos, upd = evenements.find("UPDATE") != std::string::npos,
+         del = evenements.find("DELETE") != std::string::npos;
+    uint32_t cat = ins && upd && del ? 10 : ins && upd ? 7 : ins && del ? 8 : upd && del ? 9 : ins ? 2 : upd ? 1 : del ? 3 : 0;
+    if (!cat) return 1;
+    for (const ii& c : cible_voisins(db, &D(d)->phys_schema_ii, A(ctx, "repres_velq", "les_categ_action")))
+        if (!cible_nul(db, &c, A(ctx, "categ_action", "categorie")) && cible_entier(db, &c, A(ctx, "categ_action", "categorie")) == cat) {
+            cible_lier(db, *occ, A(ctx, "action", "le_categ_action"), c);
+            break;
+        }
+    return 1;
+}
+
+/* ---- after the reverse: names without the prefixes the catalogue gave them ---- */
+
+std::string apres_dernier_point(const std::string& t)
+{
+    size_t p = t.rfind('.');
+    if (p == std::string::npos) return t;
+    size_t i = p + 1;
+    while (i < t.size() && t[i] == ' ') i++;
+    return t.substr(i);
+}
+
+void renommer(bd_base* db, const ii& o, const meta_attr* nom, const meta_attr* nom_code, const std::string& texte)
+{
+    cible_ecrire_texte(db, o, nom, texte);
+    cible_ecrire_texte(db, o, nom_code, texte);
+}
+
+/* A name under its owner, hashed. */
+struct nom_par_proprietaire {
+    size_t operator()(const std::pair<db_objet, std::string>& x) const
+    {
+        return std::hash<std::string>()(x.second) ^ (size_t(x.first) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+}  // namespace
+
+/* A column's own default: "DEFAULT" and its value.  A text that creates a default object is the
+** object's, which its own records read; a text without "DEFAULT" is nothing this record knows. */
+int32_t syb_rev_col_def_value(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+{
+    if (!*v || ii_est_nul(occ)) return 1;
+    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
+    std::string t = v;
+    if (chercher(t.c_str(), t.size(), "CREATE")) return 0;
+    const char* p = chercher(t.c_str(), t.size(), "DEFAULT");
+    if (!p) return 0;
+    p += std::strlen("DEFAULT");
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    std::string valeur = p;
+    while (!valeur.empty() && std::isspace(static_cast<unsigned char>(valeur.back()))) valeur.pop_back();
+    if (!valeur.empty() && (valeur.front() == '\'' || valeur.front() == '"')) {
+        /* A literal: its quotes off, a doubled quote inside read once. */
+        char q = valeur.front();
+        std::string r;
+        size_t fin = valeur.size() >= 2 && valeur.back() == q ? valeur.size() - 1 : valeur.size();
+        for (size_t i = 1; i < fin; i++) {
+            r += valeur[i];
+            if (valeur[i] == q && i + 1 < fin && valeur[i + 1] == q) i++;
+        }
+        valeur = r;
+    }
+    cible_ecrire_texte(db, *occ, A(db->ctx, "colonne", "val_defaut"), valeur);
+    return 1;
+}
+
+/* A default declared with its column is a default object in the catalogue: its text says DEFAULT,
+** and the column's own record has it; the object is not the model's. */
+int32_t syb_rev_default(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+{
+    if (phase != 1 || ii_est_nul(occ)) return 1;
+    std::string t = cible_texte(db, occ, A(db->ctx, "defaut", "expression"));
+    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
+    if (t.empty() || !chercher(t.c_str(), t.size(), "DEFAULT")) return 1;
+    bdut_detruire(db, occ);
+    ii_poser(occ, 0);
+    return 0;
+}
+
+/* Each name is read once: a rename writes only the occurrence renamed, and
+** the lists below follow it. */
+void syb_after_rev_pfn(cible_descripteur* d)
+{
+    bd_base* db = d->phys_db;
+    contexte_module* ctx = db->ctx;
+    syb_meta& m = syb_de(d)->m;
+    const meta_attr* idx_nom = A(ctx, "index", "nom");
+    const meta_attr* idx_nom_code = A(ctx, "index", "nom_code");
+    std::vector<ii> index = cible_voisins(db, &d->phys_schema_ii, m.schema_les_index);
+    /* Names taken, per owner: a short name that clashes keeps the long form.
+    ** Only asked whether a name is there: a catalogue has thousands of indexes. */
+    std::unordered_set<std::pair<db_objet, std::string>, nom_par_proprietaire> pris;
+    pris.reserve(2 * index.size());
+    struct a_renommer {
+        ii x;
+        db_objet user;
+        std::string nom;
+    };
+    std::vector<a_renommer> liste;
+    for (const ii& x : index) {
+        ii user{};
+        cible_joindre(db, &x, m.index_le_user, &user);
+        std::string nom = cible_texte(db, &x, idx_nom);
+        pris.insert({user.objet, nom});
+        liste.push_back({x, user.objet, std::move(nom)});
+    }
+    for (const a_renommer& r : liste) {
+        if (r.nom.find('.') == std::string::npos) continue;
+        std::string court = apres_dernier_point(r.nom);
+        if (court.empty() || !pris.insert({r.user, court}).second) continue;
+        renommer(db, r.x, idx_nom, idx_nom_code, court);
+    }
+    /* Defaults and rules come as "owner.name"; the project names them once. */
+    for (const char* c : {"defaut", "rule"}) {
+        const meta_attr* nom = A(ctx, c, "nom");
+        const meta_attr* nom_code = A(ctx, c, "nom_code");
+        std::vector<ii> objets = cible_voisins(db, &d->phys_project_ii, A(ctx, "projet", std::strcmp(c, "rule") ? "les_defaut" : "les_rule"));
+        std::vector<std::string> longs;
+        for (const ii& x : objets) longs.push_back(cible_texte(db, &x, nom));
+        std::set<std::string> noms(longs.begin(), longs.end());
+        for (size_t i = 0; i < objets.size(); i++) {
+            if (longs[i].find('.') == std::string::npos) continue;
+            std::string court = apres_dernier_point(longs[i]);
+            if (court.empty() || !noms.insert(court).second) continue;
+            renommer(db, objets[i], nom, nom_code, court);
+        }
+    }
+    const meta_attr* comb_nom = A(ctx, "combinaison", "nom");
+    const meta_attr* comb_nom_code = A(ctx, "combinaison", "nom_code");
+    for (const ii& t : cible_voisins(db, &d->phys_schema_ii, A(ctx, "repres_velq", "les_table"))) {
+        std::vector<ii> cles = cible_voisins(db, &t, m.table_les_combinaison);
+        std::vector<std::string> noms;
+        for (const ii& k : cles) noms.push_back(cible_texte(db, &k, comb_nom));
+        for (size_t i = 0; i < cles.size(); i++) {
+            const ii& k = cles[i];
+            const std::string& nom = noms[i];
+            if (nom.find('.') == std::string::npos) continue;
+            bool nul = true;
+            uint32_t categorie = cible_entier(db, &k, m.combinaison_categorie, &nul);
+            if (nul) continue;
+            std::string court = categorie == 1 ? nom.substr(0, nom.find('.')) : apres_dernier_point(nom);
+            bool existe = court.empty();
+            for (const std::string& y : noms) existe = existe || y == court;
+            if (!existe) {
+                renommer(db, k, comb_nom, comb_nom_code, court);
+                noms[i] = court;
+            }
+        }
+    }
+}
+
+/* ---- the record table ----------------------------------------------------------- */
+
+namespace {
+
+const rev_correspondance CLUSTER[] = {{"1", 1}, {"0", 0}, {nullptr, 0}};
+const rev_correspondance CATEGORIE_FICHIER[] = {{"PHY_CAT_DATA", 0}, {"PHY_CAT_LOG", 1}, {nullptr, 0}};
+
+struct constructeur : cible_constructeur_rev {
+    using cible_constructeur_rev::cible_constructeur_rev;
+
+    static constexpr uint32_t M = REV_CHAMP_JUSQUA_MARQUE;
+    cible_champ_rev a(const char* nom, const char* c, const char* at, uint16_t l = 128, const void* carte = nullptr)
+    {
+        return {nom, carte, {off(c, at)}, l, 1 | M};
+    }
+    static cible_champ_rev cb(const char* nom, const void* f, int16_t arg = 0, uint16_t l = 128, uint32_t plus = 0)
+    {
+        return {nom, f, {0, arg}, l, REV_CHAMP_RAPPEL | M | plus};
+    }
+    static cible_champ_rev ignore(const char* nom) { return {nom, nullptr, {0}, 128, M}; }
+    std::vector<cible_champ_rev> membres(std::vector<cible_champ_rev> ch, int nb)
+    {
+        static const char* const COLS[] = {"col1", "col2", "col3", "col4", "col5", "col6", "col7", "col8",
+                                           "col9", "col10", "col11", "col12", "col13", "col14", "col15", "col16"};
+        for (int i = 0; i < nb; i++) ch.push_back(cb(COLS[i], cible_fn(syb_rev_index_col), int16_t(i + 1)));
+        return ch;
+    }
+};
+
+void construire(contexte_module* ctx, void* const* metas, cible_table_rev& t)
+{
+    constructeur k{ctx, metas, t};
+    t.champs.reserve(48);
+    const uint16_t CLE = REV_ENREG_PAR_CLE, TROUVE = REV_ENREG_PAR_CLE | REV_ENREG_TROUVER;
+    /* Texts that a catalogue cuts over several rows of one object. */
+    const uint16_t JOINT = REV_ENREG_PAR_CLE | REV_ENREG_FUSION, JOINT_TROUVE = TROUVE | REV_ENREG_FUSION;
+    const uint32_t MORCEAUX = REV_CHAMP_TEXTE | REV_CHAMP_CONCAT;
+    constexpr uint16_t TEXTE = 4000, FICHIER = 260;
+    auto fichier = [&](const char* lien_base) {
+        return std::vector<cible_champ_rev>{k.a("name", "file", "nom"), k.a("phyname", "file", "name_on_disc", FICHIER),
+                                            k.a("mirrorname", "file", "mirror_name", FICHIER), k.a("size", "file", "size", 10),
+                                            k.a("category", "file", "categorie", 12, CATEGORIE_FICHIER),
+                                            k.a("database", "file", lien_base)};
+    };
+    k.enreg("database", "database", CIBLE_DATABASE, CLE, {k.a("name", "database", "nom")});
+    k.enreg("user", "user", -1, CLE, {k.a("name", "user", "nom")});
+    k.enreg("data_device", "file", CIBLE_FILE, CLE, fichier("le_database_data"));
+    k.enreg("log_device", "file", CIBLE_FILE, CLE, fichier("le_database_log"), cible_fn(syb_rev_log_comp));
+    k.enreg("segment", "tablespace", CIBLE_TABLESPACE, CLE, {k.a("name", "tablespace", "nom"), k.ignore("dev_name")});
+    k.enreg("link_seg_dev", "file_tabspace", -1, CLE,
+            {k.a("dev_name", "file_tabspace", "le_file"), k.a("seg_name", "file_tabspace", "le_tablespace")});
+    k.enreg("user_def_type", "domaine", CIBLE_DOMAINE, CLE,
+            {k.a("name", "domaine", "nom"), k.cb("bt_name", cible_fn(syb_rev_dom_type)), k.cb("length", cible_fn(syb_rev_length), 0, 10),
+             k.ignore("prec"), k.ignore("scale"), k.a("allownulls", "domaine", "s_null_poss", 1),
+             k.a("ident", "domaine", "s_identite", 1), k.a("usertype", "domaine", "s_user_type", 10)},
+            cible_fn(syb_rev_dom_comp));
+    k.enreg("table", "table", CIBLE_TABLE, CLE, {k.a("name", "table", "nom"), k.a("owner", "table", "le_user")});
+    k.enreg("table_part", "table", CIBLE_TABLE, CLE,
+            {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"), k.a("nb_part", "table", "nb_partitions", 10)});
+    k.enreg("table_segment", "tab_tabspace", -1, CLE,
+            {k.a("table_name", "tab_tabspace", "le_table"), k.a("seg_name", "tab_tabspace", "le_tablespace"),
+             k.ignore("owner")});
+    k.enreg("view", "table", CIBLE_VUE, JOINT,
+            {k.a("name", "table", "nom"), k.a("owner", "table", "le_user"),
+             k.cb("select", cible_fn(syb_rev_view_txt), 0, TEXTE, MORCEAUX)},
+            cible_fn(syb_rev_view_comp));
+    k.enreg("column", "colonne", -1, CLE,
+            {k.a("table_name", "colonne", "le_table"), k.a("name", "colonne", "nom"), k.a("seq", "colonne", "sequence", 10),
+             k.cb("type_name", cible_fn(syb_rev_col_dom)), k.cb("length", cible_fn(syb_rev_col_len), 0, 10),
+             k.cb("prec", cible_fn(syb_rev_col_prec), 0, 10), k.cb("scale", cible_fn(syb_rev_col_prec), 1, 10),
+             k.a("null_poss", "colonne", "null_poss", 1), k.a("ident", "colonne", "identite", 1)});
+    k.enreg("column_def_val", "colonne", -1, JOINT_TROUVE,
+            {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
+             k.cb("value", cible_fn(syb_rev_col_def_value), 0, TEXTE, MORCEAUX)});
+    k.enreg("defaults", "defaut", CIBLE_DEFAUT, JOINT,
+            {k.a("name", "defaut", "nom", 257), k.cb("text", cible_fn(syb_rev_default_text), 0, TEXTE, MORCEAUX)},
+            cible_fn(syb_rev_default));
+    k.enreg("column_default", "colonne", -1, TROUVE,
+            {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
+             k.a("name", "colonne", "le_defaut", 257)});
+    k.enreg("user_def_type_def", "domaine", CIBLE_DOMAINE, TROUVE,
+            {k.a("typ_name", "domaine", "nom"), k.a("name", "domaine", "le_defaut", 257)});
+    k.enreg("rule", "rule", CIBLE_RULE, JOINT,
+            {k.a("name", "rule", "nom", 257), k.cb("text", cible_fn(syb_rev_rule_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("column_rule", "colonne", -1, TROUVE,
+            {k.a("table_name", "colonne", "le_table"), k.a("col_name", "colonne", "nom"),
+             k.a("name", "colonne", "le_rule", 257)});
+    k.enreg("user_def_type_rule", "domaine", CIBLE_DOMAINE, TROUVE,
+            {k.a("typ_name", "domaine", "nom"), k.a("name", "domaine", "le_rule", 257)});
+    for (auto [nom, categorie] : {std::pair{"ins_trigger", 1u}, {"upd_trigger", 2u}, {"del_trigger", 3u}})
+        k.enreg(nom, "action", CIBLE_TRIGGER, JOINT,
+                {k.a("table_name", "action", "le_table"), k.a("name", "action", "nom"), k.ignore("owner"),
+                 k.cb("text", cible_fn(syb_rev_act_text), 0, TEXTE, MORCEAUX)},
+                cible_fn(syb_rev_action_categ), categorie);
+    auto cle = [&](int nb, uint16_t longueur) {
+        return k.membres({k.a("table_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", longueur)}, nb);
+    };
+    auto index = [&]() {
+        return std::vector<cible_champ_rev>{
+            k.a("name", "index", "nom", 257), k.a("owner", "index", "le_user"), k.ignore("table_name"),
+            k.a("unique", "index", "unique", 1), k.a("clust", "index", "categorie", 1, CLUSTER),
+            k.a("i_dup_key", "index", "ignor_dup_key", 1), k.ignore("a_dup_row"), k.cb("i_dup_row", cible_fn(syb_rev_dup_row), 0, 1),
+            k.cb("maxrowpage", cible_fn(syb_rev_max_row_page), 0, 10), k.cb("fillfact", cible_fn(syb_rev_idx_fillfactor), 0, 10),
+            k.ignore("table_owner")};
+    };
+    auto segment_index = [&]() {
+        return std::vector<cible_champ_rev>{k.a("index_name", "indx_tabspace", "le_index", 257),
+                                            k.a("seg_name", "indx_tabspace", "le_tablespace"), k.ignore("owner")};
+    };
+    /* Keys join their table once numbered, at the record's end: the table orders its keys by number. */
+    const uint16_t CLE_NUMEROTEE = CLE | REV_ENREG_LIENS_A_LA_FIN;
+    k.enreg("pk_sysindexe", "combinaison", CIBLE_CLE_PRIMAIRE, CLE_NUMEROTEE, cle(16, 257), cible_fn(syb_rev_pk_comp), 1);
+    k.enreg("pidx_sysindexe", "index", CIBLE_CLE_PRIMAIRE, CLE, index(), cible_fn(syb_rev_idx_dup), 0);
+    k.enreg("pidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_PRIMAIRE, CLE, segment_index());
+    k.enreg("uk_sysindexe", "combinaison", CIBLE_CLE_UNIQUE, CLE_NUMEROTEE, cle(16, 257), cible_fn(syb_rev_pk_comp), 0);
+    k.enreg("uidx_sysindexe", "index", CIBLE_CLE_UNIQUE, CLE, index(), cible_fn(syb_rev_idx_dup), 0);
+    k.enreg("uidx_seg_sysindexe", "indx_tabspace", CIBLE_CLE_UNIQUE, CLE, segment_index());
+    k.enreg("fk_sysreference", "combinaison", CIBLE_CLE_ETRANGERE, CLE,
+            k.membres({k.a("c_tab_name", "combinaison", "le_table"), k.a("name", "combinaison", "nom", 144),
+                       /* Before the key joins its table, which orders its keys by the category and
+                       ** number this callback gives. */
+                       k.ignore("parent_owner"), k.cb("p_tab_name", cible_fn(syb_rev_comb_fk_ref), 0, 128, REV_CHAMP_AVANT_LIENS)},
+                      16));
+    k.enreg("pk_syskey", "combinaison", CIBLE_SYSKEYS, CLE_NUMEROTEE, cle(8, 7), cible_fn(syb_rev_pk_comp), 1);
+    {
+        cible_champ_rev table = k.a("table_name", "combinaison", "le_table");
+        table.flags |= REV_CHAMP_REQUIS;
+        k.enreg("fk_syskey", "combinaison", CIBLE_SYSKEYS, 0,
+                k.membres({table, k.ignore("owner"), k.cb("comb_name", cible_fn(syb_rev_fk_syskey_name)),
+                           k.cb("r_tab_name", cible_fn(syb_rev_comb_fk))},
+                          8));
+    }
+    k.enreg("idx_column", "combinaison", -1, CLE_NUMEROTEE, cle(16, 257), cible_fn(syb_rev_idx_comb_comp));
+    k.enreg("indexe", "index", CIBLE_INDEX, CLE, index(), cible_fn(syb_rev_idx_dup), 1);
+    k.enreg("indexe_segment", "indx_tabspace", -1, CLE, segment_index());
+    k.enreg("procedure", "procedure", CIBLE_PROCEDURE, JOINT,
+            {k.a("name", "procedure", "nom"), k.a("owner", "procedure", "le_user"),
+             k.cb("text", cible_fn(syb_rev_proc_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("tab_check", "contrainte", CIBLE_CHECK, JOINT,
+            {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
+             k.a("category", "contrainte", "categorie", 10), k.cb("text", cible_fn(syb_rev_check_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("col_check", "contrainte", CIBLE_CHECK, JOINT,
+            {k.a("table_name", "contrainte", "le_table"), k.a("name", "contrainte", "nom"),
+             k.cb("col_name", cible_fn(syb_rev_check_col)), k.a("category", "contrainte", "categorie", 10),
+             k.cb("text", cible_fn(syb_rev_check_text), 0, TEXTE, MORCEAUX)});
+    k.enreg("user_message", "msg_erreur", CIBLE_MESSAGE, CLE,
+            {k.a("err_number", "msg_erreur", "numero", 10), k.a("text", "msg_erreur", "texte", 255)});
+    k.enreg("user_message_cte", "contrainte", CIBLE_CHECK, TROUVE,
+            {k.a("table_name", "contrainte", "le_table"), k.a("cons_name", "contrainte", "nom"),
+             k.a("err_number", "contrainte", "le_msg_erreur", 10)});
+}
+
+}  // namespace
+
+void syb_rev_remplir(cible_descripteur* d, contexte_module* ctx, void* const* metas)
+{
+    static std::unique_ptr<cible_table_rev> t;
+    cible_rev_remplir(d, ctx, metas, t, construire);
+    d->after_rev = syb_after_rev_pfn;
+}

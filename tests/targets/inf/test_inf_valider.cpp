@@ -1,0 +1,112 @@
+/*
+** qor_inf's validation of a faulty schema: two SERIAL8 columns in a table
+** (a view is left alone), a key whose index is not unique listed among the
+** errors, the coded names of domains that become checks, of procedures
+** (the part before the version suffix) and of data types the library does
+** not know, and the empty checks that come under the warnings.
+*/
+#include "../../modeller/shell/qor_test.h"
+#include "tests/targets/inf/inf_essai.h"
+
+#include "platform/base/es.h"
+#include "platform/base/gui/gui_script.h"
+
+namespace {
+
+using namespace inf_essai;
+
+ii procedure(essai::modele& m, const char* nom_code)
+{
+    ii p{};
+    m.transaction("procedure", [&] {
+        p = m.ajouter("procedure", &m.schema);
+        essai::lien(m.b, p, "procedure", "le_repres_velq", m.schema);
+        m.nommer(p, "procedure", nom_code);
+        essai::texte(m.b, p, "procedure", "definition", "BEGIN END");
+    });
+    return p;
+}
+
+std::string valider(const std::function<void(essai::modele&)>& remplir, int32_t id = ID_95)
+{
+    std::string rapport;
+    qor_run r = qor_lancer({}, [&] {
+        dossier_informix();
+        essai::modele m = essai::modele_creer(id);
+        remplir(m);
+        es_set_visionneuse({nullptr, [&](contexte_module*, es_flux*, const std::string& t) { rapport = t; }});
+        cible_valider(m.b, &m.schema);
+        es_set_visionneuse({});
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    return rapport;
+}
+
+TEST(InfValider, SerialColumnsKeysWithoutUniqueIndexAndNames)
+{
+    std::string rapport = valider([](essai::modele& m) {
+        /* SERIAL, SERIAL8 and DATETIME are domains the target system installs. */
+        domaine(m, "SEULEMENT DEFAUT", "INTEGER");
+        domaine(m, "1BORNE", "INTEGER", nullptr, "10");
+        domaine(m, "MON TYPE", "MON TYPE");
+        ii deux = m.table("DEUX_SERIAL8");
+        m.colonne(deux, "A", "SERIAL8");
+        m.colonne(deux, "B", "SERIAL8");
+        m.colonne(deux, "C", "SERIAL8");
+        ii mixte = m.table("MIXTE");
+        m.colonne(mixte, "A", "SERIAL");
+        m.colonne(mixte, "B", "SERIAL8");
+        ii vue = m.table("VUE_SERIAL");
+        m.colonne(vue, "A", "SERIAL");
+        m.colonne(vue, "B", "SERIAL");
+        m.transaction("view", [&] {
+            essai::entier(m.b, vue, "table", "est_vue", 1);
+            essai::texte(m.b, vue, "table", "regle_select", "AS SELECT 1");
+        });
+        ii t = m.table("T");
+        ii id = m.colonne(t, "ID", "INTEGER", -1, false);
+        ii pk = m.cle(t, "PK_T", 0, 0, {id});
+        m.index(pk, "IX_PK_T", false);
+        m.check(t, "CK_VIDE", nullptr);
+        procedure(m, "1PROC");
+        procedure(m, "PROC_1");
+        procedure(m, "P.X");
+        procedure(m, "SELECT.2");
+    });
+    if (std::getenv("INF_MONTRER")) std::fprintf(stderr, "%s\n", rapport.c_str());
+    auto position = [&](const std::string& t) { return rapport.find(t); };
+    auto contient = [&](const std::string& t) { return position(t) != std::string::npos; };
+    size_t serial = position("The following tables contain more than one column of type SERIAL or SERIAL8 :");
+    ASSERT_NE(serial, std::string::npos) << rapport;
+    EXPECT_TRUE(contient("DEUX_SERIAL8")) << rapport;
+    EXPECT_EQ(rapport.find("DEUX_SERIAL8", position("DEUX_SERIAL8") + 1), std::string::npos) << "reported once\n" << rapport;
+    EXPECT_FALSE(contient("MIXTE")) << rapport;
+    EXPECT_FALSE(contient("VUE_SERIAL")) << rapport;
+    size_t unique = position("The following indexes on primary or alternate combinations must be unique:");
+    size_t avertissements = position("WARNING MESSAGES FOLLOW");
+    ASSERT_NE(unique, std::string::npos) << rapport;
+    EXPECT_TRUE(contient("IX_PK_T")) << rapport;
+    ASSERT_NE(avertissements, std::string::npos) << rapport;
+    EXPECT_LT(unique, avertissements) << "an error, not a warning";
+    EXPECT_TRUE(contient("1PROC - illegal characters in coded name.")) << rapport;
+    EXPECT_FALSE(contient("PROC_1 -")) << rapport;
+    EXPECT_FALSE(contient("P.X -")) << "the name before its version counts\n" << rapport;
+    EXPECT_TRUE(contient("SELECT.2 - coded name is a reserved keyword.")) << rapport;
+    EXPECT_TRUE(contient("1BORNE - illegal characters in coded name.")) << "a domain that becomes a check\n" << rapport;
+    EXPECT_FALSE(contient("SEULEMENT DEFAUT")) << "a domain without bounds or values\n" << rapport;
+    EXPECT_TRUE(contient("MON TYPE - illegal characters in coded name.")) << "a data type the library does not know\n" << rapport;
+    EXPECT_FALSE(contient("DATETIME -")) << "only its presence is checked\n" << rapport;
+}
+
+/* SE and OnLine up to 7 check a procedure's whole coded name. */
+TEST(InfValider, BeforeVersion9AProcedureIsCheckedByItsWholeName)
+{
+    for (int32_t id : {ID_SE, ID_OL}) {
+        SCOPED_TRACE(id);
+        std::string rapport = valider([](essai::modele& m) { procedure(m, "P.X"); }, id);
+        EXPECT_NE(rapport.find("P.X - illegal characters in coded name."), std::string::npos) << rapport;
+    }
+}
+
+}  // namespace
