@@ -10,6 +10,7 @@
 **
 ** Interface (modele_nouveau.h):  modele_nouveau, chunk_ajouter, diagramme_cacher
 */
+#include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/prefs.h"
@@ -126,7 +127,12 @@ int modele_nouveau(const ii* occ, int nouveau)
                 projet_creer(base, &projet, dico);
             } else if (courante_avant == base && bd_get_nb_projet(base) && schema_courant_get(&courant) &&
                        bdut_join(base, &courant, shell::attr("repres_velq", "le_projet"), &projet)) {
+                /* The front model's project lends its settings, not its
+                ** name: a new project is told apart from it by name. */
                 projet_creer(base, &projet, base);
+                bd_valeur nom_neuf{};
+                nom_unique_generer(base, nullptr, c, LISTE_NOMS_DEFAUT, &nom_neuf);
+                bdut_modifier(base, &projet, shell::attr("projet", "nom"), &nom_neuf);
             } else {
                 bdut_add(base, &projet, c);
             }

@@ -5,6 +5,7 @@
 ** the schema unverified; a key member without its derivation direction. */
 #include "qor_test.h"
 
+#include "modeller/diagram/diagramme.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
@@ -108,6 +109,33 @@ TEST(ModeleNouveau, FileNewMakesAProjectAModelAndItsRootSchemaWithTheBuiltInRows
         ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
         EXPECT_EQ(bd_get_nb_projet(b), 3u);
         EXPECT_EQ(texte(b, dernier(b).projet, "projet", "nom"), "Untitled3");
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* With a model in its window, File > New copies that model's project for
+** its settings and gives the copy a name of its own. */
+TEST(ModeleNouveau, FileNewBesideAShownModelNamesItsProjectAnew)
+{
+    qor_run r = qor_lancer({}, [] {
+        bd_base* b = base_courante();
+        nouveau_modele depart = dernier(b);
+        {
+            bd_log_garde t(b, "diagram");
+            ii d{};
+            bdut_add(b, &d, shell::comp("diagramme"));
+            shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &depart.schema);
+            shell::ecrire_entier(b, &d, shell::attr("diagramme", "est_montre"), 1);
+            t.fin();
+        }
+        ii courant{};
+        ASSERT_TRUE(schema_courant_get(&courant)) << "a model window is in front";
+        for (const char* attendu : {"Untitled2", "Untitled3"}) {
+            ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+            EXPECT_EQ(texte(b, dernier(b).projet, "projet", "nom"), attendu);
+        }
+        EXPECT_EQ(texte(b, depart.projet, "projet", "nom"), "Untitled1");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
