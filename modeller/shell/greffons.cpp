@@ -135,6 +135,7 @@ void* const* addin_services()
         table[ADDIN_INTEGRITE_DEPENDANCES] = adresse(&integrite_dependances_analyser);
         table[ADDIN_INTEGRITE_CONNECTEURS] = adresse(&integrite_connecteurs_analyser);
         table[ADDIN_INTEGRITE_PROGS_PREPARER] = adresse(&integrite_progs_preparer);
+        table[ADDIN_INTEGRITE_DERIVES] = adresse(&integrite_derives_copie_analyser);
     }
     return table;
 }

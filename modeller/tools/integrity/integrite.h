@@ -15,7 +15,8 @@
 **             integrite_progs_preparer, integrite_message_ecrire,
 **             integrite_connecteurs_analyser, integrite_dependances_analyser,
 **             integrite_choix_spec_analyser, integrite_combinaisons_analyser,
-**             integrite_analyse_fn, integrite_analyse_poser
+**             integrite_analyse_fn, integrite_analyse_poser,
+**             integrite_derives_copie_analyser, colonne_identifiante_est, colonne_dans_categorie
 */
 #pragma once
 
@@ -128,3 +129,13 @@ enum integrite_analyse : uint32_t {
 using integrite_analyse_fn = uint32_t (*)(integrite_ctx* c);
 /* Sets (or clears, with null) the analysis of a slot; answers the previous one. */
 integrite_analyse_fn integrite_analyse_poser(integrite_analyse a, integrite_analyse_fn f);
+
+/* Copy-derived columns none of whose columns up the super-schemas is in a
+** copy-target combination (category 7); add-in slot 30. */
+uint32_t integrite_derives_copie_analyser(integrite_ctx* c);
+/* 1 when the column is a member of a combination of category 0 (with
+** `primaire_seul`, also of key number 0); the combination in *combinaison
+** when given (null when none). */
+int colonne_identifiante_est(const ii* colonne, ii* combinaison, int primaire_seul);
+/* 1 when the column is a member of a combination of that category. */
+int colonne_dans_categorie(const ii* colonne, ii* combinaison, uint32_t categorie);

@@ -70,4 +70,21 @@ void marques_effacer(bd_base* base, const ii& schema);
 ** mode the directions of primary keys.  1 when a loop was found. */
 int boucle_parcourir(integrite_ctx* c, const ii& depart, const ii& cle, bool mode_cle);
 
+/* The content analyses that take the driver's slots by default. */
+uint32_t fonctions_sans_source(integrite_ctx* c);
+uint32_t fonctions_sans_regle(integrite_ctx* c);
+uint32_t fonctions_identifiantes(integrite_ctx* c);
+uint32_t regles_analyser(integrite_ctx* c);
+uint32_t choix_nuls(integrite_ctx* c);
+uint32_t min_nuls(integrite_ctx* c);
+uint32_t cible_colonnes(integrite_ctx* c);
+uint32_t cible_domaines(integrite_ctx* c);
+uint32_t sources_super_schema(integrite_ctx* c);
+uint32_t cible_stockage(integrite_ctx* c);
+uint32_t fk_descripteurs(integrite_ctx* c);
+/* The schema's target number as its family knows it (the catalogue's root
+** number when it has one); the logical target when the schema has none. */
+constexpr int32_t CIBLE_LOGIQUE = 18;
+int32_t schema_cible_racine(bd_base* base, const ii& schema);
+
 }  // namespace integ

@@ -42,7 +42,12 @@ enum : int32_t { RADIO_MAXIMUM = 7, RADIO_MINIMUM = 8, BOUTON_VERIFIER = 1 };
 /* The dialog's last choice, for the process only. */
 int32_t g_choix = RADIO_MAXIMUM;
 
-integrite_analyse_fn g_analyses[IA_NB] = {};
+/* The analyses of integrite_contenus.cpp hold their slots from the start. */
+integrite_analyse_fn g_analyses[IA_NB] = {
+    &integrite_derives_copie_analyser, &fonctions_sans_source, &fonctions_identifiantes, &fonctions_sans_regle,
+    &sources_super_schema, &cible_colonnes, &cible_domaines, &cible_stockage, &regles_analyser, &choix_nuls,
+    &min_nuls, &fk_descripteurs,
+};
 
 contexte_module* ctx() { return qor_ctx(); }
 std::string texte(uint32_t index) { return shell::liste(INTEGRITE_LISTE, index); }

@@ -17,6 +17,13 @@ using namespace essai;
 
 namespace {
 
+/* These tests judge the structure analyses and where the driver puts the
+** others: the content analyses (rules, nulls, derived columns) have theirs. */
+const bool g_sans_contenus = [] {
+    for (uint32_t a = 0; a < IA_NB; ++a) integrite_analyse_poser(integrite_analyse(a), nullptr);
+    return true;
+}();
+
 /* Parent and Child of a sound one-to-many connector, each with a sound key. */
 void sain(schema_essai& s)
 {
