@@ -10,6 +10,7 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/tools/deduction/deduction.h"
 #include "modeller/tools/directions/regles_direction.h"
 #include "modeller/tools/index/index_generer.h"
 #include "modeller/tools/integrity/integrite.h"

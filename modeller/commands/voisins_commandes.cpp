@@ -137,7 +137,6 @@ void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant");
 /* ---- transformation tools ---- */
 
 int cible_a_templ_ri(bd_base*, const ii*) { return 0; }
-void deduire_connecteurs(fen_repres*) { commande("deduire_connecteurs"); }
 void fk_generer(fen_repres*) { commande("fk_generer"); }
 void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
 void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }

@@ -139,7 +139,6 @@ void cible_extraction_dlg();
 /* ---- transformation tools ------------------------------------------------- */
 
 int cible_a_templ_ri(bd_base* base, const ii* schema);
-void deduire_connecteurs(fen_repres* f);
 void fk_generer(fen_repres* f);
 void fk_supprimer_dlg(fen_repres* f);
 void fk_maj_descripteurs(fen_repres* f);
