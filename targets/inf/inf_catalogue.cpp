@@ -14,6 +14,7 @@
 ** Interface (inf_int.h):  inf_requetes, inf_id_de_version, INF_FICHIERS, INF_PROPRIETAIRES, INF_OBJETS
 */
 #include "targets/inf/inf_int.h"
+#include "targets/common/cible_ti.h"
 #include "targets/common/cible_rev.h"
 
 #include "repository/api/rev.h"
@@ -41,13 +42,8 @@ const inf_fichier_script INF_FICHIERS[6] = {
 
 namespace {
 
-using items = std::vector<std::pair<std::string, const char*>>;   /* {catalogue expression, field} */
-
-struct requete_def {
-    const char* enreg;
-    items colonnes;
-    std::string suite;
-};
+using items = cible_ti_colonnes;
+using requete_def = cible_ti_requete;
 
 enum class famille { v9, ol7, ol6, ol5, se7, se5 };
 
@@ -181,42 +177,6 @@ std::vector<requete_def> definitions(famille f)
     return r;
 }
 
-/* The rev_requete rows of a list, with field indexes resolved against the record table. */
-struct liste_requetes {
-    std::vector<requete_def> defs;
-    std::vector<std::vector<rev_colonne>> colonnes;
-    std::vector<rev_requete> requetes;
-    std::vector<const rev_requete*> pointeurs;
-};
-
-const liste_requetes& liste(const cible_descripteur* d, famille f)
-{
-    static std::mutex verrou;
-    static std::map<std::pair<const void*, famille>, std::unique_ptr<liste_requetes>> cache;
-    std::lock_guard<std::mutex> garde(verrou);
-    auto& l = cache[{d->rev.enregistrements, f}];
-    if (l) return *l;
-    l = std::make_unique<liste_requetes>();
-    l->defs = definitions(f);
-    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (const requete_def& q : l->defs) {
-        int32_t e = -1;
-        for (int32_t i = 0; i < d->rev.nb_enregistrements; ++i)
-            if (std::strcmp(q.enreg, enregs[i].nom) == 0) e = i;
-        std::vector<rev_colonne> c;
-        for (const auto& [expr, champ] : q.colonnes) c.push_back({expr.c_str(), e < 0 ? -1 : cible_champ_indice(enregs[e], champ)});
-        l->colonnes.push_back(std::move(c));
-        l->requetes.push_back({nullptr, 0, e, q.suite.c_str(), 0, nullptr});
-    }
-    for (size_t i = 0; i < l->requetes.size(); ++i) {
-        l->requetes[i].colonnes = l->colonnes[i].data();
-        l->requetes[i].nb_colonnes = int32_t(l->colonnes[i].size());
-    }
-    for (const rev_requete& q : l->requetes) l->pointeurs.push_back(&q);
-    l->pointeurs.push_back(nullptr);
-    return *l;
-}
-
 }  // namespace
 
 const void* const* inf_requetes(cible_descripteur* d, int32_t dbms_id, int32_t version)
@@ -224,7 +184,7 @@ const void* const* inf_requetes(cible_descripteur* d, int32_t dbms_id, int32_t v
     famille f = famille::v9;
     if (dbms_id == INF_ID_SE) f = version <= 5 ? famille::se5 : famille::se7;
     else if (dbms_id == INF_ID_OL) f = version <= 5 ? famille::ol5 : version == 6 ? famille::ol6 : famille::ol7;
-    return reinterpret_cast<const void* const*>(liste(d, f).pointeurs.data());
+    return cible_ti_requetes(d, int32_t(f), [](int32_t n) { return definitions(famille(n)); });
 }
 
 int32_t inf_id_de_version(const char* texte, bool se, int32_t* version, bool* inconnue)

@@ -17,6 +17,7 @@
 ** Calls:  sql_get_info, sql_alloc_stmt ... sql_free_stmt, dlg_alerte2, fic_dlg_sauver2, es_ouvrir2
 */
 #include "targets/inf/inf_int.h"
+#include "targets/common/cible_ti.h"
 #include "targets/common/cible_rev.h"
 
 #include "platform/base/env_reglages.h"
@@ -34,32 +35,13 @@
 
 namespace {
 
-constexpr uint32_t LISTE_MESSAGES = 21691;
-constexpr uint32_t CHAINE_INTERFACE = 21690, CHAINE_VERSION = 21691, CHAINE_INTERFACE_OEM = 21692, CHAINE_VERSION_OEM = 21693;
-enum : uint32_t { MSG_NON_INFORMIX = 0, MSG_VERSION = 2, MSG_INCOMPATIBLE = 3, MSG_VERSION_INCONNUE = 4 };
+enum : uint32_t { MSG_NON_INFORMIX = 0, MSG_INCOMPATIBLE = CIBLE_TI_MSG_INCOMPATIBLE, MSG_VERSION_INCONNUE = 4 };
 constexpr uint32_t ATTR_FICHIERS = 3026;
 constexpr uint16_t INFO_NOM_SGBD = 17, INFO_VERSION_SGBD = 18;
 constexpr const char* REQUETE_SE = "SELECT dirpath FROM 'informix'.systables WHERE tabname = 'systables'";
 
-uint32_t chaine_interface(cible_descripteur* d) { return env_edition_oem(d->ctx) ? CHAINE_INTERFACE_OEM : CHAINE_INTERFACE; }
-uint32_t chaine_version(cible_descripteur* d) { return env_edition_oem(d->ctx) ? CHAINE_VERSION_OEM : CHAINE_VERSION; }
-
-void alerter(cible_descripteur* d, uint32_t entree)
-{
-    char texte[512] = "";
-    sys_get_str_ind2(d->ctx, d->lib_handle, texte, sizeof texte, LISTE_MESSAGES, entree);
-    dlg_alerte2(d->ctx, "", texte, 3, 0, 0);
-}
-
-std::string info(cible_descripteur* d, uint16_t type)
-{
-    std::vector<char> b(241, 0);
-    int16_t n = 0;
-    auto c = static_cast<sql_connexion*>(d->connection);
-    if (!c || sql_get_info(c, type, b.data(), int16_t(b.size()), &n) < 0) return {};
-    b.back() = 0;
-    return b.data();
-}
+void alerter(cible_descripteur* d, uint32_t entree) { cible_ti_alerter(d, entree); }
+std::string info(cible_descripteur* d, uint16_t type) { return cible_ti_info(d, type); }
 
 /* SE answers the query of a table's path; OnLine refuses it.  A statement that cannot be had raises. */
 bool est_se(cible_descripteur* d)
@@ -79,31 +61,8 @@ bool est_se(cible_descripteur* d)
     return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO || r == SQL_NO_DATA_FOUND;
 }
 
-std::string litteral(const std::string& t)
-{
-    std::string r = "'";
-    for (char c : t) r += c == '\'' ? std::string("''") : std::string(1, c);
-    return r + "'";
-}
-
-/* One statement per header line: its one row is the line. */
-std::string entete(cible_descripteur* d, int32_t id)
-{
-    char interface[128] = "", numero[32] = "";
-    sys_get_str2(d->ctx, d->lib_handle, interface, sizeof interface, chaine_interface(d));
-    sys_get_str2(d->ctx, d->lib_handle, numero, sizeof numero, chaine_version(d));
-    std::string base = d->database_name[0] ? d->database_name : "informix";
-    const std::string LIGNES[] = {"--***** DO NOT MODIFY HEADER *****", std::string("--Interface: ") + interface,
-                                  std::string("--Version:  ") + numero, "--Database: " + base, "--DBMSID:   " + std::to_string(id),
-                                  "--DBMS:     Informix", "--******** END OF HEADER *********"};
-    std::string s = "-- Catalogue extraction for Informix.  Run it with a tool that prints each row of a\n"
-                    "-- statement one value a line, after the value's column title, and the rows of the\n"
-                    "-- vq_header statements bare: the output is the extraction file of the reverse.\n";
-    /* Informix selects from a table: systables' own row gives each line once. */
-    for (const std::string& l : LIGNES)
-        s += "SELECT " + litteral(l) + " vq_header FROM 'informix'.systables WHERE tabname = 'systables';\n";
-    return s;
-}
+/* Informix selects from a table: systables' own row gives each line once. */
+std::string entete(cible_descripteur* d, int32_t id) { return cible_ti_entete(d, id, "informix", "Informix", " FROM 'informix'.systables WHERE tabname = 'systables'"); }
 
 }  // namespace
 
@@ -130,22 +89,7 @@ int32_t inf_connect(cible_descripteur* d)
     return 1;
 }
 
-int32_t inf_extract_vers(cible_descripteur* d)
-{
-    char version[15] = "";
-    sys_get_str2(d->ctx, d->lib_handle, version, sizeof version, chaine_version(d));
-    int32_t r = 1;
-    if (std::strcmp(version, d->rev_version) != 0) {
-        alerter(d, MSG_VERSION);
-        r = 0;
-    }
-    if ((d->options & CIBLE_OPT_SYNCHRO) && d->phys_db && !ii_est_nul(&d->phys_target_ii)
-        && int32_t(cible_entier(d->phys_db, &d->phys_target_ii, inf_attr(d->ctx, "sgbd", "id"))) != d->dbms_id) {
-        alerter(d, MSG_INCOMPATIBLE);
-        return 0;
-    }
-    return r;
-}
+int32_t inf_extract_vers(cible_descripteur* d) { return cible_ti_extract_vers(d); }
 
 void inf_gen_extract_script(cible_descripteur* d)
 {

@@ -24,6 +24,7 @@
 #include "platform/base/str_fmt.h"
 #include "repository/api/rev.h"
 #include "targets/common/cible_rev.h"
+#include "targets/common/cible_ti_rev.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -33,8 +34,6 @@
 
 namespace {
 
-using s_proprietaire = void (*)(cible_descripteur*, ii*, const char*);
-using s_trouver = int32_t (*)(cible_descripteur*, const ii*, const meta_comp*, const char*, ii*);
 using s_ordonner = void (*)(bd_base*, const ii*, int32_t);
 using s_remplacer = int32_t (*)(cible_descripteur*, ii*, const char*, const char*);
 using s_membre_creer = void (*)(bd_base*, const ii*, ii*);
@@ -45,41 +44,9 @@ cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
 contexte_module* X(bd_base* db) { return db->ctx; }
 const meta_attr* A(bd_base* db, const char* c, const char* a) { return inf_attr(db->ctx, c, a); }
 
-/* Field `champ` of the current row, "" when there is none. */
-const char* val(void* d, int32_t champ)
-{
-    auto etat = static_cast<rev_etat*>(D(d)->rev.lecteur);
-    const char* v = etat ? rev_get_val(etat, champ) : "";
-    return v ? v : "";
-}
+using namespace cible_ti_rev;
 
-const ii* schema_rev(void* d) { return D(d)->rev.schema ? D(d)->rev.schema : &D(d)->phys_schema_ii; }
-bool alias(void* d) { return (D(d)->options & 0x200000) != 0; }
 
-void ecrire_texte(bd_base* db, const ii& o, const meta_attr* a, const std::string& t)
-{
-    if (!ii_est_nul(&o)) cible_ecrire_texte(db, o, a, t);
-}
-void ecrire_entier(bd_base* db, const ii& o, const meta_attr* a, uint32_t n)
-{
-    if (!ii_est_nul(&o)) cible_ecrire_entier(db, o, a, n);
-}
-void lier(bd_base* db, const ii& o, const meta_attr* a, const ii& cible)
-{
-    if (!ii_est_nul(&o)) cible_lier(db, o, a, cible);
-}
-
-void proprietaire(void* d, ii* sortie, const char* nom)
-{
-    *sortie = ii{};
-    cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), sortie, nom);
-}
-bool trouver(void* d, const ii* proprio, const char* notion, const char* nom, ii* sortie)
-{
-    auto f = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    return f && f(D(d), proprio && !ii_est_nul(proprio) ? proprio : nullptr, inf_comp(D(d)->ctx, notion), nom, sortie) != 0;
-}
-bool nouveau(bd_base* db, const ii& o) { return !ii_est_nul(&o) && bd_log_get_statut(db, &o) == BD_STATUT_CREE; }
 
 /* A number of the catalogue, 0 when empty, kept within 32 bits with its sign. */
 int64_t nombre(const char* v)

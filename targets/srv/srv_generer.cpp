@@ -59,28 +59,8 @@ void regles_ou_defauts(cible_descripteur* d, int32_t creer, int32_t genre, uint3
                        void (*lier)(cible_descripteur*, const meta_attr*, int32_t), const meta_attr* par_domaines,
                        const meta_attr* par_colonnes)
 {
-    if (!bit(d, genre)) return;
-    bool lies = srv_de(d)->sql_options & option;
-    std::vector<ii> tous = cible_voisins(d->db, &d->project_ii, les);
-    if (creer) {
-        for (ii r : tous) {
-            cible_commentaire_objet(d, &r, genre);
-            cible_templ(d, t_creer, &r);
-        }
-        if (lies) {
-            lier(d, par_domaines, 1);
-            lier(d, par_colonnes, 1);
-        }
-        return;
-    }
-    if (lies) {
-        lier(d, par_domaines, 0);
-        lier(d, par_colonnes, 0);
-    }
-    for (ii r : tous) {
-        cible_commentaire_objet(d, &r, genre);
-        cible_templ(d, t_detruire, &r);
-    }
+    cible_tsql_regles_ou_defauts(d, creer, genre, (srv_de(d)->sql_options & option) != 0, les, t_creer, t_detruire, lier,
+                                 par_domaines, par_colonnes);
 }
 
 std::vector<ii> tables(cible_descripteur* d)
@@ -97,20 +77,8 @@ std::vector<ii> tables(cible_descripteur* d)
 
 void srv_gen_user_data_type(cible_descripteur* d, int32_t creer)
 {
-    if (!bit(d, CIBLE_DOMAINE)) return;
     srv_descripteur* sd = srv_de(d);
-    const srv_meta& m = sd->m;
-    for (ii dom : cible_voisins(d->db, &d->target_ii, m.sgbd_les_domaine)) {
-        ii tb{};
-        if (cible_nul(d->db, &dom, m.domaine_nom_code) || !cible_joindre(d->db, &dom, m.domaine_le_type_base, &tb) ||
-            cible_nul(d->db, &tb, m.type_base_nom_code))
-            continue;
-        if (cible_texte(d->db, &dom, m.domaine_nom_code) == cible_texte(d->db, &tb, m.type_base_nom_code)) continue;
-        bool utilisateur = (sd->sql_options & SRV_TOUS_TYPES_USER) || !cible_texte(d->db, &dom, m.domaine_s_user_type).empty();
-        if (!utilisateur) continue;
-        cible_commentaire_objet(d, &dom, CIBLE_DOMAINE);
-        cible_templ(d, creer ? "create_user_type" : "drop_user_type", &dom);
-    }
+    cible_tsql_gen_user_data_type(sd->m, d, creer, (sd->sql_options & SRV_TOUS_TYPES_USER) != 0);
 }
 
 void srv_bind_rule(cible_descripteur* d, const meta_attr* lien, int32_t lier)

@@ -146,13 +146,7 @@ const cible_table_delta* lignes_statiques()
 /* Validation rules, by kind; the shared name space is the library's word 598. */
 std::vector<cible_valid_regle> regles()
 {
-    uint32_t espace = uint32_t(offsetof(syb_descripteur, noms_valides));
-    std::vector<cible_valid_regle> r(CIBLE_NB_REGLES_VALID);
-    for (int32_t k : {0, 1, 2, 8, 12, 13}) r[size_t(k)] = {0, CIBLE_VALID_NOM, 0};
-    for (int32_t k : {5, 23}) r[size_t(k)] = {0, 1, 0};
-    for (int32_t k : {7, 15, 17, 18, 19}) r[size_t(k)] = {espace, CIBLE_VALID_NOM, 0};
-    for (int32_t k : {21, 22}) r[size_t(k)] = {espace, 0, 0};
-    return r;
+    return cible_tsql_regles(uint32_t(offsetof(syb_descripteur, noms_valides)));
 }
 const cible_valid_regle* regles_statiques()
 {
@@ -160,19 +154,8 @@ const cible_valid_regle* regles_statiques()
     return r.data();
 }
 
-constexpr uintptr_t S(int32_t slot) { return cible_service_offset(slot); }
 
-const cible_ligne_attr COMPARAISONS[] = {
-    {"domaine", "le_type_base", S(CS_SYNCHRO_CMP_TYPE)},        {"colonne", "le_domaine", S(CS_SYNCHRO_CMP_TYPE_NULL)},
-    {"domaine", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},          {"table", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"contrainte", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},       {"action", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"colonne", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},          {"index", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"procedure", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},        {"combinaison", "nom_code", S(CS_SYNCHRO_CMP_SAUF_MODE3)},
-    {"index", "sorted_data", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)}, {"colonne", "nb_decimale", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
-    {"colonne", "longueur", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},  {"direction", "regle_ajout", S(CS_SYNCHRO_CMP_NONE)},
-    {"direction", "regle_modif", S(CS_SYNCHRO_CMP_NONE)},       {"direction", "regle_effacmt", S(CS_SYNCHRO_CMP_NONE)},
-    {"colonne", "gabarit", S(CS_SYNCHRO_CMP_TEXTE)},            {"colonne", "val_defaut", S(CS_SYNCHRO_CMP_TEXTE)},
-};
+const auto& COMPARAISONS = CIBLE_TSQL_COMPARAISONS;
 const cible_ligne_attr BITS[] = {
     {"file", "size", 0x1},         {"colonne", "val_defaut", 0x2}, {"colonne", "le_rule", 0x4},
     {"domaine", "le_rule", 0x8},   {"colonne", "le_defaut", 0x10}, {"domaine", "le_defaut", 0x20},
@@ -247,6 +230,6 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->gen_extract_script = syb_gen_extract_script;
     syb_rev_remplir(d, ctx, metas);
 
-    syb_meta_remplir(ctx, b->s.m);
+    syb_meta_remplir(ctx, b->s.m, b->s.mp);
     return d;
 }

@@ -6,11 +6,12 @@
 ** space live behind the host's record, in the same block; the attributes
 ** its functions read are looked up once when the descriptor is built.
 **
-** Interface:  syb_descripteur, syb_meta, syb_de, the exported callbacks of the library
+** Interface:  syb_descripteur, syb_meta, syb_meta_propre, syb_de, the exported callbacks of the library
 */
 #pragma once
 
 #include "targets/common/cible_commun.h"
+#include "targets/common/cible_tsql.h"
 
 #include <string>
 #include <vector>
@@ -30,36 +31,14 @@ enum : int32_t {
     SYB_ID_15 = 93,
 };
 
-/* The attributes and concepts the library reads. */
-struct syb_meta {
-    const meta_comp *colonne, *domaine, *contrainte, *table, *index, *rule, *defaut, *procedure, *action, *database,
-        *represent;
-    const meta_attr *colonne_est_temporaire, *colonne_nom_code, *colonne_notice, *colonne_le_domaine,
-        *colonne_le_repres_velq, *colonne_null_poss, *colonne_val_defaut, *colonne_le_defaut, *colonne_sequence;
-    const meta_attr *contrainte_nom_code, *contrainte_le_colonne;
-    const meta_attr *table_notice, *table_est_vue, *table_regle_select, *table_les_colonne, *table_les_combinaison,
-        *table_le_user;
-    const meta_attr *index_le_combinaison, *index_nom_code, *index_le_user, *combinaison_categorie,
-        *combinaison_no_cle, *combinaison_nom_code;
-    const meta_attr *domaine_le_type_base, *domaine_nom_code, *domaine_s_user_type, *domaine_le_sgbd,
-        *domaine_le_defaut;
-    const meta_attr *type_base_nom_code;
-    const meta_attr *sgbd_les_domaine, *projet_les_rule, *rule_les_domaine, *rule_les_colonne, *projet_les_defaut,
-        *defaut_les_domaine, *defaut_les_colonne, *rule_nom_code, *defaut_nom_code;
-    const meta_attr *schema_le_sgbd, *schema_les_msg_erreur, *schema_les_index, *schema_les_tablespace,
-        *msg_erreur_numero, *tablespace_nom_code, *msg_erreur_les_contrainte, *contrainte_le_msg_erreur,
-        *schema_les_database, *table_nb_partitions, *table_minextents, *table_maxextents, *database_lowwatermark,
-        *database_highwatermark, *file_size, *rule_nom_code_projet, *domaine_le_rule, *colonne_le_rule;
-    const meta_attr *nom_code_database, *nom_code_table, *nom_code_rule, *nom_code_defaut, *nom_code_procedure,
-        *nom_code_action, *nom_code_represent;
-    /* What the reverse's callbacks read and write on every column and key member. */
-    const meta_comp* comb_coln;
-    const meta_attr *colonne_longueur, *colonne_nb_decimale, *domaine_longueur, *domaine_nb_decimale,
-        *type_base_nom, *combinaison_le_table, *combinaison_le_repres_velq, *comb_coln_le_repres_velq,
-        *comb_coln_le_combinaison, *comb_coln_le_colonne, *comb_coln_sequence, *comb_coln_tri_ascendant;
-    /* ... and on every table and index. */
-    const meta_comp* combinaison;
-    const meta_attr *index_row_dup_opt, *table_filegroup_defaut, *table_filegroup_cols_defaut;
+/* The attributes and concepts the library reads with SQL Server's ... */
+struct syb_meta : cible_tsql_meta {};
+
+/* ... and those of its own (apart, so that the descriptor keeps a plain layout). */
+struct syb_meta_propre {
+    const meta_attr *msg_erreur_les_contrainte, *contrainte_le_msg_erreur, *schema_les_database,
+        *table_nb_partitions, *table_minextents, *table_maxextents, *database_lowwatermark, *database_highwatermark,
+        *file_size, *rule_nom_code_projet, *domaine_le_rule, *colonne_le_rule;
 };
 
 struct syb_descripteur {
@@ -72,6 +51,7 @@ struct syb_descripteur {
     hmem tables_a_recreer;            /* 602 */
     hmem colonnes_non_migrees;        /* 603 */
     syb_meta m;
+    syb_meta_propre mp;
 };
 
 inline syb_descripteur* syb_de(void* d) { return static_cast<syb_descripteur*>(d); }
@@ -159,4 +139,4 @@ const struct rev_requete* const* syb_requetes(cible_descripteur* d, int32_t dbms
 int syb_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id);
 
 /* The library's helpers. */
-void syb_meta_remplir(contexte_module* ctx, syb_meta& m);
+void syb_meta_remplir(contexte_module* ctx, syb_meta& commun, syb_meta_propre& m);

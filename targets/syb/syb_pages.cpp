@@ -13,6 +13,8 @@
 
 #include "platform/base/gui/dlg.h"
 
+#include <iterator>
+
 namespace {
 
 enum : int32_t {
@@ -38,69 +40,25 @@ void initialiser(syb_descripteur* sd, fenetre dlg)
     sd->d.options2 |= CIBLE_OPT2_SANS_INDEX_CLE;
 }
 
-void suivre(syb_descripteur* sd, fenetre dlg, int32_t item, uint32_t bit)
-{
-    if (dlg_get_porte(dlg, item)) sd->sql_options |= bit;
-    else sd->sql_options &= ~bit;
-}
-
 }  // namespace
 
-int32_t syb_main_forward_proc(cible_descripteur* d, fenetre, fen_evt* e)
-{
-    if (e->w[0] == EV_CREER) d->gen_flags &= ~cible_bit(CIBLE_SYSKEYS);
-    return 0;
-}
+int32_t syb_main_forward_proc(cible_descripteur* d, fenetre, fen_evt* e) { return cible_tsql_main_forward_proc(d, e); }
 
 int32_t syb_forward_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e)
 {
-    syb_descripteur* sd = syb_de(d);
-    if (e->w[0] == EV_CREER) {
-        initialiser(sd, dlg);
-        return 0;
-    }
-    if (e->w[0] != EV_ITEM || !dlg) return 0;
-    switch (e->w[1]) {
-    case I_DEFAUT:
-        initialiser(sd, dlg);
-        break;
-    case I_PRINT: suivre(sd, dlg, I_PRINT, SYB_PRINT); break;
-    case I_BIND_DEFAULT: suivre(sd, dlg, I_BIND_DEFAULT, SYB_BIND_DEFAULT); break;
-    case I_BIND_RULE: suivre(sd, dlg, I_BIND_RULE, SYB_BIND_RULE); break;
-    case I_BIND_MESSAGE: suivre(sd, dlg, I_BIND_MESSAGE, SYB_BIND_MESSAGE); break;
-    case I_TYPES_USER: suivre(sd, dlg, I_TYPES_USER, SYB_TOUS_TYPES_USER); break;
-    case I_INDEX_CLES:
-        if (dlg_get_porte(dlg, I_INDEX_CLES)) d->options2 &= ~CIBLE_OPT2_SANS_INDEX_CLE;
-        else d->options2 |= CIBLE_OPT2_SANS_INDEX_CLE;
-        break;
-    default:
-        break;
-    }
-    return 0;
+    static const cible_tsql_case CASES[] = {
+        {I_PRINT, SYB_PRINT}, {I_BIND_DEFAULT, SYB_BIND_DEFAULT}, {I_BIND_RULE, SYB_BIND_RULE},
+        {I_BIND_MESSAGE, SYB_BIND_MESSAGE},
+        {I_TYPES_USER, SYB_TOUS_TYPES_USER},
+    };
+    return cible_tsql_forward_option_proc(d, dlg, e, syb_de(d)->sql_options, CASES, std::size(CASES), I_DEFAUT, I_INDEX_CLES,
+                                          [](cible_descripteur* x, fenetre f) { initialiser(syb_de(x), f); });
 }
 
-int32_t syb_reverse_option_proc(cible_descripteur* d, fenetre, fen_evt* e)
-{
-    if (e->w[0] == EV_CREER) d->rev.genres &= ~cible_bit(CIBLE_SYSKEYS);
-    return 0;
-}
+int32_t syb_reverse_option_proc(cible_descripteur* d, fenetre, fen_evt* e) { return cible_tsql_reverse_option_proc(d, e); }
 
 int32_t syb_synchro_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e)
 {
     syb_descripteur* sd = syb_de(d);
-    if (e->w[0] == EV_CREER) {
-        cocher(dlg, I_RECREER, 0);
-        sd->recreer_tables = 0;
-        sd->synchro = 1;
-        d->rev.genres &= ~cible_bit(CIBLE_SYSKEYS);
-        return 0;
-    }
-    if (e->w[0] != EV_ITEM || !dlg) return 0;
-    if (e->w[1] == I_SYNCHRO_DEFAUT) {
-        cocher(dlg, I_RECREER, 0);
-        sd->recreer_tables = 0;
-    } else if (e->w[1] == I_RECREER) {
-        sd->recreer_tables = dlg_get_porte(dlg, I_RECREER);
-    }
-    return 0;
+    return cible_tsql_synchro_option_proc(d, dlg, e, sd->recreer_tables, sd->synchro, I_SYNCHRO_DEFAUT, I_RECREER);
 }

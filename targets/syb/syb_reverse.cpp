@@ -40,10 +40,7 @@ const meta_attr* A(contexte_module* ctx, const char* c, const char* a)
 
 /* ---- the host's services, typed ---- */
 
-using s_proprietaire = void (*)(cible_descripteur*, ii*, const char*);
 using s_trouver = int32_t (*)(cible_descripteur*, const ii*, const meta_comp*, const char*, ii*);
-using s_ordonner = void (*)(bd_base*, const ii*, int32_t);
-using s_remplacer = int32_t (*)(cible_descripteur*, ii*, const char*, const char*);
 
 cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
 const char* val(void* d, int32_t champ)
@@ -51,8 +48,6 @@ const char* val(void* d, int32_t champ)
     auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
     return cellule ? rev_get_val(cellule, champ) : "";
 }
-
-const meta_comp* C(contexte_module* ctx, const char* c) { return bd_pmcomp_from_nom_tf(ctx, c, bd_tool_filter(ctx)); }
 
 std::string majuscules(std::string t)
 {
@@ -72,14 +67,6 @@ std::string apres_mot(cible_descripteur* d, const std::string& t, const char* mo
     p += std::strlen(mot);
     while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
     return p;
-}
-
-/* An occurrence of the reversed database by name: `proprietaire` null looks in the physical schema. */
-bool trouver_nom(void* d, const ii* proprietaire, const char* notion, const char* nom, ii* sortie)
-{
-    if (!nom || !*nom) return false;
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    return trouver(D(d), proprietaire ? proprietaire : &D(d)->phys_schema_ii, C(D(d)->ctx, notion), nom, sortie) != 0;
 }
 
 /* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1 ---- */
@@ -338,9 +325,6 @@ int32_t syb_rev_act_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 }
 /* ---- keys, indexes and checks ---- */
 
-/* Field indexes of "a_dup_row" and "i_dup_row" in the index records. */
-constexpr int32_t CHAMP_A_DUP = 6, CHAMP_I_DUP = 7;
-
 /* Index options: a value other than none or "0" is the option's. */
 void option_index(bd_base* db, ii* occ, const char* v, const meta_attr* a)
 {
@@ -358,134 +342,42 @@ int32_t syb_rev_idx_fillfactor(bd_base* db, ii* occ, const char* v, uint32_t, vo
     return 1;
 }
 
-/* The catalogues deliver "0" and "1": a row allowed twice is option 1, ignored duplicates option 0. */
-int32_t syb_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+/* Keys, indexes and checks: as SQL Server's and Sybase's catalogues both deliver them. */
+int32_t syb_rev_dup_row(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (ii_est_nul(occ)) return 1;
-    const meta_attr* a = syb_de(d)->m.index_row_dup_opt;
-    if (std::strcmp(val(d, CHAMP_A_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 1);
-    else if (std::strcmp(v, "1") == 0 || std::strcmp(val(d, CHAMP_I_DUP), "1") == 0) cible_ecrire_entier(db, *occ, a, 0);
-    return 1;
+    return cible_tsql_rev_dup_row(syb_de(d)->m, db, occ, v, argument, d);
 }
-
-int32_t syb_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+int32_t syb_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    ii t{}, c{};
-    if (cible_joindre(db, occ, A(db->ctx, "contrainte", "le_table"), &t) && trouver_nom(d, &t, "colonne", v, &c))
-        cible_lier(db, *occ, A(db->ctx, "contrainte", "le_colonne"), c);
-    return 1;
+    return cible_tsql_rev_check_col(db, occ, v, argument, d);
 }
-
-/* Field index of the owner in "fk_syskey". */
-constexpr int32_t CHAMP_SYSKEY_PROPRIETAIRE = 1;
-
-int32_t syb_rev_comb_fk(bd_base*, ii* occ, const char* v, uint32_t, void* d)
+int32_t syb_rev_comb_fk(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    auto remplacer = cible_service<s_remplacer>(D(d), CS_REV_CLE_REMPLACER);
-    return remplacer(D(d), occ, val(d, CHAMP_SYSKEY_PROPRIETAIRE), v);
+    return cible_tsql_rev_comb_fk(db, occ, v, argument, d);
 }
-
-/* Keys of syskeys have no names of their own: two on one table would clash. */
-int32_t syb_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, void*)
+int32_t syb_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
-    const meta_attr* nom = A(ctx, "combinaison", "nom");
-    ii t{};
-    std::string choisi = v;
-    if (cible_joindre(db, occ, A(ctx, "combinaison", "le_table"), &t)) {
-        std::set<std::string> pris;
-        for (const ii& k : cible_voisins(db, &t, A(ctx, "table", "les_combinaison")))
-            if (k.objet != occ->objet) pris.insert(cible_texte(db, &k, nom));
-        for (uint32_t n = 1; pris.count(choisi); n++) choisi = std::string(v) + "_" + std::to_string(n);
-    }
-    cible_ecrire_texte(db, *occ, nom, choisi);
-    cible_ecrire_texte(db, *occ, A(ctx, "combinaison", "nom_code"), choisi);
-    return 1;
+    return cible_tsql_rev_fk_syskey_name(db, occ, v, argument, d);
 }
-
 int32_t syb_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t position, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    const syb_meta& k = syb_de(d)->m;
-    ii table{}, col{}, schema{};
-    /* A key whose record links it to its table at its end has its table waiting. */
-    if (!rev_lien_attendu(static_cast<rev_etat*>(D(d)->rev.lecteur), occ, k.combinaison_le_table, &table)
-        && !cible_joindre(db, occ, k.combinaison_le_table, &table))
-        return 1;
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    if (!trouver(D(d), &table, k.colonne, v, &col)) return 1;
-    cible_joindre(db, occ, k.combinaison_le_repres_velq, &schema);
-    ii m{};
-    bdut_add_hier(db, &m, k.comb_coln, &schema);
-    /* The creation wrote the owner link when it is the concept's own. */
-    if (k.comb_coln->pmetoile != k.comb_coln_le_repres_velq || ii_est_nul(&schema))
-        cible_lier(db, m, k.comb_coln_le_repres_velq, schema);
-    /* The member's order and column before its key: the key's link then puts it in the key's
-    ** orders once, where the values written after it would each move it. */
-    cible_ecrire_entier(db, m, k.comb_coln_sequence, position * 10);
-    cible_ecrire_entier(db, m, k.comb_coln_tri_ascendant, 1);
-    cible_lier(db, m, k.comb_coln_le_colonne, col);
-    cible_lier(db, m, k.comb_coln_le_combinaison, *occ);
-    return 1;
+    return cible_tsql_rev_index_col(syb_de(d)->m, db, occ, v, position, d);
 }
-
-/* Field index of the parent's owner in "fk_sysreference". */
-constexpr int32_t CHAMP_FK_PROPRIETAIRE = 2;
-
-int32_t syb_rev_comb_fk_ref(bd_base*, ii* occ, const char* v, uint32_t, void* d)
+int32_t syb_rev_comb_fk_ref(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    auto remplacer = cible_service<s_remplacer>(D(d), CS_REV_CLE_REMPLACER);
-    /* A key whose parent is not in this reverse is gone: its remaining fields have nothing to fill. */
-    return remplacer(D(d), occ, val(d, CHAMP_FK_PROPRIETAIRE), v);
+    return cible_tsql_rev_comb_fk_ref(db, occ, v, argument, d);
 }
-
-/* ---- record callbacks: (db, occurrence, phase, argument, descriptor) -> 1 ---- */
-
 int32_t syb_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, void* d)
 {
-    if (phase != 1 || ii_est_nul(occ)) return 1;
-    cible_service<s_ordonner>(D(d), CS_REV_MEMBRE_ORDONNER)(db, occ, int32_t(premiere));
-    return 1;
+    return cible_tsql_rev_pk_comp(db, occ, phase, premiere, d);
 }
-
-int32_t syb_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
+int32_t syb_rev_idx_comb_comp(bd_base* db, ii* occ, int32_t phase, uint32_t argument, void* d)
 {
-    if (phase != 1 || ii_est_nul(occ)) return 1;
-    cible_ecrire_entier(db, *occ, syb_de(d)->m.combinaison_categorie, 3);
-    return 1;
+    return cible_tsql_rev_idx_comb_comp(syb_de(d)->m, db, occ, phase, argument, d);
 }
-
-/* Index records: field 0 the index's name ("table.index"), 1 its owner, 2 its table's name. */
-int32_t syb_rev_idx_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
-{
-    if (phase != 1 || ii_est_nul(occ)) return 1;
-    ii user{}, table{}, cle{};
-    cible_service<s_proprietaire>(D(d), CS_REV_PROPRIETAIRE_CREER)(D(d), &user, val(d, 1));
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    const syb_meta& m = syb_de(d)->m;
-    if (!trouver(D(d), ii_est_nul(&user) ? nullptr : &user, m.table, val(d, 2), &table))
-        return 1;
-    if (bd_log_get_statut(db, &table) != BD_STATUT_CREE) return 1;
-    if (trouver(D(d), &table, m.combinaison, val(d, 0), &cle)) cible_lier(db, *occ, m.index_le_combinaison, cle);
-    return 1;
-}
-
-/* Index records: "unique" and "clust" of the key ones, "clust" and "i_dup_key" of "indexe". */
-constexpr int32_t CHAMP_UNIQUE = 3, CHAMP_CLUST = 4, CHAMP_IGNORE_CLE = 5;
-
 int32_t syb_rev_idx_dup(bd_base* db, ii* occ, int32_t phase, uint32_t index, void* d)
 {
-    if (phase != 1 || ii_est_nul(occ)) return 1;
-    syb_rev_idx_comp(db, occ, phase, 0, d);
-    /* The duplicate-row option means something only for a clustered index that is not unique. */
-    const char* a = val(d, index ? CHAMP_CLUST : CHAMP_UNIQUE);
-    const char* b = val(d, index ? CHAMP_IGNORE_CLE : CHAMP_CLUST);
-    if (std::strcmp(a, "1") == 0 || std::strcmp(b, "1") != 0) cible_ecrire_nul(db, *occ, syb_de(d)->m.index_row_dup_opt);
-    return 1;
+    return cible_tsql_rev_idx_dup(syb_de(d)->m, db, occ, phase, index, d);
 }
 
 int32_t syb_rev_view_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)

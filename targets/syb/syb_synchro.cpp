@@ -280,7 +280,7 @@ int32_t syb_delta_gen_table(cible_descripteur* d, ii* b, ii* m)
     if (sd->recreer_tables) syb_delta_temp_table(d, b, m);
     const cible_delta* e = courante(d);
     if (!e) return 1;
-    const meta_attr* parts = sd->m.table_nb_partitions;
+    const meta_attr* parts = sd->mp.table_nb_partitions;
     if (e->statut == CIBLE_DELTA_MODIFIER && (e->bits & 0x100) && m && b) {
         bool modele_nul = cible_nul(d->db, m, parts), base_nul = cible_nul(d->phys_db, b, parts);
         if (!modele_nul && base_nul) modele(d, "add_table_part", m);
@@ -311,7 +311,7 @@ int32_t syb_delta_modify_col_def(cible_descripteur* d, ii* b, ii* m)
     }
     if (e->bits & 0x80) modele(d, "col_is_null_poss", m);
     if (e->bits & 0x4) {
-        syb_delta_modify_bind_rule(d, b, m, k.colonne_le_rule);
+        syb_delta_modify_bind_rule(d, b, m, sd->mp.colonne_le_rule);
         return 0;
     }
     if (e->bits & 0x10) {
@@ -324,7 +324,7 @@ int32_t syb_delta_modify_col_def(cible_descripteur* d, ii* b, ii* m)
 void syb_delta_modify_bind_rule(cible_descripteur* d, ii* b, ii* m, const meta_attr* lien)
 {
     const syb_meta& k = syb_de(d)->m;
-    relier(d, b, m, lien, k.domaine_le_rule, k.projet_les_rule, "bind_rule", "unbind_rule");
+    relier(d, b, m, lien, syb_de(d)->mp.domaine_le_rule, k.projet_les_rule, "bind_rule", "unbind_rule");
 }
 
 void syb_delta_modify_bind_default(cible_descripteur* d, ii* b, ii* m, const meta_attr* lien)
@@ -340,12 +340,12 @@ int32_t syb_delta_modify_domain(cible_descripteur* d, ii* b, ii* m)
     const cible_delta* e = courante(d);
     if (!e) return 0;
     if (e->statut == CIBLE_DELTA_MODIFIER) {
-        if (e->bits & 0x8) syb_delta_modify_bind_rule(d, b, m, k.domaine_le_rule);
+        if (e->bits & 0x8) syb_delta_modify_bind_rule(d, b, m, sd->mp.domaine_le_rule);
         if (e->bits & 0x20) syb_delta_modify_bind_default(d, b, m, k.domaine_le_defaut);
     } else if (e->statut == CIBLE_DELTA_CREER) {
         modele(d, "create_user_type", m);
         ii x{};
-        if (sd->synchro && lie(d->db, m, k.domaine_le_rule, &x)) modele(d, "bind_rule", m);
+        if (sd->synchro && lie(d->db, m, sd->mp.domaine_le_rule, &x)) modele(d, "bind_rule", m);
         if (sd->synchro && lie(d->db, m, k.domaine_le_defaut, &x)) modele(d, "bind_default", m);
     } else {
         base(d, "drop_user_type", b);
@@ -414,7 +414,7 @@ int32_t syb_delta_modify_device(cible_descripteur* d, ii* b, ii* m)
 {
     const cible_delta* e = courante(d);
     if (!e || e->statut != CIBLE_DELTA_MODIFIER || !(e->bits & 0x1) || !m || !b) return 1;
-    const meta_attr* taille = syb_de(d)->m.file_size;
+    const meta_attr* taille = syb_de(d)->mp.file_size;
     bool nul = true;
     uint32_t nouvelle = cible_entier(d->db, m, taille, &nul);
     uint32_t ancienne = cible_entier(d->phys_db, b, taille);
@@ -431,9 +431,9 @@ int32_t syb_delta_modify_const(cible_descripteur* d, ii* b, ii* m)
     if (!e || e->statut != CIBLE_DELTA_MODIFIER || !(e->bits & 0x40)) return 1;
     const syb_meta& k = syb_de(d)->m;
     ii msg{}, ancien{};
-    if (lie(d->db, m, k.contrainte_le_msg_erreur, &msg)) {
+    if (lie(d->db, m, syb_de(d)->mp.contrainte_le_msg_erreur, &msg)) {
         modele(d, "bind_message", m);
-    } else if (lie(d->phys_db, b, k.contrainte_le_msg_erreur, &ancien)) {
+    } else if (lie(d->phys_db, b, syb_de(d)->mp.contrainte_le_msg_erreur, &ancien)) {
         /* A message the model dropped is dropped with its bindings; one it keeps is unbound here. */
         std::string numero = cible_texte(d->phys_db, &ancien, k.msg_erreur_numero);
         for (const ii& x : cible_voisins(d->db, &d->schema_ii, k.schema_les_msg_erreur))
@@ -447,7 +447,7 @@ int32_t syb_delta_modify_const(cible_descripteur* d, ii* b, ii* m)
 
 void syb_delta_drop_err_msg(cible_descripteur* d, ii* b)
 {
-    for (ii c : cible_voisins(d->phys_db, b, syb_de(d)->m.msg_erreur_les_contrainte)) base(d, "unbind_message", &c);
+    for (ii c : cible_voisins(d->phys_db, b, syb_de(d)->mp.msg_erreur_les_contrainte)) base(d, "unbind_message", &c);
     base(d, "drop_message", b);
 }
 
@@ -462,7 +462,7 @@ int32_t syb_delta_err_msg(cible_descripteur* d, ii* b, ii* m)
     } else {
         syb_delta_drop_err_msg(d, b);
         modele(d, "create_message", m);
-        for (ii c : cible_voisins(d->phys_db, b, syb_de(d)->m.msg_erreur_les_contrainte)) base(d, "bind_message", &c);
+        for (ii c : cible_voisins(d->phys_db, b, syb_de(d)->mp.msg_erreur_les_contrainte)) base(d, "bind_message", &c);
     }
     return 0;
 }

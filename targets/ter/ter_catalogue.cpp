@@ -12,6 +12,7 @@
 ** Interface (ter_int.h):  ter_requetes, ter_id_de_version, TER_PROPRIETAIRES, TER_OBJETS
 */
 #include "targets/ter/ter_int.h"
+#include "targets/common/cible_ti.h"
 #include "targets/common/cible_rev.h"
 
 #include "platform/base/str_dyn.h"
@@ -33,13 +34,9 @@ const char* const TER_OBJETS[4] = {
 
 namespace {
 
-struct requete_def {
-    const char* enreg;
-    std::vector<std::pair<const char*, const char*>> items;   /* {catalogue expression, field} */
-    const char* suite;
-};
+using requete_def = cible_ti_requete;
 
-std::vector<std::pair<const char*, const char*>> colonnes(bool liste_a)
+cible_ti_colonnes colonnes(bool liste_a)
 {
     return {{"col.DatabaseName", "owner"},
             {"col.TableName", "tab_name"},
@@ -119,47 +116,11 @@ std::vector<requete_def> definitions(bool liste_a)
     };
 }
 
-/* The rev_requete rows of a list, with field indexes resolved against the record table. */
-struct liste_requetes {
-    std::vector<requete_def> defs;
-    std::vector<std::vector<rev_colonne>> colonnes;
-    std::vector<rev_requete> requetes;
-    std::vector<const rev_requete*> pointeurs;
-};
-
-const liste_requetes& liste(const cible_descripteur* d, bool liste_a)
-{
-    static std::mutex verrou;
-    static std::map<std::pair<const void*, bool>, std::unique_ptr<liste_requetes>> cache;
-    std::lock_guard<std::mutex> garde(verrou);
-    auto& l = cache[{d->rev.enregistrements, liste_a}];
-    if (l) return *l;
-    l = std::make_unique<liste_requetes>();
-    l->defs = definitions(liste_a);
-    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (const requete_def& q : l->defs) {
-        int32_t e = -1;
-        for (int32_t i = 0; i < d->rev.nb_enregistrements; ++i)
-            if (std::strcmp(q.enreg, enregs[i].nom) == 0) e = i;
-        std::vector<rev_colonne> c;
-        for (const auto& [expr, champ] : q.items) c.push_back({expr, e < 0 ? -1 : cible_champ_indice(enregs[e], champ)});
-        l->colonnes.push_back(std::move(c));
-        l->requetes.push_back({nullptr, 0, e, q.suite, 0, nullptr});
-    }
-    for (size_t i = 0; i < l->requetes.size(); ++i) {
-        l->requetes[i].colonnes = l->colonnes[i].data();
-        l->requetes[i].nb_colonnes = int32_t(l->colonnes[i].size());
-    }
-    for (const rev_requete& q : l->requetes) l->pointeurs.push_back(&q);
-    l->pointeurs.push_back(nullptr);
-    return *l;
-}
-
 }  // namespace
 
 const void* const* ter_requetes(cible_descripteur* d, int32_t dbms_id)
 {
-    return reinterpret_cast<const void* const*>(liste(d, dbms_id == TER_ID_4).pointeurs.data());
+    return cible_ti_requetes(d, dbms_id == TER_ID_4, [](int32_t liste_a) { return definitions(liste_a != 0); });
 }
 
 int32_t ter_id_de_version(const char* version)

@@ -12,6 +12,8 @@
 */
 #include "targets/ter/ter_int.h"
 
+#include "targets/common/cible_ti.h"
+
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -163,42 +165,14 @@ const cible_table_delta* lignes_statiques()
     return t.data();
 }
 
-std::vector<cible_valid_regle> regles()
-{
-    auto espace = [](size_t o) { return uint32_t(o); };
-    std::vector<cible_valid_regle> r(CIBLE_NB_REGLES_VALID);
-    for (int32_t k : {CIBLE_USER, CIBLE_DATABASE, CIBLE_TYPE_BASE}) r[size_t(k)] = {0, 0x1, 0};
-    for (int32_t k : {CIBLE_TABLESPACE, CIBLE_TABLE, CIBLE_COLONNE, CIBLE_INDEX, CIBLE_VUE}) r[size_t(k)] = {0, CIBLE_VALID_NOM, 0};
-    for (int32_t k : {CIBLE_CLE_PRIMAIRE, CIBLE_CLE_UNIQUE, CIBLE_CLE_ETRANGERE, CIBLE_CHECK})
-        r[size_t(k)] = {espace(offsetof(ter_descripteur, valid_keys)), CIBLE_VALID_NOM, 0};
-    r[CIBLE_TRIGGER] = {espace(offsetof(ter_descripteur, valid_triggers)), CIBLE_VALID_NOM, 0};
-    return r;
-}
 const cible_valid_regle* regles_statiques()
 {
-    static const std::vector<cible_valid_regle> r = regles();
+    static const std::vector<cible_valid_regle> r = cible_ti_regles(offsetof(ter_descripteur, valid_keys), offsetof(ter_descripteur, valid_triggers));
     return r.data();
 }
 
-const cible_ligne_attr COMPARAISONS[] = {
-    {"action", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},        {"colonne", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"contrainte", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},    {"domaine", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"index", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},         {"procedure", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"table", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},         {"tablespace", "nom_code", S(CS_SYNCHRO_CMP_VALEUR)},
-    {"colonne", "gabarit", S(CS_SYNCHRO_CMP_TEXTE)},         {"colonne", "val_defaut", S(CS_SYNCHRO_CMP_TEXTE)},
-    {"colonne", "nb_decimale", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)}, {"connecteur", "est_par_trig", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
-    {"table", "lock_mode", S(CS_SYNCHRO_CMP_ENTIER_DEFAUT1)}, {"combinaison", "nom_code", S(CS_SYNCHRO_CMP_SAUF_MODE3)},
-    {"direction", "regle_ajout", S(CS_SYNCHRO_CMP_NONE)},    {"direction", "regle_modif", S(CS_SYNCHRO_CMP_NONE)},
-    {"direction", "regle_effacmt", S(CS_SYNCHRO_CMP_NONE)},  {"domaine", "le_type_base", S(CS_SYNCHRO_CMP_TYPE)},
-    {"colonne", "le_domaine", F_(&ter_delta_cmp_col_dom)},   {"colonne", "longueur", F_(&ter_delta_cmp_col_longueur)},
-};
-static_assert(std::size(COMPARAISONS) == 20);
-
-const cible_ligne_attr BITS[] = {
-    {"table", "lock_mode", 0x1},
-    {"table", "next_extnt", 0x2},
-    {"index", "categorie", 0x1},
-};
+const auto COMPARAISONS = cible_ti_comparaisons(F_(&ter_delta_cmp_col_dom), F_(&ter_delta_cmp_col_longueur));
+const auto& BITS = CIBLE_TI_BITS;
 
 const char* const PORTEES[] = {"scope_table", "scope_view"};
 
@@ -236,7 +210,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
 
     cible_bits_remplir(ctx, metas, BITS, std::size(BITS), b->bits);
     d->attr_change_bits = b->bits;
-    cible_cmp_remplir(ctx, metas, COMPARAISONS, std::size(COMPARAISONS), b->cmp);
+    cible_cmp_remplir(ctx, metas, COMPARAISONS.data(), COMPARAISONS.size(), b->cmp);
     d->synchro_cmp = b->cmp;
 
     d->reverse_proc = ter_reverse_proc;

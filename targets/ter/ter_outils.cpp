@@ -6,6 +6,8 @@
 */
 #include "targets/ter/ter_int.h"
 
+#include "targets/common/cible_ti.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -21,19 +23,7 @@ bool ter_est(bd_base* db, const ii* o, const char* nom_concept)
     return o && !ii_est_nul(o) && ii_to_pmcomp(db, o->objet) == ter_comp(db->ctx, nom_concept);
 }
 
-std::string ter_type_colonne(bd_base* db, const ii* colonne, bool* nul)
-{
-    contexte_module* ctx = db->ctx;
-    ii dom{}, type{};
-    if (nul) *nul = true;
-    if (!cible_joindre(db, colonne, ter_attr(ctx, "colonne", "le_domaine"), &dom)) return {};
-    if (!cible_joindre(db, &dom, ter_attr(ctx, "domaine", "le_type_base"), &type)) return {};
-    const meta_attr* nc = ter_attr(ctx, "type_base", "nom_code");
-    if (cible_nul(db, &type, nc)) return {};
-    if (nul) *nul = false;
-    /* The host's buffer for a type name holds 141 characters. */
-    return cible_texte(db, &type, nc).substr(0, 141);
-}
+std::string ter_type_colonne(bd_base* db, const ii* colonne, bool* nul) { return cible_ti_type_colonne(db, colonne, nul); }
 
 std::string ter_nom_sans_prefixe(const std::string& nom)
 {

@@ -366,8 +366,9 @@ TEST(Db2Catalogue, ALiveReverseReadsTheChosenDatabase)
             ASSERT_EQ(cible_reverse_executer(d), 1) << (alertes().empty() ? "" : alertes().back());
             EXPECT_EQ(le_serveur.textes.size(), 23u) << "the databases, then 22 queries";
             for (const std::string& t : le_serveur.textes) {
-                if (t.find("SYSDATABASE ORDER BY NAME") == std::string::npos && t.find("SYSVOLUMES") == std::string::npos)
+                if (t.find("SYSDATABASE ORDER BY NAME") == std::string::npos && t.find("SYSVOLUMES") == std::string::npos) {
                     EXPECT_NE(t.find("'DBVENTE'"), std::string::npos) << t;
+                }
             }
             verifier(d->phys_db, d->phys_schema_ii);
             cible_pilote_fermer(d);

@@ -235,7 +235,9 @@ TEST(Db2Ddl, TemplateFunctionsFollowTheVersionAndTheirEdgeCases)
             EXPECT_TRUE(templ_exists(&d->templ, t)) << t;
         for (int32_t k = 0; k < CIBLE_NB_LIGNES_DELTA; ++k)
             for (const char* t : {d->delta_table[k].creer, d->delta_table[k].detruire})
-                if (t) EXPECT_TRUE(templ_exists(&d->templ, t)) << t;
+                if (t) {
+                    EXPECT_TRUE(templ_exists(&d->templ, t)) << t;
+                }
 
         /* What the host reads from the descriptor. */
         EXPECT_EQ(d->nb_reserved_words, 170);

@@ -7,6 +7,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/inf/inf_essai.h"
+#include "tests/targets/common/cible_ti_valider.h"
 
 #include "platform/base/es.h"
 #include "platform/base/gui/gui_script.h"
@@ -15,32 +16,9 @@ namespace {
 
 using namespace inf_essai;
 
-ii procedure(essai::modele& m, const char* nom_code)
-{
-    ii p{};
-    m.transaction("procedure", [&] {
-        p = m.ajouter("procedure", &m.schema);
-        essai::lien(m.b, p, "procedure", "le_repres_velq", m.schema);
-        m.nommer(p, "procedure", nom_code);
-        essai::texte(m.b, p, "procedure", "definition", "BEGIN END");
-    });
-    return p;
-}
-
 std::string valider(const std::function<void(essai::modele&)>& remplir, int32_t id = ID_95)
 {
-    std::string rapport;
-    qor_run r = qor_lancer({}, [&] {
-        dossier_informix();
-        essai::modele m = essai::modele_creer(id);
-        remplir(m);
-        es_set_visionneuse({nullptr, [&](contexte_module*, es_flux*, const std::string& t) { rapport = t; }});
-        cible_valider(m.b, &m.schema);
-        es_set_visionneuse({});
-        cibles_oublier();
-    });
-    EXPECT_EQ(r.statut, 0);
-    return rapport;
+    return cible_ti_essai::valider(dossier_informix, id, remplir);
 }
 
 TEST(InfValider, SerialColumnsKeysWithoutUniqueIndexAndNames)

@@ -1,0 +1,177 @@
+/*
+** targets/common/cible_tsql.h  --  what the SQL Server and Sybase libraries share: the attributes both
+**                                  read, template functions, Validate's checks, generation, the extraction
+**                                  script, the wizard pages' hooks and reverse callbacks
+**
+** Each library's meta record derives from cible_tsql_meta (Sybase keeps its
+** own attributes in a record apart, so that its descriptor stays plain);
+** its exported callbacks keep their names and signatures, which the host
+** and the descriptors' tables look up, and call the functions here with
+** that record and the words of its descriptor they need.  Where the
+** dialects differ on purpose the difference is a parameter.
+**
+** Interface:  cible_tsql_meta, cible_tsql_meta_remplir, cible_tsql_regles, CIBLE_TSQL_COMPARAISONS,
+**             cible_tsql_case, the functions cible_tsql_* below
+*/
+#pragma once
+
+#include "targets/common/cible_commun.h"
+
+struct rev_requete;
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/* The attributes and concepts both libraries read. */
+struct cible_tsql_meta {
+    const meta_comp *colonne, *domaine, *contrainte, *table, *index, *rule, *defaut, *procedure, *action, *database,
+        *represent;
+    const meta_attr *colonne_est_temporaire, *colonne_nom_code, *colonne_notice, *colonne_le_domaine,
+        *colonne_le_repres_velq, *colonne_null_poss, *colonne_val_defaut, *colonne_le_defaut, *colonne_sequence;
+    const meta_attr *contrainte_nom_code, *contrainte_le_colonne;
+    const meta_attr *table_notice, *table_est_vue, *table_regle_select, *table_les_colonne, *table_les_combinaison,
+        *table_le_user;
+    const meta_attr *index_le_combinaison, *index_nom_code, *index_le_user, *combinaison_categorie,
+        *combinaison_no_cle, *combinaison_nom_code;
+    const meta_attr *domaine_le_type_base, *domaine_nom_code, *domaine_s_user_type, *domaine_le_sgbd,
+        *domaine_le_defaut;
+    const meta_attr *type_base_nom_code;
+    const meta_attr *sgbd_les_domaine, *projet_les_rule, *rule_les_domaine, *rule_les_colonne, *projet_les_defaut,
+        *defaut_les_domaine, *defaut_les_colonne, *rule_nom_code, *defaut_nom_code;
+    const meta_attr *schema_le_sgbd, *schema_les_msg_erreur, *schema_les_index, *schema_les_tablespace,
+        *msg_erreur_numero, *tablespace_nom_code;
+    const meta_attr *nom_code_database, *nom_code_table, *nom_code_rule, *nom_code_defaut, *nom_code_procedure,
+        *nom_code_action, *nom_code_represent;
+    /* What the reverse's callbacks read and write on every column and key member. */
+    const meta_comp* comb_coln;
+    const meta_attr *colonne_longueur, *colonne_nb_decimale, *domaine_longueur, *domaine_nb_decimale,
+        *type_base_nom, *combinaison_le_table, *combinaison_le_repres_velq, *comb_coln_le_repres_velq,
+        *comb_coln_le_combinaison, *comb_coln_le_colonne, *comb_coln_sequence, *comb_coln_tri_ascendant;
+    /* ... and on every table and index. */
+    const meta_comp* combinaison;
+    const meta_attr *index_row_dup_opt, *table_filegroup_defaut, *table_filegroup_cols_defaut;
+};
+
+/* Looks up every attribute of the common part, once per descriptor. */
+void cible_tsql_meta_remplir(contexte_module* ctx, cible_tsql_meta& m);
+
+/* ---- reverse field callbacks: (db, occurrence, value, argument, descriptor) -> 1 ---- */
+
+/* "a_dup_row", "i_dup_row": the index's duplicate-row option. */
+int32_t cible_tsql_rev_dup_row(const cible_tsql_meta& mt, bd_base* db, ii* occ, const char* v, uint32_t, void* d);
+/* A check's column, found on its table. */
+int32_t cible_tsql_rev_check_col(bd_base* db, ii* occ, const char* v, uint32_t, void* d);
+/* The foreign key of a syskey, and of a reference: replaced under the parent's owner. */
+int32_t cible_tsql_rev_comb_fk(bd_base*, ii* occ, const char* v, uint32_t, void* d);
+int32_t cible_tsql_rev_comb_fk_ref(bd_base*, ii* occ, const char* v, uint32_t, void* d);
+/* A syskey's name, made unique on its table. */
+int32_t cible_tsql_rev_fk_syskey_name(bd_base* db, ii* occ, const char* v, uint32_t, void*);
+/* A key member: the column `v` at `position`. */
+int32_t cible_tsql_rev_index_col(const cible_tsql_meta& mt, bd_base* db, ii* occ, const char* v, uint32_t position,
+                                 void* d);
+
+/* ---- reverse record callbacks: (db, occurrence, phase, argument, descriptor) -> 1 ---- */
+
+int32_t cible_tsql_rev_pk_comp(bd_base* db, ii* occ, int32_t phase, uint32_t premiere, void* d);
+int32_t cible_tsql_rev_idx_comb_comp(const cible_tsql_meta& mt, bd_base* db, ii* occ, int32_t phase, uint32_t,
+                                     void* d);
+int32_t cible_tsql_rev_idx_comp(const cible_tsql_meta& mt, bd_base* db, ii* occ, int32_t phase, uint32_t, void* d);
+/* `index`: 1 for the records of "indexe", 0 for the key ones. */
+int32_t cible_tsql_rev_idx_dup(const cible_tsql_meta& mt, bd_base* db, ii* occ, int32_t phase, uint32_t index,
+                               void* d);
+
+/* ---- template functions: each appends its text to `s`, 1 ---- */
+
+/* The print statement of `occ` from the library's list `liste` (21693 create, 21694 drop), when `imprimer`. */
+int32_t cible_tsql_texte_impression(const cible_tsql_meta& m, cible_descripteur* d, bool imprimer, str_dyn s,
+                                    bd_base* db, ii* occ, uint32_t liste);
+/* A check's rule name: a name read back as "rule.column" is named by its first part. */
+int32_t cible_tsql_col_rule_name(const cible_tsql_meta& m, str_dyn s, bd_base* db, ii* occ);
+/* A foreign key's name before its ".", an index's (or a default's, a rule's) after it. */
+int32_t cible_tsql_fk_name(str_dyn s, bd_base* db, bd_valeur* v, const char* p);
+int32_t cible_tsql_index_name(str_dyn s, bd_base* db, bd_valeur* v, const char* p);
+/* A trigger's events from its text, "????" when it has none. */
+int32_t cible_tsql_act_cat(cible_descripteur* d, str_dyn s, bd_base* db, bd_valeur* v, const char* p);
+/* A column's user data type, or the host's type and length; `tous_types_user`: every domain is one. */
+int32_t cible_tsql_get_dom_name(const cible_tsql_meta& m, cible_descripteur* d, bool tous_types_user, str_dyn s,
+                                bd_base* db, ii* occ, bd_valeur* v, const char* p);
+/* "Y" for a column a rebuilt table carries over (not in `colonnes_non_migrees`). */
+int32_t cible_tsql_check_migr_col(const cible_tsql_meta& m, bool recreer_tables, hmem colonnes_non_migrees, str_dyn s,
+                                  bd_base* db, ii* occ);
+
+/* ---- Validate: the checks both libraries run, their messages numbered alike ---- */
+
+/* The schema's tables, or its views. */
+std::vector<ii> cible_tsql_tables(const cible_tsql_meta& m, cible_descripteur* d, bool vues);
+/* The names of indexes, foreign keys, defaults, rules and segments; `espace`: the offset of the library's
+** word that holds the validation's shared name space. */
+void cible_tsql_noms_valider(const cible_tsql_meta& m, cible_descripteur* d, uint32_t espace);
+/* A BIT column that allows nulls (reported once; `type_sans_casse`: the host's type name read in any
+** case), a view without a selection, a column with two defaults. */
+void cible_tsql_colonnes_bit(const cible_tsql_meta& m, cible_descripteur* d, bool type_sans_casse);
+void cible_tsql_vues_sans_selection(const cible_tsql_meta& m, cible_descripteur* d);
+void cible_tsql_colonnes_defauts(const cible_tsql_meta& m, cible_descripteur* d);
+
+/* ---- generation ---- */
+
+/* Rules (defaults) of `les`: created then bound through `lier`, or unbound then dropped, when the kind
+** `genre` is generated; `lies`: the forward options ask for the bindings. */
+void cible_tsql_regles_ou_defauts(cible_descripteur* d, int32_t creer, int32_t genre, bool lies, const meta_attr* les,
+                                  const char* t_creer, const char* t_detruire,
+                                  void (*lier)(cible_descripteur*, const meta_attr*, int32_t),
+                                  const meta_attr* par_domaines, const meta_attr* par_colonnes);
+/* The target's user data types (create or drop); `tous_types_user`: every domain named apart from its type. */
+void cible_tsql_gen_user_data_type(const cible_tsql_meta& m, cible_descripteur* d, int32_t creer, bool tous_types_user);
+
+/* ---- catalogue ---- */
+
+/* Writes the extraction script of the query list `qs` for the DBMS id, header rows first, to `flux`;
+** `serveur` and `commande` name the server and the query tool's command line in its comment.
+** The number of queries written. */
+int cible_tsql_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id, const rev_requete* const* qs,
+                             const char* serveur, const char* commande);
+
+/* ---- wizard pages ---- */
+
+/* A check box of the forward-options page and the SQL option it stands for. */
+struct cible_tsql_case {
+    int32_t item;
+    uint32_t option;
+};
+
+int32_t cible_tsql_main_forward_proc(cible_descripteur* d, fen_evt* e);
+/* `cases` keep `sql_options` in step; `item_defaut` and EV_CREER run `initialiser`; `item_index_cles`
+** is the indexes-of-keys box. */
+int32_t cible_tsql_forward_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e, uint32_t& sql_options,
+                                       const cible_tsql_case* cases, size_t nb_cases, int32_t item_defaut,
+                                       int32_t item_index_cles, void (*initialiser)(cible_descripteur*, fenetre));
+int32_t cible_tsql_reverse_option_proc(cible_descripteur* d, fen_evt* e);
+int32_t cible_tsql_synchro_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e, int32_t& recreer_tables,
+                                       int32_t& synchro, int32_t item_defaut, int32_t item_recreer);
+
+/* ---- the descriptor's tables ---- */
+
+/* Validation rules, by kind; `espace`: the offset of the library's word holding the shared name space. */
+std::vector<cible_valid_regle> cible_tsql_regles(uint32_t espace);
+/* The attributes the synchronisation compares, and how. */
+inline constexpr cible_ligne_attr CIBLE_TSQL_COMPARAISONS[] = {
+    {"domaine", "le_type_base", cible_service_offset(CS_SYNCHRO_CMP_TYPE)},
+    {"colonne", "le_domaine", cible_service_offset(CS_SYNCHRO_CMP_TYPE_NULL)},
+    {"domaine", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"table", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"contrainte", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"action", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"colonne", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"index", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"procedure", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_VALEUR)},
+    {"combinaison", "nom_code", cible_service_offset(CS_SYNCHRO_CMP_SAUF_MODE3)},
+    {"index", "sorted_data", cible_service_offset(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
+    {"colonne", "nb_decimale", cible_service_offset(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
+    {"colonne", "longueur", cible_service_offset(CS_SYNCHRO_CMP_ENTIER_DEFAUT0)},
+    {"direction", "regle_ajout", cible_service_offset(CS_SYNCHRO_CMP_NONE)},
+    {"direction", "regle_modif", cible_service_offset(CS_SYNCHRO_CMP_NONE)},
+    {"direction", "regle_effacmt", cible_service_offset(CS_SYNCHRO_CMP_NONE)},
+    {"colonne", "gabarit", cible_service_offset(CS_SYNCHRO_CMP_TEXTE)},
+    {"colonne", "val_defaut", cible_service_offset(CS_SYNCHRO_CMP_TEXTE)},
+};
