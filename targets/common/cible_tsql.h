@@ -1,7 +1,8 @@
 /*
 ** targets/common/cible_tsql.h  --  what the SQL Server and Sybase libraries share: the attributes both
 **                                  read, template functions, Validate's checks, generation, the extraction
-**                                  script, the wizard pages' hooks and reverse callbacks
+**                                  script, the wizard pages' hooks and reverse callbacks (those of columns
+**                                  and user data types with their run's notes)
 **
 ** Each library's meta record derives from cible_tsql_meta (Sybase keeps its
 ** own attributes in a record apart, so that its descriptor stays plain);
@@ -21,6 +22,8 @@ struct rev_requete;
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 /* The attributes and concepts both libraries read. */
@@ -81,6 +84,22 @@ int32_t cible_tsql_rev_idx_comp(const cible_tsql_meta& mt, bd_base* db, ii* occ,
 int32_t cible_tsql_rev_idx_dup(const cible_tsql_meta& mt, bd_base* db, ii* occ, int32_t phase, uint32_t index,
                                void* d);
 
+/* ---- columns and user data types (cible_tsql_rev_types.cpp) ---- */
+
+/* The domain the current record linked to `colonne`, or null. */
+const ii* cible_tsql_rev_domaine_note(void* d, const ii& colonne);
+/* Links `dom` as the column's domain, noted for the record's later fields. */
+void cible_tsql_rev_domaine_poser(const cible_tsql_meta& m, bd_base* db, void* d, const ii& colonne, const ii& dom);
+/* The target system's domain named `nom` (from the run's notes in a run); false: none. */
+bool cible_tsql_rev_domaine_nomme(const cible_tsql_meta& m, void* d, const char* nom, ii* dom);
+/* The base type of the domain `dom`: its name upper case and its flags in the library's type table. */
+bool cible_tsql_rev_type(const cible_tsql_meta& m, bd_base* db, void* d, const ii& dom, std::string* nom,
+                         uint32_t* flags);
+/* A column's type field, a user data type's base type and the end of its record. */
+int32_t cible_tsql_rev_col_dom(const cible_tsql_meta& m, bd_base* db, ii* occ, const char* v, uint32_t, void* d);
+int32_t cible_tsql_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d);
+int32_t cible_tsql_rev_dom_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d);
+
 /* ---- template functions: each appends its text to `s`, 1 ---- */
 
 /* The print statement of `occ` from the library's list `liste` (21693 create, 21694 drop), when `imprimer`. */
@@ -126,11 +145,55 @@ void cible_tsql_gen_user_data_type(const cible_tsql_meta& m, cible_descripteur* 
 
 /* ---- catalogue ---- */
 
+/* A column of a catalogue query: the field it fills (null: none, the column is left out) and its expression. */
+struct cible_tsql_item {
+    const char* champ;
+    std::string expression;
+};
+/* A query: the record it fills, its columns, the text after them ("" when the query has no FROM). */
+struct cible_tsql_definition {
+    const char* enreg;
+    std::vector<cible_tsql_item> items;
+    std::string suite;
+};
+using cible_tsql_definitions = std::map<std::string, cible_tsql_definition>;
+
+/* `nb` columns index_col(table, indice, i), each without its field yet. */
+std::vector<cible_tsql_item> cible_tsql_colonnes_index(const char* expression_table, const char* indice, int nb);
+/* `t` followed by the expressions of `membres` as the fields "col1" to "col16". */
+std::vector<cible_tsql_item> cible_tsql_avec_membres(std::vector<cible_tsql_item> t, std::vector<cible_tsql_item> membres);
+/* `nb` columns col_name(table, id.prefixeN), each without its field yet. */
+std::vector<cible_tsql_item> cible_tsql_membres_cle(const char* table, const char* id, const char* prefixe, int nb);
+
+/* How many query lists a library may keep built. */
+inline constexpr int32_t CIBLE_TSQL_LISTES = 4;
+/* The rows the reverse engine runs for the list `liste` (below CIBLE_TSQL_LISTES): the queries of the
+** records `noms` (null-ended) that `definitions` gives, in that order; a query whose record the
+** descriptor's table lacks is left out, and so is a column whose field its record lacks.  Built once per
+** list and record table, kept for the library's life; null for a list out of range. */
+const rev_requete* const* cible_tsql_requetes(const cible_descripteur* d, int32_t liste, const char* const* noms,
+                                               cible_tsql_definitions (*definitions)(int32_t liste));
+
+/* Entry `entree` of the library's string list `liste`, as an alert. */
+void cible_tsql_alerter(cible_descripteur* d, uint32_t liste, uint32_t entree);
+/* An SQLGetInfo text of the live connection, "" when there is none. */
+std::string cible_tsql_info(cible_descripteur* d, uint16_t type, int16_t taille);
+
+
 /* Writes the extraction script of the query list `qs` for the DBMS id, header rows first, to `flux`;
 ** `serveur` and `commande` name the server and the query tool's command line in its comment.
 ** The number of queries written. */
 int cible_tsql_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id, const rev_requete* const* qs,
                              const char* serveur, const char* commande);
+/* An extraction script file and the server generation whose queries it holds. */
+struct cible_tsql_script {
+    const char* nom;
+    int32_t dbms_id;
+};
+/* Asks for a folder (the first file's name proposed, file types of the library's list `liste_fichiers`)
+** and writes each of the `nb` files there through `ecrire`; stops at the first file that cannot be opened. */
+void cible_tsql_scripts_generer(cible_descripteur* d, uint32_t liste_fichiers, const cible_tsql_script* fichiers,
+                                size_t nb, int (*ecrire)(cible_descripteur*, es_flux*, int32_t));
 
 /* ---- wizard pages ---- */
 

@@ -22,21 +22,16 @@
 **
 ** Interface (srv_int.h):  srv_connect, srv_gen_extract_script, srv_requetes, srv_script_ecrire
 ** Calls:  sql_get_info, the host's query hook and marker expander (words 104, 105),
-**         fic_dlg_sauver2, es_ouvrir2, dlg_alerte2
+**         cible_tsql_requetes, cible_tsql_alerter, cible_tsql_info, cible_tsql_scripts_generer
 */
 #include "targets/srv/srv_int.h"
 
-#include "platform/base/erreur.h"
-#include "platform/base/fic.h"
-#include "platform/base/gui/dlg.h"
-#include "platform/base/mm.h"
-#include "platform/base/sys_str.h"
 #include "repository/api/rev.h"
 #include "repository/sql/dc.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,37 +44,8 @@ enum : uint32_t { MSG_NON_CONNECTE = 0, MSG_INCOMPATIBLE = 2, MSG_VERSION_INCONN
 
 /* ---- the queries ---------------------------------------------------------------- */
 
-struct item {
-    const char* champ;
-    std::string expression;
-};
-struct definition {
-    const char* enreg;
-    std::vector<item> items;
-    std::string suite;   /* "" when the query has no FROM */
-};
-
-std::vector<item> colonnes_index(const char* expression_table, const char* indice, int nb)
-{
-    std::vector<item> r;
-    for (int i = 1; i <= nb; i++)
-        r.push_back({nullptr, std::string("index_col(") + expression_table + ", " + indice + ", " + std::to_string(i) + ")"});
-    return r;
-}
-std::vector<item> avec_membres(std::vector<item> t, std::vector<item> membres)
-{
-    static const char* const COLS[] = {"col1", "col2", "col3", "col4", "col5", "col6", "col7", "col8",
-                                       "col9", "col10", "col11", "col12", "col13", "col14", "col15", "col16"};
-    for (size_t i = 0; i < membres.size(); i++) t.push_back({COLS[i], membres[i].expression});
-    return t;
-}
-std::vector<item> membres_cle(const char* table, const char* id, const char* prefixe, int nb)
-{
-    std::vector<item> r;
-    for (int i = 1; i <= nb; i++)
-        r.push_back({nullptr, std::string("col_name(") + table + ", " + id + "." + prefixe + std::to_string(i) + ")"});
-    return r;
-}
+using item = cible_tsql_item;
+using definition = cible_tsql_definition;
 
 /* sysobjects and its neighbours: 4.2 to 8. */
 std::map<std::string, definition> anciennes(int32_t id)
@@ -232,8 +198,8 @@ std::map<std::string, definition> anciennes(int32_t id)
     for (auto [cle, idx, seg, fgrp, statut] :
          {std::tuple{"pk_sysindexe", "pidx_sysindexe", "pidx_seg_sysindexe", "pidx_fgrp_sysindexe", "(idx.status & 2048) <> 0"},
           {"uk_sysindexe", "uidx_sysindexe", "uidx_seg_sysindexe", "uidx_fgrp_sysindexe", "(idx.status & 4096) <> 0"}}) {
-        poser(cle, {cle, avec_membres({{"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
-                                      colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
+        poser(cle, {cle, cible_tsql_avec_membres({{"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
+                                      cible_tsql_colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
                     suite_index("", statut)});
         poser(idx, {idx, index_items(true), suite_index("", statut)});
         poser(seg, {seg, {{"owner", "usr.name"}, {"index_name", "obj.name + '.' + idx.name"}, {"seg_name", "seg.name"}},
@@ -244,8 +210,8 @@ std::map<std::string, definition> anciennes(int32_t id)
                      suite_index(", sysfilegroups fgrp", std::string(statut) + " AND fgrp.groupid = idx.groupid")});
     }
     const char* INDEX_SEUL = "idx.indid BETWEEN 1 AND 250 AND (idx.status & 6144) = 0 AND (idx.status & 32) = 0";
-    poser("idx_column", {"idx_column", avec_membres({{"table_owner", "usr.name"}, {"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
-                                                    colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
+    poser("idx_column", {"idx_column", cible_tsql_avec_membres({{"table_owner", "usr.name"}, {"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
+                                                    cible_tsql_colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
                          suite_index("", INDEX_SEUL)});
     poser("indexe", {"indexe", index_items(false), suite_index("", INDEX_SEUL)});
     poser("indexe_segment", {"indexe_segment", {{"owner", "usr.name"}, {"index_name", "obj.name + '.' + idx.name"}, {"seg_name", "seg.name"}},
@@ -256,22 +222,22 @@ std::map<std::string, definition> anciennes(int32_t id)
                                suite_index(", sysfilegroups fgrp", std::string(INDEX_SEUL) + " AND fgrp.groupid = idx.groupid")});
     poser("fk_sysreference",
           {"fk_sysreference",
-           avec_membres({{"c_tab_name", "obj.name"},
+           cible_tsql_avec_membres({{"c_tab_name", "obj.name"},
                          {"name", "cns.name + '.' + convert(varchar, ref.constid)"},
                          {"parent_owner", "pusr.name"},
                          {"p_tab_name", "pobj.name"},
                          {"delete_action", "'0'"},
                          {"update_action", "'0'"}},
-                        membres_cle("ref.fkeyid", "ref", "fkey", 16)),
+                        cible_tsql_membres_cle("ref.fkeyid", "ref", "fkey", 16)),
            "FROM sysreferences ref, sysobjects obj, sysobjects pobj, sysusers pusr, sysobjects cns WHERE obj.id = ref.fkeyid "
            "AND pobj.id = ref.rkeyid AND pusr.uid = pobj.uid AND cns.id = ref.constid AND $scope_table(obj.uid, obj.name)"});
-    poser("pk_syskey", {"pk_syskey", avec_membres({{"table_name", "obj.name"}, {"name", "'syskey'"}}, membres_cle("kys.id", "kys", "key", 8)),
+    poser("pk_syskey", {"pk_syskey", cible_tsql_avec_membres({{"table_name", "obj.name"}, {"name", "'syskey'"}}, cible_tsql_membres_cle("kys.id", "kys", "key", 8)),
                         "FROM syskeys kys, sysobjects obj WHERE kys.type = 1 AND obj.id = kys.id AND obj.type = 'U' AND "
                         "$scope_table(obj.uid, obj.name)"});
     poser("fk_syskey", {"fk_syskey",
-                        avec_membres({{"owner", "usr.name"}, {"table_name", "obj.name"}, {"comb_name", "'fk_' + pobj.name"},
+                        cible_tsql_avec_membres({{"owner", "usr.name"}, {"table_name", "obj.name"}, {"comb_name", "'fk_' + pobj.name"},
                                       {"r_tab_name", "pobj.name"}},
-                                     membres_cle("kys.id", "kys", "key", 8)),
+                                     cible_tsql_membres_cle("kys.id", "kys", "key", 8)),
                         "FROM syskeys kys, sysobjects obj, sysobjects pobj, sysusers usr WHERE kys.type = 2 AND obj.id = kys.id "
                         "AND pobj.id = kys.depid AND usr.uid = obj.uid AND $scope_table(obj.uid, obj.name)"});
     poser("procedure", {"procedure", {{"owner", "usr.name"}, {"name", "obj.name"}, {"text", "com.text"}},
@@ -433,28 +399,28 @@ std::map<std::string, definition> recentes()
     for (auto [cle, ind, fgrp, condition] :
          {std::tuple{"pk_sysindexe", "pidx_sysindexe", "pidx_fgrp_sysindexe", "idx.is_primary_key = 1"},
           {"uk_sysindexe", "uidx_sysindexe", "uidx_fgrp_sysindexe", "idx.is_unique_constraint = 1"}}) {
-        poser(cle, {cle, avec_membres({{"table_name", "tab.name"}, {"name", "tab.name + '.' + idx.name"}},
-                                      colonnes_index("sch.name + '.' + tab.name", "idx.index_id", 16)),
+        poser(cle, {cle, cible_tsql_avec_membres({{"table_name", "tab.name"}, {"name", "tab.name + '.' + idx.name"}},
+                                      cible_tsql_colonnes_index("sch.name + '.' + tab.name", "idx.index_id", 16)),
                     suite_index("", condition)});
         poser(ind, {ind, index_items(true), suite_index("", condition)});
         poser(fgrp, {fgrp, groupe, suite_index(FGRP, condition)});
     }
     const char* INDEX_SEUL = "idx.is_primary_key = 0 AND idx.is_unique_constraint = 0 AND idx.type IN (1, 2) AND idx.is_hypothetical = 0";
-    poser("idx_column", {"idx_column", avec_membres({{"table_owner", "sch.name"}, {"table_name", "tab.name"}, {"name", "tab.name + '.' + idx.name"}},
-                                                    colonnes_index("sch.name + '.' + tab.name", "idx.index_id", 16)),
+    poser("idx_column", {"idx_column", cible_tsql_avec_membres({{"table_owner", "sch.name"}, {"table_name", "tab.name"}, {"name", "tab.name + '.' + idx.name"}},
+                                                    cible_tsql_colonnes_index("sch.name + '.' + tab.name", "idx.index_id", 16)),
                          suite_index("", INDEX_SEUL)});
     poser("indexe", {"indexe", index_items(false), suite_index("", INDEX_SEUL)});
     poser("indexe_filegroup", {"indexe_filegroup", groupe, suite_index(FGRP, INDEX_SEUL)});
     poser("fk_sysreference",
           {"fk_sysreference",
-           avec_membres({{"child_owner", "sch.name"},
+           cible_tsql_avec_membres({{"child_owner", "sch.name"},
                          {"c_tab_name", "tab.name"},
                          {"name", "fk.name + '.' + convert(varchar, ref.constid)"},
                          {"parent_owner", "psch.name"},
                          {"p_tab_name", "ptab.name"},
                          {"delete_action", "convert(varchar, fk.delete_referential_action)"},
                          {"update_action", "convert(varchar, fk.update_referential_action)"}},
-                        membres_cle("ref.fkeyid", "ref", "fkey", 16)),
+                        cible_tsql_membres_cle("ref.fkeyid", "ref", "fkey", 16)),
            "FROM sys.foreign_keys fk JOIN sys.sysreferences ref ON ref.constid = fk.object_id JOIN sys.tables tab ON "
            "fk.parent_object_id = tab.object_id JOIN sys.schemas sch ON tab.schema_id = sch.schema_id JOIN sys.tables ptab ON "
            "fk.referenced_object_id = ptab.object_id JOIN sys.schemas psch ON ptab.schema_id = psch.schema_id WHERE "
@@ -509,28 +475,11 @@ const char* const LISTE_2005[] = {"database", "user", "filegroup", "data_file", 
                                   "uidx_fgrp_sysindexe", "fk_sysreference", "idx_column", "indexe", "indexe_filegroup",
                                   "procedure", "tab_check", "col_check", "user_message", "user_message_cte", nullptr};
 
-/* A list in the records' terms: the rows rev_exec runs, with what they point at. */
-struct liste_construite {
-    const void* enregs = nullptr;
-    std::vector<std::unique_ptr<definition>> definitions;
-    std::vector<std::vector<rev_colonne>> colonnes;
-    std::vector<rev_requete> requetes;
-    std::vector<const rev_requete*> pointeurs;
-};
-
-int32_t champ_de(const cible_enreg_rev& e, const char* nom)
+/* The queries of a list: 4.2, 6.x, 7 and 8, 2005 on. */
+cible_tsql_definitions definitions_de(int32_t liste)
 {
-    for (int32_t i = 0; nom && i < e.nb_champs; i++)
-        if (std::strcmp(e.champs[i].nom, nom) == 0) return i;
-    return -1;
-}
-
-int32_t enreg_de(const cible_descripteur* d, const char* nom)
-{
-    auto t = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (int32_t i = 0; t && i < d->rev.nb_enregistrements; i++)
-        if (std::strcmp(t[i].nom, nom) == 0) return i;
-    return -1;
+    static const int32_t ID_DE_LISTE[] = {ID_42, ID_65, ID_7, ID_2005};
+    return liste == 3 ? recentes() : anciennes(ID_DE_LISTE[liste]);
 }
 
 /* Which list and which family a DBMS id reads. */
@@ -540,42 +489,6 @@ int32_t liste_pour(int32_t id)
     if (id == ID_60 || id == ID_65) return 1;
     if (id == ID_7 || id == ID_8) return 2;
     return id >= ID_2005 ? 3 : -1;
-}
-
-const liste_construite* construire(const cible_descripteur* d, int32_t liste)
-{
-    static std::unique_ptr<liste_construite> cache[4];
-    std::unique_ptr<liste_construite>& c = cache[liste];
-    if (c && c->enregs == d->rev.enregistrements) return c.get();
-    auto l = std::make_unique<liste_construite>();
-    l->enregs = d->rev.enregistrements;
-    static const int32_t ID_DE_LISTE[] = {ID_42, ID_65, ID_7, ID_2005};
-    std::map<std::string, definition> defs = liste == 3 ? recentes() : anciennes(ID_DE_LISTE[liste]);
-    static const char* const* const NOMS[] = {LISTE_42, LISTE_6X, LISTE_7, LISTE_2005};
-    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (const char* const* n = NOMS[liste]; *n; n++) {
-        auto it = defs.find(*n);
-        int32_t e = it == defs.end() ? -1 : enreg_de(d, it->second.enreg);
-        if (e < 0) continue;
-        l->definitions.push_back(std::make_unique<definition>(it->second));
-        definition& def = *l->definitions.back();
-        std::vector<rev_colonne> cols;
-        for (const item& x : def.items) {
-            int32_t ch = champ_de(enregs[e], x.champ);
-            if (ch >= 0) cols.push_back({x.expression.c_str(), ch});
-        }
-        l->colonnes.push_back(std::move(cols));
-    }
-    for (size_t i = 0; i < l->definitions.size(); i++) {
-        const std::vector<rev_colonne>& c2 = l->colonnes[i];
-        const std::string& suite = l->definitions[i]->suite;
-        l->requetes.push_back({c2.data(), int32_t(c2.size()), enreg_de(d, l->definitions[i]->enreg),
-                               suite.empty() ? nullptr : suite.c_str(), 0, nullptr});
-    }
-    for (const rev_requete& q : l->requetes) l->pointeurs.push_back(&q);
-    l->pointeurs.push_back(nullptr);
-    c = std::move(l);
-    return c.get();
 }
 
 /* ---- owners and objects of a live connection ---- */
@@ -599,21 +512,8 @@ const char* const USERS = "SELECT usr.uid, usr.name FROM sysusers usr WHERE usr.
 const char* const SCHEMAS =
     "SELECT sch.schema_id, sch.name FROM sys.schemas sch WHERE sch.principal_id <> sch.schema_id\tOR schema_id = 1 ORDER BY sch.name";
 
-void alerter(cible_descripteur* d, uint32_t entree)
-{
-    char texte[512] = "";
-    sys_get_str_ind2(d->ctx, d->lib_handle, texte, sizeof texte, LISTE_MESSAGES, entree);
-    dlg_alerte2(d->ctx, nullptr, texte, 3, 0, 0);
-}
-
-std::string info(cible_descripteur* d, uint16_t type, int16_t taille)
-{
-    std::vector<char> b(size_t(taille) + 1, 0);
-    int16_t n = 0;
-    auto c = static_cast<sql_connexion*>(d->connection);
-    if (!c || sql_get_info(c, type, b.data(), int16_t(b.size()), &n) < 0) return {};
-    return b.data();
-}
+void alerter(cible_descripteur* d, uint32_t entree) { cible_tsql_alerter(d, LISTE_MESSAGES, entree); }
+std::string info(cible_descripteur* d, uint16_t type, int16_t taille) { return cible_tsql_info(d, type, taille); }
 
 }  // namespace
 
@@ -636,7 +536,8 @@ const rev_requete* const* srv_requetes(cible_descripteur* d, int32_t dbms_id)
 {
     int32_t liste = liste_pour(dbms_id);
     if (liste < 0 || !d->rev.enregistrements) return nullptr;
-    return construire(d, liste)->pointeurs.data();
+    static const char* const* const NOMS[] = {LISTE_42, LISTE_6X, LISTE_7, LISTE_2005};
+    return cible_tsql_requetes(d, liste, NOMS[liste], definitions_de);
 }
 
 int32_t srv_connect(cible_descripteur* d)
@@ -682,25 +583,8 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
 
 void srv_gen_extract_script(cible_descripteur* d)
 {
-    contexte_module* ctx = d->ctx;
-    fic_attr* types = fic_charger_attr2(ctx, nullptr, LISTE_FICHIERS);
-    hmem ref = 0;
-    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract scripts folder", "Xtr60a.sql", types, nullptr);
-    fic_liberer_attr(ctx, types);
-    if (!choisi) return;
-    std::string chemin = fic_nom(ctx, ref);
-    mm_decr_refc(ctx, ref);
-    std::string dossier = chemin.substr(0, chemin.find_last_of('/') == std::string::npos ? 0 : chemin.find_last_of('/') + 1);
     /* The 6.0 files name the 6.0 server in their header, the 6.5 ones the 6.5 server. */
-    for (auto [nom, id] : {std::pair{"Xtr60a.sql", ID_60}, {"Xtr60s.sql", ID_60}, {"Xtr65a.sql", ID_65}, {"Xtr65s.sql", ID_65}}) {
-        es_flux flux{};
-        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier + nom).c_str(), nullptr) != 0) return;
-        try {
-            srv_script_ecrire(d, &flux, id);
-        } catch (...) {
-            es_abandonner(ctx, &flux);
-            throw;
-        }
-        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
-    }
+    static const cible_tsql_script FICHIERS[] = {{"Xtr60a.sql", ID_60}, {"Xtr60s.sql", ID_60}, {"Xtr65a.sql", ID_65},
+                                                 {"Xtr65s.sql", ID_65}};
+    cible_tsql_scripts_generer(d, LISTE_FICHIERS, FICHIERS, std::size(FICHIERS), srv_script_ecrire);
 }

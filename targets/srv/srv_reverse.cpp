@@ -13,7 +13,7 @@
 ** odd catalogue value never abandons the reverse.
 **
 ** Interface (srv_int.h):  srv_rev_remplir, srv_after_rev_pfn
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero, rev_execution_numero
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val; cible_tsql_rev_* (columns and user data types)
 */
 #include "targets/srv/srv_int.h"
 
@@ -27,7 +27,6 @@
 #include <memory>
 #include <set>
 #include <strings.h>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -105,18 +104,7 @@ int32_t srv_rev_notice(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     return 1;
 }
 
-/* What a column record gave its column, for the record's later fields: its
-** type field links the column's domain, and its length and precision fields
-** read that domain's base type.  Taken only within the record it was noted
-** in, which is the only writer of the column's domain meanwhile. */
-struct colonne_notee {
-    uint64_t enreg = 0;
-    db_objet colonne = 0;
-    ii domaine{};
-};
-colonne_notee g_colonne;
-
-/* What the length callbacks ask of a base type's name, answered once a type. */
+/* What the length callbacks ask of a base type's name. */
 struct genre_type {
     bool texte = false;         /* a length in characters or bytes (type_texte) */
     bool max_possible = false;  /* NVARCHAR, VARCHAR, VARBINARY: "-1" is MAX */
@@ -125,104 +113,9 @@ struct genre_type {
     const char* nom_max = "varbinary(max)";   /* the MAX domain of its kind */
 };
 
-/* What the run's column records read, for the columns after: a catalogue
-** gives tens of thousands of columns over a few dozen domains.  Kept for
-** one run.  In a run a domain's base type is written only by its user data
-** type record (srv_rev_dom_type), which forgets it, and a domain joins the
-** project only through such a record, after which the name a column's type
-** field gives may have a newer domain: every one of those records forgets
-** the names (srv_rev_dom_comp). */
-struct type_note {
-    bool ok = false;
-    genre_type genre;
-    uint32_t flags = 0;
-};
-struct notes_execution {
-    uint64_t execution = 0;
-    std::unordered_map<db_objet, type_note> types;     /* by domain */
-    std::unordered_map<std::string, ii> domaines;      /* by name (a type field's text); null: none */
-};
-notes_execution g_execution;
-
-uint64_t enreg_courant(void* d)
+int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
-    return cellule ? rev_enreg_numero(cellule) : 0;
-}
-
-/* The current run's notes (null outside a run). */
-notes_execution* notes_de(void* d)
-{
-    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
-    const uint64_t n = cellule ? rev_execution_numero(cellule) : 0;
-    if (!n) return nullptr;
-    if (g_execution.execution != n) {
-        g_execution.types.clear();
-        g_execution.domaines.clear();
-        g_execution.execution = n;
-    }
-    return &g_execution;
-}
-
-/* The column's domain is now `dom`, as the current record linked it. */
-void domaine_noter(void* d, const ii& colonne, const ii& dom)
-{
-    uint64_t n = enreg_courant(d);
-    g_colonne = colonne_notee{};
-    if (!n) return;
-    g_colonne.enreg = n;
-    g_colonne.colonne = colonne.objet;
-    g_colonne.domaine = dom;
-}
-
-/* The note of the current record on this column, or null. */
-colonne_notee* note_de(void* d, const ii& colonne)
-{
-    uint64_t n = enreg_courant(d);
-    return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
-}
-
-/* The target system's domain named `nom`: from the run's notes, or found
-** and noted there, a name no domain has too (null), under the notes' rule. */
-bool domaine_nomme(void* d, const char* nom, ii* dom)
-{
-    notes_execution* notes = notes_de(d);
-    if (notes) {
-        auto it = notes->domaines.find(nom);
-        if (it != notes->domaines.end()) {
-            *dom = it->second;
-            return !ii_est_nul(dom);
-        }
-    }
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    const bool trouve = trouver(D(d), &D(d)->phys_target_ii, srv_de(d)->m.domaine, nom, dom) != 0;
-    if (!trouve) ii_poser(dom, 0);
-    if (notes) notes->domaines.emplace(nom, *dom);
-    return trouve;
-}
-
-int32_t srv_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
-{
-    if (!*v || ii_est_nul(occ)) return 1;
-    ii dom{};
-    const srv_meta& m = srv_de(d)->m;
-    if (!domaine_nomme(d, v, &dom)) return 1;
-    cible_lier(db, *occ, m.colonne_le_domaine, dom);
-    domaine_noter(d, *occ, dom);
-    return 1;
-}
-
-/* The base type of a domain, upper case, and its flags in the library's type table. */
-bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::string* nom, uint32_t* flags)
-{
-    srv_meta& m = srv_de(d)->m;
-    ii type{};
-    if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
-    *nom = majuscules(cible_texte(db, &type, m.type_base_nom));
-    const cible_type_donnee* t = cible_type_chercher(d, nom->c_str());
-    if (!t) return false;
-    *flags = t->flags;
-    return true;
+    return cible_tsql_rev_col_dom(srv_de(d)->m, db, occ, v, argument, d);
 }
 
 /* The field indexes of "prec" and "scale" in the column records, and of "scale" in "user_def_type". */
@@ -247,41 +140,23 @@ genre_type genre_de(const std::string& type)
     return g;
 }
 
-/* The base type of a domain, as the length callbacks ask of it. */
-bool genre_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, genre_type* genre, uint32_t* flags)
-{
-    std::string type;
-    if (!type_du_domaine(d, db, dom, &type, flags)) return false;
-    *genre = genre_de(type);
-    return true;
-}
-
 /* Lengths of columns (`c` "colonne") and of user data types (`c` "domaine"): catalogues give
 ** bytes, the model keeps characters, and "-1" is SQL Server's MAX. */
 void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d, const char* c)
 {
     bool colonne = std::strcmp(c, "colonne") == 0;
-    genre_type type;
-    uint32_t flags = 0;
+    const srv_meta& m = srv_de(d)->m;
     ii dom = *occ;
-    colonne_notee* note = colonne ? note_de(d, *occ) : nullptr;
-    if (note) dom = note->domaine;
-    else if (colonne && !cible_joindre(db, occ, srv_de(d)->m.colonne_le_domaine, &dom)) return;
-    bool ok;
-    if (notes_execution* notes = notes_de(d)) {
-        auto [it, neuf] = notes->types.try_emplace(dom.objet);
-        type_note& t = it->second;
-        if (neuf) t.ok = genre_du_domaine(D(d), db, dom, &t.genre, &t.flags);
-        ok = t.ok;
-        type = t.genre;
-        flags = t.flags;
-    } else {
-        ok = genre_du_domaine(D(d), db, dom, &type, &flags);
-    }
+    const ii* note = colonne ? cible_tsql_rev_domaine_note(d, *occ) : nullptr;
+    if (note) dom = *note;
+    else if (colonne && !cible_joindre(db, occ, m.colonne_le_domaine, &dom)) return;
+    std::string nom;
+    uint32_t flags = 0;
+    const bool ok = cible_tsql_rev_type(m, db, d, dom, &nom, &flags);
+    const genre_type type = genre_de(nom);
     if (!ok || !(flags & CIBLE_TYPE_LONGUEUR)) return;
     int32_t id = D(d)->dbms_id;
     long n = std::atol(v);
-    const srv_meta& m = srv_de(d)->m;
     const meta_attr* longueur = colonne ? m.colonne_longueur : m.domaine_longueur;
     if (argument == 0) {
         if (id > 90 && type.unicode && n > 0) n /= 2;
@@ -291,13 +166,9 @@ void longueur_poser(bd_base* db, ii* occ, const char* v, uint32_t argument, void
                 ecrire_bool(db, *occ, A(db->ctx, "domaine", "valeur_unif"), true);
                 return;
             }
-            const char* nom = type.nom_max;
             ii max{};
             /* Every MAX column of a catalogue asks for one of three domains. */
-            if (domaine_nomme(d, nom, &max)) {
-                cible_lier(db, *occ, srv_de(d)->m.colonne_le_domaine, max);
-                domaine_noter(d, *occ, max);
-            }
+            if (cible_tsql_rev_domaine_nomme(m, d, type.nom_max, &max)) cible_tsql_rev_domaine_poser(m, db, d, *occ, max);
         } else if (n >= 0) {
             /* The precision on the same column row is the length of the other types: written
             ** here, this one would only be written over. */
@@ -328,31 +199,15 @@ int32_t srv_rev_dom_len(bd_base* db, ii* occ, const char* v, uint32_t argument, 
 }
 
 /* A user data type belongs to the target system, whose domains the columns are looked up in. */
-int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+int32_t srv_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
-    /* The names are forgotten here and again as the record ends
-    ** (srv_rev_dom_comp): a record that ends early never reaches its end
-    ** phase, and one with an empty type never comes here. */
-    if (notes_execution* notes = notes_de(d)) {
-        notes->types.erase(occ->objet);
-        notes->domaines.clear();
-    }
-    cible_lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
-    for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
-        if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
-            cible_lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
-            break;
-        }
-    return 1;
+    return cible_tsql_rev_dom_type(db, occ, v, argument, d);
 }
 
 /* A user data type record may have made a domain of a name the columns name. */
-int32_t srv_rev_dom_comp(bd_base*, ii*, int32_t phase, uint32_t, void* d)
+int32_t srv_rev_dom_comp(bd_base* db, ii* occ, int32_t phase, uint32_t argument, void* d)
 {
-    if (notes_execution* notes = phase == 1 ? notes_de(d) : nullptr) notes->domaines.clear();
-    return 1;
+    return cible_tsql_rev_dom_comp(db, occ, phase, argument, d);
 }
 
 int32_t srv_rev_col_def_value(bd_base* db, ii* occ, const char* v, uint32_t, void*)

@@ -24,23 +24,18 @@
 **
 ** Interface (syb_int.h):  syb_connect, syb_gen_extract_script, syb_requetes, syb_script_ecrire,
 **                         syb_dbms_id_de_version
-** Calls:  sql_get_info, sql_alloc_stmt ... sql_free_stmt, the host's query hook and marker expander
-**         (words 104, 105), fic_dlg_sauver2, es_ouvrir2, dlg_alerte2
+** Calls:  sql_alloc_stmt ... sql_free_stmt, the host's query hook and marker expander (words 104, 105),
+**         cible_tsql_requetes, cible_tsql_alerter, cible_tsql_info, cible_tsql_scripts_generer
 */
 #include "targets/syb/syb_int.h"
 
-#include "platform/base/erreur.h"
-#include "platform/base/fic.h"
-#include "platform/base/gui/dlg.h"
-#include "platform/base/mm.h"
-#include "platform/base/sys_str.h"
 #include "repository/api/rev.h"
 #include "repository/sql/dc.h"
 #include "targets/common/cible_rev.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -55,37 +50,8 @@ enum : int32_t { L_4 = 0, L_10 = 1, L_115 = 2, L_119 = 3 };
 
 /* ---- the queries ---------------------------------------------------------------- */
 
-struct item {
-    const char* champ;
-    std::string expression;
-};
-struct definition {
-    const char* enreg;
-    std::vector<item> items;
-    std::string suite;   /* "" when the query has no FROM */
-};
-
-std::vector<item> colonnes_index(const char* expression_table, const char* indice, int nb)
-{
-    std::vector<item> r;
-    for (int i = 1; i <= nb; i++)
-        r.push_back({nullptr, std::string("index_col(") + expression_table + ", " + indice + ", " + std::to_string(i) + ")"});
-    return r;
-}
-std::vector<item> avec_membres(std::vector<item> t, std::vector<item> membres)
-{
-    static const char* const COLS[] = {"col1", "col2", "col3", "col4", "col5", "col6", "col7", "col8",
-                                       "col9", "col10", "col11", "col12", "col13", "col14", "col15", "col16"};
-    for (size_t i = 0; i < membres.size(); i++) t.push_back({COLS[i], membres[i].expression});
-    return t;
-}
-std::vector<item> membres_cle(const char* table, const char* id, const char* prefixe, int nb)
-{
-    std::vector<item> r;
-    for (int i = 1; i <= nb; i++)
-        r.push_back({nullptr, std::string("col_name(") + table + ", " + id + "." + prefixe + std::to_string(i) + ")"});
-    return r;
-}
+using item = cible_tsql_item;
+using definition = cible_tsql_definition;
 
 /* A number as text, "" for null: the records take an empty value as nothing to store. */
 std::string texte(const std::string& expression) { return "convert(varchar, " + expression + ")"; }
@@ -215,8 +181,8 @@ std::map<std::string, definition> requetes_de(int32_t liste)
     for (auto [cle, idx, seg, statut] :
          {std::tuple{"pk_sysindexe", "pidx_sysindexe", "pidx_seg_sysindexe", "(idx.status & 2048) <> 0"},
           {"uk_sysindexe", "uidx_sysindexe", "uidx_seg_sysindexe", "(idx.status & 4096) <> 0"}}) {
-        poser(cle, {cle, avec_membres({{"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
-                                      colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
+        poser(cle, {cle, cible_tsql_avec_membres({{"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
+                                      cible_tsql_colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
                     suite_index("", statut)});
         poser(idx, {idx, index_items(true), suite_index("", statut)});
         poser(seg, {seg, {{"owner", "usr.name"}, {"index_name", "obj.name + '.' + idx.name"}, {"seg_name", "seg.name"}},
@@ -225,28 +191,28 @@ std::map<std::string, definition> requetes_de(int32_t liste)
     const char* INDEX_SEUL = "idx.indid BETWEEN 1 AND 250 AND (idx.status & 6144) = 0 AND (idx.status2 & 2) = 0";
     const char* INDEX_SEUL_4 = "idx.indid BETWEEN 1 AND 250";
     const char* seul = v4 ? INDEX_SEUL_4 : INDEX_SEUL;
-    poser("idx_column", {"idx_column", avec_membres({{"table_owner", "usr.name"}, {"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
-                                                    colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
+    poser("idx_column", {"idx_column", cible_tsql_avec_membres({{"table_owner", "usr.name"}, {"table_name", "obj.name"}, {"name", "obj.name + '.' + idx.name"}},
+                                                    cible_tsql_colonnes_index("usr.name + '.' + obj.name", "idx.indid", 16)),
                          suite_index("", seul)});
     poser("indexe", {"indexe", index_items(false), suite_index("", seul)});
     poser("indexe_segment", {"indexe_segment", {{"owner", "usr.name"}, {"index_name", "obj.name + '.' + idx.name"}, {"seg_name", "seg.name"}},
                              suite_index(", syssegments seg", std::string(seul) + " AND seg.segment = idx.segment")});
     poser("fk_sysreference",
           {"fk_sysreference",
-           avec_membres({{"c_tab_name", "obj.name"},
+           cible_tsql_avec_membres({{"c_tab_name", "obj.name"},
                          {"name", "cns.name + '.' + convert(varchar, ref.constrid)"},
                          {"parent_owner", "pusr.name"},
                          {"p_tab_name", "pobj.name"}},
-                        membres_cle("ref.tableid", "ref", "fokey", 16)),
+                        cible_tsql_membres_cle("ref.tableid", "ref", "fokey", 16)),
            "FROM sysreferences ref, sysobjects obj, sysobjects pobj, sysusers pusr, sysobjects cns WHERE obj.id = ref.tableid "
            "AND pobj.id = ref.reftabid AND pusr.uid = pobj.uid AND cns.id = ref.constrid AND $scope_table(obj.uid, obj.name)"});
-    poser("pk_syskey", {"pk_syskey", avec_membres({{"table_name", "obj.name"}, {"name", "'syskey'"}}, membres_cle("kys.id", "kys", "key", 8)),
+    poser("pk_syskey", {"pk_syskey", cible_tsql_avec_membres({{"table_name", "obj.name"}, {"name", "'syskey'"}}, cible_tsql_membres_cle("kys.id", "kys", "key", 8)),
                         "FROM syskeys kys, sysobjects obj WHERE kys.type = 1 AND obj.id = kys.id AND obj.type = 'U' AND "
                         "$scope_table(obj.uid, obj.name)"});
     poser("fk_syskey", {"fk_syskey",
-                        avec_membres({{"owner", "usr.name"}, {"table_name", "obj.name"}, {"comb_name", "'fk_' + pobj.name"},
+                        cible_tsql_avec_membres({{"owner", "usr.name"}, {"table_name", "obj.name"}, {"comb_name", "'fk_' + pobj.name"},
                                       {"r_tab_name", "pobj.name"}},
-                                     membres_cle("kys.id", "kys", "key", 8)),
+                                     cible_tsql_membres_cle("kys.id", "kys", "key", 8)),
                         "FROM syskeys kys, sysobjects obj, sysobjects pobj, sysusers usr WHERE kys.type = 2 AND obj.id = kys.id "
                         "AND pobj.id = kys.depid AND usr.uid = obj.uid AND $scope_table(obj.uid, obj.name)"});
     poser("procedure", {"procedure", {{"owner", "usr.name"}, {"name", "obj.name"}, {"text", "com.text"}},
@@ -294,23 +260,6 @@ const char* const LISTE_115[] = {"database", "user", "data_device", "log_device"
                                  "indexe_segment", "procedure", "tab_check", "col_check", "user_message",
                                  "user_message_cte", nullptr};
 
-/* A list in the records' terms: the rows rev_exec runs, with what they point at. */
-struct liste_construite {
-    const void* enregs = nullptr;
-    std::vector<std::unique_ptr<definition>> definitions;
-    std::vector<std::vector<rev_colonne>> colonnes;
-    std::vector<rev_requete> requetes;
-    std::vector<const rev_requete*> pointeurs;
-};
-
-int32_t enreg_de(const cible_descripteur* d, const char* nom)
-{
-    auto t = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (int32_t i = 0; t && i < d->rev.nb_enregistrements; i++)
-        if (std::strcmp(t[i].nom, nom) == 0) return i;
-    return -1;
-}
-
 /* Which list and which family a DBMS id reads. */
 int32_t liste_pour(int32_t id)
 {
@@ -327,41 +276,6 @@ int32_t liste_pour(int32_t id)
     }
 }
 
-const liste_construite* construire(const cible_descripteur* d, int32_t liste)
-{
-    static std::unique_ptr<liste_construite> cache[4];
-    std::unique_ptr<liste_construite>& c = cache[liste];
-    if (c && c->enregs == d->rev.enregistrements) return c.get();
-    auto l = std::make_unique<liste_construite>();
-    l->enregs = d->rev.enregistrements;
-    std::map<std::string, definition> defs = requetes_de(liste);
-    static const char* const* const NOMS[] = {LISTE_4, LISTE_10, LISTE_115, LISTE_115};
-    auto enregs = static_cast<const cible_enreg_rev*>(d->rev.enregistrements);
-    for (const char* const* n = NOMS[liste]; *n; n++) {
-        auto it = defs.find(*n);
-        int32_t e = it == defs.end() ? -1 : enreg_de(d, it->second.enreg);
-        if (e < 0) continue;
-        l->definitions.push_back(std::make_unique<definition>(it->second));
-        definition& def = *l->definitions.back();
-        std::vector<rev_colonne> cols;
-        for (const item& x : def.items) {
-            int32_t ch = x.champ ? cible_champ_indice(enregs[e], x.champ) : -1;
-            if (ch >= 0) cols.push_back({x.expression.c_str(), ch});
-        }
-        l->colonnes.push_back(std::move(cols));
-    }
-    for (size_t i = 0; i < l->definitions.size(); i++) {
-        const std::vector<rev_colonne>& c2 = l->colonnes[i];
-        const std::string& suite = l->definitions[i]->suite;
-        l->requetes.push_back({c2.data(), int32_t(c2.size()), enreg_de(d, l->definitions[i]->enreg),
-                               suite.empty() ? nullptr : suite.c_str(), 0, nullptr});
-    }
-    for (const rev_requete& q : l->requetes) l->pointeurs.push_back(&q);
-    l->pointeurs.push_back(nullptr);
-    c = std::move(l);
-    return c.get();
-}
-
 /* ---- owners and objects of a live connection ---- */
 
 const char* const OBJETS[] = {
@@ -371,21 +285,8 @@ const char* const OBJETS[] = {
 };
 const char* const USERS = "SELECT usr.uid, usr.name FROM sysusers usr WHERE usr.uid <> usr.gid ORDER BY usr.name";
 
-void alerter(cible_descripteur* d, uint32_t entree)
-{
-    char texte[512] = "";
-    sys_get_str_ind2(d->ctx, d->lib_handle, texte, sizeof texte, LISTE_MESSAGES, entree);
-    dlg_alerte2(d->ctx, nullptr, texte, 3, 0, 0);
-}
-
-std::string info(cible_descripteur* d, uint16_t type, int16_t taille)
-{
-    std::vector<char> b(size_t(taille) + 1, 0);
-    int16_t n = 0;
-    auto c = static_cast<sql_connexion*>(d->connection);
-    if (!c || sql_get_info(c, type, b.data(), int16_t(b.size()), &n) < 0) return {};
-    return b.data();
-}
+void alerter(cible_descripteur* d, uint32_t entree) { cible_tsql_alerter(d, LISTE_MESSAGES, entree); }
+std::string info(cible_descripteur* d, uint16_t type, int16_t taille) { return cible_tsql_info(d, type, taille); }
 
 bool reussi(sql_retour r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
@@ -445,7 +346,8 @@ const rev_requete* const* syb_requetes(cible_descripteur* d, int32_t dbms_id)
 {
     int32_t liste = liste_pour(dbms_id);
     if (liste < 0 || !d->rev.enregistrements) return nullptr;
-    return construire(d, liste)->pointeurs.data();
+    static const char* const* const NOMS[] = {LISTE_4, LISTE_10, LISTE_115, LISTE_115};
+    return cible_tsql_requetes(d, liste, NOMS[liste], requetes_de);
 }
 
 int32_t syb_connect(cible_descripteur* d)
@@ -487,26 +389,9 @@ int syb_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id)
 
 void syb_gen_extract_script(cible_descripteur* d)
 {
-    contexte_module* ctx = d->ctx;
-    fic_attr* types = fic_charger_attr2(ctx, nullptr, LISTE_FICHIERS);
-    hmem ref = 0;
-    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract scripts folder", "Xtr10a.sql", types, nullptr);
-    fic_liberer_attr(ctx, types);
-    if (!choisi) return;
-    std::string chemin = fic_nom(ctx, ref);
-    mm_decr_refc(ctx, ref);
-    std::string dossier = chemin.substr(0, chemin.find_last_of('/') == std::string::npos ? 0 : chemin.find_last_of('/') + 1);
     /* Each file names in its header the server generation whose queries it holds. */
-    for (auto [nom, id] : {std::pair{"Xtr10a.sql", SYB_ID_10}, {"Xtr10s.sql", SYB_ID_10}, {"Xtr11a.sql", SYB_ID_11},
-                           {"Xtr11s.sql", SYB_ID_11}, {"Xtr115a.sql", SYB_ID_115}, {"Xtr115s.sql", SYB_ID_115}}) {
-        es_flux flux{};
-        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier + nom).c_str(), nullptr) != 0) return;
-        try {
-            syb_script_ecrire(d, &flux, id);
-        } catch (...) {
-            es_abandonner(ctx, &flux);
-            throw;
-        }
-        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
-    }
+    static const cible_tsql_script FICHIERS[] = {{"Xtr10a.sql", SYB_ID_10},   {"Xtr10s.sql", SYB_ID_10},
+                                                 {"Xtr11a.sql", SYB_ID_11},   {"Xtr11s.sql", SYB_ID_11},
+                                                 {"Xtr115a.sql", SYB_ID_115}, {"Xtr115s.sql", SYB_ID_115}};
+    cible_tsql_scripts_generer(d, LISTE_FICHIERS, FICHIERS, std::size(FICHIERS), syb_script_ecrire);
 }

@@ -14,7 +14,7 @@
 ** value never abandons the reverse.
 **
 ** Interface (syb_int.h):  syb_rev_remplir, syb_after_rev_pfn, syb_rev_col_def_value, syb_rev_default
-** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val, rev_enreg_numero, rev_execution_numero
+** Calls:  the host's services 6, 12, 23, 24, 26, 27; rev_get_val; cible_tsql_rev_* (columns and user data types)
 */
 #include "targets/syb/syb_int.h"
 
@@ -28,7 +28,6 @@
 #include <memory>
 #include <set>
 #include <strings.h>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -37,10 +36,6 @@ const meta_attr* A(contexte_module* ctx, const char* c, const char* a)
 {
     return bd_pmattr_from_nom_tf(ctx, c, a, bd_tool_filter(ctx));
 }
-
-/* ---- the host's services, typed ---- */
-
-using s_trouver = int32_t (*)(cible_descripteur*, const ii*, const meta_comp*, const char*, ii*);
 
 cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
 const char* val(void* d, int32_t champ)
@@ -71,128 +66,9 @@ std::string apres_mot(cible_descripteur* d, const std::string& t, const char* mo
 
 /* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1 ---- */
 
-/* What a column record gave its column, for the record's later fields: its
-** type field links the column's domain, and its length and precision fields
-** read that domain's base type.  Taken only within the record it was noted
-** in, which is the only writer of the column's domain meanwhile. */
-struct colonne_notee {
-    uint64_t enreg = 0;
-    db_objet colonne = 0;
-    ii domaine{};
-};
-colonne_notee g_colonne;
-
-/* What the run's column records read, for the columns after: a catalogue
-** gives tens of thousands of columns over a few dozen domains.  Kept for
-** one run.  In a run a domain's base type is written only by its user data
-** type record (syb_rev_dom_type), which forgets it, and a domain joins the
-** project only through such a record, after which the name a column's type
-** field gives may have a newer domain: every one of those records forgets
-** the names (syb_rev_dom_comp). */
-struct type_note {
-    bool ok = false;
-    uint32_t flags = 0;
-};
-struct notes_execution {
-    uint64_t execution = 0;
-    std::unordered_map<db_objet, type_note> types;     /* by domain */
-    std::unordered_map<std::string, ii> domaines;      /* by name (a type field's text); null: none */
-};
-notes_execution g_execution;
-
-uint64_t enreg_courant(void* d)
+int32_t syb_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
-    return cellule ? rev_enreg_numero(cellule) : 0;
-}
-
-/* The current run's notes (null outside a run). */
-notes_execution* notes_de(void* d)
-{
-    auto cellule = static_cast<rev_etat*>(D(d)->rev.lecteur);
-    const uint64_t n = cellule ? rev_execution_numero(cellule) : 0;
-    if (!n) return nullptr;
-    if (g_execution.execution != n) {
-        g_execution.types.clear();
-        g_execution.domaines.clear();
-        g_execution.execution = n;
-    }
-    return &g_execution;
-}
-
-/* The column's domain is now `dom`, as the current record linked it. */
-void domaine_noter(void* d, const ii& colonne, const ii& dom)
-{
-    uint64_t n = enreg_courant(d);
-    g_colonne = colonne_notee{};
-    if (!n) return;
-    g_colonne.enreg = n;
-    g_colonne.colonne = colonne.objet;
-    g_colonne.domaine = dom;
-}
-
-/* The note of the current record on this column, or null. */
-colonne_notee* note_de(void* d, const ii& colonne)
-{
-    uint64_t n = enreg_courant(d);
-    return n && g_colonne.enreg == n && g_colonne.colonne == colonne.objet ? &g_colonne : nullptr;
-}
-
-/* The target system's domain named `nom`: from the run's notes, or found
-** and noted there, a name no domain has too (null), under the notes' rule. */
-bool domaine_nomme(void* d, const char* nom, ii* dom)
-{
-    notes_execution* notes = notes_de(d);
-    if (notes) {
-        auto it = notes->domaines.find(nom);
-        if (it != notes->domaines.end()) {
-            *dom = it->second;
-            return !ii_est_nul(dom);
-        }
-    }
-    auto trouver = cible_service<s_trouver>(D(d), CS_REV_OCC_TROUVER_NOM);
-    const bool trouve = trouver(D(d), &D(d)->phys_target_ii, syb_de(d)->m.domaine, nom, dom) != 0;
-    if (!trouve) ii_poser(dom, 0);
-    if (notes) notes->domaines.emplace(nom, *dom);
-    return trouve;
-}
-
-int32_t syb_rev_col_dom(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
-{
-    if (!*v || ii_est_nul(occ)) return 1;
-    ii dom{};
-    const syb_meta& m = syb_de(d)->m;
-    if (!domaine_nomme(d, v, &dom)) return 1;
-    cible_lier(db, *occ, m.colonne_le_domaine, dom);
-    domaine_noter(d, *occ, dom);
-    return 1;
-}
-
-/* The base type of a domain, upper case, and its flags in the library's type table. */
-bool type_du_domaine(cible_descripteur* d, bd_base* db, const ii& dom, std::string* nom, uint32_t* flags)
-{
-    syb_meta& m = syb_de(d)->m;
-    ii type{};
-    if (!cible_joindre(db, &dom, m.domaine_le_type_base, &type)) return false;
-    *nom = majuscules(cible_texte(db, &type, m.type_base_nom));
-    const cible_type_donnee* t = cible_type_chercher(d, nom->c_str());
-    if (!t) return false;
-    *flags = t->flags;
-    return true;
-}
-
-/* The flags of a domain's base type in the library's type table, from the run's notes when there are. */
-bool flags_du_domaine(void* d, bd_base* db, const ii& dom, uint32_t* flags)
-{
-    std::string type;
-    if (notes_execution* notes = notes_de(d)) {
-        auto [it, neuf] = notes->types.try_emplace(dom.objet);
-        type_note& t = it->second;
-        if (neuf) t.ok = type_du_domaine(D(d), db, dom, &type, &t.flags);
-        *flags = t.flags;
-        return t.ok;
-    }
-    return type_du_domaine(D(d), db, dom, &type, flags);
+    return cible_tsql_rev_col_dom(syb_de(d)->m, db, occ, v, argument, d);
 }
 
 /* Field indexes of "prec" and "scale" in "user_def_type". */
@@ -220,10 +96,11 @@ int32_t syb_rev_col_len(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
     if (!*v || ii_est_nul(occ)) return 1;
     const syb_meta& m = syb_de(d)->m;
     ii dom{};
-    if (colonne_notee* note = note_de(d, *occ)) dom = note->domaine;
+    if (const ii* note = cible_tsql_rev_domaine_note(d, *occ)) dom = *note;
     else if (!cible_joindre(db, occ, m.colonne_le_domaine, &dom)) return 1;
+    std::string type;
     uint32_t flags = 0;
-    if (flags_du_domaine(d, db, dom, &flags) && (flags & CIBLE_TYPE_LONGUEUR))
+    if (cible_tsql_rev_type(m, db, d, dom, &type, &flags) && (flags & CIBLE_TYPE_LONGUEUR))
         cible_ecrire_entier(db, *occ, m.colonne_longueur, uint32_t(std::atol(v)));
     return 1;
 }
@@ -239,31 +116,15 @@ int32_t syb_rev_col_prec(bd_base* db, ii* occ, const char* v, uint32_t argument,
 }
 
 /* A user data type belongs to the target system, whose domains the columns are looked up in. */
-int32_t syb_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
+int32_t syb_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t argument, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    contexte_module* ctx = db->ctx;
-    /* The names are forgotten here and again as the record ends
-    ** (syb_rev_dom_comp): a record that ends early never reaches its end
-    ** phase, and one with an empty type never comes here. */
-    if (notes_execution* notes = notes_de(d)) {
-        notes->types.erase(occ->objet);
-        notes->domaines.clear();
-    }
-    cible_lier(db, *occ, A(ctx, "domaine", "le_sgbd"), D(d)->phys_target_ii);
-    for (const ii& t : cible_voisins(db, &D(d)->phys_target_ii, A(ctx, "sgbd", "les_type_base")))
-        if (majuscules(cible_texte(db, &t, A(ctx, "type_base", "nom"))) == majuscules(v)) {
-            cible_lier(db, *occ, A(ctx, "domaine", "le_type_base"), t);
-            break;
-        }
-    return 1;
+    return cible_tsql_rev_dom_type(db, occ, v, argument, d);
 }
 
 /* A user data type record may have made a domain of a name the columns name. */
-int32_t syb_rev_dom_comp(bd_base*, ii*, int32_t phase, uint32_t, void* d)
+int32_t syb_rev_dom_comp(bd_base* db, ii* occ, int32_t phase, uint32_t argument, void* d)
 {
-    if (notes_execution* notes = phase == 1 ? notes_de(d) : nullptr) notes->domaines.clear();
-    return 1;
+    return cible_tsql_rev_dom_comp(db, occ, phase, argument, d);
 }
 
 int32_t syb_rev_view_txt(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
