@@ -100,6 +100,10 @@ int32_t cible_tsql_rev_col_dom(const cible_tsql_meta& m, bd_base* db, ii* occ, c
 int32_t cible_tsql_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d);
 int32_t cible_tsql_rev_dom_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d);
 
+/* After a reverse (cible_tsql_rev_noms.cpp): indexes, defaults, rules and keys lose the prefixes the
+** catalogue gave their names, where the short name is free. */
+void cible_tsql_apres_reverse(const cible_tsql_meta& m, cible_descripteur* d);
+
 /* ---- template functions: each appends its text to `s`, 1 ---- */
 
 /* The print statement of `occ` from the library's list `liste` (21693 create, 21694 drop), when `imprimer`. */
