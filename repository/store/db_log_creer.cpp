@@ -316,13 +316,25 @@ void db_log_construire(db_contexte* ctx)
     db_vec_splice(ctx, vc, 0, 0, chunks.data(), uint32_t(chunks.size()));
 }
 
+db_objet db_log_de(db_contexte* ctx, db_objet t)
+{
+    db_objet log = db_tr(ctx, t)->hlog;
+    if (!log) return 0;
+    /* Its handle may since name another object, even another log. */
+    if (db_est_objet(ctx, log) && db_obj_pfns(ctx, log)->classe == ctx->classes[DBC_TRANS_LOG] &&
+        db_brut<db_corps_trans_log>(ctx, log)->no == db_tr(ctx, t)->no)
+        return log;
+    db_tr(ctx, t)->hlog = 0;
+    return 0;
+}
+
 void db_log_abandonner(db_contexte* ctx)
 {
     chunks_oublier();
     db_objet t = ctx->trans_courante;
-    db_objet log = db_tr(ctx, t)->hlog;
+    db_objet log = db_log_de(ctx, t);
     db_tr(ctx, t)->hlog = 0;
-    if (!log || !db_est_objet(ctx, log)) return;
+    if (!log) return;
     auto* l = db_brut<db_corps_trans_log>(ctx, log);
     /* Status 0: the old values it copied are still the parent's. */
     l->status = 0; ++db_generation;

@@ -79,7 +79,8 @@ void plier(db_contexte* ctx, db_objet t, bool annuler)
     /* Deleted objects a kept log can bring back keep their handle. */
     std::vector<db_objet> gardes;
     bool vers_racine = !annuler && avant == ctx->trans_racine;
-    if (vers_racine && db_tr(ctx, t)->hlog) db_log_detruits(ct, db_tr(ctx, t)->hlog, &gardes);
+    if (vers_racine)
+        if (db_objet log = db_log_de(ctx, t)) db_log_detruits(ct, log, &gardes);
     if (vers_racine) db_version_gardes(&gardes);
     try {
         erreur_cadre cadre(ctx->ctx);
@@ -219,12 +220,10 @@ DB_HANDLER(db_trans_annuler_h)
 {
     (void)a;
     db_objet t = obj;
-    if (db_objet log = db_tr(ctx, t)->hlog) {
+    if (db_objet log = db_log_de(ctx, t)) {
         db_tr(ctx, t)->hlog = 0;
-        if (db_est_objet(ctx, log)) {
-            db_brut<db_corps_trans_log>(ctx, log)->status = 0; ++db_generation;
-            db_obj_release(ctx, log);
-        }
+        db_brut<db_corps_trans_log>(ctx, log)->status = 0; ++db_generation;
+        db_obj_release(ctx, log);
     }
     if (db_contexte* c = ctx->conflit) {
         auto* tc = db_tr(ctx, c->trans_courante);

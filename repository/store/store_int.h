@@ -822,6 +822,10 @@ void db_trans_fusion_regle(db_contexte* ctx);
 void db_log_construire(db_contexte* ctx);
 void db_log_abandonner(db_contexte* ctx);
 void db_log_finir(db_contexte* ctx);
+/* Transaction t's log while it still exists: the history it went into may
+** have dropped it before t folds (a schema change drops the whole history,
+** the limit its oldest logs), and then t's hlog is cleared and 0 returned. */
+db_objet db_log_de(db_contexte* ctx, db_objet t);
 /* The chunks of the owners that the chunk handlers walked through, kept
 ** for the length of one walk of a log's build (owners do not change during
 ** it; the handlers cache no "no chunk" on the object): null outside it or

@@ -10,7 +10,7 @@ namespace {
 /* Traps seen, in order, and what the test asks them to do. */
 std::vector<int> g_traps;
 int32_t g_lever_43 = 0, g_lever_35 = 0;
-bool g_erreur_validation = false;
+bool g_erreur_validation = false, g_reset_35 = false;
 bd_trap_proc g_avant[45];
 
 template <int code>
@@ -22,6 +22,7 @@ void noter(bd_base* b)
     if (auto p = reinterpret_cast<void (*)(bd_base*)>(g_avant[code])) p(b);
     if (code == BD_TRAP_LOG_FIN_DEBUT && g_lever_43) raise_erreur_avec_msg(ctx(), g_lever_43);
     if (code == BD_TRAP_LOG_MAJ && g_lever_35) raise_erreur_avec_msg(ctx(), g_lever_35);
+    if (code == BD_TRAP_LOG_MAJ && g_reset_35) bd_log_reset(b);
 }
 
 /* An update trigger on new tables that raises, and one that renames them
@@ -41,7 +42,7 @@ struct Log : DepotTest {
         DepotTest::SetUp();
         g_traps.clear();
         g_lever_43 = g_lever_35 = g_lever_trigger = 0;
-        g_erreur_validation = false;
+        g_erreur_validation = g_reset_35 = false;
         g_appels = g_renommages = 0;
         donnees();
         for (int code : {BD_TRAP_LOG_DEBUT, BD_TRAP_LOG_VALIDER, BD_TRAP_LOG_MAJ, BD_TRAP_LOG_FIN_DEBUT,
@@ -503,6 +504,39 @@ TEST_F(Log, OnlyTheLastFiveStepsStayUndoable)
     EXPECT_EQ(committed(t), "t1");
     bd_log_reset(base);
     EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_REDO), 0u);
+}
+
+/* A window the notification closes can make another one drop the history
+** (its undo menu now serves another model): the transaction that is
+** committing had its log kept there already, and folds without it. */
+TEST_F(Log, AHistoryDroppedByTheNotificationLeavesTheCommitWhole)
+{
+    bd_log_debut_nommer(base, "add");
+    db_objet t = table("t");
+    db_objet t2 = table("t2");
+    bd_log_fin2(base, 0);
+    for (int i = 0; i < 3; ++i) {
+        bd_log_debut_nommer(base, "rename");
+        nommer(t2, "table", ("n" + std::to_string(i)).c_str());
+        bd_log_fin2(base, 0);
+    }
+    g_reset_35 = true;
+    bd_log_debut_nommer(base, "delete");
+    db_obj_release(bd(), t);
+    nommer(t2, "table", "kept");
+    bd_log_fin2(base, 0);
+    g_reset_35 = false;
+    EXPECT_EQ(committed(t), "<gone>");
+    EXPECT_EQ(committed(t2), "kept");
+    EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), 0u) << "the history went, the step with it";
+
+    /* The history starts again with the next step. */
+    bd_log_debut_nommer(base, "again");
+    nommer(t2, "table", "again");
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), 1u);
+    bd_log_undo(base);
+    EXPECT_EQ(committed(t2), "kept");
 }
 
 TEST_F(Log, ANameGivenAheadNamesTheNextTransaction)
