@@ -8,14 +8,18 @@
 #include "modeller/commands/commandes_int.h"
 #include "modeller/commands/voisins_commandes.h"
 
+#include "modeller/reports/rapport_fenetre.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
 #include "modeller/tools/deduction/deduction.h"
+#include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/tools/directions/regles_direction.h"
 #include "modeller/tools/index/index_generer.h"
 #include "modeller/tools/integrity/integrite.h"
 #include "modeller/tools/names/items_communs.h"
 #include "modeller/tools/names/noms_codes.h"
+#include "modeller/tools/templates/gabarits.h"
+#include "modeller/tools/views/vues.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -49,15 +53,6 @@ void dictionnaire_utiliser()
         if (lien) lien->outil = avant;
     });
     dico_utiliser_cmd(fen_get_top(qor_ctx(), FEN_DOCUMENT));
-}
-
-/* Generate > From Templates: the value interface is released whatever happens. */
-void gabarit_commande(fen_repres* f)
-{
-    repi r{};
-    if (!repi_charger(&r, nullptr)) return;
-    a_la_sortie fin([&] { repi_exit(qor_ctx(), &r); });
-    gabarit_generer(f->base, &f->repres, &r, 0, 0, 0, 0);
 }
 
 }  // namespace
@@ -108,10 +103,10 @@ int dispatch_generer(fen_repres* f, int32_t id)
     case 6916: regles_generer_dlg(f); return 1;
     case 6917: ri_triggers_generer(f->base, &f->repres); return 1;
     case 6918: actions_generer(f); return 1;
-    case 6919: vues_generer(f); return 1;
+    case 6919: vues_generer(f->base, &f->repres); return 1;
     case 6921: items_communs_generer_fen(f); return 1;
     case 6923: html_generer_dlg(f->base, &repi_charger, &f->repres); return 1;
-    case 6924: gabarit_commande(f); return 1;
+    case 6924: gabarit_commande(f->base, &f->repres); return 1;
     default: return 0;
     }
 }

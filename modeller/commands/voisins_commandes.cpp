@@ -102,8 +102,6 @@ int schema_operation(fen_repres*, appli_descripteur*, int mode)
     return 0;
 }
 
-/* Only Tools > Integrate asks, and without the super-schema the command cannot run: said once. */
-int schema_super_trouver(bd_base**, ii*, bd_base*, const ii*) { commande("schema_super_trouver"); return 0; }
 void udf_migrer() { commande("udf_migrer"); }
 int depot_ajouter_cmd(int (*)(const ii*, int)) { commande("depot_ajouter_cmd"); return 0; }
 int depot_ouvrir_cmd() { commande("depot_ouvrir_cmd"); return 0; }
@@ -112,7 +110,6 @@ bd_base* connexion_active_get(int) { commande("connexion_active_get"); return nu
 
 /* ---- integration and propagation ---- */
 
-void integ_commande(bd_base*, const ii*, bd_base*, const ii*) { commande("integ_commande"); }
 void superviseur_dlg(fen_repres*) { commande("superviseur_dlg"); }
 void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
 {
@@ -136,25 +133,14 @@ void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant");
 
 /* ---- transformation tools ---- */
 
-int cible_a_templ_ri(bd_base*, const ii*) { return 0; }
-void fk_generer(fen_repres*) { commande("fk_generer"); }
-void fk_supprimer_dlg(fen_repres*) { commande("fk_supprimer_dlg"); }
-void fk_maj_descripteurs(fen_repres*) { commande("fk_maj_descripteurs"); }
-void ri_triggers_generer(bd_base*, const ii*) { commande("ri_triggers_generer"); }
-void actions_generer(fen_repres*) { commande("actions_generer"); }
-void vues_generer(fen_repres*) { commande("vues_generer"); }
-void html_generer_dlg(bd_base*, repi_chargeur, const ii*) { commande("html_generer_dlg"); }
 
 /* ---- reports, dictionary, outside work modes, NewEra ---- */
 
-void rapport_commande(fen_repres*, appli_descripteur*) { commande("rapport_commande"); }
 void docs_conception_dlg(fen_repres*, uint32_t liste)
 {
     commande(liste == 21710 ? "docs_conception_dlg 21710" : "docs_conception_dlg 21711");
 }
 void dico_utiliser_cmd(fenetre) { commande("dico_utiliser_cmd"); }
-void transfert_parametres_cmd(fenetre, appli_descripteur*) { commande("transfert_parametres_cmd"); }
-int transfert_actif() { return 0; }
 int dico_fen_existe() { return 0; }
 void specs_valider(fen_repres*) { commande("specs_valider"); }
 void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }

@@ -139,12 +139,8 @@ void cible_extraction_dlg();
 /* ---- transformation tools ------------------------------------------------- */
 
 int cible_a_templ_ri(bd_base* base, const ii* schema);
-void fk_generer(fen_repres* f);
-void fk_supprimer_dlg(fen_repres* f);
-void fk_maj_descripteurs(fen_repres* f);
 void ri_triggers_generer(bd_base* base, const ii* schema);
 void actions_generer(fen_repres* f);
-void vues_generer(fen_repres* f);
 using repi_chargeur = int (*)(repi* r, void* user);
 void html_generer_dlg(bd_base* base, repi_chargeur charger, const ii* schema);
 /* Binds the outside value-interface library qor_repi (once per process)
@@ -159,11 +155,12 @@ void gabarit_generer(bd_base* base, const ii* schema, repi* r, hmem gabarit, hme
 
 /* ---- reports, dictionary, outside work modes, NewEra ---------------------- */
 
-void rapport_commande(fen_repres* f, appli_descripteur* d);
+/* rapport_commande: modeller/reports/rapport_fenetre.h */
 void docs_conception_dlg(fen_repres* f, uint32_t liste);
 void dico_utiliser_cmd(fenetre f);
+/* Built in modeller/dictionary/transfer/transfert.h. */
 void transfert_parametres_cmd(fenetre f, appli_descripteur* d);
-/* 1 while a transfer runs; 1 while the dictionary window exists. */
+/* 1 while the Transfer Parameters window is open; 1 while the dictionary window exists. */
 int transfert_actif();
 int dico_fen_existe();
 void specs_valider(fen_repres* f);

@@ -7,7 +7,7 @@
 ** propagation until the integration engine lands: the walk finds nothing
 ** to do, and this is the one place where it will run.
 **
-** Interface (integration.h):  propagation_auto, propagation_triggers_installer
+** Interface (integration.h):  propagation_auto, propagation_auto_active, propagation_triggers_installer
 ** Calls:  modeller/integration/scopes (scope_triggers_installer)
 */
 #include "modeller/integration/integration.h"
@@ -20,6 +20,9 @@
 ** propagation, at start. */
 void propagation_triggers_installer() { scope_triggers_installer(); }
 
+int propagation_auto_active = 1;
+
 void propagation_auto()
 {
+    if (!propagation_auto_active) return;
 }

@@ -17,7 +17,12 @@
 **             rapport_params_defaut, liste_valeur_lire, rapport_ecrire, rapport_lire,
 **             rapport_parametres_ecrire, rapport_parametres_lire, rapport_contenu_ecrire,
 **             rapport_contenu_lire, rapport_positions_retenir, rapport_concept_trouver,
-**             rapport_imprimes_effacer, rapport_fonte_appliquer
+**             rapport_imprimes_effacer, rapport_fonte_appliquer, rapport_params_creer,
+**             rapport_concepts_construire, rapport_champs_ajouter, rapport_champs_synchroniser,
+**             rapport_defaut_appliquer,
+**             rapport_fonte_defaut, occ_reel_copier, rapport_portee_libelle, rapport_portees_init,
+**             rapport_portee_traiter, rapport_portees_appeler, rapport_portees_toutes,
+**             rapport_occ_requete, RPORTEE_* operations
 ** Raises:     the file layer's codes (a file that ends early: ERR_FICHIER_LIRE); a
 **             failed write leaves the old file as it was.
 */
@@ -120,6 +125,7 @@ struct rapport_params {
     hmem impression = 0;                /* print set-up */
     std::vector<rapport_concept> concepts;
     int32_t rtf = 0;
+    uint32_t nb_disponibles[3] = {};    /* concepts available in each scope */
 };
 
 /* An empty record in unit `unite` (no print set-up yet), and its release
@@ -157,3 +163,40 @@ void rapport_imprimes_effacer(rapport_params* p);
 /* Makes `f` the font of the whole report: headers, footers and labels in
 ** bold, the title page and the values as given. */
 void rapport_fonte_appliquer(rapport_params* p, const fonte* f);
+
+/* ---- the content model (rapport_concepts.cpp, rapport_portees.cpp) ---------- */
+
+/* A record for `schema` of `base`: its concept list built from the
+** meta-model, its scopes counted and the default state applied. */
+rapport_params* rapport_params_creer(bd_base* base, const ii* schema, int32_t unite);
+/* One entry per concept the tool filter shows, each with its reportable
+** attributes, then the user-defined fields of the schema's project. */
+void rapport_concepts_construire(rapport_params* p);
+/* The user-defined fields of the concept `rc` (and of the concepts its roles reach). */
+void rapport_champs_ajouter(rapport_params* p, rapport_concept* rc);
+/* The user-defined field descriptors made to match the project's definitions
+** again: new ones added, removed ones dropped, the others kept as they are. */
+void rapport_champs_synchroniser(rapport_params* p);
+/* The Default Parameters state: every concept unprinted, descriptors in
+** the order of the concept's screen, the default font everywhere. */
+void rapport_defaut_appliquer(rapport_params* p);
+/* The report font of this run of the program (the environment's at first). */
+fonte& rapport_fonte_defaut();
+/* Copies an identifier, then follows the star link for as long as it leads on. */
+void occ_reel_copier(bd_base* base, const ii* source, ii* destination);
+
+/* Scope operations. */
+enum : int {
+    RPORTEE_DISPONIBILITE = 0, RPORTEE_RETENIR = 1, RPORTEE_ENTRER = 2, RPORTEE_QUITTER = 3,
+    RPORTEE_COLLECTER = 4, RPORTEE_LIBERER = 5,
+};
+/* The label of scope 0, 1 or 2 (string list 1100). */
+std::string rapport_portee_libelle(uint32_t portee);
+/* Counts the concepts available in each scope. */
+void rapport_portees_init(rapport_params* p);
+void rapport_portee_traiter(rapport_params* p, int operation, uint32_t portee, rapport_concept* rc, uint32_t index);
+void rapport_portees_appeler(rapport_params* p, uint32_t portee, int operation);
+void rapport_portees_toutes(rapport_params* p, int operation);
+/* Every occurrence of a concept under the record's schema (its project for
+** the concepts a project owns). */
+std::vector<ii> rapport_occ_requete(const rapport_params* p, const meta_comp* c);

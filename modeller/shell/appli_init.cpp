@@ -11,6 +11,7 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/tools/structures/structures.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/menu.h"
@@ -206,4 +207,5 @@ void shell_procedures_enregistrer()
     meta_callbacks_enregistrer("zoq_obj_diagramme", reinterpret_cast<meta_procedure>(&zoq_obj_diagramme));
     relationnel_procedures_enregistrer();
     formes_procedures_enregistrer();
+    structures_procedures_enregistrer();
 }

@@ -194,7 +194,8 @@ void trig_schema_verifie(trig_appel* t)
     }
     if (!(deja & 1)) ecrire_faux(base, &schema, V_VERIFIE());
     deja |= 1;
-    if (cles && !(deja & 2)) {
+    /* A foreign-key tool writes this flag itself in the transaction whose keys it changes. */
+    if (cles && !(deja & 2) && !fk_fusion_en_cours) {
         ecrire_faux(base, &schema, V_CLE_GENERE());
         deja |= 2;
     }

@@ -23,6 +23,7 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/tools/index/index_generer.h"
 #include "modeller/tools/integrity/integrite.h"
 
@@ -125,6 +126,7 @@ void* const* addin_services()
         table[ADDIN_INDEX_PROG_COLONNES_PREPARER] = adresse(&index_prog_colonnes_preparer);
         table[ADDIN_COMB_PROG_COLONNES_PREPARER] = adresse(&comb_prog_table_ref_preparer);
         table[ADDIN_INDEX_EQUIVALENT_EXISTE] = adresse(&index_equivalent_existe);
+        table[ADDIN_FK_GENERER] = adresse(&fk_generer);
         table[ADDIN_PROCESS_DB_ERROR] = adresse(&process_db_error);
         table[ADDIN_SCHEMA_RACINE_GET] = adresse(&schema_racine_get);
         table[ADDIN_SCHEMA_COURANT_GET] = adresse(&schema_courant_get);

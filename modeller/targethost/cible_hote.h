@@ -97,7 +97,7 @@ int32_t cible_condition_trouver(contexte_module* ctx, const char* nom, void* des
 int schema_cible_dll_existe(bd_base* base, const ii* schema);
 int schema_cible_gabarit_existe(bd_base* base, const ii* schema);
 /* The value interface plug-in, loaded once per process; 0 after its alert
-** (the template generation's loader, modeller/commands/gabarit_lot.cpp). */
+** (the loader of modeller/tools/ritriggers/repi_charger.cpp). */
 int repi_charger(repi* r, void* user);
 
 /* ---- the commands ------------------------------------------------------------- */

@@ -5,11 +5,13 @@
 ** column with its name and its table's name).  Each input is read as a
 ** whole file and again behind a valid version record, so that the body's
 ** reader is reached.  A record that reads is written, read again and
-** written again: the two files must be the same bytes.  Any input must be
+** written again: the two files must be the same bytes.  Its header and
+** footer codes are decoded, encoded and expanded for a page.  Any input must be
 ** read or refused, never crash or write astray.
 */
 #include "modeller/modelfile/fichier_modele.h"
 #include "modeller/reports/rapport.h"
+#include "modeller/reports/rapport_entete.h"
 #include "modeller/shell/shell.h"
 #include "tests/fuzz/fuzz_programme.h"
 
@@ -103,6 +105,20 @@ void lire_et_recrire(const std::string& o)
     } catch (const erreur_qor&) {
         /* A file cut short is refused by a raise: an answer, not a fault. */
         return;
+    }
+    /* The header and footer a file holds are read by the page expansion and
+    ** shown decoded; a decoded text encodes to a code that decodes the same. */
+    for (const std::string* code : {&p->entete_code, &p->pied_code}) {
+        const std::string affiche = entete_decoder(*code);
+        if (entete_decoder(entete_coder(affiche)) != affiche) std::abort();
+        entete_valeurs v;
+        size_t curseur = 0;
+        while (curseur < code->size()) {
+            char alignement = 0;
+            size_t avant = curseur;
+            entete_segment_developper(&alignement, *code, &curseur, v);
+            if (curseur <= avant) std::abort();
+        }
     }
     p->fichier = fic_ref_creer(ctx(), "un.rpt");
     rapport_ecrire(p);

@@ -13,7 +13,8 @@
 **             trig_derivation_init, colonne_deriver_copie_outil, colonne_deriver_fn_outil,
 **             derivation_outil_action, colonne_deriver, colonne_deriver_copie,
 **             derivation_paire_copie_creer, derivation_appliquer, fk_colonne_deriver,
-**             derivation_import_reparer, derivation_procedures_enregistrer, DERIVATION_ERR_*
+**             derivation_import_reparer, derivation_procedures_enregistrer, DERIVATION_ERR_*,
+**             copie_en_cours
 */
 #pragma once
 
@@ -52,6 +53,10 @@ struct derivation_ctx {
     uint32_t suspendu;              /* nonzero: the column trigger stays still */
     uint32_t generation;            /* the run the programs belong to */
 };
+
+/* Set while a derivation by copy or a foreign-key tool runs (names written
+** then are calculated ones); the relational column triggers read it. */
+extern uint32_t& copie_en_cours;
 
 /* The context (made on the first call of a run), held until the caller
 ** hands it back with derivation_ctx_rendre. */

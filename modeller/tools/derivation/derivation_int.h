@@ -23,10 +23,6 @@ enum : int32_t {
     DIR_ENTETE_NOM = 6, DIR_ENTETE_MIN = 7, DIR_ENTETE_MAX = 8, DIR_ENTETE_ENFANT = 9,
 };
 
-/* Set while a derivation by copy or a foreign-key tool runs (names written
-** then are calculated ones); the relational column triggers read it. */
-extern uint32_t& copie_en_cours;
-
 namespace drv {
 
 bd_base* base();

@@ -435,7 +435,9 @@ uint32_t sources_super_schema(integrite_ctx* c)
         integrite_message_ecrire(c, INTEGRITE_LISTE, 51, &a.h, &b.h);
     };
     uint32_t n = 0;
-    for (const auto& [table, x] : colonnes(c->base, c->schema)) {
+    for (const auto& table_colonne : colonnes(c->base, c->schema)) {
+        /* Named: a lambda below takes it, which a structured binding cannot be. */
+        const ii& x = table_colonne.second;
         if (!vrai(c->base, x, fn)) continue;
         std::vector<source> sources;
         for (const ii& kc : membres(c->base, suivre(c->base, x, comb), m().c_comb_coln)) {

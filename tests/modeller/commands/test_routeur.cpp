@@ -64,8 +64,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         int reponse;
         const char* appel;       /* the stand-in reached, null for none */
     } cas_[] = {
-        {3329, true, 1, "fk_generer"},
-        {3331, true, 1, "fk_maj_descripteurs"},
+        {3329, true, 1, nullptr},                       /* the foreign keys' own dialog, cancelled */
+        {3331, true, 1, nullptr},
         {1537, true, 1, nullptr},                       /* the verification's own dialog, cancelled */
         {1549, true, 1, "schema_operation 1"},
         {1550, true, 1, "schema_operation 0"},
@@ -86,7 +86,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {1032, true, 1, nullptr},
         {14081, true, 1, nullptr},                       /* the diagram's own Show All */
         {14082, true, 1, "montrer_dlg"},
-        {13569, false, 1, "rapport_commande"},
+        {13569, false, 1, nullptr},                      /* the reports' own Report Parameters window */
         {13571, true, 1, "docs_conception_dlg 21711"},
         {6145, false, 1, "schema_operation 4"},
         {6146, false, 0, nullptr},
@@ -267,17 +267,22 @@ TEST(Routeur, ACommandNamesItsUndoStepAndRunsUnderItsProgress)
         contexte_module* ctx = qor_ctx();
         std::string vu;
         int32_t progression = -1;
-        voisins_observateur_poser([&](const char* nom) {
-            if (std::string(nom) != "fk_generer") return;
+        {
+            /* A schema already verified goes straight to the foreign keys' dialog, seen from inside. */
+            bd_log_garde t(m.base, "verified");
+            shell::ecrire_entier(m.base, &m.schema, shell::attr("repres_velq", "s_est_verifie"), 1);
+            t.fin();
+        }
+        gui_repondre_dialogue([&](fenetre dlg) {
             vu = nom_attente(m.base);
             progression = bd_progress_get_cnt(ctx);
+            simul_presser(dlg, 2);
         });
         fen_evt e = commande(3329);
         EXPECT_EQ(cmd_router(f.get(), &e), 1);
         EXPECT_EQ(vu, "Foreign Keys Generation") << "the row's text names the step";
         EXPECT_EQ(progression, 1) << "flag 0x8 runs a progress";
         EXPECT_EQ(bd_progress_get_cnt(ctx), 0) << "and ends it";
-        voisins_observateur_poser({});
 
         /* Without a row, the menu item's own text; a palette tool, the palette's words. */
         e = commande(1538);
@@ -302,20 +307,17 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         fenetre_essai f(m);
         contexte_module* ctx = qor_ctx();
         const meta_attr* nom = shell::attr("table", "nom");
-        voisins_observateur_poser([&](const char* quoi) {
-            std::string n = quoi;
-            if (n != "fk_generer") return;
-            if (n == "fk_generer") {
-                bd_log_debut_nommer(m.base, nullptr);
-                shell::ecrire_texte(m.base, &m.t1, nom, "CHANGED");
-            }
-            raise_erreur_avec_msg(ctx, 4242, "the handler failed");
-        });
         curseur_h avant = 0;
         curseur_get(ctx, &avant);
-        /* Reposition Columns is built: its failures are tested with the column positions. */
+        /* Reposition Columns is built: its failures are tested with the column positions.  The
+        ** foreign keys' dialog fails from inside, a change begun. */
         for (int32_t id : {3329}) {
             SCOPED_TRACE(id);
+            gui_repondre_dialogue([&](fenetre) {
+                bd_log_debut_nommer(m.base, nullptr);
+                shell::ecrire_texte(m.base, &m.t1, nom, "CHANGED");
+                raise_erreur_avec_msg(ctx, 4242, "the handler failed");
+            });
             fen_evt e = commande(id);
             EXPECT_EQ(code_leve([&] { cmd_router(f.get(), &e); }), 4242) << "the error goes on to the caller";
             EXPECT_EQ(bd_progress_get_cnt(ctx), 0);
@@ -329,9 +331,9 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         voisins_observateur_poser({});
         /* From the desktop, its frame shows the failure once and answers 1. */
         voisins_observateur_poser([&](const char* quoi) {
-            if (std::string(quoi) == "rapport_commande") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
+            if (std::string(quoi) == "schema_operation 4") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
         });
-        fen_evt e = commande(13569);
+        fen_evt e = commande(6145);
         EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
         voisins_observateur_poser({});
     });
@@ -356,7 +358,8 @@ TEST(Routeur, TheDesktopAnswersItsOwnCommandsAndNoneOthers)
         voisins_journal_effacer();
         e = commande(525);
         EXPECT_EQ(desktop_cb(bureau, &e), 1);
-        EXPECT_EQ(voisins_journal(), std::vector<std::string>{"transfert_parametres_cmd"});
+        /* File > Import-Export opens the Transfer Parameters window. */
+        EXPECT_EQ(transfert_actif(), 1);
     });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.statut, 0);

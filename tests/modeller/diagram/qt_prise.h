@@ -1,4 +1,6 @@
 #pragma once
+
+#include <algorithm>
 /*
 ** What every Qt offscreen test of a diagram needs: closing the desktop however
 ** the test body ends (the Qt loop runs until it closes), and a grab of a
@@ -52,6 +54,16 @@ inline void fenetre_placer(fen_repres* f, int zoom, bool au_coin = true)
 /* A pixel of a frame or of text, and one of the blank sheet. */
 inline bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
 inline bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+/* The dark pixels of a grab inside a rectangle (an item drawn with its text or frame has some). */
+inline size_t sombres_dans(const prise& p, const rect& r)
+{
+    size_t n = 0;
+    for (int y = std::max(0, r.y1); y < std::min(p.im.h, r.y2); ++y)
+        for (int x = std::max(0, r.x1); x < std::min(p.im.l, r.x2); ++x)
+            if (sombre(p.im.px(x, y))) ++n;
+    return n;
+}
 
 /* Whether some pixel within one of the point (drawing units) is dark: a
 ** one-pixel line falls on either side of a rounded place. */

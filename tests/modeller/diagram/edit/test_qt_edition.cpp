@@ -20,7 +20,8 @@ using essai_qt::capturer;
 using essai_qt::prise;
 using essai_qt::sombre;
 
-int sombres_dans(const prise& p, const rect& r)
+/* Dark pixels inside a rectangle given in the diagram's coordinates. */
+int sombres_modele(const prise& p, const rect& r)
 {
     int n = 0;
     for (int y = p.y(r.y2) + 1; y < p.y(r.y1); ++y)
@@ -73,7 +74,7 @@ TEST(QtEditionTexte, FieldOverTheColumnNameShowsWhatIsTyped)
     ASSERT_TRUE(active);
     ASSERT_GT(tape.im.l, 0);
     ASSERT_FALSE(rect_est_vide(&champ));
-    const int avec = sombres_dans(tape, champ), sans = sombres_dans(vide, champ);
+    const int avec = sombres_modele(tape, champ), sans = sombres_modele(vide, champ);
     EXPECT_GT(avec, 20) << "the typed text shows in the field over the name";
     EXPECT_LT(sans * 4, avec) << "emptied, the field hides the name it replaces";
 }

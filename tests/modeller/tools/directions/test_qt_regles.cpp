@@ -15,19 +15,6 @@
 
 using namespace essai;
 
-namespace {
-
-size_t compter_sombres(const essai_qt::prise& p, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(p.im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(p.im.l, r.x2); ++x)
-            if (essai_qt::sombre(p.im.px(x, y))) ++n;
-    return n;
-}
-
-}  // namespace
-
 TEST(QtRegles, TheDialogDrawsItsChoicesAndButtons)
 {
     setenv("QOR_GUI", "qt", 1);
@@ -57,6 +44,6 @@ TEST(QtRegles, TheDialogDrawsItsChoicesAndButtons)
     ASSERT_TRUE(r.corps_execute);
     ASSERT_GT(grab.im.l, 0);
     EXPECT_EQ(ouvert, REGLES_PARTIEL);
-    for (const rect& c : choix) EXPECT_GT(compter_sombres(grab, c), 10u);
-    EXPECT_GT(compter_sombres(grab, generer), 10u);
+    for (const rect& c : choix) EXPECT_GT(essai_qt::sombres_dans(grab, c), 10u);
+    EXPECT_GT(essai_qt::sombres_dans(grab, generer), 10u);
 }

@@ -16,16 +16,6 @@ using namespace essai;
 namespace {
 
 using essai_qt::prise;
-using essai_qt::sombre;
-
-size_t compter_sombres(const prise& p, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(p.im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(p.im.l, r.x2); ++x)
-            if (sombre(p.im.px(x, y))) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -60,5 +50,5 @@ TEST(QtDialogue, VerificationDialogDrawsItsTextLevelsAndButtons)
     EXPECT_EQ(reponse, 0);
     EXPECT_EQ(coche_max, 1);
     EXPECT_EQ(titre, "Verify");
-    for (const rect& x : {texte_r, maxi, mini, verifier}) EXPECT_GT(compter_sombres(grab, x), 10u);
+    for (const rect& x : {texte_r, maxi, mini, verifier}) EXPECT_GT(essai_qt::sombres_dans(grab, x), 10u);
 }

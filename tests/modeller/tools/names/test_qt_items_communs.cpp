@@ -18,16 +18,6 @@ using namespace essai;
 namespace {
 
 using essai_qt::prise;
-using essai_qt::sombre;
-
-size_t compter_sombres(const prise& p, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(p.im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(p.im.l, r.x2); ++x)
-            if (sombre(p.im.px(x, y))) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -56,8 +46,8 @@ TEST(QtItemsCommuns, ColumnsDialogHidesAttributesAndDrawsTheOtherSources)
     EXPECT_EQ(backend, "qt");
     ASSERT_TRUE(r.corps_execute);
     ASSERT_GT(grab.im.l, 0);
-    EXPECT_EQ(compter_sombres(grab, attributs), 0u);
-    EXPECT_GT(compter_sombres(grab, colonnes), 10u);
-    EXPECT_GT(compter_sombres(grab, elements), 10u);
-    EXPECT_GT(compter_sombres(grab, generer), 10u);
+    EXPECT_EQ(essai_qt::sombres_dans(grab, attributs), 0u);
+    EXPECT_GT(essai_qt::sombres_dans(grab, colonnes), 10u);
+    EXPECT_GT(essai_qt::sombres_dans(grab, elements), 10u);
+    EXPECT_GT(essai_qt::sombres_dans(grab, generer), 10u);
 }

@@ -1,0 +1,354 @@
+/*
+** modeller/dictionary/transfer/transfert_reparer.cpp  --  the repair after an import
+**
+** Nothing in a data file keeps its links consistent with the relational
+** rules: a key member may point into another table, a connector may lose a
+** direction.  Before the import's transaction ends, each rule is checked
+** over the schema that received the occurrences and what breaks it is
+** unlinked or deleted, under a heading of the Transfer Log that says why;
+** then the derivations are repaired and the transaction ends.  Each check
+** walks the schema's tables once: a schema of a few hundred tables takes a
+** few thousand reads.
+**
+** Interface (transfert.h):  transfert_import_reparer, liens_combinaison_reparer
+** Calls:  repository (enumerations, reads, writes, transactions), modeller/tools/derivation,
+**         modeller/tools/structures (structures_import_convertir)
+*/
+#include "modeller/dictionary/transfer/transfert.h"
+#include "modeller/dictionary/transfer/transfert_int.h"
+
+#include "modeller/shell/messages.h"
+#include "modeller/tools/derivation/derivation.h"
+#include "modeller/tools/structures/structures.h"
+#include "platform/base/es.h"
+
+#include <cstring>
+
+using namespace trf;
+
+namespace {
+
+bool nul(const ii& o) { return ii_est_nul(&o) != 0; }
+
+/* Headings of list 21410. */
+enum : uint32_t {
+    R_LIGNE = 0, R_CC_TABLE = 1, R_CC_DIRECTION = 2, R_CC_REDIRECTION = 3, R_CD_TABLE = 4, R_ACTION = 5,
+    R_DIR_CHOIX = 6, R_COMB_DIR = 7, R_COMB_CHOIX = 8, R_COMB_FN = 9, R_COMB_CATEGORIE = 10,
+    R_CONN_SANS_DIR = 11, R_CONN_TROP = 12, R_CONN_EXTREMITES = 13, R_FUSION = 15, R_FUSION_LIGNE = 16,
+};
+
+struct reparation {
+    bd_base* base;
+    es_flux* journal;
+    bool rapporte = false;
+
+    const meta_attr* attr(const char* comp, const char* nom) const
+    {
+        const meta_comp* c = bd_pmcomp_from_nom_tf(ctx(), comp, BD_FILTRE_TOUS);
+        return c ? bd_pmattr_from_nom_tf(ctx(), c, nom, BD_FILTRE_TOUS) : nullptr;
+    }
+    std::vector<ii> membres(const ii& o, const char* comp, const char* lien) const
+    {
+        std::vector<ii> v;
+        const meta_attr* a = attr(comp, lien);
+        if (!a || ii_est_nul(&o)) return v;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(base, &e, 0, &o, a, &x);
+        while (ii_enum_suivant(&e)) v.push_back(x);
+        ii_enum_fin(&e);
+        return v;
+    }
+    ii suivre(const ii& o, const char* comp, const char* lien) const
+    {
+        ii x{};
+        const meta_attr* a = attr(comp, lien);
+        if (a && !ii_est_nul(&o)) bdut_join(base, &o, a, &x);
+        return x;
+    }
+    int64_t entier(const ii& o, const char* comp, const char* nom) const
+    {
+        const meta_attr* a = attr(comp, nom);
+        if (!a) return -1;
+        bd_valeur v{};
+        bdut_consulter(base, &o, a, &v);
+        int64_t n = -1;
+        if (!(v.flags & BD_VAL_NUL) && v.type) {
+            uint32_t x = 0;
+            std::memcpy(&x, bd_val(&v), std::min<size_t>(sizeof x, v.type->longueur));
+            if (v.type->longueur == 2) x &= 0xFFFF;
+            n = x;
+        }
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return n;
+    }
+    void delier(const ii& o, const char* comp, const char* lien) const
+    {
+        const meta_attr* a = attr(comp, lien);
+        if (!a) return;
+        bd_valeur v = bd_valeur_lien(a, nullptr);
+        bdut_modifier(base, &o, a, &v);
+    }
+    static bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
+    static bool differe(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet != b.objet; }
+
+    std::string nom(const ii& o, size_t max = TRANSFERT_TEXTE_MAX) const
+    {
+        char t[TRANSFERT_TEXTE_MAX + 1] = "";
+        bdut_pmcoll_to_str(base, &o, nullptr, t, std::min(sizeof t, max + 1));
+        return t;
+    }
+    /* One reported occurrence, its check's heading first. */
+    void noter(bool* titre, uint32_t entete, const ii& o)
+    {
+        rapporte = true;
+        if (!journal) return;
+        if (!*titre) {
+            *titre = true;
+            es_ecrire_fmt(ctx(), journal, "$n");
+            es_ecrire_fmt(ctx(), journal, liste_texte(LISTE_REPARATION, entete).c_str());
+        }
+        es_ecrire_fmt(ctx(), journal, liste_texte(LISTE_REPARATION, R_LIGNE).c_str(), nom(o).c_str());
+    }
+};
+
+void combinaisons_categories(reparation& r, const std::vector<ii>& tables)
+{
+    bool titre = false;
+    for (const ii& t : tables)
+        for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            const int64_t cat = r.entier(b, "combinaison", "categorie");
+            const bool dir = !nul(r.suivre(b, "combinaison", "le_direction"));
+            const bool col = !nul(r.suivre(b, "combinaison", "le_colonne"));
+            const bool choix = !nul(r.suivre(b, "combinaison", "le_choix"));
+            const bool liens_dir = !r.membres(b, "combinaison", "les_comb_dir").empty();
+            bool faux = false;
+            switch (cat) {
+            case 0:
+            case 3: faux = dir || col || choix; break;
+            case 1:
+            case 6:
+            case 7:
+                faux = liens_dir || !dir || col || choix;
+                if (!faux && cat != 6) {
+                    ii d = r.suivre(b, "combinaison", "le_direction");
+                    faux = r.entier(d, "direction", "est_enfant") <= 0;
+                }
+                break;
+            case 4: faux = liens_dir || !choix || col || dir; break;
+            case 5: faux = liens_dir || !col || dir || choix; break;
+            default: break;
+            }
+            if (!faux) continue;
+            r.noter(&titre, R_COMB_CATEGORIE, b);
+            occurrence_detruire(r.base, &b);
+        }
+}
+
+/* The nine checks of links that leave their table. */
+void tables_verifier(reparation& r, const std::vector<ii>& tables)
+{
+    bool t1 = false, t4 = false, t5 = false, t6 = false, t7 = false, t8 = false, t9 = false, t2 = false, t3 = false;
+    auto table_de = [&](const ii& o, const char* comp) { return r.suivre(o, comp, "le_table"); };
+    for (const ii& t : tables) {
+        for (const ii& c : r.membres(t, "table", "les_colonne"))
+            for (const ii& l : r.membres(c, "colonne", "les_comb_coln")) {
+                ii b = r.suivre(l, "comb_coln", "le_combinaison");
+                if (r.entier(b, "combinaison", "categorie") != 5 && reparation::differe(table_de(b, "combinaison"), t)) {
+                    r.noter(&t1, R_CC_TABLE, l);
+                    occurrence_detruire(r.base, &l);
+                }
+            }
+        for (const ii& d : r.membres(t, "table", "les_direction"))
+            for (const ii& k : r.membres(d, "direction", "les_comb_dir")) {
+                ii b = r.suivre(k, "comb_dir", "le_combinaison");
+                if (reparation::differe(table_de(b, "combinaison"), t)) {
+                    r.noter(&t4, R_CD_TABLE, k);
+                    occurrence_detruire(r.base, &k);
+                }
+            }
+        for (const ii& c : r.membres(t, "table", "les_colonne"))
+            for (const ii& a : r.membres(c, "colonne", "les_action_col")) {
+                ii action = r.suivre(a, "action_col", "le_action");
+                if (reparation::differe(table_de(action, "action"), t)) {
+                    r.noter(&t5, R_ACTION, a);
+                    occurrence_detruire(r.base, &a);
+                }
+            }
+        for (const ii& d : r.membres(t, "table", "les_direction")) {
+            ii choix = r.suivre(d, "direction", "le_choix");
+            if (reparation::differe(table_de(choix, "choix"), t)) {
+                r.noter(&t6, R_DIR_CHOIX, d);
+                r.delier(d, "direction", "le_choix");
+            }
+        }
+        for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            ii d = r.suivre(b, "combinaison", "le_direction");
+            if (reparation::differe(table_de(d, "direction"), t)) {
+                r.noter(&t7, R_COMB_DIR, b);
+                occurrence_detruire(r.base, &b);
+                continue;
+            }
+            ii choix = r.suivre(b, "combinaison", "le_choix");
+            if (reparation::differe(table_de(choix, "choix"), t)) {
+                r.noter(&t8, R_COMB_CHOIX, b);
+                r.delier(b, "combinaison", "le_choix");
+            }
+            if (r.entier(b, "combinaison", "categorie") == 5) {
+                ii col = r.suivre(b, "combinaison", "le_colonne");
+                if (reparation::differe(table_de(col, "colonne"), t)) {
+                    r.noter(&t9, R_COMB_FN, b);
+                    occurrence_detruire(r.base, &b);
+                }
+            }
+        }
+        for (const ii& c : r.membres(t, "table", "les_colonne"))
+            for (const ii& l : r.membres(c, "colonne", "les_comb_coln")) {
+                if (!bd_pii_existe(r.base, &l)) continue;
+                ii b = r.suivre(l, "comb_coln", "le_combinaison");
+                if (r.entier(b, "combinaison", "categorie") == 5) {
+                    ii colb = r.suivre(b, "combinaison", "le_colonne");
+                    ii dir = r.suivre(l, "comb_coln", "le_direction_dv");
+                    if (ii_est_nul(&dir) && reparation::differe(table_de(colb, "colonne"), t)) {
+                        r.noter(&t2, R_CC_DIRECTION, l);
+                        occurrence_detruire(r.base, &l);
+                        continue;
+                    }
+                }
+                ii red = r.suivre(l, "comb_coln", "le_colonne_red");
+                if (reparation::differe(table_de(red, "colonne"), t)) {
+                    r.noter(&t3, R_CC_REDIRECTION, l);
+                    r.delier(l, "comb_coln", "le_colonne_red");
+                }
+            }
+    }
+}
+
+void connecteurs_verifier(reparation& r, const ii& schema)
+{
+    bool t11 = false, t12 = false, t13 = false;
+    for (const ii& c : r.membres(schema, "repres_velq", "les_connecteur")) {
+        std::vector<ii> dirs = r.membres(c, "connecteur", "les_direction");
+        if (dirs.empty()) {
+            r.noter(&t11, R_CONN_SANS_DIR, c);
+            occurrence_detruire(r.base, &c);
+            continue;
+        }
+        if (dirs.size() > 2) {
+            r.noter(&t12, R_CONN_TROP, c);
+            for (size_t i = 2; i < dirs.size(); ++i) {
+                r.delier(dirs[i], "direction", "le_connecteur");
+                if (const meta_attr* a = r.attr("direction", "extremite")) {
+                    bd_valeur v{BD_VAL_NUL, a->pmtype, {}};
+                    bdut_modifier(r.base, &dirs[i], a, &v);
+                }
+            }
+        }
+        const ii d1 = dirs[0];
+        const ii d2 = dirs.size() > 1 ? dirs[1] : ii{};
+        bool change = false;
+        const int64_t e1 = r.entier(d1, "direction", "extremite");
+        const int64_t e2 = ii_est_nul(&d2) ? -1 : r.entier(d2, "direction", "extremite");
+        if (e1 >= 0 && e1 == e2) {
+            for (const ii* d : {&d1, &d2})
+                if (const meta_attr* a = r.attr("direction", "extremite")) {
+                    bd_valeur v{BD_VAL_NUL, a->pmtype, {}};
+                    bdut_modifier(r.base, d, a, &v);
+                }
+            change = true;
+        }
+        bool d1_delie = false;
+        if (!reparation::meme(r.suivre(d1, "direction", "le_direction_src"), d2) &&
+            !nul(r.suivre(d1, "direction", "le_direction_src"))) {
+            r.delier(d1, "direction", "le_direction_src");
+            if (!ii_est_nul(&d2)) r.delier(d1, "direction", "le_connecteur"), d1_delie = true;
+            change = true;
+        }
+        if (!ii_est_nul(&d2) && !reparation::meme(r.suivre(d2, "direction", "le_direction_src"), d1) &&
+            !nul(r.suivre(d2, "direction", "le_direction_src"))) {
+            r.delier(d2, "direction", "le_direction_src");
+            if (!d1_delie) r.delier(d2, "direction", "le_connecteur");
+            change = true;
+        }
+        if (change) r.noter(&t13, R_CONN_EXTREMITES, c);
+    }
+}
+
+}  // namespace
+
+int liens_combinaison_reparer(bd_base* base, es_flux* journal, const ii* schema_racine)
+{
+    reparation r{base, journal};
+    bool titre = false;
+    int fusion = 0;
+    std::vector<ii> categories = r.membres(*schema_racine, "repres_velq", "les_categ_action");
+    for (const ii& c : categories) {
+        const int64_t predefinie = r.entier(c, "categ_action", "categorie");
+        if (predefinie < 0 || !bd_pii_existe(base, &c) || bd_log_get_statut(base, &c) != BD_STATUT_CREE) continue;
+        ii autre{};
+        for (const ii& x : categories) {
+            if (x.objet == c.objet || !bd_pii_existe(base, &x) || r.entier(x, "categ_action", "categorie") != predefinie)
+                continue;
+            autre = x;
+            if (bd_log_get_statut(base, &x) != BD_STATUT_CREE) break;
+        }
+        if (ii_est_nul(&autre)) continue;
+        r.rapporte = true;
+        if (journal) {
+            if (!titre) {
+                titre = true;
+                es_ecrire_fmt(ctx(), journal, "$n");
+                es_ecrire_fmt(ctx(), journal, liste_texte(LISTE_REPARATION, R_FUSION).c_str());
+            }
+            es_ecrire_fmt(ctx(), journal, liste_texte(LISTE_REPARATION, R_FUSION_LIGNE).c_str(), r.nom(c, 120).c_str(),
+                          r.nom(autre, 120).c_str());
+        }
+        const meta_attr* lien = r.attr("action", "le_categ_action");
+        for (const ii& a : r.membres(c, "categ_action", "les_action")) {
+            bd_valeur v = bd_valeur_lien(lien, &autre);
+            bdut_modifier(base, &a, lien, &v);
+        }
+        occurrence_detruire(base, &c);
+        fusion = 1;
+    }
+    return fusion;
+}
+
+int transfert_import_reparer(bd_base* base, const ii* projet, const ii* schema, es_flux* journal)
+{
+    reparation r{base, journal};
+    if (const meta_attr* montre = r.attr("diagramme", "est_montre"))
+        for (const ii& d : r.membres(*schema, "repres_velq", "les_diagramme")) {
+            bd_valeur v{0, montre->pmtype, {}};
+            const uint32_t vrai = 1;
+            std::memcpy(bd_val(&v), &vrai, std::min<size_t>(sizeof vrai, montre->pmtype->longueur));
+            bdut_modifier(base, &d, montre, &v);
+        }
+    const std::vector<ii> tables = r.membres(*schema, "repres_velq", "les_table");
+    combinaisons_categories(r, tables);
+    tables_verifier(r, tables);
+    connecteurs_verifier(r, *schema);
+    ii racine = *schema;
+    for (ii su = r.suivre(racine, "repres_velq", "le_repres_velq_su"); !ii_est_nul(&su);
+         su = r.suivre(racine, "repres_velq", "le_repres_velq_su"))
+        racine = su;
+    if (liens_combinaison_reparer(base, journal, &racine)) r.rapporte = true;
+    derivation_import_reparer(schema);
+    derivation_propagation_set(0);
+    /* Compositions of data structures that older files keep as flat rows. */
+    uint32_t statut[2] = {0, 0};
+    structures_import_convertir(statut, projet);
+    if (statut[1]) {
+        derivation_propagation_set(1);
+        return 1;
+    }
+    try {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(base, 0);
+    } catch (const erreur_qor&) {
+        derivation_propagation_set(1);
+        throw;
+    }
+    derivation_propagation_set(1);
+    return r.rapporte ? 2 : 3;
+}

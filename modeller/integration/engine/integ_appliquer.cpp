@@ -1,0 +1,759 @@
+/*
+** modeller/integration/engine/integ_appliquer.cpp  --  applying the decisions to the destination schema
+**
+** A pair carries its operation; applying it creates, updates or deletes the
+** destination occurrence, copies the descriptor values with every link
+** translated to its counterpart, integrates the components of target
+** systems and tables, keeps the member lists of keys in step, writes the
+** derivation links between the two schemas and renumbers ordered members.
+** Created occurrences become counterparts at once (their handles enter the
+** pair rows and the scratch words), so that later rows resolve their links.
+** Everything goes through the repository API inside the run's transactions.
+**
+** Interface (integ_int.h):  paire_appliquer, occ_appliquer, valeurs_copier, composants_integrer,
+**                           concept_lier, integ_lier, integ_delier, difference_noter,
+**                           occ_supprimer, sequences_renumeroter, valeurs_different, liste_membres,
+**                           liens_differes
+** Interface (integ.h):      integ_differences
+** Calls:  repository/api (occurrences and values), modeller/behaviour (guarded writes)
+*/
+#include "modeller/integration/engine/integ_int.h"
+
+#include "modeller/behaviour/comportement.h"
+
+#include "platform/base/erreur.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace itg {
+
+namespace {
+
+/* The link of a home: the project for project-level rows, else the schema. */
+const meta_attr* lien_maison(uint32_t l)
+{
+    if (const meta_attr* a = attr_si(L(l).comp, L(l).projet ? "le_projet" : "le_repres_velq")) return a;
+    return attr_si(L(l).comp, "le_projet");
+}
+
+/* The counterpart of a link's target in the destination, or null. */
+ii cible_traduite(const meta_attr* a, const ii& cible)
+{
+    etat& e = E();
+    if (ii_est_nul(&cible)) return ii{};
+    int l = ligne_de_lien(a);
+    if (l < 0) {
+        /* A concept integration does not handle: usable only inside one project. */
+        return (e.base_s == e.base_d && !f(INTEG_F_PROJETS)) ? cible : ii{};
+    }
+    if (a == m().s_projet || (L(uint32_t(l)).comp == m().schema)) return e.schema_d;
+    db_objet o = correspondant_get(uint32_t(l), cible.objet);
+    return o ? occ(o) : ii{};
+}
+
+bool collection_connue(const meta_attr* a)
+{
+    static const char* const noms[] = {"les_direction", "les_comb_dir", "les_comb_coln", "les_file_tabspace",
+                                       "les_file_stogroup", "les_rel_coln"};
+    return std::any_of(std::begin(noms), std::end(noms), [&](const char* n) { return !std::strcmp(a->nom, n); });
+}
+
+/* The members of a key or an association list, ordered by their `sequence` when they have one. */
+std::vector<ii> membres_ordonnes(bd_base* base, const ii& o, const meta_attr* a)
+{
+    std::vector<ii> v = membres(base, o, a);
+    if (v.empty()) return v;
+    const meta_comp* c = a->pmdir && a->pmdir->pmcomp_dest ? a->pmdir->pmcomp_dest : nullptr;
+    const meta_attr* seq = attr_si(c, "sequence");
+    if (seq)
+        std::stable_sort(v.begin(), v.end(),
+                         [&](const ii& x, const ii& y) { return entier(base, x, seq) < entier(base, y, seq); });
+    return v;
+}
+
+/* What a member of an association stands for: the link that pairs it. */
+const meta_attr* lien_membre(const meta_attr* coll)
+{
+    const meta_comp* c = coll->pmdir ? coll->pmdir->pmcomp_dest : nullptr;
+    std::string n = coll->nom;
+    if (n == "les_comb_coln") return attr_si(c, "le_colonne");
+    if (n == "les_comb_dir") return attr_si(c, "le_direction");
+    if (n == "les_file_tabspace") return attr_si(c, "le_tablespace");
+    if (n == "les_file_stogroup") return attr_si(c, "le_stogroup");
+    return nullptr;
+}
+
+}  // namespace
+
+/* The text of a collection's members for the report: designations joined by ";". */
+std::string liste_membres(bd_base* base, const ii& o, const meta_attr* coll)
+{
+    std::string t;
+    const meta_attr* lien = lien_membre(coll);
+    std::string n = coll->nom;
+    for (const ii& mb : membres_ordonnes(base, o, coll)) {
+        std::string x;
+        if (n == "les_direction") {
+            x = designation(INTEG_DIRECTION, base, mb);
+        } else if (n == "les_rel_coln") {
+            const meta_comp* c = coll->pmdir->pmcomp_dest;
+            x = designation(INTEG_COLONNE, base, suivre(base, mb, attr_si(c, "le_colonne1"))) + " " +
+                texte(base, mb, attr_si(c, "op_relation")) + " " +
+                designation(INTEG_COLONNE, base, suivre(base, mb, attr_si(c, "le_colonne2")));
+        } else if (lien) {
+            ii cible = suivre(base, mb, lien);
+            int l = ligne_de_lien(lien);
+            if (l >= 0 && !ii_est_nul(&cible)) x = designation(uint32_t(l), base, cible);
+            if (n == "les_comb_coln") {
+                const meta_comp* c = coll->pmdir->pmcomp_dest;
+                std::string tri = texte(base, mb, attr_si(c, "tri_ascendant")),
+                            par = texte(base, mb, attr_si(c, "param_recher"));
+                std::string p = tri + "," + par;
+                while (!p.empty() && p.back() == ',') p.pop_back();
+                x += "(" + p + ")";
+            }
+        }
+        if (!t.empty()) t += ";";
+        t += x;
+    }
+    return t;
+}
+
+namespace {
+
+/* Makes the destination's members of a key or association list those of the source. */
+void collection_integrer(uint32_t l, const meta_attr* coll, const ii& source, const ii& destination, bool creation)
+{
+    etat& e = E();
+    std::string n = coll->nom;
+    const meta_comp* mc = coll->pmdir->pmcomp_dest;
+    if (n == "les_direction") {
+        const meta_attr* choix = attr_si(mc, "le_choix");
+        std::vector<db_objet> voulues;
+        for (const ii& d : membres(e.base_s, source, coll))
+            if (db_objet x = correspondant_get(INTEG_DIRECTION, d.objet)) voulues.push_back(x);
+        for (const ii& d : membres(e.base_d, destination, coll))
+            if (std::find(voulues.begin(), voulues.end(), d.objet) == voulues.end()) lier(e.base_d, d, choix, ii{});
+        for (db_objet x : voulues) {
+            ii d = occ(x);
+            cpt::ecrire_lien(e.base_d, &d, choix, &destination);
+        }
+        return;
+    }
+    if (n == "les_rel_coln") {
+        if (creation) {
+            e.rel_differes.emplace_back(source.objet, destination.objet);
+            return;
+        }
+    }
+    const meta_attr* proprio = coll->pmdir->pmdir_dest ? coll->pmdir->pmdir_dest->pmattr : nullptr;
+    const meta_attr* seq = attr_si(mc, "sequence");
+    std::vector<ii> ms = membres_ordonnes(e.base_s, source, coll), md = membres_ordonnes(e.base_d, destination, coll);
+    std::vector<ii> gardes(ms.size());
+    auto cle_de = [&](bd_base* base, const ii& mb, bool cote_source) -> std::pair<db_objet, db_objet> {
+        if (n == "les_rel_coln") {
+            ii c1 = suivre(base, mb, attr_si(mc, "le_colonne1")), c2 = suivre(base, mb, attr_si(mc, "le_colonne2"));
+            if (!cote_source) return {c1.objet, c2.objet};
+            return {correspondant_get(INTEG_COLONNE, c1.objet), correspondant_get(INTEG_COLONNE, c2.objet)};
+        }
+        const meta_attr* lien = lien_membre(coll);
+        ii c = suivre(base, mb, lien);
+        if (!cote_source) return {c.objet, 0};
+        int lc = ligne_de_lien(lien);
+        return {lc < 0 ? 0 : correspondant_get(uint32_t(lc), c.objet), 0};
+    };
+    std::vector<bool> pris(md.size(), false);
+    for (size_t i = 0; i < ms.size(); ++i) {
+        auto k = cle_de(e.base_s, ms[i], true);
+        if (!k.first) continue;
+        for (size_t j = 0; j < md.size(); ++j)
+            if (!pris[j] && cle_de(e.base_d, md[j], false) == k) {
+                pris[j] = true;
+                gardes[i] = md[j];
+                break;
+            }
+    }
+    bool cle_etrangere = n == "les_comb_coln" && entier(e.base_d, destination, m().k_categorie) != 0 &&
+                         entier(e.base_d, destination, m().k_categorie) != 3;
+    for (size_t j = 0; j < md.size(); ++j)
+        if (!pris[j] && !cle_etrangere) bdut_detruire(e.base_d, &md[j]);
+    uint32_t s = 0;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        ii x = gardes[i];
+        if (ii_est_nul(&x)) {
+            auto k = cle_de(e.base_s, ms[i], true);
+            if (!k.first || (n == "les_rel_coln" && !k.second)) continue;
+            bdut_add(e.base_d, &x, mc);
+            lier(e.base_d, x, proprio, destination);
+            if (const meta_attr* home = attr_si(mc, "le_repres_velq")) lier(e.base_d, x, home, e.schema_d);
+            if (n == "les_rel_coln") {
+                lier(e.base_d, x, attr_si(mc, "le_colonne1"), occ(k.first));
+                lier(e.base_d, x, attr_si(mc, "le_colonne2"), occ(k.second));
+            } else {
+                lier(e.base_d, x, lien_membre(coll), occ(k.first));
+            }
+        }
+        for (const char* c : {"tri_ascendant", "param_recher", "info_pont", "op_relation"})
+            if (const meta_attr* a = attr_si(mc, c)) {
+                valeur v(e.base_s, ms[i], a);
+                bd_valeur w = v.v;
+                v.v.type = nullptr;
+                if (!w.type) w = cpt::nul(a);
+                cpt::ecrire(e.base_d, &x, a, &w);
+            }
+        if (seq) cpt::ecrire_entier(e.base_d, &x, seq, s += 10);
+    }
+    (void)l;
+}
+
+bool valeur_lien_differe(const meta_attr* a, const ii& source, const ii& destination)
+{
+    etat& e = E();
+    ii cs = suivre(e.base_s, source, a), cd = suivre(e.base_d, destination, a);
+    ii t = cible_traduite(a, cs);
+    return t.objet != cd.objet || ii_est_nul(&t) != ii_est_nul(&cd);
+}
+
+/* Writes one descriptor's source value on the destination (links translated). */
+void valeur_ecrire(uint32_t l, const meta_attr* a, const ii& source, const ii& destination, bool creation)
+{
+    etat& e = E();
+    if (est_collection(a)) {
+        if (!collection_connue(a)) raise_erreur_avec_msg(qor_ctx(), ERR_INTEG_COLLECTION);
+        collection_integrer(l, a, source, destination, creation);
+        return;
+    }
+    if (est_lien(a)) {
+        ii t = cible_traduite(a, suivre(e.base_s, source, a));
+        if (creation && ii_est_nul(&t)) return;
+        cpt::ecrire_lien(e.base_d, &destination, a, &t);
+        return;
+    }
+    valeur v(e.base_s, source, a);
+    if (creation && v.nul()) return;
+    bd_valeur w = v.v;
+    v.v.type = nullptr;
+    if (!w.type) w = cpt::nul(a);
+    cpt::ecrire(e.base_d, &destination, a, &w);
+}
+
+}  // namespace
+
+bool valeurs_different(uint32_t l, const meta_attr* a, const ii& source, const ii& destination)
+{
+    etat& e = E();
+    if (est_collection(a)) {
+        if (!collection_connue(a)) return false;
+        return liste_membres(e.base_s, source, a) != liste_membres(e.base_d, destination, a);
+    }
+    if (est_lien(a)) return valeur_lien_differe(a, source, destination);
+    valeur x(e.base_s, source, a), y(e.base_d, destination, a);
+    if (x.nul() != y.nul()) return true;
+    if (x.nul()) return false;
+    if (f(INTEG_O_PHYSIQUE) && !std::strcmp(a->nom, "nom"))
+        return !egaux_sans_casse(valeur_texte(e.base_s, &x.v, a), valeur_texte(e.base_d, &y.v, a));
+    (void)l;
+    return bd_compare(qor_ctx(), &x.v, &y.v) != 0;
+}
+
+void valeurs_copier(uint32_t l, uint16_t masque, const ii& source, const ii& destination, bool creation)
+{
+    etat& e = E();
+    ligne& lg = L(l);
+    const meta_attr* nom_calcule = attr_si(lg.comp, "nom_calcule");
+    for (descr& d : lg.compares) {
+        if (!d.a || !(d.flags & masque)) continue;
+        if (!creation && !valeurs_different(l, d.a, source, destination)) continue;
+        if (!std::strcmp(d.a->nom, "nom") && nom_calcule) {
+            if (!creation && entier(e.base_s, source, nom_calcule)) continue;
+            valeur_ecrire(l, nom_calcule, source, destination, creation);
+        }
+        if (!creation && (d.flags & D_CONTROLE) && e.r->controles) {
+            const integ_controle& c = e.r->controles[d.index];
+            if (!c.proc(e.base_s, &source, e.base_d, &destination, d.a, e.r->controle_contexte)) continue;
+        }
+        if (!creation) rapport_valeur(l, d.a, source, destination);
+        valeur_ecrire(l, d.a, source, destination, creation);
+    }
+    for (const meta_attr* a : lg.portes) {
+        if (!a) continue;
+        std::string n = a->nom;
+        if (n == "le_combinaison_cv") {
+            ii cv = suivre(e.base_s, source, a);
+            if (!ii_est_nul(&cv)) e.cv_differes.emplace_back(destination.objet, cv.objet);
+            continue;
+        }
+        if (n == "no_cle") {
+            uint32_t c = entier(e.base_s, source, m().k_categorie);
+            if (c != 0 && c != 3) continue;
+        }
+        bool creation_seule = n == "extremite" || n == "s_date_pont" || n == "s_id_pont" || n == "date_creation" ||
+                              (l == INTEG_COLONNE && (n == "categorie" || n == "est_deriv_cpy"));
+        if (creation_seule && !creation) continue;
+        valeur_ecrire(l, a, source, destination, creation);
+    }
+}
+
+void occ_supprimer(uint32_t l, db_objet destination)
+{
+    etat& e = E();
+    ii d = occ(destination);
+    if (!bd_pii_existe(e.base_d, &d)) return;
+    rapport_chemin(l, e.base_d, d, INTEG_SUPPRIMER);
+    if (l == INTEG_COMBINAISON) {
+        ii x = suivre(e.base_d, d, m().k_index);
+        if (!ii_est_nul(&x)) rapport_chemin(INTEG_INDEX, e.base_d, x, INTEG_SUPPRIMER);
+    }
+    bdut_detruire(e.base_d, &d);
+}
+
+namespace {
+
+/* Members of one owner's sub-collection, paired and applied (values, formats, parts ...). */
+void sous_collection_integrer(uint32_t l, const ii& proprio_s, const ii& proprio_d, int32_t op)
+{
+    etat& e = E();
+    vecteurs v;
+    const ligne& lg = L(l);
+    const meta_attr* lien = integ_concept_lien_get(l, nullptr, nullptr);
+    if (!lien || !lien->pmdir || !lien->pmdir->pmdir_dest) return;
+    const meta_attr* inverse = lien->pmdir->pmdir_dest->pmattr;
+    std::vector<ii> ms = membres(e.base_s, proprio_s, inverse), md = membres(e.base_d, proprio_d, inverse);
+    std::vector<bool> pris(md.size(), false);
+    for (const ii& x : ms) {
+        integ_paire p;
+        p.source = x.objet;
+        p.nom_source = designation(l, e.base_s, x);
+        db_objet second = lg.proprio2 ? cible_traduite(lg.proprio2, suivre(e.base_s, x, lg.proprio2)).objet : 0;
+        for (size_t j = 0; j < md.size() && !p.destination; ++j) {
+            if (pris[j]) continue;
+            bool ok;
+            if (lg.proprio2)
+                ok = second && suivre(e.base_d, md[j], lg.proprio2).objet == second;
+            else if (lg.derive && !f(INTEG_F_ARBRES) && !a_est_source())
+                ok = suivre(e.base_d, md[j], lg.derive).objet == x.objet ||
+                     egaux_sans_casse(designation(l, e.base_d, md[j]), p.nom_source);
+            else
+                ok = egaux_sans_casse(designation(l, e.base_d, md[j]), p.nom_source);
+            if (ok) pris[j] = true, p.destination = md[j].objet;
+        }
+        p.operation = op;
+        v[p.destination ? V_PAIRES : V_SOURCE].push_back(std::move(p));
+    }
+    bool tout = op == INTEG_REMPLACER;
+    for (size_t j = 0; j < md.size(); ++j)
+        if (!pris[j] && (tout || (lg.flags & SCOPE_C_SUPPR))) occ_supprimer(l, md[j].objet);
+    for (integ_paire& p : v[V_SOURCE])
+        if (tout || (lg.flags & SCOPE_C_AJOUT)) occ_appliquer(l, p, proprio_d, ii{}, INTEG_AJOUTER);
+    for (integ_paire& p : v[V_PAIRES]) occ_appliquer(l, p, proprio_d, ii{}, op);
+    if (attr_si(lg.comp, "sequence")) {
+        std::swap(e.v[l], v);
+        sequences_renumeroter(l, proprio_d);
+        std::swap(e.v[l], v);
+    }
+}
+
+/* The sub-collections integrated with an occurrence, by row. */
+std::vector<uint32_t> sous_lignes(uint32_t l)
+{
+    switch (l) {
+    case INTEG_DOMAINE: return {6};
+    case INTEG_TABLE: return {10};
+    case INTEG_COLONNE: return {27, 24, 25, 26};
+    case INTEG_COMBINAISON: return {INTEG_INDEX};
+    case INTEG_INDEX: return {31};
+    default: return {};
+    }
+}
+
+void directions_creer(const ii& cs, const ii& cd)
+{
+    etat& e = E();
+    const meta& x = m();
+    std::vector<ii> ds = membres(e.base_s, cs, x.cn_directions);
+    std::vector<ii> nouvelles;
+    for (const ii& d : ds) {
+        ii n{};
+        bdut_add(e.base_d, &n, x.direction);
+        lier(e.base_d, n, attr_si(x.direction, "le_repres_velq"), e.schema_d);
+        lier(e.base_d, n, x.d_connecteur, cd);
+        lier(e.base_d, n, x.d_table, occ(correspondant_get(INTEG_TABLE, suivre(e.base_s, d, x.d_table).objet)));
+        lier(e.base_d, n, x.d_table_etran,
+             occ(correspondant_get(INTEG_TABLE, suivre(e.base_s, d, x.d_table_etran).objet)));
+        valeurs_copier(INTEG_DIRECTION, MASQUE_CREATION, d, n, true);
+        info_set(e.base_s, d.objet, n.objet);
+        integ_lier(INTEG_DIRECTION, d.objet, n.objet);
+        nouvelles.push_back(n);
+    }
+    if (nouvelles.size() == 2) {
+        lier(e.base_d, nouvelles[0], x.d_src, nouvelles[1]);
+        lier(e.base_d, nouvelles[1], x.d_src, nouvelles[0]);
+    }
+}
+
+void directions_maj(const integ_paire& p, int32_t op)
+{
+    etat& e = E();
+    std::vector<ii> ds = membres(e.base_s, occ(p.source), m().cn_directions),
+                    dd = membres(e.base_d, occ(p.destination), m().cn_directions);
+    if (ds.size() != 2 || dd.size() != 2) return;
+    auto ext = [](bd_base* b, std::vector<ii>& v) {
+        std::stable_sort(v.begin(), v.end(), [&](const ii& a, const ii& c) {
+            return entier(b, a, m().d_extremite) < entier(b, c, m().d_extremite);
+        });
+    };
+    ext(e.base_s, ds);
+    ext(e.base_d, dd);
+    if (p.flags & INTEG_P_CROISE) std::swap(dd[0], dd[1]);
+    for (int i = 0; i < 2; ++i)
+        if ((L(INTEG_DIRECTION).flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER)
+            valeurs_copier(INTEG_DIRECTION, MASQUE_MAJ, ds[size_t(i)], dd[size_t(i)], false);
+}
+
+}  // namespace
+
+void occ_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d, const ii& proprio2_d, int32_t op)
+{
+    etat& e = E();
+    ligne& lg = L(l);
+    ii src = occ(p.source);
+    bool creation = op == INTEG_AJOUTER;
+    ii dst = occ(p.destination);
+    if (creation) {
+        bdut_add(e.base_d, &dst, lg.comp);
+        if (const meta_attr* home = lien_maison(l)) lier(e.base_d, dst, home, lg.projet ? e.projet_d : e.schema_d);
+        p.destination = dst.objet;
+        if (lg.genre & GENRE_CORRESPONDANT) info_set(e.base_s, p.source, dst.objet);
+        const meta_attr* proprio = integ_concept_lien_get(l, e.base_s, &src);
+        if (proprio && !ii_est_nul(&proprio_d)) lier(e.base_d, dst, proprio, proprio_d);
+        if (lg.proprio2) {
+            ii second = proprio2_d;
+            if (ii_est_nul(&second)) second = cible_traduite(lg.proprio2, suivre(e.base_s, src, lg.proprio2));
+            if (!ii_est_nul(&second)) lier(e.base_d, dst, lg.proprio2, second);
+        }
+        valeurs_copier(l, MASQUE_CREATION, src, dst, true);
+        integ_lier(l, p.source, p.destination);
+    } else if ((lg.flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER) {
+        valeurs_copier(l, op == INTEG_MODIFIER ? MASQUE_CHOIX : MASQUE_MAJ, src, dst, false);
+    }
+    uint32_t muet = e.rapport_opts & INTEG_R_MUET;
+    if (creation) {
+        rapport_chemin(l, e.base_d, dst, INTEG_AJOUTER);
+        e.rapport_opts |= INTEG_R_MUET;
+    }
+    if (l == INTEG_CONNECTEUR) {
+        if (creation)
+            directions_creer(src, dst);
+        else
+            directions_maj(p, op);
+    }
+    for (uint32_t s : sous_lignes(l)) {
+        if (s == INTEG_INDEX && !muet) e.rapport_opts &= ~INTEG_R_MUET;
+        sous_collection_integrer(s, src, dst, creation ? INTEG_AJOUTER : op);
+    }
+    e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
+}
+
+int paire_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d)
+{
+    if (p.flags & INTEG_P_FAITE) return 0;
+    p.flags |= INTEG_P_FAITE;
+    etat& e = E();
+    switch (p.operation) {
+    case INTEG_INTEGRER: case INTEG_LIER_INTEGRER: case INTEG_REMPLACER:
+        occ_appliquer(l, p, proprio_d, ii{}, p.operation);
+        if (composants_integrer(l, p, p.operation)) return 1;
+        break;
+    case INTEG_INTERACTIF: case INTEG_DETAILLE: case INTEG_DIFF_INTERACTIF:
+        if (descripteurs_dlg(l, p)) return 1;
+        if (composants_integrer(l, p, p.operation)) return 1;
+        break;
+    case INTEG_AJOUTER: {
+        occ_appliquer(l, p, proprio_d, ii{}, INTEG_AJOUTER);
+        if (l != INTEG_TABLE) {
+            uint32_t muet = e.rapport_opts & INTEG_R_MUET;
+            e.rapport_opts |= INTEG_R_MUET;
+            int r = composants_integrer(l, p, INTEG_INTEGRER);
+            e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
+            if (r) return 1;
+        }
+        break;
+    }
+    case INTEG_SUPPRIMER: occ_supprimer(l, p.destination); break;
+    case INTEG_DIFF_SOURCE: case INTEG_DIFF_DEST:
+        difference_noter(l, p.source, p.destination, p.operation, nullptr);
+        break;
+    case INTEG_AUCUNE: break;
+    default: raise_erreur_avec_msg(qor_ctx(), ERR_INTEG_CONCEPT);
+    }
+    return echec() ? 1 : 0;
+}
+
+namespace {
+
+/* The next free key number of a category on a table. */
+uint32_t no_cle_suivant(const ii& table, uint32_t categorie)
+{
+    etat& e = E();
+    uint32_t n = 0;
+    bool vu = false;
+    for (const ii& k : membres(e.base_d, table, attr_si(m().table, "les_combinaison"))) {
+        bool nul = false;
+        if (entier(e.base_d, k, m().k_categorie) != categorie) continue;
+        uint32_t x = entier(e.base_d, k, m().k_no_cle, &nul);
+        if (!nul) n = std::max(n, x), vu = true;
+    }
+    return vu ? n + 1 : (categorie == 0 ? 0 : 1);
+}
+
+/* A key that a direction (or a choice) carries: the destination's key of the
+** same category on the counterpart of what the source key is attached to,
+** created when missing, updated otherwise. */
+void comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_attr* lien, int32_t op)
+{
+    etat& e = E();
+    int lc = ligne_de_lien(lien);
+    ii attache = suivre(e.base_s, ks, lien);
+    if (lc < 0 || ii_est_nul(&attache)) return;
+    db_objet ad = correspondant_get(uint32_t(lc), attache.objet);
+    if (!ad || !lien->pmdir || !lien->pmdir->pmdir_dest) return;
+    ii kd{};
+    for (const ii& k : membres(e.base_d, occ(ad), lien->pmdir->pmdir_dest->pmattr))
+        if (entier(e.base_d, k, m().k_categorie) == categorie) kd = k;
+    uint32_t muet = e.rapport_opts & INTEG_R_MUET;
+    if (categorie != 1) e.rapport_opts |= INTEG_R_MUET;
+    if (ii_est_nul(&kd)) {
+        if (op < INTEG_DIFF_INTERACTIF) {
+            bdut_add(e.base_d, &kd, m().combinaison);
+            lier(e.base_d, kd, attr_si(m().combinaison, "le_repres_velq"), e.schema_d);
+            lier(e.base_d, kd, m().k_table, td);
+            lier(e.base_d, kd, lien, occ(ad));
+            cpt::ecrire_entier(e.base_d, &kd, m().k_categorie, categorie);
+            cpt::ecrire_entier(e.base_d, &kd, m().k_no_cle, no_cle_suivant(td, categorie));
+            valeurs_copier(INTEG_COMBINAISON, MASQUE_CREATION, ks, kd, true);
+            rapport_chemin(INTEG_COMBINAISON, e.base_d, kd, INTEG_AJOUTER);
+        }
+    } else if (op < INTEG_DIFF_INTERACTIF && ((L(INTEG_COMBINAISON).flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER)) {
+        valeurs_copier(INTEG_COMBINAISON, MASQUE_MAJ, ks, kd, false);
+    }
+    e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
+    if (ii_est_nul(&kd)) return;
+    info_set(e.base_s, ks.objet, kd.objet);
+    integ_lier(INTEG_COMBINAISON, ks.objet, kd.objet);
+}
+
+/* The keys of a table that are not its own: foreign keys through their directions. */
+void cles_etrangeres(const ii& ts, const ii& td, int32_t op)
+{
+    etat& e = E();
+    for (const ii& k : membres(e.base_s, ts, attr_si(m().table, "les_combinaison"))) {
+        uint32_t c = entier(e.base_s, k, m().k_categorie);
+        if (c == 1 || c == 6 || c == 7) comb_etrangere(c, k, td, attr_si(m().combinaison, "le_direction"), op);
+        else if (c == 4) comb_etrangere(c, k, td, attr_si(m().combinaison, "le_choix"), op);
+    }
+}
+
+}  // namespace
+
+void liens_differes()
+{
+    etat& e = E();
+    const meta_attr* cv = attr_si(m().combinaison, "le_combinaison_cv");
+    for (auto [kd, cs] : e.cv_differes) {
+        ii d = occ(kd);
+        if (!bd_pii_existe(e.base_d, &d)) continue;
+        db_objet cible = correspondant_get(INTEG_COMBINAISON, cs);
+        if (cible) {
+            ii c = occ(cible);
+            cpt::ecrire_lien(e.base_d, &d, cv, &c);
+        }
+    }
+    e.cv_differes.clear();
+}
+
+int composants_integrer(uint32_t l, integ_paire& p, int32_t op)
+{
+    etat& e = E();
+    std::vector<std::pair<uint32_t, int>> rangs;
+    if (l == INTEG_SGBD) rangs = {{4, 2}, {5, 1}};
+    else if (l == INTEG_TABLE) rangs = {{22, 2}, {23, 1}, {28, 2}, {29, 1}, {32, 2}};
+    else return 0;
+    if (!p.source || !p.destination) return 0;
+    int32_t cop = op == INTEG_DETAILLE ? INTEG_INTERACTIF : op;
+    for (auto [c, mode] : rangs) {
+        vecteurs& v = e.v[c];
+        paires_construire(c, v, occ(p.source), occ(p.destination), cop);
+        if (f(INTEG_O_LIER_COMPOSANTS) && (p.flags & INTEG_P_MAIN)) {
+            lier_par_nom(c, e.defauts[0]);
+            concept_lier(c, v);
+        }
+        bool dans_portee = (L(c).flags & 7) != 0;
+        if (!f(INTEG_O_AUTO) || c != INTEG_DOMAINE) {
+            if (op == INTEG_LIER_INTEGRER) {
+                lier_par_nom(c, e.defauts[0]);
+                concept_lier(c, v);
+            }
+            bool seuls = !v[V_SOURCE].empty() || !v[V_DESTINATION].empty();
+            bool dlg = (cop == INTEG_INTERACTIF && seuls) || op == INTEG_DETAILLE;
+            if (f(INTEG_O_AUTO)) dlg = dlg && dans_portee;
+            if (dlg) {
+                ii proprio = occ(p.source);
+                if (decision_dlg(c, mode, &proprio)) return 1;
+            }
+        } else if (f(INTEG_O_AUTO) && f(INTEG_O_AUTO_PORTEE) && dans_portee) {
+            ii proprio = occ(p.source);
+            if (decision_dlg(c, mode, &proprio)) return 1;
+        }
+        ii dst = occ(p.destination);
+        if (paires_appliquer(c, v[V_DESTINATION], dst) || paires_appliquer(c, v[V_SOURCE], dst)) return 1;
+        correspondants_noter(c, v);
+        if (paires_appliquer(c, v[V_PAIRES], dst)) return 1;
+        correspondants_noter(c, v);
+        if (op < INTEG_DIFF_INTERACTIF && c != INTEG_COMBINAISON && attr_si(L(c).comp, "sequence"))
+            sequences_renumeroter(c, dst);
+    }
+    if (l == INTEG_TABLE && f(INTEG_O_CLES_ETRANGERES)) cles_etrangeres(occ(p.source), occ(p.destination), op);
+    if (l == INTEG_TABLE) {
+        /* Relationship columns of connectors created before these columns existed. */
+        for (auto it = e.rel_differes.begin(); it != e.rel_differes.end();) {
+            const meta_attr* coll = attr_si(m().connecteur, "les_rel_coln");
+            bool pret = true;
+            for (const ii& rc : membres(e.base_s, occ(it->first), coll))
+                for (const char* n : {"le_colonne1", "le_colonne2"})
+                    if (!correspondant_get(INTEG_COLONNE, suivre(e.base_s, rc, attr_si(coll->pmdir->pmcomp_dest, n)).objet))
+                        pret = false;
+            if (!pret) {
+                ++it;
+                continue;
+            }
+            collection_integrer(INTEG_CONNECTEUR, coll, occ(it->first), occ(it->second), false);
+            it = e.rel_differes.erase(it);
+        }
+        progression_avancer(1);
+    }
+    return echec() ? 1 : 0;
+}
+
+void sequences_renumeroter(uint32_t l, const ii& proprio_d)
+{
+    etat& e = E();
+    const meta_attr* seq = attr_si(L(l).comp, "sequence");
+    const meta_attr* lien = L(l).proprio;
+    if (!seq || !lien || !lien->pmdir || !lien->pmdir->pmdir_dest) return;
+    struct rang {
+        ii membre;
+        int64_t s, d;
+    };
+    std::vector<rang> v;
+    for (const ii& x : membres(e.base_d, proprio_d, lien->pmdir->pmdir_dest->pmattr)) {
+        rang r{x, -1, -1};
+        bool nul = false;
+        uint32_t d = entier(e.base_d, x, seq, &nul);
+        if (!nul) r.d = d;
+        for (int n : {V_PAIRES, V_SOURCE})
+            for (const integ_paire& p : e.v[l][n])
+                if (p.destination == x.objet && p.source) {
+                    bool sn = false;
+                    uint32_t s = entier(e.base_s, occ(p.source), seq, &sn);
+                    if (!sn) r.s = s;
+                    if (n == V_SOURCE && p.operation == INTEG_AJOUTER) r.d = -1;
+                }
+        v.push_back(r);
+    }
+    std::stable_sort(v.begin(), v.end(), [](const rang& a, const rang& b) { return a.s < b.s; });
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].d < 0) v[i].d = i ? v[i - 1].d : -1;
+    std::stable_sort(v.begin(), v.end(), [](const rang& a, const rang& b) { return a.d < b.d; });
+    uint32_t n = 0;
+    for (rang& r : v) cpt::ecrire_entier(e.base_d, &r.membre, seq, n += 10);
+}
+
+void integ_lier(uint32_t l, db_objet source, db_objet destination)
+{
+    etat& e = E();
+    const ligne& lg = L(l);
+    if (!source || !destination) return;
+    db_objet a = a_est_source() ? source : destination, b = a_est_source() ? destination : source;
+    bd_base* ba = e.base_a;
+    bd_base* bb = e.base_b;
+    ii oa = occ(a), ob = occ(b);
+    if (l == INTEG_CONNECTEUR) {
+        std::vector<ii> da = membres(ba, oa, m().cn_directions), db = membres(bb, ob, m().cn_directions);
+        if (da.size() == 2 && db.size() == 2) {
+            auto ext = [](bd_base* base, std::vector<ii>& v) {
+                std::stable_sort(v.begin(), v.end(), [&](const ii& x, const ii& y) {
+                    return entier(base, x, m().d_extremite) < entier(base, y, m().d_extremite);
+                });
+            };
+            ext(ba, da);
+            ext(bb, db);
+            bool croise = entier(ba, da[0], m().d_extremite) != entier(bb, db[0], m().d_extremite);
+            if (croise) std::swap(db[0], db[1]);
+            for (int i = 0; i < 2; ++i) {
+                db_objet s = a_est_source() ? da[size_t(i)].objet : db[size_t(i)].objet;
+                db_objet d = a_est_source() ? db[size_t(i)].objet : da[size_t(i)].objet;
+                integ_lier(INTEG_DIRECTION, s, d);
+            }
+        }
+        return;
+    }
+    if (!f(INTEG_F_ARBRES)) {
+        if (!lg.derive) return;
+        ii x = suivre(ba, oa, lg.derive);
+        if (x.objet == b) return;
+        cpt::ecrire_lien(ba, &oa, lg.derive, &ob);
+        return;
+    }
+    if (!lg.ts) return;
+    uint64_t ts = bd_get_ts(bb, &ob);
+    valeur avant(ba, oa, lg.ts);
+    uint64_t t = 0;
+    if (!avant.nul()) std::memcpy(&t, bd_val(&avant.v), std::min<size_t>(sizeof t, avant.v.type->longueur));
+    if (t == ts && !avant.nul()) return;
+    bd_valeur v{};
+    v.type = lg.ts->pmtype;
+    std::memcpy(bd_val(&v), &ts, std::min<size_t>(sizeof ts, v.type->longueur));
+    bdut_modifier(ba, &oa, lg.ts, &v);
+}
+
+void integ_delier(uint32_t l, db_objet a)
+{
+    etat& e = E();
+    const ligne& lg = L(l);
+    ii oa = occ(a);
+    if (l == INTEG_CONNECTEUR) {
+        for (const ii& d : membres(e.base_a, oa, m().cn_directions)) integ_delier(INTEG_DIRECTION, d.objet);
+        return;
+    }
+    const meta_attr* lien = f(INTEG_F_ARBRES) ? lg.ts : lg.derive;
+    if (!lien || cpt::est_nul(e.base_a, &oa, lien)) return;
+    cpt::ecrire_nul(e.base_a, &oa, lien);
+}
+
+void concept_lier(uint32_t l, vecteurs& v)
+{
+    if (!L(l).derive && l != INTEG_CONNECTEUR) return;
+    for (const integ_paire& p : v[V_PAIRES]) integ_lier(l, p.source, p.destination);
+    for (const integ_paire& p : v[a_est_source() ? V_SOURCE : V_DESTINATION])
+        integ_delier(l, a_est_source() ? p.source : p.destination);
+}
+
+void difference_noter(uint32_t l, db_objet source, db_objet destination, int32_t op, const meta_attr* a)
+{
+    etat& e = E();
+    if (op == INTEG_DIFF_DESCR) {
+        if (e.differences.empty() || e.differences.back().source != source || e.differences.back().ligne != l ||
+            e.differences.back().operation != INTEG_DIFF_DESCR)
+            e.differences.push_back({l, source, destination, INTEG_DIFF_DESCR, {}});
+        if (a) e.differences.back().descripteurs.push_back(a);
+        return;
+    }
+    e.differences.push_back({l, source, destination, op, {}});
+    if (op == INTEG_DIFF_DEST && f(INTEG_O_DEUX_SENS) && (L(l).genre & GENRE_CORRESPONDANT) && destination)
+        info_set(e.base_d, destination, 1);
+}
+
+}  // namespace itg
+
+const std::vector<integ_difference>& integ_differences() { return itg::E().differences; }

@@ -1,0 +1,652 @@
+/*
+** modeller/integration/engine/integ_dlg.cpp  --  the decision dialogs of an integration
+**
+** The decision dialog shows the pairs of one concept under one owner pair
+** in three lists (paired, only in the source, only in the destination), with
+** an operation per line chosen from the run's operation menus; the user may
+** unlink pairs and link unpaired lines, by hand, by name or, for connectors,
+** by their tables.  The descriptor dialog shows the descriptor values that
+** differ within a pair and lets the user pick those that are taken over;
+** the complete-value dialog shows one value whole.  Every text comes from
+** the menus and lists at the run's operation menu base.
+**
+** Interface (integ_int.h):  decision_dlg, descripteurs_dlg, operation_texte, operation_de_menu,
+**                           paire_lier, paire_delier, lier_par_nom, lier_compatibles
+** Calls:  platform/base (dialogs, lists, menus), repository/api
+*/
+#include "modeller/integration/engine/integ_int.h"
+
+#include "modeller/behaviour/comportement.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
+#include "platform/base/str_fmt.h"
+
+#include <algorithm>
+#include <map>
+
+namespace itg {
+
+namespace {
+
+enum : int32_t { DLG_DECISION = 21650, DLG_CONNECTEURS = 21651, DLG_DESCRIPTEURS = 21652, DLG_VALEUR = 21653 };
+enum : uint32_t { LISTE_FIXES = 21662, LISTE_COLONNES = 3, LISTE_VALEURS = 4, MENU_MODIFIER = 5, MENU_SOURCE = 3, MENU_DEST = 4 };
+
+/* The items of the two decision dialogs. */
+struct items {
+    int32_t paires, source, dest, op_paires, op_source, op_dest, delier, lier, par_nom, compatibles;
+    int32_t titres[4];
+};
+const items ITEMS[2] = {
+    {4, 10, 13, 9, 18, 19, 8, 16, 17, 21, {5, 6, 11, 14}},
+    {4, 13, 19, 11, 26, 27, 10, 24, 25, 29, {7, 8, 12, 18}},
+};
+
+struct decision {
+    uint32_t ligne;
+    int mode;
+    int genre;
+    std::string titre;
+    bool annule = false;
+};
+
+decision* de(fenetre dlg) { return reinterpret_cast<decision*>(fen_get_data(dlg, 0)); }
+
+std::vector<integ_paire>& vecteur(uint32_t l, int n) { return E().v[l][n]; }
+
+/* The menu of a list: the pairs' by dialog mode, the unpaired sides' fixed. */
+uint32_t menu_de(const decision* d, int n)
+{
+    return n == V_PAIRES ? uint32_t(d->mode) : n == V_SOURCE ? MENU_SOURCE : MENU_DEST;
+}
+
+int vecteur_de(const decision* d, int32_t item)
+{
+    const items& it = ITEMS[d->genre];
+    if (item == it.paires) return V_PAIRES;
+    if (item == it.source) return V_SOURCE;
+    if (item == it.dest) return V_DESTINATION;
+    return -1;
+}
+int32_t item_de(const decision* d, int n)
+{
+    const items& it = ITEMS[d->genre];
+    return n == V_PAIRES ? it.paires : n == V_SOURCE ? it.source : it.dest;
+}
+int32_t popup_de(const decision* d, int n)
+{
+    const items& it = ITEMS[d->genre];
+    return n == V_PAIRES ? it.op_paires : n == V_SOURCE ? it.op_source : it.op_dest;
+}
+
+std::string nom_montre(const std::string& nom, db_objet user, bd_base* base)
+{
+    if (!user) return nom;
+    return designation(INTEG_USER, base, occ(user)) + "." + nom;
+}
+
+/* The two tables of a connector, through its directions. */
+std::pair<std::string, std::string> tables_de(bd_base* base, db_objet c)
+{
+    std::vector<ii> ds = membres(base, occ(c), m().cn_directions);
+    std::string t1, t2;
+    if (ds.size() > 0) t1 = designation(INTEG_TABLE, base, suivre(base, ds[0], m().d_table));
+    if (ds.size() > 1) t2 = designation(INTEG_TABLE, base, suivre(base, ds[1], m().d_table));
+    return {t1, t2};
+}
+
+void colonnes(fenetre dlg, decision* d, int32_t item)
+{
+    int n = vecteur_de(d, item);
+    if (n < 0) return;
+    std::string op = cpt::liste_texte(LISTE_FIXES, 0);
+    if (d->genre == 1) {
+        liste_add_column_standard2(dlg, item, cpt::liste_texte(E().menu_base + LISTE_COLONNES, n == V_PAIRES ? 4 : 6 + (n == V_DESTINATION)).c_str(), 110);
+        liste_add_column_standard2(dlg, item, cpt::liste_texte(LISTE_FIXES, 1).c_str(), 80);
+        liste_add_column_standard2(dlg, item, cpt::liste_texte(LISTE_FIXES, 2).c_str(), 80);
+        if (n == V_PAIRES)
+            liste_add_column_standard2(dlg, item, cpt::liste_texte(E().menu_base + LISTE_COLONNES, 5).c_str(), 110);
+    } else {
+        liste_add_column_standard2(dlg, item, "", 16);
+        liste_add_column_standard2(dlg, item, cpt::liste_texte(E().menu_base + LISTE_COLONNES, n == V_PAIRES ? 0 : 2 + (n == V_DESTINATION)).c_str(), 180);
+        if (n == V_PAIRES)
+            liste_add_column_standard2(dlg, item, cpt::liste_texte(E().menu_base + LISTE_COLONNES, 1).c_str(), 160);
+    }
+    liste_add_column_standard2(dlg, item, op.c_str(), 90);
+}
+
+std::string indicateur(uint32_t l, bd_base* base, db_objet o)
+{
+    if (!o) return {};
+    if (l == INTEG_TABLE) {
+        if (entier(base, occ(o), m().t_est_vue)) return cpt::liste_texte(LISTE_LIBELLES, 0);
+        if (entier(base, occ(o), m().t_est_temp)) return "T";
+    }
+    if (l == INTEG_COLONNE) {
+        uint32_t c = entier(base, occ(o), m().col_categorie);
+        if (c) return c == 1 ? "FK" : "D";
+    }
+    return {};
+}
+
+void textes(fenetre dlg, decision* d, int32_t item, int32_t rang)
+{
+    etat& e = E();
+    int n = vecteur_de(d, item);
+    if (n < 0) return;
+    std::vector<integ_paire>& v = vecteur(d->ligne, n);
+    if (rang < 0 || size_t(rang) >= v.size()) return;
+    const integ_paire& p = v[size_t(rang)];
+    bool src = p.source != 0;
+    std::string nom = src ? nom_montre(p.nom_source, p.user_source, e.base_d)
+                          : nom_montre(p.nom_destination, p.user_destination, e.base_d);
+    std::string op = p.operation == INTEG_AUCUNE ? "" : operation_texte(menu_de(d, n), p.operation);
+    if (d->genre == 1) {
+        auto [t1, t2] = src ? tables_de(e.base_s, p.source) : tables_de(e.base_d, p.destination);
+        liste_add_text_str(dlg, item, nom.c_str());
+        liste_add_text_str(dlg, item, t1.c_str());
+        liste_add_text_str(dlg, item, t2.c_str());
+        if (n == V_PAIRES) {
+            std::string dn = p.nom_destination.empty() ? "" : nom_montre(p.nom_destination, p.user_destination, e.base_d);
+            liste_add_text_str(dlg, item, dn.c_str());
+        }
+    } else {
+        std::string ind = src ? indicateur(d->ligne, e.base_s, p.source) : indicateur(d->ligne, e.base_d, p.destination);
+        liste_add_text_str(dlg, item, ind.c_str());
+        liste_add_text_str(dlg, item, nom.c_str());
+        if (n == V_PAIRES) {
+            std::string dn = p.nom_destination.empty() ? "" : nom_montre(p.nom_destination, p.user_destination, e.base_d);
+            liste_add_text_str(dlg, item, dn.c_str());
+        }
+    }
+    liste_add_text_str(dlg, item, op.c_str());
+}
+
+int32_t selection_unique(fenetre dlg, int32_t item)
+{
+    if (liste_get_nb_select(dlg, item) != 1) return -1;
+    return liste_get_suivant(dlg, item, -1);
+}
+
+void boutons(fenetre dlg, decision* d)
+{
+    const items& it = ITEMS[d->genre];
+    dlg_enable_item(dlg, it.delier, liste_get_nb_select(dlg, it.paires) > 0 && d->ligne != INTEG_SGBD);
+    int32_t i = selection_unique(dlg, it.source), j = selection_unique(dlg, it.dest);
+    dlg_enable_item(dlg, it.lier, i >= 0 && j >= 0 && paire_lier(d->ligne, size_t(i), size_t(j), -1) >= 0);
+    dlg_enable_item(dlg, it.par_nom, lier_par_nom(d->ligne, -1));
+    if (d->ligne == INTEG_CONNECTEUR) dlg_enable_item(dlg, it.compatibles, lier_compatibles(-1));
+    for (int n : {V_PAIRES, V_SOURCE, V_DESTINATION})
+        dlg_enable_item(dlg, popup_de(d, n), liste_get_nb_select(dlg, item_de(d, n)) > 0);
+}
+
+void remplir(fenetre dlg, decision* d)
+{
+    for (int n : {V_PAIRES, V_SOURCE, V_DESTINATION}) {
+        int32_t item = item_de(d, n);
+        liste_set(dlg, item, int32_t(vecteur(d->ligne, n).size()));
+        for (int32_t r = 0; r < liste_get_nb(dlg, item); ++r) liste_select(dlg, item, r, 0);
+        liste_invalide(dlg, item);
+    }
+    boutons(dlg, d);
+}
+
+void ouvrir(fenetre dlg, decision* d)
+{
+    etat& e = E();
+    const items& it = ITEMS[d->genre];
+    fen_set_titre(dlg, d->titre.c_str());
+    for (int i = 0; i < 4; ++i)
+        dlg_set_libelle(dlg, it.titres[i], cpt::liste_texte(e.menu_base + LISTE_COLONNES, uint32_t(d->genre * 4 + i)).c_str());
+    for (int n : {V_PAIRES, V_SOURCE, V_DESTINATION}) {
+        menu_h menu = 0;
+        menu_get(qor_ctx(), &menu, nullptr, int32_t(e.menu_base + menu_de(d, n)));
+        if (menu) {
+            dlg_set_popup(dlg, popup_de(d, n), menu);
+            char t[128] = "";
+            menu_get_texte(menu, menu_get_id(menu, 0), t, sizeof t);
+            dlg_set_popup_texte(dlg, popup_de(d, n), t);
+        }
+    }
+    if (d->ligne != INTEG_CONNECTEUR) dlg_montrer_item(dlg, it.compatibles, 0);
+    else dlg_montrer_item(dlg, it.compatibles, 1);
+    remplir(dlg, d);
+}
+
+/* Preselection from the graphic window: the tables whose symbol is selected. */
+void preselectionner(decision* d)
+{
+    etat& e = E();
+    if (d->ligne != INTEG_TABLE || !f(INTEG_O_PRESEL_GRAPHIQUE)) return;
+    const meta_attr* rg = attr_si(m().table, "les_rg_table");
+    const meta_attr* rep = rg && rg->pmdir ? attr_si(rg->pmdir->pmcomp_dest, "le_rep_graphique") : nullptr;
+    const meta_attr* sel = rep && rep->pmdir ? attr_si(rep->pmdir->pmcomp_dest, "est_select") : nullptr;
+    for (int n : {V_PAIRES, V_SOURCE})
+        for (integ_paire& p : vecteur(d->ligne, n)) {
+            bool choisie = false;
+            for (const ii& s : membres(e.base_s, occ(p.source), rg))
+                if (entier(e.base_s, suivre(e.base_s, s, rep), sel)) choisie = true;
+            if (!choisie) p.operation = INTEG_AUCUNE;
+        }
+}
+
+void operation_choisie(fenetre dlg, decision* d, int32_t popup, int32_t id)
+{
+    for (int n : {V_PAIRES, V_SOURCE, V_DESTINATION}) {
+        if (popup_de(d, n) != popup) continue;
+        int32_t op = operation_de_menu(menu_de(d, n), id - 1);
+        int32_t item = item_de(d, n);
+        std::vector<integ_paire>& v = vecteur(d->ligne, n);
+        for (int32_t r = liste_get_suivant(dlg, item, -1); r >= 0; r = liste_get_suivant(dlg, item, r))
+            if (size_t(r) < v.size()) v[size_t(r)].operation = op;
+        liste_invalide(dlg, item);
+    }
+}
+
+void delier_selection(fenetre dlg, decision* d)
+{
+    int32_t item = item_de(d, V_PAIRES);
+    std::vector<int32_t> rangs;
+    for (int32_t r = liste_get_suivant(dlg, item, -1); r >= 0; r = liste_get_suivant(dlg, item, r)) rangs.push_back(r);
+    std::sort(rangs.rbegin(), rangs.rend());
+    for (int32_t r : rangs) paire_delier(d->ligne, size_t(r));
+    remplir(dlg, d);
+}
+
+int decision_proc(fenetre dlg, fen_evt* ev)
+{
+    decision* d = de(dlg);
+    if (!d) return 0;
+    const items& it = ITEMS[d->genre];
+    etat& e = E();
+    switch (ev->w[0]) {
+    case EV_CREER: ouvrir(dlg, d); return 1;
+    case EV_LISTE_COLONNES: colonnes(dlg, d, int32_t(ev->w[1])); return 1;
+    case EV_LISTE_TEXTES: textes(dlg, d, int32_t(ev->w[1]), int32_t(ev->w[2])); return 1;
+    case EV_LISTE_SELECTION: boutons(dlg, d); return 1;
+    case EV_POPUP_COMMANDE: operation_choisie(dlg, d, int32_t(ev->w[1]), int32_t(ev->w[2])); return 1;
+    case EV_ITEM: {
+        int32_t item = int32_t(ev->w[1]);
+        int32_t op_lier = d->mode == 0 ? e.defauts[1] : e.defauts[0];
+        if (item == 1) {
+            dlg_terminer(dlg);
+        } else if (item == 2) {
+            if (integ_annulation_confirmer()) {
+                d->annule = true;
+                e.drapeaux |= INTEG_F_ECHEC;
+                dlg_terminer(dlg);
+            }
+        } else if (item == it.delier) {
+            delier_selection(dlg, d);
+        } else if (item == it.lier) {
+            int32_t i = selection_unique(dlg, it.source), j = selection_unique(dlg, it.dest);
+            if (i >= 0 && j >= 0) paire_lier(d->ligne, size_t(i), size_t(j), op_lier);
+            remplir(dlg, d);
+        } else if (item == it.par_nom) {
+            lier_par_nom(d->ligne, op_lier);
+            remplir(dlg, d);
+        } else if (item == it.compatibles && d->ligne == INTEG_CONNECTEUR) {
+            lier_compatibles(e.defauts[0]);
+            remplir(dlg, d);
+        }
+        return 1;
+    }
+    case EV_FERMER:
+        if (integ_annulation_confirmer()) {
+            d->annule = true;
+            e.drapeaux |= INTEG_F_ECHEC;
+            return 1;
+        }
+        return 0;
+    default: return 0;
+    }
+}
+
+/* ---- the descriptor dialog ------------------------------------------------------------ */
+
+struct ligne_descr {
+    const meta_attr* a;
+    std::string source, destination;
+    int32_t operation;
+};
+struct descripteurs {
+    uint32_t ligne;
+    integ_paire* p;
+    std::vector<ligne_descr> lignes;
+    bool annule = false;
+};
+
+descripteurs* de_descr(fenetre dlg) { return reinterpret_cast<descripteurs*>(fen_get_data(dlg, 0)); }
+
+int valeur_proc(fenetre dlg, fen_evt* ev)
+{
+    auto* x = reinterpret_cast<const ligne_descr*>(fen_get_data(dlg, 0));
+    if (!x) return 0;
+    if (ev->w[0] == EV_CREER) {
+        std::string nom = nom_attr(x->a);
+        std::string t = cpt::liste_texte(LISTE_VALEUR, 0);
+        std::string titre;
+        const void* args[] = {nom.c_str()};
+        str_fmt_ajouter(qor_ctx(), titre, t.c_str(), args, 1);
+        fen_set_titre(dlg, titre.c_str());
+        dlg_set_libelle(dlg, 4, cpt::liste_texte(E().menu_base + LISTE_VALEURS, 0).c_str());
+        dlg_set_libelle(dlg, 6, cpt::liste_texte(E().menu_base + LISTE_VALEURS, 1).c_str());
+        dlg_set_libelle(dlg, 5, x->source.c_str());
+        dlg_set_libelle(dlg, 7, x->destination.c_str());
+        return 1;
+    }
+    if (ev->w[0] == EV_ITEM && (ev->w[1] == 1 || ev->w[1] == 2)) {
+        dlg_terminer(dlg);
+        return 1;
+    }
+    return 0;
+}
+
+void valeur_complete(fenetre dlg, descripteurs* d)
+{
+    etat& e = E();
+    int32_t r = selection_unique(dlg, 4);
+    if (r < 0 || size_t(r) >= d->lignes.size()) return;
+    ligne_descr x = d->lignes[size_t(r)];
+    x.source = valeur_montree(d->ligne, x.a, e.base_s, occ(d->p->source), true);
+    x.destination = valeur_montree(d->ligne, x.a, e.base_d, occ(d->p->destination), true);
+    const ligne_descr* adresse = &x;
+    fenetre v = 0;
+    dlg_creer2(qor_ctx(), &v, dlg, nullptr, DLG_VALEUR, DLG_MODAL, &valeur_proc, sizeof adresse, &adresse);
+}
+
+int descripteurs_proc(fenetre dlg, fen_evt* ev)
+{
+    descripteurs* d = de_descr(dlg);
+    if (!d) return 0;
+    etat& e = E();
+    switch (ev->w[0]) {
+    case EV_CREER: {
+        std::string t = cpt::liste_texte(LISTE_ENTREES, 0), titre;
+        std::string lib = nom_concept(L(d->ligne).comp), nom = d->p->nom_source;
+        const void* args[] = {lib.c_str(), nom.c_str()};
+        str_fmt_ajouter(qor_ctx(), titre, t.c_str(), args, 2);
+        fen_set_titre(dlg, titre.c_str());
+        dlg_set_libelle(dlg, 7, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 0).c_str());
+        dlg_set_libelle(dlg, 8, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 1).c_str());
+        menu_h menu = 0;
+        menu_get(qor_ctx(), &menu, nullptr, int32_t(e.menu_base + MENU_MODIFIER));
+        if (menu) {
+            dlg_set_popup(dlg, 10, menu);
+            dlg_set_popup_texte(dlg, 10, operation_texte(MENU_MODIFIER, e.defauts[4]).c_str());
+        }
+        dlg_enable_item(dlg, 10, 0);
+        dlg_enable_item(dlg, 11, 0);
+        liste_set(dlg, 4, int32_t(d->lignes.size()));
+        return 1;
+    }
+    case EV_LISTE_COLONNES:
+        liste_add_column_standard2(dlg, 4, "", 120);
+        liste_add_column_standard2(dlg, 4, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 0).c_str(), 110);
+        liste_add_column_standard2(dlg, 4, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 1).c_str(), 110);
+        liste_add_column_standard2(dlg, 4, "", 70);
+        return 1;
+    case EV_LISTE_TEXTES: {
+        int32_t r = int32_t(ev->w[2]);
+        if (r < 0 || size_t(r) >= d->lignes.size()) return 1;
+        const ligne_descr& x = d->lignes[size_t(r)];
+        liste_add_text_str(dlg, 4, nom_attr(x.a).c_str());
+        liste_add_text_str(dlg, 4, x.source.c_str());
+        liste_add_text_str(dlg, 4, x.destination.c_str());
+        liste_add_text_str(dlg, 4, x.operation == INTEG_AUCUNE ? "" : operation_texte(MENU_MODIFIER, x.operation).c_str());
+        return 1;
+    }
+    case EV_LISTE_SELECTION:
+        dlg_enable_item(dlg, 10, liste_get_nb_select(dlg, 4) > 0);
+        dlg_enable_item(dlg, 11, liste_get_nb_select(dlg, 4) == 1);
+        return 1;
+    case EV_POPUP_COMMANDE:
+        if (ev->w[1] == 10) {
+            int32_t op = operation_de_menu(MENU_MODIFIER, int32_t(ev->w[2]) - 1);
+            for (int32_t r = liste_get_suivant(dlg, 4, -1); r >= 0; r = liste_get_suivant(dlg, 4, r))
+                if (size_t(r) < d->lignes.size()) d->lignes[size_t(r)].operation = op;
+            liste_invalide(dlg, 4);
+        }
+        return 1;
+    case EV_ITEM:
+        if (ev->w[1] == 1) dlg_terminer(dlg);
+        else if (ev->w[1] == 2) {
+            if (integ_annulation_confirmer()) {
+                d->annule = true;
+                e.drapeaux |= INTEG_F_ECHEC;
+                dlg_terminer(dlg);
+            }
+        } else if (ev->w[1] == 11) {
+            valeur_complete(dlg, d);
+        }
+        return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string operation_texte(uint32_t n, int32_t op)
+{
+    etat& e = E();
+    const uint8_t* liste = e.listes[n];
+    for (int32_t i = 0; liste[i] != INTEG_FIN_LISTE; ++i)
+        if (liste[i] == op) {
+            menu_h menu = 0;
+            menu_get(qor_ctx(), &menu, nullptr, int32_t(e.menu_base + n));
+            char t[128] = "";
+            if (menu) {
+                menu_get_texte(menu, menu_get_id(menu, i), t, sizeof t);
+                menu_detruire(menu);
+            }
+            return t;
+        }
+    raise_erreur_avec_msg(qor_ctx(), ERR_INTEG_OPERATION);
+}
+
+int32_t operation_de_menu(uint32_t n, int32_t item)
+{
+    const uint8_t* liste = E().listes[n];
+    for (int32_t i = 0; liste[i] != INTEG_FIN_LISTE; ++i)
+        if (i == item) return liste[i];
+    raise_erreur_avec_msg(qor_ctx(), ERR_INTEG_OPERATION);
+}
+
+int paire_lier(uint32_t l, size_t i, size_t j, int32_t op)
+{
+    etat& e = E();
+    std::vector<integ_paire>& vs = vecteur(l, V_SOURCE);
+    std::vector<integ_paire>& vd = vecteur(l, V_DESTINATION);
+    if (l == INTEG_SGBD || i >= vs.size() || j >= vd.size()) return -1;
+    integ_paire& s = vs[i];
+    integ_paire& d = vd[j];
+    uint32_t croise = 0;
+    if (l == INTEG_TABLE && (entier(e.base_s, occ(s.source), m().t_est_vue) != 0) !=
+                                (entier(e.base_d, occ(d.destination), m().t_est_vue) != 0))
+        return -1;
+    if (l == INTEG_CONNECTEUR) {
+        auto tables = [&](bd_base* b, db_objet c, bool traduire) {
+            std::vector<db_objet> t;
+            for (const ii& x : membres(b, occ(c), m().cn_directions)) {
+                db_objet o = suivre(b, x, m().d_table).objet;
+                t.push_back(traduire ? correspondant_get(INTEG_TABLE, o) : o);
+            }
+            return t;
+        };
+        std::vector<db_objet> ts = tables(e.base_s, s.source, true), td = tables(e.base_d, d.destination, false);
+        if (ts.size() != 2 || td.size() != 2) return -1;
+        if (ts[0] == td[0] && ts[1] == td[1]) croise = 0;
+        else if (ts[0] == td[1] && ts[1] == td[0]) croise = INTEG_P_CROISE;
+        else return -1;
+    }
+    if (op < 0) return 0;
+    integ_paire p = s;
+    p.destination = d.destination;
+    p.user_destination = d.user_destination;
+    p.nom_destination = d.nom_destination;
+    p.operation = op;
+    p.flags = INTEG_P_MAIN | croise;
+    bool memes = f(INTEG_O_PHYSIQUE) ? egaux_sans_casse(p.nom_source, p.nom_destination) : p.nom_source == p.nom_destination;
+    if (memes && p.user_source == p.user_destination) p.nom_destination.clear();
+    vs.erase(vs.begin() + long(i));
+    vd.erase(vd.begin() + long(j));
+    std::vector<integ_paire>& v = vecteur(l, V_PAIRES);
+    auto it = std::upper_bound(v.begin(), v.end(), p, paire_avant);
+    it = v.insert(it, std::move(p));
+    return int(it - v.begin());
+}
+
+void paire_delier(uint32_t l, size_t i)
+{
+    etat& e = E();
+    std::vector<integ_paire>& v = vecteur(l, V_PAIRES);
+    if (i >= v.size()) return;
+    integ_paire p = v[i];
+    v.erase(v.begin() + long(i));
+    uint32_t fl = L(l).flags;
+    auto op_de = [&](int32_t op) {
+        uint32_t besoin = (op == INTEG_AJOUTER || op == INTEG_DIFF_DEST) ? SCOPE_C_AJOUT : SCOPE_C_SUPPR;
+        return (fl & besoin) ? op : INTEG_AUCUNE;
+    };
+    integ_paire s, d;
+    s.source = p.source, s.nom_source = p.nom_source, s.user_source = p.user_source;
+    s.operation = op_de(e.defauts[2]);
+    d.destination = p.destination, d.user_destination = p.user_destination;
+    d.nom_destination = p.nom_destination.empty() ? p.nom_source : p.nom_destination;
+    d.operation = op_de(e.defauts[3]);
+    for (auto [x, n] : {std::pair{&s, V_SOURCE}, {&d, V_DESTINATION}}) {
+        std::vector<integ_paire>& w = vecteur(l, n);
+        w.insert(std::upper_bound(w.begin(), w.end(), *x, paire_avant), *x);
+    }
+}
+
+int lier_par_nom(uint32_t l, int32_t op)
+{
+    etat& e = E();
+    int fait = 0;
+    std::vector<integ_paire>& vs = vecteur(l, V_SOURCE);
+    std::vector<integ_paire>& vd = vecteur(l, V_DESTINATION);
+    if (l == INTEG_COMBINAISON) {
+        auto primaire = [&](bd_base* b, const std::vector<integ_paire>& v, bool src) -> long {
+            for (size_t i = 0; i < v.size(); ++i) {
+                ii k = occ(src ? v[i].source : v[i].destination);
+                bool nul = false;
+                if (entier(b, k, m().k_categorie) == 0 && entier(b, k, m().k_no_cle, &nul) == 0 && !nul) return long(i);
+            }
+            return -1;
+        };
+        long i = primaire(e.base_s, vs, true), j = primaire(e.base_d, vd, false);
+        if (i >= 0 && j >= 0 && paire_lier(l, size_t(i), size_t(j), -1) >= 0) {
+            if (op < 0) return 1;
+            paire_lier(l, size_t(i), size_t(j), op);
+            fait = 1;
+        }
+    }
+    size_t i = 0, j = 0;
+    while (i < vs.size() && j < vd.size()) {
+        int c = comparer_sans_casse(vs[i].nom_source, vd[j].nom_destination);
+        if (c == 0 && vs[i].user_source == vd[j].user_destination && paire_lier(l, i, j, -1) >= 0) {
+            if (op < 0) return 1;
+            paire_lier(l, i, j, op);
+            fait = 1;
+            continue;
+        }
+        if (c < 0 || (c == 0 && vs[i].user_source < vd[j].user_destination)) ++i;
+        else ++j;
+    }
+    return fait;
+}
+
+int lier_compatibles(int32_t op)
+{
+    etat& e = E();
+    const uint32_t l = INTEG_CONNECTEUR;
+    /* Each unpaired connector keyed by its two tables (the source's through their counterparts). */
+    auto cle = [&](bd_base* b, db_objet c, bool traduire) {
+        std::vector<db_objet> t;
+        for (const ii& x : membres(b, occ(c), m().cn_directions)) {
+            db_objet o = suivre(b, x, m().d_table).objet;
+            t.push_back(traduire ? correspondant_get(INTEG_TABLE, o) : o);
+        }
+        if (t.size() != 2 || !t[0] || !t[1]) return std::pair<db_objet, db_objet>{0, 0};
+        return std::pair{std::min(t[0], t[1]), std::max(t[0], t[1])};
+    };
+    std::map<std::pair<db_objet, db_objet>, std::pair<std::vector<db_objet>, std::vector<db_objet>>> par_cle;
+    for (const integ_paire& p : vecteur(l, V_SOURCE))
+        if (auto k = cle(e.base_s, p.source, true); k.first) par_cle[k].first.push_back(p.source);
+    for (const integ_paire& p : vecteur(l, V_DESTINATION))
+        if (auto k = cle(e.base_d, p.destination, false); k.first) par_cle[k].second.push_back(p.destination);
+    int fait = 0;
+    for (const auto& entree : par_cle) {
+        const auto& v = entree.second;   /* a lambda below takes it: no structured binding */
+        if (v.first.size() != 1 || v.second.size() != 1) continue;
+        if (op < 0) return 1;
+        auto i = std::find_if(vecteur(l, V_SOURCE).begin(), vecteur(l, V_SOURCE).end(),
+                              [&](const integ_paire& p) { return p.source == v.first[0]; });
+        auto j = std::find_if(vecteur(l, V_DESTINATION).begin(), vecteur(l, V_DESTINATION).end(),
+                              [&](const integ_paire& p) { return p.destination == v.second[0]; });
+        if (paire_lier(l, size_t(i - vecteur(l, V_SOURCE).begin()), size_t(j - vecteur(l, V_DESTINATION).begin()), op) < 0)
+            raise_erreur_avec_msg(qor_ctx(), ERR_INTEG_CONCEPT);
+        fait = 1;
+    }
+    return fait;
+}
+
+int decision_dlg(uint32_t l, int mode, const ii* proprio)
+{
+    etat& e = E();
+    decision d{l, mode, (l == INTEG_CONNECTEUR && !f(INTEG_O_PHYSIQUE)) ? 1 : 0, {}};
+    std::string lib = (l == INTEG_CONNECTEUR && f(INTEG_O_PHYSIQUE)) ? cpt::liste_texte(LISTE_LIBELLES, 2)
+                                                                    : nom_concept(L(l).comp, true);
+    std::string nom = proprio ? designation_user(L(l).proprio && ligne_de_lien(L(l).proprio) >= 0
+                                                     ? uint32_t(ligne_de_lien(L(l).proprio)) : INTEG_TABLE,
+                                                 e.base_s, *proprio)
+                              : std::string();
+    std::string format = cpt::liste_texte(LISTE_TITRES, proprio ? 1 : 0);
+    const void* args[] = {lib.c_str(), nom.c_str()};
+    str_fmt_ajouter(qor_ctx(), d.titre, format.c_str(), args, 2);
+    preselectionner(&d);
+    decision* adresse = &d;
+    fenetre dlg = 0;
+    dlg_creer2(qor_ctx(), &dlg, fen_get_top(qor_ctx(), FEN_DOCUMENT), nullptr, d.genre ? DLG_CONNECTEURS : DLG_DECISION,
+               DLG_MODAL, &decision_proc, sizeof adresse, &adresse);
+    if (d.annule || echec()) return 1;
+    concept_lier(l, e.v[l]);
+    return 0;
+}
+
+int descripteurs_dlg(uint32_t l, integ_paire& p)
+{
+    etat& e = E();
+    if (!p.source || !p.destination) return 0;
+    ii src = occ(p.source), dst = occ(p.destination);
+    int32_t op_ligne = p.operation == INTEG_DIFF_INTERACTIF ? INTEG_DIFF_DESCR : e.defauts[4];
+    descripteurs d{l, &p, {}};
+    for (const descr& x : L(l).compares) {
+        if (!x.a || !(x.flags & D_COMPARER)) continue;
+        if (f(INTEG_O_AUTO) && !(x.flags & D_INTEGRER)) continue;
+        if (!valeurs_different(l, x.a, src, dst)) continue;
+        d.lignes.push_back({x.a, valeur_montree(l, x.a, e.base_s, src), valeur_montree(l, x.a, e.base_d, dst), op_ligne});
+    }
+    if (!d.lignes.empty() && p.operation != INTEG_DIFF_INTERACTIF) {
+        descripteurs* adresse = &d;
+        fenetre dlg = 0;
+        dlg_creer2(qor_ctx(), &dlg, fen_get_top(qor_ctx(), FEN_DOCUMENT), nullptr, DLG_DESCRIPTEURS, DLG_MODAL,
+                   &descripteurs_proc, sizeof adresse, &adresse);
+        if (d.annule || echec()) return 1;
+    }
+    for (descr& x : L(l).compares) x.flags &= uint16_t(~D_CHOISI);
+    for (const ligne_descr& x : d.lignes) {
+        if (x.operation == INTEG_DIFF_DESCR) difference_noter(l, p.source, p.destination, INTEG_DIFF_DESCR, x.a);
+        if (x.operation != INTEG_MODIFIER) continue;
+        for (descr& y : L(l).compares)
+            if (y.a == x.a) y.flags |= D_CHOISI;
+    }
+    valeurs_copier(l, MASQUE_CHOIX, src, dst, false);
+    return 0;
+}
+
+}  // namespace itg

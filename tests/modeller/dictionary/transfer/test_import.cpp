@@ -1,0 +1,254 @@
+/*
+** The import: a model exported and read into a new model gives the same
+** tables and columns, linked to the new schema and owner; read again, or
+** read into the model it came from, it merges into what is there instead
+** of adding; a column whose table is nowhere is listed and dropped; a bad
+** value or bad separators refuse the file and leave the model untouched, as
+** do a read that fails and damaged copies of a good file; with the default
+** parameters a whole model travels.
+*/
+#include "transfert_test.h"
+
+#include <cerrno>
+
+using namespace essai;
+
+namespace {
+
+transfert_params params_modele()
+{
+    return params_pour({{"user", {"cle", "nom", "cle_projet"}},
+                        {"table", {"cle", "nom", "cle_repres_velq", "cle_user"}},
+                        {"colonne", {"cle", "nom", "cle_table", "cle_repres_velq", "sequence"}}});
+}
+
+bool contient(const std::string& t, const std::string& m) { return t.find(m) != std::string::npos; }
+
+std::vector<std::string> proprietaires(bd_base* b, const ii& schema)
+{
+    std::vector<std::string> v;
+    ii t{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &schema, attr("repres_velq", "les_table"), &t);
+    while (ii_enum_suivant(&e)) v.push_back(texte(b, suivre(b, t, "table", "le_user"), "user", "nom"));
+    ii_enum_fin(&e);
+    return v;
+}
+
+}  // namespace
+
+TEST(TransfertImport, AnExportedModelReadsBackIntoANewModelAndMergesWhenReadAgain)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        const std::vector<std::string> attendu = tables(source.base, source.schema);
+        transfert_params p = params_modele();
+        exporter(p, source, "modele.txt");
+
+        modele cible = modele_creer(0, 0);
+        auto [r, journal] = importer(p, cible, "modele.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_EQ(tables(cible.base, cible.schema), attendu);
+        EXPECT_EQ(proprietaires(cible.base, cible.schema), (std::vector<std::string>{"OWNER", "OWNER"}));
+        EXPECT_EQ(nb_occurrences(cible.base, cible.projet, "projet", "les_user"), 1u);
+        EXPECT_TRUE(contient(journal, "Reading file: ")) << journal;
+        EXPECT_TRUE(contient(journal, "   4     occurrence(s) for concept: column")) << journal;
+        EXPECT_TRUE(contient(journal, "File reading terminated.")) << journal;
+        EXPECT_FALSE(contient(journal, "could not be resolved")) << journal;
+
+        /* The occurrences kept their exported keys: a second reading finds them all. */
+        std::tie(r, journal) = importer(p, cible, "modele.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_EQ(tables(cible.base, cible.schema), attendu);
+        EXPECT_EQ(nb_occurrences(cible.base, cible.schema, "repres_velq", "les_colonne"), 4u);
+
+        /* Into the model it came from: every record is found by its key. */
+        data_base_switch(source.base);
+        std::tie(r, journal) = importer(p, source, "modele.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_EQ(tables(source.base, source.schema), attendu);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, AColumnWhoseTableIsNowhereIsListedAndDropped)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(1, 2);
+        transfert_params p = params_pour({{"colonne", {"cle", "nom", "cle_table", "cle_repres_velq", "sequence"}}});
+        exporter(p, source, "colonnes.txt");
+        modele cible = modele_creer(0, 0);
+        gui_journal_effacer();
+        auto [r, journal] = importer(p, cible, "colonnes.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_TRUE(contient(journal, "Occurrences not imported since these could not be resolved:\n"
+                                      "    Concept: \"column\", key:  ")) << journal;
+        EXPECT_EQ(nb_occurrences(cible.base, cible.schema, "repres_velq", "les_colonne"), 0u);
+        EXPECT_EQ(alertes(), std::vector<std::string>{
+                                 "Some occurences could not be resolved. Please consult Transfer Log file after import has completed."});
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, BadFilesAndBadSeparatorsAreRefusedAndChangeNothing)
+{
+    qor_run run = lancer([] {
+        modele cible = modele_creer(1, 1);
+        const std::vector<std::string> avant = tables(cible.base, cible.schema);
+        transfert_params p = params_pour({{"table", {"nom"}}, {"colonne", {"nom", "sequence"}}});
+        /* A sequence that is no number. */
+        ecrire_fichier("mauvais.txt", "C9\tabc\x1cT9");
+        gui_journal_effacer();
+        auto [r, journal] = importer(p, cible, "mauvais.txt");
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(contient(journal, "    Concept: \"column\", occurrence number: 1"
+                                      "        Invalid descriptor: \"sequence\", content: \"abc\".")) << journal;
+        EXPECT_TRUE(contient(journal, "*** Import was aborted. ***")) << journal;
+        EXPECT_EQ(alertes(), std::vector<std::string>{"Cannot continue importing, invalid file. Please consult Transfer Log file."});
+        EXPECT_EQ(tables(cible.base, cible.schema), avant);
+
+        struct cas {
+            uint32_t texte;
+            const char* valeur;
+        };
+        for (const cas& c : {cas{TT_SEP_CHAMP, ""}, cas{TT_SEP_ENREG, "<Tab>"}, cas{TT_SEP_ENREG, "<Number of Occurrences>"},
+                             cas{TT_SEP_CONCEPT, ""}, cas{TT_DEBUT_TEXTE, ""}}) {
+            transfert_params q = p;
+            q.textes[c.texte] = c.valeur;
+            gui_journal_effacer();
+            EXPECT_EQ(importer(q, cible, "mauvais.txt").first, 0);
+            EXPECT_EQ(alertes(), std::vector<std::string>{"Cannot import, invalid separator characters."}) << c.texte;
+        }
+        /* Fixed-length fields need a concept separator only in one file. */
+        transfert_params q = p;
+        q.longueur_fixe = 1;
+        q.textes[TT_SEP_CHAMP] = "";
+        q.textes[TT_SEP_CONCEPT] = "";
+        gui_journal_effacer();
+        EXPECT_EQ(importer(q, cible, "mauvais.txt").first, 0);
+        EXPECT_EQ(alertes(), std::vector<std::string>{"Cannot import, invalid separator characters."});
+        EXPECT_EQ(tables(cible.base, cible.schema), avant);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, WithTheDefaultParametersAWholeModelTravels)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        transfert_params p;
+        transfert_params_defauts(&p);
+        transfert_concepts_defauts(&p);
+        exporter(p, source, "tout.txt");
+        modele cible = modele_creer(0, 0);
+        gui_journal_effacer();
+        auto [r, journal] = importer(p, cible, "tout.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_TRUE(alertes().empty());
+        EXPECT_FALSE(contient(journal, "could not be resolved")) << journal;
+        EXPECT_TRUE(contient(journal, "   1     occurrence(s) for concept: schema")) << journal;
+        EXPECT_EQ(tables(cible.base, cible.schema), tables(source.base, source.schema));
+        EXPECT_EQ(nb_occurrences(cible.base, cible.projet, "projet", "les_user"), 1u);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, DamagedFilesAreImportedOrRefusedAndAFailedReadChangesNothing)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        transfert_params p = params_modele();
+        exporter(p, source, "sain.txt");
+        const std::string sain = lire_fichier("sain.txt");
+        modele cible = modele_creer(1, 1);
+        const std::vector<std::string> avant = tables(cible.base, cible.schema);
+
+        /* A read that fails: the file error is shown and the model stays as it was. */
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_LIRE ? EIO : 0; });
+        EXPECT_EQ(importer(p, cible, "sain.txt").first, 0);
+        fic_set_injecteur(nullptr);
+        EXPECT_EQ(tables(cible.base, cible.schema), avant);
+
+        /* Bytes changed, cut or repeated here and there: an answer every time, never an open transaction. */
+        uint32_t graine = 12345;
+        auto hasard = [&](uint32_t n) {
+            graine = graine * 1103515245u + 12345u;
+            return n ? (graine >> 8) % n : 0;
+        };
+        for (int essai_no = 0; essai_no < 150; ++essai_no) {
+            std::string o = sain;
+            for (uint32_t k = 0, nb = 1 + hasard(4); k < nb && !o.empty(); ++k) {
+                const size_t pos = hasard(uint32_t(o.size()));
+                switch (hasard(3)) {
+                case 0: o[pos] = char(hasard(256)); break;
+                case 1: o.erase(pos, 1 + hasard(8)); break;
+                default: o.insert(pos, o.substr(pos, hasard(12))); break;
+                }
+            }
+            ecrire_fichier("abime.txt", o);
+            gui_repondeurs_effacer();
+            const int r = importer(p, cible, "abime.txt").first;
+            EXPECT_TRUE(r == 0 || r == 1);
+            EXPECT_TRUE(cible.base->trans_etat == BD_ETAT_AUCUNE || cible.base->trans_etat == BD_ETAT_MOTEUR);
+            if (r == 1) bd_log_undo(cible.base);
+            EXPECT_EQ(tables(cible.base, cible.schema), avant) << essai_no;
+        }
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, FixedWidthsAndOneFilePerConceptReadBackAsWritten)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        transfert_params p = params_modele();
+        p.fichier_unique = 0;
+        p.longueur_fixe = 1;
+        p.textes[TT_ENTETE_FICHIER] = "<Number of Occurrences> records<Carriage Return><LF>";
+        p.textes[TT_PIED_FICHIER] = "<Carriage Return><LF>end";
+        p.textes[TT_SEP_CHAMP] = "";   /* the widths alone cut the fields */
+        for (transfert_concept& c : p.concepts) {
+            c.entete = "[<Number of Occurrences>]";
+            c.pied = "<GS>";
+            for (transfert_descripteur& d : c.descripteurs) {
+                d.prefixe = "<";
+                d.suffixe = ">";
+                d.longueur = 24;
+            }
+        }
+        exporter(p, source, "largeurs.txt");
+        EXPECT_FALSE(lire_fichier("largeurs.TAB").empty());
+        modele cible = modele_creer(0, 0);
+        auto [r, journal] = importer(p, cible, "largeurs.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_EQ(tables(cible.base, cible.schema), tables(source.base, source.schema));
+        EXPECT_TRUE(contient(journal, "Reading file: largeurs.COL")) << journal;
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertImport, ADiagramRecordStandsForTheSchemasDiagram)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(1, 0);
+        auto diagramme_assurer = [](const modele& m) {
+            if (nb_occurrences(m.base, m.schema, "repres_velq", "les_diagramme") > 0) return;
+            bd_log_garde g(m.base, "diagram");
+            ii d{};
+            bdut_add(m.base, &d, mf::comp("diagramme"));
+            lier(m.base, d, "diagramme", "le_repres_velq", m.schema);
+            g.fin();
+        };
+        diagramme_assurer(source);
+        transfert_params p = params_pour({{"diagramme", {"cle", "cle_repres_velq"}}});
+        exporter(p, source, "diagramme.txt");
+        EXPECT_EQ(lire_fichier("diagramme.txt").find("\r\n"), std::string::npos);
+        EXPECT_FALSE(lire_fichier("diagramme.txt").empty());
+        modele cible = modele_creer(0, 0);
+        diagramme_assurer(cible);
+        auto [r, journal] = importer(p, cible, "diagramme.txt");
+        EXPECT_EQ(r, 1) << journal;
+        EXPECT_EQ(nb_occurrences(cible.base, cible.schema, "repres_velq", "les_diagramme"), 1u);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}

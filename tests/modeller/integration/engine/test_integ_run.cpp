@@ -1,0 +1,286 @@
+/*
+** Two schemas of one model integrated end to end: a sub-schema's tables
+** and columns matched by their derivation links to its super-schema's,
+** added, deleted and modified there, with the report of what changed; an
+** evaluation that leaves the model as it was unless accepted; the cancel
+** path; and the concept table's lookups.
+*/
+#include "integ_test.h"
+
+#include "modeller/integration/integration.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui_script.h"
+
+#include <tuple>
+
+using namespace essai_integ;
+
+namespace {
+
+/* The super-schema T1(C1,C2) and OLD(Z1); the sub-schema derives T1 with
+** C2 longer and a new C3 between C1 and C2, and has a new table NEW(X1). */
+void preparer(deux_schemas& s)
+{
+    s.table('S', "T1", {"C1:10", "C2:10"});
+    s.table('S', "OLD", {"Z1"});
+    ii t = s.table('U', "T1", {"C1:10", "C3:4", "C2:20"}, true);
+    (void)t;
+    s.table('U', "NEW", {"X1"});
+}
+
+}  // namespace
+
+TEST(IntegrationRun, AddsDeletesAndModifiesTheSuperSchemaAndReportsIt)
+{
+    qor_run run = lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        integ_requete r = s.requete();
+        accepter_dialogues(1);          /* the tables' decision dialog */
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"NEW(X1)", "T1(C1,C3,C2)"}))
+            << "NEW added with its column, OLD deleted, C3 placed between C1 and C2";
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C2"), "colonne", "longueur"), 20u);
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C1"), "colonne", "sequence"), 10u);
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C3"), "colonne", "sequence"), 20u);
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C2"), "colonne", "sequence"), 30u);
+        /* The created table and column are linked to the sub-schema's by derivation. */
+        ii nouvelle = suivre(s.b, s.t.at("U.NEW"), "table", "le_table_su");
+        EXPECT_FALSE(ii_est_nul(&nouvelle));
+        EXPECT_EQ(texte(s.b, nouvelle, "table", "nom"), "NEW");
+        EXPECT_EQ(suivre(s.b, s.c.at("U.T1.C3"), "colonne", "le_colonne_su").objet, s.colonne('S', "T1", "C3").objet);
+        /* The report, word for word where it matters. */
+        EXPECT_TRUE(contient(rapport, "\tDescriptor\tNew Value\tOld Value\n\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, " \"U.NEW\" added\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, " \"U.OLD\" deleted\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, " \"U.T1\" \n- ")) << "the owner line once, without action word:\n" << rapport;
+        EXPECT_TRUE(contient(rapport, "- Column \"C3\" added\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, "\t20\t10\n")) << rapport;
+        EXPECT_FALSE(contient(rapport, "X1")) << "a created table's components are not listed:\n" << rapport;
+        EXPECT_TRUE(contient(rapport, "\n --------- INTEGRATION COMPLETED --------- ")) << rapport;
+        EXPECT_LT(s.b->trans_etat, uint32_t(BD_ETAT_NOMMEE)) << "no named transaction left open";
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(IntegrationRun, WithoutModifiedValuesTheReportHasOnlyOccurrenceLines)
+{
+    lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        integ_requete r = s.requete();
+        r.options_rapport = INTEG_R_RAPPORT;
+        accepter_dialogues(1);
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_FALSE(contient(rapport, "Descriptor")) << rapport;
+        EXPECT_FALSE(contient(rapport, "\t")) << rapport;
+        EXPECT_TRUE(contient(rapport, "- Column \"C3\" added\n")) << rapport;
+    });
+}
+
+TEST(IntegrationRun, AnEvaluationChangesNothingUnlessItIsAccepted)
+{
+    lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        std::vector<std::string> avant = s.tables('S');
+        integ_requete r = s.requete(INTEG_O_EVALUER);
+        accepter_dialogues(1);
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_EQ(s.tables('S'), avant);
+        EXPECT_TRUE(contient(rapport, " --------- EVALUATION COMPLETED --------- ")) << rapport;
+        EXPECT_TRUE(contient(rapport, "- Column \"C3\" added\n")) << rapport;
+
+        integ_requete r2 = s.requete(INTEG_O_EVALUER);
+        accepter_dialogues(1);
+        gui_repondre_alerte(REP_OK);    /* "Integration completed." */
+        auto [res2, texte2] = integrer(r2, 1);
+        EXPECT_EQ(res2, 1);
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"NEW(X1)", "T1(C1,C3,C2)"}));
+    });
+}
+
+TEST(IntegrationRun, AnAutomaticRunEndsTheCallersTransactionWithoutDialogsNorEndLine)
+{
+    lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        integ_requete r = s.requete(INTEG_O_AUTO);
+        /* Automatic propagation stays off while the run changes the schemas. */
+        static int pendant = -1;
+        r.fin = [](uint32_t) { pendant = propagation_auto_active; };
+        bd_log_debut_nommer(s.b, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_EQ(pendant, 0);
+        EXPECT_EQ(propagation_auto_active, 1);
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"NEW(X1)", "T1(C1,C3,C2)"}));
+        EXPECT_FALSE(contient(rapport, "---------")) << rapport;
+        EXPECT_LT(s.b->trans_etat, uint32_t(BD_ETAT_NOMMEE)) << "no named transaction left open";
+    });
+}
+
+/* A cancel (2818) anywhere in the run rolls both sides back and is never shown. */
+TEST(IntegrationRun, ACancelRollsBackWithoutAMessage)
+{
+    lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        std::vector<std::string> avant = s.tables('S');
+        gui_journal_effacer();
+
+        integ_requete r = s.requete();
+        r.fin = [](uint32_t) { raise_erreur_avec_msg(qor_ctx(), ERR_ANNULE); };
+        accepter_dialogues(1);
+        int32_t code = code_leve([&] { EXPECT_EQ(integrer(r).first, 0); });
+        EXPECT_EQ(code, 0) << "a cancel is not raised again";
+        EXPECT_EQ(s.tables('S'), avant);
+
+        /* Cancel in the decision dialog, confirmed. */
+        integ_requete r2 = s.requete();
+        gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 2); });
+        gui_repondre_alerte(REP_OUI);
+        EXPECT_EQ(integrer(r2).first, 0);
+        EXPECT_EQ(s.tables('S'), avant);
+        EXPECT_LT(s.b->trans_etat, uint32_t(BD_ETAT_NOMMEE)) << "no named transaction left open";
+        size_t alertes = 0;
+        for (const gui_trace& t : gui_journal())
+            if (t.genre == "alerte") ++alertes;
+        EXPECT_EQ(alertes, 1u) << "only the question of the dialog's Cancel";
+    });
+}
+
+/* A connector and its foreign key made in the sub-schema reach the super-schema: the connector
+** between the counterparts of its tables, the key on the child with its column and its reference
+** to the parent's primary key, resolved in the final pass. */
+TEST(IntegrationRun, AConnectorAndItsForeignKeyAreAddedWithTheirReferences)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "P", {"ID"});
+        s.table('S', "C", {"ID", "PID"});
+        ii pk_s{};
+        {
+            bd_log_garde g(s.b, "pk");
+            bdut_add(s.b, &pk_s, mf::comp("combinaison"));
+            lier(s.b, pk_s, "combinaison", "le_repres_velq", s.super);
+            lier(s.b, pk_s, "combinaison", "le_table", s.t.at("S.P"));
+            entier_poser(s.b, pk_s, "combinaison", "categorie", 0);
+            entier_poser(s.b, pk_s, "combinaison", "no_cle", 0);
+            g.fin();
+        }
+        s.table('U', "P", {"ID"}, true);
+        s.table('U', "C", {"ID", "PID"}, true);
+        {
+            bd_log_garde g(s.b, "fk");
+            ii pk{}, cn{}, dp{}, dc{}, fk{}, mb{};
+            bdut_add(s.b, &pk, mf::comp("combinaison"));
+            lier(s.b, pk, "combinaison", "le_repres_velq", s.sous);
+            lier(s.b, pk, "combinaison", "le_table", s.t.at("U.P"));
+            entier_poser(s.b, pk, "combinaison", "categorie", 0);
+            entier_poser(s.b, pk, "combinaison", "no_cle", 0);
+            lier(s.b, pk, "combinaison", "le_combinaison_su", pk_s);
+            bdut_add(s.b, &cn, mf::comp("connecteur"));
+            lier(s.b, cn, "connecteur", "le_repres_velq", s.sous);
+            texte_poser(s.b, cn, "connecteur", "nom", "R1");
+            for (auto [d, t, autre, enfant] : {std::tuple{&dp, "U.P", "U.C", 0u}, {&dc, "U.C", "U.P", 1u}}) {
+                bdut_add(s.b, d, mf::comp("direction"));
+                lier(s.b, *d, "direction", "le_repres_velq", s.sous);
+                lier(s.b, *d, "direction", "le_connecteur", cn);
+                lier(s.b, *d, "direction", "le_table", s.t.at(t));
+                lier(s.b, *d, "direction", "le_table_etran", s.t.at(autre));
+                entier_poser(s.b, *d, "direction", "est_enfant", enfant);
+                entier_poser(s.b, *d, "direction", "extremite", enfant);
+            }
+            lier(s.b, dp, "direction", "le_direction_src", dc);
+            lier(s.b, dc, "direction", "le_direction_src", dp);
+            bdut_add(s.b, &fk, mf::comp("combinaison"));
+            lier(s.b, fk, "combinaison", "le_repres_velq", s.sous);
+            lier(s.b, fk, "combinaison", "le_table", s.t.at("U.C"));
+            lier(s.b, fk, "combinaison", "le_direction", dc);
+            lier(s.b, fk, "combinaison", "le_combinaison_cv", pk);
+            entier_poser(s.b, fk, "combinaison", "categorie", 1);
+            entier_poser(s.b, fk, "combinaison", "no_cle", 1);
+            bdut_add(s.b, &mb, mf::comp("comb_coln"));
+            lier(s.b, mb, "comb_coln", "le_repres_velq", s.sous);
+            lier(s.b, mb, "comb_coln", "le_combinaison", fk);
+            lier(s.b, mb, "comb_coln", "le_colonne", s.c.at("U.C.PID"));
+            entier_poser(s.b, mb, "comb_coln", "sequence", 10);
+            g.fin();
+        }
+        integ_requete r = s.requete(INTEG_O_CLES_ETRANGERES | INTEG_O_AUTO);
+        bd_log_debut_nommer(s.b, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        std::vector<ii> connecteurs = s.essai_sch_membres(s.super, "repres_velq", "les_connecteur");
+        ASSERT_EQ(connecteurs.size(), 1u) << rapport;
+        std::vector<std::string> tables;
+        for (const ii& d : s.essai_sch_membres(connecteurs[0], "connecteur", "les_direction"))
+            tables.push_back(texte(s.b, suivre(s.b, d, "direction", "le_table"), "table", "nom") + ">" +
+                             texte(s.b, suivre(s.b, d, "direction", "le_table_etran"), "table", "nom"));
+        std::sort(tables.begin(), tables.end());
+        EXPECT_EQ(tables, (std::vector<std::string>{"C>P", "P>C"}));
+        ii fk{};
+        for (const ii& k : s.essai_sch_membres(s.t.at("S.C"), "table", "les_combinaison"))
+            if (essai_sch::entier(s.b, k, "combinaison", "categorie") == 1) fk = k;
+        ASSERT_FALSE(ii_est_nul(&fk)) << rapport;
+        EXPECT_EQ(suivre(s.b, fk, "combinaison", "le_combinaison_cv").objet, pk_s.objet);
+        std::vector<ii> mbs = s.essai_sch_membres(fk, "combinaison", "les_comb_coln");
+        ASSERT_EQ(mbs.size(), 1u);
+        EXPECT_EQ(suivre(s.b, mbs[0], "comb_coln", "le_colonne").objet, s.c.at("S.C.PID").objet);
+        ii dir = suivre(s.b, fk, "combinaison", "le_direction");
+        EXPECT_EQ(suivre(s.b, dir, "direction", "le_table").objet, s.t.at("S.C").objet);
+    });
+}
+
+/* Names the run made twice are repaired at commit, and the repair is reported. */
+TEST(IntegrationRun, ACollidingNameGetsTheNextNumberAtCommit)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "T1", {"C1"});
+        s.table('S', "A_1", {"C1"});
+        s.table('U', "T1", {"C1"});
+        s.table('U', "A_1", {"C1"});
+        integ_requete r = s.requete();
+        gui_repondre_dialogue([&](fenetre dlg) {
+            /* The two tables only in the destination stay: "None". */
+            simul_liste_choisir(dlg, 13, 0);
+            simul_liste_choisir(dlg, 13, 1, 1);
+            fen_evt e{};
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 19;
+            e.w[2] = 2;
+            fm_send(dlg, &e);
+            simul_presser(dlg, 1);
+        });
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        std::vector<std::string> noms;
+        for (const std::string& t : s.tables('S')) noms.push_back(t.substr(0, t.find('(')));
+        EXPECT_EQ(noms, (std::vector<std::string>{"A_1", "A_2", "T1", "T1_1"}));
+        EXPECT_TRUE(contient(rapport, "\"T1\" changed to \"T1_1\"\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, "\"A_1\" changed to \"A_2\"\n")) << rapport;
+    });
+}
+
+TEST(IntegrationRun, TheConceptTableFindsItsRowsAndRefusesOthers)
+{
+    lancer([&] {
+        EXPECT_EQ(integ_concept_index(mf::comp("file_stogroup")), 38u);
+        EXPECT_EQ(integ_concept_index(mf::comp("table")), 9u);
+        EXPECT_EQ(code_leve([&] { integ_concept_index(mf::comp("projet")); }), ERR_INTEG_CONCEPT);
+        EXPECT_EQ(integ_concept_lien_get(INTEG_PART, nullptr, nullptr), attr("part", "le_repres_velq"));
+        /* Unpaired rows: "Add" on the source side, "Delete" on the destination side, within the scope. */
+        EXPECT_EQ(integ_operation_defaut(INTEG_INTEGRER, 7, 0), INTEG_AJOUTER);
+        EXPECT_EQ(integ_operation_defaut(INTEG_INTEGRER, 7, 1), INTEG_SUPPRIMER);
+        EXPECT_EQ(integ_operation_defaut(INTEG_INTEGRER, SCOPE_C_AJOUT, 1), INTEG_AUCUNE);
+        EXPECT_EQ(integ_operation_defaut(INTEG_REMPLACER, 0, 1), INTEG_SUPPRIMER);
+        EXPECT_EQ(integ_operation_defaut(INTEG_DIFF_INTERACTIF, 7, 0), INTEG_DIFF_SOURCE);
+    }, {}, true);
+}

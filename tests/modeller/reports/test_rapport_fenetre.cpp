@@ -1,0 +1,218 @@
+/*
+** The Report Parameters window and the Report Contents dialog, headless:
+** one window per schema, typing refused or undone in the number fields,
+** the margins following the model's unit, the save question on closing,
+** the scope pop-up, and the contents edited in place (options, order).
+*/
+#include "tests/modeller/modelfile/modelfile_test.h"
+
+#include "modeller/reports/rapport_contenu_dlg.h"
+#include "modeller/reports/rapport_fenetre.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/liste.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace essai;
+
+namespace {
+
+/* A model whose unit is the inch, whatever the environment's. */
+modele modele_pouces()
+{
+    modele m = modele_creer(1, 1);
+    bd_log_garde t(m.base, "unit");
+    entier_poser(m.base, m.schema, "repres_velq", "unite_mesure", RAPPORT_POUCES);
+    t.fin();
+    return m;
+}
+
+void fermer_sans_sauver(fenetre f)
+{
+    gui_repondre_alerte(REP_NON);
+    simul_fermer(f);
+}
+
+}  // namespace
+
+TEST(RapportFenetre, OneWindowPerSchemaTitledAfterIt)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_pouces();
+        {
+            bd_log_garde t(m.base, "name");
+            texte_poser(m.base, m.schema, "repres_velq", "nom", "Sales");
+            t.fin();
+        }
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(rapport_parametres_dlg(m.base, &m.schema, 0), f) << "the open window comes forward";
+        char titre[256] = "";
+        fen_get_titre(f, titre, sizeof titre);
+        EXPECT_STREQ(titre, "Report Parameters : Sales (Rep_par)");
+        /* Renaming the schema renames the window; a field defined for tables joins their contents. */
+        {
+            bd_log_garde t(m.base, "rename");
+            texte_poser(m.base, m.schema, "repres_velq", "nom", "Orders");
+            bd_valeur nom{};
+            nom.type = attr("caracter_cplt", "nom")->pmtype;
+            from_str(m.base->ctx, bd_val(&nom), nom.type, "Price");
+            ii def{};
+            EXPECT_EQ(bd_cu_find_from_nom(m.base, &m.projet, mf::comp("table"), &nom, &def, 1), 1u);
+            bd_mem_incr_decr(m.base->ctx, &nom, 0);
+            t.fin();
+        }
+        fen_get_titre(f, titre, sizeof titre);
+        EXPECT_STREQ(titre, "Report Parameters : Orders (Rep_par)");
+        rapport_params* p = rapport_fen_record(f);
+        const auto& descs = p->concepts[size_t(rapport_concept_trouver(p, mf::comp("table")))].descripteurs;
+        EXPECT_TRUE(std::any_of(descs.begin(), descs.end(), [](const rapport_descripteur& d) {
+            return d.genre == RDESC_CHAMP_UTILISATEUR && d.nom == "Price";
+        }));
+        EXPECT_EQ(dlg_libelle(f, 9), "0.5");
+        EXPECT_EQ(dlg_libelle(f, 7), "80");
+        EXPECT_EQ(dlg_libelle(f, 15), "Unit (Inch)");
+        EXPECT_GE(dlg_combo_get_nb(f, 14), 1);
+        simul_fermer(f);
+        EXPECT_FALSE(fen_existe(f)) << "an unmodified record closes without a question";
+        EXPECT_EQ(rapport_fen_trouver(m.base, &m.schema), 0u);
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
+TEST(RapportFenetre, NumberFieldsRefuseBadTextAndFollowTheUnit)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_pouces();
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        rapport_params* p = rapport_fen_record(f);
+        simul_saisir(f, 9, "-1");
+        EXPECT_EQ(dlg_libelle(f, 9), "1") << "the minus sign is refused";
+        EXPECT_DOUBLE_EQ(p->marge_haut, 1.0);
+        EXPECT_TRUE(p->flags & RAPPORT_MODIFIE);
+        simul_saisir(f, 7, "99999999");
+        EXPECT_EQ(dlg_libelle(f, 7), "80") << "a text the conversion refuses falls back";
+        EXPECT_EQ(p->largeur_ligne, 80);
+        /* The model turns to centimetres while the window is open. */
+        {
+            bd_log_garde t(m.base, "unit");
+            entier_poser(m.base, m.schema, "repres_velq", "unite_mesure", RAPPORT_CENTIMETRES);
+            t.fin();
+        }
+        fen_evt e;
+        e.w[0] = EV_ACTIVER;
+        fm_send(f, &e);
+        EXPECT_EQ(dlg_libelle(f, 15), "Unit (CM)");
+        EXPECT_DOUBLE_EQ(p->marge_bas, 1.27);
+        EXPECT_EQ(dlg_libelle(f, 30), "1.27");
+        fermer_sans_sauver(f);
+        EXPECT_FALSE(fen_existe(f));
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
+TEST(RapportFenetre, ClosingAModifiedRecordAsksAndCancellingTheSaveKeepsIt)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        simul_presser(f, 32);
+        EXPECT_TRUE(rapport_fen_record(f)->rtf);
+        gui_journal_effacer();
+        gui_repondre_alerte(REP_OUI);
+        fic_script_ajouter(nullptr);
+        simul_fermer(f);
+        EXPECT_TRUE(fen_existe(f)) << "the name was not given: the window stays";
+        ASSERT_EQ(alertes().size(), 1u);
+        EXPECT_NE(alertes()[0].find("Do you wish to save \"Report Parameters"), std::string::npos) << alertes()[0];
+        const std::string nom = (std::filesystem::current_path() / "rep.rpt").string();
+        gui_repondre_alerte(REP_OUI);
+        fic_script_ajouter(nom.c_str());
+        simul_fermer(f);
+        EXPECT_FALSE(fen_existe(f));
+        EXPECT_NE(lire_fichier(nom).find("QOR"), std::string::npos);
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
+TEST(RapportFenetre, TheContentsDialogEditsTheRecordInPlace)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        rapport_params* p = rapport_fen_record(f);
+        const meta_comp* premier = nullptr;
+        const meta_comp* second = nullptr;
+        int32_t nb = 0;
+        bool fontes_inactives = false;
+        int32_t descripteurs_deux = -1;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            nb = liste_get_nb(dlg, 9);
+            premier = p->concepts[0].pmcomp;
+            second = p->concepts[1].pmcomp;
+            simul_liste_clic(dlg, 9, 0, 3);                 /* Pr. of the first concept */
+            simul_liste_choisir(dlg, 9, 1);
+            EXPECT_GT(liste_get_nb(dlg, 18), 0);
+            simul_liste_choisir(dlg, 9, 0, 1);
+            descripteurs_deux = liste_get_nb(dlg, 18);
+            fontes_inactives = !dlg_est_actif_item(dlg, 7) && !dlg_est_actif_item(dlg, 8);
+            simul_cocher(dlg, 17, 1);                       /* both in columns */
+            rapport_contenu_deplacer(dlg, 9, 0, nb - 1);
+            simul_presser(dlg, 1);
+        });
+        simul_presser(f, 1);
+        EXPECT_GT(nb, 1);
+        EXPECT_EQ(descripteurs_deux, 0) << "two concepts selected show no descriptor";
+        EXPECT_TRUE(fontes_inactives);
+        int32_t i = rapport_concept_trouver(p, premier);
+        EXPECT_TRUE(p->concepts[size_t(i)].options & RC_IMPRIME);
+        EXPECT_TRUE(p->concepts[size_t(i)].options & RC_EN_COLONNES);
+        EXPECT_TRUE(p->concepts[size_t(rapport_concept_trouver(p, second))].options & RC_EN_COLONNES);
+        EXPECT_EQ(i, nb - 1) << "the moved concept is last of those the scope shows";
+        EXPECT_EQ(p->concepts[size_t(i)].positions[p->portee], uint32_t(nb)) << "and the scope remembers it there";
+        EXPECT_TRUE(p->flags & RAPPORT_MODIFIE);
+        fermer_sans_sauver(f);
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
+TEST(RapportFenetre, HeaderEditsAndDefinitionFilesGoThroughTheReportMenu)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_pouces();
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        rapport_params* p = rapport_fen_record(f);
+        EXPECT_EQ(p->entete_affiche, "<Center><Report Type>");
+        gui_repondre_dialogue([](fenetre dlg) {
+            simul_saisir(dlg, 5, "Page ");
+            simul_liste_choisir(dlg, 6, 9);
+            simul_presser(dlg, 3);
+            simul_presser(dlg, 1);
+        });
+        simul_presser(f, 10);
+        EXPECT_EQ(p->entete_code, "\"Page \"p");
+        const std::string nom = (std::filesystem::current_path() / "menu.rpt").string();
+        fic_script_ajouter(nom.c_str());
+        fen_evt e;
+        e.w[0] = EV_COMMANDE;
+        e.w[1] = 1798;
+        fm_send(f, &e);
+        EXPECT_FALSE(p->flags & RAPPORT_MODIFIE);
+        /* Reset, then read the file back: its header returns. */
+        e.w[1] = 1793;
+        fm_send(f, &e);
+        EXPECT_EQ(p->entete_code, "cr");
+        fic_script_ajouter(nom.c_str());
+        e.w[1] = 1794;
+        fm_send(f, &e);
+        EXPECT_EQ(p->entete_code, "\"Page \"p");
+        EXPECT_EQ(p->flags, 0u) << "a file of this version needs no name on the next save";
+        char titre[512] = "";
+        fen_get_titre(f, titre, sizeof titre);
+        EXPECT_NE(std::string(titre).find("menu.rpt"), std::string::npos) << titre;
+        simul_fermer(f);
+        EXPECT_FALSE(fen_existe(f));
+    });
+    ASSERT_TRUE(r.corps_execute);
+}

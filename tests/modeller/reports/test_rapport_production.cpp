@@ -1,0 +1,222 @@
+/*
+** Reports produced headless from a small model: to a text file, tab
+** separated, and to an RTF file written through the RTF writer; blocks and
+** columns, the messages that end a run before any output, a cancelled save
+** that leaves no file, long comments cut at the line width, and the page
+** range of a printed report.
+*/
+#include "tests/modeller/modelfile/modelfile_test.h"
+
+#include "modeller/reports/rapport.h"
+#include "modeller/reports/rapport_production.h"
+#include "platform/base/fic.h"
+
+#include <filesystem>
+
+using namespace essai;
+
+namespace {
+
+std::string chemin(const char* nom) { return (std::filesystem::current_path() / nom).string(); }
+
+rapport_concept& entree(rapport_params* p, const char* nom)
+{
+    int32_t i = rapport_concept_trouver(p, mf::comp(nom));
+    EXPECT_GE(i, 0) << nom;
+    return p->concepts[size_t(i)];
+}
+
+/* Only the named descriptors of a concept print, in that order. */
+void seulement(rapport_concept& rc, std::initializer_list<const char*> noms)
+{
+    std::vector<rapport_descripteur> garde;
+    for (const char* n : noms)
+        for (rapport_descripteur& d : rc.descripteurs)
+            if (d.attr && !d.lien && std::string(d.attr->nom) == n) garde.push_back(d);
+    rc.descripteurs = garde;
+    rc.options |= RC_IMPRIME;
+}
+
+/* Two tables of two columns, the first with a comment; the record in inches,
+** scope 0 entered, nothing printed yet. */
+struct fixture {
+    modele m;
+    rapport_params* p = nullptr;
+    explicit fixture(const std::string& notice = "first table", int nb_tables = 2)
+    {
+        m = modele_creer(nb_tables, 2);
+        bd_log_garde t(m.base, "comment");
+        ii t1 = suivre(m.base, m.schema, "repres_velq", "les_table");
+        texte_poser(m.base, t1, "table", "notice", notice);
+        entier_poser(m.base, m.schema, "repres_velq", "unite_mesure", RAPPORT_POUCES);
+        t.fin();
+        p = rapport_params_creer(m.base, &m.schema, RAPPORT_POUCES);
+        rapport_portees_appeler(p, 0, RPORTEE_ENTRER);
+    }
+    ~fixture() { rapport_params_detruire(p); }
+};
+
+size_t compter(const std::string& texte, const std::string& morceau)
+{
+    size_t n = 0;
+    for (size_t p = texte.find(morceau); p != std::string::npos; p = texte.find(morceau, p + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(RapportProduction, TextReportsWriteBlocksAndRows)
+{
+    std::string blocs, colonnes;
+    qor_run r = lancer([&] {
+        fixture x;
+        seulement(entree(x.p, "table"), {"nom", "notice"});
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("blocs.txt").c_str()), 1);
+        blocs = lire_fichier(chemin("blocs.txt"));
+        /* The columns in a table, one row per column. */
+        entree(x.p, "table").options &= ~uint32_t(RC_IMPRIME);
+        rapport_concept& c = entree(x.p, "colonne");
+        seulement(c, {"nom", "sequence"});
+        c.options |= RC_EN_COLONNES;
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("colonnes.txt").c_str()), 1);
+        colonnes = lire_fichier(chemin("colonnes.txt"));
+    });
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_EQ(blocs, "\n\n\n\n\nTable\nname\t:\tT1\ncomment\t:\tfirst table\n\nTable\nname\t:\tT2\ncomment\t:\t\n");
+    EXPECT_NE(colonnes.find("Column\nName\tSequence\n"), std::string::npos) << colonnes;
+    EXPECT_EQ(compter(colonnes, "C1\t10\n"), 2u) << colonnes;
+    EXPECT_EQ(compter(colonnes, "C2\t20\n"), 2u) << colonnes;
+}
+
+TEST(RapportProduction, AnRtfReportIsOneDocumentWithOnePageBreakBetweenConcepts)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        fixture x("say {hi}");
+        seulement(entree(x.p, "table"), {"nom", "notice"});
+        seulement(entree(x.p, "colonne"), {"nom"});
+        entree(x.p, "table").options &= ~uint32_t(RC_NOUVELLE_PAGE);
+        entree(x.p, "colonne").options &= ~uint32_t(RC_NOUVELLE_PAGE);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_RTF, chemin("rapport.rtf").c_str()), 1);
+        rtf = lire_fichier(chemin("rapport.rtf"));
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_NE(rtf.find("\\stylesheet"), std::string::npos);
+    EXPECT_NE(rtf.find("Value Row"), std::string::npos);
+    EXPECT_LT(rtf.find("\\sectd"), rtf.find("Table"));
+    EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\sect}");
+    EXPECT_NE(rtf.find("say \\{hi\\}"), std::string::npos) << "values are escaped";
+    EXPECT_EQ(compter(rtf, "\\page"), 1u) << "the two concepts, one break, none before the first";
+    EXPECT_NE(rtf.find("name\\tab :\\tab T1"), std::string::npos) << rtf;
+}
+
+TEST(RapportProduction, NothingToWriteSaysSoAndWritesNoFile)
+{
+    bool annule_sans_fichier = false;
+    testing::internal::CaptureStderr();
+    qor_run r = lancer([&] {
+        fixture x;
+        gui_journal_effacer();
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("vide.txt").c_str()), 0);
+        seulement(entree(x.p, "index"), {"nom"});
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("vide.txt").c_str()), 0);
+        /* A cancelled save dialog writes nothing and says nothing. */
+        seulement(entree(x.p, "table"), {"nom"});
+        gui_journal_effacer();
+        fic_script_ajouter(nullptr);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE), 0);
+        annule_sans_fichier = alertes().empty();
+    });
+    std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_NE(messages.find("Nothing has been specified in the report contents."), std::string::npos) << messages;
+    EXPECT_NE(messages.find("There are no occurrences matching the specified report contents."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(chemin("vide.txt")));
+    EXPECT_TRUE(annule_sans_fichier);
+}
+
+TEST(RapportProduction, AListPrintsItsElementsInTheirSequenceUnderItsHeading)
+{
+    std::string texte;
+    qor_run r = lancer([&] {
+        fixture x("note", 1);
+        {
+            bd_log_garde t(x.m.base, "extension");
+            ii table = suivre(x.m.base, x.m.schema, "repres_velq", "les_table");
+            ii c1 = suivre(x.m.base, table, "table", "les_colonne");
+            entier_poser(x.m.base, c1, "colonne", "sequence", 30);
+            ii ext{};
+            bdut_add(x.m.base, &ext, mf::comp("pmq_table_ext"));
+            lier(x.m.base, ext, "pmq_table_ext", "le_repres_velq", x.m.schema);
+            lier(x.m.base, ext, "pmq_table_ext", "le_table", table);
+            t.fin();
+        }
+        rapport_concept& rc = entree(x.p, "pmq_table_ext");
+        std::vector<rapport_descripteur> garde;
+        for (rapport_descripteur& d : rc.descripteurs)
+            if (d.genre == RDESC_MULTI) garde.push_back(d);
+        ASSERT_EQ(garde.size(), 1u);
+        ASSERT_EQ(garde[0].sous_colonnes.size(), 1u) << "of the column list only the name stays";
+        rc.descripteurs = garde;
+        rc.options |= RC_IMPRIME;
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("liste.txt").c_str()), 1);
+        texte = lire_fichier(chemin("liste.txt"));
+    });
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_NE(texte.find("\ncolumns\nName\nC2\nC1\n"), std::string::npos) << texte;
+}
+
+TEST(RapportProduction, LongCommentsAreCutAtTheLineWidth)
+{
+    struct cas {
+        std::string notice;
+        int coupures;
+        std::string attendu;
+    } cas_[] = {
+        {std::string(200, 'x'), 1,
+         "comment\t:\t" + std::string(80, 'x') + "\n\t\t" + std::string(80, 'x') + "\n\t\t" + std::string(40, 'x') + "\n"},
+        {std::string(200, 'x'), 0, "comment\t:\t" + std::string(200, 'x') + "\n"},
+        {std::string(78, 'a') + " " + std::string(10, 'b'), 1,
+         "comment\t:\t" + std::string(78, 'a') + " \n\t\t" + std::string(10, 'b') + "\n"},
+        {"one\ntwo", 0, "comment\t:\tone\n\t\ttwo\n"},
+    };
+    for (const cas& c : cas_) {
+        std::string texte;
+        qor_run r = lancer([&] {
+            fixture x(c.notice, 1);
+            seulement(entree(x.p, "table"), {"notice"});
+            x.p->coupures_notice = c.coupures;
+            x.p->largeur_ligne = 80;
+            EXPECT_EQ(rapport_produire(x.p, RAPPORT_TEXTE, chemin("notice.txt").c_str()), 1);
+            texte = lire_fichier(chemin("notice.txt"));
+        });
+        ASSERT_TRUE(r.corps_execute);
+        EXPECT_NE(texte.find(c.attendu), std::string::npos) << c.notice << "\n" << texte;
+    }
+}
+
+TEST(RapportProduction, APrintedReportLaysOutEveryPageButPrintsOnlyTheRange)
+{
+    std::vector<std::string> textes;
+    qor_run r = lancer([&] {
+        fixture x("note", 5);
+        rapport_concept& t = entree(x.p, "table");
+        seulement(t, {"nom"});
+        t.options |= RC_NOUVELLE_PAGE;
+        gui_repondre_impression(1, 3, 4);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_IMPRIMANTE), 1);
+        for (const auto& page : gui_pages_imprimees()) {
+            std::string t;
+            for (const primitive& pr : page) t += pr.texte + "|";
+            textes.push_back(t);
+        }
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(textes.size(), 2u);
+    /* Each table on its page, under the header (the report type) and over the footer. */
+    EXPECT_NE(textes[0].find("Table|"), std::string::npos) << textes[0];
+    EXPECT_NE(textes[0].find("T3|"), std::string::npos) << textes[0];
+    EXPECT_NE(textes[1].find("T4|"), std::string::npos) << textes[1];
+    EXPECT_EQ(textes[1].find("T5|"), std::string::npos) << "printing stops after the range";
+}

@@ -1,0 +1,129 @@
+/*
+** The composition of data structures: creation refuses a same-category
+** sibling whose name differs only in case while renaming only refuses an
+** exact equal; hierarchical names are built and follow renames down the
+** tree; sequences are appended and placed between siblings; a structure can
+** never contain itself; new components get their connectivity defaults; the
+** rows of a composition mark what a referenced structure brings.
+*/
+#include "structures_test.h"
+
+using namespace essai;
+
+TEST(Composition, NamesSequencesAndHierarchicalNames)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, ligne{}, amount{}, autre{};
+        {
+            bd_log_garde t(b, "structures");
+            order = structure(b, m, "ORDER");
+            ligne = composant(b, m, racine(b, order), "LINE", SS_SOUS_STRUCTURE);
+            amount = composant(b, m, noeud_de(b, ligne), "AMOUNT", SS_ELEMENT);
+            ii nl = noeud_de(b, ligne);
+            EXPECT_EQ(sous_struct_creer(b, &m.projet, &nl, 0, "Amount", SS_ELEMENT, &autre), 0);
+            EXPECT_EQ(autre.objet, amount.objet);
+            composant(b, m, noeud_de(b, ligne), "Amount", SS_SOUS_STRUCTURE);
+            composant(b, m, racine(b, order), "TOTAL", SS_ELEMENT);
+            t.fin();
+        }
+        EXPECT_EQ(hierar(b, racine(b, order)), "ORDER");
+        EXPECT_EQ(hierar(b, noeud_de(b, ligne)), "ORDER\n/LINE");
+        EXPECT_EQ(hierar(b, noeud_de(b, amount)), "ORDER\n/LINE\n/D AMOUNT");
+        EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"LINE:10", "TOTAL:20"}));
+        EXPECT_EQ(fils(b, noeud_de(b, ligne)), (std::vector<std::string>{"AMOUNT:10", "Amount:20"}));
+        /* Defaults: an element 1..1, a substructure 0..N then 1..1; flags false. */
+        EXPECT_EQ(texte(b, amount, "sous_struct", "prefix_min") + texte(b, amount, "sous_struct", "prefix_max"), "11");
+        EXPECT_EQ(texte(b, ligne, "sous_struct", "prefix_min") + texte(b, ligne, "sous_struct", "prefix_max") +
+                      texte(b, ligne, "sous_struct", "suffix_min") + texte(b, ligne, "sous_struct", "suffix_max"),
+                  "0N11");
+        EXPECT_EQ(valeur_texte(amount, "sous_struct", "suffix_dep"), valeur_texte(amount, "sous_struct", "prefix_ident"));
+
+        /* Renames travel down, one level a pass. */
+        {
+            bd_log_garde t(b, "rename");
+            texte_poser(b, order, "structure", "nom", "PURCHASE");
+            texte_poser(b, ligne, "sous_struct", "nom", "ITEM");
+            t.fin();
+        }
+        EXPECT_EQ(hierar(b, noeud_de(b, amount)), "PURCHASE\n/ITEM\n/D AMOUNT");
+
+        /* Renaming guards exact names only. */
+        {
+            reponses r;
+            ii p = noeud_de(b, ligne);
+            EXPECT_EQ(sous_struct_nom_unique(b, "amount", SS_ELEMENT, &p), 1);
+            EXPECT_EQ(sous_struct_nom_unique(b, "AMOUNT", SS_ELEMENT, &p), 0);
+            EXPECT_EQ(r.vus(), (std::vector<std::string>{"There is another data element with the same name at the same level."}));
+        }
+
+        /* Between 10 and 11 there is no room: renumbered, then 15. */
+        {
+            bd_log_garde t(b, "sequences");
+            ii p = racine(b, order);
+            std::vector<ii> v = st::enfants(b, &p);
+            entier_poser(b, v[1], "sous_struct", "sequence", 11);
+            uint32_t s = sequence_entre(b, &p, &v[0], &v[1]);
+            EXPECT_EQ(s, 15u);
+            composant(b, m, p, "MIDDLE", SS_ELEMENT, s);
+            t.fin();
+            EXPECT_EQ(fils(b, p), (std::vector<std::string>{"ITEM:10", "MIDDLE:15", "TOTAL:20"}));
+        }
+    });
+}
+
+TEST(Composition, RecursionRefusedAndRowsOfReferencedStructures)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        bd_log_garde t(b, "structures");
+        ii a = structure(b, m, "A"), bs = structure(b, m, "B"), c = structure(b, m, "C");
+        ii sa = composant(b, m, racine(b, a), "TO_B", SS_SOUS_STRUCTURE);
+        ii own = composant(b, m, racine(b, a), "OWN", SS_SOUS_STRUCTURE);
+        composant(b, m, noeud_de(b, own), "X", SS_ELEMENT);
+        ii sb = composant(b, m, racine(b, bs), "TO_C", SS_SOUS_STRUCTURE);
+        ii sc = composant(b, m, racine(b, c), "BACK", SS_SOUS_STRUCTURE);
+        composant(b, m, racine(b, c), "Y", SS_ELEMENT);
+        EXPECT_EQ(sous_struct_lier_structure(b, &sa, &bs, 1), 1);
+        EXPECT_EQ(sous_struct_lier_structure(b, &sb, &c, 1), 1);
+        /* C -> A would close A -> B -> C -> A; A -> A directly too. */
+        EXPECT_EQ(sous_struct_lier_structure(b, &sc, &a, 1), 0);
+        EXPECT_EQ(sous_struct_lier_structure(b, &own, &a, 1), 0);
+        EXPECT_EQ(sous_struct_lier_structure(b, &sc, &bs, 1), 0);
+        t.fin();
+
+        std::vector<composition_ligne> lignes;
+        uint32_t nb = 0;
+        ii r = racine(b, a);
+        composition_lignes_construire(b, &lignes, &r, 0, 1, 0, &nb);
+        std::vector<std::string> vus;
+        for (const composition_ligne& l : lignes)
+            vus.push_back(texte(b, l.composant, "sous_struct", "nom") + "/" + std::to_string(l.profondeur) + "/" +
+                          std::to_string(l.herite));
+        EXPECT_EQ(nb, lignes.size());
+        EXPECT_EQ(vus, (std::vector<std::string>{"TO_B/1/0", "TO_C/2/1", "BACK/3/1", "Y/3/1", "OWN/1/0", "X/2/0"}));
+    });
+}
+
+TEST(Composition, TriggersGiveRootNodesAndDropOrphanNodes)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii s{}, orphelin{};
+        {
+            bd_log_garde g(b, "made elsewhere");
+            bdut_add(b, &s, mf::comp("structure"));
+            lier(b, s, "structure", "le_projet", m.projet);
+            texte_poser(b, s, "structure", "nom", "INVOICE");
+            bdut_add(b, &orphelin, mf::comp("noeud_struct"));
+            lier(b, orphelin, "noeud_struct", "le_projet", m.projet);
+            finir(b, g);
+        }
+        EXPECT_EQ(hierar(b, racine(b, s)), "INVOICE");
+        EXPECT_EQ(bd_pii_existe(b, &orphelin), 0u);
+        EXPECT_EQ(voisins(b, m.projet, "projet", "les_noeud_struct").size(), 1u);
+    });
+}
