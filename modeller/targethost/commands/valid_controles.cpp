@@ -214,6 +214,9 @@ void valid_tables_index_cluster(cible_descripteur* d, const char* categorie)
 {
     const hote::meta_hote& m = hote::m();
     if (!categorie) return;
+    /* The model numbers its index categories, and every reverse writes a
+    ** clustered index as 1: the libraries' word for it names that number. */
+    const bool cluster = strcasecmp(categorie, "CLUSTER") == 0;
     for (ii t : valid_tables(d)) {
         int n = 0;
         for (const ii& k : hote::voisins(d->db, &t, m.table_les_combinaison, m.combinaison_nom)) {
@@ -224,7 +227,7 @@ void valid_tables_index_cluster(cible_descripteur* d, const char* categorie)
             char texte[256] = "";
             valeur_afficher_formater(d->db, texte, sizeof texte, m.index_categorie, &v, 0, &index);
             valeur_liberer(hote::ctx(), &v);
-            n += strcasecmp(texte, categorie) == 0;
+            n += strcasecmp(texte, categorie) == 0 || (cluster && std::strcmp(texte, "1") == 0);
         }
         if (n >= 2) valid_message_ecrire(d, &t, S_CLUSTER, CIBLE_TABLE, -1);
     }

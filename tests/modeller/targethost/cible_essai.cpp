@@ -193,6 +193,7 @@ void valider(cible_descripteur* d)
                          CS_VALID_COLONNES_DEFAUT, CS_VALID_TABLES_TYPE_UNIQUE, CS_VALID_INDEX_TYPE_COLONNE})
         service<cs_valid_simple>(d, slot)(d);
     service<cs_valid_avec_entier>(d, CS_VALID_INDEX_NB_COLONNES)(d, 1);
+    service<cs_valid_avec_texte>(d, CS_VALID_TABLES_INDEX_CLUSTER)(d, "CLUSTER");
     d->valid_severity = 2;
     for (int32_t slot : {CS_VALID_PROCEDURES_VIDES, CS_VALID_TRIGGERS_VIDES, CS_VALID_CHECKS_VIDES, CS_VALID_VUES_SELECTION})
         service<cs_valid_simple>(d, slot)(d);

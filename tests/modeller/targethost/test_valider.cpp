@@ -73,6 +73,11 @@ TEST(Valider, AFaultySchemaListsTheDesignedMessages)
         ii u_a = m.colonne(t, "c", "UNIQUE"), u_b = m.colonne(t, "d", "UNIQUE");
         (void)sans_domaine, (void)texte, (void)u_b;
         m.cle(t, "pk", 0, 0, {u_a, u_b});
+        /* Two clustered indexes (category 1) on one table, one on another. */
+        m.index(m.cle(t, "k1", 3, 1, {texte}), "i1", false, 1);
+        m.index(m.cle(t, "k2", 3, 2, {u_b}), "i2", false, 1);
+        ii t2 = m.table("t2");
+        m.index(m.cle(t2, "k3", 3, 1, {m.colonne(t2, "e", "int")}), "i3", false, 1);
         m.check(t, "ck", nullptr);
         rapport = valider(m).first;
         cibles_oublier();
@@ -96,6 +101,8 @@ TEST(Valider, AFaultySchemaListsTheDesignedMessages)
     EXPECT_TRUE(contient("only one column is allowed :" + CADRE + "\nTable t\n")) << rapport;
     EXPECT_TRUE(contient("too many columns :" + CADRE + "\nPrimary key t.pk\n")) << rapport;
     EXPECT_NE(section("The following tables do not contain any columns :"), std::string::npos);
+    EXPECT_TRUE(contient("more than one clustered index :" + CADRE + "\nTable t\n")) << rapport;
+    EXPECT_FALSE(contient("Table t2\n")) << "one clustered index is allowed";
     size_t avertissements = section("***************  WARNING MESSAGES FOLLOW  ***************");
     ASSERT_NE(avertissements, std::string::npos) << rapport;
     EXPECT_GT(section("The following check constraints do not contain a definition :"), avertissements);
