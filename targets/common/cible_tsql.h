@@ -100,6 +100,18 @@ int32_t cible_tsql_rev_col_dom(const cible_tsql_meta& m, bd_base* db, ii* occ, c
 int32_t cible_tsql_rev_dom_type(bd_base* db, ii* occ, const char* v, uint32_t, void* d);
 int32_t cible_tsql_rev_dom_comp(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d);
 
+/* ---- texts (cible_tsql_rev_textes.cpp); `crochets`: brackets in names become blanks ---- */
+
+/* A catalogue text as the model keeps it. */
+std::string cible_tsql_nettoyer(const char* t, bool crochets);
+/* A view's, a procedure's and a check's text after their CREATE words. */
+int32_t cible_tsql_rev_view_txt(bool crochets, bd_base* db, ii* occ, const char* v, void* d);
+int32_t cible_tsql_rev_proc_text(bool crochets, bd_base* db, ii* occ, const char* v, void* d);
+int32_t cible_tsql_rev_check_text(bool crochets, bd_base* db, ii* occ, const char* v);
+/* The text after the first "AS" into the attribute `a` of the concept `c` (defaults, rules, triggers). */
+int32_t cible_tsql_rev_apres_as(bool crochets, bd_base* db, ii* occ, const char* v, void* d, const char* c,
+                                const char* a);
+
 /* After a reverse (cible_tsql_rev_noms.cpp): indexes, defaults, rules and keys lose the prefixes the
 ** catalogue gave their names, where the short name is free. */
 void cible_tsql_apres_reverse(const cible_tsql_meta& m, cible_descripteur* d);

@@ -65,24 +65,7 @@ std::string majuscules(std::string t)
 }
 
 /* Brackets become blanks: the model keeps names bare, the generator delimits them again. */
-std::string nettoyer(const char* t)
-{
-    std::string r = t ? t : "";
-    std::replace(r.begin(), r.end(), '[', ' ');
-    std::replace(r.begin(), r.end(), ']', ' ');
-    return r;
-}
-
-/* The text after a whole word and its blanks, or the whole text. */
-std::string apres_mot(cible_descripteur* d, const std::string& t, const char* mot)
-{
-    auto chercher = cible_service<cs_texte_mot_chercher>(d, CS_TEXTE_MOT_CHERCHER);
-    const char* p = chercher(t.c_str(), t.size(), mot);
-    if (!p) return t;
-    p += std::strlen(mot);
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
-    return p;
-}
+constexpr bool CROCHETS = true;
 
 /* An occurrence of the reversed database by name: `proprietaire` null looks in the physical schema. */
 bool trouver_nom(void* d, const ii* proprietaire, const char* notion, const char* nom, ii* sortie)
@@ -242,65 +225,32 @@ int32_t srv_rev_col_def_value(bd_base* db, ii* occ, const char* v, uint32_t, voi
 
 int32_t srv_rev_view_txt(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    std::string t = apres_mot(D(d), nettoyer(v), "CREATE VIEW");
-    auto extraire = reinterpret_cast<rev_rappel_champ>(D(d)->services[CS_REV_TEXTE_EXTRAIRE2]);
-    extraire(db, occ, t.c_str(), 0, d);
-    return 1;
+    return cible_tsql_rev_view_txt(CROCHETS, db, occ, v, d);
 }
-
 int32_t srv_rev_proc_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    std::string t = nettoyer(v);
-    auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
-    t = apres_mot(D(d), t, chercher(t.c_str(), t.size(), "CREATE PROCEDURE") ? "CREATE PROCEDURE" : "CREATE PROC");
-    std::string nom = cible_texte(db, occ, A(db->ctx, "procedure", "nom"));
-    if (!nom.empty() && chercher(t.c_str(), t.size(), nom.c_str())) t = apres_mot(D(d), t, nom.c_str());
-    cible_ecrire_texte(db, *occ, A(db->ctx, "procedure", "definition"), t);
-    return 1;
+    return cible_tsql_rev_proc_text(CROCHETS, db, occ, v, d);
 }
-
 int32_t srv_rev_check_text(bd_base* db, ii* occ, const char* v, uint32_t, void*)
 {
-    if (!*v || ii_est_nul(occ)) return 1;
-    std::string t = nettoyer(v);
-    size_t o = t.find('(');
-    if (o != std::string::npos) {
-        o++;
-        while (o < t.size() && t[o] == ' ') o++;
-        t = t.substr(o);
-        if (!t.empty() && t.back() == ')') t.pop_back();
-    }
-    cible_ecrire_texte(db, *occ, A(db->ctx, "contrainte", "definition"), t);
-    return 1;
+    return cible_tsql_rev_check_text(CROCHETS, db, occ, v);
 }
-
 /* Defaults, rules, triggers, computed columns: the text after the first "AS". */
-void texte_apres_as(bd_base* db, ii* occ, const char* v, void* d, const char* c, const char* a)
-{
-    if (!*v || ii_est_nul(occ)) return;
-    cible_ecrire_texte(db, *occ, A(db->ctx, c, a), apres_mot(D(d), nettoyer(v), "AS"));
-}
 int32_t srv_rev_default_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    texte_apres_as(db, occ, v, d, "defaut", "expression");
-    return 1;
+    return cible_tsql_rev_apres_as(CROCHETS, db, occ, v, d, "defaut", "expression");
 }
 int32_t srv_rev_rule_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    texte_apres_as(db, occ, v, d, "rule", "expression");
-    return 1;
+    return cible_tsql_rev_apres_as(CROCHETS, db, occ, v, d, "rule", "expression");
 }
 int32_t srv_rev_act_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    texte_apres_as(db, occ, v, d, "action", "definition");
-    return 1;
+    return cible_tsql_rev_apres_as(CROCHETS, db, occ, v, d, "action", "definition");
 }
 int32_t srv_rev_deriv_rule_text(bd_base* db, ii* occ, const char* v, uint32_t, void* d)
 {
-    texte_apres_as(db, occ, v, d, "colonne", "regle_deriv");
-    return 1;
+    return cible_tsql_rev_apres_as(CROCHETS, db, occ, v, d, "colonne", "regle_deriv");
 }
 
 int32_t srv_rev_is_persisted(bd_base* db, ii* occ, const char* v, uint32_t, void*)
@@ -497,7 +447,7 @@ int32_t srv_rev_action_categ(bd_base* db, ii* occ, int32_t phase, uint32_t, void
 {
     if (phase != 1 || ii_est_nul(occ)) return 1;
     contexte_module* ctx = db->ctx;
-    std::string corps = majuscules(nettoyer(val(d, CHAMP_CORPS_TRIGGER)));
+    std::string corps = majuscules(cible_tsql_nettoyer(val(d, CHAMP_CORPS_TRIGGER), CROCHETS));
     auto chercher = cible_service<cs_texte_mot_chercher>(D(d), CS_TEXTE_MOT_CHERCHER);
     const char* debut = nullptr;
     for (const char* mot : {"AFTER", "INSTEAD OF", "FOR"})
