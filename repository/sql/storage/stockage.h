@@ -410,6 +410,9 @@ struct xvq_stmt {
     uint16_t etat = 0;                  /* 0 not started, 1 running, 2 finished */
     uint32_t ligne = 0;
     sql_ulen nb_lues = 0;
+    /* The driver writes the row it has reached here while a multi-row execute runs: it
+    ** must outlive the call that names it. */
+    sql_ulen rang_param = 0;
     const uint32_t* delai = nullptr;
     bool delai_pose = false;
 };

@@ -226,8 +226,8 @@ sql_len db_stmt_executer(rdbms_contexte* s, xvq_stmt* st, uint16_t lignes)
     if (s->capacites & CAP_MAX_ROWS)
         sql_set_stmt_option(st->hsql, XVQ_OPT_MAX_ROWS, (st->flags & XST_LIMITE) ? st->nb_fetch_max : 0);
     if (lignes > 1) {
-        sql_ulen rang = 0;
-        verifier(s, st, sql_param_options(st->hsql, lignes, &rang));
+        st->rang_param = 0;
+        verifier(s, st, sql_param_options(st->hsql, lignes, &st->rang_param));
     }
     attente_assurer(s, st);
     db_wait_pas(s, st->hwait, 0);
