@@ -1,0 +1,162 @@
+/*
+** What the tests of the multi-user module share: sessions of one shared
+** repository, each an open of its own (its own connection) through
+** RAM <- RDBMS <- X <- XVQ on the private PostgreSQL that scripts/pg runs.
+** Every test works in a database of its own, dropped at the end, so that
+** two runs never meet; the test skips without the server or its ODBC driver.
+*/
+#pragma once
+
+#include "../storage/stockage_test.h"
+
+#include "repository/sql/multiuser/xvq.h"
+
+#include <functional>
+#include <unistd.h>
+
+/* What the opener's procedures saw. */
+struct Rappels {
+    int version_refusee = 0;
+    int attentes = 0;
+    std::function<void()> pendant_attente;
+    std::vector<std::array<uint32_t, 3>> mortes;     /* {uid, own uid, seconds} */
+    std::vector<uint32_t> verrous_changes;
+};
+inline Rappels* rappels_vus = nullptr;
+
+enum : int32_t { ERR_REFUS = 9101, ERR_UTILISE = 9102, ERR_VERROUILLE = 9103, ERR_PERDUE = 9104 };
+
+inline const xvq_rappels rappels_test = {
+    ERR_REFUS, ERR_UTILISE, ERR_VERROUILLE, ERR_PERDUE,
+    [](rdbms_contexte*) { ++rappels_vus->version_refusee; },
+    nullptr,
+    nullptr,
+    [](rdbms_contexte*, uint32_t cle) { rappels_vus->verrous_changes.push_back(cle); },
+    nullptr,
+    [](contexte_module*) {
+        ++rappels_vus->attentes;
+        if (rappels_vus->pendant_attente) rappels_vus->pendant_attente();
+    },
+    nullptr,
+    nullptr,
+    [](rdbms_contexte*, uint32_t uid, uint32_t own, uint32_t sec) { rappels_vus->mortes.push_back({uid, own, sec}); },
+};
+
+struct Multi : CoucheSql {
+    db_noyau* noyau = nullptr;
+    db_module* xvq = nullptr;
+    pg_serveur pg;
+    std::string pilote, base, chaine;
+    Rappels vus;
+    std::vector<db_contexte*> ouvertes;
+
+    void SetUp() override
+    {
+        pg = pg_lire();
+        pilote = pilote_odbc("psqlodbca.so");
+        if (!pg.present() || pilote.empty()) GTEST_SKIP() << "no private PostgreSQL (scripts/pg) or no psqlODBC driver";
+        rappels_vus = &vus;
+        demarrer();
+        noyau = db_noyau_creer(ctx());
+        db_module_declarer(noyau, db_module_ram);
+        db_module_declarer(noyau, db_module_rdbms);
+        db_module_declarer(noyau, db_module_x);
+        xvq = db_module_declarer(noyau, db_module_xvq);
+        static int n = 0;
+        base = "xvq_" + std::to_string(getpid()) + "_" + std::to_string(++n);
+        /* A database of the test's own, made through a session-less connection. */
+        executer_admin("CREATE DATABASE " + base);
+        pg_serveur p = pg;
+        p.base = base;
+        chaine = p.chaine(pilote);
+    }
+    void TearDown() override
+    {
+        if (noyau) {
+            for (auto it = ouvertes.rbegin(); it != ouvertes.rend(); ++it) fermer(*it);
+            db_noyau_detruire(noyau);
+            executer_admin("DROP DATABASE " + base);
+        }
+        noyau = nullptr;
+        rappels_vus = nullptr;
+        CoucheSql::TearDown();
+    }
+    void executer_admin(const std::string& texte)
+    {
+        sql_env* env = nullptr;
+        sql_connexion* c = nullptr;
+        sql_stmt* st = nullptr;
+        ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS);
+        ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
+        std::string cs = pg.chaine(pilote);
+        char sortie[512];
+        int16_t n = 0;
+        ASSERT_GE(sql_driver_connect(c, 0, cs.c_str(), SQL_NTS, sortie, sizeof sortie, &n, SQL_DRIVER_NOPROMPT), 0)
+            << tout_texte(env, c);
+        ASSERT_EQ(sql_alloc_stmt(c, &st), SQL_SUCCESS);
+        EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, c, st);
+        sql_free_stmt(st, SQL_DROP);
+        sql_transact(nullptr, c, SQL_COMMIT);
+        sql_disconnect(c);
+        sql_free_connect(c);
+        sql_free_env(env);
+    }
+
+    xvq_requete requete(uint16_t creation, int16_t version = 370, int16_t second = 0)
+    {
+        xvq_requete x{};
+        x.rappels = &rappels_test;
+        x.composants[0] = {"SYSTEME", 12, 0};
+        x.composants[1] = {"MODELE", version, second};
+        x.creation = creation;
+        return x;
+    }
+    /* A session of the repository: the first one creates it. */
+    xvq_contexte* session(xvq_requete* x = nullptr)
+    {
+        xvq_requete defaut = requete(ouvertes.empty());
+        if (!x) x = &defaut;
+        rdbms_requete rq{chaine.c_str(), 0, nullptr, x};
+        db_requete r{};
+        r.suite = &rq;
+        db_contexte* bd = db_module_ouvrir(xvq, &r);
+        if (!bd) return nullptr;
+        ouvertes.push_back(bd);
+        xvq_contexte* s = xvq_de(bd);
+        if (x->creation) {
+            EXPECT_EQ(db_xvq_session_ouvrir(s, &x->version), 1);
+            db_xvq_creer_fin(s, 1);
+        }
+        return s;
+    }
+    void fermer(db_contexte* bd)
+    {
+        for (auto& o : ouvertes)
+            if (o == bd) o = nullptr;
+        if (bd) db_module_fermer(bd);
+    }
+    /* Runs a text on a session's connection and commits; fails the test when it fails. */
+    static void sql(xvq_contexte* s, const std::string& texte)
+    {
+        sql_stmt* st = nullptr;
+        ASSERT_EQ(sql_alloc_stmt(s->connexion, &st), SQL_SUCCESS);
+        EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, s->connexion, st);
+        sql_free_stmt(st, SQL_DROP);
+        sql_transact(nullptr, s->connexion, SQL_COMMIT);
+    }
+    /* One integer read back (-1 when there is no row). */
+    static long valeur(xvq_contexte* s, const std::string& texte)
+    {
+        sql_stmt* st = nullptr;
+        EXPECT_EQ(sql_alloc_stmt(s->connexion, &st), SQL_SUCCESS);
+        int32_t v = -1;
+        sql_len ind = 0;
+        EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, s->connexion, st);
+        sql_bind_col(st, 1, SQL_C_LONG, &v, sizeof v, &ind);
+        if (sql_fetch(st) != SQL_SUCCESS) v = -1;
+        sql_free_stmt(st, SQL_DROP);
+        sql_transact(nullptr, s->connexion, SQL_COMMIT);
+        return v;
+    }
+    static uint32_t uid(xvq_contexte* s) { return s->etat->base->uid; }
+};
