@@ -37,7 +37,7 @@ int echec_dans = -1;
 
 sql_pilote_registre registre[DC_NB_PILOTES] = {
     {DC_CHOIX, "VQANY", nullptr},
-    {DC_ORACLE, "VQORACLE7", nullptr},
+    {DC_ORACLE, "VQORACLE7", &sql_ora_pilote},
     {DC_SYBASE, "VQSYBASE10", nullptr},
     {DC_ODBC, "VQODBC", &sql_odbc_table},
 };
@@ -113,8 +113,9 @@ const sql_pilote_hooks* dc_hooks(uint32_t flag)
 
 void dc_pilote_installer(uint32_t flag, const sql_pilote_table* table, const sql_pilote_hooks* hooks)
 {
+    /* No table puts the built-in driver back. */
     for (sql_pilote_registre& r : registre)
-        if (r.flag == flag) r.table = table;
+        if (r.flag == flag) r.table = table ? table : flag == DC_ORACLE ? &sql_ora_pilote : nullptr;
     if (flag == DC_ORACLE) hooks_oracle = hooks ? hooks : &sql_ora_hooks;
     if (flag == DC_SYBASE) hooks_sybase = hooks ? hooks : &sql_syb_hooks;
 }
@@ -193,18 +194,20 @@ sql_retour sql_alloc_env(contexte_module* ctx, sql_env** henv)
     sql_erreurs_init(dc->ctx, &env->erreurs);
 
     sql_retour garde = SQL_SUCCESS;
+    bool avec_info = false;   /* any driver that posted, not only the last one */
     int nb_actifs = 0;
     for (uint32_t f : ordre) {
         if (!(dc->config.pilotes & f)) continue;
         ++nb_actifs;
         garde = dc_hooks(f)->env_allouer(&env);
+        if (garde != SQL_SUCCESS) avec_info = true;
         if (garde >= 0) env->charges |= f;
     }
     if (env->charges) {
         dc->env = env;
         dc->env_utilisations = 1;
         *henv = env;
-        return garde != SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        return avec_info ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
     sql_retour code;
     if (nb_actifs == 1) {

@@ -203,8 +203,8 @@ const sql_pilote_registre* dc_registre();
 const sql_pilote_registre* dc_registre_chercher(const char* nom, size_t longueur, int depuis = 0);
 const sql_pilote_registre* dc_registre_flag(uint32_t flag);
 const sql_pilote_hooks* dc_hooks(uint32_t flag);
-/* A native driver (Oracle 2, Sybase 4) puts its table and hooks in place;
-** tests put stand-ins there.  Null hooks bring back the library loaders. */
+/* Tests put stand-ins of a native driver (Oracle 2, Sybase 4) in place; a null
+** table brings back the built-in driver, null hooks the library loaders. */
 void dc_pilote_installer(uint32_t flag, const sql_pilote_table* table, const sql_pilote_hooks* hooks);
 
 /* ---- catalogue calls run ahead (sql_catalogue_lot.cpp) ---------------------- */
@@ -266,11 +266,18 @@ void dc_anneau_delier_connexion(sql_env* env, sql_connexion* c);
 
 /* The pass-through (sql_odbc*.cpp). */
 extern const sql_pilote_table sql_odbc_table;
+/* The native drivers (oracle/, sybase/). */
+extern const sql_pilote_table sql_ora_pilote;
 extern const sql_pilote_hooks sql_odbc_hooks;
 extern const sql_pilote_hooks sql_ora_hooks;
 extern const sql_pilote_hooks sql_syb_hooks;
 /* Tests: the file name of the driver manager (null: the usual one). */
 void sql_odbc_lib_nommer(const char* nom);
+/* The client libraries' entry points as the loaders resolved them, in the
+** order of their name lists (null when not loaded). */
+void* const* sql_ora_entrees();
+void* const* sql_syb_entrees_cs();
+void* const* sql_syb_entrees_ct();
 
 /* Connection strings (sql_chaine_connexion.cpp, sql_login.cpp). */
 constexpr size_t SQL_CHAINE_MAX = 240;    /* a connection string */

@@ -12,7 +12,8 @@
 ** The Oracle 7 client has no Linux build: its names are looked for beside
 ** the program, where a stand-in would be installed.
 **
-** Interface (dc_int.h):      sql_odbc_hooks, sql_ora_hooks, sql_syb_hooks, sql_odbc_lib_nommer
+** Interface (dc_int.h):      sql_odbc_hooks, sql_ora_hooks, sql_syb_hooks, sql_odbc_lib_nommer,
+**                            sql_ora_entrees, sql_syb_entrees_cs, sql_syb_entrees_ct
 ** Interface (sql_odbc_int.h): sql_odbc_dm
 */
 #include "repository/sql/sql_odbc_int.h"
@@ -41,7 +42,8 @@ const char* const noms_odbc[SQL_ODBC_NB_ENTREES] = {
 
 const char* const noms_oci[] = {"obndrn", "ocan",  "oclose", "ocof",  "ocom",   "ocon",  "odefin", "odescr", "oerhms",
                                 "oexfet", "oexn",  "ofen",   "ologof", "oopen", "oopt",  "oparse", "orlon",  "orol"};
-const char* const fichiers_oci[] = {"ociw32.dll", "ora73.dll", "ora72.dll", "ora71.dll", "ora7nt.dll"};
+/* Our stand-in over SQLite first (platform/oci7), then the client's own names. */
+const char* const fichiers_oci[] = {"libqor_oci7.so", "ociw32.dll", "ora73.dll", "ora72.dll", "ora71.dll", "ora7nt.dll"};
 void* entrees_oci[sizeof noms_oci / sizeof *noms_oci];
 
 const char* const noms_cs[] = {"cs_config", "cs_convert", "cs_ctx_alloc", "cs_ctx_drop", "cs_dt_crack",
@@ -205,3 +207,7 @@ const sql_pilote_hooks sql_ora_hooks = {ora_charger, ora_liberer, ora_env_alloue
 const sql_pilote_hooks sql_syb_hooks = {syb_charger, syb_liberer, syb_env_allouer, natif_env_liberer};
 
 void sql_odbc_lib_nommer(const char* nom) { nom_dm() = nom ? nom : "libodbc.so.2"; }
+
+void* const* sql_ora_entrees() { return entrees_oci; }
+void* const* sql_syb_entrees_cs() { return entrees_cs; }
+void* const* sql_syb_entrees_ct() { return entrees_ct; }

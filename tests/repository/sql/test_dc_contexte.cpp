@@ -66,8 +66,8 @@ TEST_F(Contexte, MissingLibrariesShowAsNotInstalledWhenAnEnvironmentIsAsked)
     } table[] = {
         {0, true, SQL_ERROR, "Z1000", ""},
         {DC_ODBC, false, SQL_ERROR, "Z1001", ""},
-        {DC_ODBC | DC_ORACLE | DC_SYBASE, false, SQL_ERROR, "Z1000", ""},
-        {DC_ODBC | DC_ORACLE | DC_SYBASE, true, SQL_SUCCESS_WITH_INFO, "", "Z1003 Z1004"},
+        {DC_ODBC | DC_ORACLE, false, SQL_SUCCESS_WITH_INFO, "", "Z1001"},   /* the Oracle stand-in is beside the library */
+        {DC_ODBC | DC_ORACLE | DC_SYBASE, true, SQL_SUCCESS_WITH_INFO, "", "Z1004"},
         {DC_ODBC, true, SQL_SUCCESS, "", ""},
     };
     for (const cas& t : table) {

@@ -195,10 +195,17 @@ TEST_F(Sqlite, AMissingDriverIsReportedNotCrashed)
 ** which is success in ODBC: connections through the other drivers go on. */
 struct SqliteSansOracle : BaseOdbc {};
 
+/* An Oracle loader that finds no client. */
+void rien(contexte_module*) {}
+sql_retour sans_client(sql_env** e) { return sql_erreur_poster(&(*e)->erreurs, "Z1003", 0, nullptr, 0); }
+sql_retour zero(sql_env*) { return SQL_SUCCESS; }
+const sql_pilote_hooks hooks_sans_oracle = {rien, rien, sans_client, zero};
+
 TEST_F(SqliteSansOracle, AnEnvironmentWithoutTheOracleClientStillConnects)
 {
     std::string pilote = pilote_odbc("libsqlite3odbc.so");
     ASSERT_FALSE(pilote.empty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed: run scripts/setup";
+    dc_pilote_installer(DC_ORACLE, nullptr, &hooks_sans_oracle);
     connecter("DRIVER=" + pilote + ";DATABASE=" + (std::filesystem::current_path() / "sans_oracle.db").string(),
               DC_ODBC | DC_ORACLE);
     EXPECT_EQ(code_env, SQL_SUCCESS_WITH_INFO) << "no Oracle client beside the test program";
