@@ -16,19 +16,9 @@
 
 /* ---- integration and propagation ---- */
 
-void superviseur_init() {}
-void superviseur_pending_liberer() {}
-void superviseur_rapport_ecrire() {}
-void superviseur_etat_creer(fen_repres*) {}
-int schema_ajouter(bd_base*, const ii*, int) { return 0; }
 
 /* ---- transformation tools, dictionary link, work modes ---- */
 
-void dico_fen_init() {}
-void dico_fen_exit() {}
-void dico_menu_init() {}
-bd_base* dico_base_get() { return nullptr; }
-void synon_trig_init() {}
 
 /* ---- the repository library and the base library ---- */
 

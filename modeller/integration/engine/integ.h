@@ -11,10 +11,11 @@
 ** drop of tables onto another schema's diagram.
 **
 ** Interface:  integ_requete, integ_paire, integ_controle, INTEG_* codes and bits,
-**             integ_concept_index, integ_concept_lien_get, integ_operation_defaut,
+**             integ_concept_index, integ_concept_lien_get, integ_concept_liens_get, integ_operation_defaut,
 **             integ_executer, integ_installer, integ_liberer, integ_attrs_reinit,
 **             integ_annulation_confirmer, integ_commande, integ_schemas_lies,
-**             integ_operations_defaut, integ_menu_base_defaut, integ_difference, integ_differences
+**             integ_operations_defaut, integ_menu_base_defaut, integ_difference, integ_differences,
+**             integ_rapport_reprendre, integ_difference_rapporter, integ_rapport_changements
 */
 #pragma once
 
@@ -157,6 +158,14 @@ struct integ_difference {
 };
 /* The differences of the run in progress (read them from the request's end procedure). */
 const std::vector<integ_difference>& integ_differences();
+/* The run in progress's report, for a caller that writes its differences
+** there as changes are written: the path of owners already written is
+** forgotten; a difference is its occurrence under its owners, and for a
+** descriptor difference each descriptor with its two values. */
+void integ_rapport_reprendre();
+void integ_difference_rapporter(const integ_difference& d);
+/* The occurrences the run's report named as changed (since the start or integ_rapport_reprendre). */
+uint32_t integ_rapport_changements();
 
 /* ---- the tables ---------------------------------------------------------------- */
 
@@ -164,6 +173,13 @@ const std::vector<integ_difference>& integ_differences();
 uint32_t integ_concept_index(const meta_comp* c);
 /* The owner link of a row; for `part` it depends on the occurrence's `choix`. */
 const meta_attr* integ_concept_lien_get(uint32_t ligne, bd_base* base, const ii* occ);
+/* What propagation reads of a row: its concept, owner links and derivation link
+** (null where the row has none or the meta-model lacks it). */
+struct integ_concept_liens {
+    const meta_comp* comp;
+    const meta_attr *proprio, *proprio2, *derive;
+};
+integ_concept_liens integ_concept_liens_get(uint32_t ligne);
 /* The operation of an unpaired row (source side when `cote_destination` is 0). */
 int32_t integ_operation_defaut(int32_t defaut, uint32_t flags_ligne, int cote_destination);
 /* The default operation lists (six, ended by 255), default operations and menu base. */

@@ -629,6 +629,10 @@ int descripteurs_dlg(uint32_t l, integ_paire& p)
         if (!x.a || !(x.flags & D_COMPARER)) continue;
         if (f(INTEG_O_AUTO) && !(x.flags & D_INTEGRER)) continue;
         if (!valeurs_different(l, x.a, src, dst)) continue;
+        /* A caller's check judges the difference here as it does when values are copied. */
+        if ((x.flags & D_CONTROLE) && e.r->controles &&
+            !e.r->controles[x.index].proc(e.base_s, &src, e.base_d, &dst, x.a, e.r->controle_contexte))
+            continue;
         d.lignes.push_back({x.a, valeur_montree(l, x.a, e.base_s, src), valeur_montree(l, x.a, e.base_d, dst), op_ligne});
     }
     if (!d.lignes.empty() && p.operation != INTEG_DIFF_INTERACTIF) {

@@ -20,6 +20,7 @@
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/integration/integration.h"
+#include "modeller/integration/schemas/superviseur.h"
 #include "modeller/shell/erreurs.h"
 
 #include "repository/api/bd_contexte.h"
@@ -40,17 +41,16 @@ namespace {
 
 etat g_etat;
 
-/* The supervisor of operations on derivation sources keeps its own
-** suspension counter; until it lands the run counts its asks here, where
-** the supervisor will read them. */
-int32_t g_suspension = 0;
-
 }  // namespace
 
 etat& E() { return g_etat; }
 
 void propagation_poser(int32_t mode) { propagation_auto_active = mode; }
-void superviseur_suspendre(int32_t sens) { g_suspension += sens; }
+void superviseur_suspendre(int32_t sens)
+{
+    if (sens > 0) ::superviseur_suspendre();
+    else ::superviseur_reprendre();
+}
 
 namespace {
 
@@ -406,7 +406,10 @@ void conclure()
             return;
         }
     }
-    if (f(INTEG_O_PROPAGER)) propagation_poser(2);
+    if (f(INTEG_O_PROPAGER)) {
+        propagation_depart_poser(e.base_d, &e.schema_d, e.base_s, &e.schema_s);
+        propagation_poser(2);
+    }
     bool ok = terminer(e.base_d);
     if (f(INTEG_O_PROPAGER)) propagation_poser(0);
     if (!ok || automatique) return;

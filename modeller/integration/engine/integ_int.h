@@ -85,6 +85,7 @@ struct etat {
     db_objet chemin[4] = {};
     int profondeur = -1;
     bool entete_colonnes = false;
+    uint32_t changements = 0;       /* occurrences the report named as changed */
 };
 etat& E();
 inline bool f(uint32_t bit) { return (E().drapeaux & bit) != 0; }

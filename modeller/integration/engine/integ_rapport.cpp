@@ -9,6 +9,7 @@
 **
 ** Interface (integ_int.h):  rapport_chemin, rapport_valeur, rapport_fin, valeur_montree,
 **                           nom_concept, nom_attr
+** Interface (integ.h):      integ_rapport_reprendre, integ_rapport_changements, integ_difference_rapporter
 ** Calls:  repository/api (display names), platform/base (streams)
 */
 #include "modeller/integration/engine/integ_int.h"
@@ -153,6 +154,7 @@ void rapport_chemin(uint32_t l, bd_base* base, const ii& o, int32_t op)
         }
         e.chemin[i] = chaine_occ[size_t(i)].second.objet;
     }
+    ++e.changements;
     for (int i = arret + 1; i <= profondeur; ++i)
         rapport_occ(chaine_occ[size_t(i)].first, base, chaine_occ[size_t(i)].second,
                     i == profondeur ? op : INTEG_AUCUNE, i);
@@ -180,3 +182,30 @@ void rapport_fin()
 }
 
 }  // namespace itg
+
+using namespace itg;
+
+void integ_rapport_reprendre()
+{
+    etat& e = E();
+    e.profondeur = -1;
+    e.entete_colonnes = false;
+    e.changements = 0;
+    for (db_objet& o : e.chemin) o = 0;
+}
+
+uint32_t integ_rapport_changements() { return E().changements; }
+
+void integ_difference_rapporter(const integ_difference& x)
+{
+    etat& e = E();
+    if (x.ligne >= INTEG_NB_DESCR) return;
+    if (x.operation == INTEG_DIFF_DESCR && x.source && x.destination) {
+        for (const meta_attr* a : x.descripteurs) rapport_valeur(x.ligne, a, occ(x.source), occ(x.destination));
+        return;
+    }
+    if (x.source)
+        rapport_chemin(x.ligne, e.base_s, occ(x.source), x.operation);
+    else if (x.destination)
+        rapport_chemin(x.ligne, e.base_d, occ(x.destination), x.operation);
+}

@@ -9,7 +9,8 @@
 ** carries.  The rows name concepts and descriptors of the meta-model and
 ** are bound to the loaded one on first use after each load.
 **
-** Interface (integ.h):      integ_concept_index, integ_concept_lien_get, integ_operation_defaut,
+** Interface (integ.h):      integ_concept_index, integ_concept_lien_get, integ_concept_liens_get,
+**                           integ_operation_defaut,
 **                           integ_operations_defaut, integ_defauts_defaut
 ** Interface (integ_int.h):  lignes, L, m, attr_si, valeur, entier, suivre, membres, texte,
 **                           valeur_texte, lier, egaux_sans_casse, comparer_sans_casse, chaine
@@ -387,6 +388,12 @@ const meta_attr* integ_concept_lien_get(uint32_t l, bd_base* base, const ii* o)
         return attr_si(L(l).comp, n);
     }
     return L(l).proprio;
+}
+
+integ_concept_liens integ_concept_liens_get(uint32_t l)
+{
+    const ligne& x = L(l);
+    return {x.comp, x.proprio, x.proprio2, x.derive};
 }
 
 int32_t integ_operation_defaut(int32_t defaut, uint32_t flags_ligne, int cote_destination)

@@ -11,8 +11,8 @@
 **
 ** Interface (portees.h):  scope_index_construire, scope_index_combiner, scope_etat_init,
 **     scope_etat_combine, scope_etat_predefini, scope_etat_texte, scope_etat_defaut,
-**     scope_etat_liberer, scope_concept_get, scope_attr_get, scope_champ_get, scope_concept_set,
-**     scope_attr_set, schema_scopes_lire, schema_scopes_liberer
+**     scope_etat_liberer, scope_concept_get, scope_attr_get, scope_champ_get, scope_attr_est_descripteur,
+**     scope_concept_set, scope_attr_set, schema_scopes_lire, schema_scopes_liberer
 ** Interface (portees_int.h):  scope_fenetres_oublier, scope_fenetres_relire
 ** Calls:  modeller/diagram (the window record's schema), repository/api, platform/base (mm_)
 */
@@ -347,6 +347,11 @@ uint32_t scope_attr_get(const scope_etat* e, const meta_attr* a)
     const scope_ligne* l = a ? scope_ligne_de(a->pmcomp) : nullptr;
     int i = scope_descr_de(l, a);
     return i < 0 ? 0 : mot(e, l->items[size_t(i)]);
+}
+
+int scope_attr_est_descripteur(const meta_attr* a)
+{
+    return a && scope_descr_de(scope_ligne_de(a->pmcomp), a) >= 0 ? 1 : 0;
 }
 
 uint32_t scope_champ_get(const scope_etat* e, const ii* champ)

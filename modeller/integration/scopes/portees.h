@@ -19,7 +19,7 @@
 **             scope_champs_numeroter, scope_index_construire, scope_index_combiner,
 **             scope_etat_init, scope_etat_combine, scope_etat_predefini, scope_etat_texte,
 **             scope_etat_defaut, scope_etat_liberer, scope_concept_get, scope_attr_get, scope_champ_get,
-**             scope_concept_set, scope_attr_set, schema_scopes_lire, schema_scopes_liberer,
+**             scope_attr_est_descripteur, scope_concept_set, scope_attr_set, schema_scopes_lire, schema_scopes_liberer,
 **             scope_triggers_installer, scope_predefini_valeur,
 **             scope_dlg_ouvrir, scope_etat_editer, scope_nom_reserve, propagation_options_dlg
 */
@@ -199,6 +199,8 @@ void scope_etat_liberer(scope_etat* e);
 uint32_t scope_concept_get(const scope_etat* e, const meta_comp* c);
 uint32_t scope_attr_get(const scope_etat* e, const meta_attr* a);
 uint32_t scope_champ_get(const scope_etat* e, const ii* champ);
+/* 1 when the attribute is one of the descriptors a scope names. */
+int scope_attr_est_descripteur(const meta_attr* a);
 void scope_concept_set(scope_etat* e, const meta_comp* c, uint32_t bits);
 void scope_attr_set(scope_etat* e, const meta_attr* a, uint32_t bits);
 

@@ -102,16 +102,23 @@ TEST(SchemaFenetres, TheSubSchemaDialogShowsAddsAndCancels)
         schema_sous_ouvrir(racine, 0, 0);
         EXPECT_EQ(actif_ajout, 0);
 
-        /* A schema without sub-schemas: a beep, or Add Schema without a dialog. */
+        /* A schema without sub-schemas: a beep, or Add Schema at once (cancelled here). */
         fen_repres* fz = fenetre_de(b, zeta);
         ASSERT_NE(fz, nullptr);
         gui_journal_effacer();
         const int bips = gui_nb_bips();
         schema_sous_ouvrir(fz, 0, 0);
         EXPECT_EQ(gui_nb_bips(), bips + 1);
+        gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 2); });
         outil(fz, 2020);
         EXPECT_EQ(gui_nb_bips(), bips + 1);
-        for (const gui_trace& t : gui_journal()) EXPECT_NE(t.genre, "dialogue");
+        int dialogues = 0;
+        for (const gui_trace& t : gui_journal())
+            if (t.genre == "dialogue") {
+                ++dialogues;
+                EXPECT_EQ(t.titre, "Add Schema");
+            }
+        EXPECT_EQ(dialogues, 1);
     });
     EXPECT_EQ(r.statut, 0);
 }
