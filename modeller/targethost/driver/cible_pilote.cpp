@@ -42,10 +42,12 @@ void* const cible_services[CIBLE_NB_SERVICES] = {
     nullptr,
     S(templ_proprietaire_nom), S(templ_base_nom), S(templ_type_longueur), S(templ_check_plage),
     S(templ_valeur_literale),
-    /* 6 to 13: reverse field callbacks; 14 to 22: synchronisation, which comes with its command */
+    /* 6 to 13: reverse field callbacks; 14 to 22: synchronisation's comparisons */
     S(rev_attr_defaut), S(rev_trigger_analyser), S(rev_domaine_commentaire), S(rev_lien_nom_creer1),
     S(rev_lien_nom_creer2), S(rev_texte_extraire1), S(rev_texte_extraire2), S(rev_occ_nom_creer),
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    S(synchro_cmp_valeur), S(synchro_cmp_texte), S(synchro_cmp_entier_defaut0), S(synchro_cmp_entier_defaut1),
+    S(synchro_cmp_sauf_mode3), S(synchro_cmp_via_lien), S(synchro_cmp_none), S(synchro_cmp_type),
+    S(synchro_cmp_type_null),
     S(rev_proprietaire_creer), S(rev_occ_trouver_nom), S(texte_mot_chercher), S(rev_membre_ordonner),
     S(rev_cle_remplacer), S(rev_lien_cle_creer), S(rev_membre_creer), S(rev_check_analyser), S(rev_texte_apres_mot),
     S(ddl_occ_nom),

@@ -11,6 +11,7 @@
 ** catalogue lists its tables), 521 a PostgreSQL database (its schemas are
 ** the owners).  Users, tables, views and columns, each column's type
 ** through the host's domain service, scoped by the host's WHERE builder.
+** For those two it also synchronises, with plain SQL templates.
 */
 #include "targets/common/cible_commun.h"
 
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -167,9 +169,20 @@ void script_ecrire(cible_descripteur* d)
     str_dyn_free(d->ctx, s);
 }
 
+/* A database cannot reorder a table's columns: their places are never a difference. */
+int32_t sans_importance(bd_base*, ii*, bd_base*, ii*, const meta_attr*, void*) { return 0; }
+
+/* The live targets' comparisons: a column's type by equivalence, its nullability with null as 1. */
+const cible_ligne_attr COMPARAISONS_LIVE[] = {
+    {"colonne", "le_domaine", cible_service_offset(CS_SYNCHRO_CMP_TYPE_NULL)},
+    {"colonne", "null_poss", cible_service_offset(CS_SYNCHRO_CMP_ENTIER_DEFAUT1)},
+    {"colonne", "sequence", reinterpret_cast<uintptr_t>(&sans_importance)},
+};
+
 struct bloc {
     cible_descripteur d;
     cible_table_delta lignes[CIBLE_NB_LIGNES_DELTA];
+    cible_synchro_cmp cmp[std::size(COMPARAISONS_LIVE) + 1];
     hmem noms;                      /* the name space of tables, views, procedures and triggers */
     cible_valid_regle regles[CIBLE_NB_REGLES_VALID];
 };
@@ -248,6 +261,13 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
         d->user_expr_type = 1;
         d->max_name_len = 64;
         d->connect = connecter;
+        /* Synchronisation writes plain SQL (tests/fixtures/cibles/synchro.tpl): tables created and
+        ** dropped, columns added, dropped, renamed before anything else, and altered. */
+        b->lignes[CIBLE_TABLE] = {"creer_table", "detruire_table", nullptr, nullptr, nullptr, 0};
+        b->lignes[CIBLE_COLONNE] = {"ajouter_colonne", "detruire_colonne", "renommer_colonne", "modifier_colonne", nullptr,
+                                    CIBLE_DELTA_RENOMMER_DABORD};
+        cible_cmp_remplir(ctx, metas, COMPARAISONS_LIVE, std::size(COMPARAISONS_LIVE), b->cmp);
+        d->synchro_cmp = b->cmp;
         if (id == 521) {
             d->owner_list_sql = "SELECT nspname, nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
                                 "AND nspname <> 'information_schema' ORDER BY 1";

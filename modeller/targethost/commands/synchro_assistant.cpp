@@ -1,0 +1,422 @@
+/*
+** modeller/targethost/commands/synchro_assistant.cpp  --  Target System Plug-In > Synchronization: the wizard
+**
+** Three pages on the driver opened for the command: where the database
+** comes from (the active connection or an extraction file), the default
+** direction and the owner options (the library's own page when it has
+** one), and the concepts to synchronise.  Finishing asks for the report
+** file; "Evaluate Impact" does the same and only evaluates.  The run
+** itself is cible_synchro_comparer, without windows of its own.
+**
+** Interface (cible_synchro.h):  cible_synchro_assistant, cible_synchro_schema, synchro_assistant_en_cours
+** Calls:  onglet_do, cible_connexion_dlg_executer, extraction_entete_lire, extraction_script_dlg,
+**         es_ouvrir_avec_fa2, cible_synchro_comparer
+*/
+#include "modeller/targethost/cible_connexion.h"
+#include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/ddl_rappels.h"
+#include "modeller/targethost/hote_int.h"
+#include "modeller/targethost/synchro_int.h"
+
+#include "modeller/shell/voisins.h"
+#include "platform/base/erreur.h"
+#include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/liste.h"
+#include "platform/base/gui/port.h"
+#include "platform/winsvc/processus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum : uint32_t { DLG_SOURCE = 21672, DLG_OPTIONS = 21684, DLG_CONCEPTS = 21677, BITMAP_SYNCHRO = 8382 };
+enum : uint32_t { RAPPORT_TITRE = 7, RAPPORT_NOM = 8, LISTE_FICHIERS_TEXTE = 3025, BOUTON_SYNCHRONISER = 2, BOUTON_EVALUER = 3 };
+enum : int32_t {
+    I_CONNEXION = 5, I_FICHIER = 6, I_CONNECTER = 8, I_OUVRIR = 9, I_ETAT = 11, I_BASE = 12,
+    I_VERS_MODELE = 5, I_VERS_BASE = 6, I_AVEC_PROPRIETAIRE = 7, I_PAR_PROPRIETAIRE = 8, I_DEFAUT = 21,
+    I_PHYSIQUE = 5, I_COLONNES_TEMP = 6, I_CONCEPTS = 11, I_COCHER = 12, I_DECOCHER = 13, I_EVALUER = 31,
+    I_AIDE = 30, I_IMAGE = 40,
+};
+
+/* The concepts page 3 offers, and those that go with each when one is checked or unchecked. */
+const char* const CONCEPTS[] = {"table", "colonne", "combinaison", "index", "connecteur", "action", "contrainte",
+                                "procedure", "domaine", "valeur_dom", "tablespace", "tab_tabspace", "indx_tabspace",
+                                "part", "sequence", "msg_erreur"};
+const char* const DE_TABLE[] = {"tab_tabspace", "connecteur", "action", "colonne", "combinaison", "index",
+                                "indx_tabspace", "contrainte", "part"};
+
+struct assistant {
+    cible_descripteur* d = nullptr;
+    es_flux flux{};                  /* the extraction file */
+    std::string fichier;
+    bool source_valide = false;
+    std::vector<const meta_comp*> concepts;
+    std::vector<bool> coches;
+    bool evaluer = false;
+};
+
+assistant* de(fenetre dlg)
+{
+    auto o = reinterpret_cast<onglet_descripteur*>(fen_get_data(dlg, 0));
+    return o ? static_cast<assistant*>(o->pages[0].donnees) : nullptr;
+}
+onglet_descripteur* onglet(fenetre dlg) { return reinterpret_cast<onglet_descripteur*>(fen_get_data(dlg, 0)); }
+
+std::string aide(const cible_descripteur* d) { return hote::fichier_aide(d->aide_chm, d->aide_htm); }
+
+bool commun(assistant* a, fenetre dlg, fen_evt* e)
+{
+    switch (e->w[0]) {
+    case EV_ITEM:
+        if (e->w[1] != I_AIDE) return false;
+        if (std::string f = aide(a->d); !f.empty()) shell_ouvrir(f.c_str());
+        return true;
+    case EV_ITEM_DESSINER:
+        if (e->w[1] == I_IMAGE && a->d->image) {
+            point taille;
+            pixmap_get_taille(a->d->image, &taille);
+            rect r{int32_t(e->w[3]), int32_t(e->w[4]), int32_t(e->w[3]) + taille.x, int32_t(e->w[4]) + taille.y};
+            pixmap_dessiner(port_h(e->w[2]), a->d->image, &r);
+        }
+        return true;
+    case EV_ACTIVER:
+        dlg_enable_item(dlg, I_AIDE, !aide(a->d).empty());
+        return false;
+    default:
+        return false;
+    }
+}
+
+/* ---- page 1: where the database comes from ---- */
+
+bool connexion(const assistant* a) { return (a->d->options & CIBLE_OPT_LIVE) != 0; }
+
+/* The source checked as a reverse would check it. */
+void source_verifier(assistant* a)
+{
+    cible_descripteur* d = a->d;
+    a->source_valide = false;
+    if (connexion(a)) {
+        if (!cible_est_connecte()) return;
+        std::strncpy(d->database_name, cible_connexion().base_courante, sizeof d->database_name - 1);
+        d->rev.entree = nullptr;
+    } else {
+        if (!es_est_ouvert(&a->flux)) return;
+        d->rev.entree = &a->flux;
+    }
+    int32_t source = 0;
+    extraction_script_dlg(d, 0, &source);
+    a->source_valide = source != 0;
+}
+
+void page1_montrer(assistant* a, fenetre dlg)
+{
+    bool c = connexion(a);
+    dlg_set_choix(dlg, I_CONNEXION, I_FICHIER, c ? I_CONNEXION : I_FICHIER);
+    dlg_enable_item(dlg, I_CONNECTER, c);
+    dlg_enable_item(dlg, I_OUVRIR, !c);
+    std::string etat = c ? hote::liste(LISTE_CONNEXION, cible_est_connecte() ? 0 : 1) : a->fichier;
+    std::string base = c ? (cible_est_connecte() && cible_connexion().base_courante[0] ? std::string(cible_connexion().base_courante)
+                                                                                     : hote::liste(LISTE_CONNEXION, 2))
+                         : std::string(a->d->database_name);
+    dlg_set_libelle(dlg, I_ETAT, etat.c_str());
+    dlg_set_libelle(dlg, I_BASE, base.c_str());
+    if (onglet_descripteur* o = onglet(dlg); o && o->assistant) wizard_enable_buttons(o->assistant, 0, a->source_valide, 1, 0);
+}
+
+void fichier_ouvrir(assistant* a)
+{
+    contexte_module* ctx = hote::ctx();
+    if (es_est_ouvert(&a->flux)) es_abandonner(ctx, &a->flux);
+    a->flux = es_flux{};
+    a->fichier.clear();
+    a->d->database_name[0] = 0;
+    std::string titre = hote::liste(LISTE_DDL, DDL_REV_FICHIER);
+    if (es_ouvrir2(ctx, nullptr, &a->flux, ES_FICHIER, ES_F_LIRE | ES_F_DEMANDER, nullptr, titre.c_str()) != 0) return;
+    extraction_entete e{};
+    if (!extraction_entete_lire(&e, &a->flux)) {
+        hote::message(hote::liste(LISTE_SOURCE, 0), 3);
+        es_abandonner(ctx, &a->flux);
+        a->flux = es_flux{};
+        return;
+    }
+    a->fichier = es_get_nom(&a->flux);
+    std::memcpy(a->d->database_name, e.database, sizeof e.database);
+    std::memcpy(a->d->rev_version, e.version, sizeof a->d->rev_version);
+}
+
+int page1(fenetre dlg, fen_evt* e)
+{
+    assistant* a = de(dlg);
+    if (!a) return 0;
+    if (commun(a, dlg, e)) return 1;
+    switch (e->w[0]) {
+    case EV_CREER:
+        source_verifier(a);
+        page1_montrer(a, dlg);
+        return 1;
+    case EV_ACTIVER:
+        page1_montrer(a, dlg);
+        return 0;
+    case EV_ITEM:
+        switch (e->w[1]) {
+        case I_CONNEXION:
+        case I_FICHIER:
+            a->d->options = (a->d->options & ~uint32_t(CIBLE_OPT_LIVE)) | (e->w[1] == I_CONNEXION ? uint32_t(CIBLE_OPT_LIVE) : 0u);
+            break;
+        case I_CONNECTER: cible_connexion_dlg_executer(0); break;
+        case I_OUVRIR: fichier_ouvrir(a); break;
+        default: return 0;
+        }
+        source_verifier(a);
+        page1_montrer(a, dlg);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+/* ---- page 2: direction and owners ---- */
+
+void page2_defaut(assistant* a, fenetre dlg)
+{
+    a->d->options &= ~(uint32_t(SYNCHRO_OPT_VERS_BASE) | uint32_t(CIBLE_OPT_PROPRIETAIRE) | uint32_t(SYNCHRO_OPT_PAR_PROPRIETAIRE));
+    if (!dlg) return;
+    dlg_set_choix(dlg, I_VERS_MODELE, I_VERS_BASE, I_VERS_MODELE);
+    dlg_set_porte(dlg, I_AVEC_PROPRIETAIRE, 0);
+    dlg_set_porte(dlg, I_PAR_PROPRIETAIRE, 0);
+}
+
+int page2(fenetre dlg, fen_evt* e)
+{
+    assistant* a = de(dlg);
+    if (!a) return 0;
+    cible_descripteur* d = a->d;
+    if (commun(a, dlg, e)) return 1;
+    int r = 0;
+    switch (e->w[0]) {
+    case EV_CREER:
+        page2_defaut(a, dlg);
+        r = 1;
+        break;
+    case EV_ITEM:
+        switch (e->w[1]) {
+        case I_VERS_MODELE:
+        case I_VERS_BASE:
+            dlg_set_choix(dlg, I_VERS_MODELE, I_VERS_BASE, int32_t(e->w[1]));
+            d->options = (d->options & ~SYNCHRO_OPT_VERS_BASE) | (e->w[1] == I_VERS_BASE ? uint32_t(SYNCHRO_OPT_VERS_BASE) : 0u);
+            r = 1;
+            break;
+        case I_AVEC_PROPRIETAIRE:
+        case I_PAR_PROPRIETAIRE: {
+            uint32_t bit = e->w[1] == I_AVEC_PROPRIETAIRE ? uint32_t(CIBLE_OPT_PROPRIETAIRE) : uint32_t(SYNCHRO_OPT_PAR_PROPRIETAIRE);
+            bool coche = !dlg_get_porte(dlg, int32_t(e->w[1]));
+            dlg_set_porte(dlg, int32_t(e->w[1]), coche);
+            d->options = (d->options & ~bit) | (coche ? bit : 0);
+            r = 1;
+            break;
+        }
+        case I_DEFAUT:
+            page2_defaut(a, dlg);
+            r = 1;
+            break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    if (d->synchro_option_proc) d->synchro_option_proc(d, dlg, e);
+    return r;
+}
+
+/* ---- page 3: the concepts ---- */
+
+void cocher(assistant* a, size_t i, bool oui)
+{
+    a->coches[i] = oui;
+    const std::string nom = a->concepts[i]->nom;
+    auto poser = [&](const char* n, bool v) {
+        for (size_t k = 0; k < a->concepts.size(); ++k)
+            if (nom != n && !std::strcmp(a->concepts[k]->nom, n)) a->coches[k] = v;
+    };
+    if (nom == "table" && !oui)
+        for (const char* n : DE_TABLE) poser(n, false);
+    if (nom != "table" && oui && std::find_if(std::begin(DE_TABLE), std::end(DE_TABLE), [&](const char* n) { return nom == n; }) != std::end(DE_TABLE))
+        poser("table", true);
+    if (nom == "combinaison" && !oui) poser("index", false), poser("indx_tabspace", false);
+    if ((nom == "index" || nom == "indx_tabspace") && oui) poser("combinaison", true);
+    if (nom == "domaine" && !oui) poser("valeur_dom", false);
+    if (nom == "valeur_dom" && oui) poser("domaine", true);
+}
+
+void concepts_remplir(assistant* a)
+{
+    a->concepts.clear();
+    for (const char* n : CONCEPTS)
+        if (const meta_comp* c = hote::comp(n)) a->concepts.push_back(c);
+    a->coches.assign(a->concepts.size(), true);
+}
+
+int page3(fenetre dlg, fen_evt* e)
+{
+    assistant* a = de(dlg);
+    if (!a) return 0;
+    cible_descripteur* d = a->d;
+    if (commun(a, dlg, e)) return 1;
+    switch (e->w[0]) {
+    case EV_CREER:
+        d->options |= CIBLE_OPT_PHYSIQUE;
+        d->options &= ~uint32_t(CIBLE_OPT_COLONNES_TEMP);
+        dlg_set_porte(dlg, I_PHYSIQUE, 1);
+        dlg_set_porte(dlg, I_COLONNES_TEMP, 0);
+        dlg_set_libelle(dlg, I_EVALUER, hote::liste(LISTE_ASSISTANT, BOUTON_EVALUER).c_str());
+        liste_has_check(dlg, I_CONCEPTS, 1);
+        liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+        return 1;
+    case EV_LISTE_COLONNES:
+        liste_add_column(dlg, I_CONCEPTS, 0, 20, LISTE_COL_COCHE, "");
+        liste_add_column(dlg, I_CONCEPTS, 20, 240, 0, "");
+        return 1;
+    case EV_LISTE_TEXTES: {
+        int32_t l = int32_t(e->w[2]);
+        if (l < 0 || size_t(l) >= a->concepts.size()) return 1;
+        char nom[256] = "";
+        bon_pmobject_to_str(hote::ctx(), nom, sizeof nom, BD_NOM_COMP | BD_NOM_PLURIEL, a->concepts[size_t(l)], nullptr);
+        liste_add_text_bool(dlg, I_CONCEPTS, a->coches[size_t(l)]);
+        liste_add_text_str(dlg, I_CONCEPTS, nom);
+        return 1;
+    }
+    case EV_LISTE_CLIC: {
+        int32_t l = int32_t(e->w[2]);
+        if (e->w[1] != I_CONCEPTS || e->w[3] != 0 || l < 0 || size_t(l) >= a->concepts.size()) return 0;
+        cocher(a, size_t(l), !a->coches[size_t(l)]);
+        liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+        return 1;
+    }
+    case EV_ITEM:
+        switch (e->w[1]) {
+        case I_PHYSIQUE:
+        case I_COLONNES_TEMP: {
+            uint32_t bit = e->w[1] == I_PHYSIQUE ? uint32_t(CIBLE_OPT_PHYSIQUE) : uint32_t(CIBLE_OPT_COLONNES_TEMP);
+            bool coche = !dlg_get_porte(dlg, int32_t(e->w[1]));
+            dlg_set_porte(dlg, int32_t(e->w[1]), coche);
+            d->options = (d->options & ~bit) | (coche ? bit : 0);
+            return 1;
+        }
+        case I_COCHER:
+        case I_DECOCHER:
+            for (int32_t l = 0; l < int32_t(a->concepts.size()); ++l)
+                if (liste_est_select(dlg, I_CONCEPTS, l)) cocher(a, size_t(l), e->w[1] == I_COCHER);
+            liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+            return 1;
+        case I_EVALUER:
+            a->evaluer = true;
+            /* The wizard's finish button, pressed for the user. */
+            if (onglet_descripteur* o = onglet(dlg); o && o->assistant) {
+                fen_evt fin{};
+                fin.w[0] = EV_ITEM;
+                fin.w[1] = 1;
+                fm_send(o->assistant, &fin);
+            }
+            return 1;
+        default: return 0;
+        }
+    default:
+        return 0;
+    }
+}
+
+/* Finishing asks for the report file; without one the wizard stays open. */
+int terminer(void* donnees)
+{
+    auto a = static_cast<assistant*>(donnees);
+    contexte_module* ctx = hote::ctx();
+    if (!a->source_valide) return 0;
+    std::string titre = hote::liste(LISTE_DDL, RAPPORT_TITRE), nom = hote::liste(LISTE_DDL, RAPPORT_NOM);
+    fic_attr* types = fic_charger_attr2(ctx, nullptr, LISTE_FICHIERS_TEXTE);
+    a_la_sortie liberer([&] { fic_liberer_attr(ctx, types); });
+    if (es_ouvrir_avec_fa2(ctx, nullptr, &a->d->synchro_report, ES_FICHIER, ES_F_DEMANDER, nom.c_str(), titre.c_str(), types) != 0) {
+        a->evaluer = false;
+        return 0;
+    }
+    if (a->evaluer) a->d->options |= SYNCHRO_OPT_EVALUER;
+    return 1;
+}
+
+onglet_descripteur* g_en_cours = nullptr;
+
+}  // namespace
+
+void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
+{
+    contexte_module* ctx = hote::ctx();
+    cible_descripteur* d = cible_pilote_ouvrir(base, schema, 1);
+    if (!d) return;
+    assistant a;
+    a.d = d;
+    /* Released in reverse on both paths. */
+    a_la_sortie fermer([&] {
+        if (es_est_ouvert(&d->synchro_report)) es_abandonner(ctx, &d->synchro_report);
+        if (es_est_ouvert(&d->out)) es_abandonner(ctx, &d->out);
+        if (es_est_ouvert(&a.flux)) es_abandonner(ctx, &a.flux);
+        d->rev.entree = nullptr;
+        if (d->image) pixmap_detruire(d->image);
+        d->image = 0;
+        cible_pilote_fermer(d);
+    });
+    d->options = CIBLE_OPT_SYNCHRO | CIBLE_OPT_TEMPORAIRES | CIBLE_OPT_DEFAUTS | CIBLE_OPT_PHYSIQUE | CIBLE_OPT_LIVE;
+    concepts_remplir(&a);
+    try {
+        erreur_cadre cadre(ctx);
+        pixmap_h image = 0;
+        pixmap_load(ctx, &image, nullptr, BITMAP_SYNCHRO);
+        d->image = image;
+    } catch (const erreur_qor&) {
+        /* The pages go without their picture. */
+    }
+    onglet_page pages[3];
+    const int32_t ids[3] = {DLG_SOURCE, DLG_OPTIONS, DLG_CONCEPTS};
+    const fen_proc procs[3] = {page1, page2, page3};
+    for (int i = 0; i < 3; ++i) {
+        pages[i].dlg_id = ids[i];
+        pages[i].proc = procs[i];
+        pages[i].ok = terminer;
+        pages[i].donnees = &a;
+        pages[i].module = (i == 1 && d->synchro_option_proc) ? d->lib_handle : nullptr;
+    }
+    std::string finir = hote::liste(LISTE_ASSISTANT, BOUTON_SYNCHRONISER);
+    onglet_descripteur o;
+    o.ctx = ctx;
+    o.style = ONGLET_ASSISTANT;
+    o.nb_pages = 3;
+    o.pages = pages;
+    o.textes[ONGLET_TEXTE_OK] = finir.c_str();
+    g_en_cours = &o;
+    int fini = 0;
+    try {
+        fini = onglet_do(&o, parent);
+    } catch (...) {
+        g_en_cours = nullptr;
+        throw;
+    }
+    g_en_cours = nullptr;
+    if (!fini) return;
+    synchro_choix choix;
+    for (size_t i = 0; i < a.concepts.size(); ++i)
+        if (!a.coches[i]) choix.concepts_exclus.push_back(a.concepts[i]);
+    cible_synchro_comparer(d, &choix);
+}
+
+onglet_descripteur* synchro_assistant_en_cours() { return g_en_cours; }
+
+void cible_synchro_assistant(fen_repres* f)
+{
+    if (!f || !f->base) return;
+    cible_synchro_schema(f->base, &f->repres, f->fenetre);
+}

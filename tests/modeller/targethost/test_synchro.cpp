@@ -1,0 +1,574 @@
+/*
+** Synchronisation end to end over a live database: a schema reversed from
+** SQLite (and from the private PostgreSQL when it runs), then changed in
+** the model (a column added, a column's type changed, a table dropped),
+** is synchronised towards the database: the report's sections and lines,
+** the script in its order, the script run on the database, and a second
+** synchronisation that finds nothing left to do.  The other direction
+** updates the model from the database.  The wizard is answered by a
+** script, and its first page is shown on Qt (offscreen) and checked in its
+** pixels.
+*/
+#include "../shell/qor_test.h"
+#include "tests/modeller/targethost/base_directe.h"
+#include "tests/modeller/targethost/modele_cible.h"
+
+#include "modeller/targethost/cible_connexion.h"
+#include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/cible_synchro.h"
+#include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/vec.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/liste.h"
+#include "../../platform/base/gui/png_lu.h"
+
+#include <regex>
+#include <sstream>
+
+namespace {
+
+/* The plain SQL of the live targets; PostgreSQL alters a column's type, SQLite cannot. */
+const char* const GABARIT_COMMUN =
+    "nom_code        ATTR nom_code;\n"
+    "type            USERFN type;\n"
+    "col_def         TEMPL \"$nom_code; $type;\";\n"
+    "colonnes_def    CONN colonnes CHILD=col_def SEP=\", \";\n"
+    "table_nom       CONN table CHILD=nom_code;\n"
+    "ddl_header      TEMPL \"-- header$n;\";\n"
+    "creer_table     TEMPL \"CREATE TABLE $nom_code; ($colonnes_def;);$n;\";\n"
+    "detruire_table  TEMPL \"DROP TABLE $nom_code;;$n;\";\n"
+    "ajouter_colonne TEMPL \"ALTER TABLE $table_nom; ADD COLUMN $col_def;;$n;\";\n"
+    "detruire_colonne TEMPL \"ALTER TABLE $table_nom; DROP COLUMN $nom_code;;$n;\";\n"
+    "renommer_colonne TEMPL \"ALTER TABLE $table_nom; RENAME COLUMN $nom_code; TO $0;;$n;\";\n";
+const std::string GABARIT_PG =
+    std::string(GABARIT_COMMUN) + "modifier_colonne TEMPL \"ALTER TABLE $table_nom; ALTER COLUMN $nom_code; TYPE $type;;$n;\";\n";
+
+std::string typ(int id, const char* nom, const char* gabarit, const char* types)
+{
+    return "FILE = { TARGET ID = " + std::to_string(id) + ", NAME = " + nom +
+           ", DLL E = qor_essai_cible, TEMPLATE = " + gabarit + " }\n"
+           "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+           "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, " + types + " }\nUSER FIELD LIST = { }\n";
+}
+
+/* The live database reversed into a new schema of the work database. */
+struct modele_lu {
+    bd_base* b = nullptr;
+    ii schema{};
+};
+/* Only the objects of `proprietaire` (when given) are read. */
+void portee_poser(cible_descripteur* d, const char* proprietaire)
+{
+    if (!proprietaire) return;
+    portee_proprietaires_lire(d);
+    for (uint32_t i = 0, n = d->owner_scope ? vec_get_nb(qor_ctx(), d->owner_scope) : 0; i < n; i++) {
+        auto p = static_cast<portee_proprietaire*>(vec_get_ptr(qor_ctx(), d->owner_scope, i));
+        p->selectionne = std::string(p->nom) == proprietaire;
+    }
+}
+
+modele_lu reverser(int32_t id, const char* proprietaire = nullptr)
+{
+    modele_lu r;
+    cible_descripteur* d = rev_lib_charger(id);
+    EXPECT_NE(d, nullptr);
+    if (!d) return r;
+    d->options |= CIBLE_OPT_LIVE;
+    EXPECT_EQ(extraction_script_dlg(d, 0), 1);
+    portee_poser(d, proprietaire);
+    EXPECT_EQ(cible_reverse_executer(d), 1);
+    r.b = d->phys_db;
+    r.schema = d->phys_schema_ii;
+    cible_pilote_fermer(d);
+    return r;
+}
+
+ii trouver(bd_base* b, const ii& proprio, const char* c, const char* coll, const std::string& nom)
+{
+    ii_enum e;
+    ii x{}, r{};
+    ii_enum_debut(b, &e, 0, &proprio, essai::attr(c, coll), &x);
+    while (ii_enum_suivant(&e))
+        if (essai::lire(b, x, c == std::string("repres_velq") ? "table" : "colonne", "nom") == nom) r = x;
+    ii_enum_fin(&e);
+    return r;
+}
+
+/* The three changes of the model: a column added, a column's type, a table dropped. */
+void modele_changer(const modele_lu& m, const char* type_texte)
+{
+    bd_base* b = m.b;
+    ii client = trouver(b, m.schema, "repres_velq", "les_table", "client");
+    ii commande = trouver(b, m.schema, "repres_velq", "les_table", "commande");
+    ii vieille = trouver(b, m.schema, "repres_velq", "les_table", "vieille");
+    ii cle_client = trouver(b, commande, "table", "les_colonne", "client");
+    ii texte_dom{};
+    ii nom = trouver(b, client, "table", "les_colonne", "nom");
+    ASSERT_TRUE(bdut_join(b, &nom, essai::attr("colonne", "le_domaine"), &texte_dom));
+    ASSERT_EQ(essai::lire(b, texte_dom, "domaine", "nom"), type_texte);
+    bd_log_debut_nommer(b, "changes");
+    ii ville{};
+    bdut_add_hier(b, &ville, essai::comp("colonne"), &m.schema);
+    essai::lien(b, ville, "colonne", "le_repres_velq", m.schema);
+    essai::lien(b, ville, "colonne", "le_table", client);
+    essai::texte(b, ville, "colonne", "nom", "ville");
+    essai::texte(b, ville, "colonne", "nom_code", "ville");
+    essai::entier(b, ville, "colonne", "sequence", 30);
+    essai::lien(b, ville, "colonne", "le_domaine", texte_dom);
+    essai::lien(b, cle_client, "colonne", "le_domaine", texte_dom);
+    bdut_detruire(b, &vieille);
+    bd_log_fin2(b, 0);
+}
+
+struct resultat {
+    int ok = 0;
+    bool script_demande = false;
+    std::string rapport, script;
+};
+
+/* Synchronisation of the model's schema with the database, every decision dialog accepted. */
+resultat synchroniser(const modele_lu& m, uint32_t options, const char* script = "synchro.sql",
+                      const char* proprietaire = nullptr)
+{
+    resultat r;
+    std::filesystem::remove("synchro.txt");
+    std::filesystem::remove(script);
+    cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+    EXPECT_NE(d, nullptr);
+    if (!d) return r;
+    d->options |= CIBLE_OPT_LIVE | options;
+    EXPECT_EQ(extraction_script_dlg(d, 0), 1);
+    portee_poser(d, proprietaire);
+    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->synchro_report, ES_FICHIER, 0, "synchro.txt", nullptr), 0);
+    fic_script_ajouter(script);
+    for (int i = 0; i < 60; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+    r.ok = cible_synchro_comparer(d);
+    r.script_demande = fic_script_restant() == 0;
+    gui_repondeurs_effacer();
+    fic_script_vider();
+    if (es_est_ouvert(&d->synchro_report)) es_abandonner(qor_ctx(), &d->synchro_report);
+    cible_pilote_fermer(d);
+    r.rapport = essai::lire_fichier("synchro.txt");
+    r.script = essai::lire_fichier(script);
+    return r;
+}
+
+/* The report without its header's date and interface lines. */
+std::string sans_entete(const std::string& t)
+{
+    std::string r;
+    std::istringstream in(t);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("Generated on", 0) == 0 || l.rfind("By ", 0) == 0) continue;
+        r += l + "\n";
+    }
+    return r;
+}
+
+/* A script after its header's comment block (which holds the date). */
+std::string corps(const std::string& script)
+{
+    size_t p = script.find("*/\n");
+    return p == std::string::npos ? script : script.substr(p + 3);
+}
+
+/* The report's common frame: the header, the model's section (`qor`), the physical section, the
+** messages when a script was written (null: none was). */
+std::string rapport_attendu(const std::string& qor, const std::string& physique, const char* messages,
+                            const char* fichier_qor = "(2.1) Untitled1", const char* fichier_phys = "(3.1) Untitled1")
+{
+    const std::string etoiles = "**********************************************************\n";
+    auto section = [&](const std::string& t) { return "\n" + etoiles + t + "\n" + etoiles + "\n"; };
+    std::string r = section(std::string("Synchronization\nQOR schema       : \"Untitled1\"\nQOR file         : \"") + fichier_qor +
+                            "\"\nPhysical schema  : \"Untitled1\"\nPhysical file    : \"" + fichier_phys + "\"");
+    r += section("Modifications to the QOR schema") + qor;
+    r += section("Modifications to the physical schema") + physique;
+    if (messages) r += section("DDL generation messages") + messages;
+    return r + section("End");
+}
+
+/* The statements of a script: comments left out, one per ';'. */
+std::vector<std::string> instructions(const std::string& script)
+{
+    std::string t = std::regex_replace(script, std::regex(R"(/\*[\s\S]*?\*/)"), "");
+    t = std::regex_replace(t, std::regex(R"(--[^\n]*)"), "");
+    std::vector<std::string> v;
+    std::istringstream in(t);
+    for (std::string s; std::getline(in, s, ';');) {
+        s = std::regex_replace(s, std::regex(R"(^\s+|\s+$)"), "");
+        if (!s.empty()) v.push_back(s);
+    }
+    return v;
+}
+
+/* The table -> "column:type" lines of a schema. */
+std::map<std::string, std::vector<std::string>> contenu(bd_base* b, const ii& schema)
+{
+    std::map<std::string, std::vector<std::string>> r;
+    ii_enum e;
+    ii t{};
+    ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &t);
+    while (ii_enum_suivant(&e)) {
+        auto& cols = r[essai::lire(b, t, "table", "nom")];
+        ii_enum ec;
+        ii c{};
+        ii_enum_debut(b, &ec, 0, &t, essai::attr("table", "les_colonne"), &c);
+        while (ii_enum_suivant(&ec)) {
+            ii dom{};
+            std::string dn = bdut_join(b, &c, essai::attr("colonne", "le_domaine"), &dom) ? essai::lire(b, dom, "domaine", "nom") : "-";
+            cols.push_back(essai::lire(b, c, "colonne", "nom") + ":" + dn);
+        }
+        ii_enum_fin(&ec);
+    }
+    ii_enum_fin(&e);
+    return r;
+}
+
+const std::vector<std::string> BASE_SQLITE = {
+    "CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER, client INTEGER)",
+    "CREATE TABLE vieille (x INTEGER)"};
+
+TEST(Synchro, SqliteChangesOfTheModelBecomeTheScriptThatBringsTheDatabaseInLine)
+{
+    resultat premier, second;
+    std::string apres_script;
+    std::map<std::string, std::vector<std::string>> relu;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        std::filesystem::remove("synchro_lite.db");
+        std::string base = directe::source_sqlite("synchro_lite.db");
+        ASSERT_EQ(cible_odbc_connecter_chaine(("DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base).c_str(),
+                                              SQL_DRIVER_NOPROMPT), 1);
+        directe::executer(BASE_SQLITE);
+        modele_lu m = reverser(520);
+        ASSERT_TRUE(m.b);
+        uint32_t projets = bd_get_nb_projet(m.b);
+        modele_changer(m, "TEXT");
+        premier = synchroniser(m, SYNCHRO_OPT_VERS_BASE);
+        EXPECT_EQ(bd_get_nb_projet(m.b), projets) << "the physical schema reversed for the run is gone";
+        directe::executer(instructions(premier.script));
+        second = synchroniser(m, SYNCHRO_OPT_VERS_BASE, "second.sql");
+        modele_lu l = reverser(520);
+        relu = contenu(l.b, l.schema);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(premier.ok, 1);
+    const std::string type_garde = "Table \"commande\" \n- Column \"client\" modified\n\tdomain\tINTEGER\tTEXT\n";
+    EXPECT_EQ(sans_entete(premier.rapport),
+              rapport_attendu("None\n",
+                              "\tDescriptor\tNew Value\tOld Value\n\n"
+                              "Table \"vieille\" deleted\nTable \"client\" \n- Column \"ville\" added\n" + type_garde,
+                              "Column \"client\" not modified/renamed.\n"));
+    EXPECT_EQ(corps(premier.script), "-- header\nDROP TABLE vieille;\nALTER TABLE client ADD COLUMN ville TEXT;\n")
+        << "the drop first; SQLite has no statement for a column's type";
+    std::map<std::string, std::vector<std::string>> attendu = {
+        {"client", {"id:INTEGER", "nom:TEXT", "ville:TEXT"}}, {"commande", {"no:INTEGER", "client:INTEGER"}}};
+    EXPECT_EQ(relu, attendu);
+    EXPECT_EQ(second.ok, 1);
+    EXPECT_EQ(sans_entete(second.rapport),
+              rapport_attendu("None\n", "\tDescriptor\tNew Value\tOld Value\n\n" + type_garde,
+                              "Column \"client\" not modified/renamed.\n"))
+        << "only what the database could not take is left";
+}
+
+TEST(Synchro, TheOtherDirectionUpdatesTheModelAndWritesNoScript)
+{
+    resultat vers_modele, evaluation, apres;
+    std::map<std::string, std::vector<std::string>> modele_avant, modele_apres;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        std::filesystem::remove("autre_sens.db");
+        std::string base = directe::source_sqlite("autre_sens.db");
+        ASSERT_EQ(cible_odbc_connecter_chaine(("DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base).c_str(),
+                                              SQL_DRIVER_NOPROMPT), 1);
+        directe::executer(BASE_SQLITE);
+        modele_lu m = reverser(520);
+        ASSERT_TRUE(m.b);
+        directe::executer({"CREATE TABLE nouvelle (a INTEGER)", "DROP TABLE vieille"});
+        modele_avant = contenu(m.b, m.schema);
+        /* Evaluate Impact: the report says what would change, the model stays. */
+        evaluation = synchroniser(m, SYNCHRO_OPT_EVALUER);
+        EXPECT_EQ(contenu(m.b, m.schema), modele_avant);
+        vers_modele = synchroniser(m, 0);
+        modele_apres = contenu(m.b, m.schema);
+        apres = synchroniser(m, SYNCHRO_OPT_VERS_BASE);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(vers_modele.ok, 1);
+    EXPECT_FALSE(vers_modele.script_demande) << "no difference left on the physical side: no script asked for";
+    EXPECT_EQ(vers_modele.script, "");
+    EXPECT_EQ(sans_entete(vers_modele.rapport), rapport_attendu("\tDescriptor\tNew Value\tOld Value\n\nTable \"vieille\" deleted\nTable \"nouvelle\" added\n",
+                                                          "None\n", nullptr)) << vers_modele.rapport;
+    EXPECT_EQ(sans_entete(evaluation.rapport), sans_entete(vers_modele.rapport));
+    std::map<std::string, std::vector<std::string>> attendu = {
+        {"client", {"id:INTEGER", "nom:TEXT"}}, {"commande", {"no:INTEGER", "client:INTEGER"}}, {"nouvelle", {"a:INTEGER"}}};
+    EXPECT_EQ(modele_apres, attendu);
+    EXPECT_EQ(sans_entete(apres.rapport), rapport_attendu("None\n", "None\n", nullptr)) << "nothing left to do";
+    EXPECT_EQ(apres.script, "");
+}
+
+fenetre page(int32_t i)
+{
+    onglet_descripteur* o = synchro_assistant_en_cours();
+    return o ? onglet_page_fenetre(o, i) : 0;
+}
+
+bool journal_contient(const std::string& texte)
+{
+    for (const gui_trace& t : gui_journal())
+        if (t.texte == texte) return true;
+    return false;
+}
+
+TEST(Synchro, TheWizardChoosesTheDirectionAndAsksForTheReportThenTheScript)
+{
+    std::string rapport, script, titre_rapport, propose_rapport;
+    int32_t concepts = 0;
+    bool suivant_actif = false, termine = false;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        std::filesystem::remove("assistant.db");
+        std::string base = directe::source_sqlite("assistant.db");
+        ASSERT_EQ(cible_odbc_connecter_chaine(("DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base).c_str(),
+                                              SQL_DRIVER_NOPROMPT), 1);
+        directe::executer(BASE_SQLITE);
+        modele_lu m = reverser(520);
+        ASSERT_TRUE(m.b);
+        directe::executer({"DROP TABLE vieille"});
+        /* Cancelled on its first page: nothing is asked, nothing written. */
+        std::filesystem::remove("synchro.txt");
+        gui_repondre_dialogue([](fenetre w) { simul_presser(w, 2); });
+        cible_synchro_schema(m.b, &m.schema, 0);
+        EXPECT_FALSE(std::filesystem::exists("synchro.txt"));
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p1 = page(0);
+            ASSERT_NE(p1, 0u);
+            EXPECT_EQ(dlg_libelle(p1, 11), "Connected");
+            suivant_actif = dlg_est_actif_item(w, BOUTON_SUIVANT) != 0;
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p2 = page(1);
+            ASSERT_NE(p2, 0u);
+            simul_presser(p2, 6);
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p3 = page(2);
+            ASSERT_NE(p3, 0u);
+            concepts = liste_get_nb(p3, 11);
+            EXPECT_EQ(dlg_libelle(p3, 31), "Evaluate Impact");
+            simul_presser(w, 1);
+        });
+        for (int i = 0; i < 20; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+        fic_script_ajouter("rapport.txt");
+        fic_script_ajouter("script.sql");
+        gui_journal_effacer();
+        cible_synchro_schema(m.b, &m.schema, 0);
+        titre_rapport = fic_script_derniere_demande().titre;
+        propose_rapport = fic_script_derniere_demande().nom_propose;
+        termine = journal_contient("Synchronization completed.");
+        gui_repondeurs_effacer();
+        fic_script_vider();
+        rapport = essai::lire_fichier("rapport.txt");
+        script = essai::lire_fichier("script.sql");
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_TRUE(suivant_actif) << "connected: the source is valid";
+    EXPECT_EQ(concepts, 16);
+    EXPECT_TRUE(termine);
+    EXPECT_EQ(titre_rapport, "Save SQL Script As") << "the last file asked for is the script";
+    EXPECT_EQ(propose_rapport, "synchro.sql");
+    EXPECT_NE(rapport.find("Table \"vieille\" added"), std::string::npos) << rapport;
+    EXPECT_EQ(corps(script), "-- header\nCREATE TABLE vieille (x INTEGER);\n");
+}
+
+TEST(Synchro, OnQtTheFirstPageShowsItsPictureAndTheConnection)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        essai::modele m = essai::modele_creer(520);
+        gui_repondre_dialogue([&](fenetre w) {
+            EXPECT_EQ(gui_capturer(page(0), "synchro.png"), 1);
+            simul_presser(w, 2);
+        });
+        cible_synchro_schema(m.b, &m.schema, 0);
+        cibles_oublier();
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, fermer);
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    png_lu im;
+    ASSERT_TRUE(png_lire("synchro.png", im));
+    ASSERT_GT(im.l, 200);
+    ASSERT_GT(im.h, 150);
+    int bleus = 0, sombres = 0;
+    for (int y = 0; y < im.h; ++y)
+        for (int x = 0; x < im.l / 4; ++x) {
+            const uint8_t* p = im.px(x, y);
+            bleus += p[2] > 100 && p[2] > p[0] + 60;
+        }
+    /* The source group's labels, right of the picture. */
+    for (int y = 0; y < im.h / 2; ++y)
+        for (int x = im.l / 3; x < im.l * 2 / 3; ++x) sombres += im.noir(x, y);
+    EXPECT_GT(bleus, 500) << "no side picture";
+    EXPECT_GT(sombres, 30) << "no text on the page";
+}
+
+TEST(Synchro, PostgreSqlTakesTheWholeScriptTheTypeChangeIncluded)
+{
+    if (!std::getenv("QOR_PG_SOCKET")) GTEST_SKIP() << "no private PostgreSQL (scripts/pg start)";
+    resultat premier, second;
+    bool pg = false;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        pg = true;
+        essai::dossier_cibles({{"pg.typ", typ(521, "EssaiPg", "pg.tpl", "integer, integer, text, text")}, {"pg.tpl", GABARIT_PG}}, false);
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        directe::executer({"DROP SCHEMA IF EXISTS synchro_s CASCADE", "CREATE SCHEMA synchro_s",
+                           "CREATE TABLE synchro_s.client (id integer NOT NULL, nom text)",
+                           "CREATE TABLE synchro_s.commande (no integer, client integer)",
+                           "CREATE TABLE synchro_s.vieille (x integer)"});
+        modele_lu m = reverser(521, "synchro_s");
+        ASSERT_TRUE(m.b);
+        modele_changer(m, "text");
+        premier = synchroniser(m, SYNCHRO_OPT_VERS_BASE, "synchro.sql", "synchro_s");
+        directe::executer({"SET search_path TO synchro_s"});
+        directe::executer(instructions(premier.script));
+        directe::executer({"SET search_path TO public"});
+        second = synchroniser(m, SYNCHRO_OPT_VERS_BASE, "second.sql", "synchro_s");
+        directe::executer({"DROP SCHEMA synchro_s CASCADE"});
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!pg) return;
+    EXPECT_EQ(premier.ok, 1);
+    EXPECT_EQ(corps(premier.script),
+              "-- header\nDROP TABLE vieille;\nALTER TABLE client ADD COLUMN ville text;\n"
+              "ALTER TABLE commande ALTER COLUMN client TYPE text;\n");
+    EXPECT_EQ(second.ok, 1);
+    EXPECT_EQ(sans_entete(second.rapport), rapport_attendu("None\n", "None\n", nullptr)) << "the database is the model";
+    EXPECT_FALSE(second.script_demande);
+}
+
+/* The database's side as a schema of an open model: the target libraries' own templates and delta
+** callbacks write the script, for two families. */
+struct famille {
+    int32_t id;
+    const char *entier, *texte;
+    std::vector<const char*> fichiers;
+};
+
+resultat synchroniser_schemas(const famille& f, uint32_t options)
+{
+    essai::dossier_cibles();
+    essai::fs::path bin = essai::fs::path(QOR_BIN_DIR) / "target_s";
+    for (const char* x : f.fichiers)
+        essai::fs::copy_file(bin / x, essai::fs::path("app/target_s") / x, essai::fs::copy_options::overwrite_existing);
+    cibles_dossier_poser("app");
+    /* The database: CLIENT(ID, NOM), COMMANDE(NO, CLIENT), VIEILLE(X). */
+    essai::modele p = essai::modele_creer(f.id);
+    ii pc = p.table("CLIENT"), pm = p.table("COMMANDE"), pv = p.table("VIEILLE");
+    ii pid = p.colonne(pc, "ID", f.entier, -1, false);
+    p.colonne(pc, "NOM", f.texte, 30);
+    p.colonne(pm, "NO", f.entier);
+    p.colonne(pm, "CLIENT", f.entier);
+    p.colonne(pv, "X", f.entier);
+    p.cle(pc, "PK_CLIENT", 0, 0, {pid});
+    /* The model: VIEILLE gone, CLIENT.VILLE new with a unique key on NOM, COMMANDE.CLIENT now a
+    ** text, a new table whose columns come in their order. */
+    essai::modele m = essai::modele_creer(f.id);
+    ii mc = m.table("CLIENT"), mm = m.table("COMMANDE"), mn = m.table("NOUVELLE");
+    ii id = m.colonne(mc, "ID", f.entier, -1, false);
+    ii nom = m.colonne(mc, "NOM", f.texte, 30);
+    m.colonne(mc, "VILLE", f.texte, 40);
+    m.colonne(mm, "NO", f.entier);
+    m.colonne(mm, "CLIENT", f.texte, 30);
+    m.colonne(mn, "N1", f.entier);
+    m.colonne(mn, "N2", f.entier);
+    m.colonne(mn, "N3", f.texte, 5);
+    m.cle(mc, "PK_CLIENT", 0, 0, {id});
+    m.cle(mc, "UK_NOM", 0, 1, {nom});
+    m.transaction("description", [&] { essai::texte(m.b, mm, "table", "notice", "Orders"); });
+    resultat r;
+    std::filesystem::remove("synchro.txt");
+    std::filesystem::remove("synchro.sql");
+    cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+    EXPECT_NE(d, nullptr);
+    if (!d) return r;
+    d->options |= SYNCHRO_OPT_SCHEMA_CHOISI | options;
+    d->phys_db = p.b;
+    d->phys_schema_ii = p.schema;
+    EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->synchro_report, ES_FICHIER, 0, "synchro.txt", nullptr), 0);
+    fic_script_ajouter("synchro.sql");
+    for (int i = 0; i < 60; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+    r.ok = cible_synchro_comparer(d);
+    r.script_demande = fic_script_restant() == 0;
+    gui_repondeurs_effacer();
+    fic_script_vider();
+    if (es_est_ouvert(&d->synchro_report)) es_abandonner(qor_ctx(), &d->synchro_report);
+    cible_pilote_fermer(d);
+    r.rapport = essai::lire_fichier("synchro.txt");
+    r.script = essai::lire_fichier("synchro.sql");
+    cibles_oublier();
+    return r;
+}
+
+TEST(Synchro, TwoFamiliesWriteTheirOwnAlterScripts)
+{
+    struct cas {
+        famille f;
+        const char *valeurs, *messages, *script;
+    };
+    /* Drops first, then the new table with its columns in order, the new column, the changed type
+    ** (SQL Server has no statement for it, Oracle modifies it), the new unique key; a table's new
+    ** description has no statement on SQL Server (Oracle's alter template writes none either). */
+    const cas cas_[] = {
+        {{115, "int", "varchar", {}}, "\tdomain\tint\tvarchar\n\tlength\t\t30\n",
+         "Table \"COMMANDE\" not modified/renamed.\nColumn \"CLIENT\" not modified/renamed.\n",
+         "SET ANSI_NULLS ON\nGO\nSET QUOTED_IDENTIFIER ON\nGO\nIF OBJECT_ID(N'VIEILLE', N'U') IS NOT NULL\n"
+         "DROP TABLE VIEILLE\nGO\nCREATE TABLE NOUVELLE (\n    N1 int NULL,\n    N2 int NULL,\n    N3 varchar(5) NULL\n)\nGO\n"
+         "ALTER TABLE CLIENT ADD VILLE varchar(40) NULL\nGO\nALTER TABLE CLIENT ADD CONSTRAINT UK_NOM UNIQUE (NOM)\nGO\n"},
+        {{88, "NUMBER", "VARCHAR2", {"qor_ora.so", "ora.tpl", "ora11g.typ"}}, "\tdomain\tNUMBER\tVARCHAR2\n\tlength\t\t30\n", "",
+         "DROP TABLE VIEILLE CASCADE CONSTRAINTS;\nCREATE TABLE NOUVELLE (\n    N1 NUMBER,\n    N2 NUMBER,\n    N3 VARCHAR2(5)\n);\n"
+         "ALTER TABLE CLIENT ADD (VILLE VARCHAR2(40));\nALTER TABLE COMMANDE MODIFY (CLIENT VARCHAR2(30));\n"
+         "ALTER TABLE CLIENT ADD CONSTRAINT UK_NOM UNIQUE (NOM);\n"},
+    };
+    for (const cas& c : cas_) {
+        resultat x;
+        qor_run r = qor_lancer({}, [&] { x = synchroniser_schemas(c.f, SYNCHRO_OPT_VERS_BASE); });
+        EXPECT_EQ(r.statut, 0) << c.f.id;
+        EXPECT_EQ(r.blocs_restants, 0u) << c.f.id;
+        EXPECT_EQ(x.ok, 1) << c.f.id;
+        std::string physique = std::string("\tDescriptor\tNew Value\tOld Value\n\nTable \"NOUVELLE\" added\n") +
+                               "Table \"VIEILLE\" deleted\nTable \"CLIENT\" \n- Column \"VILLE\" added\n- Combination \"UK_NOM\" added\n" +
+                               "Table \"COMMANDE\" modified\n\tcomment\t\tOrders\n- Column \"CLIENT\" modified\n" + c.valeurs;
+        EXPECT_EQ(sans_entete(x.rapport), rapport_attendu("None\n", physique, c.messages, "(3.1) Untitled1", "(2.1) Untitled1"))
+            << c.f.id;
+        EXPECT_EQ(corps(x.script), c.script) << c.f.id;
+    }
+}
+
+}  // namespace
