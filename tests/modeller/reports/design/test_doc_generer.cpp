@@ -1,0 +1,172 @@
+/*
+** Design documents generated from a small interface module: two tables
+** joined by a connector, a window statement with its blocks, an insert
+** action whose cells carry symbols, a query action hiding a column, a
+** constraint checked by a precondition, and a user symbol.  The RTF text of
+** both kinds is read back: section titles, the analysed column symbols,
+** the navigation and the references.
+*/
+#include "tests/modeller/reports/design/documents_test.h"
+
+#include "modeller/reports/design/documents.h"
+#include "platform/base/fic.h"
+
+#include <filesystem>
+#include <strings.h>
+
+using namespace essai;
+
+
+namespace {
+
+std::string chemin(const char* nom) { return (std::filesystem::current_path() / nom).string(); }
+
+ii ajouter(bd_base* b, const char* comp, const ii& schema)
+{
+    ii o{};
+    bdut_add(b, &o, mf::comp(comp));
+    lier(b, o, comp, "le_repres_velq", schema);
+    return o;
+}
+
+ii colonne(bd_base* b, const ii& table, const char* nom)
+{
+    for (const ii& c : membres(b, table, "table", "les_colonne"))
+        if (texte(b, c, "colonne", "nom") == nom) return c;
+    return ii{};
+}
+
+struct module {
+    modele m;
+    ii t1, t2;
+};
+
+/* T1 "Orders" and T2 "Lines", each with C1 and C2, a connector between them. */
+module module_creer()
+{
+    module x;
+    x.m = modele_creer(2, 2);
+    bd_base* b = x.m.base;
+    const std::vector<ii> tables = membres(b, x.m.schema, "repres_velq", "les_table");
+    x.t1 = tables[0];
+    x.t2 = tables[1];
+    connecteur_relier(b, x.m.schema, x.t2, x.t1, "1", "1", "0", "N");
+    bd_log_garde t(b, "module");
+    texte_poser(b, x.t1, "table", "notice", "Orders of a customer");
+    auto action = [&](const ii& table, const char* nom, const char* categorie) {
+        ii a = ajouter(b, "action", x.m.schema);
+        lier(b, a, "action", "le_table", table);
+        texte_poser(b, a, "action", "nom", nom);
+        if (categorie) {
+            /* The schema comes with the usual categories; others are made. */
+            ii c{};
+            for (const ii& k : membres(b, x.m.schema, "repres_velq", "les_categ_action"))
+                if (strcasecmp(texte(b, k, "categ_action", "nom").c_str(), categorie) == 0) c = k;
+            if (ii_est_nul(&c)) {
+                c = ajouter(b, "categ_action", x.m.schema);
+                texte_poser(b, c, "categ_action", "nom", categorie);
+            }
+            lier(b, a, "action", "le_categ_action", c);
+        }
+        return a;
+    };
+    auto cellule = [&](const ii& a, const ii& col, const char* symbole) {
+        ii c = ajouter(b, "action_col", x.m.schema);
+        lier(b, c, "action_col", "le_action", a);
+        lier(b, c, "action_col", "le_colonne", col);
+        texte_poser(b, c, "action_col", "symbole", symbole);
+    };
+    action(x.t1, "WINDOW Orders {T1} (T2)", nullptr);
+    action(x.t2, "WINDOW Customers", nullptr);
+    action(x.t1, "GoTo Customers", "NAVIGATION");
+    ii creer = action(x.t1, "Create order", "INSERT");
+    texte_poser(b, creer, "action", "pre_condition", "check T1.Limit, check Nowhere");
+    cellule(creer, colonne(b, x.t1, "C1"), "IN Lup_Customers");
+    cellule(creer, colonne(b, x.t1, "C2"), "@Total /DPRICE");
+    ii lister = action(x.t2, "List lines", "Query");
+    cellule(lister, colonne(b, x.t2, "C2"), "X");
+    ii limite = ajouter(b, "contrainte", x.m.schema);
+    lier(b, limite, "contrainte", "le_table", x.t1);
+    texte_poser(b, limite, "contrainte", "nom", "Limit");
+    texte_poser(b, limite, "contrainte", "notice", "Below the credit limit");
+    ii prix = ajouter(b, "symbole", x.m.schema);
+    texte_poser(b, prix, "symbole", "nom", "price");
+    texte_poser(b, prix, "symbole", "notice", "The catalogue price.");
+    t.fin();
+    return x;
+}
+
+std::string generer(const module& x, uint32_t liste, const char* fichier, std::function<void(doc_params*)> regler = {})
+{
+    fenetre f = docs_conception_ouvrir(x.m.base, &x.m.schema, 0, liste);
+    EXPECT_NE(f, 0u);
+    doc_params* p = doc_params_de(f);
+    if (regler) regler(p);
+    doc_inclusions_copier(p);
+    p->chemin_impose = chemin(fichier);
+    EXPECT_EQ(doc_conception_generer(p), 1);
+    simul_fermer(f);
+    return lire_fichier(chemin(fichier));
+}
+
+}  // namespace
+
+TEST(DocGenerer, TheApplicationDataModelDescribesTablesConnectorsAndSymbols)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        rtf = generer(x, LISTE_DOC_ADM, "adm.rtf", [](doc_params* p) {
+            p->sections[9].inclus = 1;    /* Table Comments */
+            p->sections[42].inclus = 1;   /* Constraint Comments */
+        });
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(rtf.find("1. Table OWNER.T1"), std::string::npos) << "titled with the user's name";
+    EXPECT_NE(rtf.find("2. Table OWNER.T2"), std::string::npos);
+    EXPECT_NE(rtf.find("Orders of a customer"), std::string::npos);
+    EXPECT_NE(rtf.find("1.1. Columns Specification"), std::string::npos);
+    EXPECT_NE(rtf.find("The detailed column specifications are:"), std::string::npos);
+    EXPECT_NE(rtf.find("1.2. Connectors"), std::string::npos);
+    EXPECT_NE(rtf.find(" where C: Child"), std::string::npos);
+    EXPECT_NE(rtf.find("may be related to several  T2 table rows"), std::string::npos) << "a maximum of N";
+    EXPECT_NE(rtf.find("1.3. Actions"), std::string::npos);
+    EXPECT_NE(rtf.find("1.4. Constraints"), std::string::npos);
+    EXPECT_NE(rtf.find("Database Action: Create order"), std::string::npos);
+    EXPECT_NE(rtf.find("\" action affects table columns as described below:"), std::string::npos);
+    /* The column symbols, term by term. */
+    EXPECT_NE(rtf.find("C1 :"), std::string::npos);
+    EXPECT_NE(rtf.find("The column value is provided by a look-up on the window 'Customers'."), std::string::npos);
+    EXPECT_NE(rtf.find("The value assigned to the column is a copy from the column 'Total'."), std::string::npos);
+    EXPECT_NE(rtf.find("By default : The catalogue price."), std::string::npos) << "a user symbol's notice, by default";
+    EXPECT_NE(rtf.find("The column is not displayed."), std::string::npos);
+    /* The precondition's references. */
+    EXPECT_NE(rtf.find("Below the credit limit"), std::string::npos);
+    EXPECT_NE(rtf.find("Non-existent constraint."), std::string::npos);
+    EXPECT_NE(rtf.find("User can navigate to Window Customers"), std::string::npos);
+}
+
+TEST(DocGenerer, TheInterfaceSpecificationModelDescribesWindowsAndNavigation)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        rtf = generer(x, LISTE_DOC_ISM, "ism.rtf");
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(rtf.find("INTERFACE MODULE "), std::string::npos);
+    EXPECT_NE(rtf.find("1. OVERVIEW"), std::string::npos);
+    EXPECT_NE(rtf.find("1.1. List of Actions on Database Tables "), std::string::npos);
+    EXPECT_NE(rtf.find("1.2.1. Navigation between Windows"), std::string::npos);
+    EXPECT_NE(rtf.find("(1) Orders"), std::string::npos);
+    EXPECT_NE(rtf.find("(2) Customers"), std::string::npos);
+    EXPECT_NE(rtf.find("2. INTERFACE COMPOSITION AND BEHAVIOR"), std::string::npos);
+    EXPECT_NE(rtf.find("Window Orders"), std::string::npos);
+    EXPECT_NE(rtf.find("This window contains the following Data Blocks:"), std::string::npos);
+    EXPECT_NE(rtf.find("Data Block T1 of list type."), std::string::npos);
+    EXPECT_NE(rtf.find("Data Block T2 of description type."), std::string::npos);
+    EXPECT_NE(rtf.find("3. DATA SPECIFICATIONS"), std::string::npos);
+    EXPECT_NE(rtf.find("Interface Composition and Behavior"), std::string::npos) << "the section's footer";
+}
