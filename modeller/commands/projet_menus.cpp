@@ -15,6 +15,7 @@
 #include "modeller/commands/menu_etat_int.h"
 #include "modeller/commands/voisins_commandes.h"
 
+#include "modeller/dictionary/hvk/dico.h"
 #include "modeller/shell/shell.h"
 #include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/menu.h"
@@ -83,8 +84,7 @@ int modele_fen_ecran_cmd(fenetre f, bd_base* base, const ii* projet, int32_t id)
 int modele_fen_commande(fenetre f, bd_base* base, const ii* projet, int32_t id)
 {
     if (id == MISE_A_JOUR_COMPOSANTES) {
-        /* The components come from the dictionary link. */
-        cmd::commande_absente();
+        dico_composantes_creer_cmd(base, projet, nullptr);
         return 1;
     }
     const char* ecran = ecran_de(CONCEPTS_ETENDUS, id);

@@ -19,6 +19,7 @@
 #include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/dictionary/hvk/dico.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
@@ -41,6 +42,8 @@ namespace {
 
 constexpr uint32_t TAG_DGFF = tag4("DGFF");
 constexpr uint32_t TYPE_MODELE = 21070, TYPE_MODELE_VQ = 21073, TYPE_CLONE = 21084, TYPE_TEXTE = 3025, TYPE_SQL = 3026;
+/* The component set an HVK dictionary reads (modeller/dictionary/hvk). */
+constexpr uint32_t TYPE_ENSEMBLE_DICO = 23001;
 
 bd_trap_proc g_trap_creer = nullptr;
 
@@ -277,7 +280,7 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
     int32_t type = 0;
     if (!a_info || info.flags || save_as) {
         std::vector<uint32_t> listes{TYPE_MODELE};
-        if (save_as) listes = {TYPE_MODELE, TYPE_MODELE_VQ, TYPE_CLONE};
+        if (save_as) listes = {TYPE_MODELE, TYPE_MODELE_VQ, TYPE_CLONE, TYPE_ENSEMBLE_DICO};
         fic_attr* types = types_charger(listes);
         hmem ref = 0;
         int32_t index = save_as ? 0 : -1;
@@ -290,6 +293,10 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
         type = save_as && index >= 0 && size_t(index) < listes.size() ? int32_t(listes[size_t(index)]) : TYPE_MODELE;
         if (type == TYPE_CLONE) {
             clone_sauver(f, chemin.c_str());
+            return 3;
+        }
+        if (type == TYPE_ENSEMBLE_DICO) {
+            modele_verifier_dico(0, f->fenetre, chemin.c_str());
             return 3;
         }
         fic_info nouvelle{0, fic_ref_creer(c, chemin.c_str())};

@@ -8,6 +8,7 @@
 
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/screens/ecran.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu_position.h"
 
@@ -64,14 +65,18 @@ TEST(ProjetMenus, EachItemOpensTheProjectScreenAtItsListAndIsCheckedWhileItShows
         }
         EXPECT_EQ(ecrans_ouverts_nb(), 1u) << "every one a page of the project's screen";
 
-        /* A project with a model may update its components: the dictionary link says it is not there. */
+        /* A project with a model may update its components: the dictionary link asks first. */
         EXPECT_EQ(menu_est_actif(menu, 6663), 1);
+        gui_journal_effacer();
+        gui_repondre_alerte(REP_ANNULER);
         ASSERT_EQ(simul_menu(appli()->bureau, 6663), 1);
+        bool demande = false;
+        for (const gui_trace& t : gui_journal()) demande |= t.texte.find("components of your project") != std::string::npos;
+        EXPECT_TRUE(demande);
         EXPECT_EQ(ecrans_ouverts_nb(), 1u);
     });
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("not available"), std::string::npos) << messages;
-    EXPECT_EQ(messages.find("not available"), messages.rfind("not available")) << messages;
+    EXPECT_EQ(messages.find("not available"), std::string::npos) << messages;
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
