@@ -14,6 +14,7 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/workmodes/newera/newera.h"
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/menu.h"
@@ -110,7 +111,6 @@ bd_base* connexion_active_get(int) { commande("connexion_active_get"); return nu
 
 /* ---- integration and propagation ---- */
 
-void superviseur_dlg(fen_repres*) { commande("superviseur_dlg"); }
 void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
 {
     commande(imprimer ? "superview_imprimer_dlg 1" : "superview_imprimer_dlg 0");
@@ -129,28 +129,28 @@ int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
 
 void concepts_menu_construire(menu_h, bd_base*, const ii*) {}
 int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
-void cible_synchro_assistant(fen_repres*) { commande("cible_synchro_assistant"); }
 
 /* ---- transformation tools ---- */
 
 
 /* ---- reports, dictionary, outside work modes, NewEra ---- */
 
-void docs_conception_dlg(fen_repres*, uint32_t liste)
-{
-    commande(liste == 21710 ? "docs_conception_dlg 21710" : "docs_conception_dlg 21711");
-}
-void dico_utiliser_cmd(fenetre) { commande("dico_utiliser_cmd"); }
-int dico_fen_existe() { return 0; }
-void specs_valider(fen_repres*) { commande("specs_valider"); }
 void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }
-void sdf_export_dlg(fen_repres*) { commande("sdf_export_dlg"); }
-void relations_rapport(fen_repres*) { commande("relations_rapport"); }
-void synon_env_installer(fen_repres*) { commande("synon_env_installer"); }
-/* The NewEra menu's items (4625 carries the Viewpoint submenu) and the viewpoints. */
-int newera_commande(fen_repres*, int32_t id)
+/* The NewEra menu's items (4625 carries the Viewpoint submenu) and the viewpoints.
+** The work mode's own commands run; the screens' items are still to come. */
+int newera_commande(fen_repres* f, int32_t id)
 {
     if (id < 4609 || id > 4630 || id == 4625) return 0;
+    switch (id) {
+    case 4620: superview_verifier(f->base, &f->repres); return 1;
+    case 4621: superview_generer(f->base, &f->repres); return 1;
+    case 4622: newera_synchro_dlg(f->fenetre, f->base, &f->repres); return 1;
+    case 4626: newera_affichage_dlg(f); return 1;
+    case 4630:
+        if (schema_db_definir(f)) palettes_selon_mode(f);
+        return 1;
+    default: break;
+    }
     commande("newera_commande");
     return 1;
 }

@@ -156,7 +156,9 @@ void gabarit_generer(bd_base* base, const ii* schema, repi* r, hmem gabarit, hme
 /* ---- reports, dictionary, outside work modes, NewEra ---------------------- */
 
 /* rapport_commande: modeller/reports/rapport_fenetre.h */
+/* Built in modeller/reports/design/documents.h. */
 void docs_conception_dlg(fen_repres* f, uint32_t liste);
+/* Built in modeller/dictionary/hvk/dico.h. */
 void dico_utiliser_cmd(fenetre f);
 /* Built in modeller/dictionary/transfer/transfert.h. */
 void transfert_parametres_cmd(fenetre f, appli_descripteur* d);

@@ -12,6 +12,7 @@
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 #include "modeller/tools/structures/structures.h"
+#include "modeller/workmodes/newera/newera.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/menu.h"
@@ -208,4 +209,5 @@ void shell_procedures_enregistrer()
     relationnel_procedures_enregistrer();
     formes_procedures_enregistrer();
     structures_procedures_enregistrer();
+    newera_procedures_enregistrer();
 }

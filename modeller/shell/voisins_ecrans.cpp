@@ -8,12 +8,14 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/workmodes/newera/newera.h"
 
 #include <cstdio>
 #include <cstring>
 
 void ecrans_modeleur_init() {}
-void trig_newera_init() {}
+/* The NewEra triggers are the screens'; the meta handles they copy are the work mode's. */
+void trig_newera_init() { newera_meta_ids_copier(); }
 void trig_desktop_ecrans_installer() {}
 
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom)

@@ -87,7 +87,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {14081, true, 1, nullptr},                       /* the diagram's own Show All */
         {14082, true, 1, "montrer_dlg"},
         {13569, false, 1, nullptr},                      /* the reports' own Report Parameters window */
-        {13571, true, 1, "docs_conception_dlg 21711"},
+        {13571, true, 1, nullptr},                       /* the design documents' own dialog */
         {6145, false, 1, "schema_operation 4"},
         {6146, false, 0, nullptr},
         {3074, false, 1, "sdf_import_dlg"},
