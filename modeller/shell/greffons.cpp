@@ -23,6 +23,7 @@
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/targethost/cible_hote.h"
 #include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/tools/index/index_generer.h"
 #include "modeller/tools/integrity/integrite.h"
@@ -31,9 +32,11 @@
 #include "platform/base/fic.h"
 #include "platform/base/fic_lib.h"
 #include "platform/base/gui/menu.h"
+#include "platform/base/gui/port.h"
 #include "platform/base/mm.h"
 #include "platform/base/sys_temps.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -46,6 +49,27 @@ intptr_t service_absent()
 
 template <class F>
 void* adresse(F f) { return reinterpret_cast<void*>(f); }
+
+/* The target system's lists, in the shapes add-ins call them (a spare last word). */
+int addin_cible_ouvrir(int32_t id, hmem* sortie, int32_t genre, int32_t) { return cible_ouvrir(id, sortie, genre); }
+void addin_cible_fermer(hmem liste, int32_t genre) { cible_fermer(liste, genre); }
+int addin_cible_type_trouver(hmem liste, const char* nom, void* sortie)
+{
+    return cible_type_trouver(liste, nom, static_cast<typ_type_ligne*>(sortie));
+}
+int addin_cible_trouver(cible_catalogue_entree* sortie, int32_t id) { return cible_trouver(sortie, id); }
+
+/* A wizard page's picture, drawn into its item anchored at the lower-left corner. */
+void assistant_image_dessiner(fenetre, fen_evt* e, intptr_t image, intptr_t)
+{
+    if (!e || !image) return;
+    point taille{};
+    pixmap_get_taille(pixmap_h(image), &taille);
+    /* Port units grow upwards: the lower edge is the smaller y. */
+    int32_t gauche = int32_t(e->w[3]), bas = int32_t(std::min(e->w[4], e->w[6]));
+    rect r{gauche, bas, gauche + taille.x, bas + taille.y};
+    pixmap_dessiner(port_h(e->w[2]), pixmap_h(image), &r);
+}
 
 /* ---- exp_ylx ---- */
 
@@ -119,6 +143,11 @@ void* const* addin_services()
     static void* table[ADDIN_NB_SERVICES] = {};
     if (!table[ADDIN_RIEN]) {
         for (int i = 1; i < ADDIN_NB_SERVICES - 1; ++i) table[i] = adresse(&service_absent);
+        table[ADDIN_CIBLE_OUVRIR] = adresse(&addin_cible_ouvrir);
+        table[ADDIN_CIBLE_FERMER] = adresse(&addin_cible_fermer);
+        table[ADDIN_CIBLE_TYPE_TROUVER] = adresse(&addin_cible_type_trouver);
+        table[ADDIN_CIBLE_TROUVER] = adresse(&addin_cible_trouver);
+        table[ADDIN_ASSISTANT_IMAGE_DESSINER] = adresse(&assistant_image_dessiner);
         table[ADDIN_SEQUENCE_SUIVANTE_DEFAUT] = adresse(&sequence_suivante_defaut);
         table[ADDIN_SCHEMA_CHEMIN_GET] = adresse(&schema_chemin_get);
         table[ADDIN_SCHEMA_CHEMIN_LIBERER] = adresse(&schema_chemin_liberer);
