@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstring>
 
 namespace gui::qt {
@@ -482,7 +483,12 @@ void controle_montrer(fen_rec&, pair_fen& p, controle& c, unsigned quoi)
     bool avant = p.interne;
     p.interne = true;
     QSignalBlocker bloque(w);
-    if (quoi & MAJ_CTL_RECT) w->setGeometry(c.r.x1, c.r.y1, c.r.x2 - c.r.x1, c.r.y2 - c.r.y1);
+    if (quoi & MAJ_CTL_RECT) {
+        /* A combo's template height is its drop-down list's: the box itself is one line high. */
+        int h = c.r.y2 - c.r.y1;
+        if (qobject_cast<QComboBox*>(w)) h = std::min(h, w->sizeHint().height());
+        w->setGeometry(c.r.x1, c.r.y1, c.r.x2 - c.r.x1, h);
+    }
     if (quoi & MAJ_CTL_ACTIF) w->setEnabled(c.actif);
     if (quoi & MAJ_CTL_VISIBLE) w->setVisible(c.visible);
     if (quoi & (MAJ_CTL_TEXTE | MAJ_CTL_ETAT | MAJ_CTL_CHOIX | MAJ_CTL_SELECTION | MAJ_CTL_LISTE)) {
