@@ -332,7 +332,9 @@ int creer(fenetre f, fen_rapport* e)
     rapport_fen_montrer(f, e->p);
     rapport_titre_afficher(f, e->p);
     triggers_ajouter(f, e);
-    if (menu_get(ctx(), &e->menu, nullptr, MENU_RAPPORT) && e->menu) fen_set_menu(f, e->menu);
+    /* menu_get answers 0 when it loaded the menu (it raises otherwise). */
+    menu_get(ctx(), &e->menu, nullptr, MENU_RAPPORT);
+    if (e->menu) fen_set_menu(f, e->menu);
     fenetres().push_back(f);
     return 1;
 }
