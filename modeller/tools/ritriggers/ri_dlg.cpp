@@ -232,7 +232,17 @@ std::vector<ri_paire> ri_paires(const std::vector<ri_connecteur>& connecteurs)
         r.push_back({c.table_parent, c.direction_parent});
         r.push_back({c.table_enfant, c.direction_enfant});
     }
-    std::stable_sort(r.begin(), r.end(), [](const ri_paire& a, const ri_paire& b) { return a.table.objet < b.table.objet; });
+    /* One table's pairs together, the tables in the order the connector list (sorted by parent
+    ** name) first meets them: the report then reads the same from one run to the next, which an
+    ** order of engine handles would not. */
+    std::vector<uint32_t> rang;
+    auto rang_de = [&](const ri_paire& p) {
+        auto it = std::find(rang.begin(), rang.end(), p.table.objet);
+        return size_t(it - rang.begin());
+    };
+    for (const ri_paire& p : r)
+        if (rang_de(p) == rang.size()) rang.push_back(p.table.objet);
+    std::stable_sort(r.begin(), r.end(), [&](const ri_paire& a, const ri_paire& b) { return rang_de(a) < rang_de(b); });
     return r;
 }
 
