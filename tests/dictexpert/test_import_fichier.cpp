@@ -1,0 +1,69 @@
+/*
+** tests/dictexpert/test_import_fichier.cpp  --  lines, sections and fields of the import file
+*/
+#include "tests/dictexpert/essai_import.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ImportFichier, FieldsSplitFromTheLeftAndTheLastTakesTheRest)
+{
+    colonne_ligne c = ParseColumnLine("T1\tNAME");
+    EXPECT_EQ(c.table, "T1");
+    EXPECT_TRUE(c.cle.empty() && c.nom.empty() && c.domaine.empty());
+    EXPECT_EQ(c.attributs, "NAME");
+    EXPECT_FALSE(c.longueur_donnee);
+
+    auto a = ParseAttributeSetLine("K\tN" + std::string(18, '\t') + "\tP1\tP2");
+    EXPECT_EQ(a[20], "P1\tP2");
+
+    combinaison_ligne k = ParseCombinationLine("T\tK\tIDC");
+    EXPECT_EQ(k.genre, "");
+    EXPECT_EQ(k.numero, 0);
+    EXPECT_EQ(ParseCombinationLine("T\tK\tIDC\t0").genre, "IDC");
+
+    struct cas { const char* texte; int32_t valeur; };
+    for (const cas& n : {cas{"", 0}, {"12", 12}, {"-7", -7}, {"+3", 3}, {"1x", 0}, {" 1", 0}, {"-", 0},
+                         {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT32_MIN}})
+        EXPECT_EQ(import_entier(n.texte), n.valeur) << n.texte;
+    EXPECT_TRUE(import_drapeau("Y"));
+    EXPECT_FALSE(import_drapeau("y"));
+    EXPECT_EQ(ParseTableLine("T\t" + std::string(40, 'A')).nom.size(), 30u);
+}
+
+TEST(ImportFichier, LinesComeInPiecesOfAtMost4096BytesAndTheLastNeedsNoEnd)
+{
+    std::string longue(5000, 'x');
+    essai::ecrire("l.txt", "a\r\n" + longue + "\r\nb\nlast");
+    TVisionFileStream f;
+    ASSERT_TRUE(f.ouvrir("l.txt"));
+    EXPECT_EQ(f.ReadLine(), "a");
+    EXPECT_EQ(f.ReadLine(), std::string(4096, 'x'));
+    EXPECT_EQ(f.ReadLine(), std::string(904, 'x'));
+    EXPECT_EQ(f.ReadLine(), "b");
+    EXPECT_EQ(f.ReadLine(), "last");
+    EXPECT_FALSE(f.fin);
+    EXPECT_EQ(f.ReadLine(), "");
+    EXPECT_TRUE(f.fin);
+}
+
+TEST(ImportFichier, TheLastStartLineOfASectionCountsAndMarkersAreWholeLines)
+{
+    essai::ecrire("s.txt", essai::fichier({"START TABLE LIST", "T1\tA", "END TABLE LIST", "START TABLE LIST ",
+                                           "T9\tZ", "END TABLE LIST", "START TABLE LIST", "T2\tB", "T3\tC",
+                                           "END TABLE LIST", "START INDEX LIST"}));
+    TVisionFileStream f;
+    ASSERT_TRUE(f.ouvrir("s.txt"));
+    f.ScanSections();
+    EXPECT_EQ(CountTables(f), 2);
+    ASSERT_TRUE(f.aller_section(SECTION_TABLES, true));
+    EXPECT_EQ(ParseTableLine(f.ReadLine()).nom, "B");
+    /* A section with no END line stops at the end of the file. */
+    ASSERT_TRUE(f.aller_section(SECTION_INDEX, true));
+    std::string l = f.ReadLine();
+    EXPECT_TRUE(f.fin_section(SECTION_INDEX, l));
+    EXPECT_FALSE(f.aller_section(SECTION_DOMAINES, false));
+}
+
+} // namespace
