@@ -128,6 +128,8 @@ hmem trig_enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<
 bd_valeur nul(const meta_attr* a);
 /* The whole number an attribute holds; `nul` tells when it holds none (0 then). */
 uint32_t lire_entier(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul = nullptr);
+/* The text an attribute holds ("" when null; `nul`, when given, says which). */
+std::string lire_texte(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul = nullptr);
 bool est_nul(bd_base* base, const ii* occ, const meta_attr* a);
 /* Follows a link to one: true with the target. */
 bool lien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie);

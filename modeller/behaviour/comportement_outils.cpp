@@ -17,6 +17,7 @@
 #include "modeller/shell/textes_meta.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/mm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -128,6 +129,22 @@ uint32_t lire_entier(bd_base* base, const ii* occ, const meta_attr* a, bool* est
     bd_mem_incr_decr(base->ctx, &v, 0);
     if (est_nul) *est_nul = n;
     return r;
+}
+
+std::string lire_texte(bd_base* base, const ii* occ, const meta_attr* a, bool* est_nul)
+{
+    bd_valeur v{};
+    bdut_consulter(base, occ, a, &v);
+    std::string t;
+    const bool vide = (v.flags & BD_VAL_NUL) != 0;
+    if (!vide) {
+        hmem h = 0;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        if (h) t = static_cast<const char*>(mm_ptr(base->ctx, h));
+    }
+    bd_mem_incr_decr(base->ctx, &v, 0);
+    if (est_nul) *est_nul = vide;
+    return t;
 }
 
 bool est_nul(bd_base* base, const ii* occ, const meta_attr* a)

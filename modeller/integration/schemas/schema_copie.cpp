@@ -27,6 +27,7 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
+#include "repository/api/ii_membres.h"
 
 #include <cstring>
 #include <deque>
@@ -64,17 +65,7 @@ ii lien(bd_base* base, const ii& o, const char* nom)
     if (const meta_attr* a = A(concept_de(base, o), nom)) cpt::lien(base, &o, a, &x);
     return x;
 }
-std::vector<ii> membres(bd_base* base, const ii& o, const meta_attr* a)
-{
-    std::vector<ii> v;
-    if (!a || ii_est_nul(&o)) return v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &o, a, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
+std::vector<ii> membres(bd_base* base, const ii& o, const meta_attr* a) { return ii_membres(base, &o, a); }
 std::vector<ii> membres(bd_base* base, const ii& o, const char* nom) { return membres(base, o, A(concept_de(base, o), nom)); }
 uint32_t entier(bd_base* base, const ii& o, const char* nom)
 {

@@ -27,6 +27,7 @@
 #include "modeller/relational/relationnel.h"
 
 #include "platform/base/erreur.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,17 +98,7 @@ uint32_t entier(bd_base* base, const ii& o, const meta_attr* a, bool detruit = f
     return detruit ? cpt::entier_ancien(base, &o, a, nul) : cpt::lire_entier(base, &o, a, nul);
 }
 bool vrai(bd_base* base, const ii& o, const meta_attr* a) { return entier(base, o, a) != 0; }
-std::vector<ii> membres(bd_base* base, const ii& o, const meta_attr* a)
-{
-    std::vector<ii> v;
-    if (!a || ii_est_nul(&o)) return v;
-    ii x{};
-    ii_enum e;
-    ii_enum_debut(base, &e, 0, &o, a, &x);
-    while (ii_enum_suivant(&e)) v.push_back(x);
-    ii_enum_fin(&e);
-    return v;
-}
+std::vector<ii> membres(bd_base* base, const ii& o, const meta_attr* a) { return ii_membres(base, &o, a); }
 /* The reverse of a link to one (the members that name an occurrence). */
 const meta_attr* inverse(const meta_attr* lien)
 {

@@ -15,6 +15,7 @@
 */
 #include "modeller/workmodes/synon/synon_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/textes_meta.h"
 
@@ -35,18 +36,7 @@ const meta_comp* C(const char* nom) { return shell::comp(nom); }
 
 std::string texte(bd_base* base, const ii& occ, const meta_attr* a, bool* nul)
 {
-    bd_valeur v{};
-    bdut_consulter(base, &occ, a, &v);
-    std::string t;
-    const bool vide = (v.flags & BD_VAL_NUL) != 0;
-    if (!vide) {
-        hmem h = 0;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        if (h) t = static_cast<const char*>(mm_ptr(base->ctx, h));
-    }
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    if (nul) *nul = vide;
-    return t;
+    return cpt::lire_texte(base, &occ, a, nul);
 }
 
 uint32_t entier(bd_base* base, const ii& occ, const meta_attr* a, bool* nul)
