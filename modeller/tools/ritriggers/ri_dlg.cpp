@@ -16,6 +16,7 @@
 #include "modeller/shell/messages.h"
 #include "modeller/shell/shell.h"
 
+#include "modeller/tools/liste_cochee.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
@@ -113,6 +114,7 @@ int ri_dlg_proc(fenetre dlg, fen_evt* e)
     if (!d) return 0;
     ri_generation* g = d->g;
     auto& c = g->connecteurs;
+    if (liste_cochee_evenement(dlg, e, I_LISTE, I_COCHE, c, [&] { compter(dlg, g); })) return 1;
     switch (e->w[0]) {
     case EV_CREER:
         c = ri_connecteurs(g->base, &g->schema);
@@ -135,30 +137,8 @@ int ri_dlg_proc(fenetre dlg, fen_evt* e)
         liste_add_text_str(dlg, I_LISTE, x.nom.c_str());
         return 1;
     }
-    case EV_LISTE_CLIC: {
-        int32_t l = int32_t(e->w[2]);
-        if (e->w[1] != I_LISTE || e->w[3] != 0 || l < 0 || size_t(l) >= c.size()) return 0;
-        c[size_t(l)].choisi = !c[size_t(l)].choisi;
-        liste_invalide(dlg, I_LISTE, l);
-        if (liste_get_suivant(dlg, I_LISTE, -1) == l) dlg_set_porte(dlg, I_COCHE, c[size_t(l)].choisi);
-        compter(dlg, g);
-        return 1;
-    }
-    case EV_LISTE_SELECTION: {
-        int32_t l = liste_get_suivant(dlg, I_LISTE, -1);
-        if (l >= 0 && size_t(l) < c.size()) dlg_set_porte(dlg, I_COCHE, c[size_t(l)].choisi);
-        return 1;
-    }
     case EV_ITEM:
         switch (e->w[1]) {
-        case I_COCHE: {
-            int etat = dlg_get_porte(dlg, I_COCHE);
-            for (int32_t l = liste_get_suivant(dlg, I_LISTE, -1); l >= 0; l = liste_get_suivant(dlg, I_LISTE, l))
-                if (size_t(l) < c.size()) c[size_t(l)].choisi = etat;
-            liste_invalide(dlg, I_LISTE);
-            compter(dlg, g);
-            return 1;
-        }
         case 1: {
             char no[51] = {};
             dlg_get_libelle(dlg, I_PREMIER_NO, no, sizeof no);

@@ -25,6 +25,7 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
+#include "modeller/tools/liste_cochee.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
@@ -294,6 +295,7 @@ int vues_dlg_proc(fenetre dlg, fen_evt* e)
     auto* d = reinterpret_cast<dlg_donnees*>(fen_get_data(dlg, 0));
     if (!d) return 0;
     auto& c = *d->candidats;
+    if (liste_cochee_evenement(dlg, e, I_LISTE, I_COCHE, c, [&] { boutons(dlg, d); })) return 1;
     switch (e->w[0]) {
     case EV_CREER:
         liste_set(dlg, I_LISTE, int32_t(c.size()));
@@ -313,30 +315,8 @@ int vues_dlg_proc(fenetre dlg, fen_evt* e)
         liste_add_text_str(dlg, I_LISTE, c[size_t(l)].sous_schema.c_str());
         return 1;
     }
-    case EV_LISTE_CLIC: {
-        int32_t l = int32_t(e->w[2]);
-        if (e->w[1] != I_LISTE || e->w[3] != 0 || l < 0 || size_t(l) >= c.size()) return 0;
-        c[size_t(l)].choisi = !c[size_t(l)].choisi;
-        liste_invalide(dlg, I_LISTE, l);
-        if (liste_get_suivant(dlg, I_LISTE, -1) == l) dlg_set_porte(dlg, I_COCHE, c[size_t(l)].choisi);
-        boutons(dlg, d);
-        return 1;
-    }
-    case EV_LISTE_SELECTION: {
-        int32_t l = liste_get_suivant(dlg, I_LISTE, -1);
-        if (l >= 0 && size_t(l) < c.size()) dlg_set_porte(dlg, I_COCHE, c[size_t(l)].choisi);
-        return 1;
-    }
     case EV_ITEM:
         switch (e->w[1]) {
-        case I_COCHE: {
-            int etat = dlg_get_porte(dlg, I_COCHE);
-            for (int32_t l = liste_get_suivant(dlg, I_LISTE, -1); l >= 0; l = liste_get_suivant(dlg, I_LISTE, l))
-                if (size_t(l) < c.size()) c[size_t(l)].choisi = etat;
-            liste_invalide(dlg, I_LISTE);
-            boutons(dlg, d);
-            return 1;
-        }
         case 1:
         case I_VALIDER:
             d->options->avec_proprietaire = dlg_get_porte(dlg, I_PROPRIETAIRE);
