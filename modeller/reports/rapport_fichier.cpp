@@ -296,11 +296,10 @@ void rapport_contenu_ecrire(fichier* f, const rapport_params* p)
     }
 }
 
-void rapport_ecrire(rapport_params* p)
+void rapport_fichier_remplacer(hmem cible, const std::function<void(fichier* f)>& ecrire)
 {
     contexte_module* c = ctx();
-    if (!p->fichier) raise_erreur_avec_msg(c, ERR_PRECONDITION, "rapport_ecrire: no file");
-    hmem temporaire = fic_nom_unique(c, p->fichier);
+    hmem temporaire = fic_nom_unique(c, cible);
     struct liberer {
         contexte_module* c;
         hmem h;
@@ -310,20 +309,28 @@ void rapport_ecrire(rapport_params* p)
     try {
         erreur_cadre cadre(c);
         f = fic_ouvrir(c, temporaire, FIC_ECRIRE);
-        version_rec rec{};
-        version_rec_init(&rec, versions_rapport[0]);
-        version_rec_ecrire(f, &rec);
-        rapport_parametres_ecrire(f, p);
-        rapport_contenu_ecrire(f, p);
+        ecrire(f);
         fichier* ferme = f;
         f = nullptr;
         fic_fermer(c, ferme);
-        fic_swap(c, temporaire, p->fichier);
+        fic_swap(c, temporaire, cible);
     } catch (const erreur_qor&) {
         if (f) fic_abandonner(c, f);
         fic_detruire(c, temporaire);
         throw;
     }
+}
+
+void rapport_ecrire(rapport_params* p)
+{
+    if (!p->fichier) raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "rapport_ecrire: no file");
+    rapport_fichier_remplacer(p->fichier, [&](fichier* f) {
+        version_rec rec{};
+        version_rec_init(&rec, versions_rapport[0]);
+        version_rec_ecrire(f, &rec);
+        rapport_parametres_ecrire(f, p);
+        rapport_contenu_ecrire(f, p);
+    });
     p->flags &= ~uint32_t(RAPPORT_MODIFIE | RAPPORT_JAMAIS_SAUVE);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/base/gui/print.h"
 #include "platform/base/sys_temps.h"
 
+#include <functional>
 #include <string>
 
 struct fichier;
@@ -109,3 +110,8 @@ void colonnes_entete_ecrire();
 void liste_entete_ecrire(const rapport_descripteur* d);
 
 }  // namespace rap
+
+/* Writes a parameter file under a temporary name of its folder and swaps it
+** over `cible` when `ecrire` went through whole; on an error the old file
+** stays as it was and the error goes on. */
+void rapport_fichier_remplacer(hmem cible, const std::function<void(fichier* f)>& ecrire);

@@ -15,6 +15,7 @@
 ** Calls:  platform/base (files, choosers, conversions, formatter, alerts), modeller/shell (texts)
 */
 #include "modeller/reports/design/doc_int.h"
+#include "modeller/reports/rapport_int.h"
 
 #include "modeller/shell/textes_meta.h"
 #include "platform/base/erreur.h"
@@ -301,30 +302,12 @@ void doc_params_valeurs_ecrire(fichier* f, const doc_params* p)
 
 void doc_params_ecrire(doc_params* p)
 {
-    contexte_module* c = ctx();
-    if (!p->fichier) raise_erreur_avec_msg(c, ERR_PRECONDITION, "doc_params_ecrire: no file");
-    hmem temporaire = fic_nom_unique(c, p->fichier);
-    struct liberer {
-        contexte_module* c;
-        hmem h;
-        ~liberer() { mm_decr_refc(c, h); }
-    } garde{c, temporaire};
-    fichier* f = nullptr;
-    try {
-        erreur_cadre cadre(c);
-        f = fic_ouvrir(c, temporaire, FIC_ECRIRE);
+    if (!p->fichier) raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "doc_params_ecrire: no file");
+    rapport_fichier_remplacer(p->fichier, [&](fichier* f) {
         bandeau_coder(&p->entete_code, p->entete_texte, &p->schema);
         bandeau_coder(&p->pied_code, p->pied_texte, &p->schema);
         doc_params_valeurs_ecrire(f, p);
-        fichier* ferme = f;
-        f = nullptr;
-        fic_fermer(c, ferme);
-        fic_swap(c, temporaire, p->fichier);
-    } catch (const erreur_qor&) {
-        if (f) fic_abandonner(c, f);
-        fic_detruire(c, temporaire);
-        throw;
-    }
+    });
 }
 
 int doc_params_sauver_dlg(fenetre, doc_params* p, int enregistrer_sous)
