@@ -110,6 +110,10 @@ int quitter(fenetre f, fen_evt* e)
 {
     int r = projet_fermer(nullptr);
     if (r) r = fm_send_enfants(f, e, 0);
+    /* The dictionary window is a dialog: it answers a close it refused as
+    ** handled (an answer of 0 would let the base library close it), so a
+    ** dictionary still open after its question was cancelled stops the quit. */
+    if (r && dico_fen_existe()) r = 0;
     if (r) {
         prefs_sauver();
         fen_quitter(f, 0);

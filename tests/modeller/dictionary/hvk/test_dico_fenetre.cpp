@@ -187,6 +187,30 @@ TEST(DicoFenetre, NewCopiesTheFrontModelsProjectAndAModifiedDictionaryAsksBefore
     EXPECT_EQ(run.blocs_restants, 0u);
 }
 
+TEST(DicoFenetre, CancelAtAModifiedDictionarysQuestionStopsTheQuit)
+{
+    qor_run run = lancer([] {
+        ASSERT_EQ(simul_menu(appli()->bureau, 1555), 1);
+        dico_fen_rec* r = dico_rec();
+        ASSERT_NE(r, nullptr);
+        const fenetre f = r->fenetre;
+        changer(r->base, [&] { texte_poser(r->base, premier_projet(r->base), "projet", "nom", "Autre"); });
+        fen_evt quitter{};
+        quitter.w[0] = EV_FERMER;
+        gui_journal_effacer();
+        gui_repondre_alerte(REP_ANNULER);
+        EXPECT_EQ(fm_send(appli()->bureau, &quitter), 0);
+        EXPECT_EQ(alertes(), std::vector<std::string>{"Save \"Untitled\" before closing?"});
+        EXPECT_EQ(dico_fenetre(), f);
+        /* No lets it go unsaved, and the quit with it. */
+        gui_repondre_alerte(REP_NON);
+        EXPECT_EQ(fm_send(appli()->bureau, &quitter), 1);
+        EXPECT_EQ(dico_fen_existe(), 0);
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
 TEST(DicoFenetre, OpenRefusesAComponentSetFile)
 {
     qor_run run = lancer([] {
