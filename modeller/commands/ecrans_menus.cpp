@@ -49,6 +49,12 @@ const liste_membres LISTES[] = {
     {"eepi_representations", "autre_repres"}, {"e44categories_de_composa", "categ_comp"},
     {"e56composantes", "composante"}, {"e38caracteristiques", "caract"},
     {"e46categories_de_corresp", "categ_corresp"},
+    /* the NewEra menu's: the DB schema's lists, a SuperView's description, one member's */
+    {"e100db_tables", "table"},      {"e99db_connecteurs", "connecteur"},
+    {"e98db_superviews", "repres_velq"}, {"e101sw_schema", nullptr},
+    {"e97db_connecteur", nullptr},   {"e96sw_connecteur", nullptr},
+    {"e95db_table", nullptr},        {"e92sw_table", nullptr},
+    {"e94db_colonne", nullptr},      {"e93sw_colonne", nullptr},
 };
 
 bool cible_de(bd_base* base, const char* description, const ii* occ, int32_t no_page, ecran_cible* c)

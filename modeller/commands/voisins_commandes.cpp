@@ -14,7 +14,6 @@
 
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
-#include "modeller/workmodes/newera/newera.h"
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/menu.h"
@@ -136,31 +135,6 @@ int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
 /* ---- reports, dictionary, outside work modes, NewEra ---- */
 
 void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }
-/* The NewEra menu's items (4625 carries the Viewpoint submenu) and the viewpoints.
-** The work mode's own commands run; the screens' items are still to come. */
-int newera_commande(fen_repres* f, int32_t id)
-{
-    if (id < 4609 || id > 4630 || id == 4625) return 0;
-    switch (id) {
-    case 4620: superview_verifier(f->base, &f->repres); return 1;
-    case 4621: superview_generer(f->base, &f->repres); return 1;
-    case 4622: newera_synchro_dlg(f->fenetre, f->base, &f->repres); return 1;
-    case 4626: newera_affichage_dlg(f); return 1;
-    case 4630:
-        if (schema_db_definir(f)) palettes_selon_mode(f);
-        return 1;
-    default: break;
-    }
-    commande("newera_commande");
-    return 1;
-}
-int viewpoint_changer(fen_repres*, int32_t id)
-{
-    if (id < 5633 || id > 5635) return 0;
-    commande("viewpoint_changer");
-    return 1;
-}
-void newera_menu_etat(fen_repres*, menu_h) { appel("newera_menu_etat"); }
 
 /* ---- the shared repository ---- */
 

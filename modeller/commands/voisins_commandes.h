@@ -170,6 +170,8 @@ void sdf_import_dlg(fen_repres* f);
 void sdf_export_dlg(fen_repres* f);
 void relations_rapport(fen_repres* f);
 void synon_env_installer(fen_repres* f);
+/* Built in newera_menu.cpp: the NewEra menu's state, its commands (1 when the
+** id is one of its items) and the Viewpoint submenu's (5633 to 5635). */
 int newera_commande(fen_repres* f, int32_t id);
 int viewpoint_changer(fen_repres* f, int32_t id);
 void newera_menu_etat(fen_repres* f, menu_h menu);

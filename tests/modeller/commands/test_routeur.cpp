@@ -92,8 +92,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {6146, false, 0, nullptr},
         {3074, false, 1, "sdf_import_dlg"},
         {3848, true, 1, "schema_operation 2"},
-        {4610, true, 1, "newera_commande"},             /* NewEra's commands say they are not available */
-        {5634, true, 1, "viewpoint_changer"},
+        {4610, true, 1, nullptr},                        /* NewEra's own: the screen of the DB schema's relationships */
+        {5634, true, 1, nullptr},
         {4625, true, 0, nullptr},                       /* the Viewpoint submenu's own item */
         {1538, true, 0, nullptr},                       /* a Tools id its dispatcher does not list */
         {0x0101, true, 0, nullptr},                     /* group 0x100 answers 0 */
