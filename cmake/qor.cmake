@@ -43,7 +43,7 @@ endfunction()
 # its screens, the string lists, menus and dialogs) as qor does.
 function(qor_tests_du_programme)
   find_package(ZLIB REQUIRED)
-  qor_tests_du_dossier(LIBS qor_modeleur ZLIB::ZLIB)
+  qor_tests_du_dossier(LIBS qor_modeleur_essais ZLIB::ZLIB)
   qor_metamodele(metamodele_qrs ${CMAKE_SOURCE_DIR}/modeller/resources/metamodel)
   get_property(sources_ressources GLOBAL PROPERTY QOR_SOURCES_RESSOURCES)
   file(GLOB fichiers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
@@ -93,4 +93,35 @@ function(qor_resources cible)
   if(genre STREQUAL "EXECUTABLE")
     target_link_options(${cible} PRIVATE "LINKER:--export-dynamic-symbol=qor_ressources_module")
   endif()
+endfunction()
+
+# qor_tests_avec_module(<prefix> <module target> <folder> [SOUS_DOSSIER <name>])
+# The tests <prefix>_test_* of the calling folder run from tests/<folder>,
+# where the program finds a copy of the module (in <folder>/<name> when
+# given).  The copy is remade whenever the module is rebuilt, not only when a
+# test program relinks: a test never runs an old module.
+function(qor_tests_avec_module prefixe module dossier)
+  cmake_parse_arguments(T "" "SOUS_DOSSIER" "" ${ARGN})
+  set(essais ${CMAKE_BINARY_DIR}/tests/${dossier})
+  set(destination ${essais})
+  if(T_SOUS_DOSSIER)
+    set(destination ${essais}/${T_SOUS_DOSSIER})
+  endif()
+  # A stamp stands for the copy: an output cannot name the module's file.
+  set(copie ${CMAKE_CURRENT_BINARY_DIR}/${prefixe}_copie_module.stamp)
+  add_custom_command(OUTPUT ${copie}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${module}> ${destination}/
+    COMMAND ${CMAKE_COMMAND} -E touch ${copie}
+    DEPENDS ${module}
+    COMMENT "Copying ${module} beside the tests of ${prefixe}"
+    VERBATIM)
+  add_custom_target(${prefixe}_copie_module ALL DEPENDS ${copie})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(t ${tests})
+    get_filename_component(nom ${t} NAME_WE)
+    set_target_properties(${prefixe}_${nom} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${essais})
+    target_compile_definitions(${prefixe}_${nom} PRIVATE QOR_BIN_DIR="${QOR_BIN_DIR}")
+    add_dependencies(${prefixe}_${nom} ${prefixe}_copie_module)
+  endforeach()
 endfunction()
