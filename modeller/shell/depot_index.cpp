@@ -7,6 +7,7 @@
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
+#include "repository/store/meta_image.h"
 
 #include <cstring>
 
@@ -16,9 +17,10 @@ namespace {
 const meta_coll* coll_valeurs()
 {
     static const meta_coll* c = nullptr;
-    static meta_modele* mm = nullptr;
-    if (!c || mm != meta_courant(qor_ctx())) {
-        mm = meta_courant(qor_ctx());
+    static uint64_t serie = 0;
+    const meta_modele* mm = meta_courant(qor_ctx());
+    if (!c || !mm || mm->serie != serie) {
+        serie = mm ? mm->serie : 0;
         c = bd_find_pmcoll_type_ordre(qor_ctx(), shell::comp("val_car_cplt"), 1, 2);
     }
     return c;

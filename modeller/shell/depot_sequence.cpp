@@ -11,6 +11,7 @@
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
+#include "repository/store/meta_image.h"
 
 #include "platform/base/erreur.h"
 
@@ -24,7 +25,7 @@ namespace {
 ** address of the one freed, and the address alone would then keep a
 ** record that went with it. */
 meta_attr_uniq* g_uniq = nullptr;
-meta_modele* g_mm = nullptr;
+uint64_t g_serie = 0;     /* of the meta-model g_uniq belongs to */
 
 /* The candidate to follow: the last member, or the last whose member
 ** attribute equals `apres`.  1 with it in `sortie`. */
@@ -59,8 +60,9 @@ void sequence_suivante(bd_base* base, const ii* proprietaire, const meta_attr* c
     contexte_module* ctx = base->ctx;
     const meta_comp* membres = collection->pmdir ? collection->pmdir->pmcomp_dest : nullptr;
     if (!sequence && membres) {
-        if (!g_uniq || g_mm != meta_courant(ctx)) {
-            g_mm = meta_courant(ctx);
+        const meta_modele* mm = meta_courant(ctx);
+        if (!g_uniq || !mm || mm->serie != g_serie) {
+            g_serie = mm ? mm->serie : 0;
             g_uniq = bd_find_pmattr_uniq_tf(ctx, "sequence", BD_FILTRE_TOUS);
         }
         if (g_uniq) sequence = bd_find_pmattr_tf(ctx, membres, g_uniq, bd_tool_filter(ctx));
@@ -92,7 +94,7 @@ void sequence_suivante(bd_base* base, const ii* proprietaire, const meta_attr* c
 void sequence_suivante_oublier()
 {
     g_uniq = nullptr;
-    g_mm = nullptr;
+    g_serie = 0;
 }
 
 void sequence_suivante_defaut(bd_base* base, const ii* proprietaire, const meta_attr* collection, bd_valeur* sortie)

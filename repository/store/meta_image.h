@@ -139,6 +139,10 @@ struct meta_modele {
     int permute;                /* the image was stored in the other byte order */
     int verrouille;             /* the typed records exist */
     meta_desc_table desc[META_NB_TABLES];
+    /* This load's number in the process: a look-up kept for a meta-model by
+    ** its record's address alone would take a later one, loaded where a
+    ** freed one was, for it. */
+    uint64_t serie;
 };
 
 /* Where the resources come from: sets the bytes and size of resource (type

@@ -69,6 +69,8 @@ meta_modele* meta_image_charger(contexte_module* ctx, meta_source source, void* 
     meta_modele* mm = static_cast<meta_modele*>(mm_lock(ctx, h));
     a_la_sortie echec([&] { meta_image_liberer(ctx, mm); });
     mm->h_propre = h;
+    static uint64_t chargements = 0;
+    mm->serie = ++chargements;
     mm->nb_tables = META_NB_CLASSES;
     mm->tables = mm->desc;
 
