@@ -17,6 +17,8 @@
 #include "modeller/shell/addins.h"
 #include "modeller/shell/shell.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/gui/menu.h"
 
 namespace {
@@ -98,7 +100,7 @@ void synon_menu_etat(fen_repres* f, menu_h menu)
 void depot_menu_etat(fen_repres* f, menu_h menu)
 {
     contexte_module* ctx = qor_ctx();
-    bool connexion = voisin::bdvq_connexion_get(ctx) != nullptr;
+    bool connexion = bdvq_connexion_get(ctx) != nullptr;
     bool partage = f && f->base && f->base->partage != 0;
     activer(menu, 6146, f && !partage && connexion);
     activer(menu, 6145, connexion);

@@ -132,15 +132,3 @@ int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
 /* ---- transformation tools ---- */
 
 
-/* ---- reports, dictionary, outside work modes, NewEra ---- */
-
-void sdf_import_dlg(fen_repres*) { commande("sdf_import_dlg"); }
-
-/* ---- the shared repository ---- */
-
-namespace voisin {
-void bdvq_refresh(contexte_module*) { commande("bdvq_refresh"); }
-void bdvq_refresh_dlog(contexte_module*) { commande("bdvq_refresh_dlog"); }
-int bdvq_chunk_connexion_existe(contexte_module*) { return 0; }
-void* bdvq_connexion_get(contexte_module*) { return nullptr; }
-}  // namespace voisin

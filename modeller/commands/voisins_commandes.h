@@ -198,11 +198,3 @@ void impression_fin(impression_job* job);
 bd_base* modele_ouvrir_lot(const char* nom, void* appli_fichiers, ii* schema);
 void modele_fermer_lot(bd_base* base);
 
-/* ---- the shared repository (its library part is still to come) -------------- */
-
-namespace voisin {
-void bdvq_refresh(contexte_module* ctx);
-void bdvq_refresh_dlog(contexte_module* ctx);
-int bdvq_chunk_connexion_existe(contexte_module* ctx);
-void* bdvq_connexion_get(contexte_module* ctx);
-}  // namespace voisin

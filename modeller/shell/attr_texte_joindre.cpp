@@ -13,6 +13,8 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/mm.h"
 
 #include <cstring>
@@ -73,7 +75,7 @@ void attr_texte_joindre(bd_base* base, const ii* source, const ii* cible, const 
         on_error_pop(ctx, &cadre);
     } catch (const erreur_qor& e) {
         on_error_pop(ctx, &cadre);
-        if (!voisin::bdvq_process_db_error(ctx, e.code, nullptr))
+        if (!bdvq_process_db_error(ctx, e.code, nullptr))
             raise_erreur_avec_msg(ctx, e.code, e.a.c_str(), e.b.c_str(), e.ou);
         cadre.remettre();
     }

@@ -20,6 +20,8 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/env_reglages.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/hidcom.h"
@@ -95,8 +97,8 @@ int commande(fenetre f, fen_evt* e, appli_descripteur* d)
     case A_SUPPRIMER_DEPOT: depot_supprimer_cmd(); return 1;
     case A_VERROU_PROJET: verrouiller(repres_haute(), true); return 1;
     case A_VERROU_MODELE: verrouiller(repres_haute(), false); return 1;
-    case A_RAFRAICHIR: voisin::bdvq_refresh(ctx); return 1;
-    case A_INTERVALLE: voisin::bdvq_refresh_dlog(ctx); return 1;
+    case A_RAFRAICHIR: bdvq_refresh(ctx); return 1;
+    case A_INTERVALLE: bdvq_refresh_dlog(ctx); return 1;
     case A_CONNEXION:
         connexion_active_get(1);
         fen_top_base_activer();

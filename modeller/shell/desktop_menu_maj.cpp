@@ -15,6 +15,8 @@
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/erreur.h"
 #include "platform/base/gui/menu.h"
 
@@ -63,8 +65,8 @@ void desktop_menu_maj(fenetre, fen_evt*, appli_descripteur* d)
         etape([&] {
             menu_activer(m, id(50), 0);
             menu_activer(m, id(51), 0);
-            menu_activer(m, id(52), voisin::bdvq_chunk_connexion_existe(ctx));
-            menu_activer(m, id(53), voisin::bdvq_connexion_get(ctx) != nullptr);
+            menu_activer(m, id(52), bdvq_chunk_connexion_existe(ctx));
+            menu_activer(m, id(53), bdvq_connexion_get(ctx) != nullptr);
             menu_activer(m, id(54), 1);
         });
     }

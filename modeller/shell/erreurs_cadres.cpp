@@ -7,9 +7,11 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 int process_db_error(int32_t code, void* gestion)
 {
-    return voisin::bdvq_process_db_error(qor_ctx(), code, gestion);
+    return bdvq_process_db_error(qor_ctx(), code, static_cast<const bdvq_err_handlers*>(gestion));
 }
 
 void erreur_montrer_et_continuer(const erreur_cadre& cadre, const erreur_qor& e)

@@ -19,6 +19,8 @@
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/menu.h"
@@ -182,7 +184,7 @@ void appli_fin(appli_descripteur* d)
     modes_fin();
     fichiers_recents_fin();
     trig_shell_liberer();
-    voisin::bdvq_connexion_active_liberer(ctx);
+    bdvq_connexion_active_liberer(ctx);
     base_travail_liberer();
     if (d->bureau && fen_existe(d->bureau)) fen_set_menu(d->bureau, 0);
     for (menu_h* m : {&d->menu_bureau, &d->menu_schema, &d->menu_second}) {

@@ -153,9 +153,6 @@ void options_preferences_installer();
 /* ---- the repository library and the base library -------------------------- */
 
 namespace voisin {
-/* The shared-repository layer's handling of a caught code. */
-int bdvq_process_db_error(contexte_module* ctx, int32_t code, void* gestion);
-void bdvq_connexion_active_liberer(contexte_module* ctx);
 /* The Edit menu ids that the base library's text fields serve. */
 void es_handle_edit_menu(contexte_module* ctx, int32_t annuler, int32_t refaire, int32_t couper, int32_t copier,
                          int32_t coller, int32_t effacer);

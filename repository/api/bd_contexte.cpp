@@ -17,6 +17,7 @@
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_prog_int.h"
 #include "repository/api/bdut_erreur_int.h"
+#include "repository/api/bdvq_int.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 
@@ -109,6 +110,7 @@ void bd_exit(contexte_module* ctx)
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
     if (!bd) return;
     str_fmt_set_valeur(ecrivain_avant);
+    bdvq_exit(ctx);
     bd_hm_exit(ctx);
     bd_prog_exit(ctx);
     ph_bd_exit(ctx);

@@ -183,6 +183,9 @@ struct bd_contexte {
 
     /* error display (bdut_erreur.cpp, bdut_nom.cpp): the five hooks, by kind */
     bd_trap_proc hooks_erreurs[5];
+
+    /* the shared repository's active connection and its parameters (bdvq_*.cpp) */
+    struct bdvq_etat* bdvq;
 };
 
 /* ---- for the library's own modules ------------------------------------ */

@@ -26,6 +26,8 @@
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/fen.h"
@@ -315,7 +317,7 @@ int edition_erreur(bd_base* base, int32_t code)
         bd_log_rollback_refresh(base);
         return 1;
     }
-    return voisin::bdvq_process_db_error(dg::ctx(), code, nullptr);
+    return bdvq_process_db_error(dg::ctx(), code, nullptr);
 }
 
 int edition_terminer(fen_repres* f, bool* traite, int pas, bool retour, bool annule)

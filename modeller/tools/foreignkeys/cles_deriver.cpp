@@ -16,7 +16,8 @@
 ** Interface (cles_etrangeres.h):  fk_generer_passe, fk_combinaison_creer, table_cle_primaire_trouver,
 **                                 fk_colonne_null_calculer
 ** Calls:      modeller/tools/derivation (fk_colonne_deriver), modeller/relational (keys, cardinalities),
-**             modeller/tools/integrity (connectivity numbers), modeller/shell (errors)
+**             modeller/tools/integrity (connectivity numbers), modeller/shell (errors),
+**             modeller/workmodes/synon (the virtual attribute rows while an SDF import runs)
 */
 #include "modeller/tools/foreignkeys/cles_etrangeres_int.h"
 
@@ -25,8 +26,10 @@
 #include "modeller/shell/erreurs.h"
 #include "modeller/tools/derivation/derivation.h"
 #include "modeller/tools/integrity/integrite.h"
+#include "modeller/workmodes/synon/synon.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/attente.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,6 +138,59 @@ void cle_dependante(fk_rapport* r, const ii& schema, const ii& cle, int32_t gard
     cle_reordonner(cle, &w, (garder_ordre == 0 && !w.inchange) || !avait);
 }
 
+/* ---- virtual attribute rows of an SDF import ---- */
+
+/* What a direction's row says of one parent column while the import runs. */
+struct sdf_rangee {
+    bool trouvee = false;
+    uint32_t indice = 0;
+    bd_valeur nom{};
+    ii item = nul(), extra = nul(), item_parent = nul();
+    ~sdf_rangee() { bd_mem_incr_decr(ctx(), &nom, 0); }
+};
+
+/* Looks the parent column up in the direction's rows; a row that renames or
+** redirects takes the parent's common item away during the derivation, so
+** that the new column is not named after it. */
+void sdf_rangee_lire(sdf_rangee* g, const ii& direction, const ii& pcol)
+{
+    progress_cmd(ctx(), PROGRESS_AVANCER, 1);
+    g->nom.flags = BD_VAL_NUL;
+    const std::string nom = texte(pcol, C_NOM());
+    g->trouvee = synon_info_trouver(base(), &direction, nom.c_str(), &g->nom, &g->item, &g->extra, &g->indice) != 0;
+    if (!g->trouvee || ((g->nom.flags & BD_VAL_NUL) && absent(g->extra))) return;
+    g->item_parent = lien(pcol, C_ITEM());
+    if (!absent(g->item_parent)) ecrire_lien(pcol, C_ITEM(), nul());
+}
+
+void sdf_item_rendre(sdf_rangee* g, const ii& pcol)
+{
+    if (!absent(g->item_parent)) ecrire_lien(pcol, C_ITEM(), g->item_parent);
+}
+
+void sdf_rangee_finir(sdf_rangee* g, const ii& direction, const ii& m, const ii& col)
+{
+    if (!g->trouvee) return;
+    if (!absent(m)) {
+        synon_info_maj(base(), &direction, g->indice, &m);
+        if (!(g->nom.flags & BD_VAL_NUL)) {
+            const ii table = lien(col, C_TABLE());
+            bd_valeur unique{};
+            nom_unique_former(&table, texte(direction, D_NOM()).c_str(), C_NOM(), &g->nom, &unique);
+            bdut_modifier(base(), &col, C_NOM(), &unique);     /* takes the value */
+        }
+        bool param_nul = true;
+        entier(m, M_PARAM(), &param_nul);
+        if (!absent(g->item)) {
+            if (absent(g->extra) || !param_nul) ecrire_lien(col, C_ITEM(), g->item);
+        } else if (!absent(g->extra) && !param_nul && !absent(g->item_parent)) {
+            ecrire_lien(col, C_ITEM(), g->item_parent);
+        }
+    }
+    if (!absent(g->extra)) bdut_detruire(base(), &g->extra);
+    g->extra = nul();
+}
+
 }  // namespace
 
 /* The foreign key (category 1) or the copy target (category 7) of a
@@ -163,7 +219,11 @@ ii fk_deriver(fk_rapport* r, const ii& schema, const ii& enfant, const ii& paren
     for (const ii& pm : origines) {
         const ii pcol = lien(pm, M_COLONNE());
         if (ii_est_nul(&pcol)) continue;
+        /* The import's temporary copies are not migrated again through another copy. */
+        if (sdf_import_en_cours && cat == CLE_COPIE_CIBLE && vrai(pcol, C_TEMPORAIRE()) && vrai(pcol, C_DERIV_CPY()))
+            continue;
         ii m = membre_d_origine(cle, pm);
+        sdf_rangee rangee;
         ii col = nul();
         if (!ii_est_nul(&m)) {
             col = lien(m, M_COLONNE());
@@ -182,8 +242,13 @@ ii fk_deriver(fk_rapport* r, const ii& schema, const ii& enfant, const ii& paren
                 if (cat == CLE_ETRANGERE) ecrire_entier(col, C_CATEGORIE(), 1);
                 else ecrire_entier(col, C_DERIV_CPY(), 1);
             } else {
+                if (sdf_import_en_cours) sdf_rangee_lire(&rangee, direction, pcol);
                 fk_colonne_deriver(cat, &pcol, &direction, &col);
-                if (ii_est_nul(&col)) continue;     /* its creation failed and was reported */
+                if (rangee.trouvee) sdf_item_rendre(&rangee, pcol);
+                if (ii_est_nul(&col)) {             /* its creation failed and was reported */
+                    sdf_rangee_finir(&rangee, direction, nul(), nul());
+                    continue;
+                }
                 fk_rapport_noter(r, &col, FK_R_COLONNE_AJOUTEE);
             }
             m = membre_nouveau(schema, cle, col);
@@ -191,6 +256,7 @@ ii fk_deriver(fk_rapport* r, const ii& schema, const ii& enfant, const ii& paren
             copier(pm, m, M_TRI());
             copier(pm, m, M_PARAM());
             ecrire_lien(m, M_CV(), pm);
+            sdf_rangee_finir(&rangee, direction, m, col);
         }
         copier(pm, m, M_SEQUENCE());
         if (cat == CLE_COPIE_CIBLE) ecrire_entier(col, C_TEMPORAIRE(), vrai(direction, D_COPIE_TEMP()) ? 1 : 0);

@@ -23,7 +23,8 @@
 **                           connecteur_relation_lire, sdf_ventattr_ligne, synon_info_liste_poser,
 **                           synon_info_liste, synon_info_trouver, synon_info_maj
 **   commands                relations_rapport, synon_env_installer, synon_env_preparer,
-**                           sdf_export_dlg, sdf_export_executer, schema_specs_valides
+**                           sdf_export_dlg, sdf_export_executer, sdf_import_dlg, sdf_importer,
+**                           schema_specs_valides
 ** Calls:  repository/api, modeller/shell, modeller/behaviour, modeller/relational,
 **         modeller/targethost, modeller/integration/schemas, platform/base
 */
@@ -181,6 +182,12 @@ void synon_env_installer(fen_repres* f);
 /* The work of Set Up Environment: 1 done, 0 failed. */
 int synon_env_preparer(fen_repres* f);
 void sdf_export_dlg(fen_repres* f);
+/* Synon > Import Specifications: the dialog, the import, the layout of a new schema. */
+void sdf_import_dlg(fen_repres* f);
+/* The import: with a target (base and schema) the file is integrated into
+** it; without, the new schema is answered (null when a step failed or the
+** user cancelled). */
+ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int graphiques);
 /* The export run: 0, or the code of a refused question. */
 int sdf_export_executer(fen_repres* f);
 /* Synon > Validate Specifications (the Validate button of the export calls it too). */

@@ -127,7 +127,7 @@ struct xvq_contexte : rdbms_contexte {
     uint32_t tache;                 /* the keep-alive task */
     xvq_ctrl_classes* ctrl;
     db_objet chunk_exclusif;        /* the chunk a commit must find used by nobody else */
-    db_objet chunk_verrouille;      /* the chunk a refused commit found locked */
+    db_objet chunk_verrouille;      /* the chunk a refused commit named (locked, or used by another session); 0 none */
     int32_t code_refus;
     db_objet nouveau_projet, nouveau_modele;
     db_objet racine_chunk;          /* what stands for the chunk of key 1 */

@@ -33,6 +33,7 @@ struct changement {
 struct entree_chunk {
     uint32_t cle;
     std::vector<changement> objets;
+    db_objet chunk;         /* the chunk occurrence, which a refusal names to the user */
 };
 
 /* The changed stored objects of the ending transaction, by chunk. */
@@ -48,24 +49,25 @@ std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet 
         db_objet classe = db_obj_classe(ctx, tete);
         xvq_xclass* xc = classe ? db_xvq_get_xclass(s, classe) : nullptr;
         if (!xc || !xc->delta) continue;
-        uint32_t cle = xvq_chunk_cle(s, db_obj_get_chunk(ctx, tete));
+        db_objet chunk = db_obj_get_chunk(ctx, tete);
+        uint32_t cle = xvq_chunk_cle(s, chunk);
         auto it = std::find_if(listes.begin(), listes.end(), [&](const entree_chunk& e) { return e.cle == cle; });
-        if (it == listes.end()) it = listes.insert(listes.end(), entree_chunk{cle, {}});
+        if (it == listes.end()) it = listes.insert(listes.end(), entree_chunk{cle, {}, chunk});
         it->objets.push_back({tete, classe, xc->number, etat});
     }
     return listes;
 }
 
-/* A changed chunk whose lock another session holds, or 0. */
-uint32_t conflit(xvq_contexte* s, const std::vector<entree_chunk>& listes)
+/* A changed chunk whose lock another session holds, or null. */
+const entree_chunk* conflit(xvq_contexte* s, const std::vector<entree_chunk>& listes)
 {
     uint32_t own = s->etat->base->uid;
     for (const entree_chunk& e : listes) {
         if (e.cle == 1) continue;
         uint32_t detenteur = db_xvq_chunk_locker_uid(s, e.cle);
-        if (detenteur && detenteur != own) return e.cle;
+        if (detenteur && detenteur != own) return &e;
     }
-    return 0;
+    return nullptr;
 }
 
 void appeler(void (*f)(contexte_module*), contexte_module* ctx)
@@ -198,6 +200,7 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
     xvq_session* b = e->base;
     e->code_refus = 0;
     e->chunk_refus = 0;
+    s->chunk_verrouille = 0;
     bool ecrit = false, reessai = true;
     for (;;) {
         std::vector<changement> nouveaux;
@@ -212,12 +215,14 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
             if (e->chunk_exclusif && db_xvq_chunk_used_by(s, e->chunk_exclusif, nullptr)) {
                 e->code_refus = s->rappels ? s->rappels->err_chunk_utilise : 0;
                 e->chunk_refus = e->chunk_exclusif;
+                s->chunk_verrouille = s->chunk_exclusif;
                 db_xvq_ctrl_fin(s, 1);
                 return db_arg(s);
             }
-            if (uint32_t chunk = conflit(s, listes)) {
+            if (const entree_chunk* refus = conflit(s, listes)) {
                 e->code_refus = s->rappels ? s->rappels->err_chunk_verrouille : 0;
-                e->chunk_refus = chunk;
+                e->chunk_refus = refus->cle;
+                s->chunk_verrouille = refus->chunk;
                 db_xvq_ctrl_fin(s, 1);
                 return db_arg(s);
             }

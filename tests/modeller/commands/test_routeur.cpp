@@ -90,7 +90,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {13571, true, 1, nullptr},                       /* the design documents' own dialog */
         {6145, false, 1, "schema_operation 4"},
         {6146, false, 0, nullptr},
-        {3074, false, 1, "sdf_import_dlg"},
+        {3074, false, 1, nullptr},                      /* Import Specifications: its dialog, cancelled */
         {3848, true, 1, "schema_operation 2"},
         {4610, true, 1, nullptr},                        /* NewEra's own: the screen of the DB schema's relationships */
         {5634, true, 1, nullptr},
