@@ -14,7 +14,9 @@
 ** places and shows, and, when there are several pages, a button listing them.
 **
 ** A concept for which the sources already hold a primary screen table has a
-** hand-written screen and gets none.  Output depends on the sources only.
+** hand-written screen and gets none.  The settings may put a page written by
+** hand (its own dialog and procedure) before the generated ones, and name the
+** operation that stores the screen instead of the generic modify.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
 */
@@ -34,7 +36,7 @@ constexpr int H_LISTE = 62, H_NOTICE = 36;
 
 /* Ids of the page items that every generated page has. */
 enum : int { ID_OK = 1, ID_ANNULER = 2, ID_AJOUTER = 3, ID_MODIFIER = 4, ID_SUPPRIMER = 5, ID_NAVIGATION = 6,
-             ID_PAGES = 10, ID_PREMIER_CHAMP = 100 };
+             ID_PAGES = 10, ID_PREMIER_CHAMP = 100, ID_PAGE_PROPRE_POPUP = 22 };
 
 /* Field kinds (the meta table of the control record). */
 enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26, K_PORTE = 28,
@@ -153,6 +155,7 @@ public:
         std::vector<int32_t> attrs = attributs_ordonnes(c_);
         for (int32_t a : attrs) champ(a);
         if (!nom_element_.empty()) titre_ = true;
+        page_propre();
         decouper();
     }
 
@@ -161,6 +164,7 @@ public:
         std::ostringstream o;
         o << "\n# " << n_ << "\n";
         std::vector<std::string> pages, tables = {t0_};
+        if (propre_) pages.push_back("pg_" + n_ + "_propre");
         for (size_t k = 0; k < pages_.size(); ++k) pages.push_back(page_label(k));
         if (!proprio_.empty()) tables.push_back(proprio_);
         for (const std::string& t : tables_listes_) tables.push_back(t);
@@ -182,6 +186,14 @@ public:
                                      .champ("pmrubrique", "titre:ti_" + n_ + "_" + std::to_string(k + 1))
                                      .ecrire());
             }
+        if (propre_)
+            o << record("page", "pg_" + n_ + "_propre")
+                     .champ("pmexec", propre_->second)
+                     .liste("ppmitem", items_propres_)
+                     .champ("pmecran", e_)
+                     .nombre("no_ressource", propre_->first)
+                     .nombre("defaut", 1)
+                     .ecrire();
         for (size_t k = 0; k < pages_.size(); ++k) {
             record p("page", page_label(k));
             p.champ("pmexec", "ecran_page_exec").liste("ppmitem", pages_[k].items).champ("pmecran", e_);
@@ -198,7 +210,7 @@ public:
         record t("table", t0_);
         t.champ("pmcomp", l_.label(MC_comp, c_)).champ("pmecran", e_).liste("ppmsous_action", sous_actions_t0_);
         t.liste("ppmelement", elements_t0_).liste("ppmliste_dep", listes_);
-        t.champ("pmop_defaut", "op_ajouter_modifier").nombre("card_max", 1).nombre("card_min", 1).nombre("primaire", 1);
+        t.champ("pmop_defaut", modifier_ ? *modifier_ : std::string("op_ajouter_modifier")).nombre("card_max", 1).nombre("card_min", 1).nombre("primaire", 1);
         o << t.ecrire();
         for (const std::string& r : titres) o << r;
         for (const std::string& r : records_) o << r;
@@ -519,6 +531,29 @@ private:
         blocs_.push_back(std::move(b));
     }
 
+    /* A page written by hand goes first: its OK and Cancel are the screen's, its popup the pages'. */
+    void page_propre()
+    {
+        if (auto it = r_.modifier.find(n_); it != r_.modifier.end()) modifier_ = &it->second;
+        auto it = r_.pages_propres.find(n_);
+        if (it == r_.pages_propres.end()) return;
+        propre_ = &it->second;
+        const std::pair<int, std::string> items[] = {{ID_OK, "action:ac_" + n_ + "_ok"},
+                                                     {ID_ANNULER, "action:ac_" + n_ + "_annuler"},
+                                                     {ID_PAGE_PROPRE_POPUP, "popup:pp_" + n_}};
+        for (const auto& [id, controle] : items) {
+            std::string label = "it_" + n_ + "_propre_" + std::to_string(id);
+            items_propres_.push_back(label);
+            items_de_controle_[controle].push_back(label);
+            records_items_.push_back(record("item", label)
+                                         .champ("pmpage", "pg_" + n_ + "_propre")
+                                         .nombre("type", id == ID_PAGE_PROPRE_POPUP ? K_POPUP : K_ACTION)
+                                         .champ("pm", controle)
+                                         .nombre("no_item", id)
+                                         .ecrire());
+        }
+    }
+
     /* Notes the item records a block's control needs: made when the block lands on a page. */
     void controles_a_lier(bloc& b, int genre, const std::string& controle, size_t index, const std::string& element,
                           const std::string& liste_de_colonne = {})
@@ -582,7 +617,7 @@ private:
         const bouton bs[] = {{ID_OK, "OK", "ok", "op_ok", 8, "default"},
                              {ID_ANNULER, "Cancel", "annuler", "op_annuler", 26, ""},
                              {ID_AJOUTER, "Add", "ajouter", "op_ajouter", 64, ""},
-                             {ID_MODIFIER, "Modify", "modifier", "op_modifier", 82, ""},
+                             {ID_MODIFIER, "Modify", "modifier", modifier_ ? modifier_->c_str() : "op_modifier", 82, ""},
                              {ID_SUPPRIMER, "Delete", "supprimer", "op_supprimer", 100, ""}};
         for (const bouton& b : bs) {
             p.controles.push_back({"button", b.id, b.texte, X_BOUTONS, b.y, L_BOUTON, H_BOUTON, b.style});
@@ -602,7 +637,7 @@ private:
         for (int i = 0; i < 4; ++i)
             p.controles.push_back({"button", ID_NAVIGATION + i, fleches[i], X_BOUTONS + 13 * i, 44, 13, H_BOUTON, "hidden"});
         if (p.y < 120) p.y = 120;
-        if (pages_.size() < 2) return;
+        if (pages_.size() + (propre_ ? 1 : 0) < 2) return;
         p.controles.push_back({"popup", ID_PAGES, "", X_BOUTONS, 124, L_BOUTON, H_BOUTON, ""});
         std::string label = item_label(k, ID_PAGES);
         p.items.push_back(label);
@@ -667,7 +702,7 @@ private:
                                    .liste("ppmitem", items_de_controle_["action:" + ac])
                                    .liste("ppmsous_action", {"sa_" + ac.substr(3)})
                                    .ecrire());
-        if (pages_.size() > 1) {
+        if (pages_.size() + (propre_ ? 1 : 0) > 1) {
             records_.push_back(record("popup", "pp_" + n_)
                                    .liste("ppmpopup_item", {"pi_" + n_})
                                    .liste("ppmitem", items_de_controle_["popup:pp_" + n_])
@@ -684,6 +719,9 @@ private:
     uint32_t page_no_;
     std::string n_, e_, t0_, proprio_, vinter_, nom_element_, nom_attr_;
     bool titre_ = false;
+    const std::pair<uint32_t, std::string>* propre_ = nullptr;
+    const std::string* modifier_ = nullptr;
+    std::vector<std::string> items_propres_;
     std::vector<std::string> elements_t0_, sous_actions_t0_, listes_, tables_listes_, records_, records_items_,
         actions_liste_;
     std::vector<std::pair<std::string, std::string>> actions_t0_;

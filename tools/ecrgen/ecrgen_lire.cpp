@@ -98,6 +98,17 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
             r.colonnes[v[0]].assign(v.begin() + 1, v.end());
             continue;
         }
+        if (cle == "page") {
+            uint32_t no = 0;
+            if (v.size() != 3 || !nombre(v[1], no)) return faute("page names a concept, a dialog and a page procedure");
+            r.pages_propres[v[0]] = {no, v[2]};
+            continue;
+        }
+        if (cle == "modifier") {
+            if (v.size() != 2) return faute("modifier names a concept and an operation");
+            r.modifier[v[0]] = v[1];
+            continue;
+        }
         if (v.size() != 1) return faute("'" + cle + "' takes one value");
         if (cle == "libelles") {
             r.libelles = v[0][0] == '/' ? v[0] : dossier + "/" + v[0];

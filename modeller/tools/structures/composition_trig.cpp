@@ -129,6 +129,9 @@ void oublier() { g_inscrits = false; }
 
 }  // namespace
 
+struct ecran_donnees;
+int ecran_modifier_ss(ecran_donnees* s, fen_evt* e, const void* cible, int phase);
+
 int trig_structures_init(intptr_t evenement)
 {
     if (evenement != 1 || g_inscrits) return 1;
@@ -158,4 +161,8 @@ int dez_obj_structure(const ii*, intptr_t* message)
 void structures_procedures_enregistrer()
 {
     meta_callbacks_enregistrer("dez_obj_structure", reinterpret_cast<meta_procedure>(&dez_obj_structure));
+    meta_callbacks_enregistrer("p8285_struc_exec", reinterpret_cast<meta_procedure>(&structure_composition_dlg));
+    meta_callbacks_enregistrer("p8281_struc_exec", reinterpret_cast<meta_procedure>(&structure_desc_page));
+    meta_callbacks_enregistrer("p8361_s_str_exec", reinterpret_cast<meta_procedure>(&sous_struct_desc_page));
+    meta_callbacks_enregistrer("ecran_modifier_ss", reinterpret_cast<meta_procedure>(&ecran_modifier_ss));
 }

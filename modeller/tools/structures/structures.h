@@ -18,10 +18,13 @@
 **             changement_etat, descripteurs_copier, changement_code, changement_appliquer,
 **             changement_nettoyer, composition_perte_confirmer, composition_copier,
 **             composition_deplacer, composition_detruire,
+**             structure_composition_dlg, structure_desc_page, sous_struct_desc_page,
+**             composition_pages_ouvertes, composition_page_rafraichir,
 **             structures_import_convertir
 */
 #pragma once
 
+#include "platform/base/gui/gui_types.h"
 #include "repository/api/bd.h"
 
 #include <cstdint>
@@ -133,6 +136,18 @@ int composition_perte_confirmer(bd_base* base, const ii* ss);
 int composition_copier(bd_base* base, const ii* source, const ii* cible);
 void composition_deplacer(bd_base* base, const ii* ss, const ii* structure);
 void composition_detruire(bd_base* base, const ii* ss);
+
+/* ---- the screens' pages and operation ------------------------------------------ */
+
+/* The Data Structure Composition page (dialog 8285) and the description
+** pages of a data structure (8281) and of a component (8361): 1 for the
+** events they handle, else the default page procedure's answer. */
+int structure_composition_dlg(fenetre page, fen_evt* e);
+int structure_desc_page(fenetre page, fen_evt* e);
+int sous_struct_desc_page(fenetre page, fen_evt* e);
+/* How many composition pages are open; their refresh, as the triggers run it. */
+uint32_t composition_pages_ouvertes();
+void composition_page_rafraichir(fenetre page);
 
 /* ---- imported rows ---------------------------------------------------------- */
 

@@ -149,7 +149,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_liberer(h);
         }
         bd_log_rollback(b);
-        EXPECT_EQ(pages, 206u);
+        EXPECT_EQ(pages, 207u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);

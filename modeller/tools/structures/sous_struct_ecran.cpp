@@ -1,0 +1,258 @@
+/*
+** modeller/tools/structures/sous_struct_ecran.cpp  --  the component's screen: its store operation
+**                                                      and the description pages
+**
+** A component edited in its own screen is stored by `_modifier_ss`: before
+** the store it checks the change (a sibling of the same name, a structure
+** that would contain itself, a composition about to be lost), then arranges
+** what a changed reference does to the composition through temporary
+** triggers that fire when the store's transaction ends: the own components
+** move into a structure created under the typed name, a composition linked
+** over is destroyed, a dropped link leaves a copy of the structure's
+** composition.  The triggers live from the check to the end of the operation;
+** the slots are the run's, so one such operation runs at a time.
+**
+** Interface (structures.h):  structure_desc_page, sous_struct_desc_page;
+**             ecran_modifier_ss, bound by name at start-up
+** Calls:      modeller/screens (the engine's record and the generic modify), modeller/behaviour,
+**             repository/api
+*/
+#include "modeller/tools/structures/structures_int.h"
+
+#include "modeller/screens/ecran_int.h"
+#include "modeller/shell/depot_aides.h"
+
+#include "repository/api/ii_membres.h"
+#include "repository/store/meta_module.h"
+
+#include "platform/base/erreur.h"
+#include "platform/base/str.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+
+#include <cstring>
+
+using namespace st;
+
+namespace {
+
+contexte_module* ctx() { return qor_ctx(); }
+
+/* The temporary triggers of the running operation. */
+struct slots {
+    hmem structure_creee = 0, item_cree = 0, reference_ajoutee = 0, reference_retiree = 0;
+};
+slots g_slots;
+
+void slots_vider()
+{
+    for (hmem* h : {&g_slots.structure_creee, &g_slots.item_cree, &g_slots.reference_ajoutee, &g_slots.reference_retiree})
+        if (*h) {
+            bd_trig_del(ctx(), *h);
+            *h = 0;
+        }
+}
+
+/* The value of a link set by this transaction: the target, else null. */
+bool lien_pose(trig_appel* t, ii* cible)
+{
+    if (!t->valeur || (t->valeur[0].flags & BD_VAL_NUL)) return false;
+    *cible = ii_de_valeur(&t->valeur[0]);
+    return !ii_est_nul(cible);
+}
+
+void trig_structure_creee(trig_appel* t)
+{
+    ii s{};
+    if (!lien_pose(t, &s) || !bd_pii_existe(t->base, t->occurrence)) return;
+    composition_deplacer(t->base, t->occurrence, &s);
+    descripteurs_copier(t->base, t->occurrence, &s, DESC_SS_VERS_STRUCTURE);
+}
+
+void trig_item_cree(trig_appel* t)
+{
+    ii i{};
+    if (!lien_pose(t, &i) || !bd_pii_existe(t->base, t->occurrence)) return;
+    descripteurs_copier(t->base, t->occurrence, &i, DESC_SS_VERS_ITEM);
+}
+
+void trig_reference_ajoutee(trig_appel* t)
+{
+    ii s{};
+    if (!lien_pose(t, &s) || !bd_pii_existe(t->base, t->occurrence)) return;
+    composition_detruire(t->base, t->occurrence);
+}
+
+void trig_reference_retiree(trig_appel* t)
+{
+    if (!t->donnees || !bd_pii_existe(t->base, t->occurrence)) return;
+    ii ancienne{};
+    std::memcpy(&ancienne, t->donnees, sizeof ancienne);
+    ii racine{}, noeud{};
+    if (!bd_pii_existe(t->base, &ancienne) || !lien(t->base, &ancienne, A("structure", "le_noeud_struct"), &racine))
+        return;
+    if (!lien(t->base, t->occurrence, A("sous_struct", "le_noeud_struct"), &noeud)) return;
+    composition_copier(t->base, &racine, &noeud);
+}
+
+hmem attr_trig(uint32_t masque, bd_trig_proc p, const meta_attr* a, const void* donnees = nullptr, uint32_t taille = 0)
+{
+    if (donnees) return bd_trig_add(ctx(), masque | BD_TRIG_DONNEES, p, 1, a, taille, donnees);
+    return bd_trig_add(ctx(), masque, p, 1, a);
+}
+
+/* The element of the table that shows `a`, directly (`lien` null) or through that link. */
+const meta_element* element_de(const meta_table* t, const meta_attr* a, const meta_attr* lien_)
+{
+    for (const meta_element* e : t->ppmelement) {
+        if (e->pmattr != a) continue;
+        if (!lien_ && !e->ppmch_int_tab.nb()) return e;
+        if (lien_ && e->ppmch_int_tab.nb() == 1 && e->ppmch_int_tab[0]->pmattr == lien_) return e;
+    }
+    return nullptr;
+}
+
+/* The text a field holds now, or as it was loaded; `defaut` when the screen has no such field. */
+std::string champ(ecran_donnees* s, const meta_element* e, bool charge, const std::string& defaut)
+{
+    if (!e) return defaut;
+    element_etat* ee = eetat(s, e);
+    const bd_valeur& v = charge ? ee->chargee : ee->courante;
+    if (!v.type) return defaut;
+    return valeur_texte(v);
+}
+
+/* The project's structure (common item) of that name, case ignored. */
+bool par_nom(bd_base* b, const ii* projet, const char* les, const char* c, const std::string& nom, ii* sortie)
+{
+    for (const ii& x : ii_membres(b, projet, A("projet", les)))
+        if (str_compare(ctx(), texte(b, &x, A(c, "nom")).c_str(), nom.c_str(), STR_SANS_CASSE, 0) == 0) {
+            *sortie = x;
+            return true;
+        }
+    return false;
+}
+
+/* The check of phase 0: true when the change may be stored; the triggers it needs are registered. */
+bool verifier(ecran_donnees* s, const meta_table* t, const ii& ss)
+{
+    bd_base* b = s->base;
+    uint32_t cat = entier(b, &ss, A("sous_struct", "categorie"));
+    bool sous = cat == SS_SOUS_STRUCTURE;
+    const meta_attr* lien_ref = A("sous_struct", sous ? "le_structure" : "le_item_commun");
+    const char* cref = sous ? "structure" : "item_commun";
+    ii ref{};
+    std::string ancienne_ref = lien(b, &ss, lien_ref, &ref) ? texte(b, &ref, A(cref, "nom")) : std::string();
+    const meta_element* e_nom = element_de(t, A("sous_struct", "nom"), nullptr);
+    const meta_element* e_ref = element_de(t, A(cref, "nom"), lien_ref);
+    std::string nom_bd = texte(b, &ss, A("sous_struct", "nom"));
+    changement_etat ancien{champ(s, e_nom, true, nom_bd), ancienne_ref, sous ? 1 : 0};
+    changement_etat nouveau{champ(s, e_nom, false, nom_bd), champ(s, e_ref, false, ancienne_ref), sous ? 1 : 0};
+    uint32_t code = changement_code(ancien, nouveau);
+    ii parent{};
+    lien(b, &ss, A("sous_struct", "le_noeud_struct_pere"), &parent);
+    if (nouveau.nom != ancien.nom && !sous_struct_nom_unique(b, nouveau.nom.c_str(), cat, &parent, &ss)) return false;
+    ii projet{};
+    lien(b, &ss, A("sous_struct", "le_projet"), &projet);
+    bool creer = false;
+    if (code == 0 || code == 8) {
+        ii trouve{};
+        if (par_nom(b, &projet, "les_structure", "structure", nouveau.reference, &trouve)) {
+            ii racine{};
+            if (lien(b, &trouve, A("structure", "le_noeud_struct"), &racine) && composition_contient(b, &racine, &ss)) {
+                message(2);
+                return false;
+            }
+            if (code == 8 && !composition_perte_confirmer(b, &ss)) return false;
+        } else {
+            creer = true;
+        }
+    } else if (code == 5 || code == 12) {
+        ii trouve{};
+        creer = !par_nom(b, &projet, "les_item_commun", "item_commun", nouveau.reference, &trouve);
+    }
+    if (creer) {
+        g_slots.structure_creee = attr_trig(0x5088, &trig_structure_creee, A("sous_struct", "le_structure"));
+        g_slots.item_cree = attr_trig(0x5088, &trig_item_cree, A("sous_struct", "le_item_commun"));
+    }
+    if (code == 8) g_slots.reference_ajoutee = attr_trig(0x5088, &trig_reference_ajoutee, A("sous_struct", "le_structure"));
+    if (code == 2 && !ii_est_nul(&ref))
+        g_slots.reference_retiree = attr_trig(0x50C8, &trig_reference_retiree, A("sous_struct", "le_structure"), &ref,
+                                              uint32_t(sizeof ref));
+    return true;
+}
+
+using generique = int (*)(ecran_donnees*, fen_evt*, const void*, int);
+
+int generique_appeler(const char* nom, ecran_donnees* s, fen_evt* e, const void* cible, int phase)
+{
+    auto p = reinterpret_cast<generique>(meta_callbacks_chercher(nom));
+    return p ? p(s, e, cible, phase) : 0;
+}
+
+}  // namespace
+
+/* The store operation of the component's screen (phases as the engine runs them). */
+int ecran_modifier_ss(ecran_donnees* s, fen_evt* e, const void* cible, int phase)
+{
+    auto* t = static_cast<const meta_table*>(cible);
+    if (!t) return 0;
+    ii ss{};
+    /* Adding from the component's screen is the generic operation's. */
+    if (!table_occ_unique(s, t, &ss)) return generique_appeler("ecran_ajouter_modifier", s, e, cible, phase);
+    switch (phase) {
+    case 0:
+        slots_vider();
+        if (!verifier(s, t, ss)) {
+            slots_vider();
+            raise_erreur_avec_msg(ctx(), ECRAN_ERR_REFUS);
+        }
+        return generique_appeler("ecran_modifier", s, e, cible, 0);
+    case 1: return generique_appeler("ecran_modifier", s, e, cible, 1);
+    case 3:
+    case 4:
+    case 5:
+        slots_vider();
+        return generique_appeler("ecran_modifier", s, e, cible, phase);
+    default: return 0;
+    }
+}
+
+int structure_desc_page(fenetre page, fen_evt* e)
+{
+    if (e->w[0] != EV_CREER) return ecran_page_exec(page, e);
+    int r = ecran_page_exec(page, e);
+    for (int32_t i = 12; i <= 17; ++i) dlg_montrer_item(page, i, 0);
+    return r;
+}
+
+namespace {
+
+void desc_adapter(fenetre page)
+{
+    bd_base* b = ecran_db_get(page);
+    ii ss{};
+    ecran_table_principale(page, &ss);
+    if (!b || ii_est_nul(&ss)) return;
+    bool sous = entier(b, &ss, A("sous_struct", "categorie")) == SS_SOUS_STRUCTURE;
+    std::string genre = shell::liste(LISTE_STRUCTURES_LIBELLES, sous ? 4 : 5);
+    std::string desc = shell::liste(LISTE_STRUCTURES_LIBELLES, sous ? 6 : 7);
+    for (int32_t i : {6, 8, 12, 13, 14, 15, 16, 17, 39, 18, 19, 40, 41}) dlg_montrer_item(page, i, !sous);
+    for (int32_t i : {7, 9, 25, 26, 27, 46, 47, 28, 29, 50, 51}) dlg_montrer_item(page, i, sous);
+    dlg_set_popup_texte(page, 32, genre.c_str());
+    char titre[256] = "";
+    fen_get_titre(page, titre, sizeof titre);
+    std::string t = titre[0] == '(' ? std::string(titre).substr(0, 4) + desc : desc;
+    fen_set_titre(page, t.c_str());
+    for (int32_t i = 52; i <= 61; ++i) dlg_montrer_item(page, i, 0);
+}
+
+}  // namespace
+
+int sous_struct_desc_page(fenetre page, fen_evt* e)
+{
+    if (e->w[0] != EV_CREER && e->w[0] != 1002) return ecran_page_exec(page, e);
+    int r = ecran_page_exec(page, e);
+    desc_adapter(page);
+    return r;
+}
