@@ -14,14 +14,16 @@
 **                      dico_base_get, dico_base_genre, dico_base_libelle, fonction_vide, dico_fen_creer,
 **                      dico_fen_trouver, dico_autre_fen_trouver, dico_fen_fermer, dico_libelle_poser,
 **                      dico_fen_proc, dico_fen_de, dico_modifie, dico_titre_maj
-** Calls:  dico_fichiers.cpp (New, Open, Save), modeller/commands (the command bracket),
-**         modeller/diagram (the current schema), modeller/modelfile (Passwords), platform/base/gui
+** Calls:  dico_fichiers.cpp (New, Open, Save), modeller/dictionary/sync (the synchronisation),
+**         modeller/commands (the command bracket), modeller/diagram (the current schema),
+**         modeller/modelfile (Passwords), platform/base/gui
 */
 #include "modeller/dictionary/hvk/dico_int.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/dictionary/sync/synchro.h"
 #include "modeller/modelfile/modele_fic.h"
 #include "modeller/shell/messages.h"
 #include "platform/base/fic.h"
@@ -46,8 +48,6 @@ enum : int32_t {
     C_NOUVEAU = 2305, C_OUVRIR = 2306, C_FERMER = 2308, C_SAUVER = 2309, C_SAUVER_SOUS = 2310,
     C_MOTS_DE_PASSE = 2311, C_IMPACTS = 2313, C_MAJ_MODELE = 2314, C_MAJ_DICO = 2315,
 };
-/* The commands' message list and its "not available yet" entry. */
-constexpr uint32_t LISTE_MESSAGES_COMMANDES = 9101, MSG_PAS_DISPONIBLE = 0;
 /* Placement: beside another dictionary window, at the remembered place, or
 ** where the base library puts a new window. */
 constexpr uint32_t PLACE_A_COTE = FEN_POS_MONTRER | FEN_POS_DEVANT | FEN_POS_RELATIF;
@@ -255,11 +255,13 @@ int commande(dico_fen_rec* r, int32_t id)
         mots_de_passe(r);
         return 1;
     case C_IMPACTS:
+        dico_synchro_dlg(dico_synchro_get(), 0, 2);
+        return 1;
     case C_MAJ_MODELE:
+        dico_synchro_dlg(dico_synchro_get(), 1, 1);
+        return 1;
     case C_MAJ_DICO:
-        /* The synchronisation with a model comes with its own dialogs; until
-        ** then the command says it is not available, as the menu's others do. */
-        message_montrer(liste_texte(LISTE_MESSAGES_COMMANDES, MSG_PAS_DISPONIBLE));
+        dico_synchro_dlg(dico_synchro_get(), 1, 0);
         return 1;
     default:
         return 0;
@@ -289,6 +291,7 @@ void dico_fen_init()
     g_utilise = false;
     verif_options_oublier();
     comportement_oubli_ajouter(&fenetres_detruire);
+    comportement_oubli_ajouter(&dico_synchro_oublier);
 }
 
 void dico_fen_exit()
@@ -317,7 +320,7 @@ int dico_fen_existe()
 
 void dico_utiliser_cmd(fenetre)
 {
-    /* The synchronisation's working record is built with its dialogs. */
+    if (!g_utilise) dico_synchro_init();
     g_utilise = true;
     fenetre f = 0;
     if (dico_fen_trouver(&f)) fen_set_active(fen_get_parent(f), f);
