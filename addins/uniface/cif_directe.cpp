@@ -66,7 +66,7 @@ void directe_generer(options_cif* o)
         progress_cmd(ctx, PROGRESS_JAUGE, o->progression_total > 0 ? o->progression_total : 1, 1);
         cif_ecrivain w;
         cif_ecrivain_init(&w, &o->flux_cif, o->ligne_max);
-        cif_generation g{o, &w};
+        cif_generation g{o, &w, {}, {}, {}};
         declarations_types_lire(&g);
         entete_ecrire(o);
         schema_enreg_ecrire(&g, o->code_modif);

@@ -93,7 +93,7 @@ const char* cif_tampon_texte(const cif_tampon* t) { return t->tp_texte.c_str(); 
 
 void cif_enreg_debut(char lettre, const char* code_modif, cif_tampon* t)
 {
-    char debut[4] = {lettre, code_modif && *code_modif ? code_modif[0] : 0, 0, 0};
+    char debut[4] = {lettre, code_modif && *code_modif ? code_modif[0] : char(0), 0, 0};
     cif_tampon_ajouter(t, debut);
     cif_tampon_ajouter(t, " ");
 }

@@ -69,6 +69,25 @@ void message(const char* texte)
     dlg_alerte2(g_uni.ctx, titre.c_str(), texte, 3, 1, 1, 0, 0);
 }
 
+/* Brings the window of the new schema's diagram to the front, when it has one. */
+void schema_montrer(const ii& schema)
+{
+    ii diagramme = depot_joindre(g_uni.base, schema, depot_attr(g_uni.ctx, "repres_velq", "les_diagramme"));
+    if (ii_est_nul(&diagramme)) return;
+    using fen_repres_get_fn = addin_appelant* (*)(const ii*);
+    addin_appelant* f = uni_service<fen_repres_get_fn>(ADDIN_FEN_REPRES_GET)(&diagramme);
+    if (!f || !f->fen_parent) return;
+    /* The diagram's window is the parent's child whose record is this one. */
+    fenetre parent = f->fen_parent;
+    for (int i = 0; i < fen_nb_enfants(parent); ++i) {
+        fenetre w = fen_enfant(parent, i);
+        if (w && hmem(fen_get_data(w, 0)) == f->handle) {
+            fen_set_active(parent, w);
+            return;
+        }
+    }
+}
+
 /* Runs the wizard until the user cancels it or a run has finished. */
 void dialogue_boucle(uni_choix& choix, onglet_descripteur& d)
 {
@@ -91,14 +110,16 @@ void dialogue_boucle(uni_choix& choix, onglet_descripteur& d)
             continue;
         }
         if (choix.sens == SENS_VALIDER) {
-            /* The validation report is not offered yet (its button stays grey). */
+            uni_valider(&choix);
             d.page_initiale = 2;
             choix.sens = SENS_DIRECT;
             continue;
         }
         if (choix.sens == SENS_DIRECT) message(uni_liste(UNI_LISTE_DIRECT, 1).c_str());
-        if (choix.sens == SENS_INVERSE && !ii_est_nul(&g_uni.schema_cree))
+        if (choix.sens == SENS_INVERSE && !ii_est_nul(&g_uni.schema_cree)) {
+            schema_montrer(g_uni.schema_cree);
             message(uni_liste(UNI_LISTE_MESSAGES, 1, 39).c_str());
+        }
         return;
     }
 }
@@ -134,8 +155,7 @@ __attribute__((visibility("default"))) void addins_main(contexte_module* ctx, fe
     onglet_page pages[4];
     const int32_t ids[4] = {UNI_DLG_ACCUEIL, UNI_DLG_AVERTISSEMENT, UNI_DLG_DIRECT, UNI_DLG_INVERSE};
     const fen_proc procs[4] = {uni_accueil_proc, uni_avertissement_proc, options_page_proc, uni_inverse_proc};
-    /* The reverse run is not offered yet: its page has no finishing handler. */
-    int (*const oks[4])(void*) = {nullptr, nullptr, forward_ok, nullptr};
+    int (*const oks[4])(void*) = {nullptr, nullptr, forward_ok, reverse_ok};
     for (int i = 0; i < 4; ++i) pages[i] = onglet_page{ids[i], procs[i], oks[i], &choix, g_uni.module};
     onglet_descripteur d;
     d.ctx = ctx;

@@ -3,21 +3,26 @@
 **
 ** The module state (refreshed by every addins_main), the record that the
 ** four pages of the tab dialog and the runs share, the reverse run's
-** records, the progress bracket and the CIF record writer.
+** records, the progress bracket, the CIF record writer, and the reverse
+** run's reader and record readers with the creation services they share.
 **
 ** Interface:  uni_globaux, uni_choix, uni_catalogue_entree, inverse_*,
-**             cif_tampon, cif_propriete_sorte, the routines below
+**             cif_tampon, cif_propriete_sorte, cif_entete, udf_ligne,
+**             cif_requete, INV_*, the routines below
 */
 #pragma once
 
 #include "addins/common/appelant.h"
 #include "addins/common/depot_lire.h"
+#include "addins/uniface/cif_lire.h"
 #include "modeller/shell/addin_interface.h"
+#include "platform/base/erreur.h"
 #include "platform/base/es.h"
 #include "platform/base/gui/gui_types.h"
 #include "repository/api/bd.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +48,12 @@ enum : uint32_t {
     UNI_LISTE_TYPES_UNIFACE = 25560,
     UNI_LISTE_REGLES = 25570,
     UNI_LISTE_TYPES_CIF = 25572,
+    UNI_LISTE_AVERTISSEMENTS = 25000,   /* the reverse report's warnings */
+    UNI_LISTE_FATALES = 25001,          /* the reverse run's fatal messages */
+    UNI_LISTE_INVERSE = 25002,          /* 0 the reverse progress title */
+    UNI_LISTE_RAPPORT = 25003,          /* the reverse report's heading and statistics */
+    UNI_LISTE_TYPES_DONNEES = 25005,    /* pairs: long name, Uniface code */
+    UNI_LISTE_VERSIONS_CIF = 25571,     /* "CIF1", "CIF2" */
     UNI_BITMAP_DIRECT = 8380,           /* of the main program */
     UNI_BITMAP_INVERSE = 8381,
 };
@@ -144,6 +155,8 @@ int uni_cible_uniface(const ii& schema);
 /* ---- the runs ---- */
 extern "C" int forward_ok(void* choix);
 void options_liberer(options_cif* o);
+/* The validation report of the chosen schema (val_executer.cpp). */
+void uni_valider(uni_choix* choix);
 
 /* ---- the pages (uni_pages.cpp) ---- */
 int uni_accueil_proc(fenetre dlg, fen_evt* e);
@@ -166,11 +179,30 @@ struct inverse_sous_type {
     char sous_type[36];
     char super_type[36];
 };
+/* What the reverse page found in the chosen file. */
+struct cif_entete {
+    int trouve = 0;
+    std::string schema, fichier;
+    int cif2 = 0;
+};
 struct inverse_etat {
     int32_t options[INV_NB_OPTIONS] = {1, 1, 1, 1, 1, 1};
     es_flux rapport{};
     uint32_t statistiques[STAT_NB] = {};
     std::vector<inverse_sous_type> sous_types;
+    /* The chosen file. */
+    std::string chemin;
+    int fichier_valide = 0;
+    cif_entete entete;
+    std::string titre;
+    /* The reader. */
+    cif_lecteur lecteur;
+    cif_enreg enreg;
+    uint32_t ligne_enreg = 0;           /* the line on which the record being handled began */
+    std::string entite_courante;
+    /* The new model. */
+    ii projet{}, represent{}, sgbd{};
+    uint32_t compteur_connecteurs = 1;
 };
 extern inverse_etat g_inverse;
 void progres_debut(const char* titre, int32_t drapeau);
@@ -311,3 +343,140 @@ void cles_lire(cif_generation* g, entite_ligne* e);
 void cles_ecrire(cif_generation* g, entite_ligne* e);
 void relations_ecrire(cif_generation* g);
 std::string regle_code(const texte& regle);
+
+/* ---- the reverse run (inv_*.cpp, cif_lire.cpp) ---- */
+/* The run's own codes: fatal ones end it, the others are warnings. */
+enum : int32_t {
+    INV_ERR_MODELE = 20481, INV_ERR_UDF_DOUBLON_DEF = 20482, INV_ERR_MODELE_CREER = 20483,
+    INV_ERR_TABLE = 20490, INV_ERR_TABLE_DOUBLON = 20491, INV_ERR_CATEGORIE = 20493,
+    INV_ERR_CATEGORIE_DOUBLON = 20494, INV_ERR_DOMAINE = 20495, INV_ERR_DOMAINE_DOUBLON = 20496,
+    INV_ERR_TYPE = 20500, INV_ERR_TYPE_DOUBLON = 20501, INV_ERR_TABLE_DECL = 20505, INV_ERR_ACTION = 20506,
+    INV_ERR_ACTION_DOUBLON = 20507, INV_ERR_ENTITE_CHAMP = 20520, INV_ERR_COLONNE = 20521,
+    INV_ERR_COLONNE_DOUBLON = 20522, INV_ERR_PK_COLONNE = 20525, INV_ERR_PK_TABLE = 20526,
+    INV_ERR_PK_DOUBLE = 20527, INV_ERR_PK = 20528, INV_ERR_PK_DOUBLON = 20529, INV_ERR_ENFANT = 20530,
+    INV_ERR_PARENT = 20531, INV_ERR_PARENT_SANS_PK = 20532, INV_ERR_FK_COLONNE = 20533,
+    INV_ERR_FK_PK_COLONNE = 20534, INV_ERR_FK_NB = 20535, INV_ERR_FK = 20536, INV_ERR_FK_DOUBLON = 20537,
+    INV_ERR_INDEX_TABLE = 20540, INV_ERR_INDEX = 20543, INV_ERR_INDEX_DOUBLON = 20544,
+    INV_ERR_FK_SUITE = 20570, INV_ERR_FK_SUITE_DOUBLON = 20571, INV_ERR_PK_VIDE = 20576,
+    INV_ERR_FK_VIDE = 20577, INV_ERR_INDEX_VIDE = 20578, INV_ERR_UDF_OBJET = 20581, INV_ERR_UDF_CHAMP = 20582,
+    INV_ERR_UDF_DOUBLON = 20583, INV_ERR_UDF = 20584, INV_ERR_CK = 20585, INV_ERR_CK_SANS_PK = 20586,
+    INV_ERR_CK_COLONNE = 20587, INV_ERR_CK_TABLE = 20588, INV_ERR_CK_DOUBLON = 20589,
+    INV_ERR_CATEGORIES = 20590, INV_AV_ENREG = 20604, INV_AV_PROPRIETE = 20605, INV_AV_SOUS_TYPE = 20616,
+    INV_AV_TRONQUE = 20617, INV_AV_RELATION = 20626, INV_AV_RELATION_PK = 20627, INV_AV_SUPERTYPE = 20632,
+    INV_AV_CHAMP = 20633, INV_AV_CLE = 20634, INV_AV_TROP_LONG = 20635, INV_AV_DECLENCHEUR = 20636,
+    INV_AV_COMMENTAIRE = 20637,         /* a comment cut at 31000 characters */
+};
+
+/* Extension kinds of a renamed object (their user-defined fields are list 25120 rows 19 to 21). */
+enum : int { EXT_NOM = 20, EXT_CODE = 21, EXT_ALIAS = 22 };
+
+/* A user-defined value collected while a record is read. */
+struct udf_ligne {
+    std::string nom;
+    texte valeur;
+};
+/* Where a record's user-defined values go: kind 1 an object of a named
+** table, 2 of the new DBMS, 3 of the new schema. */
+struct cif_requete {
+    int genre = 3;
+    const char* comp_objet = "table";
+    const char* collection = "les_table";   /* of the owner */
+    std::string nom_proprio, nom_objet;
+    std::vector<udf_ligne> lignes;
+    int extension = 0;
+};
+
+/* Reverse run, page and report (inv_executer.cpp). */
+extern "C" int reverse_ok(void* choix);
+int inverse_executer(int mode);
+int inverse_erreur_signaler(int32_t code);
+void inverse_options_defaut();
+/* The file choice of the reverse page: 1 when a valid file is chosen. */
+int inverse_fichier_choisir(fenetre page);
+/* Looks for the schema record of a file; 1 when found. */
+int cif_entete_lire(const std::string& chemin, cif_entete* e);
+
+/* The reader (cif_lire.cpp). */
+int cif_lire();
+int cif_enreg_traiter();
+void cif_avertir(int32_t id, const char* texte1 = nullptr, const char* texte2 = nullptr);
+std::string cif_type_trouver(const std::string& code);
+/* The comment rule: 1 with the value (cut at 31000 characters) when it is to be stored. */
+int cif_commentaire_lire(const std::string& valeur, const char* objet, texte* sortie);
+/* A trigger text cut at 31000 characters with its warning. */
+std::string cif_declencheur_texte(const std::string& valeur, const char* objet);
+/* The user-defined field name of a property kind (list 25120, before ";"). */
+std::string udf_nom(int sorte);
+void udf_ajouter(std::vector<udf_ligne>& v, int sorte, const std::string& valeur);
+
+/* Shared creation services (inv_schema.cpp). */
+const meta_attr* inv_attr(const char* comp, const char* nom);
+const meta_comp* inv_comp(const char* comp);
+ii inv_ajouter(const char* comp, const ii& parent);
+void inv_texte(const ii& o, const char* comp, const char* attr, const std::string& t);
+void inv_entier(const ii& o, const char* comp, const char* attr, uint32_t n);
+void inv_lien(const ii& o, const char* comp, const char* attr, const ii& cible);
+std::string inv_lire(const ii& o, const char* comp, const char* attr);
+uint32_t inv_nombre(const ii& o, const char* comp, const char* attr, bool* nul = nullptr);
+ii inv_joindre(const ii& o, const char* comp, const char* attr);
+std::vector<ii> inv_voisins(const ii& o, const char* comp, const char* attr);
+/* The member of an owner's link whose `nom` is `nom` (a null ii when none). */
+ii inv_par_nom(const ii& proprio, const char* comp, const char* coll, const char* attr, const std::string& nom);
+ii inv_table(const std::string& nom);
+ii inv_colonne_code(const ii& table, const std::string& nom_code);
+/* Runs `f` in a repository transaction of its own; a failure rolls it back
+** and raises: 272 as `doublon`, the codes of `garder` unchanged, any other as `autre`. */
+void inv_transaction_fn(void (*f)(void*), void* a, int32_t doublon, int32_t autre, std::initializer_list<int32_t> garder);
+template <class F>
+void inv_transaction(F f, int32_t doublon, int32_t autre, std::initializer_list<int32_t> garder = {})
+{
+    inv_transaction_fn([](void* a) { (*static_cast<F*>(a))(); }, &f, doublon, autre, garder);
+}
+/* A guarded reader step: 0 done, else the code it raised (cancel and `fatales` raised again). */
+template <class F>
+int32_t inv_garde(F f, std::initializer_list<int32_t> fatales);
+int cif_schema_lire(const char* texte);
+int cif_modele_creer(int32_t cible, const std::string& schema, const texte& alias);
+void cif_categories_creer();
+/* A name no member of the owner's link `coll` has in `attr`: the name, else
+** name + separator + 1, 2 ...; 1 when changed (the request then notes the
+** extension of kind `sorte`: 20 name, 21 coded name, 22 alias). */
+int cif_nom_unique(const ii& proprio, const char* coll, const char* comp, const char* attr, const std::string& nom,
+                   char separateur, std::string* sortie, cif_requete* r, int sorte);
+void cif_udf_appliquer(cif_requete* r);
+void cif_udf_poser(const char* comp, const ii& o, const std::string& champ, const std::string& valeur);
+ii cif_udf_trouver(const std::string& nom, uint32_t no_comp);
+void cif_udf_definir(uint32_t no_comp, const std::string& nom);
+void cif_udf_ecrire(const ii& champ, const ii& o, const std::string& valeur);
+texte cif_udf_lire(const ii& champ, const ii& o);
+void cif_udf_decouper(const std::string& valeur, int sorte, const char* comp, const std::string& objet,
+                      std::vector<udf_ligne>& lignes);
+/* The next default sequence of an owner's collection (the program's slot 5). */
+uint32_t inv_sequence_suivante(const ii& proprio, const char* comp, const char* coll);
+
+/* The record readers (inv_patrons.cpp, inv_entites.cpp, inv_cles.cpp, inv_relations.cpp). */
+int cif_gabarit_lire(const char* texte, char lettre);
+int cif_entite_lire(const char* texte);
+int cif_champ_lire(const char* texte);
+int cif_cle_lire(const char* texte);
+int cif_relation_lire(const char* texte);
+void cif_sous_type_noter(const std::string& super_type, const std::string& sous_type, const std::string& champ);
+int cif_cles_comparer(const ii& a, const ii& b);
+/* The names of a field list (F): tokens separated by ",", 36 characters each. */
+std::vector<std::string> cif_champs_lire(const std::string& valeur);
+void cif_index_creer(const std::string& nom, const std::string& table, const std::vector<std::string>& champs,
+                     const texte& alias, const texte& commentaire, cif_requete* r);
+
+template <class F>
+int32_t inv_garde(F f, std::initializer_list<int32_t> fatales)
+{
+    try {
+        f();
+        return 0;
+    } catch (const erreur_qor& e) {
+        if (e.code == ERR_ANNULE) throw;
+        for (int32_t c : fatales)
+            if (c == e.code) throw;
+        return e.code;
+    }
+}

@@ -19,7 +19,8 @@ enum : int32_t {
     AV_TEXTE = 5, AV_IMAGE = 4,
     OPT_DEFAUT = 4, OPT_VALIDER = 5, OPT_X = 6, OPT_XC = 7, OPT_I = 8, OPT_U = 9, OPT_DECL_ENTITES = 10,
     OPT_DECL_CHAMPS = 11, OPT_PATRONS = 12, OPT_COMMENTAIRES = 13, OPT_NOM = 20, OPT_IMAGE = 26,
-    INV_IMAGE = 25,
+    INV_IMAGE = 25, INV_CHOISIR = 4, INV_DEFAUT = 10, INV_FICHIER = 15, INV_VERSION = 16, INV_SCHEMA = 17,
+    INV_CASE_PREMIERE = 5, INV_V6 = 21, INV_V7 = 22,
 };
 
 onglet_descripteur* onglet_de(fenetre dlg) { return reinterpret_cast<onglet_descripteur*>(fen_get_data(dlg, 0)); }
@@ -75,6 +76,19 @@ void options_initialiser(fenetre dlg, options_cif* o)
     options_lire(dlg, o);
     noms_schema_lire(o);
     dlg_set_libelle(dlg, OPT_NOM, o->nom_code.c_str());
+}
+
+/* Check boxes 5 to 9 are the first five reverse options; the radio pair the platform. */
+void inverse_options_afficher(fenetre dlg)
+{
+    for (int i = 0; i < INV_VERSION_7; ++i) dlg_set_porte(dlg, INV_CASE_PREMIERE + i, g_inverse.options[i]);
+    dlg_set_choix(dlg, INV_V6, INV_V7, g_inverse.options[INV_VERSION_7] ? INV_V7 : INV_V6);
+}
+
+void inverse_options_lire(fenetre dlg)
+{
+    for (int i = 0; i < INV_VERSION_7; ++i) g_inverse.options[i] = dlg_get_porte(dlg, INV_CASE_PREMIERE + i);
+    g_inverse.options[INV_VERSION_7] = dlg_get_choix(dlg, INV_V6, INV_V7) == INV_V7;
 }
 
 }  // namespace
@@ -145,8 +159,6 @@ int options_page_proc(fenetre dlg, fen_evt* e)
     if (!c) return 0;
     switch (e->w[0]) {
     case EV_CREER:
-        /* Greyed until the validation report is built. */
-        dlg_enable_item(dlg, OPT_VALIDER, 0);
         if (!c->options_directes) {
             c->options_directes = options_creer(c);
             options_initialiser(dlg, c->options_directes);
@@ -193,9 +205,30 @@ int uni_inverse_proc(fenetre dlg, fen_evt* e)
     uni_choix* c = uni_choix_de(dlg);
     if (!c) return 0;
     switch (e->w[0]) {
+    case EV_CREER:
+        g_inverse.fichier_valide = 0;
+        g_inverse.chemin.clear();
+        inverse_options_defaut();
+        dlg_set_libelle(dlg, INV_FICHIER, uni_liste(UNI_LISTE_ENTETE, 3).c_str());
+        dlg_set_libelle(dlg, INV_SCHEMA, uni_liste(UNI_LISTE_ENTETE, 4).c_str());
+        dlg_set_libelle(dlg, INV_VERSION, uni_liste(UNI_LISTE_ENTETE, 4).c_str());
+        inverse_options_afficher(dlg);
+        return 1;
+    case EV_ITEM:
+        if (e->w[1] == INV_CHOISIR) {
+            inverse_fichier_choisir(dlg);
+        } else if (e->w[1] == INV_DEFAUT) {
+            inverse_options_defaut();
+            inverse_options_afficher(dlg);
+            return 1;
+        }
+        inverse_options_lire(dlg);
+        return 1;
     case EV_ACTIVER:
-        /* The reverse run is not built yet: nothing to finish from here. */
-        if (onglet_descripteur* d = onglet_de(dlg)) wizard_enable_buttons(d->assistant, 1, 0, 1, 0);
+        if (onglet_descripteur* d = onglet_de(dlg)) {
+            wizard_enable_buttons(d->assistant, 1, 0, 1, g_inverse.fichier_valide);
+            dlg_set_libelle(d->assistant, 1, uni_liste(UNI_LISTE_INVERSE, 1).c_str());
+        }
         return 1;
     case EV_ITEM_DESSINER:
         if (e->w[1] != INV_IMAGE) return 0;

@@ -14,6 +14,8 @@
 */
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/modelfile/coll.h"
+#include "modeller/options/options.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins.h"
 #include "modeller/shell/addins_int.h"
@@ -22,7 +24,10 @@
 #include "modeller/shell/messages.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
+#include "modeller/shell/shell_int.h"
+#include "modeller/shell/textes_meta.h"
 #include "modeller/shell/voisins.h"
+#include "modeller/relational/edition.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/tools/index/index_generer.h"
@@ -37,6 +42,7 @@
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -69,6 +75,71 @@ void assistant_image_dessiner(fenetre, fen_evt* e, intptr_t image, intptr_t)
     int32_t gauche = int32_t(e->w[3]), bas = int32_t(std::min(e->w[4], e->w[6]));
     rect r{gauche, bas, gauche + taille.x, bas + taille.y};
     pixmap_dessiner(port_h(e->w[2]), pixmap_h(image), &r);
+}
+
+/* An add-in's verification context is the one the analyses of its slots
+** 30 to 33 read: the schema and a copy of the add-in's open report stream,
+** the counters and headers fresh; the add-in copies the stream back after. */
+void addin_verif_contexte_init(integrite_ctx* c, const ii* schema, const es_flux* rapport)
+{
+    new (c) integrite_ctx{};
+    c->schema = *schema;
+    if (rapport) c->rapport = *rapport;
+}
+
+/* A new project with its model and root schema on a target system, for an
+** add-in that fills it: the database, the schema.  0 when the target
+** system could not be installed; the project made is then removed. */
+int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible, int32_t ajouter_rg, int32_t cles_montrees)
+{
+    contexte_module* ctx = qor_ctx();
+    if (!modele_nouveau(nullptr, 1)) return 0;
+    bd_base* b = data_base_courante(ctx);
+    ii projet{}, schema{}, sgbd{};
+    bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
+    bdut_join(b, &projet, shell::attr("projet", "les_repres_velq"), &schema);
+    if (!cible_installer(cible, &projet, &sgbd, 1, 1, 1, 0, 0, 0)) {
+        bd_remove_ii_chunk2(b, &schema, 1);
+        bd_remove_ii_chunk2(b, &projet, 1);
+        bd_log_debut_nommer(b, nullptr);
+        bdut_detruire(b, &projet);
+        bd_log_fin2(b, 0);
+        return 0;
+    }
+    bd_log_debut_nommer(b, nullptr);
+    shell::ecrire_lien(b, &schema, shell::attr("repres_velq", "le_sgbd"), &sgbd);
+    /* The add-in shows the model it fills: its schema gets a diagram when File > New gave none. */
+    ii diagramme{};
+    if (!bdut_join(b, &schema, shell::attr("repres_velq", "les_diagramme"), &diagramme)) {
+        bdut_add(b, &diagramme, shell::comp("diagramme"));
+        shell::ecrire_lien(b, &diagramme, shell::attr("diagramme", "le_repres_velq"), &schema);
+    }
+    shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_ajouter_rg"), ajouter_rg ? 1 : 0);
+    shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_cle_etran_montre"), cles_montrees ? 1 : 0);
+    bd_log_fin2(b, 0);
+    *sortie_base = b;
+    *sortie_schema = schema;
+    return 1;
+}
+
+/* The key services in the shapes add-ins call them. */
+uint32_t addin_cle_numero_libre(ii* cle, const ii* table, uint32_t genre, uint32_t* numero)
+{
+    cle_numero_requete r{};
+    r.table = *table;
+    r.genre = genre;
+    uint32_t nouveau = cle_numero_libre(&r);
+    *cle = r.cle;
+    *numero = r.numero;
+    return nouveau;
+}
+
+/* The diagram's window record, held by its window only (the add-in keeps it no longer). */
+fen_repres* addin_fen_repres_get(const ii* diagramme)
+{
+    fen_repres* f = fen_repres_get(diagramme);
+    fen_repres_relacher(f);
+    return f;
 }
 
 /* ---- exp_ylx ---- */
@@ -149,6 +220,11 @@ void* const* addin_services()
         table[ADDIN_CIBLE_TROUVER] = adresse(&addin_cible_trouver);
         table[ADDIN_ASSISTANT_IMAGE_DESSINER] = adresse(&assistant_image_dessiner);
         table[ADDIN_SEQUENCE_SUIVANTE_DEFAUT] = adresse(&sequence_suivante_defaut);
+        table[ADDIN_FEN_REPRES_GET] = adresse(&addin_fen_repres_get);
+        table[ADDIN_PROJET_MODELE_CREER] = adresse(&projet_modele_creer);
+        table[ADDIN_CLE_CONNECTEUR_AJOUTER] = adresse(&cle_connecteur_ajouter);
+        table[ADDIN_CLE_NUMERO_LIBRE] = adresse(&addin_cle_numero_libre);
+        table[ADDIN_CLE_TROUVER] = adresse(&cle_trouver);
         table[ADDIN_SCHEMA_CHEMIN_GET] = adresse(&schema_chemin_get);
         table[ADDIN_SCHEMA_CHEMIN_LIBERER] = adresse(&schema_chemin_liberer);
         table[ADDIN_SCHEMA_CHEMIN_FORMATER] = adresse(&schema_chemin_formater);
@@ -158,9 +234,15 @@ void* const* addin_services()
         table[ADDIN_FK_GENERER] = adresse(&fk_generer);
         table[ADDIN_PROCESS_DB_ERROR] = adresse(&process_db_error);
         table[ADDIN_SCHEMA_RACINE_GET] = adresse(&schema_racine_get);
+        table[ADDIN_PROG_PREPARE_GET] = adresse(&prog_prepare_get);
+        table[ADDIN_ATTR_VALEUR_TEXTE] = adresse(&attr_valeur_texte);
+        table[ADDIN_SCHEMA_NOTATION_APPLIQUER] = adresse(&schema_notation_appliquer);
         table[ADDIN_SCHEMA_COURANT_GET] = adresse(&schema_courant_get);
         table[ADDIN_RIEN] = adresse(&rien);
-        table[ADDIN_VERIF_CONTEXTE_INIT] = adresse(&verif_contexte_init);
+        table[ADDIN_VERIF_CONTEXTE_INIT] = adresse(&addin_verif_contexte_init);
+        table[ADDIN_COLL_OUVRIR] = adresse(&coll_ouvrir);
+        table[ADDIN_COLL_VALEUR_TEXTE] = adresse(&coll_valeur_texte);
+        table[ADDIN_COLL_FERMER] = adresse(&coll_fermer);
         table[ADDIN_INTEGRITE_VERIFIER_DLG] = adresse(&integrite_verifier_dlg_service);
         table[ADDIN_INTEGRITE_COMBINAISONS] = adresse(&integrite_combinaisons_analyser);
         table[ADDIN_INTEGRITE_DEPENDANCES] = adresse(&integrite_dependances_analyser);

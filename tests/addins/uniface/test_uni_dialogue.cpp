@@ -36,7 +36,7 @@ TEST(UniDialogue, WithoutASchemaOnlyReverseCanBeChosen)
             EXPECT_EQ(dlg_est_actif_item(p, 4), 0);
             simul_presser(w, BOUTON_SUIVANT);
             EXPECT_EQ(uni_essai::page_courante(w), 3) << "Next leads to the reverse page";
-            EXPECT_EQ(dlg_est_actif_item(w, 1), 0) << "the reverse run is not offered yet";
+            EXPECT_EQ(dlg_est_actif_item(w, 1), 0) << "no file is chosen yet";
             simul_presser(w, BOUTON_PRECEDENT);
             EXPECT_EQ(uni_essai::page_courante(w), 0) << "Back skips the warning page";
             simul_presser(w, 2);
