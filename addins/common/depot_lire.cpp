@@ -59,27 +59,52 @@ int depot_nul(bd_base* b, const ii& o, const meta_attr* a)
     return nul;
 }
 
-std::string depot_texte(bd_base* b, const ii& o, const meta_attr* a)
+std::string depot_valeur_texte(contexte_module* ctx, const bd_valeur& v)
 {
-    bd_valeur v = depot_valeur(b, o, a);
-    if ((v.flags & BD_VAL_NUL) || !v.type) {
-        bd_mem_incr_decr(b->ctx, &v, 0);
-        return {};
-    }
+    if (depot_valeur_nulle(v)) return {};
     std::string r;
     if (est_texte_handle(v.type)) {
         hmem h = 0;
         std::memcpy(&h, bd_val(&v), sizeof h);
         if (h) {
-            const char* p = static_cast<const char*>(mm_ptr(b->ctx, h));
-            size_t n = mm_get_size(b->ctx, h);
+            const char* p = static_cast<const char*>(mm_ptr(ctx, h));
+            size_t n = mm_get_size(ctx, h);
             r.assign(p, strnlen(p, n));
         }
     } else {
         char t[512] = "";
-        to_str(b->ctx, t, v.type, bd_val(&v));
+        to_str(ctx, t, v.type, bd_val(&v));
         r = t;
     }
+    return r;
+}
+
+int64_t depot_valeur_entier(const bd_valeur& v, bool* nul)
+{
+    bool n = depot_valeur_nulle(v);
+    if (nul) *nul = n;
+    if (n) return 0;
+    const void* p = bd_val(&v);
+    switch (v.type->longueur) {
+    case 1: return *static_cast<const uint8_t*>(p);
+    case 2: {
+        uint16_t x;
+        std::memcpy(&x, p, 2);
+        return (v.type->define == 2) ? int64_t(int16_t(x)) : int64_t(x);
+    }
+    default: {
+        uint32_t x;
+        std::memcpy(&x, p, 4);
+        bool signe = v.type->define == 4 || v.type->define == 14 || v.type->define == 15;
+        return signe ? int64_t(int32_t(x)) : int64_t(x);
+    }
+    }
+}
+
+std::string depot_texte(bd_base* b, const ii& o, const meta_attr* a)
+{
+    bd_valeur v = depot_valeur(b, o, a);
+    std::string r = depot_valeur_texte(b->ctx, v);
     bd_mem_incr_decr(b->ctx, &v, 0);
     return r;
 }
@@ -87,28 +112,7 @@ std::string depot_texte(bd_base* b, const ii& o, const meta_attr* a)
 int64_t depot_entier(bd_base* b, const ii& o, const meta_attr* a, bool* nul)
 {
     bd_valeur v = depot_valeur(b, o, a);
-    bool n = (v.flags & BD_VAL_NUL) || !v.type;
-    if (nul) *nul = n;
-    int64_t r = 0;
-    if (!n) {
-        const void* p = bd_val(&v);
-        switch (v.type->longueur) {
-        case 1: r = *static_cast<const uint8_t*>(p); break;
-        case 2: {
-            uint16_t x;
-            std::memcpy(&x, p, 2);
-            r = (v.type->define == 2) ? int64_t(int16_t(x)) : int64_t(x);
-            break;
-        }
-        default: {
-            uint32_t x;
-            std::memcpy(&x, p, 4);
-            bool signe = v.type->define == 4 || v.type->define == 14 || v.type->define == 15;
-            r = signe ? int64_t(int32_t(x)) : int64_t(x);
-            break;
-        }
-        }
-    }
+    int64_t r = depot_valeur_entier(v, nul);
     bd_mem_incr_decr(b->ctx, &v, 0);
     return r;
 }
@@ -177,28 +181,35 @@ void depot_trier_entier(bd_base* b, std::vector<ii>& v, const meta_attr* a)
     for (size_t i = 0; i < v.size(); ++i) v[i] = t[i].second;
 }
 
-int udf_valeur_lire(bd_base* b, const ii& o, const char* nom, std::string* valeur)
+ii depot_propriete_trouver(bd_base* b, const ii& o, const char* nom)
 {
-    if (valeur) valeur->clear();
-    if (ii_est_nul(&o)) return 0;
+    ii r{};
+    r.flags = II_NUL;
+    if (ii_est_nul(&o)) return r;
     contexte_module* ctx = b->ctx;
     const meta_comp* c = ii_to_pmcomp(b, o.objet);
-    if (!c) return 0;
+    if (!c) return r;
     const meta_attr* lien = bd_pmattr_from_nom_tf(ctx, c, "les_val_car_cplt", bd_tool_filter(ctx));
-    if (!lien) return 0;
+    if (!lien) return r;
     const meta_attr* def = depot_attr(ctx, "val_car_cplt", "le_caracter_cplt");
     const meta_attr* nom_def = depot_attr(ctx, "caracter_cplt", "nom");
-    const meta_attr* val = depot_attr(ctx, "val_car_cplt", "valeur");
     for (const ii& v : depot_voisins(b, o, lien)) {
         ii d = depot_joindre(b, v, def);
         if (ii_est_nul(&d)) continue;
-        if (str_compare(ctx, depot_texte(b, d, nom_def).c_str(), nom, STR_SANS_CASSE2, 0) != 0) continue;
-        std::string t = depot_texte(b, v, val);
-        if (t.empty()) return 0;
-        if (valeur) *valeur = t;
-        return 1;
+        if (str_compare(ctx, depot_texte(b, d, nom_def).c_str(), nom, STR_SANS_CASSE2, 0) == 0) return v;
     }
-    return 0;
+    return r;
+}
+
+int udf_valeur_lire(bd_base* b, const ii& o, const char* nom, std::string* valeur)
+{
+    if (valeur) valeur->clear();
+    ii v = depot_propriete_trouver(b, o, nom);
+    if (ii_est_nul(&v)) return 0;
+    std::string t = depot_texte(b, v, depot_attr(b->ctx, "val_car_cplt", "valeur"));
+    if (t.empty()) return 0;
+    if (valeur) *valeur = t;
+    return 1;
 }
 
 std::string depot_nom_texte(bd_base* b, const ii& o, int genre)

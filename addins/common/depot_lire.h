@@ -9,7 +9,8 @@
 **
 ** Interface:  depot_attr, depot_nul, depot_texte, depot_entier, depot_joindre,
 **             depot_voisins, depot_occurrences, depot_nb_voisins, depot_trier_texte,
-**             depot_trier_entier, depot_valeur, udf_valeur_lire, depot_nom_texte
+**             depot_trier_entier, depot_valeur, depot_valeur_nulle, depot_valeur_texte,
+**             depot_valeur_entier, depot_propriete_trouver, udf_valeur_lire, depot_nom_texte
 ** Raises:     ERR_PRECONDITION when the meta-model lacks an attribute named
 **             here; the repository's own codes.
 */
@@ -23,6 +24,12 @@
 
 /* The attribute `nom` of concept `comp` (raises when the meta-model has none). */
 const meta_attr* depot_attr(contexte_module* ctx, const char* comp, const char* nom);
+
+/* A value record already read (a query program's result): null by its null
+** bit; as text ("" when null); as a number (0 when null, `nul` says so). */
+inline bool depot_valeur_nulle(const bd_valeur& v) { return (v.flags & BD_VAL_NUL) || !v.type; }
+std::string depot_valeur_texte(contexte_module* ctx, const bd_valeur& v);
+int64_t depot_valeur_entier(const bd_valeur& v, bool* nul = nullptr);
 
 /* The raw value; the caller drops its handles with bd_mem_incr_decr(.., 0). */
 bd_valeur depot_valeur(bd_base* b, const ii& o, const meta_attr* a);
@@ -41,6 +48,10 @@ uint32_t depot_nb_voisins(bd_base* b, const ii& o, const meta_attr* a);
 /* Sorts occurrences by a text attribute (bytes) or a number, ascending; ties keep their order. */
 void depot_trier_texte(bd_base* b, std::vector<ii>& v, const meta_attr* a);
 void depot_trier_entier(bd_base* b, std::vector<ii>& v, const meta_attr* a);
+
+/* The value occurrence (val_car_cplt) of the first user-defined field of
+** the occurrence whose name matches `nom` (letter case aside); null when none. */
+ii depot_propriete_trouver(bd_base* b, const ii& o, const char* nom);
 
 /* The value of the user-defined field `nom` of an occurrence: 1 and its
 ** text when the first value whose field's name matches (letter case aside)

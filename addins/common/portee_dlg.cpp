@@ -65,20 +65,26 @@ void porte_selon_marques(fenetre dlg, int32_t liste, int32_t porte, const std::v
     dlg_set_porte(dlg, porte, toutes);
 }
 
-std::string chemin_texte(const ii& schema)
+}  // namespace
+
+void schema_libelle_lire(char* texte, const ii& schema)
 {
     using get_fn = hmem (*)(bd_base*, const ii*);
     using formater_fn = hmem (*)(hmem, uint32_t, const bd_valeur*);
     using liberer_fn = void (*)(hmem);
+    texte[0] = 0;
     hmem chemin = reinterpret_cast<get_fn>(g.services[ADDIN_SCHEMA_CHEMIN_GET])(g.base, &schema);
-    if (!chemin) return {};
+    if (!chemin) return;
     ii su = depot_joindre(g.base, schema, depot_attr(g.ctx, "repres_velq", "le_repres_velq_su"));
     hmem t = reinterpret_cast<formater_fn>(g.services[ADDIN_SCHEMA_CHEMIN_FORMATER])(chemin, ii_est_nul(&su) ? 0 : 4, nullptr);
-    std::string r = t ? static_cast<const char*>(mm_ptr(g.ctx, t)) : "";
-    if (t) mm_decr_refc(g.ctx, t);
+    if (t) {
+        str_ncpy(g.ctx, texte, static_cast<const char*>(mm_ptr(g.ctx, t)), SCHEMA_LIBELLE_TAILLE);
+        mm_decr_refc(g.ctx, t);
+    }
     reinterpret_cast<liberer_fn>(g.services[ADDIN_SCHEMA_CHEMIN_LIBERER])(chemin);
-    return r;
 }
+
+namespace {
 
 void objets_ouvrir(fenetre parent, dlg_schemas* d, int32_t genre)
 {
@@ -152,6 +158,12 @@ void portee_dlg_poser(contexte_module* ctx, void* module, bd_base* base, void* c
     g.services = services;
 }
 
+int portee_dlg_ouvrir(fenetre parent, portee* p)
+{
+    fenetre f = 0;
+    return dlg_creer2(g.ctx, &f, parent, g.module, DLG_PORTEE_SCHEMAS, DLG_MODAL, &portee_dlg_exec, sizeof p, &p);
+}
+
 int portee_dlg_exec(fenetre dlg, fen_evt* e)
 {
     dlg_schemas* d = record<dlg_schemas>(dlg);
@@ -192,7 +204,9 @@ int portee_dlg_exec(fenetre dlg, fen_evt* e)
     case EV_LISTE_TEXTES: {
         size_t l = size_t(e->w[2]);
         if (l >= d->marques.size()) return 0;
-        liste_add_text_str(dlg, S_LISTE, chemin_texte(d->p->schemas[l].schema).c_str());
+        char libelle[SCHEMA_LIBELLE_TAILLE];
+        schema_libelle_lire(libelle, d->p->schemas[l].schema);
+        liste_add_text_str(dlg, S_LISTE, libelle);
         liste_add_text_bool(dlg, S_LISTE, d->marques[l]);
         return 1;
     }

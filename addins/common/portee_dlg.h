@@ -7,7 +7,8 @@
 ** is the address of the scope (25090) or of a portee_choix (25091).  OK
 ** copies the marks into the scope; Cancel leaves it as it was.
 **
-** Interface:  portee_dlg_poser, portee_choix, portee_dlg_exec, portee_objets_exec (the add-ins
+** Interface:  portee_dlg_poser, portee_dlg_ouvrir, schema_libelle_lire, portee_choix,
+**             portee_dlg_exec, portee_objets_exec (the add-ins
 **             export them as fb_liste_dlg_exec and fb_liste_gen_exec)
 */
 #pragma once
@@ -24,6 +25,13 @@ struct portee_choix {
 };
 
 void portee_dlg_poser(contexte_module* ctx, void* module, bd_base* base, void* const* services);
+
+/* Runs dialog 25090 modally over `parent` on the scope; its end code. */
+int portee_dlg_ouvrir(fenetre parent, portee* p);
+/* The name the dialogs show for a schema: its path from the program, the
+** last project left out under a parent schema, cut to fit `texte`. */
+enum : size_t { SCHEMA_LIBELLE_TAILLE = 242 };
+void schema_libelle_lire(char* texte, const ii& schema);
 
 int portee_dlg_exec(fenetre dlg, fen_evt* e);
 int portee_objets_exec(fenetre dlg, fen_evt* e);
