@@ -126,15 +126,15 @@ std::vector<int32_t> fenetres_de(int32_t module, int32_t action)
 
 std::string nom_forme(const char* prefixe, const char* table, bool recherche)
 {
-    std::string n = c_formater(recherche ? "%s_%s_Lup" : "%s_%s", prefixe, table);
+    std::string n = pb_formater(recherche ? "%s_%s_Lup" : "%s_%s", prefixe, table);
     if (n.size() > NOM_FORME_MAX) n.resize(NOM_FORME_MAX);
     return n;
 }
 
 void fenetre_enregistrer(int32_t genre, int32_t m, int32_t a)
 {
-    objet_enregistrer(genre, c_formater("w_%d_%d", m + 1, a + 1).c_str(),
-                      c_formater("w_%s_%s", module_lire(m).prefixe, action_lire(a).nom).c_str());
+    objet_enregistrer(genre, pb_formater("w_%d_%d", m + 1, a + 1).c_str(),
+                      pb_formater("w_%s_%s", module_lire(m).prefixe, action_lire(a).nom).c_str());
 }
 
 /* Step 2: the PowerBuilder windows of the actions register their lookups. */
@@ -194,7 +194,7 @@ void formulaires(int32_t nb_modules)
             for (int32_t w : fenetres_de(m, a)) {
                 acces_formulaire_generer(m, w);
                 gen_fenetre_ligne f = gen_lire<gen_fenetre_ligne>(gen_fenetre, w);
-                objet_enregistrer(40, c_formater("d_%d_%d", m + 1, w + 1).c_str(),
+                objet_enregistrer(40, pb_formater("d_%d_%d", m + 1, w + 1).c_str(),
                                   nom_forme(mod.prefixe, f.table_nom_code, f.genre == 5).c_str());
             }
         progresser(1);

@@ -36,19 +36,6 @@ std::string c_lignes(std::initializer_list<int32_t> lignes)
     return modele;
 }
 
-std::string c_formater(const char* format, ...)
-{
-    va_list a, b;
-    va_start(a, format);
-    va_copy(b, a);
-    int n = std::vsnprintf(nullptr, 0, format, a);
-    va_end(a);
-    std::string sortie(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(sortie.data(), size_t(n) + 1, format, b);
-    va_end(b);
-    return sortie;
-}
-
 void c_ecrire(const std::string& texte) { sortie_ecrire("", texte.c_str(), 8, 2); }
 
 std::string c_table_sql(int32_t table)

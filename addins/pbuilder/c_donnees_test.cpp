@@ -88,12 +88,12 @@ std::string valeur(gen_colonne_sql_ligne c, int r)
         return "'" + std::string(size_t(w), char('A' + r)) + "',";
     }
     case 3:
-        return c_formater(r < 9 ? "'1995-01-0%d'," : "'1995-01-%d',", r + 1);
+        return pb_formater(r < 9 ? "'1995-01-0%d'," : "'1995-01-%d',", r + 1);
     default: {
         int32_t d = c.longueur - c.nb_decimale;
         int32_t base = d < 2 ? 0 : d == 2 ? 11 : d == 3 ? 101 : 1001;
-        if (c.nb_decimale > 0) return c_formater("%.2f,", double(base + r));
-        return c_formater("%d,", base + r);
+        if (c.nb_decimale > 0) return pb_formater("%.2f,", double(base + r));
+        return pb_formater("%d,", base + r);
     }
     }
 }
@@ -101,7 +101,7 @@ std::string valeur(gen_colonne_sql_ligne c, int r)
 void insertions_ecrire(const gen_table_sql_ligne& t, const std::vector<gen_colonne_sql_ligne>& colonnes)
 {
     for (int r = 0; r < 10; ++r) {
-        ecrire(c_formater("CurrentDB.Execute \"INSERT INTO %s[%s] VALUES (", PREFIXE, t.nom_code));
+        ecrire(pb_formater("CurrentDB.Execute \"INSERT INTO %s[%s] VALUES (", PREFIXE, t.nom_code));
         std::string ligne;
         for (const gen_colonne_sql_ligne& c : colonnes) {
             if (std::strcmp(c.table, t.nom_code) != 0) continue;
@@ -130,7 +130,7 @@ void donnees_test_generer()
     /* The order stays for the rest of the run. */
     for (size_t i = 0; i < tables.size(); ++i) gen_ecrire(gen_table_sql, int32_t(i), tables[i]);
     for (size_t i = tables.size(); i-- > 0;)
-        ecrire(c_formater("CurrentDB.Execute \"DELETE FROM %s[%s];\"\n\n", PREFIXE, tables[i].nom_code));
+        ecrire(pb_formater("CurrentDB.Execute \"DELETE FROM %s[%s];\"\n\n", PREFIXE, tables[i].nom_code));
     std::vector<gen_colonne_sql_ligne> colonnes;
     for (int32_t i = 0; i < gen_nb(gen_colonne_sql); ++i)
         colonnes.push_back(gen_lire<gen_colonne_sql_ligne>(gen_colonne_sql, i));

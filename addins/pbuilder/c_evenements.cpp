@@ -53,7 +53,7 @@ void condition_ajouter(char* condition, const char* prefixe, const char* fenetre
 {
     std::string c = condition;
     c += c.empty() ? " & " : "\" Or \" &";
-    c += c_formater("\"OpenArgs = \" & Chr(34) & \"%s_%s\" & Chr(34) &", prefixe, fenetre);
+    c += pb_formater("\"OpenArgs = \" & Chr(34) & \"%s_%s\" & Chr(34) &", prefixe, fenetre);
     str_ncpy(g_pb.ctx, condition, c.c_str(), C_CONDITION_MAX);
 }
 
@@ -111,8 +111,8 @@ int lookup_retour_affectations(int32_t champ, const char* prefixe, char* conditi
         const char* m = nom_maitre.c_str();
         auto affectation = [&](const char* champ_appelant, const char* champ_recherche) {
             if (maitre < 0)
-                return c_formater(f_simple.c_str(), prefixe, appelante.table_nom_code, champ_appelant, champ_recherche);
-            return c_formater(f_maitre.c_str(), prefixe, m, prefixe, appelante.table_nom_code, champ_appelant,
+                return pb_formater(f_simple.c_str(), prefixe, appelante.table_nom_code, champ_appelant, champ_recherche);
+            return pb_formater(f_maitre.c_str(), prefixe, m, prefixe, appelante.table_nom_code, champ_appelant,
                               champ_recherche);
         };
         std::string affectations = affectation(champ_lire(l.champ).nom, cible.nom);
@@ -124,7 +124,7 @@ int lookup_retour_affectations(int32_t champ, const char* prefixe, char* conditi
             affectations += JOINT + affectation(autre.nom, autre.nom);
         }
         const char* a_tester = maitre >= 0 ? m : appelante.table_nom_code;
-        c_code_texte += c_formater(f_si.c_str(), prefixe, a_tester, prefixe, appelante.table_nom_code,
+        c_code_texte += pb_formater(f_si.c_str(), prefixe, a_tester, prefixe, appelante.table_nom_code,
                                    affectations.c_str());
         condition_ajouter(condition, prefixe, appelante.table_nom_code);
     }) ? 1 : 0;
@@ -144,15 +144,15 @@ int lookup_retour_update(int32_t champ, const char* prefixe, char* condition)
         int32_t ca[11], fa[11], cb[11], fb[11];
         if (champs_jointure_trouver(source, l.fenetre, ca, fa, cb, fb) == 0) return;
         const gen_fenetre_ligne s = fenetre_lire(source);
-        const std::string valeur = c_formater("Forms!%s_%s!%s", prefixe, s.table_nom_code, c_colonne_sql(ca[0]).c_str());
-        const std::string forme = maitre >= 0 ? c_formater("Forms!%s_%s!%s_%s.Form", prefixe, s.table_nom_code, prefixe,
+        const std::string valeur = pb_formater("Forms!%s_%s!%s", prefixe, s.table_nom_code, c_colonne_sql(ca[0]).c_str());
+        const std::string forme = maitre >= 0 ? pb_formater("Forms!%s_%s!%s_%s.Form", prefixe, s.table_nom_code, prefixe,
                                                            appelante.table_nom_code)
-                                              : c_formater("Forms!%s_%s", prefixe, appelante.table_nom_code);
+                                              : pb_formater("Forms!%s_%s", prefixe, appelante.table_nom_code);
         const std::string cle = c_colonne_sql(c_cle_primaire(appelante.table));
-        const std::string maj = c_formater(f_maj.c_str(), c_table_sql(appelante.table).c_str(),
+        const std::string maj = pb_formater(f_maj.c_str(), c_table_sql(appelante.table).c_str(),
                                            c_colonne_sql(cb[0]).c_str(), valeur.c_str(), cle.c_str(), cle.c_str(),
                                            forme.c_str());
-        c_code_texte += c_formater(f_si.c_str(), prefixe, s.table_nom_code, prefixe, appelante.table_nom_code,
+        c_code_texte += pb_formater(f_si.c_str(), prefixe, s.table_nom_code, prefixe, appelante.table_nom_code,
                                    maj.c_str());
         condition_ajouter(condition, prefixe, appelante.table_nom_code);
     }) ? 1 : 0;
@@ -186,8 +186,8 @@ int navigation_combo_generer(int32_t module, int32_t fenetre, int32_t entete)
             const char* guillemet = fa[k] >= 0 && champ_lire(fa[k]).classe_type == 1 ? " " : "'";
             if (k) e.criteres += "\"&\" & Chr(34) & \" AND \" & Chr(34) & \"& \"";
             /* The target form is filtered on its column, the value read from this form's. */
-            e.criteres += c_formater("& Chr(34) & \"%s =%s\" & Chr(34) & \" & Me!", c_colonne_sql(cb[k]).c_str(), guillemet);
-            e.criteres += c_formater("%s &\"  & Chr(34) & \"%s\"", c_colonne_sql(ca[k]).c_str(), guillemet);
+            e.criteres += pb_formater("& Chr(34) & \"%s =%s\" & Chr(34) & \" & Me!", c_colonne_sql(cb[k]).c_str(), guillemet);
+            e.criteres += pb_formater("%s &\"  & Chr(34) & \"%s\"", c_colonne_sql(ca[k]).c_str(), guillemet);
         }
         e.criteres += nc ? " & Chr(34)" : "& Chr(34) & Chr(34)";
         entrees.push_back(e);
@@ -201,11 +201,11 @@ int navigation_combo_generer(int32_t module, int32_t fenetre, int32_t entete)
         source += entrees[i].nom;
     }
     const char* type_source = std::strcmp(pb_parametres.access_language, "F") == 0 ? "Liste valeurs" : "Value List";
-    c_ecrire(c_formater(c_lignes({958}).c_str(), section, int32_t(float(largeur) * c_largeur_car), type_source,
+    c_ecrire(pb_formater(c_lignes({958}).c_str(), section, int32_t(float(largeur) * c_largeur_car), type_source,
                         c_basic_texte(source.c_str()).c_str(), section));
     c_ecrire(c_lignes({959}));
     const std::string ligne = c_lignes({960});
-    for (const entree& e : entrees) c_ecrire(c_formater(ligne.c_str(), e.nom.c_str(), e.nom.c_str(), e.criteres.c_str()));
+    for (const entree& e : entrees) c_ecrire(pb_formater(ligne.c_str(), e.nom.c_str(), e.nom.c_str(), e.criteres.c_str()));
     c_ecrire(c_lignes({961}));
     return 1;
 }

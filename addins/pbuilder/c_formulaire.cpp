@@ -64,7 +64,7 @@ int32_t tronquer(double x) { return int32_t(x); }
 
 std::string nom_forme(const char* prefixe, const char* table, bool recherche)
 {
-    std::string n = c_formater(recherche ? "%s_%s_Lup" : "%s_%s", prefixe, table);
+    std::string n = pb_formater(recherche ? "%s_%s_Lup" : "%s_%s", prefixe, table);
     if (n.size() > NOM_FORME_MAX) n.resize(NOM_FORME_MAX);
     return n;
 }
@@ -205,7 +205,7 @@ struct forme {
     template <class... A>
     void format(int32_t ligne, A... a)
     {
-        texte += c_formater(c_lignes({ligne}).c_str(), a...);
+        texte += pb_formater(c_lignes({ligne}).c_str(), a...);
     }
     void vider()
     {
@@ -264,7 +264,7 @@ void source_ecrire(forme& s)
                     size_t o = spec.find_first_of("=><");
                     std::string op = o < q ? spec.substr(o, q - o) : "=";
                     if (!where.empty()) where += " AND ";
-                    where += c_formater("%s.%s %s %s", c_table_sql(gen_lire<gen_colonne_ligne>(gen_colonne, c.colonne).table).c_str(),
+                    where += pb_formater("%s.%s %s %s", c_table_sql(gen_lire<gen_colonne_ligne>(gen_colonne, c.colonne).table).c_str(),
                                         c_colonne_sql(c.colonne).c_str(), op.c_str(), valeur);
                 }
             }
@@ -329,7 +329,7 @@ void champ_ecrire(forme& s, int32_t champ, const gen_champ_ligne& c, const place
         int32_t x = p.cx + 250;
         const int32_t y = p.y + s.m.h / 2, ye = p.y + tronquer(0.4 * s.m.h);
         for (size_t k = 0; k < valeurs.size(); ++k) {
-            const std::string bouton = c_formater("%s%d", libelle.c_str(), int(k));
+            const std::string bouton = pb_formater("%s%d", libelle.c_str(), int(k));
             const std::string valeur = c_basic_texte(valeurs[k].valeur);
             s.format(950, "acOptionButton", libelle.c_str(), x, y, 260, 240, bouton.c_str(), int(k));
             const std::string nom = bouton + "_" + valeur;
@@ -461,7 +461,7 @@ void acces_formulaire_generer(int32_t module, int32_t fenetre)
     jointure_alias_construire(fenetre);
     const bool tabulaire = s.f.genre == 3 || s.f.genre == 4 || s.f.genre == 5;
     s.nom = nom_forme(s.prefixe.c_str(), s.f.table_nom_code, s.f.genre == 5);
-    const std::string commentaire = c_formater(texte_ligne_lire(737), s.f.nom);
+    const std::string commentaire = pb_formater(texte_ligne_lire(737), s.f.nom);
     sortie_ecrire(s.nom.c_str(), commentaire.c_str(), 8, 1);
     s.ops = operations_lire(fenetre);
     s.champs = champs_de(fenetre);
@@ -483,7 +483,7 @@ void acces_formulaire_generer(int32_t module, int32_t fenetre)
 
     /* The procedure's head, its record source and caption. */
     const int32_t vue = s.f.genre == 4 ? 922 : (s.f.genre == 3 || s.f.genre == 5) ? 927 : 928;
-    s.texte += c_formater(c_lignes({921, 923, vue}).c_str(), s.nom.c_str(), vf(s.ops & OP_ADD), vf(s.ops & OP_DEL),
+    s.texte += pb_formater(c_lignes({921, 923, vue}).c_str(), s.nom.c_str(), vf(s.ops & OP_ADD), vf(s.ops & OP_DEL),
                           vf(s.ops & OP_CHG));
     source_ecrire(s);
     std::string titre;

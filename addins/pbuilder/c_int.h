@@ -8,7 +8,7 @@
 ** them; what other files need is declared in pb_int.h.
 **
 ** Interface:  alias_ligne, alias_liste, c_largeur_car, c_largeur_libelle,
-**             c_code_texte, c_lignes, c_formater, c_ecrire, c_table_sql,
+**             c_code_texte, c_lignes, c_ecrire, c_table_sql,
 **             c_colonne_sql, c_maitre_trouver, c_cle_primaire, c_egal_minuscules,
 **             c_basic_texte
 */
@@ -48,8 +48,6 @@ extern std::string c_code_texte;
 
 /* Template lines one after the other, as the format of a block. */
 std::string c_lignes(std::initializer_list<int32_t> lignes);
-/* printf into a text sized for the result (the formats are our lines). */
-std::string c_formater(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /* Appends a text to the open output (the writer's append mode). */
 void c_ecrire(const std::string& texte);
 

@@ -353,10 +353,10 @@ void access_jointures_ecrire(int32_t fenetre, char* texte, char* second, int32_t
                 std::string col_b = c_colonne_sql(cb[k]), col_a = c_colonne_sql(ca[k]);
                 /* A key of several columns joins on all of them. */
                 if (est_dba)
-                    condition += c_formater(condition.empty() ? "ON [%s].%s = [%s].%s" : " AND [%s].%s = [%s].%s",
+                    condition += pb_formater(condition.empty() ? "ON [%s].%s = [%s].%s" : " AND [%s].%s = [%s].%s",
                                             b.nom_sql, col_b.c_str(), a.nom_sql, col_a.c_str());
                 else
-                    condition += c_formater(condition.empty() ? "%s.%s.%s = %s.%s.%s" : " AND %s.%s.%s = %s.%s.%s",
+                    condition += pb_formater(condition.empty() ? "%s.%s.%s = %s.%s.%s" : " AND %s.%s.%s = %s.%s.%s",
                                             cnx_utilisateur, a.nom_sql, col_a.c_str(), cnx_utilisateur, b.nom_sql,
                                             col_b.c_str());
             }
@@ -374,13 +374,13 @@ void access_jointures_ecrire(int32_t fenetre, char* texte, char* second, int32_t
         return;
     }
     const bool gauche = etapes[0].table == f.table;
-    std::string resultat = c_formater(gauche ? "[%s] LEFT JOIN [%s] %s" : "[%s] RIGHT JOIN [%s] %s",
+    std::string resultat = pb_formater(gauche ? "[%s] LEFT JOIN [%s] %s" : "[%s] RIGHT JOIN [%s] %s",
                                       etapes[0].referencant, etapes[0].reference, etapes[0].condition);
     for (size_t i = 1; i < etapes.size(); ++i) {
         const jointure_etape& e = etapes[i];
         std::string enveloppe = "(" + resultat + ") ";
         const char* nom = e.table == f.table && !gauche ? e.referencant : e.reference;
-        resultat = c_formater("[%s] RIGHT JOIN %s %s", nom, enveloppe.c_str(), e.condition);
+        resultat = pb_formater("[%s] RIGHT JOIN %s %s", nom, enveloppe.c_str(), e.condition);
     }
     texte_poser(texte, resultat);
 }
@@ -395,8 +395,8 @@ void order_by_ecrire(int32_t fenetre, char* texte)
         int32_t t = gen_lire<gen_colonne_ligne>(gen_colonne, c.colonne).table;
         if (t < 0 || t >= gen_nb(gen_table)) continue;
         if (!s.empty()) s += ", ";
-        if (dba()) s += c_formater("[%s].%s", c_table_sql(t).c_str(), c_colonne_sql(c.colonne).c_str());
-        else s += c_formater("%s.%s.%s", cnx_utilisateur, c_table_sql(t).c_str(), c_colonne_sql(c.colonne).c_str());
+        if (dba()) s += pb_formater("[%s].%s", c_table_sql(t).c_str(), c_colonne_sql(c.colonne).c_str());
+        else s += pb_formater("%s.%s.%s", cnx_utilisateur, c_table_sql(t).c_str(), c_colonne_sql(c.colonne).c_str());
         s += c.tri == 2 ? " DESC" : " ASC";
     }
     texte_poser(texte, s);

@@ -42,36 +42,36 @@ void menu_acces_generer()
 {
     sortie_ecrire("Create_Menu", "", 8, 1);
     c_ecrire(c_lignes({921}));
-    c_ecrire(c_formater(c_lignes({923, 930, 925}).c_str(), "Menu", "Menu Selection", ".RecordSelectors = False", "\n",
+    c_ecrire(pb_formater(c_lignes({923, 930, 925}).c_str(), "Menu", "Menu Selection", ".RecordSelectors = False", "\n",
                         "\t\t", ".NavigationButtons = False"));
     char titre[256];
     application_nom_lire(titre);
     const bool titre_court = court(titre);
-    c_ecrire(c_formater(c_lignes({954}).c_str(), "", "", 440, 200, 6620, titre_court ? 540 : 1080, "Menu",
+    c_ecrire(pb_formater(c_lignes({954}).c_str(), "", "", 440, 200, 6620, titre_court ? 540 : 1080, "Menu",
                         c_basic_texte(titre).c_str(), 2, 18, 400));
     int32_t y = titre_court ? 1000 : 1400;
     const std::string bouton = c_lignes({953, 956});
     for (const objet_genere& o : objets(30)) {
         const bool libelle_court = court(o.nom_court);
         const char* f = o.nom_objet;
-        c_ecrire(c_formater(bouton.c_str(), "", 1440, y, 4620, libelle_court ? 540 : 825,
+        c_ecrire(pb_formater(bouton.c_str(), "", 1440, y, 4620, libelle_court ? 540 : 825,
                             c_basic_texte(o.nom_court).c_str(), f, 14, "True", f, f, f, f, f, f));
         y += libelle_court ? 600 : 885;
     }
     if (gen_opt_regles) {
         /* The check box that asks for the business rules, and its label. */
-        c_ecrire(c_formater(c_lignes({949}).c_str(), "acCheckBox", "", 1440, y + 685, 400, 315, "Displ_BR", "True", ""));
-        c_ecrire(c_formater(c_lignes({948}).c_str(), "acDetail", "Displ_BR", 1670, y + 650, "Displ_BR",
+        c_ecrire(pb_formater(c_lignes({949}).c_str(), "acCheckBox", "", 1440, y + 685, 400, 315, "Displ_BR", "True", ""));
+        c_ecrire(pb_formater(c_lignes({948}).c_str(), "acDetail", "Displ_BR", 1670, y + 650, "Displ_BR",
                             "Display Business Rules", 2000, 2, "True"));
     }
-    c_ecrire(c_formater(c_lignes({946}).c_str(), "Menu"));
+    c_ecrire(pb_formater(c_lignes({946}).c_str(), "Menu"));
     sortie_ecrire("Create_Menu", "", 8, 3);
 }
 
 void formulaires_acces_generer()
 {
     sortie_ecrire("Create_Form", "", 8, 1);
-    for (const objet_genere& o : objets(40)) c_ecrire(c_formater("\t%s\n", o.nom_objet));
+    for (const objet_genere& o : objets(40)) c_ecrire(pb_formater("\t%s\n", o.nom_objet));
     c_ecrire(c_lignes({965}));
     sortie_ecrire("Create_Form", "End Sub\n\n", 8, 3);
 }

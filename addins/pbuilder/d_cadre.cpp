@@ -26,15 +26,15 @@ void modele_menu(const std::string& app)
 {
     const char* t = "template";
     d_objet_debut("m_qor_t\\m_template", texte_ligne_lire(715));
-    d_ecrire(d_formater(d_lignes({{2428, 2432}, {2739, 2740}, {2433, 2471}, {2472, 2476}, {2477, 2489}, {2493, 2510}})
+    d_ecrire(pb_formater(d_lignes({{2428, 2432}, {2739, 2740}, {2433, 2471}, {2472, 2476}, {2477, 2489}, {2493, 2510}})
                             .c_str(),
                         t, t, t, t, t, t, t, t, app.c_str()));
     d_ecrire(d_lignes({{2741, 2744}}));
     for (int32_t n = 2745; n <= 2750; n += 2) {
-        d_ecrire(d_formater(d_lignes({n}).c_str(), app.c_str()));
+        d_ecrire(pb_formater(d_lignes({n}).c_str(), app.c_str()));
         d_ecrire(d_lignes({n + 1}));
     }
-    d_ecrire(d_formater(d_lignes({{2734, 2735}, {2511, 2518}, 190, {2519, 2528}, 203, {2529, 2674}}).c_str(),
+    d_ecrire(pb_formater(d_lignes({{2734, 2735}, {2511, 2518}, 190, {2519, 2528}, 203, {2529, 2674}}).c_str(),
                         app.c_str()));
     d_objet_fin();
     objet_enregistrer(31, "m_qor_t", "m_template");
@@ -43,7 +43,7 @@ void modele_menu(const std::string& app)
 void declaration(const char* court, const std::string& nom, const char* classe, int32_t genre)
 {
     d_objet_debut(std::string(court) + "\\" + nom, "");
-    d_ecrire(d_formater(d_lignes({1805}).c_str(), nom.c_str(), classe, nom.c_str(), nom.c_str()));
+    d_ecrire(pb_formater(d_lignes({1805}).c_str(), nom.c_str(), classe, nom.c_str(), nom.c_str()));
     d_objet_fin();
     objet_enregistrer(genre, court, nom.c_str());
 }
@@ -52,12 +52,12 @@ void fenetre_connexion(const std::string& app)
 {
     const char* a = app.c_str();
     d_objet_debut("w_sqlca", texte_ligne_lire(716));
-    d_ecrire(d_formater(d_lignes({{491, 569}, 436, {570, 664}, {665, 683}}).c_str(), a, a, a, a, a, a, a, a, a));
+    d_ecrire(pb_formater(d_lignes({{491, 569}, 436, {570, 664}, {665, 683}}).c_str(), a, a, a, a, a, a, a, a, a));
     const int32_t fonte = double_octet(gen_pb_version) ? 707 : 697;
     const std::string statique = d_lignes({{684, 696}, fonte, {698, 699}});
     for (int32_t n = 1; n <= 7; ++n) {
         const std::string libelle = texte_ligne_lire(700 + n - 1);
-        d_ecrire(d_formater(statique.c_str(), n, 37, 141 + 128 * (n - 1), 599, libelle.c_str()));
+        d_ecrire(pb_formater(statique.c_str(), n, 37, 141 + 128 * (n - 1), 599, libelle.c_str()));
     }
     static const struct {
         const char* nom;
@@ -68,7 +68,7 @@ void fenetre_connexion(const std::string& app)
     const std::string secret = d_lignes({{797, 803}, 796, {804, 807}, fonte, {809, 813}});
     for (const auto& s : saisies) {
         const std::string& modele = std::strcmp(s.nom, "dbpass") == 0 ? secret : simple;
-        d_ecrire(d_formater(modele.c_str(), s.nom, s.y, s.ordre));
+        d_ecrire(pb_formater(modele.c_str(), s.nom, s.y, s.ordre));
     }
     d_objet_fin();
     objet_enregistrer(25, "w_sqlca", "w_sqlca");
@@ -83,33 +83,33 @@ void fenetre_principale(const std::string& app)
     for (char* p = titre; *p; ++p)
         if (*p == '"') *p = '\'';
     const std::string nom = "w_" + app;
-    d_objet_debut(nom, d_formater(texte_ligne_lire(717), a));
-    d_ecrire(d_formater(d_lignes({{2220, 2226}, {158, 163}, {2227, 2244}, 2304, {2245, 2249}, 2330, {2250, 2261},
+    d_objet_debut(nom, pb_formater(texte_ligne_lire(717), a));
+    d_ecrire(pb_formater(d_lignes({{2220, 2226}, {158, 163}, {2227, 2244}, 2304, {2245, 2249}, 2330, {2250, 2261},
                                   {2305, 2307}})
                             .c_str(),
                         a, a, a, titre, a, a));
     const bool barre = gen_pb_version != 30;
     const std::string outils = d_lignes({1758, 1758});
-    if (barre) d_ecrire(d_formater(outils.c_str(), "connect", "true", "close", "false"));
-    d_ecrire(d_formater(d_lignes({{2308, 2311}}).c_str(), a, a));
-    if (barre) d_ecrire(d_formater(outils.c_str(), "connect", "false", "close", "true"));
-    d_ecrire(d_formater((d_lignes({{2312, 2313}}) + "on closequery\n" + d_lignes({{2315, 2319}})).c_str(), a, a));
-    d_ecrire(d_formater(d_lignes({2262, 2696, {2263, 2264}, 2697, {2265, 2279}}).c_str(), a, a, a, a));
+    if (barre) d_ecrire(pb_formater(outils.c_str(), "connect", "true", "close", "false"));
+    d_ecrire(pb_formater(d_lignes({{2308, 2311}}).c_str(), a, a));
+    if (barre) d_ecrire(pb_formater(outils.c_str(), "connect", "false", "close", "true"));
+    d_ecrire(pb_formater((d_lignes({{2312, 2313}}) + "on closequery\n" + d_lignes({{2315, 2319}})).c_str(), a, a));
+    d_ecrire(pb_formater(d_lignes({2262, 2696, {2263, 2264}, 2697, {2265, 2279}}).c_str(), a, a, a, a));
     d_objet_fin();
 }
 
 void objet_application(const std::string& app)
 {
     const char* a = app.c_str();
-    d_objet_debut(app, d_formater(texte_ligne_lire(714), a));
+    d_objet_debut(app, pb_formater(texte_ligne_lire(714), a));
     d_ecrire(d_lignes({{2185, 2191}, 2195}));
     d_ecrire(d_lignes({2192}));
     const std::string variable = d_lignes({2193});
-    d_ecrire(d_formater(variable.c_str(), "window", "wc"));
-    d_ecrire(d_formater(variable.c_str(), "datawindow", "dw"));
-    d_ecrire(d_formater(variable.c_str(), "string", "window_name"));
+    d_ecrire(pb_formater(variable.c_str(), "window", "wc"));
+    d_ecrire(pb_formater(variable.c_str(), "datawindow", "dw"));
+    d_ecrire(pb_formater(variable.c_str(), "string", "window_name"));
     d_ecrire(d_lignes({2194}));
-    d_ecrire(d_formater(d_lignes({{2195, 2218}}).c_str(), a, a, a, a, a, a, a));
+    d_ecrire(pb_formater(d_lignes({{2195, 2218}}).c_str(), a, a, a, a, a, a, a));
     d_objet_fin();
 }
 
@@ -119,7 +119,7 @@ void fichier_reglages(const std::string& app)
                            ? "ODBC"
                            : cnx_systeme;
     d_objet_debut(app, "");
-    d_ecrire(d_formater(d_lignes({{2282, 2292}}).c_str(), dbms, cnx_base, cnx_utilisateur, cnx_mot_passe));
+    d_ecrire(pb_formater(d_lignes({{2282, 2292}}).c_str(), dbms, cnx_base, cnx_utilisateur, cnx_mot_passe));
     d_objet_fin();
 }
 

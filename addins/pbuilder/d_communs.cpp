@@ -33,19 +33,6 @@ std::string d_lignes(std::initializer_list<d_plage> plages)
     return modele;
 }
 
-std::string d_formater(const char* format, ...)
-{
-    va_list a, b;
-    va_start(a, format);
-    va_copy(b, a);
-    int n = std::vsnprintf(nullptr, 0, format, a);
-    va_end(a);
-    std::string sortie(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(sortie.data(), size_t(n) + 1, format, b);
-    va_end(b);
-    return sortie;
-}
-
 void d_objet_debut(const std::string& chemin, const std::string& commentaire)
 {
     sortie_ecrire(chemin.c_str(), commentaire.c_str(), 8, 1);

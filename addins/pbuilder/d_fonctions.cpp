@@ -49,8 +49,8 @@ std::string commentaire_neutre(const char* regle)
 /* The head of a constraint or computation function and its first line. */
 void tete_booleenne(const char* nom, const char* arguments)
 {
-    d_ecrire(d_formater(d_lignes({{1332, 1335}, 1341, {1337, 1338}}).c_str(), nom, nom, arguments));
-    d_ecrire(d_formater(d_lignes({1341}).c_str(), nom, arguments));
+    d_ecrire(pb_formater(d_lignes({{1332, 1335}, 1341, {1337, 1338}}).c_str(), nom, nom, arguments));
+    d_ecrire(pb_formater(d_lignes({1341}).c_str(), nom, arguments));
 }
 
 /* The statements of a rule text, each line made a commented call where it calls a rule. */
@@ -92,13 +92,13 @@ void domaines_valider_generer()
     for (int32_t d = 0, n = gen_nb(gen_domaine); d < n; ++d) {
         gen_domaine_ligne dom = gen_lire<gen_domaine_ligne>(gen_domaine, d);
         if (!dom.intervalle[0] && !dom.regle_valid[0]) continue;
-        const std::string court = d_formater("dom_%d", d + 1);
-        const std::string nom = d_formater("valid_domain_%s", dom.nom_code);
+        const std::string court = pb_formater("dom_%d", d + 1);
+        const std::string nom = pb_formater("valid_domain_%s", dom.nom_code);
         const std::string argument = std::string(type_domaine(dom)) + " " + dom.nom_code;
         d_objet_debut(court + "\\" + nom, texte_ligne_lire(1806));
-        d_ecrire(d_formater(d_lignes({1332}).c_str(), nom.c_str()));
-        d_ecrire(d_formater(d_lignes({{1333, 1338}}).c_str(), "Boolean", nom.c_str(), argument.c_str()));
-        d_ecrire(d_formater(d_lignes({1336}).c_str(), "Boolean", nom.c_str(), argument.c_str()));
+        d_ecrire(pb_formater(d_lignes({1332}).c_str(), nom.c_str()));
+        d_ecrire(pb_formater(d_lignes({{1333, 1338}}).c_str(), "Boolean", nom.c_str(), argument.c_str()));
+        d_ecrire(pb_formater(d_lignes({1336}).c_str(), "Boolean", nom.c_str(), argument.c_str()));
         if (dom.intervalle[0]) {
             const std::string intervalle(dom.intervalle, strnlen(dom.intervalle, sizeof dom.intervalle));
             const size_t tab = intervalle.find('\t');
@@ -106,14 +106,14 @@ void domaines_valider_generer()
             const std::string maximum = tab == std::string::npos ? "" : intervalle.substr(tab + 1);
             const std::string test = d_lignes({2399, 2400, 2405});
             if (!minimum.empty())
-                d_ecrire(d_formater(test.c_str(), dom.nom_code, dom.nom_code, "<", "", minimum.c_str(), ""));
+                d_ecrire(pb_formater(test.c_str(), dom.nom_code, dom.nom_code, "<", "", minimum.c_str(), ""));
             if (!maximum.empty())
-                d_ecrire(d_formater(test.c_str(), dom.nom_code, dom.nom_code, ">", "", maximum.c_str(), ""));
+                d_ecrire(pb_formater(test.c_str(), dom.nom_code, dom.nom_code, ">", "", maximum.c_str(), ""));
         }
         if (dom.regle_valid[0]) {
             const std::string regle = commentaire_neutre(dom.regle_valid);
             d_ecrire(d_lignes({2387}));
-            d_ecrire(d_formater(d_lignes({2390}).c_str(), regle.c_str()));
+            d_ecrire(pb_formater(d_lignes({2390}).c_str(), regle.c_str()));
             d_ecrire(d_lignes({2391}));
         }
         d_ecrire(d_lignes({1454, 1455}));
@@ -127,8 +127,8 @@ void contraintes_fonctions_generer()
     for (int32_t c = 0, n = gen_nb(gen_contrainte); c < n; ++c) {
         gen_contrainte_ligne k = gen_lire<gen_contrainte_ligne>(gen_contrainte, c);
         if (k.genre != 1) continue;
-        const std::string court = d_formater("cf_%d", c + 1);
-        d_objet_debut(court + "\\" + k.nom_code, d_formater(texte_ligne_lire(739), k.table_nom_code));
+        const std::string court = pb_formater("cf_%d", c + 1);
+        d_objet_debut(court + "\\" + k.nom_code, pb_formater(texte_ligne_lire(739), k.table_nom_code));
         const std::string arguments = parametres_de(c, [](int32_t genre) { return genre == 1; });
         tete_booleenne(k.nom_code, arguments.c_str());
         regles_ecrire(k.texte);
@@ -144,10 +144,10 @@ void fonctions_calcul_generer(int32_t module)
     for (int32_t i = 0, n = gen_nb(gen_fonction); i < n; ++i) {
         gen_fonction_ligne f = gen_lire<gen_fonction_ligne>(gen_fonction, i);
         if (f.genre != 2 || f.module != module || f.proprietaire < 0) continue;
-        const std::string court = d_formater("uf_%d", numero);
+        const std::string court = pb_formater("uf_%d", numero);
         gen_table_ligne table{};
         if (f.proprietaire < nb_tables) table = gen_lire<gen_table_ligne>(gen_table, f.proprietaire);
-        d_objet_debut(court + "\\" + f.nom_code, d_formater(texte_ligne_lire(1760), table.nom_code));
+        d_objet_debut(court + "\\" + f.nom_code, pb_formater(texte_ligne_lire(1760), table.nom_code));
         const std::string arguments = parametres_de(i, [](int32_t genre) { return genre != 1; });
         tete_booleenne(f.nom_code, arguments.c_str());
         if (f.a_texte) {
@@ -178,9 +178,9 @@ void fonction_sql_ecrire(const fonction_sql& f, int32_t prototype, const std::st
 {
     d_objet_debut(std::string(f.court) + "\\" + f.nom, texte_ligne_lire(f.commentaire));
     if (f.resultat) {
-        d_ecrire(d_formater(d_lignes({{1332, 1338}}).c_str(), f.nom, f.resultat, f.nom, f.arguments));
+        d_ecrire(pb_formater(d_lignes({{1332, 1338}}).c_str(), f.nom, f.resultat, f.nom, f.arguments));
     } else {
-        d_ecrire(d_formater(d_lignes({1332}).c_str(), f.nom));
+        d_ecrire(pb_formater(d_lignes({1332}).c_str(), f.nom));
         d_ecrire(d_lignes({{1333, 1335}, prototype, {1337, 1338}}));
     }
     d_ecrire(corps);

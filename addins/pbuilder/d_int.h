@@ -9,7 +9,7 @@
 ** which key.  Nothing outside the d_* files reads these; what other files
 ** need is declared in pb_int.h.
 **
-** Interface:  d_plage, d_lignes, d_formater, d_objet_debut, d_ecrire, d_objet_fin,
+** Interface:  d_plage, d_lignes, d_objet_debut, d_ecrire, d_objet_fin,
 **             d_progresser, d_texte_lignes, d_menu_fenetre, d_menu_fenetres
 */
 #pragma once
@@ -31,8 +31,6 @@ struct d_plage {
 
 /* The template lines of the ranges, one after the other (each with its LF). */
 std::string d_lignes(std::initializer_list<d_plage> plages);
-/* printf into a text sized for the result; the formats are our template lines. */
-std::string d_formater(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* The code writer: an object's "Sub" and comment lines, its blocks, its end. */
 void d_objet_debut(const std::string& chemin, const std::string& commentaire);

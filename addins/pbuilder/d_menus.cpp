@@ -98,23 +98,23 @@ void menu_principal_generer()
     const char* app = nom_application;
     auto pour_chaque = [&](const std::string& modele, int fois) {
         for (const d_menu_fenetre& f : fenetres)
-            d_ecrire(fois == 1 ? d_formater(modele.c_str(), f.cle.c_str())
-                               : d_formater(modele.c_str(), f.cle.c_str(), f.cle.c_str()));
+            d_ecrire(fois == 1 ? pb_formater(modele.c_str(), f.cle.c_str())
+                               : pb_formater(modele.c_str(), f.cle.c_str(), f.cle.c_str()));
     };
     d_objet_debut("m_main", texte_ligne_lire(709));
     d_ecrire(d_lignes({{1, 9}}));
     pour_chaque(d_lignes({10, 11}), 1);
     d_ecrire(d_lignes({12}));
     pour_chaque(d_lignes({13}), 2);
-    d_ecrire(d_formater(d_lignes({14, {19, 27}, 18, {28, 65}, {158, 163}, {66, 124}}).c_str(), app));
+    d_ecrire(pb_formater(d_lignes({14, {19, 27}, 18, {28, 65}, {158, 163}, {66, 124}}).c_str(), app));
     pour_chaque(d_lignes({125}), 2);
     d_ecrire(d_lignes({126, 127, {130, 133}}));
     pour_chaque(d_lignes({134}), 2);
     for (size_t i = 0; i < fenetres.size(); ++i) {
         const char* cle = fenetres[i].cle.c_str();
-        if (i == 0) d_ecrire(d_formater(d_lignes({137}).c_str(), cle, fenetres.size() == 1 ? "}" : ",&"));
-        else if (i + 1 < fenetres.size()) d_ecrire(d_formater(d_lignes({138}).c_str(), cle, ",&"));
-        else d_ecrire(d_formater(d_lignes({139}).c_str(), cle));
+        if (i == 0) d_ecrire(pb_formater(d_lignes({137}).c_str(), cle, fenetres.size() == 1 ? "}" : ",&"));
+        else if (i + 1 < fenetres.size()) d_ecrire(pb_formater(d_lignes({138}).c_str(), cle, ",&"));
+        else d_ecrire(pb_formater(d_lignes({139}).c_str(), cle));
     }
     d_ecrire(d_lignes({{140, 142}}));
     pour_chaque(d_lignes({143}), 1);
@@ -122,10 +122,10 @@ void menu_principal_generer()
     const std::string article = d_lignes({{148, 157}});
     for (const d_menu_fenetre& f : fenetres) {
         const char* cle = f.cle.c_str();
-        d_ecrire(d_formater(article.c_str(), cle, cle, "ParentWindow", cle, app, cle, texte_menu(f).c_str()));
+        d_ecrire(pb_formater(article.c_str(), cle, cle, "ParentWindow", cle, app, cle, texte_menu(f).c_str()));
     }
-    d_ecrire(d_formater(d_lignes({{2682, 2695}}).c_str(), app, app, app));
-    d_ecrire(d_formater(d_lignes({{178, 180}, 259, 260, {181, 319}, {327, 406}}).c_str(), app, app, app, app, app,
+    d_ecrire(pb_formater(d_lignes({{2682, 2695}}).c_str(), app, app, app));
+    d_ecrire(pb_formater(d_lignes({{178, 180}, 259, 260, {181, 319}, {327, 406}}).c_str(), app, app, app, app, app,
                         app, app, app, app, app, app));
     d_objet_fin();
     d_progresser();
@@ -143,41 +143,41 @@ void fenetre_menu_generer()
     const char* face = jis ? "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9" : "Time New Roman";
     const char* pas = jis ? "Fixed" : "Variable";
     auto fonte = [&](int32_t taille) {
-        std::string f = d_formater(d_lignes({1793, 1794, 1795}).c_str(), taille, face);
+        std::string f = pb_formater(d_lignes({1793, 1794, 1795}).c_str(), taille, face);
         if (jis) f += d_lignes({1796});
-        return f + d_formater(d_lignes({1797, 1798}).c_str(), "Roman", pas);
+        return f + pb_formater(d_lignes({1797, 1798}).c_str(), "Roman", pas);
     };
     const std::string position = d_lignes({{1767, 1770}});
 
     d_objet_debut("w_menu\\w_" + base, texte_ligne_lire(713));
     for (const d_menu_fenetre& f : fenetres)
-        d_ecrire(d_formater(d_lignes({1761, 970}).c_str(), f.cle.c_str(), b));
-    d_ecrire(d_lignes({1762}) + d_formater(d_lignes({1763, 1764, 1765}).c_str(), "window", "wc"));
-    std::string tete = d_formater(d_lignes({1766}).c_str(), b) + d_formater(position.c_str(), 1, 280, 2789, hauteur) +
-                       d_lignes({1771}) + d_formater(d_lignes({1772}).c_str(), titre_application().c_str()) +
-                       d_formater(d_lignes({1773}).c_str(), 12632256L) + d_lignes({1774, 1775});
+        d_ecrire(pb_formater(d_lignes({1761, 970}).c_str(), f.cle.c_str(), b));
+    d_ecrire(d_lignes({1762}) + pb_formater(d_lignes({1763, 1764, 1765}).c_str(), "window", "wc"));
+    std::string tete = pb_formater(d_lignes({1766}).c_str(), b) + pb_formater(position.c_str(), 1, 280, 2789, hauteur) +
+                       d_lignes({1771}) + pb_formater(d_lignes({1772}).c_str(), titre_application().c_str()) +
+                       pb_formater(d_lignes({1773}).c_str(), 12632256L) + d_lignes({1774, 1775});
     if (hauteur > 1350) tete += d_lignes({1776});
     d_ecrire(tete + d_lignes({1777}));
     const std::string paire = d_lignes({1764});
-    std::string membres = d_formater(paire.c_str(), "st_1", "st_1");
+    std::string membres = pb_formater(paire.c_str(), "st_1", "st_1");
     for (const d_menu_fenetre& f : fenetres) {
         const std::string bouton = "cb_" + f.cle;
-        membres += d_formater(paire.c_str(), bouton.c_str(), bouton.c_str());
+        membres += pb_formater(paire.c_str(), bouton.c_str(), bouton.c_str());
     }
     d_ecrire(membres);
-    d_ecrire(d_lignes({1778}) + d_formater(d_lignes({1779}).c_str(), b, b));
-    std::string creer = d_formater(d_lignes({1780}).c_str(), b) + d_formater(d_lignes({1781}).c_str(), "1", "1");
-    for (const d_menu_fenetre& f : fenetres) creer += d_formater(d_lignes({1782}).c_str(), f.cle.c_str(), f.cle.c_str());
+    d_ecrire(d_lignes({1778}) + pb_formater(d_lignes({1779}).c_str(), b, b));
+    std::string creer = pb_formater(d_lignes({1780}).c_str(), b) + pb_formater(d_lignes({1781}).c_str(), "1", "1");
+    for (const d_menu_fenetre& f : fenetres) creer += pb_formater(d_lignes({1782}).c_str(), f.cle.c_str(), f.cle.c_str());
     d_ecrire(creer);
     std::string controles = "this.Control[]={ this.st_1";
     for (const d_menu_fenetre& f : fenetres) controles += ",&\nthis.cb_" + f.cle;
     d_ecrire(controles + "}\n" + d_lignes({1468}));
-    d_ecrire(d_formater(d_lignes({1783}).c_str(), 2789, std::min(hauteur, 1500)));
-    std::string detruire = d_formater(d_lignes({1784}).c_str(), b) + d_formater(d_lignes({1785}).c_str(), "st", "1");
-    for (const d_menu_fenetre& f : fenetres) detruire += d_formater(d_lignes({1785}).c_str(), "cb", f.cle.c_str());
+    d_ecrire(pb_formater(d_lignes({1783}).c_str(), 2789, std::min(hauteur, 1500)));
+    std::string detruire = pb_formater(d_lignes({1784}).c_str(), b) + pb_formater(d_lignes({1785}).c_str(), "st", "1");
+    for (const d_menu_fenetre& f : fenetres) detruire += pb_formater(d_lignes({1785}).c_str(), "cb", f.cle.c_str());
     d_ecrire(detruire + d_lignes({1786}));
-    d_ecrire(d_formater(d_lignes({1787}).c_str(), "1", b) + d_formater(position.c_str(), 311, 61, 2103, 177) +
-             d_lignes({{1788, 1791}}) + d_formater(d_lignes({1792, 1773}).c_str(), 33554432L, 12632256L) + fonte(24) +
+    d_ecrire(pb_formater(d_lignes({1787}).c_str(), "1", b) + pb_formater(position.c_str(), 311, 61, 2103, 177) +
+             d_lignes({{1788, 1791}}) + pb_formater(d_lignes({1792, 1773}).c_str(), 33554432L, 12632256L) + fonte(24) +
              d_lignes({1799, 1800}));
     int32_t k = 0;
     std::string libelle;
@@ -187,11 +187,11 @@ void fenetre_menu_generer()
             module = f.module;
             libelle = libelle_module(f);
         }
-        d_ecrire(d_formater(d_lignes({1761}).c_str(), f.cle.c_str(), b) +
-                 d_formater(position.c_str(), 599, 321 + 132 * k, 1505, 109) +
-                 d_formater(d_lignes({1801, 1802}).c_str(), 10, libelle.c_str()) + d_lignes({1790}) +
+        d_ecrire(pb_formater(d_lignes({1761}).c_str(), f.cle.c_str(), b) +
+                 pb_formater(position.c_str(), 599, 321 + 132 * k, 1505, 109) +
+                 pb_formater(d_lignes({1801, 1802}).c_str(), 10, libelle.c_str()) + d_lignes({1790}) +
                  fonte(taille_libelle(libelle)) + d_lignes({1800}) +
-                 d_formater(d_lignes({1803, 1804}).c_str(), f.cle.c_str()));
+                 pb_formater(d_lignes({1803, 1804}).c_str(), f.cle.c_str()));
         ++k;
     }
     d_objet_fin();

@@ -42,7 +42,7 @@ enum : uint32_t {
 enum : int32_t { PB_NB_LIGNES = 2755 };
 
 /* ======================================================================
-** Context of the add-in (pb_entree.cpp, A1)
+** Context of the add-in (pb_entree.cpp)
 ** ====================================================================== */
 
 struct pb_contexte {
@@ -73,7 +73,7 @@ std::string pb_chaine(uint32_t id);                             /* string-table 
 std::string pb_liste_texte(uint32_t liste, uint32_t indice);    /* string-list entry */
 
 /* ======================================================================
-** Main dialog and Validate (pb_dialogue.cpp, A1)
+** Main dialog and Validate (pb_dialogue.cpp)
 ** ====================================================================== */
 
 int pb_dlg_ouvrir(fenetre parent);
@@ -122,8 +122,8 @@ inline void validation_rapport_ecrire(validation_ctx* v, uint32_t liste, uint32_
 }
 
 /* ======================================================================
-** Template lines (pb_lignes.cpp, A1): line n is entry 24000 + n; a leading
-** digit gives the number of TABs; every helper writes its lines in
+** Template lines (pb_lignes.cpp): line n is entry 24000 + n; a leading
+** digit gives the number of TABs; each generator's lines are in
 ** textes/<prefix>_lignes.qrs
 ** ====================================================================== */
 
@@ -131,16 +131,18 @@ void texte_ligne_ajouter(int32_t n, char* texte, int32_t reset);
 void texte_lignes_ajouter(int32_t premiere, int32_t derniere, char* texte, int32_t reset);
 const char* texte_ligne_lire(int32_t n);        /* valid until the next call */
 void ligne_fin_couper(char* texte);
+/* printf-style formatting of a filled template line into a text of its own length. */
+std::string pb_formater(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* ======================================================================
-** Identifiers (pb_noms.cpp, A1)
+** Identifiers (pb_noms.cpp)
 ** ====================================================================== */
 
 void nom_normaliser(char* texte);               /* a buffer of at least 256 bytes */
 void fenetre_refs_resoudre();
 
 /* ======================================================================
-** Output files and settings (pb_sortie.cpp, pb_reglages.cpp, A1)
+** Output files and settings (pb_sortie.cpp, pb_reglages.cpp)
 ** ====================================================================== */
 
 /* Mode 5: save-file dialog on the proposed name (the buffer then holds the
@@ -194,7 +196,7 @@ void reglages_lire();
 void reglages_analyser(const char* texte, size_t taille);
 
 /* ======================================================================
-** Generation run (pb_generer.cpp, pb_modules.cpp, pb_options.cpp, A1)
+** Generation run (pb_generer.cpp, pb_modules.cpp, pb_options.cpp)
 ** ====================================================================== */
 
 extern int32_t gen_opt_schema, gen_opt_code, gen_opt_menu, gen_opt_test, gen_opt_regles, gen_opt_fonctions;
@@ -254,7 +256,7 @@ void gen_programme_garder(bd_programme** cellule);
 void gen_programmes_garder_liberer();
 
 /* ======================================================================
-** Generation tables (pb_tables.cpp, A1)
+** Generation tables (pb_tables.cpp)
 ** ====================================================================== */
 
 int16_t tables_generation_allouer();
@@ -283,7 +285,7 @@ inline int32_t gen_ajouter(hmem table, const T& ligne)
 }
 inline int32_t gen_nb(hmem table) { return int32_t(vec_get_nb(g_pb.ctx, table)); }
 
-/* Model tables (pb_modele.cpp, A1). */
+/* Model tables (pb_modele.cpp). */
 int colonne_cles_lire(const ii& colonne);      /* bit 0 primary key, bit 1 foreign key */
 void table_ajouter(const char* nom_code, const char* alias, int32_t no_table);
 void colonne_ajouter(const char* nom_code,     /* lower case */
@@ -480,7 +482,7 @@ void regles_acces_generer();
 void donnees_test_generer();
 
 /* ======================================================================
-** Generators no helper writes yet (stand-ins only)
+** PowerBuilder frame, menus, global functions and rule calls (d_*)
 ** ====================================================================== */
 
 void regle_appel_commenter(char* instruction, int32_t mode);

@@ -14,6 +14,8 @@
 
 #include "platform/base/sys_str.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 void texte_ligne_ajouter(int32_t n, char* texte, int32_t reset)
@@ -60,4 +62,17 @@ void ligne_fin_couper(char* texte)
             return;
         }
     }
+}
+
+std::string pb_formater(const char* format, ...)
+{
+    va_list a, b;
+    va_start(a, format);
+    va_copy(b, a);
+    int n = std::vsnprintf(nullptr, 0, format, a);
+    va_end(a);
+    std::string sortie(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(sortie.data(), size_t(n) + 1, format, b);
+    va_end(b);
+    return sortie;
 }
