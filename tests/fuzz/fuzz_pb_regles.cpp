@@ -9,6 +9,7 @@
 #include "platform/base/edc.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,11 @@ void tables_remplir()
     p.genre = 1;
     std::strcpy(p.parametres, "ref long n, string s");
     gen_ajouter(gen_parametre, p);
+    /* The tables live for the whole run: given back at its end, so that the
+    ** leak check at exit reports only what a rewriting leaves behind. */
+    std::atexit([] {
+        for (hmem v : {gen_fonction, gen_contrainte, gen_parametre}) vec_liberer(g_pb.ctx, v);
+    });
 }
 
 bool finit_par(const std::string& s, const std::string& fin)
