@@ -48,7 +48,7 @@ enum : int32_t {
     I_OK = 1, I_ANNULER = 2, I_LIBELLE_REF = 3, I_ELEMENT = 5, I_SOUS_STRUCT = 6, I_NOM = 7, I_FLECHE = 8,
     I_CADRE = 9, I_REF = 10, I_CHOISIR = 11, I_ITEMS = 12, I_STRUCTURES = 13, I_AJOUTER = 14, I_MODIFIER = 16,
     I_SUPPRIMER = 17, I_APRES = 18, I_DANS = 19, I_AUTO = 20, I_LISTE = 21, I_MARQUE_1 = 25, I_MARQUE_2 = 26,
-    I_MARQUE_3 = 27, I_MARQUE_4 = 28, I_REF_AUTO = 29, I_INFO = 30,
+    I_MARQUE_3 = 27, I_MARQUE_4 = 28, I_REF_AUTO = 29, I_INFO = 30, I_NOM_STRUCTURE = 24,
 };
 constexpr int SLOT = 3;
 constexpr size_t NOM_MAX = 240;
@@ -666,6 +666,8 @@ void initialiser(fenetre f, page_compo* p)
     ecran_table_principale(f, &p->structure);
     p->projet = ii{};
     if (!ii_est_nul(&p->structure)) lien(b, &p->structure, A("structure", "le_projet"), &p->projet);
+    /* The page names the structure it composes ("^0" in the template). */
+    item_set(f, I_NOM_STRUCTURE, ii_est_nul(&p->structure) ? std::string() : texte(b, &p->structure, A("structure", "nom")));
     rect r{};
     dlg_get_item_rect(f, I_MARQUE_1, &r), p->x_marque1 = r.x1, p->l_marque1 = r.x2 - r.x1;
     dlg_get_item_rect(f, I_MARQUE_2, &r), p->x_marque2 = r.x1, p->l_marque2 = r.x2 - r.x1;
