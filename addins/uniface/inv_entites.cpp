@@ -346,20 +346,8 @@ int cif_champ_lire(const char* texte_)
         case CIF_P_ED:
             if (!blanc(valeur)) v.alias = valeur;
             break;
-        case CIF_P_EW:
-            udf_ajouter(r.lignes, PROP_WIDGET, valeur);
-            break;
-        case CIF_P_EC:
-            cif_udf_decouper(valeur, PROP_WIDGET_PROPRIETES, "colonne", champ, r.lignes);
-            break;
-        case CIF_P_EB:
-            cif_udf_decouper(valeur, PROP_VALEURS, "colonne", champ, r.lignes);
-            break;
-        case CIF_P_EI:
-            udf_ajouter(r.lignes, PROP_VALEUR_INITIALE, valeur);
-            break;
         default:
-            cif_avertir(INV_AV_PROPRIETE, jeton.c_str());
+            if (!cif_udf_interface(code, valeur, "colonne", champ, r.lignes)) cif_avertir(INV_AV_PROPRIETE, jeton.c_str());
             break;
         }
     }

@@ -115,20 +115,8 @@ int cif_gabarit_lire(const char* texte_, char lettre)
         case CIF_P_ED:
             if (!blanc(valeur)) v.alias = valeur;
             break;
-        case CIF_P_EW:
-            udf_ajouter(r.lignes, PROP_WIDGET, valeur);
-            break;
-        case CIF_P_EC:
-            cif_udf_decouper(valeur, PROP_WIDGET_PROPRIETES, "domaine", objet, r.lignes);
-            break;
-        case CIF_P_EB:
-            cif_udf_decouper(valeur, PROP_VALEURS, "domaine", objet, r.lignes);
-            break;
-        case CIF_P_EI:
-            udf_ajouter(r.lignes, PROP_VALEUR_INITIALE, valeur);
-            break;
         default:
-            cif_avertir(INV_AV_PROPRIETE, jeton.c_str());
+            if (!cif_udf_interface(code, valeur, "domaine", objet, r.lignes)) cif_avertir(INV_AV_PROPRIETE, jeton.c_str());
             break;
         }
     }

@@ -293,6 +293,18 @@ void cif_udf_appliquer(cif_requete* r)
     }
 }
 
+bool cif_udf_interface(int code, const std::string& valeur, const char* comp, const std::string& objet,
+                       std::vector<udf_ligne>& lignes)
+{
+    switch (code) {
+    case CIF_P_EW: udf_ajouter(lignes, PROP_WIDGET, valeur); return true;
+    case CIF_P_EC: cif_udf_decouper(valeur, PROP_WIDGET_PROPRIETES, comp, objet, lignes); return true;
+    case CIF_P_EB: cif_udf_decouper(valeur, PROP_VALEURS, comp, objet, lignes); return true;
+    case CIF_P_EI: udf_ajouter(lignes, PROP_VALEUR_INITIALE, valeur); return true;
+    default: return false;
+    }
+}
+
 void cif_udf_decouper(const std::string& valeur, int sorte, const char* comp, const std::string& objet,
                       std::vector<udf_ligne>& lignes)
 {

@@ -451,6 +451,10 @@ void cif_udf_ecrire(const ii& champ, const ii& o, const std::string& valeur);
 texte cif_udf_lire(const ii& champ, const ii& o);
 void cif_udf_decouper(const std::string& valeur, int sorte, const char* comp, const std::string& objet,
                       std::vector<udf_ligne>& lignes);
+/* The interface properties a template and a field share (widget, its properties, values, initial
+** value) kept as user-defined field rows: false for any other property. */
+bool cif_udf_interface(int code, const std::string& valeur, const char* comp, const std::string& objet,
+                       std::vector<udf_ligne>& lignes);
 /* The next default sequence of an owner's collection (the program's slot 5). */
 uint32_t inv_sequence_suivante(const ii& proprio, const char* comp, const char* coll);
 
