@@ -77,6 +77,17 @@ const qor_repi_mot QOR_REPI_ATTRIBUTS[] = {
     {"est_fonction", true, {"procedure.est_fonction"}},
     {"tablespace", true, {"database.le_tablespace", "tablespace.nom_code"}},
     {"categorie_evenement", false, {"action.le_categ_action", "categ_action.categorie"}},
+    {"maxsize", true, {"file.maxsize"}},
+    {"growth", true, {"file.growth"}},
+    {"size_unit", true, {"file.size_unit"}},
+    {"maxsize_unit", true, {"file.maxsize_unit"}},
+    {"growth_unit", true, {"file.growth_unit"}},
+    {"growth_unlimited", true, {"file.growth_unlimited"}},
+    {"base_donnees", false, {"file.le_database_data", "database.nom_code"}},
+    {"base_journal", false, {"file.le_database_log", "database.nom_code"}},
+    {"groupe_fichiers", false, {"file.le_stogroup", "stogroup.nom_code"}},
+    {"base_groupe", false, {"file.le_stogroup", "stogroup.le_filegroup_db", "database.nom_code"}},
+    {"base_filegroup", false, {"stogroup.le_filegroup_db", "database.nom_code"}},
 };
 const int32_t QOR_REPI_NB_ATTRIBUTS = int32_t(std::size(QOR_REPI_ATTRIBUTS));
 
@@ -100,5 +111,6 @@ const qor_repi_mot QOR_REPI_CONNECTEURS[] = {
     {"tables", false, {"repres_velq.les_table", "table.cle"}},
     {"fichiers_segment", false, {"tablespace.les_file_tabspace"}},
     {"colonnes_action", false, {"action.les_action_col"}},
+    {"fichiers_groupe", false, {"stogroup.les_file"}},
 };
 const int32_t QOR_REPI_NB_CONNECTEURS = int32_t(std::size(QOR_REPI_CONNECTEURS));

@@ -1,8 +1,8 @@
 /*
 ** targets/common/cible_tsql.h  --  what the SQL Server and Sybase libraries share: the attributes both
 **                                  read, template functions, Validate's checks, generation, the extraction
-**                                  script, the wizard pages' hooks and reverse callbacks (those of columns
-**                                  and user data types with their run's notes)
+**                                  script, the wizard pages' hooks, reverse callbacks (those of columns
+**                                  and user data types with their run's notes) and synchronisation callbacks
 **
 ** Each library's meta record derives from cible_tsql_meta (Sybase keeps its
 ** own attributes in a record apart, so that its descriptor stays plain);
@@ -12,7 +12,7 @@
 ** dialects differ on purpose the difference is a parameter.
 **
 ** Interface:  cible_tsql_meta, cible_tsql_meta_remplir, cible_tsql_regles, CIBLE_TSQL_COMPARAISONS,
-**             cible_tsql_case, the functions cible_tsql_* below
+**             cible_tsql_case, cible_tsql_synchro, cible_tsql_relier, the functions cible_tsql_* below
 */
 #pragma once
 
@@ -228,6 +228,56 @@ int32_t cible_tsql_forward_option_proc(cible_descripteur* d, fenetre dlg, fen_ev
 int32_t cible_tsql_reverse_option_proc(cible_descripteur* d, fen_evt* e);
 int32_t cible_tsql_synchro_option_proc(cible_descripteur* d, fenetre dlg, fen_evt* e, int32_t& recreer_tables,
                                        int32_t& synchro, int32_t item_defaut, int32_t item_recreer);
+
+/* ---- synchronisation (cible_tsql_synchro.cpp) ---- */
+
+/* The library's words a synchronisation script works with, and its meta record. */
+struct cible_tsql_synchro {
+    const cible_tsql_meta& m;
+    int32_t synchro;              /* 599: the synchronisation's options page was shown */
+    int32_t recreer_tables;       /* 601: "Recreate tables when columns are dropped" */
+    hmem& tables_a_recreer;       /* 602: {model table, database table} per rebuilt table */
+    hmem& colonnes_non_migrees;   /* 603: the model's new columns, which the old table cannot fill */
+};
+/* A library's rebinding of a rule or a default through `lien` (database side, model side). */
+using cible_tsql_relier = void (*)(cible_descripteur* d, ii* base, ii* modele, const meta_attr* lien);
+
+/* A named template on a model occurrence (model database), or on a database one (physical database). */
+void cible_tsql_delta_modele(cible_descripteur* d, const char* gabarit, ii* o);
+void cible_tsql_delta_base(cible_descripteur* d, const char* gabarit, ii* o);
+/* Word 30: the dropped-columns pre-pass when word 601 is set.  Word 29: words 602 and 603 freed. */
+void cible_tsql_delta_before_gen(cible_descripteur* d, const cible_tsql_synchro& s);
+void cible_tsql_delta_after_gen(cible_descripteur* d, const cible_tsql_synchro& s);
+/* Tables that lost columns become one table entry each (flag 1: rebuilt through a temporary table), the
+** entries their creation makes needless gone, the foreign keys that refer to them queued again. */
+int32_t cible_tsql_delta_colonnes_perdues(cible_descripteur* d, const cible_tsql_synchro& s);
+void cible_tsql_delta_recreate_fks(cible_descripteur* d, const cible_tsql_synchro& s, const ii* table_modele);
+/* The foreign keys of the database that refer to the table's primary key, dropped. */
+void cible_tsql_delta_drop_child_fk(cible_descripteur* d, const cible_tsql_synchro& s, ii* table_base);
+/* The rebuild of a model table of word 602: renamed aside, created again, its data migrated (not over a
+** new column that takes no null). */
+void cible_tsql_delta_temp_table(cible_descripteur* d, const cible_tsql_synchro& s, ii* modele_table);
+/* A rule (`regle`) or a default rebound through `lien`; `du_domaine`: the domain's link to such an object
+** when a column's domain's one must be unbound first (Sybase), else null. */
+void cible_tsql_delta_relier(cible_descripteur* d, const cible_tsql_synchro& s, ii* base, ii* modele,
+                             const meta_attr* lien, const meta_attr* du_domaine, bool regle);
+/* Kind 6: a user data type created (and bound), dropped, or rebound through the library's `regle` and
+** `defaut`.  Always 0. */
+int32_t cible_tsql_delta_modify_domain(cible_descripteur* d, const cible_tsql_synchro& s, ii* base, ii* modele,
+                                       const meta_attr* domaine_le_rule, cible_tsql_relier regle,
+                                       cible_tsql_relier defaut);
+/* `gabarit` on every domain then every column of a database rule or default. */
+void cible_tsql_delta_bind_templ(cible_descripteur* d, ii* objet_base, const meta_attr* les_domaine,
+                                 const meta_attr* les_colonne, const char* gabarit);
+/* A database rule (default) unbound from its domains and columns, then dropped. */
+void cible_tsql_delta_drop_rule(cible_descripteur* d, const cible_tsql_synchro& s, ii* base);
+void cible_tsql_delta_drop_default(cible_descripteur* d, const cible_tsql_synchro& s, ii* base);
+/* Kinds 21 and 22: created, dropped, or dropped, created and bound again.  Always 0. */
+int32_t cible_tsql_delta_rule(cible_descripteur* d, const cible_tsql_synchro& s, ii* base, ii* modele);
+int32_t cible_tsql_delta_default(cible_descripteur* d, const cible_tsql_synchro& s, ii* base, ii* modele);
+/* Kind 2 (devices): a size that grew resized by the increase, "modify_device" with it as its argument.
+** Always 1. */
+int32_t cible_tsql_delta_modify_device(cible_descripteur* d, ii* base, ii* modele, const meta_attr* file_size);
 
 /* ---- the descriptor's tables ---- */
 

@@ -158,9 +158,11 @@ std::vector<cible_table_delta> lignes_recentes()
     std::vector<cible_table_delta> t(CIBLE_NB_LIGNES_DELTA);
     t[CIBLE_USER] = {"cr_schema", "dr_schema", "rename_object", nullptr, nullptr, 0};
     t[CIBLE_DATABASE] = {"cr_database_i", "dr_database_i", nullptr, nullptr, nullptr, 0};
-    t[CIBLE_DOMAINE] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
-    t[CIBLE_TABLE] = {"create_table_step1", "drop_table", "rename_object", nullptr, nullptr, 4};
-    t[CIBLE_COLONNE] = {"add_column", nullptr, "rename_col", nullptr, nullptr, 4};
+    t[CIBLE_FILE] = {nullptr, nullptr, nullptr, nullptr, srv_delta_database_file, 0};
+    t[CIBLE_STOGROUP] = {nullptr, nullptr, nullptr, nullptr, srv_delta_database_filegroup, 0};
+    t[CIBLE_DOMAINE] = {nullptr, nullptr, "rename_object", nullptr, srv_delta_modify_domain, 0};
+    t[CIBLE_TABLE] = {"create_table_step1", "drop_table", "rename_object", nullptr, srv_delta_gen_table, 4};
+    t[CIBLE_COLONNE] = {"add_column", nullptr, "rename_col", nullptr, srv_delta_modify_col_def, 4};
     t[CIBLE_INDEX] = t[CIBLE_INDEX_2] = {"create_index", "drop_index", "rename_object", nullptr, nullptr, 2};
     t[CIBLE_CLE_PRIMAIRE] = {"add_pk_cons", "alt_drop_pk_uk_cons", nullptr, nullptr, nullptr, 0};
     t[CIBLE_CLE_UNIQUE] = {"add_uk_cons", "alt_drop_pk_uk_cons", nullptr, nullptr, nullptr, 0};
@@ -169,8 +171,9 @@ std::vector<cible_table_delta> lignes_recentes()
     t[CIBLE_PROCEDURE] = {"create_proc", "drop_proc", "rename_object", nullptr, nullptr, 2};
     t[CIBLE_TRIGGER] = {"create_trig", "drop_trig", "rename_object", nullptr, nullptr, 2};
     t[CIBLE_VUE] = {"create_view", "drop_view", "rename_object", nullptr, nullptr, 2};
-    t[CIBLE_RULE] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
-    t[CIBLE_DEFAUT] = {nullptr, nullptr, "rename_object", nullptr, nullptr, 0};
+    t[CIBLE_RULE] = {nullptr, nullptr, "rename_object", nullptr, srv_delta_rule, 0};
+    t[CIBLE_DEFAUT] = {nullptr, nullptr, "rename_object", nullptr, srv_delta_default, 0};
+    t[CIBLE_MESSAGE] = {nullptr, nullptr, nullptr, nullptr, srv_delta_err_msg, 0};
     return t;
 }
 
@@ -183,7 +186,7 @@ struct variantes {
         /* below 54: devices and segments, no schemas, no second index row */
         lignes[0] = r;
         lignes[0][CIBLE_USER] = {};
-        lignes[0][CIBLE_FILE] = {"create_device", "drop_device", nullptr, nullptr, nullptr, 0};
+        lignes[0][CIBLE_FILE] = {"create_device", "drop_device", nullptr, nullptr, srv_delta_modify_device, 0};
         lignes[0][CIBLE_STOGROUP] = {};
         lignes[0][CIBLE_TABLESPACE] = {"create_segment", "drop_segment", nullptr, nullptr, nullptr, 0};
         lignes[0][CIBLE_INDEX_2] = {};
@@ -266,6 +269,8 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->reverse_option_proc = srv_reverse_option_proc;
     d->synchro_option_proc = srv_synchro_option_proc;
     d->validate = srv_validate;
+    d->delta_before_gen = srv_delta_before_gen;
+    d->delta_after_gen = srv_delta_after_gen;
     d->rename_object = id >= ID_6 ? srv_rename_object : nullptr;
 
     cible_bits_remplir(ctx, metas, BITS, std::size(BITS), b->bits);

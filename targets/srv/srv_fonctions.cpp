@@ -62,10 +62,9 @@ int32_t srv_get_cond(int32_t indice, bd_base* db, ii* occ, void* user)
     }
     case 9: return d->dbms_id > 53;
     case 10: {
-        if (!sd->recreer_tables || !d->delta_current) return 0;
-        uint32_t mot = 0;
-        std::memcpy(&mot, static_cast<const char*>(d->delta_current) + 5 * sizeof(uint32_t), sizeof mot);
-        return mot & 1;
+        /* The entry's library flags: bit 0, its table is rebuilt through a temporary table. */
+        auto e = static_cast<const cible_delta*>(d->delta_current);
+        return sd->recreer_tables && e && (e->flags & 1);
     }
     case 11: return sd->synchro != 0;
     default: return 1;

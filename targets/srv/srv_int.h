@@ -64,6 +64,29 @@ void srv_bind_rule(cible_descripteur* d, const meta_attr* lien, int32_t lier);
 void srv_bind_default(cible_descripteur* d, const meta_attr* lien, int32_t lier);
 void srv_write_error_header(cible_descripteur* d, ii* message, int32_t genre);
 
+/* Synchronisation (words 29 and 30, and the callbacks of the kind rows). */
+void srv_delta_before_gen(cible_descripteur* d);
+void srv_delta_after_gen(cible_descripteur* d);
+int32_t srv_delta_before_gen_process_dropped_columns(cible_descripteur* d);
+void srv_delta_recreate_fks(cible_descripteur* d, const ii* table_modele);
+void srv_delta_temp_table(cible_descripteur* d, ii* base, ii* modele);
+void srv_delta_drop_child_fk(cible_descripteur* d, ii* table_base);
+int32_t srv_delta_gen_table(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_modify_col_def(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_modify_domain(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_rule(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_default(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_err_msg(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_database_file(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_modify_device(cible_descripteur* d, ii* base, ii* modele);
+int32_t srv_delta_database_filegroup(cible_descripteur* d, ii* base, ii* modele);
+void srv_delta_modify_bind_rule(cible_descripteur* d, ii* base, ii* modele, const meta_attr* lien);
+void srv_delta_modify_bind_default(cible_descripteur* d, ii* base, ii* modele, const meta_attr* lien);
+void srv_delta_drop_rule(cible_descripteur* d, ii* base);
+void srv_delta_drop_default(cible_descripteur* d, ii* base);
+void srv_delta_bind_templ(cible_descripteur* d, ii* base, const meta_attr* les_domaine, const meta_attr* les_colonne,
+                          const char* gabarit);
+
 /* ---- template functions (word 11) ---- */
 int32_t srv_device_number(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
 int32_t fn_verif_ii_dom_cons(str_dyn s, bd_base* db, ii* occ, bd_valeur* v, const char* p, void* user);
@@ -102,4 +125,3 @@ int srv_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_id);
 
 /* The library's helpers. */
 void srv_meta_remplir(contexte_module* ctx, srv_meta& m);
-/* Reads of the model: text ("" when null), number, null test, link. */

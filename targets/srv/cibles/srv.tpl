@@ -10,7 +10,11 @@
 // cr_schema, dr_schema, cr_database_i, dr_database_i, add_column, rename_object, rename_col; the
 // library's generators run create_user_type, drop_user_type, create_rule, drop_rule, bind_rule,
 // unbind_rule, create_default, drop_default, bind_default, unbind_default, create_message,
-// drop_message and the syskeys templates; the host runs ddl_header, use_database_i, add_all_fks and
+// drop_message and the syskeys templates; its synchronisation callbacks run those and
+// alt_tab_col_def, col_is_null_poss, alt_col_length_nb_dec, the database files' and filegroups'
+// add_db_*, rem_db_* and mod_db_*, modify_device and the table rebuild's create_temp_table,
+// drop_and_recreate_table, identity_insert_on, migrate_data, identity_insert_off and
+// no_migr_col_notnull; the host runs ddl_header, use_database_i, add_all_fks and
 // create_table_only_cols.
 
 // ---- keywords ----------------------------------------------------------------------------------
@@ -30,6 +34,8 @@ k_desc          COND lower_kw TRUE="desc" FALSE="DESC";
 k_drop          COND lower_kw TRUE="drop" FALSE="DROP";
 k_exec          COND lower_kw TRUE="exec" FALSE="EXEC";
 k_exists        COND lower_kw TRUE="exists" FALSE="EXISTS";
+k_file          COND lower_kw TRUE="file" FALSE="FILE";
+k_filegroup     COND lower_kw TRUE="filegroup" FALSE="FILEGROUP";
 k_for           COND lower_kw TRUE="for" FALSE="FOR";
 k_foreign_key   COND lower_kw TRUE="foreign key" FALSE="FOREIGN KEY";
 k_from          COND lower_kw TRUE="from" FALSE="FROM";
@@ -37,10 +43,15 @@ k_go            COND lower_kw TRUE="go" FALSE="GO";
 k_identity      COND lower_kw TRUE="identity" FALSE="IDENTITY";
 k_if            COND lower_kw TRUE="if" FALSE="IF";
 k_index         COND lower_kw TRUE="index" FALSE="INDEX";
+k_insert        COND lower_kw TRUE="insert" FALSE="INSERT";
+k_into          COND lower_kw TRUE="into" FALSE="INTO";
 k_is_not_null   COND lower_kw TRUE="is not null" FALSE="IS NOT NULL";
 k_is_null       COND lower_kw TRUE="is null" FALSE="IS NULL";
 k_not_null      COND lower_kw TRUE="not null" FALSE="NOT NULL";
+k_log           COND lower_kw TRUE="log" FALSE="LOG";
+k_modify        COND lower_kw TRUE="modify" FALSE="MODIFY";
 k_null          COND lower_kw TRUE="null" FALSE="NULL";
+k_off           COND lower_kw TRUE="off" FALSE="OFF";
 k_on            COND lower_kw TRUE="on" FALSE="ON";
 k_on_delete     COND lower_kw TRUE="on delete" FALSE="ON DELETE";
 k_on_update     COND lower_kw TRUE="on update" FALSE="ON UPDATE";
@@ -48,6 +59,7 @@ k_primary_key   COND lower_kw TRUE="primary key" FALSE="PRIMARY KEY";
 k_print         COND lower_kw TRUE="print" FALSE="PRINT";
 k_procedure     COND lower_kw TRUE="procedure" FALSE="PROCEDURE";
 k_references    COND lower_kw TRUE="references" FALSE="REFERENCES";
+k_remove        COND lower_kw TRUE="remove" FALSE="REMOVE";
 k_rule          COND lower_kw TRUE="rule" FALSE="RULE";
 k_schema        COND lower_kw TRUE="schema" FALSE="SCHEMA";
 k_select        COND lower_kw TRUE="select" FALSE="SELECT";
@@ -106,7 +118,10 @@ d_schemas_systeme CDOM ("dbo", "") ("guest", "") ("sys", "") ("INFORMATION_SCHEM
 
 // ---- tables --------------------------------------------------------------------------------------
 
-create_table_step1 TEMPL "$print_cr;$k_create; $k_table; $nom_qualifie; ($m+4;$n;$corps_table;$m-4;$n;)$n;$fin_lot;$index_table;$commentaires_table;";
+// A table rebuilt through a temporary table was created with its columns before its data was
+// migrated: its keys, checks and indexes follow.
+create_table_step1 COND temp_table TRUE="$apres_migration;" FALSE="$creation_table;";
+creation_table  TEMPL "$print_cr;$k_create; $k_table; $nom_qualifie; ($m+4;$n;$corps_table;$m-4;$n;)$n;$fin_lot;$index_table;$commentaires_table;";
 create_table_only_cols TEMPL "$print_cr;$k_create; $k_table; $nom_qualifie; ($m+4;$n;$colonnes_def;$m-4;$n;)$n;$fin_lot;$commentaires_table;";
 drop_table      TEMPL "$print_dr;$k_if; OBJECT_ID(N$lit_qualifie;, N'U') $k_is_not_null;$n;$m+4;$k_drop; $k_table; $nom_qualifie;$m-4;$n;$fin_lot;";
 
@@ -137,6 +152,15 @@ check_def       ATTR definition PREF="$nom_contrainte;$k_check; (" SUF=")";
 // The indexes of a table's combinations, after the table.
 index_table     CONN combinaisons CHILD=index_de_cle;
 index_de_cle    CONN index CHILD=create_index;
+
+// The keys and checks of a rebuilt table, added once its data is back.
+apres_migration GROUP (cles_ajoutees, checks_ajoutes, index_table);
+cles_ajoutees   CONN combinaisons CHILD=cle_ajoutee;
+cle_ajoutee     ATTR categorie DOM=d_cle_ajoutee;
+d_cle_ajoutee   IDOM (0, "$cle_ajoutee_id;") (DEFAULT, "") (NULL, "");
+cle_ajoutee_id  ATTR no_cle DOM=d_cle_ajoutee_id;
+d_cle_ajoutee_id IDOM (0, "$add_pk_cons;") (DEFAULT, "$add_uk_cons;") (NULL, "$add_pk_cons;");
+checks_ajoutes  CONN contraintes CHILD=add_ck_cons IF=gen_check;
 
 // Descriptions as extended properties, their quotes doubled.
 commentaires_table GROUP (commentaire_table, commentaires_colonnes);
@@ -258,8 +282,13 @@ bind_default    USERFN fn_verif_ii_col_dom DOM=d_bind_default;
 d_bind_default  CDOM ("COL", "$k_exec; sp_bindefault N$lit_defaut_lie;, N$lie_colonne;$n;$fin_lot;")
                      ("DOM", "$k_exec; sp_bindefault N$lit_defaut_lie;, N$lit_nom_q;$n;$fin_lot;");
 unbind_default  USERFN fn_verif_ii_col_dom DOM=d_unbind_default;
-d_unbind_default CDOM ("COL", "$k_exec; sp_unbindefault N$lie_colonne;$n;$fin_lot;")
+d_unbind_default CDOM ("COL", "$delier_defaut_colonne;")
                      ("DOM", "$k_exec; sp_unbindefault N$lit_nom_q;$n;$fin_lot;");
+// A column loses a bound default object, or else its default value, which the server keeps as a
+// constraint named by itself: the name is looked up in the catalogue.
+delier_defaut_colonne ATTR defaut_lie DOM=d_delier_defaut_colonne;
+d_delier_defaut_colonne CDOM (DEFAULT, "$k_exec; sp_unbindefault N$lie_colonne;$n;$fin_lot;") (NULL, "$drop_defaut_colonne;");
+drop_defaut_colonne TEMPL "DECLARE @defaut sysname$n;$k_select; @defaut = QUOTENAME(dc.name) $k_from; sys.default_constraints dc$n;$m+4;JOIN sys.columns c $k_on; c.object_id = dc.parent_object_id AND c.column_id = dc.parent_column_id$m-4;$n;$k_where; dc.parent_object_id = OBJECT_ID(N$lit_table;) AND c.name = N$lit_nom;$n;$k_if; @defaut $k_is_not_null; $k_exec; (N'$k_alter; $k_table; ' + N$lit_table; + N' $k_drop; $k_constraint; ' + @defaut)$n;$fin_lot;";
 
 // ---- user messages --------------------------------------------------------------------------------
 
@@ -286,3 +315,85 @@ nom_nouveau     ATTR nom_code QUOTE;
 rename_object   TEMPL "$k_exec; sp_rename N$lit_qualifie;, N$nom_nouveau;$n;$fin_lot;";
 lit_colonne_q   TEMPL "$table_q;.$nom_q;" QUOTE;
 rename_col      TEMPL "$k_exec; sp_rename N$lit_colonne_q;, N$nom_nouveau;, N'COLUMN'$n;$fin_lot;";
+
+// ---- synchronisation: columns changed in place --------------------------------------------------------
+
+// A column's new default value, as a constraint of the column (the old one was dropped first).
+alt_tab_col_def TEMPL "$k_alter; $k_table; $table_q; $k_add; $k_default; $valeur_defaut; $k_for; $nom_q;$n;$fin_lot;";
+valeur_defaut   USERFN target_quote_val ATTR=val_defaut;
+// A column's null option, length or decimals: the column redefined with its type and null option.
+alter_colonne   TEMPL "$k_alter; $k_table; $table_q; $k_alter; $k_column; $nom_q; $type_col;$nullite;$n;$fin_lot;";
+col_is_null_poss TEMPL "$alter_colonne;";
+alt_col_length_nb_dec TEMPL "$alter_colonne;";
+
+// ---- synchronisation: a table rebuilt through a temporary table -----------------------------------------
+
+// The old table keeps its data under the name "tmp_" + its name while the new one is created.
+nom_brut        ATTR nom_code;
+lit_temporaire  TEMPL "tmp_$nom_brut;" QUOTE;
+temporaire_q    USERFN target_quote_ident PARM="tmp_$nom_brut;";
+create_temp_table TEMPL "$k_exec; sp_rename N$lit_qualifie;, N$lit_temporaire;$n;$fin_lot;";
+drop_and_recreate_table TEMPL "$create_table_only_cols;";
+identity_insert_on  TEMPL "$k_set; IDENTITY_INSERT $nom_qualifie; $k_on;$n;$fin_lot;";
+identity_insert_off TEMPL "$k_set; IDENTITY_INSERT $nom_qualifie; $k_off;$n;$fin_lot;";
+// The columns the old table has are copied; a new column takes its default.
+colonnes_migrees CONN colonnes CHILD=colonne_migree SEP=", ";
+colonne_migree  USERFN srv_check_migr_col DOM=d_colonne_migree;
+d_colonne_migree CDOM ("Y", "$nom_q;") (DEFAULT, "");
+migrate_data    TEMPL "$k_insert; $k_into; $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; $k_from; $proprio_q;$temporaire_q;$n;$fin_lot;$k_drop; $k_table; $proprio_q;$temporaire_q;$n;$fin_lot;";
+// A new column that allows no null leaves the old rows where they are, for the user to move.
+no_migr_col_notnull TEMPL "/* The data of $nom_qualifie; stays in $proprio_q;$temporaire_q;: a new column allows no null. */$n;$create_table_only_cols;";
+
+// ---- synchronisation: devices of the old servers, database files and filegroups ------------------------
+
+// The extra argument is the size to add, in megabytes.
+modify_device   TEMPL "DISK RESIZE NAME = $lit_nom;, SIZE = '$0;M'$n;$fin_lot;";
+
+// A file's sizes in the units the model gives them; a growth in percent, or none.
+fichier_def     TEMPL "(NAME = N$lit_nom;$fichier_chemin;$fichier_taille;$fichier_max;$fichier_croissance;)";
+fichier_chemin  ATTR name_on_disc QUOTE PREF=", FILENAME = N";
+fichier_taille  ATTR size PREF=", SIZE = " SUF="$unite_taille;";
+unite_taille    ATTR size_unit DOM=d_unite_taille;
+d_unite_taille  IDOM (1, "KB") (DEFAULT, "MB") (NULL, "MB");
+fichier_max     ATTR growth_unlimited DOM=d_fichier_max;
+d_fichier_max   IDOM (1, ", MAXSIZE = UNLIMITED") (DEFAULT, "$taille_max;") (NULL, "$taille_max;");
+taille_max      ATTR maxsize PREF=", MAXSIZE = " SUF="$unite_max;";
+unite_max       ATTR maxsize_unit DOM=d_unite_max;
+d_unite_max     IDOM (0, "KB") (DEFAULT, "MB") (NULL, "MB");
+fichier_croissance ATTR growth PREF=", FILEGROWTH = " SUF="$unite_croissance;";
+unite_croissance ATTR growth_unit DOM=d_unite_croissance;
+d_unite_croissance IDOM (0, "KB") (2, "%") (DEFAULT, "MB") (NULL, "MB");
+
+// The database a file belongs to, through its data, its log or its filegroup.
+alt_base_donnees USERFN target_quote_ident ATTR=base_donnees PREF="$k_alter; $k_database; " SUF=" ";
+alt_base_journal USERFN target_quote_ident ATTR=base_journal PREF="$k_alter; $k_database; " SUF=" ";
+alt_base_groupe USERFN target_quote_ident ATTR=base_groupe PREF="$k_alter; $k_database; " SUF=" ";
+groupe_q        USERFN target_quote_ident ATTR=groupe_fichiers;
+
+add_db_data_file TEMPL "$alt_base_donnees;$k_add; $k_file; $fichier_def;$n;$fin_lot;";
+add_db_log_file TEMPL "$alt_base_journal;$k_add; $k_log; $k_file; $fichier_def;$n;$fin_lot;";
+add_db_file_to_filegroup TEMPL "$alt_base_groupe;$k_add; $k_file; $fichier_def; TO $k_filegroup; $groupe_q;$n;$fin_lot;";
+rem_db_data_file_size TEMPL "$alt_base_donnees;$k_remove; $k_file; $nom_q;$n;$fin_lot;";
+rem_db_log_file_size TEMPL "$alt_base_journal;$k_remove; $k_file; $nom_q;$n;$fin_lot;";
+rem_db_group_file_size TEMPL "$alt_base_groupe;$k_remove; $k_file; $nom_q;$n;$fin_lot;";
+// A changed size, maximum size or growth: the file modified with its new value.
+fichier_taille_def TEMPL "(NAME = N$lit_nom;$fichier_taille;)";
+fichier_max_def TEMPL "(NAME = N$lit_nom;$fichier_max;)";
+fichier_croissance_def TEMPL "(NAME = N$lit_nom;$fichier_croissance;)";
+mod_db_data_file_size TEMPL "$alt_base_donnees;$k_modify; $k_file; $fichier_taille_def;$n;$fin_lot;";
+mod_db_log_file_size TEMPL "$alt_base_journal;$k_modify; $k_file; $fichier_taille_def;$n;$fin_lot;";
+mod_db_group_file_size TEMPL "$alt_base_groupe;$k_modify; $k_file; $fichier_taille_def;$n;$fin_lot;";
+mod_db_data_file_maxsize TEMPL "$alt_base_donnees;$k_modify; $k_file; $fichier_max_def;$n;$fin_lot;";
+mod_db_log_file_maxsize TEMPL "$alt_base_journal;$k_modify; $k_file; $fichier_max_def;$n;$fin_lot;";
+mod_db_group_file_maxsize TEMPL "$alt_base_groupe;$k_modify; $k_file; $fichier_max_def;$n;$fin_lot;";
+mod_db_data_file_growth TEMPL "$alt_base_donnees;$k_modify; $k_file; $fichier_croissance_def;$n;$fin_lot;";
+mod_db_log_file_growth TEMPL "$alt_base_journal;$k_modify; $k_file; $fichier_croissance_def;$n;$fin_lot;";
+mod_db_group_file_growth TEMPL "$alt_base_groupe;$k_modify; $k_file; $fichier_croissance_def;$n;$fin_lot;";
+
+// A filegroup is added with its files, and removed once its files are: the server removes only an
+// empty one.
+alt_base_filegroup USERFN target_quote_ident ATTR=base_filegroup PREF="$k_alter; $k_database; " SUF=" ";
+add_db_filegroup TEMPL "$alt_base_filegroup;$k_add; $k_filegroup; $nom_q;$n;$fin_lot;$fichiers_ajoutes;";
+fichiers_ajoutes CONN fichiers_groupe CHILD=add_db_file_to_filegroup;
+rem_db_filegroup TEMPL "$fichiers_enleves;$alt_base_filegroup;$k_remove; $k_filegroup; $nom_q;$n;$fin_lot;";
+fichiers_enleves CONN fichiers_groupe CHILD=rem_db_group_file_size;

@@ -543,14 +543,16 @@ TEST(Synchro, TwoFamiliesWriteTheirOwnAlterScripts)
         const char *valeurs, *messages, *script;
     };
     /* Drops first, then the new table with its columns in order, the new column, the changed type
-    ** (SQL Server has no statement for it, Oracle modifies it), the new unique key; a table's new
-    ** description has no statement on SQL Server (Oracle's alter template writes none either). */
+    ** (both redefine the column, SQL Server because its length changed), the new unique key; a
+    ** table's new description has no statement on SQL Server (Oracle's alter template writes none
+    ** either). */
     const cas cas_[] = {
         {{115, "int", "varchar", {}}, "\tdomain\tint\tvarchar\n\tlength\t\t30\n",
-         "Table \"COMMANDE\" not modified/renamed.\nColumn \"CLIENT\" not modified/renamed.\n",
+         "Table \"COMMANDE\" not modified/renamed.\n",
          "SET ANSI_NULLS ON\nGO\nSET QUOTED_IDENTIFIER ON\nGO\nIF OBJECT_ID(N'VIEILLE', N'U') IS NOT NULL\n"
          "DROP TABLE VIEILLE\nGO\nCREATE TABLE NOUVELLE (\n    N1 int NULL,\n    N2 int NULL,\n    N3 varchar(5) NULL\n)\nGO\n"
-         "ALTER TABLE CLIENT ADD VILLE varchar(40) NULL\nGO\nALTER TABLE CLIENT ADD CONSTRAINT UK_NOM UNIQUE (NOM)\nGO\n"},
+         "ALTER TABLE CLIENT ADD VILLE varchar(40) NULL\nGO\nALTER TABLE COMMANDE ALTER COLUMN CLIENT varchar(30) NULL\nGO\n"
+         "ALTER TABLE CLIENT ADD CONSTRAINT UK_NOM UNIQUE (NOM)\nGO\n"},
         {{88, "NUMBER", "VARCHAR2", {"qor_ora.so", "ora.tpl", "ora11g.typ"}}, "\tdomain\tNUMBER\tVARCHAR2\n\tlength\t\t30\n", "",
          "DROP TABLE VIEILLE CASCADE CONSTRAINTS;\nCREATE TABLE NOUVELLE (\n    N1 NUMBER,\n    N2 NUMBER,\n    N3 VARCHAR2(5)\n);\n"
          "ALTER TABLE CLIENT ADD (VILLE VARCHAR2(40));\nALTER TABLE COMMANDE MODIFY (CLIENT VARCHAR2(30));\n"
