@@ -38,7 +38,7 @@ int echec_dans = -1;
 sql_pilote_registre registre[DC_NB_PILOTES] = {
     {DC_CHOIX, "VQANY", nullptr},
     {DC_ORACLE, "VQORACLE7", &sql_ora_pilote},
-    {DC_SYBASE, "VQSYBASE10", nullptr},
+    {DC_SYBASE, "VQSYBASE10", &sql_syb_pilote},
     {DC_ODBC, "VQODBC", &sql_odbc_table},
 };
 
@@ -115,7 +115,8 @@ void dc_pilote_installer(uint32_t flag, const sql_pilote_table* table, const sql
 {
     /* No table puts the built-in driver back. */
     for (sql_pilote_registre& r : registre)
-        if (r.flag == flag) r.table = table ? table : flag == DC_ORACLE ? &sql_ora_pilote : nullptr;
+        if (r.flag == flag)
+            r.table = table ? table : flag == DC_ORACLE ? &sql_ora_pilote : flag == DC_SYBASE ? &sql_syb_pilote : nullptr;
     if (flag == DC_ORACLE) hooks_oracle = hooks ? hooks : &sql_ora_hooks;
     if (flag == DC_SYBASE) hooks_sybase = hooks ? hooks : &sql_syb_hooks;
 }

@@ -268,6 +268,10 @@ void dc_anneau_delier_connexion(sql_env* env, sql_connexion* c);
 extern const sql_pilote_table sql_odbc_table;
 /* The native drivers (oracle/, sybase/). */
 extern const sql_pilote_table sql_ora_pilote;
+extern const sql_pilote_table sql_syb_pilote;
+/* The Sybase driver's environment data (the CS-Lib context), made once its library is found. */
+sql_retour sql_syb_env_allouer(sql_env* env);
+sql_retour sql_syb_env_liberer(sql_env* env);
 extern const sql_pilote_hooks sql_odbc_hooks;
 extern const sql_pilote_hooks sql_ora_hooks;
 extern const sql_pilote_hooks sql_syb_hooks;

@@ -195,8 +195,13 @@ void syb_liberer(contexte_module* ctx)
 sql_retour syb_env_allouer(sql_env** henv)
 {
     dc_contexte* dc = dc_de((*henv)->ctx);
-    return natif_env_allouer(henv, DC_SYBASE, dc->lib_cslib && dc->lib_ctlib ? dc->lib_ctlib : nullptr, "Z1004");
+    sql_retour code =
+        natif_env_allouer(henv, DC_SYBASE, dc->lib_cslib && dc->lib_ctlib ? dc->lib_ctlib : nullptr, "Z1004");
+    if (code < 0) return code;
+    return sql_syb_env_allouer(*henv);
 }
+
+sql_retour syb_env_liberer(sql_env* env) { return sql_syb_env_liberer(env); }
 
 sql_retour natif_env_liberer(sql_env*) { return SQL_SUCCESS; }
 
@@ -204,7 +209,7 @@ sql_retour natif_env_liberer(sql_env*) { return SQL_SUCCESS; }
 
 const sql_pilote_hooks sql_odbc_hooks = {odbc_charger, odbc_liberer, odbc_env_allouer, odbc_env_liberer};
 const sql_pilote_hooks sql_ora_hooks = {ora_charger, ora_liberer, ora_env_allouer, natif_env_liberer};
-const sql_pilote_hooks sql_syb_hooks = {syb_charger, syb_liberer, syb_env_allouer, natif_env_liberer};
+const sql_pilote_hooks sql_syb_hooks = {syb_charger, syb_liberer, syb_env_allouer, syb_env_liberer};
 
 void sql_odbc_lib_nommer(const char* nom) { nom_dm() = nom ? nom : "libodbc.so.2"; }
 

@@ -21,7 +21,7 @@ namespace {
 
 sql_len longueur_de(const sql_syb_param& p, int16_t type, uint32_t r, const uint8_t* v)
 {
-    sql_len l = p.longueurs ? p.longueurs[r] : SQL_NTS;
+    sql_len l = p.longueurs ? p.longueurs[r] : sql_len(SQL_NTS);
     if (l == SQL_NTS) {
         /* An unmeasured text ends at its NUL, never past its row. */
         if (type == SQL_C_CHAR) return v ? sql_len(strnlen(reinterpret_cast<const char*>(v), size_t(p.max))) : 0;

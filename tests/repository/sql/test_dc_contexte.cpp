@@ -67,7 +67,7 @@ TEST_F(Contexte, MissingLibrariesShowAsNotInstalledWhenAnEnvironmentIsAsked)
         {0, true, SQL_ERROR, "Z1000", ""},
         {DC_ODBC, false, SQL_ERROR, "Z1001", ""},
         {DC_ODBC | DC_ORACLE, false, SQL_SUCCESS_WITH_INFO, "", "Z1001"},   /* the Oracle stand-in is beside the library */
-        {DC_ODBC | DC_ORACLE | DC_SYBASE, true, SQL_SUCCESS_WITH_INFO, "", "Z1004"},
+        {DC_ODBC | DC_ORACLE | DC_SYBASE, true, SQL_SUCCESS, "", ""},   /* FreeTDS is installed with the program */
         {DC_ODBC, true, SQL_SUCCESS, "", ""},
     };
     for (const cas& t : table) {
@@ -94,7 +94,7 @@ TEST_F(Contexte, DataSourceNamesChooseTheDriver)
 {
     oracle_factice::installer();
     sql_odbc_lib_nommer("libqor_absent_odbc.so.2");
-    demarrer(DC_ODBC | DC_ORACLE | DC_SYBASE);
+    demarrer(DC_ODBC | DC_ORACLE);
     ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS_WITH_INFO) << "only the Oracle stand-in is there";
     struct cas {
         const char* dsn;
