@@ -378,6 +378,9 @@ sql_retour sql_ora_prepare(sql_stmt* s, const char* texte, int32_t longueur)
     int marqueurs = 0, pas = 0;
     sql_stmt* positionne = nullptr;
     uint16_t rowid_numero = 0;
+    /* The rank of the WHERE that opens WHERE CURRENT OF: other WHEREs (of
+    ** sub-queries) stay as they are. */
+    int rang_where = -1, rang_positionne = -1;
     sql_lex_debut(texte, n);
     int precedent = -1;
     for (int rang = 0;; ++rang) {
@@ -392,8 +395,13 @@ sql_retour sql_ora_prepare(sql_stmt* s, const char* texte, int32_t longueur)
             if (sql_lex_suivant() != '}') return poster(s, "37000");
             t = '}';
         } else if (t == '}') return poster(s, "37000");
-        else if (t == MOT_WHERE) ++pas;
-        else if (t == MOT_CURRENT && precedent == MOT_WHERE) ++pas;
+        else if (t == MOT_WHERE) {
+            ++pas;
+            rang_where = rang;
+        } else if (t == MOT_CURRENT && precedent == MOT_WHERE) {
+            ++pas;
+            rang_positionne = rang_where;
+        }
         else if (t == MOT_OF && precedent == MOT_CURRENT) {
             if (sql_lex_suivant() != SQL_TOK_IDENT) return poster(s, "37000");
             std::string nom;
@@ -415,7 +423,7 @@ sql_retour sql_ora_prepare(sql_stmt* s, const char* texte, int32_t longueur)
     const char* copie = texte;
     int numero = 0;
     sql_lex_debut(texte, n);
-    for (;;) {
+    for (int rang = 0;; ++rang) {
         int t = sql_lex_suivant();
         if (t == SQL_TOK_FIN) break;
         const char* fin = fin_token(texte, n);
@@ -434,7 +442,7 @@ sql_retour sql_ora_prepare(sql_stmt* s, const char* texte, int32_t longueur)
             sql_lex_suivant();
             sortie += remplacement;
             copie = fin_token(texte, n);
-        } else if (t == MOT_WHERE && pas == 3 && !requete) {
+        } else if (t == MOT_WHERE && positionne && rang == rang_positionne && !requete) {
             const char* apres = std::min(fin + 1, texte + n);
             sortie.append(copie, size_t(apres - copie));
             char m[24];

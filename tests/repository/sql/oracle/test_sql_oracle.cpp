@@ -187,6 +187,11 @@ TEST_F(Oracle, RewritesMarkersEscapeClausesAndPositionedStatements)
         {"SELECT a FROM t WHERE {x 1}", "37000"},
         {"UPDATE t SET a = ? WHERE CURRENT OF SQL_CUR0", "UPDATE t SET a = :1 WHERE ROWID = :2"},
         {"UPDATE t SET a = 1 WHERE CURRENT OF c", "34000"},
+        /* Three WHEREs of sub-queries are no positioned clause: the statement keeps them all. */
+        {"UPDATE t SET a = 1 WHERE b IN (SELECT b FROM u WHERE c = 1) AND d IN (SELECT d FROM v WHERE e = 2)",
+         "UPDATE t SET a = 1 WHERE b IN (SELECT b FROM u WHERE c = 1) AND d IN (SELECT d FROM v WHERE e = 2)"},
+        {"UPDATE t SET a = (SELECT x FROM u WHERE y = ?) WHERE CURRENT OF SQL_CUR0",
+         "UPDATE t SET a = (SELECT x FROM u WHERE y = :1) WHERE ROWID = :2"},
         {"DELETE FROM t WHERE CURRENT OF SQL_CUR1", "34000"},
         {"UPDATE t SET a = 1 WHERE CURRENT OF abcdefghijklmnopqrst", "34000"},
     };
