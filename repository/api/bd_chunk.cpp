@@ -166,12 +166,9 @@ void bd_remove_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
     if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1, false);
     bd_log_rollback(base);
     bd_log_reset(base);
-    if (projet) {
-        vq_projet_enlever(base->racine, c, VQ_ENLEVER_DECHARGER);
-    } else {
-        for (uint32_t i = 0; i < vq_nb_projet(base->racine); ++i)
-            vq_modele_enlever(base->racine, vq_ii_projet(base->racine, i), c, VQ_ENLEVER_DECHARGER);
-    }
+    /* A chunk that is not loaded has nothing to remove. */
+    if (projet) vq_projet_enlever(base->racine, c, VQ_ENLEVER_DECHARGER);
+    else if (db_objet p = vq_modele_projet(base->racine, c)) vq_modele_enlever(base->racine, p, c, VQ_ENLEVER_DECHARGER);
 }
 
 void ph_bd_trap_add_chunk(bd_base* base, const ii* chunk)
@@ -228,12 +225,8 @@ void bd_change_chunk_type(bd_base* base, const ii* chunk, uint32_t type, uint32_
     bool projet = bd_chunk_est_projet(base, c);
     if (type == 0) {
         if (lancer) bd_chunk_notifier(base, BD_TRAP_CHUNK_ENLEVER, &c, 1, false);
-        if (projet) {
-            vq_projet_enlever(base->racine, c, VQ_ENLEVER_GARDER);
-        } else {
-            for (uint32_t i = 0; i < vq_nb_projet(base->racine); ++i)
-                vq_modele_enlever(base->racine, vq_ii_projet(base->racine, i), c, VQ_ENLEVER_GARDER);
-        }
+        if (projet) vq_projet_enlever(base->racine, c, VQ_ENLEVER_GARDER);
+        else if (db_objet p = vq_modele_projet(base->racine, c)) vq_modele_enlever(base->racine, p, c, VQ_ENLEVER_GARDER);
     } else if (type == 1) {
         if (projet) vq_projet_ajouter(base->racine, c);
         else vq_modele_ajouter(base->racine, projet_de(base, c), c);

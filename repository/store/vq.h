@@ -6,7 +6,7 @@
 **
 ** Interface:  db_module_vq, VQC_* class numbers, vq_classes_creer, vq_pfns,
 **             vq_contexte, vq_etat_de, vq_chunk_* and vq_projet_* / vq_modele_*
-**             (the chunk table), vq_connexions
+**             (the chunk table), vq_chunk_decharger, vq_proprietaire, vq_connexions
 */
 #pragma once
 
@@ -30,6 +30,10 @@ void vq_classes_creer(db_contexte* bd);
 /* The handler tables of VQ's own classes: the versioned objects of the
 ** occurrences know the chunk (the project) they belong to. */
 db_pfns* vq_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
+/* The occurrence one step up on the way to the project (what the chunk of
+** an occurrence is found through); 0 for a project and for what is no
+** occurrence. */
+db_objet vq_proprietaire(db_contexte* ctx, db_objet obj);
 
 /* ---- VQ's part of the engine context ---- */
 
@@ -106,11 +110,19 @@ void vq_projet_ajouter(db_contexte* ctx, db_objet projet);
 /* A model's entry under its project's (error 1 when it has none): the lowest
 ** free number among that project's models. */
 void vq_modele_ajouter(db_contexte* ctx, db_objet projet, db_objet modele);
-/* Removes the entry, with VQ_ENLEVER_*: error 1 for a project without one;
-** a model that is not under the project given is left alone, so that a
-** caller may try every project. */
+/* Removes the entry, with VQ_ENLEVER_*: error 1 for a project without one,
+** error 2 for a model without one under the project given.  With
+** VQ_ENLEVER_DECHARGER the chunk's data then leaves memory (vq_chunk_decharger),
+** unless its own object is deleted. */
 void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode);
 void vq_modele_enlever(db_contexte* ctx, db_objet projet, db_objet modele, uint32_t mode);
+/* The project a model's entry is under, 0 when it has none. */
+db_objet vq_modele_projet(db_contexte* ctx, db_objet modele);
+/* Drops from memory the occurrences of a chunk (a project, or a model and
+** what it owns) that no owner outside it holds, with their collections;
+** their links with what stays are cut first (vq_decharger.cpp).  Database
+** trace bit 0x40 prints what it does. */
+void vq_chunk_decharger(db_contexte* ctx, db_objet chunk);
 /* 1 when the chunk is the root or has an entry, 2 when it is only known to
 ** the chunk vector (temporary), 0 otherwise. */
 uint32_t vq_chunk_est_charge(db_contexte* ctx, db_objet chunk);

@@ -6,7 +6,7 @@
 ** saving ask it for every occurrence they touch, so the answer is kept on
 ** the occurrence's versioned object once found.
 **
-** Interface (vq.h):  vq_pfns
+** Interface (vq.h):  vq_pfns, vq_proprietaire
 ** Calls:  meta_lier (the binding record), repository/api (the classes met), db (slots, records)
 */
 #include "repository/store/vq.h"
@@ -110,6 +110,17 @@ db_arg chunk_h(db_contexte* ctx, db_objet obj, db_args*)
 }
 
 } // namespace
+
+db_objet vq_proprietaire(db_contexte* ctx, db_objet obj)
+{
+    meta_lien* lien = meta_lien_de(ctx);
+    bd_base* base = meta_base_de(ctx);
+    if (!lien || !base || !db_est_objet(ctx, obj)) return 0;
+    db_objet rec = db_obj_record(ctx, obj);
+    const meta_comp* comp = rec ? concept_de(ctx, base, lien, rec) : nullptr;
+    if (!comp || !comp->pmetoile) return 0;
+    return proprietaire_de(ctx, lien, base->pm, comp, obj);
+}
 
 db_pfns* vq_pfns(db_contexte* bd, uint32_t tag, db_pfns* base)
 {

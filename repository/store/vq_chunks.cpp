@@ -11,7 +11,7 @@
 **     vq_ii_projet, vq_nb_modele, vq_ii_modele, vq_chunk_index,
 **     vq_chunk_info_lire, vq_chunk_set_lock, vq_chunk_set_trans,
 **     vq_chunk_has_changed, vq_projet_ajouter, vq_modele_ajouter,
-**     vq_projet_enlever, vq_modele_enlever, vq_chunk_est_charge,
+**     vq_projet_enlever, vq_modele_enlever, vq_modele_projet, vq_chunk_est_charge,
 **     vq_chunk_vec_purger, vq_connexion, vq_connexions_de,
 **     vq_connexions_poser, vq_chunk_refuse, vq_chunk_refuse_poser
 ** Calls:  db (objects, versions), platform/base (erreur)
@@ -253,20 +253,32 @@ void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode)
     auto i = std::find_if(e.projets.begin(), e.projets.end(), [projet](const vq_entree& c) { return c.objet == projet; });
     if (i == e.projets.end()) db_erreur(ctx, db_module_vq, VQ_ERR_PROJET);
     e.projets.erase(i);
-    if (mode == VQ_ENLEVER_DECHARGER) oublier(e, projet);
+    if (mode == VQ_ENLEVER_DECHARGER) {
+        oublier(e, projet);
+        if (!detruit(ctx, projet)) vq_chunk_decharger(ctx, projet);
+    }
 }
 
 void vq_modele_enlever(db_contexte* ctx, db_objet projet, db_objet modele, uint32_t mode)
 {
     vq_etat& e = etat(ctx);
     exiger_projet(ctx, e, projet);
-    /* Callers that know the model but not its project try every project, on
-    ** after the one that had it: a model not under this one is no error. */
     auto i = std::find_if(e.modeles.begin(), e.modeles.end(),
                           [&](const vq_entree& c) { return c.objet == modele && c.projet == projet; });
-    if (i == e.modeles.end()) return;
+    if (i == e.modeles.end()) db_erreur(ctx, db_module_vq, VQ_ERR_MODELE);
     e.modeles.erase(i);
-    if (mode == VQ_ENLEVER_DECHARGER) oublier(e, modele);
+    if (mode == VQ_ENLEVER_DECHARGER) {
+        oublier(e, modele);
+        if (!detruit(ctx, modele)) vq_chunk_decharger(ctx, modele);
+    }
+}
+
+db_objet vq_modele_projet(db_contexte* ctx, db_objet modele)
+{
+    vq_etat* e = vq_etat_de(ctx);
+    if (!e) return 0;
+    vq_entree* m = trouver(e->modeles, modele);
+    return m ? m->projet : 0;
 }
 
 uint32_t vq_chunk_est_charge(db_contexte* ctx, db_objet chunk)

@@ -133,7 +133,7 @@ TEST_F(Chunk, TheChunkTableRaisesItsModulesErrorsForWhatItDoesNotHold)
         {"locking an unknown chunk", [&] { vq_chunk_set_lock(t, m2, BD_CHUNK_ECRITURE); }, 3},
         {"changes of an unknown chunk", [&] { vq_chunk_has_changed(t, m2); }, 3},
         {"marking an unknown chunk: nothing to do", [&] { vq_chunk_set_trans(t, m2, 5, 1); }, 0},
-        {"a model tried under another loaded project: left alone", [&] { vq_modele_enlever(t, p2, m, 0); }, 0},
+        {"removing a model under another project", [&] { vq_modele_enlever(t, p2, m, 0); }, 2},
     };
     for (const cas& c : cas_) {
         std::string trace;
@@ -181,8 +181,10 @@ TEST_F(Chunk, ErrorsOfTheListenersAreAbsorbed)
     EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE) << "the notification's transaction was rolled back";
     EXPECT_EQ(bdut_is_chunk(base, &projet), 1u) << "the chunk is loaded all the same";
 
-    /* Loaded inside the caller's transaction: its failure leaves the caller's work. */
-    bd_remove_ii_chunk2(base, &projet, 0);
+    /* Loaded inside the caller's transaction: its failure leaves the caller's work.
+    ** (The chunk leaves the table with its data kept: removing it would unload
+    ** the user and model the table below is made in.) */
+    bd_change_chunk_type(base, &projet, 0, 0);
     bd_log_debut_nommer(base, "add and load");
     db_objet t = table("t");
     EXPECT_EQ(bd_add_ii_chunk2(base, &projet, 1), 1u);
