@@ -18,6 +18,7 @@
 #include "repository/api/bd_prog_int.h"
 #include "repository/api/bdut_erreur_int.h"
 #include "repository/api/bdvq_int.h"
+#include "repository/api/db_hidcom.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_lier.h"
 
@@ -96,6 +97,8 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         bd_hm_init(ctx);
         bdut_erreur_init(ctx);
         ecrivain_avant = str_fmt_set_valeur(&ecrire_valeur);
+        /* The developer menu, reached by a typed sequence wherever the caller hands keys on. */
+        db_hidcom_init(ctx);
     } catch (const erreur_qor&) {
         if (etape >= 4) bd_prog_exit(ctx);
         if (etape >= 3) ph_bd_exit(ctx);
@@ -110,6 +113,7 @@ void bd_exit(contexte_module* ctx)
     bd_contexte* bd = bd_contexte_ou_nul(ctx);
     if (!bd) return;
     str_fmt_set_valeur(ecrivain_avant);
+    db_hidcom_exit(ctx);
     bdvq_exit(ctx);
     bd_hm_exit(ctx);
     bd_prog_exit(ctx);

@@ -9,11 +9,14 @@
 ** Interface (bd.h):  bd_lock_ii_chunk, bd_get_ii_chunk_lock_mode, bd_get_chunk_locker,
 **     bd_is_chunk_used_by_other, bd_get_vec_chunk_used, bd_refresh_vec_chunk_used,
 **     bd_free_vec_chunk_used, bd_timer_refresh, bd_get_delay_refresh, bd_set_delay_refresh
-** Calls:  vq (the chunk table and the storage's connections), bd_log (rollback),
+** Calls:  vq (the chunk table and the storage's connections), the control tables' usage rows
+**         (bdvq_navigateur_usages.cpp), bd_log (rollback),
 **         traps, progress, platform/base (task, vec, mm, erreur)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bdvq_int.h"
+#include "repository/sql/multiuser/xvq.h"
 #include "repository/store/vq.h"
 
 #include "platform/base/erreur.h"
@@ -113,20 +116,48 @@ uint32_t bd_is_chunk_used_by_other(bd_base* base, const ii* chunk, char* utilisa
     return r ? 1 : 0;
 }
 
+/* The rows of a shared storage's control tables, with the objects of the
+** chunks loaded here; in memory there is no other user and no row. */
+static void usages_remplir(bd_base* base, hmem usages)
+{
+    xvq_contexte* s = base->racine ? xvq_de(base->racine) : nullptr;
+    if (!s) return;
+    bdvq_usages_lire(base->ctx, s, usages);
+    std::vector<db_objet> charges;
+    for (uint32_t i = 0, n = bd_get_nb_projet(base); i < n; ++i) {
+        ii projet{};
+        bd_get_ii_projet(base, i, &projet);
+        charges.push_back(projet.objet);
+        for (uint32_t k = 0, m = bd_get_nb_modele(base, &projet); k < m; ++k) {
+            ii modele{};
+            bd_get_ii_modele(base, &projet, k, &modele);
+            charges.push_back(modele.objet);
+        }
+    }
+    bdvq_usages_objets(base->ctx, s, usages, charges);
+}
+
 hmem bd_get_vec_chunk_used(bd_base* base)
 {
     data_base_switch(base);
-    /* The usage table is the shared storage's; in memory there is no other user. */
     hmem v = 0;
     vec_allouer(base->ctx, &v, 0, sizeof(bd_chunk_usage), 64, 0);
+    usages_remplir(base, v);
     return v;
 }
 
 void bd_refresh_vec_chunk_used(bd_base* base, hmem usages)
 {
-    /* Rows name chunks by their storage key, which only a shared storage has. */
     data_base_switch(base);
-    (void)usages;
+    if (!usages || !base->racine || !xvq_de(base->racine)) return;
+    /* Read again whole: the rows the caller holds go with their names. */
+    contexte_module* ctx = base->ctx;
+    for (uint32_t i = 0, n = vec_get_nb(ctx, usages); i < n; ++i) {
+        auto* u = static_cast<bd_chunk_usage*>(vec_get_ptr(ctx, usages, i));
+        if (u->utilisateur) mm_decr_refc(ctx, u->utilisateur);
+    }
+    if (uint32_t n = vec_get_nb(ctx, usages)) vec_enlever(ctx, usages, 0, n);
+    usages_remplir(base, usages);
 }
 
 void bd_free_vec_chunk_used(contexte_module* ctx, hmem usages)

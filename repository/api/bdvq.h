@@ -11,7 +11,8 @@
 **             bdvq_connexion_active_liberer, bdvq_connexion_get, bdvq_chunk_connexion_existe,
 **             bdvq_refresh, bdvq_refresh_dlog, bdvq_process_db_error, connect_exec, usage_exec,
 **             refresh_exec, bdvq_chaine_valeur, bdvq_version_refusee, bdvq_tables_inaccessibles,
-**             bdvq_chunk_deja_verrouille, bdvq_donnees_mettre_a_jour
+**             bdvq_chunk_deja_verrouille, bdvq_donnees_mettre_a_jour,
+**             apm_requete, bdvq_action_proj_mod, action_proj_mod_exec, trig_apm
 */
 #pragma once
 
@@ -92,3 +93,49 @@ void bdvq_chunk_deja_verrouille(bd_base* base, const ii* chunk);
 /* Called by the creation of a shared database whose data are due for an
 ** upgrade (`permis`: whether the user may upgrade): 1 upgraded, 0 not. */
 int bdvq_donnees_mettre_a_jour(bd_base* base, uint32_t datum, uint16_t permis);
+
+/* ---- the project and model browser (bdvq_navigateur.cpp) ---- */
+
+/* What the browser hands the chosen occurrence (null with no choice) to;
+** nonzero when done, 0 to reopen the browser on the same choice. */
+using apm_action_proc = int (*)(const ii* occ, int zero, hmem options);
+/* Fills `enfants` with the schemas shown under a model or the sub-schemas of a schema. */
+using apm_enfants_proc = void (*)(bd_base* base, const ii* occ, std::vector<db_objet>* enfants);
+
+/* Level flags of a request. */
+enum : uint32_t {
+    APM_MODELES_OUVRABLES = 0x1,    /* models can be expanded (their schemas shown) */
+    APM_PROJETS_OUVRABLES = 0x2,    /* projects can be expanded (their models shown) */
+    APM_MODELES_OUVERTS = 0x4,      /* models expanded at once */
+    APM_PROJETS_OUVERTS = 0x8,      /* projects expanded at once */
+};
+/* Action kinds. */
+enum : uint32_t { APM_OUVRIR = 1, APM_AJOUTER = 2, APM_SUPPRIMER = 3 };
+
+/* What a command asks of the browser (every field not set stays 0). */
+struct apm_requete {
+    uint32_t sans_selection;        /* the action applies with nothing chosen (to the repository) */
+    uint32_t projet;                /* the action applies to a project */
+    uint32_t reserve1;
+    uint32_t rester;                /* after a successful action the browser opens again */
+    uint32_t niveaux;               /* APM_* level flags */
+    db_objet preselection;          /* the occurrence selected at opening (set by the browser when it reopens) */
+    char libelle_projet[30];        /* the action button's label on a project (and with nothing chosen) */
+    char libelle_modele[30];        /* on a model or schema */
+    apm_action_proc action;
+    uint32_t genre;                 /* APM_OUVRIR, APM_AJOUTER, APM_SUPPRIMER */
+    uint32_t liste_textes;          /* #0 the list's column title, #k the explanation of action kind k */
+    fen_proc options_proc;          /* the Options dialog's procedure, or null (Options disabled) */
+    int32_t options_modele;         /* its dialog template */
+    uint32_t reserve2;
+    apm_enfants_proc enfants;       /* or null: models and schemas show no children */
+};
+
+/* Runs the browser on the active connection until Cancel, or until an
+** action succeeds when the request does not stay open: 1 when an action
+** succeeded, 0 otherwise (no connection, cancelled). */
+int bdvq_action_proj_mod(contexte_module* ctx, const apm_requete* requete);
+/* The browser's dialog procedure (templates 500 and 505). */
+int action_proj_mod_exec(fenetre dlg, fen_evt* e);
+/* The browser's trigger: counts the projects and models created or destroyed while it runs. */
+void trig_apm(trig_appel* appel);

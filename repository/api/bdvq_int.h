@@ -4,13 +4,16 @@
 ** Interface:  bdvq_etat, bdvq_etat_de, bdvq_exit, bdvq_connexion_ouvrir, bdvq_modeles_ouverts,
 **             bdvq_connexion_active_poser, bdvq_famille, bdvq_texte, bdvq_chunk_refuse,
 **             bdvq_chunk_genre, bdvq_usage_ouvrir, bdvq_modele_accepter,
-**             bdvq_modeles_lister, BDVQ_* resource numbers
+**             bdvq_modeles_lister, bdvq_usages_lire, bdvq_usages_objets, BDVQ_* resource numbers
 */
 #pragma once
 
 #include "repository/api/bdvq.h"
 
 #include <string>
+#include <vector>
+
+struct xvq_contexte;
 
 /* The state kept in the context: created on first use, for the process. */
 struct bdvq_etat {
@@ -73,3 +76,9 @@ int bdvq_modele_accepter(bd_base* base, const ii* membre, db_objet* modele);
 void bdvq_modeles_lister(bd_base* base, const ii* projet, std::vector<db_objet>* modeles);
 /* The "Used By" dialog on the usage rows of a chunk (sorted on the chunk). */
 void bdvq_usage_ouvrir(bd_base* base, const ii* chunk, hmem usages);
+
+/* Appends to `usages` (rows of bd_chunk_usage, objects 0) one row per use of a
+** chunk by a connection, as the shared repository's control tables hold it. */
+void bdvq_usages_lire(contexte_module* ctx, xvq_contexte* s, hmem usages);
+/* Fills the object of the rows whose chunk is one of `chunks` (matched by storage key). */
+void bdvq_usages_objets(contexte_module* ctx, xvq_contexte* s, hmem usages, const std::vector<db_objet>& chunks);

@@ -1,0 +1,1 @@
+~NEW 0 TITRE~~SET TITRE x~~TITRE~~SET USER1 ~TITRE~~PARSE fils.tpl fils.out~~IFa =X ~TITRE~same~ELSEa~other~IFa~
