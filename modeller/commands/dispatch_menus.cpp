@@ -13,6 +13,8 @@
 #include "modeller/commands/commandes.h"
 #include "modeller/commands/commandes_int.h"
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/integration/schemas/schema_copie.h"
+#include "modeller/modelfile/depot.h"
 
 #include "modeller/shell/addins.h"
 #include "modeller/shell/appli.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-int creer_depot(const ii* occ, int nouveau) { return modele_nouveau(occ, nouveau); }
+int creer_depot(const ii* occ, int nouveau, hmem) { return modele_nouveau(occ, nouveau); }
 
 /* File > Page Setup (1) and Print (2). */
 void imprimer(fen_repres* f, int mode)
@@ -104,7 +106,7 @@ int dispatch_fichier(fen_repres* f, int32_t id)
 {
     switch (id) {
     case 513: depot_ajouter_cmd(&creer_depot); return 1;
-    case 514: depot_ouvrir_cmd(); return 1;
+    case 514: depot_ouvrir_cmd(&depot_modele_ouvrir); return 1;
     case 517: modele_nouveau(nullptr, 1); return 1;
     case 526: export_addin_executer(f); return 1;
     case 529:

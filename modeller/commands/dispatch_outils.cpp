@@ -8,6 +8,7 @@
 #include "modeller/commands/commandes_int.h"
 #include "modeller/commands/voisins_commandes.h"
 
+#include "modeller/modelfile/nettoyage.h"
 #include "modeller/reports/rapport_fenetre.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
@@ -70,6 +71,7 @@ int dispatch_outils(fen_repres* f, int32_t id)
     if (!f) return 0;
     switch (id) {
     case 1537: integrite_verifier_fen(f); return 1;
+    case 1538: nettoyage_dlg(f->fenetre, f->base, &f->repres, &f->projet); return 1;
     case 1541: deduire_connecteurs(f); return 1;
     case 1543: cible_installer_dlg(f); return 1;
     case 1548: schema_ajouter(f->base, &f->repres, 0); return 1;
@@ -79,7 +81,7 @@ int dispatch_outils(fen_repres* f, int32_t id)
     case 1553: propager_items_communs(f); return 1;
     case 1557: propagation_options_dlg(f->fenetre, f->base, &f->repres); return 1;
     case 1558: superviseur_dlg(f); return 1;
-    default: return 0;      /* 1538, 1539, 1540, 1544, 1545, 1546, 1559 and the rest */
+    default: return 0;      /* 1539, 1540, 1544, 1545, 1546, 1559 and the rest */
     }
 }
 

@@ -94,40 +94,7 @@ void cible_installer_dlg(fen_repres*) { commande("cible_installer_dlg"); }
 
 /* ---- model files and schemas ---- */
 
-int schema_operation(fen_repres*, appli_descripteur*, int mode)
-{
-    static const char* const noms[] = {"schema_operation 0", "schema_operation 1", "schema_operation 2",
-                                       "schema_operation 3", "schema_operation 4"};
-    commande(mode >= 0 && mode <= 4 ? noms[mode] : "schema_operation");
-    return 0;
-}
-
 void udf_migrer() { commande("udf_migrer"); }
-int depot_ajouter_cmd(int (*)(const ii*, int)) { commande("depot_ajouter_cmd"); return 0; }
-int depot_ouvrir_cmd() { commande("depot_ouvrir_cmd"); return 0; }
-int depot_supprimer_cmd() { commande("depot_supprimer_cmd"); return 0; }
-bd_base* connexion_active_get(int) { commande("connexion_active_get"); return nullptr; }
-
-/* ---- integration and propagation ---- */
-
-void superview_imprimer_dlg(fenetre, bd_base*, const ii*, int imprimer)
-{
-    commande(imprimer ? "superview_imprimer_dlg 1" : "superview_imprimer_dlg 0");
-}
-
-/* ---- target-system host: the physical concepts and the commands still to come ---- */
-
-/* Without a catalogue: the plug-in commands stay reachable (reverse
-** engineering needs no target), the physical concepts have none. */
-int concepts_menu_etat(menu_h menu, bd_base*, const ii*, int32_t item)
-{
-    int actif = item == 1544 ? 1 : 0;
-    menu_activer(menu, item, actif);
-    return actif;
-}
-
-void concepts_menu_construire(menu_h, bd_base*, const ii*) {}
-int concepts_menu_commande(fen_repres*, int32_t) { return 0; }
 
 /* ---- transformation tools ---- */
 

@@ -98,11 +98,7 @@ void udf_migrer();
 void modele_fen_menu_marquer(menu_h menu, bd_base* base, const ii* projet);
 int modele_fen_ecran_cmd(fenetre f, bd_base* base, const ii* projet, int32_t id);
 int modele_fen_commande(fenetre f, bd_base* base, const ii* projet, int32_t id);
-int depot_ajouter_cmd(int (*creer)(const ii* occ, int nouveau));
-int depot_ouvrir_cmd();
-int depot_supprimer_cmd();
-/* Asks for the shared repository's connection and makes it the active one. */
-bd_base* connexion_active_get(int forcer);
+/* The shared repository's commands and connection: modeller/modelfile/depot.h, modele_fic.h. */
 
 /* ---- integration and propagation ------------------------------------------ */
 
@@ -110,7 +106,6 @@ void integ_commande(bd_base* source, const ii* schema_source, bd_base* destinati
 void propagation_options_dlg(fenetre f, bd_base* base, const ii* schema);
 void superviseur_dlg(fen_repres* f);
 void schema_precharger_dlg(fen_repres* f);
-void superview_imprimer_dlg(fenetre f, bd_base* base, const ii* schema, int imprimer);
 
 /* ---- target-system host --------------------------------------------------- */
 

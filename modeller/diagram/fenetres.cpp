@@ -149,7 +149,24 @@ void fen_titre_construire(char* tampon, size_t taille, const ii* diagramme, int 
 void fen_titre_complet(char* tampon, size_t taille, const ii* diagramme, int detail)
 {
     fen_titre_construire(tampon, taille, diagramme, detail);
-    /* The diagram's own name and marks join the title once schema titles exist. */
+    /* No record, no window to title. */
+    if (!taille || !tampon[0]) return;
+    char nom[512] = "";
+    appli_descripteur* d = appli();
+    if (d && d->classe.titre) d->classe.titre(nom, sizeof nom, diagramme);
+    if (!nom[0]) return;
+    constexpr uint32_t LISTE_PRODUIT = 21002, ENTREE_ESPACE = 9;   /* "%0 %1" */
+    const std::string titre = tampon;
+    std::string n = nom, t;
+    /* A name ending in '-' is marks without a path: they follow the title with a blank only. */
+    if (n.back() == '-') {
+        n.pop_back();
+        t = str_fmt_texte(dg::ctx(), dg::liste(LISTE_PRODUIT, ENTREE_ESPACE).c_str(), titre.c_str(), n.c_str());
+    } else {
+        t = str_fmt_texte(dg::ctx(), dg::liste(LISTE_TITRES, 1).c_str(), titre.c_str(), n.c_str());
+    }
+    std::strncpy(tampon, t.c_str(), taille - 1);
+    tampon[taille - 1] = 0;
 }
 
 void fen_titre_maj(const ii* diagramme)

@@ -39,11 +39,10 @@ std::vector<hmem> g_livre;
 uint32_t g_debut_nb = 0;
 
 bd_trap_proc g_verrou = nullptr, g_liberee = nullptr, g_validation = nullptr, g_debut = nullptr, g_echec = nullptr,
-             g_maj = nullptr, g_chunk_ajoute = nullptr, g_chunk_enleve = nullptr;
+             g_maj = nullptr;
 
 using trap_base_fn = void (*)(bd_base*);
 using trap_verrou_fn = void (*)(bd_base*, const ii*, uint32_t);
-using trap_chunk_fn = void (*)(bd_base*, const ii*);
 
 void enregistrer(uint32_t masque, bd_trig_proc proc, std::initializer_list<const char*> comps,
                  std::initializer_list<const char*> attrs)
@@ -295,43 +294,6 @@ void trap_maj(bd_base* base)
         if (tous[i]->base == base) tous[i]->etats &= ~uint32_t(ETAT_GEOMETRIE);
 }
 
-bool est_representation(bd_base* base, const ii* chunk)
-{
-    return ii_to_pmcomp(base, chunk->objet) == dg::comp("repres_velq");
-}
-
-void trap_chunk_ajoute(bd_base* base, const ii* chunk)
-{
-    reinterpret_cast<trap_chunk_fn>(g_chunk_ajoute)(base, chunk);
-    if (!est_representation(base, chunk)) return;
-    bd_base* avant = data_base_switch(base);
-    hmem v = diagrammes_collecter(base, chunk, 1);
-    std::vector<db_objet> d(vec_get_nb(base->ctx, v));
-    for (uint32_t i = 0; i < d.size(); ++i) d[i] = *static_cast<db_objet*>(vec_get_ptr(base->ctx, v, i));
-    vec_liberer(base->ctx, v);
-    for (db_objet o : d) {
-        ii x = dg::ii_de(o);
-        trig_diagramme_charge(base, &x);
-    }
-    if (avant) data_base_switch(avant);
-}
-
-void trap_chunk_enleve(bd_base* base, const ii* chunk)
-{
-    fen_repres* tous[4096];
-    uint32_t n = std::min<uint32_t>(fen_repres_enumerer(tous, 4096), 4096);
-    std::vector<hmem> handles;
-    for (uint32_t i = 0; i < n; ++i)
-        if (tous[i]->base == base && (dg::meme(tous[i]->repres_racine, *chunk) || dg::meme(tous[i]->projet, *chunk)))
-            handles.push_back(tous[i]->handle);
-    for (hmem h : handles)
-        if (fen_repres* f = fen_repres_de_handle(h)) {
-            ++f->verrous;
-            fen_repres_liberer(f);
-        }
-    reinterpret_cast<trap_chunk_fn>(g_chunk_enleve)(base, chunk);
-}
-
 /* A font text of list 21009: "face,size,style". */
 void fonte_texte(const std::string& t, val_fonte* vf)
 {
@@ -525,15 +487,6 @@ void vues_triggers_installer()
     bd_trap_add(c, BD_TRAP_LOG_DEBUT, bd_trap_fn(&trap_debut), &g_debut);
     bd_trap_add(c, BD_TRAP_LOG_FIN_ECHEC, bd_trap_fn(&trap_echec), &g_echec);
     bd_trap_add(c, BD_TRAP_LOG_MAJ, bd_trap_fn(&trap_maj), &g_maj);
-}
-
-/* The least of the model traps for file models: a loaded representation's
-** diagrams are set up, an unloaded one's records go. */
-void modele_traps_installer()
-{
-    contexte_module* c = dg::ctx();
-    bd_trap_add(c, BD_TRAP_CHUNK_AJOUTER, bd_trap_fn(&trap_chunk_ajoute), &g_chunk_ajoute);
-    bd_trap_add(c, BD_TRAP_CHUNK_ENLEVER, bd_trap_fn(&trap_chunk_enleve), &g_chunk_enleve);
 }
 
 void stats_trig_installer() { trig_stats_installer(); }

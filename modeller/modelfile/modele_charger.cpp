@@ -20,6 +20,7 @@
 **         repository (bd_charger, chunks, transactions), modeller/shell (process_db_error)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/modelfile/upgrade/upgrade.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
@@ -40,7 +41,8 @@ bd_base* base_exclue = nullptr;
 namespace {
 
 bd_base* g_base_travail = nullptr;
-modele_fic_contexte g_appli_contexte{};
+/* The application's models go through the version upgrade. */
+modele_fic_contexte g_appli_contexte{&modele_upgrade};
 
 ii ii_nul() { return ii{II_NUL, bd_type_ii(), 0, 0}; }
 

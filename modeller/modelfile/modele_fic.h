@@ -79,7 +79,7 @@ struct upgrade_rec {
 
 void modele_fic_contexte_init(modele_fic_contexte* c, const ii* projet, const ii* modele);
 void modele_fic_contexte_poser(modele_fic_contexte* c, const ii* projet, const ii* modele);
-/* The application's context, for the models it opens (no upgrade yet). */
+/* The application's context, for the models it opens (through the version upgrade). */
 modele_fic_contexte* appli_modele_contexte();
 
 /* Database modes of a load. */

@@ -14,6 +14,7 @@
 ** Calls:  modele_charger.cpp, version.cpp, modeller/shell (the application descriptor)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/messages.h"
 #include "modeller/shell/shell.h"
@@ -65,6 +66,7 @@ void appli_fichiers_init(appli_descripteur* d)
 {
     g_fichiers.contexte = appli_modele_contexte();
     d->classe.appli_fichiers = &g_fichiers;
+    d->classe.titre = &diagramme_titre_marque;
 }
 
 fenetre modele_ouvrir(const char* nom, void* fichiers, int)

@@ -26,6 +26,7 @@
 #include "platform/base/gui/gui_types.h"
 #include "platform/base/vqbs.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct bd_base;
@@ -81,7 +82,8 @@ struct schema_fen_classe {
     fen_proc proc;
     void* curseur_outil, *outil_palette, *filtre_objets, *peinture;
     void* appli_fichiers;               /* the model-file application record */
-    void* rappel_schema;
+    /* The title hook: a diagram's name with its marks, which the window title joins. */
+    void (*titre)(char* tampon, size_t taille, const ii* diagramme);
     uint32_t zero, soixante_sept;
     uint32_t taille_vue;                /* 384: the view-settings block of a window record */
     void (*nouveau)(fen_repres* f);

@@ -5,6 +5,7 @@
 **                       appli_texte_hook
 */
 #include "modeller/diagram/formes.h"
+#include "modeller/dictionary/hvk/dico.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
@@ -210,4 +211,5 @@ void shell_procedures_enregistrer()
     formes_procedures_enregistrer();
     structures_procedures_enregistrer();
     newera_procedures_enregistrer();
+    dico_procedures_enregistrer();
 }

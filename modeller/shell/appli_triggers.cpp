@@ -16,6 +16,7 @@
 #include "modeller/shell/appli.h"
 #include "modeller/behaviour/comportement.h"
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/modelfile/depot.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -321,7 +322,7 @@ void trig_vues_installer()
     enregistrer(20488, &trig_mot_de_passe, {}, {"repres_velq.mot_passe_maj", "repres_velq.mp_prem_sauve"});
     /* Titles, pages, fonts, window geometry and the transaction traps of the views. */
     vues_triggers_installer();
-    modele_traps_installer();
+    trap_modele_installer();
 }
 
 void trig_demarrage_installer()

@@ -11,6 +11,8 @@
 */
 #include "modeller/commands/commandes.h"
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/modelfile/depot.h"
+#include "modeller/modelfile/modele_fic.h"
 #include "modeller/shell/addins.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/desktop_int.h"

@@ -59,12 +59,12 @@ void base_travail_liberer();
 fenetre modele_ouvrir(const char* nom, void* appli_fichiers, int lecture_seule);
 fenetre modele_ouvrir_dlg();
 /* The model-file subsystem's trap on database creation, its application
-** init, its statistics trigger and its model traps. */
+** init and its statistics trigger (its model traps: modelfile/depot.h). */
 void modele_trap_base_installer();
 void appli_fichiers_init(appli_descripteur* d);
 void stats_trig_installer();
-void modele_traps_installer();
-void struct_constantes_init();
+/* The constants of the data-structure update; the name-lookup program it prepares. */
+bd_programme* struct_constantes_init();
 /* The root schema of a schema; answers the number of levels climbed. */
 int schema_racine_get(bd_base* base, ii* racine, const ii* schema);
 /* Calls `rappel` for the project (flag 1), each schema (2) and each diagram
@@ -80,8 +80,7 @@ int attr_copier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, const i
 hmem chaine_concatener(contexte_module* ctx, hmem a, hmem b);
 /* The order of two schemas. */
 int schema_ordre(bd_base* base, const ii* a, const ii* b);
-/* The upgrade step a model needs, and the scope texts of a representation. */
-int modele_upgrade_requis(bd_base* base, const ii* modele);
+/* The scope texts of a representation. */
 void schema_portees_reecrire(bd_base* base, const ii* representation);
 
 /* ---- relational diagram concepts -------------------------------------------- */

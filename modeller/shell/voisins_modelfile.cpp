@@ -2,8 +2,8 @@
 ** modeller/shell/voisins_modelfile.cpp  --  stand-ins of the model-file subsystem
 **
 ** The least of what the shell relies on from model files and schemas that
-** modeller/modelfile/ does not hold yet: File > Open's dialog, schema
-** hierarchy walks, and a few attribute and text services.  The program-error
+** modeller/modelfile/ does not hold yet: File > Open's dialog and a few
+** attribute and text services.  The program-error
 ** display, the work database, opening a model file and the passwords are
 ** modeller/modelfile/'s.  Each function here is replaced by its own.
 */
@@ -21,35 +21,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-
-void enfants(bd_base* base, const ii* occ, const char* c, const char* lien, std::vector<ii>& sortie)
-{
-    ii_enum e;
-    ii x{};
-    ii_enum_debut(base, &e, 0, occ, shell::attr(c, lien), &x);
-    while (ii_enum_suivant(&e)) sortie.push_back(x);
-    ii_enum_fin(&e);
-}
-
-void schema_parcourir(bd_base* base, const ii* schema, int profondeur, uint32_t flags, hierarchie_rappel rappel,
-                      void* donnees)
-{
-    if (flags & 2) rappel(base, schema, profondeur, donnees);
-    if (flags & 4) {
-        std::vector<ii> diagrammes;
-        enfants(base, schema, "repres_velq", "les_diagramme", diagrammes);
-        for (const ii& d : diagrammes) rappel(base, &d, profondeur, donnees);
-    }
-    if (flags & 8) return;
-    std::vector<ii> sous;
-    enfants(base, schema, "repres_velq", "les_repres_velq_so", sous);
-    for (const ii& s : sous) schema_parcourir(base, &s, profondeur + 1, flags, rappel, donnees);
-}
-
-}  // namespace
-
 void message_montrer(const std::string& texte)
 {
     if (gui_sans_ecran()) {
@@ -60,9 +31,6 @@ void message_montrer(const std::string& texte)
     dlg_alerte2(qor_ctx(), titre.c_str(), texte.c_str(), ALERTE_ERREUR, BOUTONS_OK, REP_OK);
 }
 
-
-
-void struct_constantes_init() {}
 
 int schema_racine_get(bd_base* base, ii* racine, const ii* schema)
 {
@@ -76,20 +44,6 @@ int schema_racine_get(bd_base* base, ii* racine, const ii* schema)
         ++niveaux;
     }
     return niveaux;
-}
-
-void hierarchie_parcourir_occ(bd_base* base, const ii* occ, uint32_t flags, hierarchie_rappel rappel, void* donnees)
-{
-    if (ii_to_pmcomp(base, occ->objet) == shell::comp("projet")) {
-        if (flags & 1) rappel(base, occ, 0, donnees);
-        std::vector<ii> schemas;
-        enfants(base, occ, "projet", "les_repres_velq", schemas);
-        const meta_attr* su = shell::attr("repres_velq", "le_repres_velq_su");
-        for (const ii& s : schemas)
-            if (shell::est_nul(base, &s, su)) schema_parcourir(base, &s, 1, flags, rappel, donnees);
-        return;
-    }
-    schema_parcourir(base, occ, 1, flags, rappel, donnees);
 }
 
 int attr_copier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, const ii* autre)
@@ -124,5 +78,4 @@ int schema_ordre(bd_base* base, const ii* a, const ii* b)
     return cle ? bdut_pmcoll_compare(base, a, b, cle) : 0;
 }
 
-int modele_upgrade_requis(bd_base*, const ii*) { return 0; }
 void schema_portees_reecrire(bd_base*, const ii*) {}

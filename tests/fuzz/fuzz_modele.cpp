@@ -127,7 +127,9 @@ void essayer(const std::string& chemin, const uint8_t* donnees, size_t taille, b
     std::fclose(f);
     gui_journal_effacer();
     size_t blocs = mm_nb_blocs();
-    bd_base* b = modele_charger(chemin.c_str(), nullptr, BASE_TRAVAIL, versions_modele, 0, &appl_lire, nullptr, nullptr);
+    /* Through the application's context, as File > Open: older versions run the upgrade. */
+    bd_base* b = modele_charger(chemin.c_str(), nullptr, BASE_TRAVAIL, versions_modele, 0, &appl_lire, nullptr,
+                                appli_modele_contexte());
     if (!b) {
         verifier(mf::base_travail_si() == nullptr);
         verifier(!compter || mm_nb_blocs() == blocs);

@@ -19,6 +19,7 @@
 
 #include "modeller/dictionary/hvk/dico.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -26,6 +27,7 @@
 #include "platform/base/str_fmt.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace synchro;
 
@@ -116,94 +118,53 @@ void portee_maj(synchro_dlg* b)
 
 /* ---- choosing a side: the projects of the dictionary and the schemas of the open diagrams ---- */
 
-struct candidat {
-    bd_base* base;
-    ii occ;
-    std::string titre;
-};
-
-std::vector<candidat> candidats(uint8_t genre)
+/* The chooser keeps a diagram schema when the side may be a schema, a project
+** of the open dictionary when it may be a project; no "New File". */
+int cote_filtre(bd_base* base, const ii* occ, void* donnees)
 {
-    std::vector<candidat> r;
-    if (genre & SEL_DICO)
-        if (bd_base* dico = dico_base_get())
-            for (uint32_t i = 0, n = bd_get_nb_projet(dico); i < n; ++i) {
-                ii p{};
-                bd_get_ii_projet(dico, i, &p);
-                r.push_back({dico, p, occ_titre_get(dico, &p)});
-            }
-    if (genre & SEL_SCHEMA) {
-        fen_repres* f[256];
-        const uint32_t n = fen_repres_enumerer(f, 256);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (!f[i] || !f[i]->base || dico_base_genre(f[i]->base) == DICO_GENRE_DICTIONNAIRE) continue;
-            bool deja = false;
-            for (const candidat& c : r) deja = deja || (c.base == f[i]->base && c.occ.objet == f[i]->repres.objet);
-            if (!deja && !ii_est_nul(&f[i]->repres))
-                r.push_back({f[i]->base, f[i]->repres, occ_titre_get(f[i]->base, &f[i]->repres)});
-        }
+    if (!base || !occ || ii_est_nul(occ)) return 0;
+    const uint8_t genre = *static_cast<const uint8_t*>(donnees);
+    const meta_comp* c = comp_de(base, occ);
+    if ((genre & SEL_SCHEMA) && c && nom_est(c->nom, "repres_velq")) {
+        bd_valeur v{};
+        bdut_consulter(base, occ, shell::attr("repres_velq", "est_diagramme"), &v);
+        uint32_t oui = 0;
+        if (!(v.flags & BD_VAL_NUL) && v.type) std::memcpy(&oui, bd_val(&v), std::min<size_t>(sizeof oui, v.type->longueur));
+        return oui ? 1 : 0;
     }
-    return r;
-}
-
-struct choix_dlg {
-    std::vector<candidat>* liste;
-    int32_t choisi;
-};
-
-constexpr int32_t DLG_CHOIX = 23109, I_LISTE_CHOIX = 4;
-
-int choix_proc(fenetre dlg, fen_evt* e)
-{
-    auto* c = reinterpret_cast<choix_dlg*>(fen_get_data(dlg, 0));
-    switch (e->w[0]) {
-    case EV_CREER:
-        liste_set_simple(dlg, I_LISTE_CHOIX, 1);
-        liste_set(dlg, I_LISTE_CHOIX, int32_t(c->liste->size()));
-        if (!c->liste->empty()) liste_select(dlg, I_LISTE_CHOIX, 0, 1);
-        return 1;
-    case EV_LISTE_COLONNES: liste_add_column_standard2(dlg, I_LISTE_CHOIX, "", 0); return 1;
-    case EV_LISTE_TEXTES:
-        if (size_t(e->w[2]) < c->liste->size()) liste_add_text_str(dlg, I_LISTE_CHOIX, (*c->liste)[e->w[2]].titre.c_str());
-        return 1;
-    case EV_LISTE_DOUBLE_CLIC:
-        c->choisi = int32_t(e->w[2]);
-        dlg_terminer(dlg);
-        return 1;
-    case EV_ITEM:
-        if (e->w[1] == I_OK) c->choisi = liste_get_suivant(dlg, I_LISTE_CHOIX, -1);
-        if (e->w[1] == I_OK || e->w[1] == I_ANNULER) dlg_terminer(dlg);
-        return 1;
-    case EV_FERMER: dlg_terminer(dlg); return 1;
-    default: return 0;
-    }
+    if ((genre & SEL_DICO) && c && nom_est(c->nom, "projet")) return base == dico_base_get() ? 1 : 0;
+    return 0;
 }
 
 void cote_choisir(synchro_dlg* b, bool source)
 {
-    std::vector<candidat> l = candidats(source ? b->genre_source : b->genre_cible);
-    choix_dlg c{&l, -1};
-    choix_dlg* adresse = &c;
-    fenetre dlg = 0;
-    dlg_creer2(ctx(), &dlg, b->dlg, nullptr, DLG_CHOIX, DLG_MODAL, &choix_proc, sizeof adresse, &adresse);
-    if (c.choisi < 0 || size_t(c.choisi) >= l.size()) return;
-    const candidat& x = l[size_t(c.choisi)];
-    ii racine = x.occ;
-    const meta_comp* cc = comp_de(x.base, &x.occ);
+    uint8_t genre = source ? b->genre_source : b->genre_cible;
+    ii depart{};
+    if ((genre & SEL_SCHEMA) && ii_est_nul(&b->portee_occ)) schema_courant_get(&depart);
+    bd_base* base = nullptr;
+    ii choisi{};
+    choisi.flags |= II_NUL;
+    if (!schema_choisir_dlg(b->dlg, &base, &choisi, nullptr, ii_est_nul(&depart) ? nullptr : &depart, &cote_filtre, 0,
+                            &genre))
+        return;
+    if (!base || ii_est_nul(&choisi)) return;
+    const std::string titre = occ_titre_get(base, &choisi);
+    ii racine = choisi;
+    const meta_comp* cc = comp_de(base, &choisi);
     if (cc && nom_est(cc->nom, "repres_velq")) {
-        b->portee_occ = x.occ;
-        racine = projet_de_schema(x.base, &x.occ);
+        b->portee_occ = choisi;
+        racine = projet_de_schema(base, &choisi);
     }
     if (source) {
-        b->base_source = x.base;
+        b->base_source = base;
         b->racine_source = racine;
-        if (b->d->etat.base_selection != x.base && b->portee == 1) b->portee = 0;
+        if (b->d->etat.base_selection != base && b->portee == 1) b->portee = 0;
         portee_maj(b);
     } else {
-        b->base_cible = x.base;
+        b->base_cible = base;
         b->racine_cible = racine;
     }
-    dlg_set_libelle(b->dlg, source ? I_SOURCE : I_CIBLE, x.titre.c_str());
+    dlg_set_libelle(b->dlg, source ? I_SOURCE : I_CIBLE, titre.c_str());
     etat_maj(b);
 }
 

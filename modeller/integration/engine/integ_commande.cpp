@@ -9,7 +9,7 @@
 ** from a schema of another tree, or two unrelated roots, of which one is
 ** made the sub-schema of the other once the user agrees.
 **
-** Interface (integ.h):  integ_commande, integ_schemas_lies, schema_super_trouver
+** Interface (integ.h):  integ_commande, integ_schemas_lies (schema_super_trouver: modeller/modelfile/schema_op.cpp)
 ** Calls:  modeller/integration/scopes (the scope state and its editor),
 **         modeller/integration/schemas (schema titles), platform/base (dialog, report stream)
 */
@@ -220,18 +220,6 @@ int integ_schemas_lies(integ_requete* r)
     if (d_racine && ts_super(bd, d, &nul) == bd_get_ts(bs, &s) && !nul) return 1;
     r->options |= INTEG_O_NON_LIES;
     if (s_racine) r->options |= INTEG_O_SOURCE_DERIVEE;
-    return 1;
-}
-
-int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema)
-{
-    *base_super = nullptr;
-    *schema_super = ii{};
-    if (!base || ii_est_nul(schema)) return 0;
-    ii s = suivre(base, *schema, m().s_super);
-    if (ii_est_nul(&s)) return 0;
-    *base_super = base;
-    *schema_super = s;
     return 1;
 }
 

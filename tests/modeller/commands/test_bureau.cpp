@@ -16,6 +16,7 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/hidcom.h"
 #include "platform/base/gui/menu.h"
+#include "repository/api/bdvq_int.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,12 +26,6 @@
 #include <vector>
 
 namespace {
-
-bool appele(const char* nom)
-{
-    const auto& j = voisins_journal();
-    return std::find(j.begin(), j.end(), nom) != j.end();
-}
 
 std::string infobulle(int32_t id)
 {
@@ -65,14 +60,16 @@ TEST(Bureau, InASharedRepositoryTheStartOpensFromItAndItsMenuStays)
     env_mode_depot_poser(nullptr, 1);
     voisins_journal_effacer();
     qor_run r = qor_lancer({}, [] {
-        EXPECT_TRUE(appele("depot_ouvrir_cmd")) << "the first command is Open From Repository";
+        /* The first command is Open From Repository, which asks for a connection first
+        ** (the request's product stays with the context; no storage answers here). */
+        EXPECT_STREQ(bdvq_etat_de(qor_ctx())->params.produit, "QOR");
+        EXPECT_EQ(bdvq_connexion_get(qor_ctx()), nullptr);
         /* The repository's three buttons follow the desktop's eleven. */
         toolbar_h t = appli()->barre_bureau;
         std::vector<int32_t> ids;
         for (int i = 0; i < toolbar_get_nb_item(t); ++i) ids.push_back(toolbar_get_id(t, i));
         ASSERT_EQ(ids.size(), 14u);
         EXPECT_EQ(std::vector<int32_t>(ids.begin() + 11, ids.end()), (std::vector<int32_t>{513, 514, 3841}));
-        EXPECT_FALSE(appele("depot_ajouter_cmd"));
         menu_h m = appli()->menu_bureau;
         EXPECT_EQ(menu_valid_id(m, 3840), 1) << "the Repository menu stays";
         fen_evt e;

@@ -14,6 +14,7 @@
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
+#include "repository/api/bdvq.h"
 #include "repository/store/db.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
@@ -67,8 +68,8 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {3329, true, 1, nullptr},                       /* the foreign keys' own dialog, cancelled */
         {3331, true, 1, nullptr},
         {1537, true, 1, nullptr},                       /* the verification's own dialog, cancelled */
-        {1549, true, 1, "schema_operation 1"},
-        {1550, true, 1, "schema_operation 0"},
+        {1549, true, 1, nullptr},                       /* Attach's own dialog, cancelled */
+        {1550, true, 1, nullptr},                       /* Detach's own dialog, cancelled */
         {6913, true, 1, nullptr},                       /* the coded names' own sheet, closed */
         {6921, true, 1, nullptr},                       /* the common items' own dialog, closed */
         {1553, true, 1, nullptr},                       /* the propagation's own options, closed */
@@ -88,14 +89,15 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {14082, true, 1, "montrer_dlg"},
         {13569, false, 1, nullptr},                      /* the reports' own Report Parameters window */
         {13571, true, 1, nullptr},                       /* the design documents' own dialog */
-        {6145, false, 1, "schema_operation 4"},
+        {6145, false, 1, nullptr},                      /* Copy File to Repository asks for a connection, not made here */
         {6146, false, 0, nullptr},
         {3074, false, 1, nullptr},                      /* Import Specifications: its dialog, cancelled */
-        {3848, true, 1, "schema_operation 2"},
+        {3848, true, 1, nullptr},                       /* Copy to File's own dialog, cancelled */
         {4610, true, 1, nullptr},                        /* NewEra's own: the screen of the DB schema's relationships */
         {5634, true, 1, nullptr},
         {4625, true, 0, nullptr},                       /* the Viewpoint submenu's own item */
-        {1538, true, 0, nullptr},                       /* a Tools id its dispatcher does not list */
+        {1538, true, 1, nullptr},                       /* Cleanup's own dialog, closed */
+        {1539, true, 0, nullptr},                       /* a Tools id its dispatcher does not list */
         {0x0101, true, 0, nullptr},                     /* group 0x100 answers 0 */
         {0x0B01, true, 0, nullptr},                     /* groups without a dispatcher */
         {0x1001, true, 0, nullptr},
@@ -121,11 +123,18 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         }
         for (uint32_t mode : {0u, uint32_t(MODE_NEWERA)}) {
             mode_travail = mode;
-            voisins_journal_effacer();
+            std::string titre;
+            if (mode) {
+                gui_repondre_dialogue([&](fenetre dlg) {
+                    char t[128] = "";
+                    fen_get_titre(dlg, t, sizeof t);
+                    titre = t;
+                    simul_presser(dlg, 2);
+                });
+            }
             fen_evt e = commande(530);
             EXPECT_EQ(cmd_router(f.get(), &e), 1);
-            EXPECT_EQ(voisins_journal(),
-                      mode ? std::vector<std::string>{"superview_imprimer_dlg 1"} : std::vector<std::string>{});
+            EXPECT_EQ(titre, mode ? "NewEra - Print" : "");
             EXPECT_EQ(select_schemas_fermer(), mode ? "" : "Print...");
         }
         mode_travail = 0;
@@ -331,9 +340,9 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
         voisins_observateur_poser({});
         /* From the desktop, its frame shows the failure once and answers 1. */
         voisins_observateur_poser([&](const char* quoi) {
-            if (std::string(quoi) == "schema_operation 4") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
+            if (std::string(quoi) == "udf_migrer") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
         });
-        fen_evt e = commande(6145);
+        fen_evt e = commande(1554);
         EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
         voisins_observateur_poser({});
     });
@@ -354,7 +363,7 @@ TEST(Routeur, TheDesktopAnswersItsOwnCommandsAndNoneOthers)
         voisins_journal_effacer();
         e = commande(3841);
         EXPECT_EQ(desktop_cb(bureau, &e), 1);
-        EXPECT_EQ(voisins_journal(), std::vector<std::string>{"connexion_active_get"});
+        EXPECT_EQ(bdvq_connexion_get(qor_ctx()), nullptr) << "Connect asks; no storage answers here";
         voisins_journal_effacer();
         e = commande(525);
         EXPECT_EQ(desktop_cb(bureau, &e), 1);

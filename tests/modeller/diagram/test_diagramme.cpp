@@ -260,7 +260,8 @@ TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
         ASSERT_NE(f, nullptr);
         char titre[256] = {};
         fen_get_titre(f->fenetre, titre, sizeof titre);
-        EXPECT_STREQ(titre, "(1) Untitled1");
+        /* A root schema has no path: its "not verified" mark alone follows the project. */
+        EXPECT_STREQ(titre, "(1) Untitled1 *");
         for (int i = 0; i < 10; ++i) diagramme_ajouter(b, m, 1);
         menu_h fenetres = 0;
         ASSERT_EQ(menu_get_menu(appli()->menu_schema, GROUPE_FENETRES, &fenetres), 1);
