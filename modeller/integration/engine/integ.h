@@ -15,7 +15,8 @@
 **             integ_executer, integ_installer, integ_liberer, integ_attrs_reinit,
 **             integ_annulation_confirmer, integ_commande, integ_schemas_lies,
 **             integ_operations_defaut, integ_menu_base_defaut, integ_difference, integ_differences,
-**             integ_rapport_reprendre, integ_difference_rapporter, integ_rapport_changements
+**             integ_rapport_reprendre, integ_difference_rapporter, integ_rapport_changements,
+**             schemas_apparier
 */
 #pragma once
 
@@ -206,3 +207,15 @@ void integ_commande(bd_base* source, const ii* schema_source, bd_base* destinati
 int integ_schemas_lies(integ_requete* r);
 /* The super-schema of a schema: 1 when it has one. */
 int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema);
+
+/* ---- dependent columns ------------------------------------------------------- */
+
+/* Re-pairs the foreign-key and derived columns of schema A (the derived side)
+** with those of schema B, whose plain occurrences are already paired: each
+** such column of A is derived again from the B column that its key entries or
+** its derivation source lead to, and keeps its former link when none does.
+** `mode`: 0 an integration or attach, 2 the SDF import (copies and functions
+** too).  `par_ts`: the link is the time stamp `ts_super`, else `le_colonne_su`.
+** Inside the caller's transaction on A. */
+void schemas_apparier(bd_base* base_a, const ii* schema_a, bd_base* base_b, const ii* schema_b, int32_t mode,
+                      int32_t par_ts);

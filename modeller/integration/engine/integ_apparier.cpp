@@ -12,8 +12,8 @@
 ** map, never by scanning.
 **
 ** Interface (integ_int.h):  designation, designation_user, paire_avant, paires_construire,
-**                           correspondant_get, correspondants_noter, correspondants_effacer,
-**                           ligne_de_lien
+**                           correspondant_get, proprietaire_apparier, correspondants_noter,
+**                           correspondants_effacer, ligne_de_lien
 ** Calls:  repository/api (occurrences, time stamps, scratch words)
 */
 #include "modeller/integration/engine/integ_int.h"
@@ -106,6 +106,15 @@ uint64_t ts_de(bd_base* base, const ii& o, const meta_attr* a)
     uint64_t t = 0;
     std::memcpy(&t, bd_val(&x.v), std::min<size_t>(sizeof t, x.v.type->longueur));
     return t;
+}
+
+/* What pairs a project-level occurrence by name: its coded name under
+** option bit 13 (none when that is null), else its designation. */
+std::string cle_projet(uint32_t l, bd_base* base, const ii& o)
+{
+    if (f(INTEG_O_NOMS_CODES))
+        if (const meta_attr* a = attr_si(L(l).comp, "nom_code")) return texte(base, o, a);
+    return designation(l, base, o);
 }
 
 const std::string& nom_de(const integ_paire& p) { return p.source ? p.nom_source : p.nom_destination; }
@@ -204,7 +213,10 @@ int paires_construire(uint32_t l, vecteurs& v, const ii& proprio_s, const ii& pr
             objets_b.push_back(y.objet);
             if (f(INTEG_F_ARBRES)) par_ts.emplace(bd_get_ts(bb, &y), y.objet);
         }
-        if (lg.projet) par_nom.emplace(designation(l, bb, y), y.objet);
+        if (lg.projet) {
+            const std::string k = cle_projet(l, bb, y);
+            if (!k.empty()) par_nom.emplace(k, y.objet);
+        }
     }
     std::sort(objets_b.begin(), objets_b.end());
     auto dans_b = [&](db_objet o) { return std::binary_search(objets_b.begin(), objets_b.end(), o); };
@@ -234,8 +246,8 @@ int paires_construire(uint32_t l, vecteurs& v, const ii& proprio_s, const ii& pr
                 uint32_t id = entier(ba, x, m().sg_id);
                 for (const ii& z : occ_b)
                     if (entier(bb, z, m().sg_id) == id) y = z.objet;
-            } else if (!nom_x.empty()) {
-                auto [deb, fin] = par_nom.equal_range(nom_x);
+            } else if (const std::string k = cle_projet(l, ba, x); !k.empty()) {
+                auto [deb, fin] = par_nom.equal_range(k);
                 for (auto it = deb; it != fin && !y; ++it)
                     if (user_de(l, bb, occ(it->second), !a_source) == user_x || !attr_si(lg.comp, "le_user"))
                         y = it->second;
@@ -320,7 +332,17 @@ db_objet correspondant_get(uint32_t l, db_objet source)
     etat& e = E();
     if (!source) return 0;
     if (l < 8 && !f(INTEG_F_PROJETS)) return source;
-    if (l < INTEG_NB_LIGNES && (L(l).genre & GENRE_CORRESPONDANT)) return info_get(e.base_s, source);
+    if (l < INTEG_NB_LIGNES && (L(l).genre & GENRE_CORRESPONDANT)) {
+        db_objet r = info_get(e.base_s, source);
+        /* A domain under a target system left as it is, or a column of a table
+        ** left as it is that a foreign key references, was never paired. */
+        if (!r && (l == INTEG_DOMAINE || (l == INTEG_COLONNE && f(INTEG_F_FINALE)))) {
+            const ii o = occ(source);
+            const ii proprio = suivre(e.base_s, o, integ_concept_lien_get(l, e.base_s, &o));
+            if (!ii_est_nul(&proprio) && !proprietaire_apparier(l, proprio.objet)) r = info_get(e.base_s, source);
+        }
+        return r;
+    }
     if (l == INTEG_DATABASE) return e.db_d.objet;
     if (l == INTEG_INDEX) {
         ii k = suivre(e.base_s, occ(source), attr_si(L(l).comp, "le_combinaison"));
@@ -332,6 +354,22 @@ db_objet correspondant_get(uint32_t l, db_objet source)
         for (const integ_paire& p : e.v[l][n])
             if (p.source == source) return p.destination;
     return 0;
+}
+
+int proprietaire_apparier(uint32_t l, db_objet proprio)
+{
+    const int lp = ligne_de_lien(L(l).proprio);
+    if (lp < 0 || lp >= int(INTEG_NB_DESCR)) return 1;
+    for (integ_paire& p : E().v[size_t(lp)][V_PAIRES]) {
+        if (p.source != proprio) continue;
+        if (p.operation != INTEG_AUCUNE || (p.flags & INTEG_P_COMPOSANTS) || !p.destination) return 1;
+        vecteurs v;
+        paires_construire(l, v, occ(p.source), occ(p.destination), INTEG_INTEGRER);
+        correspondants_noter(l, v);
+        p.flags |= INTEG_P_COMPOSANTS;
+        return 0;
+    }
+    return 1;
 }
 
 void correspondants_noter(uint32_t l, vecteurs& v)

@@ -306,6 +306,10 @@ void run()
     }
     if (!f(INTEG_O_RESTREINT) && concept_integrer(INTEG_MSG_ERREUR, 2)) return;
     if (concept_comparer(INTEG_TABLE, 0) || echec()) return;
+    /* Across trees the dependent columns' time stamps may name columns that
+    ** play another part now: they are paired again before any column is. */
+    if (f(INTEG_F_ARBRES) && f(INTEG_O_CLES_ETRANGERES) && !f(INTEG_O_NON_LIES) && !f(INTEG_O_AUTO))
+        schemas_apparier(e.base_a, &e.schema_a, e.base_b, &e.schema_b, 0, 1);
     if (!f(INTEG_O_RESTREINT)) {
         for (uint32_t l = 11; l <= 19; ++l) {
             if (l == INTEG_DATABASE) {

@@ -150,6 +150,9 @@ std::string designation_user(uint32_t ligne, bd_base* base, const ii& o);
 bool paire_avant(const integ_paire& a, const integ_paire& b);
 int paires_construire(uint32_t ligne, vecteurs& v, const ii& proprio_s, const ii& proprio_d, int32_t defaut);
 db_objet correspondant_get(uint32_t ligne, db_objet source);
+/* Pairs on demand the occurrences of a row under an owner whose pair is left
+** as it is ("None"), once; 0 when it paired them now. */
+int proprietaire_apparier(uint32_t ligne, db_objet proprio_source);
 void correspondants_noter(uint32_t ligne, vecteurs& v);
 void correspondants_effacer();
 /* The row of the concept an attribute links to, or -1. */

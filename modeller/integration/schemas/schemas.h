@@ -15,7 +15,7 @@
 **             schema_precharger_dlg, schema_parent_ouvrir, schema_sous_ouvrir,
 **             schema_fenetre_ouvrir, schema_sous_liste, schema_creer_defauts,
 **             schema_portees_defaut, schema_diagramme_defaut_poser, schema_diagramme_defaut,
-**             schema_triggers_installer, SCHEMA_*
+**             schema_triggers_installer, sch::ident_global_generer, SCHEMA_*
 */
 #pragma once
 
@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct fen_repres;
@@ -137,3 +138,10 @@ int schema_diagramme_defaut();
 void schema_portees_defaut(bd_base* base, const ii* schema);
 /* Registers the schema triggers; answers the last one registered. */
 hmem schema_triggers_installer();
+
+namespace sch {
+/* The global identifier of an occurrence of a concept with a bridge identifier
+** (`id_pont`): its origin's stored identifier, else "ZEBQOR" and the origin's
+** key stamp.  False when the concept has none. */
+bool ident_global_generer(bd_base* base, const ii* occ, std::string* sortie);
+}  // namespace sch

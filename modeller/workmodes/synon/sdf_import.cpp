@@ -11,6 +11,7 @@
 ** Interface (synon.h):           sdf_import_dlg, sdf_importer
 ** Interface (sdf_import_int.h):  sdf_import_params_dlg, sdf_remplacement_dlg
 ** Calls:  modeller/shell (File > New, errors), modeller/diagram (current schema, arrangement),
+**         modeller/modelfile (the schema chooser),
 **         repository/api, platform/base (dialogs, files, streams, progress)
 */
 #include "modeller/workmodes/synon/sdf_import_int.h"
@@ -18,6 +19,7 @@
 
 #include "modeller/diagram/arrangement.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/modele_nouveau.h"
@@ -80,10 +82,6 @@ int import_dlg_proc(fenetre dlg, fen_evt* e)
         dlg_set_choix(dlg, I_AUCUNE, I_CIBLE, I_AUCUNE);
         dlg_set_porte(dlg, I_GRAPHIQUES, 1);
         dlg_set_choix(dlg, SDF_ARRANGE_AUCUN, SDF_ARRANGE_TUILE, SDF_ARRANGE_TUILE);
-        /* Integrating into an existing schema does not carry the common items,
-        ** domains and schema matching over yet: an import always makes a new
-        ** schema, rather than report a completed import that added nothing. */
-        dlg_enable_item(dlg, I_CIBLE, 0);
         import_etats(dlg, d);
         return 1;
     case EV_ITEM: {
@@ -101,11 +99,19 @@ int import_dlg_proc(fenetre dlg, fen_evt* e)
             return 0;
         }
         if (item == I_CHOISIR) {
-            /* The schema of the window the command came from: the one the chooser starts on. */
-            if (d->base_courante && !ii_est_nul(&d->courant)) {
-                d->p->base_cible = d->base_courante;
-                d->p->schema_cible = d->courant;
-                dlg_set_libelle(dlg, I_TITRE, texte(d->base_courante, d->courant, A("repres_velq", "nom")).c_str());
+            /* The chooser starts on the schema chosen before, else on the current one. */
+            const bool deja = d->p->base_cible && !ii_est_nul(&d->p->schema_cible);
+            const ii depart = deja ? d->p->schema_cible : d->courant;
+            bd_base* base = nullptr;
+            ii choisi{II_NUL, bd_type_ii(), 0, 0};
+            schema_choisir_dlg(dlg, &base, &choisi, nullptr, ii_est_nul(&depart) ? nullptr : &depart, &schemas_filtre, 0,
+                               nullptr);
+            if (base && !ii_est_nul(&choisi)) {
+                d->p->base_cible = base;
+                d->p->schema_cible = choisi;
+                char titre[512] = "";
+                schema_titre_get(titre, sizeof titre, base, &choisi);
+                dlg_set_libelle(dlg, I_TITRE, titre);
             }
             import_etats(dlg, d);
             return 1;
@@ -393,7 +399,7 @@ ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int 
         }
     }
     if (!quitter && !echec && x) echec = sdf_ventattr_resoudre(x, &messages) != 0;
-    const bool erreurs = x && x->avec_erreurs;
+    bool erreurs = x && x->avec_erreurs;
     const bool aucun_fichier = x && x->aucun_fichier, note_lue = x && x->note_lue;
     sdf_import_liberer();
     if (quitter) {
@@ -406,7 +412,7 @@ ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int 
     bool integre = false;
     if (cible && !echec) {
         progress_cmd(ctx(), PROGRESS_TEXTE, liste(SDF_LISTE_IMPORT_PROGRES, P_INTEGRATION).c_str());
-        integre = sdf_integrer(base, tf->repres, base_cible, *schema_cible, &messages, aucun_fichier, note_lue);
+        integre = sdf_integrer(base, tf->repres, base_cible, *schema_cible, &messages, aucun_fichier, note_lue, &erreurs);
     }
     progress_cmd(ctx(), echec ? PROGRESS_ABANDON : PROGRESS_FERMER);
     try {

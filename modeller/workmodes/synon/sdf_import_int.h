@@ -111,10 +111,12 @@ void sdf_completer(sdf_import_ctx* x);
 int sdf_ventattr_resoudre(sdf_import_ctx* x, es_flux* messages);
 /* Sets the verified flag (and the validity bit without errors) of the result. */
 void sdf_schema_marquer(bd_base* base, const ii& schema, bool avec_erreurs, bool cible);
-/* Matches the temporary schema with the target by bridge identifiers and
-** integrates it; the report goes to `messages`.  True when the integration ran. */
+/* Matches the temporary schema with the target by bridge identifiers, carries
+** the common items and their domains over and integrates it; the report goes
+** to `messages`.  True when the integration ran; a common item whose name
+** clashed with another target item sets `avec_erreurs`. */
 bool sdf_integrer(bd_base* base, const ii& schema, bd_base* base_cible, const ii& schema_cible, es_flux* messages,
-                  bool aucun_fichier, bool note_lue);
+                  bool aucun_fichier, bool note_lue, bool* avec_erreurs);
 /* Closes the temporary model without asking to save it, and drops the caller's hold. */
 void modele_temporaire_fermer(fen_repres* f);
 /* Every direction of the schema becomes permanent. */

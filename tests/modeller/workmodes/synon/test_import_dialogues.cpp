@@ -5,6 +5,7 @@
 */
 #include "synon_test.h"
 
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/workmodes/synon/sdf_import_int.h"
 
 #include "platform/base/gui/dlg.h"
@@ -28,11 +29,11 @@ TEST(SdfImportDialogue, CibleEtDispositionSelonLeChoix)
         int cible_offerte = -1;
         gui_repondre_dialogue([&](fenetre dlg) {
             depart = lire(dlg);
-            /* An existing schema is not offered as the target yet; its states are checked all the same. */
             cible_offerte = dlg_est_actif_item(dlg, 6);
-            dlg_enable_item(dlg, 6, 1);
             simul_presser(dlg, 6);
             cible = lire(dlg);
+            /* "..." opens the schema chooser on the current schema: OK takes it. */
+            gui_repondre_dialogue([](fenetre choix) { simul_presser(choix, 1); });
             simul_presser(dlg, 9);
             choisie = lire(dlg);
             titre = dlg_libelle(dlg, 7);
@@ -40,7 +41,7 @@ TEST(SdfImportDialogue, CibleEtDispositionSelonLeChoix)
         });
         sdf_import_params p;
         sdf_import_params_dlg(s.f->fenetre, &p);
-        EXPECT_EQ(cible_offerte, 0);
+        EXPECT_EQ(cible_offerte, 1);
         /* None: Import offered, graphics checked, the layouts follow it, "..." greyed. */
         EXPECT_EQ(depart.importer, 1);
         EXPECT_EQ(depart.choisir, 0);
@@ -54,7 +55,9 @@ TEST(SdfImportDialogue, CibleEtDispositionSelonLeChoix)
         EXPECT_EQ(cible.coche, 0);
         EXPECT_EQ(cible.etoile, 0);
         EXPECT_EQ(choisie.importer, 1);
-        EXPECT_EQ(titre, texte(s.b, s.m.schema, "repres_velq", "nom"));
+        char attendu[512] = "";
+        schema_titre_get(attendu, sizeof attendu, s.b, &s.m.schema);
+        EXPECT_EQ(titre, attendu);
         EXPECT_EQ(p.annule, 0);
         EXPECT_EQ(p.schema_cible.objet, s.m.schema.objet);
         EXPECT_EQ(p.graphiques, 0);
