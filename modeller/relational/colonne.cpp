@@ -532,6 +532,10 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &valeurs_unifiees_propager, {"colonne"},
                               {"colonne.longueur", "colonne.nb_decimale", "colonne.le_domaine", "colonne.gabarit",
                                "colonne.val_defaut", "colonne.null_poss", "colonne.identite", "colonne.case_senstv"});
+        cpt::trig_enregistrer(0xF289 | BD_TRIG_SANS_VALEUR, &domaine_unif_trig, {"domaine", "item_commun"},
+                              {"domaine.longueur", "domaine.nb_decimale", "domaine.s_val_defaut", "domaine.gabarit",
+                               "domaine.s_case_senstv", "domaine.valeur_unif", "item_commun.longueur",
+                               "item_commun.nb_decimale", "item_commun.le_domaine"});
         cpt::trig_enregistrer(0xF28B | BD_TRIG_SANS_VALEUR, &colonnes_table_noter, {"comb_coln"},
                               {"colonne.sequence", "combinaison.categorie", "combinaison.no_cle", "comb_coln.sequence",
                                "direction.numero", "direction.le_choix"});

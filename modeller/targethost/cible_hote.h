@@ -23,7 +23,10 @@
 **             ddl_generer_fichier, cible_valider), installation (cible_occ_trouver,
 **             cible_occ_creer, cible_nom_version, cible_installer, cible_appliquer,
 **             type_correspondance_traduire, cible_defaut_dlg), cible_mode_lot,
-**             valeurs_unifiees_propager
+**             valeurs_unifiees_propager, domaine_unif_trig, occ_attributs_lire/_ecrire/_liberer,
+**             the physical concepts (cible_racine_get,
+**             schema_cible_get, cmd_cible_valide, element_cible_exclu, occ_cible_differe),
+**             the copy between projects (occ_copier_projet, occ_liens_copier, occ_valeurs_egales)
 */
 #pragma once
 
@@ -133,8 +136,57 @@ void cible_appliquer(typ_etat* t);
 void type_correspondance_traduire(char* sortie, size_t taille, const bd_valeur* nom, hmem source, hmem cible);
 void cible_defaut_dlg(const ii* projet, ii* sortie);
 
+/* ---- the Physical Concepts menu and screen elements by target family --------- */
+
+/* The family of a target number: the ROOT ID of its catalogue entry (the
+** number stays when it is not catalogued); answers it. */
+int32_t cible_racine_get(int32_t* numero);
+/* The schema's target number (18 when it has none), its family with `famille` 1. */
+int32_t schema_cible_get(bd_base* base, const ii* schema, int32_t* sortie, int famille);
+/* The "Physical Concepts" (1292) or "Target System Plug-In" (1544) item of
+** `menu` set for the schema's family (enabled state and text); 1 when the
+** family has a Physical Concepts menu.  concepts_menu_construire fills its
+** submenu; concepts_menu_commande opens the chosen concept's screen on the
+** window's schema (the menu bar's declarations: voisins_commandes.h). */
+/* 1 when screen element `element` does not apply to the target family of
+** the occurrence's schema (a domain: its own target); element_cible_exclu
+** is the rule itself for a family (a partition and its `choix`). */
+int cmd_cible_valide(bd_base* base, int32_t element, const ii* occ);
+int element_cible_exclu(int32_t famille, int32_t element, bool est_part, bool choix_nul, uint32_t choix);
+/* 1 when the procedure's `categorie` is set and is not `numero`. */
+int occ_cible_differe(bd_base* base, const ii* occ, int32_t numero);
+
+/* ---- target-system objects copied between projects ------------------------- */
+
+/* The counterpart in `projet` of `destination` of a data type, domain,
+** target system, common item or user-defined field (other concepts raise
+** 6154): 1 when it exists there (in `sortie`); else 0 with, when `creer`,
+** a new copy bringing what it depends on (target system, data type,
+** logical domain, domain values, field values), or a null `sortie`.
+** Inside the caller's transaction of the destination. */
+int occ_copier_projet(bd_base* source, const ii* occ, bd_base* destination, const ii* projet, ii* sortie, int creer);
+/* The user-defined field values of `occ` onto its copy (the fields found or copied there). */
+void occ_liens_copier(bd_base* source, const ii* occ, bd_base* destination, const ii* copie);
+/* 1 when the two occurrences have equal values in their concept's semantic key. */
+int occ_valeurs_egales(bd_base* b1, const ii* o1, bd_base* b2, const ii* o2);
+
 /* ---- values a domain imposes ------------------------------------------------- */
 
 /* Trigger callback: a column (not a derived copy) whose domain imposes its
 ** values takes the domain's length, decimals, default, picture and case. */
 void valeurs_unifiees_propager(trig_appel* t);
+/* Trigger callback: a domain that imposes its values (changed, or made to
+** impose them) gives them to every column (not a derived copy) and every
+** other object with a length that it types; such an object (not a column)
+** changed takes its domain's length and decimals back. */
+void domaine_unif_trig(trig_appel* t);
+/* What a uniform domain imposes, read from it (references held until
+** occ_attributs_liberer), and written onto a column (default, picture,
+** identity unless the column is in an alternate key, case, nulls) or any
+** other object that has a length (its length and decimals). */
+struct domaine_caracteristiques {
+    bd_valeur longueur, nb_decimale, s_val_defaut, gabarit, s_identite, s_case_senstv, s_null_poss;
+};
+void occ_attributs_lire(bd_base* base, const ii* domaine, domaine_caracteristiques* r);
+void occ_attributs_ecrire(bd_base* base, const ii* objet, const domaine_caracteristiques* r);
+void occ_attributs_liberer(bd_base* base, domaine_caracteristiques* r);

@@ -1,16 +1,17 @@
 /*
 ** modeller/targethost/commands/synchro_assistant.cpp  --  Target System Plug-In > Synchronization: the wizard
 **
-** Three pages on the driver opened for the command: where the database
-** comes from (the active connection or an extraction file), the default
-** direction and the owner options (the library's own page when it has
-** one), and the concepts to synchronise.  Finishing asks for the report
-** file; "Evaluate Impact" does the same and only evaluates.  The run
-** itself is cible_synchro_comparer, without windows of its own.
+** Four pages on the driver opened for the command: where the database
+** comes from (the active connection, an extraction file or a schema of an
+** open model), the default direction and the owner options (the library's
+** own page when it has one), the concepts to synchronise, and, for the
+** active connection only, the owners and objects to read.  Finishing asks
+** for the report file; "Evaluate Impact" does the same and only evaluates.
+** The run itself is cible_synchro_comparer, without windows of its own.
 **
 ** Interface (cible_synchro.h):  cible_synchro_assistant, cible_synchro_schema, synchro_assistant_en_cours
 ** Calls:  onglet_do, cible_connexion_dlg_executer, extraction_entete_lire, extraction_script_dlg,
-**         es_ouvrir_avec_fa2, cible_synchro_comparer
+**         schema_choisir_dlg, portee_*, es_ouvrir_avec_fa2, cible_synchro_comparer
 */
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -18,6 +19,7 @@
 #include "modeller/targethost/hote_int.h"
 #include "modeller/targethost/synchro_int.h"
 
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -25,7 +27,9 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 #include "platform/base/gui/port.h"
+#include "platform/base/vec.h"
 #include "platform/winsvc/processus.h"
 
 #include <algorithm>
@@ -35,13 +39,18 @@
 
 namespace {
 
-enum : uint32_t { DLG_SOURCE = 21672, DLG_OPTIONS = 21684, DLG_CONCEPTS = 21677, BITMAP_SYNCHRO = 8382 };
+enum : uint32_t { DLG_SOURCE = 21672, DLG_OPTIONS = 21684, DLG_CONCEPTS = 21677, DLG_OBJETS = 21685, BITMAP_SYNCHRO = 8382 };
+constexpr int32_t NB_PAGES = 4;
 enum : uint32_t { RAPPORT_TITRE = 7, RAPPORT_NOM = 8, LISTE_FICHIERS_TEXTE = 3025, BOUTON_SYNCHRONISER = 2, BOUTON_EVALUER = 3 };
 enum : int32_t {
-    I_CONNEXION = 5, I_FICHIER = 6, I_CONNECTER = 8, I_OUVRIR = 9, I_ETAT = 11, I_BASE = 12,
+    I_CONNEXION = 5, I_FICHIER = 6, I_SCHEMA = 7, I_CONNECTER = 8, I_OUVRIR = 9, I_ETAT = 11, I_BASE = 12,
+    I_CHOISIR = 14,
     I_VERS_MODELE = 5, I_VERS_BASE = 6, I_AVEC_PROPRIETAIRE = 7, I_PAR_PROPRIETAIRE = 8, I_DEFAUT = 21,
     I_PHYSIQUE = 5, I_COLONNES_TEMP = 6, I_CONCEPTS = 11, I_COCHER = 12, I_DECOCHER = 13, I_EVALUER = 31,
     I_AIDE = 30, I_IMAGE = 40,
+    /* page 4 */
+    I_PORTEE = 7, I_TITRE_USERS = 17, I_USERS = 5, I_USERS_COCHER = 8, I_USERS_DECOCHER = 9, I_POPUP = 10,
+    I_OBJETS = 11, I_OBJETS_COCHER = 14, I_OBJETS_DECOCHER = 15,
 };
 
 /* The concepts page 3 offers, and those that go with each when one is checked or unchecked. */
@@ -55,7 +64,12 @@ struct assistant {
     cible_descripteur* d = nullptr;
     es_flux flux{};                  /* the extraction file */
     std::string fichier;
+    bd_base* schema_base = nullptr;  /* the schema chosen as the physical side */
+    ii schema{};
+    std::string schema_titre;
     bool source_valide = false;
+    bool portee_objets = false;      /* page 4's "Object scope" */
+    int32_t genre = 0;               /* the object kind page 4 shows */
     std::vector<const meta_comp*> concepts;
     std::vector<bool> coches;
     bool evaluer = false;
@@ -96,12 +110,17 @@ bool commun(assistant* a, fenetre dlg, fen_evt* e)
 /* ---- page 1: where the database comes from ---- */
 
 bool connexion(const assistant* a) { return (a->d->options & CIBLE_OPT_LIVE) != 0; }
+bool schema_choisi(const assistant* a) { return (a->d->options & SYNCHRO_OPT_SCHEMA_CHOISI) != 0; }
 
 /* The source checked as a reverse would check it. */
 void source_verifier(assistant* a)
 {
     cible_descripteur* d = a->d;
     a->source_valide = false;
+    if (schema_choisi(a)) {
+        a->source_valide = a->schema_base && !ii_est_nul(&a->schema);
+        return;
+    }
     if (connexion(a)) {
         if (!cible_est_connecte()) return;
         std::strncpy(d->database_name, cible_connexion().base_courante, sizeof d->database_name - 1);
@@ -117,14 +136,16 @@ void source_verifier(assistant* a)
 
 void page1_montrer(assistant* a, fenetre dlg)
 {
-    bool c = connexion(a);
-    dlg_set_choix(dlg, I_CONNEXION, I_FICHIER, c ? I_CONNEXION : I_FICHIER);
+    const bool c = connexion(a), s = schema_choisi(a);
+    dlg_set_choix(dlg, I_CONNEXION, I_SCHEMA, c ? I_CONNEXION : s ? I_SCHEMA : I_FICHIER);
     dlg_enable_item(dlg, I_CONNECTER, c);
-    dlg_enable_item(dlg, I_OUVRIR, !c);
-    std::string etat = c ? hote::liste(LISTE_CONNEXION, cible_est_connecte() ? 0 : 1) : a->fichier;
-    std::string base = c ? (cible_est_connecte() && cible_connexion().base_courante[0] ? std::string(cible_connexion().base_courante)
-                                                                                     : hote::liste(LISTE_CONNEXION, 2))
-                         : std::string(a->d->database_name);
+    dlg_enable_item(dlg, I_OUVRIR, !c && !s);
+    dlg_enable_item(dlg, I_CHOISIR, s);
+    std::string etat = c ? hote::liste(LISTE_CONNEXION, cible_est_connecte() ? 0 : 1) : s ? std::string() : a->fichier;
+    std::string base = c   ? (cible_est_connecte() && cible_connexion().base_courante[0] ? std::string(cible_connexion().base_courante)
+                                                                                       : hote::liste(LISTE_CONNEXION, 2))
+                       : s ? a->schema_titre
+                           : std::string(a->d->database_name);
     dlg_set_libelle(dlg, I_ETAT, etat.c_str());
     dlg_set_libelle(dlg, I_BASE, base.c_str());
     if (onglet_descripteur* o = onglet(dlg); o && o->assistant) wizard_enable_buttons(o->assistant, 0, a->source_valide, 1, 0);
@@ -151,6 +172,48 @@ void fichier_ouvrir(assistant* a)
     std::memcpy(a->d->rev_version, e.version, sizeof a->d->rev_version);
 }
 
+/* The root schema above `schema`. */
+ii racine_de(bd_base* base, ii schema)
+{
+    const meta_attr* su = hote::attr("repres_velq", "le_repres_velq_su");
+    ii super{};
+    for (int garde = 0; su && garde < 1000 && hote::joindre(base, &schema, su, &super); ++garde) schema = super;
+    return schema;
+}
+
+/* A root schema of an open model on the descriptor's target system, other than the QOR schema's own root. */
+int schema_physique_filtre(bd_base* base, const ii* occ, void* donnees)
+{
+    if (!base || !occ || !schemas_filtre(base, occ, nullptr)) return 0;
+    auto a = static_cast<const assistant*>(donnees);
+    const auto& m = hote::m();
+    const meta_attr* su = hote::attr("repres_velq", "le_repres_velq_su");
+    ii x{};
+    if (su && hote::joindre(base, occ, su, &x)) return 0;
+    ii sgbd{};
+    if (!hote::joindre(base, occ, m.schema_le_sgbd, &sgbd)) return 0;
+    if (int32_t(hote::entier(base, &sgbd, m.sgbd_id)) != a->d->dbms_id) return 0;
+    if (base == a->d->db) {
+        const ii propre = racine_de(base, a->d->schema_ii);
+        if (propre.objet == occ->objet) return 0;
+    }
+    return 1;
+}
+
+void schema_choisir(assistant* a, fenetre dlg)
+{
+    bd_base* base = nullptr;
+    ii choix{};
+    ii_poser(&choix, 0);
+    schema_choisir_dlg(dlg, &base, &choix, nullptr, a->schema_base ? &a->schema : nullptr, schema_physique_filtre, 0, a);
+    if (!base || ii_est_nul(&choix)) return;
+    a->schema_base = base;
+    a->schema = choix;
+    char titre[512] = "";
+    schema_titre_get(titre, sizeof titre, base, &choix);
+    a->schema_titre = titre;
+}
+
 int page1(fenetre dlg, fen_evt* e)
 {
     assistant* a = de(dlg);
@@ -162,16 +225,29 @@ int page1(fenetre dlg, fen_evt* e)
         page1_montrer(a, dlg);
         return 1;
     case EV_ACTIVER:
+        /* Back on the first page the scope page is offered again until Next decides. */
+        if (onglet_descripteur* o = onglet(dlg)) o->nb_pages = NB_PAGES;
         page1_montrer(a, dlg);
         return 0;
+    case EV_ASSISTANT_PAGE:
+        /* Owners and objects are read from the connection: the last page is only for it. */
+        if (e->w[1] == BOUTON_SUIVANT)
+            if (onglet_descripteur* o = onglet(dlg)) o->nb_pages = connexion(a) ? NB_PAGES : NB_PAGES - 1;
+        return 1;
     case EV_ITEM:
         switch (e->w[1]) {
         case I_CONNEXION:
         case I_FICHIER:
-            a->d->options = (a->d->options & ~uint32_t(CIBLE_OPT_LIVE)) | (e->w[1] == I_CONNEXION ? uint32_t(CIBLE_OPT_LIVE) : 0u);
+        case I_SCHEMA: {
+            const uint32_t bits = uint32_t(CIBLE_OPT_LIVE) | uint32_t(SYNCHRO_OPT_SCHEMA_CHOISI);
+            a->d->options = (a->d->options & ~bits) | (e->w[1] == I_CONNEXION ? uint32_t(CIBLE_OPT_LIVE)
+                                                       : e->w[1] == I_SCHEMA  ? uint32_t(SYNCHRO_OPT_SCHEMA_CHOISI)
+                                                                              : 0u);
             break;
+        }
         case I_CONNECTER: cible_connexion_dlg_executer(0); break;
         case I_OUVRIR: fichier_ouvrir(a); break;
+        case I_CHOISIR: schema_choisir(a, dlg); break;
         default: return 0;
         }
         source_verifier(a);
@@ -235,6 +311,19 @@ int page2(fenetre dlg, fen_evt* e)
     return r;
 }
 
+/* "Evaluate Impact": the wizard's finish button, pressed for the user, to evaluate only. */
+void evaluer(assistant* a, fenetre dlg)
+{
+    a->evaluer = true;
+    if (onglet_descripteur* o = onglet(dlg); o && o->assistant) {
+        fen_evt fin{};
+        fin.w[0] = EV_ITEM;
+        fin.w[1] = 1;
+        fm_send(o->assistant, &fin);
+    }
+    a->evaluer = false;
+}
+
 /* ---- page 3: the concepts ---- */
 
 void cocher(assistant* a, size_t i, bool oui)
@@ -278,7 +367,11 @@ int page3(fenetre dlg, fen_evt* e)
         dlg_set_libelle(dlg, I_EVALUER, hote::liste(LISTE_ASSISTANT, BOUTON_EVALUER).c_str());
         liste_has_check(dlg, I_CONCEPTS, 1);
         liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+        dlg_montrer_item(dlg, I_EVALUER, !connexion(a));
         return 1;
+    case EV_ACTIVER:
+        dlg_montrer_item(dlg, I_EVALUER, !connexion(a));
+        return 0;
     case EV_LISTE_COLONNES:
         liste_add_column(dlg, I_CONCEPTS, 0, 20, LISTE_COL_COCHE, "");
         liste_add_column(dlg, I_CONCEPTS, 20, 240, 0, "");
@@ -316,17 +409,191 @@ int page3(fenetre dlg, fen_evt* e)
             liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
             return 1;
         case I_EVALUER:
-            a->evaluer = true;
-            /* The wizard's finish button, pressed for the user. */
-            if (onglet_descripteur* o = onglet(dlg); o && o->assistant) {
-                fen_evt fin{};
-                fin.w[0] = EV_ITEM;
-                fin.w[1] = 1;
-                fm_send(o->assistant, &fin);
-            }
+            evaluer(a, dlg);
             return 1;
         default: return 0;
         }
+    default:
+        return 0;
+    }
+}
+
+/* ---- page 4: owners and objects of the connection ---- */
+
+uint32_t nb_proprietaires(const cible_descripteur* d) { return d->owner_scope ? vec_get_nb(hote::ctx(), d->owner_scope) : 0; }
+portee_proprietaire* proprietaire(const cible_descripteur* d, uint32_t i)
+{
+    return static_cast<portee_proprietaire*>(vec_get_ptr(hote::ctx(), d->owner_scope, i));
+}
+
+hmem objets_courants(assistant* a, fenetre dlg)
+{
+    if (liste_get_nb_select(dlg, I_USERS) != 1) return 0;
+    const int32_t u = liste_get_suivant(dlg, I_USERS, -1);
+    if (u < 0 || uint32_t(u) >= nb_proprietaires(a->d)) return 0;
+    return portee_objets_lire(a->d, uint32_t(u), a->genre);
+}
+
+void objets_montrer(assistant* a, fenetre dlg)
+{
+    hmem o = objets_courants(a, dlg);
+    liste_set(dlg, I_OBJETS, o ? int32_t(vec_get_nb(hote::ctx(), o)) : 0);
+    liste_invalide(dlg, I_OBJETS);
+}
+
+/* "Object scope" off: every object of every kind is taken, and the lists are hidden. */
+void portee_tout_prendre(cible_descripteur* d)
+{
+    contexte_module* ctx = hote::ctx();
+    for (uint32_t i = 0; i < nb_proprietaires(d); ++i) {
+        portee_proprietaire* p = proprietaire(d, i);
+        p->selectionne = 1;
+        for (hmem& l : p->selections) {
+            if (l <= PORTEE_AUCUN) {
+                l = PORTEE_TOUS;
+                continue;
+            }
+            for (uint32_t k = 0; k < vec_get_nb(ctx, l); ++k) static_cast<portee_objet*>(vec_get_ptr(ctx, l, k))->selectionne = 1;
+        }
+    }
+}
+
+void portee_montrer(assistant* a, fenetre dlg)
+{
+    for (int32_t i : {I_TITRE_USERS, I_USERS, I_USERS_COCHER, I_USERS_DECOCHER, I_POPUP, I_OBJETS, I_OBJETS_COCHER,
+                      I_OBJETS_DECOCHER})
+        dlg_montrer_item(dlg, i, a->portee_objets);
+    dlg_set_porte(dlg, I_PORTEE, a->portee_objets);
+}
+
+/* The kinds menu: as many of "Table", "View", "Procedure" as the library names. */
+void genres_popup(assistant* a, fenetre dlg)
+{
+    contexte_module* ctx = hote::ctx();
+    menu_h ancien = dlg_get_popup(dlg, I_POPUP);
+    menu_h m = 0, modele = 0;
+    menu_creer_avec_texte(ctx, &m, "", 0);
+    menu_get(ctx, &modele, nullptr, MENU_GENRES);
+    const int32_t nb = a->d->nb_scope_names > 0 && a->d->nb_scope_names < 3 ? a->d->nb_scope_names : 3;
+    char premier[128] = "";
+    for (int32_t k = 0; k < nb; ++k) {
+        char t[128] = "";
+        if (modele) menu_get_texte(modele, k + 1, t, sizeof t);
+        if (!k) std::strncpy(premier, t, sizeof premier - 1);
+        menu_ajouter(m, -1, k + 1, MENU_ITEM, 0, t);
+    }
+    if (modele) menu_detruire(modele);
+    dlg_set_popup(dlg, I_POPUP, m);
+    dlg_set_popup_texte(dlg, I_POPUP, premier);
+    if (ancien) menu_detruire(ancien);
+    a->genre = 0;
+}
+
+void cocher_lignes(assistant* a, fenetre dlg, int32_t liste, int etat)
+{
+    contexte_module* ctx = hote::ctx();
+    hmem o = liste == I_OBJETS ? objets_courants(a, dlg) : 0;
+    for (int32_t l = liste_get_suivant(dlg, liste, -1); l >= 0; l = liste_get_suivant(dlg, liste, l)) {
+        if (liste == I_USERS && uint32_t(l) < nb_proprietaires(a->d)) proprietaire(a->d, uint32_t(l))->selectionne = etat;
+        else if (o && uint32_t(l) < vec_get_nb(ctx, o)) static_cast<portee_objet*>(vec_get_ptr(ctx, o, uint32_t(l)))->selectionne = etat;
+    }
+    liste_invalide(dlg, liste);
+}
+
+int page4(fenetre dlg, fen_evt* e)
+{
+    assistant* a = de(dlg);
+    if (!a) return 0;
+    cible_descripteur* d = a->d;
+    contexte_module* ctx = hote::ctx();
+    if (commun(a, dlg, e)) return 1;
+    switch (e->w[0]) {
+    case EV_CREER:
+        if (d->root_id == 54 && d->dbms_id > 90)
+            dlg_set_libelle(dlg, I_TITRE_USERS, hote::liste(LISTE_SCHEMAS_USERS, 0).c_str());
+        dlg_set_libelle(dlg, I_EVALUER, hote::liste(LISTE_ASSISTANT, BOUTON_EVALUER).c_str());
+        liste_has_check(dlg, I_USERS, 1);
+        liste_has_check(dlg, I_OBJETS, 1);
+        genres_popup(a, dlg);
+        portee_montrer(a, dlg);
+        return 1;
+    case EV_ACTIVER:
+        if (a->portee_objets) {
+            portee_proprietaires_lire(d);
+            liste_set(dlg, I_USERS, int32_t(nb_proprietaires(d)));
+            objets_montrer(a, dlg);
+        }
+        portee_montrer(a, dlg);
+        return 0;
+    case EV_LISTE_COLONNES:
+        liste_add_column(dlg, int32_t(e->w[1]), 0, 20, LISTE_COL_COCHE, "");
+        liste_add_column(dlg, int32_t(e->w[1]), 20, 200, 0, "");
+        return 1;
+    case EV_LISTE_TEXTES: {
+        const int32_t l = int32_t(e->w[2]);
+        if (l < 0) return 1;
+        if (e->w[1] == I_USERS && uint32_t(l) < nb_proprietaires(d)) {
+            const portee_proprietaire* p = proprietaire(d, uint32_t(l));
+            liste_add_text_bool(dlg, I_USERS, p->selectionne);
+            liste_add_text_str(dlg, I_USERS, p->nom_affiche[0] ? p->nom_affiche : p->nom);
+        } else if (e->w[1] == I_OBJETS) {
+            hmem o = objets_courants(a, dlg);
+            if (!o || uint32_t(l) >= vec_get_nb(ctx, o)) return 1;
+            auto x = static_cast<const portee_objet*>(vec_get_ptr(ctx, o, uint32_t(l)));
+            liste_add_text_bool(dlg, I_OBJETS, x->selectionne);
+            liste_add_text_str(dlg, I_OBJETS, x->nom);
+        }
+        return 1;
+    }
+    case EV_LISTE_CLIC: {
+        const int32_t l = int32_t(e->w[2]);
+        if (e->w[3] != 0 || l < 0) return 0;
+        if (e->w[1] == I_USERS && uint32_t(l) < nb_proprietaires(d)) {
+            portee_proprietaire* p = proprietaire(d, uint32_t(l));
+            p->selectionne = !p->selectionne;
+        } else if (hmem o = objets_courants(a, dlg); e->w[1] == I_OBJETS && o && uint32_t(l) < vec_get_nb(ctx, o)) {
+            auto x = static_cast<portee_objet*>(vec_get_ptr(ctx, o, uint32_t(l)));
+            x->selectionne = !x->selectionne;
+        } else {
+            return 0;
+        }
+        liste_invalide(dlg, int32_t(e->w[1]), l);
+        return 1;
+    }
+    case EV_LISTE_SELECTION:
+        if (e->w[1] == I_USERS) objets_montrer(a, dlg);
+        return 1;
+    case EV_POPUP_COMMANDE:
+        if (e->w[1] != I_POPUP) return 0;
+        if (const int32_t g = int32_t(e->w[2]) - 1; g >= 0 && g <= 2) {
+            a->genre = g;
+            char t[128] = "";
+            menu_get_texte(dlg_get_popup(dlg, I_POPUP), int32_t(e->w[2]), t, sizeof t);
+            dlg_set_popup_texte(dlg, I_POPUP, t);
+            objets_montrer(a, dlg);
+        }
+        return 1;
+    case EV_ITEM:
+        switch (e->w[1]) {
+        case I_PORTEE:
+            a->portee_objets = dlg_get_porte(dlg, I_PORTEE) != 0;
+            if (a->portee_objets) {
+                portee_proprietaires_lire(d);
+                liste_set(dlg, I_USERS, int32_t(nb_proprietaires(d)));
+                objets_montrer(a, dlg);
+            }
+            portee_montrer(a, dlg);
+            return 1;
+        case I_USERS_COCHER: cocher_lignes(a, dlg, I_USERS, 1); return 1;
+        case I_USERS_DECOCHER: cocher_lignes(a, dlg, I_USERS, 0); return 1;
+        case I_OBJETS_COCHER: cocher_lignes(a, dlg, I_OBJETS, 1); return 1;
+        case I_OBJETS_DECOCHER: cocher_lignes(a, dlg, I_OBJETS, 0); return 1;
+        case I_EVALUER: evaluer(a, dlg); return 1;
+        default: return 0;
+        }
+    case EV_DETRUIRE:
+        if (menu_h m = dlg_get_popup(dlg, I_POPUP)) menu_detruire(m);
+        return 0;
     default:
         return 0;
     }
@@ -346,6 +613,13 @@ int terminer(void* donnees)
         return 0;
     }
     if (a->evaluer) a->d->options |= SYNCHRO_OPT_EVALUER;
+    cible_descripteur* d = a->d;
+    if (schema_choisi(a)) {
+        d->phys_db = a->schema_base;
+        d->phys_schema_ii = a->schema;
+    } else if (connexion(a) && !a->portee_objets) {
+        portee_tout_prendre(d);
+    }
     return 1;
 }
 
@@ -366,6 +640,7 @@ void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
         if (es_est_ouvert(&d->out)) es_abandonner(ctx, &d->out);
         if (es_est_ouvert(&a.flux)) es_abandonner(ctx, &a.flux);
         d->rev.entree = nullptr;
+        portee_liberer(d);
         if (d->image) pixmap_detruire(d->image);
         d->image = 0;
         cible_pilote_fermer(d);
@@ -380,10 +655,10 @@ void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
     } catch (const erreur_qor&) {
         /* The pages go without their picture. */
     }
-    onglet_page pages[3];
-    const int32_t ids[3] = {DLG_SOURCE, DLG_OPTIONS, DLG_CONCEPTS};
-    const fen_proc procs[3] = {page1, page2, page3};
-    for (int i = 0; i < 3; ++i) {
+    onglet_page pages[NB_PAGES];
+    const int32_t ids[NB_PAGES] = {DLG_SOURCE, DLG_OPTIONS, DLG_CONCEPTS, DLG_OBJETS};
+    const fen_proc procs[NB_PAGES] = {page1, page2, page3, page4};
+    for (int i = 0; i < NB_PAGES; ++i) {
         pages[i].dlg_id = ids[i];
         pages[i].proc = procs[i];
         pages[i].ok = terminer;
@@ -394,7 +669,7 @@ void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
     onglet_descripteur o;
     o.ctx = ctx;
     o.style = ONGLET_ASSISTANT;
-    o.nb_pages = 3;
+    o.nb_pages = NB_PAGES;
     o.pages = pages;
     o.textes[ONGLET_TEXTE_OK] = finir.c_str();
     g_en_cours = &o;

@@ -6,8 +6,9 @@
 ** the script in its order, the script run on the database, and a second
 ** synchronisation that finds nothing left to do.  The other direction
 ** updates the model from the database.  The wizard is answered by a
-** script, and its first page is shown on Qt (offscreen) and checked in its
-** pixels.
+** script: its scope page follows only the connection, and a schema of
+** another open model can stand for the database; its first page is shown
+** on Qt (offscreen) and checked in its pixels.
 */
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/base_directe.h"
@@ -335,7 +336,7 @@ bool journal_contient(const std::string& texte)
 TEST(Synchro, TheWizardChoosesTheDirectionAndAsksForTheReportThenTheScript)
 {
     std::string rapport, script, titre_rapport, propose_rapport;
-    int32_t concepts = 0;
+    int32_t concepts = 0, proprietaires = 0;
     bool suivant_actif = false, termine = false;
     qor_run r = qor_lancer({}, [&] {
         essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
@@ -366,6 +367,18 @@ TEST(Synchro, TheWizardChoosesTheDirectionAndAsksForTheReportThenTheScript)
             ASSERT_NE(p3, 0u);
             concepts = liste_get_nb(p3, 11);
             EXPECT_EQ(dlg_libelle(p3, 31), "Evaluate Impact");
+            EXPECT_EQ(dlg_est_montre_item(p3, 31), 0) << "the connection has a page after this one";
+            EXPECT_EQ(dlg_est_actif_item(w, BOUTON_SUIVANT), 1);
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p4 = page(3);
+            ASSERT_NE(p4, 0u);
+            EXPECT_EQ(dlg_est_montre_item(p4, 5), 0) << "no object scope: every object, no lists";
+            EXPECT_EQ(dlg_est_montre_item(p4, 31), 1);
+            simul_cocher(p4, 7, 1);
+            EXPECT_EQ(dlg_est_montre_item(p4, 5), 1);
+            proprietaires = liste_get_nb(p4, 5);
+            simul_cocher(p4, 7, 0);
+            EXPECT_EQ(dlg_est_montre_item(p4, 11), 0);
             simul_presser(w, 1);
         });
         for (int i = 0; i < 20; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
@@ -388,11 +401,75 @@ TEST(Synchro, TheWizardChoosesTheDirectionAndAsksForTheReportThenTheScript)
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_TRUE(suivant_actif) << "connected: the source is valid";
     EXPECT_EQ(concepts, 16);
+    EXPECT_GT(proprietaires, 0) << "the owners are read from the connection";
     EXPECT_TRUE(termine);
     EXPECT_EQ(titre_rapport, "Save SQL Script As") << "the last file asked for is the script";
     EXPECT_EQ(propose_rapport, "synchro.sql");
     EXPECT_NE(rapport.find("Table \"vieille\" added"), std::string::npos) << rapport;
     EXPECT_EQ(corps(script), "-- header\nCREATE TABLE vieille (x INTEGER);\n");
+}
+
+TEST(Synchro, ASchemaOfAnOpenModelIsThePhysicalSideWithoutTheScopePage)
+{
+    std::vector<std::string> lignes;
+    std::string titre_base, rapport;
+    bool suivant_sans_choix = true, suivant_choisi = false, dernier_suivant = true, evaluer_montre = false;
+    bool termine = false;
+    size_t tables_modele = 99;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        essai::modele physique = essai::modele_creer(520);
+        physique.table("seule");
+        essai::modele m = essai::modele_creer(520);
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p1 = page(0);
+            ASSERT_NE(p1, 0u);
+            simul_cocher(p1, 7, 1);
+            suivant_sans_choix = dlg_est_actif_item(w, BOUTON_SUIVANT) != 0;
+            gui_repondre_dialogue([&](fenetre choix) {
+                for (int32_t i = 0; i < liste_get_nb(choix, 4); ++i) {
+                    char t[256] = "";
+                    liste_get_texte(choix, 4, i, 0, t, sizeof t);
+                    lignes.push_back(t);
+                }
+                simul_liste_choisir(choix, 4, 0);
+                simul_presser(choix, 1);
+            });
+            simul_presser(p1, 14);
+            titre_base = dlg_libelle(p1, 12);
+            suivant_choisi = dlg_est_actif_item(w, BOUTON_SUIVANT) != 0;
+            simul_presser(w, BOUTON_SUIVANT);
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p3 = page(2);
+            ASSERT_NE(p3, 0u);
+            dernier_suivant = dlg_est_actif_item(w, BOUTON_SUIVANT) != 0;
+            evaluer_montre = dlg_est_montre_item(p3, 31) != 0;
+            /* Whatever the run asks once the wizard is done. */
+            for (int i = 0; i < 20; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+            simul_presser(p3, 31);
+        });
+        fic_script_ajouter("rapport_schema.txt");
+        gui_journal_effacer();
+        cible_synchro_schema(m.b, &m.schema, 0);
+        termine = journal_contient("Synchronization completed.");
+        gui_repondeurs_effacer();
+        fic_script_vider();
+        rapport = essai::lire_fichier("rapport_schema.txt");
+        tables_modele = contenu(m.b, m.schema).size();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_FALSE(suivant_sans_choix) << "no schema chosen yet";
+    EXPECT_EQ(lignes.size(), 1u) << "the other model's root only, not the QOR schema's own: "
+                                 << ::testing::PrintToString(lignes);
+    EXPECT_FALSE(titre_base.empty());
+    EXPECT_TRUE(suivant_choisi);
+    EXPECT_FALSE(dernier_suivant) << "no scope page without the connection";
+    EXPECT_TRUE(evaluer_montre);
+    EXPECT_TRUE(termine);
+    EXPECT_NE(rapport.find("Table \"seule\""), std::string::npos) << rapport;
+    EXPECT_EQ(tables_modele, 0u) << "evaluated only: the model is unchanged";
 }
 
 TEST(Synchro, OnQtTheFirstPageShowsItsPictureAndTheConnection)
@@ -431,6 +508,51 @@ TEST(Synchro, OnQtTheFirstPageShowsItsPictureAndTheConnection)
         for (int x = im.l / 3; x < im.l * 2 / 3; ++x) sombres += im.noir(x, y);
     EXPECT_GT(bleus, 500) << "no side picture";
     EXPECT_GT(sombres, 30) << "no text on the page";
+}
+
+TEST(Synchro, OnQtTheScopePageListsTheConnectionsOwners)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    bool vu = false;
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        std::filesystem::remove("portee.db");
+        std::string base = directe::source_sqlite("portee.db");
+        ASSERT_EQ(cible_odbc_connecter_chaine(("DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base).c_str(),
+                                              SQL_DRIVER_NOPROMPT), 1);
+        essai::modele m = essai::modele_creer(520);
+        gui_repondre_dialogue([&](fenetre w) {
+            for (int i = 0; i < 3; ++i) simul_presser(w, BOUTON_SUIVANT);
+            fenetre p4 = page(3);
+            ASSERT_NE(p4, 0u);
+            simul_cocher(p4, 7, 1);
+            ASSERT_GT(liste_get_nb(p4, 5), 0);
+            EXPECT_EQ(gui_capturer(p4, "synchro_portee.png"), 1);
+            png_lu im;
+            ASSERT_TRUE(png_lire("synchro_portee.png", im));
+            rect l{};
+            dlg_get_item_rect(p4, 5, &l);
+            int sombres = 0;
+            for (int y = std::max(0, l.y1); y < std::min(im.h, l.y2); ++y)
+                for (int x = std::max(0, l.x1); x < std::min(im.l, l.x2); ++x) sombres += im.noir(x, y);
+            EXPECT_GT(sombres, 10) << "the owners are written in their list";
+            vu = true;
+            simul_presser(w, 2);
+        });
+        cible_synchro_schema(m.b, &m.schema, 0);
+        cible_deconnecter();
+        cibles_oublier();
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, fermer);
+    });
+    unsetenv("QOR_GUI");
+    unsetenv("ODBCINI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_TRUE(vu);
 }
 
 TEST(Synchro, PostgreSqlTakesTheWholeScriptTheTypeChangeIncluded)
