@@ -10,18 +10,21 @@
 ** hundred graphic objects per run; walks are breadth-first over a work list
 ** so that a long chain of neighbours never deepens the stack.
 **
-** The sub-schema walk (criteria 10 and 11) needs the integration's concept
-** table, which is not built: those criteria reach nothing for now.
+** The sub-schema walk (criteria 10 and 11) follows the derivation links of
+** the concepts the integration's concept table names.
 **
 ** Interface (selection.h):  selection_criteres_calculer, selection_calculer,
 **     selection_operation_defaut, selection_pre_requise
 ** Calls:  occ_ensemble.h, graphics/graphique.h (objet_est_affiche), the
-**     repository API, platform/base (vectors, beep)
+**     integration's concept table, the schema selection dialog (screens),
+**     the repository API, platform/base (vectors, beep)
 */
 #include "modeller/diagram/selection.h"
 #include "modeller/diagram/selection_int.h"
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/integration/engine/integ.h"
+#include "modeller/screens/occ_liste.h"
 
 #include "platform/base/sys_temps.h"
 #include "platform/base/vec.h"
@@ -374,10 +377,76 @@ occ_ensemble crit_duplicata(selection_ensemble* s, const char*, occ_ensemble dep
     return r;
 }
 
-occ_ensemble crit_sous_schemas(selection_ensemble*, const char*, occ_ensemble depart)
+/* The sub-schemas of the window's schema that the user picks ("Schema
+** Selection"); false when the user gives up. */
+bool sous_schemas_choisir(selection_ensemble* s, std::vector<ii>* choisis)
 {
-    /* The walk follows the integration's concept table, which is not built yet. */
-    return occ_ensemble_creer(occ_ensemble_ctx(depart));
+    contexte_module* ctx = s->base->ctx;
+    const std::vector<ii> sous = membres(s->base, s->repres, at("repres_velq", "les_repres_velq_so"));
+    hmem lignes = vec_allouer(ctx, nullptr, 0, sizeof(db_objet), 16, 4);
+    hmem choisies = 0;
+    try {
+        for (const ii& x : sous) vec_inserer(ctx, lignes, -1, &x.objet);
+        const occ_colonne_def colonnes[2] = {
+            {0, at("repres_velq", "s_nom_local"), nullptr, 2, 0, nullptr, nullptr, 0},
+            {0, at("repres_velq", "s_vers_local"), nullptr, 1, 0, nullptr, nullptr, 0},
+        };
+        occ_liste_descripteur d{};
+        d.base = s->base;
+        d.lignes = "repres_velq";
+        d.flags = OCC_LISTE_FIXES;
+        d.fixes = lignes;
+        d.colonnes = colonnes;
+        d.nb_colonnes = 2;
+        const uint32_t n = selection_n_dlg(&choisies, &d);
+        choisis->clear();
+        if (choisies) {
+            for (uint32_t i = 0; i < vec_get_nb(ctx, choisies); ++i)
+                choisis->push_back(*static_cast<const ii*>(vec_get_ptr(ctx, choisies, i)));
+            vec_liberer(ctx, choisies);
+            choisies = 0;
+        }
+        vec_liberer(ctx, lignes);
+        return n != 0;
+    } catch (...) {
+        if (choisies) vec_liberer(ctx, choisies);
+        vec_liberer(ctx, lignes);
+        throw;
+    }
+}
+
+/* From each given sub-schema, every occurrence derived from this schema
+** brings the occurrence it derives from (a direction, its connector too).
+** The concepts walked are those the integration pairs by derivation link. */
+occ_ensemble crit_sous_schemas(selection_ensemble* s, const char*, occ_ensemble depart)
+{
+    bd_base* base = s->base;
+    occ_ensemble r = occ_ensemble_creer(occ_ensemble_ctx(depart));
+    std::vector<ii> sous;
+    if (s->schema_donne) {
+        if (!ii_est_nul(s->schema_donne)) sous.push_back(*s->schema_donne);
+    } else if (!sous_schemas_choisir(s, &sous)) {
+        s->annule = 1;
+        return r;
+    }
+    const meta_attr* connecteur = at("direction", "le_connecteur");
+    for (uint32_t rang = 0; rang < INTEG_NB_LIGNES; ++rang) {
+        const integ_concept_liens c = integ_concept_liens_get(rang);
+        if (!c.comp || !c.derive) continue;
+        const selection_ligne* l = ligne_de(s, c.comp);
+        /* Only the schema's own lists lead from a sub-schema to its occurrences. */
+        if (!l || !l->lien || l->proprietaire != &s->repres) continue;
+        const bool direction = std::strcmp(c.comp->nom, "direction") == 0;
+        for (const ii& schema : sous)
+            for (const ii& o : membres(base, schema, l->lien)) {
+                ii x{};
+                if (!suivre(base, o, c.derive, &x)) continue;
+                ajouter_si(r, x);
+                ii cn{};
+                if (direction && suivre(base, x, connecteur, &cn)) ajouter_si(r, cn);
+            }
+    }
+    return r;
 }
 
 occ_ensemble crit_super_schema(selection_ensemble* s, const char*, occ_ensemble depart)

@@ -10,6 +10,7 @@
 #include "modeller/relational/boite.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/relational/connectors/connecteurs.h"
+#include "modeller/relational/tools/outils_relationnels.h"
 
 namespace {
 
@@ -39,4 +40,5 @@ void relationnel_procedures_enregistrer()
     enregistrer("zoq_index_fnumero_calc", &zoq_index_fnumero_calc);
     boites_module_init();
     connecteurs_procedures_enregistrer();
+    relationnel_hook_installer();
 }

@@ -221,7 +221,9 @@ void ecran_module_init()
     for (const char* nom : NOMS_RIEN)
         meta_callbacks_enregistrer(nom, est_dispatcher(nom) ? reinterpret_cast<meta_procedure>(&rien_dispatch)
                                                             : reinterpret_cast<meta_procedure>(&rien_zero));
-    meta_callbacks_enregistrer("ecran_dummy", reinterpret_cast<meta_procedure>(&rien_proc));
+    /* The column copy and move entries are the same do-nothing procedure. */
+    for (const char* nom : {"ecran_dummy", "fn_coln_copier", "fn_coln_deplacer"})
+        meta_callbacks_enregistrer(nom, reinterpret_cast<meta_procedure>(&rien_proc));
     g_ouverts.clear();
     g_ouverts.reserve(4096);
     bd_trap_add(ctx, BD_TRAP_LOG_MAJ, bd_trap_fn(&trap_maj), &g_maj);

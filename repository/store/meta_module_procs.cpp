@@ -67,6 +67,8 @@ std::unordered_map<std::string, meta_procedure> valeurs_de_base()
         {"valid_bool_car", proc(valid_bool_car)}, {"valid_bool", proc(valid_bool)},
         {"uint_to_str", proc(uint_to_str)}, {"str_to_uint", proc(str_to_uint)},
         {"valid_uint_car", proc(valid_uint_car)}, {"valid_uint", proc(valid_uint)},
+        /* Two older names of the unsigned checks, still in the image's table. */
+        {"dez_valide_uint", proc(valid_uint)}, {"dez_valid_udint", proc(valid_udint)},
         {"int_to_str", proc(int_to_str)}, {"str_to_int", proc(str_to_int)},
         {"valid_int_car", proc(valid_int_car)}, {"valid_int", proc(valid_int)},
         {"udint_to_str", proc(udint_to_str)}, {"str_to_udint", proc(str_to_udint)},

@@ -138,6 +138,13 @@ struct dico_depot_requete {
     uint32_t mode_composante;       /* 1 a component, 0 its data structure */
 };
 void structure_composantes_maj(const dico_depot_requete* r, fen_repres* f);
+/* A data structure (or a structure node) with all it contains turned into
+** tables, columns, connectors and primary keys of the window's schema,
+** reusing what bears matching names; `progression` (0 for none) is the
+** progress dialog whose item 1 names the structure. */
+void structure_depot_maj(const ii* structure, fen_repres* f, fenetre progression);
+/* Binds the link's procedures that others look up by name. */
+void dico_procedures_enregistrer();
 struct composante_application {
     es_flux* rapport;
     fen_repres* fenetre;

@@ -20,7 +20,8 @@
 **     fk_separer_outil, colonne_fk_trouver, colonne_fk_verifier, colonne_table_racine_trouver,
 **     colonne_fk_chaine, fk_reunir, colonne_fk_analyser
 **   list palettes (palettes_relationnelles.cpp):  liste_rangee_classe, symboles_deposer,
-**     tables_deposer, super_tables_deposer, tables_palette_proc, super_tables_palette_proc,
+**     tables_deposer, super_tables_deposer, categories_action_deposer, action_creer_depuis_categorie,
+**     tables_palette_proc, super_tables_palette_proc,
 **     palette_db_proc, palette_sv_proc, table_rangee_texte, super_tables_colonnes,
 **     super_table_rangee_texte, tables_liste_maj, item_par_numero_trouver, symbole_texte_ajouter,
 **     palettes_relationnelles_brancher
@@ -166,6 +167,14 @@ int liste_rangee_classe(palette_bloc* b, intptr_t* message);
 void symboles_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
 void tables_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
 void super_tables_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
+/* Action Categories: each selected category becomes an action of the table under the point. */
+void categories_action_deposer(palette_bloc* b, const point* pt, intptr_t glisse);
+/* A new action of `table` from an action category (its name unless `nom`),
+** numbered after the table's actions; with `sauter`, none when the table
+** already has an action of that name (answers 0); with `unique`, alias and
+** coded name stay null when another action of the table has them. */
+int action_creer_depuis_categorie(ii* action, const char* nom, const ii* categorie, const ii* table, int sauter,
+                                  int unique);
 int tables_palette_proc(::fenetre w, fen_evt* e);
 int super_tables_palette_proc(::fenetre w, fen_evt* e);
 int palette_db_proc(::fenetre w, fen_evt* e);
@@ -180,5 +189,7 @@ void tables_liste_maj(trig_appel* t);
 int item_par_numero_trouver(const ii* modele, ii* item, uint32_t numero);
 /* A symbol's name appended to a column-action text. */
 std::string symbole_texte_ajouter(const std::string& texte, const std::string& nom);
+/* Makes the relational handler the application hook (each start: a run's end resets the hook). */
+void relationnel_hook_installer();
 /* Plugs the relational behaviour into the palette rows (at the palettes' creation). */
 void palettes_relationnelles_brancher(palette_description* table);

@@ -5,12 +5,18 @@
 ** window shows (name, coded name or alias) and how many boxes it has in the
 ** diagram; Super-Tables shows the tables of the super-model beside their
 ** sub-table here; Column-Action Symbols writes the symbols dropped on a
-** column into its action link.  The generic palette machinery (blocks,
-** windows, selection, drags) is the diagram palettes'; this file only
+** column into its action link; Action Categories dropped on a table box
+** become its table's actions; Super-Tables dropped on the diagram come in
+** through an integration from the super-model.  The application hook
+** takes the category palettes' drops (a dictionary component, message 1)
+** and those of Common Items and Data Structures (message 2).  The generic
+** palette machinery (blocks, windows, selection, drags) is the diagram
+** palettes'; this file only
 ** plugs the relational rows, texts, drops and window procedures into it.
 ** Typical load: tens to a few thousand tables, rebuilt on each change.
 **
 ** Interface (outils_relationnels.h):  liste_rangee_classe, symboles_deposer, tables_deposer,
+**     categories_action_deposer, action_creer_depuis_categorie, relationnel_hook_installer,
 **     super_tables_deposer, tables_palette_proc, super_tables_palette_proc, palette_db_proc,
 **     palette_sv_proc, table_rangee_texte, super_tables_colonnes, super_table_rangee_texte,
 **     tables_liste_maj, item_par_numero_trouver, symbole_texte_ajouter, palettes_relationnelles_brancher
@@ -21,7 +27,11 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/palettes/palettes.h"
+#include "modeller/diagram/selection.h"
+#include "modeller/dictionary/hvk/dico.h"
+#include "modeller/integration/engine/integ.h"
 #include "modeller/relational/boite.h"
+#include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/gui/dlg.h"
@@ -47,12 +57,22 @@ cpt::ref_attr S_TABLES{"repres_velq", "les_table"}, S_SUPER{"repres_velq", "le_r
 cpt::ref_attr B_GRAPHIQUE{"rg_table", "le_rep_graphique"}, G_DIAGRAMME{"rep_graphique", "le_diagramme"},
     G_SELECT{"rep_graphique", "est_select"}, D_GRAPHIQUES{"diagramme", "les_rep_graphique"},
     D_CARACT{"diagramme", "s_caract_montre"}, D_SPEC{"diagramme", "s_spec_montre"};
+cpt::ref_attr CA_ALIAS{"categ_action", "alias"}, CA_NOM_CODE{"categ_action", "nom_code"},
+    CA_NOTICE{"categ_action", "notice"}, A_NOM{"action", "nom"}, A_ALIAS{"action", "alias"},
+    A_NOM_CODE{"action", "nom_code"}, A_SEQUENCE{"action", "sequence"}, B_TABLE{"rg_table", "le_table"},
+    D_ACTIONS_MONTRE{"diagramme", "s_action_montre"};
 cpt::ref_attr CA_CATEGORIE{"categ_action", "categorie"}, CA_NOM{"categ_action", "nom"},
     A_CATEGORIE{"action", "le_categ_action"}, C_ACTIONS{"colonne", "les_action_col"}, C_TABLE{"colonne", "le_table"},
     C_SCHEMA{"colonne", "le_repres_velq"}, AC_ACTION{"action_col", "le_action"}, AC_COLONNE{"action_col", "le_colonne"},
     AC_SCHEMA{"action_col", "le_repres_velq"}, AC_SYMBOLE{"action_col", "symbole"}, SY_NOM{"symbole", "nom"},
     SY_SEQUENCE{"symbole", "sequence"};
 cpt::ref_comp ACTION_COL{"action_col"};
+cpt::ref_attr G_ROLE{"rep_graphique", "le_role"}, T_DIRECTIONS{"table", "les_direction"}, DI_TABLE_ETRAN{"direction", "le_table_etran"},
+    DI_CONNECTEUR{"direction", "le_connecteur"}, T_COLONNES{"table", "les_colonne"},
+    C_SEQUENCE{"colonne", "sequence"};
+
+/* The hook in place before the relational one, for the messages it does not answer. */
+appli_hook_fn g_hook_precedent = nullptr;
 
 /* The longest symbol text an action link holds. */
 constexpr size_t SYMBOLE_MAX = 241;
@@ -172,6 +192,36 @@ void symboles_remplir(palette_bloc* b)
     for (const auto& s : v) ligne_ajouter(b, s.second.objet, ot::nom(base, &s.second, SY_NOM()));
 }
 
+/* ---- Action Categories ---- */
+
+cpt::ref_attr CA_SEQUENCE{"categ_action", "sequence"};
+
+void categories_remplir(palette_bloc* b)
+{
+    fen_repres* f = cible(b);
+    if (!f) return;
+    bd_base* base = f->base;
+    std::vector<std::pair<uint32_t, ii>> v;
+    for (const ii& c : ot::membres(base, &f->repres, S_CATEGORIES()))
+        v.push_back({cpt::lire_entier(base, &c, CA_SEQUENCE()), c});
+    std::stable_sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& c : v) ligne_ajouter(b, c.second.objet, ot::nom(base, &c.second, CA_NOM()));
+}
+
+int categories_proc(palette_bloc* b, fen_evt* e)
+{
+    if (e->w[0] == EV_CREER && (!b->trigs || vec_get_nb(qor_ctx(), b->trigs) == 0)) {
+        palette_description* p = b->description;
+        palette_trig_ajouter(p, 1, cpt::ref_comp{"categ_action"}(), 0);
+        palette_trig_ajouter(p, 0, CA_NOM(), 0);
+        palette_trig_ajouter(p, 0, CA_SEQUENCE(), 0);
+        palette_trig_ajouter(p, 0, A_CATEGORIE(), 0x600);
+    }
+    return palette_proc_defaut(b, e);
+}
+
+int categories_fen_proc(::fenetre w, fen_evt* e) { return palette_bloc_appeler(w, e, &categories_proc); }
+
 /* The current cell of Column-Action Symbols, in the block's extra bytes. */
 int32_t& cellule(palette_bloc* b) { return *static_cast<int32_t*>(b->extra()); }
 
@@ -204,11 +254,8 @@ ii action_trouver_creer(bd_base* base, const ii* table, const ii* categorie)
         ii c{};
         if (cpt::lien(base, &a, A_CATEGORIE(), &c) && ot::meme(c, *categorie)) return a;
     }
-    ii schema{}, action{};
-    cpt::lien(base, table, T_SCHEMA(), &schema);
-    bd_valeur nom = ed::lire(base, categorie, CA_NOM());
-    action_creer(base, &action, &schema, table, &nom, nullptr, nullptr, nullptr, categorie, nullptr);
-    bd_mem_incr_decr(base->ctx, &nom, 0);
+    ii action{};
+    action_creer_depuis_categorie(&action, nullptr, categorie, table, 0, 1);
     return action;
 }
 
@@ -280,6 +327,63 @@ int palette_mode_proc(::fenetre w, fen_evt* e, int32_t premier)
 }  // namespace
 
 /* ---- interface ---- */
+
+int action_creer_depuis_categorie(ii* action, const char* nom, const ii* categorie, const ii* table, int sauter,
+                                  int unique)
+{
+    bd_base* base = base_courante();
+    const std::string nom_action = nom ? std::string(nom) : ot::nom(base, categorie, CA_NOM());
+    const std::string alias = ot::nom(base, categorie, CA_ALIAS());
+    const std::string nom_code = ot::nom(base, categorie, CA_NOM_CODE());
+    bool alias_libre = true, code_libre = true;
+    for (const ii& a : ot::membres(base, table, T_ACTIONS())) {
+        if (sauter && ot::nom(base, &a, A_NOM()) == nom_action) return 0;
+        if (!alias.empty() && ot::nom(base, &a, A_ALIAS()) == alias) alias_libre = false;
+        if (!nom_code.empty() && ot::nom(base, &a, A_NOM_CODE()) == nom_code) code_libre = false;
+    }
+    ii schema{};
+    cpt::lien(base, table, T_SCHEMA(), &schema);
+    bd_valeur v_nom = cpt::nul(A_NOM());
+    hmem h = 0;
+    str_to_ident(base->ctx, &h, nom_action.c_str());
+    v_nom.flags = 0;
+    std::memcpy(bd_val(&v_nom), &h, sizeof h);
+    /* Alias and coded name are unique in a table: a second action of the same category goes without them. */
+    bd_valeur v_alias = (unique && !alias_libre) ? cpt::nul(A_ALIAS()) : ed::lire(base, categorie, CA_ALIAS());
+    bd_valeur v_code = (unique && !code_libre) ? cpt::nul(A_NOM_CODE()) : ed::lire(base, categorie, CA_NOM_CODE());
+    bd_valeur v_notice = ed::lire(base, categorie, CA_NOTICE());
+    bd_valeur v_sequence = cpt::nul(A_SEQUENCE());
+    try {
+        sequence_suivante_defaut(base, table, T_ACTIONS(), &v_sequence);
+        action_creer(base, action, &schema, table, &v_nom, &v_code, &v_alias, &v_sequence, categorie, &v_notice);
+    } catch (...) {
+        for (bd_valeur* v : {&v_nom, &v_alias, &v_code, &v_notice, &v_sequence}) bd_mem_incr_decr(base->ctx, v, 0);
+        throw;
+    }
+    for (bd_valeur* v : {&v_nom, &v_alias, &v_code, &v_notice, &v_sequence}) bd_mem_incr_decr(base->ctx, v, 0);
+    return 1;
+}
+
+void categories_action_deposer(palette_bloc* b, const point* pt, intptr_t)
+{
+    fen_repres* f = cible(b);
+    ii boite{}, table{};
+    std::string nom_concept;
+    if (!f || !ot::role_au_point(f, *pt, nullptr, &boite, &nom_concept) || nom_concept != "rg_table" ||
+        !cpt::lien(f->base, &boite, B_TABLE(), &table)) {
+        sys_beep();
+        return;
+    }
+    const std::vector<ii> categories = selection(b);
+    ot::attente attente;
+    ot::transaction(f->base, "", [&] {
+        for (const ii& c : categories) {
+            ii action{};
+            action_creer_depuis_categorie(&action, nullptr, &c, &table, 0, 1);
+        }
+        cpt::ecrire_entier(f->base, &f->diagramme, D_ACTIONS_MONTRE(), 1);
+    });
+}
 
 std::string symbole_texte_ajouter(const std::string& texte, const std::string& nom)
 {
@@ -382,22 +486,151 @@ void tables_deposer(palette_bloc* b, const point* pt, intptr_t)
     });
 }
 
+namespace {
+
+/* The Super-Tables drop: the dropped tables and the connectors between them
+** integrated from the super-model, then their sub-tables selected here. */
+int super_tables_integrer(fen_repres* f, const std::vector<ii>& super_tables)
+{
+    bd_base* base = f->base;
+    ii super{};
+    if (super_tables.empty() || !cpt::lien(base, &f->repres, S_SUPER(), &super)) return 0;
+    /* What the drop brings: the tables and the connectors whose both ends are among them. */
+    integ_requete r;
+    r.base_source = r.base_destination = base;
+    r.schema_source = super;
+    r.schema_destination = f->repres;
+    r.options = INTEG_O_RESTREINT | INTEG_O_AUTO | INTEG_O_APPELANT | INTEG_O_CLES_ETRANGERES;
+    r.tables = super_tables;
+    auto parmi = [&](const ii& t) {
+        return std::any_of(super_tables.begin(), super_tables.end(), [&](const ii& x) { return ot::meme(x, t); });
+    };
+    for (const ii& t : super_tables)
+        for (const ii& d : ot::membres(base, &t, T_DIRECTIONS())) {
+            ii etran{}, c{};
+            if (!cpt::lien(base, &d, DI_TABLE_ETRAN(), &etran) || !parmi(etran) || !cpt::lien(base, &d, DI_CONNECTEUR(), &c))
+                continue;
+            if (std::none_of(r.connecteurs.begin(), r.connecteurs.end(), [&](const ii& x) { return ot::meme(x, c); }))
+                r.connecteurs.push_back(c);
+        }
+    /* The run commits or rolls back the transaction opened here, and frees the scope. */
+    bd_log_debut_nommer(base, nullptr);
+    try {
+        if (mode_travail & MODE_NEWERA) scope_etat_predefini(&r.portee, base, &f->projet, SCOPE_FUSION);
+        else scope_etat_init(&r.portee, base, &super, SCOPE_SEL_SOUS);
+    } catch (...) {
+        if (base->trans_etat >= BD_ETAT_MOTEUR) bd_log_rollback(base);
+        throw;
+    }
+    if (!integ_executer(&r)) return 0;
+    /* The dropped tables' sub-tables here, now the integration made or found them. */
+    occ_ensemble e = occ_ensemble_creer(qor_ctx());
+    try {
+        for (const ii& t : super_tables)
+            for (const ii& so : ot::membres(base, &t, T_SOUS())) {
+                ii schema{};
+                if (cpt::lien(base, &so, T_SCHEMA(), &schema) && ot::meme(schema, f->repres)) occ_ensemble_ajouter(e, &so);
+            }
+        ot::transaction(base, "", [&] { selection_depuis_vecteur(f, e); });
+    } catch (...) {
+        occ_ensemble_liberer(e);
+        throw;
+    }
+    occ_ensemble_liberer(e);
+    return 1;
+}
+
+}  // namespace
+
 void super_tables_deposer(palette_bloc* b, const point*, intptr_t)
 {
     fen_repres* f = cible(b);
     if (!f) return;
-    /* The tables come through an integration of the super-model into this one. */
-    using integrer_fn = void (*)(fen_repres* f, const std::vector<ii>* super_tables);
     const std::vector<ii> tables = selection(b);
     ot::attente attente;
     erreur_cadre cadre(qor_ctx());
     try {
-        auto integrer = reinterpret_cast<integrer_fn>(ot::procedure_requise("super_tables_integrer"));
-        integrer(f, &tables);
+        super_tables_integrer(f, tables);
     } catch (const erreur_qor& e) {
         if (!process_db_error(e.code, nullptr)) throw;
     }
 }
+
+namespace {
+
+/* Message 1 of the application hook: a dictionary component (or its data
+** structure) dropped from a category palette. */
+int composante_deposee(const intptr_t* m, fen_repres* f)
+{
+    if (!f || !m[7]) return 0;
+    dico_depot_requete r{};
+    r.message = 1;
+    r.pt = point{int32_t(m[1]), int32_t(m[2])};
+    /* The hit object is the box's graphic object; the request wants the box. */
+    r.symbole.flags |= II_NUL;
+    if (m[3] && m[4]) {
+        ii boite{};
+        if (cpt::lien(f->base, reinterpret_cast<const ii*>(m[4]), G_ROLE(), &boite)) r.symbole = boite;
+    }
+    /* The left grid's cells are the options: name, exact columns, update columns. */
+    r.options = uint32_t(m[5]) & (DEPOT_NOMMER | DEPOT_EXACT | DEPOT_MAJ);
+    r.composante = *reinterpret_cast<const ii*>(m[7]);
+    /* A category of components has a data-structure kind; a plain one lists data structures. */
+    r.mode_composante = m[8] != 0 ? 1 : 0;
+    structure_composantes_maj(&r, f);
+    return 1;
+}
+
+/* Message 2 of the application hook: rows of Common Items or Data
+** Structures dropped.  On a table box each row becomes a column of its
+** table, numbered after the table's columns by tens; data structures
+** dropped on the background update the model from the repository. */
+int lignes_deposees(const intptr_t* m, fen_repres* f)
+{
+    auto* b = reinterpret_cast<palette_bloc*>(m[1]);
+    if (!f || !b) return 0;
+    bd_base* base = f->base;
+    const std::vector<ii> lignes = selection(b);
+    if (m[6] && m[7]) {
+        ii boite{}, table{}, schema{};
+        const meta_comp* c = nullptr;
+        if (cpt::lien(base, reinterpret_cast<const ii*>(m[7]), G_ROLE(), &boite)) c = ii_to_pmcomp(base, boite.objet);
+        if (!c || std::strcmp(c->nom, "rg_table") != 0 || !cpt::lien(base, &boite, B_TABLE(), &table)) {
+            sys_beep();
+            return 1;
+        }
+        cpt::lien(base, &table, T_SCHEMA(), &schema);
+        uint32_t sequence = 0;
+        for (const ii& col : ot::membres(base, &table, T_COLONNES()))
+            sequence = std::max(sequence, cpt::lire_entier(base, &col, C_SEQUENCE()));
+        ot::attente attente;
+        ot::transaction(base, "", [&] {
+            for (const ii& source : lignes) {
+                ii col{};
+                colonne_creer_depuis(&col, &schema, &table, &source);
+                cpt::ecrire_entier(base, &col, C_SEQUENCE(), sequence += 10);
+            }
+        });
+        return 1;
+    }
+    if (m[2]) return 1;     /* common items need a table */
+    using depot_fn = void (*)(const ii* structure, fen_repres* f, fenetre progression);
+    ot::attente attente;
+    ot::transaction(base, "", [&] {
+        auto maj = reinterpret_cast<depot_fn>(ot::procedure_requise("structure_depot_maj"));
+        for (const ii& s : lignes) maj(&s, f, 0);
+    });
+    return 1;
+}
+
+int relationnel_hook(intptr_t* m, void* objet)
+{
+    if (m && m[0] == 1) return composante_deposee(m, static_cast<fen_repres*>(objet));
+    if (m && m[0] == 2) return lignes_deposees(m, static_cast<fen_repres*>(objet));
+    return g_hook_precedent ? g_hook_precedent(m, objet) : 0;
+}
+
+}  // namespace
 
 int liste_rangee_classe(palette_bloc* b, intptr_t* message)
 {
@@ -418,12 +651,8 @@ int liste_rangee_classe(palette_bloc* b, intptr_t* message)
         *diagramme = d.front();
         return 1;
     }
-    case 1: {
-        using maj_fn = void (*)(void* requete, const ii* occ);
-        auto maj = reinterpret_cast<maj_fn>(ot::procedure_requise("structure_composantes_maj"));
-        maj(reinterpret_cast<void*>(message[1]), reinterpret_cast<const ii*>(message[2]));
-        return 1;
-    }
+    case 1:
+        return composante_deposee(message, cible(b));
     default:
         return 0;
     }
@@ -484,6 +713,10 @@ void palettes_relationnelles_brancher(palette_description* t)
     super.colonnes = &super_tables_colonnes;
     super.ligne_texte = &super_tables_textes;
     super.deposer = &super_tables_deposer;
+    palette_description& categories = t[PAL_CATEGORIES];
+    categories.proc = &categories_fen_proc;
+    categories.remplir = &categories_remplir;
+    categories.deposer = &categories_action_deposer;
     palette_description& symboles = t[PAL_SYMBOLES];
     symboles.proc = &symboles_fen_proc;
     symboles.remplir = &symboles_remplir;
@@ -491,4 +724,11 @@ void palettes_relationnelles_brancher(palette_description* t)
     symboles.champ = palette_champ::schema;
     t[PAL_DB].proc = &palette_db_proc;
     t[PAL_SV].proc = &palette_sv_proc;
+}
+
+void relationnel_hook_installer()
+{
+    /* The category palettes hand their drops to the application hook. */
+    const appli_hook_fn avant = appli_hook_set(&relationnel_hook);
+    if (avant != &relationnel_hook) g_hook_precedent = avant;
 }

@@ -277,15 +277,60 @@ TEST(Selection, TheEditMenusSchemaCommandsReplaceTheSelection)
 {
     qor_run r = lancer([] {
         scene_chaine s;
-        /* Without a super-schema: a beep and nothing selected; the sub-schema walk reaches nothing yet. */
+        /* Without a super-schema: a beep and nothing selected. */
         for (int32_t id : {781, 780}) {
             SCOPED_TRACE(id);
             selection_poser(s.b, {s.boites[0]});
             const uint32_t bips = sys_beep_compte();
             EXPECT_EQ(menu(s.f, id), 1);
             EXPECT_EQ(sys_beep_compte() - bips, id == 781 ? 1u : 0u);
-            EXPECT_FALSE(selectionne(s.b, s.boites[0]));
+            /* 780 asks which sub-schemas first: none to pick, the user gives up and nothing changes. */
+            EXPECT_EQ(selectionne(s.b, s.boites[0]), id == 780);
         }
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A sub-schema whose table derives from T2 and whose direction derives from
+** one of the T3-T4 connector's: the sub-schema walk brings T2 and that
+** connector from it, given by the caller (10) or picked by the user (11). */
+TEST(Selection, TheSubSchemaWalkBringsWhatASubSchemaDerivesFrom)
+{
+    qor_run r = lancer([] {
+        scene_chaine s;
+        ii sous{}, t{}, d{};
+        bd_log_debut_nommer(s.b, "test");
+        bdut_add(s.b, &sous, mf::comp("repres_velq"));
+        lier(s.b, sous, "repres_velq", "le_projet", s.m.projet);
+        lier(s.b, sous, "repres_velq", "le_repres_velq_su", s.m.schema);
+        bdut_add(s.b, &t, mf::comp("table"));
+        lier(s.b, t, "table", "le_repres_velq", sous);
+        lier(s.b, t, "table", "le_table_su", s.tables[1]);
+        bdut_add(s.b, &d, mf::comp("direction"));
+        lier(s.b, d, "direction", "le_repres_velq", sous);
+        lier(s.b, d, "direction", "le_table", t);
+        lier(s.b, d, "direction", "le_table_etran", t);
+        lier(s.b, d, "direction", "le_direction_su", directions(s.b, s.connecteurs_[2]).first);
+        bd_log_fin2(s.b, 0);
+        const std::vector<bool> attendu{false, true, false, false, false, false, true};
+
+        selection_poser(s.b, {s.boites[0]});
+        selection_critere_valeur(s.f, &sous);
+        EXPECT_EQ(s.selectionnes(), attendu);
+
+        /* Picked in the schema selection dialog; giving up there leaves the selection alone. */
+        selection_poser(s.b, {s.boites[0]}, {s.boites[1], s.lignes[2]});
+        gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 2); });
+        EXPECT_EQ(menu(s.f, 780), 1);
+        EXPECT_TRUE(selectionne(s.b, s.boites[0]));
+        EXPECT_FALSE(selectionne(s.b, s.boites[1]));
+        gui_repondre_dialogue([](fenetre dlg) {
+            simul_liste_choisir(dlg, 4, 0);
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(menu(s.f, 780), 1);
+        EXPECT_EQ(s.selectionnes(), attendu);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -241,3 +241,20 @@ TEST(EcranOuvrir, DeletingThePrimaryOccurrenceClosesItsScreenWhenTheTransactionE
 }
 
 } // namespace
+
+namespace {
+
+/* The column copy and move entries of the image have no work of their own:
+** they must bind to the screens' do-nothing procedure, not to a stand-in that
+** raises when a screen reaches them. */
+TEST(EcranOuvrir, TheColumnCopyAndMoveEntriesDoNothing)
+{
+    meta_procedure rien = meta_callbacks_chercher("ecran_dummy");
+    ASSERT_TRUE(rien && meta_proc_est_construite(rien));
+    for (const char* nom : {"fn_coln_copier", "fn_coln_deplacer", "fn_coln_copier(zoq)"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(meta_callbacks_chercher(nom), rien);
+    }
+}
+
+}  // namespace

@@ -104,6 +104,11 @@ TEST_F(Demarrage, ProceduresBindByNameAndTheUnbuiltOnesSayWhoTheyAre)
     EXPECT_EQ(procs[0].proc, reinterpret_cast<meta_procedure>(&bool_to_str));
     EXPECT_STREQ(procs[532].nom, "valid_uint_car");
     EXPECT_EQ(procs[532].proc, reinterpret_cast<meta_procedure>(&valid_uint_car));
+    /* Entries 19 and 20 hold the unsigned checks under older names. */
+    ASSERT_STREQ(procs[19].nom, "dez_valide_uint");
+    EXPECT_EQ(procs[19].proc, reinterpret_cast<meta_procedure>(&valid_uint));
+    ASSERT_STREQ(procs[20].nom, "dez_valid_udint");
+    EXPECT_EQ(procs[20].proc, reinterpret_cast<meta_procedure>(&valid_udint));
 
     std::vector<std::string> manquantes = meta_callbacks_non_construits(mm);
     std::cout << manquantes.size() << " procedures of the meta-model are not built yet:";

@@ -12,6 +12,7 @@
 #include "dico_test.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/shell/depot_aides.h"
 
 using namespace essai;
 
@@ -237,6 +238,14 @@ TEST(DicoComposantes, ADroppedComponentFitsATableOrMakesOne)
         EXPECT_EQ(tables(b, m.schema), (std::vector<std::string>{"Client(C2,C3,C4)", "Fournisseur(Code,Nom)"}));
         EXPECT_EQ(nb_liens(b, nouvelle), 2u);
         EXPECT_EQ(nb_occurrences(b, nouvelle, "table", "les_rg_table"), 1u);
+
+        /* The same drop as a category palette hands it to the application
+        ** hook: message 1, a component category (kind 1), the right grid chosen. */
+        ii produit = composante_creer(m, "Produit", {{"Ref", nullptr, 8}});
+        intptr_t message[9] = {1, 9000, -2000, 0, 0, 0, 1, intptr_t(&produit), 1};
+        EXPECT_EQ(appli_hook(message, f), 1);
+        EXPECT_EQ(tables(b, m.schema),
+                  (std::vector<std::string>{"Client(C2,C3,C4)", "Fournisseur(Code,Nom)", "Produit(Ref)"}));
 
         /* A data structure: on a table it is refused, without one the report says so. */
         dico_depot_requete sur_table{1, {0, 0}, t1, 0, client, 0};

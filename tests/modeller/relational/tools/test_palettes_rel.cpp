@@ -1,7 +1,9 @@
 /*
 ** The relational list palettes, headless: symbols dropped on a column row
 ** append to its action link's text; the Tables list counts a table's boxes
-** in the diagram and follows the window's naming mode at once.
+** in the diagram and follows the window's naming mode at once; action
+** categories dropped on a box become its table's actions, common items
+** its columns.
 */
 #include "outils_test.h"
 
@@ -10,6 +12,8 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/vec.h"
+
+#include <algorithm>
 
 using namespace essai;
 
@@ -130,6 +134,112 @@ TEST(PalettesRelationnelles, TablesCountTheirBoxesAndFollowTheNamingMode)
         EXPECT_EQ(lignes(PAL_TABLES),
                   (std::vector<std::string>{"AA_GAMMA (GAMMA)", "YY_BETA (BETA) [0]", "ZZ_ALPHA (ALPHA) [2]"}));
         simul_fermer(palette_fenetre(PAL_TABLES));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* Action categories dropped on a table box become actions of its table,
+** numbered after its actions; an alias another action of the table has is
+** left null; a name the table already has is refused, rolled back; beside a
+** box, a beep. */
+TEST(PalettesRelationnelles, ActionCategoriesDroppedOnABoxBecomeTheTablesActions)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        if (s.f->fenetre) simul_activer(s.f->fenetre);
+        ii t{}, requete{}, maj{};
+        {
+            bd_log_garde tr(s.b, "model");
+            t = s.table("CLIENT", {"ID"});
+            ASSERT_EQ(item_par_numero_trouver(&s.m.schema, &requete, 0), 1);
+            ASSERT_EQ(item_par_numero_trouver(&s.m.schema, &maj, 1), 1);
+            texte_poser(s.b, requete, "categ_action", "alias", "QRY");
+            texte_poser(s.b, maj, "categ_action", "alias", "QRY");
+            tr.fin();
+        }
+        const rect surface{2000, -6000, 6000, -2000};
+        s.boite(t, surface);
+        ouvrir(PAL_CATEGORIES, s.f);
+        fenetre w = palette_fenetre(PAL_CATEGORIES);
+        ASSERT_NE(w, 0u);
+        palette_bloc* b = palette_bloc_de(w);
+        ASSERT_NE(b, nullptr);
+        const std::vector<std::string> noms = lignes(PAL_CATEGORIES);
+        auto choisir = [&](const ii& cat) {
+            const auto rang = std::find(noms.begin(), noms.end(), texte(s.b, cat, "categ_action", "nom"));
+            ASSERT_NE(rang, noms.end());
+            simul_liste_choisir(w, 1, int32_t(rang - noms.begin()));
+        };
+        choisir(requete);
+        const uint32_t bips = sys_beep_compte();
+        palette_deposer(b, s.f->fenetre, point{30000, -30000});
+        EXPECT_EQ(sys_beep_compte(), bips + 1);
+        EXPECT_TRUE(membres(s.b, t, "table", "les_action").empty());
+
+        palette_deposer(b, s.f->fenetre, centre(surface));
+        choisir(maj);
+        palette_deposer(b, s.f->fenetre, centre(surface));
+        choisir(requete);
+        palette_deposer(b, s.f->fenetre, centre(surface));
+        std::vector<ii> actions = membres(s.b, t, "table", "les_action");
+        ASSERT_EQ(actions.size(), 2u) << "the second Query is refused";
+        std::sort(actions.begin(), actions.end(), [&](const ii& x, const ii& y) {
+            return entier(s.b, x, "action", "sequence") < entier(s.b, y, "action", "sequence");
+        });
+        EXPECT_LT(entier(s.b, actions[0], "action", "sequence"), entier(s.b, actions[1], "action", "sequence"));
+        const ii cats[2] = {requete, maj};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(texte(s.b, actions[i], "action", "nom"), texte(s.b, cats[i], "categ_action", "nom"));
+            EXPECT_EQ(suivre(s.b, actions[i], "action", "le_categ_action").objet, cats[i].objet);
+            EXPECT_EQ(suivre(s.b, actions[i], "action", "le_repres_velq").objet, s.m.schema.objet);
+        }
+        EXPECT_EQ(texte(s.b, actions[0], "action", "alias"), "QRY");
+        bd_valeur alias{};
+        bdut_consulter(s.b, &actions[1], attr("action", "alias"), &alias);
+        EXPECT_TRUE(alias.flags & BD_VAL_NUL) << "the alias is the first action's";
+        bd_mem_incr_decr(qor_ctx(), &alias, 0);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_action_montre"), 1u);
+        simul_fermer(w);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* Common items dropped on a table box become its columns, numbered after
+** its last column by tens; on empty space they do nothing. */
+TEST(PalettesRelationnelles, CommonItemsDroppedOnABoxBecomeColumnsOfItsTable)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        if (s.f->fenetre) simul_activer(s.f->fenetre);
+        ii t{};
+        {
+            bd_log_garde tr(s.b, "model");
+            t = s.table("CLIENT", {"ID"});
+            for (const char* nom : {"CODE", "LIBELLE"}) {
+                ii i{};
+                bdut_add(s.b, &i, mf::comp("item_commun"));
+                lier(s.b, i, "item_commun", "le_projet", s.m.projet);
+                texte_poser(s.b, i, "item_commun", "nom", nom);
+            }
+            tr.fin();
+        }
+        const rect surface{2000, -6000, 6000, -2000};
+        s.boite(t, surface);
+        ouvrir(PAL_ITEMS_COMMUNS, s.f);
+        fenetre w = palette_fenetre(PAL_ITEMS_COMMUNS);
+        ASSERT_NE(w, 0u);
+        palette_bloc* b = palette_bloc_de(w);
+        ASSERT_NE(b, nullptr);
+        for (int32_t i = 0; i < liste_get_nb(w, 1); ++i) simul_liste_choisir(w, 1, i, 1);
+        palette_deposer(b, s.f->fenetre, point{30000, -30000});
+        EXPECT_EQ(membres(s.b, t, "table", "les_colonne").size(), 1u);
+        palette_deposer(b, s.f->fenetre, centre(surface));
+        std::vector<std::pair<uint32_t, std::string>> cols;
+        for (const ii& c : membres(s.b, t, "table", "les_colonne"))
+            cols.emplace_back(entier(s.b, c, "colonne", "sequence"), texte(s.b, c, "colonne", "nom"));
+        std::sort(cols.begin(), cols.end());
+        EXPECT_EQ(cols, (std::vector<std::pair<uint32_t, std::string>>{{10, "ID"}, {20, "CODE"}, {30, "LIBELLE"}}));
+        simul_fermer(w);
     });
     EXPECT_TRUE(r.corps_execute);
 }
