@@ -5,8 +5,11 @@
 ** run by their id, with the variant the window's settings hold (the line
 ** kind of a new connector, of a non-key relationship).  A tool whose work is
 ** not in this program yet answers 0 and beeps, never a silent success.
+** The superview's Master Table and Column Not Used tools turn a flag of the
+** table or column clicked.
 **
-** Interface (palettes.h):  outil_generique, schema_outil_executer
+** Interface (palettes.h):  outil_generique, schema_outil_executer, occ_booleen_tous_cmd,
+**                          occ_lien_booleen_cmd
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -14,8 +17,73 @@
 #include "modeller/relational/boite.h"
 #include "modeller/relational/connectors/connecteurs.h"
 #include "modeller/relational/tools/outils_relationnels.h"
+#include "modeller/behaviour/comportement.h"
 
+#include "platform/base/gui/attente.h"
 #include "platform/base/sys_temps.h"
+
+namespace {
+
+/* The table symbol under the point (its rg_table) and the table it shows. */
+bool boite_au_point(fen_repres* f, const point& pt, ii* boite, ii* table)
+{
+    ii g{};
+    if (!fen_objet_au_point(f, pt, &g) || !dg::lire_lien(f->base, &g, dg::attr("rep_graphique", "le_role"), boite))
+        return false;
+    return dg::a_niveau(f->base, boite, "rg_table") && dg::lire_lien(f->base, boite, dg::attr("rg_table", "le_table"), table);
+}
+
+struct attente_garde {
+    wait_rec w;
+    attente_garde() { wait_init(dg::ctx(), &w); }
+    ~attente_garde() { wait_exec(&w, 2); }
+};
+
+}  // namespace
+
+int occ_booleen_tous_cmd(fen_repres* f, const point& pt)
+{
+    bd_base* base = f->base;
+    data_base_switch(base);
+    ii boite{}, table{};
+    if (!boite_au_point(f, pt, &boite, &table)) {
+        sys_beep();
+        return 0;
+    }
+    /* One master per schema: the table clicked, every other one cleared. */
+    attente_garde attente;
+    const meta_attr* maitresse = dg::attr("table", "est_maitresse");
+    const meta_attr* les_table = dg::attr("repres_velq", "les_table");
+    return dg::transaction(base, nullptr, [&] {
+        ii t{};
+        ii_enum e;
+        ii_enum_debut(base, &e, 0, &f->repres, les_table, &t);
+        while (ii_enum_suivant(&e)) dg::ecrire_entier(base, &t, maitresse, dg::meme(t, table) ? 1 : 0);
+        ii_enum_fin(&e);
+    }) ? 1 : 0;
+}
+
+int occ_lien_booleen_cmd(fen_repres* f, const point& pt)
+{
+    bd_base* base = f->base;
+    data_base_switch(base);
+    ii boite{}, table{}, colonne{};
+    if (!boite_au_point(f, pt, &boite, &table) || !colonne_au_point(&colonne, &boite, nullptr, f, pt)) {
+        sys_beep();
+        return 0;
+    }
+    attente_garde attente;
+    return dg::transaction(base, nullptr, [&] {
+        const meta_attr* masquee = dg::attr("svw_colext", "is_hidden");
+        ii ext{};
+        if (!dg::lire_lien(base, &colonne, dg::attr("colonne", "le_svw_colext"), &ext)) {
+            bdut_add(base, &ext, dg::comp("svw_colext"));
+            cpt::ecrire_lien(base, &ext, dg::attr("svw_colext", "le_colonne"), &colonne);
+            cpt::ecrire_lien(base, &ext, dg::attr("svw_colext", "le_repres_velq"), &f->repres);
+        }
+        dg::ecrire_entier(base, &ext, masquee, dg::lire_bool(base, &ext, masquee, false) ? 0 : 1);
+    }) ? 1 : 0;
+}
 
 int outil_generique(fen_repres* f, const point& pt, int32_t clic, uint32_t palette, int32_t id)
 {
@@ -59,6 +127,10 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
         return relation_non_cle_outil(f, int32_t(f->outils.relation_ligne_sv), pt, clic);
     case 2408:
         return relation_non_cle_outil(f, int32_t(f->outils.relation_ligne_db), pt, clic);
+    case 2211:
+        return occ_booleen_tous_cmd(f, pt);
+    case 2203:
+        return occ_lien_booleen_cmd(f, pt);
     case 2012:
     case 2209:
     case 2407:

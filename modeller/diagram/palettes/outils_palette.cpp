@@ -17,6 +17,7 @@
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 #include "modeller/diagram/selection.h"
+#include "modeller/integration/schemas/schema_copie.h"
 #include "modeller/integration/schemas/schemas.h"
 
 #include "modeller/shell/erreurs.h"
@@ -276,6 +277,16 @@ int outil_immediat(fen_repres* f, const fen_evt* e)
         return 1;
     case 2020:
         schema_sous_ouvrir(f, uint32_t(clic), 1);
+        return 1;
+    /* The superview tools are commands on the window's schema: they act when chosen. */
+    case 2409:
+        superview_montrer_dlg(f);
+        return 1;
+    case 2410:
+        superview_creer_cmd(f->base, &f->repres);
+        return 1;
+    case 2214:
+        superview_dupliquer_cmd(f->base, &f->repres);
         return 1;
     default:
         return 0;

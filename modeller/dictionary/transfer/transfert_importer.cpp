@@ -522,7 +522,10 @@ int transfert_importer_fichier(transfert_params* p, bd_base* base, const ii* sch
     try {
         erreur_cadre cadre(ctx());
         lu = fichier_lire(e, nom);
-        if (lu != RES_INVALIDE && !transfert_abandon) resolution_executer(e);
+        if (lu != RES_INVALIDE && !transfert_abandon) {
+            progres_phase(p, DLG_RESOLUTION);
+            resolution_executer(e);
+        }
     } catch (const erreur_qor& err) {
         e.erreur = true;
         if ((err.code & 0xFF00) == 0x500) fic_afficher_erreur(ctx(), &err);
@@ -532,12 +535,14 @@ int transfert_importer_fichier(transfert_params* p, bd_base* base, const ii* sch
     if (lu == RES_INVALIDE || transfert_abandon) e.erreur = true;
     int r = 0;
     if (!e.erreur) {
+        progres_phase(p, DLG_DICTIONNAIRE);
         try {
             erreur_cadre cadre(ctx());
             r = transfert_import_reparer(base, &e.projet, &e.schema, journal);
         } catch (const erreur_qor&) {
             r = 1;
         }
+        progres_fermer(p);
         if (r == 1) e.erreur = erreur_depot = true;
     }
     if (e.erreur) {

@@ -64,8 +64,13 @@ namespace trf {
 /* ---- the progress dialog shared by export and import (transfert_progres.cpp) ---- */
 
 constexpr int32_t DLG_PROGRES = 2040;
+/* The import's two phases after the reading: resolving what was read (its
+** Cancel ends the import as 2040's does) and updating the dictionary. */
+constexpr int32_t DLG_RESOLUTION = 2050, DLG_DICTIONNAIRE = 2060;
 /* Opens dialog 2040 into `p->progres` with the texts of list 2030 (import) or 2040. */
 void progres_ouvrir(transfert_params* p, int import);
+/* Closes the dialog in `p->progres` and opens DLG_RESOLUTION or DLG_DICTIONNAIRE there, drawn at once. */
+void progres_phase(transfert_params* p, int32_t dialogue);
 void progres_concept(transfert_params* p, const transfert_concept* c);
 void progres_compter(transfert_params* p, uint64_t compte);
 /* Lets the user press Cancel. */

@@ -5,8 +5,10 @@
 ** being transferred and the number of its occurrences so far.  Its Cancel
 ** sets the abort and the user-cancel flags, which the record and concept
 ** loops test; the loops pump the message loop so that the press arrives.
+** The import then shows its resolution (2050, with the same Cancel) and
+** its dictionary update (2060, which cannot be stopped) in their own.
 **
-** Interface (transfert_int.h):  progres_ouvrir, progres_concept, progres_compter,
+** Interface (transfert_int.h):  progres_ouvrir, progres_phase, progres_concept, progres_compter,
 **                               progres_pomper, progres_fermer, base_de
 ** Calls:  platform/base/gui (dialogs, cursors)
 */
@@ -53,6 +55,17 @@ void progres_ouvrir(transfert_params* p, int import)
     dlg_set_libelle(dlg, P_TITRE, liste_texte(liste, 0).c_str());
     dlg_set_libelle(dlg, P_LIBELLE_CONCEPT, liste_texte(liste, 1).c_str());
     dlg_set_libelle(dlg, P_LIBELLE_NOMBRE, liste_texte(liste, 2).c_str());
+}
+
+void progres_phase(transfert_params* p, int32_t dialogue)
+{
+    fenetre parent = p->fenetre_parametres;
+    progres_fermer(p);
+    fenetre dlg = 0;
+    /* Only the resolution's dialog has the Cancel the procedure answers. */
+    dlg_creer2(ctx(), &dlg, parent, nullptr, dialogue, DLG_NON_MODAL, &progres_proc, 0, nullptr);
+    p->progres = dlg;
+    progres_pomper(p);
 }
 
 void progres_concept(transfert_params* p, const transfert_concept* c)

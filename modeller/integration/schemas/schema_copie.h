@@ -10,12 +10,14 @@
 ** Interface:  schema_copie_requete, SCHEMA_COPIE_*, schema_copier, schema_racine_ajouter,
 **             copie_predicat, schema_copie_fin_sous, schema_copie_fin_soeur, schema_ajouter,
 **             superview_liste, superview_creer_cmd, superview_dupliquer_cmd, superview_montrer_dlg,
+**             superview_imprimer_dlg,
 **             newera_valeurs_possibles_maj
 */
 #pragma once
 
 #include "modeller/integration/scopes/portees.h"
 
+#include "platform/base/gui/gui_types.h"
 #include "repository/api/bd.h"
 
 #include <cstdint>
@@ -78,10 +80,14 @@ int schema_ajouter(bd_base* base, const ii* occ, int mode);
 /* The superviews of a database schema (sub-schemas of category 2), in collection order. */
 std::vector<ii> superview_liste(bd_base* base, const ii* schema);
 /* Create SuperView (from the database schema's diagram selection, within "Merge") and
-** Duplicate SuperView (everything, no scope, beside it); schema_copier's results. */
+** Duplicate SuperView (everything, no scope, beside it); schema_copier's results.
+** Both raise 2248 first when no further window may be opened. */
 int superview_creer_cmd(bd_base* base, const ii* schema);
 int superview_dupliquer_cmd(bd_base* base, const ii* superview);
 /* Show SuperView: the chosen superview's window. */
 void superview_montrer_dlg(fen_repres* f);
+/* File > Page Setup (imprimer 0) and Print (1) of a database schema in NewEra:
+** the schema and the superviews the user picks, set up or printed together. */
+void superview_imprimer_dlg(fenetre f, bd_base* base, const ii* schema, int imprimer);
 /* NewEra > Update Possible Values...: every column of the schema takes its domain's values. */
 void newera_valeurs_possibles_maj(bd_base* base, const ii* schema);

@@ -5,17 +5,20 @@
 ** selection of its tables.  Creating one copies what is selected in the
 ** database schema's diagram within "Merge"; duplicating one copies all of
 ** it, with no scope, beside it.  Names are identifiers, unique among the
-** database schema's superviews (letter case aside).
+** database schema's superviews (letter case aside).  Printing a database
+** schema prints or sets up it and any of its superviews as one job.
 **
 ** Interface (schema_copie.h):  superview_creer_cmd, superview_dupliquer_cmd, superview_montrer_dlg,
-**                              superview_liste
+**                              superview_liste, superview_imprimer_dlg
 ** Calls:  modeller/integration/schemas (the copy engine, windows), modeller/integration/scopes,
-**         platform/base (dialogs, lists)
+**         modeller/diagram/print (the shared job and settings), platform/base (dialogs, lists)
 */
 #include "modeller/integration/schemas/schema_copie.h"
 #include "modeller/integration/schemas/schemas_int.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/diagram/print/impression.h"
+#include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
@@ -29,8 +32,10 @@
 
 namespace {
 
-enum : int32_t { DLG_CREER = 21020, DLG_DUPLIQUER = 21021, DLG_MONTRER = 21022, I_NOM = 5, I_LISTE = 4 };
-enum : uint32_t { M_CREER = 0, M_DUPLIQUER = 2, M_ANNULEE = 7, M_DOUBLON = 8, CATEGORIE_SUPERVIEW = 2 };
+enum : int32_t { DLG_CREER = 21020, DLG_DUPLIQUER = 21021, DLG_MONTRER = 21022, DLG_IMPRIMER = 21023, I_NOM = 5,
+                 I_LISTE = 4, I_DB = 4, I_SV = 5 };
+enum : uint32_t { M_CREER = 0, M_DUPLIQUER = 2, M_ANNULEE = 7, M_DOUBLON = 8, CATEGORIE_SUPERVIEW = 2,
+                  LISTE_IMPRIMER = 21029 };
 constexpr size_t NOM_MAX = 32;
 
 contexte_module* ctx() { return qor_ctx(); }
@@ -164,6 +169,8 @@ std::vector<ii> superview_liste(bd_base* base, const ii* schema)
 
 int superview_creer_cmd(bd_base* base, const ii* schema)
 {
+    /* The new superview gets a window of its own. */
+    fen_nb_possible_verifier();
     std::string nom;
     if (!nom_demander(DLG_CREER, base, *schema, &nom)) return SCHEMA_COPIE_ECHEC;
     return copier(base, *schema, nom, false);
@@ -176,6 +183,7 @@ int superview_dupliquer_cmd(bd_base* base, const ii* superview)
         sys_beep();
         return SCHEMA_COPIE_ECHEC;
     }
+    fen_nb_possible_verifier();
     std::string nom;
     if (!nom_demander(DLG_DUPLIQUER, base, super, &nom)) return SCHEMA_COPIE_ECHEC;
     return copier(base, *superview, nom, true);
@@ -226,4 +234,70 @@ void superview_montrer_dlg(fen_repres* f)
     if (dlg_creer2(ctx(), &dlg, f->fenetre, nullptr, DLG_MONTRER, DLG_MODAL, proc, sizeof p, &p) != 0 || m.choisie < 0)
         return;
     schema_fenetre_ouvrir(f, 0, &m.v[size_t(m.choisie)], 1);
+}
+
+void superview_imprimer_dlg(fenetre f, bd_base* base, const ii* schema, int imprimer)
+{
+    if (!base || !schema || ii_est_nul(schema)) return;
+    data_base_switch(base);
+    struct choix {
+        bd_base* base;
+        ii schema;
+        std::vector<ii> v;
+        std::vector<ii> retenus;
+        int imprimer;
+    } c{base, *schema, superview_liste(base, schema), {}, imprimer};
+    choix* p = &c;
+    fenetre dlg = 0;
+    auto proc = [](fenetre dlg, fen_evt* ev) -> int {
+        choix* c = reinterpret_cast<choix*>(fen_get_data(dlg, 0));
+        auto maj = [dlg] { dlg_enable_item(dlg, 1, dlg_get_porte(dlg, I_DB) || liste_get_nb_select(dlg, I_SV) > 0); };
+        switch (ev->w[0]) {
+        case EV_CREER: {
+            c = *reinterpret_cast<choix* const*>(ev->w[1]);
+            fen_set_data(dlg, 0, intptr_t(c));
+            const std::string action = sch::liste(LISTE_IMPRIMER, c->imprimer ? 1 : 0);
+            char tampon[256] = "";
+            fen_get_titre(dlg, tampon, sizeof tampon);
+            std::string titre = tampon;
+            if (size_t i = titre.find("%0"); i != std::string::npos) titre.replace(i, 2, action);
+            fen_set_titre(dlg, titre.c_str());
+            dlg_set_libelle(dlg, 1, sch::liste(LISTE_IMPRIMER, c->imprimer ? 3 : 2).c_str());
+            std::string coche = dlg_libelle(dlg, I_DB);
+            if (size_t i = coche.find("^0"); i != std::string::npos)
+                coche.replace(i, 2, sch::lire_texte(c->base, &c->schema, sch::NOM_LOCAL()));
+            dlg_set_libelle(dlg, I_DB, coche.c_str());
+            liste_set(dlg, I_SV, int32_t(c->v.size()));
+            maj();
+            return 1;
+        }
+        case EV_LISTE_COLONNES:
+            liste_add_column(dlg, I_SV, 0, 300, 0, "");
+            return 1;
+        case EV_LISTE_TEXTES:
+            if (c && size_t(ev->w[2]) < c->v.size())
+                liste_add_text_str(dlg, I_SV, sch::lire_texte(c->base, &c->v[size_t(ev->w[2])], sch::NOM_LOCAL()).c_str());
+            return 1;
+        case EV_LISTE_SELECTION:
+            maj();
+            return 1;
+        case EV_ITEM:
+            if (!c) return dlg_defaut(dlg, ev);
+            if (ev->w[1] == I_DB) {
+                maj();
+                return 1;
+            }
+            if (ev->w[1] == 1) {
+                if (dlg_get_porte(dlg, I_DB)) c->retenus.push_back(c->schema);
+                for (int32_t l = liste_get_suivant(dlg, I_SV, -1); l >= 0; l = liste_get_suivant(dlg, I_SV, l))
+                    if (size_t(l) < c->v.size()) c->retenus.push_back(c->v[size_t(l)]);
+            }
+            return dlg_defaut(dlg, ev);
+        default:
+            return dlg_defaut(dlg, ev);
+        }
+    };
+    if (dlg_creer2(ctx(), &dlg, f, nullptr, DLG_IMPRIMER, DLG_MODAL, proc, sizeof p, &p) != 0 || c.retenus.empty())
+        return;
+    schemas_imprimer(base, c.retenus, imprimer ? 2 : 1);
 }

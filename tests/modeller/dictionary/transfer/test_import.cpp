@@ -5,9 +5,16 @@
 ** of adding; a column whose table is nowhere is listed and dropped; a bad
 ** value or bad separators refuse the file and leave the model untouched, as
 ** do a read that fails and damaged copies of a good file; with the default
-** parameters a whole model travels.
+** parameters a whole model travels.  After the reading, the resolution and
+** the dictionary update each show their own dialog; Cancel in the first
+** ends the import as the user's abort.
 */
 #include "transfert_test.h"
+
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui_script.h"
+#include "platform/base/task.h"
 
 #include <cerrno>
 
@@ -35,7 +42,62 @@ std::vector<std::string> proprietaires(bd_base* b, const ii& schema)
     return v;
 }
 
+/* Watches the front dialog while the import pumps its messages: the first
+** text of each one seen, in order; with `annuler`, presses Cancel on the
+** resolution's dialog. */
+struct guetteur {
+    static inline std::vector<std::string> vus;
+    static inline bool annuler = false;
+    uint32_t tache = 0;
+    explicit guetteur(bool a)
+    {
+        vus.clear();
+        annuler = a;
+        tache = task_start(qor_ctx(), [](task_rec*, int32_t ev, const intptr_t*) -> intptr_t {
+            if (ev != TASK_EXECUTER) return 0;
+            fenetre dlg = fen_get_top(qor_ctx(), FEN_DIALOGUE);
+            if (!dlg || !dlg_item_existe(dlg, 1)) return 0;
+            const std::string t = dlg_libelle(dlg, 1);
+            if (vus.empty() || vus.back() != t) vus.push_back(t);
+            if (annuler && t == "Importing in progress . . .") simul_presser(dlg, 2);
+            return 0;
+        });
+    }
+    ~guetteur() { task_stop(qor_ctx(), tache); }
+};
+
 }  // namespace
+
+TEST(TransfertImport, TheResolutionAndTheDictionaryUpdateShowTheirDialogsAndCancelAborts)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        transfert_params p = params_modele();
+        exporter(p, source, "phases.txt");
+        modele cible = modele_creer(0, 0);
+        {
+            guetteur g(false);
+            auto [r, journal] = importer(p, cible, "phases.txt");
+            EXPECT_EQ(r, 1) << journal;
+            EXPECT_EQ(guetteur::vus, (std::vector<std::string>{"Importing", "Importing in progress . . .",
+                                                                "Updating internal dictionary..."}));
+        }
+        EXPECT_EQ(fen_get_top(qor_ctx(), FEN_DIALOGUE), 0u) << "every phase's dialog is closed";
+
+        modele autre = modele_creer(0, 0);
+        const size_t utilisateurs = nb_occurrences(autre.base, autre.projet, "projet", "les_user");
+        guetteur g(true);
+        auto [r, journal] = importer(p, autre, "phases.txt");
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(contient(journal, "*** Import was aborted by user. ***")) << journal;
+        EXPECT_EQ(std::count(guetteur::vus.begin(), guetteur::vus.end(), "Updating internal dictionary..."), 0)
+            << "no dictionary update after Cancel";
+        EXPECT_EQ(nb_occurrences(autre.base, autre.schema, "repres_velq", "les_table"), 0u) << "rolled back";
+        EXPECT_EQ(nb_occurrences(autre.base, autre.projet, "projet", "les_user"), utilisateurs);
+        EXPECT_EQ(fen_get_top(qor_ctx(), FEN_DIALOGUE), 0u);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
 
 TEST(TransfertImport, AnExportedModelReadsBackIntoANewModelAndMergesWhenReadAgain)
 {
