@@ -4,7 +4,8 @@
 ** SQLDriverConnect and its completion modes, SQLGetFunctions from a table,
 ** the growth of binding arrays and scratch blocks, the C type of
 ** SQL_C_DEFAULT, the escape clauses and the canned result sets of
-** SQLGetTypeInfo, served from the driver's table without a server.
+** SQLGetTypeInfo, served from the driver's table without a server; the
+** check of a cursor name and the listing of a driver's pseudo data source.
 **
 ** Interface (sql_ora_int.h):  sql_natif_*
 */
@@ -12,8 +13,11 @@
 
 #include "repository/sql/sql_lex.h"
 
+#include "platform/base/sys_str.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 sql_retour sql_natif_driver_connect(sql_connexion* hdbc, uint32_t fenetre, const char* conn_in, int16_t len_in,
@@ -89,6 +93,30 @@ sql_stmt* sql_natif_stmt_nomme(sql_connexion* c, const char* nom, const sql_stmt
         s = s->suivant;
     } while (s != tete);
     return nullptr;
+}
+
+sql_retour sql_natif_nom_curseur(sql_stmt* s, char* destination, bool resultat_ouvert, const char* nom,
+                                 int16_t longueur)
+{
+    if (longueur == SQL_NTS) longueur = int16_t(nom ? strnlen(nom, 20) : 0);
+    if (longueur < 0 || longueur > 19) return sql_poster(&s->erreurs, "34000");
+    if (resultat_ouvert) return sql_poster(&s->erreurs, "24000");
+    std::string n(nom, size_t(longueur));
+    if (sql_natif_stmt_nomme(s->connexion, n.c_str(), s)) return sql_poster(&s->erreurs, "3C000");
+    std::memcpy(destination, n.c_str(), n.size() + 1);
+    return SQL_SUCCESS;
+}
+
+sql_retour sql_natif_source(sql_env* e, uint32_t drapeau, const char* dsn_nom, uint32_t texte, char* dsn,
+                            int16_t dsn_max, int16_t* dsn_len, char* descr, int16_t descr_max, int16_t* descr_len)
+{
+    if (!(e->enumeration & drapeau)) return SQL_NO_DATA_FOUND;
+    e->enumeration &= ~drapeau;
+    char t[241] = {};
+    sys_get_str2(e->ctx, nullptr, t, sizeof t, texte);
+    sql_retour c1 = sql_copier_sortie(&e->erreurs, dsn_nom, dsn, dsn_max, dsn_len);
+    sql_retour c2 = sql_copier_sortie(&e->erreurs, t, descr, descr_max, descr_len);
+    return std::max(c1, c2);
 }
 
 bool sql_natif_agrandir(contexte_module* ctx, void** tableau, hmem* bloc, uint16_t* nb, size_t taille, uint16_t numero)

@@ -242,5 +242,13 @@ sql_retour sql_natif_driver_connect(sql_connexion* hdbc, uint32_t fenetre, const
 sql_retour sql_natif_get_functions(sql_connexion* hdbc, const char* table, uint16_t fonction, uint16_t* existe);
 /* A statement of the connection named `nom` (case aside), other than `sauf`. */
 sql_stmt* sql_natif_stmt_nomme(sql_connexion* c, const char* nom, const sql_stmt* sauf);
+/* SetCursorName of a native driver: the name checked (at most 19 characters, no open result, not
+** another statement's) and copied into `destination` (20 bytes). */
+sql_retour sql_natif_nom_curseur(sql_stmt* s, char* destination, bool resultat_ouvert, const char* nom,
+                                 int16_t longueur);
+/* DataSources of a native driver: its one pseudo data source `dsn`, described by the string
+** `texte`, listed once per enumeration (bit `drapeau` of the environment's enumeration). */
+sql_retour sql_natif_source(sql_env* e, uint32_t drapeau, const char* dsn_nom, uint32_t texte, char* dsn,
+                            int16_t dsn_max, int16_t* dsn_len, char* descr, int16_t descr_max, int16_t* descr_len);
 
 inline sql_retour sql_poster(sql_erreur_liste* l, const char* etat) { return sql_erreur_poster(l, etat, 0, nullptr, 0); }

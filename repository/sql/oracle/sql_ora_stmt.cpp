@@ -721,13 +721,7 @@ sql_retour sql_ora_get_cursor_name(sql_stmt* s, char* nom, int16_t max, int16_t*
 sql_retour sql_ora_set_cursor_name(sql_stmt* s, const char* nom, int16_t longueur)
 {
     sql_ora_stmt* d = ora_st(s);
-    if (longueur == SQL_NTS) longueur = int16_t(nom ? strnlen(nom, 20) : 0);
-    if (longueur < 0 || longueur > 19) return poster(s, "34000");
-    if (d->flags & ORA_RESULTAT) return poster(s, "24000");
-    std::string n(nom, size_t(longueur));
-    if (sql_natif_stmt_nomme(s->connexion, n.c_str(), s)) return poster(s, "3C000");
-    std::memcpy(d->nom, n.c_str(), n.size() + 1);
-    return SQL_SUCCESS;
+    return sql_natif_nom_curseur(s, d->nom, (d->flags & ORA_RESULTAT) != 0, nom, longueur);
 }
 
 sql_retour sql_ora_row_count(sql_stmt* s, sql_len* nb)

@@ -335,13 +335,7 @@ sql_retour get_info(sql_connexion* c, uint16_t type, void* tampon, int16_t max, 
 sql_retour data_sources(sql_env* e, uint16_t, char* dsn, int16_t dsn_max, int16_t* dsn_len, char* descr,
                         int16_t descr_max, int16_t* descr_len)
 {
-    if (!(e->enumeration & DC_SYBASE)) return SQL_NO_DATA_FOUND;
-    e->enumeration &= ~uint32_t(DC_SYBASE);
-    char texte[241] = {};
-    sys_get_str2(e->ctx, nullptr, texte, sizeof texte, DC_TEXTE_SYBASE);
-    sql_retour c1 = sql_copier_sortie(&e->erreurs, "\\VQSYBASE10", dsn, dsn_max, dsn_len);
-    sql_retour c2 = sql_copier_sortie(&e->erreurs, texte, descr, descr_max, descr_len);
-    return std::max(c1, c2);
+    return sql_natif_source(e, DC_SYBASE, "\\VQSYBASE10", DC_TEXTE_SYBASE, dsn, dsn_max, dsn_len, descr, descr_max, descr_len);
 }
 
 template <class... A>
