@@ -17,9 +17,14 @@ function(qor_test name)
   set(work ${CMAKE_BINARY_DIR}/tests/work/${name})
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/lancer_test.sh ${work} $<TARGET_FILE:${name}>)
+  # The sanitizers slow a program four to five times: the limit follows.
+  set(limite 300)
+  if(QOR_SANITIZE)
+    set(limite 1200)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;${T_ENV};${QOR_ENV_SANITIZE}"
-    TIMEOUT 300)
+    TIMEOUT ${limite})
 endfunction()
 
 # qor_tests_du_dossier(LIBS <targets...>)

@@ -313,6 +313,9 @@ void balayer(marche& w)
         mo_enum_debut(&e, w.ctx->tas);
         while (db_objet o = mo_enum_suivant(&e)) {
             if (w.de_classe(o, w.c_vob)) {
+                /* Only a shared storage leaves objects not loaded: in memory
+                ** the occurrences' bodies are not read at all. */
+                if (w.ram) continue;
                 auto* d = db_dob(w.ctx, o);
                 if (d->hvob == o && !db_dob_charge(d)) non_charges = true;
                 continue;
