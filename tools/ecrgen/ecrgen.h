@@ -28,8 +28,9 @@ struct eg_reglages {
     std::string libelles;               /* the display labels' resource source */
     /* Extra columns of the lists of a member concept: concept -> attributes. */
     std::map<std::string, std::vector<std::string>> colonnes;
-    /* A page written by hand, put first on a concept's screen: concept -> {dialog, page procedure}. */
-    std::map<std::string, std::pair<uint32_t, std::string>> pages_propres;
+    /* Pages written by hand, put first on a concept's screen in the settings' order:
+       concept -> {dialog, page procedure} per page. */
+    std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> pages_propres;
     /* The operation that stores a concept's screen (its Modify button and OK): concept -> operation label. */
     std::map<std::string, std::string> modifier;
 };

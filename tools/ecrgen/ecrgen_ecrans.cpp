@@ -14,8 +14,8 @@
 ** places and shows, and, when there are several pages, a button listing them.
 **
 ** A concept for which the sources already hold a primary screen table has a
-** hand-written screen and gets none.  The settings may put a page written by
-** hand (its own dialog and procedure) before the generated ones, and name the
+** hand-written screen and gets none.  The settings may put pages written by
+** hand (each its own dialog and procedure) before the generated ones, and name the
 ** operation that stores the screen instead of the generic modify.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
@@ -164,7 +164,7 @@ public:
         std::ostringstream o;
         o << "\n# " << n_ << "\n";
         std::vector<std::string> pages, tables = {t0_};
-        if (propre_) pages.push_back("pg_" + n_ + "_propre");
+        for (size_t k = 0; k < propres_.size(); ++k) pages.push_back(propre_label(k));
         for (size_t k = 0; k < pages_.size(); ++k) pages.push_back(page_label(k));
         if (!proprio_.empty()) tables.push_back(proprio_);
         for (const std::string& t : tables_listes_) tables.push_back(t);
@@ -186,12 +186,12 @@ public:
                                      .champ("pmrubrique", "titre:ti_" + n_ + "_" + std::to_string(k + 1))
                                      .ecrire());
             }
-        if (propre_)
-            o << record("page", "pg_" + n_ + "_propre")
-                     .champ("pmexec", propre_->second)
-                     .liste("ppmitem", items_propres_)
+        for (size_t k = 0; k < propres_.size(); ++k)
+            o << record("page", propre_label(k))
+                     .champ("pmexec", propres_[k].second)
+                     .liste("ppmitem", items_propres_[k])
                      .champ("pmecran", e_)
-                     .nombre("no_ressource", propre_->first)
+                     .nombre("no_ressource", propres_[k].first)
                      .nombre("defaut", 1)
                      .ecrire();
         for (size_t k = 0; k < pages_.size(); ++k) {
@@ -244,6 +244,8 @@ private:
     }
 
     std::string page_label(size_t k) const { return "pg_" + n_ + "_" + std::to_string(k + 1); }
+    /* The first hand page keeps the label it had when a screen could hold only one. */
+    std::string propre_label(size_t k) const { return "pg_" + n_ + "_propre" + (k ? std::to_string(k + 1) : ""); }
 
     std::string libelle(uint32_t liste) const
     {
@@ -531,22 +533,24 @@ private:
         blocs_.push_back(std::move(b));
     }
 
-    /* A page written by hand goes first: its OK and Cancel are the screen's, its popup the pages'. */
+    /* Pages written by hand go first: their OK and Cancel are the screen's, their popup the pages'. */
     void page_propre()
     {
         if (auto it = r_.modifier.find(n_); it != r_.modifier.end()) modifier_ = &it->second;
         auto it = r_.pages_propres.find(n_);
         if (it == r_.pages_propres.end()) return;
-        propre_ = &it->second;
+        propres_ = it->second;
+        items_propres_.resize(propres_.size());
         const std::pair<int, std::string> items[] = {{ID_OK, "action:ac_" + n_ + "_ok"},
                                                      {ID_ANNULER, "action:ac_" + n_ + "_annuler"},
                                                      {ID_PAGE_PROPRE_POPUP, "popup:pp_" + n_}};
+        for (size_t k = 0; k < propres_.size(); ++k)
         for (const auto& [id, controle] : items) {
-            std::string label = "it_" + n_ + "_propre_" + std::to_string(id);
-            items_propres_.push_back(label);
+            std::string label = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(id);
+            items_propres_[k].push_back(label);
             items_de_controle_[controle].push_back(label);
             records_items_.push_back(record("item", label)
-                                         .champ("pmpage", "pg_" + n_ + "_propre")
+                                         .champ("pmpage", propre_label(k))
                                          .nombre("type", id == ID_PAGE_PROPRE_POPUP ? K_POPUP : K_ACTION)
                                          .champ("pm", controle)
                                          .nombre("no_item", id)
@@ -637,7 +641,7 @@ private:
         for (int i = 0; i < 4; ++i)
             p.controles.push_back({"button", ID_NAVIGATION + i, fleches[i], X_BOUTONS + 13 * i, 44, 13, H_BOUTON, "hidden"});
         if (p.y < 120) p.y = 120;
-        if (pages_.size() + (propre_ ? 1 : 0) < 2) return;
+        if (pages_.size() + propres_.size() < 2) return;
         p.controles.push_back({"popup", ID_PAGES, "", X_BOUTONS, 124, L_BOUTON, H_BOUTON, ""});
         std::string label = item_label(k, ID_PAGES);
         p.items.push_back(label);
@@ -702,7 +706,7 @@ private:
                                    .liste("ppmitem", items_de_controle_["action:" + ac])
                                    .liste("ppmsous_action", {"sa_" + ac.substr(3)})
                                    .ecrire());
-        if (pages_.size() + (propre_ ? 1 : 0) > 1) {
+        if (pages_.size() + propres_.size() > 1) {
             records_.push_back(record("popup", "pp_" + n_)
                                    .liste("ppmpopup_item", {"pi_" + n_})
                                    .liste("ppmitem", items_de_controle_["popup:pp_" + n_])
@@ -719,9 +723,9 @@ private:
     uint32_t page_no_;
     std::string n_, e_, t0_, proprio_, vinter_, nom_element_, nom_attr_;
     bool titre_ = false;
-    const std::pair<uint32_t, std::string>* propre_ = nullptr;
+    std::vector<std::pair<uint32_t, std::string>> propres_;
     const std::string* modifier_ = nullptr;
-    std::vector<std::string> items_propres_;
+    std::vector<std::vector<std::string>> items_propres_;
     std::vector<std::string> elements_t0_, sous_actions_t0_, listes_, tables_listes_, records_, records_items_,
         actions_liste_;
     std::vector<std::pair<std::string, std::string>> actions_t0_;

@@ -101,7 +101,9 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
         if (cle == "page") {
             uint32_t no = 0;
             if (v.size() != 3 || !nombre(v[1], no)) return faute("page names a concept, a dialog and a page procedure");
-            r.pages_propres[v[0]] = {no, v[2]};
+            for (const auto& [dialogue, proc] : r.pages_propres[v[0]])
+                if (dialogue == no) return faute("page " + v[1] + " is already on " + v[0] + "'s screen");
+            r.pages_propres[v[0]].push_back({no, v[2]});
             continue;
         }
         if (cle == "modifier") {
