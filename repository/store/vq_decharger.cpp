@@ -12,8 +12,18 @@
 ** The walk runs in place in the root transaction (the loading flag set, so
 ** that no write makes a version and no link removal cascades), with
 ** compaction off while it holds lists of handles, and hands control to the
-** cooperative tasks as it goes.  Heap marks: MO_MARQUE (0x02) "to unload",
-** 0x04 "keep as a not-loaded object", 0x08 "reached from outside".
+** cooperative tasks as it goes.  Its marks ("to unload", "keep as a
+** not-loaded object", "reached from outside") live in the walk, not in the
+** heap's flag bytes: clearing those costs a walk of the whole heap, and a
+** mark another walk left there must not decide what goes.
+**
+** Every step costs what the chunk holds, not what the heap holds (closing
+** hundreds of models one after the other paid a walk of the heap each):
+** the collections that go are found from the slots of the occurrences that
+** go, and the database's lists of projects are read only when a link does
+** not already tell.  A shared storage, whose search for the not-loaded
+** objects that nothing reaches walks the whole database anyway, and the
+** trace's count of what remains, still walk the heap.
 **
 ** Interface (vq.h):  vq_chunk_decharger
 ** Calls:  db (objects, links, vectors, transactions), mo_tas (marks),
@@ -28,6 +38,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/task.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,7 +46,7 @@
 namespace {
 
 enum : uint32_t {
-    M_DECHARGER = MO_MARQUE,   /* 0x02 */
+    M_DECHARGER = 0x02,        /* to unload */
     M_GARDER = 0x04,           /* stays as a not-loaded object */
     M_ATTEINT = 0x08,          /* a staying object still reaches it */
 };
@@ -55,15 +66,30 @@ struct marche {
     db_objet c_vob, c_vvec, c_vsvec;
     meta_lien* lien;
     std::unordered_map<db_objet, db_objet> proprio_memo;
-    std::unordered_set<db_objet> tenus;     /* what the database object lists (its projects) */
+    /* What the database object lists (its projects), by class: read only
+    ** for the classes the chunk's occurrences are of, since those lists
+    ** run over the whole repository. */
+    std::unordered_map<db_objet, std::unordered_set<db_objet>> tenus;
+    std::vector<std::pair<db_objet, db_objet>> racines;   /* {class, the database's slot}, once read */
+    bool racines_lues = false;
     std::vector<db_objet> a_liberer;        /* discarded, their handles kept until the transaction is marked */
     std::vector<db_objet> partants;         /* marked to unload, in the order found */
+    std::vector<db_objet> collections;      /* the versioned collections the discarded ones owned */
+    std::unordered_map<db_objet, uint32_t> marques_;   /* M_* by occurrence */
     std::vector<int8_t> vecteurs;           /* by handler table id: a versioned vector's (1), not (0), unknown (-1) */
     std::unordered_map<db_objet, std::vector<lien_slot>> liens_memo;
 
-    uint32_t marques(db_objet o) const { return mo_entree(ctx->tas, o)->taille & 0xFE; }
-    void marquer(db_objet o, uint32_t m) const { mo_entree(ctx->tas, o)->taille |= m; }
-    void demarquer(db_objet o, uint32_t m) const { mo_entree(ctx->tas, o)->taille &= ~m; }
+    uint32_t marques(db_objet o) const
+    {
+        auto it = marques_.find(o);
+        return it == marques_.end() ? 0 : it->second;
+    }
+    void marquer(db_objet o, uint32_t m) { marques_[o] |= m; }
+    void demarquer(db_objet o, uint32_t m)
+    {
+        auto it = marques_.find(o);
+        if (it != marques_.end()) it->second &= ~m;
+    }
 
     bool de_classe(db_objet o, db_objet classe) const
     {
@@ -104,6 +130,30 @@ struct marche {
     ** The others (a table's user, a column's domain) are references, which
     ** hold nothing in memory and are cut where the chunk ends. */
     bool possession(db_objet o, db_objet v) { return proprietaire(o) == v || proprietaire(v) == o; }
+
+    /* Whether the database object lists `o` among its projects. */
+    bool tenu(db_objet o)
+    {
+        db_objet classe = db_obj_classe(ctx, o);
+        auto it = tenus.find(classe);
+        if (it == tenus.end()) {
+            if (!racines_lues) {
+                for (uint32_t i = 0; lien && lien->les_projet && i < lien->nb_classes; ++i)
+                    if (lien->les_projet[i] && lien->classes[i]) racines.push_back({lien->classes[i], lien->les_projet[i]});
+                racines_lues = true;
+            }
+            std::unordered_set<db_objet> r;
+            for (auto [racine, s] : racines) {
+                db_objet v = 0;
+                if (!classe || !db_class_is_a(ctx, classe, racine)) continue;
+                std::vector<db_objet> l;
+                if (db_slot_get(ctx, s, ctx->racine, &v) && v) db_vec_elements(ctx, v, &l);
+                r.insert(l.begin(), l.end());
+            }
+            it = tenus.emplace(classe, std::move(r)).first;
+        }
+        return it->second.count(o) != 0;
+    }
 
     /* The link slots of an occurrence's class, read once per class. */
     const std::vector<lien_slot>& liens(db_objet o)
@@ -191,7 +241,7 @@ void marquer_chunk(marche& w)
         db_objet o = dedans[i];
         task_next(w.ctx->ctx);
         if (!w.occurrence(o) || !w.charge(o)) continue;
-        uint32_t dehors = w.tenus.count(o) ? 1 : 0;
+        uint32_t dehors = 0;
         for (const lien_slot& l : w.liens(o)) {
             w.cibles(o, l, &c);
             for (db_objet v : c) {
@@ -210,6 +260,11 @@ void marquer_chunk(marche& w)
                 }
             }
         }
+        /* A project the database lists links back to it, which counts
+        ** above: the database's own lists, as long as the repository has
+        ** projects, are read only for an occurrence that links to nothing
+        ** outside. */
+        if (!dehors && w.tenu(o)) dehors = 1;
         if (!dehors) w.partants.push_back(o);
     }
     for (db_objet o : w.partants) w.marquer(o, M_DECHARGER);
@@ -253,6 +308,42 @@ void couper(marche& w)
     }
 }
 
+bool vecteur_versionne(marche& w, db_objet o)
+{
+    db_pfns* t = db_obj_pfns(w.ctx, o);
+    if (!t || !db_pf_delta(t) || !t->classe) return false;
+    if (t->id >= w.vecteurs.size()) w.vecteurs.resize(t->id + 1, -1);
+    int8_t& r = w.vecteurs[t->id];
+    if (r < 0)
+        r = (db_class_is_a(w.ctx, t->classe, w.ctx->classes[DBC_VVEC_BASE]) ||
+             db_class_is_a(w.ctx, t->classe, w.ctx->classes[DBC_VSVEC]))
+                ? 1
+                : 0;
+    return r == 1;
+}
+
+/* The versioned collections an occurrence about to be discarded owns: those
+** its collection slots hold (links are the only collections an occurrence
+** has), and a sorted one's runs of equal keys, which its collection owns.
+** Read before the occurrence goes, since its record goes with it. */
+void collections_de(marche& w, db_objet o)
+{
+    db_objet c_vsvec = w.ctx->classes[DBC_VSVEC];
+    for (const lien_slot& l : w.liens(o)) {
+        if (!l.n) continue;
+        db_objet v = 0;
+        if (!db_slot_get(w.ctx, l.slot, o, &v) || !v || !db_est_objet(w.ctx, v) || !vecteur_versionne(w, v)) continue;
+        auto* d = db_brut<db_corps_vvec>(w.ctx, v);
+        if (d->hvob != v || d->hparent != o) continue;
+        w.collections.push_back(v);
+        if (!db_class_is_a(w.ctx, db_obj_pfns(w.ctx, v)->classe, c_vsvec)) continue;
+        db_objet runs = db_brut<db_corps_vsvec>(w.ctx, v)->hvec_duplicates;
+        if (runs && db_est_objet(w.ctx, runs) && vecteur_versionne(w, runs) &&
+            db_brut<db_corps_vvec_dupl>(w.ctx, runs)->hvsvec == v)
+            w.collections.push_back(runs);
+    }
+}
+
 /* Steps 4 and 5. */
 void decharger_marques(marche& w)
 {
@@ -271,23 +362,10 @@ void decharger_marques(marche& w)
         if (!w.occurrence(o)) continue;
         uint32_t garder = (w.marques(o) & M_GARDER) ? 1 : 0;
         w.demarquer(o, M_DECHARGER);
+        if (!garder) collections_de(w, o);
         db_obj_decharger(w.ctx, o, garder);
         if (!garder) w.a_liberer.push_back(o);
     }
-}
-
-bool vecteur_versionne(marche& w, db_objet o)
-{
-    db_pfns* t = db_obj_pfns(w.ctx, o);
-    if (!t || !db_pf_delta(t) || !t->classe) return false;
-    if (t->id >= w.vecteurs.size()) w.vecteurs.resize(t->id + 1, -1);
-    int8_t& r = w.vecteurs[t->id];
-    if (r < 0)
-        r = (db_class_is_a(w.ctx, t->classe, w.ctx->classes[DBC_VVEC_BASE]) ||
-             db_class_is_a(w.ctx, t->classe, w.ctx->classes[DBC_VSVEC]))
-                ? 1
-                : 0;
-    return r == 1;
 }
 
 /* Step 6: the collections the discarded occurrences owned (then the runs
@@ -301,21 +379,17 @@ void balayer(marche& w)
         return db_est_delta(w.ctx, p) && db_dob(w.ctx, p)->status == DB_DOB_DETRUIT;
     };
     uint32_t n = 0;
-    bool non_charges = false;
-    /* One walk of the heap finds the versioned collections that have an
-    ** owner; discarding some can orphan others, so the candidates (not the
-    ** heap, which the meta-model's binding makes large) are read again
-    ** until a round discards nothing.  A model closed at a time costs one
-    ** walk of the heap, not one per round. */
     std::vector<db_objet> candidats;
-    {
+    candidats.swap(w.collections);
+    bool non_charges = false;
+    if (!w.ram) {
+        /* A shared storage walks the heap anyway, for the search below:
+        ** the walk takes every versioned collection that has an owner, as
+        ** well as those the slots of what went showed. */
         mo_enum e;
         mo_enum_debut(&e, w.ctx->tas);
         while (db_objet o = mo_enum_suivant(&e)) {
             if (w.de_classe(o, w.c_vob)) {
-                /* Only a shared storage leaves objects not loaded: in memory
-                ** the occurrences' bodies are not read at all. */
-                if (w.ram) continue;
                 auto* d = db_dob(w.ctx, o);
                 if (d->hvob == o && !db_dob_charge(d)) non_charges = true;
                 continue;
@@ -326,14 +400,20 @@ void balayer(marche& w)
             candidats.push_back(o);
         }
     }
+    /* Discarding a sorted collection orphans its runs, so the candidates
+    ** are read again until a round discards nothing; in handle order, the
+    ** order the heap's blocks stand in, so that the handles freed, and the
+    ** ones the next allocations take, do not depend on how they were found. */
+    std::sort(candidats.begin(), candidats.end());
+    candidats.erase(std::unique(candidats.begin(), candidats.end()), candidats.end());
     for (bool encore = true; encore;) {
         encore = false;
         std::vector<db_objet> perdus, restants;
         for (db_objet o : candidats) {
-            if (!db_est_objet(w.ctx, o)) continue;
+            if (!db_est_objet(w.ctx, o) || !vecteur_versionne(w, o)) continue;
             auto* d = db_brut<db_corps_vvec>(w.ctx, o);
-            if (d->hvob != o || d->htrans == 0xFFFFFFFF || d->status == DB_DOB_DETRUIT) continue;
-            if (d->hparent && mort(d->hparent)) perdus.push_back(o);
+            if (d->hvob != o || d->htrans == 0xFFFFFFFF || d->status == DB_DOB_DETRUIT || !d->hparent) continue;
+            if (mort(d->hparent)) perdus.push_back(o);
             else restants.push_back(o);
         }
         candidats.swap(restants);
@@ -404,14 +484,13 @@ void vq_chunk_decharger(db_contexte* ctx, db_objet chunk)
 {
     auto* db = db_brut<db_corps_database>(ctx, ctx->racine);
     marche w{ctx, chunk, db->is_ram != 0, (db->trace & TRACE_DECHARGER) != 0, ctx->classes[VQC_VOB],
-             ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC], meta_lien_de(ctx), {}, {}, {}, {}, {}, {}};
+             ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC], meta_lien_de(ctx), {}, {}, {}, {}, {}, {}, {}, {}};
     contexte_module* b = ctx->ctx;
     mo_set_compactage(ctx->tas, 0);
     if (w.trace) err_print(b, "VQ_Unload Begin\n");
     uint16_t chargement = db_trans_get_flag_40(ctx);
     db_trans_set_flags(ctx, 64, 1);
     db_trans_set_flag_800(ctx);
-    mo_marques_effacer(ctx->tas);
     auto finir = [&] {
         db_trans_marquer(ctx);
         liberer(w);
@@ -423,13 +502,6 @@ void vq_chunk_decharger(db_contexte* ctx, db_objet chunk)
             err_print(b, "  %08lx", (unsigned long)chunk);
             err_print(b, " Unloading CHUNK %s\n", w.texte(chunk).c_str());
         }
-        if (w.lien)
-            for (uint32_t i = 0; i < w.lien->nb_classes; ++i) {
-                db_objet s = w.lien->les_projet ? w.lien->les_projet[i] : 0, v = 0;
-                std::vector<db_objet> l;
-                if (s && db_slot_get(ctx, s, ctx->racine, &v) && v) db_vec_elements(ctx, v, &l);
-                w.tenus.insert(l.begin(), l.end());
-            }
         marquer_chunk(w);
         couper(w);
         decharger_marques(w);
@@ -437,8 +509,9 @@ void vq_chunk_decharger(db_contexte* ctx, db_objet chunk)
         finir();
     } catch (const erreur_qor&) {
         /* What was unloaded is gone either way; the transaction and the
-        ** heap go back to how the caller had them. */
-        mo_marques_effacer(ctx->tas);
+        ** heap go back to how the caller had them (a shared storage's
+        ** unload and its search of what nothing reaches mark the heap). */
+        if (!w.ram) mo_marques_effacer(ctx->tas);
         finir();
         mo_set_compactage(ctx->tas, 1);
         throw;

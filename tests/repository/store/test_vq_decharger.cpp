@@ -137,6 +137,39 @@ TEST_F(Decharger, AModelClosedFreesWhatItAloneHoldsAndItsSiblingStaysWhole)
 }
 
 
+/* Marks another walk left in the heap's flag bytes decide nothing: what
+** goes, what stays and what is cut are as on a clean heap, and the
+** collections of what went go too (they are found from the occurrences
+** that go, not by a walk of the heap). */
+TEST_F(Decharger, StaleHeapMarksDecideNothing)
+{
+    auto marquer_tout = [&] {
+        mo_enum e;
+        mo_enum_debut(&e, bd()->tas);
+        while (db_objet o = mo_enum_suivant(&e)) mo_entree(bd()->tas, o)->taille |= 0x0E;
+    };
+    marquer_tout();
+    fermer(m);
+    mo_marques_effacer(bd()->tas);
+    EXPECT_EQ(noms("table"), (S{"t3"}));
+    EXPECT_EQ(noms("colonne"), (S{"c3"}));
+    EXPECT_EQ(membres(u, "user", "les_table", "table"), (S{"t3"}));
+    EXPECT_EQ(membres(m, "repres_velq", "les_table", "table"), S{});
+
+    marquer_tout();
+    fermer(m2);
+    ii projet = occ(p);
+    bd_remove_ii_chunk2(base, &projet, 0);
+    mo_marques_effacer(bd()->tas);
+    EXPECT_EQ(noms("table"), S{});
+    EXPECT_EQ(noms("user"), S{});
+    std::string perdus;
+    err_set_sortie([&](const char* x) { perdus += x; });
+    db_print_unreachables(bd());
+    err_set_sortie(nullptr);
+    EXPECT_EQ(perdus, "Unreacheable Objects Begin\nUnreacheable Objects End\n");
+}
+
 TEST_F(Decharger, KeepingTheDataLeavesEveryObject)
 {
     ii c = occ(m);
