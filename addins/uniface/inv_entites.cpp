@@ -114,10 +114,9 @@ void cif_action_colonne_creer(const std::string& table, const std::string& colon
     }, INV_ERR_ACTION_DOUBLON, INV_ERR_ACTION, {INV_ERR_TABLE_DECL});
 }
 
-struct champ_valeurs {
-    std::string nom, nom_code, entite, type_code, domaine;
-    texte alias, commentaire;
-    uint32_t longueur = 0, decimales = 0, numero = 0;
+struct champ_valeurs : cif_valeurs_communes {
+    std::string entite, type_code, domaine;
+    uint32_t numero = 0;
     bool type_vu = false;
     std::string declencheurs[27];
 };
@@ -310,27 +309,10 @@ int cif_champ_lire(const char* texte_)
                 v.declencheurs[code] = cif_declencheur_texte(valeur, champ.c_str());
             continue;
         }
+        if (cif_propriete_commune(code, valeur, champ.c_str(), &v, &r)) continue;
         switch (code) {
-        case 'C':
-            cif_commentaire_lire(valeur, champ.c_str(), &v.commentaire);
-            break;
-        case 'D':
-            udf_ajouter(r.lignes, PROP_DANS_BASE_XB, valeur);
-            break;
-        case 'B':
-            v.nom = blanc(valeur) ? v.nom_code : valeur.substr(0, BD_NOM_UNIQUE_MAX);
-            break;
-        case 'I': {
-            std::string lettres;
-            int valide = cif_format_lire(valeur, &lettres, &v.longueur, &v.decimales);
-            if (valide) udf_ajouter(r.lignes, PROP_PACKING, lettres);
-            break;
-        }
         case 'L':
             udf_ajouter(r.lignes, PROP_MISE_EN_PAGE, valeur);
-            break;
-        case 'S':
-            udf_ajouter(r.lignes, PROP_SYNTAXE, valeur);
             break;
         case 'T':
             v.type_vu = true;
@@ -342,9 +324,6 @@ int cif_champ_lire(const char* texte_)
             break;
         case '@':
             if (!v.type_vu && !blanc(valeur)) v.domaine = valeur.substr(0, BD_NOM_UNIQUE_MAX);
-            break;
-        case CIF_P_ED:
-            if (!blanc(valeur)) v.alias = valeur;
             break;
         default:
             if (!cif_udf_interface(code, valeur, "colonne", champ, r.lignes)) cif_avertir(INV_AV_PROPRIETE, jeton.c_str());

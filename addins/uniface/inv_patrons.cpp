@@ -11,13 +11,9 @@
 
 namespace {
 
-struct patron_valeurs {
-    std::string nom, nom_code, type_nom, type_code, gabarit;
-    uint32_t longueur = 0, decimales = 0;
-    texte alias, commentaire;
+struct patron_valeurs : cif_valeurs_communes {
+    std::string type_nom, type_code, gabarit;
 };
-
-bool blanc(const std::string& v) { return v.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 /* 1 when a base type was made. */
 int cif_domaine_creer(patron_valeurs& v, cif_requete* r)
@@ -86,34 +82,14 @@ int cif_gabarit_lire(const char* texte_, char lettre)
         if (!t || code == CIF_P_FIN) break;
         if (code == CIF_P_AUCUNE) return 0;
         if (cif_declencheur(code)) continue;
+        if (cif_propriete_commune(code, valeur, objet.c_str(), &v, &r)) continue;
         switch (code) {
-        case 'C':
-            cif_commentaire_lire(valeur, objet.c_str(), &v.commentaire);
-            break;
-        case 'D':
-            udf_ajouter(r.lignes, PROP_DANS_BASE_XB, valeur);
-            break;
-        case 'B':
-            v.nom = blanc(valeur) ? v.nom_code : valeur.substr(0, BD_NOM_UNIQUE_MAX);
-            break;
-        case 'I': {
-            std::string lettres_code;
-            int valide = cif_format_lire(valeur, &lettres_code, &v.longueur, &v.decimales);
-            if (valide) udf_ajouter(r.lignes, PROP_PACKING, lettres_code);
-            break;
-        }
         case 'L':
             v.gabarit = valeur.substr(0, 128);
-            break;
-        case 'S':
-            udf_ajouter(r.lignes, PROP_SYNTAXE, valeur);
             break;
         case 'T':
             v.type_code = valeur;
             v.type_nom = cif_type_trouver(valeur).substr(0, BD_NOM_UNIQUE_MAX);
-            break;
-        case CIF_P_ED:
-            if (!blanc(valeur)) v.alias = valeur;
             break;
         default:
             if (!cif_udf_interface(code, valeur, "domaine", objet, r.lignes)) cif_avertir(INV_AV_PROPRIETE, jeton.c_str());

@@ -293,6 +293,27 @@ void cif_udf_appliquer(cif_requete* r)
     }
 }
 
+bool cif_propriete_commune(int code, const std::string& valeur, const char* objet, cif_valeurs_communes* v,
+                           cif_requete* r)
+{
+    const bool vide = valeur.find_first_not_of(" \t\r\n") == std::string::npos;
+    switch (code) {
+    case 'C': cif_commentaire_lire(valeur, objet, &v->commentaire); return true;
+    case 'D': udf_ajouter(r->lignes, PROP_DANS_BASE_XB, valeur); return true;
+    case 'B': v->nom = vide ? v->nom_code : valeur.substr(0, BD_NOM_UNIQUE_MAX); return true;
+    case 'I': {
+        std::string lettres;
+        if (cif_format_lire(valeur, &lettres, &v->longueur, &v->decimales)) udf_ajouter(r->lignes, PROP_PACKING, lettres);
+        return true;
+    }
+    case 'S': udf_ajouter(r->lignes, PROP_SYNTAXE, valeur); return true;
+    case CIF_P_ED:
+        if (!vide) v->alias = valeur;
+        return true;
+    default: return false;
+    }
+}
+
 bool cif_udf_interface(int code, const std::string& valeur, const char* comp, const std::string& objet,
                        std::vector<udf_ligne>& lignes)
 {

@@ -451,6 +451,17 @@ void cif_udf_ecrire(const ii& champ, const ii& o, const std::string& valeur);
 texte cif_udf_lire(const ii& champ, const ii& o);
 void cif_udf_decouper(const std::string& valeur, int sorte, const char* comp, const std::string& objet,
                       std::vector<udf_ligne>& lignes);
+/* What a field record and a template record read alike. */
+struct cif_valeurs_communes {
+    std::string nom, nom_code;
+    texte alias, commentaire;
+    uint32_t longueur = 0, decimales = 0;
+};
+/* The properties a field and a template read alike: comment (C, its warnings naming `objet`),
+** name (B, the coded name when blank), packing code with its length and decimals (I), alias (ED),
+** and D and S kept as user-defined field rows of `r`: false for any other property. */
+bool cif_propriete_commune(int code, const std::string& valeur, const char* objet, cif_valeurs_communes* v,
+                           cif_requete* r);
 /* The interface properties a template and a field share (widget, its properties, values, initial
 ** value) kept as user-defined field rows: false for any other property. */
 bool cif_udf_interface(int code, const std::string& valeur, const char* comp, const std::string& objet,
