@@ -281,10 +281,40 @@ void marquer_chunk(marche& w)
     for (auto& [o, cibles] : dehors_atteints) rafraichir(w, o, cibles);
 }
 
+/* The end at v's side of the link o's slot makes with v; 0 when the
+** relation has none there. */
+db_objet autre_bout(marche& w, db_objet o, db_objet slot, db_objet v)
+{
+    db_objet e = db_rec<db_corps_slot_link_1>(w.ctx, slot)->hlink;
+    return e ? db_lien_trouver(w.ctx, db_obj_identite(w.ctx, o), e, v) : 0;
+}
+
+/* The staying side of a cut link, cleared through its own end.  The upkeep
+** of a link's other side keeps nothing while a load runs (and the unload
+** runs as one) for an end to one, nor for any end when the side that goes
+** is the parent: v would still name o, whose handle the heap then reuses. */
+void lacher(marche& w, db_objet o, db_objet d, db_objet v)
+{
+    if (!d || !db_est_objet(w.ctx, v)) return;
+    db_objet identite = db_obj_identite(w.ctx, o);
+    if (db_rec<db_corps_link>(w.ctx, d)->status & DB_LS_UN) {
+        db_objet s = db_rec<db_corps_link_1>(w.ctx, d)->hslot, x = 0;
+        if (s && db_slot_get(w.ctx, s, v, &x) && x == identite) db_slot_put(w.ctx, s, v, nullptr);
+        return;
+    }
+    std::vector<db_objet> slots;
+    db_vec_elements(w.ctx, db_rec<db_corps_link_n>(w.ctx, d)->hvec_slot, &slots);
+    db_objet classe = db_obj_classe(w.ctx, v);
+    for (db_objet s : slots)
+        if (classe && db_class_is_a(w.ctx, classe, db_rec<db_corps_slot>(w.ctx, s)->hclass))
+            db_slot_vdel(w.ctx, s, v, &identite);
+}
+
 /* What stays must keep no handle of what goes: the links between the two
 ** are cut from the side that goes, which takes it out of the collections
-** and indexes of the side that stays.  In a shared storage what stays may
-** keep its handle instead: the one that goes stays as a not-loaded object. */
+** and indexes of the side that stays, then from the side that stays where
+** that left its handle.  In a shared storage what stays may keep its handle
+** instead: the one that goes stays as a not-loaded object. */
 void couper(marche& w)
 {
     std::vector<db_objet> c;
@@ -300,8 +330,11 @@ void couper(marche& w)
                     break;
                 }
                 if (w.trace) err_print(w.ctx->ctx, " NULLing %s (%s)\n", w.texte(o).c_str(), w.texte(l.slot).c_str());
+                /* Found before the cut: an ambiguous end answers by what v still names. */
+                db_objet d = autre_bout(w, o, l.slot, v);
                 if (l.n) db_slot_vdel(w.ctx, l.slot, o, &v);
                 else db_slot_put(w.ctx, l.slot, o, nullptr);
+                lacher(w, o, d, v);
             }
             if (w.marques(o) & M_GARDER) break;
         }
@@ -484,7 +517,7 @@ void vq_chunk_decharger(db_contexte* ctx, db_objet chunk)
 {
     auto* db = db_brut<db_corps_database>(ctx, ctx->racine);
     marche w{ctx, chunk, db->is_ram != 0, (db->trace & TRACE_DECHARGER) != 0, ctx->classes[VQC_VOB],
-             ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC], meta_lien_de(ctx), {}, {}, {}, {}, {}, {}, {}, {}};
+             ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC], meta_lien_de(ctx), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     contexte_module* b = ctx->ctx;
     mo_set_compactage(ctx->tas, 0);
     if (w.trace) err_print(b, "VQ_Unload Begin\n");

@@ -214,6 +214,32 @@ TEST_F(Decharger, TheTraceBitPrintsTheUnload)
     EXPECT_EQ(fermer(m2).find("VQ_Unload"), std::string::npos) << "the bit off, nothing";
 }
 
+/* A model's description (its represent) belongs to the model through its
+** role, so it goes with the model's data; the model stays, listed by its
+** project, and must not keep the description's handle: reading the link
+** gives nothing, and deleting the model later finds only live objects. */
+TEST_F(Decharger, TheModelThatStaysKeepsNoHandleOfItsDescription)
+{
+    bd_log_debut_nommer(base, "description");
+    db_objet r = nouveau("represent", "m");
+    relier(r, "represent", "le_projet", p);
+    relier(m, "repres_velq", "le_represent", r);
+    bd_log_fin2(base, 0);
+    db_objet lu = 0;
+    ASSERT_TRUE(db_slot_get(bd(), slot("repres_velq", "le_represent"), m, &lu));
+    ASSERT_EQ(lu, r);
+    fermer(m);
+    EXPECT_EQ(noms("represent"), S{}) << "the description went with the model's data";
+    lu = 1;
+    EXPECT_EQ(code_leve([&] { db_slot_get(bd(), slot("repres_velq", "le_represent"), m, &lu); }), 0);
+    EXPECT_EQ(lu, 0u) << "the link reads null";
+    bd_log_debut_nommer(base, "delete");
+    EXPECT_EQ(code_leve([&] { db_obj_release(bd(), m); }), 0);
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(nom(m, "repres_velq"), "<gone>");
+    EXPECT_EQ(membres(p, "projet", "les_repres_velq", "repres_velq"), (S{"m2"}));
+}
+
 TEST_F(Decharger, RemovingWhatTheTableDoesNotHoldRaisesTheModulesErrors)
 {
     bd_log_debut_nommer(base, "others");
