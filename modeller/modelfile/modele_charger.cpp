@@ -46,16 +46,17 @@ modele_fic_contexte g_appli_contexte{&modele_upgrade};
 
 ii ii_nul() { return ii{II_NUL, bd_type_ii(), 0, 0}; }
 
-/* The database's projects, so that a load can tell its own. */
-std::vector<db_objet> projets(bd_base* base)
+/* The last project the database lists, so that a load can tell its own:
+** the list keeps every project the database ever held, in the order they
+** came, and a load's come after it. */
+db_objet projet_dernier(bd_base* base)
 {
-    std::vector<db_objet> v;
     ii p{};
     ii_enum e;
-    ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, mf::comp("projet"), &p);
-    while (ii_enum_suivant(&e)) v.push_back(p.objet);
+    ii_enum_debut(base, &e, II_ENUM_COMP | II_ENUM_ARRIERE, nullptr, mf::comp("projet"), &p);
+    db_objet r = ii_enum_suivant(&e) ? p.objet : 0;
     ii_enum_fin(&e);
-    return v;
+    return r;
 }
 
 /* What a load refuses before the image: it stops, after its own message. */
@@ -119,7 +120,7 @@ void db_charger(fichier* f, modele_fic_contexte* c, char* delim, bool* delim_lu)
     if (fic_set_curseur(ctx, f, 0, FIC_COURANT) != fic_get_taille(ctx, f))
         raise_erreur_avec_msg(ctx, MODELE_ERR_CORROMPU, "bytes after the model's last section");
     fic_set_curseur(ctx, f, p.debut, FIC_DEBUT);
-    db_charge d{c, p.fin, projets(*c->base)};
+    db_charge d{c, p.fin, projet_dernier(*c->base)};
     db_lire(f, &d, p.fin);
 }
 
@@ -302,7 +303,7 @@ bd_base* modele_charger(const char* nom, bd_creation* creation, int mode, const 
             resultat = modele_base_choisir(mode, creation);
             if (!resultat) throw arret{};
             progres = std::make_unique<mf::progression>(contexte, 0);
-            db_charge d{contexte, fic_get_taille(ctx, f), projets(resultat)};
+            db_charge d{contexte, fic_get_taille(ctx, f), projet_dernier(resultat)};
             bd_charger(resultat, f, &modele_cvt, &d, contexte->progress);
             if (fic_set_curseur(ctx, f, 0, FIC_COURANT) != d.fin)
                 raise_erreur_avec_msg(ctx, MODELE_ERR_CORROMPU, "bytes after the model's image");

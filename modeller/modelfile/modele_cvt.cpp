@@ -216,21 +216,19 @@ int32_t changement_convertir(const meta_type* de, const meta_type* vers, bd_vale
 }
 
 /* The loaded project: the last one the load made (the load keeps no log of
-** what it creates, so the projects there before are left out); its model:
-** the last of its top schemas that is a diagram schema. */
+** what it creates); its model: the last of its top schemas that is a
+** diagram schema.  The database lists its projects in the order they came,
+** closed ones too: the load's own come after the last one listed before,
+** so the list's last, when it is not that one, is the load's last, found
+** without walking every project the database ever held. */
 void charges_trouver(bd_base* base, const db_charge& d, modele_fic_contexte* c)
 {
     const meta_comp* projet = mf::comp("projet");
-    /* Sorted once: a work database that holds many projects would otherwise
-    ** compare each of them with each of those before. */
-    std::vector<db_objet> avant = d.projets_avant;
-    std::sort(avant.begin(), avant.end());
     ii p{}, trouve{};
     bool un = false;
     ii_enum e;
-    ii_enum_debut(base, &e, II_ENUM_COMP, nullptr, projet, &p);
-    while (ii_enum_suivant(&e))
-        if (!std::binary_search(avant.begin(), avant.end(), p.objet)) trouve = p, un = true;
+    ii_enum_debut(base, &e, II_ENUM_COMP | II_ENUM_ARRIERE, nullptr, projet, &p);
+    if (ii_enum_suivant(&e) && p.objet != d.projet_avant) trouve = p, un = true;
     ii_enum_fin(&e);
     if (!un) return;
     c->projet = trouve;

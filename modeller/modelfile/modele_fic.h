@@ -125,7 +125,7 @@ int32_t modele_cvt(uint32_t requete, void* donnees, const meta_type* type, const
 struct db_charge {
     modele_fic_contexte* contexte;
     int64_t fin;                        /* where the image must end */
-    std::vector<db_objet> projets_avant;/* the database's projects before the load */
+    db_objet projet_avant = 0;          /* the last project the database listed before the load, or 0 */
 };
 int db_lire(fichier* f, void* donnees, int64_t fin);
 void db_ecrire(fichier* f, void* donnees);

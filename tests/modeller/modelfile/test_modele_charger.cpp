@@ -312,6 +312,44 @@ TEST(ModeleCharger, AFontOfA20FileWrittenOnWindowsShrinksToTwoThirds)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The database keeps listing the projects of closed models; a load must
+** still tell its own from all of those and from the open ones, whichever
+** file comes, into a fresh work database or one that has held many. */
+TEST(ModeleCharger, EachLoadFindsItsOwnProjectAmongOpenAndClosedOnes)
+{
+    qor_run r = lancer([&] {
+        modele a = modele_creer(2, 1, "A");
+        ASSERT_EQ(sauver(a, "a.qor"), 1);
+        modele b = modele_creer(1, 2, "B");
+        ASSERT_EQ(sauver(b, "b.qor"), 1);
+        const std::vector<std::string> tables_a = tables(a.base, a.schema), tables_b = tables(b.base, b.schema);
+        modele_fermer_base(&a.schema);
+        modele_fermer_base(&b.schema);
+        ASSERT_EQ(mf::base_travail_si(), nullptr);
+        struct cas {
+            const char* fichier;
+            bool fermer;   /* closed again at once, or left open */
+        };
+        const cas cas_[] = {{"b.qor", false}, {"a.qor", true}, {"a.qor", true}, {"b.qor", true},
+                            {"a.qor", false}, {"b.qor", true}, {"a.qor", true}};
+        for (const cas& c : cas_) {
+            modele_fic_contexte ctx{};
+            modele_fic_contexte_init(&ctx, nullptr, nullptr);
+            bd_base* base = charger(c.fichier, &ctx);
+            ASSERT_NE(base, nullptr) << c.fichier;
+            /* The project found is the one the load made: the chunk just added, holding the file's tables. */
+            modele n = dernier(base);
+            EXPECT_EQ(ctx.projet.objet, n.projet.objet) << c.fichier;
+            EXPECT_EQ(ctx.modele.objet, n.schema.objet) << c.fichier;
+            EXPECT_EQ(tables(base, n.schema), c.fichier[0] == 'a' ? tables_a : tables_b) << c.fichier;
+            if (c.fermer) modele_fermer_base(&n.schema);
+        }
+        EXPECT_EQ(bd_get_nb_projet(mf::base_travail_si()), 2u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(ModeleCharger, AParameterFileIsRefusedAsAModel)
 {
     qor_run r = lancer([&] {
