@@ -43,8 +43,8 @@ uint32_t validite_de(const meta_element* e, const element_etat* ee)
 bd_valeur defaut_de(const meta_element* e, const meta_type* type)
 {
     bd_valeur d = valeur_nulle(type);
-    if (!e->val_def || !type) return d;
-    if (from_str(ecr_ctx(), bd_val(&d), type, e->val_def)) d.flags &= ~BD_VAL_NUL;
+    /* A conversion answers 0 when it succeeds: a text default then owns a handle. */
+    if (e->val_def && type) valeur_lire(type, e->val_def, &d);
     return d;
 }
 
