@@ -431,8 +431,11 @@ void associations_creer(bd_programme** cellule, const meta_comp* a, const ii* oc
     for (uint32_t k = 0; k < vec_get_nb(c, vecteur); ++k) {
         ii o = *static_cast<const ii*>(vec_get_ptr(c, vecteur, k));
         o.flags &= ~II_NUL;
-        ii d = *occ;
-        bd_exec(base, prog, &d, &o, &vq);
+        /* The writes read their operands as whole value records: an ii alone is shorter. */
+        bd_valeur d{}, v{};
+        std::memcpy(&d, occ, sizeof *occ);
+        std::memcpy(&v, &o, sizeof o);
+        bd_exec(base, prog, &d, &v, &vq);
     }
     if (q) bd_mem_incr_decr(c, &vq, 0);
 }
