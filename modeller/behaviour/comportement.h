@@ -15,7 +15,7 @@
 **             cpt::ecrire_lien, cpt::ecrire_si_nul, cpt::ecrire_entier_lu, cpt::passe_premiere,
 **             cpt::liste_texte, cpt::existe, cpt::memo_passe, comportement_oublier, comportement_generation, comportement_oubli_ajouter,
 **             classe_prog_preparer, domaine_sgbd_verifier, domaine_equivalent_trouver,
-**             descripteurs_defaut_completer
+**             descripteurs_defaut_completer, descripteurs_nuls_zero
 */
 #pragma once
 
@@ -75,6 +75,10 @@ int domaine_equivalent_trouver(bd_base* base, ii* sortie, const ii* sgbd, const 
 ** just found the occurrence existing. */
 void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero, const meta_comp* comp = nullptr,
                                    bool vivante = false);
+/* A new tablespace's null `locksize` and a new index's null `subpages`
+** become 0; other concepts are left.  `comp`, the occurrence's concept, is
+** looked up when null. */
+void descripteurs_nuls_zero(bd_base* base, const ii* occ, const meta_comp* comp = nullptr);
 
 namespace cpt {
 

@@ -9,7 +9,7 @@
 ** library reads and writes in them.  Runs for every column and table an
 ** import makes: the flags are looked up once per concept and meta-model.
 **
-** Interface (comportement.h):  descripteurs_defaut_completer
+** Interface (comportement.h):  descripteurs_defaut_completer, descripteurs_nuls_zero
 */
 #include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
@@ -143,4 +143,16 @@ void descripteurs_defaut_completer(bd_base* base, const ii* occ, uint32_t numero
         t = tas.data();
     }
     for (size_t i = 0; i < n; ++i) ecrire_si_nul(base, occ, t[i]);
+}
+
+void descripteurs_nuls_zero(bd_base* base, const ii* occ, const meta_comp* comp)
+{
+    static const cpt::ref_comp tablespace{"tablespace"}, index{"index"};
+    static const cpt::ref_attr locksize{"tablespace", "locksize"}, subpages{"index", "subpages"};
+    if (!cpt::existe(base, occ)) return;
+    const meta_comp* c = comp ? comp : ii_to_pmcomp(base, occ->objet);
+    /* Lock size and subpages are choices whose first entry is the default:
+    ** 0 shows that default rather than an empty choice. */
+    if (c == tablespace()) cpt::ecrire_si_nul(base, occ, locksize(), 0);
+    else if (c == index()) cpt::ecrire_si_nul(base, occ, subpages(), 0);
 }

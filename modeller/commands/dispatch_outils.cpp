@@ -9,7 +9,9 @@
 #include "modeller/commands/voisins_commandes.h"
 
 #include "modeller/modelfile/nettoyage.h"
+#include "modeller/modelfile/udf/udf_cibles.h"
 #include "modeller/reports/rapport_fenetre.h"
+#include "modeller/screens/cibles/cibles.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
 #include "modeller/tools/deduction/deduction.h"
@@ -64,12 +66,9 @@ int dispatch_outils(fen_repres* f, int32_t id)
         dictionnaire_utiliser();
         return 1;
     }
-    if (id == 1554) {
-        udf_migrer();
-        return 1;
-    }
     if (!f) return 0;
     switch (id) {
+    case 1554: udf_migrer(f->base, &f->projet, &f->repres); return 1;
     case 1537: integrite_verifier_fen(f); return 1;
     case 1538: nettoyage_dlg(f->fenetre, f->base, &f->repres, &f->projet); return 1;
     case 1541: deduire_connecteurs(f); return 1;

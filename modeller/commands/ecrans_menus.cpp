@@ -67,7 +67,11 @@ bool cible_de(bd_base* base, const char* description, const ii* occ, int32_t no_
     if (!l && !ecran_nomme(description)) return false;
     const meta_comp* membres = l && l->membres ? shell::comp_si(l->membres) : nullptr;
     if (l && l->membres && !membres) return false;
-    return ecran_cible_trouver(description, nullptr, no_page, ii_to_pmcomp(base, occ->objet), membres, c);
+    if (!ecran_cible_trouver(description, nullptr, no_page, ii_to_pmcomp(base, occ->objet), membres, c)) return false;
+    /* A generated screen opens at the page asked for when it has one. */
+    if (no_page && !c->page)
+        if (const meta_page* p = page_trouver(c->ecran, no_page); p && p->pmecran == c->ecran) c->page = p;
+    return true;
 }
 
 } // namespace

@@ -72,7 +72,8 @@ void ecran_representation(fen_repres* f, const char* description)
 
 /* A screen on one member of the representation: the first one the diagram
 ** draws (in drawing order), else the list's first; an empty list beeps. */
-void ecran_membre(fen_repres* f, const char* description, const char* membre, const char* collection)
+void ecran_membre(fen_repres* f, const char* description, const char* membre, const char* collection,
+                  int32_t page = 0)
 {
     const std::vector<ii> liste = voisins(f->base, &f->repres, "repres_velq", collection);
     if (liste.empty()) {
@@ -112,7 +113,7 @@ void ecran_membre(fen_repres* f, const char* description, const char* membre, co
             }
         }
     }
-    ecran_ouvrir_sur(f->fenetre, description, f->base, &choisi, 0);
+    ecran_ouvrir_sur(f->fenetre, description, f->base, &choisi, page);
 }
 
 /* The table boxes (or connector symbols) of an occurrence in the window's diagram. */
@@ -202,7 +203,13 @@ int newera_commande(fen_repres* f, int32_t id)
     case NE_FORME: ecran_membre(f, db ? "e95db_table" : "e92sw_table", "table", "les_table"); return 1;
     case NE_VALEURS:
     case NE_SAISIE:
-    case NE_AFFICHES: ecran_membre(f, db ? "e94db_colonne" : "e93sw_colonne", "colonne", "les_colonne"); return 1;
+    case NE_AFFICHES: {
+        /* Possible values, input and display attributes: the column screen at that page. */
+        static const int32_t pages_db[] = {23632, 23633, 23635}, pages_sv[] = {23532, 23534, 23536};
+        const int32_t page = (db ? pages_db : pages_sv)[id - NE_VALEURS];
+        ecran_membre(f, db ? "e94db_colonne" : "e93sw_colonne", "colonne", "les_colonne", page);
+        return 1;
+    }
     case NE_VERIFIER: superview_verifier(f->base, &f->repres); return 1;
     case NE_GENERER: superview_generer(f->base, &f->repres); return 1;
     case NE_SYNCHRO: newera_synchro_dlg(f->fenetre, f->base, &f->repres); return 1;

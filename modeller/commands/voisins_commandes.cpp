@@ -89,12 +89,6 @@ std::vector<ii> diagrammes_collecter(bd_base* base, const ii* objet)
 
 /* ---- object screens ---- */
 
-void montrer_dlg(fenetre, bd_base*, const ii*) { commande("montrer_dlg"); }
-void cible_installer_dlg(fen_repres*) { commande("cible_installer_dlg"); }
-
-/* ---- model files and schemas ---- */
-
-void udf_migrer() { commande("udf_migrer"); }
 
 /* ---- transformation tools ---- */
 

@@ -84,15 +84,15 @@ int ecran_chercher(const char* description, bd_base* base, const ii* occ);
 ** (ecrans_menus.cpp: a description it cannot open says the command is not
 ** available). */
 fenetre ecran_ouvrir_sur(fenetre parent, const char* description, bd_base* base, const ii* occ, int32_t page = 0);
+/* Show > Selective Show...: the "Show" dialog over the hidden objects of the
+** diagram of the window that shows `representation` (modeller/diagram/montrer.cpp). */
 void montrer_dlg(fenetre f, bd_base* base, const ii* representation);
-void cible_installer_dlg(fen_repres* f);
 
 /* ---- model files and schemas ---------------------------------------------- */
 
 /* Detach (0), Attach (1), Copy Schemas to File (2), to Repository (3), File to Repository (4). */
 int schema_operation(fen_repres* f, appli_descripteur* d, int mode);
 int schema_super_trouver(bd_base** base_super, ii* schema_super, bd_base* base, const ii* schema);
-void udf_migrer();
 /* The Project menu (projet_menus.cpp): its marks and items by the open
 ** screens and the current target system, and its commands. */
 void modele_fen_menu_marquer(menu_h menu, bd_base* base, const ii* projet);

@@ -334,6 +334,8 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
     int ecrit = 0;
     try {
         erreur_cadre cadre(c);
+        /* The writer brings the model down to the older format (it clears the flag). */
+        if (version_liste > 0) sauver_format_ancien = 1;
         ecrit = modele_sauver_fic(chemin.c_str(), liste, &appl_ecrire, sans ? nullptr : &mdp, contexte);
     } catch (const erreur_qor&) {
         bd_mem_incr_decr(c, &mdp, 0);

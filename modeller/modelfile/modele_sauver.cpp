@@ -14,10 +14,12 @@
 **
 ** Interface (modele_fic.h):  modele_sauver_fic, modele_sauver, db_ecrire, modele_selection_defaut,
 **     modele_chunks_selectionner, sauver_format_ancien
-** Calls:  section.cpp, version.cpp, sections_modele.cpp, repository (bd_sauver, selection sets, chunks),
+** Calls:  section.cpp, version.cpp, sections_modele.cpp, udf/ (the older format's downgrade),
+**         repository (bd_sauver, selection sets, chunks),
 **         platform/base (fic)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/modelfile/udf/udf_cibles.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/erreur.h"
@@ -185,7 +187,26 @@ int modele_sauver_fic(const char* nom, uint32_t liste, section_ecrivain ecrivain
     try {
         /* A new file goes through a temporary name too: a save that fails
         ** leaves no half-written model under the user's name. */
-        fic_ecrire_par_echange(ctx, ref, [&](fichier* f) { sections_ecrire(f, liste, ecrivain, donnees, contexte); });
+        auto ecrire = [&] {
+            fic_ecrire_par_echange(ctx, ref, [&](fichier* f) { sections_ecrire(f, liste, ecrivain, donnees, contexte); });
+        };
+        /* An older format holds less: the model is brought down to it in a
+        ** transaction undone once the file is written. */
+        bd_base* descente = sauver_format_ancien && !bd_get_echange_dic(ctx) && contexte && !ii_est_nul(&contexte->modele)
+                                ? data_base_courante(ctx) : nullptr;
+        if (descente) {
+            bd_log_debut_nommer(descente, nullptr);
+            try {
+                specs_physiques_migrer(descente, &contexte->modele);
+                ecrire();
+            } catch (...) {
+                bd_log_rollback_refresh(descente);
+                throw;
+            }
+            bd_log_rollback_refresh(descente);
+        } else {
+            ecrire();
+        }
         on_error_pop(ctx, &cadre);
         return 1;
     } catch (const erreur_qor& e) {

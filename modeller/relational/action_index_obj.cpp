@@ -5,13 +5,15 @@
 ** row's own concept before the table's (the box hands the message to the
 ** row first); answering it here opens the row's Quick Edit form instead of
 ** the table's.  The NewEra work mode edits its objects elsewhere: there the
-** double-click is taken and does nothing.  Other codes are not answered.
+** double-click is taken and does nothing.  Their other codes (triggers,
+** screens, pages) are their behaviour's, in modeller/behaviour/relationnel.
 **
 ** Interface (relationnel.h):  zoq_obj_action, zoq_obj_index
-** Calls:  modeller/diagram/forms (the Quick Edit forms)
+** Calls:  modeller/diagram/forms (the Quick Edit forms), modeller/behaviour/relationnel
 */
 #include "modeller/relational/relationnel.h"
 
+#include "modeller/behaviour/relationnel/comportement_relationnel.h"
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -32,10 +34,10 @@ int double_clic(const ii* occ, intptr_t* message, ouvreur ouvrir)
 
 int zoq_obj_action(const ii* occ, intptr_t* message)
 {
-    return message[0] == MSG_POINT_1 ? double_clic(occ, message, &action_edition_rapide) : 0;
+    return message[0] == MSG_POINT_1 ? double_clic(occ, message, &action_edition_rapide) : action_comportement(occ, message);
 }
 
 int zoq_obj_index(const ii* occ, intptr_t* message)
 {
-    return message[0] == MSG_POINT_1 ? double_clic(occ, message, &index_edition_rapide) : 0;
+    return message[0] == MSG_POINT_1 ? double_clic(occ, message, &index_edition_rapide) : index_comportement(occ, message);
 }

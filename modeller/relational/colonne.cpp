@@ -18,6 +18,7 @@
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/targethost/cible_hote.h"
+#include "modeller/workmodes/newera/pages/svw_pages.h"
 
 #include "repository/api/ii_membres.h"
 
@@ -433,6 +434,10 @@ void trig_superview_alias(trig_appel* t)
     bd_valeur alias{};
     bd_log_consulter_pii(base, col, C_SVW_ALIAS(), &alias);
     bool change = (alias.flags & BD_VAL_CHANGE) != 0;
+    /* The read hands a reference on both halves: the old alias too. */
+    bd_valeur avant{};
+    bd_new_from_old(base->ctx, &avant, &alias);
+    bd_mem_incr_decr(base->ctx, &avant, 0);
     bd_mem_incr_decr(base->ctx, &alias, 0);
     if (change) return;
     copier(base, col, cpt::est_nul(base, col, t->attribut) ? C_NOM() : t->attribut, col, C_SVW_ALIAS());
@@ -579,12 +584,14 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
     }
     case 82: {
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        if (page && svw_page_refusee(base_courante(), occ, "colonne", int32_t(page->no_ressource))) return 1;
         return page && occ && !ii_est_nul(occ) ? page_refusee(base_courante(), occ, int32_t(page->no_ressource)) : 0;
     }
     case 87: {
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
         bool delphi = (mode_travail & MODE_DELPHI) != 0;
         int32_t p = page ? int32_t(page->no_ressource) : 0;
+        if (svw_page_refusee(base_courante(), occ, "colonne", p)) return 1;
         if (p == 11021) return delphi ? 2 : 0;
         if (p == 11044) return delphi ? 0 : 1;
         return 0;

@@ -19,6 +19,7 @@
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
+#include "modeller/workmodes/newera/pages/svw_pages.h"
 
 #include "platform/base/str.h"
 
@@ -270,6 +271,7 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
     case 82: {
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
         bd_base* base = base_courante();
+        if (page && svw_page_refusee(base, occ, "table", int32_t(page->no_ressource))) return 1;
         if (!page || !occ || ii_est_nul(occ) || !vrai(base, occ, T_VUE())) return 0;
         return page_de_vue_exclue(int32_t(page->no_ressource)) ? 1 : 0;
     }
@@ -281,6 +283,7 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         const auto* page = reinterpret_cast<const meta_page*>(message[1]);
         int32_t p = page ? int32_t(page->no_ressource) : 0;
         bool delphi = (mode_travail & MODE_DELPHI) != 0;
+        if (svw_page_refusee(base_courante(), occ, "table", p)) return 1;
         if (p == 22657 || p == 22658) return 1;
         if (p == 11021) return delphi ? 1 : 0;
         if (p == 11044) return delphi ? 0 : 1;

@@ -4,9 +4,14 @@
 ** Interface (appli.h):  appli, appli_init, noms_meta_lier, appli_concepts_prevenir,
 **                       appli_texte_hook
 */
+#include "modeller/behaviour/relationnel/comportement_relationnel.h"
 #include "modeller/diagram/formes.h"
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/dictionary/hvk/dico.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/screens/physique/physique.h"
+#include "modeller/screens/pages_dico/pages_dico.h"
+#include "modeller/screens/pages/pages_schema.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -14,6 +19,10 @@
 #include "modeller/shell/voisins.h"
 #include "modeller/tools/structures/structures.h"
 #include "modeller/workmodes/newera/newera.h"
+#include "modeller/workmodes/newera/ecrans/svw_ecrans.h"
+#include "modeller/workmodes/newera/pages/svw_pages.h"
+#include "modeller/workmodes/pmq/ecrans/pmq_ecrans.h"
+#include "modeller/screens/cibles/cibles.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/menu.h"
@@ -208,8 +217,17 @@ void shell_procedures_enregistrer()
     meta_callbacks_enregistrer("ecran_page_exec", reinterpret_cast<meta_procedure>(&ecran_page_exec));
     meta_callbacks_enregistrer("zoq_obj_diagramme", reinterpret_cast<meta_procedure>(&zoq_obj_diagramme));
     relationnel_procedures_enregistrer();
+    relationnel_comportement_enregistrer();
     formes_procedures_enregistrer();
     structures_procedures_enregistrer();
+    pages_dico_procedures_enregistrer();
+    pages_schema_procedures_enregistrer();
     newera_procedures_enregistrer();
+    svw_procedures_enregistrer();
+    svw_pages_procedures_enregistrer();
+    pmq_procedures_enregistrer();
+    cibles_procedures_enregistrer();
     dico_procedures_enregistrer();
+    dictionnaire_procedures_enregistrer();
+    physique_procedures_enregistrer();
 }

@@ -18,6 +18,7 @@
 #include "modeller/integration/schemas/schemas.h"
 #include "modeller/modelfile/depot.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/screens/physique/physique.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -370,6 +371,7 @@ void trig_demarrage_installer()
     enregistrer(21000, &trig_caract_affichage, {}, {"diagramme.s_caract_montre", "diagramme.s_colonne_caract"});
     enregistrer(20616, &trig_repres_propager, {}, {"represent.fonte_not", "repres_velq.unite_mesure"});
     trig_desktop_ecrans_installer();
+    trig_bureau_init();
     enregistrer(61451, &trig_local_nom, {"repres_velq"}, {"repres_velq.s_nom_local", "repres_velq.s_vers_local"});
     /* The schema tree's names, paths, super links and bridge identifiers. */
     schema_triggers_installer();

@@ -12,6 +12,7 @@
 ** Interface (shell.h, shell_int.h):  meta_charger_trap, meta_ajuster,
 **     ecran_apres_charger, marques_noms_charger, marques_noms, liens_su
 */
+#include "modeller/screens/pages_dico/pages_dico.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
@@ -133,6 +134,7 @@ const meta_attr* const* liens_su()
 void ecran_apres_charger()
 {
     if (const meta_attr* a = shell::attr_si("comb_coln", "tri_ascendant")) ecran_elements_marquer(a);
+    elements_marquer_init();
 }
 
 void marques_noms_charger()

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-void ecrans_modeleur_init() {}
 /* The NewEra triggers are the screens'; the meta handles they copy are the work mode's. */
 void trig_newera_init() { newera_meta_ids_copier(); }
 void trig_desktop_ecrans_installer() {}
@@ -34,5 +33,3 @@ void combinaison_categorie_texte(uint32_t categorie, char* sortie, size_t taille
 {
     std::snprintf(sortie, taille, "%u", categorie);
 }
-
-void ecran_titres_maj(bd_base*, const ii*) {}

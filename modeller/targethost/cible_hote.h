@@ -26,6 +26,8 @@
 **             valeurs_unifiees_propager, domaine_unif_trig, occ_attributs_lire/_ecrire/_liberer,
 **             the physical concepts (cible_racine_get,
 **             schema_cible_get, cmd_cible_valide, element_cible_exclu, occ_cible_differe),
+**             the target names of physical concepts (libelle_cible_formater,
+**             libelle_cible_installer, libelle_cible_designer),
 **             the copy between projects (occ_copier_projet, occ_liens_copier, occ_valeurs_egales)
 */
 #pragma once
@@ -155,6 +157,32 @@ int cmd_cible_valide(bd_base* base, int32_t element, const ii* occ);
 int element_cible_exclu(int32_t famille, int32_t element, bool est_part, bool choix_nul, uint32_t choix);
 /* 1 when the procedure's `categorie` is set and is not `numero`. */
 int occ_cible_differe(bd_base* base, const ii* occ, int32_t numero);
+
+/* ---- names of the physical concepts by target system ------------------------ */
+
+/* The repository's name formatter (hook 4 of bdut_trap_add) for the
+** concepts and attributes of list 21950: the name that the target system of
+** the schema designated by the sixth argument uses (a tablespace is a
+** "dbspace" for one, a "segment" for another).  Every other request, and
+** every request that designates no schema, goes unchanged to the hook it
+** replaced. */
+void libelle_cible_formater(contexte_module* ctx, char* sortie, size_t taille, uint32_t quoi, const void* meta,
+                            const meta_attr* const* designation);
+/* Installs libelle_cible_formater over the current hook 4, which it then
+** chains to; nothing when it is the current hook already.  The file
+** concept's start-up calls it. */
+void libelle_cible_installer(contexte_module* ctx);
+/* The sixth argument of hook 4 is, for the repository's own error display,
+** a null-ended list of excluded attributes.  A caller that names a schema
+** passes instead what libelle_cible_designer makes of a value (an
+** occurrence: a schema, or an occurrence linked to one; or a whole number:
+** a target number): a list that a formatter reading exclusions sees as
+** excluding nothing of the meta-model, and that libelle_cible_formater
+** recognises.  The record and the value outlive the call. */
+struct libelle_cible_designation {
+    const meta_attr* mots[3];
+};
+const meta_attr* const* libelle_cible_designer(libelle_cible_designation* d, const bd_valeur* valeur);
 
 /* ---- target-system objects copied between projects ------------------------- */
 

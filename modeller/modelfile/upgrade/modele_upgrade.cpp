@@ -200,6 +200,13 @@ uint32_t index_numeros_migrer(bd_base*, const ii* modele)
         ii schema = upg::suivre(z, "zone", "le_repres_velq");
         upg::listes_ajouter(upg::est_nul(schema) ? *modele : schema, z, upg::LISTES_NUMERO_INDEX,
                             upg::LISTES_NUMERO_INDEX_FIN);
+        /* The zone's second access now opens the index number's command. */
+        for (const ii& acces : upg::liens(z, "zone", "les_acces_zone")) {
+            bool sans = false;
+            if (upg::mot(acces, "acces_zone", "sequence", &sans) != 2 || sans) continue;
+            bool nulle = false;
+            if (upg::mot(acces, "acces_zone", "commande", &nulle) != 6 || nulle) upg::mot_poser(acces, "acces_zone", "commande", 6);
+        }
         change = 1;
     }
     return change;

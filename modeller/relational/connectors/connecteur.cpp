@@ -18,6 +18,7 @@
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
+#include "modeller/workmodes/newera/pages/svw_pages.h"
 
 #include "platform/base/sys_temps.h"
 #include "repository/store/meta_image.h"
@@ -235,9 +236,12 @@ int zoq_obj_connecteur(const ii* occ, intptr_t* message)
     case 14:
         cn::occ_montrer(cn::base(), occ, ak("nom"), ak("les_rg_connecteur"), reinterpret_cast<const fen_repres*>(message[1]));
         return 1;
-    case COMP_PAGE_MENU:
-        /* No rule of the target systems hides a connector's pages yet. */
-        return 0;
+    case COMP_PAGE:
+    case COMP_PAGE_MENU: {
+        /* The NewEra pages show only a connector of their kind of schema. */
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        return page ? svw_page_refusee(cn::base(), occ, "connecteur", int32_t(page->no_ressource)) : 0;
+    }
     case COMP_NAVIGATION:
         connecteur_liste_trier(reinterpret_cast<const meta_table*>(message[1]), message[2]);
         return 0;

@@ -11,10 +11,13 @@
 ** was.  Typical load: a few dozen rows over a few hundred occurrences.
 **
 ** Interface (udf.h):  udf_migrer_exec, udf_definition_creer, udf_cible_get
-** Calls:      repository/api, modeller/shell (texts, sequences, errors), modeller/targethost (catalogue)
+** Calls:      repository/api, modeller/shell (texts, sequences, errors), modeller/targethost (catalogue),
+**             modeller/modelfile/udf (the rule post-pass), modeller/behaviour (zeroed descriptors)
 */
 #include "modeller/tools/structures/udf.h"
 #include "modeller/tools/structures/structures_int.h"
+#include "modeller/modelfile/udf/udf_cibles.h"
+#include "modeller/behaviour/comportement.h"
 
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
@@ -146,6 +149,7 @@ bool objet_nomme(const migration& m, const ii& occ, const meta_comp* dest, const
     }
     *trouve = false;
     bdut_add(b, sortie, dest);
+    descripteurs_nuls_zero(b, sortie, dest);
     lier(b, sortie, dest->pmetoile, owner);
     return true;
 }
@@ -339,6 +343,8 @@ void udf_migrer_exec(uint32_t direction, bd_base* base, const ii* projet, const 
             if (ligne.empty()) break;
             ligne_traiter(m, ligne, &cible);
         }
+        /* SQL Server and Sybase keep rules as constraints of category RULE until here. */
+        if (cible == 10 || cible == 11) udf_regle_migrer(base, projet);
         t.fin();
     } catch (const erreur_qor& e) {
         if (!process_db_error(e.code, nullptr)) throw;

@@ -201,11 +201,13 @@ TEST(PbApplication, ModulesWindowsFieldsActionsAndRules)
         auto actions = lignes<gen_action_fenetre_ligne>(PB(gen_action_fenetre));
         std::vector<std::string> categories;
         for (const auto& a : actions) categories.push_back(std::string(a.categorie) + " " + a.nom);
-        EXPECT_EQ(categories, (std::vector<std::string>{"DIS Window Clients", "ADD Ajouter", "PRI Imprimer",
-                                                         "QUE Fenetre Commandes"}));
-        EXPECT_STREQ(actions[1].nom_code, "AJOUT");
-        EXPECT_STREQ(actions[2].nom_code, "Imprimer") << "the name stands for a missing coded name";
-        EXPECT_EQ(actions[1].a_textes, 1);
+        /* The columns' Query and Insert symbols, set before the table had such actions, made them. */
+        EXPECT_EQ(categories, (std::vector<std::string>{"QUE Query", "ADD Insert", "DIS Window Clients", "ADD Ajouter",
+                                                         "PRI Imprimer", "QUE Fenetre Commandes"}));
+        ASSERT_EQ(actions.size(), 6u);
+        EXPECT_STREQ(actions[3].nom_code, "AJOUT");
+        EXPECT_STREQ(actions[4].nom_code, "Imprimer") << "the name stands for a missing coded name";
+        EXPECT_EQ(actions[3].a_textes, 1);
 
         auto proprietes = lignes<gen_propriete_ligne>(PB(gen_propriete));
         ASSERT_EQ(proprietes.size(), 2u);

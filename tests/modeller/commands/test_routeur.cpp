@@ -86,7 +86,7 @@ TEST(Routeur, EachGroupReachesItsDispatcherAndUnknownIdsFallThrough)
         {8961, true, 1, nullptr},                       /* the diagram's own symbol actions */
         {1032, true, 1, nullptr},
         {14081, true, 1, nullptr},                       /* the diagram's own Show All */
-        {14082, true, 1, "montrer_dlg"},
+        {14082, true, 1, nullptr},                       /* the diagram's own Show dialog, cancelled */
         {13569, false, 1, nullptr},                      /* the reports' own Report Parameters window */
         {13571, true, 1, nullptr},                       /* the design documents' own dialog */
         {6145, false, 1, nullptr},                      /* Copy File to Repository asks for a connection, not made here */
@@ -338,13 +338,16 @@ TEST(Routeur, ACommandThatFailsEndsItsBracketAndLeavesNothingOpen)
             EXPECT_EQ(apres, avant) << "the wait cursor is gone";
         }
         voisins_observateur_poser({});
+        /* User Defined Fields Migration needs a diagram window: from the desktop it does nothing. */
+        gui_repondre_dialogue([&](fenetre) { ADD_FAILURE() << "no dialog without a diagram window"; });
+        fen_evt u = commande(1554);
+        desktop_cb(appli()->bureau, &u);
+        gui_repondeurs_effacer();
         /* From the desktop, its frame shows the failure once and answers 1. */
-        voisins_observateur_poser([&](const char* quoi) {
-            if (std::string(quoi) == "udf_migrer") raise_erreur_avec_msg(ctx, 4343, "through the desktop");
-        });
-        fen_evt e = commande(1554);
+        gui_repondre_dialogue([&](fenetre) { raise_erreur_avec_msg(ctx, 4343, "through the desktop"); });
+        fen_evt e = commande(12808);
         EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
-        voisins_observateur_poser({});
+        gui_repondeurs_effacer();
     });
     std::string erreurs = testing::internal::GetCapturedStderr();
     EXPECT_EQ(erreurs.find("4343"), erreurs.rfind("4343")) << erreurs;

@@ -106,7 +106,19 @@ TEST(SchemaFichier, MatchingMapsProjectLevelOccurrencesButNeverSchemas)
     EXPECT_EQ(run.blocs_restants, 0u);
 }
 
-size_t nb_sgbd(bd_base* b, const ii& projet) { return membres(b, projet, "projet", "les_sgbd").size(); }
+/* The target systems a project holds besides the logical one every project gets. */
+size_t nb_sgbd(bd_base* b, const ii& projet)
+{
+    size_t n = 0;
+    for (const ii& s : membres(b, projet, "projet", "les_sgbd")) {
+        bd_valeur v{};
+        bdut_consulter(b, &s, mf::attr("sgbd", "id"), &v);
+        uint32_t id = 0;
+        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&id, bd_val(&v), std::min<size_t>(sizeof id, v.type->longueur));
+        if (id != 18) ++n;
+    }
+    return n;
+}
 
 TEST(SchemaFichier, ARootHierarchySavedStraightToAFile)
 {

@@ -149,7 +149,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_liberer(h);
         }
         bd_log_rollback(b);
-        EXPECT_EQ(pages, 207u);
+        EXPECT_EQ(pages, 231u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);
@@ -171,7 +171,8 @@ TEST(EcranOuvrir, TheScreenOfAnOccurrenceIsReusedAndAnotherOccurrenceGetsASecond
         hmem trouve = 0;
         EXPECT_EQ(ecran_chercher(&trouve, e, nullptr, {{t, 1, &a}}), 1);
         EXPECT_EQ(trouve, h1);
-        EXPECT_EQ(ecran_chercher(&trouve, e, e->ppmpage[1], {{t, 1, &a}}), 0) << "its second page is not open";
+        EXPECT_EQ(ecran_chercher(&trouve, e, e->ppmpage[e->ppmpage.nb() - 1], {{t, 1, &a}}), 0)
+            << "its last page is not open";
         hmem h3 = et::ouvrir(b, "table");
         EXPECT_NE(h3, h1);
         EXPECT_EQ(ecrans_ouverts_nb(), 2u);

@@ -218,7 +218,8 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
               std::string::npos) << rapport;
     EXPECT_NE(rapport.find("Attributes of partition \"SEUL.1\" can not be synchronized because its corresponding tablespace contains only one partition."),
               std::string::npos) << rapport;
-    EXPECT_NE(rapport.find("Partition \"ORPHELINE\" can not be synchronized because it is not linked to a tablespace."), std::string::npos) << rapport;
+    /* Made with no container, a partition is of neither a tablespace nor an index: read as an index's. */
+    EXPECT_NE(rapport.find("Partition \"ORPHELINE\" can not be synchronized because it is not linked to an index."), std::string::npos) << rapport;
 }
 
 }  // namespace

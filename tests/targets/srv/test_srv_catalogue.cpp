@@ -574,7 +574,8 @@ TEST(SrvCatalogue, EveryRecordKindOfAnExtractionFileReachesTheModel)
         EXPECT_EQ(nom_lie(b, montant, "domaine", "le_rule", "rule"), "positif");
         ii memo = trouver(b, m_projet(b, schema), "projet", "les_domaine", "domaine", "memo");
         EXPECT_EQ(L(memo, "domaine", "valeur_unif"), "1");
-        EXPECT_EQ(L(memo, "domaine", "longueur"), "<null>");
+        /* Made with no length, the domain takes its data type's. */
+        EXPECT_EQ(L(memo, "domaine", "longueur"), "50");
 
         ii article = trouver(b, schema, "repres_velq", "les_table", "table", "article");
         EXPECT_EQ(L(article, "table", "notice"), "Articles in stock");

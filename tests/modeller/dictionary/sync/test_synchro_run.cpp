@@ -180,11 +180,14 @@ TEST(SynchroRun, TheDictionaryUpdatesTheModelAndAnEvaluationChangesNothing)
                   (std::vector<std::string>{"Additions        (2 occurrences)", "", "     Domain:         (1 occurrence)",
                                             "", "          Pays", "", "     VQ component category:         (1 occurrence)",
                                             "", "          VQ Table"}));
+        /* Each side gave its first domain the logical target system of its own: the pair differs by key,
+        ** which the report counts without a value to show. */
         EXPECT_EQ(rapport_section(evaluation, "Modifications"),
-                  (std::vector<std::string>{"Modifications        (1 occurrence)", "",
+                  (std::vector<std::string>{"Modifications        (2 occurrences)", "",
                                             "     Domain:         (1 occurrence)", "", "          Code postal",
                                             "               Name", "                    Actual value: Code",
-                                            "                    Potential value: Code postal"}));
+                                            "                    Potential value: Code postal", "",
+                                            "     Target system:         (1 occurrence)", "", "          18"}));
 
         /* Update the model: it takes both; the report says Old and New. */
         const std::string maj = chemin("retour.txt");
@@ -194,10 +197,11 @@ TEST(SynchroRun, TheDictionaryUpdatesTheModelAndAnEvaluationChangesNothing)
         });
         EXPECT_EQ(domaines(m.base, m.projet), (std::vector<std::string>{"Code postal", "Pays"}));
         EXPECT_EQ(rapport_section(maj, "Modifications"),
-                  (std::vector<std::string>{"Modifications        (1 occurrence)", "",
+                  (std::vector<std::string>{"Modifications        (2 occurrences)", "",
                                             "     Domain:         (1 occurrence)", "", "          Code postal",
                                             "               Name", "                    Old value: Code",
-                                            "                    New value: Code postal"}));
+                                            "                    New value: Code postal", "",
+                                            "     Target system:         (1 occurrence)", "", "          18"}));
         /* A synchronisation cannot be undone from the Edit menu. */
         EXPECT_EQ(bd_log_revert_possible(m.base, 1), 0u);
     });

@@ -276,16 +276,17 @@ TEST(CompositionPage, ComponentScreenRefusesASiblingsName)
         const meta_table* t = ecran_table_primaire(e);
         ASSERT_NE(t->pmop_defaut, nullptr);
         EXPECT_STREQ(t->pmop_defaut->nom, "_modifier_ss");
-        hmem h = 0;
-        ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, &x}});
-        ecran_vue v{};
-        ASSERT_TRUE(h && ecran_donnees_lire(h, &v));
         const meta_element* el = nullptr;
         for (const meta_element* x2 : t->ppmelement)
             if (x2->pmattr == attr("sous_struct", "nom") && !x2->ppmch_int_tab.nb() && x2->type == 6) el = x2;
         ASSERT_NE(el, nullptr);
         auto* boite = static_cast<const meta_boite*>(el->pmrubrique);
         ASSERT_TRUE(boite && boite->ppmitem.nb());
+        /* The description page comes first; the name is typed on the page that holds it. */
+        hmem h = 0;
+        ecran_ouvrir(&h, appli()->bureau, e, boite->ppmitem[0]->pmpage, {{t, 1, &x}});
+        ecran_vue v{};
+        ASSERT_TRUE(h && ecran_donnees_lire(h, &v));
         int32_t id = boite->ppmitem[0]->no_item;
         simul_saisir(v.fenetre_page, id, "Y");
         {

@@ -1,0 +1,68 @@
+/*
+** The domain screen's Columns page: its list shows the domain's columns;
+** with a diagram of another target system in front, choosing there warns
+** first, and a cancelled warning stops the event.
+*/
+#include "tests/modeller/behaviour/dictionnaire/dico_test.h"
+
+#include "modeller/commands/voisins_commandes.h"
+
+namespace {
+
+using namespace dt;
+
+const meta_page* page_numero(const char* c, uint32_t numero)
+{
+    const meta_ecran* e = ecran_ecran_defaut(comp(c));
+    if (!e) return nullptr;
+    for (const meta_page* p : e->ppmpage)
+        if (p->no_ressource == numero) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(PagesDictionnaire, TheColumnsPageListsTheDomainsColumnsAndWarnsOfAnotherTarget)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii a = cible(m, 900);
+        ii d = domaine(m, a, "MONEY");
+        ii t = table(m, "T");
+        for (const char* n : {"PRICE", "COST"}) {
+            ii c = colonne(m, t, n);
+            transaction([&] { lier(c, "colonne", "le_domaine", d); });
+        }
+        const meta_page* page = page_numero("domaine", 11511);
+        ASSERT_NE(page, nullptr) << "the page is on the domain's screen";
+        hmem h = ouvrir(d, "domaine", page);
+        ASSERT_NE(h, 0u);
+        fenetre f = page_de(h);
+        EXPECT_EQ(liste_get_nb(f, 3), 2);
+
+        /* Without a diagram window there is no current target system to differ from. */
+        fen_evt ev{};
+        ev.w[0] = EV_ITEM;
+        ev.w[1] = 3;
+        gui_journal_effacer();
+        p101colonnes_exec(f, &ev);
+        EXPECT_TRUE(gui_journal().empty());
+
+        /* The model's diagram in front, of the logical target system: warned first. */
+        transaction([&] {
+            ii dg = ajouter("diagramme");
+            lier(dg, "diagramme", "le_repres_velq", m.schema);
+            entier(dg, "diagramme", "est_montre", 1);
+        });
+        ii schema{};
+        ASSERT_TRUE(schema_courant_get(&schema));
+        gui_repondre_alerte(REP_ANNULER);
+        EXPECT_EQ(p101colonnes_exec(f, &ev), 0) << "a cancelled warning stops the event";
+        ASSERT_EQ(gui_journal().size(), 1u);
+        EXPECT_NE(gui_journal()[0].texte.find("does not belong to the current target system"), std::string::npos);
+        gui_repondre_alerte(REP_OK);
+        EXPECT_EQ(p101colonnes_exec(f, &ev), 1) << "accepted: the page goes on";
+        ecran_liberer(h);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
