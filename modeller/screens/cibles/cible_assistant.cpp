@@ -7,7 +7,7 @@
 ** existing target for a new one, the domains when only the link is made,
 ** the sub-schemas of a schema that has none.
 **
-** Interface (cibles_int.h):  cibles::assistant, cibles::pages_sautees
+** Interface (cibles_int.h):  cibles::assistant, cibles::assistant_en_cours, cibles::pages_sautees
 */
 #include "modeller/screens/cibles/cibles_int.h"
 
@@ -181,6 +181,12 @@ int32_t pages_sautees(int32_t page, bool suivant, bool existe, bool types, bool 
     return n;
 }
 
+namespace {
+onglet_descripteur* en_cours = nullptr;
+}
+
+onglet_descripteur* assistant_en_cours() { return en_cours; }
+
 int assistant(installation& s)
 {
     static constexpr int32_t dialogues[NB_PAGES] = {DLG_ASSISTANT_1, DLG_ASSISTANT_2, DLG_ASSISTANT_3,
@@ -203,7 +209,17 @@ int assistant(installation& s)
     /* The wizard bears the title of the setup's first dialog. */
     dlg_modele m;
     if (dlg_modele_trouver(qor_ctx(), nullptr, DLG_INSTALLER, &m)) d.titre = m.titre.c_str();
-    const int r = onglet_do(&d, 0);
+    en_cours = &d;
+    int r = 0;
+    try {
+        r = onglet_do(&d, 0);
+    } catch (...) {
+        en_cours = nullptr;
+        if (s.image) pixmap_detruire(s.image);
+        s.image = 0;
+        throw;
+    }
+    en_cours = nullptr;
     if (s.image) pixmap_detruire(s.image);
     s.image = 0;
     return r;

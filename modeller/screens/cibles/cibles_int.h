@@ -20,6 +20,8 @@ enum : int32_t {
 };
 constexpr int32_t ID_LOGIQUE = 18;
 
+struct onglet_descripteur;
+
 namespace cibles {
 
 /* One run of the setup: shared by its dialogs and the wizard's pages. */
@@ -41,6 +43,8 @@ bool existe(const installation& s);
 void cible_montrer(installation& s, fenetre dlg);
 /* The wizard; 1 when it ended with Finish. */
 int assistant(installation& s);
+/* The wizard while it runs (null otherwise): tests reach its pages through it. */
+onglet_descripteur* assistant_en_cours();
 /* How many pages the wizard moves past its usual step when leaving page
 ** `page` (0 to 5) forward or back: the skipped pages, negative going back. */
 int32_t pages_sautees(int32_t page, bool suivant, bool existe, bool types, bool sous_schemas);

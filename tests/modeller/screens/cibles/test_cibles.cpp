@@ -266,7 +266,10 @@ TEST(CiblesQt, TheWizardsFirstPageIsDrawn)
         essai::modele m = essai::modele_creer(18);
         gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 4); });
         gui_repondre_dialogue([&](fenetre w) {
-            capture = gui_capturer(w, "assistant_cible.png");
+            /* The page inside the wizard's frame: the frame alone shows only its buttons. */
+            const onglet_descripteur* o = cibles::assistant_en_cours();
+            fenetre page = o ? onglet_page_fenetre(o, 0) : 0;
+            capture = page ? gui_capturer(page, "assistant_cible.png") : 0;
             png_lu im;
             if (png_lire("assistant_cible.png", im))
                 for (int y = 0; y < im.h; ++y)
