@@ -14,6 +14,7 @@
 
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/shell/textes_meta.h"
 #include "platform/base/gui/liste.h"
 
 #include <map>
@@ -24,6 +25,8 @@ namespace {
 /* The screen engine's refresh of a page that shows its occurrence again. */
 constexpr intptr_t EV_PAGE_REVUE = 1002;
 constexpr int32_t I_LISTE = 3;
+/* The page's dialog, and the list of its column titles. */
+constexpr uint32_t DLG_COLONNES_DOMAINE = 11511;
 
 /* Rows of each open page: a column's name and its table's. */
 std::map<fenetre, std::vector<std::pair<std::string, std::string>>> g_lignes;
@@ -63,8 +66,8 @@ int domaine_colonnes_remplir(fenetre page, fen_evt* e)
     case EV_LISTE_COLONNES:
         if (!liste) break;
         liste_reset_columns(page, I_LISTE);
-        liste_add_column_standard2(page, I_LISTE, "", 170);
-        liste_add_column_standard2(page, I_LISTE, "", 110);
+        liste_add_column_standard2(page, I_LISTE, shell::liste(DLG_COLONNES_DOMAINE, 0).c_str(), 170);
+        liste_add_column_standard2(page, I_LISTE, shell::liste(DLG_COLONNES_DOMAINE, 1).c_str(), 110);
         return 1;
     case EV_LISTE_TEXTES: {
         if (!liste) break;
