@@ -114,6 +114,12 @@ std::vector<std::string> rapport_section(const std::string& chemin, const std::s
         if (!dedans && l[i].rfind(titre, 0) == 0) dedans = true;
         if (!dedans) continue;
         if (l[i].empty() && i + 1 < l.size() && l[i + 1].empty()) break;
+        /* A domain's modification stamp is in seconds: whether the two sides'
+        ** differ depends on the clock, not on what is tested. */
+        if (l[i] == "               Modification Date" && i + 2 < l.size()) {
+            i += 2;
+            continue;
+        }
         r.push_back(l[i]);
     }
     return r;
