@@ -4,7 +4,7 @@
 ** a combination's category once it stands for a foreign key, a choice or a
 ** copy; the tools may, as the key tools' own tests show).
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/behaviour/relationnel/rel_test.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/behaviour/relationnel/comportement_relationnel.h"
@@ -16,15 +16,7 @@
 
 namespace {
 
-using namespace et;
-
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
+using namespace rel_essai;
 
 ii sous_schema(const modele& m, const ii& parent, const char* nom)
 {

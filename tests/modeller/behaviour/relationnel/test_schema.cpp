@@ -4,7 +4,7 @@
 ** tables and columns, labels and titles that follow a column's name until
 ** edited, and a conditional display format that never stands alone.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/behaviour/relationnel/rel_test.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/behaviour/relationnel/comportement_relationnel.h"
@@ -21,50 +21,8 @@ extern uint32_t mode_travail;
 
 namespace {
 
-using namespace et;
+using namespace rel_essai;
 constexpr uint32_t MODE_NEWERA_BIT = 0x1;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
-void vider(const ii& o, const char* c, const char* a)
-{
-    bd_valeur v = cpt::nul(attr(c, a));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
-std::string lire(const ii& o, const char* c, const char* a) { return lire_texte(o, attr(c, a)); }
-
-/* A number or boolean; -1 when null. */
-int64_t entier(const ii& o, const char* c, const char* a)
-{
-    bd_valeur v{};
-    bdut_consulter(base(), &o, attr(c, a), &v);
-    if (v.flags & BD_VAL_NUL) return -1;
-    uint32_t r = 0;
-    std::memcpy(&r, bd_val(&v), std::min<size_t>(sizeof r, v.type->longueur));
-    return r;
-}
-
-ii suivre(const ii& o, const char* c, const char* a)
-{
-    ii x{};
-    cpt::lien(base(), &o, attr(c, a), &x);
-    return x;
-}
 
 template <class F>
 void lancer(F corps)
