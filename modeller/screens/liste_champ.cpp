@@ -227,8 +227,15 @@ void colonnes_poser(fenetre page, const meta_liste* l, int32_t id, int32_t minim
     liste_reset_columns(page, id);
     rect lr{};
     dlg_get_item_rect(page, id, &lr);
+    /* A list shown on several pages has its column titles on each: take this page's. */
+    const auto* item_liste = reinterpret_cast<const meta_item*>(fen_get_item_data(page, id));
     for (const meta_attr_liste* al : l->ppmattr_liste) {
-        const meta_item* entete = al->ppmitem.nb() ? al->ppmitem[0] : nullptr;
+        const meta_item* entete = nullptr;
+        for (const meta_item* i : al->ppmitem)
+            if (!item_liste || i->pmpage == item_liste->pmpage) {
+                entete = i;
+                break;
+            }
         int32_t gauche = minimum, largeur = 0;
         std::string titre;
         bool entete_existe = entete && dlg_item_existe(page, int32_t(entete->no_item));

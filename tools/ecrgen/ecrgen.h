@@ -31,6 +31,15 @@ struct eg_reglages {
     /* Pages written by hand, put first on a concept's screen in the settings' order:
        concept -> {dialog, page procedure} per page. */
     std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> pages_propres;
+    /* Fields of the generated screen also shown on a hand page, in a control of the page's own
+       dialog: concept -> {dialog, item, attribute, header items of a list's columns}. */
+    struct champ_propre {
+        uint32_t dialogue = 0, item = 0;
+        std::string attribut;
+        std::vector<uint32_t> entetes;
+        int ligne = 0;
+    };
+    std::map<std::string, std::vector<champ_propre>> champs_propres;
     /* The operation that stores a concept's screen (its Modify button and OK): concept -> operation label. */
     std::map<std::string, std::string> modifier;
 };

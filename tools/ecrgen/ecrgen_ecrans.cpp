@@ -148,6 +148,7 @@ public:
     }
 
     uint32_t pages() const { return uint32_t(pages_.size()); }
+    const std::string& erreur() const { return erreur_; }
 
     void construire()
     {
@@ -387,6 +388,7 @@ private:
             else b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, 12, ""});
         }
         controles_a_lier(b, genre, std::string(table_ctl) + ":" + ctl, b.controles.size() - 1, el);
+        champs_attr_[l_.nom(MC_attr, a)] = {genre, std::string(table_ctl) + ":" + ctl, {}};
         blocs_.push_back(std::move(b));
     }
 
@@ -412,6 +414,7 @@ private:
         b.controles.push_back({"text", -1, libelle_attr(a) + ":", X_LIBELLE, 2, L_LIBELLE, 10, ""});
         b.controles.push_back({"edit", 0, "", X_CHAMP, 0, L_CHAMP, 12, "readonly"});
         controles_a_lier(b, K_TEXTE, "boite:" + ctl, 1, el);
+        champs_attr_[l_.nom(MC_attr, a)] = {K_TEXTE, "boite:" + ctl, {}};
         blocs_.push_back(std::move(b));
     }
 
@@ -530,6 +533,7 @@ private:
                                .champ("pmrubrique", "liste:" + li)
                                .ecrire());
         listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string()});
+        champs_attr_[l_.nom(MC_attr, a)] = {K_LISTE, "liste:" + li, colonnes_al};
         blocs_.push_back(std::move(b));
     }
 
@@ -577,7 +581,57 @@ private:
             placer(pages_.size() - 1, b);
         }
         for (size_t k = 0; k < pages_.size(); ++k) boutons(k);
+        champs_propres();
         ecrire_controles();
+    }
+
+    /* Fields of the generated pages also shown on hand pages: one more item of the same control,
+    ** in the hand dialog's own control, so both pages show and store the same value. */
+    void champs_propres()
+    {
+        auto it = r_.champs_propres.find(n_);
+        if (it == r_.champs_propres.end()) return;
+        for (const eg_reglages::champ_propre& c : it->second) {
+            auto faute = [&](const std::string& t) {
+                if (erreur_.empty()) erreur_ = "champ of line " + std::to_string(c.ligne) + ": " + t;
+            };
+            size_t k = 0;
+            while (k < propres_.size() && propres_[k].first != c.dialogue) ++k;
+            if (k == propres_.size()) {
+                faute("page " + std::to_string(c.dialogue) + " is not a hand page of " + n_);
+                continue;
+            }
+            auto f = champs_attr_.find(c.attribut);
+            if (f == champs_attr_.end()) {
+                faute(n_ + "." + c.attribut + " has no field on the generated screen");
+                continue;
+            }
+            bool pris = c.item == ID_OK || c.item == ID_ANNULER || c.item == ID_PAGE_PROPRE_POPUP;
+            for (uint32_t h : c.entetes) pris = pris || h == ID_OK || h == ID_ANNULER || h == ID_PAGE_PROPRE_POPUP;
+            if (pris) {
+                faute("items 1, 2 and 22 of a hand page are its OK, Cancel and pages popup");
+                continue;
+            }
+            if (c.entetes.size() > f->second.colonnes.size()) {
+                faute("more column titles than " + n_ + "." + c.attribut + "'s list has columns");
+                continue;
+            }
+            std::string base = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_";
+            auto item = [&](int genre, const std::string& controle, uint32_t no) {
+                std::string label = base + std::to_string(no);
+                items_propres_[k].push_back(label);
+                items_de_controle_[controle].push_back(label);
+                records_items_.push_back(record("item", label)
+                                             .champ("pmpage", propre_label(k))
+                                             .nombre("type", genre)
+                                             .champ("pm", controle)
+                                             .nombre("no_item", no)
+                                             .ecrire());
+            };
+            for (size_t h = 0; h < c.entetes.size(); ++h)
+                item(K_COLONNE, "attr_liste:" + f->second.colonnes[h], c.entetes[h]);
+            item(f->second.genre, f->second.controle, c.item);
+        }
     }
 
     std::string item_label(size_t k, int id) const { return "it_" + n_ + "_" + std::to_string(k + 1) + "_" + std::to_string(id); }
@@ -739,6 +793,14 @@ private:
         std::string tri;
     };
     std::vector<liste_gen> listes_gen_;
+    /* The field each attribute got: its kind, its control and, for a list, its columns' controls. */
+    struct champ_attr {
+        int genre;
+        std::string controle;
+        std::vector<std::string> colonnes;
+    };
+    std::map<std::string, champ_attr> champs_attr_;
+    std::string erreur_;
 };
 
 } // namespace
@@ -759,11 +821,20 @@ std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libell
         if (!(outils & r.filtre) || ecrits.count(int32_t(c))) continue;
         generateur g(l, r, lib, int32_t(c), page);
         g.construire();
+        if (!g.erreur().empty()) return g.erreur();
         if (page + g.pages() > 65535) return "the generated pages outgrow the dialog numbers (16 bits)";
         g.ecrire(s.meta, s.dialogues);
         page += g.pages();
         s.nb_pages += g.pages();
         ++s.nb_ecrans;
+    }
+    for (const auto& [nom, champs] : r.champs_propres) {
+        bool genere = false;
+        for (size_t c = 0; c < m.tables[MC_comp].size() && !genere; ++c)
+            genere = l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+                     !ecrits.count(int32_t(c));
+        if (!genere)
+            return "champ of line " + std::to_string(champs.front().ligne) + ": " + nom + " has no generated screen";
     }
     return {};
 }

@@ -7,6 +7,10 @@
 **     lignes_par_page 12            rows of fields a page holds
 **     libelles ../libelles_meta.qrs the display labels, relative to the settings
 **     colonnes colonne nom null_poss   lists of `colonne` show these columns
+**     page C N proc                 hand page N (its procedure proc) first on C's screen
+**     champ C N item attr [h ...]   hand page N of C shows attr's field in its control `item`
+**                                   (a list's column titles in the hidden texts h ...)
+**     modifier C op                 the operation that stores C's screen
 ** Labels: only the `list N { "..." ... }` blocks of a resource source are
 ** read (entries in order, an explicit `K:` index skipping to K).
 **
@@ -104,6 +108,23 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
             for (const auto& [dialogue, proc] : r.pages_propres[v[0]])
                 if (dialogue == no) return faute("page " + v[1] + " is already on " + v[0] + "'s screen");
             r.pages_propres[v[0]].push_back({no, v[2]});
+            continue;
+        }
+        if (cle == "champ") {
+            eg_reglages::champ_propre c;
+            c.ligne = no;
+            if (v.size() < 4 || !nombre(v[1], c.dialogue) || !nombre(v[2], c.item) || c.item > 0xFFFF)
+                return faute("champ names a concept, a hand page's dialog, an item and an attribute");
+            c.attribut = v[3];
+            for (size_t k = 4; k < v.size(); ++k) {
+                uint32_t h = 0;
+                if (!nombre(v[k], h) || h > 0xFFFF) return faute("'" + v[k] + "' is not an item number");
+                c.entetes.push_back(h);
+            }
+            for (const auto& autre : r.champs_propres[v[0]])
+                if (autre.dialogue == c.dialogue && autre.item == c.item)
+                    return faute("item " + v[2] + " of page " + v[1] + " is already bound");
+            r.champs_propres[v[0]].push_back(std::move(c));
             continue;
         }
         if (cle == "modifier") {
