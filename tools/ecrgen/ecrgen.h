@@ -29,8 +29,13 @@ struct eg_reglages {
     /* Extra columns of the lists of a member concept: concept -> attributes. */
     std::map<std::string, std::vector<std::string>> colonnes;
     /* Pages written by hand, put first on a concept's screen in the settings' order:
-       concept -> {dialog, page procedure} per page. */
-    std::map<std::string, std::vector<std::pair<uint32_t, std::string>>> pages_propres;
+       concept -> {dialog, page procedure, item of its pages popup} per page. */
+    struct page_propre {
+        uint32_t dialogue = 0;
+        std::string proc;
+        uint32_t popup = 22;
+    };
+    std::map<std::string, std::vector<page_propre>> pages_propres;
     /* Fields of the generated screen also shown on a hand page, in a control of the page's own
        dialog: concept -> {dialog, item, attribute, header items of a list's columns}. */
     struct champ_propre {

@@ -36,7 +36,7 @@ constexpr int H_LISTE = 62, H_NOTICE = 36;
 
 /* Ids of the page items that every generated page has. */
 enum : int { ID_OK = 1, ID_ANNULER = 2, ID_AJOUTER = 3, ID_MODIFIER = 4, ID_SUPPRIMER = 5, ID_NAVIGATION = 6,
-             ID_PAGES = 10, ID_PREMIER_CHAMP = 100, ID_PAGE_PROPRE_POPUP = 22 };
+             ID_PAGES = 10, ID_PREMIER_CHAMP = 100 };
 
 /* Field kinds (the meta table of the control record). */
 enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26, K_PORTE = 28,
@@ -189,10 +189,10 @@ public:
             }
         for (size_t k = 0; k < propres_.size(); ++k)
             o << record("page", propre_label(k))
-                     .champ("pmexec", propres_[k].second)
+                     .champ("pmexec", propres_[k].proc)
                      .liste("ppmitem", items_propres_[k])
                      .champ("pmecran", e_)
-                     .nombre("no_ressource", propres_[k].first)
+                     .nombre("no_ressource", propres_[k].dialogue)
                      .nombre("defaut", 1)
                      .ecrire();
         for (size_t k = 0; k < pages_.size(); ++k) {
@@ -545,17 +545,16 @@ private:
         if (it == r_.pages_propres.end()) return;
         propres_ = it->second;
         items_propres_.resize(propres_.size());
-        const std::pair<int, std::string> items[] = {{ID_OK, "action:ac_" + n_ + "_ok"},
-                                                     {ID_ANNULER, "action:ac_" + n_ + "_annuler"},
-                                                     {ID_PAGE_PROPRE_POPUP, "popup:pp_" + n_}};
         for (size_t k = 0; k < propres_.size(); ++k)
-        for (const auto& [id, controle] : items) {
+        for (const auto& [id, controle] : {std::pair<int, std::string>{ID_OK, "action:ac_" + n_ + "_ok"},
+                                           {ID_ANNULER, "action:ac_" + n_ + "_annuler"},
+                                           {int(propres_[k].popup), "popup:pp_" + n_}}) {
             std::string label = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(id);
             items_propres_[k].push_back(label);
             items_de_controle_[controle].push_back(label);
             records_items_.push_back(record("item", label)
                                          .champ("pmpage", propre_label(k))
-                                         .nombre("type", id == ID_PAGE_PROPRE_POPUP ? K_POPUP : K_ACTION)
+                                         .nombre("type", id == int(propres_[k].popup) ? K_POPUP : K_ACTION)
                                          .champ("pm", controle)
                                          .nombre("no_item", id)
                                          .ecrire());
@@ -596,7 +595,7 @@ private:
                 if (erreur_.empty()) erreur_ = "champ of line " + std::to_string(c.ligne) + ": " + t;
             };
             size_t k = 0;
-            while (k < propres_.size() && propres_[k].first != c.dialogue) ++k;
+            while (k < propres_.size() && propres_[k].dialogue != c.dialogue) ++k;
             if (k == propres_.size()) {
                 faute("page " + std::to_string(c.dialogue) + " is not a hand page of " + n_);
                 continue;
@@ -606,10 +605,12 @@ private:
                 faute(n_ + "." + c.attribut + " has no field on the generated screen");
                 continue;
             }
-            bool pris = c.item == ID_OK || c.item == ID_ANNULER || c.item == ID_PAGE_PROPRE_POPUP;
-            for (uint32_t h : c.entetes) pris = pris || h == ID_OK || h == ID_ANNULER || h == ID_PAGE_PROPRE_POPUP;
+            const uint32_t popup = propres_[k].popup;
+            bool pris = c.item == ID_OK || c.item == ID_ANNULER || c.item == popup;
+            for (uint32_t h : c.entetes) pris = pris || h == ID_OK || h == ID_ANNULER || h == popup;
             if (pris) {
-                faute("items 1, 2 and 22 of a hand page are its OK, Cancel and pages popup");
+                faute("items 1, 2 and " + std::to_string(popup) + " of page " + std::to_string(c.dialogue) +
+                      " are its OK, Cancel and pages popup");
                 continue;
             }
             if (c.entetes.size() > f->second.colonnes.size()) {
@@ -777,7 +778,7 @@ private:
     uint32_t page_no_;
     std::string n_, e_, t0_, proprio_, vinter_, nom_element_, nom_attr_;
     bool titre_ = false;
-    std::vector<std::pair<uint32_t, std::string>> propres_;
+    std::vector<eg_reglages::page_propre> propres_;
     const std::string* modifier_ = nullptr;
     std::vector<std::vector<std::string>> items_propres_;
     std::vector<std::string> elements_t0_, sous_actions_t0_, listes_, tables_listes_, records_, records_items_,

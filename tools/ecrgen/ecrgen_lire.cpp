@@ -7,7 +7,8 @@
 **     lignes_par_page 12            rows of fields a page holds
 **     libelles ../libelles_meta.qrs the display labels, relative to the settings
 **     colonnes colonne nom null_poss   lists of `colonne` show these columns
-**     page C N proc                 hand page N (its procedure proc) first on C's screen
+**     page C N proc [popup]         hand page N (its procedure proc) first on C's screen; its
+**                                   pages popup is item 22 unless given
 **     champ C N item attr [h ...]   hand page N of C shows attr's field in its control `item`
 **                                   (a list's column titles in the hidden texts h ...)
 **     modifier C op                 the operation that stores C's screen
@@ -103,11 +104,15 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
             continue;
         }
         if (cle == "page") {
-            uint32_t no = 0;
-            if (v.size() != 3 || !nombre(v[1], no)) return faute("page names a concept, a dialog and a page procedure");
-            for (const auto& [dialogue, proc] : r.pages_propres[v[0]])
-                if (dialogue == no) return faute("page " + v[1] + " is already on " + v[0] + "'s screen");
-            r.pages_propres[v[0]].push_back({no, v[2]});
+            eg_reglages::page_propre p;
+            if ((v.size() != 3 && v.size() != 4) || !nombre(v[1], p.dialogue) ||
+                (v.size() == 4 && (!nombre(v[3], p.popup) || p.popup > 0xFFFF)))
+                return faute("page names a concept, a dialog, a page procedure and maybe its pages popup's item");
+            if (p.popup == 1 || p.popup == 2) return faute("items 1 and 2 of a hand page are its OK and Cancel");
+            for (const auto& autre : r.pages_propres[v[0]])
+                if (autre.dialogue == p.dialogue) return faute("page " + v[1] + " is already on " + v[0] + "'s screen");
+            p.proc = v[2];
+            r.pages_propres[v[0]].push_back(std::move(p));
             continue;
         }
         if (cle == "champ") {

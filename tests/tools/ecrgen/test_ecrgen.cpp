@@ -61,6 +61,11 @@ TEST(Ecrgen, HandPageFieldsShareTheGeneratedControls)
     EXPECT_NE(boite.find("it_fiche_propre_5"), std::string::npos) << boite;
     std::string page = record(s.meta, "page pg_fiche_propre");
     EXPECT_NE(page.find("it_fiche_propre_5 it_fiche_propre_6 it_fiche_propre_7"), std::string::npos) << page;
+
+    /* A page whose own layout uses item 22 for a field moves its pages popup elsewhere. */
+    ASSERT_EQ(generer("page fiche 9000 p9000 90\nchamp fiche 9000 22 nom\n", s), "");
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_90").find("pm=popup:pp_fiche"), std::string::npos);
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_22").find("pm=boite:bo_fiche__nom"), std::string::npos);
 }
 
 TEST(Ecrgen, RefusesFieldsItCannotPlace)
@@ -75,7 +80,10 @@ TEST(Ecrgen, RefusesFieldsItCannotPlace)
         {"page fiche 9000 p\nchamp fiche 9000 5 nom\nchamp fiche 9000 5 actif\n", "line 3: item 5 of page 9000 is already bound"},
         {"page fiche 9000 p\nchamp fiche 9001 5 nom\n", "champ of line 2: page 9001 is not a hand page of fiche"},
         {"page fiche 9000 p\nchamp fiche 9000 5 absent\n", "champ of line 2: fiche.absent has no field"},
-        {"page fiche 9000 p\nchamp fiche 9000 1 nom\n", "champ of line 2: items 1, 2 and 22 of a hand page"},
+        {"page fiche 9000 p\nchamp fiche 9000 1 nom\n", "champ of line 2: items 1, 2 and 22 of page 9000"},
+        {"page fiche 9000 p 90\nchamp fiche 9000 90 nom\n", "champ of line 2: items 1, 2 and 90 of page 9000"},
+        {"page fiche 9000 p 2\n", "line 1: items 1 and 2 of a hand page"},
+        {"page fiche 9000 p x\n", "line 1: page names a concept"},
         {"page fiche 9000 p\nchamp fiche 9000 5 nom 40\n", "champ of line 2: more column titles than"},
         {"champ autre 9000 5 nom\n", "champ of line 1: autre has no generated screen"},
     };
