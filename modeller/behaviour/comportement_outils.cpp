@@ -164,7 +164,7 @@ bool lien_ancien(bd_base* base, const ii* occ, const meta_attr* a, ii* sortie)
     bd_valeur v{};
     bd_log_consulter_pii(base, occ, a, &v);
     db_objet cible = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     *sortie = ii{};
     sortie->type = bd_type_ii();
     ii_poser(sortie, cible);
@@ -177,7 +177,7 @@ uint32_t entier_ancien(bd_base* base, const ii* occ, const meta_attr* a, bool* e
     bd_log_consulter_pii(base, occ, a, &v);
     bool n = (v.flags & BD_VAL_ANCIEN_NUL) != 0;
     uint32_t r = n ? 0 : entier_octets(v, bd_val_ancien(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     if (est_nul) *est_nul = n;
     return r;
 }

@@ -106,7 +106,7 @@ void date_modif_estampiller(trig_appel* t)
     bd_valeur v{};
     bd_log_consulter_pii(t->base, t->occurrence, modif, &v);
     bool change = (v.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(t->base->ctx, &v, 0);
+    bd_log_liberer(t->base->ctx, &v);
     if (change) return;
     aujourdhui_ecrire(t->base, t->occurrence, modif);
 }

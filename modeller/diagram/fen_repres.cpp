@@ -83,7 +83,7 @@ bool suivre(bd_base* base, const ii* occ, const meta_attr* a, bool journal, ii* 
     bd_log_consulter_pii(base, occ, a, &v);
     db_objet ancien = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
     db_objet courant = (v.flags & BD_VAL_NUL) ? 0 : *static_cast<const db_objet*>(bd_val(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     db_objet o = (v.flags & BD_VAL_CHANGE) ? ancien : courant;
     *sortie = dg::ii_de(o);
     return o && bd_pii_existe(base, sortie);

@@ -45,7 +45,7 @@ uint32_t genre_de(bd_base* base, const ii* g, bool avant)
     const void* p = change ? bd_val_ancien(&v) : bd_val(&v);
     bool nul = change ? (v.flags & BD_VAL_ANCIEN_NUL) : (v.flags & BD_VAL_NUL);
     if (!nul) std::memcpy(&n, p, std::min<size_t>(4, v.type->longueur));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     return n;
 }
 

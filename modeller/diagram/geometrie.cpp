@@ -62,7 +62,7 @@ bool change(bd_base* base, const ii* occ, const meta_attr* a)
     bd_valeur v{};
     bd_log_consulter_pii(base, occ, a, &v);
     bool c = (v.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     return c;
 }
 

@@ -111,7 +111,7 @@ void trig_diagramme_montre(trig_appel* t)
         bd_valeur v{};
         bd_log_consulter_pii(base, &d, dg::ad("le_repres_velq"), &v);
         db_objet o = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-        bd_mem_incr_decr(base->ctx, &v, 0);
+        bd_log_liberer(base->ctx, &v);
         r = dg::ii_de(o);
         if (!o || !bd_pii_existe(base, &r) || bd_log_get_statut(base, &r) == BD_STATUT_DETRUIT) return;
         ii racine = r;
@@ -206,7 +206,7 @@ void trig_vue(trig_appel* t)
     if (!maj(t) && !(port.flags & BD_VAL_CHANGE) && t->attribut == dg::ad("port")) port.flags |= BD_VAL_ANCIEN_NUL;
     bool pur = !t->attribut || t->attribut == dg::ad("port") || t->attribut == dg::ad("pos");
     fen_vue_appliquer(f, maj(t) ? 1 : 0, &port, pur);
-    bd_mem_incr_decr(t->base->ctx, &port, 0);
+    bd_log_liberer(t->base->ctx, &port);
 }
 
 /* ---- traps ---- */

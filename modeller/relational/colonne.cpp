@@ -434,11 +434,7 @@ void trig_superview_alias(trig_appel* t)
     bd_valeur alias{};
     bd_log_consulter_pii(base, col, C_SVW_ALIAS(), &alias);
     bool change = (alias.flags & BD_VAL_CHANGE) != 0;
-    /* The read hands a reference on both halves: the old alias too. */
-    bd_valeur avant{};
-    bd_new_from_old(base->ctx, &avant, &alias);
-    bd_mem_incr_decr(base->ctx, &avant, 0);
-    bd_mem_incr_decr(base->ctx, &alias, 0);
+    bd_log_liberer(base->ctx, &alias);
     if (change) return;
     copier(base, col, cpt::est_nul(base, col, t->attribut) ? C_NOM() : t->attribut, col, C_SVW_ALIAS());
 }

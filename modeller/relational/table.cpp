@@ -187,7 +187,7 @@ void trig_superview_alias(trig_appel* t)
     bd_valeur alias{};
     bd_log_consulter_pii(base, table, T_SVW_ALIAS(), &alias);
     bool change = (alias.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(base->ctx, &alias, 0);
+    bd_log_liberer(base->ctx, &alias);
     if (change) return;
     copier(base, table, cpt::est_nul(base, table, t->attribut) ? T_NOM() : t->attribut, table, T_SVW_ALIAS());
 }

@@ -141,7 +141,7 @@ bool lien_lu(bd_base* base, const ii* occ, const meta_attr* a, bool detruite, ii
     bd_valeur v{};
     bd_log_consulter_pii(base, occ, a, &v);
     db_objet cible = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     *sortie = ii{};
     sortie->type = bd_type_ii();
     ii_poser(sortie, cible);
@@ -191,7 +191,7 @@ void trig_schema_verifie(trig_appel* t)
         bool nul = (detruite ? (v.flags & BD_VAL_ANCIEN_NUL) : (v.flags & BD_VAL_NUL)) != 0;
         uint32_t cat = 0;
         if (!nul) std::memcpy(&cat, detruite ? bd_val_ancien(&v) : bd_val(&v), std::min<size_t>(4, v.type->longueur));
-        bd_mem_incr_decr(base->ctx, &v, 0);
+        bd_log_liberer(base->ctx, &v);
         if (!nul && (cat == 2 || cat == 3 || cat == 5 || cat == 6 || cat == 7)) cles = false;
     }
     if (!(deja & 1)) ecrire_faux(base, &schema, V_VERIFIE());

@@ -358,6 +358,9 @@ void bd_new_from_old(contexte_module* ctx, bd_valeur* destination, const bd_vale
 /* The value's handles (and its composite parts'): 0 drop one reference, 1
 ** and 2 add one (the base library never hands back another handle). */
 void bd_mem_incr_decr(contexte_module* ctx, bd_valeur* v, uint32_t mode);
+/* Drops what bd_log_consulter_pii handed: the references of both halves, the
+** value before the transaction too.  The record's flags stay readable. */
+void bd_log_liberer(contexte_module* ctx, bd_valeur* v);
 /* The value (the old one when `ancien`) for a message, into STR_TAILLE_VALEUR
 ** bytes: "NULL", "x0 y0 x1 y1" for RECT, "x y" for POINT, the type's text,
 ** or "???" for texts and types without one. */

@@ -6,7 +6,8 @@
 ** whether it changes anything; so these stay straight-line code over the
 ** type's fields, calling a type's own procedure only where it has one.
 **
-** Interface (bd.h):  bd_compare, bd_bd_like, bd_bd_dupl, bd_new_from_old, bd_mem_incr_decr
+** Interface (bd.h):  bd_compare, bd_bd_like, bd_bd_dupl, bd_new_from_old, bd_mem_incr_decr,
+**                     bd_log_liberer
 ** Interface (bd_occ_int.h):  bd_type_parties, bd_valeur_refs, bd_valeurs_egales_non_nulles
 ** Calls:  meta_module (procedures), platform/base (mm)
 */
@@ -195,4 +196,10 @@ void bd_mem_incr_decr(contexte_module* ctx, bd_valeur* v, uint32_t mode)
     /* The base library never hands back another handle for a reference, so
     ** making a value's own handle is adding one reference. */
     bd_valeur_refs(ctx, v->type, bd_val(v), mode == 0 ? -1 : +1);
+}
+
+void bd_log_liberer(contexte_module* ctx, bd_valeur* v)
+{
+    if (!(v->flags & BD_VAL_NUL)) bd_valeur_refs(ctx, v->type, bd_val(v), -1);
+    if (!(v->flags & BD_VAL_ANCIEN_NUL)) bd_valeur_refs(ctx, v->type, bd_val_ancien(v), -1);
 }

@@ -65,13 +65,7 @@ bool change_dans_transaction(bd_base* b, const ii* occ, const meta_attr* a)
     bd_valeur v{};
     bd_log_consulter_pii(b, occ, a, &v);
     bool change = (v.flags & BD_VAL_CHANGE) != 0;
-    /* Both halves are the caller's: the value before the transaction too. */
-    if (!(v.flags & BD_VAL_ANCIEN_NUL)) {
-        bd_valeur ancien{};
-        bd_new_from_old(b->ctx, &ancien, &v);
-        bd_mem_incr_decr(b->ctx, &ancien, 0);
-    }
-    bd_mem_incr_decr(b->ctx, &v, 0);
+    bd_log_liberer(b->ctx, &v);
     return change;
 }
 

@@ -249,7 +249,7 @@ bool projet_de(bd_base* base, const ii* occ, const meta_attr* lien, bool detruit
     bd_valeur v{};
     bd_log_consulter_pii(base, occ, lien, &v);
     const db_objet o = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     if (!o) return false;
     *projet = dg::ii_de(o);
     return bd_pii_existe(base, projet) && bd_log_get_statut(base, projet) != BD_STATUT_DETRUIT;
@@ -315,7 +315,7 @@ void composante_maj(trig_appel* t)
     bd_log_consulter_pii(base, t->occurrence, dg::attr("composante", "le_categ_comp"), &v);
     const db_objet actuelle = (v.flags & BD_VAL_NUL) || detruit ? 0 : *static_cast<const db_objet*>(bd_val(&v));
     const db_objet ancienne = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     const auto existe = [&](db_objet o) {
         ii x = dg::ii_de(o);
         return o && bd_pii_existe(base, &x) && bd_log_get_statut(base, &x) != BD_STATUT_DETRUIT;

@@ -180,7 +180,7 @@ ii racine_apres_changement(bd_base* base, const ii& schema)
             bd_valeur v{};
             bd_log_consulter_pii(base, &courant, su, &v);
             const db_objet avant = (v.flags & BD_VAL_ANCIEN_NUL) ? 0 : *static_cast<const db_objet*>(bd_val_ancien(&v));
-            bd_mem_incr_decr(base->ctx, &v, 0);
+            bd_log_liberer(base->ctx, &v);
             if (!avant) break;
             courant = dg::ii_de(avant);
         }

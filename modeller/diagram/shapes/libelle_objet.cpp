@@ -113,7 +113,7 @@ void recentrer(bd_base* base, const ii* libelle)
     bd_log_consulter_pii(base, &graphique, a("rep_graphique", "surf"), &v);
     const bool deja = (v.flags & BD_VAL_CHANGE) != 0, nul = (v.flags & BD_VAL_NUL) != 0;
     rect avant = nul ? rect{} : dg::rect_de(v);
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     /* Already moved in this transaction: whoever moved it placed it. */
     if (deja || nul) return;
     fen_repres_garde garde(fen_repres_get(libelle));
@@ -203,7 +203,7 @@ ii lien_avant(bd_base* base, const ii* occ, const meta_attr* lien)
     bd_log_consulter_pii(base, occ, lien, &v);
     ii x{};
     if (!(v.flags & BD_VAL_ANCIEN_NUL)) std::memcpy(&x, bd_val_ancien(&v), sizeof x);
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     return x;
 }
 

@@ -102,7 +102,7 @@ db_objet lien_log(bd_base* base, const ii* occ, const meta_attr* a)
     db_objet cible = 0;
     if (!(v.flags & BD_VAL_NUL)) std::memcpy(&cible, bd_val(&v), sizeof cible);
     else if (!(v.flags & BD_VAL_ANCIEN_NUL)) std::memcpy(&cible, bd_val_ancien(&v), sizeof cible);
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     return cible;
 }
 
@@ -111,7 +111,7 @@ std::string texte_log(bd_base* base, const ii* occ, const meta_attr* a, bool det
 {
     bd_valeur v{};
     bd_log_consulter_pii(base, occ, a, &v);
-    /* The read hands both halves' references: each is dropped once read. */
+    /* A view of the value before the transaction: its reference is v's, dropped with it. */
     bd_valeur avant{};
     bd_new_from_old(base->ctx, &avant, &v);
     const bd_valeur& lu = detruite ? avant : v;
@@ -126,8 +126,7 @@ std::string texte_log(bd_base* base, const ii* occ, const meta_attr* a, bool det
             t = x;
         }
     }
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    bd_mem_incr_decr(base->ctx, &avant, 0);
+    bd_log_liberer(base->ctx, &v);
     return t;
 }
 

@@ -350,7 +350,7 @@ void trig_combinaison_detruite(trig_appel* t)
     bd_valeur v{};
     bd_log_consulter_pii(base, &d, D_ENFANT(), &v);
     const bool change = (v.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(ctx(), &v, 0);
+    bd_log_liberer(ctx(), &v);
     if (change) agir(t, R_DIR_ENFANT, d);
 }
 

@@ -68,13 +68,7 @@ std::string nom_de(bd_base* base, const ii* champ, bool ancien)
     bool nul = (v.flags & (ancien ? BD_VAL_ANCIEN_NUL : BD_VAL_NUL)) != 0;
     char t[STR_TAILLE_VALEUR] = "";
     if (!nul) to_str(base->ctx, t, C_NOM()->pmtype, ancien ? bd_val_ancien(&v) : bd_val(&v));
-    /* Both halves came with a reference each. */
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    if (!(v.flags & BD_VAL_ANCIEN_NUL)) {
-        hmem h = 0;
-        std::memcpy(&h, bd_val_ancien(&v), sizeof h);
-        if (h) mm_decr_refc(base->ctx, h);
-    }
+    bd_log_liberer(base->ctx, &v);
     return t;
 }
 

@@ -303,9 +303,14 @@ void occ_copier_du_journal(bd_base* base, ii* nouveau, const ii* ancien)
         bd_valeur v{}, vieux{};
         bd_log_consulter_pii(base, ancien, a, &v);
         const bool change = (v.flags & BD_VAL_CHANGE) != 0;
-        if (change) bd_new_from_old(base->ctx, &vieux, &v);
-        bd_mem_incr_decr(base->ctx, &v, 0);
-        if (!change) bdut_consulter(base, ancien, a, &vieux);
+        /* The value before keeps the reference the read handed it; the rest is dropped. */
+        if (change) {
+            bd_new_from_old(base->ctx, &vieux, &v);
+            bd_mem_incr_decr(base->ctx, &v, 0);
+        } else {
+            bd_log_liberer(base->ctx, &v);
+            bdut_consulter(base, ancien, a, &vieux);
+        }
         bool garder = !(vieux.flags & BD_VAL_NUL) && vieux.type;
         const uint32_t genre = a->pmtype ? a->pmtype->define : 0;
         if (garder && (genre == TYPE_LIEN || genre == TYPE_ROLE || genre == TYPE_LIEN_CHOIX)) {

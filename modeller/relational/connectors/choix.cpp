@@ -130,11 +130,7 @@ void trig_spec(trig_appel* t)
     bd_valeur v{};
     bd_log_consulter_pii(base, c, ac("nom"), &v);
     const bool nom_change = (v.flags & BD_VAL_CHANGE) != 0;
-    /* Both halves of the logged pair are ours to release. */
-    bd_valeur ancien{};
-    bd_new_from_old(base->ctx, &ancien, &v);
-    bd_mem_incr_decr(base->ctx, &ancien, 0);
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     /* The new name is free among the others: the choice's own is not counted, so no clearing first. */
     if (cn::vrai(base, c, ac("nom_calcule")) && !nom_change) nommer(base, c, spec);
 }

@@ -231,7 +231,7 @@ bool schema_lien(bd_base* base, const ii* occ, ii* schema)
     db_objet o = 0;
     if (!(v.flags & BD_VAL_NUL)) std::memcpy(&o, bd_val(&v), sizeof o);
     else if (!(v.flags & BD_VAL_ANCIEN_NUL)) std::memcpy(&o, bd_val_ancien(&v), sizeof o);
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     if (!o) return false;
     *schema = ii{};
     schema->type = bd_type_ii();

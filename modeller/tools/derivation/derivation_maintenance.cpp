@@ -30,7 +30,7 @@ bool lien_avant(const ii* occ, const meta_attr* a, ii* sortie)
     db_objet cible = 0;
     if (!(v.flags & BD_VAL_ANCIEN_NUL)) cible = *static_cast<const db_objet*>(bd_val_ancien(&v));
     else if (!(v.flags & BD_VAL_NUL)) cible = *static_cast<const db_objet*>(bd_val(&v));
-    bd_mem_incr_decr(ctx(), &v, 0);
+    bd_log_liberer(ctx(), &v);
     *sortie = ii{};
     sortie->type = bd_type_ii();
     ii_poser(sortie, cible);
@@ -47,7 +47,7 @@ uint32_t categorie_avant(const ii* k, bool* nul)
     if (!(v.flags & BD_VAL_ANCIEN_NUL)) octets = bd_val_ancien(&v);
     else if (!(v.flags & BD_VAL_NUL)) octets = bd_val(&v);
     if (octets && v.type) std::memcpy(&n, octets, std::min<size_t>(sizeof n, v.type->longueur));
-    bd_mem_incr_decr(ctx(), &v, 0);
+    bd_log_liberer(ctx(), &v);
     *nul = octets == nullptr;
     return n;
 }

@@ -158,7 +158,7 @@ void changement_noter(maj* x, const appartenance& a, const meta_attr* attr, bool
 {
     bd_valeur v{};
     bd_log_consulter_pii(base(), &a.colonne, attr, &v);
-    /* Both halves hold references of ours: the old one is released on its own. */
+    /* A view of the value before the run: its reference is v's, dropped with it. */
     bd_valeur o{};
     bd_new_from_old(ctx(), &o, &v);
     if (v.flags & BD_VAL_ANCIEN_NUL) o.flags |= BD_VAL_NUL;
@@ -168,8 +168,7 @@ void changement_noter(maj* x, const appartenance& a, const meta_attr* attr, bool
         nouveau = valeur_texte(&v, attr);
         ancien = valeur_texte(&o, attr);
     }
-    bd_mem_incr_decr(ctx(), &v, 0);
-    if (!(o.flags & BD_VAL_NUL)) bd_mem_incr_decr(ctx(), &o, 0);
+    bd_log_liberer(ctx(), &v);
     if (!change) return;
     if (!*entete) {
         std::string t = substituer(shell::liste(FK_LISTE_MAJ, 4), "%0", "%1");

@@ -44,7 +44,7 @@ void table_toucher(bd_base* base, const ii& table, uint32_t date)
     bd_valeur v{};
     bd_log_consulter_pii(base, &table, a, &v);
     const bool deja = (v.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     if (!deja) cpt::ecrire_entier(base, &table, a, date);
 }
 
@@ -58,7 +58,7 @@ std::string texte_ancien(bd_base* base, const ii& occ, const meta_attr* a, bool*
 {
     bd_valeur v{};
     bd_log_consulter_pii(base, &occ, a, &v);
-    /* The read hands a reference on both halves: each is dropped once read. */
+    /* A view of the value before the transaction: its reference is v's, dropped with it. */
     bd_valeur avant{};
     bd_new_from_old(base->ctx, &avant, &v);
     *nul = (avant.flags & BD_VAL_NUL) != 0;
@@ -68,8 +68,7 @@ std::string texte_ancien(bd_base* base, const ii& occ, const meta_attr* a, bool*
         std::memcpy(&h, bd_val(&avant), sizeof h);
         if (h) t = static_cast<const char*>(mm_ptr(base->ctx, h));
     }
-    bd_mem_incr_decr(base->ctx, &v, 0);
-    bd_mem_incr_decr(base->ctx, &avant, 0);
+    bd_log_liberer(base->ctx, &v);
     return t;
 }
 
@@ -248,7 +247,7 @@ void synon_trig_direction(trig_appel* t)
     bd_valeur v{};
     bd_log_consulter_pii(base, &Dn.table, A("table", "date_pont"), &v);
     const bool deja = (v.flags & BD_VAL_CHANGE) != 0;
-    bd_mem_incr_decr(base->ctx, &v, 0);
+    bd_log_liberer(base->ctx, &v);
     if (deja) return;
     if (Da.enfant) {
         table_toucher(base, Dn.table, date);

@@ -248,6 +248,36 @@ TEST_F(Acces, AValueChangedAndChangedBackInTheTransactionIsNotChanged)
     mm_decr_refc(ctx(), h);
 }
 
+TEST_F(Acces, ALogReadIsReleasedWholeInOneCall)
+{
+    ii t = nouveau("table");
+    ecrire_texte(t, "table", "nom", "A");
+    terminer();
+    ecrire_texte(t, "table", "nom", "B");
+    meta_attr* nom = attr("table", "nom");
+    bd_valeur v{};
+    bd_log_consulter_pii(base, &t, nom, &v);
+    hmem courant, avant;
+    std::memcpy(&courant, bd_val(&v), sizeof courant);
+    std::memcpy(&avant, bd_val_ancien(&v), sizeof avant);
+    uint32_t refs_courant = mm_get_refc(ctx(), courant), refs_avant = mm_get_refc(ctx(), avant);
+    bd_log_liberer(ctx(), &v);
+    EXPECT_EQ(mm_get_refc(ctx(), courant), refs_courant - 1);
+    EXPECT_EQ(mm_get_refc(ctx(), avant), refs_avant - 1) << "the value before the transaction too";
+    EXPECT_TRUE(v.flags & BD_VAL_CHANGE) << "the flags stay readable";
+
+    /* A new occurrence has no value before the transaction: only the current one is dropped. */
+    ii n = nouveau("table");
+    ecrire_texte(n, "table", "nom", "C");
+    v = bd_valeur{};
+    bd_log_consulter_pii(base, &n, nom, &v);
+    ASSERT_TRUE(v.flags & BD_VAL_ANCIEN_NUL);
+    std::memcpy(&courant, bd_val(&v), sizeof courant);
+    refs_courant = mm_get_refc(ctx(), courant);
+    bd_log_liberer(ctx(), &v);
+    EXPECT_EQ(mm_get_refc(ctx(), courant), refs_courant - 1);
+}
+
 TEST_F(Acces, ARawWriteOutsideANamedTransactionOnlyReachesAttributesNotTransactioned)
 {
     ii t = nouveau("table");

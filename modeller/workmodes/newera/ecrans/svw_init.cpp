@@ -219,13 +219,7 @@ void heritage_format(trig_appel* t)
         bd_valeur v{};
         bd_log_consulter_pii(b, t->occurrence, F_CONDITION(), &v);
         condition = !(v.flags & BD_VAL_ANCIEN_NUL);
-        /* Both halves are the caller's: the condition before the transaction too. */
-        if (condition) {
-            bd_valeur ancien{};
-            bd_new_from_old(qor_ctx(), &ancien, &v);
-            bd_mem_incr_decr(qor_ctx(), &ancien, 0);
-        }
-        bd_mem_incr_decr(qor_ctx(), &v, 0);
+        bd_log_liberer(qor_ctx(), &v);
     } else {
         condition = !sans_condition(t->occurrence);
     }
