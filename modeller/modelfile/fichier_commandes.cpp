@@ -10,6 +10,8 @@
 ** model's file is kept in a 'DGFF' block {flags, path} of work attribute
 ** 9000, never saved; naming the project retitles its windows; the block holds the path rather than a file reference
 ** so that dropping the block (a model closed, a database freed) frees all.
+** Save As also offers a design extract, and Open imports one, while the
+** outside exchange library loads (jqm.cpp).
 **
 ** Interface (fichier_commandes.h):  fic_info_lire, fic_info_ecrire, fic_nom_projet_ecrire,
 **     modele_sauver_dlg, modele_ouvrir_fichier, fen_textes_valider, fen_changements_effacer,
@@ -42,6 +44,8 @@ namespace {
 
 constexpr uint32_t TAG_DGFF = tag4("DGFF");
 constexpr uint32_t TYPE_MODELE = 21070, TYPE_MODELE_VQ = 21073, TYPE_CLONE = 21084, TYPE_TEXTE = 3025, TYPE_SQL = 3026;
+/* The design extract, offered only while its outside library loads (jqm.cpp). */
+constexpr uint32_t TYPE_EXTRAIT = 21090;
 /* The component set an HVK dictionary reads (modeller/dictionary/hvk). */
 constexpr uint32_t TYPE_ENSEMBLE_DICO = 23001;
 
@@ -281,6 +285,8 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
     if (!a_info || info.flags || save_as) {
         std::vector<uint32_t> listes{TYPE_MODELE};
         if (save_as) listes = {TYPE_MODELE, TYPE_MODELE_VQ, TYPE_CLONE, TYPE_ENSEMBLE_DICO};
+        /* A shared repository's model is exchanged by its own means, not through a file. */
+        if (save_as && !base->partage && jqm_disponible()) listes.push_back(TYPE_EXTRAIT);
         fic_attr* types = types_charger(listes);
         hmem ref = 0;
         int32_t index = save_as ? 0 : -1;
@@ -299,6 +305,8 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
             modele_verifier_dico(0, f->fenetre, chemin.c_str());
             return 3;
         }
+        /* An extract is a copy: the model keeps its file and its change markers. */
+        if (type == TYPE_EXTRAIT) return jqm_exporter(&f->repres, chemin.c_str()) ? 3 : 2;
         fic_info nouvelle{0, fic_ref_creer(c, chemin.c_str())};
         fic_info_ecrire(base, &projet, &modele, &nouvelle);
         mm_decr_refc(c, nouvelle.fichier);
@@ -376,6 +384,8 @@ bd_base* modele_ouvrir_fichier(const char* nom, int texte)
         }
     }();
     if (!modele) {
+        /* An extract the exchange library takes is imported; without the library it is text. */
+        if (jqm_extension_est(nom) && jqm_importer(nom)) return nullptr;
         texte_visualiser(nom, appli()->bureau);
         return nullptr;
     }
@@ -402,6 +412,7 @@ fenetre modele_ouvrir_dlg()
     contexte_module* c = mf::ctx();
     fen_nb_possible_verifier();
     std::vector<uint32_t> listes{TYPE_MODELE, TYPE_MODELE_VQ, TYPE_TEXTE, TYPE_SQL};
+    if (jqm_disponible()) listes.push_back(TYPE_EXTRAIT);
     fic_attr* types = types_charger(listes);
     hmem ref = 0;
     int32_t index = 1;

@@ -10,7 +10,8 @@
 ** Interface:  fic_info, ATTR_FIC_INFO, ATTR_FICHIER_PROJET, fic_info_lire, fic_info_ecrire,
 **             fic_nom_projet_ecrire, modele_sauver_dlg, modele_ouvrir_fichier, texte_visualiser,
 **             fen_textes_valider, fen_changements_effacer, schemas_attrs_maj, modele_attr_maj,
-**             TEXTE_MAX_VISIBLE
+**             TEXTE_MAX_VISIBLE, jqm_disponible, jqm_extension_est, jqm_importer, jqm_exporter,
+**             jqm_bibliotheque_nommer (jqm.cpp)
 **             (voisins.h: modele_ouvrir_dlg, modele_trap_base_installer, fen_nb_possible_verifier)
 */
 #pragma once
@@ -58,3 +59,19 @@ void fen_changements_effacer(bd_base* base, const ii* projet, const ii* modele);
 /* The save stamps: on the schema and its sub-schemas, and on the project. */
 int schemas_attrs_maj(bd_base* base, const ii* schema, uint32_t date, const uint32_t* compte);
 int modele_attr_maj(bd_base* base, const ii* projet, uint32_t date);
+
+/* ---- design extracts (jqm.cpp), through the outside exchange library ---------------- */
+
+/* 1 when the exchange library loads with its entries (the extract type is then offered). */
+int jqm_disponible();
+/* 1 when the file's extension is "vqx", whatever its case. */
+int jqm_extension_est(const char* fichier);
+/* Imports an extract into a new model of the work database: 0 when the library
+** does not load (the caller shows the file as text), else 1, an extract refused
+** having been said and having left no model behind. */
+int jqm_importer(const char* fichier);
+/* Writes the current database's `schema` to an extract: 1 written, 0 not
+** (said, unless the library does not load). */
+int jqm_exporter(const ii* schema, const char* fichier);
+/* The library's file name; null puts back the usual one (tests name a missing one). */
+void jqm_bibliotheque_nommer(const char* nom);

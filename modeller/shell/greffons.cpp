@@ -87,6 +87,8 @@ void addin_verif_contexte_init(integrite_ctx* c, const ii* schema, const es_flux
     if (rapport) c->rapport = *rapport;
 }
 
+}  // namespace
+
 /* A new project with its model and root schema on a target system, for an
 ** add-in that fills it: the database, the schema.  0 when the target
 ** system could not be installed; the project made is then removed. */
@@ -121,6 +123,8 @@ int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible,
     *sortie_schema = schema;
     return 1;
 }
+
+namespace {
 
 /* The key services in the shapes add-ins call them. */
 uint32_t addin_cle_numero_libre(ii* cle, const ii* table, uint32_t genre, uint32_t* numero)

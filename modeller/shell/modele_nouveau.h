@@ -7,7 +7,8 @@
 ** chunks loaded here are unloaded again when a later step fails, and the undo
 ** log is empty afterwards whatever happened.
 **
-** Interface:  modele_nouveau, chunk_ajouter, diagramme_cacher, depot_modele_ouvrir
+** Interface:  modele_nouveau, chunk_ajouter, diagramme_cacher, depot_modele_ouvrir,
+**             projet_modele_creer (greffons.cpp)
 */
 #pragma once
 
@@ -16,6 +17,10 @@
 /* File > New calls it with (null, 1); New On Repository with the chosen
 ** occurrence (or null) and 0.  1 on success. */
 int modele_nouveau(const ii* occ, int nouveau);
+/* File > New on a target system (`cible`), for what fills the new model: the
+** diagram's flags to add symbols and to show foreign keys; the database and
+** the root schema.  0 when the target could not be installed (nothing left). */
+int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible, int32_t ajouter_rg, int32_t cles_montrees);
 /* Loads a chunk (flag 0), or fires the chunk-added handler in a transaction
 ** of its own (flag 1).  1 on success. */
 int chunk_ajouter(bd_base* base, const ii* occ, int par_trap);
