@@ -14,7 +14,9 @@
 ** "resultat" carries the medians for bench/mesurer.py.  With an output
 ** file, the last run's script is kept there, the image loaded beside it
 ** (output.avant.img) and the loaded model's own (output.img), so that two
-** builds, and a model and its load, can be compared byte for byte.
+** builds, and a model and its load, can be compared byte for byte.  Under
+** callgrind (--instr-atstart=no) each load and each DDL run is a dump of its
+** own; with QOR_PERF_CTL, perf samples the loads alone.
 */
 #include "bench/chargeur_schema.h"
 #include "bench/depot_bench.h"
@@ -32,6 +34,14 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ETAPE_FINIE(nom) CALLGRIND_DUMP_STATS_AT(nom)
+#define MESURE_DEPUIS_ICI() CALLGRIND_START_INSTRUMENTATION
+#else
+#define ETAPE_FINIE(nom) ((void)0)
+#define MESURE_DEPUIS_ICI() ((void)0)
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +53,29 @@
 #include <vector>
 
 namespace {
+
+/* QOR_PERF_CTL names a perf control fifo (perf record --control fifo:PATH
+** -D -1): the sampling is then on during the loads alone, so that a profile
+** of the open is not mostly the model's build. */
+struct profileur {
+    FILE* fifo = nullptr;
+    profileur()
+    {
+        if (const char* chemin = std::getenv("QOR_PERF_CTL")) fifo = std::fopen(chemin, "w");
+    }
+    ~profileur()
+    {
+        if (fifo) std::fclose(fifo);
+    }
+    profileur(const profileur&) = delete;
+    profileur& operator=(const profileur&) = delete;
+    void basculer(bool on)
+    {
+        if (!fifo) return;
+        std::fputs(on ? "enable\n" : "disable\n", fifo);
+        std::fflush(fifo);
+    }
+};
 
 /* Wall time and processor time: on a shared machine the second says what
 ** the run itself cost. */
@@ -67,6 +100,15 @@ long pic_mo()
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss / 1024;
+}
+
+/* Pages the process met for the first time (minor faults): a load that
+** touches fresh memory pays the kernel's clearing of each page. */
+long pages_neuves()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
 }
 
 double mediane(std::vector<double> v)
@@ -158,14 +200,25 @@ int main(int argc, char** argv)
 
         std::vector<double> ouvrir, ddl, ouvrir_cpu, ddl_cpu;
         uintmax_t octets = 0;
+        profileur perf;
         for (int i = 0; i < runs; ++i) {
             bd_base* autre = data_base_creer(ctx, nullptr, 0, nullptr);
+            /* Run with --instr-atstart=no, callgrind measures from the first
+            ** load on, each load and each DDL run in a dump of its own (and
+            ** what lies between two runs in one named "between"). */
+            MESURE_DEPUIS_ICI();
+            ETAPE_FINIE("between");
+            long fautes = pages_neuves();
             chrono_double t;
+            perf.basculer(true);
             f = fic_ouvrir_nom(ctx, image.c_str(), FIC_LIRE);
             bd_charger(autre, f, nullptr, nullptr, nullptr);
             fic_fermer(ctx, f);
+            perf.basculer(false);
+            fautes = pages_neuves() - fautes;
             ouvrir.push_back(t.mur_ms());
             ouvrir_cpu.push_back(t.cpu_ms());
+            ETAPE_FINIE("open");
 
             ii s = schema_charge(autre);
             t = chrono_double{};
@@ -176,9 +229,10 @@ int main(int argc, char** argv)
             es_fermer2(ctx, &out);
             ddl.push_back(t.mur_ms());
             ddl_cpu.push_back(t.cpu_ms());
+            ETAPE_FINIE("ddl");
             octets = std::filesystem::file_size(sortie);
-            std::printf("run %d: open %.1f ms (cpu %.1f), ddl %.1f ms (cpu %.1f), %ju bytes of DDL\n", i + 1,
-                        ouvrir.back(), ouvrir_cpu.back(), ddl.back(), ddl_cpu.back(), octets);
+            std::printf("run %d: open %.1f ms (cpu %.1f, %ld fresh pages), ddl %.1f ms (cpu %.1f), %ju bytes of DDL\n",
+                        i + 1, ouvrir.back(), ouvrir_cpu.back(), fautes, ddl.back(), ddl_cpu.back(), octets);
             if (!garder.empty() && i + 1 == runs) {
                 /* The loaded model written again: its image says what the load made of every value. */
                 ii p{};

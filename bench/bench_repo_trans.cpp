@@ -13,7 +13,9 @@
 ** measure starts at the rename.
 **
 **   bench_repo_trans [number of tables, 2000 by default] [columns a table, 15 by default]
-**                    [rounds of undo and redo, 1 by default: their medians]
+**                    [rounds of undo and redo, 1 by default: their medians; the
+**                     selection runs a fifth as many rounds (at least three), its
+**                     median too]
 **                    ["tables-first": every table made before any column]
 **
 ** QOR_PERF_CTL names a perf control fifo (perf record --control
@@ -254,15 +256,26 @@ int main(int argc, char** argv)
         if (nb_tours > 1) std::printf("  (medians of %u rounds)\n", nb_tours);
         std::printf("  undo the renames     %9.2f ms\n  redo them            %9.2f ms\n", d_undo, d_redo);
 
-        /* What a save starts with: the project and everything under it. */
-        t0 = horloge::now();
-        bd_selection sel{};
-        bd_select_begin(d.base, &sel);
-        bd_select_one(&sel, &projet, 1);
-        double d_select = ms_depuis(t0);
-        ETAPE_FINIE("select");
-        std::printf("  select the project   %9.1f ms (%u tables)\n", d_select, bd_select_get_nb(&sel, c_table));
-        bd_select_end(&sel);
+        /* What a save starts with: the project and everything under it.  It
+        ** reads only, and runs a fifth as many rounds as undo and redo, at
+        ** least three when they run more than one: their median then follows
+        ** a selection at every size (the first round alone also meets the
+        ** selection's fresh memory). */
+        const uint32_t nb_tours_courts = nb_tours > 1 ? std::max(3u, (nb_tours + 4) / 5) : 1;
+        std::vector<double> selections;
+        uint32_t nb_choisies = 0;
+        for (uint32_t tour = 0; tour < nb_tours_courts; ++tour) {
+            t0 = horloge::now();
+            bd_selection sel{};
+            bd_select_begin(d.base, &sel);
+            bd_select_one(&sel, &projet, 1);
+            selections.push_back(ms_depuis(t0));
+            if (tour == 0) ETAPE_FINIE("select");
+            nb_choisies = bd_select_get_nb(&sel, c_table);
+            bd_select_end(&sel);
+        }
+        std::printf("  select the project   %9.2f ms (%u tables; median of %u)\n", mediane(selections), nb_choisies,
+                    nb_tours_courts);
 
         std::printf("  engine heap %.1f MiB (%.1f MiB before); peak resident %.1f MiB (%.1f MiB before, %.1f MiB "
                     "before the end)\n",

@@ -4,12 +4,10 @@
     python3 bench/mesurer.py [build dir, build] [sizes, 200,2000,20000] [runs, 3]
 
 Generates the models with ../shared/bench/genschema.py when /tmp/sN is missing,
-runs bench_ouvrir_ddl (the median of three loads in one process) and
-bench_repo_trans `runs` times per size, the sizes taken in turn (forward, then
-backward) so that a machine whose speed drifts for minutes at a time weighs on
-every size alike; takes the median of each figure over the runs (processor
-time; undo and redo are each the median of five rounds in their process, one
-being too noisy at these sizes), and prints for each size: open, DDL, their
+runs bench_ouvrir_ddl and bench_repo_trans `runs` times per size, the sizes
+taken in turn (forward, then backward) so that a machine whose speed drifts for
+minutes at a time weighs on every size alike; takes the median of each figure
+over the runs (processor time), and prints for each size: open, DDL, their
 sum, peak memory, the transaction stages (the end of the rename among them)
 and the selection; the lowest and highest run of a few of them, which show
 whether the machine's speed changed during the series; then each stage's
@@ -17,6 +15,16 @@ growth per tenfold size, and its cost per table at each size.  Sizes between
 the tenfold ones (4000,8000, or 40000 past them) show where a stage's cost per
 table steps up and whether it stays flat after.  Pin it to one core (taskset
 -c N) for figures of one core.
+
+A stage of a small model lasts a fraction of a millisecond, and a few
+measures of it say more about the machine's state at that moment than about
+the engine: each size gets about as much measuring as the largest.  The
+stages that can run again on the same model run more times in one process
+the smaller the model (loads of the image: ouvertures(); undo and redo
+pairs, and selections, a fifth as many but at least three: tours()); the
+stages that run once on a fresh model (create, end, rename and its end) get
+more processes per run (processus()).  Each figure is the median of all its
+measures at that size.
 """
 import os
 import re
@@ -51,22 +59,32 @@ def schema(n):
 
 
 # Loads per process: the first of a process also pays for the heap's fresh
-# pages, and its median with the next two is what a user who reopens meets.
-OUVERTURES = 3
+# pages, and the median of the rest is what a user who reopens meets; at
+# least three, and about 6,000 tables' worth.
+def ouvertures(n):
+    return max(3, 6000 // n)
 
 
 def ouvrir_ddl(n):
-    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_ouvrir_ddl"), schema(n), str(OUVERTURES)],
+    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_ouvrir_ddl"), schema(n), str(ouvertures(n))],
                             check=True, capture_output=True, text=True).stdout
     m = re.search(r"^resultat (\d+) ([\d.]+) ([\d.]+) (\d+)$", sortie, re.M)
     return float(m.group(2)), float(m.group(3)), int(m.group(4))
 
 
-TOURS = 5
+# Rounds of undo and redo in one process: at least five, and about 100,000
+# tables' worth (500 at 200 tables, whose undo is a tenth of a millisecond).
+def tours(n):
+    return max(5, 100000 // n)
+
+
+# Processes per run for the stages measured once per process.
+def processus(n):
+    return max(1, 2000 // n)
 
 
 def transactions(n):
-    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n), "15", str(TOURS)],
+    sortie = subprocess.run([os.path.join(BUILD, "bench", "bench_repo_trans"), str(n), "15", str(tours(n))],
                             check=True, capture_output=True, text=True).stdout
     return {e: float(re.search(motif, sortie).group(1)) for e, motif in ETAPES}
 
@@ -82,17 +100,25 @@ def croissance(valeurs, e):
 
 def main():
     runs = {n: [] for n in TAILLES}
+    ouverts = {n: [] for n in TAILLES}
     pics = {n: 0 for n in TAILLES}
     for tour in range(RUNS):
         for n in (TAILLES if tour % 2 == 0 else TAILLES[::-1]):
             o, d, pic = ouvrir_ddl(n)
-            runs[n].append(dict(transactions(n), open=o, ddl=d, total=o + d))
+            ouverts[n].append(dict(open=o, ddl=d, total=o + d))
             pics[n] = max(pics[n], pic)
+            for _ in range(processus(n)):
+                runs[n].append(transactions(n))
     valeurs = {n: {e: statistics.median(r[e] for r in runs[n]) for e in runs[n][0]} for n in TAILLES}
+    for n in TAILLES:
+        valeurs[n].update({e: statistics.median(r[e] for r in ouverts[n]) for e in ("open", "ddl", "total")})
+    print("measures per size: loads of the image, processes, rounds of undo and redo in each")
+    for n in TAILLES:
+        print("  %6d  %d x %d loads, %d processes x %d rounds" % (n, RUNS, ouvertures(n), len(runs[n]), tours(n)))
     print("size    open ms    ddl ms  open+ddl ms  peak MB   create    end   rename  r. end   undo    redo  select  (ms)")
     for n in TAILLES:
         v = valeurs[n]
-        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.1f %7.1f %6.1f %7.1f %7.1f" % (
+        print("%6d %9.1f %9.1f %11.1f %8d %8.1f %6.1f %8.2f %7.2f %6.2f %7.2f %7.1f" % (
             n, v["open"], v["ddl"], v["total"], pics[n], v["create"], v["end of transaction"], v["rename"],
             v["rename end"], v["undo"], v["redo"], v["select"]))
     # This machine's speed can switch for minutes at a time: a series whose
@@ -101,7 +127,8 @@ def main():
     print("spread over the runs (lowest - highest, ms):")
     for n in TAILLES:
         print("  %6d  " % n + "   ".join("%s %.2f-%.2f" % (e, min(r[e] for r in runs[n]), max(r[e] for r in runs[n]))
-                                       for e in ("create", "undo", "redo", "total")))
+                                       for e in ("create", "undo", "redo"))
+              + "   total %.2f-%.2f" % (min(r["total"] for r in ouverts[n]), max(r["total"] for r in ouverts[n])))
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))
