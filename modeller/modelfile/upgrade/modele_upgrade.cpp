@@ -3,9 +3,7 @@
 ** renumbering of the file's dictionary and the pass every loaded model gets
 **
 ** A step converts a model of its row's version towards the next one, so a
-** model runs every step from its own row to the end.  The steps of the 2.x
-** and 3.0 releases are not part of this release: a model that needs one is
-** refused before any record is read, rather than opened half converted.
+** model runs every step from its own row to the end.
 **
 ** Interface (upgrade.h):  modele_upgrade, version_convert_table, table_renumerotation,
 **                         index_numeros_migrer
@@ -18,9 +16,7 @@
 #include "modeller/shell/depot_aides.h"
 
 #include "platform/base/erreur.h"
-#include "platform/base/gui/dlg.h"
 #include "platform/base/mm.h"
-#include "platform/base/str_fmt.h"
 #include "platform/base/sys_str.h"
 
 #include "repository/api/bd_contexte.h"
@@ -29,9 +25,9 @@
 #include <string>
 
 const version_convert version_convert_table[16] = {
-    {"2.0", &upg::etape_absente},   {"2.1", &upg::etape_absente}, {"2.2", nullptr},
-    {"2.2.1", nullptr},             {"2.3", nullptr},             {"2.3.1", &upg::etape_absente},
-    {"3.0", &upg::etape_absente},   {"3.1", nullptr},             {"3.2L", &upg::etape_3_2l},
+    {"2.0", &upg::etape_2_0},       {"2.1", &upg::etape_2_1},     {"2.2", nullptr},
+    {"2.2.1", nullptr},             {"2.3", nullptr},             {"2.3.1", &upg::etape_2_3_1},
+    {"3.0", &upg::etape_3_0},       {"3.1", nullptr},             {"3.2L", &upg::etape_3_2l},
     {"3.2", &upg::etape_3_2},       {"3.2.1", &upg::etape_3_2_1}, {"3.3", nullptr},
     {"3.3.1", &upg::etape_3_3_1},   {"3.4", &upg::etape_3_4},     {"3.5", &upg::etape_3_5},
     {"3.6", &upg::etape_3_6},
@@ -106,16 +102,6 @@ void schema_finir(bd_base* b, const ii& schema, const ii& projet)
 }
 
 }  // namespace
-
-int32_t etape_absente(uint32_t phase, upgrade_rec* u)
-{
-    /* Phase 1 refuses a file before its records; a caller that starts at
-    ** phase 2 is refused there, never left with part of the steps run. */
-    if (phase != 1 && phase != 2) return 0;
-    std::string texte = str_fmt_texte(mf::ctx(), mf::liste(LISTE_REFUS_VERSION, 0).c_str(), u->version);
-    mf::alerte(texte, ALERTE_ERREUR, BOUTONS_OK, REP_OK);
-    raise_erreur_avec_msg(mf::ctx(), ERR_ANNULE);
-}
 
 int32_t passe_finale(uint32_t phase, upgrade_rec* u)
 {

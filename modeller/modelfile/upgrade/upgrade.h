@@ -28,9 +28,7 @@ struct version_convert {
 extern const version_convert version_convert_table[16];
 
 /* Walks the table from the row of the model's version, then (phase 2) arms
-** the load's end-of-transaction repair and runs the pass every model gets.
-** A model of a release whose conversion this release lacks is refused in
-** phase 1 (the user is told; ERR_ANNULE is raised). */
+** the load's end-of-transaction repair and runs the pass every model gets. */
 int32_t modele_upgrade(uint32_t phase, upgrade_rec* u);
 
 /* Renumbers the loaded file's components and attributes from the text

@@ -9,6 +9,7 @@
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/modelfile/upgrade/upgrade.h"
 
+#include "platform/base/gui/gui_types.h"
 #include "repository/api/bd.h"
 
 #include <algorithm>
@@ -17,8 +18,12 @@
 
 namespace upg {
 
-/* The steps of the table (modele_upgrade.cpp: those that only read the file
-** and the final pass; etapes_3.cpp: the steps of the 3.x releases). */
+/* The steps of the table (etapes_2.cpp: the 2.x releases and 3.0;
+** etapes_3.cpp: the later 3.x releases; modele_upgrade.cpp: the final pass). */
+int32_t etape_2_0(uint32_t phase, upgrade_rec* u);
+int32_t etape_2_1(uint32_t phase, upgrade_rec* u);
+int32_t etape_2_3_1(uint32_t phase, upgrade_rec* u);
+int32_t etape_3_0(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_2l(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_2(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_2_1(uint32_t phase, upgrade_rec* u);
@@ -26,13 +31,11 @@ int32_t etape_3_3_1(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_4(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_5(uint32_t phase, upgrade_rec* u);
 int32_t etape_3_6(uint32_t phase, upgrade_rec* u);
-/* Steps this release does not have: a model that needs one is refused. */
-int32_t etape_absente(uint32_t phase, upgrade_rec* u);
 int32_t passe_finale(uint32_t phase, upgrade_rec* u);
 
 /* Data lists of the presentation the steps add (upgrade.qrs). */
 enum : uint32_t {
-    LISTE_REFUS_VERSION = 21387,
+    LISTES_PREFIXE_COLONNE = 21380, LISTES_PREFIXE_COLONNE_FIN = 21381,
     LISTES_PREFIXE_TABLE = 21383, LISTES_PREFIXE_TABLE_FIN = 21384,
     LISTES_COLONNE_32 = 21385, LISTES_COLONNE_32_FIN = 21386,
     LISTES_ZONE_INDEX = 21388, LISTES_ZONE_INDEX_FIN = 21393,
@@ -66,6 +69,9 @@ bool sous_zone_de_sequence(const ii& zone, uint32_t sequence);
 void listes_ajouter(const ii& schema, const ii& second, uint32_t premiere, uint32_t derniere);
 /* The database holds the shared repository's models. */
 bool base_depot();
+/* An old line point among those gathered for its line: the points stand in
+** ascending order of their keys, equal keys in the order they come. */
+void point_ancien_inserer(std::vector<uint32_t>& cles, std::vector<point>& points, uint32_t cle, const point& p);
 /* Default descriptors of the occurrences linked to `occ` (steps 3.0 and 3.4). */
 void defauts_remplir(const ii& occ);
 

@@ -1,8 +1,7 @@
 /*
 ** The model version upgrade: a model of each older release the program
 ** converts loads as the current data; a current model is not changed; a
-** model of a release whose conversion is missing, or of a newer release, is
-** refused and leaves nothing behind.  Older files are the program's own
+** model of a newer release is refused and leaves nothing behind.  Older files are the program's own
 ** saves under an older version, their presentation put back as that release
 ** left it.
 */
@@ -219,23 +218,25 @@ TEST(Upgrade, AModelOfEachOlderReleaseLoadsAsTheCurrentPresentation)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
-TEST(Upgrade, ReleasesWithoutTheirConversionAndNewerReleasesAreRefusedLeavingNothing)
+TEST(Upgrade, EveryOlderReleaseLoadsAndNewerReleasesAreRefusedLeavingNothing)
 {
     qor_run r = lancer([&] {
         modele m = modele_creer(1, 1);
+        const std::vector<std::string> attendues = tables(m.base, m.schema);
         for (auto [version, liste] : {std::pair{"2.0", 21052u}, {"2.1", 21051u}, {"2.2", 21050u}, {"2.3.1", 21071u},
                                       {"3.0", 21072u}}) {
             std::string fichier = std::string("v") + version + ".qor";
             ASSERT_EQ(sauver(m, fichier.c_str(), liste), 1);
             gui_journal_effacer();
             gui_repondre_alerte(REP_OUI);
-            uint32_t avant = bd_get_nb_projet(m.base);
-            EXPECT_EQ(charger(fichier.c_str(), appli_modele_contexte()), nullptr) << version;
-            std::vector<std::string> a = alertes();
-            ASSERT_EQ(a.size(), 2u) << version;
-            EXPECT_EQ(a[1], std::string("This model was written by release ") + version +
-                                ", whose data this release cannot convert. It has not been opened.");
-            EXPECT_EQ(bd_get_nb_projet(m.base), avant) << version;
+            bd_base* b = charger(fichier.c_str(), appli_modele_contexte());
+            ASSERT_NE(b, nullptr) << version;
+            /* Only the question about the older version. */
+            EXPECT_EQ(alertes().size(), 1u) << version;
+            modele l = dernier(b);
+            EXPECT_EQ(tables(b, l.schema), attendues) << version;
+            modele_fermer_base(&l.schema);
+            data_base_switch(m.base);
         }
 
         /* A newer release than the program's: its version record is refused. */
