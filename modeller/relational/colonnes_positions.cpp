@@ -11,6 +11,7 @@
 ** Interface (relationnel.h):  colonnes_repositionner, colonnes_fin_transaction_debut,
 **     colonnes_fin_transaction_passe, colonnes_table_noter, redessin_composante_noter,
 **     redessin_rafraichir_poser
+** Interface (edition.h):  colonnes_repositionnement_suspendre
 */
 #include "modeller/relational/edition_int.h"
 #include "modeller/integration/integration.h"
@@ -37,6 +38,8 @@ bool g_noter = false;
 std::vector<db_objet> g_repositionner;
 std::vector<db_objet> g_redessiner;
 redessin_rafraichir_fn g_rafraichir = nullptr;
+/* Runs that write columns in an order of their own (a reverse) hold this up. */
+uint32_t g_suspendu = 0;
 
 /* Where the last insertion found or put its table: the events of one
 ** table's columns come one after another, and the place, looked at again,
@@ -178,7 +181,7 @@ void colonnes_fin_transaction_passe()
             cpt::lien(base, &table, T_SCHEMA(), &modele);
             if (modele.objet != modele_precedent || !modele_precedent) {
                 modele_precedent = modele.objet;
-                repl = !ii_est_nul(&modele) && cpt::lien(base, &modele, S_DIAGRAMMES(), &diagramme) &&
+                repl = !g_suspendu && !ii_est_nul(&modele) && cpt::lien(base, &modele, S_DIAGRAMMES(), &diagramme) &&
                        cpt::lire_entier(base, &diagramme, G_REPL()) != 0;
             }
             if (repl) colonnes_repositionner(base, &table);
@@ -192,6 +195,12 @@ void colonnes_fin_transaction_passe()
         ii_poser(&occ, o);
         if (cpt::existe(base, &occ) && g_rafraichir) g_rafraichir(base, &occ);
     }
+}
+
+void colonnes_repositionnement_suspendre(int oui)
+{
+    if (oui) ++g_suspendu;
+    else if (g_suspendu) --g_suspendu;
 }
 
 void redessin_composante_noter(db_objet occ)

@@ -20,7 +20,7 @@
 ** Interface:  prog_prepare_get, table_creer, table_creer_depuis, colonne_creer,
 **             colonne_creer_depuis, action_creer, direction_creer, connecteur_creer,
 **             occ_id_copier, marqueur_get, nom_unique_former, alerte_fmt,
-**             log_erreurs_reparer, edition_suspension,
+**             log_erreurs_reparer, edition_suspension, colonnes_repositionnement_suspendre,
 **             cle_numero_libre, cle_numero_requete, cle_get_par_genre, cle_trouver,
 **             cle_trouver_index, cle_creer, cle_creer_si_absente, cles_renumeroter,
 **             cle_colonne_existe, cle_colonne_creer, cle_colonne_ajouter,
@@ -119,6 +119,10 @@ int log_erreurs_reparer(void* arg = nullptr);
 /* Set while a model upgrade or an import renumbers rather than clears
 ** duplicate numbers. */
 extern uint32_t edition_suspension;
+/* Nested on and off: while on, tables keep their columns' order at a
+** transaction's end whatever the model's first diagram asks (a reverse gives
+** the columns in the database's order). */
+void colonnes_repositionnement_suspendre(int oui);
 
 /* ---- keys --------------------------------------------------------------- */
 

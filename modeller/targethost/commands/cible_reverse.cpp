@@ -15,7 +15,8 @@
 **
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
 ** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
-**         cles_renumeroter, repres_creer, arrangement_exec, the event log (source "QOR-REVERSE-END")
+**         cles_renumeroter, repres_creer, arrangement_exec, colonnes_repositionnement_suspendre,
+**         the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -221,9 +222,16 @@ bool destination_creer(cible_descripteur* d)
     bd_log_debut_nommer(db, nullptr);
     bd_valeur v = bd_valeur_lien(A("repres_velq", "le_sgbd"), &sgbd);
     bdut_modifier(db, &schema, A("repres_velq", "le_sgbd"), &v);
-    /* Made before the reverse's own transaction, so that the connectors it
-    ** reads find a diagram that was there before them and draw their lines. */
-    if (d->options & CIBLE_OPT_REV_GRAPHIQUE) hote::lier(db, hote::creer(db, "diagramme", ii{}), A("diagramme", "le_repres_velq"), schema);
+    /* The diagram is there before the reverse's own transaction, so that the
+    ** connectors it reads find it and draw their lines: File > New's serves.
+    ** Without graphical representations the model has none: a diagram would
+    ** give every table read a box. */
+    std::vector<ii> diagrammes = hote::voisins(db, &schema, A("repres_velq", "les_diagramme"));
+    if (!(d->options & CIBLE_OPT_REV_GRAPHIQUE)) {
+        for (const ii& x : diagrammes) bdut_detruire(db, &x);
+    } else if (diagrammes.empty()) {
+        hote::lier(db, hote::creer(db, "diagramme", ii{}), A("diagramme", "le_repres_velq"), schema);
+    }
     bd_log_fin2(db, 0);
     d->phys_target_ii = sgbd;
     return true;
@@ -440,6 +448,10 @@ int cible_reverse_executer(cible_descripteur* d)
     a_la_sortie oublier([] { rev_cles_oublier(); });
     attente_reverse attente(ctx);
     b.attente = &attente.w;
+    /* The columns come in the database's order, which a diagram that puts
+    ** them back in key order at the commit would lose. */
+    colonnes_repositionnement_suspendre(1);
+    a_la_sortie reprendre([] { colonnes_repositionnement_suspendre(0); });
     try {
         bd_log_debut_nommer(db, hote::liste(LISTE_REVERSE, 3).c_str());
         if (d->root_id != 101) rev_udf_check_trouver(d);

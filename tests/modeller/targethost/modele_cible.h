@@ -273,7 +273,15 @@ inline modele modele_creer(int32_t id = 115)
     bdut_join(m.b, &m.projet, attr("projet", "les_repres_velq"), &m.schema);
     bdut_join(m.b, &m.schema, attr("repres_velq", "le_represent"), &m.modele_);
     EXPECT_EQ(cible_installer(id, &m.projet, &m.sgbd, 1, 1, 0, 0, 0, 0), 1);
-    m.transaction("target", [&] { lien(m.b, m.schema, "repres_velq", "le_sgbd", m.sgbd); });
+    /* The scripts give the columns in the order the tests write them: a
+    ** diagram of the schema (File > New's) would put foreign-key columns last
+    ** at each commit. */
+    m.transaction("target", [&] {
+        lien(m.b, m.schema, "repres_velq", "le_sgbd", m.sgbd);
+        ii diagramme{};
+        if (bdut_join(m.b, &m.schema, attr("repres_velq", "les_diagramme"), &diagramme))
+            entier(m.b, diagramme, "diagramme", "s_repl_colonne", 0);
+    });
     ii_enum e;
     ii d{};
     ii_enum_debut(m.b, &e, 0, &m.sgbd, attr("sgbd", "les_domaine"), &d);

@@ -21,6 +21,8 @@
 #include "platform/base/val_types.h"
 #include "platform/winsvc/journal.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -454,12 +456,26 @@ TEST(SrvReverse, GraphicalRepresentationsGiveABoxPerTableAndALinePerForeignKey)
                                             nullptr, &schema),
                       1);
             bd_base* b = base_courante();
+            for (const ii& t : membres(b, schema, "repres_velq", "les_table")) {
+                if (essai::lire(b, t, "table", "nom") != "commande") continue;
+                std::vector<std::pair<uint32_t, std::string>> colonnes;
+                for (const ii& c : membres(b, t, "table", "les_colonne"))
+                    colonnes.emplace_back(uint32_t(std::strtoul(essai::lire(b, c, "colonne", "sequence").c_str(), nullptr, 10)),
+                                          essai::lire(b, c, "colonne", "nom"));
+                std::sort(colonnes.begin(), colonnes.end());
+                std::vector<std::string> noms;
+                for (const auto& c : colonnes) noms.push_back(c.second);
+                EXPECT_EQ(noms, (std::vector<std::string>{"id", "client_id", "qte", "libelle"}))
+                    << "the database's order, the foreign key's column where it was";
+            }
             std::vector<ii> diagrammes = membres(b, schema, "repres_velq", "les_diagramme");
             if (!graphique) {
-                EXPECT_TRUE(diagrammes.empty());
+                EXPECT_TRUE(diagrammes.empty()) << "no diagram without the graphical representations";
                 continue;
             }
-            ASSERT_EQ(diagrammes.size(), 1u);
+            ASSERT_EQ(diagrammes.size(), 1u) << "one diagram, whether File > New gave one or not";
+            EXPECT_NE(essai::lire(b, diagrammes[0], "diagramme", "s_repl_colonne"), "0")
+                << "a diagram that repositions columns, yet the reverse kept their order";
             std::vector<rect> boites;
             std::vector<ii> tables = membres(b, schema, "repres_velq", "les_table");
             ASSERT_EQ(tables.size(), 3u);
