@@ -11,14 +11,16 @@
 ** 9000, never saved; naming the project retitles its windows; the block holds the path rather than a file reference
 ** so that dropping the block (a model closed, a database freed) frees all.
 ** Save As also offers a design extract, and Open imports one, while the
-** outside exchange library loads (jqm.cpp).
+** outside exchange library loads (jqm.cpp).  A file saved (but a dictionary) or
+** opened from File > Open enters the recent files.
 **
 ** Interface (fichier_commandes.h):  fic_info_lire, fic_info_ecrire, fic_nom_projet_ecrire,
-**     modele_sauver_dlg, modele_ouvrir_fichier, fen_textes_valider, fen_changements_effacer,
+**     modele_sauver_dlg, modele_ouvrir_fichier, modele_fichier_noter, fen_textes_valider, fen_changements_effacer,
 **     schemas_attrs_maj, modele_attr_maj
 ** Interface (voisins.h):  modele_ouvrir_dlg, modele_trap_base_installer, fen_nb_possible_verifier
 */
 #include "modeller/modelfile/fichier_commandes.h"
+#include "modeller/commands/commandes.h"
 #include "modeller/modelfile/modelfile_int.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/dictionary/hvk/dico.h"
@@ -48,6 +50,10 @@ constexpr uint32_t TYPE_MODELE = 21070, TYPE_MODELE_VQ = 21073, TYPE_CLONE = 210
 constexpr uint32_t TYPE_EXTRAIT = 21090;
 /* The component set an HVK dictionary reads (modeller/dictionary/hvk). */
 constexpr uint32_t TYPE_ENSEMBLE_DICO = 23001;
+/* Save As offers the kinds of file from the second on (the first is Save's own). */
+constexpr int32_t INDEX_TYPE_DEFAUT = 1;
+/* The release whose format a copy is exported in, and the one a chooser's unknown type means. */
+constexpr uint32_t VERSION_2_3 = 21054;
 
 bd_trap_proc g_trap_creer = nullptr;
 
@@ -277,39 +283,60 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
     bd_base* base = f->base;
     data_base_switch(base);
     const ii projet = f->projet, modele = f->repres_racine;
+    /* A copy in the 2.3 format leaves the model's file and change markers as they are. */
+    const bool copie = version_liste == SAUVER_COPIE_2_3;
+    uint32_t liste = version_liste > 0 ? uint32_t(version_liste) : 0;
     fic_info info{};
     bool a_info = fic_info_lire(base, &modele, &info) != 0;
     std::string chemin = a_info ? fic_nom(c, info.fichier) : std::string();
     if (info.fichier) mm_decr_refc(c, info.fichier);
     int32_t type = 0;
-    if (!a_info || info.flags || save_as) {
+    /* A copy always asks where: written over the model's own file, the older format would lose what it cannot hold. */
+    if (!a_info || info.flags || save_as || copie) {
         std::vector<uint32_t> listes{TYPE_MODELE};
         if (save_as) listes = {TYPE_MODELE, TYPE_MODELE_VQ, TYPE_CLONE, TYPE_ENSEMBLE_DICO};
         /* A shared repository's model is exchanged by its own means, not through a file. */
         if (save_as && !base->partage && jqm_disponible()) listes.push_back(TYPE_EXTRAIT);
         fic_attr* types = types_charger(listes);
         hmem ref = 0;
-        int32_t index = save_as ? 0 : -1;
+        int32_t index = save_as ? INDEX_TYPE_DEFAUT : -1;
         std::string propose = nom_projet(base, &projet);
         int ok = fic_dlg_sauver2(c, nullptr, &ref, nullptr, propose.c_str(), types, save_as ? &index : nullptr);
         fic_liberer_attr(c, types);
         if (!ok) return 2;
         chemin = fic_nom(c, ref);
         mm_decr_refc(c, ref);
+        if (copie) {
+            index = 0;
+        } else if (save_as && index == -1) {
+            /* A type the chooser cannot name is the oldest format it offers. */
+            index = 0;
+            liste = VERSION_2_3;
+        }
         type = save_as && index >= 0 && size_t(index) < listes.size() ? int32_t(listes[size_t(index)]) : TYPE_MODELE;
         if (type == TYPE_CLONE) {
             clone_sauver(f, chemin.c_str());
+            fichiers_recents_ajouter(chemin.c_str());
             return 3;
         }
+        /* A dictionary is no model to open again: it stays out of the recent files. */
         if (type == TYPE_ENSEMBLE_DICO) {
             modele_verifier_dico(0, f->fenetre, chemin.c_str());
             return 3;
         }
         /* An extract is a copy: the model keeps its file and its change markers. */
-        if (type == TYPE_EXTRAIT) return jqm_exporter(&f->repres, chemin.c_str()) ? 3 : 2;
-        fic_info nouvelle{0, fic_ref_creer(c, chemin.c_str())};
-        fic_info_ecrire(base, &projet, &modele, &nouvelle);
-        mm_decr_refc(c, nouvelle.fichier);
+        if (type == TYPE_EXTRAIT) {
+            if (!jqm_exporter(&f->repres, chemin.c_str())) return 2;
+            fichiers_recents_ajouter(chemin.c_str());
+            return 3;
+        }
+        if (copie) {
+            liste = VERSION_2_3;
+        } else {
+            fic_info nouvelle{0, fic_ref_creer(c, chemin.c_str())};
+            fic_info_ecrire(base, &projet, &modele, &nouvelle);
+            mm_decr_refc(c, nouvelle.fichier);
+        }
     }
     const uint32_t aujourdhui = today_to_pkdate(c);
     bool stampe = en_transaction(base, [&] {
@@ -338,20 +365,22 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
     bd_valeur mdp{};
     bdut_consulter(base, &modele, mf::attr("repres_velq", "mot_passe_lec"), &mdp);
     const bool sans = (mdp.flags & BD_VAL_NUL) != 0;
-    uint32_t liste = version_liste > 0 ? uint32_t(version_liste) : versions_modele[0];
     int ecrit = 0;
     try {
         erreur_cadre cadre(c);
-        /* The writer brings the model down to the older format (it clears the flag). */
-        if (version_liste > 0) sauver_format_ancien = 1;
-        ecrit = modele_sauver_fic(chemin.c_str(), liste, &appl_ecrire, sans ? nullptr : &mdp, contexte);
+        /* The writer brings the model down to the older format in a transaction it
+        ** rolls back once the file is written (and clears the flag). */
+        if (liste) sauver_format_ancien = 1;
+        ecrit = modele_sauver_fic(chemin.c_str(), liste ? liste : versions_modele[0], &appl_ecrire, sans ? nullptr : &mdp,
+                                  contexte);
     } catch (const erreur_qor&) {
         bd_mem_incr_decr(c, &mdp, 0);
         throw;
     }
     bd_mem_incr_decr(c, &mdp, 0);
     if (!ecrit) return 2;
-    fen_changements_effacer(base, &projet, &modele);
+    if (!copie) fen_changements_effacer(base, &projet, &modele);
+    fichiers_recents_ajouter(chemin.c_str());
     return 3;
 }
 
@@ -364,10 +393,7 @@ bd_base* modele_ouvrir_fichier(const char* nom, int texte)
         texte_visualiser(nom, appli()->bureau);
         return nullptr;
     }
-    uint32_t nb = 0;
-    fen_repres_nb(&nb);
     appli_fichiers_t* af = appli_fichiers();
-    modele_fic_contexte* contexte = af->contexte ? af->contexte : appli_modele_contexte();
     const bool modele = [&] {
         try {
             erreur_cadre cadre(c);
@@ -389,22 +415,23 @@ bd_base* modele_ouvrir_fichier(const char* nom, int texte)
         texte_visualiser(nom, appli()->bureau);
         return nullptr;
     }
-    if (!modele_ouvrir(nom, af, 0)) {
-        fen_repres_liberer_depuis(&nb);
-        fen_base_exclue_reset();
-        return nullptr;
-    }
-    fen_base_exclue_reset();
+    /* The load keeps the model's file and frees what a failed load left. */
+    if (!modele_ouvrir(nom, af, 0)) return nullptr;
+    return data_base_courante(c);
+}
+
+void modele_fichier_noter(const char* nom, modele_fic_contexte* contexte)
+{
+    contexte_module* c = mf::ctx();
     bd_base* base = data_base_courante(c);
-    if (base && !ii_est_nul(&contexte->modele)) {
-        hmem ref = fic_ref_creer(c, nom);
-        fic_info info{contexte->version_ancienne ? 2u : 0u, ref};
-        fic_info_ecrire(base, &contexte->projet, &contexte->modele, &info);
-        mm_decr_refc(c, ref);
-        if (contexte->version_ancienne) bd_log_reset(base);
-        else fen_changements_effacer(base, &contexte->projet, &contexte->modele);
-    }
-    return base;
+    if (!base || ii_est_nul(&contexte->modele)) return;
+    hmem ref = fic_ref_creer(c, nom);
+    fic_info info{contexte->version_ancienne ? 2u : 0u, ref};
+    fic_info_ecrire(base, &contexte->projet, &contexte->modele, &info);
+    mm_decr_refc(c, ref);
+    /* A model of an older version stays marked as changed: its file is not yet in the current format. */
+    if (contexte->version_ancienne) bd_log_reset(base);
+    else fen_changements_effacer(base, &contexte->projet, &contexte->modele);
 }
 
 fenetre modele_ouvrir_dlg()
@@ -423,6 +450,7 @@ fenetre modele_ouvrir_dlg()
     mm_decr_refc(c, ref);
     bd_base* base = modele_ouvrir_fichier(nom.c_str(), index >= 0 && size_t(index) < listes.size() && listes[size_t(index)] == TYPE_TEXTE);
     if (!base) return 0;
+    fichiers_recents_ajouter(nom.c_str());
     fenetre bureau = appli()->bureau;
     return bureau ? bureau : fenetre(1);
 }

@@ -343,8 +343,9 @@ int jqm_extension_est(const char* fichier)
     return str_compare(mf::ctx(), point + 1, "vqx", STR_SANS_CASSE, 0) == 0 ? 1 : 0;
 }
 
-int jqm_importer(const char* fichier)
+int jqm_importer(const char* fichier, int* importe)
 {
+    if (importe) *importe = 0;
     contexte_module* ctx = mf::ctx();
     const char* noms[] = {"ooj_zoq", "getSGBD_ID"};
     bibliotheque b(noms, 2);
@@ -393,6 +394,7 @@ int jqm_importer(const char* fichier)
     /* Like a model just opened, the import is no step to undo. */
     bd_log_reset(base);
     base_remettre(avant, base);
+    if (importe) *importe = 1;
     return 1;
 }
 

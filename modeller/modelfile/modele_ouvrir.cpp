@@ -5,7 +5,9 @@
 ** told apart by its version record (a file that cannot be read at all is
 ** said first, with the system's reason, in the shell's words): a model is loaded into the shared work
 ** database, a report or transfer parameter file is pointed to the menu that
-** opens it, anything else is refused with the designed message.  The
+** opens it, a design extract (".vqx") is imported into a new model while
+** the exchange library loads, anything else is refused with the designed
+** message.  A loaded model keeps the file it came from.  The
 ** windows of a loaded model come with its chunk (repository trap 40); the
 ** desktop stands for them until diagram windows exist.
 **
@@ -14,6 +16,8 @@
 ** Calls:  modele_charger.cpp, version.cpp, modeller/shell (the application descriptor)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/diagram/diagramme.h"
+#include "modeller/modelfile/fichier_commandes.h"
 #include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/messages.h"
@@ -48,6 +52,13 @@ void parametres_fichier_signaler(uint32_t k)
     mf::alerte(str_fmt_texte(mf::ctx(), format.c_str(), a.c_str(), b.c_str()), ALERTE_INFO, BOUTONS_OK, REP_OK);
 }
 
+/* What an open answers: the desktop stands for the windows a model brings. */
+fenetre bureau_ou_un()
+{
+    fenetre bureau = appli()->bureau;
+    return bureau ? bureau : fenetre(1);
+}
+
 }  // namespace
 
 int modele_lisible(const char* nom)
@@ -75,6 +86,9 @@ fenetre modele_ouvrir(const char* nom, void* fichiers, int)
     auto* f = fichiers ? static_cast<appli_fichiers_t*>(fichiers) : &g_fichiers;
     modele_fic_contexte* contexte = f->contexte ? f->contexte : appli_modele_contexte();
     if (!modele_lisible(nom)) return 0;
+    /* A load that fails leaves none of the window records it made. */
+    uint32_t nb = 0;
+    fen_repres_nb(&nb);
     erreur_cadre cadre(ctx);
     try {
         fichier* essai = fic_ouvrir_nom(ctx, nom, FIC_LIRE);
@@ -82,21 +96,27 @@ fenetre modele_ouvrir(const char* nom, void* fichiers, int)
         bd_base* base = nullptr;
         if (fichier_est_du_type(nom, f->versions_modele)) {
             base = modele_charger(nom, nullptr, BASE_TRAVAIL, f->versions_modele, 0, &appl_lire, nullptr, contexte);
-            base_exclue = nullptr;
+            if (base) modele_fichier_noter(nom, contexte);
+            else fen_repres_liberer_depuis(&nb);
+            fen_base_exclue_reset();
         } else if (fichier_est_du_type(nom, f->versions_transfert)) {
             parametres_fichier_signaler(PARAM_TRANSFERT);
         } else if (fichier_est_du_type(nom, f->versions_rapport)) {
             parametres_fichier_signaler(PARAM_RAPPORT);
+        } else if (int importe = 0; jqm_extension_est(nom) && jqm_importer(nom, &importe)) {
+            /* A design extract becomes a new model; one refused was said. */
+            on_error_pop(ctx, &cadre);
+            return importe ? bureau_ou_un() : 0;
         } else {
             /* Not a file of ours: the refusal says so. */
             fic_version_controler(nom, f->versions_modele, 0, nullptr);
         }
         on_error_pop(ctx, &cadre);
-        if (!base) return 0;
-        fenetre bureau = appli()->bureau;
-        return bureau ? bureau : fenetre(1);
+        return base ? bureau_ou_un() : 0;
     } catch (const erreur_qor& e) {
         on_error_pop(ctx, &cadre);
+        fen_repres_liberer_depuis(&nb);
+        fen_base_exclue_reset();
         if ((e.code & 0xFF00) == 0x500) fic_afficher_erreur(ctx, &e);
         else if (e.code == MODELE_ERR_CORROMPU)
             mf::alerte(mf::liste(LISTE_CHARGER, CHARGER_CORROMPU), ALERTE_ERREUR, BOUTONS_OK, REP_OK);

@@ -89,9 +89,53 @@ void addin_verif_contexte_init(integrite_ctx* c, const ii* schema, const es_flux
 
 }  // namespace
 
+namespace {
+
+/* A named transaction under the repository error policy, as File > New
+** ends its steps: rolled back when its body raises; false when the
+** repository handled the code, any other raised again. */
+template <class F>
+bool transaction_depot(bd_base* base, F f)
+{
+    contexte_module* ctx = base->ctx;
+    erreur_cadre cadre(ctx);
+    try {
+        bd_log_debut_nommer(base, nullptr);
+        f();
+        bd_log_fin2(base, 0);
+        on_error_pop(ctx, &cadre);
+        return true;
+    } catch (const erreur_qor& e) {
+        data_base_switch(base);
+        erreur_vers_depot(cadre, e, false);
+        return false;
+    }
+}
+
+/* Takes back the project File > New made: its chunks unloaded, the project
+** destroyed.  A failure here is dropped: the error that brought us here is
+** the one to tell. */
+void projet_retirer(bd_base* b, const ii* projet, const ii* schema)
+{
+    contexte_module* ctx = b->ctx;
+    erreur_ignorer(ctx, [&] {
+        data_base_switch(b);
+        bd_log_rollback_refresh(b);
+        if (bdut_is_chunk(b, schema)) bd_remove_ii_chunk2(b, schema, 1);
+        if (bdut_is_chunk(b, projet)) bd_remove_ii_chunk2(b, projet, 1);
+        bd_log_garde t(b, nullptr);
+        if (bd_pii_existe(b, projet)) bdut_detruire(b, projet);
+        t.fin();
+    });
+    bd_log_reset(b);
+}
+
+}  // namespace
+
 /* A new project with its model and root schema on a target system, for an
 ** add-in that fills it: the database, the schema.  0 when the target
-** system could not be installed; the project made is then removed. */
+** system could not be installed or a step failed; the project made is then
+** removed and no transaction is left open. */
 int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible, int32_t ajouter_rg, int32_t cles_montrees)
 {
     contexte_module* ctx = qor_ctx();
@@ -100,25 +144,30 @@ int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible,
     ii projet{}, schema{}, sgbd{};
     bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
     bdut_join(b, &projet, shell::attr("projet", "les_repres_velq"), &schema);
-    if (!cible_installer(cible, &projet, &sgbd, 1, 1, 1, 0, 0, 0)) {
-        bd_remove_ii_chunk2(b, &schema, 1);
-        bd_remove_ii_chunk2(b, &projet, 1);
-        bd_log_debut_nommer(b, nullptr);
-        bdut_detruire(b, &projet);
-        bd_log_fin2(b, 0);
+    bool ok = false;
+    erreur_cadre cadre(ctx);
+    try {
+        ok = cible_installer(cible, &projet, &sgbd, 1, 1, 1, 0, 0, 0) && transaction_depot(b, [&] {
+            shell::ecrire_lien(b, &schema, shell::attr("repres_velq", "le_sgbd"), &sgbd);
+            /* The add-in shows the model it fills: its schema gets a diagram when File > New gave none. */
+            ii diagramme{};
+            if (!bdut_join(b, &schema, shell::attr("repres_velq", "les_diagramme"), &diagramme)) {
+                bdut_add(b, &diagramme, shell::comp("diagramme"));
+                shell::ecrire_lien(b, &diagramme, shell::attr("diagramme", "le_repres_velq"), &schema);
+            }
+            shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_ajouter_rg"), ajouter_rg ? 1 : 0);
+            shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_cle_etran_montre"), cles_montrees ? 1 : 0);
+        });
+        on_error_pop(ctx, &cadre);
+    } catch (const erreur_qor& e) {
+        projet_retirer(b, &projet, &schema);
+        erreur_vers_depot(cadre, e, false);
         return 0;
     }
-    bd_log_debut_nommer(b, nullptr);
-    shell::ecrire_lien(b, &schema, shell::attr("repres_velq", "le_sgbd"), &sgbd);
-    /* The add-in shows the model it fills: its schema gets a diagram when File > New gave none. */
-    ii diagramme{};
-    if (!bdut_join(b, &schema, shell::attr("repres_velq", "les_diagramme"), &diagramme)) {
-        bdut_add(b, &diagramme, shell::comp("diagramme"));
-        shell::ecrire_lien(b, &diagramme, shell::attr("diagramme", "le_repres_velq"), &schema);
+    if (!ok) {
+        projet_retirer(b, &projet, &schema);
+        return 0;
     }
-    shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_ajouter_rg"), ajouter_rg ? 1 : 0);
-    shell::ecrire_entier(b, &diagramme, shell::attr("diagramme", "s_cle_etran_montre"), cles_montrees ? 1 : 0);
-    bd_log_fin2(b, 0);
     *sortie_base = b;
     *sortie_schema = schema;
     return 1;

@@ -2,7 +2,8 @@
 ** Design extracts through the program: a schema written by Save As and read
 ** back by File > Open into a new model, the type offered only while the
 ** exchange library loads (and not for a shared repository), an extract shown
-** as text without the library, and an extract refused leaving no model.
+** as text without the library, an extract refused leaving no model, and one
+** named on the command line or in the recent list imported as an open.
 */
 #include "../diagram/diagramme_test.h"
 
@@ -209,6 +210,40 @@ TEST(Extraits, AnExtractRefusedIsSaidAndLeavesNoModel)
             EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets);
             EXPECT_EQ(base_courante(), m.base);
         }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Extraits, AnExtractNamedOnTheCommandLineOrInTheRecentListIsImportedAsAnOpen)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(2, 1);
+        ASSERT_EQ(jqm_exporter(&m.schema, "nomme.vqx"), 1);
+        ecrire_fichier("refuse.vqx", "not an extract\n");
+        struct cas {
+            const char* fichier;
+            const char* bibliotheque;
+            bool ouvert;
+            uint32_t projets_en_plus;
+        } cas_[] = {
+            {"nomme.vqx", nullptr, true, 1},
+            /* Said, nothing made: a failure already reported. */
+            {"refuse.vqx", nullptr, false, 0},
+            /* Without the library an extract is no file of ours: refused. */
+            {"nomme.vqx", ABSENTE, false, 0},
+        };
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(std::string(c.fichier) + (c.bibliotheque ? " without the library" : ""));
+            jqm_bibliotheque_nommer(c.bibliotheque);
+            const uint32_t nb_projets = bd_get_nb_projet(m.base);
+            gui_journal_effacer();
+            EXPECT_EQ(modele_ouvrir(c.fichier, nullptr, 0) != fenetre(0), c.ouvert);
+            EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets + c.projets_en_plus);
+            EXPECT_EQ(alertes().empty(), c.ouvert) << "a failure is said once";
+            EXPECT_EQ(base_courante(), m.base);
+        }
+        jqm_bibliotheque_nommer(nullptr);
+        EXPECT_EQ(tables(m.base, dernier(m.base).schema), tables(m.base, m.schema));
     });
     EXPECT_TRUE(r.corps_execute);
 }

@@ -1,0 +1,184 @@
+/*
+** File > Save As and File > Open beyond the round trip: the type Save As
+** proposes, a chooser that cannot name the type saving in the 2.3 format,
+** a 2.3 copy that leaves the model's file and change markers alone, the
+** recent files gaining what was saved or opened (a dictionary excepted),
+** and a model opened by name (command line, recent list) keeping its file.
+*/
+#include "../diagram/diagramme_test.h"
+
+#include "modeller/commands/commandes.h"
+#include "modeller/commands/voisins_commandes.h"
+#include "modeller/modelfile/fichier_commandes.h"
+#include "modeller/shell/prefs.h"
+
+#include "platform/base/fic.h"
+
+#include <filesystem>
+
+using namespace essai;
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t VERSION_COURANTE[] = {21105, 0};
+const uint32_t VERSION_23[] = {21054, 0};
+
+/* Answers the file choosers of its scope with `chemin` and type `index`,
+** noting the type each was proposed. */
+struct chooser {
+    int32_t propose = -2;
+    int questions = 0;
+    chooser(const char* chemin, int32_t index)
+    {
+        fic_set_selecteur([this, c = std::string(chemin), index](fic_choix& q) {
+            propose = q.index_type;
+            ++questions;
+            q.chemin = c;
+            q.index_type = index;
+            return true;
+        });
+    }
+    ~chooser() { fic_set_selecteur(nullptr); }
+};
+
+/* The recent files, oldest first, by file name. */
+std::vector<std::string> recents()
+{
+    std::vector<std::string> v;
+    for (uint32_t n = 20; n <= 28; ++n) {
+        hmem h = 0;
+        if (prefs_lire(PREF_HANDLE, n, &h, sizeof h) != PREFS_OK || !h) break;
+        std::string t = static_cast<const char*>(mm_ptr(qor_ctx(), h));
+        if (t.empty()) break;
+        v.push_back(fs::path(t).filename().string());
+    }
+    return v;
+}
+
+/* The file the model keeps, by file name ("" when none) and its flags. */
+std::string fichier_du_modele(const modele& m, uint32_t* flags = nullptr)
+{
+    fic_info info{};
+    if (!fic_info_lire(m.base, &m.schema, &info)) return {};
+    std::string nom = fs::path(fic_nom(qor_ctx(), info.fichier)).filename().string();
+    mm_decr_refc(qor_ctx(), info.fichier);
+    if (flags) *flags = info.flags;
+    return nom;
+}
+
+void changer(const modele& m, const char* nom)
+{
+    ii t = suivre(m.base, m.schema, "repres_velq", "les_table");
+    bd_log_garde g(m.base, "rename");
+    texte_poser(m.base, t, "table", "nom", nom);
+    g.fin();
+}
+
+}  // namespace
+
+TEST(FichierCommandes, SaveAsProposesTheSecondTypeAndAnUnnamedTypeSavesIn23)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        fen_repres* f = record(diagramme_ajouter(m.base, m, 1));
+        ASSERT_NE(f, nullptr);
+        {
+            chooser q("courant.qor", 0);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+            EXPECT_EQ(q.propose, 1);
+        }
+        EXPECT_EQ(fichier_est_du_type("courant.qor", VERSION_COURANTE), 1);
+        {
+            chooser q("ancien.qor", -1);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        EXPECT_EQ(fichier_est_du_type("ancien.qor", VERSION_23), 1) << "a type the chooser cannot name is 2.3";
+        EXPECT_EQ(fichier_est_du_type("ancien.qor", VERSION_COURANTE), 0);
+        EXPECT_EQ(fichier_du_modele(m), "ancien.qor");
+        EXPECT_EQ(bd_chunk_has_changed(m.base, &m.schema), 0u);
+        EXPECT_EQ(bd_log_revert_possible(m.base, 1), 0u) << "the bring-down to 2.3 is rolled back, no step left";
+        /* The model is whole after the bring-down: saved again in the current format, it reads back. */
+        {
+            chooser q("encore.qor", 0);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        EXPECT_EQ(recents(), (std::vector<std::string>{"courant.qor", "ancien.qor", "encore.qor"}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(FichierCommandes, ACopyIn23AlwaysAsksAndLeavesTheModelsFileAndMarkers)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        fen_repres* f = record(diagramme_ajouter(m.base, m, 1));
+        ASSERT_NE(f, nullptr);
+        {
+            chooser q("modele.qor", 0);
+            ASSERT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        const std::string avant = lire_fichier("modele.qor");
+        changer(m, "CLIENT");
+        bd_chunk_has_changed_simulate(m.base, &m.schema);
+        for (int save_as : {0, 1}) {
+            SCOPED_TRACE(save_as);
+            const std::string nom = "copie" + std::to_string(save_as) + ".qor";
+            chooser q(nom.c_str(), 2);   /* a type other than a model's is not taken for a copy */
+            EXPECT_EQ(modele_sauver_dlg(f, save_as, SAUVER_COPIE_2_3), 3);
+            EXPECT_EQ(q.questions, 1) << "even a model with a file is asked where its copy goes";
+            EXPECT_EQ(fichier_est_du_type(nom.c_str(), VERSION_23), 1);
+            EXPECT_EQ(fichier_du_modele(m), "modele.qor");
+            EXPECT_NE(bd_chunk_has_changed(m.base, &m.schema), 0u) << "the model is still to save";
+            EXPECT_EQ(lire_fichier("modele.qor"), avant);
+        }
+        EXPECT_EQ(recents(), (std::vector<std::string>{"modele.qor", "copie0.qor", "copie1.qor"}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(FichierCommandes, OpeningByNameKeepsTheFileAndOpenAndTheRecentListAddIt)
+{
+    qor_run r = lancer([] {
+        {
+            modele m = modele_creer(1, 1);
+            fen_repres* f = record(diagramme_ajouter(m.base, m, 1));
+            ASSERT_NE(f, nullptr);
+            chooser q("ouvert.qor", 0);
+            ASSERT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+            ASSERT_EQ(projet_fermer(f), 1);
+        }
+        hmem rien = 0;
+        prefs_ecrire(PREF_HANDLE, 20, &rien, 1);
+        ASSERT_TRUE(recents().empty());
+        for (int voie = 0; voie < 2; ++voie) {
+            SCOPED_TRACE(voie == 0 ? "by name" : "File > Open");
+            if (voie == 0) {
+                /* As the command line and the recent list open a file. */
+                ASSERT_NE(modele_ouvrir("ouvert.qor", nullptr, 0), fenetre(0));
+            } else {
+                chooser q("ouvert.qor", 0);
+                ASSERT_NE(modele_ouvrir_dlg(), fenetre(0));
+                EXPECT_EQ(recents(), std::vector<std::string>{"ouvert.qor"});
+            }
+            modele n = dernier(base_courante());
+            uint32_t flags = 9;
+            EXPECT_EQ(fichier_du_modele(n, &flags), "ouvert.qor");
+            EXPECT_EQ(flags, 0u);
+            EXPECT_EQ(bd_chunk_has_changed(n.base, &n.schema), 0u);
+            /* Save writes back to that file without asking. */
+            std::vector<ii> ds = diagrammes_collecter(n.base, &n.schema);
+            ASSERT_FALSE(ds.empty());
+            fen_repres* g = fen_repres_chercher(n.base, &ds[0]);
+            ASSERT_NE(g, nullptr);
+            changer(n, voie == 0 ? "PAR_NOM" : "PAR_MENU");
+            fic_script_vider();
+            fic_script_ajouter(nullptr);
+            EXPECT_EQ(modele_sauver_dlg(g, 0, 0), 3);
+            EXPECT_EQ(fic_script_restant(), 1u) << "no question";
+            fic_script_vider();
+            ASSERT_EQ(projet_fermer(g), 1);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
