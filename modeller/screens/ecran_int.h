@@ -200,6 +200,17 @@ struct zone_liste {
     uint32_t constructions;         /* how many times the rows were built */
 };
 enum : uint32_t { ZL_RECONSTRUIRE = 1, ZL_PRETE = 2, ZL_COCHES = 4 };
+/* Messages of a list's row procedure (zone_liste::proc_ligne): LIGNE_TEXTE
+** with a ligne_texte (the procedure may change the cell's text), LIGNE_CHOISIR
+** with the row's uint32_t index (0 refuses its selection). */
+enum : int { LIGNE_TEXTE = 1, LIGNE_CHOISIR = 2 };
+struct ligne_texte {
+    uint32_t ligne;
+    const meta_element* colonne;
+    std::string* texte;
+};
+/* What a row builder (pfn_build) answers when it has put its rows in their final order. */
+constexpr int LISTE_LIGNES_ORDONNEES = 2;
 
 /* ---- the module -------------------------------------------------------- */
 
@@ -363,6 +374,9 @@ void liste_valeur_montrer(ecran_donnees* s, void* ctl, void* z, element_etat* ee
 void liste_valeur_charger(ecran_donnees* s, const meta_element* e, element_etat* ee, bd_valeur* v);
 void sel_liste_montrer(ecran_donnees* s, void* ctl, void* z, element_etat* ee);
 void liste_lignes_construire(ecran_donnees* s, const meta_element* e);
+/* The default builder's rows (the list's query) appended to `lignes`, and its sort. */
+void liste_lignes_defaut(ecran_donnees* s, const meta_element* e, hmem lignes);
+void liste_lignes_trier(ecran_donnees* s, const meta_element* e, hmem lignes);
 void liste_marquer(ecran_donnees* s, const meta_element* e);
 int liste_evenement(ecran_donnees* s, fenetre page, fen_evt* e, const meta_item* item);
 /* Every list field of the screen, for the refresh. */

@@ -38,12 +38,21 @@ const meta_table* ecran_table_primaire(const meta_ecran* e)
 const meta_page* ecran_page_de_liste(const meta_ecran* e, const meta_comp* membres)
 {
     if (!e || !membres) return nullptr;
+    /* A list shown on several pages opens at the first of them in the screen's order: a page
+    ** written for the list (put first on the screen) before the generated one. */
+    auto rang = [e](const meta_page* p) {
+        for (uint32_t k = 0; k < e->ppmpage.nb(); ++k)
+            if (e->ppmpage[k] == p) return k;
+        return e->ppmpage.nb();
+    };
     for (const meta_table* t : e->ppmtable) {
         if (t->primaire || t->pmcomp != membres) continue;
         for (const meta_element* el : t->ppmelement) {
             if (el->type != 20 || !el->pmrubrique) continue;
-            const auto* liste = static_cast<const meta_liste*>(el->pmrubrique);
-            if (liste->ppmitem.nb() && liste->ppmitem[0]->pmpage) return liste->ppmitem[0]->pmpage;
+            const meta_page* premiere = nullptr;
+            for (const meta_item* i : static_cast<const meta_liste*>(el->pmrubrique)->ppmitem)
+                if (i->pmpage && (!premiere || rang(i->pmpage) < rang(premiere))) premiere = i->pmpage;
+            if (premiere) return premiere;
         }
     }
     return nullptr;

@@ -80,6 +80,10 @@ uint32_t g_nb_build = 0, g_nb_select = 0, g_nb_sort = 0;
 
 meta_proc* pool_prendre(meta_proc* pool, uint32_t& nb, uint32_t max, const char* nom, meta_procedure f)
 {
+    /* Lists bound to one function share its record: every run loads the
+    ** meta-model again and binds its lists again. */
+    for (uint32_t k = 0; k < nb; ++k)
+        if (pool[k].proc == f) return &pool[k];
     if (nb >= max) raise_erreur_avec_msg(ctx(), ECRAN_ERR_META, nom);
     meta_proc& p = pool[nb++];
     p.nom = nom;

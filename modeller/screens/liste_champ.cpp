@@ -8,9 +8,12 @@
 ** disable that table's fields.  After a repository change the list's
 ** triggers either ask for a rebuild (rows added, removed, reordered) or
 ** widen the range of rows to draw again (a row's shown value changed).
+** A particular list's builder may install a row procedure that changes a
+** cell's text and refuses the selection of some rows.
 **
 ** Interface (ecran_int.h):  liste_valeur_init, liste_valeur_liberer, liste_item_creer,
 **     liste_valeur_montrer, liste_valeur_charger, sel_liste_montrer, liste_lignes_construire,
+**     liste_lignes_defaut, liste_lignes_trier,
 **     liste_marquer, liste_evenement, listes_marquer, listes_reconstruire, liste_cellule_texte,
 **     liste_de_table, elements_attr_marquer, ecran_elements_marquer
 */
@@ -142,20 +145,13 @@ void liste_valeur_liberer(ecran_donnees* s, void* ctl, void* zone_)
     if (auto* l = static_cast<const meta_liste*>(ctl); l && (z->flags & ZL_PRETE) && z->liste) liste_trig_retirer(s, l);
 }
 
-void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
+void liste_lignes_defaut(ecran_donnees* s, const meta_element* e, hmem lignes)
 {
     contexte_module* c = ctx();
-    zone_liste* z = zl(s, e);
     const meta_liste* l = liste_de(e);
-    hmem lignes = vec_allouer(c, nullptr, 0, sizeof(db_objet), 256, 16);
-    bool construit = false;
-    if (meta_procedure p = proc_de(l->pfn_build)) {
-        reinterpret_cast<liste_pfn_build>(p)(s, e, &lignes);
-        construit = true;
-    }
     ii source{};
     bool a_source = source_de(s, e, &source);
-    if (!construit && (!l->pmtable_src || (a_source && bd_pii_existe(s->base, &source)))) {
+    if (!l->pmtable_src || (a_source && bd_pii_existe(s->base, &source))) {
         if (bd_programme* p = prog_lignes(l)) {
             std::vector<bd_valeur> args(2);
             std::memcpy(&args[0], &source, sizeof source);
@@ -176,6 +172,12 @@ void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
             }
         }
     }
+}
+
+void liste_lignes_trier(ecran_donnees* s, const meta_element* e, hmem lignes)
+{
+    contexte_module* c = ctx();
+    const meta_liste* l = liste_de(e);
     if (vec_get_nb(c, lignes) > 1) {
         if (auto trier = reinterpret_cast<liste_pfn_sort>(proc_de(l->pfn_sort))) {
             vec_trier(c, lignes, trier);
@@ -204,6 +206,18 @@ void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
             }
         }
     }
+}
+
+void liste_lignes_construire(ecran_donnees* s, const meta_element* e)
+{
+    contexte_module* c = ctx();
+    zone_liste* z = zl(s, e);
+    const meta_liste* l = liste_de(e);
+    hmem lignes = vec_allouer(c, nullptr, 0, sizeof(db_objet), 256, 16);
+    int construit = 0;
+    if (meta_procedure p = proc_de(l->pfn_build)) construit = reinterpret_cast<liste_pfn_build>(p)(s, e, &lignes);
+    else liste_lignes_defaut(s, e, lignes);
+    if (construit != LISTE_LIGNES_ORDONNEES) liste_lignes_trier(s, e, lignes);
     if (z->lignes) vec_liberer(c, z->lignes);
     z->lignes = lignes;
     z->nb_lignes = vec_get_nb(c, lignes);
@@ -402,6 +416,11 @@ void selection_appliquer(ecran_donnees* s, fenetre page, const meta_element* e, 
     contexte_module* c = ctx();
     zone_liste* z = zl(s, e);
     std::vector<ii> choisis;
+    if (z->proc_ligne)
+        for (int32_t k = liste_get_suivant(page, id, -1); k >= 0; k = liste_get_suivant(page, id, k)) {
+            uint32_t ligne = uint32_t(k);
+            if (!z->proc_ligne(s, e, LIGNE_CHOISIR, &ligne)) liste_select(page, id, k, 0);
+        }
     for (int32_t k = liste_get_suivant(page, id, -1); k >= 0; k = liste_get_suivant(page, id, k))
         if (uint32_t(k) < z->nb_lignes) choisis.push_back(ii_de_objet(*static_cast<const db_objet*>(vec_get_ptr(c, z->lignes, uint32_t(k)))));
     z->item_selection = id;
@@ -603,6 +622,10 @@ int liste_evenement(ecran_donnees* s, fenetre page, fen_evt* e, const meta_item*
             }
             if (ce && !(val.flags & BD_VAL_NUL)) val.type = element_type(ce) ? element_type(ce) : val.type;
             std::string t = ce ? liste_cellule_texte(s, &o, ce, &val) : std::string();
+            if (z->proc_ligne && ce) {
+                ligne_texte lt{ligne, ce, &t};
+                z->proc_ligne(s, el, LIGNE_TEXTE, &lt);
+            }
             liste_add_text_str(page, id, t.c_str());
             if (calc) valeur_vider(&val);
         }

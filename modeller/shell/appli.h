@@ -137,7 +137,7 @@ struct appli_descripteur {
     const void* options_pages;          /* 108 */
     uint32_t mots109_110[2];
     const void* table111;
-    void* rappel112;
+    int (*cible_racine)(hmem enregistrement);   /* 112: fills a {schema, target number} record */
     uint32_t mot113;
     void* repi_lier;                    /* 114 */
 };

@@ -12,6 +12,8 @@
 #include "modeller/screens/physique/physique.h"
 #include "modeller/screens/pages_dico/pages_dico.h"
 #include "modeller/screens/pages/pages_schema.h"
+#include "modeller/screens/relationnel/relationnel_ecrans.h"
+#include "modeller/screens/colonnes/colonnes.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -88,6 +90,7 @@ appli_descripteur descripteur_initial()
                                 21036};
     std::memcpy(d.mots83_98, suite, sizeof suite);
     d.version_donnees = "3.0";
+    d.cible_racine = &cible_racine_noter;
     return d;
 }
 
@@ -193,7 +196,7 @@ int appli_texte_hook(int requete, void* donnees)
     if (r->attribut == shell::attr_si("combinaison", "categorie")) {
         bd_valeur v{};
         bdut_consulter(r->base, r->occ, r->attribut, &v);
-        combinaison_categorie_texte(shell::entier_de(v), r->texte, r->taille);
+        combinaison_categorie_ecrire(r->base, r->occ, &v, r->texte, r->taille);
         return 1;
     }
     std::string nom = r->attribut->nom ? r->attribut->nom : "";
@@ -222,6 +225,8 @@ void shell_procedures_enregistrer()
     structures_procedures_enregistrer();
     pages_dico_procedures_enregistrer();
     pages_schema_procedures_enregistrer();
+    ecrans_relationnels_enregistrer();
+    colonnes_procedures_enregistrer();
     newera_procedures_enregistrer();
     svw_procedures_enregistrer();
     svw_pages_procedures_enregistrer();

@@ -12,6 +12,7 @@
 ** Interface (shell.h, shell_int.h):  meta_charger_trap, meta_ajuster,
 **     ecran_apres_charger, marques_noms_charger, marques_noms, liens_su
 */
+#include "modeller/screens/colonnes/colonnes.h"
 #include "modeller/screens/pages_dico/pages_dico.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
@@ -135,6 +136,7 @@ void ecran_apres_charger()
 {
     if (const meta_attr* a = shell::attr_si("comb_coln", "tri_ascendant")) ecran_elements_marquer(a);
     elements_marquer_init();
+    colonnes_elements_lier();
 }
 
 void marques_noms_charger()

@@ -111,8 +111,6 @@ uint32_t ecrans_ouverts_nb();
 std::string ecran_erreur_message(const bd_erreur* e);
 /* The default uniqueness test of names. */
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom);
-/* The text of a combination category. */
-void combinaison_categorie_texte(uint32_t categorie, char* sortie, size_t taille);
 void ecran_titres_maj(bd_base* base, const ii* occ);
 
 /* ---- schema integration and propagation ------------------------------------- */

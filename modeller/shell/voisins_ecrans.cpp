@@ -10,7 +10,6 @@
 #include "modeller/shell/voisins.h"
 #include "modeller/workmodes/newera/newera.h"
 
-#include <cstdio>
 #include <cstring>
 
 /* The NewEra triggers are the screens'; the meta handles they copy are the work mode's. */
@@ -29,7 +28,3 @@ int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, con
     return trouve.objet == occ->objet ? 1 : 0;
 }
 
-void combinaison_categorie_texte(uint32_t categorie, char* sortie, size_t taille)
-{
-    std::snprintf(sortie, taille, "%u", categorie);
-}

@@ -476,8 +476,11 @@ int dez_obj_projet(const ii* occ, intptr_t* message)
             cpt::trig_enregistrer(0xA081, &trig_projet_cree, {"projet"});
             cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"projet"});
         }
+        trap_projet_detruire_installer();
         return 1;
-    case COMP_FIN: return 1;
+    case COMP_FIN:
+        trap_projet_detruire_retirer();
+        return 1;
     case COMP_PAGE_MENU:
         return occ_valide(occ) ? cmd_cible_valide(courante(), dz::page_du_message(message), occ) : 0;
     default: return 0;

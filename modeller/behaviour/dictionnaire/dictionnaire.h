@@ -15,7 +15,8 @@
 **             domaine_creer, domaine_copier_cible, type_copier_cible, sgbd_choisir,
 **             sgbd_defaut_init, sgbd_changer, domaines_relier_cible, p101colonnes_exec,
 **             domaine_colonnes_remplir,
-**             cible_racine_noter, cible_racine_enreg
+**             cible_racine_noter, cible_racine_enreg, trap_projet_detruire_installer,
+**             trap_projet_detruire_retirer
 */
 #pragma once
 
@@ -110,6 +111,12 @@ int p101colonnes_exec(fenetre page, fen_evt* e);
 /* The Domain Columns page's own list of the domain's columns; the rest
 ** of the page is the engine's. */
 int domaine_colonnes_remplir(fenetre page, fen_evt* e);
+
+/* The chunk-removal handler that closes the diagram windows of a project
+** leaving the database (its models' own removals close theirs); installed by
+** the project concept for the run, removed at its end. */
+void trap_projet_detruire_installer();
+void trap_projet_detruire_retirer();
 
 /* The record the shell hands to cible_racine_noter. */
 struct cible_racine_enreg {

@@ -22,6 +22,7 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/palettes/palettes.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/screens/pages/pages_schema.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/voisins.h"
 #include "modeller/workmodes/newera/ecrans/svw_ecrans.h"
@@ -84,6 +85,7 @@ void listes_lier()
 {
     if (const meta_table* t = table_nommee("t70repres_velq"))
         liste_pfn_build_lier(t, A("repres_velq", "le_projet"), &liste_schemas_construire);
+    listes_schema_lier();
 }
 
 /* ---- pages closed when what they show changes ------------------------------ */

@@ -343,4 +343,5 @@ void id_sgbd_to_str(char* texte, const ii*, const meta_element*, const bd_valeur
 void cibles_procedures_enregistrer()
 {
     meta_callbacks_enregistrer("id_sgbd_to_str", reinterpret_cast<meta_procedure>(&id_sgbd_to_str));
+    meta_callbacks_enregistrer("p8370_sgbd_exec", reinterpret_cast<meta_procedure>(&p8370_sgbd_exec));
 }

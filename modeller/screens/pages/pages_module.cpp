@@ -27,12 +27,14 @@ void pages_schema_procedures_enregistrer()
     lier("p70schemas_exec", &p70schemas_exec);
     lier("p15information_exec", &p15information_exec);
     lier("p16connecteurs_exec", &p16connecteurs_exec);
-    for (const char* nom : {"p88actions_exec", "p89description_exec", "set_tl_racine"}) lier(nom, &p88actions_exec);
-    for (const char* nom : {"p100colonnes_exec", "p102tables_exec", "p103comp_tables_exec", "p177actions_exec",
-                            "p208actions_exec"})
+    /* Its other two names, p89description_exec and set_tl_racine, add the "View" indicator to it: bound by
+    ** modeller/screens/relationnel. */
+    lier("p88actions_exec", &p88actions_exec);
+    /* The domain's Columns page (11511) has a procedure of its own that lists the domain's
+    ** columns itself, so this body under its first name reaches only the list pages of the schema. */
+    for (const char* nom : {"p102colonnes_exec", "p100colonnes_exec", "p102tables_exec", "p103comp_tables_exec",
+                            "p177actions_exec", "p208actions_exec"})
         lier(nom, &p102colonnes_exec);
-    /* Not bound under its first name yet: the domain's column page hands its events to that name
-    ** once bound, and stops listing the columns itself, which its page of a generated screen needs. */
     lier("p114_domaine_exec", &p114_domaine_exec);
     lier("sgbd_copier_vers", &sgbd_copier_vers);
     lier("boulet_to_str", &boulet_to_str);

@@ -14,7 +14,8 @@
 **             titre_occ_get, titre_formater, pages_actions_maj, pages_schema_suivre,
 **             ecrans_recibler, schema_nouveau_verifier, sous_schemas_demander,
 **             page procedures (p70schemas_exec ... p114_domaine_exec), sgbd_copier_vers,
-**             boulet_to_str, texte_to_boulet
+**             boulet_to_str, texte_to_boulet, liste_lignes_schema, listes_schema_lier,
+**             rattn_requete, rattn_prog_creer, rattn_selection_exec
 ** Raises:     repository codes from the copies of "Copy to" (inside its operation).
 */
 #pragma once
@@ -26,6 +27,9 @@
 #include <string>
 
 struct ecran_donnees;
+struct meta_element;
+struct meta_table;
+struct occ_liste_descripteur;
 
 /* Binds every procedure of this folder to its meta-model names. */
 void pages_schema_procedures_enregistrer();
@@ -62,6 +66,42 @@ void pages_schema_suivre(bd_base* base, const ii* schema, fenetre diagramme);
 using recibler_rappel = void (*)(fenetre page, const ii* occ, const ii* occ2);
 void ecrans_recibler(const meta_ecran* ecran, const ii* occ, fenetre parent, recibler_rappel rappel,
                      const int32_t* dialogues);
+
+/* ---- lists whose rows belong to schemas -------------------------------------------- */
+
+/* List row builder (pfn_build): the list's own rows, those of the screen's schema
+** first; the others carry their model and project and cannot be selected. */
+int liste_lignes_schema(void* ecran, const meta_element* liste, hmem* lignes);
+/* Binds liste_lignes_schema on the lists of what uses a shared occurrence (a
+** domain's, a common item's, a user's ...), once the meta-model is loaded. */
+void listes_schema_lier();
+
+/* ---- the attach-many operations ------------------------------------------------------ */
+
+/* What an attach-many operation attaches: from the occurrence its table shows,
+** to rows of `lignes` of its schema (`liste_schema`), each through a new
+** `association` whose `lien_autre` leads back to that occurrence. */
+struct rattn_requete {
+    const char* lignes;             /* the rows' concept */
+    const char* liste_schema;       /* the schema's collection of candidate rows */
+    const char* nom;                /* the rows' name */
+    const char* association;        /* the association concept */
+    const char* assoc_lignes;       /* the rows' collection of associations */
+    const char* lien_autre;         /* the association's link to the other side */
+    /* After the associations are made: (screen, table, the chosen rows, a vector of ii). */
+    void (*apres)(ecran_donnees* s, const meta_table* t, hmem choisis);
+};
+/* The candidates' program: (argument 0 the occurrence shown, 1 a row out, 2 out: the
+** other end of each of the row's associations, null when it has none).  In a list of
+** distinct rows it offers the rows of the occurrence's schema not associated with it. */
+bd_programme* rattn_prog_creer(const rattn_requete* r, const meta_comp* depart);
+/* One phase of an attach-many operation on table `t`: 0 choose (into the table's
+** state, one unit of work when some), 1 create the associations, 3 and 4 forget.
+** `modele` is the selection's list (its rows' concept, the candidates' program of
+** rattn_prog_creer, a row rule of the caller's own or none); `prog_assoc` keeps the
+** program that creates the associations. */
+int rattn_selection_exec(ecran_donnees* s, const meta_table* t, int phase, const occ_liste_descripteur* modele,
+                         const rattn_requete* r, bd_programme** prog_assoc);
 
 /* ---- the schema pages ------------------------------------------------------------ */
 

@@ -9,7 +9,7 @@
 ** They are bound by name at start-up (pages_dico_procedures_enregistrer).
 **
 ** Interface:  pages_dico_procedures_enregistrer, elements_marquer_init,
-**             page procedures (p8340_projet_exec ... cc_saisie_exec),
+**             page procedures (p8340_projet_exec ... cc_saisie_exec, index_exec),
 **             display conversions (cat_rep_to_str ... n_sous_struct_to_str),
 **             operations (ecran_rechercher ... rattn_schemas),
 **             the pasting of names into a text item (texte_inserer_noms,
@@ -43,6 +43,10 @@ int p11208_domaine_exec(fenetre page, fen_evt* e);
 int cc_definition_exec(fenetre page, fen_evt* e);
 int cc_projet_exec(fenetre page, fen_evt* e);
 int cc_saisie_exec(fenetre page, fen_evt* e);
+/* Index Description (11112): "Unique" and "Bitmap" exclude each other where
+** index_bitmap_exclusif holds for the schema's family and own target number. */
+int index_exec(fenetre page, fen_evt* e);
+bool index_bitmap_exclusif(int32_t famille, int32_t cible);
 
 /* ---- display conversions: (text out, row or occurrence, field, value) ------- */
 

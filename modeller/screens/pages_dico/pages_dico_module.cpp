@@ -31,6 +31,7 @@ void pages_dico_procedures_enregistrer()
     lier("cc_definition_exec", &cc_definition_exec);
     lier("cc_projet_exec", &cc_projet_exec);
     lier("cc_saisie_exec", &cc_saisie_exec);
+    lier("index_exec", &index_exec);
 
     lier("cat_rep_to_str", &cat_rep_to_str);
     lier("type_rep_to_str", &type_rep_to_str);

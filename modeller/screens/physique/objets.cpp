@@ -183,6 +183,7 @@ int zoq_obj_file(const ii* occ, intptr_t* message)
     switch (message[0]) {
     case COMP_DEBUT:
         trig_fichier_primaire_init();
+        rattn_marques_effacer();
         libelle_cible_installer(qor_ctx());
         cpt::trig_enregistrer(0xA081, [](trig_appel* t) {
             if (t->statut == BD_STATUT_CREE && t->comp && cpt::existe(t->base, t->occurrence))
@@ -258,4 +259,5 @@ void physique_procedures_enregistrer()
     lier("p11712_contrainte_desc_exec", &p11712_contrainte_desc_exec);
     lier("p11735_combinaison_desc_exec", &p11735_combinaison_desc_exec);
     physique_operations_enregistrer();
+    physique_rattn_enregistrer();
 }

@@ -45,6 +45,10 @@ void fichier_base_rattacher(bd_base* base, const ii* fichier, const meta_attr* l
 
 /* Binds the attach and detach operations by their meta-model names. */
 void physique_operations_enregistrer();
+/* Binds the attach-many operations of the association concepts; their lists and
+** programs are built on first use and forgotten by rattn_marques_effacer. */
+void physique_rattn_enregistrer();
+void rattn_marques_effacer();
 
 /* The first and the last registrations of trig_bureau_init. */
 void trig_coherence_schema_init();

@@ -108,8 +108,8 @@ inline const meta_element* element(const meta_table* t, const meta_attr* a, int 
     return nullptr;
 }
 
-/* The dialog item of a field on a page. */
-inline const meta_item* item_de(const meta_element* e, const meta_page** page = nullptr)
+/* The dialog item of a field on a page: its first, or the one on page `sur`. */
+inline const meta_item* item_de(const meta_element* e, const meta_page** page = nullptr, const meta_page* sur = nullptr)
 {
     const void* ctl = e->pmrubrique;
     meta_vec<meta_item> items{nullptr};
@@ -121,9 +121,12 @@ inline const meta_item* item_de(const meta_element* e, const meta_page** page = 
     case 23: items = static_cast<const meta_notice*>(ctl)->ppmitem; break;
     default: break;
     }
-    if (!items.nb()) return nullptr;
-    if (page) *page = items[0]->pmpage;
-    return items[0];
+    for (const meta_item* i : items)
+        if (!sur || i->pmpage == sur) {
+            if (page) *page = i->pmpage;
+            return i;
+        }
+    return nullptr;
 }
 
 /* Opens the default screen of an occurrence's concept on a page (or the one it picks). */

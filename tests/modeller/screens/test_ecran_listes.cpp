@@ -23,6 +23,16 @@ struct page_colonnes {
     int32_t id_liste = 0, id_coche = 0;
 };
 
+/* The table screen opened on its generated page of the name: the page the engine gives its browse
+** buttons (a hand page's own items may take their numbers). */
+hmem ouvrir_table(const ii& t)
+{
+    const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+    const meta_page* p = nullptr;
+    et::item_de(et::element(et::primaire(e), et::attr("table", "nom"), 6), &p);
+    return et::ouvrir(t, "table", p);
+}
+
 page_colonnes ouvrir_colonnes(const ii& t)
 {
     page_colonnes x;
@@ -233,7 +243,7 @@ TEST(EcranListes, TheBrowseButtonsGoRoundTheSchemasTables)
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
         ii seule = et::table(m, "ALONE");
-        hmem h = et::ouvrir(seule, "table");
+        hmem h = ouvrir_table(seule);
         fenetre f = et::page_de(h);
         ASSERT_TRUE(dlg_item_existe(f, PREMIER));
         EXPECT_EQ(dlg_libelle(f, PREMIER), "|<");
@@ -243,7 +253,7 @@ TEST(EcranListes, TheBrowseButtonsGoRoundTheSchemasTables)
 
         ii beta = et::table(m, "BETA");
         et::table(m, "GAMMA");
-        h = et::ouvrir(seule, "table");
+        h = ouvrir_table(seule);
         f = et::page_de(h);
         EXPECT_EQ(boutons(h), (std::vector<int>{0, 1, 1, 1}));
         simul_presser(f, PRECEDENT);
@@ -300,7 +310,7 @@ TEST(EcranListes, BrowsingPassesOverRefusedRowsAndBeepsWhenEveryRowIsRefused)
         ii alone = et::table(m, "ALONE");
         et::table(m, "BETA");
         et::table(m, "GAMMA");
-        hmem h = et::ouvrir(alone, "table");
+        hmem h = ouvrir_table(alone);
         fenetre f = et::page_de(h);
         /* A page that is not a default one is never traded for another. */
         ecran_vue v{};

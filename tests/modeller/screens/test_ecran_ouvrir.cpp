@@ -28,14 +28,15 @@ TEST(EcranOuvrir, ATableOpensOnItsScreenWithItsNameAndClosesLeavingNothing)
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
         ii t = et::table(m, "CUSTOMER");
-        hmem h = et::ouvrir(t, "table");
-        ASSERT_NE(h, 0u);
-        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
         const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
         const meta_element* nom = et::element(et::primaire(e), et::attr("table", "nom"), 6);
         ASSERT_NE(nom, nullptr);
+        /* The generated page of the name: the screen's first is a hand page of its own. */
         const meta_page* p = nullptr;
         const meta_item* i = et::item_de(nom, &p);
+        hmem h = et::ouvrir(t, "table", p);
+        ASSERT_NE(h, 0u);
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
         fenetre f = ecran_page_fenetre(h, p);
         ASSERT_NE(f, 0u);
         EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), "CUSTOMER");
@@ -113,22 +114,20 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_ouvrir(&h, appli()->bureau, e, nullptr, {{t, 1, &o}});
             ASSERT_NE(h, 0u);
             ++ouverts;
-            for (auto& [el, texte] : attendus) {
-                const meta_page* p = nullptr;
-                const meta_item* i = et::item_de(el, &p);
-                ASSERT_NE(i, nullptr);
-                if (fenetre f = ecran_page_fenetre(h, p)) {
-                    EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), texte) << el->pmattr->nom;
-                    ++champs;
-                }
-            }
-            /* Every page lays its shown items out inside itself, none over another. */
+            for (auto& [el, texte] : attendus) ASSERT_NE(et::item_de(el), nullptr) << el->pmattr->nom;
+            /* Every page shows its text fields' values, and lays its shown items out inside itself,
+            ** none over another. */
             for (const meta_page* p : e->ppmpage) {
                 hmem x = 0;
                 ecran_ouvrir(&x, appli()->bureau, e, p, {{t, 1, &o}});
                 ASSERT_EQ(x, h) << "the same screen shows its other page";
                 fenetre f = ecran_page_fenetre(h, p);
                 ASSERT_NE(f, 0u) << p->no_ressource;
+                for (auto& [el, texte] : attendus)
+                    if (const meta_item* i = et::item_de(el, nullptr, p)) {
+                        EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), texte) << el->pmattr->nom << ", page " << p->no_ressource;
+                        ++champs;
+                    }
                 point taille{};
                 fen_get_taille(f, &taille);
                 std::vector<std::pair<int32_t, rect>> montres;
@@ -149,7 +148,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_liberer(h);
         }
         bd_log_rollback(b);
-        EXPECT_EQ(pages, 231u);
+        EXPECT_EQ(pages, 276u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);

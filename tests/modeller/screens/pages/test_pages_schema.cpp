@@ -6,11 +6,13 @@
 ** check of a new schema (sibling, component set, path length at the limit);
 ** when to offer converting the sub-schemas' target system; screens
 ** retargeted; the bullet conversions; "Copy to"; the Schemas page's delete
-** question and type-ahead.
+** question and type-ahead; the Schemas and Actions pages opened by their
+** screens' names, with their lists.
 */
 #include "../ecran_test.h"
 
 #include "modeller/behaviour/dictionnaire/dictionnaire.h"
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/integration/schemas/schemas.h"
 #include "modeller/screens/ecran_int.h"
@@ -18,6 +20,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui.h"
 #include "repository/api/ii_membres.h"
+#include "repository/store/meta_module.h"
 
 
 namespace {
@@ -573,6 +576,45 @@ TEST(PageSchemas, DeleteAsksAndTypingInTheListFindsASchemaByItsLocalName)
             item_vec_get(p.f, liste, uint32_t(ligne), &choisi);
             EXPECT_TRUE(egaux(choisi, voulu));
         }
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(PagesListes, SchemasAndActionsOpenAtTheirOwnPagesWhoseListsShowTheMembers)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "ORDERS");
+        bd_log_debut_nommer(et::base(), "schema and action");
+        sous_schema(m, m.schema, "SALES", "1");
+        ii a = creer("action");
+        et::lier(a, et::attr("action", "le_table"), t);
+        et::lier(a, et::attr("action", "le_repres_velq"), m.schema);
+        et::ecrire_texte(a, et::attr("action", "nom"), "LIST ORDERS");
+        bd_log_fin2(et::base(), 0);
+        struct cas {
+            const char* ecran;
+            ii occ;
+            int32_t page;
+            const char* membre;
+        };
+        for (const cas& c : {cas{"e70schemas", m.projet, 11000, "SALES"}, cas{"e27actions", m.schema, 11090, "LIST ORDERS"}}) {
+            SCOPED_TRACE(c.ecran);
+            fenetre f = ecran_ouvrir_sur(appli()->bureau, c.ecran, et::base(), &c.occ);
+            ASSERT_NE(f, 0u);
+            EXPECT_EQ(page_no_ress_get(f), c.page);
+            bool vu = false;
+            for (int32_t k = 0; k < liste_get_nb(f, 10); ++k) {
+                char x[256] = "";
+                liste_get_texte(f, 10, k, 0, x, sizeof x);
+                vu = vu || std::string(x) == c.membre;
+            }
+            EXPECT_TRUE(vu) << "the list field of the page shows " << c.membre;
+            ecrans_liberer_tous();
+        }
+        /* The schema list pages' body is bound under its first name too. */
+        EXPECT_EQ(meta_callbacks_chercher("p102colonnes_exec(zoq)"), reinterpret_cast<meta_procedure>(&p102colonnes_exec));
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -3,7 +3,8 @@
 ** cardinality popups (a choice fills the hidden fields, is stored on OK and
 ** only then), a SuperView's popup narrowed by its database connector, the
 ** NewEra menu opening the column screen at its page with the column's DB
-** counterpart, the conditional formats listed own rows first.
+** counterpart, the conditional formats listed own rows first; the DB
+** schema's column and table pages with the fields they show and store.
 */
 #include "pages_test.h"
 
@@ -11,6 +12,7 @@
 #include "modeller/workmodes/newera/ecrans/svw_ecrans.h"
 
 #include "platform/base/gui/dlg.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
 
 using namespace essai;
@@ -184,6 +186,67 @@ TEST(SvwPages, ConditionalFormatsListTheColumnsOwnFirstAndOnlyThoseMove)
         liste_select(p.f, 10, 0, 1);
         EXPECT_EQ(fm_send(p.f, &e), 1);
         EXPECT_EQ(e.w[3], 0) << "the own row moves only above the inherited one";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(SvwPagesDb, DbSchemaColumnCommandsOpenTheirPagesWhoseFieldsShowAndStoreValues)
+{
+    qor_run r = lancer([] {
+        scene_newera s;
+        {
+            bd_log_garde tr(s.b, "DB schema");
+            entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", NEWERA_SCHEMA_DB);
+            for (const ii& c : voisins(s.b, s.m.schema, "repres_velq", "les_colonne")) {
+                texte_poser(s.b, c, "colonne", "label", "Order label");
+                ii v = s.ajouter("valeur_col");
+                lier(s.b, v, "valeur_col", "le_colonne", c);
+                lier(s.b, v, "valeur_col", "le_repres_velq", s.m.schema);
+                texte_poser(s.b, v, "valeur_col", "valeur", "HIGH");
+                ii x = s.ajouter("svw_format");
+                lier(s.b, x, "svw_format", "le_colonne", c);
+                lier(s.b, x, "svw_format", "le_repres_velq", s.m.schema);
+                texte_poser(s.b, x, "svw_format", "checktext", "x > 0");
+            }
+            texte_poser(s.b, s.orders, "table", "label", "Orders");
+            tr.fin();
+        }
+        const meta_ecran* e = ecran_ecran_defaut(mf::comp("colonne"));
+        struct cas {
+            int32_t commande, page;
+        };
+        for (const cas& c : {cas{4616, 23632}, cas{4617, 23633}, cas{4618, 23635}}) {
+            SCOPED_TRACE(c.commande);
+            ASSERT_EQ(newera_commande(s.f, c.commande), 1);
+            hmem h = 0;
+            for (const ii& col : voisins(s.b, s.m.schema, "repres_velq", "les_colonne"))
+                if (!h) ecran_chercher(&h, e, nullptr, {{ecran_table_primaire(e), 1, &col}});
+            ASSERT_NE(h, 0u);
+            ecran_vue vue{};
+            ASSERT_TRUE(ecran_donnees_lire(h, &vue));
+            ASSERT_NE(vue.page_courante, nullptr);
+            EXPECT_EQ(vue.page_courante->no_ressource, uint32_t(c.page));
+            if (c.page == 23632) EXPECT_EQ(rangee(vue.fenetre_page, 10, 0, 3), "10|HIGH|");
+            if (c.page == 23633) EXPECT_EQ(dlg_libelle(vue.fenetre_page, 3), "Order label");
+            ecrans_liberer_tous();
+        }
+        {
+            page_ouverte p(s.o[0], "colonne", 23637);
+            ASSERT_NE(p.f, 0u);
+            /* The column's own conditional format (its condition shown as a bullet) and its default one. */
+            int avec_condition = 0;
+            for (int32_t k = 0; k < liste_get_nb(p.f, 10); ++k)
+                avec_condition += rangee(p.f, 10, k, 2).size() > rangee(p.f, 10, k, 1).size() + 1;
+            EXPECT_EQ(avec_condition, 1);
+        }
+        page_ouverte p(s.orders, "table", 23621);
+        ASSERT_NE(p.f, 0u);
+        EXPECT_EQ(dlg_libelle(p.f, 3), "Orders");
+        simul_saisir(p.f, 3, "Commandes");
+        EXPECT_EQ(texte(s.b, s.orders, "table", "label"), "Orders") << "nothing stored before OK";
+        simul_presser(p.f, 1);
+        EXPECT_EQ(texte(s.b, s.orders, "table", "label"), "Commandes");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

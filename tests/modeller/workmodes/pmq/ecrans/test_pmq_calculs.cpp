@@ -3,7 +3,8 @@
 ** what uses a location, the default master file of a schema, a field's
 ** "calc"/"grp" flags, with the notifications open screens receive; the
 ** dispatcher of three concepts, the dimension list texts, the pages' item
-** rules and the two boxes of the flags field.
+** rules and the two boxes of the flags field; the field's Description page
+** with the fields it shows and stores.
 */
 #include "tests/modeller/screens/ecran_test.h"
 
@@ -442,4 +443,31 @@ TEST(PmqEcrans, TheCalcAndGrpBoxesComposeAndSplitTheFlags)
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
+}
+
+TEST(PmqEcrans, TheFieldsDescriptionPageShowsItsColumnAndStoresItsGroupFlag)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii t = table(m, "T");
+        ii c = colonne(m, t, "AMOUNT");
+        ii champ{};
+        transaction([&] {
+            champ = ajouter(m, "pmq_col_ext");
+            lier(champ, attr("pmq_col_ext", "le_colonne"), c);
+        });
+        hmem h = ouvrir(champ, "pmq_col_ext");
+        ASSERT_NE(h, 0u);
+        fenetre f = page_de(h);
+        ASSERT_EQ(page_no_ress_get(f), 22571) << "a field's screen opens on its description";
+        EXPECT_EQ(dlg_libelle(f, 45), "AMOUNT");
+        EXPECT_EQ(dlg_get_porte(f, 54), 0);
+        simul_cocher(f, 54, 1);
+        EXPECT_EQ(entier(champ, "pmq_col_ext", "is_group"), 0u) << "nothing stored before OK";
+        simul_presser(f, 1);
+        EXPECT_EQ(entier(champ, "pmq_col_ext", "is_group"), 1u);
+        if (mm_est_valide(h)) ecran_liberer(h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }

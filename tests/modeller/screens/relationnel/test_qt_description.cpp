@@ -1,0 +1,98 @@
+/*
+** Table Description of a view on the Qt backend offscreen, read back in
+** pixels: the name field shows the view's name, shortened before the "View"
+** box, which is drawn ticked beside its label.
+*/
+#include "relationnel_test.h"
+
+#include "../../../platform/base/gui/png_lu.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui.h"
+
+#include <cstdlib>
+
+using namespace rel;
+
+namespace {
+
+struct qt_actif {
+    qt_actif() { setenv("QOR_GUI", "qt", 1); }
+    ~qt_actif() { unsetenv("QOR_GUI"); }
+};
+
+struct bureau_fermer {
+    ~bureau_fermer()
+    {
+        fen_evt e;
+        e.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, e);
+    }
+};
+
+int sombres(const png_lu& im, const rect& r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.y1 + 2); y < std::min(im.h, r.y2 - 2); ++y)
+        for (int x = std::max(0, r.x1 + 2); x < std::min(im.l, r.x2 - 2); ++x) {
+            const uint8_t* p = im.px(x, y);
+            n += p[0] + p[1] + p[2] < 3 * 110;
+        }
+    return n;
+}
+
+/* Pixels of a rectangle that differ between two images of the same window. */
+int differents(const png_lu& a, const png_lu& b, const rect& r)
+{
+    int n = 0;
+    for (int y = std::max(0, r.y1); y < std::min({a.h, b.h, r.y2}); ++y)
+        for (int x = std::max(0, r.x1); x < std::min({a.l, b.l, r.x2}); ++x) {
+            const uint8_t *p = a.px(x, y), *q = b.px(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 48;
+        }
+    return n;
+}
+
+rect item_rect(fenetre f, int32_t id)
+{
+    rect r{};
+    dlg_get_item_rect(f, id, &r);
+    return r;
+}
+
+}  // namespace
+
+TEST(DescriptionQt, AViewShowsItsNameAndTheTickedViewBox)
+{
+    qt_actif qt;
+    qor_run r = qor_lancer({}, [] {
+        bureau_fermer fin;
+        ASSERT_STREQ(gui_backend(), "qt");
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "view");
+        ii v = creer(m, "table", "V_CUSTOMER");
+        entier_poser(v, "table", "est_vue", 1);
+        bd_log_fin2(et::base(), 0);
+        page_test p;
+        ouvrir(p, v, "table", 11011);
+        ASSERT_TRUE(dlg_est_montre_item(p.f, 4));
+        dlg_set_sel_boite(p.f, 3, 0, 0);    /* a selected name is drawn light on dark */
+        ASSERT_EQ(gui_capturer(p.f, "description_vue.png"), 1);
+        png_lu coche;
+        ASSERT_TRUE(png_lire("description_vue.png", coche));
+        const rect nom = item_rect(p.f, 3), boite = item_rect(p.f, 4);
+        ASSERT_LE(boite.x2, coche.l);
+        ASSERT_LE(boite.y2, coche.h);
+        EXPECT_LT(nom.x2, boite.x1) << "the name field ends before the box";
+        EXPECT_GT(sombres(coche, nom), 20) << "no name in the field";
+        EXPECT_GT(sombres(coche, item_rect(p.f, 5)), 10) << "the box's label is not drawn";
+
+        /* The same box unticked differs where the tick was. */
+        dlg_set_porte(p.f, 4, 0);
+        ASSERT_EQ(gui_capturer(p.f, "description_table.png"), 1);
+        png_lu vide;
+        ASSERT_TRUE(png_lire("description_table.png", vide));
+        EXPECT_GT(differents(coche, vide, boite), 3) << "the box shows no tick";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
