@@ -15,8 +15,15 @@
 #include "platform/base/gui/gui_script.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace essai_qt {
+
+/* The program under test shows its windows on Qt (offscreen) while it lives. */
+struct qt_actif {
+    qt_actif() { setenv("QOR_GUI", "qt", 1); }
+    ~qt_actif() { unsetenv("QOR_GUI"); }
+};
 
 /* Declared first in a test body: answers No to the save question and closes the desktop, saving nothing. */
 struct bureau_fermer_a_la_fin {

@@ -6,25 +6,14 @@
 #include "ecran_test.h"
 
 #include "../../platform/base/gui/png_lu.h"
+#include "tests/modeller/diagram/qt_prise.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct qt_actif {
-    qt_actif() { setenv("QOR_GUI", "qt", 1); }
-    ~qt_actif() { unsetenv("QOR_GUI"); }
-};
-
-/* With a display the desktop stays until it is closed, as a user would. */
-struct bureau_fermer {
-    ~bureau_fermer()
-    {
-        fen_evt e;
-        e.w[0] = EV_FERMER;
-        fm_poster(appli()->bureau, e);
-    }
-};
+using essai_qt::qt_actif;
+using bureau_fermer = essai_qt::bureau_fermer_a_la_fin;
 
 bool sombre(const png_lu& im, int x, int y)
 {

@@ -6,6 +6,7 @@
 #include "pages_dico_test.h"
 
 #include "../../../platform/base/gui/png_lu.h"
+#include "tests/modeller/diagram/qt_prise.h"
 #include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui.h"
@@ -18,6 +19,9 @@ using namespace pd;
 namespace fs = std::filesystem;
 
 namespace {
+
+using essai_qt::qt_actif;
+using bureau_fermer = essai_qt::bureau_fermer_a_la_fin;
 
 enum : int32_t { I_NOM = 3, I_BITMAP = 28 };
 
@@ -44,20 +48,6 @@ ii index_creer(const et::modele& m)
     bd_log_fin2(et::base(), 0);
     return index;
 }
-
-struct qt_actif {
-    qt_actif() { setenv("QOR_GUI", "qt", 1); }
-    ~qt_actif() { unsetenv("QOR_GUI"); }
-};
-
-struct bureau_fermer {
-    ~bureau_fermer()
-    {
-        fen_evt e;
-        e.w[0] = EV_FERMER;
-        fm_poster(appli()->bureau, e);
-    }
-};
 
 /* Pixels inside an item's rectangle, its border left out, darker than a field's white: text,
 ** or the highlight of a selected text. */
@@ -97,8 +87,6 @@ TEST(PageIndexQt, TheNameFieldAndTheBitmapBoxAreDrawn)
         EXPECT_GT(sombres(im, p.f, I_NOM), 20) << "the name field shows no text";
         EXPECT_GT(sombres(im, p.f, I_BITMAP), 10) << "the Bitmap box is not drawn";
         cibles_oublier();
-        /* Closing the desktop asks whether to save the changed model: not saved. */
-        gui_repondre_alerte(REP_NON);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -6,6 +6,7 @@
 #include "pages_dico_test.h"
 
 #include "../../../platform/base/gui/png_lu.h"
+#include "tests/modeller/diagram/qt_prise.h"
 #include "platform/base/gui/gui.h"
 
 #include <cstdlib>
@@ -14,19 +15,8 @@ using namespace pd;
 
 namespace {
 
-struct qt_actif {
-    qt_actif() { setenv("QOR_GUI", "qt", 1); }
-    ~qt_actif() { unsetenv("QOR_GUI"); }
-};
-
-struct bureau_fermer {
-    ~bureau_fermer()
-    {
-        fen_evt e;
-        e.w[0] = EV_FERMER;
-        fm_poster(appli()->bureau, e);
-    }
-};
+using essai_qt::qt_actif;
+using bureau_fermer = essai_qt::bureau_fermer_a_la_fin;
 
 int sombres(const png_lu& im, const rect& r)
 {
