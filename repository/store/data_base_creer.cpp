@@ -101,8 +101,9 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
 
     bd_progress_garde progress(ctx, partage ? BD_TXT_CONNEXION : BD_TXT_INITIALISER, 0, 0);
     nommer_cache(meta, creation);
-    /* Shift held while a model opens asks for the engine graph to be cached. */
-    creation->cache = (!partage && (fen_get_key_state(ctx) & MOD_MAJ)) ? 1 : 0;
+    /* Shift held while a model opens asks for the engine graph to be cached;
+    ** a caller without a keyboard (a batch run) asks through the record. */
+    creation->cache = (!partage && (creation->cache || (fen_get_key_state(ctx) & MOD_MAJ))) ? 1 : 0;
 
     meta_modele* avant = bd->meta_courant;
     bool bascule = meta != avant;

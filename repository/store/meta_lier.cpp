@@ -6,7 +6,7 @@
 ** engine database points back to, so that the atom handlers and the value
 ** checks find the meta type and the limits of the database they work on.
 **
-** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_liberer, meta_lien_de, meta_base_de
+** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_creer, meta_lien_liberer, meta_lien_de, meta_base_de
 ** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm)
 */
 #include "repository/store/meta_lier.h"
@@ -66,7 +66,7 @@ db_objet classe_de_tag(db_contexte* bd, uint32_t tag)
     return 0;
 }
 
-void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob)
+meta_lien* meta_lien_creer(db_contexte* bd)
 {
     contexte_module* ctx = bd->ctx;
     auto* base = static_cast<bd_base*>(bd->proprietaire);
@@ -84,6 +84,14 @@ void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob
     lien->les_projet = tableau(ctx, &lien->h_les_projet, lien->nb_classes);
     for (int c = 128; c < 256; ++c) lien->jeu[c - 128] = uint8_t(c);
     data_base_pm_chercher(ctx, &base->pm);
+    meta_lier_types(lien);
+    return lien;
+}
+
+void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob)
+{
+    meta_lien* lien = meta_lien_creer(bd);
+    auto* base = static_cast<bd_base*>(bd->proprietaire);
 
     meta_lier_atomes(bd, lien);
     /* Every class of the repository names its concept; a slot's attribute is

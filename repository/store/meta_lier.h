@@ -14,7 +14,7 @@
 ** 15 of attribute `flags`.
 **
 ** Interface:  meta_lien, meta_limite, meta_lier_numeroter, meta_lien_limite,
-**             bd_meta_lier_classes, meta_lien_de, meta_base_de, meta_lien_liberer,
+**             bd_meta_lier_classes, meta_lien_creer, meta_lier_types, meta_lien_de, meta_base_de, meta_lien_liberer,
 **             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_comparer_octets,
 **             meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
@@ -106,8 +106,13 @@ bd_base* meta_base_de(db_contexte* bd);
 ** the vector class of its collections, `tag_vob` the tag of its versioned
 ** objects.  The record goes to the database handle (db_contexte::proprietaire). */
 void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob);
+/* The binding record of a database being opened, numbered, with its value
+** types and limits but no engine class yet; hung on the database handle. */
+meta_lien* meta_lien_creer(db_contexte* bd);
 /* The atom classes of the value types (in the binding's order of work). */
 void meta_lier_atomes(db_contexte* bd, meta_lien* lien);
+/* The record's value types and their orderings, from its meta-model. */
+void meta_lier_types(meta_lien* lien);
 /* The handler tables of the binding's atom classes (a handler module of VQ). */
 db_pfns* meta_lier_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
 /* The meta type of an atom class of the binding, or null. */

@@ -10,7 +10,7 @@
 ** so the meta type of a class is found in the binding record, not through
 ** a slot read.
 **
-** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_ordre
+** Interface (meta_lier.h):  meta_lier_atomes, meta_lier_types, meta_lier_pfns, meta_lier_type_de, meta_lier_ordre
 ** Calls:  db (classes, slots, handler tables), meta_lier_hm.cpp, platform/base (str, val_types)
 */
 #include "repository/store/meta_lier.h"
@@ -190,14 +190,22 @@ void meta_lier_atomes(db_contexte* bd, meta_lien* lien)
     auto types = meta_records<meta_type>(lien->mm);
     for (uint32_t i = 0; i < types.nb && i < uint32_t(META_NB_TYPES); ++i) {
         meta_type& t = types[i];
-        lien->types[i] = &t;
-        if (t.nom && std::strcmp(t.nom, "CHAINE") == 0) lien->cmp_chaine = t.pmcmp_physique;
         /* Values of a link to many are the vectors of their slots, never atoms. */
         if (!t.nom || !t.define || !t.longueur || std::strcmp(t.nom, "CONN_N") == 0) continue;
         std::string nom = std::string("BD_") + t.nom;
         lien->atomes[i] = atome(bd, lien, tag_atome(PREFIXE_ATOME, t.define), nom, t);
         if ((t.flags & TYPE_HANDLE) && meta_lien_limite(lien, t.define, true).maximum)
             lien->atomes_courts[i] = atome(bd, lien, tag_atome(PREFIXE_COURT, t.define), nom + "2", t);
+    }
+}
+
+void meta_lier_types(meta_lien* lien)
+{
+    auto types = meta_records<meta_type>(lien->mm);
+    for (uint32_t i = 0; i < types.nb && i < uint32_t(META_NB_TYPES); ++i) {
+        meta_type& t = types[i];
+        lien->types[i] = &t;
+        if (t.nom && std::strcmp(t.nom, "CHAINE") == 0) lien->cmp_chaine = t.pmcmp_physique;
     }
     /* Case-insensitive names are stored, and so kept unique, as they are written. */
     for (uint32_t i = 0; i < types.nb && i < uint32_t(META_NB_TYPES); ++i) {

@@ -27,7 +27,8 @@
 **             mo_gs_add_int, mo_gs_chain_int, mo_gs_find_int, mo_gs_i_to_int,
 **             mo_gs_add_ext, mo_gs_chain_ext, mo_gs_find_ext, mo_graph_write,
 **             mo_graph_read, mo_gl_i_to_int, mo_gs_cle, db_graph_cmd, db_graph_scan,
-**             bd_db_graph_cmd, bd_db_graph_entete_valide, BD_GRAPH_MAGIC
+**             bd_db_graph_cmd, bd_db_graph_entete_valide, BD_GRAPH_MAGIC, bd_graph,
+**             bd_db_graph_scan, bd_db_graph_defaire, bd_db_graph_restaurer, bd_db_graph_ouvrir
 ** Raises:     ERR_PRECONDITION for a save the format cannot hold (a misplaced
 **             field, positions past 32 bits); ERR_FICHIER_LIRE when a load
 **             cannot name every outside reference; file and memory errors of
@@ -129,6 +130,7 @@ struct mo_gs {
     std::vector<uint8_t> table_ext;
     std::vector<uint32_t> debuts;
     std::vector<uint32_t> blocs;
+    std::vector<uint32_t> bloc_du_mot;   /* per word of the data section: the block whose field it is */
 };
 
 /* ---- save ---- */
@@ -188,8 +190,59 @@ constexpr uint32_t BD_GRAPH_MAGIC = 0x970707;
 /* A cache is of the current meta-model when the stamps agree in bits 17
 ** to 31 and the magic matches. */
 bool bd_db_graph_entete_valide(uint32_t stamp_cache, uint32_t magic, uint32_t stamp_courant);
-/* The repository's command callback (argument: the engine database, whose
-** owner is the repository's handle): the prefix is the stamp of the
-** database's meta-model and the magic; a cache of another meta-model is
-** refused at command 6.  Every other command is the engine's default. */
+/* The lists that follow a repository's graph, each its byte length then
+** graph numbers (MO_GRAPH_FIN_CHAINE for none): what outside the heap names
+** engine objects, and how every class's handler table is made again. */
+enum : uint32_t {
+    BD_GRAPH_CONTEXTE,           /* the database object, the root and current transactions */
+    BD_GRAPH_CLASSES,            /* the context's class cells */
+    BD_GRAPH_SLOTS,              /* the context's slot cells */
+    BD_GRAPH_LIEN_CLASSES,       /* the binding record: a class per concept */
+    BD_GRAPH_LIEN_SLOTS,         /* a slot per attribute and collection */
+    BD_GRAPH_LIEN_PROJETS,       /* the root concepts' lists on the database */
+    BD_GRAPH_LIEN_CONNUS,        /* the well-known classes and slots */
+    BD_GRAPH_LIEN_ATOMES,        /* the per-type classes and slots */
+    BD_GRAPH_TABLES,             /* BD_GRAPH_MOTS_TABLE words a handler table, bases first */
+    BD_GRAPH_NB_LISTES
+};
+/* A handler table: its class, the class's record, its base's class, the
+** class tag, its delta flags, its run of slot cells (or none). */
+constexpr uint32_t BD_GRAPH_MOTS_TABLE = 6;
+
+/* The repository's command callback's argument: the engine database, whose
+** owner is the repository's handle, and what a load keeps between commands. */
+struct bd_graph {
+    db_contexte* bd = nullptr;
+    std::vector<uint32_t> listes[BD_GRAPH_NB_LISTES];   /* load: read before the blocks are made */
+    std::vector<uint32_t> blocs;                        /* load: the handles the blocks became */
+    std::map<uint32_t, db_pfns*> tables;                /* load: made again, by class number */
+    std::vector<db_pfns*> faites;                       /* in the order they were made */
+    bool tables_faites = false;
+    std::map<db_objet, db_pfns*> a_decrire;             /* save: the tables named, by class */
+};
+
+/* The repository's command callback (argument: a bd_graph): the prefix is
+** the stamp of the database's meta-model and the magic, and a cache of
+** another meta-model is refused at command 6; outside references are named
+** as 4 bytes {kind, second, index} (command 4) and resolved (command 8);
+** the lists above are written last (5) and read before the blocks (7).
+** Raises ERR_PRECONDITION for a save that meets something it cannot name. */
 void bd_db_graph_cmd(mo_gs* gs, uint32_t commande, void* arg, void* param);
+/* The repository's scan of a save: what belongs to the database is kept,
+** an object of another chunk is named instead. */
+void bd_db_graph_scan(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet objet, db_objet referent, db_objet slot,
+                      void* scan);
+/* Undoes a load that did not complete: frees the blocks it made, the
+** handler tables made again, and the binding record. */
+void bd_db_graph_defaire(bd_graph* g);
+/* After a load: the context's cells and the binding record name the loaded
+** objects.  False (nothing changed) when a list does not fit the database. */
+bool bd_db_graph_restaurer(bd_graph* g);
+
+/* The VQ module's build of a repository database (command 2, mode 2), by
+** way of its graph cache: loaded from the creation record's cache file when
+** it exists and is valid for the current meta-model, else built and, when
+** the record asks for a cache, saved into it.  A failed save removes the
+** file and raises again. */
+struct db_commande;
+void bd_db_graph_ouvrir(db_commande* cmd);

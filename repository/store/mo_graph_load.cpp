@@ -56,12 +56,9 @@ public:
         const uint32_t d = uint32_t(gs_->donnees.size());
         if (p % 4) throw refus{};
         if (p < d) {
-            auto it = std::upper_bound(gs_->debuts.begin(), gs_->debuts.end(), p);
-            if (it == gs_->debuts.begin()) throw refus{};
-            uint32_t b = uint32_t(it - gs_->debuts.begin() - 1);
-            uint32_t off = p - gs_->debuts[b];
-            if (uint64_t(off) + 4 > taille(b)) throw refus{};
-            return {false, b, off};
+            uint32_t b = gs_->bloc_du_mot[p / 4];
+            if (b == MO_GRAPH_FIN_CHAINE) throw refus{};
+            return {false, b, p - gs_->debuts[b]};
         }
         uint64_t r = uint64_t(p) - d;
         if (!externe || r % 12 != 8 || r / 12 >= nb_blocs() || !user(uint32_t(r / 12))) throw refus{};
@@ -109,6 +106,13 @@ void placer(mo_gs* gs)
         pos = mo_graph_apres(uint32_t(pos), arrondi, lg);
     }
     if (pos != gs->donnees.size()) throw refus{};
+    /* Every chain field is placed twice (checked, then resolved): each word
+    ** of the section knows the block whose field it is, filler none. */
+    gs->bloc_du_mot.assign(gs->donnees.size() / 4, MO_GRAPH_FIN_CHAINE);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t taille = lire_le32(&gs->table_blocs[12 * i + 4]) >> 8;
+        for (uint32_t w = gs->debuts[i] / 4, fin = (gs->debuts[i] + taille) / 4; w < fin; ++w) gs->bloc_du_mot[w] = i;
+    }
 }
 
 void verifier_chaines(mo_gs* gs)

@@ -10,12 +10,13 @@
 **
 ** Interface (data_base_int.h):  data_base_modules_declarer, data_base_modules_liberer
 ** Interface (vq.h):  db_module_vq, VQ class numbers
-** Calls:  db (kernel), meta_lier
+** Calls:  db (kernel), meta_lier, mo_graph (the graph cache)
 */
 #include "repository/store/vq.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base_int.h"
 #include "repository/store/meta_lier.h"
+#include "repository/store/mo_graph.h"
 #include "repository/store/store_int.h"
 
 namespace {
@@ -28,6 +29,11 @@ constexpr uint16_t TAILLE_SLOTS = 1940;
 void ouvrir(db_commande* cmd)
 {
     db_requete* r = cmd->requete;
+    /* A repository's database: built or loaded from its graph cache. */
+    if (r->mode == 2 && !r->sauter_classes && r->suite && r->bd) {
+        bd_db_graph_ouvrir(cmd);
+        return;
+    }
     if (r->mode == 0 && !r->taille_classes && !r->taille_contexte) {
         r->taille_contexte = TAILLE_CONTEXTE;
         r->taille_classes = TAILLE_CLASSES;

@@ -707,8 +707,10 @@ TEST_F(GrapheMoteur, ACacheOfAnotherMetaModelIsRefused)
     } remettre{bd, avant};
     /* The whole database under the engine's default walk; whether a cache
     ** is taken is decided by its header before anything else is read. */
+    bd_graph g;
+    g.bd = bd;
     fichier* fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_CREER);
-    mo_graph_save(bd->tas, fic, bd_db_graph_cmd, bd);
+    mo_graph_save(bd->tas, fic, bd_db_graph_cmd, &g);
     fic_fermer(ctx(), fic);
     std::vector<uint8_t> o = octets(f);
     ASSERT_GE(o.size(), 8u);
@@ -717,7 +719,9 @@ TEST_F(GrapheMoteur, ACacheOfAnotherMetaModelIsRefused)
     auto accepte = [&](uint32_t stamp) {
         mm.stamp = stamp;
         fichier* l = fic_ouvrir_nom(ctx(), f.c_str(), FIC_LIRE);
-        mo_gs* gs = mo_graph_load_init(bd->tas, l, bd_db_graph_cmd, bd);
+        bd_graph lu;
+        lu.bd = bd;
+        mo_gs* gs = mo_graph_load_init(bd->tas, l, bd_db_graph_cmd, &lu);
         if (gs) mo_graph_abandonner(gs);
         fic_fermer(ctx(), l);
         return gs != nullptr;
