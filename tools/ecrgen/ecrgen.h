@@ -26,7 +26,8 @@ struct eg_reglages {
     uint32_t premiere_page = 52000;     /* dialog and text numbers of the generated pages */
     uint32_t lignes_par_page = 12;      /* rows of fields a page holds */
     std::string libelles;               /* the display labels' resource source */
-    /* Extra columns of the lists of a member concept: concept -> attributes. */
+    /* Extra columns of the lists of a member concept: concept -> attributes (a link to one shows
+       the linked occurrence's name). */
     std::map<std::string, std::vector<std::string>> colonnes;
     /* Pages written by hand, put first on a concept's screen in the settings' order:
        concept -> {dialog, page procedure, item of its pages popup} per page. */
@@ -45,6 +46,14 @@ struct eg_reglages {
         int ligne = 0;
     };
     std::map<std::string, std::vector<champ_propre>> champs_propres;
+    /* Buttons of hand pages running a screen operation: concept -> {dialog, item, operation label,
+       owned collection whose list's table it acts on (empty: the primary table)}. */
+    struct action_propre {
+        uint32_t dialogue = 0, item = 0;
+        std::string operation, collection;
+        int ligne = 0;
+    };
+    std::map<std::string, std::vector<action_propre>> actions_propres;
     /* The operation that stores a concept's screen (its Modify button and OK): concept -> operation label. */
     std::map<std::string, std::string> modifier;
 };

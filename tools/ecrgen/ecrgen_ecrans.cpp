@@ -15,7 +15,9 @@
 **
 ** A concept for which the sources already hold a primary screen table has a
 ** hand-written screen and gets none.  The settings may put pages written by
-** hand (each its own dialog and procedure) before the generated ones, and name the
+** hand (each its own dialog and procedure) before the generated ones, show generated
+** fields there (and fields of a list's selected row, made on the list's table), give
+** their buttons an operation on the primary table or a list's table, and name the
 ** operation that stores the screen instead of the generic modify.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
@@ -136,6 +138,21 @@ std::string majuscule(std::string t)
     return t;
 }
 
+/* The field an attribute got: its kind, its control and, for a list, its columns' controls. */
+struct champ_attr {
+    int genre;
+    std::string controle;
+    std::vector<std::string> colonnes;
+};
+
+/* A list of an owned collection: its table, written once hand pages have added to it. */
+struct liste_info {
+    std::string tl, base;
+    int32_t membre, retour;
+    std::vector<std::string> elements, sous_actions;
+    bool proprio;
+};
+
 /* The generation of one concept's screen. */
 class generateur {
 public:
@@ -209,8 +226,11 @@ public:
                          .ecrire();
         }
         record t("table", t0_);
-        t.champ("pmcomp", l_.label(MC_comp, c_)).champ("pmecran", e_).liste("ppmsous_action", sous_actions_t0_);
+        std::vector<std::string> sous_actions = sous_actions_t0_;
+        sous_actions.insert(sous_actions.end(), sous_actions_propres_.begin(), sous_actions_propres_.end());
+        t.champ("pmcomp", l_.label(MC_comp, c_)).champ("pmecran", e_).liste("ppmsous_action", sous_actions);
         t.liste("ppmelement", elements_t0_).liste("ppmliste_dep", listes_);
+        if (!vinters_t0_.empty()) t.liste("ppmvoisin_inter", vinters_t0_);
         t.champ("pmop_defaut", modifier_ ? *modifier_ : std::string("op_ajouter_modifier")).nombre("card_max", 1).nombre("card_min", 1).nombre("primaire", 1);
         o << t.ecrire();
         for (const std::string& r : titres) o << r;
@@ -298,6 +318,13 @@ private:
             if (l_.nom(MC_attr, a) == "nom" && simple(a)) return a;
         std::vector<int32_t> k = attributs_cle(comp);
         return k.empty() ? -1 : k[0];
+    }
+    /* The naming attribute of the product concept a link to one leads to; -1 when none. */
+    int32_t nom_lie(int32_t a) const
+    {
+        if (define_de(a) != 7 || l_.ref(MC_attr, a, "pmcomposante") >= 0) return -1;
+        int32_t o = cible(a);
+        return produit(o) ? nommant(o) : -1;
     }
     /* Shown as a value of its own: not a link, key, composite, handle or part of a composite. */
     bool simple(int32_t a) const
@@ -435,7 +462,7 @@ private:
         if (extra != r_.colonnes.end())
             for (const std::string& nom : extra->second)
                 for (int32_t x : l_.liste(MC_comp, membre, "ppmattr"))
-                    if (l_.nom(MC_attr, x) == nom && simple(x) &&
+                    if (l_.nom(MC_attr, x) == nom && (simple(x) || (nom_lie(x) >= 0 && x != retour)) &&
                         std::find(colonnes.begin(), colonnes.end(), x) == colonnes.end()) {
                         colonnes.push_back(x);
                         if (define_de(x) == 5) coches.push_back(x);
@@ -475,13 +502,19 @@ private:
             std::string ec = "el_" + bc, al = "al_" + bc;
             elements.push_back(ec);
             colonnes_al.push_back(al);
-            records_.push_back(record("element", ec)
-                                   .champ("pmtable", tl)
-                                   .champ("pmattr", attr_label(col))
+            /* A link column shows the linked occurrence's name, read through the link. */
+            const bool lien = !simple(col);
+            record r("element", ec);
+            r.champ("pmtable", tl);
+            if (lien) r.liste("ppmch_int_tab", {"ci_" + bc});
+            records_.push_back(r.champ("pmattr", attr_label(lien ? nom_lie(col) : col))
                                    .nombre("type", K_COLONNE)
                                    .champ("pmrubrique", "attr_liste:" + al)
                                    .nombre("flags", 256)
                                    .ecrire());
+            if (lien)
+                records_.push_back(
+                    record("ch_int_tab", "ci_" + bc).champ("pmattr", attr_label(col)).champ("pmelement", ec).ecrire());
             int w = coche ? 24 : l_large;
             b.controles.push_back({"text", 0, libelle_attr(col), x, y, w, 10, "hidden"});
             controles_a_lier(b, K_COLONNE, "attr_liste:" + al, b.controles.size() - 1, "", li);
@@ -519,13 +552,8 @@ private:
             controles_a_lier(b, K_ACTION, "action:" + ac, b.controles.size() - 1, "");
         }
         b.hauteur = y + 4;
-        records_.push_back(record("table", tl)
-                               .champ("pmcomp", l_.label(MC_comp, membre))
-                               .champ("pmecran", e_)
-                               .liste("ppmsous_action", sous_actions)
-                               .liste("ppmelement", elements)
-                               .nombre("card_max", -1)
-                               .ecrire());
+        /* The list's table is written last: hand pages may still give it fields and buttons. */
+        listes_info_[l_.nom(MC_attr, a)] = {tl, base, membre, retour, elements, sous_actions, false};
         records_.push_back(record("element", el)
                                .champ("pmtable", tl)
                                .champ("pmattr", attr_label(retour))
@@ -581,28 +609,33 @@ private:
         }
         for (size_t k = 0; k < pages_.size(); ++k) boutons(k);
         champs_propres();
+        actions_propres();
         ecrire_controles();
     }
 
     /* Fields of the generated pages also shown on hand pages: one more item of the same control,
-    ** in the hand dialog's own control, so both pages show and store the same value. */
+    ** in the hand dialog's own control, so both pages show and store the same value.  A field of
+    ** a list's selected row (`les_x.a`) is made here, on the list's table, at its first use. */
     void champs_propres()
     {
+        pris_.assign(propres_.size(), {});
+        for (size_t k = 0; k < propres_.size(); ++k) pris_[k] = {ID_OK, ID_ANNULER, propres_[k].popup};
         auto it = r_.champs_propres.find(n_);
         if (it == r_.champs_propres.end()) return;
         for (const eg_reglages::champ_propre& c : it->second) {
             auto faute = [&](const std::string& t) {
                 if (erreur_.empty()) erreur_ = "champ of line " + std::to_string(c.ligne) + ": " + t;
             };
-            size_t k = 0;
-            while (k < propres_.size() && propres_[k].dialogue != c.dialogue) ++k;
+            size_t k = page_propre_de(c.dialogue);
             if (k == propres_.size()) {
                 faute("page " + std::to_string(c.dialogue) + " is not a hand page of " + n_);
                 continue;
             }
-            auto f = champs_attr_.find(c.attribut);
-            if (f == champs_attr_.end()) {
-                faute(n_ + "." + c.attribut + " has no field on the generated screen");
+            std::string pourquoi;
+            const champ_attr* f = c.attribut.find('.') == std::string::npos ? trouve(champs_attr_, c.attribut)
+                                                                             : champ_de_ligne(c.attribut, pourquoi);
+            if (!f) {
+                faute(pourquoi.empty() ? n_ + "." + c.attribut + " has no field on the generated screen" : pourquoi);
                 continue;
             }
             const uint32_t popup = propres_[k].popup;
@@ -613,26 +646,175 @@ private:
                       " are its OK, Cancel and pages popup");
                 continue;
             }
-            if (c.entetes.size() > f->second.colonnes.size()) {
+            if (c.entetes.size() > f->colonnes.size()) {
                 faute("more column titles than " + n_ + "." + c.attribut + "'s list has columns");
                 continue;
             }
-            std::string base = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_";
-            auto item = [&](int genre, const std::string& controle, uint32_t no) {
-                std::string label = base + std::to_string(no);
-                items_propres_[k].push_back(label);
-                items_de_controle_[controle].push_back(label);
-                records_items_.push_back(record("item", label)
-                                             .champ("pmpage", propre_label(k))
-                                             .nombre("type", genre)
-                                             .champ("pm", controle)
-                                             .nombre("no_item", no)
-                                             .ecrire());
-            };
             for (size_t h = 0; h < c.entetes.size(); ++h)
-                item(K_COLONNE, "attr_liste:" + f->second.colonnes[h], c.entetes[h]);
-            item(f->second.genre, f->second.controle, c.item);
+                item_propre(k, K_COLONNE, "attr_liste:" + f->colonnes[h], c.entetes[h]);
+            item_propre(k, f->genre, f->controle, c.item);
         }
+    }
+
+    /* Buttons of hand pages: each its action, whose sub-action runs the operation on the table. */
+    void actions_propres()
+    {
+        auto it = r_.actions_propres.find(n_);
+        if (it == r_.actions_propres.end()) return;
+        for (const eg_reglages::action_propre& a : it->second) {
+            auto faute = [&](const std::string& t) {
+                if (erreur_.empty()) erreur_ = "action of line " + std::to_string(a.ligne) + ": " + t;
+            };
+            size_t k = page_propre_de(a.dialogue);
+            if (k == propres_.size()) {
+                faute("page " + std::to_string(a.dialogue) + " is not a hand page of " + n_);
+                continue;
+            }
+            if (pris_[k].count(a.item)) {
+                faute("item " + std::to_string(a.item) + " of page " + std::to_string(a.dialogue) +
+                      " is already its OK, Cancel, pages popup or a field");
+                continue;
+            }
+            bool connue = false;
+            for (const mc_record& o : l_.m.tables[MC_operation]) connue = connue || o.label == a.operation;
+            if (!connue) {
+                faute("there is no operation '" + a.operation + "'");
+                continue;
+            }
+            std::string table = t0_;
+            liste_info* li = nullptr;
+            if (!a.collection.empty()) {
+                auto x = listes_info_.find(a.collection);
+                if (x == listes_info_.end()) {
+                    faute(n_ + "." + a.collection + " has no list on the generated screen");
+                    continue;
+                }
+                li = &x->second;
+                table = li->tl;
+                proprio_de_liste(*li);
+            }
+            std::string base = "_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(a.item);
+            std::string ac = "ac" + base, sa = "sa" + base;
+            (li ? li->sous_actions : sous_actions_propres_).push_back(sa);
+            records_.push_back(
+                record("sous_action", sa).champ("pmtable", table).champ("pmoperation", a.operation).champ("pmaction", ac).ecrire());
+            actions_liste_.push_back(ac);
+            item_propre(k, K_ACTION, "action:" + ac, a.item);
+        }
+    }
+
+    size_t page_propre_de(uint32_t dialogue) const
+    {
+        size_t k = 0;
+        while (k < propres_.size() && propres_[k].dialogue != dialogue) ++k;
+        return k;
+    }
+
+    /* One item of hand page k in control `controle`. */
+    void item_propre(size_t k, int genre, const std::string& controle, uint32_t no)
+    {
+        std::string label = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(no);
+        pris_[k].insert(no);
+        items_propres_[k].push_back(label);
+        items_de_controle_[controle].push_back(label);
+        records_items_.push_back(record("item", label)
+                                     .champ("pmpage", propre_label(k))
+                                     .nombre("type", genre)
+                                     .champ("pm", controle)
+                                     .nombre("no_item", no)
+                                     .ecrire());
+    }
+
+    template <class M>
+    static const typename M::mapped_type* trouve(const M& m, const std::string& cle)
+    {
+        auto it = m.find(cle);
+        return it == m.end() ? nullptr : &it->second;
+    }
+
+    /* The field of attribute `a` of the row selected in list `les_x` (`les_x.a`), made once: a value
+    ** added and modified with the list's table, or a linked occurrence's name, read-only. */
+    const champ_attr* champ_de_ligne(const std::string& chemin, std::string& pourquoi)
+    {
+        if (const champ_attr* f = trouve(champs_ligne_, chemin)) return f;
+        size_t p = chemin.find('.');
+        std::string coll = chemin.substr(0, p), nom = chemin.substr(p + 1);
+        auto li = listes_info_.find(coll);
+        if (li == listes_info_.end()) {
+            pourquoi = n_ + "." + coll + " has no list on the generated screen";
+            return nullptr;
+        }
+        liste_info& l = li->second;
+        int32_t x = -1;
+        for (int32_t y : l_.liste(MC_comp, l.membre, "ppmattr"))
+            if (l_.nom(MC_attr, y) == nom) x = y;
+        const std::string membre = l_.nom(MC_comp, l.membre);
+        if (x < 0 || x == l.retour || (!simple(x) && nom_lie(x) < 0)) {
+            pourquoi = membre + "." + nom + " has no field in " + n_ + "." + coll + "'s rows";
+            return nullptr;
+        }
+        std::string b = l.base + "__" + nom + "__ligne", el = "el_" + b;
+        int genre = K_TEXTE, flags = 1 | 4;
+        std::string ctl = "boite:bo_" + b;
+        record r("element", el);
+        r.champ("pmtable", l.tl);
+        if (!simple(x)) {
+            r.liste("ppmch_int_tab", {"ci_" + b});
+            records_.push_back(record("ch_int_tab", "ci_" + b).champ("pmattr", attr_label(x)).champ("pmelement", el).ecrire());
+            flags = 0;
+        } else if (define_de(x) == 10) {
+            genre = K_NOTICE, ctl = "notice:no_" + b;
+        } else if (!l_.liste(MC_attr, x, "ppmval_possible").empty()) {
+            genre = K_VP, ctl = "vp:vp_" + b;
+        } else if (define_de(x) == 5) {
+            genre = K_PORTE, ctl = "porte:po_" + b;
+        }
+        r.champ("pmattr", attr_label(simple(x) ? x : nom_lie(x))).nombre("type", genre).champ("pmrubrique", ctl);
+        if (flags) r.nombre("flags", flags);
+        records_.push_back(r.ecrire());
+        l.elements.push_back(el);
+        element_de_controle_[ctl] = el;
+        return &(champs_ligne_[chemin] = {genre, ctl, {}});
+    }
+
+    /* A new row added through a hand page's button joins the screen's occurrence: the list's
+    ** table gets the link back to it, as a neighbour field of the primary table. */
+    void proprio_de_liste(liste_info& l)
+    {
+        if (l.proprio) return;
+        l.proprio = true;
+        std::string el = "el_" + l.base + "__proprio", vi = "vi_" + l.base;
+        l.elements.push_back(el);
+        vinters_t0_.push_back(vi);
+        records_.push_back(record("element", el)
+                               .champ("pmtable", l.tl)
+                               .champ("pmattr", attr_label(l.retour))
+                               .nombre("type", K_VOISIN)
+                               .champ("pmrubrique", "voisin_inter:" + vi)
+                               .nombre("flags", 1)
+                               .ecrire());
+        records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", t0_).ecrire());
+        /* Its star link (the schema a row belongs to) too, when the screen's concept has a link of
+        ** that name to the same concept: the new row takes the screen occurrence's. */
+        int32_t etoile = l_.ref(MC_comp, l.membre, "pmetoile");
+        if (etoile < 0 || etoile == l.retour) return;
+        int32_t meme = -1;
+        for (int32_t x : l_.liste(MC_comp, c_, "ppmattr"))
+            if (l_.nom(MC_attr, x) == l_.nom(MC_attr, etoile) && define_de(x) == 7 && cible(x) == cible(etoile)) meme = x;
+        if (meme < 0) return;
+        std::string ee = "el_" + l.base + "__etoile", ve = "vi_" + l.base + "__etoile", ch = "ch_" + l.base + "__etoile";
+        l.elements.push_back(ee);
+        vinters_t0_.push_back(ve);
+        records_.push_back(record("element", ee)
+                               .champ("pmtable", l.tl)
+                               .champ("pmattr", attr_label(etoile))
+                               .nombre("type", K_VOISIN)
+                               .champ("pmrubrique", "voisin_inter:" + ve)
+                               .nombre("flags", 1)
+                               .ecrire());
+        records_.push_back(
+            record("voisin_inter", ve).champ("pmelement", ee).champ("pmtable", t0_).liste("ppmch_inter", {ch}).ecrire());
+        records_.push_back(record("ch_inter", ch).champ("pmattr", attr_label(meme)).champ("pmvoisin_inter", ve).ecrire());
     }
 
     std::string item_label(size_t k, int id) const { return "it_" + n_ + "_" + std::to_string(k + 1) + "_" + std::to_string(id); }
@@ -714,6 +896,14 @@ private:
     void ecrire_controles()
     {
         for (const std::string& r : records_items_) records_.push_back(r);
+        for (const auto& [nom, li] : listes_info_)
+            records_.push_back(record("table", li.tl)
+                                   .champ("pmcomp", l_.label(MC_comp, li.membre))
+                                   .champ("pmecran", e_)
+                                   .liste("ppmsous_action", li.sous_actions)
+                                   .liste("ppmelement", li.elements)
+                                   .nombre("card_max", -1)
+                                   .ecrire());
         for (auto& [controle, items] : items_de_controle_) {
             size_t p = controle.find(':');
             std::string table = controle.substr(0, p), label = controle.substr(p + 1);
@@ -794,13 +984,10 @@ private:
         std::string tri;
     };
     std::vector<liste_gen> listes_gen_;
-    /* The field each attribute got: its kind, its control and, for a list, its columns' controls. */
-    struct champ_attr {
-        int genre;
-        std::string controle;
-        std::vector<std::string> colonnes;
-    };
-    std::map<std::string, champ_attr> champs_attr_;
+    std::map<std::string, champ_attr> champs_attr_, champs_ligne_;
+    std::map<std::string, liste_info> listes_info_;
+    std::vector<std::set<uint32_t>> pris_;      /* items of each hand page already OK, Cancel, popup or bound */
+    std::vector<std::string> vinters_t0_, sous_actions_propres_;
     std::string erreur_;
 };
 

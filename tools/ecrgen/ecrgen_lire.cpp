@@ -6,11 +6,15 @@
 **     premiere_page 52000           first dialog number of the generated pages
 **     lignes_par_page 12            rows of fields a page holds
 **     libelles ../libelles_meta.qrs the display labels, relative to the settings
-**     colonnes colonne nom null_poss   lists of `colonne` show these columns
+**     colonnes colonne nom null_poss   lists of `colonne` show these columns (a link to one:
+**                                   the linked occurrence's name)
 **     page C N proc [popup]         hand page N (its procedure proc) first on C's screen; its
 **                                   pages popup is item 22 unless given
 **     champ C N item attr [h ...]   hand page N of C shows attr's field in its control `item`
-**                                   (a list's column titles in the hidden texts h ...)
+**                                   (a list's column titles in the hidden texts h ...); attr may
+**                                   be `les_x.a`: attribute a of the row selected in C's list les_x
+**     action C N item op [les_x]    hand page N's button `item` runs operation op on C's primary
+**                                   table, or on the table of C's list les_x
 **     modifier C op                 the operation that stores C's screen
 ** Labels: only the `list N { "..." ... }` blocks of a resource source are
 ** read (entries in order, an explicit `K:` index skipping to K).
@@ -130,6 +134,21 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
                 if (autre.dialogue == c.dialogue && autre.item == c.item)
                     return faute("item " + v[2] + " of page " + v[1] + " is already bound");
             r.champs_propres[v[0]].push_back(std::move(c));
+            continue;
+        }
+        if (cle == "action") {
+            eg_reglages::action_propre a;
+            a.ligne = no;
+            if ((v.size() != 4 && v.size() != 5) || !nombre(v[1], a.dialogue) || !nombre(v[2], a.item) ||
+                a.item > 0xFFFF)
+                return faute("action names a concept, a hand page's dialog, an item, an operation and maybe a "
+                             "collection");
+            a.operation = v[3];
+            if (v.size() == 5) a.collection = v[4];
+            for (const auto& autre : r.actions_propres[v[0]])
+                if (autre.dialogue == a.dialogue && autre.item == a.item)
+                    return faute("item " + v[2] + " of page " + v[1] + " is already a button");
+            r.actions_propres[v[0]].push_back(std::move(a));
             continue;
         }
         if (cle == "modifier") {

@@ -120,7 +120,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             for (const meta_page* p : e->ppmpage) {
                 hmem x = 0;
                 ecran_ouvrir(&x, appli()->bureau, e, p, {{t, 1, &o}});
-                ASSERT_EQ(x, h) << "the same screen shows its other page";
+                ASSERT_EQ(x, h) << "the same screen shows its other page " << p->no_ressource;
                 fenetre f = ecran_page_fenetre(h, p);
                 ASSERT_NE(f, 0u) << p->no_ressource;
                 for (auto& [el, texte] : attendus)
@@ -148,7 +148,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_liberer(h);
         }
         bd_log_rollback(b);
-        EXPECT_EQ(pages, 276u);
+        EXPECT_EQ(pages, 279u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);

@@ -7,14 +7,64 @@
 
 namespace {
 
-/* A concept with a text, a flag, a value list and a long text, of the product's tools. */
+/* A concept with a text, a flag, a value list, a long text and owned rows (no naming attribute of
+** their own, a link to a named concept, a text, a star link like their owner's), of the product's
+** tools; the screen operations. */
 const char* const SOURCE = R"(image { outil=DEZ version_outil=370 }
 type UINT { define=1 type_oracle=9501 longueur=2 }
 type BOOL { define=5 type_oracle=9505 longueur=2 }
+type CONN_1 { define=7 type_oracle=9507 longueur=4 flags=0x2 }
 type CHAINE { define=8 type_oracle=9508 longueur=4 }
 type TEXTE { define=10 type_oracle=9510 longueur=4 }
+type CONN_N { define=11 type_oracle=9515 longueur=4 flags=0x2 }
+proc ecran_page_exec
+proc p
+proc p9000
+proc ecran_ajouter
+proc ecran_ajouter_modifier
+proc ecran_modifier
+proc ecran_detruire
+proc ecran_fermer
+proc ecran_annuler
+operation op_ajouter { nom="_ajouter" pmproc=ecran_ajouter card_max=-1 card_min=0 type=2 }
+operation op_ajouter_modifier { nom="_ajouter_modifier" pmproc=ecran_ajouter_modifier type=11 }
+operation op_modifier { nom="_modifier" pmproc=ecran_modifier card_max=-1 card_min=1 type=3 }
+operation op_supprimer { nom="_supprimer" pmproc=ecran_detruire card_max=-1 card_min=1 type=4 }
+operation op_ok { nom="_ok" pmproc=ecran_fermer }
+operation op_annuler { nom="_annuler" pmproc=ecran_annuler }
 comp autre { numero=12 tool_filter=0x10000 ppmattr=[] }
-comp fiche { numero=7 tool_filter=0x2 ppmattr=[fiche.actif fiche.genre fiche.nom fiche.notice] }
+comp cible { numero=9 tool_filter=0x2 ppmattr=[cible.les_ligne cible.nom] }
+attr cible.nom { pmtype=CHAINE numero=16 tool_filter=0x2 pmcomp=cible }
+attr cible.les_ligne { pmtype=CONN_N numero=17 tool_filter=0x2 pmcomp=cible pmdir=cible.les_ligne }
+dir cible.les_ligne { pmattr=cible.les_ligne pmcomp_dest=ligne pmcomp_orig=cible pmdir_dest=ligne.la_cible
+    tool_filter=0x2 card_max=-1 card_min=0 }
+comp fiche { numero=7 tool_filter=0x2 ppmattr=[fiche.actif fiche.genre fiche.le_lot fiche.les_ligne fiche.nom fiche.notice] }
+attr fiche.le_lot { pmtype=CONN_1 numero=18 tool_filter=0x2 pmcomp=fiche pmdir=fiche.le_lot }
+dir fiche.le_lot { pmattr=fiche.le_lot pmcomp_dest=lot pmcomp_orig=fiche pmdir_dest=lot.les_fiche
+    tool_filter=0x2 card_max=1 card_min=0 }
+attr fiche.les_ligne { pmtype=CONN_N numero=12 tool_filter=0x2 pmcomp=fiche pmdir=fiche.les_ligne }
+dir fiche.les_ligne { pmattr=fiche.les_ligne pmcomp_dest=ligne pmcomp_orig=fiche pmdir_dest=ligne.la_fiche
+    tool_filter=0x2 card_max=-1 card_min=0 }
+comp ligne { numero=8 tool_filter=0x2 ppmattr=[ligne.la_cible ligne.la_fiche ligne.le_lot ligne.symbole]
+    pmetoile=ligne.le_lot }
+attr ligne.le_lot { pmtype=CONN_1 numero=19 tool_filter=0x2 pmcomp=ligne pmdir=ligne.le_lot }
+dir ligne.le_lot { pmattr=ligne.le_lot pmcomp_dest=lot pmcomp_orig=ligne pmdir_dest=lot.les_ligne
+    tool_filter=0x2 card_max=1 card_min=0 }
+attr ligne.la_fiche { pmtype=CONN_1 numero=13 tool_filter=0x2 flags=0x1 pmcomp=ligne pmdir=ligne.la_fiche }
+dir ligne.la_fiche { pmattr=ligne.la_fiche pmcomp_dest=fiche pmcomp_orig=ligne pmdir_dest=fiche.les_ligne
+    tool_filter=0x2 card_max=1 card_min=1 }
+attr ligne.la_cible { pmtype=CONN_1 numero=14 tool_filter=0x2 pmcomp=ligne pmdir=ligne.la_cible }
+dir ligne.la_cible { pmattr=ligne.la_cible pmcomp_dest=cible pmcomp_orig=ligne pmdir_dest=cible.les_ligne
+    tool_filter=0x2 card_max=1 card_min=0 }
+attr ligne.symbole { pmtype=CHAINE numero=15 tool_filter=0x2 pmcomp=ligne }
+comp lot { numero=10 tool_filter=0x2 ppmattr=[lot.les_fiche lot.les_ligne lot.nom] }
+attr lot.nom { pmtype=CHAINE numero=20 tool_filter=0x2 pmcomp=lot }
+attr lot.les_fiche { pmtype=CONN_N numero=21 tool_filter=0x2 pmcomp=lot pmdir=lot.les_fiche }
+dir lot.les_fiche { pmattr=lot.les_fiche pmcomp_dest=fiche pmcomp_orig=lot pmdir_dest=fiche.le_lot
+    tool_filter=0x2 card_max=-1 card_min=0 }
+attr lot.les_ligne { pmtype=CONN_N numero=22 tool_filter=0x2 pmcomp=lot pmdir=lot.les_ligne }
+dir lot.les_ligne { pmattr=lot.les_ligne pmcomp_dest=ligne pmcomp_orig=lot pmdir_dest=ligne.le_lot
+    tool_filter=0x2 card_max=-1 card_min=0 }
 attr fiche.nom { pmtype=CHAINE numero=8 tool_filter=0x2 pmcomp=fiche }
 attr fiche.actif { pmtype=BOOL numero=9 tool_filter=0x2 pmcomp=fiche }
 attr fiche.genre { pmtype=UINT numero=10 tool_filter=0x2 pmcomp=fiche ppmval_possible=[fiche.genre.1] }
@@ -30,7 +80,13 @@ std::string generer(const std::string& reglages, eg_sortie& s)
     mc_modele m;
     mc_erreurs err;
     if (!mc_lire_sources({{"s.meta", SOURCE}}, m, err)) return "source: " + (err.messages.empty() ? "" : err.messages[0]);
-    return eg_generer(m, r, {}, s);
+    faute = eg_generer(m, r, {}, s);
+    if (!faute.empty()) return faute;
+    /* What is generated must resolve against the sources, as metac will check it at build time. */
+    mc_modele tout;
+    if (!mc_lire_sources({{"s.meta", SOURCE}, {"g.meta", s.meta}}, tout, err))
+        return "generated: " + (err.messages.empty() ? "" : err.messages[0]);
+    return {};
 }
 
 /* The text of one record of the generated source, from its table and label to its closing brace. */
@@ -68,6 +124,68 @@ TEST(Ecrgen, HandPageFieldsShareTheGeneratedControls)
     EXPECT_NE(record(s.meta, "item it_fiche_propre_22").find("pm=boite:bo_fiche__nom"), std::string::npos);
 }
 
+TEST(Ecrgen, HandPageButtonsAndFieldsOfAListsSelectedRow)
+{
+    eg_sortie s;
+    ASSERT_EQ(generer("colonnes ligne la_cible la_fiche symbole   # la_fiche: the list's own link\n"
+                      "page fiche 9000 p9000\n"
+                      "champ fiche 9000 10 les_ligne 11 12\n"
+                      "champ fiche 9000 5 les_ligne.symbole\n"
+                      "champ fiche 9000 6 les_ligne.la_cible\n"
+                      "action fiche 9000 9 op_ajouter les_ligne\n"
+                      "action fiche 9000 8 op_supprimer\n",
+                      s),
+              "");
+    /* Rows without a naming attribute get a list from their `colonnes`; a link column shows the
+       linked occurrence's name, read through the link. */
+    std::string colonne = record(s.meta, "element el_fiche__les_ligne__la_cible");
+    EXPECT_NE(colonne.find("ppmch_int_tab=[ci_fiche__les_ligne__la_cible]"), std::string::npos) << colonne;
+    EXPECT_NE(colonne.find("pmattr=cible.nom"), std::string::npos) << colonne;
+    EXPECT_NE(record(s.meta, "ch_int_tab ci_fiche__les_ligne__la_cible").find("pmattr=ligne.la_cible"), std::string::npos);
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_11").find("pm=attr_liste:al_fiche__les_ligne__la_cible"),
+              std::string::npos);
+    EXPECT_NE(record(s.meta, "liste li_fiche__les_ligne")
+                  .find("ppmattr_liste=[al_fiche__les_ligne__la_cible al_fiche__les_ligne__symbole]"),
+              std::string::npos)
+        << "a row's link back to the screen's occurrence is no column";
+
+    /* A field of the selected row lives on the list's table: added and modified with it; a link of
+       the row shows its name, read-only. */
+    std::string champ = record(s.meta, "element el_fiche__les_ligne__symbole__ligne");
+    EXPECT_NE(champ.find("pmtable=tg_fiche__les_ligne"), std::string::npos) << champ;
+    EXPECT_NE(champ.find("flags=5"), std::string::npos) << champ;
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_5").find("pm=boite:bo_fiche__les_ligne__symbole__ligne"),
+              std::string::npos);
+    std::string lien = record(s.meta, "element el_fiche__les_ligne__la_cible__ligne");
+    EXPECT_NE(lien.find("pmattr=cible.nom"), std::string::npos) << lien;
+    EXPECT_EQ(lien.find("flags="), std::string::npos) << lien;
+
+    /* Buttons: an action whose sub-action runs the operation on the list's table, or the primary
+       one; a row added from the page joins the screen's occurrence through a neighbour field. */
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_9").find("pm=action:ac_fiche_propre_9"), std::string::npos);
+    std::string sa = record(s.meta, "sous_action sa_fiche_propre_9");
+    EXPECT_NE(sa.find("pmtable=tg_fiche__les_ligne"), std::string::npos) << sa;
+    EXPECT_NE(sa.find("pmoperation=op_ajouter"), std::string::npos) << sa;
+    EXPECT_NE(record(s.meta, "sous_action sa_fiche_propre_8").find("pmtable=tg_fiche "), std::string::npos);
+    std::string tl = record(s.meta, "table tg_fiche__les_ligne");
+    for (const char* x : {"sa_fiche_propre_9", "el_fiche__les_ligne__symbole__ligne", "el_fiche__les_ligne__proprio"})
+        EXPECT_NE(tl.find(x), std::string::npos) << x << " in " << tl;
+    std::string t0 = record(s.meta, "table tg_fiche");
+    EXPECT_NE(t0.find("sa_fiche_propre_8"), std::string::npos) << t0;
+    EXPECT_NE(t0.find("ppmvoisin_inter=[vi_fiche__les_ligne vi_fiche__les_ligne__etoile]"), std::string::npos) << t0;
+    EXPECT_NE(record(s.meta, "element el_fiche__les_ligne__proprio").find("pmattr=ligne.la_fiche"), std::string::npos);
+    /* The row's star link takes the screen occurrence's link of the same name. */
+    std::string etoile = record(s.meta, "voisin_inter vi_fiche__les_ligne__etoile");
+    EXPECT_NE(etoile.find("ppmch_inter=[ch_fiche__les_ligne__etoile]"), std::string::npos) << etoile;
+    EXPECT_NE(record(s.meta, "ch_inter ch_fiche__les_ligne__etoile").find("pmattr=fiche.le_lot"), std::string::npos);
+    EXPECT_NE(record(s.meta, "element el_fiche__les_ligne__etoile").find("pmattr=ligne.le_lot"), std::string::npos);
+
+    /* Without a hand button the list's table stays as it was: no neighbour field. */
+    ASSERT_EQ(generer("colonnes ligne symbole\n", s), "");
+    EXPECT_EQ(s.meta.find("el_fiche__les_ligne__proprio"), std::string::npos);
+    EXPECT_EQ(s.meta.find("el_fiche__les_ligne__etoile"), std::string::npos);
+}
+
 TEST(Ecrgen, RefusesFieldsItCannotPlace)
 {
     struct cas {
@@ -86,6 +204,19 @@ TEST(Ecrgen, RefusesFieldsItCannotPlace)
         {"page fiche 9000 p x\n", "line 1: page names a concept"},
         {"page fiche 9000 p\nchamp fiche 9000 5 nom 40\n", "champ of line 2: more column titles than"},
         {"champ autre 9000 5 nom\n", "champ of line 1: autre has no generated screen"},
+        {"page fiche 9000 p\nchamp fiche 9000 5 les_rien.nom\n", "champ of line 2: fiche.les_rien has no list"},
+        {"colonnes ligne symbole\npage fiche 9000 p\nchamp fiche 9000 5 les_ligne.absent\n",
+         "champ of line 3: ligne.absent has no field in fiche.les_ligne's rows"},
+        {"colonnes ligne symbole\npage fiche 9000 p\nchamp fiche 9000 5 les_ligne.la_fiche\n",
+         "champ of line 3: ligne.la_fiche has no field"},
+        {"action fiche 9000 9\n", "line 1: action names a concept"},
+        {"action fiche 9000 9 op_ajouter\naction fiche 9000 9 op_supprimer\n", "line 2: item 9 of page 9000 is already a button"},
+        {"page fiche 9000 p\naction fiche 9001 9 op_ajouter\n", "action of line 2: page 9001 is not a hand page of fiche"},
+        {"page fiche 9000 p\naction fiche 9000 9 op_rien\n", "action of line 2: there is no operation 'op_rien'"},
+        {"page fiche 9000 p\naction fiche 9000 2 op_ajouter\n", "action of line 2: item 2 of page 9000 is already"},
+        {"page fiche 9000 p\nchamp fiche 9000 9 nom\naction fiche 9000 9 op_ajouter\n",
+         "action of line 3: item 9 of page 9000 is already"},
+        {"page fiche 9000 p\naction fiche 9000 9 op_ajouter les_rien\n", "action of line 2: fiche.les_rien has no list"},
     };
     for (const cas& c : cas_) {
         eg_sortie s;

@@ -298,7 +298,8 @@ TEST(Composition, EachKindOpensAtItsOwnPageWithItsMembers)
             EXPECT_EQ(dlg_libelle(f, 3), et::lire_texte(k, et::attr("combinaison", "nom"))) << x.page;
             EXPECT_EQ(dlg_libelle(f, 7), "CUSTOMER") << x.page;
             ASSERT_EQ(liste_get_nb(f, 10), 2) << x.page << ": the members";
-            EXPECT_EQ(rangee(f, 10, 0, 2), "10|" + shell::liste(21011, 1)) << x.page << ": in their order, ascending";
+            EXPECT_EQ(rangee(f, 10, 0, 3), "REGION|10|" + shell::liste(21011, 1))
+                << x.page << ": the column's name, in their order, ascending";
             ecran_liberer(h);
         }
     });

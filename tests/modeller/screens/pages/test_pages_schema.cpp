@@ -581,6 +581,51 @@ TEST(PageSchemas, DeleteAsksAndTypingInTheListFindsASchemaByItsLocalName)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+TEST(PageSchemas, AddAndDeleteWorkOnTheProjectsSchemas)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "schemas");
+        ii bravo = sous_schema(m, m.schema, "ONE", "1");
+        et::ecrire_texte(bravo, et::attr("repres_velq", "s_nom_local"), "BRAVO");
+        bd_log_fin2(et::base(), 0);
+        const meta_attr* schemas = et::attr("projet", "les_repres_velq");
+        const size_t avant = ii_membres(et::base(), &m.projet, schemas).size();
+        page_test p;
+        ouvrir(p, m.projet, "projet", 11000);
+        const int32_t lignes = liste_get_nb(p.f, 10);
+
+        /* Delete takes the selected schema once Yes is answered. */
+        int32_t ligne = -1;
+        for (int32_t k = 0; k < lignes && ligne < 0; ++k) {
+            ii x{};
+            item_vec_get(p.f, 10, uint32_t(k), &x);
+            if (egaux(x, bravo)) ligne = k;
+        }
+        ASSERT_GE(ligne, 0);
+        simul_liste_choisir(p.f, 10, ligne);
+        gui_repondre_alerte(REP_OUI);
+        simul_presser(p.f, 12);
+        gui_repondeurs_effacer();
+        EXPECT_FALSE(bd_pii_existe(et::base(), &bravo));
+        EXPECT_EQ(ii_membres(et::base(), &m.projet, schemas).size(), avant - 1);
+        EXPECT_EQ(liste_get_nb(p.f, 10), lignes - 1);
+
+        /* Add makes a schema of the project with the local name and version typed. */
+        simul_saisir(p.f, 13, "DELTA");
+        simul_saisir(p.f, 14, "2");
+        simul_presser(p.f, 9);
+        bool vu = false;
+        for (const ii& x : ii_membres(et::base(), &m.projet, schemas))
+            vu = vu || (et::lire_texte(x, et::attr("repres_velq", "s_nom_local")) == "DELTA" &&
+                        et::lire_texte(x, et::attr("repres_velq", "s_vers_local")) == "2");
+        EXPECT_TRUE(vu) << "the new schema belongs to the project";
+        EXPECT_EQ(liste_get_nb(p.f, 10), lignes);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(PagesListes, SchemasAndActionsOpenAtTheirOwnPagesWhoseListsShowTheMembers)
 {
     qor_run r = qor_lancer({}, [] {

@@ -10,6 +10,7 @@
 #include "relationnel_test.h"
 
 #include "modeller/relational/edition.h"
+#include "repository/api/ii_membres.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/sys_temps.h"
 
@@ -31,6 +32,26 @@ int envoyer(fenetre f, int code, intptr_t w1, intptr_t w2 = 0, intptr_t w3 = 0, 
 void rafraichir(fenetre f) { envoyer(f, 1002, 0); }
 
 bool montre(fenetre f, int32_t i) { return dlg_est_montre_item(f, i) != 0; }
+
+/* The category a hidden combo box of the combinations pages holds; -1 for none. */
+int64_t categorie_montree(fenetre f, int32_t i)
+{
+    const int32_t k = dlg_combo_get_sel(f, i);
+    const auto* d = k >= 0 ? reinterpret_cast<const meta_domaine*>(dlg_combo_get_data(f, i, k)) : nullptr;
+    return d ? int64_t(d->valeur) : -1;
+}
+
+/* Row r of a list field: its first n columns' texts joined by "|". */
+std::string rangee(fenetre f, int32_t item, int32_t r, int n)
+{
+    std::string t;
+    for (int k = 0; k < n; ++k) {
+        char x[256] = "";
+        liste_get_texte(f, item, r, k, x, sizeof x);
+        t += (k ? "|" : "") + std::string(x);
+    }
+    return t;
+}
 bool actif(fenetre f, int32_t i) { return dlg_est_actif_item(f, i) != 0; }
 
 /* A direction from `table` to a new table of that name, named "D<numero>" and numbered, in the
@@ -213,11 +234,90 @@ TEST(PageCombinaisons, TheRadioButtonsShowAndWriteTheCategoryAndKeyNumber)
         page_test p;
         ouvrir(p, t, "table", 11013);
         simul_presser(p.f, 26);
-        EXPECT_EQ(dlg_libelle(p.f, 3), "3");
+        EXPECT_EQ(categorie_montree(p.f, 3), 3);
         EXPECT_EQ(dlg_libelle(p.f, 4), "65535");
         simul_presser(p.f, 24);
-        EXPECT_EQ(dlg_libelle(p.f, 3), "0");
+        EXPECT_EQ(categorie_montree(p.f, 3), 0);
         EXPECT_EQ(dlg_libelle(p.f, 4), "0");
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(PageCombinaisons, AddMakesACombinationOfTheTableOfTheKindShownAndARowShowsItsKind)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "table");
+        ii t = creer(m, "table", "CUSTOMER");
+        ii pk = creer(m, "combinaison", "PK", &t);
+        entier_poser(pk, "combinaison", "categorie", 0);
+        entier_poser(pk, "combinaison", "no_cle", 0);
+        bd_log_fin2(et::base(), 0);
+        const auto tables = [&] { return ii_membres(et::base(), &m.schema, et::attr("repres_velq", "les_table")).size(); };
+        const size_t nb_tables = tables();
+        page_test p;
+        ouvrir(p, t, "table", 11013);
+        ASSERT_EQ(liste_get_nb(p.f, 10), 1);
+        for (int32_t radio : {25, 26}) {
+            simul_presser(p.f, radio);
+            EXPECT_TRUE(actif(p.f, 6)) << "Add is offered";
+            gui_journal_effacer();
+            simul_presser(p.f, 6);
+            EXPECT_TRUE(gui_journal().empty()) << gui_journal()[0].texte;
+        }
+        EXPECT_EQ(tables(), nb_tables) << "Add makes no table";
+        std::vector<ii> ks = ii_membres(et::base(), &t, et::attr("table", "les_combinaison"));
+        ASSERT_EQ(ks.size(), 3u) << "one combination of the table per Add";
+        std::vector<std::pair<uint32_t, bool>> genres;
+        for (const ii& k : ks)
+            if (k.objet != pk.objet)
+                genres.push_back({entier_lu(k, "combinaison", "categorie"), entier_lu(k, "combinaison", "no_cle") != 0});
+        std::sort(genres.begin(), genres.end());
+        EXPECT_EQ(genres, (std::vector<std::pair<uint32_t, bool>>{{0, true}, {3, true}})) << "an alternate key and another";
+        EXPECT_EQ(entier_lu(pk, "combinaison", "no_cle"), 0u) << "the primary key stays";
+        ASSERT_EQ(liste_get_nb(p.f, 10), 3);
+
+        /* Choosing a row shows its kind on the buttons. */
+        for (int32_t ligne : {0, 1, 2}) {
+            simul_liste_choisir(p.f, 10, ligne);
+            ii k{};
+            item_vec_get(p.f, 10, uint32_t(ligne), &k);
+            const int32_t attendu = entier_lu(k, "combinaison", "categorie")  ? 26
+                                    : entier_lu(k, "combinaison", "no_cle") ? 25
+                                                                             : 24;
+            for (int32_t i : {24, 25, 26}) EXPECT_EQ(dlg_get_porte(p.f, i) != 0, i == attendu) << ligne << ": " << i;
+        }
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(PageActionColonnes, TheActionsColumnsShowTheirNamesAndModifyStoresTheSelectedRowsSpecification)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "action");
+        ii t = creer(m, "table", "ORDERS");
+        ii c = creer(m, "colonne", "AMOUNT", &t);
+        ii a = creer(m, "action", "CHECK", &t);
+        ii ac = creer(m, "action_col", nullptr);
+        et::lier(ac, et::attr("action_col", "le_action"), a);
+        et::lier(ac, et::attr("action_col", "le_colonne"), c);
+        et::ecrire_texte(ac, et::attr("action_col", "symbole"), "S1");
+        bd_log_fin2(et::base(), 0);
+        page_test p;
+        ouvrir(p, a, "action", 11093);
+        ASSERT_EQ(liste_get_nb(p.f, 10), 1);
+        EXPECT_EQ(rangee(p.f, 10, 0, 2), "AMOUNT|S1") << "the column's name, read through the link";
+        EXPECT_FALSE(actif(p.f, 7)) << "Modify waits for a row";
+        simul_liste_choisir(p.f, 10, 0);
+        EXPECT_FALSE(actif(p.f, 7)) << "and for a change";
+        simul_saisir(p.f, 5, "AMOUNT > 0");
+        EXPECT_TRUE(actif(p.f, 7));
+        simul_presser(p.f, 7);
+        EXPECT_EQ(et::lire_texte(ac, et::attr("action_col", "specification")), "AMOUNT > 0");
+        EXPECT_EQ(et::lire_texte(ac, et::attr("action_col", "symbole")), "S1");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -1,7 +1,8 @@
 /*
 ** Table Description of a view on the Qt backend offscreen, read back in
 ** pixels: the name field shows the view's name, shortened before the "View"
-** box, which is drawn ticked beside its label.
+** box, which is drawn ticked beside its label; an action's columns page with
+** its list and its Modify button.
 */
 #include "relationnel_test.h"
 
@@ -82,6 +83,45 @@ TEST(DescriptionQt, AViewShowsItsNameAndTheTickedViewBox)
         png_lu vide;
         ASSERT_TRUE(png_lire("description_table.png", vide));
         EXPECT_GT(differents(coche, vide, boite), 3) << "the box shows no tick";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* "Columns Linked to an Action" on Qt: the list shows the column's name through its link, and the
+** page's own Modify button is drawn disabled until the chosen row's specification changes. */
+TEST(DescriptionQt, TheActionsColumnsListAndItsModifyButton)
+{
+    qt_actif qt;
+    qor_run r = qor_lancer({}, [] {
+        bureau_fermer fin;
+        ASSERT_STREQ(gui_backend(), "qt");
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "action");
+        ii t = creer(m, "table", "ORDERS");
+        ii c = creer(m, "colonne", "AMOUNT", &t);
+        ii a = creer(m, "action", "CHECK", &t);
+        ii ac = creer(m, "action_col", nullptr);
+        et::lier(ac, et::attr("action_col", "le_action"), a);
+        et::lier(ac, et::attr("action_col", "le_colonne"), c);
+        bd_log_fin2(et::base(), 0);
+        page_test p;
+        ouvrir(p, a, "action", 11093);
+        ASSERT_EQ(gui_capturer(p.f, "colonnes_action.png"), 1);
+        png_lu avant;
+        ASSERT_TRUE(png_lire("colonnes_action.png", avant));
+        const rect liste = item_rect(p.f, 10), bouton = item_rect(p.f, 7);
+        ASSERT_LE(liste.y2, avant.h);
+        ASSERT_LE(bouton.x2, avant.l);
+        EXPECT_GT(sombres(avant, liste), 20) << "the column's name is not drawn in the list";
+
+        simul_liste_choisir(p.f, 10, 0);
+        simul_saisir(p.f, 5, "AMOUNT > 0");
+        ASSERT_TRUE(dlg_est_actif_item(p.f, 7));
+        ASSERT_EQ(gui_capturer(p.f, "colonnes_action_choisie.png"), 1);
+        png_lu apres;
+        ASSERT_TRUE(png_lire("colonnes_action_choisie.png", apres));
+        EXPECT_GT(differents(avant, apres, bouton), 3) << "Modify is drawn the same disabled and enabled";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
