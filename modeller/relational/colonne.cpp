@@ -15,6 +15,7 @@
 #include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/screens/physique/physique.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/targethost/cible_hote.h"
@@ -501,7 +502,8 @@ int page_refusee(bd_base* base, const ii* col, int32_t page)
     if (cpt::lien(base, col, C_TABLE(), &table) && vrai(base, &table, T_VUE())) {
         switch (page) {
         case 11022: case 11024: case 11025: case 11026: case 11209: case 11213: return 1;
-        default: return 0;
+        /* A view is never built by the target: none of its physical pages applies. */
+        default: return ecran_physique_est(page) ? 1 : 0;
         }
     }
     bool delphi = (mode_travail & MODE_DELPHI) != 0;

@@ -34,10 +34,11 @@ std::string fmt(uint32_t id, const std::string& a, const std::string& b = {})
     return str_fmt_texte(ctx(), texte_chaine(id).c_str(), a.c_str(), b.c_str());
 }
 
-/* An attribute's name for a message: a boolean's loses its question marks. */
-std::string nom_attr(const meta_attr* a)
+/* An attribute's name for a message, as the entry's occurrence's target system calls it:
+** a boolean's loses its question marks. */
+std::string nom_attr(const meta_attr* a, const ii* occ)
 {
-    std::string n = meta_nom(BD_NOM_ATTR, a);
+    std::string n = meta_nom(BD_NOM_ATTR, a, occ);
     if (a && a->pmtype && a->pmtype->nom && !std::strcmp(a->pmtype->nom, "BOOL"))
         n.erase(std::remove(n.begin(), n.end(), '?'), n.end());
     return n;
@@ -69,13 +70,13 @@ std::string texte_doublon(const bd_erreur* e)
         if (a->pm_cle || (a->pmtype && (a->pmtype->flags & 2))) {
             if (!a->pmdir || a->pmdir->card_min == 0) continue;
             const meta_comp* vers = a->pmdir->pmcomp_dest;
-            partie = fmt(5022 + variante_comp(vers), meta_nom(BD_NOM_COMP, vers));
+            partie = fmt(5022 + variante_comp(vers), meta_nom(BD_NOM_COMP, vers, &e->occurrence));
         } else {
-            partie = fmt(5022 + variante_attr(a), nom_attr(a));
+            partie = fmt(5022 + variante_attr(a), nom_attr(a, &e->occurrence));
         }
         liste = liste.empty() ? partie : fmt(5014, liste, partie);
     }
-    return fmt(5011 + variante_comp(c), meta_nom(BD_NOM_COMP, c), liste);
+    return fmt(5011 + variante_comp(c), meta_nom(BD_NOM_COMP, c, &e->occurrence), liste);
 }
 
 void texte_defaut(char* texte, size_t taille, const bd_erreur* e)
@@ -83,19 +84,19 @@ void texte_defaut(char* texte, size_t taille, const bd_erreur* e)
     std::string t;
     const meta_attr* a = e->attribut;
     switch (e->code) {
-    case BD_ERR_NUL: t = fmt(5008 + variante_attr(a), nom_attr(a)); break;
-    case BD_ERR_LONGUEUR: t = fmt(5031 + variante_attr(a), nom_attr(a)); break;
-    case BD_ERR_CARACTERE: t = fmt(5034 + variante_attr(a), nom_attr(a)); break;
-    case BD_ERR_DOMAINE: t = fmt(5040 + variante_attr(a), nom_attr(a)); break;
-    case BD_ERR_CARD_MIN: t = fmt(5016 + variante_attr(a), nom_attr(a)); break;
+    case BD_ERR_NUL: t = fmt(5008 + variante_attr(a), nom_attr(a, &e->occurrence)); break;
+    case BD_ERR_LONGUEUR: t = fmt(5031 + variante_attr(a), nom_attr(a, &e->occurrence)); break;
+    case BD_ERR_CARACTERE: t = fmt(5034 + variante_attr(a), nom_attr(a, &e->occurrence)); break;
+    case BD_ERR_DOMAINE: t = fmt(5040 + variante_attr(a), nom_attr(a, &e->occurrence)); break;
+    case BD_ERR_CARD_MIN: t = fmt(5016 + variante_attr(a), nom_attr(a, &e->occurrence)); break;
     case BD_ERR_CARD_MAX:
         if (a && a->pmdir && a->pmdir->card_max == 1) {
             const meta_comp* vers = a->pmdir->pmcomp_dest;
             const meta_comp* de = a->pmdir->pmcomp_orig ? a->pmdir->pmcomp_orig : e->feuille;
-            std::string un = fmt(5028 + variante_comp(vers), meta_nom(BD_NOM_COMP, vers));
-            t = fmt(5025 + variante_comp(de), meta_nom(BD_NOM_COMP, de), un);
+            std::string un = fmt(5028 + variante_comp(vers), meta_nom(BD_NOM_COMP, vers, &e->occurrence));
+            t = fmt(5025 + variante_comp(de), meta_nom(BD_NOM_COMP, de, &e->occurrence), un);
         } else {
-            t = fmt(5019 + variante_attr(a), nom_attr(a));
+            t = fmt(5019 + variante_attr(a), nom_attr(a, &e->occurrence));
         }
         break;
     case BD_ERR_DOUBLON: t = texte_doublon(e); break;

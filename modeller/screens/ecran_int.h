@@ -432,8 +432,11 @@ meta_vec<meta_domaine> valeurs_possibles(const meta_element* e, meta_vec<meta_do
 /* Sends the page event 1000 {item, attribute, value}. */
 void page_valeur_annoncer(fenetre f, int32_t item, const meta_element* e, const bd_valeur* v);
 std::string texte_liste(uint32_t liste, uint32_t index);
-/* The display name of a concept (flags 1, 9 plural) or an attribute (2). */
+/* The display name of a concept (flags 1, 9 plural) or an attribute (2); with an occurrence
+** (a schema or an occurrence of one) or a value (an occurrence or a target number), the name
+** that schema's target system gives the physical concepts. */
 std::string meta_nom(uint32_t flags, const void* meta, const ii* occ = nullptr);
+std::string meta_nom_valeur(uint32_t flags, const void* meta, const bd_valeur* designe);
 /* Hands a repository error to the repository's handler, the message through hook 0. */
 int erreur_traiter(bd_base* base, int32_t code);
 void erreurs_hooks_init();

@@ -12,6 +12,7 @@
 **     choix_evenement, vp_popup_evenement
 */
 #include "modeller/screens/genres.h"
+#include "modeller/shell/voisins.h"
 
 #include "platform/base/gui/menu.h"
 #include "platform/base/str.h"
@@ -385,6 +386,9 @@ void titre_montrer(ecran_donnees* s, void* ctl, void*, element_etat*)
         if ((pe->flags & PE_EXISTE) && pe->titre && fen_existe(pe->fen)) {
             titre_modele_remplir(pe->titre, int(t->no_item), texte.c_str());
             fen_set_titre(pe->fen, titre_modele_texte(pe->titre).c_str());
+            /* The template is only the page's part of the window title: the shell puts the
+            ** project or diagram before it again, or the prefix would be gone until the next refresh. */
+            ecran_titres_maj(s->base, nullptr);
         }
     }
     if (const meta_libelle* l = t->pmlibelle)

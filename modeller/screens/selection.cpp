@@ -65,7 +65,9 @@ std::string titre(const selection_rec* r)
     const meta_comp* c = comp_lignes(r->d);
     if (!c) return {};
     bool plusieurs = r->o.flags & SEL_N;
-    std::string nom = meta_nom(plusieurs ? (BD_NOM_COMP | BD_NOM_PLURIEL) : BD_NOM_COMP, c);
+    /* The list's first argument is usually its owner: it tells which target names the rows. */
+    const bd_valeur* premier = r->args && !r->args->empty() ? r->args->front() : nullptr;
+    std::string nom = meta_nom_valeur(plusieurs ? (BD_NOM_COMP | BD_NOM_PLURIEL) : BD_NOM_COMP, c, premier);
     uint32_t entree = 2;
     if (!plusieurs) {
         uint32_t v = variante_comp(c);

@@ -9,9 +9,10 @@
 **
 ** Interface (ecran_int.h):  texte_chaine, texte_liste, valeur_texte, valeur_lire, texte_valide,
 **     texte_couper, domaine_texte, valeurs_possibles, page_valeur_annoncer, variante_comp,
-**     variante_attr, meta_nom
+**     variante_attr, meta_nom, meta_nom_valeur
 */
 #include "modeller/screens/ecran_int.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/str.h"
 #include "platform/base/sys_str.h"
@@ -116,11 +117,23 @@ void page_valeur_annoncer(fenetre f, int32_t item, const meta_element* e, const 
 uint32_t variante_comp(const meta_comp* c) { return c ? variante(c->no_ressource, 7) : 0; }
 uint32_t variante_attr(const meta_attr* a) { return a ? variante(a->no_ressource, 6) : 0; }
 
-std::string meta_nom(uint32_t flags, const void* meta, const ii*)
+std::string meta_nom_valeur(uint32_t flags, const void* meta, const bd_valeur* designe)
 {
     contexte_module* ctx = ecr_ctx();
     char t[STR_TAILLE_VALEUR + 16] = "";
     auto nommer = reinterpret_cast<bd_hook_nom>(*bdut_trap_add(ctx, BD_HOOK_NOM, nullptr, nullptr));
-    if (nommer && meta) nommer(ctx, t, STR_TAILLE_VALEUR, flags, meta, nullptr);
+    /* Without a designated schema the formatter cannot tell a tablespace from a dbspace. */
+    libelle_cible_designation d{};
+    const meta_attr* const* sixieme = designe && !(designe->flags & BD_VAL_NUL) ? libelle_cible_designer(&d, designe) : nullptr;
+    if (nommer && meta) nommer(ctx, t, STR_TAILLE_VALEUR, flags, meta, sixieme);
     return t;
+}
+
+std::string meta_nom(uint32_t flags, const void* meta, const ii* occ)
+{
+    if (ii_est_nul(occ)) return meta_nom_valeur(flags, meta, nullptr);
+    bd_valeur v{};
+    v.type = bd_type_ii();
+    std::memcpy(bd_val(&v), &occ->objet, sizeof occ->objet);
+    return meta_nom_valeur(flags, meta, &v);
 }

@@ -168,6 +168,9 @@ int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible,
         projet_retirer(b, &projet, &schema);
         return 0;
     }
+    /* As after File > New, the making of a model is no step to undo: undoing the
+    ** target's installation or the diagram's flags would leave a model half made. */
+    bd_log_reset(b);
     *sortie_base = b;
     *sortie_schema = schema;
     return 1;

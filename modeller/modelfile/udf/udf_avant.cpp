@@ -160,6 +160,11 @@ void udf_tables_cible(bd_base* base, const ii* projet, udf_migration_params* p)
     p->liens = creation;
     p->nb_convertisseurs = uint32_t(convs.size());
     p->convertisseurs = convs.data();
+    /* Marks of a migration that stopped half way must not reach this one, nor this one's the next. */
+    struct marques_oubliees {
+        marques_oubliees() { regles_marquees_oublier(); }
+        ~marques_oubliees() { regles_marquees_oublier(); }
+    } marques;
     udf_migrer_exec(UDF_VERS_DESCRIPTEURS, base, projet, p);
     /* The arrays end with this call: the descriptor must not point at them. */
     p->genres = nullptr;

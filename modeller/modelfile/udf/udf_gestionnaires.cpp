@@ -9,7 +9,7 @@
 ** leave the user with half a model.
 **
 ** Interface (udf_int.h):  g_taille_unite, g_options_index, g_tablespaces, g_devices, g_log_chemin,
-**             g_log_mode, g_contrainte, g_placement, g_defaut, g_regle, g_msg_erreur,
+**             g_log_mode, g_contrainte, regles_marquees_oublier, g_placement, g_defaut, g_regle, g_msg_erreur,
 **             g_proprietaire; (udf_cibles.h) udf_regle_migrer
 ** Calls:      udf_outils.cpp, modeller/targethost (target families), platform/base (str_tok)
 */
@@ -311,6 +311,17 @@ void g_log_mode(const ii* projet, uint32_t*, const char* sep)
     detruire(utilises);
 }
 
+namespace {
+
+/* The constraints kind 8 made for a SQL Server or Sybase schema: rules to be.  A constraint's
+** category is a number in the meta-model (the catalogue's own, as reverse engineering reads it),
+** so the mark "rule" cannot be written there; the post-pass takes them from this list instead. */
+std::vector<ii> g_regles_marquees;
+
+}  // namespace
+
+void regles_marquees_oublier() { g_regles_marquees.clear(); }
+
 /* Kind 8: a column's check constraint from its value and name fields. */
 void g_contrainte(const ii* projet, uint32_t* cible, const char* sep)
 {
@@ -346,7 +357,7 @@ void g_contrainte(const ii* projet, uint32_t* cible, const char* sep)
         lier(c, A("contrainte", "le_colonne"), x.o);
         lier(c, A("contrainte", "le_table"), table);
         if (a_valeur) texte_ecrire(c, A("contrainte", "definition"), valeur);
-        if (est_sqlserver_sybase(x.schema)) texte_ecrire(c, A("contrainte", "categorie"), mot(15));
+        if (est_sqlserver_sybase(x.schema)) g_regles_marquees.push_back(c);
     }
     std::vector<ii> defs;
     if (avec_v) defs.push_back(def_v);
@@ -552,14 +563,16 @@ void g_proprietaire(const ii* projet, uint32_t*, const char* sep)
 
 void udf_regle_migrer(bd_base*, const ii* projet)
 {
-    for (const paire& x : occurrences_s(*projet, "contrainte")) {
-        if (!egal(texte(x.o, A("contrainte", "categorie")), "RULE")) continue;
-        const std::string nom = texte(x.o, A("contrainte", "nom"));
+    std::vector<ii> marquees;
+    marquees.swap(g_regles_marquees);
+    for (const ii& c : marquees) {
+        if (!bd_pii_existe(base(), &c) || comp_de(c) != C("contrainte")) continue;
+        const std::string nom = texte(c, A("contrainte", "nom"));
         bool cree = false;
         const ii r = nomme(*projet, A("projet", "les_rule"), "rule", "le_projet", nom, &cree);
-        if (cree) texte_ecrire(r, A("rule", "expression"), texte(x.o, A("contrainte", "definition")));
+        if (cree) texte_ecrire(r, A("rule", "expression"), texte(c, A("contrainte", "definition")));
         ii col{};
-        if (lien(x.o, A("contrainte", "le_colonne"), &col)) lier(col, A("colonne", "le_rule"), r);
-        bdut_detruire(base(), &x.o);
+        if (lien(c, A("contrainte", "le_colonne"), &col)) lier(col, A("colonne", "le_rule"), r);
+        bdut_detruire(base(), &c);
     }
 }

@@ -116,6 +116,8 @@ void g_devices(const ii* projet, uint32_t* cible, const char* sep);        /* 5 
 void g_log_chemin(const ii* projet, uint32_t* cible, const char* sep);     /* 6 */
 void g_log_mode(const ii* projet, uint32_t* cible, const char* sep);       /* 7 */
 void g_contrainte(const ii* projet, uint32_t* cible, const char* sep);     /* 8 */
+/* Forgets the constraints kind 8 marked as rules (each forward migration starts and ends clean). */
+void regles_marquees_oublier();
 void g_placement(const ii* projet, uint32_t* cible, const char* sep);      /* 10 */
 void g_defaut(const ii* projet, uint32_t* cible, const char* sep);         /* 261 */
 void g_regle(const ii* projet, uint32_t* cible, const char* sep);          /* 262 */

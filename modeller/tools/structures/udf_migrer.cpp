@@ -230,19 +230,20 @@ void vers_champ(const migration& m, uint32_t genre, const ii& def, const ii& occ
     }
     bd_valeur v{};
     bdut_consulter(b, &cur, a, &v);
-    if (v.flags & BD_VAL_NUL) {
+    const udf_inverse_entree* inverse = nullptr;
+    for (uint32_t i = 0; i < m.p->nb_inverses; ++i)
+        if (m.p->inverses[i].attr == a && m.p->inverses[i].convertir) {
+            inverse = &m.p->inverses[i];
+            break;
+        }
+    /* A null has a text of its own only through a converter: an older version's "N" or "Y" default. */
+    if ((v.flags & BD_VAL_NUL) && !inverse) {
         bd_mem_incr_decr(ctx(), &v, 0);
         return;
     }
     char t[STR_TAILLE_VALEUR] = {};
-    bool converti = false;
-    for (uint32_t i = 0; i < m.p->nb_inverses; ++i)
-        if (m.p->inverses[i].attr == a && m.p->inverses[i].convertir) {
-            m.p->inverses[i].convertir(&cur, a, &v, t);
-            converti = true;
-            break;
-        }
-    if (!converti) to_str(ctx(), t, v.type, bd_val(&v));
+    if (inverse) inverse->convertir(&cur, a, &v, t);
+    else to_str(ctx(), t, v.type, bd_val(&v));
     bd_mem_incr_decr(ctx(), &v, 0);
     std::string s = t;
     if (s.empty()) return;
@@ -343,7 +344,7 @@ void udf_migrer_exec(uint32_t direction, bd_base* base, const ii* projet, const 
             if (ligne.empty()) break;
             ligne_traiter(m, ligne, &cible);
         }
-        /* SQL Server and Sybase keep rules as constraints of category RULE until here. */
+        /* SQL Server and Sybase keep rules as check constraints until here. */
         if (cible == 10 || cible == 11) udf_regle_migrer(base, projet);
         t.fin();
     } catch (const erreur_qor& e) {

@@ -643,6 +643,13 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         page.no_ressource = 11001;
         EXPECT_EQ(zoq_obj_table(&t, message), 0);
 
+        /* A view's column opens on none of the derivation, action, rule or physical pages. */
+        for (auto [id, attendu] : {std::pair{11022, 1}, std::pair{11213, 1}, std::pair{11208, 1}, std::pair{11425, 1},
+                                   std::pair{11600, 1}, std::pair{11999, 1}, std::pair{11001, 0}, std::pair{12000, 0}}) {
+            page.no_ressource = uint32_t(id);
+            EXPECT_EQ(zoq_obj_colonne(&c2, message), attendu) << id;
+        }
+
         /* Pages and commands that do not apply to a table. */
         message[0] = 87;
         for (auto [id, attendu] : {std::pair{22657, 1}, std::pair{11021, 0}, std::pair{11044, 1}, std::pair{11001, 0}}) {

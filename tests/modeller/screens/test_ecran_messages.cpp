@@ -80,6 +80,39 @@ void chacune()
 }
 void fin() { g_appels.push_back("end"); }
 
+/* A physical concept's entry is named as the target system of its occurrence's schema calls it. */
+TEST(EcranMessages, APhysicalAttributeTakesItsTargetsName)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii tablespace{};
+        bd_log_debut_nommer(et::base(), "target");
+        ii sgbd{};
+        bdut_add(et::base(), &sgbd, et::comp("sgbd"));
+        et::lier(sgbd, et::attr("sgbd", "le_projet"), m.projet);
+        et::ecrire_texte(sgbd, et::attr("sgbd", "id"), "3");
+        et::lier(m.schema, et::attr("repres_velq", "le_sgbd"), sgbd);
+        bdut_add(et::base(), &tablespace, et::comp("tablespace"));
+        et::lier(tablespace, et::attr("tablespace", "le_repres_velq"), m.schema);
+        et::ecrire_texte(tablespace, et::attr("tablespace", "nom"), "TS");
+        bd_log_fin2(et::base(), 0);
+
+        bd_erreur e = entree(BD_ERR_NUL, "tablespace", "initial_extnt");
+        const std::string generique = ecran_erreur_message(&e);
+        EXPECT_EQ(generique.find("extend"), std::string::npos) << generique;
+        for (const ii& occ : {tablespace, m.schema}) {
+            e.occurrence = occ;
+            EXPECT_EQ(ecran_erreur_message(&e), "A value for extend must be given.");
+        }
+        bd_erreur doublon = entree(BD_ERR_DOUBLON, "tablespace");
+        doublon.collection = bd_find_pmcoll_type_ordre(et::ctx(), et::comp("tablespace"), 1, 2);
+        doublon.occurrence = tablespace;
+        EXPECT_EQ(ecran_erreur_message(&doublon).rfind("There is another location ", 0), 0u) << ecran_erreur_message(&doublon);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(EcranMessages, ReplacingShowEachKeepsBeginAndEndAroundIt)
 {
     qor_run r = qor_lancer({}, [] {

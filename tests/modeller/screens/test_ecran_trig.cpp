@@ -5,6 +5,8 @@
 ** attribute's fields never outlive the meta-model they belong to. */
 #include "ecran_test.h"
 
+#include "modeller/shell/voisins.h"
+
 namespace {
 
 struct page_colonnes {
@@ -84,11 +86,19 @@ TEST(EcranTrig, AFieldShowsWhatAnotherTransactionWrote)
         int32_t id = int32_t(et::item_de(nom, &p)->no_item);
         hmem h = et::ouvrir(t, "table", p);
         fenetre f = ecran_page_fenetre(h, p);
+        auto titre = [&] {
+            char t[256] = "";
+            fen_get_titre(f, t, sizeof t);
+            return std::string(t);
+        };
+        /* As after a refresh: the shell puts the project's label (when it has one) before the page's title. */
+        ecran_titres_maj(et::base(), nullptr);
+        const std::string avant = titre();
+        ASSERT_EQ(avant.substr(avant.size() - 6), "ORDERS");
+        const std::string debut = avant.substr(0, avant.size() - 6);
         ecrire(t, "table", "nom", "PURCHASES");
         EXPECT_EQ(dlg_libelle(f, id), "PURCHASES");
-        char titre[256] = "";
-        fen_get_titre(f, titre, sizeof titre);
-        EXPECT_STREQ(titre, "Table (1): PURCHASES");
+        EXPECT_EQ(titre(), debut + "PURCHASES") << "the name changes, the label before it stays";
         ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);

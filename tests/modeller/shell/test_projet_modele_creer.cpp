@@ -40,10 +40,8 @@ TEST(ProjetModeleCreer, MakesTheProjectOrTakesItAllBack)
             EXPECT_EQ(projet_modele_creer(&sortie, &schema, c.cible, 0, 1), c.resultat);
             EXPECT_EQ(b->trans_etat, uint32_t(BD_ETAT_AUCUNE)) << "no transaction left open";
             EXPECT_EQ(bd_get_nb_projet(b), nb + uint32_t(c.resultat));
-            if (!c.resultat) {
-                EXPECT_EQ(bd_log_revert_possible(b, 1), 0u) << "no half step left to undo";
-                continue;
-            }
+            EXPECT_EQ(bd_log_revert_possible(b, 1), 0u) << "no step of the making left to undo";
+            if (!c.resultat) continue;
             ASSERT_EQ(sortie, b);
             ii sgbd{}, diagramme{};
             EXPECT_TRUE(bdut_join(b, &schema, shell::attr("repres_velq", "le_sgbd"), &sgbd));

@@ -468,3 +468,18 @@ TEST(Db2Catalogue, TheExtractionScriptRunOnTheCatalogueReversesAgain)
 }
 
 }  // namespace
+
+/* Every DB2 for MVS version belongs to the DB2 family: the physical concepts' menu, their names
+** and the family's migration and file rules are keyed on it, not on the first version's number. */
+TEST(Db2Catalogue, EveryInstalledVersionIsOfTheDb2Family)
+{
+    qor_run r = qor_lancer({}, [] {
+        db2::dossier();
+        for (int32_t id : {26, 27, 49, 60, 123, 124}) {
+            int32_t n = id;
+            EXPECT_EQ(cible_racine_get(&n), 2) << id;
+        }
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}

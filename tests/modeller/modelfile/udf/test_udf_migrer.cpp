@@ -123,7 +123,7 @@ TEST(UdfMigrer, SqlServerDefaultsRulesOptionsDevicesAndMessages)
         modele m = modele_creer(1, 1);
         bd_base* b = m.base;
         std::map<std::string, ii> d;
-        ii i1{}, i2{}, ck{};
+        ii i1{}, i2{}, ck{}, col{};
         {
             bd_log_garde g(b, "fields");
             ii car = nouvel("type_base", "le_projet", m.projet, "VARCHAR");
@@ -164,10 +164,22 @@ TEST(UdfMigrer, SqlServerDefaultsRulesOptionsDevicesAndMessages)
             champ(m, "contrainte", "ERROR MESSAGE", ck, "bad value");
             champ(m, "contrainte", "SEVERITY", ck, "16");
             champ(m, "contrainte", "WITH LOG", ck, "y");
+            /* A column's rule of an older model: on this target a rule bound to the column, not a check. */
+            ii sgbd = nouvel("sgbd", "le_projet", m.projet);
+            poser(sgbd, "sgbd", "id", "10");
+            udfc::lier(m.schema, udfc::A("repres_velq", "le_sgbd"), sgbd);
+            col = membres(membres(m.schema, "repres_velq", "les_table")[0], "table", "les_colonne")[0];
+            champ(m, "colonne", "RULE EXPRESSION", col, "@v > 0");
+            champ(m, "colonne", "RULE NAME", col, "R_POSITIVE");
             g.fin();
         }
         boites r;
         migrer(m, 10);
+        ii regle_col{};
+        ASSERT_TRUE(udfc::lien(col, udfc::A("colonne", "le_rule"), &regle_col));
+        EXPECT_EQ(lu(regle_col, "rule", "nom") + "=" + lu(regle_col, "rule", "expression"), "R_POSITIVE=@v > 0");
+        for (const ii& c : membres(m.schema, "repres_velq", "les_contrainte"))
+            EXPECT_NE(lu(c, "contrainte", "nom"), "R_POSITIVE") << "the check became the rule";
         const std::string fin = str_fin_ligne();
         auto defaut = [&](const char* n) {
             ii x{};
@@ -305,5 +317,33 @@ TEST(UdfMigrer, InformixAndIngresThereAndBack)
             for (const cas& x : cas_)
                 if (x.cible == cible) EXPECT_EQ(champ_lu(m, x.comp, x.champ, occ(x.comp)), x.apres) << x.champ;
         }
+    });
+}
+
+/* Written back for an older version, a rule left unset takes the default that version assumed:
+** erase "N", close "Y"; set values keep theirs. */
+TEST(UdfMigrer, UnsetDescriptorsGoBackAsTheOlderDefaults)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii sans{}, avec{};
+        {
+            bd_log_garde g(b, "indexes");
+            sans = nouvel("index", "le_repres_velq", m.schema, "I_UNSET");
+            avec = nouvel("index", "le_repres_velq", m.schema, "I_SET");
+            for (const char* a : {"erase", "close"}) udfc::nul_ecrire(sans, udfc::A("index", a));
+            udfc::entier_ecrire(avec, udfc::A("index", "erase"), 1);
+            udfc::entier_ecrire(avec, udfc::A("index", "close"), 0);
+            g.fin();
+        }
+        ASSERT_EQ(lu(sans, "index", "erase"), "<null>");
+        udf_migration_params p{};
+        p.cible = 2;
+        udf_tables_inverses(b, &m.projet, &p);
+        EXPECT_EQ(champ_lu(m, "index", "ERASE RULE (Y/N)", sans), "N");
+        EXPECT_EQ(champ_lu(m, "index", "CLOSE RULE (Y/N)", sans), "Y");
+        EXPECT_EQ(champ_lu(m, "index", "ERASE RULE (Y/N)", avec), "Y");
+        EXPECT_EQ(champ_lu(m, "index", "CLOSE RULE (Y/N)", avec), "N");
     });
 }
