@@ -5,9 +5,8 @@
 ** nothing; a state query answers "not there" (no target library, no open
 ** screen, no connection), so that the menus grey what cannot run yet.  A
 ** few stand-ins do their whole, small job where the shell's own behaviour
-** relies on it: the selection statistics and the query over a diagram's
-** graphic representations, the diagrams below an object, the submenu of a
-** command group, the palettes' windows.
+** relies on it: the query over a diagram's graphic representations and the
+** diagrams below an object.
 */
 #include "modeller/commands/commandes_int.h"
 #include "modeller/commands/voisins_commandes.h"
@@ -45,20 +44,6 @@ void voisins_journal_effacer() { g_journal.clear(); }
 void voisins_observateur_poser(std::function<void(const char*)> f) { g_observateur = std::move(f); }
 
 /* ---- diagram windows and graphics ---- */
-
-int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu)
-{
-    *menu = 0;
-    return d && d->menu_schema ? menu_get_menu(d->menu_schema, groupe, menu) : 0;
-}
-
-void palette_fen_montrer(int palette, int montrer)
-{
-    appli_descripteur* d = appli();
-    if (palette < 0 || uint32_t(palette) >= d->nb_palettes) return;
-    fenetre f = d->palettes[palette].fenetre;
-    if (f && fen_existe(f)) fen_montrer(f, montrer);
-}
 
 
 bd_programme* repres_requete_get(int)

@@ -38,8 +38,8 @@ void voisins_observateur_poser(std::function<void(const char* nom)> f);
 /* The Window menu, closing projects, the Toolbars dialog, the window
 ** statistics and the symbol actions are the diagram windows' own
 ** (modeller/diagram/diagramme.h). */
-/* The submenu of a command group of the diagram window menu: 1 when found. */
-int menu_groupe_get(appli_descripteur* d, int32_t groupe, menu_h* menu);
+/* The submenu of a command group of the diagram window menu: the diagram's
+** own menu-group index (modeller/diagram/diagramme.h, menu_groupe_get). */
 /* Star (tuile 0) or tile (tuile 1) arrangement of every box (tous 1) or of
 ** the selected ones (the diagram's own, modeller/diagram/arrangement.h). */
 void arrangement_exec(fen_repres* f, int32_t tuile, int tous);
@@ -51,8 +51,8 @@ void repres_tout_montrer(fen_repres* f);
 void selection_commande(fen_repres* f);
 void selection_sous_schemas(fen_repres* f);
 void selection_super_schema(fen_repres* f);
-void palette_fen_montrer(int palette, int montrer);
 /* The diagram's own (modeller/diagram/palettes/palettes.h). */
+void palette_fen_montrer(int palette, int montrer);
 void palettes_selon_mode(fen_repres* f);
 void casiers_fermer_tous();
 /* Sets the current tools of mouse buttons 2 and 1 again from the record

@@ -32,7 +32,8 @@
 **     feuille_max, page_du_point, grille_dessiner, pages_numeroter, modele_unite_lire
 **   window (schema_fen_proc.cpp, schema_commande.cpp): schema_fen_proc,
 **     schema_fen_defaut, cmd_indice_trouver, schema_commande, schema_edition,
-**     commandes_diagramme, barres_outils_dlg, palette_montrer, barre_outils_remplir
+**     commandes_diagramme, barres_outils_dlg, palette_montrer, barre_outils_remplir,
+**     menus_index_construire, menu_groupe_get, schema_descripteur_init
 **   sync (vues_triggers.cpp): vues_triggers_installer, fen_fontes_creer,
 **     trig_diagramme_charge, fen_affichage_lire, fen_repres_recharger
 **   windows as a set (fenetres.cpp): menu_fenetres_maj, menu_fenetre_activer,
@@ -221,6 +222,15 @@ constexpr uint32_t NB_COMMANDES = 58;
 int cmd_indice_trouver(const uint32_t* table, uint32_t id, uint32_t* action);
 int schema_commande(fen_repres* f, const fen_evt* e);
 void schema_edition(fen_repres* f, int action);
+/* Builds the index of the submenus of the descriptor's diagram menu bar by
+** command group (id / 256); built again by each modeller run. */
+void menus_index_construire(appli_descripteur* d);
+/* The submenu of the group of `id` (a command id or a group's own id): 1
+** when found. */
+int menu_groupe_get(appli_descripteur* d, int32_t id, menu_h* menu);
+/* Fills the diagram window class words of the descriptor: the window
+** procedure, the tool dispatch and the move hook. */
+void schema_descripteur_init(appli_descripteur* d);
 /* Display > Toolbars: the main toolbar and each palette shown or hidden, and the tooltips. */
 void barres_outils_dlg(fen_repres* f);
 /* Shows and activates palette `numero` of the descriptor's palette rows, or closes it. */

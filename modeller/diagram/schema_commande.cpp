@@ -7,8 +7,12 @@
 ** An id the table does not hold, or an action whose handler is the
 ** desktop's, answers 0 so that the command goes on to the desktop.
 **
+** The menu-group index keeps, for the diagram window's menu bar, the
+** submenu of each command group (a command id's high byte), so that the
+** menu state finds the Edit, Schema or Repository items without a search.
+**
 ** Interface (diagramme.h):  commandes_diagramme, cmd_indice_trouver, schema_commande,
-**                           schema_edition
+**                           schema_edition, menus_index_construire, menu_groupe_get
 */
 #include "modeller/diagram/diagram_int.h"
 #include "modeller/diagram/graphics/graphique.h"
@@ -21,6 +25,9 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/menu.h"
+
+#include <vector>
 
 namespace {
 
@@ -175,4 +182,46 @@ int schema_commande(fen_repres* f, const fen_evt* e)
     default:
         return 0;
     }
+}
+
+/* ---- the menu-group index ------------------------------------------------------ */
+
+namespace {
+
+/* The submenu of each group of the diagram window's menu bar, by group
+** (id / 256), for the descriptor it was built for. */
+struct index_groupes {
+    const appli_descripteur* appli = nullptr;
+    std::vector<menu_h> sous_menus;
+};
+index_groupes g_groupes;
+
+}  // namespace
+
+void menus_index_construire(appli_descripteur* d)
+{
+    g_groupes = index_groupes{d, {}};
+    if (!d || !menu_existe(d->menu_schema)) return;
+    const int nb = menu_get_nb_item(d->menu_schema);
+    for (int i = 0; i < nb; ++i) {
+        const uint32_t groupe = uint32_t(menu_get_id(d->menu_schema, i)) >> 8;
+        /* Group 0 holds no submenu: separators and items without an id. */
+        if (groupe == 0 || groupe > 0xFFFF) continue;
+        if (groupe >= g_groupes.sous_menus.size()) g_groupes.sous_menus.resize(groupe + 1, 0);
+        menu_get_menu(d->menu_schema, int32_t(groupe << 8), &g_groupes.sous_menus[groupe]);
+    }
+}
+
+int menu_groupe_get(appli_descripteur* d, int32_t id, menu_h* menu)
+{
+    *menu = 0;
+    if (!d) return 0;
+    const uint32_t groupe = uint32_t(id) >> 8;
+    if (g_groupes.appli == d && groupe < g_groupes.sous_menus.size() && menu_existe(g_groupes.sous_menus[groupe])) {
+        *menu = g_groupes.sous_menus[groupe];
+        return 1;
+    }
+    /* A group the index does not hold (added to the bar since, or its submenu
+    ** taken off and destroyed): the bar as it is now. */
+    return menu_existe(d->menu_schema) && menu_get_menu(d->menu_schema, int32_t(groupe << 8), menu) ? 1 : 0;
 }

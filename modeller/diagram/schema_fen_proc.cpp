@@ -8,7 +8,8 @@
 ** logged transaction per event: the Qt layer sends one event when a drag
 ** ends, so a drag is one undo step.
 **
-** Interface (diagramme.h):  schema_fen_proc, schema_fen_defaut, schema_menu_etat
+** Interface (diagramme.h):  schema_fen_proc, schema_fen_defaut, schema_menu_etat,
+**                           schema_descripteur_init
 */
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagram_int.h"
@@ -125,7 +126,12 @@ void barre_menus(fen_repres* f)
     data_base_switch(f->base);
     if (!m || !menu_valid_id(m, CMD_ANNULER)) return;
     intptr_t modele = intptr_t(f->repres_racine.objet);
-    if (menu_get_extra(m, CMD_ANNULER) != modele) {
+    /* The undo history is the last model's: it goes when another model's
+    ** window comes to the front.  A window opened by a transaction's own
+    ** triggers waits for the next activation: freeing the log while the
+    ** transaction ends would free values its commit still holds. */
+    const bool transaction = f->base->trans_etat != BD_ETAT_AUCUNE && f->base->trans_etat != BD_ETAT_MOTEUR;
+    if (menu_get_extra(m, CMD_ANNULER) != modele && !transaction) {
         bd_log_reset(f->base);
         menu_set_extra(m, CMD_ANNULER, modele);
     }
@@ -384,4 +390,11 @@ int schema_fen_proc(::fenetre w, fen_evt* e)
         reponse = 1;
     }
     return reponse;
+}
+
+void schema_descripteur_init(appli_descripteur* d)
+{
+    d->classe.proc = &schema_fen_proc;
+    d->classe.outil_palette = reinterpret_cast<void*>(&schema_outil_executer);
+    d->classe.filtre_objets = reinterpret_cast<void*>(&schema_deplacer_liens);
 }

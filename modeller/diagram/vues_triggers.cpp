@@ -191,10 +191,24 @@ void trig_affichage(trig_appel* t)
     if (t->attribut) fen_affichage_lire(base, t->occurrence, t->attribut, t->valeur);
 }
 
-void trig_geometrie(trig_appel* t) { geometrie_maj(t->base, t->occurrence, t->attribut, t->valeur); }
+/* A diagram deleted in the transaction has no geometry left to keep: its
+** window goes at the end of the transaction, and writing to it would fail.
+** The walk may tell a change made at a level below before the deletion, so
+** the status asked is the transaction's. */
+bool detruit(const trig_appel* t)
+{
+    return t->statut == BD_STATUT_DETRUIT || bd_log_get_statut(t->base, t->occurrence) == BD_STATUT_DETRUIT;
+}
+
+void trig_geometrie(trig_appel* t)
+{
+    if (detruit(t)) return;
+    geometrie_maj(t->base, t->occurrence, t->attribut, t->valeur);
+}
 
 void trig_vue(trig_appel* t)
 {
+    if (detruit(t)) return;
     fen_repres* f = nullptr;
     if (fen_repres_si_montre(t->occurrence, &f)) return;
     fen_repres_garde g(f);
@@ -461,7 +475,6 @@ void trig_diagramme_charge(bd_base* base, const ii* diagramme)
 
 void vues_triggers_installer()
 {
-    appli()->classe.proc = &schema_fen_proc;
     /* Before the concepts are told to register their triggers. */
     graphique_dispatch_lier();
     const std::initializer_list<const char*> geometrie = {"nb_page", "page", "pos", "pos_etat", "zoom", "port", "est_montre"};

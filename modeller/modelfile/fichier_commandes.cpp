@@ -12,10 +12,11 @@
 ** so that dropping the block (a model closed, a database freed) frees all.
 ** Save As also offers a design extract, and Open imports one, while the
 ** outside exchange library loads (jqm.cpp).  A file saved (but a dictionary) or
-** opened from File > Open enters the recent files.
+** opened from File > Open enters the recent files.  An add-in's file hook in
+** the application descriptor may stop an open, or a save under a new name.
 **
 ** Interface (fichier_commandes.h):  fic_info_lire, fic_info_ecrire, fic_nom_projet_ecrire,
-**     modele_sauver_dlg, modele_ouvrir_fichier, modele_fichier_noter, fen_textes_valider, fen_changements_effacer,
+**     modele_sauver_dlg, modele_fichier_noter, fen_textes_valider, fen_changements_effacer,
 **     schemas_attrs_maj, modele_attr_maj
 ** Interface (voisins.h):  modele_ouvrir_dlg, modele_trap_base_installer, fen_nb_possible_verifier
 */
@@ -56,6 +57,13 @@ constexpr int32_t INDEX_TYPE_DEFAUT = 1;
 constexpr uint32_t VERSION_2_3 = 21054;
 
 bd_trap_proc g_trap_creer = nullptr;
+
+/* An add-in may stop an open (request 0) or a save under a chosen name (1). */
+bool fichier_hook_refuse(int requete, int32_t index_type, const char* nom)
+{
+    auto hook = appli()->fichier_hook;
+    return hook && hook(requete, index_type, nom) != 0;
+}
 
 /* The stored block: flags, then the path (zero-ended). */
 struct dggf_bloc {
@@ -330,6 +338,7 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
             fichiers_recents_ajouter(chemin.c_str());
             return 3;
         }
+        if (fichier_hook_refuse(1, save_as ? index : 0, chemin.c_str())) return 2;
         if (copie) {
             liste = VERSION_2_3;
         } else {
@@ -386,40 +395,6 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
 
 /* ---- Open ------------------------------------------------------------------------------ */
 
-bd_base* modele_ouvrir_fichier(const char* nom, int texte)
-{
-    contexte_module* c = mf::ctx();
-    if (texte) {
-        texte_visualiser(nom, appli()->bureau);
-        return nullptr;
-    }
-    appli_fichiers_t* af = appli_fichiers();
-    const bool modele = [&] {
-        try {
-            erreur_cadre cadre(c);
-            fichier* essai = fic_ouvrir_nom(c, nom, FIC_LIRE);
-            fic_fermer(c, essai);
-            return fichier_est_du_type(nom, af->versions_modele) != 0 || fichier_est_du_type(nom, af->versions_rapport) ||
-                   fichier_est_du_type(nom, af->versions_transfert);
-        } catch (const erreur_qor& e) {
-            if ((e.code & 0xFF00) == 0x500) {
-                fic_afficher_erreur(c, &e);
-                throw;
-            }
-            return false;
-        }
-    }();
-    if (!modele) {
-        /* An extract the exchange library takes is imported; without the library it is text. */
-        if (jqm_extension_est(nom) && jqm_importer(nom)) return nullptr;
-        texte_visualiser(nom, appli()->bureau);
-        return nullptr;
-    }
-    /* The load keeps the model's file and frees what a failed load left. */
-    if (!modele_ouvrir(nom, af, 0)) return nullptr;
-    return data_base_courante(c);
-}
-
 void modele_fichier_noter(const char* nom, modele_fic_contexte* contexte)
 {
     contexte_module* c = mf::ctx();
@@ -448,6 +423,7 @@ fenetre modele_ouvrir_dlg()
     if (!ok) return 0;
     std::string nom = fic_nom(c, ref);
     mm_decr_refc(c, ref);
+    if (fichier_hook_refuse(0, index, nom.c_str())) return 0;
     bd_base* base = modele_ouvrir_fichier(nom.c_str(), index >= 0 && size_t(index) < listes.size() && listes[size_t(index)] == TYPE_TEXTE);
     if (!base) return 0;
     fichiers_recents_ajouter(nom.c_str());

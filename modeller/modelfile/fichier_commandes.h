@@ -52,7 +52,7 @@ void fic_nom_projet_ecrire(bd_base* base, const ii* projet, const char* nom);
 ** dictionary, enters the recent files. */
 constexpr int32_t SAUVER_COPIE_2_3 = -5000;
 int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste);
-/* Opens a file as File > Open does: `texte` 1 shows it in the text viewer;
+/* Opens a file as File > Open does (modele_ouvrir.cpp): `texte` 1 shows it in the text viewer;
 ** the database of a loaded model, or null. */
 bd_base* modele_ouvrir_fichier(const char* nom, int texte);
 /* After a model was loaded from `nom` through `contexte`: the model keeps

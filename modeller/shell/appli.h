@@ -140,6 +140,10 @@ struct appli_descripteur {
     int (*cible_racine)(hmem enregistrement);   /* 112: fills a {schema, target number} record */
     uint32_t mot113;
     void* repi_lier;                    /* 114 */
+    /* Installed by add-ins, else null: asked before a file is opened
+    ** (request 0) and before a model is saved under a chosen name (1), with
+    ** the file type index and the file; nonzero cancels the command. */
+    int (*fichier_hook)(int requete, int32_t index_type, const char* nom);
 };
 
 /* The modeller's descriptor (static data completed by each run). */

@@ -6,6 +6,7 @@
 */
 #include "modeller/behaviour/relationnel/comportement_relationnel.h"
 #include "modeller/diagram/formes.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/dictionary/hvk/dico.h"
 #include "modeller/relational/relationnel.h"
@@ -159,9 +160,8 @@ void appli_init(appli_descripteur* d)
     noms_meta_lier(d->concepts, d->attributs);
     appli_fichiers_init(d);
 
-    for (const char* c : {"rep_graphique", "rg_ligne", "rg_figure", "rg_image", "rg_text_libre", "rg_cartouche"})
-        if (const meta_comp* x = shell::comp_si(c); x && x->pmdispatch)
-            x->pmdispatch->proc = reinterpret_cast<meta_procedure>(&dessin_graphique_dispatch);
+    /* The graphic concepts answer through the diagram's drawing handlers. */
+    graphique_dispatch_lier();
 
     menu_get(ctx, &d->menu_bureau, nullptr, int32_t(d->id_menu_bureau));
     menu_get(ctx, &d->menu_schema, nullptr, int32_t(d->id_menu_schema));
@@ -170,7 +170,7 @@ void appli_init(appli_descripteur* d)
     schema_descripteur_init(d);
     trig_vues_installer();
     stats_trig_installer();
-    menu_groupes_indexer(d);
+    menus_index_construire(d);
     appli_concepts_prevenir(1, d);
 }
 

@@ -16,6 +16,7 @@
 #include "modeller/shell/appli.h"
 #include "modeller/behaviour/comportement.h"
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/integration/scopes/portees.h"
 #include "modeller/modelfile/depot.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/screens/physique/physique.h"
@@ -272,7 +273,15 @@ void diagramme_relire(bd_base* base, const ii* d, int, void*)
 void trap_chunk_ajoute(bd_base* base, const ii* chunk)
 {
     bool representation = ii_to_pmcomp(base, chunk->objet) == shell::comp("repres_velq");
-    if (representation) schema_portees_reecrire(base, chunk);
+    if (representation) {
+        /* Scopes that cannot be written (a chunk this session may not
+        ** change) stay as stored: the chained handlers must still run. */
+        try {
+            erreur_cadre cadre(base->ctx);
+            schema_portees_reecrire(base, chunk);
+        } catch (const erreur_qor&) {
+        }
+    }
     reinterpret_cast<trap_chunk_fn>(g_chunk_ajoute)(base, chunk);
     if (!representation) return;
     hierarchie_parcourir_occ(base, chunk, 4, &diagramme_relire, nullptr);
@@ -370,7 +379,6 @@ void trig_demarrage_installer()
     enregistrer(21128, &trig_caract_affichage, {}, {"diagramme.s_caract_montre", "diagramme.s_colonne_caract"});
     enregistrer(21000, &trig_caract_affichage, {}, {"diagramme.s_caract_montre", "diagramme.s_colonne_caract"});
     enregistrer(20616, &trig_repres_propager, {}, {"represent.fonte_not", "repres_velq.unite_mesure"});
-    trig_desktop_ecrans_installer();
     trig_bureau_init();
     enregistrer(61451, &trig_local_nom, {"repres_velq"}, {"repres_velq.s_nom_local", "repres_velq.s_vers_local"});
     /* The schema tree's names, paths, super links and bridge identifiers. */

@@ -166,14 +166,21 @@ int modele_nouveau(const ii* occ, int nouveau)
             e.schema_charge = ok;
         }
         if (!ok) {
-            chunk_defaire(base, &projet, e.projet_temporaire, e.projet_charge && !e.projet_cree);
+            /* Destroyed first, while the chunk is in memory (an unloaded
+            ** occurrence of a shared repository would stay on the server);
+            ** then the chunk goes too: a project made here and destroyed
+            ** while still listed would stay counted as a dead entry. */
             if (e.projet_cree || e.modele_cree) {
                 transaction(base, nom.c_str(), [&] {
-                    if (e.projet_cree) bdut_detruire(base, &projet);
-                    else if (bd_pii_existe(base, &modele)) bdut_detruire(base, &modele);
-                    if (!e.projet_cree && bd_pii_existe(base, &schema)) bdut_detruire(base, &schema);
+                    if (e.projet_cree) {
+                        if (bd_pii_existe(base, &projet)) bdut_detruire(base, &projet);
+                        return;
+                    }
+                    if (bd_pii_existe(base, &modele)) bdut_detruire(base, &modele);
+                    if (bd_pii_existe(base, &schema)) bdut_detruire(base, &schema);
                 });
             }
+            chunk_defaire(base, &projet, e.projet_temporaire, e.projet_charge);
         }
     }
 
@@ -202,6 +209,12 @@ int modele_nouveau(const ii* occ, int nouveau)
             chunk_defaire(base, &racine, e.schema_temporaire, e.schema_charge);
             chunk_defaire(base, &projet, e.projet_temporaire, e.projet_charge);
         }
+    }
+    /* A model just made holds only its defaults, its diagram's among them:
+    ** closing it untouched asks nothing. */
+    if (ok && e.modele_cree) {
+        if (e.projet_cree) bd_chunk_has_changed_reset(base, &projet);
+        bd_chunk_has_changed_reset(base, &schema);
     }
     return ok ? 1 : 0;
 }

@@ -19,6 +19,7 @@
 #include "modeller/shell/voisins.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/gui/dlg.h"
 
 std::vector<void*> meta_attributs, meta_composantes, meta_ecrans, meta_operations, meta_tables;
 
@@ -91,7 +92,7 @@ void modeleur_init()
     etape("trig_derivation_init", [] { trig_derivation_init(); });
     etape("superviseur_init", [] { superviseur_init(); });
     etape("synon_trig_init", [] { synon_trig_init(); });
-    etape("es_handle_edit_menu", [&] { voisin::es_handle_edit_menu(ctx, 769, 770, 772, 773, 774, 775); });
+    etape("es_handle_edit_menu", [&] { es_handle_edit_menu(ctx, 769, 770, 772, 773, 774, 775); });
     etape("ecran_hooks_erreurs", [] {
         ecran_hook_set(1, &erreurs_preparer);
         ecran_hook_set(2, &erreurs_montrer);

@@ -39,10 +39,6 @@ void palette_creer(appli_descripteur* d, appli_palette* p);
 void palettes_detruire(appli_descripteur* d);
 /* The static table of the eleven palette rows. */
 palette_description* palettes_table();
-void schema_descripteur_init(appli_descripteur* d);
-void menu_groupes_indexer(appli_descripteur* d);
-/* The drawing handlers of the graphic concepts (one per graphic kind). */
-int dessin_graphique_dispatch(const ii* occ, intptr_t* message);
 void repres_precharger(bd_base* base, const ii* representation);
 /* Retitles the windows of a project. */
 void fen_titres_maj(bd_base* base, const ii* projet);
@@ -55,8 +51,10 @@ int erreur_afficher(int32_t code, const char* a = nullptr, const char* b = nullp
 /* The shared work database, created on first use; its release. */
 bd_base* base_travail_get();
 void base_travail_liberer();
-/* Opens a model file: its window, or 0 when it did not open (already reported). */
-fenetre modele_ouvrir(const char* nom, void* appli_fichiers, int lecture_seule);
+/* Opens a file named by the user (`texte` 1: in the text viewer): a window
+** of the model it brought, or 0 when none (already reported or shown as
+** text).  An error other than a file error is raised after showing the text. */
+fenetre modele_ouvrir(const char* nom, void* appli_fichiers, int texte);
 fenetre modele_ouvrir_dlg();
 /* The model-file subsystem's trap on database creation, its application
 ** init and its statistics trigger (its model traps: modelfile/depot.h). */
@@ -80,8 +78,6 @@ int attr_copier_si_nul(bd_base* base, const ii* occ, const meta_attr* a, const i
 hmem chaine_concatener(contexte_module* ctx, hmem a, hmem b);
 /* The order of two schemas. */
 int schema_ordre(bd_base* base, const ii* a, const ii* b);
-/* The scope texts of a representation. */
-void schema_portees_reecrire(bd_base* base, const ii* representation);
 
 /* ---- relational diagram concepts -------------------------------------------- */
 
@@ -103,7 +99,6 @@ ecran_hook ecran_hook_set(int numero, ecran_hook hook);
 ecran_hook ecran_hook_get(int numero);
 void ecrans_modeleur_init();
 void trig_newera_init();
-void trig_desktop_ecrans_installer();
 /* The engine's own screen procedure, and the open screens of a database. */
 int ecran_proc(fenetre page, fen_evt* e);
 uint32_t ecrans_ouverts_nb();
@@ -146,11 +141,3 @@ struct options_page {
 const options_page* options_pages(uint32_t* nb);
 /* The preference descriptor's procedure: the option pages' callbacks for new diagrams. */
 void options_preferences_installer();
-
-/* ---- the repository library and the base library -------------------------- */
-
-namespace voisin {
-/* The Edit menu ids that the base library's text fields serve. */
-void es_handle_edit_menu(contexte_module* ctx, int32_t annuler, int32_t refaire, int32_t couper, int32_t copier,
-                         int32_t coller, int32_t effacer);
-}  // namespace voisin

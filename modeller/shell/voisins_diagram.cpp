@@ -2,10 +2,11 @@
 ** modeller/shell/voisins_diagram.cpp  --  stand-ins of the diagram windows subsystem
 **
 ** The vector of diagram window records is the shell's (row 1 of the module
-** table); the records, their windows and titles live in modeller/diagram/;
-** the palettes and the drawing handlers still stand here.
+** table); the records, their windows, titles, palettes, drawing handlers,
+** window class words and menu-group index live in modeller/diagram/.
 ** The two creators of a new project's occurrences are the diagram side's
-** (modeller/diagram/palettes/projet_nouveau.cpp).
+** (modeller/diagram/palettes/projet_nouveau.cpp).  Preloading a
+** representation's content still stands here.
 */
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -20,7 +21,4 @@
 #include <pwd.h>
 #include <unistd.h>
 
-void schema_descripteur_init(appli_descripteur*) {}
-void menu_groupes_indexer(appli_descripteur*) {}
-int dessin_graphique_dispatch(const ii*, intptr_t*) { return 0; }
 void repres_precharger(bd_base* base, const ii* representation) { bd_preload(base, representation, 1); }

@@ -14,7 +14,6 @@
 
 /* The NewEra triggers are the screens'; the meta handles they copy are the work mode's. */
 void trig_newera_init() { newera_meta_ids_copier(); }
-void trig_desktop_ecrans_installer() {}
 
 int nom_unique_test_defaut(bd_base* base, const ii* occ, const meta_attr* a, const bd_valeur* nom)
 {

@@ -77,5 +77,3 @@ int schema_ordre(bd_base* base, const ii* a, const ii* b)
     const meta_coll* cle = bd_find_pmcoll_type_ordre(base->ctx, schema, 1, 2);
     return cle ? bdut_pmcoll_compare(base, a, b, cle) : 0;
 }
-
-void schema_portees_reecrire(bd_base*, const ii*) {}

@@ -15,7 +15,7 @@
 **   palette_liste_reinit, palette_liste_remplir, palette_sel_enum_debut,
 **   palette_sel_enum_suivant, palettes_detruire, palette_colonnes_une,
 **   palette_identifiant, palette_fenetre, palette_bloc_de, palette_px, palettes_fenetre_activee,
-**   palettes_selon_mode
+**   palettes_selon_mode, palette_fen_montrer
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 
@@ -453,6 +453,12 @@ void palettes_selon_mode(fen_repres* f)
     for (auto [n, montrer] : montrees)
         if (fenetre w = palette_fenetre(n)) fen_montrer(w, montrer ? 1 : 0);
     palette_outils_fk_maj(f);
+}
+
+void palette_fen_montrer(int palette, int montrer)
+{
+    if (palette < 0) return;
+    if (fenetre w = palette_fenetre(uint32_t(palette))) fen_montrer(w, montrer ? 1 : 0);
 }
 
 void palette_glisser(palette_bloc*, intptr_t valeur)

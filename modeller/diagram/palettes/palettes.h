@@ -13,7 +13,7 @@
 **     palette_ouvrir, palette_fen_proc, palette_bloc_appeler, palette_proc_defaut, palette_cible_set,
 **     palette_trig_ajouter, palette_liste_reinit, palette_liste_remplir,
 **     palette_sel_enum_debut, palette_sel_enum_suivant, palettes_detruire,
-**     palette_colonnes_une, palette_identifiant, palette_fenetre
+**     palette_colonnes_une, palette_identifiant, palette_fenetre, palette_fen_montrer
 **   tools (outils_genre.cpp, outils_palette.cpp, outil_executer.cpp, bulles.cpp):
 **     outil_genre, outils_du_genre, outil_genre_montre, fen_outil_lire, outil_poser,
 **     fen_outil_changer, fen_outil_set, outil_curseur_appliquer, outil_curseur_generique,
@@ -121,6 +121,8 @@ void palettes_fenetre_activee(fen_repres* f);
 /* Shows the floating palettes of the work mode and of the window's schema
 ** category, hides the others, and brings the foreign-key tools up to date. */
 void palettes_selon_mode(fen_repres* f);
+/* Shows or hides the window of palette row `palette` when it is open. */
+void palette_fen_montrer(int palette, int montrer);
 /* The open window of palette `n`, else 0. */
 ::fenetre palette_fenetre(uint32_t n);
 /* The block of a palette window (locked while the window lives), or null. */

@@ -130,8 +130,8 @@ std::vector<ii> schema_sous_liste(bd_base* base, const ii* schema);
 ** that made it. */
 void schema_creer_defauts(bd_base* base, const ii* schema);
 /* Whether a new schema without a diagram gets one (and its window with it): 0
-** for now, since the tests of the diagrams, boxes, connectors and commands
-** count on File > New making none; 1 gives the full defaults. */
+** until the tests of the other subsystems that count on File > New making
+** none start from one; 1 gives the full defaults. */
 void schema_diagramme_defaut_poser(int oui);
 int schema_diagramme_defaut();
 /* The scopes of a new schema (the four scope descriptors still null). */

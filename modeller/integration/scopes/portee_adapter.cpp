@@ -11,7 +11,7 @@
 ** run-time attribute so that an index finds a field's word at once.
 **
 ** Interface (portees.h):  scope_adapter, scope_texte_maj, scope_champs_numeroter,
-**     scope_predefini_valeur, scope_attr_normaliser
+**     scope_predefini_valeur, scope_attr_normaliser, schema_portees_reecrire
 ** Interface (portees_int.h):  scope_champs_du_concept, scope_champ_numero, scope_index_taille
 ** Calls:  repository/api (enumerations, dynamic attributes), modeller/behaviour (cpt:: lookups)
 */
@@ -22,6 +22,8 @@
 #include "platform/base/str.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -297,4 +299,59 @@ int scope_attr_normaliser(bd_base* base, const ii* occ, const meta_attr* a)
     else nouveau.flags = BD_VAL_NUL;
     bdut_modifier(base, occ, a, &nouveau);
     return ecrit ? 0 : 1;
+}
+
+/* ---- the stored scopes of a schema tree ------------------------------------- */
+
+namespace {
+
+cpt::ref_attr R_PROJET{"repres_velq", "le_projet"}, R_SOUS{"repres_velq", "les_repres_velq_so"};
+cpt::ref_attr PORTEES_SCHEMA[4] = {{"repres_velq", "s_params_super"}, {"repres_velq", "s_params_sous"},
+                                   {"repres_velq", "s_acc_params_super"}, {"repres_velq", "s_acc_params_sous"}};
+
+void portee_reecrire(bd_base* base, const ii* schema, const ii* projet, const meta_attr* a)
+{
+    bd_valeur v{};
+    bdut_consulter(base, schema, a, &v);
+    hmem texte = 0;
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&texte, bd_val(&v), sizeof texte);
+    if (!texte) {
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        texte = scope_texte_charger(SCOPE_FUSION);
+        if (!texte) return;
+        v = bd_valeur{};
+        v.type = a->pmtype;
+    }
+    /* The value's reference becomes the text's, then the write's.  A text
+    ** that does not read as a scope is kept as it is, never replaced. */
+    if (!scope_texte_maj(nullptr, &texte, base, projet)) {
+        mm_decr_refc(scope_ctx(), texte);
+        return;
+    }
+    v.flags = 0;
+    std::memcpy(bd_val(&v), &texte, sizeof texte);
+    bdut_modifier(base, schema, a, &v);
+}
+
+}  // namespace
+
+void schema_portees_reecrire(bd_base* base, const ii* representation)
+{
+    if (!base || !representation || ii_est_nul(representation)) return;
+    ii projet{};
+    const bool avec_projet = cpt::lien(base, representation, R_PROJET(), &projet);
+    std::vector<ii> a_faire{*representation};
+    std::unordered_set<db_objet> vus;
+    while (!a_faire.empty()) {
+        const ii schema = a_faire.back();
+        a_faire.pop_back();
+        /* A damaged model can loop its sub-schema links: each schema once. */
+        if (!vus.insert(schema.objet).second) continue;
+        for (const cpt::ref_attr& a : PORTEES_SCHEMA) portee_reecrire(base, &schema, avec_projet ? &projet : nullptr, a());
+        ii sous{};
+        ii_enum e;
+        ii_enum_debut(base, &e, 0, &schema, R_SOUS(), &sous);
+        while (ii_enum_suivant(&e)) a_faire.push_back(sous);
+        ii_enum_fin(&e);
+    }
 }

@@ -15,7 +15,7 @@
 ** Interface:  scope_rec, scope_concept_ligne, scope_descr_ligne, scope_etat, SCOPE_* flags,
 **             scope_numeros_attribuer, scope_texte_charger, scope_texte_lire, scope_texte_ecrire,
 **             scope_texte_maj, scope_adapter, scope_copier, scope_liberer, scope_texte_traduire,
-**             scope_attr_normaliser, scope_lire, scope_ecrire, scope_fichier_ecrire, scope_fichier_lire,
+**             scope_attr_normaliser, schema_portees_reecrire, scope_lire, scope_ecrire, scope_fichier_ecrire, scope_fichier_lire,
 **             scope_champs_numeroter, scope_index_construire, scope_index_combiner,
 **             scope_etat_init, scope_etat_combine, scope_etat_predefini, scope_etat_texte,
 **             scope_etat_defaut, scope_etat_liberer, scope_concept_get, scope_attr_get, scope_champ_get,
@@ -152,6 +152,10 @@ void scope_texte_traduire(hmem texte);
 /* Re-reads the stored scope of an occurrence's descriptor and stores it
 ** again in the current form; an unreadable one becomes null (answers 1). */
 int scope_attr_normaliser(bd_base* base, const ii* occ, const meta_attr* a);
+/* Rewrites the four stored scopes of a schema and of every schema below it,
+** adapted to the schema's project; a null one becomes the predefined "Merge"
+** scope, one that does not read as a scope is left as it is. */
+void schema_portees_reecrire(bd_base* base, const ii* representation);
 
 /* ---- the stream form and scope files ------------------------------------ */
 

@@ -233,7 +233,9 @@ void specs_physiques_migrer(bd_base* b, const ii* modele)
     ii projet{};
     if (!lien(*modele, A("repres_velq", "le_projet"), &projet)) return;
     const std::vector<ii> collection = schemas_sous_collecter(b, modele);
-    zones_ramener(*modele);
+    /* Every schema of the model: a sub-schema's diagram has its own zones,
+    ** and its zone 4 takes the index zone's sequence below. */
+    for (const ii& s : collection) zones_ramener(s);
     for (const ii& c : membres(*modele, A("repres_velq", "les_categ_action"))) {
         const uint32_t n = entier(c, A("categ_action", "categorie"));
         if (n >= 7 && n <= 10) detruire(c);

@@ -20,7 +20,7 @@
 **             dlg_init_casier, dlg_get_casier_rect, dlg_get_casier_cellule,
 **             dlg_*_curseur*, dlg_init_surface, dlg_get_surface,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
-**             fen_set_item_data, dlg_edit_possible, dlg_edit, dlg_alerte2,
+**             fen_set_item_data, dlg_edit_possible, dlg_edit, es_handle_edit_menu, dlg_alerte2,
 **             dlg_set_notice, dlg_get_notice, onglet_do, onglet_page_fenetre, wizard_enable_buttons,
 **             couleur_select, fonte_select
 */
@@ -171,6 +171,11 @@ void dlg_set_jauge(fenetre dlg, int32_t item, int32_t minimum, int32_t maximum, 
 ** window's in-place editor: 1 cut, 2 paste, 3 copy, 4 clear, 5 undo, 6 redo. */
 int dlg_edit_possible(contexte_module* ctx, int operation);
 int dlg_edit(contexte_module* ctx, int operation);
+/* The menu command ids of Undo, Redo, Cut, Copy, Paste and Clear (0: none).
+** While a text field has the focus, the library keeps those menu items in
+** step with the field and applies a command that no window took to it. */
+void es_handle_edit_menu(contexte_module* ctx, int32_t annuler, int32_t refaire, int32_t couper, int32_t copier,
+                         int32_t coller, int32_t effacer);
 
 /* ---- tool controls, pixmap grids and page grids ------------------------- */
 

@@ -16,7 +16,8 @@
 **                     dlg_get_focus, fen_set_item_data, fen_get_item_data,
 **                     dlg_combo_*, dlg_set_popup, dlg_get_popup,
 **                     dlg_set_popup_texte, dlg_set_jauge, dlg_edit_possible,
-**                     dlg_edit
+**                     dlg_edit, es_handle_edit_menu
+** Core (gui_int.h):   edition_commande, edition_menu_maj
 */
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/gui/clipboard.h"
@@ -411,3 +412,48 @@ int dlg_edit(contexte_module* ctx, int operation)
     return edition_appliquer(ctx, operation, c->texte, c->sel_debut, c->sel_fin,
                              [&] { montrer(d, *c, MAJ_CTL_TEXTE | MAJ_CTL_SELECTION); });
 }
+
+/* ---- the Edit menu of text fields ------------------------------------------- */
+
+namespace {
+
+/* Undo, Redo, Cut, Copy, Paste, Clear, in that order, and the operation of each.
+** Kept outside the core's state: the program names them once, before or
+** after the windowing layer starts, and they hold for the whole process. */
+int32_t g_ids_edition[6] = {};
+constexpr int OPERATIONS_EDITION[6] = {5, 6, 1, 3, 2, 4};
+
+bool champ_focus()
+{
+    fen_rec* w = nullptr;
+    fenetre d = 0;
+    return edition_active(&w) || champ_actif(&d);
+}
+
+}  // namespace
+
+void es_handle_edit_menu(contexte_module*, int32_t annuler, int32_t refaire, int32_t couper, int32_t copier,
+                         int32_t coller, int32_t effacer)
+{
+    const int32_t ids[6] = {annuler, refaire, couper, copier, coller, effacer};
+    std::copy(std::begin(ids), std::end(ids), g_ids_edition);
+}
+
+namespace gui {
+
+int edition_commande(int32_t id)
+{
+    if (id == 0) return 0;
+    for (int i = 0; i < 6; ++i)
+        if (g_ids_edition[i] == id) return champ_focus() ? OPERATIONS_EDITION[i] : 0;
+    return 0;
+}
+
+void edition_menu_maj(contexte_module* ctx, menu_h menu)
+{
+    if (!menu || !champ_focus()) return;
+    for (int i = 0; i < 6; ++i)
+        if (g_ids_edition[i]) menu_activer(menu, g_ids_edition[i], dlg_edit_possible(ctx, OPERATIONS_EDITION[i]));
+}
+
+}  // namespace gui

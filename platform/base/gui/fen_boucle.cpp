@@ -140,7 +140,9 @@ bool tour_de_boucle()
     return fait;
 }
 
-int commande_router(fenetre cible, int32_t id)
+namespace {
+
+int commande_livrer(fenetre cible, int32_t id)
 {
     fen_evt e;
     e.w[0] = EV_COMMANDE;
@@ -159,6 +161,20 @@ int commande_router(fenetre cible, int32_t id)
         return livrer(cible, e);
     }
     return c.est_dialogue ? livrer_dialogue(cible, e) : livrer(cible, e);
+}
+
+}  // namespace
+
+int commande_router(fenetre cible, int32_t id)
+{
+    contexte_module* ctx = fen(cible).ctx;
+    if (int rep = commande_livrer(cible, id)) return rep;
+    /* An Edit command that no window took belongs to the focused text field. */
+    if (int operation = edition_commande(id)) {
+        dlg_edit(ctx, operation);
+        return 1;
+    }
+    return 0;
 }
 
 void fen_deplacee(fen_rec& f, const rect& pos)

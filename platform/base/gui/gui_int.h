@@ -451,6 +451,11 @@ const std::vector<cellule>& liste_ligne(fenetre dlg, int32_t item, int32_t ligne
 menu_item* menu_item_trouver(menu_h m, int32_t id, menu_h* contenant = nullptr);
 /* Sends the menu state event (20) the way opening the menu bar does. */
 void menu_etat_demander(fenetre bureau);
+/* The text-field operation (1 cut ... 6 redo) of a command id given to
+** es_handle_edit_menu, 0 for any other id or while no text field has the focus. */
+int edition_commande(int32_t id);
+/* Brings the Edit items of `menu` in line with the focused text field, if any. */
+void edition_menu_maj(contexte_module* ctx, menu_h menu);
 /* A toolbar button pressed: its command when it is enabled. */
 int toolbar_presser(toolbar_rec& t, int32_t id);
 

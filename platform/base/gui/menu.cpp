@@ -5,7 +5,7 @@
 **
 ** Interface (menu.h):  menu_get, menu_creer_avec_texte, menu_detruire,
 **                      menu_ajouter, menu_enlever, menu_retirer,
-**                      menu_valid_id, menu_activer, menu_est_actif,
+**                      menu_valid_id, menu_existe, menu_activer, menu_est_actif,
 **                      menu_activer_tous_les_item, menu_marquer,
 **                      menu_est_marque, menu_get_menu, menu_set_menu,
 **                      menu_get_style, menu_get_extra, menu_set_extra,
@@ -192,6 +192,8 @@ int menu_retirer(menu_h menu, int position)
     changer(menu);
     return 1;
 }
+
+int menu_existe(menu_h menu) { return menu && k().menus.count(menu) ? 1 : 0; }
 
 int menu_valid_id(menu_h menu, int32_t id)
 {

@@ -8,7 +8,7 @@
 ** by module and id.  Operations by id search the submenus too.
 **
 ** Interface:  menu_get, menu_creer_avec_texte, menu_detruire, menu_ajouter,
-**             menu_enlever, menu_retirer, menu_valid_id, menu_activer,
+**             menu_enlever, menu_retirer, menu_valid_id, menu_existe, menu_activer,
 **             menu_est_actif, menu_activer_tous_les_item, menu_marquer,
 **             menu_est_marque, menu_get_menu, menu_set_menu, menu_get_style,
 **             menu_get_extra, menu_set_extra, menu_get_nb_item, menu_get_id,
@@ -63,6 +63,8 @@ int menu_enlever(menu_h menu, int32_t id);
 /* Removes the item at `position` of this menu. */
 int menu_retirer(menu_h menu, int position);
 int menu_valid_id(menu_h menu, int32_t id);
+/* 1 while the menu exists (a submenu goes with the item that held it). */
+int menu_existe(menu_h menu);
 void menu_activer(menu_h menu, int32_t id, int actif);
 int menu_est_actif(menu_h menu, int32_t id);
 /* Enables or disables every item of the submenu of `groupe`. */

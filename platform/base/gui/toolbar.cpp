@@ -35,6 +35,8 @@ toolbar_item* bouton(toolbar_rec& t, int32_t id)
 
 void menu_etat_demander(fenetre bureau)
 {
+    /* First, so that a window that keeps its own Edit items has the last word. */
+    if (fen_rec* b = fen_si(bureau)) edition_menu_maj(b->ctx, b->menu);
     fen_evt e;
     e.w[0] = EV_MENU_ETAT;
     if (fen_si(bureau)) livrer(bureau, e);

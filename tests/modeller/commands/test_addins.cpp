@@ -68,6 +68,7 @@ TEST(Addins, AddInsLoadInFolderOrderRunWhenChosenAndAreReleasedAtClose)
         if (c.refuser) setenv("QOR_ADDIN_REFUSER", c.refuser, 1);
         testing::internal::CaptureStderr();
         qor_run r = qor_lancer({}, [&] {
+            sans_modele();
             menu_h m = appli()->menu_bureau;
             etat_menus();
             EXPECT_EQ(addins_nb(), c.items.size());

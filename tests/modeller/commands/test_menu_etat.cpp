@@ -42,6 +42,7 @@ TEST(MenuEtat, TheDesktopWithoutAModelOffersOnlyWhatCanRun)
 {
     testing::internal::CaptureStderr();
     qor_run r = qor_lancer({}, [] {
+        sans_modele();
         appli_descripteur* d = appli();
         fenetre bureau = d->bureau;
         menu_h m = d->menu_bureau;

@@ -61,6 +61,7 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
     bool vide[6] = {}, plein[6] = {};
     qor_run r = qor_lancer({}, [&] {
         backend = gui_backend();
+        sans_modele();
         fenetre bureau = appli()->bureau;
         menu_h m = appli()->menu_bureau;
         etats(bureau);
@@ -68,6 +69,7 @@ TEST(QtBureau, TheDesktopShowsItsMenuBarAndAToolbarGreyedAsTheStateSays)
         for (int32_t id : {519, 521, 529, 530}) vide[i++] = menu_est_actif(m, id);
         EXPECT_EQ(gui_capturer(bureau, "sans_modele.png"), 1);
 
+        ASSERT_EQ(simul_menu(bureau, 517), 1) << "File > New";
         modele_essai mod = modele_remplir();
         {
             bd_log_garde t(mod.base, "Select");

@@ -5,6 +5,8 @@
 */
 #include "diagramme_test.h"
 
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/modelfile/fichier_commandes.h"
 
 #include "platform/base/gui/fen.h"
@@ -282,6 +284,41 @@ TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
         EXPECT_EQ(record(d)->grille_montre, 1u);
         schema_menu_etat(record(d));
         EXPECT_EQ(b->trans_etat, BD_ETAT_AUCUNE);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* The descriptor's diagram window class, and the submenus of the window
+** menu bar by command group as the menu state finds them. */
+TEST(Diagrammes, WindowClassWordsAndTheMenuGroupIndex)
+{
+    qor_run r = lancer([] {
+        appli_descripteur* d = appli();
+        EXPECT_EQ(d->classe.proc, &schema_fen_proc);
+        EXPECT_EQ(d->classe.outil_palette, reinterpret_cast<void*>(&schema_outil_executer));
+        EXPECT_EQ(d->classe.filtre_objets, reinterpret_cast<void*>(&schema_deplacer_liens));
+        EXPECT_EQ(graphique_classe(mf::comp("rg_ligne")), &rg_ligne_proc);
+
+        menu_h edition = 0, attendu = 0, groupe = 0;
+        ASSERT_EQ(menu_get_menu(d->menu_schema, 0x300, &attendu), 1);
+        EXPECT_EQ(menu_groupe_get(d, 773, &edition), 1) << "a command finds its group's submenu";
+        EXPECT_EQ(edition, attendu);
+        EXPECT_EQ(menu_groupe_get(d, 0x300, &groupe), 1) << "and so does the group's own id";
+        EXPECT_EQ(groupe, attendu);
+        EXPECT_EQ(menu_groupe_get(d, 0x3100, &groupe), 0) << "a group beyond the bar";
+        EXPECT_EQ(groupe, 0u);
+
+        /* A submenu taken off the bar is destroyed: its entry is never handed out. */
+        ASSERT_EQ(menu_enlever(d->menu_schema, 0xF00), 1);
+        EXPECT_EQ(menu_groupe_get(d, 3841, &groupe), 0);
+        EXPECT_EQ(groupe, 0u);
+        /* One added since the index was built is found on the bar. */
+        menu_h ajoute = 0;
+        menu_creer_avec_texte(qor_ctx(), &ajoute, "Mode", 0);
+        menu_ajouter(ajoute, -1, 0x7701, MENU_ITEM, 0, "Item");
+        menu_ajouter(d->menu_schema, -1, 0x7700, MENU_ITEM, 0, "Mode", ajoute);
+        EXPECT_EQ(menu_groupe_get(d, 0x7701, &groupe), 1);
+        EXPECT_EQ(groupe, ajoute);
     });
     EXPECT_TRUE(r.corps_execute);
 }

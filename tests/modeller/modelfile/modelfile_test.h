@@ -86,6 +86,9 @@ inline ii suivre(bd_base* b, const ii& o, const char* c, const char* lien)
 struct modele {
     bd_base* base = nullptr;
     ii projet{}, schema{}, represent{};
+    /* The diagram File > New gave the root schema, until a test takes it
+    ** as the first diagram it adds (diagramme_ajouter). */
+    mutable ii diagramme_neuf{};
 };
 
 /* The last project of the database and its first root schema. */
@@ -96,6 +99,11 @@ inline modele dernier(bd_base* b)
     bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &m.projet);
     bd_get_ii_modele(b, &m.projet, 0, &m.schema);
     m.represent = suivre(b, m.schema, "repres_velq", "le_represent");
+    ii_enum e;
+    ii d{};
+    ii_enum_debut(b, &e, 0, &m.schema, attr("repres_velq", "les_diagramme"), &d);
+    if (ii_enum_suivant(&e)) m.diagramme_neuf = d;
+    ii_enum_fin(&e);
     return m;
 }
 

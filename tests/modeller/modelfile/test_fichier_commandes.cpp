@@ -3,7 +3,9 @@
 ** proposes, a chooser that cannot name the type saving in the 2.3 format,
 ** a 2.3 copy that leaves the model's file and change markers alone, the
 ** recent files gaining what was saved or opened (a dictionary excepted),
-** and a model opened by name (command line, recent list) keeping its file.
+** a model opened by name (command line, recent list) keeping its file, an
+** add-in's file hook that may stop a save under a name or an open, and what
+** is no model shown as text (a break on the way going on to the command).
 */
 #include "../diagram/diagramme_test.h"
 
@@ -178,6 +180,135 @@ TEST(FichierCommandes, OpeningByNameKeepsTheFileAndOpenAndTheRecentListAddIt)
             EXPECT_EQ(fic_script_restant(), 1u) << "no question";
             fic_script_vider();
             ASSERT_EQ(projet_fermer(g), 1);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+namespace {
+
+/* An add-in's file hook for the scope of one test: notes each call and
+** refuses while `refuser` is set. */
+struct hook_fichier {
+    struct appel {
+        int requete;
+        int32_t index;
+        std::string nom;
+        bool operator==(const appel&) const = default;
+    };
+    static inline std::vector<appel> appels;
+    static inline int refuser = 0;
+    hook_fichier()
+    {
+        appels.clear();
+        refuser = 0;
+        appli()->fichier_hook = [](int requete, int32_t index, const char* nom) {
+            appels.push_back({requete, index, fs::path(nom).filename().string()});
+            return refuser;
+        };
+    }
+    ~hook_fichier() { appli()->fichier_hook = nullptr; }
+};
+
+}  // namespace
+
+TEST(FichierCommandes, AnAddInsFileHookIsAskedBeforeAModelIsSavedUnderANameOrAFileOpened)
+{
+    qor_run r = lancer([] {
+        using appel = hook_fichier::appel;
+        hook_fichier hook;
+        modele m = modele_creer(1, 1);
+        fen_repres* f = record(diagramme_ajouter(m.base, m, 1));
+        ASSERT_NE(f, nullptr);
+        hook_fichier::refuser = 1;
+        for (int save_as : {0, 1}) {
+            SCOPED_TRACE(save_as);
+            chooser q("refuse.qor", 1);
+            EXPECT_EQ(modele_sauver_dlg(f, save_as, 0), 2);
+        }
+        EXPECT_EQ(hook_fichier::appels, (std::vector<appel>{{1, 0, "refuse.qor"}, {1, 1, "refuse.qor"}}))
+            << "Save offers the one model type, Save As the chosen one";
+        EXPECT_FALSE(fs::exists("refuse.qor"));
+        EXPECT_EQ(fichier_du_modele(m), "") << "a refused save does not give the model a file";
+        EXPECT_TRUE(recents().empty());
+
+        /* Only a model's save asks: a clone is no model file. */
+        hook_fichier::appels.clear();
+        {
+            chooser q("clone.qor", 2);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        EXPECT_TRUE(hook_fichier::appels.empty());
+
+        hook_fichier::refuser = 0;
+        {
+            chooser q("garde.qor", 0);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        EXPECT_EQ(hook_fichier::appels, (std::vector<appel>{{1, 0, "garde.qor"}}));
+        EXPECT_EQ(fichier_du_modele(m), "garde.qor");
+
+        hook_fichier::appels.clear();
+        const uint32_t nb_projets = bd_get_nb_projet(m.base);
+        hook_fichier::refuser = 1;
+        {
+            chooser q("garde.qor", 0);
+            EXPECT_EQ(modele_ouvrir_dlg(), fenetre(0));
+        }
+        EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets) << "a refused open loads nothing";
+        hook_fichier::refuser = 0;
+        {
+            chooser q("garde.qor", 1);
+            EXPECT_NE(modele_ouvrir_dlg(), fenetre(0));
+        }
+        EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets + 1);
+        EXPECT_EQ(hook_fichier::appels, (std::vector<appel>{{0, 0, "garde.qor"}, {0, 1, "garde.qor"}}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A file that is no model opens as text wherever it is named; one that
+** breaks while it is being told apart is shown as text too, and the error
+** goes on to the command's frame. */
+TEST(FichierCommandes, WhatIsNoModelIsShownAsTextAndABreakGoesOnToTheCommand)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        ASSERT_EQ(sauver(m, "entier.qor"), 1);
+        const std::string octets = lire_fichier("entier.qor");
+        const std::vector<section> s = sections(octets);
+        ASSERT_FALSE(s.empty());
+        ASSERT_EQ(s[0].tag, "VERSION");
+        /* The version section's end lies past the end of what is left. */
+        ecrire_fichier("coupe.qor", octets.substr(0, s[0].champ + 6));
+        ecrire_fichier("notes.txt", "CREATE TABLE T (C INT);\n");
+        const uint32_t nb_projets = bd_get_nb_projet(m.base);
+        struct cas {
+            const char* fichier;
+            bool leve;
+        } cas_[] = {{"notes.txt", false}, {"coupe.qor", true}};
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.fichier);
+            std::vector<std::string> titres;
+            gui_repondre_dialogue([&](fenetre dlg) {
+                char t[256] = {};
+                fen_get_titre(dlg, t, sizeof t);
+                titres.push_back(t);
+                simul_presser(dlg, 1);
+            });
+            gui_journal_effacer();
+            int32_t code = 0;
+            try {
+                EXPECT_EQ(modele_ouvrir(c.fichier, nullptr, 0), fenetre(0));
+            } catch (const erreur_qor& e) {
+                code = e.code;
+            }
+            gui_repondeurs_effacer();
+            EXPECT_EQ(code, c.leve ? MODELE_ERR_CORROMPU : 0);
+            EXPECT_EQ(titres, std::vector<std::string>{c.fichier});
+            EXPECT_TRUE(alertes().empty()) << "the command's frame says the error, once";
+            EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets);
+            EXPECT_EQ(base_courante(), m.base);
         }
     });
     EXPECT_TRUE(r.corps_execute);

@@ -229,7 +229,7 @@ TEST(Extraits, AnExtractNamedOnTheCommandLineOrInTheRecentListIsImportedAsAnOpen
             {"nomme.vqx", nullptr, true, 1},
             /* Said, nothing made: a failure already reported. */
             {"refuse.vqx", nullptr, false, 0},
-            /* Without the library an extract is no file of ours: refused. */
+            /* Without the library an extract is no file of ours: shown as text. */
             {"nomme.vqx", ABSENTE, false, 0},
         };
         for (const cas& c : cas_) {
@@ -237,9 +237,16 @@ TEST(Extraits, AnExtractNamedOnTheCommandLineOrInTheRecentListIsImportedAsAnOpen
             jqm_bibliotheque_nommer(c.bibliotheque);
             const uint32_t nb_projets = bd_get_nb_projet(m.base);
             gui_journal_effacer();
+            int vues = 0;
+            gui_repondre_dialogue([&](fenetre dlg) {
+                ++vues;
+                simul_presser(dlg, 1);
+            });
             EXPECT_EQ(modele_ouvrir(c.fichier, nullptr, 0) != fenetre(0), c.ouvert);
+            gui_repondeurs_effacer();
             EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets + c.projets_en_plus);
-            EXPECT_EQ(alertes().empty(), c.ouvert) << "a failure is said once";
+            EXPECT_EQ(vues, c.bibliotheque ? 1 : 0) << "only a file the library cannot read is shown as text";
+            EXPECT_EQ(alertes().empty(), c.ouvert || c.bibliotheque) << "a refusal is said once";
             EXPECT_EQ(base_courante(), m.base);
         }
         jqm_bibliotheque_nommer(nullptr);

@@ -136,6 +136,8 @@ void choix_repondre(choix_vu* vu, std::function<void(fenetre)> action)
 
 TEST(SchemaOp, DetachIntoANewFileThenAttachBackGivesTheHierarchyAgain)
 {
+    /* Every schema with its diagram and window, deleted or copied with it. */
+    avec_diagrammes avec;
     qor_run run = lancer([&] {
         hierarchie h;
         bd_base* b = h.b;
@@ -411,6 +413,8 @@ TEST(SchemaOp, AHierarchyAttachedIntoAnotherDatabaseKeepsItsLinks)
 
 TEST(SchemaOp, DetachThroughItsDialogOffersToDeleteASubSchemaAndANewFile)
 {
+    /* Every schema with its diagram and window, deleted or copied with it. */
+    avec_diagrammes avec;
     qor_run run = lancer([&] {
         hierarchie h;
         bd_base* b = h.b;
@@ -451,6 +455,8 @@ TEST(SchemaOp, DetachThroughItsDialogOffersToDeleteASubSchemaAndANewFile)
 
 TEST(SchemaOp, CopyToFileOfASubSchemaSavesTheCopyAndLeavesTheDatabaseAsItWas)
 {
+    /* Every schema with its diagram and window, deleted or copied with it. */
+    avec_diagrammes avec;
     qor_run run = lancer([&] {
         hierarchie h;
         bd_base* b = h.b;

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "modeller/diagram/diagramme.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/erreur.h"
@@ -70,3 +71,7 @@ int32_t code_leve(F f)
 
 /* The current database of the running program. */
 inline bd_base* base_courante() { return data_base_courante(qor_ctx()); }
+
+/* The program starts on File > New's model in its diagram window; a test of
+** the desktop without a model closes it first. */
+inline void sans_modele() { EXPECT_EQ(projet_fermer(nullptr), 1); }

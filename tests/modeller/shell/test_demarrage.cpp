@@ -99,14 +99,16 @@ TEST(Demarrage, AModelArgumentThatDoesNotOpenEndsTheRunWithAFailure)
         const char* message;
     } cas_[] = {
         {"absent.qor", "The model \"absent.qor\" cannot be opened: No such file or directory."},
-        {"pas_un_modele.qor", "This file does not belong to QOR"},
+        /* Not a file of ours: shown as text, so no refusal is said, yet no model opened. */
+        {"pas_un_modele.qor", nullptr},
     };
     for (const cas& c : cas_) {
         testing::internal::CaptureStderr();
         qor_run r = qor_lancer({c.fichier});
         std::string erreurs = testing::internal::GetCapturedStderr();
         EXPECT_EQ(r.statut, 1) << c.fichier;
-        EXPECT_EQ(compter(erreurs, c.message), 1u) << erreurs;
+        if (c.message) EXPECT_EQ(compter(erreurs, c.message), 1u) << erreurs;
+        else EXPECT_EQ(compter(erreurs, "does not belong"), 0u) << erreurs;
         EXPECT_EQ(r.blocs_restants, 0u);
     }
 }

@@ -1,13 +1,16 @@
 /* File > New and what the new occurrences receive: a project, its model and
 ** root schema with the schema's built-in rows, an empty undo log; New On
-** Repository's question and a chosen project; a new diagram's defaults and
+** Repository's question and a chosen project; a failed step taken back
+** whole; a new diagram's defaults and
 ** box presentation, undone and redone as one step; a key change that makes
 ** the schema unverified; a key member without its derivation direction. */
 #include "qor_test.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell_int.h"
+#include "modeller/shell/textes_meta.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
@@ -42,6 +45,13 @@ ii suivre(bd_base* b, const ii& o, const char* c, const char* lien)
     bdut_join(b, &o, shell::attr(c, lien), &x);
     return x;
 }
+
+/* New schemas get their diagrams, as File > New will give them. */
+struct diagrammes_par_defaut {
+    int avant = schema_diagramme_defaut();
+    diagrammes_par_defaut() { schema_diagramme_defaut_poser(1); }
+    ~diagrammes_par_defaut() { schema_diagramme_defaut_poser(avant); }
+};
 
 /* The last project File > New made, its model and root schema. */
 struct nouveau_modele {
@@ -114,6 +124,36 @@ TEST(ModeleNouveau, FileNewMakesAProjectAModelAndItsRootSchemaWithTheBuiltInRows
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* File > New gives the root schema the diagram its window shows, named from
+** the diagrams' list; a model nobody touched closes without a question. */
+TEST(ModeleNouveau, FileNewShowsTheRootsFirstDiagramAndAnUntouchedModelClosesWithoutAQuestion)
+{
+    diagrammes_par_defaut avec;
+    qor_run r = qor_lancer({}, [] {
+        bd_base* b = base_courante();
+        ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
+        nouveau_modele m = dernier(b);
+        ASSERT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 1u);
+        ii d = suivre(b, m.schema, "repres_velq", "les_diagramme");
+        const std::string racine = shell::liste(21000, 0);
+        ASSERT_FALSE(racine.empty());
+        EXPECT_EQ(texte(b, d, "diagramme", "s_nom"), racine + "1");
+        fen_repres* f = fen_repres_chercher(b, &d);
+        ASSERT_NE(f, nullptr) << "the diagram has its window";
+        ASSERT_NE(f->fenetre, 0u);
+        EXPECT_TRUE(fen_existe(f->fenetre));
+        EXPECT_EQ(fen_repres_trouver(&m.schema), f->fenetre);
+        EXPECT_EQ(bd_log_revert_possible(b, BD_REJEU_UNDO), 0u);
+        /* Closing every model: the start's and this one, neither touched. */
+        gui_journal_effacer();
+        EXPECT_EQ(projet_fermer(nullptr), 1);
+        for (const gui_trace& t : gui_journal()) EXPECT_NE(t.genre, "alerte") << t.texte;
+        EXPECT_EQ(fen_repres_trouver(&m.schema), 0u) << "its window closed";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 /* With a model in its window, File > New copies that model's project for
 ** its settings and gives the copy a name of its own. */
 TEST(ModeleNouveau, FileNewBesideAShownModelNamesItsProjectAnew)
@@ -161,31 +201,106 @@ TEST(ModeleNouveau, NewOnRepositoryAsksBeforeAProjectAndAddsAModelToAChosenOne)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The first creation of an occurrence of `nom_comp` fails its transaction
+** with a lock conflict, a code the repository's error policy handles (said,
+** rolled back). */
+struct creation_refusee {
+    static inline int arme = 0;
+    static void refuser(trig_appel*)
+    {
+        if (arme && !--arme) raise_erreur_avec_msg(qor_ctx(), BD_ERR_VERROUILLE);
+    }
+    hmem trigger;
+    explicit creation_refusee(const char* nom_comp)
+    {
+        arme = 1;
+        trigger = bd_trig_add(qor_ctx(), BD_TRIG_LISTE_COMPS | BD_TRIG_COMP | BD_TRIG_MAJ | BD_TRIG_CREE, &refuser, 1,
+                              shell::comp(nom_comp));
+    }
+    ~creation_refusee() { bd_trig_del(qor_ctx(), trigger); }
+};
+
+/* A model that cannot be created takes back what was made before it: the
+** project made for it, or nothing of a chosen project; the undo log is
+** empty whatever happened. */
+TEST(ModeleNouveau, AModelThatCannotBeCreatedTakesBackTheProjectMadeForIt)
+{
+    qor_run r = qor_lancer({}, [] {
+        bd_base* b = base_courante();
+        const nouveau_modele depart = dernier(b);
+        struct cas {
+            const char* nom;
+            const ii* occ;
+            int nouveau;
+            const char* refuse;  /* the concept whose creation fails */
+        } cas_[] = {
+            {"File > New, the model", nullptr, 1, "repres_velq"},
+            {"File > New, the project", nullptr, 1, "projet"},
+            {"New On Repository, the model of a new project", nullptr, 0, "repres_velq"},
+            {"New On Repository, the model of a chosen project", &depart.projet, 0, "repres_velq"},
+        };
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.nom);
+            const uint32_t nb_projets = bd_get_nb_projet(b);
+            const uint32_t nb_schemas = compter(b, depart.projet, "projet", "les_repres_velq");
+            gui_journal_effacer();
+            if (!c.nouveau && !c.occ) gui_repondre_alerte(REP_OUI);
+            {
+                creation_refusee refus(c.refuse);
+                EXPECT_EQ(modele_nouveau(c.occ, c.nouveau), 0);
+                EXPECT_EQ(creation_refusee::arme, 0) << "the failure came where the case says";
+            }
+            EXPECT_EQ(bd_get_nb_projet(b), nb_projets);
+            EXPECT_EQ(compter(b, depart.projet, "projet", "les_repres_velq"), nb_schemas);
+            EXPECT_TRUE(bd_pii_existe(b, &depart.projet)) << "a chosen project stays";
+            EXPECT_EQ(base_courante(), b);
+            EXPECT_EQ(bd_log_revert_possible(b, BD_REJEU_UNDO), 0u);
+            size_t alertes = 0;
+            for (const gui_trace& t : gui_journal()) alertes += t.genre == "alerte";
+            EXPECT_EQ(alertes, c.nouveau || c.occ ? 1u : 2u) << "the conflict is said once (after the question)";
+        }
+        /* Nothing is left over that a later File > New trips on. */
+        EXPECT_EQ(modele_nouveau(nullptr, 1), 1);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(ModeleNouveau, ANewDiagramGetsItsDefaultsAndPresentationInOneUndoableStep)
 {
+    diagrammes_par_defaut avec;
     qor_run r = qor_lancer({}, [] {
         ASSERT_EQ(simul_menu(appli()->bureau, 517), 1);
         bd_base* b = base_courante();
         nouveau_modele m = dernier(b);
+        /* File > New gives the root schema its first diagram, with its presentation. */
+        ASSERT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 1u);
+        ii premier = suivre(b, m.schema, "repres_velq", "les_diagramme");
+        EXPECT_EQ(texte(b, premier, "diagramme", "s_nom"), "Diagram1");
+        EXPECT_EQ(entier(b, premier, "diagramme", "numero"), 1u);
+        ii contenu1 = suivre(b, premier, "diagramme", "le_contenu");
+        ASSERT_FALSE(ii_est_nul(&contenu1));
+        EXPECT_EQ(texte(b, contenu1, "contenu", "nom"), "Standard");
+        EXPECT_EQ(compter(b, contenu1, "contenu", "les_zone"), 4u);
+
         bd_log_debut_nommer(b, "Add diagram");
         ii d{};
         bdut_add(b, &d, shell::comp("diagramme"));
         shell::ecrire_lien(b, &d, shell::attr("diagramme", "le_repres_velq"), &m.schema);
         ASSERT_EQ(code_leve([&] { bd_log_fin2(b, 0); }), 0);
-        EXPECT_EQ(texte(b, d, "diagramme", "s_nom"), "Diagram1");
-        EXPECT_EQ(entier(b, d, "diagramme", "numero"), 1u);
+        EXPECT_EQ(texte(b, d, "diagramme", "s_nom"), "Diagram2");
+        EXPECT_EQ(entier(b, d, "diagramme", "numero"), 2u);
         EXPECT_EQ(entier(b, d, "diagramme", "s_colonne_montre"), 1u);
         EXPECT_EQ(entier(b, d, "diagramme", "s_ajouter_rg"), 1u);
         ii contenu = suivre(b, d, "diagramme", "le_contenu");
         ASSERT_FALSE(ii_est_nul(&contenu));
-        EXPECT_EQ(texte(b, contenu, "contenu", "nom"), "Standard");
         EXPECT_EQ(compter(b, contenu, "contenu", "les_zone"), 4u);
         bd_log_undo(b);
-        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 0u);
-        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_contenu"), 0u) << "the presentation went with it";
-        bd_log_redo(b);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 1u);
-        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_zone"), 4u);
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_contenu"), 1u) << "the presentation went with it";
+        bd_log_redo(b);
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 2u);
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_zone"), 8u);
     });
     EXPECT_EQ(r.statut, 0);
 }

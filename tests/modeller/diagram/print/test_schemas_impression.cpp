@@ -31,12 +31,21 @@ ii schema_ajouter(bd_base* b, const modele& m, const ii& super, const char* nom)
     return s;
 }
 
+/* The schema's diagram, shown: the one a new schema was given, which is
+** the one its window shows and Select Schemas sets up. */
 ii diagramme_de(bd_base* b, const ii& schema)
 {
     bd_log_garde t(b, "diagram");
     ii d{};
-    bdut_add(b, &d, mf::comp("diagramme"));
-    lier(b, d, "diagramme", "le_repres_velq", schema);
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &schema, attr("repres_velq", "les_diagramme"), &d);
+    const bool trouve = ii_enum_suivant(&e) != 0;
+    ii_enum_fin(&e);
+    if (!trouve) {
+        d = ii{};
+        bdut_add(b, &d, mf::comp("diagramme"));
+        lier(b, d, "diagramme", "le_repres_velq", schema);
+    }
     entier_poser(b, d, "diagramme", "est_montre", 1);
     t.fin();
     return d;

@@ -17,11 +17,11 @@ namespace essai_sch {
 
 using namespace essai;
 
-/* New schemas get their diagrams (and windows), as the program will once the
-** other subsystems' fixtures expect them. */
+/* New schemas get their diagrams (and windows), whatever an earlier test left. */
 struct avec_diagrammes {
+    int avant = schema_diagramme_defaut();
     avec_diagrammes() { schema_diagramme_defaut_poser(1); }
-    ~avec_diagrammes() { schema_diagramme_defaut_poser(0); }
+    ~avec_diagrammes() { schema_diagramme_defaut_poser(avant); }
 };
 
 inline ii schema_ajouter(bd_base* b, const modele& m, const ii& super, const char* nom = nullptr,

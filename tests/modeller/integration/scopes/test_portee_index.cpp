@@ -195,6 +195,44 @@ TEST(ScopeUpgrade, AStoredScopeIsRewrittenInTheCurrentFormOrMadeNull)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* When a schema's chunk comes into a database, the stored scopes of its tree
+** are made to fit its project: a missing one becomes "Merge", one that does
+** not read is kept byte for byte. */
+TEST(ScopeUpgrade, AnAddedSchemaTreeHasItsScopesFittedToItsProject)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii sous{};
+        pt::transaction([&] {
+            bdut_add(base(), &sous, comp("repres_velq"));
+            lier(sous, attr("repres_velq", "le_projet"), m.projet);
+            lier(sous, attr("repres_velq", "le_repres_velq_su"), m.schema);
+        });
+        portees_vider(m.schema);
+        portees_vider(sous);
+        const std::string illisible = corps({"0", "Bad", "1", "127"});
+        poser_texte(m.schema, "s_params_sous", bloc(illisible));
+        champ(m.projet, "table", "Price");
+        pt::transaction([&] { schema_portees_reecrire(base(), &m.schema); });
+        for (const ii& s : {m.schema, sous})
+            for (const char* a : {"s_params_super", "s_params_sous", "s_acc_params_super", "s_acc_params_sous"}) {
+                if (s.objet == m.schema.objet && std::string(a) == "s_params_sous") continue;
+                std::unique_ptr<scope_rec, void (*)(scope_rec*)> lu(lire_descripteur(s, a), &scope_liberer);
+                ASSERT_NE(lu, nullptr) << a;
+                EXPECT_EQ(lu->nom, "Merge (modified)") << a;
+                EXPECT_EQ(nomme(lu.get(), "table", "Price"), 0x1B) << a;
+            }
+        bd_valeur v{};
+        bdut_consulter(base(), &m.schema, attr("repres_velq", "s_params_sous"), &v);
+        ASSERT_FALSE(v.flags & BD_VAL_NUL);
+        hmem h = 0;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        EXPECT_EQ(octets(h), illisible);
+        bd_mem_incr_decr(ctx(), &v, 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(ScopeState, ASchemasOutgoingScopeIsCombinedWithTheTargetsRestrictedScope)
 {
     qor_run r = qor_lancer({}, [] {

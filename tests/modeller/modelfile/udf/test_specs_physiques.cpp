@@ -8,6 +8,8 @@
 */
 #include "udf_test.h"
 
+#include "modeller/integration/schemas/schemas.h"
+
 using namespace essai;
 
 namespace {
@@ -45,8 +47,19 @@ ii sous_schema(const modele& m, const char* nom)
 
 }  // namespace
 
+namespace {
+/* New schemas get their diagrams, as File > New will give them. */
+struct diagrammes_par_defaut {
+    int avant = schema_diagramme_defaut();
+    diagrammes_par_defaut() { schema_diagramme_defaut_poser(1); }
+    ~diagrammes_par_defaut() { schema_diagramme_defaut_poser(avant); }
+};
+}  // namespace
+
 TEST(SpecsPhysiques, ZonesDiagramsProceduresAndPhysicalConceptsGo)
 {
+    /* The sub-schemas' diagrams have zones of their own to bring down. */
+    diagrammes_par_defaut avec;
     qor_run run = lancer([&] {
         modele m = modele_creer(1, 1);
         bd_base* b = m.base;

@@ -7,6 +7,7 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 #include "platform/base/gui/port.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,54 @@ TEST_F(Saisie, InPlaceFieldKeepsWhatIsTypedUntilClosed)
     EXPECT_EQ(fen_get_texte(f, t, sizeof t), -1);
     simul_texte_quitter(f);
     EXPECT_EQ(fins.size(), 1u) << "no field, no end event";
+}
+
+int prend_les_commandes(fenetre, fen_evt* e) { return e->w[0] == EV_COMMANDE ? 1 : 0; }
+
+/* The Edit menu named once serves every text field: its items follow the
+** focused field, and a command that no window takes edits that field. */
+TEST_F(Saisie, EditMenuCommandsServeTheFocusedField)
+{
+    es_handle_edit_menu(ctx(), 769, 770, 772, 773, 774, 775);
+    fenetre bureau = 0, f = 0;
+    fen_creer_desktop(ctx(), &bureau, nullptr);
+    menu_h barre = 0, edition = 0;
+    menu_creer_avec_texte(ctx(), &barre, "", 0);
+    menu_creer_avec_texte(ctx(), &edition, "Edit", 0);
+    for (int32_t id : {769, 770, 772, 773, 774, 775}) menu_ajouter(edition, -1, id, MENU_ITEM, 0, "x");
+    menu_ajouter(barre, -1, 768, MENU_ITEM, 0, "Edit", edition);
+    fen_set_menu(bureau, barre);
+    fen_creer(ctx(), &f, bureau, fenetre_proc, 0, nullptr);
+
+    /* No field: the items stay as they are and the command does nothing. */
+    simul_menu(bureau, 772);
+    EXPECT_EQ(menu_est_actif(barre, 772), 1);
+
+    fonte police;
+    fonte_set(&police, "Sans", 9, 0);
+    rect zone{1000, -2000, 6000, -1600};
+    fen_set_texte(f, "CUSTOMER", &police, &zone, nullptr, 17);
+    char t[32];
+    EXPECT_EQ(simul_menu(bureau, 772), 1) << "Cut is enabled: the whole text is selected";
+    EXPECT_EQ(fen_get_texte(f, t, sizeof t), 0) << "cut by the library: the window left the command";
+    simul_menu(bureau, 773);   /* refused: nothing selected any more */
+    EXPECT_EQ(menu_est_actif(barre, 772), 0);
+    EXPECT_EQ(menu_est_actif(barre, 773), 0);
+    EXPECT_EQ(menu_est_actif(barre, 769), 0) << "a field keeps no undo";
+    EXPECT_EQ(menu_est_actif(barre, 774), 1);
+    EXPECT_EQ(simul_menu(bureau, 774), 1);
+    fen_get_texte(f, t, sizeof t);
+    EXPECT_STREQ(t, "CUSTOMER") << "pasted";
+
+    /* A window that takes its Edit commands keeps them. */
+    fenetre g = 0;
+    fen_creer(ctx(), &g, bureau, prend_les_commandes, 0, nullptr);
+    fen_set_texte(g, "ORDERS", &police, &zone, nullptr, 17);
+    fen_set_active(bureau, g);
+    simul_menu(bureau, 775);
+    fen_get_texte(g, t, sizeof t);
+    EXPECT_STREQ(t, "ORDERS");
+    es_handle_edit_menu(ctx(), 0, 0, 0, 0, 0, 0);
 }
 
 TEST_F(Saisie, TooltipsAreWindowsTheCallerRemovesAndCanBeTurnedOff)
