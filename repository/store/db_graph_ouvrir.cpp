@@ -19,6 +19,7 @@
 #include "repository/store/store_int.h"
 #include "repository/store/vq.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/endian.h"
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
@@ -31,21 +32,6 @@
 
 namespace {
 
-uint32_t crc32(const uint8_t* p, size_t n)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 std::vector<uint8_t> contenu(const char* nom)
 {
@@ -64,14 +50,14 @@ bool intact(const char* nom)
 {
     std::vector<uint8_t> o = contenu(nom);
     if (o.size() < 4) return false;
-    return lire_le32(&o[o.size() - 4]) == crc32(o.data(), o.size() - 4);
+    return lire_le32(&o[o.size() - 4]) == crc32_calculer(o.data(), o.size() - 4);
 }
 
 void sceller(contexte_module* ctx, const char* nom)
 {
     std::vector<uint8_t> o = contenu(nom);
     uint8_t c[4];
-    ecrire_le32(c, crc32(o.data(), o.size()));
+    ecrire_le32(c, crc32_calculer(o.data(), o.size()));
     fichier* f = fic_ouvrir_nom(ctx, nom, FIC_LIRE_ECRIRE);
     try {
         erreur_cadre cadre(ctx);

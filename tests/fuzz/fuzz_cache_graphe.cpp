@@ -10,6 +10,7 @@
 ** a database that has its binding and classes, never crash or leak, and
 ** the release must give back every block.
 */
+#include "platform/base/crc32.h"
 #include "platform/base/edc.h"
 #include "platform/base/endian.h"
 #include "platform/base/mm.h"
@@ -32,16 +33,6 @@ contexte_module* ctx;
 bd_base* courante;
 std::string nom_cache;
 std::vector<uint8_t> entete;
-
-uint32_t crc32(const std::vector<uint8_t>& o)
-{
-    uint32_t c = 0xFFFFFFFFu;
-    for (uint8_t x : o) {
-        c ^= x;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return c ^ 0xFFFFFFFFu;
-}
 
 void initialiser()
 {
@@ -76,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
     if (!(donnees[0] & 1)) o = entete;
     o.insert(o.end(), donnees + 1, donnees + taille);
     uint8_t sceau[4];
-    ecrire_le32(sceau, crc32(o));
+    ecrire_le32(sceau, crc32_calculer(o.data(), o.size()));
     o.insert(o.end(), sceau, sceau + 4);
     {
         std::ofstream out(nom_cache, std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 **
 ** Interface (gui_script.h):  gui_png_ecrire;  (gui_int.h) rendre_png
 */
+#include "platform/base/crc32.h"
 #include "platform/base/gui/gui_int.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/endian.h"
@@ -284,21 +285,6 @@ void rendre(image_rgb& im, const primitive& p)
     }
 }
 
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0)
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 void morceau(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& donnees)
 {
@@ -308,7 +294,7 @@ void morceau(std::vector<uint8_t>& out, const char* type, const std::vector<uint
     size_t debut = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), donnees.begin(), donnees.end());
-    ecrire_be32(b, crc32(&out[debut], out.size() - debut));
+    ecrire_be32(b, crc32_calculer(&out[debut], out.size() - debut));
     out.insert(out.end(), b, b + 4);
 }
 

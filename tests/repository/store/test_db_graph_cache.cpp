@@ -14,6 +14,7 @@
 #include "repository/store/mo_graph.h"
 #include "repository/store/store_int.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/endian.h"
 #include "platform/base/fic.h"
 
@@ -210,13 +211,7 @@ TEST_F(Cache, ACacheOfAnotherMetaModelIsRefusedAndRebuilt)
     ecrire(fichier_cache, o);
     {
         /* The file's seal would refuse it first: seal it again as the writer does. */
-        std::vector<uint8_t> corps(o.begin(), o.end() - 4);
-        uint32_t c = 0xFFFFFFFFu;
-        for (uint8_t x : corps) {
-            c ^= x;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        ecrire_le32(&o[o.size() - 4], c ^ 0xFFFFFFFFu);
+        ecrire_le32(&o[o.size() - 4], crc32_calculer(o.data(), o.size() - 4));
         ecrire(fichier_cache, o);
     }
     ASSERT_NE(ouvrir(false), nullptr);
