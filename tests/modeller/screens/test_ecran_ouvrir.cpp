@@ -8,6 +8,9 @@
 ** refuses its screen with 5632. */
 #include "ecran_test.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
+#include "modeller/integration/schemas/schemas.h"
+
 #include <functional>
 
 namespace {
@@ -42,7 +45,10 @@ TEST(EcranOuvrir, ATableOpensOnItsScreenWithItsNameAndClosesLeavingNothing)
         EXPECT_EQ(dlg_libelle(f, int32_t(i->no_item)), "CUSTOMER");
         char titre[256] = "";
         fen_get_titre(f, titre, sizeof titre);
-        EXPECT_STREQ(titre, "Table (1): CUSTOMER");
+        /* The project's label once the model shows in a diagram window (File > New gives one), then the page's title. */
+        char libelle[256] = "";
+        projet_libelle_get(libelle, int(sizeof libelle), &m.projet, 0);
+        EXPECT_EQ(std::string(titre), (schema_diagramme_defaut() ? std::string(libelle) : std::string()) + "Table (1): CUSTOMER");
         ecran_liberer(h);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);
     });

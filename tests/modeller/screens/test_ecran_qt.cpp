@@ -8,6 +8,9 @@
 #include "../../platform/base/gui/png_lu.h"
 #include "tests/modeller/diagram/qt_prise.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
+#include "modeller/integration/schemas/schemas.h"
+
 #include <cstdlib>
 
 namespace {
@@ -121,10 +124,11 @@ TEST(EcranQt, TheGeneratedTablePageShowsEachItemsControlAndTheTablesName)
                 EXPECT_FALSE(recouvre) << "items " << i->no_item << " and " << j->no_item << " overlap";
             }
 
-        /* The window title names the table. */
-        char titre[256] = "";
+        /* The window title names the table, after the project's label once the model shows in a diagram window. */
+        char titre[256] = "", libelle[256] = "";
         fen_get_titre(f, titre, sizeof titre);
-        EXPECT_STREQ(titre, "Table (1): CUSTOMER");
+        projet_libelle_get(libelle, int(sizeof libelle), &m.projet, 0);
+        EXPECT_EQ(std::string(titre), (schema_diagramme_defaut() ? std::string(libelle) : std::string()) + "Table (1): CUSTOMER");
         ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);

@@ -166,6 +166,8 @@ TEST(Assistant, OnQtTheFirstPageShowsItsPictureAndItsKinds)
         cible_generer_schema(m.b, &m.schema, 0);
         cibles_oublier();
         /* On a display the program runs until its desktop closes. */
+        /* A model shown in a diagram window asks whether to save it as the desktop closes. */
+        gui_repondre_alerte(REP_NON);
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
         fm_poster(appli()->bureau, fermer);

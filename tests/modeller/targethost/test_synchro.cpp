@@ -486,6 +486,8 @@ TEST(Synchro, OnQtTheFirstPageShowsItsPictureAndTheConnection)
         });
         cible_synchro_schema(m.b, &m.schema, 0);
         cibles_oublier();
+        /* A model shown in a diagram window asks whether to save it as the desktop closes. */
+        gui_repondre_alerte(REP_NON);
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
         fm_poster(appli()->bureau, fermer);
@@ -544,6 +546,8 @@ TEST(Synchro, OnQtTheScopePageListsTheConnectionsOwners)
         cible_synchro_schema(m.b, &m.schema, 0);
         cible_deconnecter();
         cibles_oublier();
+        /* A model shown in a diagram window asks whether to save it as the desktop closes. */
+        gui_repondre_alerte(REP_NON);
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
         fm_poster(appli()->bureau, fermer);

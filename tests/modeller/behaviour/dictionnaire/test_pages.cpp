@@ -6,6 +6,7 @@
 #include "tests/modeller/behaviour/dictionnaire/dico_test.h"
 
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/diagram/diagramme.h"
 
 namespace {
 
@@ -25,7 +26,16 @@ const meta_page* page_numero(const char* c, uint32_t numero)
 TEST(PagesDictionnaire, TheColumnsPageListsTheDomainsColumnsAndWarnsOfAnotherTarget)
 {
     qor_run r = qor_lancer({}, [] {
+        /* The run's first model, were it in a diagram window, would give a current target system. */
+        sans_modele();
         modele m = nouveau();
+        /* File > New's diagram, when it gives one, is hidden for the first case and shown for the second. */
+        ii dg{};
+        const bool de_nouveau = bdut_join(base(), &m.schema, attr("repres_velq", "les_diagramme"), &dg);
+        if (de_nouveau) {
+            transaction([&] { entier(dg, "diagramme", "est_montre", 0); });
+            fen_repres_get_liberer(&dg);
+        }
         ii a = cible(m, 900);
         ii d = domaine(m, a, "MONEY");
         ii t = table(m, "T");
@@ -46,12 +56,14 @@ TEST(PagesDictionnaire, TheColumnsPageListsTheDomainsColumnsAndWarnsOfAnotherTar
         ev.w[1] = 3;
         gui_journal_effacer();
         p101colonnes_exec(f, &ev);
-        EXPECT_TRUE(gui_journal().empty());
+        EXPECT_TRUE(gui_journal().empty()) << gui_journal()[0].texte;
 
         /* The model's diagram in front, of the logical target system: warned first. */
         transaction([&] {
-            ii dg = ajouter("diagramme");
-            lier(dg, "diagramme", "le_repres_velq", m.schema);
+            if (!de_nouveau) {
+                dg = ajouter("diagramme");
+                lier(dg, "diagramme", "le_repres_velq", m.schema);
+            }
             entier(dg, "diagramme", "est_montre", 1);
         });
         ii schema{};

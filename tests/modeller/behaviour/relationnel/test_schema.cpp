@@ -173,12 +173,13 @@ TEST(Schema, AConditionalFormatBringsItsUnconditionalOne)
 TEST(Schema, WindowsFollowTheirModelRootUnderANewParent)
 {
     lancer([](const modele& m) {
-        /* File > New makes no diagram: one, with its window record. */
+        /* File > New's diagram (one is made when it gave none), with its window record. */
         ii d{};
-        transaction([&] {
-            bdut_add(base(), &d, comp("diagramme"));
-            lier(d, attr("diagramme", "le_repres_velq"), m.schema);
-        });
+        if (!bdut_join(base(), &m.schema, attr("repres_velq", "les_diagramme"), &d))
+            transaction([&] {
+                bdut_add(base(), &d, comp("diagramme"));
+                lier(d, attr("diagramme", "le_repres_velq"), m.schema);
+            });
         fen_repres* f = fen_repres_get(&d);
         ASSERT_NE(f, nullptr);
         fen_repres_garde tenue(f);

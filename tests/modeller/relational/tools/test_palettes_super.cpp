@@ -40,6 +40,9 @@ TEST(PalettesSuperTables, DroppedSuperTablesComeWithTheirConnectorsThroughAnInte
         d.connecteur('S', "T2_T3", "T2", "T3");
         modele sous = d.m;
         sous.schema = d.sous;
+        /* The sub-schema's own diagram, when a new schema gets one, not the root's. */
+        ii dg_sous{};
+        sous.diagramme_neuf = bdut_join(d.b, &d.sous, attr("repres_velq", "les_diagramme"), &dg_sous) ? dg_sous : ii{};
         const ii diagramme = diagramme_ajouter(d.b, sous, 1);
         fen_repres_garde garde(fen_repres_get(&diagramme));
         fen_repres* f = garde.get();

@@ -235,6 +235,8 @@ TEST(PhysiqueQt, TheSqlServerFilePageIsDrawn)
                 EXPECT_GT(n, 0) << "item " << id;
             }
         }
+        /* A model shown in a diagram window asks whether to save it as the desktop closes. */
+        gui_repondre_alerte(REP_NON);
         fen_evt e;
         e.w[0] = EV_FERMER;
         fm_poster(appli()->bureau, e);
