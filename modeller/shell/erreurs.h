@@ -15,7 +15,7 @@
 ** the callbacks below when an operation touches several schemas: errors of
 ** the schema it started from hide those of the schemas it propagated to.
 **
-** Interface:  process_db_error, erreur_ignorer, erreur_montrer_et_continuer, erreur_vers_depot,
+** Interface:  process_db_error, erreur_ignorer, erreur_montrer_et_continuer, erreur_vers_depot, transaction_depot,
 **             erreurs_par_schema, schema_reference, erreur_classer,
 **             erreurs_comparer, erreurs_preparer, erreurs_montrer,
 **             erreurs_trier, erreurs_ecrire
@@ -54,6 +54,28 @@ void erreur_montrer_et_continuer(const erreur_cadre& cadre, const erreur_qor& e)
 ** `annulable`; a code the repository handled puts the saved word back and
 ** answers 0 (the operation's failure result); any other is raised again. */
 int erreur_vers_depot(const erreur_cadre& cadre, const erreur_qor& e, bool annulable = true);
+
+/* A transaction named `nom` (null: no name) in `base` under the repository
+** error policy, as File > New ends its steps: rolled back when `f` raises;
+** false when the repository handled the code, any other raised again. */
+template <class F>
+bool transaction_depot(bd_base* base, const char* nom, F f)
+{
+    contexte_module* ctx = base->ctx;
+    data_base_switch(base);
+    erreur_cadre cadre(ctx);
+    try {
+        bd_log_debut_nommer(base, nom);
+        f();
+        bd_log_fin2(base, 0);
+        on_error_pop(ctx, &cadre);
+        return true;
+    } catch (const erreur_qor& e) {
+        data_base_switch(base);
+        erreur_vers_depot(cadre, e, false);
+        return false;
+    }
+}
 
 /* ---- the error log over several schemas ---------------------------------- */
 

@@ -91,27 +91,6 @@ void addin_verif_contexte_init(integrite_ctx* c, const ii* schema, const es_flux
 
 namespace {
 
-/* A named transaction under the repository error policy, as File > New
-** ends its steps: rolled back when its body raises; false when the
-** repository handled the code, any other raised again. */
-template <class F>
-bool transaction_depot(bd_base* base, F f)
-{
-    contexte_module* ctx = base->ctx;
-    erreur_cadre cadre(ctx);
-    try {
-        bd_log_debut_nommer(base, nullptr);
-        f();
-        bd_log_fin2(base, 0);
-        on_error_pop(ctx, &cadre);
-        return true;
-    } catch (const erreur_qor& e) {
-        data_base_switch(base);
-        erreur_vers_depot(cadre, e, false);
-        return false;
-    }
-}
-
 /* Takes back the project File > New made: its chunks unloaded, the project
 ** destroyed.  A failure here is dropped: the error that brought us here is
 ** the one to tell. */
@@ -147,7 +126,7 @@ int projet_modele_creer(bd_base** sortie_base, ii* sortie_schema, int32_t cible,
     bool ok = false;
     erreur_cadre cadre(ctx);
     try {
-        ok = cible_installer(cible, &projet, &sgbd, 1, 1, 1, 0, 0, 0) && transaction_depot(b, [&] {
+        ok = cible_installer(cible, &projet, &sgbd, 1, 1, 1, 0, 0, 0) && transaction_depot(b, nullptr, [&] {
             shell::ecrire_lien(b, &schema, shell::attr("repres_velq", "le_sgbd"), &sgbd);
             /* The add-in shows the model it fills: its schema gets a diagram when File > New gave none. */
             ii diagramme{};

@@ -24,27 +24,6 @@
 
 namespace {
 
-/* A transaction under the repository error policy: false when the
-** repository handled a code (rolled back, shown); any other code goes on. */
-template <class F>
-bool transaction(bd_base* base, const char* nom, F f)
-{
-    contexte_module* ctx = base->ctx;
-    data_base_switch(base);
-    erreur_cadre cadre(ctx);
-    try {
-        bd_log_debut_nommer(base, nom);
-        f();
-        bd_log_fin2(base, 0);
-        on_error_pop(ctx, &cadre);
-        return true;
-    } catch (const erreur_qor& e) {
-        data_base_switch(base);
-        erreur_vers_depot(cadre, e, false);
-        return false;
-    }
-}
-
 /* What File > New did, so that a failure undoes it. */
 struct etapes {
     bool projet_cree = false, modele_cree = false;
@@ -69,7 +48,7 @@ int chunk_ajouter(bd_base* base, const ii* occ, int par_trap)
 {
     if (!par_trap) return bd_add_ii_chunk2(base, occ, 1) ? 1 : 0;
     auto ajoute = bd_trap<void (*)(bd_base*, const ii*)>(base->ctx, BD_TRAP_CHUNK_AJOUTER);
-    return transaction(base, nullptr, [&] {
+    return transaction_depot(base, nullptr, [&] {
         if (ajoute) ajoute(base, occ);
     }) ? 1 : 0;
 }
@@ -118,7 +97,7 @@ int modele_nouveau(const ii* occ, int nouveau)
     bool ok = true;
 
     if (creer_projet) {
-        ok = transaction(base, nom.c_str(), [&] {
+        ok = transaction_depot(base, nom.c_str(), [&] {
             const meta_comp* c = shell::comp("projet");
             ii courant{};
             if (!nouveau) {
@@ -140,7 +119,7 @@ int modele_nouveau(const ii* occ, int nouveau)
         if (ok) {
             prefs_appliquer(&projet);
             if (!chunk_ajouter(base, &projet, 0)) {
-                transaction(base, nom.c_str(), [&] { bdut_detruire(base, &projet); });
+                transaction_depot(base, nom.c_str(), [&] { bdut_detruire(base, &projet); });
                 ok = false;
             } else {
                 e.projet_cree = e.projet_charge = true;
@@ -153,7 +132,7 @@ int modele_nouveau(const ii* occ, int nouveau)
     }
 
     if (creer_modele && ok) {
-        ok = transaction(base, nom.c_str(), [&] {
+        ok = transaction_depot(base, nom.c_str(), [&] {
             modele_occ_creer(base, &modele, &projet);
             bdut_add(base, &schema, shell::comp("repres_velq"));
             shell::ecrire_lien(base, &schema, shell::attr("repres_velq", "le_represent"), &modele);
@@ -171,7 +150,7 @@ int modele_nouveau(const ii* occ, int nouveau)
             ** then the chunk goes too: a project made here and destroyed
             ** while still listed would stay counted as a dead entry. */
             if (e.projet_cree || e.modele_cree) {
-                transaction(base, nom.c_str(), [&] {
+                transaction_depot(base, nom.c_str(), [&] {
                     if (e.projet_cree) {
                         if (bd_pii_existe(base, &projet)) bdut_detruire(base, &projet);
                         return;
@@ -191,7 +170,7 @@ int modele_nouveau(const ii* occ, int nouveau)
             e.schema_temporaire = bd_is_chunk_tmp(base, &racine) != 0;
             if (chunk_ajouter(base, &racine, 0)) {
                 e.schema_charge = true;
-                ok = transaction(base, nullptr, [&] { hierarchie_parcourir_occ(base, &racine, 4, &diagramme_cacher, nullptr); });
+                ok = transaction_depot(base, nullptr, [&] { hierarchie_parcourir_occ(base, &racine, 4, &diagramme_cacher, nullptr); });
             } else {
                 ok = false;
             }

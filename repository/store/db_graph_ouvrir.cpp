@@ -126,11 +126,6 @@ bool charger(db_commande* cmd, const bd_creation* c)
     return true;
 }
 
-void supprimer(const char* nom)
-{
-    std::remove(nom);
-}
-
 void sauver(db_contexte* bd, const char* nom)
 {
     contexte_module* ctx = bd->ctx;
@@ -147,7 +142,7 @@ void sauver(db_contexte* bd, const char* nom)
         if (f) fic_abandonner(ctx, f);
         if ((e.code & 0xFF00) == 0x0500) fic_afficher_erreur(ctx, &e);
         /* Half a cache would only be refused later: it goes now. */
-        supprimer(nom);
+        std::remove(nom);
         throw;
     }
 }

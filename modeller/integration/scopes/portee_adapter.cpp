@@ -11,7 +11,7 @@
 ** run-time attribute so that an index finds a field's word at once.
 **
 ** Interface (portees.h):  scope_adapter, scope_texte_maj, scope_champs_numeroter,
-**     scope_predefini_valeur, scope_attr_normaliser, schema_portees_reecrire
+**     scope_predefini_valeur, scope_attr_normaliser, schema_portees_ajuster, schema_portees_reecrire
 ** Interface (portees_int.h):  scope_champs_du_concept, scope_champ_numero, scope_index_taille
 ** Calls:  repository/api (enumerations, dynamic attributes), modeller/behaviour (cpt:: lookups)
 */
@@ -335,6 +335,11 @@ void portee_reecrire(bd_base* base, const ii* schema, const ii* projet, const me
 
 }  // namespace
 
+void schema_portees_ajuster(bd_base* base, const ii* schema, const ii* projet)
+{
+    for (const cpt::ref_attr& a : PORTEES_SCHEMA) portee_reecrire(base, schema, projet, a());
+}
+
 void schema_portees_reecrire(bd_base* base, const ii* representation)
 {
     if (!base || !representation || ii_est_nul(representation)) return;
@@ -347,7 +352,7 @@ void schema_portees_reecrire(bd_base* base, const ii* representation)
         a_faire.pop_back();
         /* A damaged model can loop its sub-schema links: each schema once. */
         if (!vus.insert(schema.objet).second) continue;
-        for (const cpt::ref_attr& a : PORTEES_SCHEMA) portee_reecrire(base, &schema, avec_projet ? &projet : nullptr, a());
+        schema_portees_ajuster(base, &schema, avec_projet ? &projet : nullptr);
         ii sous{};
         ii_enum e;
         ii_enum_debut(base, &e, 0, &schema, R_SOUS(), &sous);

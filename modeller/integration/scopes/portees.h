@@ -15,7 +15,7 @@
 ** Interface:  scope_rec, scope_concept_ligne, scope_descr_ligne, scope_etat, SCOPE_* flags,
 **             scope_numeros_attribuer, scope_texte_charger, scope_texte_lire, scope_texte_ecrire,
 **             scope_texte_maj, scope_adapter, scope_copier, scope_liberer, scope_texte_traduire,
-**             scope_attr_normaliser, schema_portees_reecrire, scope_lire, scope_ecrire, scope_fichier_ecrire, scope_fichier_lire,
+**             scope_attr_normaliser, schema_portees_reecrire, schema_portees_ajuster, scope_lire, scope_ecrire, scope_fichier_ecrire, scope_fichier_lire,
 **             scope_champs_numeroter, scope_index_construire, scope_index_combiner,
 **             scope_etat_init, scope_etat_combine, scope_etat_predefini, scope_etat_texte,
 **             scope_etat_defaut, scope_etat_liberer, scope_concept_get, scope_attr_get, scope_champ_get,
@@ -156,6 +156,9 @@ int scope_attr_normaliser(bd_base* base, const ii* occ, const meta_attr* a);
 ** adapted to the schema's project; a null one becomes the predefined "Merge"
 ** scope, one that does not read as a scope is left as it is. */
 void schema_portees_reecrire(bd_base* base, const ii* representation);
+/* The four stored scopes of one schema fitted to `projet` (null: none); a
+** null scope becomes the predefined "Merge", an unreadable one is kept. */
+void schema_portees_ajuster(bd_base* base, const ii* schema, const ii* projet);
 
 /* ---- the stream form and scope files ------------------------------------ */
 

@@ -69,36 +69,13 @@ private:
     const char* fin_;
 };
 
-void scope_remettre(bd_base* b, const ii& schema, const ii& projet, const char* nom)
-{
-    const meta_attr* a = mf::attr("repres_velq", nom);
-    bd_valeur v{};
-    bdut_consulter(b, &schema, a, &v);
-    hmem texte = 0;
-    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&texte, bd_val(&v), sizeof texte);
-    if (!texte) {
-        bd_mem_incr_decr(b->ctx, &v, 0);
-        texte = scope_texte_charger(SCOPE_PREDEFINI);
-        if (!texte) return;
-        v = bd_valeur{};
-        v.type = a->pmtype;
-    }
-    /* The value's reference becomes the text's (scope_texte_maj replaces it),
-    ** then the write's, which consumes it. */
-    scope_texte_maj(nullptr, &texte, b, est_nul(projet) ? nullptr : &projet);
-    v.flags = 0;
-    std::memcpy(bd_val(&v), &texte, sizeof texte);
-    bdut_modifier(b, &schema, a, &v);
-}
-
 void schema_finir(bd_base* b, const ii& schema, const ii& projet)
 {
     ii represent = suivre(schema, "repres_velq", "le_represent");
     if (!est_nul(represent)) occ_nouvelle_init(b, &represent);
     occ_nouvelle_init(b, &schema);
     for (const ii& d : liens(schema, "repres_velq", "les_diagramme")) occ_nouvelle_init(b, &d);
-    for (const char* nom : {"s_params_super", "s_params_sous", "s_acc_params_super", "s_acc_params_sous"})
-        scope_remettre(b, schema, projet, nom);
+    schema_portees_ajuster(b, &schema, est_nul(projet) ? nullptr : &projet);
 }
 
 }  // namespace
