@@ -150,9 +150,10 @@ bool propre_choix(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet objet, db_
         b->taille |= MO_VISITE | MO_A_SAUVER;
         return false;
     }
-    if (mode == DB_GRAPH_COLLECTER && (slot == DB_GRAPH_SLOT_PFNS || (referent && !garde(bd, objet)))) {
+    if (mode == DB_GRAPH_COLLECTER && (slot == DB_GRAPH_SLOT_PFNS || referent)) {
         uint32_t genre = slot == DB_GRAPH_SLOT_PFNS ? MO_GS_CLE_USER : slot ? lire_slot(bd, slot).genre : MO_GS_CLE_HANDLE;
-        mo_gs_add_ext(gs, mo_gs_cle(genre, objet), 0, 0);
+        /* A pointer is named by its key even when it equals a kept handle. */
+        if (genre != MO_GS_CLE_HANDLE || !garde(bd, objet)) mo_gs_add_ext(gs, mo_gs_cle(genre, objet), 0, 0);
         return true;
     }
     return false;
@@ -173,7 +174,15 @@ void db_graph_scan(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet objet, db
     } p{gs};
     ++gs->profondeur;
     if (dehors) gs->pile.clear();
-    if (scan != soi || !propre_choix(bd, gs, mode, objet, referent, slot)) walk(bd, gs, mode, objet);
+    /* The collect walks the kept objects its enumeration hands over, each
+    ** once; a value met in a field (it has a referrer) is only offered to
+    ** the caller's scan to be named.  Walked, a pointer field whose value
+    ** equals a kept object's handle (pointer ids and handles are both small
+    ** numbers) had that object walked again, and one holding its own
+    ** object's handle walked it without end. */
+    bool parcourir = mode != DB_GRAPH_COLLECTER || !referent;
+    if (scan != soi || !propre_choix(bd, gs, mode, objet, referent, slot))
+        if (parcourir) walk(bd, gs, mode, objet);
     if (!dehors) return;
     while (!gs->pile.empty()) {
         mo_gs::a_visiter a = gs->pile.back();

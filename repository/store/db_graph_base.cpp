@@ -306,11 +306,6 @@ void resoudre(mo_gs* gs, bd_graph* g, mo_gl_ext* r)
     r->resolu = 1;
 }
 
-bool garde(db_contexte* bd, db_objet v)
-{
-    return v && mo_est_vivant(bd->tas, v) && (mo_entree(bd->tas, v)->taille & MO_A_SAUVER);
-}
-
 /* An occurrence that belongs to a project: the database's own objects
 ** belong to no chunk. */
 bool autre_chunk(db_contexte* bd, db_objet o, db_pfns* t)
@@ -344,8 +339,9 @@ void bd_db_graph_scan(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet objet,
         }
         if (autre_chunk(bd, objet, t)) return;
         b->taille |= MO_A_SAUVER;
-    } else if (mode == DB_GRAPH_COLLECTER && (slot == DB_GRAPH_SLOT_PFNS || (referent && !garde(bd, objet)))) {
-        /* Named when its first field is chained. */
+    } else if (mode == DB_GRAPH_COLLECTER && (slot == DB_GRAPH_SLOT_PFNS || referent)) {
+        /* Named when its first field is chained; a kept object met in a
+        ** field is collected by the enumeration, not from the field. */
         return;
     }
     db_graph_scan(bd, gs, mode, objet, referent, slot, scan);

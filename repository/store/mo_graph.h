@@ -179,7 +179,10 @@ enum : uint32_t { DB_GRAPH_VISITER = 0, DB_GRAPH_COLLECTER = 1, DB_GRAPH_CHAINER
 ** the entries flagged 0x41; 3 chains the block in the buffer. */
 void db_graph_cmd(mo_gs* gs, uint32_t commande, db_contexte* bd, void* param, db_graph_scan_fn scan);
 /* The engine's scan.  Mode 0 marks nothing: the caller's scan marks what it
-** has seen and flags with 0x40 what is to be kept. */
+** has seen and flags with 0x40 what is to be kept.  Mode 1 walks only the
+** object it is given without a referrer (the collect's enumeration gives
+** each kept one once); a value met in a field is offered to the caller's
+** scan, with its referrer and slot, to be named, and never walked. */
 void db_graph_scan(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet objet, db_objet referent, db_objet slot,
                    void* scan);
 

@@ -18,7 +18,6 @@
 #include "platform/base/endian.h"
 #include "platform/base/fic.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -225,11 +224,6 @@ TEST_F(Cache, ACacheOfAnotherMetaModelIsRefusedAndRebuilt)
 
 TEST_F(Cache, DamagedOrTruncatedCachesAreRefusedAndTheDatabaseIsBuilt)
 {
-    /* Known fault, still open: with the heap compacted at every allocation, the
-    ** save that follows a refused cache has been seen to walk without end on one
-    ** machine; this case stays out of that run until it is found. */
-    if (const char* n = std::getenv("QOR_COMPACTER_CHAQUE"); n && std::atoi(n) == 1)
-        GTEST_SKIP() << "the save after a refused cache under compaction at every allocation";
     ASSERT_NE(ouvrir(true), nullptr);
     const std::vector<uint8_t> o = octets(fichier_cache);
     ASSERT_GT(o.size(), 1000u);

@@ -670,6 +670,89 @@ TEST_F(GrapheMoteur, WhatTheCallersScanLeavesOutIsNamedAndResolvedToTheOriginals
     std::memcpy(static_cast<char*>(db_corps(bd, ka)) + db_rec<db_corps_slot_base>(bd, s_texte)->offset, &rien, 4);
 }
 
+/* A caller's scan that keeps every object it visits, names what it does
+** not keep when its field is chained, hands a kept object met in a field on
+** to the engine (as the repository's scan does), and counts what the
+** collect asks: at most once per object and once per word of the heap, or
+** the walk goes round. */
+uint64_t demandes = 0, demandes_max = 0;
+
+void scan_compte(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet o, db_objet referent, db_objet slot, void* scan)
+{
+    mo_bloc* e = db_est_objet(bd, o) ? mo_entree(bd->tas, o) : nullptr;
+    if (mode == DB_GRAPH_VISITER) {
+        if (!e || (e->taille & MO_VISITE)) return;
+        e->taille |= MO_VISITE | MO_A_SAUVER;
+    } else if (mode == DB_GRAPH_COLLECTER) {
+        if (++demandes > demandes_max) raise_erreur_avec_msg(gs->ctx, ERR_PRECONDITION, "the collect asks without end");
+        if (slot == DB_GRAPH_SLOT_PFNS || (referent && !(e && (e->taille & MO_A_SAUVER)))) return;
+    }
+    db_graph_scan(bd, gs, mode, o, referent, slot, scan);
+}
+
+void cmd_compte(mo_gs* gs, uint32_t c, void* arg, void* param)
+{
+    auto* n = static_cast<Noms*>(arg);
+    if (c == MO_GRAPH_COLLECTER || c == MO_GRAPH_CHAINER) {
+        if (c == MO_GRAPH_CHAINER) n->ordre.push_back(*static_cast<uint32_t*>(param));
+        db_graph_cmd(gs, c, n->bd, param, scan_compte);
+    } else {
+        cmd_engine(gs, c, arg, param);
+    }
+}
+
+/* Pointer ids and handles are both small numbers: a pointer field may hold
+** the very number of a kept object, its own included.  It is a pointer,
+** named by its key, and the object is walked once. */
+TEST_F(GrapheMoteur, APointerEqualToAKeptHandleIsNamedNotWalked)
+{
+    Dossier dos;
+    std::string f = dos.fichier("db.bin");
+    db_objet c = db_class_creer(bd, 0, tag4("NOEU"), "noeud", classe(DBC_OB), 0, 0, 0);
+    db_objet s_ptr = slot(c, "ptr", DBC_PVOID);
+    db_objet s_suivant = slot(c, "suivant", DBC_HOB);
+    db_objet a = db_new(bd, c), b = db_new(bd, c);
+    put_ref(s_suivant, a, b);
+    const uint32_t offset = db_rec<db_corps_slot_base>(bd, s_ptr)->offset;
+    auto poser = [&](db_objet o, uint32_t v) { std::memcpy(static_cast<char*>(db_corps(bd, o)) + offset, &v, 4); };
+    auto lire = [&](db_objet o) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const char*>(db_corps(bd, o)) + offset, 4);
+        return v;
+    };
+    poser(a, a);
+    poser(b, a);
+
+    Noms n;
+    n.bd = bd;
+    demandes = 0;
+    demandes_max = bd->tas->nb_bytes_alloc / 4 + 2 * uint64_t(bd->tas->nb_mm_alloc);
+    fichier* fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_CREER);
+    int32_t code = 0;
+    try {
+        erreur_cadre cadre(ctx());
+        mo_graph_save(bd->tas, fic, cmd_compte, &n);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    fic_fermer(ctx(), fic);
+    ASSERT_EQ(code, 0) << "asked " << demandes << " times";
+
+    fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_LIRE);
+    mo_gs* gs = mo_graph_load_init(bd->tas, fic, cmd_compte, &n);
+    ASSERT_NE(gs, nullptr);
+    mo_graph_load(gs);
+    fic_fermer(ctx(), fic);
+    ASSERT_EQ(n.charges.size(), n.ordre.size());
+    std::map<db_objet, db_objet> copie;
+    for (size_t i = 0; i < n.ordre.size(); ++i) copie[n.ordre[i]] = n.charges[i];
+    db_objet ka = copie.at(a), kb = copie.at(b);
+    EXPECT_EQ(lire(ka), a) << "the pointer keeps its value: it is no reference to the copy";
+    EXPECT_EQ(lire(kb), a);
+    EXPECT_EQ(ref(s_suivant, ka), kb) << "the handle field does refer to the copy";
+    for (db_objet o : {a, b, ka, kb}) poser(o, 0);
+}
+
 /* ---- the repository's header: a cache belongs to one meta-model ---- */
 
 TEST(GrapheBase, StampsAgreeInTheirUpperFifteenBits)
