@@ -153,7 +153,11 @@ std::string rogne(const std::string& v)
 bool valeur_valide(const transfert_descripteur& d, const std::string* valeur)
 {
     const uint32_t g = genre(d.attr);
-    if (!valeur) return !(d.attr->flags & ATTR_OBLIGATOIRE) && g != K_FONTE;
+    /* A null font is written as an empty field and reads back as null like any
+    ** other value: a presentation's sub-zones hold one when they draw in their
+    ** display element's font, so refusing it would stop every model with a
+    ** diagram from travelling. */
+    if (!valeur) return !(d.attr->flags & ATTR_OBLIGATOIRE);
     if (g == K_TEXTE || g == K_HPOINT || g == K_ID_NS) return true;
     const std::string t = rogne(*valeur);
     if (!d.valeurs.empty()) {
@@ -248,7 +252,10 @@ bd_valeur valeur_convertir(transfert_params* p, const transfert_descripteur& d, 
         break;
     }
     default:
-        if (v.type && from_str(ctx(), bd_val(&v), v.type, texte.c_str()) == 0) v.flags = 0;
+        /* A type with no conversion from text (a print format's handle) cannot be
+        ** read back: the value stays null instead of an empty handle the
+        ** repository's validation refuses at the end of the import. */
+        if (v.type && v.type->pmfrom_str && from_str(ctx(), bd_val(&v), v.type, texte.c_str()) == 0) v.flags = 0;
     }
     return v;
 }

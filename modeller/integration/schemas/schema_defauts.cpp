@@ -34,9 +34,9 @@ constexpr uint32_t LISTE_PRODUIT = 21002, ENTREE_VERSION = 1, ENTREE_PERIODE = 4
 /* Past this many candidates a name is taken whatever its path: a project never holds so many schemas. */
 constexpr uint32_t CANDIDATS_MAX = 100000;
 
-/* Off until the fixtures of the other subsystems' tests, written for File > New
-** without a diagram, start from one (see schema_diagramme_defaut_poser). */
-int g_avec_diagramme = 0;
+/* A new schema gets its first diagram, so File > New opens on it (see
+** schema_diagramme_defaut_poser). */
+int g_avec_diagramme = 1;
 
 enum class defaut { texte, entier, projet, portee, nom };
 

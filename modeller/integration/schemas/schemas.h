@@ -129,9 +129,9 @@ std::vector<ii> schema_sous_liste(bd_base* base, const ii* schema);
 ** none.  Raises 8193 for a schema without a project.  Inside the transaction
 ** that made it. */
 void schema_creer_defauts(bd_base* base, const ii* schema);
-/* Whether a new schema without a diagram gets one (and its window with it): 0
-** until the tests of the other subsystems that count on File > New making
-** none start from one; 1 gives the full defaults. */
+/* Whether a new schema without a diagram gets one (and its window with it):
+** 1, the full defaults, from the start; 0 leaves a new schema without one, for
+** a test whose case needs a schema with no diagram at all. */
 void schema_diagramme_defaut_poser(int oui);
 int schema_diagramme_defaut();
 /* The scopes of a new schema (the four scope descriptors still null). */

@@ -107,14 +107,14 @@ int p88actions_exec(fenetre f, fen_evt* e)
     hmem h = page_ecran(f);
     ii schema{};
     if (!b || !h || !courant(&schema)) return r;
+    /* Only a table the page may retarget: on a schema's own screen the schema
+    ** table is the primary one, and moving it to the front diagram's root
+    ** would turn the whole screen to another schema, which the screen's
+    ** reuse for its own schema then no longer finds. */
     const meta_table* t = nullptr;
     {
         ecran_tenu s(h);
-        for (const meta_table* x : s->ecran->ppmtable)
-            if (x->pmcomp == C("repres_velq")) {
-                t = x;
-                break;
-            }
+        t = table_non_primaire(s->ecran, C("repres_velq"));
     }
     if (!t) return r;
     ii root = racine(b, schema);

@@ -9,6 +9,7 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/addins.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/gui_script.h"
@@ -27,6 +28,14 @@ const char* const TYP =
     "FILE = { TARGET ID = 601, NAME = Ylt, TEMPLATE = ylt.tpl }\n"
     "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\nCONCEPTS INTERNAL NUMBER = { }\n"
     "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, TEXT, TEXT, LONG, LONG }\nUSER FIELD LIST = { }\n";
+
+/* The records are those of the one diagram a case draws: the schema starts
+** without the diagram File > New gives it, which would show the tables too. */
+struct sans_diagramme_neuf {
+    int avant = schema_diagramme_defaut();
+    sans_diagramme_neuf() { schema_diagramme_defaut_poser(0); }
+    ~sans_diagramme_neuf() { schema_diagramme_defaut_poser(avant); }
+};
 
 ii diagramme(essai::modele& m)
 {
@@ -149,6 +158,7 @@ const std::string STX = "\x02", ETX = "\x03";
 
 TEST(YlxExport, TwoTablesAndTheirConnectorGiveTheExactRecords)
 {
+    sans_diagramme_neuf sans;
     qor_run r = qor_lancer({}, [] {
         essai::dossier_cibles({{"ylt.typ", TYP}}, false);
         essai::modele m = essai::modele_creer(601);
@@ -244,6 +254,7 @@ TEST(YlxExport, TwoTablesAndTheirConnectorGiveTheExactRecords)
 
 TEST(YlxExport, AnEmptySchemaGivesEverySectionAndACancelWritesNothing)
 {
+    sans_diagramme_neuf sans;
     qor_run r = qor_lancer({}, [] {
         essai::dossier_cibles({{"ylt.typ", TYP}}, false);
         essai::modele m = essai::modele_creer(601);

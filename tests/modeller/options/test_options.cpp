@@ -229,8 +229,11 @@ TEST(Options, SheetPageGridAndPosition)
             EXPECT_EQ(dlg_libelle(page, 15), "60") << "capped at 60 cm";
             simul_saisir(page, 17, "2");
             simul_choisir(page, 6, 5);
-            /* The preview shows Bottom Center's picture copied in the picture pen mode. */
-            fen_boucle_sec(nullptr);
+            /* The preview shows Bottom Center's picture copied in the picture pen mode.  An idle
+            ** round paints one window, and the diagram window shown with the model may come
+            ** first: a few rounds let every waiting window paint. */
+            for (int tour = 0; tour < 8 && fen_boucle_sec(nullptr); ++tour) {
+            }
             int images = 0;
             for (fenetre x : {page, w})
                 for (const primitive& p : gui_enregistrement(x))

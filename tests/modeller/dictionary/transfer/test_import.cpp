@@ -198,6 +198,9 @@ TEST(TransfertImport, WithTheDefaultParametersAWholeModelTravels)
 {
     qor_run run = lancer([] {
         modele source = modele_creer(2, 2);
+        /* File > New gave the schema its diagram: its presentation's sub-zones keep null fonts
+        ** and its print format has no text form, and both must travel. */
+        ASSERT_EQ(nb_occurrences(source.base, source.schema, "repres_velq", "les_diagramme"), 1u);
         transfert_params p;
         transfert_params_defauts(&p);
         transfert_concepts_defauts(&p);
@@ -206,7 +209,7 @@ TEST(TransfertImport, WithTheDefaultParametersAWholeModelTravels)
         gui_journal_effacer();
         auto [r, journal] = importer(p, cible, "tout.txt");
         EXPECT_EQ(r, 1) << journal;
-        EXPECT_TRUE(alertes().empty());
+        EXPECT_TRUE(alertes().empty()) << ::testing::PrintToString(alertes());
         EXPECT_FALSE(contient(journal, "could not be resolved")) << journal;
         EXPECT_TRUE(contient(journal, "   1     occurrence(s) for concept: schema")) << journal;
         EXPECT_EQ(tables(cible.base, cible.schema), tables(source.base, source.schema));

@@ -279,6 +279,8 @@ TEST(CiblesQt, TheWizardsFirstPageIsDrawn)
         cible_installer_schema(m.b, &m.schema);
         EXPECT_EQ(cible_du_schema(m), "18") << "a cancelled wizard changes nothing";
         cibles_oublier();
+        /* A model shown in a diagram window asks whether to save it as the desktop closes. */
+        gui_repondre_alerte(REP_NON);
         fen_evt e;
         e.w[0] = EV_FERMER;
         fm_poster(appli()->bureau, e);
