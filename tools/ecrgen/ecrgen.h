@@ -56,6 +56,9 @@ struct eg_reglages {
     std::map<std::string, std::vector<action_propre>> actions_propres;
     /* The operation that stores a concept's screen (its Modify button and OK): concept -> operation label. */
     std::map<std::string, std::string> modifier;
+    /* Display conversions of list columns: member concept -> attribute -> procedure (a link column
+       so converted shows the procedure's text instead of the linked name). */
+    std::map<std::string, std::map<std::string, std::string>> conversions;
 };
 
 /* Reads the settings; `dossier` resolves the labels' path.  An empty text, or the fault. */

@@ -18,7 +18,10 @@
 ** hand (each its own dialog and procedure) before the generated ones, show generated
 ** fields there (and fields of a list's selected row, made on the list's table), give
 ** their buttons an operation on the primary table or a list's table, and name the
-** operation that stores the screen instead of the generic modify.  Output depends on the sources only.
+** operation that stores the screen instead of the generic modify.  A hand page may
+** also list a collection whose members live without C, or one of the occurrence a
+** link of C leads to (through a table that follows the link), which no generated page
+** shows; list columns may take a display conversion.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
 */
@@ -42,7 +45,7 @@ enum : int { ID_OK = 1, ID_ANNULER = 2, ID_AJOUTER = 3, ID_MODIFIER = 4, ID_SUPP
 
 /* Field kinds (the meta table of the control record). */
 enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26, K_PORTE = 28,
-             K_VOISIN = 37, K_VP = 39 };
+             K_VOISIN = 37, K_VOISIN_INTRA = 38, K_VP = 39 };
 
 struct lecteur {
     const mc_modele& m;
@@ -143,6 +146,12 @@ struct champ_attr {
     int genre;
     std::string controle;
     std::vector<std::string> colonnes;
+};
+
+/* A table of the occurrence a link of C leads to, and the lists it is the source of. */
+struct voisin_info {
+    std::string table, comp;
+    std::vector<std::string> listes;
 };
 
 /* A list of an owned collection: its table, written once hand pages have added to it. */
@@ -445,16 +454,55 @@ private:
         blocs_.push_back(std::move(b));
     }
 
-    /* A list of the members of an owned collection, with their naming columns. */
+    /* A list of the members of an owned collection, with their naming columns; a collection whose
+    ** members live without C only when a hand page shows it. */
     void lien_n(int32_t a)
+    {
+        const std::string nom = l_.nom(MC_attr, a);
+        liste_faire(a, nom, t0_, n_ + "__" + nom, listes_, demandee(nom));
+    }
+
+    /* Whether a `champ` line of C names this attribute (or a field of its list's rows). */
+    bool demandee(const std::string& nom) const
+    {
+        auto it = r_.champs_propres.find(n_);
+        if (it != r_.champs_propres.end())
+            for (const eg_reglages::champ_propre& c : it->second)
+                if (c.attribut == nom || c.attribut.rfind(nom + ".", 0) == 0) return true;
+        return false;
+    }
+
+    /* The display conversion the settings give a member's attribute in lists; null when none. */
+    const std::string* conversion(int32_t comp, int32_t x) const
+    {
+        auto it = r_.conversions.find(l_.nom(MC_comp, comp));
+        if (it == r_.conversions.end()) return nullptr;
+        auto c = it->second.find(l_.nom(MC_attr, x));
+        return c == it->second.end() ? nullptr : &c->second;
+    }
+
+    int32_t attribut_de(int32_t comp, const std::string& nom) const
+    {
+        for (int32_t x : l_.liste(MC_comp, comp, "ppmattr"))
+            if (l_.nom(MC_attr, x) == nom) return x;
+        return -1;
+    }
+
+    /* The list of collection `a` of the occurrence of screen table `source`, whose loads reload it
+    ** (`dependantes`, that table's dependent lists).  Laid out on the generated pages when the members
+    ** cannot live without the source's occurrence and the source is the primary table; otherwise it is
+    ** made only when a hand page asks for it (`demandee`) and shows there alone.  False: no list. */
+    bool liste_faire(int32_t a, const std::string& cle, const std::string& source, const std::string& base,
+                     std::vector<std::string>& dependantes, bool demandee)
     {
         int32_t dir = l_.ref(MC_attr, a, "pmdir");
         int32_t retour = l_.ref(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "pmattr");
         int32_t membre = cible(a);
-        if (retour < 0 || !produit(membre)) return;
+        if (retour < 0 || !produit(membre) || define_de(retour) != 7) return false;
         bool obligatoire = (l_.n(MC_attr, retour, "flags") & 1) ||
                            l_.n(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "card_min") >= 1;
-        if (!obligatoire || define_de(retour) != 7) return;
+        const bool hors_pages = !obligatoire || source != t0_;
+        if (hors_pages && !demandee) return false;
         std::vector<int32_t> colonnes = attributs_cle(membre);
         if (colonnes.empty() && nommant(membre) >= 0) colonnes.push_back(nommant(membre));
         std::vector<int32_t> coches;
@@ -462,17 +510,18 @@ private:
         if (extra != r_.colonnes.end())
             for (const std::string& nom : extra->second)
                 for (int32_t x : l_.liste(MC_comp, membre, "ppmattr"))
-                    if (l_.nom(MC_attr, x) == nom && (simple(x) || (nom_lie(x) >= 0 && x != retour)) &&
+                    if (l_.nom(MC_attr, x) == nom &&
+                        (simple(x) || ((nom_lie(x) >= 0 || conversion(membre, x)) && x != retour)) &&
                         std::find(colonnes.begin(), colonnes.end(), x) == colonnes.end()) {
                         colonnes.push_back(x);
-                        if (define_de(x) == 5) coches.push_back(x);
+                        /* Rows shown on a hand page alone are not edited beside it. */
+                        if (define_de(x) == 5 && !hors_pages) coches.push_back(x);
                     }
-        if (colonnes.empty()) return;
+        if (colonnes.empty()) return false;
 
-        std::string base = n_ + "__" + l_.nom(MC_attr, a);
         std::string tl = "tg_" + base, el = "el_" + base, li = "li_" + base;
         tables_listes_.push_back(tl);
-        listes_.push_back(li);
+        dependantes.push_back(li);
         std::vector<std::string> elements = {el}, colonnes_al, sous_actions;
         /* The members' order under C: by their sequence when a collection keeps one, else by their key. */
         int32_t tri = -1, par_cle = -1;
@@ -502,13 +551,16 @@ private:
             std::string ec = "el_" + bc, al = "al_" + bc;
             elements.push_back(ec);
             colonnes_al.push_back(al);
-            /* A link column shows the linked occurrence's name, read through the link. */
-            const bool lien = !simple(col);
+            /* A link column shows the linked occurrence's name, read through the link, unless a
+            ** display conversion makes the text from the row and its link. */
+            const std::string* conv = conversion(membre, col);
+            const bool lien = !simple(col) && !conv;
             record r("element", ec);
             r.champ("pmtable", tl);
             if (lien) r.liste("ppmch_int_tab", {"ci_" + bc});
-            records_.push_back(r.champ("pmattr", attr_label(lien ? nom_lie(col) : col))
-                                   .nombre("type", K_COLONNE)
+            r.champ("pmattr", attr_label(lien ? nom_lie(col) : col));
+            if (conv) r.champ("pmtostr", *conv);
+            records_.push_back(r.nombre("type", K_COLONNE)
                                    .champ("pmrubrique", "attr_liste:" + al)
                                    .nombre("flags", 256)
                                    .ecrire());
@@ -553,16 +605,55 @@ private:
         }
         b.hauteur = y + 4;
         /* The list's table is written last: hand pages may still give it fields and buttons. */
-        listes_info_[l_.nom(MC_attr, a)] = {tl, base, membre, retour, elements, sous_actions, false};
+        listes_info_[cle] = {tl, base, membre, retour, elements, sous_actions, false};
         records_.push_back(record("element", el)
                                .champ("pmtable", tl)
                                .champ("pmattr", attr_label(retour))
                                .nombre("type", K_LISTE)
                                .champ("pmrubrique", "liste:" + li)
                                .ecrire());
-        listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string()});
-        champs_attr_[l_.nom(MC_attr, a)] = {K_LISTE, "liste:" + li, colonnes_al};
-        blocs_.push_back(std::move(b));
+        listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string(), source});
+        champs_attr_[cle] = {K_LISTE, "liste:" + li, colonnes_al};
+        if (!hors_pages) blocs_.push_back(std::move(b));
+        return true;
+    }
+
+    /* A table of the occurrence C's link `x` leads to, set from the link's value by a neighbour
+    ** field (never written) each time C's occurrence loads: the source of lists reached through it. */
+    voisin_info& voisin(int32_t x)
+    {
+        const std::string nom = l_.nom(MC_attr, x);
+        if (auto it = voisins_.find(nom); it != voisins_.end()) return it->second;
+        const std::string b = n_ + "__" + nom, tv = "tg_" + b + "__voisin", el = "el_" + b + "__voisin",
+                          vt = "vt_" + b;
+        elements_t0_.push_back(el);
+        tables_listes_.push_back(tv);
+        records_.push_back(record("element", el)
+                               .champ("pmtable", t0_)
+                               .champ("pmattr", attr_label(x))
+                               .nombre("type", K_VOISIN_INTRA)
+                               .champ("pmrubrique", "voisin_intra:" + vt)
+                               .ecrire());
+        records_.push_back(record("voisin_intra", vt).champ("pmelement", el).champ("pmtable", tv).ecrire());
+        return voisins_[nom] = {tv, l_.label(MC_comp, cible(x)), {}};
+    }
+
+    /* `le_x.les_y`: the list of collection les_y of the occurrence C's link le_x leads to, on a hand
+    ** page.  Null with no fault when le_x is no link to one of C (the path may be a row's field). */
+    const champ_attr* liste_par_lien(const std::string& chemin, std::string& pourquoi)
+    {
+        if (const champ_attr* f = trouve(champs_attr_, chemin)) return f;
+        size_t p = chemin.find('.');
+        const std::string lien = chemin.substr(0, p), coll = chemin.substr(p + 1);
+        int32_t x = attribut_de(c_, lien);
+        if (x < 0 || define_de(x) != 7 || !produit(cible(x))) return nullptr;
+        int32_t o = cible(x), y = attribut_de(o, coll);
+        if (y < 0 || define_de(y) != 11 ||
+            !liste_faire(y, chemin, voisin(x).table, n_ + "__" + lien + "__" + coll, voisin(x).listes, true)) {
+            pourquoi = l_.nom(MC_comp, o) + "." + coll + " has no list to show on " + n_ + "'s page";
+            return nullptr;
+        }
+        return trouve(champs_attr_, chemin);
     }
 
     /* Pages written by hand go first: their OK and Cancel are the screen's, their popup the pages'. */
@@ -632,8 +723,9 @@ private:
                 continue;
             }
             std::string pourquoi;
-            const champ_attr* f = c.attribut.find('.') == std::string::npos ? trouve(champs_attr_, c.attribut)
-                                                                             : champ_de_ligne(c.attribut, pourquoi);
+            const champ_attr* f = nullptr;
+            if (c.attribut.find('.') == std::string::npos) f = trouve(champs_attr_, c.attribut);
+            else if (!(f = liste_par_lien(c.attribut, pourquoi)) && pourquoi.empty()) f = champ_de_ligne(c.attribut, pourquoi);
             if (!f) {
                 faute(pourquoi.empty() ? n_ + "." + c.attribut + " has no field on the generated screen" : pourquoi);
                 continue;
@@ -684,7 +776,8 @@ private:
             std::string table = t0_;
             liste_info* li = nullptr;
             if (!a.collection.empty()) {
-                auto x = listes_info_.find(a.collection);
+                /* A list reached through a link is not the screen occurrence's: no row joins it from here. */
+                auto x = a.collection.find('.') == std::string::npos ? listes_info_.find(a.collection) : listes_info_.end();
                 if (x == listes_info_.end()) {
                     faute(n_ + "." + a.collection + " has no list on the generated screen");
                     continue;
@@ -913,20 +1006,26 @@ private:
                                    .liste("ppmitem", items)
                                    .ecrire());
         }
-        for (auto& [controle, items] : items_de_controle_) {
-            size_t p = controle.find(':');
-            if (controle.substr(0, p) != "attr_liste") continue;
-            std::string al = controle.substr(p + 1);
+        /* Every column, also those of a list that a hand page shows without titles of its own. */
+        for (auto& [controle, liste] : colonne_liste_) {
+            std::string al = controle.substr(controle.find(':') + 1);
             std::string el = "el_" + al.substr(3);
             records_.push_back(record("attr_liste", al)
-                                   .champ("pmliste", colonne_liste_[controle])
+                                   .champ("pmliste", liste)
                                    .champ("pmelement", el)
-                                   .liste("ppmitem", items)
+                                   .liste("ppmitem", items_de_controle_[controle])
                                    .ecrire());
         }
+        for (const auto& [nom, v] : voisins_)
+            records_.push_back(record("table", v.table)
+                                   .champ("pmcomp", v.comp)
+                                   .champ("pmecran", e_)
+                                   .liste("ppmliste_dep", v.listes)
+                                   .nombre("card_max", 1)
+                                   .ecrire());
         for (const liste_gen& lg : listes_gen_) {
             record r("liste", lg.li);
-            r.champ("pmelement", lg.element).champ("pmtable_src", t0_).liste("ppmattr_liste", lg.colonnes);
+            r.champ("pmelement", lg.element).champ("pmtable_src", lg.source).liste("ppmattr_liste", lg.colonnes);
             r.liste("ppmitem", items_de_controle_["liste:" + lg.li]);
             if (!lg.tri.empty()) r.champ("pmcoll_tri", lg.tri);
             records_.push_back(r.ecrire());
@@ -981,8 +1080,9 @@ private:
     struct liste_gen {
         std::string li, element;
         std::vector<std::string> colonnes;
-        std::string tri;
+        std::string tri, source;
     };
+    std::map<std::string, voisin_info> voisins_;     /* by the link's name */
     std::vector<liste_gen> listes_gen_;
     std::map<std::string, champ_attr> champs_attr_, champs_ligne_;
     std::map<std::string, liste_info> listes_info_;
@@ -996,6 +1096,12 @@ private:
 std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libelles& lib, eg_sortie& s)
 {
     lecteur l{m};
+    for (const auto& [comp, attrs] : r.conversions)
+        for (const auto& [attr, proc] : attrs) {
+            bool connue = false;
+            for (const mc_record& p : m.tables[MC_proc]) connue = connue || p.label == proc;
+            if (!connue) return "conversion of " + comp + "." + attr + ": there is no procedure '" + proc + "'";
+        }
     std::set<int32_t> ecrits;
     for (size_t i = 0; i < m.tables[MC_table].size(); ++i)
         if (l.n(MC_table, int32_t(i), "primaire")) ecrits.insert(l.ref(MC_table, int32_t(i), "pmcomp"));

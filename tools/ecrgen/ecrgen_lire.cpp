@@ -151,6 +151,11 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
             r.actions_propres[v[0]].push_back(std::move(a));
             continue;
         }
+        if (cle == "conversion") {
+            if (v.size() != 3) return faute("conversion names a concept, an attribute and a procedure");
+            r.conversions[v[0]][v[1]] = v[2];
+            continue;
+        }
         if (cle == "modifier") {
             if (v.size() != 2) return faute("modifier names a concept and an operation");
             r.modifier[v[0]] = v[1];

@@ -1,6 +1,6 @@
 /* The screens generator's hand-page fields: a field of the generated screen
-** also shown in a control of a hand page's own dialog, and the settings it
-** refuses, each with its line. */
+** also shown in a control of a hand page's own dialog, lists only a hand page
+** shows, and the settings it refuses, each with its line. */
 #include "tools/ecrgen/ecrgen.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +186,56 @@ TEST(Ecrgen, HandPageButtonsAndFieldsOfAListsSelectedRow)
     EXPECT_EQ(s.meta.find("el_fiche__les_ligne__etoile"), std::string::npos);
 }
 
+TEST(Ecrgen, HandPageListsOfCollectionsNoGeneratedPageShows)
+{
+    constexpr auto nulle_part = std::string::npos;
+    eg_sortie s;
+    /* Members that live without the occurrence: no list unless a hand page asks for one. */
+    ASSERT_EQ(generer("colonnes ligne symbole\n", s), "");
+    EXPECT_EQ(s.meta.find("li_lot__les_fiche"), nulle_part);
+    EXPECT_EQ(s.meta.find("li_lot__les_ligne"), nulle_part);
+
+    ASSERT_EQ(generer("colonnes ligne symbole la_cible\n"
+                      "conversion ligne la_cible p\n"
+                      "page lot 9000 p9000\n"
+                      "champ lot 9000 10 les_fiche 11\n"
+                      "page fiche 9000 p9000\n"
+                      "champ fiche 9000 10 le_lot.les_ligne 11 12\n",
+                      s),
+              "");
+    /* The list is the hand page's alone, loaded from the screen's occurrence. */
+    std::string liste = record(s.meta, "liste li_lot__les_fiche") + " ";
+    for (size_t k; (k = liste.find('\n')) != nulle_part;) liste.replace(k, 1, " ");
+    EXPECT_NE(liste.find("ppmitem=[it_lot_propre_10]"), nulle_part) << liste;
+    EXPECT_NE(liste.find("pmtable_src=tg_lot "), nulle_part) << liste;
+    EXPECT_NE(record(s.meta, "attr_liste al_lot__les_fiche__nom").find("ppmitem=[it_lot_propre_11]"), nulle_part);
+    EXPECT_NE(record(s.meta, "table tg_lot").find("ppmliste_dep=[li_lot__les_fiche]"), nulle_part);
+    EXPECT_NE(record(s.meta, "element el_lot__les_fiche").find("pmattr=fiche.le_lot"), nulle_part);
+
+    /* Through a link: a table of the linked occurrence, set from a neighbour field that is never
+       written, is the source of the list. */
+    std::string voisin = record(s.meta, "element el_fiche__le_lot__voisin");
+    for (const char* x : {"pmtable=tg_fiche ", "pmattr=fiche.le_lot", "type=38", "pmrubrique=voisin_intra:vt_fiche__le_lot"})
+        EXPECT_NE(voisin.find(x), nulle_part) << x << " in " << voisin;
+    EXPECT_EQ(voisin.find("flags="), nulle_part) << voisin;
+    EXPECT_NE(record(s.meta, "voisin_intra vt_fiche__le_lot").find("pmtable=tg_fiche__le_lot__voisin"), nulle_part);
+    std::string tv = record(s.meta, "table tg_fiche__le_lot__voisin");
+    EXPECT_NE(tv.find("pmcomp=lot"), nulle_part) << tv;
+    EXPECT_NE(tv.find("ppmliste_dep=[li_fiche__le_lot__les_ligne]"), nulle_part) << tv;
+    EXPECT_NE(record(s.meta, "ecran eg_fiche").find("tg_fiche__le_lot__voisin"), nulle_part);
+    liste = record(s.meta, "liste li_fiche__le_lot__les_ligne");
+    EXPECT_NE(liste.find("pmtable_src=tg_fiche__le_lot__voisin"), nulle_part) << liste;
+    EXPECT_NE(liste.find("ppmattr_liste=[al_fiche__le_lot__les_ligne__symbole al_fiche__le_lot__les_ligne__la_cible]"),
+              nulle_part)
+        << liste;
+    EXPECT_NE(record(s.meta, "element el_fiche__le_lot__les_ligne").find("pmattr=ligne.le_lot"), nulle_part);
+    /* A converted link column reads the link itself and names the conversion. */
+    std::string conv = record(s.meta, "element el_fiche__le_lot__les_ligne__la_cible");
+    EXPECT_NE(conv.find("pmattr=ligne.la_cible"), nulle_part) << conv;
+    EXPECT_NE(conv.find("pmtostr=p "), nulle_part) << conv;
+    EXPECT_EQ(conv.find("ppmch_int_tab"), nulle_part) << conv;
+}
+
 TEST(Ecrgen, RefusesFieldsItCannotPlace)
 {
     struct cas {
@@ -217,6 +267,11 @@ TEST(Ecrgen, RefusesFieldsItCannotPlace)
         {"page fiche 9000 p\nchamp fiche 9000 9 nom\naction fiche 9000 9 op_ajouter\n",
          "action of line 3: item 9 of page 9000 is already"},
         {"page fiche 9000 p\naction fiche 9000 9 op_ajouter les_rien\n", "action of line 2: fiche.les_rien has no list"},
+        {"conversion ligne la_cible\n", "line 1: conversion names a concept"},
+        {"conversion ligne la_cible absente\n", "conversion of ligne.la_cible: there is no procedure 'absente'"},
+        {"page fiche 9000 p\nchamp fiche 9000 5 le_lot.nom\n", "champ of line 2: lot.nom has no list to show"},
+        {"colonnes ligne symbole\npage fiche 9000 p\nchamp fiche 9000 5 le_lot.les_ligne\naction fiche 9000 9 op_ajouter le_lot.les_ligne\n",
+         "action of line 4: fiche.le_lot.les_ligne has no list"},
     };
     for (const cas& c : cas_) {
         eg_sortie s;

@@ -2,7 +2,7 @@
 ** Table Description of a view on the Qt backend offscreen, read back in
 ** pixels: the name field shows the view's name, shortened before the "View"
 ** box, which is drawn ticked beside its label; an action's columns page with
-** its list and its Modify button.
+** its list and its Modify button; a multi-dimensional index's dimensions.
 */
 #include "relationnel_test.h"
 
@@ -122,6 +122,49 @@ TEST(DescriptionQt, TheActionsColumnsListAndItsModifyButton)
         png_lu apres;
         ASSERT_TRUE(png_lire("colonnes_action_choisie.png", apres));
         EXPECT_GT(differents(avant, apres, bouton), 3) << "Modify is drawn the same disabled and enabled";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* "Dimensions" of a multi-dimensional index on Qt: the rows, the columns' paths made by the list's
+** conversion, are drawn, and leave the list when the dimensions are deleted. */
+TEST(DescriptionQt, TheDimensionsListDrawsTheColumnsPaths)
+{
+    qt_actif qt;
+    qor_run r = qor_lancer({}, [] {
+        bureau_fermer fin;
+        ASSERT_STREQ(gui_backend(), "qt");
+        et::modele m = et::nouveau();
+        bd_log_debut_nommer(et::base(), "dimensions");
+        ii t = creer(m, "table", "SALES");
+        ii region = creer(m, "colonne", "REGION", &t), ville = creer(m, "colonne", "CITY", &t);
+        ii d1 = creer(m, "dimension", nullptr), d2 = creer(m, "dimension", nullptr);
+        et::lier(d1, et::attr("dimension", "le_colonne"), region);
+        et::lier(d2, et::attr("dimension", "le_colonne"), ville);
+        et::lier(d2, et::attr("dimension", "le_dim_par"), d1);
+        ii index = creer(m, "index_md", nullptr);
+        bd_log_fin2(et::base(), 0);
+        page_test p;
+        ouvrir(p, index, "index_md", 22556);
+        ASSERT_EQ(liste_get_nb(p.f, 10), 2);
+        ASSERT_EQ(gui_capturer(p.f, "dimensions.png"), 1);
+        png_lu pleine;
+        ASSERT_TRUE(png_lire("dimensions.png", pleine));
+        const rect liste = item_rect(p.f, 10);
+        ASSERT_LE(liste.y2, pleine.h);
+        ASSERT_LE(liste.x2, pleine.l);
+        EXPECT_GT(sombres(pleine, liste), 40) << "no path drawn in the list";
+
+        bd_log_debut_nommer(et::base(), "delete");
+        bdut_detruire(et::base(), &d2);
+        bdut_detruire(et::base(), &d1);
+        bd_log_fin2(et::base(), 0);
+        ASSERT_EQ(liste_get_nb(p.f, 10), 0);
+        ASSERT_EQ(gui_capturer(p.f, "dimensions_vides.png"), 1);
+        png_lu vide;
+        ASSERT_TRUE(png_lire("dimensions_vides.png", vide));
+        EXPECT_GT(differents(pleine, vide, liste), 40) << "the rows are drawn the same as an empty list";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
