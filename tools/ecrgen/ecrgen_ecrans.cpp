@@ -838,9 +838,7 @@ private:
             return nullptr;
         }
         liste_info& l = li->second;
-        int32_t x = -1;
-        for (int32_t y : l_.liste(MC_comp, l.membre, "ppmattr"))
-            if (l_.nom(MC_attr, y) == nom) x = y;
+        int32_t x = attribut_de(l.membre, nom);
         const std::string membre = l_.nom(MC_comp, l.membre);
         if (x < 0 || x == l.retour || (!simple(x) && nom_lie(x) < 0)) {
             pourquoi = membre + "." + nom + " has no field in " + n_ + "." + coll + "'s rows";

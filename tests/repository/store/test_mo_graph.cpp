@@ -620,12 +620,14 @@ void scan_noeuds(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet o, db_objet
     db_graph_scan(bd, gs, mode, o, referent, slot, scan);
 }
 
-void cmd_noeuds(mo_gs* gs, uint32_t c, void* arg, void* param)
+/* The graph commands of a save or load whose collect and chaining go through `scan`. */
+template <db_graph_scan_fn scan>
+void cmd_par(mo_gs* gs, uint32_t c, void* arg, void* param)
 {
     auto* n = static_cast<Noms*>(arg);
     if (c == MO_GRAPH_COLLECTER || c == MO_GRAPH_CHAINER) {
         if (c == MO_GRAPH_CHAINER) n->ordre.push_back(*static_cast<uint32_t*>(param));
-        db_graph_cmd(gs, c, n->bd, param, scan_noeuds);
+        db_graph_cmd(gs, c, n->bd, param, scan);
     } else {
         cmd_engine(gs, c, arg, param);
     }
@@ -647,14 +649,14 @@ TEST_F(GrapheMoteur, WhatTheCallersScanLeavesOutIsNamedAndResolvedToTheOriginals
     Noms n;
     n.bd = bd;
     fichier* fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_CREER);
-    mo_graph_save(bd->tas, fic, cmd_noeuds, &n);
+    mo_graph_save(bd->tas, fic, cmd_par<scan_noeuds>, &n);
     fic_fermer(ctx(), fic);
     gardes = nullptr;
     ASSERT_EQ(n.ordre.size(), 2u);
     /* The handler table of the class and the string: two names. */
     EXPECT_EQ(n.par_nom.size(), 2u);
     fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_LIRE);
-    mo_gs* gs = mo_graph_load_init(bd->tas, fic, cmd_noeuds, &n);
+    mo_gs* gs = mo_graph_load_init(bd->tas, fic, cmd_par<scan_noeuds>, &n);
     ASSERT_NE(gs, nullptr);
     mo_graph_load(gs);
     fic_fermer(ctx(), fic);
@@ -690,17 +692,6 @@ void scan_compte(db_contexte* bd, mo_gs* gs, uint32_t mode, db_objet o, db_objet
     db_graph_scan(bd, gs, mode, o, referent, slot, scan);
 }
 
-void cmd_compte(mo_gs* gs, uint32_t c, void* arg, void* param)
-{
-    auto* n = static_cast<Noms*>(arg);
-    if (c == MO_GRAPH_COLLECTER || c == MO_GRAPH_CHAINER) {
-        if (c == MO_GRAPH_CHAINER) n->ordre.push_back(*static_cast<uint32_t*>(param));
-        db_graph_cmd(gs, c, n->bd, param, scan_compte);
-    } else {
-        cmd_engine(gs, c, arg, param);
-    }
-}
-
 /* Pointer ids and handles are both small numbers: a pointer field may hold
 ** the very number of a kept object, its own included.  It is a pointer,
 ** named by its key, and the object is walked once. */
@@ -731,7 +722,7 @@ TEST_F(GrapheMoteur, APointerEqualToAKeptHandleIsNamedNotWalked)
     int32_t code = 0;
     try {
         erreur_cadre cadre(ctx());
-        mo_graph_save(bd->tas, fic, cmd_compte, &n);
+        mo_graph_save(bd->tas, fic, cmd_par<scan_compte>, &n);
     } catch (const erreur_qor& e) {
         code = e.code;
     }
@@ -739,7 +730,7 @@ TEST_F(GrapheMoteur, APointerEqualToAKeptHandleIsNamedNotWalked)
     ASSERT_EQ(code, 0) << "asked " << demandes << " times";
 
     fic = fic_ouvrir_nom(ctx(), f.c_str(), FIC_LIRE);
-    mo_gs* gs = mo_graph_load_init(bd->tas, fic, cmd_compte, &n);
+    mo_gs* gs = mo_graph_load_init(bd->tas, fic, cmd_par<scan_compte>, &n);
     ASSERT_NE(gs, nullptr);
     mo_graph_load(gs);
     fic_fermer(ctx(), fic);
