@@ -3,8 +3,9 @@
 ** description: a logical domain's physical domains, the tables and columns
 ** that use a procedure by its kind, a column's constraints, the dimensions
 ** of a multi-dimensional index's schema and of a master-file field's column
-** (their texts the columns' paths), a tablespace partition's fields.  Each
-** screen opens on its page and shows the occurrence's own rows and values.
+** (their texts the columns' paths), a tablespace's or an index's partition's
+** fields.  Each screen opens on its page and shows the occurrence's own rows
+** and values.
 */
 #include "relationnel_test.h"
 
@@ -169,32 +170,62 @@ TEST(PagesListes, DimensionsShowTheirColumnsPathsAndFollowChanges)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
-TEST(PagesListes, ATablespacePartitionsDescriptionShowsItsFields)
+TEST(PagesListes, APartitionOpensOnTheDescriptionOfItsKindWithItsFields)
 {
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
-        bd_log_debut_nommer(et::base(), "part");
+        bd_log_debut_nommer(et::base(), "parts");
+        cible_poser(m, 2);
         ii ts = creer(m, "tablespace", "TS_SALES");
-        ii part = creer(m, "part", "P1");
-        et::lier(part, et::attr("part", "le_tablespace"), ts);
-        entier_poser(part, "part", "part_num", 3);
-        et::ecrire_texte(part, et::attr("part", "vcat"), "CATA");
-        entier_poser(part, "part", "compress", 1);
+        ii ix = creer(m, "index", "IX_SALES");
+        /* The kind follows the owner a new partition has: a tablespace's or an index's. */
+        ii p_ts = creer(m, "part", "P1"), p_ix = creer(m, "part", "P2");
+        et::lier(p_ts, et::attr("part", "le_tablespace"), ts);
+        et::lier(p_ix, et::attr("part", "le_index"), ix);
+        for (const ii* x : {&p_ts, &p_ix}) {
+            entier_poser(*x, "part", "part_num", x == &p_ts ? 3 : 4);
+            et::ecrire_texte(*x, et::attr("part", "vcat"), "CATA");
+            entier_poser(*x, "part", "erase", 1);
+        }
+        entier_poser(p_ts, "part", "compress", 1);
         bd_log_fin2(et::base(), 0);
-        page_test p;
-        ouvrir(p, part, "part", 11820);
-        EXPECT_EQ(dlg_libelle(p.f, 3), "P1");
-        EXPECT_EQ(dlg_libelle(p.f, 4), "3");
-        EXPECT_EQ(dlg_libelle(p.f, 5), "TS_SALES");
-        EXPECT_EQ(dlg_libelle(p.f, 6), "CATA");
-        EXPECT_EQ(dlg_libelle(p.f, 7), "");
-        EXPECT_TRUE(dlg_get_porte(p.f, 10));
-        EXPECT_FALSE(dlg_get_porte(p.f, 11));
 
-        /* Stored from the page: the field is the screen's, so OK writes it. */
-        simul_saisir(p.f, 6, "CATB");
-        simul_presser(p.f, 1);
-        EXPECT_EQ(et::lire_texte(part, et::attr("part", "vcat")), "CATB");
+        struct cas {
+            const ii* occ;
+            int32_t page;
+            const char *nom, *numero, *proprio;
+        };
+        const cas liste[] = {
+            {&p_ts, 11820, "P1", "3", "TS_SALES"},
+            {&p_ix, 11811, "P2", "4", "IX_SALES"},
+        };
+        for (const cas& c : liste) {
+            SCOPED_TRACE(c.page);
+            /* Opened without a page: the partition's kind picks the description it shows first. */
+            hmem h = et::ouvrir(*c.occ, "part");
+            ASSERT_NE(h, 0u);
+            ecran_vue vue{};
+            ecran_donnees_lire(h, &vue);
+            ASSERT_NE(vue.page_courante, nullptr);
+            EXPECT_EQ(int32_t(vue.page_courante->no_ressource), c.page);
+            fenetre f = vue.fenetre_page;
+            EXPECT_EQ(dlg_libelle(f, 3), c.nom);
+            EXPECT_EQ(dlg_libelle(f, 4), c.numero);
+            EXPECT_EQ(dlg_libelle(f, 5), c.proprio);
+            EXPECT_EQ(dlg_libelle(f, 6), "CATA");
+            EXPECT_EQ(dlg_libelle(f, 7), "");
+            EXPECT_TRUE(dlg_get_porte(f, 11));
+            if (c.page == 11820) {
+                EXPECT_TRUE(dlg_get_porte(f, 10));
+            }
+
+            /* Stored from the page: the fields are the screen's, so OK writes them. */
+            simul_saisir(f, 6, "CATB");
+            simul_presser(f, 1);
+            EXPECT_EQ(et::lire_texte(*c.occ, et::attr("part", "vcat")), "CATB");
+            EXPECT_FALSE(mm_est_valide(h));
+            if (mm_est_valide(h)) ecran_liberer(h);
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
