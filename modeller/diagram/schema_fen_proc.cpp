@@ -21,6 +21,7 @@
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/clipboard.h"
 #include "platform/base/gui/dlg.h"
@@ -40,6 +41,7 @@ enum : uint32_t {
     CMD_REDUIRE = 2563, CMD_AJUSTER = 2564, CMD_TAILLE_DESSIN = 1040, CMD_OPTIONS = 1559, CMD_BARRES = 1025,
     CMD_ARRIERE = 3586, CMD_AVANT = 3585,
 };
+constexpr int32_t GROUPE_DEPOT = 0xF00;
 
 menu_h barre(const fen_repres* f) { return f->appli ? f->appli->menu_schema : 0; }
 
@@ -135,6 +137,16 @@ void barre_menus(fen_repres* f)
         bd_log_reset(f->base);
         menu_set_extra(m, CMD_ANNULER, modele);
     }
+}
+
+/* Without a repository configured its menu has nothing to offer: it goes
+** from the bar the window shows (the parent's, else the descriptor's). */
+void depot_menu_retirer(fen_repres* f)
+{
+    if (env_option_depot(dg::ctx())) return;
+    menu_h m = f->fen_parent && fen_existe(f->fen_parent) ? fen_get_menu(f->fen_parent) : 0;
+    if (!m) m = barre(f);
+    if (m) menu_enlever(m, GROUPE_DEPOT);
 }
 
 void activation(fen_repres* f)
@@ -380,6 +392,11 @@ int schema_fen_proc(::fenetre w, fen_evt* e)
         }
         case EV_BARRE_ETAT:
             reponse = barre_outils_etat(f);
+            break;
+        case EV_CREER:
+        case EV_MENU_BARRE:
+            reponse = schema_fen_defaut(f, e);
+            if (garde.get() && !f->libere) depot_menu_retirer(f);
             break;
         default:
             reponse = schema_fen_defaut(f, e);

@@ -11,6 +11,7 @@
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/env_reglages.h"
 #include "platform/base/gui/menu.h"
 
 #include <algorithm>
@@ -288,10 +289,38 @@ TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* The repository's File commands stand on the diagram window's bar; its
+** Repository menu only when a repository is configured, and it leaves the
+** bar as soon as a window is made without one (the run's first model makes
+** one before the body). */
+TEST(Diagrammes, TheRepositoryMenuGoesWithoutARepositoryAndItsFileCommandsStay)
+{
+    for (uint32_t configure : {1u, 0u}) {
+        env_option_depot_poser(nullptr, configure);
+        qor_run r = lancer([configure] {
+            modele m = modele_creer(0, 0);
+            ASSERT_NE(record(diagramme_ajouter(m.base, m, 1)), nullptr);
+            menu_h barre = appli()->menu_schema, groupe = 0;
+            EXPECT_EQ(menu_groupe_get(appli(), 3841, &groupe), int(configure)) << "configured " << configure;
+            const std::pair<int32_t, const char*> fichier[] = {
+                {513, "N&ew On Repository..."}, {514, "Open &From Repository..."}, {515, "&Delete From Repository..."}};
+            for (const auto& [id, texte] : fichier) {
+                char t[128] = {};
+                menu_get_texte(barre, id, t, sizeof t);
+                EXPECT_STREQ(t, texte);
+            }
+        });
+        env_option_depot_poser(nullptr, 0);
+        EXPECT_TRUE(r.corps_execute);
+    }
+}
+
 /* The descriptor's diagram window class, and the submenus of the window
 ** menu bar by command group as the menu state finds them. */
 TEST(Diagrammes, WindowClassWordsAndTheMenuGroupIndex)
 {
+    /* With a repository configured, so that the bar keeps its Repository menu. */
+    env_option_depot_poser(nullptr, 1);
     qor_run r = lancer([] {
         appli_descripteur* d = appli();
         EXPECT_EQ(d->classe.proc, &schema_fen_proc);
@@ -320,6 +349,7 @@ TEST(Diagrammes, WindowClassWordsAndTheMenuGroupIndex)
         EXPECT_EQ(menu_groupe_get(d, 0x7701, &groupe), 1);
         EXPECT_EQ(groupe, ajoute);
     });
+    env_option_depot_poser(nullptr, 0);
     EXPECT_TRUE(r.corps_execute);
 }
 
