@@ -9,11 +9,13 @@
 ** written: the open model never sees it.
 **
 ** Interface (udf_cibles.h):  specs_physiques_migrer
-** Calls:      udf_arriere.cpp, udf_outils.cpp, modeller/modelfile (sub-schemas), modeller/tools/structures
+** Calls:      udf_arriere.cpp, udf_outils.cpp, modeller/modelfile (sub-schemas), modeller/tools/structures,
+**             modeller/behaviour/dictionnaire (the project's one target system)
 */
 #include "modeller/modelfile/udf/udf_cibles.h"
 #include "modeller/modelfile/udf/udf_int.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/shell.h"
 
@@ -194,17 +196,6 @@ void diagrammes_ramener(const std::vector<ii>& collection)
         }
 }
 
-/* Step 6: the target system the project keeps. */
-ii cible_unique(const ii& projet, const ii& modele)
-{
-    ii sgbd{};
-    if (lien(modele, A("repres_velq", "le_sgbd"), &sgbd)) return sgbd;
-    std::vector<ii> tous = membres(projet, A("projet", "les_sgbd"));
-    if (!tous.empty()) return tous.front();
-    sgbd.flags = II_NUL;
-    return sgbd;
-}
-
 /* Step 7: procedures of sub-schemas move up to the model under names it lacks. */
 void procedures_remonter(const ii& modele, const std::vector<ii>& collection)
 {
@@ -248,7 +239,13 @@ void specs_physiques_migrer(bd_base* b, const ii* modele)
             detruire_membres(s, "repres_velq", coll);
     remettre_tout(projet, g_ajouts, std::size(g_ajouts));
     diagrammes_ramener(collection);
-    const ii sgbd = cible_unique(projet, *modele);
+    /* The older format holds one target system: the user picks it when the
+    ** project uses several; the columns are relinked to its domains and the
+    ** others go.  None chosen (nothing to choose, or the question declined):
+    ** every target system stays and no field migration is offered. */
+    const meta_attr* colonnes[] = {A("repres_velq", "les_colonne")};
+    ii sgbd{};
+    sgbd_changer(b, &projet, 1, colonnes, 1, &sgbd);
     procedures_remonter(*modele, collection);
     int supporte = 0;
     uint32_t cible = ii_est_nul(&sgbd) ? 0 : udf_cible_get(b, &sgbd, &supporte);

@@ -1,6 +1,7 @@
 /*
-** modeller/modelfile/upgrade/etapes_3.cpp  --  the steps of the 3.x releases: the table box's
-** zones and sub-zones, the index zone, the files' storage groups, colours, default descriptors
+** modeller/modelfile/upgrade/etapes_3.cpp  --  the steps of the 3.x releases: domain values
+** renumbered, the table box's zones and sub-zones, the index zone, the files' storage groups,
+** colours, default descriptors
 **
 ** The box presentation grew release after release; a zone is completed only
 ** when it lacks what the release added (a sub-zone of that sequence, or the
@@ -13,6 +14,7 @@
 */
 #include "modeller/modelfile/upgrade/upgrade_int.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/prefs.h"
 
@@ -162,6 +164,8 @@ void couleur_reparer(const ii& g, const char* nom)
 int32_t etape_3_2l(uint32_t phase, upgrade_rec* u)
 {
     if (phase != 2) return 0;
+    /* Older numbering of a domain's values is not trusted: they take the order of their text. */
+    if (!est_nul(u->projet)) dictionnaire::sequences_renumeroter(base(), &u->projet);
     if (!est_nul(u->modele))
         for (const ii& z : zones_de_sequence(u->modele, 1))
             if (!sous_zone_de_sequence(z, 0))

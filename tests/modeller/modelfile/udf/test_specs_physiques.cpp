@@ -3,12 +3,16 @@
 ** and trimmed, diagram flags an older release knows, procedures of
 ** sub-schemas moved up under names the model lacks, later and physical
 ** concepts and their fields gone; the physical concepts written back as
-** fields for DB2, Oracle and SQL Server; and a save for an older format
-** leaving the open model as it was.
+** fields for DB2, Oracle and SQL Server; a save for an older format
+** leaving the open model as it was; and the one target system the project
+** keeps, picked by the user.
 */
 #include "udf_test.h"
 
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/targethost/cible_hote.h"
+
+#include <filesystem>
 
 using namespace essai;
 
@@ -212,6 +216,124 @@ TEST(SpecsPhysiques, SavingForAnOlderFormatLeavesTheOpenModelAsItWas)
         EXPECT_EQ(m.base->trans_etat, uint32_t(BD_ETAT_AUCUNE)) << "the downgrade is rolled back";
         EXPECT_TRUE(bd_pii_existe(m.base, &ts));
         EXPECT_EQ(lu(ts, "tablespace", "nom"), "TS");
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+namespace {
+
+/* A target systems folder holding Oracle only (target 23, a migration target). */
+void dossier_oracle()
+{
+    namespace fs = std::filesystem;
+    fs::remove_all("app");
+    fs::create_directories("app/target_s");
+    std::ofstream("app/target_s/ora.typ", std::ios::binary)
+        << "FILE = { TARGET ID = 23, NAME = \"Oracle\", VERSION = \"9\", DLL E = \"\" }\n";
+    cibles_dossier_poser("app");
+}
+
+ii cible_de(const modele& m, uint32_t id)
+{
+    for (const ii& s : membres(m.projet, "projet", "les_sgbd"))
+        if (udfc::entier(s, udfc::A("sgbd", "id")) == id) return s;
+    ii s = nouvel("sgbd", "le_projet", m.projet);
+    udfc::entier_ecrire(s, udfc::A("sgbd", "id"), id);
+    return s;
+}
+
+ii domaine_de(const modele& m, const ii& sgbd, const char* nom, const ii* logique = nullptr)
+{
+    ii d = nouvel("domaine", "le_projet", m.projet, nom);
+    udfc::lier(d, udfc::A("domaine", "le_sgbd"), sgbd);
+    if (logique) udfc::lier(d, udfc::A("domaine", "le_domaine_logiq"), *logique);
+    return d;
+}
+
+bool meme(const ii& a, const ii& b) { return a.objet == b.objet; }
+
+}  // namespace
+
+TEST(SpecsPhysiques, TheProjectKeepsTheTargetSystemTheUserPicks)
+{
+    qor_run run = lancer([&] {
+        dossier_oracle();
+        struct cas {
+            const char* nom;
+            bool choisir;  /* Oracle picked and its fields migrated, or the question closed */
+        } cas_[] = {{"picked", true}, {"closed", false}};
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.nom);
+            modele m = modele_creer(1, 1);
+            bd_base* b = m.base;
+            const ii t = membres(m.schema, "repres_velq", "les_table")[0];
+            const ii col = membres(t, "table", "les_colonne")[0];
+            ii oracle{}, autre{}, sur_autre{}, sur_oracle{}, ts{};
+            {
+                bd_log_garde g(b, "two targets");
+                /* The schema and its column on a target the catalogue lacks; the
+                ** column's domain has an equivalent in Oracle through its logical domain. */
+                const ii logique = cible_de(m, 18);
+                oracle = cible_de(m, 23);
+                autre = cible_de(m, 901);
+                const ii l = domaine_de(m, logique, "CODE");
+                sur_autre = domaine_de(m, autre, "CODE_X", &l);
+                sur_oracle = domaine_de(m, oracle, "CODE_ORA", &l);
+                udfc::lier(m.schema, udfc::A("repres_velq", "le_sgbd"), autre);
+                udfc::lier(col, udfc::A("colonne", "le_domaine"), sur_autre);
+                poser(t, "table", "initial_extnt", "10");
+                poser(t, "table", "initial_unit", "1");
+                ts = nouvel("tablespace", "le_repres_velq", m.schema, "TS");
+                g.fin();
+            }
+            const std::vector<ii> avant = membres(m.projet, "projet", "les_sgbd");
+            ASSERT_EQ(avant.size(), 3u);
+            size_t ligne = 0;
+            while (!meme(avant[ligne], oracle)) ++ligne;
+
+            /* The target system to keep is asked first, then the fields to migrate. */
+            int vus = 0;
+            bool sans_tout_garder = false;
+            gui_repondre_dialogue([&](fenetre dlg) {
+                ++vus;
+                sans_tout_garder = !dlg_est_montre_item(dlg, 2);
+                if (!c.choisir) return simul_fermer(dlg);
+                simul_liste_choisir(dlg, 4, int32_t(ligne));
+                simul_presser(dlg, 1);
+            });
+            gui_repondre_dialogue([&](fenetre dlg) {
+                ++vus;
+                simul_presser(dlg, 1);
+            });
+            {
+                bd_log_garde g(b, "downgrade");
+                specs_physiques_migrer(b, &m.schema);
+                g.fin();
+            }
+            gui_repondeurs_effacer();
+            EXPECT_TRUE(sans_tout_garder) << "the older format holds one target system: no Keep All";
+            EXPECT_FALSE(bd_pii_existe(b, &ts)) << "the physical concepts go either way";
+            ii domaine{};
+            udfc::lien(col, udfc::A("colonne", "le_domaine"), &domaine);
+            if (c.choisir) {
+                EXPECT_EQ(vus, 2) << "the target's fields are offered";
+                const std::vector<ii> apres = membres(m.projet, "projet", "les_sgbd");
+                ASSERT_EQ(apres.size(), 1u);
+                EXPECT_TRUE(meme(apres[0], oracle));
+                EXPECT_FALSE(bd_pii_existe(b, &autre));
+                ii s{};
+                udfc::lien(m.schema, udfc::A("repres_velq", "le_sgbd"), &s);
+                EXPECT_TRUE(meme(s, oracle));
+                EXPECT_TRUE(meme(domaine, sur_oracle)) << "the column follows its domain's equivalent";
+                EXPECT_EQ(champ_lu(m, "table", "INITIAL", t), "10K");
+            } else {
+                EXPECT_EQ(vus, 1) << "no target chosen: no fields offered";
+                EXPECT_EQ(membres(m.projet, "projet", "les_sgbd").size(), 3u);
+                EXPECT_TRUE(meme(domaine, sur_autre));
+                EXPECT_EQ(champ_lu(m, "table", "INITIAL", t), "<none>");
+            }
+        }
+        cibles_oublier();
     });
     EXPECT_EQ(run.statut, 0);
 }

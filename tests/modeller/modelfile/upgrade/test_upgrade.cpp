@@ -392,3 +392,54 @@ TEST(Upgrade, A32LModelsAttributeSetsComeBackUnderTheirCurrentNumbers)
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
+
+TEST(Upgrade, A32LModelsDomainValuesAreRenumberedInTheOrderOfTheirText)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(0, 0);
+        {
+            bd_log_garde g(m.base, "values");
+            ii d{};
+            bdut_add(m.base, &d, mf::comp("domaine"));
+            lier(m.base, d, "domaine", "le_projet", m.projet);
+            texte_poser(m.base, d, "domaine", "nom", "COLOUR");
+            for (auto [valeur, sequence] : {std::pair{"red", 5u}, {"Blue", 7u}, {"green", 6u}}) {
+                ii v{};
+                bdut_add(m.base, &v, mf::comp("valeur_dom"));
+                lier(m.base, v, "valeur_dom", "le_projet", m.projet);
+                lier(m.base, v, "valeur_dom", "le_domaine", d);
+                texte_poser(m.base, v, "valeur_dom", "valeur", valeur);
+                entier_poser(m.base, v, "valeur_dom", "sequence", sequence);
+            }
+            g.fin();
+        }
+        struct cas {
+            const char* version;
+            uint32_t liste;
+            std::map<std::string, uint32_t> attendu;
+        } cas_[] = {
+            /* Case ignored: Blue first. */
+            {"3.2L", 21068, {{"Blue", 10}, {"green", 20}, {"red", 30}}},
+            /* A later release's values keep their numbers. */
+            {"3.2", 21079, {{"Blue", 7}, {"green", 6}, {"red", 5}}},
+        };
+        for (const cas& c : cas_) {
+            std::string fichier = std::string("d") + c.version + ".qor";
+            ASSERT_EQ(sauver(m, fichier.c_str(), c.liste), 1) << c.version;
+            gui_repondre_alerte(REP_OUI);
+            bd_base* b = charger(fichier.c_str(), appli_modele_contexte());
+            ASSERT_NE(b, nullptr) << c.version;
+            modele l = dernier(b);
+            std::map<std::string, uint32_t> lus;
+            for (const ii& d : liens(b, l.projet, "projet", "les_domaine"))
+                for (const ii& v : liens(b, d, "domaine", "les_valeur_dom"))
+                    lus[valeur_texte(v, "valeur_dom", "valeur")] = mot(b, v, "valeur_dom", "sequence");
+            EXPECT_EQ(lus, c.attendu) << c.version;
+            modele_fermer_base(&l.schema);
+            data_base_switch(m.base);
+        }
+        modele_fermer_base(&m.schema);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
