@@ -24,19 +24,6 @@ namespace {
 std::vector<std::string> g_journal;
 std::function<void(const char*)> g_observateur;
 
-void appel(const char* nom)
-{
-    g_journal.emplace_back(nom);
-    if (g_observateur) g_observateur(nom);
-}
-
-/* A user's command: noted, then said to be unavailable. */
-void commande(const char* nom)
-{
-    appel(nom);
-    cmd::commande_absente();
-}
-
 }  // namespace
 
 const std::vector<std::string>& voisins_journal() { return g_journal; }

@@ -23,7 +23,8 @@
 **             operation_regle, ecran_operation_disponible, ecran_cle_chercher), titre_modele_*,
 **             ecran_hook_set, ecran_hook_get, ecran_erreur_message,
 **             ecran_apres_charger_poser, ecran_elements_marquer, elements_attr_marquer,
-**             page services (ecran_db_get ... ecrans_rafraichir), associations_creer,
+**             page services (ecran_db_get ... ecrans_rafraichir), ecran_selection_lire,
+**             ecrans_notices_fonte, associations_creer,
 **             attr_valeur_restaurer, liste_pfn_*_lier, voisin_filtre_lier,
 **             calc_trig_element_ajouter, calc_trig_propager,
 **             calc_attr_propager, COMP_* codes, ECRAN_ERR_* codes
@@ -262,6 +263,13 @@ void liste_pfn_build_lier(const meta_table* table, const void* attr_ou_comp, lis
 void liste_pfn_select_lier(const meta_table* table, const meta_attr* attr, liste_pfn_select f);
 void liste_pfn_sort_lier(const meta_table* table, const meta_attr* attr, liste_pfn_sort f);
 void voisin_filtre_lier(const meta_table* table, const meta_attr* attr, voisin_filtre f);
+
+/* Appends to `vecteur` (16-byte ii rows) the rows selected in the list
+** fields of the screen of `page`, those not in it yet; answers how many. */
+uint32_t ecran_selection_lire(fenetre page, hmem vecteur);
+/* Every notice item of the page dialogs of the open screens of `base` takes the font. */
+struct fonte;
+void ecrans_notices_fonte(bd_base* base, const fonte* police);
 
 /* Open-screen queries. */
 hmem ecrans_occ_collecter(bd_base* base, const ii* occ, const meta_comp* comp);

@@ -254,6 +254,11 @@ bool ecran_liberer_si_libre(hmem h, ecran_donnees* s);
 void ecran_pages_terminer(ecran_donnees* s);
 /* The screen record behind a page dialog, and its page. */
 hmem page_ecran(fenetre page, const meta_page** p = nullptr);
+/* The page dialog is the active object screen's (created, brought forward, activated). */
+void ecran_actif_noter(ecran_donnees* s, fenetre page);
+/* A page dialog or a screen goes: when the shell's active screen was that
+** page or a screen no longer open, the screen opened last takes its place. */
+void ecran_actif_quitter(fenetre partante);
 
 /* Makes the screen's database current for a scope. */
 class base_courante_garde {

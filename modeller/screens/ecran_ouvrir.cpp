@@ -240,6 +240,7 @@ void ecran_valeurs_liberer(ecran_donnees* s)
             break;
         }
     s->etat |= EC_LIBERER;
+    ecran_actif_quitter(0);
     if (!s->ecran) return;
     for (const meta_table* t : s->ecran->ppmtable)
         if (tetat(s, t)->table) ecran_table_set_occ(s, t, 0, nullptr, 0, 0);

@@ -83,6 +83,7 @@ void ecran_dlg_creer(ecran_donnees* s, const meta_page* page, int reutilise)
     page_etat* pe = petat(s, page);
     if ((pe->flags & PE_EXISTE) && fen_existe(pe->fen)) {
         fen_set_active(s->fenetre_parent, pe->fen);
+        ecran_actif_noter(s, pe->fen);
     } else {
         fen_proc proc = &ecran_proc;
         if (meta_procedure p = proc_de(page->pmexec)) proc = reinterpret_cast<fen_proc>(p);
@@ -147,6 +148,7 @@ void page_fermee(ecran_donnees* s, const meta_page* p)
     pe->flags &= ~PE_EXISTE;
     pe->premier_bouton = 0;
     if (s->page_courante == p) s->fenetre_page = 0;
+    ecran_actif_quitter(pe->fen);
 }
 
 void page_activer_items(ecran_donnees* s, const meta_page* p, int actif)

@@ -81,6 +81,7 @@ int traiter(ecran_donnees* s, fenetre page, const meta_page* p, fen_evt* e)
             }
             throw;
         }
+        ecran_actif_noter(s, page);
         return 1;
     }
     case EV_ITEM: return evenement_item(s, page, e);
@@ -127,6 +128,7 @@ int traiter(ecran_donnees* s, fenetre page, const meta_page* p, fen_evt* e)
     case EV_ACTIVER:
         if (s->base) data_base_switch(s->base);
         page_activer_items(s, p, 1);
+        ecran_actif_noter(s, page);
         return 1;
     case EV_DESACTIVER:
         page_activer_items(s, p, 0);

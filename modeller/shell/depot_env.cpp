@@ -10,6 +10,8 @@
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 
+#include "modeller/screens/ecran.h"
+#include "platform/base/gui/port.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 
@@ -111,8 +113,13 @@ void fonte_defaut_set(bd_base* base, const ii* occ, const meta_attr* a)
 void fonte_notice_set(bd_base* base, const ii* occ, const meta_attr* a)
 {
     fonte_defaut_set(base, occ, a);
-    /* The notice fields of the open object screens follow; none is open until the engine exists. */
-    (void)ecrans_ouverts_nb();
+    const val_fonte& vf = env().fonte_dialogue;
+    char face[STR_TAILLE_VALEUR] = "";
+    if (vf.nom) ident_to_str(qor_ctx(), face, &vf.nom);
+    fonte police;
+    fonte_set(&police, face, int32_t(vf.taille), vf.style);
+    /* The screens of the database the font was read from: the current one when the caller names none. */
+    ecrans_notices_fonte(base ? base : data_base_courante(qor_ctx()), &police);
 }
 
 void liste_str_dedoublonner(char* liste)

@@ -1,8 +1,9 @@
 /*
 ** modeller/shell/ecran_selection.cpp  --  the active object screen and what it has selected
 **
-** The object-screen engine tells which screen is active; until it exists no
-** screen ever is, and the selection holds nothing.
+** The object-screen engine tells which page dialog is the front object
+** screen's; its occurrence and the rows selected in its lists are read from
+** the screen when asked, so that browsing or a new selection is seen.
 **
 ** Interface (valeur_afficher.h):  ecran_actif_trouver, ecran_occurrence_courante,
 **                                 ecran_selection_collecter, ecran_actif_poser
@@ -10,35 +11,39 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/valeur_afficher.h"
 
+#include "modeller/screens/ecran.h"
 #include "platform/base/erreur.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/vec.h"
 
 namespace {
 
 fenetre g_fenetre = 0;
 uint32_t g_numero = 0;
-ii g_occ{II_NUL, nullptr, 0, 0};
 
 }  // namespace
 
-void ecran_actif_poser(fenetre f, uint32_t numero, const ii* occ)
+void ecran_actif_poser(fenetre f, uint32_t numero)
 {
     g_fenetre = f;
-    g_numero = numero;
-    g_occ = occ ? *occ : ii{II_NUL, nullptr, 0, 0};
+    g_numero = f ? numero : 0;
 }
 
 int ecran_actif_trouver(fenetre* f, uint32_t* numero)
 {
-    if (f) *f = g_fenetre;
-    if (numero) *numero = g_numero;
-    return g_fenetre ? 1 : 0;
+    /* A page that went without the engine hearing of it is no screen. */
+    const bool ouvert = g_fenetre && fen_existe(g_fenetre);
+    if (f) *f = ouvert ? g_fenetre : 0;
+    if (numero) *numero = ouvert ? g_numero : 0;
+    return ouvert ? 1 : 0;
 }
 
 int ecran_occurrence_courante(ii* occ)
 {
-    *occ = g_occ;
-    return g_fenetre && !ii_est_nul(&g_occ) ? 1 : 0;
+    *occ = ii{II_NUL, nullptr, 0, 0};
+    fenetre f = 0;
+    if (!ecran_actif_trouver(&f, nullptr)) return 0;
+    return ecran_table_principale(f, occ) && !ii_est_nul(occ) ? 1 : 0;
 }
 
 int ecran_selection_collecter(hmem* vecteur)
@@ -48,9 +53,12 @@ int ecran_selection_collecter(hmem* vecteur)
     erreur_cadre cadre(ctx);
     try {
         vec_allouer(ctx, vecteur, 0, sizeof(ii), 1024, 4);
-        ii occ{};
-        if (ecran_occurrence_courante(&occ)) vec_inserer(ctx, *vecteur, -1, &occ);
-        /* The selected rows of the screen's list fields follow, once screens have lists. */
+        fenetre f = 0;
+        if (ecran_actif_trouver(&f, nullptr)) {
+            ii occ{};
+            if (ecran_occurrence_courante(&occ)) vec_inserer(ctx, *vecteur, -1, &occ);
+            ecran_selection_lire(f, *vecteur);
+        }
         on_error_pop(ctx, &cadre);
     } catch (const erreur_qor& e) {
         on_error_pop(ctx, &cadre);

@@ -15,6 +15,9 @@
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/integration/schemas/schemas.h"
 #include "modeller/modelfile/coll.h"
+#include "modeller/modelfile/depot.h"
+#include "modeller/modelfile/fichier_commandes.h"
+#include "modeller/modelfile/schema_op.h"
 #include "modeller/options/options.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins.h"
@@ -28,6 +31,7 @@
 #include "modeller/shell/textes_meta.h"
 #include "modeller/shell/voisins.h"
 #include "modeller/relational/edition.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/tools/index/index_generer.h"
@@ -206,14 +210,31 @@ struct {
 
 enum : int32_t { PS_CONNECTER = 11521, PS_DECONNECTER = 11522, PS_IMPORTER = 11524, PS_APROPOS = 11526 };
 
+/* Slots 7, 8 and 23 name no function of ours, and the three constant
+** identifiers of slots 12 to 14 are not built: those raise. */
 void psoft_services_remplir()
 {
     void** s = g_psoft.services;
     for (int i = 0; i < 26; ++i) s[i] = adresse(&service_absent);
+    s[0] = adresse(&schema_choisir_dlg);
+    s[1] = adresse(&schema_titre_get);
     s[2] = adresse(&schema_courant_get);
+    s[3] = adresse(&cle_creer);
+    s[4] = adresse(&cle_colonne_creer);
+    s[5] = adresse(&connecteur_creer);
+    s[6] = adresse(&occ_id_copier);
+    s[9] = adresse(&direction_creer);
+    s[10] = adresse(&objet_defauts_init);
+    s[11] = adresse(&redessin_composante_noter);
+    s[15] = adresse(&fen_repres_trouver);
+    s[16] = adresse(&addin_fen_repres_get);
     s[17] = adresse(&arrangement_exec);
     s[18] = adresse(&modele_nouveau);
+    s[19] = adresse(&depot_ajouter_cmd);
     s[20] = adresse(&sequence_suivante);
+    s[21] = adresse(&coll_ouvrir);
+    s[22] = adresse(&coll_valeur_texte);
+    s[24] = adresse(&coll_fermer);
     s[25] = adresse(&process_db_error);
 }
 
@@ -256,6 +277,7 @@ void* const* addin_services()
         table[ADDIN_ASSISTANT_IMAGE_DESSINER] = adresse(&assistant_image_dessiner);
         table[ADDIN_SEQUENCE_SUIVANTE_DEFAUT] = adresse(&sequence_suivante_defaut);
         table[ADDIN_FEN_REPRES_GET] = adresse(&addin_fen_repres_get);
+        table[ADDIN_MODELE_SAUVER_DLG] = adresse(&modele_sauver_dlg);
         table[ADDIN_PROJET_MODELE_CREER] = adresse(&projet_modele_creer);
         table[ADDIN_CLE_CONNECTEUR_AJOUTER] = adresse(&cle_connecteur_ajouter);
         table[ADDIN_CLE_NUMERO_LIBRE] = adresse(&addin_cle_numero_libre);

@@ -49,8 +49,9 @@ int ecran_occurrence_courante(ii* occ);
 /* A vector (16-byte identifiers) of the active screen's occurrence and the
 ** selected rows of its lists; 1 when something was collected. */
 int ecran_selection_collecter(hmem* vecteur);
-/* The object-screen engine tells which screen is active (none: f = 0). */
-void ecran_actif_poser(fenetre f, uint32_t numero, const ii* occ);
+/* The object-screen engine tells which page dialog is the active screen's
+** and the screen's number (none: f = 0). */
+void ecran_actif_poser(fenetre f, uint32_t numero);
 
 /* Replaces a time-unit code by its suffix ("1" -> "Sec."); at most 241 bytes. */
 void unite_temps_suffixe(const meta_attr* a, char* texte);

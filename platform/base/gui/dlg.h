@@ -21,7 +21,8 @@
 **             dlg_*_curseur*, dlg_init_surface, dlg_get_surface,
 **             dlg_set_/dlg_get_ item operations, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, es_handle_edit_menu, dlg_alerte2,
-**             dlg_set_notice, dlg_get_notice, onglet_do, onglet_page_fenetre, wizard_enable_buttons,
+**             dlg_set_notice, dlg_get_notice, dlg_set_notice_fonte, dlg_get_notice_fonte,
+**             onglet_do, onglet_page_fenetre, wizard_enable_buttons,
 **             couleur_select, fonte_select
 */
 #pragma once
@@ -125,6 +126,11 @@ std::string dlg_libelle(fenetre dlg, int32_t item);
 ** text, get answers a new handle (one reference, a final NUL). */
 void dlg_set_notice(fenetre dlg, int32_t item, hmem texte);
 hmem dlg_get_notice(fenetre dlg, int32_t item);
+/* The font a text item shows its text in (a notice follows the model's
+** notice font); get answers 0 and the dialog's default font while the item
+** has none of its own. */
+void dlg_set_notice_fonte(fenetre dlg, int32_t item, const fonte* police);
+int dlg_get_notice_fonte(fenetre dlg, int32_t item, fonte* police);
 void dlg_set_porte(fenetre dlg, int32_t item, int etat);
 int dlg_get_porte(fenetre dlg, int32_t item);
 /* Checks radio `item` and clears the others from `premier` to `dernier`. */

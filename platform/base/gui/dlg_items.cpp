@@ -16,7 +16,8 @@
 **                     dlg_get_focus, fen_set_item_data, fen_get_item_data,
 **                     dlg_combo_*, dlg_set_popup, dlg_get_popup,
 **                     dlg_set_popup_texte, dlg_set_jauge, dlg_edit_possible,
-**                     dlg_edit, es_handle_edit_menu
+**                     dlg_edit, es_handle_edit_menu, dlg_set_notice_fonte,
+**                     dlg_get_notice_fonte
 ** Core (gui_int.h):   edition_commande, edition_menu_maj
 */
 #include "platform/base/gui/gui_int.h"
@@ -105,6 +106,22 @@ hmem dlg_get_notice(fenetre dlg, int32_t item)
     hmem h = mm_alloc(ctx, tag4("NOTI"), t.size() + 1, 1);
     std::memcpy(mm_ptr(ctx, h), t.c_str(), t.size() + 1);
     return h;
+}
+
+void dlg_set_notice_fonte(fenetre dlg, int32_t item, const fonte* police)
+{
+    controle& c = ctl(dlg, item);
+    c.a_police = police != nullptr;
+    c.police = police ? *police : fonte{};
+    montrer(dlg, c, MAJ_CTL_FONTE);
+}
+
+int dlg_get_notice_fonte(fenetre dlg, int32_t item, fonte* police)
+{
+    const controle& c = ctl(dlg, item);
+    if (c.a_police) *police = c.police;
+    else fonte_defaut(police);
+    return c.a_police ? 1 : 0;
 }
 
 void dlg_set_porte(fenetre dlg, int32_t item, int etat)

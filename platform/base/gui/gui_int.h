@@ -92,6 +92,8 @@ struct controle {
     int32_t choix_sel = -1;
     int32_t sel_debut = 0, sel_fin = 0;
     char masque = 0;               /* password character */
+    bool a_police = false;         /* the item shows its text in `police`, not the dialog's font */
+    fonte police;
     intptr_t item_data = 0;
     menu_h popup = 0;
     std::unique_ptr<liste_rec> liste;
@@ -269,7 +271,7 @@ enum : unsigned {
 };
 enum : unsigned {
     MAJ_CTL_TEXTE = 1, MAJ_CTL_ETAT = 2, MAJ_CTL_ACTIF = 4, MAJ_CTL_VISIBLE = 8, MAJ_CTL_CHOIX = 16,
-    MAJ_CTL_LISTE = 32, MAJ_CTL_SELECTION = 64, MAJ_CTL_RECT = 128, MAJ_CTL_TOUT = 0xFFFF,
+    MAJ_CTL_LISTE = 32, MAJ_CTL_SELECTION = 64, MAJ_CTL_RECT = 128, MAJ_CTL_FONTE = 256, MAJ_CTL_TOUT = 0xFFFF,
 };
 
 

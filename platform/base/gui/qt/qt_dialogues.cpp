@@ -489,6 +489,19 @@ void controle_montrer(fen_rec&, pair_fen& p, controle& c, unsigned quoi)
         if (qobject_cast<QComboBox*>(w)) h = std::min(h, w->sizeHint().height());
         w->setGeometry(c.r.x1, c.r.y1, c.r.x2 - c.r.x1, h);
     }
+    if (quoi & MAJ_CTL_FONTE) {
+        /* An item whose own font is taken away goes back to the dialog's. */
+        if (c.a_police) {
+            QFont police(QString::fromUtf8(c.police.nom), c.police.taille > 0 ? c.police.taille : 10);
+            police.setBold(c.police.style & FONTE_GRAS);
+            police.setItalic(c.police.style & FONTE_ITALIQUE);
+            police.setUnderline(c.police.style & FONTE_SOULIGNE);
+            police.setStrikeOut(c.police.style & FONTE_BARRE);
+            w->setFont(police);
+        } else if (quoi == MAJ_CTL_FONTE) {
+            w->setFont(QFont());
+        }
+    }
     if (quoi & MAJ_CTL_ACTIF) w->setEnabled(c.actif);
     if (quoi & MAJ_CTL_VISIBLE) w->setVisible(c.visible);
     if (quoi & (MAJ_CTL_TEXTE | MAJ_CTL_ETAT | MAJ_CTL_CHOIX | MAJ_CTL_SELECTION | MAJ_CTL_LISTE)) {

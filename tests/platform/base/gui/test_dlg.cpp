@@ -1,12 +1,14 @@
 /*
 ** Dialogs from templates answered by scripts: what the script enters comes
-** back through the dialog's procedure; cancelling changes nothing.
+** back through the dialog's procedure; cancelling changes nothing.  A text
+** item shows its text in a font of its own once given one.
 */
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/port.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -187,6 +189,32 @@ TEST_F(Dialogues, ModelessDialogLivesUntilEnded)
     simul_presser(d, 1);
     EXPECT_FALSE(fen_existe(d)) << "OK left to the default ends a modeless dialog";
     EXPECT_EQ(detruit, 1);
+}
+
+TEST_F(Dialogues, ATextItemKeepsTheFontGivenUntilItIsTakenAway)
+{
+    fenetre d = 0;
+    EXPECT_EQ(dlg_creer2(ctx(), &d, 0, nullptr, 100, DLG_NON_MODAL, [](fenetre, fen_evt*) { return 0; }, 0, nullptr), 0);
+    ASSERT_TRUE(fen_existe(d));
+    fonte defaut, lue;
+    fonte_defaut(&defaut);
+    EXPECT_EQ(dlg_get_notice_fonte(d, 4, &lue), 0) << "none of its own at first: the dialog's";
+    EXPECT_STREQ(lue.nom, defaut.nom);
+
+    fonte courier;
+    fonte_set(&courier, "Courier", 14, FONTE_GRAS);
+    dlg_set_notice_fonte(d, 4, &courier);
+    EXPECT_EQ(dlg_get_notice_fonte(d, 4, &lue), 1);
+    EXPECT_STREQ(lue.nom, "Courier");
+    EXPECT_EQ(lue.taille, 14);
+    EXPECT_EQ(lue.style, uint32_t(FONTE_GRAS));
+    EXPECT_EQ(dlg_get_notice_fonte(d, 3, &lue), 0) << "only the item given takes it";
+
+    dlg_set_notice_fonte(d, 4, nullptr);
+    EXPECT_EQ(dlg_get_notice_fonte(d, 4, &lue), 0);
+    EXPECT_EQ(lue.taille, defaut.taille);
+    EXPECT_THROW(dlg_set_notice_fonte(d, 99, &courier), erreur_qor) << "no such item";
+    dlg_terminer(d);
 }
 
 TEST_F(Dialogues, ErrorDuringCreationRemovesTheDialogAndReachesTheCaller)

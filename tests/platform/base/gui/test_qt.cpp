@@ -2,7 +2,7 @@
 ** The Qt backend under QT_QPA_PLATFORM=offscreen: the demo's window grabbed
 ** to a PNG shows the drawn box where the drawing put it, at 1:1 and 1:2;
 ** printing writes a PDF of as many pages; dialogs, menus and errors behave
-** as on the display-less backend.
+** as on the display-less backend; a text item's own font is what it draws in.
 */
 #include "platform/base/edc.h"
 #include "platform/base/erreur.h"
@@ -15,6 +15,7 @@
 #include "tools/guidemo/demo.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -103,6 +104,35 @@ TEST_F(Qt, TemplateDialogAnsweredThroughItsWidgets)
     });
     EXPECT_EQ(demo_dialogue(d, t), ERR_ANNULE);
     EXPECT_EQ(t.nom, "Invoice");
+}
+
+TEST_F(Qt, ATextItemsOwnFontIsTheOneItsTextIsDrawnIn)
+{
+    fenetre f = 0;
+    dlg_creer2(ctx(), &f, d.bureau, nullptr, 100, DLG_NON_MODAL, [](fenetre, fen_evt*) { return 0; }, 0, nullptr);
+    ASSERT_TRUE(fen_existe(f));
+    dlg_set_libelle(f, 4, "MMMM");
+    rect r{};
+    dlg_get_item_rect(f, 4, &r);
+    auto encre = [&](const char* png) {
+        png_lu im;
+        EXPECT_EQ(gui_capturer(f, png), 1);
+        EXPECT_TRUE(png_lire(png, im));
+        int n = 0;
+        for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
+            for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x) n += im.noir(x, y);
+        return n;
+    };
+    int avant = encre("qt_fonte_avant.png");
+    fonte grande;
+    fonte_set(&grande, "Sans", 18, FONTE_GRAS);
+    dlg_set_notice_fonte(f, 4, &grande);
+    int apres = encre("qt_fonte_apres.png");
+    EXPECT_GT(avant, 0);
+    EXPECT_GT(apres, avant * 3 / 2) << "larger, bolder letters";
+    dlg_set_notice_fonte(f, 4, nullptr);
+    EXPECT_LT(encre("qt_fonte_rendue.png"), apres) << "back to the dialog's font";
+    dlg_terminer(f);
 }
 
 TEST_F(Qt, MenuCommandRunsAndTheLoopEndsAtExit)
