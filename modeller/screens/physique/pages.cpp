@@ -20,6 +20,8 @@
 #include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/val_types.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -44,14 +46,21 @@ bool item_change(const fen_evt* e, std::initializer_list<int32_t> items)
         if (e->w[1] == i) return true;
     return false;
 }
+/* The events after which a page settles its items: activation and refresh, and its creation,
+** since a page opened behind another is not activated and must still show right. */
+bool montree(const fen_evt* e) { return e->w[0] == EV_CREER || e->w[0] == EV_ACTIVER || e->w[0] == EV_RAFRAICHIR; }
 bool coche(fenetre f, int32_t item) { return dlg_get_porte(f, item) != 0; }
+/* A page leaves out an item whose value the model does not keep (a Sybase index's consumers,
+** the combination's item 21): the rules pass over what the dialog lacks. */
 void activer(fenetre f, std::initializer_list<int32_t> items, bool oui)
 {
-    for (int32_t i : items) dlg_enable_item(f, i, oui ? 1 : 0);
+    for (int32_t i : items)
+        if (dlg_item_existe(f, i)) dlg_enable_item(f, i, oui ? 1 : 0);
 }
 void montrer(fenetre f, std::initializer_list<int32_t> items, bool oui)
 {
-    for (int32_t i : items) dlg_montrer_item(f, i, oui ? 1 : 0);
+    for (int32_t i : items)
+        if (dlg_item_existe(f, i)) dlg_montrer_item(f, i, oui ? 1 : 0);
 }
 
 /* The page's primary occurrence, and its schema (the occurrence itself
@@ -110,6 +119,52 @@ void differe_suivre(fenetre f, int32_t maitre, int32_t dependant, bool effacer)
         dlg_set_porte(f, dependant, 0);
         booleen_poser(f, dependant, false);
     }
+}
+
+/* ---- the SQL Server filegroups: a "Default" box over a flag kept as text ---- */
+
+/* The boxes of pages 11668 and 11670 and the hidden edits that hold their flags' fields. */
+struct boite_drapeau {
+    int32_t boite, cache;
+};
+constexpr boite_drapeau DEFAUTS_TABLE[] = {{9, 13}, {12, 14}}, DEFAUTS_INDEX[] = {{12, 13}};
+
+/* The box shows the flag its hidden edit holds ("1" or any other true text). */
+void drapeau_montrer(fenetre f, boite_drapeau d)
+{
+    uint32_t b = 0;
+    std::string t = dlg_libelle(f, d.cache);
+    bool vrai = !t.empty() && str_to_bool(qor_ctx(), &b, t.c_str()) == 0 && b != 0;
+    dlg_set_porte(f, d.boite, vrai ? 1 : 0);
+}
+
+/* The box's state written into the flag's field, as the engine takes a typed text. */
+void drapeau_prendre(fenetre f, boite_drapeau d)
+{
+    dlg_set_libelle(f, d.cache, coche(f, d.boite) ? "1" : "0");
+    fen_evt ev{};
+    ev.w[0] = EV_ITEM;
+    ev.w[1] = d.cache;
+    fm_send(f, &ev);
+}
+
+template <size_t N>
+void drapeaux_suivre(fenetre f, fen_evt* e, const boite_drapeau (&ds)[N])
+{
+    for (const boite_drapeau& d : ds) {
+        if (item_change(e, {d.boite})) drapeau_prendre(f, d);
+        else if (montree(e) || (evt(e) == EV_VALEUR_RECUE && e->w[1] == d.cache))
+            drapeau_montrer(f, d);
+    }
+}
+/* A flag's field just received a value: its box changed, and what it enables with it. */
+template <size_t N>
+bool drapeau_recu(const fen_evt* e, const boite_drapeau (&ds)[N])
+{
+    if (evt(e) != EV_VALEUR_RECUE) return false;
+    for (const boite_drapeau& d : ds)
+        if (e->w[1] == d.cache) return true;
+    return false;
 }
 
 /* ---- the parallelism fields: page 11707, and 11710 one lower ---- */
@@ -171,7 +226,8 @@ int sql7_file_desc_exec(fenetre page, fen_evt* e)
 int sql7_table_phys_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
-    if (commande_item(e) || evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR) {
+    drapeaux_suivre(page, e, DEFAUTS_TABLE);
+    if (commande_item(e) || montree(e) || drapeau_recu(e, DEFAUTS_TABLE)) {
         activer(page, {7, 8}, !coche(page, 9));
         activer(page, {10, 11}, !coche(page, 12));
     }
@@ -181,14 +237,16 @@ int sql7_table_phys_exec(fenetre page, fen_evt* e)
 int sql7_index_phys_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
-    if (commande_item(e) || evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR) activer(page, {10, 11}, !coche(page, 12));
+    drapeaux_suivre(page, e, DEFAUTS_INDEX);
+    if (commande_item(e) || montree(e) || drapeau_recu(e, DEFAUTS_INDEX))
+        activer(page, {10, 11}, !coche(page, 12));
     return r;
 }
 
 int syb_database_desc_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
-    if (evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR)
+    if (montree(e))
         montrer(page, {7, 8, 9, 16, 17, 18}, cible_page(page) != CIBLE_SANS_SEUILS);
     return r;
 }
@@ -196,7 +254,7 @@ int syb_database_desc_exec(fenetre page, fen_evt* e)
 int syb_phys_desc_index_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
-    if (evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR) montrer(page, {9, 10, 18, 19}, cible_page(page) != CIBLE_SANS_SEUILS);
+    if (montree(e)) montrer(page, {9, 10, 18, 19}, cible_page(page) != CIBLE_SANS_SEUILS);
     return r;
 }
 
@@ -234,20 +292,25 @@ int p11730_part_indx_ora_exec(fenetre page, fen_evt* e)
     return r;
 }
 
+/* The deferral rules run once the default has done its part: a default that fails raises, and one
+** that closed the page leaves nothing to adjust.  Its answer is no verdict: a check box's command
+** answers 0 when it was taken. */
 int p11712_contrainte_desc_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
+    if (!fen_existe(page)) return r;
     if (item_change(e, {8, 9})) differe_suivre(page, 8, 9, true);
-    else if (r && (evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR)) differe_suivre(page, 8, 9, false);
+    else if (montree(e)) differe_suivre(page, 8, 9, false);
     return r;
 }
 
 int p11735_combinaison_desc_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
-    if (r && item_change(e, {11, 12})) {
+    if (!fen_existe(page)) return r;
+    if (item_change(e, {11, 12})) {
         differe_suivre(page, 11, 12, true);
-    } else if (evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR) {
+    } else if (montree(e)) {
         bd_base* b = ecran_db_get(page);
         ii k{};
         bool n = true;
