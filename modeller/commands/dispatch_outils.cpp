@@ -30,7 +30,8 @@
 
 namespace {
 
-/* Tools > Integrate: into the super-schema; the database current before stays current. */
+/* Tools > Integrate: into the super-schema, or, without one, into a schema
+** the user picks in the dialog; the database current before stays current. */
 void integrer(fen_repres* f)
 {
     contexte_module* ctx = qor_ctx();
@@ -42,6 +43,8 @@ void integrer(fen_repres* f)
     ii schema_super{};
     if (schema_super_trouver(&base_super, &schema_super, f->base, &f->repres))
         integ_commande(f->base, &f->repres, base_super, &schema_super);
+    else
+        integ_commande(f->base, &f->repres, nullptr, nullptr);
 }
 
 /* Tools > Use HVK Dictionary: while the dictionary command runs, the

@@ -11,7 +11,7 @@
 ** drop of tables onto another schema's diagram.
 **
 ** Interface:  integ_requete, integ_paire, integ_controle, INTEG_* codes and bits,
-**             integ_concept_index, integ_concept_lien_get, integ_concept_liens_get, integ_operation_defaut,
+**             integ_descripteurs_noms, integ_concept_index, integ_concept_lien_get, integ_concept_liens_get, integ_operation_defaut,
 **             integ_executer, integ_installer, integ_liberer, integ_attrs_reinit,
 **             integ_annulation_confirmer, integ_commande, integ_schemas_lies,
 **             integ_operations_defaut, integ_menu_base_defaut, integ_difference, integ_differences,
@@ -169,6 +169,26 @@ void integ_difference_rapporter(const integ_difference& d);
 uint32_t integ_rapport_changements();
 
 /* ---- the tables ---------------------------------------------------------------- */
+
+/* Rows 0 to 34 of the descriptor table as the meta-model names them: the
+** concept with its fixed row flags, and its compared descriptors in order
+** with their fixed flags.  The scopes lay their items out by it. */
+enum : uint32_t {
+    INTEG_LIGNE_USER = 1u << 14,        /* fixed on `user` */
+    INTEG_LIGNE_COMB_COLN = 1u << 15,   /* fixed on `comb_coln` */
+    INTEG_DESCR_USER = 1u << 5,         /* fixed on `le_user` of table, procedure, sequence and index */
+    INTEG_DESCR_SEQUENCE = 1u << 6,     /* fixed on `sequence` of `comb_coln` */
+};
+struct integ_descr_nom {
+    const char* nom;
+    uint32_t flags;
+};
+struct integ_ligne_nom {
+    const char* comp;
+    uint32_t flags;
+    std::vector<integ_descr_nom> compares;
+};
+const std::vector<integ_ligne_nom>& integ_descripteurs_noms();
 
 /* The row of a concept (searching the 39 rows in order); raises 10496 for any other. */
 uint32_t integ_concept_index(const meta_comp* c);

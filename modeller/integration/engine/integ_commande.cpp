@@ -2,21 +2,22 @@
 ** modeller/integration/engine/integ_commande.cpp  --  Tools > Integrate: the Schema Integration dialog and the run
 **
 ** The command integrates the schema of the current diagram with its
-** super-schema (or two schemas given by the caller) after the user chose
-** the options, the scope and the preselection.  Whether two schemas can be
-** integrated, and which one is the derived side, follows from their
-** derivation: parent and child in one tree, a root derived by time stamp
-** from a schema of another tree, or two unrelated roots, of which one is
-** made the sub-schema of the other once the user agrees.
+** super-schema (or two schemas given by the caller, or any two the user
+** picks with "...") after the user chose the options, the scope and the
+** preselection.  Whether two schemas can be integrated, and which one is
+** the derived side, follows from their derivation: parent and child in one
+** tree, a root derived by time stamp from a schema of another tree, or two
+** unrelated roots, of which one is made the sub-schema of the other once
+** the user agrees.
 **
 ** Interface (integ.h):  integ_commande, integ_schemas_lies (schema_super_trouver: modeller/modelfile/schema_op.cpp)
 ** Calls:  modeller/integration/scopes (the scope state and its editor),
-**         modeller/integration/schemas (schema titles), platform/base (dialog, report stream)
+**         modeller/modelfile (the schema chooser, schema titles), platform/base (dialog, report stream)
 */
 #include "modeller/integration/engine/integ_int.h"
 
 #include "modeller/behaviour/comportement.h"
-#include "modeller/integration/schemas/schemas.h"
+#include "modeller/modelfile/schema_op.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
@@ -44,11 +45,12 @@ struct commande {
     menu_h portees = 0;
 };
 
+/* A schema's title: its window's and its path, so that a root schema is named too. */
 std::string titre(bd_base* base, const ii& schema)
 {
     if (!base || ii_est_nul(&schema)) return {};
     char t[1024] = "";
-    schema_chemin_texte(base, &schema, t, sizeof t);
+    schema_titre_get(t, sizeof t, base, &schema);
     return t;
 }
 
@@ -91,22 +93,46 @@ void portee_preparer(fenetre dlg, commande* c)
     dlg_set_popup_texte(dlg, I_POPUP_PORTEE, t);
 }
 
+/* Whether the two schemas can be integrated, and the run buttons and the scope as it says. */
+void paire_preparer(fenetre dlg, commande* c)
+{
+    c->r->lies = uint32_t(integ_schemas_lies(c->r));
+    portee_preparer(dlg, c);
+}
+
+/* "...": another source or destination from the schemas of every open
+** database; a choice that changes nothing keeps the scope as it was set. */
+void schema_choisir(fenetre dlg, commande* c, bool source)
+{
+    integ_requete* r = c->r;
+    bd_base*& base = source ? r->base_source : r->base_destination;
+    ii& schema = source ? r->schema_source : r->schema_destination;
+    bd_base* choisie = base;
+    ii choisi = schema;
+    const bool sans_courant = !base || ii_est_nul(&schema);
+    if (!schema_choisir_dlg(dlg, &choisie, &choisi, nullptr, sans_courant ? nullptr : &schema, &schemas_filtre, 0,
+                            nullptr))
+        return;
+    if (!choisie || ii_est_nul(&choisi)) return;
+    if (!sans_courant && choisie == base && choisi.objet == schema.objet) return;
+    base = choisie;
+    schema = choisi;
+    dlg_set_libelle(dlg, source ? I_SOURCE : I_DEST, titre(base, schema).c_str());
+    paire_preparer(dlg, c);
+}
+
 void ouvrir(fenetre dlg, commande* c)
 {
     integ_requete* r = c->r;
     dlg_set_libelle(dlg, I_SOURCE, titre(r->base_source, r->schema_source).c_str());
     dlg_set_libelle(dlg, I_DEST, titre(r->base_destination, r->schema_destination).c_str());
-    /* Choosing other schemas needs the schema chooser of the model files, not there yet. */
-    dlg_enable_item(dlg, I_CHOIX_SOURCE, 0);
-    dlg_enable_item(dlg, I_CHOIX_DEST, 0);
     menu_creer_avec_texte(qor_ctx(), &c->portees, "", 0);
     for (size_t i = 0; i < std::size(PORTEES); ++i) {
         std::string n = PORTEES[i] ? chaine(PORTEES[i]) : cpt::liste_texte(21662, 3);
         menu_ajouter(c->portees, -1, int32_t(i + 1), MENU_ITEM, 0, n.c_str());
     }
     dlg_set_popup(dlg, I_POPUP_PORTEE, c->portees);
-    r->lies = uint32_t(integ_schemas_lies(r));
-    portee_preparer(dlg, c);
+    paire_preparer(dlg, c);
     dlg_set_porte(dlg, I_VALEURS, 1);
     dlg_set_porte(dlg, I_CLES, 1);
     menu_h presel = 0;
@@ -173,6 +199,8 @@ int commande_proc(fenetre dlg, fen_evt* ev)
         switch (ev->w[1]) {
         case I_INTEGRER: lancer(dlg, c, false); return 1;
         case I_EVALUER: lancer(dlg, c, true); return 1;
+        case I_CHOIX_SOURCE: schema_choisir(dlg, c, true); return 1;
+        case I_CHOIX_DEST: schema_choisir(dlg, c, false); return 1;
         case I_PORTEE:
             if (r->lies && r->portee_prete) scope_etat_editer(dlg, &r->portee, 0);
             return 1;
@@ -251,7 +279,8 @@ void integ_commande(bd_base* source, const ii* schema_source, bd_base* destinati
         scope_etat_liberer(&r.portee);
         return;
     }
-    std::string ts = titre(source, r.schema_source), td = titre(destination, r.schema_destination);
+    /* The schemas the dialog ended with, which "..." may have changed. */
+    std::string ts = titre(r.base_source, r.schema_source), td = titre(r.base_destination, r.schema_destination);
     es_ecrire_fmt(ctx, &flux, cpt::liste_texte(LISTE_ENTETE, 0).c_str(), ts.c_str());
     es_ecrire_fmt(ctx, &flux, cpt::liste_texte(LISTE_ENTETE, 1).c_str(), td.c_str());
     r.rapport = &flux;

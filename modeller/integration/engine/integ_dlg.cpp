@@ -12,11 +12,13 @@
 **
 ** Interface (integ_int.h):  decision_dlg, descripteurs_dlg, operation_texte, operation_de_menu,
 **                           paire_lier, paire_delier, lier_par_nom, lier_compatibles
-** Calls:  platform/base (dialogs, lists, menus), repository/api
+** Calls:  platform/base (dialogs, lists, menus), repository/api, modeller/screens (the
+**         occurrences the open data entry windows show, for a preselection)
 */
 #include "modeller/integration/engine/integ_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/screens/ecran.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
@@ -24,6 +26,7 @@
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/str_fmt.h"
+#include "platform/base/vec.h"
 
 #include <algorithm>
 #include <map>
@@ -51,6 +54,8 @@ struct decision {
     int genre;
     std::string titre;
     bool annule = false;
+    bool preselection = false;
+    std::vector<db_objet> choisies;     /* the preselected sources, sorted */
 };
 
 decision* de(fenetre dlg) { return reinterpret_cast<decision*>(fen_get_data(dlg, 0)); }
@@ -194,6 +199,67 @@ void remplir(fenetre dlg, decision* d)
     boutons(dlg, d);
 }
 
+/* The sources a preselection names, sorted: the occurrences of the row's
+** concept that the open data entry windows of the source schema show, or
+** those with a selected symbol in a diagram. */
+std::vector<db_objet> preselection_sources(const decision* d)
+{
+    etat& e = E();
+    std::vector<db_objet> choisies;
+    if (f(INTEG_O_PRESEL_ECRANS)) {
+        contexte_module* ctx = qor_ctx();
+        hmem v = ecrans_occ_collecter(e.base_s, &e.schema_s, L(d->ligne).comp);
+        a_la_sortie liberer([&] {
+            if (v) vec_liberer(ctx, v);
+        });
+        for (uint32_t i = 0, n = v ? vec_get_nb(ctx, v) : 0; i < n; ++i)
+            choisies.push_back(static_cast<const ii*>(vec_get_ptr(ctx, v, i))->objet);
+    }
+    if (f(INTEG_O_PRESEL_GRAPHIQUE)) {
+        const meta_attr* rg = attr_si(L(d->ligne).comp, d->ligne == INTEG_TABLE ? "les_rg_table" : "les_rg_connecteur");
+        const meta_attr* rep = rg && rg->pmdir ? attr_si(rg->pmdir->pmcomp_dest, "le_rep_graphique") : nullptr;
+        const meta_attr* sel = rep && rep->pmdir ? attr_si(rep->pmdir->pmcomp_dest, "est_select") : nullptr;
+        for (int n : {V_PAIRES, V_SOURCE})
+            for (const integ_paire& p : vecteur(d->ligne, n))
+                for (const ii& s : membres(e.base_s, occ(p.source), rg))
+                    if (entier(e.base_s, suivre(e.base_s, s, rep), sel)) {
+                        choisies.push_back(p.source);
+                        break;
+                    }
+    }
+    std::sort(choisies.begin(), choisies.end());
+    return choisies;
+}
+
+/* A preselection, for tables and connectors: every paired or source-only
+** line whose source it does not name is left alone ("None"); those it names
+** are selected when the dialog opens. */
+void preselectionner(decision* d)
+{
+    if ((d->ligne != INTEG_TABLE && d->ligne != INTEG_CONNECTEUR) || !f(INTEG_O_PRESEL_GRAPHIQUE | INTEG_O_PRESEL_ECRANS))
+        return;
+    d->preselection = true;
+    d->choisies = preselection_sources(d);
+    for (int n : {V_PAIRES, V_SOURCE})
+        for (integ_paire& p : vecteur(d->ligne, n))
+            if (!std::binary_search(d->choisies.begin(), d->choisies.end(), p.source)) p.operation = INTEG_AUCUNE;
+}
+
+/* The preselected lines selected, the first one scrolled into view; the
+** popups and buttons then follow the selection as after a click. */
+void preselection_montrer(fenetre dlg, decision* d)
+{
+    if (!d->preselection) return;
+    for (int n : {V_PAIRES, V_SOURCE}) {
+        const std::vector<integ_paire>& v = vecteur(d->ligne, n);
+        int32_t item = item_de(d, n);
+        for (size_t r = 0; r < v.size(); ++r)
+            if (std::binary_search(d->choisies.begin(), d->choisies.end(), v[r].source)) liste_select(dlg, item, int32_t(r), 1);
+        liste_montrer_select(dlg, item);
+    }
+    boutons(dlg, d);
+}
+
 void ouvrir(fenetre dlg, decision* d)
 {
     etat& e = E();
@@ -214,23 +280,7 @@ void ouvrir(fenetre dlg, decision* d)
     if (d->ligne != INTEG_CONNECTEUR) dlg_montrer_item(dlg, it.compatibles, 0);
     else dlg_montrer_item(dlg, it.compatibles, 1);
     remplir(dlg, d);
-}
-
-/* Preselection from the graphic window: the tables whose symbol is selected. */
-void preselectionner(decision* d)
-{
-    etat& e = E();
-    if (d->ligne != INTEG_TABLE || !f(INTEG_O_PRESEL_GRAPHIQUE)) return;
-    const meta_attr* rg = attr_si(m().table, "les_rg_table");
-    const meta_attr* rep = rg && rg->pmdir ? attr_si(rg->pmdir->pmcomp_dest, "le_rep_graphique") : nullptr;
-    const meta_attr* sel = rep && rep->pmdir ? attr_si(rep->pmdir->pmcomp_dest, "est_select") : nullptr;
-    for (int n : {V_PAIRES, V_SOURCE})
-        for (integ_paire& p : vecteur(d->ligne, n)) {
-            bool choisie = false;
-            for (const ii& s : membres(e.base_s, occ(p.source), rg))
-                if (entier(e.base_s, suivre(e.base_s, s, rep), sel)) choisie = true;
-            if (!choisie) p.operation = INTEG_AUCUNE;
-        }
+    preselection_montrer(dlg, d);
 }
 
 void operation_choisie(fenetre dlg, decision* d, int32_t popup, int32_t id)
@@ -598,7 +648,7 @@ int lier_compatibles(int32_t op)
 int decision_dlg(uint32_t l, int mode, const ii* proprio)
 {
     etat& e = E();
-    decision d{l, mode, (l == INTEG_CONNECTEUR && !f(INTEG_O_PHYSIQUE)) ? 1 : 0, {}};
+    decision d{l, mode, (l == INTEG_CONNECTEUR && !f(INTEG_O_PHYSIQUE)) ? 1 : 0, {}, false, false, {}};
     std::string lib = (l == INTEG_CONNECTEUR && f(INTEG_O_PHYSIQUE)) ? cpt::liste_texte(LISTE_LIBELLES, 2)
                                                                     : nom_concept(L(l).comp, true);
     std::string nom = proprio ? designation_user(L(l).proprio && ligne_de_lien(L(l).proprio) >= 0

@@ -9,7 +9,7 @@
 ** carries.  The rows name concepts and descriptors of the meta-model and
 ** are bound to the loaded one on first use after each load.
 **
-** Interface (integ.h):      integ_concept_index, integ_concept_lien_get, integ_concept_liens_get,
+** Interface (integ.h):      integ_descripteurs_noms, integ_concept_index, integ_concept_lien_get, integ_concept_liens_get,
 **                           integ_operation_defaut,
 **                           integ_operations_defaut, integ_defauts_defaut
 ** Interface (integ_int.h):  lignes, L, m, attr_si, valeur, entier, suivre, membres, texte,
@@ -250,17 +250,16 @@ liaison& liee()
         x.genre = d.genre;
         x.projet = i < 8;
         if (i < INTEG_NB_DESCR) {
-            for (const char* n : DESCR[i].compares) {
+            const integ_ligne_nom& noms = integ_descripteurs_noms()[i];
+            for (const integ_descr_nom& n : noms.compares) {
                 descr e;
-                e.a = attr_si(x.comp, n);
-                if (!std::strcmp(n, "le_user") && (i == 9 || i == 11 || i == 19 || i == 30)) e.flags |= D_USER;
-                if (i == INTEG_COMB_COLN && !std::strcmp(n, "sequence")) e.flags |= D_SEQUENCE;
+                e.a = attr_si(x.comp, n.nom);
+                e.flags = uint16_t(n.flags);
                 x.compares.push_back(e);
             }
             for (const char* n : DESCR[i].portes) x.portes.push_back(attr_si(x.comp, n));
+            x.flags = noms.flags;
         }
-        if (i == INTEG_USER) x.flags |= 1u << 14;
-        if (i == INTEG_COMB_COLN) x.flags |= 1u << 15;
         l.lignes.push_back(std::move(x));
     }
     meta_lier(l.m);
@@ -412,6 +411,28 @@ int32_t integ_operation_defaut(int32_t defaut, uint32_t flags_ligne, int cote_de
         if (!(flags_ligne & besoin)) op = INTEG_AUCUNE;
     }
     return op;
+}
+
+const std::vector<integ_ligne_nom>& integ_descripteurs_noms()
+{
+    static_assert(uint32_t(INTEG_DESCR_USER) == D_USER && uint32_t(INTEG_DESCR_SEQUENCE) == D_SEQUENCE);
+    static const std::vector<integ_ligne_nom> noms = [] {
+        std::vector<integ_ligne_nom> v;
+        for (uint32_t i = 0; i < INTEG_NB_DESCR; ++i) {
+            integ_ligne_nom l{LIGNES[i].comp, 0, {}};
+            if (i == INTEG_USER) l.flags |= INTEG_LIGNE_USER;
+            if (i == INTEG_COMB_COLN) l.flags |= INTEG_LIGNE_COMB_COLN;
+            for (const char* n : DESCR[i].compares) {
+                uint32_t f = 0;
+                if (!std::strcmp(n, "le_user") && (i == 9 || i == 11 || i == 19 || i == 30)) f |= INTEG_DESCR_USER;
+                if (i == INTEG_COMB_COLN && !std::strcmp(n, "sequence")) f |= INTEG_DESCR_SEQUENCE;
+                l.compares.push_back({n, f});
+            }
+            v.push_back(std::move(l));
+        }
+        return v;
+    }();
+    return noms;
 }
 
 const uint8_t* const* integ_operations_defaut() { return LISTES; }
