@@ -88,6 +88,7 @@ void bd_init(contexte_module* ctx, bd_base** courante)
         etape = 1;
         bd_meta_schema_init(ctx);
         etape = 2;
+        bdvq_stockage_poser(ctx);
         ph_bd_init(ctx);
         etape = 3;
         bd_log_init(ctx);

@@ -141,6 +141,7 @@ struct bd_contexte {
     meta_procedure hooks_sauves[3];         /* load, unload, switch hooks that the database layer replaced */
     db_noyau* noyau;
     db_module* modules[5];                  /* RAM, VQ, RDBMS, X, XVQ */
+    const struct bd_stockage* stockage;     /* the relational storage, as the shared repository's layer hands it (store/data_base_stockage.h) */
     uint32_t nb_regions;                    /* regions reserved in every new database */
     uint32_t taille_regions;
     uint16_t ts_compteur;                   /* time stamps */

@@ -9,15 +9,22 @@
 ** Interface (bdvq.h):  bdvq_connexion_active_assigner, bdvq_connexion_active_liberer,
 **     bdvq_connexion_get, bdvq_chunk_connexion_existe, bdvq_refresh, bdvq_refresh_dlog,
 **     connect_exec, refresh_exec, bdvq_chaine_valeur
-** Interface (bdvq_int.h):  bdvq_etat_de, bdvq_exit, bdvq_connexion_ouvrir, bdvq_modeles_ouverts,
+** Interface (bdvq_int.h):  bdvq_etat_de, bdvq_exit, bdvq_stockage_poser, bdvq_connexion_ouvrir, bdvq_modeles_ouverts,
 **     bdvq_connexion_active_poser, bdvq_famille, bdvq_texte
 ** Calls:  store/data_base (creation, release, current database), chunks, bd_log (rollback),
-**         the SQL layer (the driver's name), platform/base (dialogs, texts, beeps)
+**         the SQL layer (the driver's name), the storage modules and the multi-user module (the
+**         storage table bd_init hands the database layer), platform/base (dialogs, texts, beeps)
+**
+** The storage table: the object store may not call the relational storage,
+** which stands above it, so this layer (which may) hands it the modules and
+** declarations it opens shared repositories and binds their tables with.
 */
 #include "repository/api/bdvq_int.h"
 
 #include "repository/sql/dc.h"
+#include "repository/sql/multiuser/xvq.h"
 #include "repository/sql/storage/stockage.h"
+#include "repository/store/data_base_stockage.h"
 #include "repository/store/data_base.h"
 
 #include "platform/base/env_reglages.h"
@@ -115,7 +122,124 @@ void intervalle_ecrire(fenetre d, refresh_bloc* b)
     dlg_set_sel_boite(d, R_INTERVALLE, 0, -1);
 }
 
+/* ---- the relational storage as the repository's databases reach it ---- */
+
+rdbms_contexte* rdbms(db_contexte* bd) { return rdbms_de(bd); }
+
+db_contexte* depot_ouvrir(db_module* xvq, bd_creation* c)
+{
+    return db_xvq_depot_ouvrir(xvq, c->source, static_cast<const xvq_rappels*>(c->rappels),
+                               c->base ? c->base->meta : nullptr, c->base);
+}
+
+uint32_t session_ouvrir(db_contexte* bd)
+{
+    xvq_contexte* s = xvq_de(bd);
+    return s ? uint32_t(db_xvq_session_ouvrir(s, nullptr)) : 0;
+}
+
+/* Nothing in the storage restricts who upgrades the data. */
+uint16_t maj_permise(db_contexte* bd) { return xvq_de(bd) ? 1 : 0; }
+
+void creer_fin(db_contexte* bd, uint16_t reponse)
+{
+    if (xvq_contexte* s = xvq_de(bd)) db_xvq_creer_fin(s, reponse);
+}
+
+int maj_installee(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    return bd && bd->bdvq && bd->bdvq->maj ? 1 : 0;
+}
+
+int maj(bd_base* base, uint16_t permis)
+{
+    bdvq_etat* e = bdvq_etat_de(base->ctx);
+    return e->maj ? e->maj(base, e->maj_datum, permis) : 0;
+}
+
+void type(db_contexte* bd, uint32_t numero, db_objet t, int32_t precision)
+{
+    db_xvq_type_stockage_creer(rdbms(bd), numero, t, uint32_t(precision));
+}
+
+xvq_xclass* table(db_contexte* bd, db_objet classe, uint32_t numero, const char* nom)
+{
+    return db_xvq_xclass_creer(rdbms(bd), classe, numero, nom);
+}
+
+xvq_xslot* colonne(db_contexte* bd, xvq_xclass* xc, db_objet slot, uint32_t numero, const char* nom, db_objet t)
+{
+    return db_xvq_xslot_base_creer(rdbms(bd), xc, slot, numero, nom, t);
+}
+
+xvq_xslot* cle(db_contexte* bd, xvq_xclass* xc, uint32_t numero, const char* nom, db_objet t)
+{
+    return db_xvq_xslot_key_creer(rdbms(bd), xc, 0, numero, nom, t, XS_PKEY);
+}
+
+xvq_xslot* fkey(db_contexte* bd, xvq_xclass* xc, db_objet slot, uint32_t numero, const char* nom, db_objet t,
+                xvq_xclass* vers)
+{
+    return db_xvq_xslot_fkey_creer(rdbms(bd), xc, slot, numero, nom, t, vers);
+}
+
+xvq_xslot* class_id(db_contexte* bd, xvq_xclass* xc, uint32_t numero, const char* nom, db_objet t)
+{
+    return db_xvq_xslot_class_id_creer(rdbms(bd), xc, 0, numero, nom, t);
+}
+
+xvq_xslot* fkey_any(db_contexte* bd, xvq_xclass* xc, db_objet slot, uint32_t numero, const char* nom, db_objet t,
+                    xvq_xslot* id)
+{
+    return db_xvq_xslot_fkey_any_creer(rdbms(bd), xc, slot, numero, nom, t, id);
+}
+
+xvq_xslot* groupe(db_contexte* bd, xvq_xclass* xc, db_objet slot) { return db_xvq_xslot_group_creer(rdbms(bd), xc, slot); }
+
+xvq_xslot* item(db_contexte* bd, xvq_xclass* xc, uint32_t numero, const char* nom, db_objet t, xvq_xslot* g,
+                uint16_t offset)
+{
+    return db_xvq_xslot_item_creer(rdbms(bd), xc, 0, numero, nom, t, g, offset);
+}
+
+void delta(db_contexte* bd, xvq_xclass* xc, db_objet slot, xvq_xslot* k, xvq_xslot* tn, xvq_xslot* st)
+{
+    db_xvq_xslot_delta_creer(rdbms(bd), xc, slot, k, tn, st);
+}
+
+void index(db_contexte* bd, xvq_xclass* xc, const char* nom, uint16_t dup, const bd_stockage_cols& cols)
+{
+    db_xvq_xindex_creer(rdbms(bd), xc, nom, dup, cols);
+}
+
+const bd_stockage stockage = {
+    {db_module_rdbms, db_module_x, db_module_xvq},
+    depot_ouvrir, session_ouvrir, maj_permise, creer_fin, maj_installee, maj,
+    type, table, colonne, cle, fkey, class_id, fkey_any, groupe, item, delta, index,
+};
+
+/* What the storage reports through, for the connection of the program: the
+** repository's error codes and messages, its progress while a commit writes. */
+void version_refusee(rdbms_contexte* s) { bdvq_version_refusee(s->ctx); }
+void tables_inaccessibles(rdbms_contexte* s, const char* noms) { bdvq_tables_inaccessibles(s->ctx, noms); }
+void attendre(contexte_module* ctx)
+{
+    if (bd_test_progress(ctx)) bd_progress_raise_erreur(ctx);
+}
+
+const xvq_rappels rappels_connexion = {
+    BDVQ_ERR_CONFLIT, BDVQ_ERR_SUPPRESSION, BD_ERR_VERROUILLE, BDVQ_ERR_CONNEXION,
+    version_refusee, tables_inaccessibles, nullptr, nullptr,
+    bd_progress_debut_jauge, attendre, bd_progress_compter, bd_progress_fin_jauge, nullptr,
+};
+
 } // namespace
+
+void bdvq_stockage_poser(contexte_module* ctx)
+{
+    bd_contexte_de(ctx)->stockage = &stockage;
+}
 
 /* ---- the state ---- */
 
@@ -256,6 +380,7 @@ int bdvq_connexion_ouvrir(contexte_module* ctx, int garder)
     }
     bd_creation creation{};
     creation.source = CHAINE_CHOIX;
+    creation.rappels = const_cast<xvq_rappels*>(&rappels_connexion);
     bd_base* nouvelle = data_base_creer(ctx, nullptr, 1, &creation);
     if (nouvelle) {
         bd_base* ancienne = e->active;

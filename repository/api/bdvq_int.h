@@ -1,7 +1,7 @@
 /*
 ** repository/api/bdvq_int.h  --  private to the shared-repository files (bdvq_*.cpp)
 **
-** Interface:  bdvq_etat, bdvq_etat_de, bdvq_exit, bdvq_connexion_ouvrir, bdvq_modeles_ouverts,
+** Interface:  bdvq_etat, bdvq_etat_de, bdvq_exit, bdvq_stockage_poser, bdvq_connexion_ouvrir, bdvq_modeles_ouverts,
 **             bdvq_connexion_active_poser, bdvq_famille, bdvq_texte, bdvq_chunk_refuse,
 **             bdvq_chunk_genre, bdvq_usage_ouvrir, bdvq_modele_accepter,
 **             bdvq_modeles_lister, bdvq_usages_lire, bdvq_usages_objets, BDVQ_* resource numbers
@@ -33,6 +33,8 @@ struct bdvq_etat {
 bdvq_etat* bdvq_etat_de(contexte_module* ctx);
 /* Frees the state (bd_exit). */
 void bdvq_exit(contexte_module* ctx);
+/* Hands the database layer the relational storage (bd_init, before the modules are declared). */
+void bdvq_stockage_poser(contexte_module* ctx);
 
 /* The program's resources this layer reads. */
 enum : uint32_t {

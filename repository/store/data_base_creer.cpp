@@ -2,7 +2,9 @@
 ** repository/store/data_base_creer.cpp  --  creation of a repository database
 **
 ** Once per opened model or repository connection.  The engine database opens
-** through VQ, which binds the meta-model; that meta-model must therefore be
+** through VQ, or for a shared repository through XVQ (reached through the
+** storage table of the context, data_base_stockage.h), either of which binds
+** the meta-model; that meta-model must therefore be
 ** current while it opens, so a database asked for under another meta-model
 ** switches to it first, and back if the open fails.
 **
@@ -13,11 +15,13 @@
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/data_base_stockage.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
+#include "platform/base/task.h"
 #include "platform/base/vec.h"
 
 #include <cstdio>
@@ -55,6 +59,29 @@ bd_base* allouer(contexte_module* ctx)
     return b;
 }
 
+/* A creation that asked for a connection only: the session opens, the
+** repository's data-upgrade check runs with whether the user may upgrade,
+** and the storage ends the creation with its answer; the database goes in
+** every case, so the user connects again to work. */
+void connexion_seule(bd_base* b)
+{
+    contexte_module* ctx = b->ctx;
+    const bd_stockage* st = bd_stockage_de(ctx);
+    try {
+        erreur_cadre cadre(ctx);
+        if (b->partage && st && st->session_ouvrir && st->maj && st->maj_installee && st->maj_installee(ctx)) {
+            st->session_ouvrir(b->racine);
+            uint16_t permis = st->maj_permise ? st->maj_permise(b->racine) : 0;
+            int reponse = st->maj(b, permis);
+            if (st->creer_fin) st->creer_fin(b->racine, uint16_t(reponse ? 1 : 0));
+        }
+    } catch (const erreur_qor&) {
+        bd_trap<bd_trap_liberer>(ctx, BD_TRAP_BASE_LIBERER)(b);
+        throw;
+    }
+    bd_trap<bd_trap_liberer>(ctx, BD_TRAP_BASE_LIBERER)(b);
+}
+
 } // namespace
 
 void data_base_pm_chercher(contexte_module* ctx, bd_base_pm* pm)
@@ -87,6 +114,10 @@ bd_base* data_base_creer(contexte_module* ctx, meta_modele* meta, uint32_t parta
     if (!creation) creation = &vide;
     bd_base* b = bd_trap<bd_trap_creer>(ctx, BD_TRAP_BASE_CREER)(ctx, meta, partage, creation);
     if (!b) return nullptr;
+    if (creation->connexion_seule) {
+        connexion_seule(b);
+        return nullptr;
+    }
     /* The record is the caller's. */
     if (b->racine) b->racine->requete = nullptr;
     return b;
@@ -96,7 +127,8 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
 {
     bd_contexte* bd = bd_contexte_de(ctx);
     if (!meta) raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no meta-model to create a database under");
-    if (partage || !bd->modules[1])
+    const bd_stockage* stockage = bd->stockage;
+    if (!bd->modules[1] || (partage && !(stockage && stockage->ouvrir && bd->modules[4])))
         raise_erreur_avec_msg(ctx, ERR_PRECONDITION, "no storage module can open a shared repository");
 
     bd_progress_garde progress(ctx, partage ? BD_TXT_CONNEXION : BD_TXT_INITIALISER, 0, 0);
@@ -118,9 +150,11 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
         /* Read by VQ, which hangs the engine database on the handle before binding. */
         creation->base = b;
         creation->requete.suite = creation;
-        racine = db_module_ouvrir(bd->modules[1], &creation->requete);
+        /* A shared repository opens through XVQ, which binds the meta-model to its tables. */
+        racine = partage ? stockage->ouvrir(bd->modules[4], creation) : db_module_ouvrir(bd->modules[1], &creation->requete);
         if (racine) {
             b->bd = b->racine = racine;
+            if (partage && creation->source) std::snprintf(b->source, sizeof b->source, "%s", creation->source);
             data_base_pm_chercher(ctx, &b->pm);
             vec_inserer(ctx, bd->bases, -1, &b);
         }
@@ -137,6 +171,11 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
         return nullptr;
     }
     data_base_switch(b);
+    if (partage) {
+        /* What other sessions commit is looked for every few seconds. */
+        bd->delai_refresh = 5;
+        b->tache_refresh = task_start(ctx, &bd_timer_refresh, intptr_t(b));
+    }
     /* Undo and redo reach back five transactions. */
     db_trans_max_log(racine, 5);
     return b;

@@ -92,6 +92,12 @@ void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob
 {
     meta_lien* lien = meta_lien_creer(bd);
     auto* base = static_cast<bd_base*>(bd->proprietaire);
+    /* A database kept in a relational storage declares its tables as it binds. */
+    meta_stockage_ouvrir(bd, lien);
+    struct fin_stockage {
+        meta_lien* l;
+        ~fin_stockage() { meta_stockage_fermer(l); }
+    } fin{lien};
 
     meta_lier_atomes(bd, lien);
     /* Every class of the repository names its concept; a slot's attribute is

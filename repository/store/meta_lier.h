@@ -18,7 +18,8 @@
 **             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_comparer_octets,
 **             meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
-**             meta_lier_connus, bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
+**             meta_lier_connus, meta_stockage_ouvrir, meta_stockage_fermer, meta_stocker_*,
+**             bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
 */
 #pragma once
@@ -27,6 +28,7 @@
 #include "repository/store/meta_image.h"
 
 #include <cstdint>
+#include <string>
 
 struct bd_base;
 
@@ -85,6 +87,9 @@ struct meta_lien {
     db_objet cl_info, sl_les_info, sl_info_porteur, sl_info_numero;
     db_objet info[META_NB_TYPES];           /* "info_<type>", by define - 1 */
     db_objet info_valeur[META_NB_TYPES];
+
+    /* In storage mode, while the binding runs: the tables declared so far (meta_lier_stocker.cpp). */
+    struct meta_lier_stockage* stockage;
 };
 
 /* Numbers the meta-model for the engine and fills the record's limits.
@@ -143,6 +148,22 @@ void meta_lier_attributs(db_contexte* bd, meta_lien* lien);
 void meta_lier_collections(db_contexte* bd, meta_lien* lien);
 struct bd_base_pm;
 void meta_lier_connus(db_contexte* bd, meta_lien* lien, const bd_base_pm& pm);
+
+/* Storage mode (meta_lier_stocker.cpp): for a database kept in a relational
+** storage, the binding also declares the storage of what it makes.  Opening
+** answers whether the database is one (the storage table of the context is
+** there and the database is not in memory); every step below does nothing
+** otherwise.  `numero` and `nom` name a table; `vers` is the class a
+** reference reaches, or 0 when it reaches any of several. */
+bool meta_stockage_ouvrir(db_contexte* bd, meta_lien* lien);
+void meta_stockage_fermer(meta_lien* lien);
+void meta_stocker_type(db_contexte* bd, meta_lien* lien, const meta_type& t, db_objet atome, bool court);
+void meta_stocker_table(db_contexte* bd, meta_lien* lien, db_objet classe, uint32_t numero, const std::string& nom);
+void meta_stocker_colonne(db_contexte* bd, meta_lien* lien, const meta_attr& a, db_objet classe, db_objet slot,
+                          db_objet type);
+void meta_stocker_reference(db_contexte* bd, meta_lien* lien, const meta_attr& a, db_objet classe, db_objet slot,
+                            db_objet vers);
+void meta_stocker_long(db_contexte* bd, meta_lien* lien, uint32_t i, const std::string& nom);
 
 /* The INFO classes that hold the values of dynamic attributes, and the link
 ** from every concept to them (before the concepts' classes are made). */

@@ -194,8 +194,11 @@ void meta_lier_atomes(db_contexte* bd, meta_lien* lien)
         if (!t.nom || !t.define || !t.longueur || std::strcmp(t.nom, "CONN_N") == 0) continue;
         std::string nom = std::string("BD_") + t.nom;
         lien->atomes[i] = atome(bd, lien, tag_atome(PREFIXE_ATOME, t.define), nom, t);
-        if ((t.flags & TYPE_HANDLE) && meta_lien_limite(lien, t.define, true).maximum)
+        meta_stocker_type(bd, lien, t, lien->atomes[i], false);
+        if ((t.flags & TYPE_HANDLE) && meta_lien_limite(lien, t.define, true).maximum) {
             lien->atomes_courts[i] = atome(bd, lien, tag_atome(PREFIXE_COURT, t.define), nom + "2", t);
+            meta_stocker_type(bd, lien, t, lien->atomes_courts[i], true);
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 **
 ** Runs once per database open over the whole meta-model: some 140 concepts,
 ** 3,000 attributes and 450 collections become classes, slots, relations and
-** indexes of the in-memory engine.  Work is in table order so that every
+** indexes of the in-memory engine; for a database kept in a relational
+** storage each class, stored slot and single-valued link end also gets its
+** table or column (meta_lier_stocker.cpp).  Work is in table order so that every
 ** database made under one meta-model gets the same structure; the
 ** cooperative tasks run every 16 records.
 **
@@ -71,12 +73,15 @@ void lier_role(db_contexte* bd, meta_lien* lien, const meta_coll_dir* cd)
     if (!role || !c_role || slot_de(lien, role)) return;
     std::string nom = std::string(cd->pmcomp->nom) + "-(xxx)";
     db_objet rel = db_obj_nomme_creer(bd, nom.c_str());
-    bout(bd, lien, rel, c_role, true, cd->min, cd->max == 0xFFFF ? ILLIMITE : cd->max, role->nom, role);
+    db_objet s = bout(bd, lien, rel, c_role, true, cd->min, cd->max == 0xFFFF ? ILLIMITE : cd->max, role->nom, role);
+    /* The role reaches a row of any of the tables its directions come from. */
+    meta_stocker_reference(bd, lien, *role, c_role, s, 0);
     for (const meta_dir* d : cd->ppmdir) {
         db_objet c = classe_de(lien, d->pmcomp_orig);
         const meta_attr* a = d->pmattr;
         if (!c || !a || !a->tool_filter || slot_de(lien, a)) continue;
-        bout(bd, lien, rel, c, false, uint32_t(d->card_min > 0 ? d->card_min : 0), maximum(d->card_max), a->nom, a);
+        s = bout(bd, lien, rel, c, false, uint32_t(d->card_min > 0 ? d->card_min : 0), maximum(d->card_max), a->nom, a);
+        meta_stocker_reference(bd, lien, *a, c, s, c_role);
     }
 }
 
@@ -100,11 +105,15 @@ void lier_lien(db_contexte* bd, meta_lien* lien, const meta_attr* a)
     if (!ce || !d->pmcomp_dest) return;
     std::string nom = std::string(d->pmcomp_orig ? d->pmcomp_orig->nom : a->pmcomp->nom) + "-" + d->pmcomp_dest->nom;
     db_objet rel = db_obj_nomme_creer(bd, nom.c_str());
-    bout(bd, lien, rel, ce, true, uint32_t(d_enfant->card_min > 0 ? d_enfant->card_min : 0), maximum(d_enfant->card_max),
-         enfant->nom, enfant);
-    if (parent)
-        bout(bd, lien, rel, classe_de(lien, parent->pmcomp), false,
-             uint32_t(d_parent->card_min > 0 ? d_parent->card_min : 0), maximum(d_parent->card_max), parent->nom, parent);
+    db_objet s = bout(bd, lien, rel, ce, true, uint32_t(d_enfant->card_min > 0 ? d_enfant->card_min : 0),
+                      maximum(d_enfant->card_max), enfant->nom, enfant);
+    meta_stocker_reference(bd, lien, *enfant, ce, s, classe_de(lien, d_enfant->pmcomp_dest));
+    if (parent) {
+        db_objet cp = classe_de(lien, parent->pmcomp);
+        s = bout(bd, lien, rel, cp, false, uint32_t(d_parent->card_min > 0 ? d_parent->card_min : 0),
+                 maximum(d_parent->card_max), parent->nom, parent);
+        meta_stocker_reference(bd, lien, *parent, cp, s, classe_de(lien, d_parent->pmcomp_dest));
+    }
 }
 
 /* A long value lives in an object of its own, tied to its owner by `le_role`. */
@@ -112,7 +121,8 @@ void lier_long(db_contexte* bd, meta_lien* lien, const meta_attr* a, db_objet cl
 {
     uint32_t i = a->pmtype->define - 1;
     if (i >= uint32_t(META_NB_TYPES) || !lien->longval[i]) return;
-    bout(bd, lien, lien->longval_rel[i], classe, false, 0, 1, a->nom, a);
+    db_objet s = bout(bd, lien, lien->longval_rel[i], classe, false, 0, 1, a->nom, a);
+    meta_stocker_reference(bd, lien, *a, classe, s, lien->longval[i]);
 }
 
 void lier_base(db_contexte* bd, meta_lien* lien, const meta_attr* a, db_objet classe)
@@ -122,7 +132,10 @@ void lier_base(db_contexte* bd, meta_lien* lien, const meta_attr* a, db_objet cl
     db_objet type = (a->flags & ATTR_COURT) && lien->atomes_courts[i] ? lien->atomes_courts[i] : lien->atomes[i];
     if (!type) return;
     uint16_t status = uint16_t((a->flags & ATTR_OBLIGATOIRE) | ((a->flags & ATTR_SANS_LOG) << 2));
-    slot_de(lien, a) = db_slot_base_creer(bd, classe, a->nom, DB_FIN, status, type);
+    db_objet slot = db_slot_base_creer(bd, classe, a->nom, DB_FIN, status, type);
+    slot_de(lien, a) = slot;
+    /* A value that takes no log is the session's own: it has no column. */
+    if (!(a->flags & ATTR_SANS_LOG)) meta_stocker_colonne(bd, lien, *a, classe, slot, type);
 }
 
 /* One key part of an index. */
@@ -159,6 +172,7 @@ void meta_lier_concepts(db_contexte* bd, meta_lien* lien)
         db_objet classe = db_class_creer(bd, lien->c_vq, tag, c.nom, lien->vq, 0, 0, 1);
         nommer_meta(bd, lien->slot_pmcomp, classe, &c);
         lien->classes[c.idb_class] = classe;
+        meta_stocker_table(bd, lien, classe, c.numero, c.oracle && *c.oracle ? c.oracle : c.nom);
         if (c.pmetoile) continue;
         /* A project root: the database lists its occurrences. */
         db_objet rel = db_obj_nomme_creer(bd, "database-projet");
@@ -182,6 +196,7 @@ void meta_lier_longs(db_contexte* bd, meta_lien* lien)
         db_objet b = db_link_creer(bd, lien->longval_rel[i], classe, 1, 1, 1);
         lien->longval_le_role[i] = db_slot_link_creer(bd, classe, "le_role", DB_FIN, b);
         lien->longval_valeur[i] = db_slot_base_creer(bd, classe, "longval", DB_FIN, 0, lien->atomes[i]);
+        meta_stocker_long(bd, lien, i, nom);
     }
 }
 

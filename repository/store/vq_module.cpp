@@ -4,9 +4,9 @@
 ** VQ stands on the RAM module.  It asks for room for its own classes in the
 ** class table, lets RAM make the database, and then binds the current
 ** meta-model to the engine, so that a database opens with one engine class per
-** concept.  The relational storage (RDBMS, X, XVQ) stands on RAM too and comes
-** with its own module files; until then a shared database cannot be opened.
-** Runs once per database open.
+** concept.  The relational storage (RDBMS, X, XVQ) stands on RAM too; its
+** modules are declared here after VQ from the table the shared repository's
+** layer hands the context (data_base_stockage.h).  Runs once per database open.
 **
 ** Interface (data_base_int.h):  data_base_modules_declarer, data_base_modules_liberer
 ** Interface (vq.h):  db_module_vq, VQ class numbers
@@ -15,6 +15,7 @@
 #include "repository/store/vq.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/data_base_stockage.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/mo_graph.h"
 #include "repository/store/store_int.h"
@@ -86,6 +87,10 @@ void data_base_modules_declarer(contexte_module* ctx)
     bd_contexte* bd = bd_contexte_de(ctx);
     bd->modules[0] = db_module_declarer(bd->noyau, db_module_ram);
     bd->modules[1] = db_module_declarer(bd->noyau, db_module_vq);
+    /* The relational storage, when the layer above handed it: RDBMS, X, XVQ, each on the one before. */
+    if (const bd_stockage* st = bd->stockage)
+        for (int i = 0; i < 3; ++i)
+            if (st->modules[i]) bd->modules[2 + i] = db_module_declarer(bd->noyau, st->modules[i]);
 }
 
 void data_base_modules_liberer(contexte_module* ctx)

@@ -10,6 +10,7 @@
 ** stands on RDBMS and RAM.
 **
 ** Interface:  db_module_xvq, xvq_rappels, xvq_requete, xvq_contexte, xvq_de,
+**             db_xvq_depot_ouvrir and the repository's tables (xvq_depot.cpp),
 **             db_xvq_* (control tables, rows, version, sessions, chunk use
 **             and locks, refresh, merge, the commit's transaction end),
 **             db_xvq_keep_alive_task, xvq_detail_* (zDetail)
@@ -37,7 +38,8 @@ struct xvq_rappels {
     int32_t err_chunk_verrouille;   /* 2: a changed chunk is locked by another session */
     int32_t err_session_perdue;     /* 3: this session's zConnect row is gone */
     void (*version_refusee)(rdbms_contexte* s);                                 /* 4 */
-    void (*inutilise)();                                                        /* 5 */
+    /* 5: tables of the repository are missing; `noms` lists them, each ended by a NUL, then an empty one */
+    void (*tables_inaccessibles)(rdbms_contexte* s, const char* noms);
     void (*trans_appliquee)(rdbms_contexte* s, db_contexte* trans);             /* 6 */
     void (*verrou_change)(rdbms_contexte* s, uint32_t cle_chunk);               /* 7 */
     void (*commit_debut)(contexte_module* ctx, uint32_t nb_objets);             /* 8 */
@@ -68,6 +70,10 @@ struct xvq_requete {
     xvq_composant composants[2];    /* in header order */
     xvq_version version;            /* filled by the version check */
     uint16_t creation;              /* nonzero: the repository is being created, its control tables with it */
+    /* The repository database the engine database belongs to (db_contexte::proprietaire), when a
+    ** repository opens it: the module then binds the meta-model to its tables, makes the repository
+    ** when the data source has none, and otherwise refuses it when tables are missing. */
+    void* proprietaire;
     /* Handed back by the module: how a meta-model value type gets its storage type. */
     void (*type_stockage)(rdbms_contexte* s, uint32_t numero, db_objet type, uint32_t taille);
 };
@@ -141,6 +147,7 @@ xvq_contexte* xvq_de(db_contexte* ctx);
 /* Module errors (added to the module's error base). */
 enum : int32_t {
     XVQ_ERR_VERSION = 1,            /* the storage version does not match the meta-model */
+    XVQ_ERR_TABLES = 2,             /* tables of the repository are missing */
 };
 /* Raised when the own zConnect row no longer matches the session's baseline. */
 constexpr int32_t XVQ_ERR_BASELINE = 65530;
@@ -152,6 +159,25 @@ void db_module_xvq(db_commande* cmd);
 void db_xvq_ctrl_tables_creer(xvq_contexte* s);
 /* Runs the DDL of the control tables and zChkUpd (a repository's creation). */
 void db_xvq_ctrl_tables_sql(xvq_contexte* s);
+/* Runs one DDL text on a statement of its own (checked). */
+void db_xvq_ddl_executer(xvq_contexte* s, const std::string& texte);
+
+/* ---- the repository's own tables (xvq_depot.cpp) ------------------------ */
+
+/* Opens a shared repository for the repository layer: the storage version is
+** checked against the meta-model's two components, `proprietaire` is the
+** repository database.  Null when the open made no database. */
+struct meta_modele;
+db_contexte* db_xvq_depot_ouvrir(db_module* xvq, const char* source, const xvq_rappels* rappels,
+                                 const meta_modele* mm, void* proprietaire);
+/* The names of the data source's tables, in lower case (identifiers fold to it on most servers). */
+std::vector<std::string> db_xvq_tables_lire(xvq_contexte* s);
+/* Whether the data source has no repository yet (no zModule). */
+bool db_xvq_depot_neuf(xvq_contexte* s);
+/* The DDL of every table the binding declared (the control tables apart), with their indexes. */
+void db_xvq_tables_creer(xvq_contexte* s);
+/* The declared tables the data source lacks (the others are marked as existing). */
+std::vector<std::string> db_xvq_tables_manquantes(xvq_contexte* s);
 void db_xvq_type_stockage_creer(rdbms_contexte* s, uint32_t numero, db_objet type, uint32_t taille);
 db_pfns* db_xvq_pfns_creer(db_contexte* bd, uint32_t tag, db_pfns* base);
 

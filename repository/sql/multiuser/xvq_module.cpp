@@ -5,13 +5,16 @@
 ** <- X <- XVQ).  At open it declares its engine classes and the storage
 ** classes of the control tables, checks the storage version against the
 ** meta-model, registers the session and starts its keep-alive; at close it
-** removes the session again.  Runs once per open and close.
+** removes the session again.  Opened for a repository database, it also
+** binds the meta-model (which declares the data tables), makes the
+** repository when the data source has none, and refuses one whose tables
+** are missing.  Runs once per open and close.
 **
 ** zDetail is the one column of the control tables with a format of its
 ** own: 12-byte entries whose words are kept least significant byte first,
 ** so that sessions on hosts of either byte order read one another's lists.
 **
-** Interface (xvq.h):  db_module_xvq, xvq_de, db_xvq_ctrl_tables_creer, db_xvq_ctrl_tables_sql,
+** Interface (xvq.h):  db_module_xvq, xvq_de, db_xvq_ctrl_tables_creer, db_xvq_ctrl_tables_sql, db_xvq_ddl_executer,
 **                     db_xvq_type_stockage_creer, db_xvq_pfns_creer, xvq_detail_encoder, xvq_detail_decoder
 ** Calls:  repository/sql/storage (schema declarations, texts, codecs), repository/store (modules, classes),
 **         xvq_lignes.cpp, xvq_session.cpp
@@ -21,6 +24,7 @@
 #include "platform/base/erreur.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,6 +124,8 @@ const db_module_pfns_fn modules_xvq[] = {db_xvq_pfns_creer, nullptr};
 /* A new repository: its control tables, and the version of each component in the state "being created". */
 void creer(xvq_contexte* s, const xvq_requete* xr)
 {
+    /* One transaction on servers whose DDL takes part in one: a failed creation leaves nothing. */
+    db_xvq_tables_creer(s);
     db_xvq_ctrl_tables_sql(s);
     xvq_ctrl_classes* c = s->ctrl;
     for (const xvq_composant& comp : xr->composants) {
@@ -140,7 +146,9 @@ void ouvrir_partage(xvq_contexte* s, db_requete* r)
 {
     auto* rq = static_cast<const rdbms_requete*>(r->suite);
     auto* xr = rq ? static_cast<xvq_requete*>(rq->suite) : nullptr;
-    if (xr && xr->creation) creer(s, xr);
+    /* A repository's open makes the repository when the data source has none yet. */
+    bool neuf = xr && !xr->creation && xr->proprietaire && db_xvq_depot_neuf(s);
+    if (xr && (xr->creation || neuf)) creer(s, xr);
     /* The storage version of each component named by the meta-model's header. */
     if (!s->etat) s->etat = new xvq_etat{};
     bool accepte = true;
@@ -160,6 +168,16 @@ void ouvrir_partage(xvq_contexte* s, db_requete* r)
         if (s->rappels && s->rappels->version_refusee) s->rappels->version_refusee(s);
         db_erreur(s, db_module_xvq, XVQ_ERR_VERSION);
     }
+    /* A repository of this version has every table the binding declared. */
+    if (xr && xr->proprietaire && !neuf && !xr->creation) {
+        std::vector<std::string> manquantes = db_xvq_tables_manquantes(s);
+        if (!manquantes.empty()) {
+            std::string liste;
+            for (const std::string& n : manquantes) liste.append(n).push_back('\0');
+            if (s->rappels && s->rappels->tables_inaccessibles) s->rappels->tables_inaccessibles(s, liste.c_str());
+            db_erreur(s, db_module_xvq, XVQ_ERR_TABLES);
+        }
+    }
     /* What a creation writes back: the header's numbers, or those stored while a creation is unfinished. */
     if (xr) {
         const xvq_composant& c = xr->composants[1].nom ? xr->composants[1] : xr->composants[0];
@@ -172,6 +190,8 @@ void ouvrir_partage(xvq_contexte* s, db_requete* r)
     db_xvq_ctrl_preparer(s);
     db_xvq_session_enregistrer(s, rq && rq->connexion ? rq->connexion : "");
     s->tache = task_start(s->ctx, db_xvq_keep_alive_task, intptr_t(s));
+    /* A repository made by this open is finished: the next sessions find it whole. */
+    if (neuf) db_xvq_version_ecrire(s, 2);
 }
 
 void alive_rappel(rdbms_contexte* r)
@@ -204,6 +224,8 @@ void ouvrir(db_commande* cmd)
         s->session_ctrl_fin = ctrl_fin_rappel;
         s->session_chunk_assurer = db_xvq_chunk_assurer_objet;
         if (xr) xr->type_stockage = db_xvq_type_stockage_creer;
+        /* The repository's handle, through which the binding and its handlers find the database. */
+        if (xr && xr->proprietaire) s->proprietaire = xr->proprietaire;
         return;
     }
     xvq_contexte* s = xvq_de(r->bd);
@@ -211,6 +233,8 @@ void ouvrir(db_commande* cmd)
     if (!(rq && rq->fichier_graphe)) {
         classes_creer(s);
         db_xvq_ctrl_tables_creer(s);
+        /* A repository's database: the meta-model bound to engine classes and to their tables. */
+        if (xr && xr->proprietaire) bd_meta_lier_classes(s, s->classes[XVQC_LVEC], tag4("XQVB"));
     }
     /* Every transaction is begun from the root one and takes its class: ends go through XTRANS. */
     if (s->trans_racine && XVQC_TRANS < s->nb_classes && s->classes[XVQC_TRANS])
@@ -256,7 +280,9 @@ xvq_xslot* colonne(xvq_contexte* s, xvq_xclass* xc, uint32_t& numero, const char
     return db_xvq_xslot_base_creer(s, xc, 0, ++numero, nom, type);
 }
 
-void executer_ddl(xvq_contexte* s, const std::string& texte)
+} // namespace
+
+void db_xvq_ddl_executer(xvq_contexte* s, const std::string& texte)
 {
     sql_stmt* st = nullptr;
     db_xvq_sql_verifier(s, nullptr, sql_alloc_stmt(s->connexion, &st));
@@ -269,8 +295,6 @@ void executer_ddl(xvq_contexte* s, const std::string& texte)
     }
     sql_free_stmt(st, SQL_DROP);
 }
-
-} // namespace
 
 xvq_contexte* xvq_de(db_contexte* ctx)
 {
@@ -392,14 +416,14 @@ void db_xvq_ctrl_tables_sql(xvq_contexte* s)
     for (xvq_xclass* xc : {c->control, c->connect, c->chkused, c->chktran, c->module}) {
         s->flux->vider();
         db_xvq_texte_ddl(s, xc, s->flux);
-        executer_ddl(s, s->flux->texte);
+        db_xvq_ddl_executer(s, s->flux->texte);
         for (xvq_xindex* ix : xc->hvec_xindex) {
             s->flux->vider();
             db_xvq_texte_index(ix, s->flux);
-            executer_ddl(s, s->flux->texte);
+            db_xvq_ddl_executer(s, s->flux->texte);
         }
     }
-    executer_ddl(s, "CREATE TABLE zChkUpd (zChunkK INTEGER)");
+    db_xvq_ddl_executer(s, "CREATE TABLE zChkUpd (zChunkK INTEGER)");
     xvq_commit(s);
 }
 

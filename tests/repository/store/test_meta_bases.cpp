@@ -86,9 +86,28 @@ TEST_F(Bases, CreationGoesThroughTrap38)
     bd_trap_add(ctx(), BD_TRAP_BASE_CREER, bd_trap_fn(&compter_creation), &g_creer_avant);
     EXPECT_NE(data_base_creer(ctx(), nullptr, 0, nullptr), nullptr);
     EXPECT_EQ(g_creations, 1);
-    EXPECT_EQ(code_leve([] { data_base_creer(ctx(), nullptr, 1, nullptr); }), ERR_PRECONDITION)
-        << "no storage module for a shared repository yet";
+    /* A shared one goes the same way; with no data source to reach, the storage's error comes back
+    ** and no database is left behind. */
+    int32_t code = code_leve([] { data_base_creer(ctx(), nullptr, 1, nullptr); });
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, ERR_PRECONDITION) << "the storage modules are declared: the shared open reaches them";
+    EXPECT_EQ(g_creations, 2);
     EXPECT_EQ(data_base_nb(ctx()), 1u);
+}
+
+TEST_F(Bases, ModulesDeclaredEachOnTheOneItStandsOn)
+{
+    struct cas {
+        const char* nom;
+        int base;           /* index of the base module, -1 none */
+    } attendus[] = {{"RAM", -1}, {"VQ", 0}, {"RDBMS", 0}, {"X", 2}, {"XVQ", 3}};
+    db_module* const* m = bd_contexte_de(ctx())->modules;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(m[i], nullptr) << i;
+        EXPECT_STREQ(m[i]->nom, attendus[i].nom);
+        EXPECT_EQ(m[i]->base, attendus[i].base < 0 ? nullptr : m[attendus[i].base]) << attendus[i].nom;
+        EXPECT_EQ(m[i]->base_erreur, 32768 + 256 * i) << attendus[i].nom;
+    }
 }
 
 TEST_F(Bases, TheMetaModelFollowsTheDatabaseMadeCurrent)
