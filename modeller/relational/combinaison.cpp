@@ -12,6 +12,7 @@
 */
 #include "modeller/relational/edition_int.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/sys_temps.h"
 
@@ -213,6 +214,10 @@ int zoq_obj_combinaison(const ii* occ, intptr_t* message)
         int p = page ? indice_de_page(int32_t(page->no_ressource)) : -1;
         if (p < 0 || !occ || ii_est_nul(occ)) return 0;
         return p != indice_de_cle(base_courante(), occ) ? 1 : 0;
+    }
+    case 87: {
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        return cmd_cible_valide(base_courante(), page ? int32_t(page->no_ressource) : 0, occ);
     }
     default:
         return 0;

@@ -18,7 +18,9 @@
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/screens/physique/physique.h"
 #include "modeller/shell/appli.h"
+#include "modeller/targethost/cible_hote.h"
 #include "modeller/workmodes/newera/pages/svw_pages.h"
 
 #include "platform/base/str.h"
@@ -273,7 +275,9 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         bd_base* base = base_courante();
         if (page && svw_page_refusee(base, occ, "table", int32_t(page->no_ressource))) return 1;
         if (!page || !occ || ii_est_nul(occ) || !vrai(base, occ, T_VUE())) return 0;
-        return page_de_vue_exclue(int32_t(page->no_ressource)) ? 1 : 0;
+        /* A view is never built by the target: none of its physical pages applies. */
+        int32_t p = int32_t(page->no_ressource);
+        return page_de_vue_exclue(p) || ecran_physique_est(p) ? 1 : 0;
     }
     case 83:
     case 84: {
@@ -287,7 +291,7 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         if (p == 22657 || p == 22658) return 1;
         if (p == 11021) return delphi ? 1 : 0;
         if (p == 11044) return delphi ? 0 : 1;
-        return 0;
+        return cmd_cible_valide(base_courante(), p, occ);
     }
     case 90: {
         const auto* element = reinterpret_cast<const meta_element*>(message[1]);

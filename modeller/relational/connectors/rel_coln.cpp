@@ -4,7 +4,7 @@
 ** Interface (connecteurs.h):  zoq_obj_rel_coln, zoq_obj_contrainte, connecteur_sens_inverser
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
-
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/sys_temps.h"
 
@@ -111,7 +111,7 @@ int zoq_obj_rel_coln(const ii*, intptr_t* message)
     }
 }
 
-int zoq_obj_contrainte(const ii*, intptr_t* message)
+int zoq_obj_contrainte(const ii* occ, intptr_t* message)
 {
     switch (message[0]) {
     case 1:
@@ -121,9 +121,11 @@ int zoq_obj_contrainte(const ii*, intptr_t* message)
     case 2:
         return 1;
     case 82:
-    case 87:
-        /* No target-system rule hides a constraint's pages yet. */
-        return 0;
+    case 87: {
+        /* A constraint's description pages belong to its schema's target system. */
+        const auto* page = reinterpret_cast<const meta_page*>(message[1]);
+        return cmd_cible_valide(cn::base(), page ? int32_t(page->no_ressource) : 0, occ);
+    }
     default:
         return 0;
     }

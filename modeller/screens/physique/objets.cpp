@@ -2,10 +2,10 @@
 ** modeller/screens/physique/objets.cpp  --  the physical concepts' answers to the screens
 **
 ** Which pages show an occurrence (a log file has no segments, a data file
-** served by a database no tablespaces of its own), which pages the menus
-** offer by target family, the start-up registrations of partitions and
-** files, the character check of sequence numbers and the partition count of
-** a table.
+** served by a database no tablespaces of its own), which pages a database
+** opens on and the menus offer by target family, the start-up registrations
+** of partitions and files, the character check of sequence numbers and the
+** partition count of a table.
 **
 ** Interface (physique.h):  physique_procedures_enregistrer, seq_ora_valid_num,
 **                          zoq_table_fora_nb_parts_calc, zoq_obj_tablespace, obj_config_handler,
@@ -216,6 +216,9 @@ int zoq_obj_database(const ii* occ, intptr_t* message)
         message[1] &= ~intptr_t(OP_MASQUE_AJOUTER);
         return 1;
     }
+    /* The screen opens on the first page the database accepts: each target family's description
+    ** comes first on the screen, so accepting them all would open every database on one family's page. */
+    case COMP_PAGE:
     case COMP_PAGE_MENU: return cible(occ, message);
     default: return 0;
     }

@@ -5,7 +5,8 @@
 ** "Default" boxes over their text flags; the Oracle parallelism fields; the
 ** Sybase fields hidden for the target without them; "Initially Deferred"
 ** bound to "Deferrable"; an index's partitions, key columns and "Global";
-** the database comment's label by target.
+** the database comment's label by target; which pages a table, view,
+** constraint, combination and database open on and are offered, by target.
 */
 #include "tests/modeller/screens/ecran_test.h"
 
@@ -400,6 +401,102 @@ TEST(PhysiquePages, AnIndexShowsItsPartitionsAndKeyColumnsAndStoresGlobal)
         ASSERT_NE(p.f, 0u);
         EXPECT_EQ(rangees(p.f, 10), (std::vector<std::string>{"P9"}));
         EXPECT_EQ(rangees(p.f, 15), std::vector<std::string>{}) << "an index without a key lists no columns";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+namespace {
+
+/* The answer of a concept to a page question (82: may it open there, 87: is the page offered). */
+int reponse(const char* c, const ii& occ, int32_t code, int32_t dialogue)
+{
+    const meta_page* p = page_trouver(ecran_ecran_defaut(comp(c)), dialogue);
+    EXPECT_NE(p, nullptr) << c << " " << dialogue;
+    intptr_t m[2] = {code, reinterpret_cast<intptr_t>(p)};
+    return p ? comp_envoyer(base(), comp(c), &occ, m) : -1;
+}
+
+/* An occurrence of the concept in a new schema of that target (none when 0). */
+ii occurrence(const char* c, uint32_t famille, bool vue = false)
+{
+    modele m = nouveau();
+    if (famille) cible(m, famille);
+    ii o{};
+    transaction([&] {
+        ii t = creer(m, "table", "OWNER");
+        if (!std::strcmp(c, "table")) {
+            o = t;
+            poser(o, "table", "est_vue", vue ? 1 : 0);
+        } else {
+            bool sous_table = !std::strcmp(c, "contrainte") || !std::strcmp(c, "combinaison");
+            o = creer(m, c, "X", sous_table ? &t : nullptr);
+        }
+    });
+    return o;
+}
+
+}  // namespace
+
+TEST(PhysiquePages, EachConceptOffersAndOpensOnThePagesOfItsTargetFamily)
+{
+    qor_run r = qor_lancer({}, [] {
+        struct cas {
+            const char* genre;
+            uint32_t famille;
+            bool vue;
+            int32_t page, ouvre, offre;     /* the answers to 82 and 87: 0 = yes */
+        };
+        const cas liste[] = {
+            /* A table may open on any page; the menus offer its target's own. */
+            {"table", 54, false, 11668, 0, 0},
+            {"table", 23, false, 11668, 0, 1},
+            {"table", 23, false, 11707, 0, 0},
+            {"table", 0, false, 11707, 0, 1},
+            {"table", 23, false, 11011, 0, 0},
+            /* A view is never built by its target: no physical page opens it. */
+            {"table", 23, true, 11707, 1, 0},
+            {"table", 54, true, 11668, 1, 0},
+            {"table", 23, true, 11011, 0, 0},
+            {"contrainte", 23, false, 11712, 0, 0},
+            {"contrainte", 23, false, 11101, 1, 1},
+            {"contrainte", 11, false, 11712, 1, 1},
+            {"contrainte", 11, false, 11101, 0, 0},
+            {"combinaison", 23, false, 11735, 0, 0},
+            {"combinaison", 54, false, 11735, 0, 1},
+            {"database", 2, false, 11806, 0, 0},
+            {"database", 2, false, 11656, 1, 1},
+            {"database", 11, false, 11806, 1, 1},
+            {"database", 10, false, 11656, 0, 0},
+            {"database", 55, false, 6001, 0, 0},
+            {"database", 23, false, 11806, 1, 1},
+        };
+        for (const cas& c : liste) {
+            SCOPED_TRACE(std::string(c.genre) + (c.vue ? " view" : "") + " target " + std::to_string(c.famille) +
+                         " page " + std::to_string(c.page));
+            ii o = occurrence(c.genre, c.famille, c.vue);
+            EXPECT_EQ(reponse(c.genre, o, 82, c.page), c.ouvre);
+            EXPECT_EQ(reponse(c.genre, o, 87, c.page), c.offre);
+        }
+
+        /* Opened without a page, each lands on the first page of its own target. */
+        const cas ouvertures[] = {
+            {"database", 2, false, 11806, 0, 0},  {"database", 11, false, 11656, 0, 0},
+            {"database", 10, false, 11656, 0, 0}, {"database", 55, false, 6001, 0, 0},
+            {"database", 23, false, 6001, 0, 0},  {"database", 0, false, 6001, 0, 0},
+            {"contrainte", 23, false, 11712, 0, 0}, {"contrainte", 11, false, 11101, 0, 0},
+        };
+        for (const cas& c : ouvertures) {
+            SCOPED_TRACE(std::string(c.genre) + " target " + std::to_string(c.famille));
+            ii o = occurrence(c.genre, c.famille);
+            hmem h = ouvrir(o, c.genre);
+            ASSERT_NE(h, 0u);
+            ecran_vue v{};
+            ecran_donnees_lire(h, &v);
+            ASSERT_NE(v.page_courante, nullptr);
+            EXPECT_EQ(int32_t(v.page_courante->no_ressource), c.page);
+            ecran_liberer(h);
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
