@@ -159,6 +159,8 @@ void db_module_xvq(db_commande* cmd);
 void db_xvq_ctrl_tables_creer(xvq_contexte* s);
 /* Runs the DDL of the control tables and zChkUpd (a repository's creation). */
 void db_xvq_ctrl_tables_sql(xvq_contexte* s);
+/* Runs the DDL of one declared table and of its indexes. */
+void db_xvq_table_sql(xvq_contexte* s, xvq_xclass* xc);
 /* Runs one DDL text on a statement of its own (checked). */
 void db_xvq_ddl_executer(xvq_contexte* s, const std::string& texte);
 

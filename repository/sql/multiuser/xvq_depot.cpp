@@ -108,14 +108,7 @@ bool db_xvq_depot_neuf(xvq_contexte* s)
 void db_xvq_tables_creer(xvq_contexte* s)
 {
     for (xvq_xclass* xc : tables_depot(s)) {
-        s->flux->vider();
-        db_xvq_texte_ddl(s, xc, s->flux);
-        db_xvq_ddl_executer(s, s->flux->texte);
-        for (xvq_xindex* ix : xc->hvec_xindex) {
-            s->flux->vider();
-            db_xvq_texte_index(ix, s->flux);
-            db_xvq_ddl_executer(s, s->flux->texte);
-        }
+        db_xvq_table_sql(s, xc);
         xc->flags |= XCL_EXISTE;
     }
 }

@@ -14,8 +14,9 @@
 ** own: 12-byte entries whose words are kept least significant byte first,
 ** so that sessions on hosts of either byte order read one another's lists.
 **
-** Interface (xvq.h):  db_module_xvq, xvq_de, db_xvq_ctrl_tables_creer, db_xvq_ctrl_tables_sql, db_xvq_ddl_executer,
-**                     db_xvq_type_stockage_creer, db_xvq_pfns_creer, xvq_detail_encoder, xvq_detail_decoder
+** Interface (xvq.h):  db_module_xvq, xvq_de, db_xvq_ctrl_tables_creer, db_xvq_ctrl_tables_sql, db_xvq_table_sql,
+**                     db_xvq_ddl_executer, db_xvq_type_stockage_creer, db_xvq_pfns_creer, xvq_detail_encoder,
+**                     xvq_detail_decoder
 ** Calls:  repository/sql/storage (schema declarations, texts, codecs), repository/store (modules, classes),
 **         xvq_lignes.cpp, xvq_session.cpp
 */
@@ -410,19 +411,22 @@ void db_xvq_ctrl_tables_creer(xvq_contexte* s)
     db_xvq_xindex_creer(s, c->module, "izModuleP", 0, {{c->m_name, 1}});
 }
 
+void db_xvq_table_sql(xvq_contexte* s, xvq_xclass* xc)
+{
+    s->flux->vider();
+    db_xvq_texte_ddl(s, xc, s->flux);
+    db_xvq_ddl_executer(s, s->flux->texte);
+    for (xvq_xindex* ix : xc->hvec_xindex) {
+        s->flux->vider();
+        db_xvq_texte_index(ix, s->flux);
+        db_xvq_ddl_executer(s, s->flux->texte);
+    }
+}
+
 void db_xvq_ctrl_tables_sql(xvq_contexte* s)
 {
     xvq_ctrl_classes* c = s->ctrl;
-    for (xvq_xclass* xc : {c->control, c->connect, c->chkused, c->chktran, c->module}) {
-        s->flux->vider();
-        db_xvq_texte_ddl(s, xc, s->flux);
-        db_xvq_ddl_executer(s, s->flux->texte);
-        for (xvq_xindex* ix : xc->hvec_xindex) {
-            s->flux->vider();
-            db_xvq_texte_index(ix, s->flux);
-            db_xvq_ddl_executer(s, s->flux->texte);
-        }
-    }
+    for (xvq_xclass* xc : {c->control, c->connect, c->chkused, c->chktran, c->module}) db_xvq_table_sql(s, xc);
     db_xvq_ddl_executer(s, "CREATE TABLE zChkUpd (zChunkK INTEGER)");
     xvq_commit(s);
 }
