@@ -406,7 +406,8 @@ void rattacher_liste_preparer(ecran_donnees* s, const meta_table* t, occ_liste_d
             if (genre_element(lieur) == GENRE_VOISIN_INTER) {
                 voisin_inter_charger(s, lieur);
                 element_etat* ee = eetat(s, lieur);
-                if (!(ee->courante.flags & BD_VAL_NUL)) std::memcpy(&ch.depart.objet, bd_val(&ee->courante), sizeof ch.depart.objet);
+                /* Made from the value, not patched into the null start: that one keeps its null mark. */
+                ch.depart = ii_de_valeur(&ee->courante);
                 ch.lie = true;
                 ch.compte = uint32_t(k + 1);
                 pas.resize(k + 1);

@@ -233,8 +233,13 @@ void table_cle_chercher(ecran_donnees* s, const meta_table* t, int creer)
 {
     for (const meta_element* e : t->ppmelement)
         if (genre_element(e) == GENRE_VOISIN_INTRA)
-            if (auto* v = static_cast<const meta_voisin_intra*>(e->pmrubrique); v && v->pmtable && v->pmtable != t)
+            if (auto* v = static_cast<const meta_voisin_intra*>(e->pmrubrique); v && v->pmtable && v->pmtable != t) {
+                /* A link that may stay empty and is empty names nothing to look up. */
+                if ((e->flags & EF_VIDE_PERMIS) && e->offset != offsetof(ecran_donnees, partage) &&
+                    (eetat(s, e)->courante.flags & BD_VAL_NUL))
+                    continue;
                 table_cle_chercher(s, v->pmtable, creer && v->propage);
+            }
     table_etat* te = tetat(s, t);
     if (!(te_validite(te->etat) & 1)) {
         /* Keys not all given: the table shows nothing. */

@@ -724,7 +724,8 @@ private:
             }
             std::string pourquoi;
             const champ_attr* f = nullptr;
-            if (c.attribut.find('.') == std::string::npos) f = trouve(champs_attr_, c.attribut);
+            if (c.attribut.find('.') == std::string::npos)
+                f = choisi(c.attribut) ? lien_choisi(c.attribut, pourquoi) : trouve(champs_attr_, c.attribut);
             else if (!(f = liste_par_lien(c.attribut, pourquoi)) && pourquoi.empty()) f = champ_de_ligne(c.attribut, pourquoi);
             if (!f) {
                 faute(pourquoi.empty() ? n_ + "." + c.attribut + " has no field on the generated screen" : pourquoi);
@@ -775,7 +776,15 @@ private:
             }
             std::string table = t0_;
             liste_info* li = nullptr;
-            if (!a.collection.empty()) {
+            choix_info* ch = nullptr;
+            if (choisi(a.collection)) {
+                std::string pourquoi;
+                if (!lien_choisi(a.collection, pourquoi)) {
+                    faute(pourquoi);
+                    continue;
+                }
+                ch = &choix_[a.collection];
+            } else if (!a.collection.empty()) {
                 /* A list reached through a link is not the screen occurrence's: no row joins it from here. */
                 auto x = a.collection.find('.') == std::string::npos ? listes_info_.find(a.collection) : listes_info_.end();
                 if (x == listes_info_.end()) {
@@ -788,12 +797,108 @@ private:
             }
             std::string base = "_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(a.item);
             std::string ac = "ac" + base, sa = "sa" + base;
+            if (ch) {
+                /* The operation acts on the link's field: the engine hands it the element. */
+                ch->sous_actions.push_back(sa);
+                records_.push_back(record("sous_action", sa)
+                                       .champ("pmelement", ch->element)
+                                       .champ("pmoperation", a.operation)
+                                       .champ("pmaction", ac)
+                                       .ecrire());
+                actions_liste_.push_back(ac);
+                item_propre(k, K_ACTION, "action:" + ac, a.item);
+                continue;
+            }
             (li ? li->sous_actions : sous_actions_propres_).push_back(sa);
             records_.push_back(
                 record("sous_action", sa).champ("pmtable", table).champ("pmoperation", a.operation).champ("pmaction", ac).ecrire());
             actions_liste_.push_back(ac);
             item_propre(k, K_ACTION, "action:" + ac, a.item);
         }
+    }
+
+    /* Whether an `action` line of C runs its operation on link `nom` of C (a link to one): the
+    ** button chooses the linked occurrence, and hand pages show that link's field for it. */
+    bool choisi(const std::string& nom) const
+    {
+        if (nom.empty() || nom.find('.') != std::string::npos) return false;
+        auto it = r_.actions_propres.find(n_);
+        if (it == r_.actions_propres.end()) return false;
+        int32_t x = attribut_de(c_, nom);
+        if (x < 0 || define_de(x) != 7) return false;
+        for (const eg_reglages::action_propre& a : it->second)
+            if (a.collection == nom) return true;
+        return false;
+    }
+
+    /* A link to one that a button chooses: a table of the linked concept whose occurrence the
+    ** choice sets, keyed by the linked occurrence's schema (read through C's own link of that
+    ** name) and its name, which its field shows; an intra-table neighbour field of C stores the
+    ** link when the screen is stored.  The schema also gives the candidates: those of the screen
+    ** occurrence's schema.  Made once; null with the fault when the link cannot be so chosen. */
+    const champ_attr* lien_choisi(const std::string& nom, std::string& pourquoi)
+    {
+        if (auto it = choix_.find(nom); it != choix_.end()) return &it->second.champ;
+        int32_t x = attribut_de(c_, nom), o = x < 0 ? -1 : cible(x);
+        int32_t n = produit(o) ? nommant(o) : -1, etoile = n < 0 ? -1 : l_.ref(MC_comp, o, "pmetoile"), meme = -1;
+        if (etoile >= 0)
+            for (int32_t y : l_.liste(MC_comp, c_, "ppmattr"))
+                if (l_.nom(MC_attr, y) == l_.nom(MC_attr, etoile) && define_de(y) == 7 && cible(y) == cible(etoile)) meme = y;
+        if (meme < 0) {
+            pourquoi = n_ + "." + nom + " cannot be chosen: its concept has no name and schema that " + n_ + " shares";
+            return nullptr;
+        }
+        const std::string b = n_ + "__" + nom + "__choix", tv = "tg_" + b, vt = "vt_" + b, el = "el_" + b,
+                          en = "el_" + b + "__nom", ee = "el_" + b + "__etoile", vi = "vi_" + b, ci = "ch_" + b,
+                          ek = "el_" + b + "__cle", vk = "vt_" + b + "__cle", ctl = "boite:bo_" + b;
+        tables_listes_.push_back(tv);
+        elements_t0_.push_back(el);
+        vinters_t0_.push_back(vi);
+        element_de_controle_[ctl] = en;
+        /* A key an add would need: a lookup made while no name is shown leaves the table empty
+        ** instead of asking for an occurrence that was never given. */
+        records_.push_back(record("element", en)
+                               .champ("pmtable", tv)
+                               .champ("pmattr", attr_label(n))
+                               .nombre("type", K_TEXTE)
+                               .champ("pmrubrique", ctl)
+                               .nombre("flags", 1 | 2)
+                               .ecrire());
+        records_.push_back(record("element", ee)
+                               .champ("pmtable", tv)
+                               .champ("pmattr", attr_label(etoile))
+                               .nombre("type", K_VOISIN)
+                               .champ("pmrubrique", "voisin_inter:" + vi)
+                               .nombre("flags", 2)
+                               .ecrire());
+        /* The schema again as the key's link: an inter-table neighbour holds no value of its own.
+        ** It follows no table (it only keys this one), and comes after the neighbour above, which
+        ** is the one the candidates are reached through. */
+        records_.push_back(record("element", ek)
+                               .champ("pmtable", tv)
+                               .champ("pmattr", attr_label(etoile))
+                               .nombre("type", K_VOISIN_INTRA)
+                               .champ("pmrubrique", "voisin_intra:" + vk)
+                               .nombre("flags", 2)
+                               .ecrire());
+        records_.push_back(record("voisin_intra", vk).champ("pmelement", ek).ecrire());
+        records_.push_back(
+            record("voisin_inter", vi).champ("pmelement", ee).champ("pmtable", t0_).liste("ppmch_inter", {ci}).ecrire());
+        records_.push_back(record("ch_inter", ci).champ("pmattr", attr_label(meme)).champ("pmvoisin_inter", vi).ecrire());
+        records_.push_back(record("voisin_intra", vt).champ("pmelement", el).champ("pmtable", tv).ecrire());
+        records_.push_back(record("table", tv)
+                               .champ("pmcomp", l_.label(MC_comp, o))
+                               .champ("pmecran", e_)
+                               .liste("ppmelement", {en, ee, ek})
+                               .liste("ppmvoisin_intra", {vt})
+                               .nombre("card_max", 1)
+                               .ecrire());
+        choix_info& c = choix_[nom];
+        c.element = el;
+        c.attr = attr_label(x);
+        c.vt = vt;
+        c.champ = {K_TEXTE, ctl, {}};
+        return &c.champ;
     }
 
     size_t page_propre_de(uint32_t dialogue) const
@@ -987,6 +1092,16 @@ private:
     void ecrire_controles()
     {
         for (const std::string& r : records_items_) records_.push_back(r);
+        /* A chosen link's field of C, empty allowed, stored with C's add and modify. */
+        for (const auto& [nom, c] : choix_)
+            records_.push_back(record("element", c.element)
+                                   .champ("pmtable", t0_)
+                                   .champ("pmattr", c.attr)
+                                   .nombre("type", K_VOISIN_INTRA)
+                                   .champ("pmrubrique", "voisin_intra:" + c.vt)
+                                   .nombre("flags", 1 | 4 | 0x20)
+                                   .liste("ppmsaction", c.sous_actions)
+                                   .ecrire());
         for (const auto& [nom, li] : listes_info_)
             records_.push_back(record("table", li.tl)
                                    .champ("pmcomp", l_.label(MC_comp, li.membre))
@@ -1081,6 +1196,12 @@ private:
         std::string tri, source;
     };
     std::map<std::string, voisin_info> voisins_;     /* by the link's name */
+    struct choix_info {
+        std::string element, attr, vt;
+        champ_attr champ;
+        std::vector<std::string> sous_actions;
+    };
+    std::map<std::string, choix_info> choix_;        /* links a button chooses, by the link's name */
     std::vector<liste_gen> listes_gen_;
     std::map<std::string, champ_attr> champs_attr_, champs_ligne_;
     std::map<std::string, liste_info> listes_info_;

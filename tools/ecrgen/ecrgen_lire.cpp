@@ -14,7 +14,9 @@
 **                                   (a list's column titles in the hidden texts h ...); attr may
 **                                   be `les_x.a`: attribute a of the row selected in C's list les_x
 **     action C N item op [les_x]    hand page N's button `item` runs operation op on C's primary
-**                                   table, or on the table of C's list les_x
+**                                   table, or on the table of C's list les_x; on a link to one
+**                                   (`le_y`), op acts on that link's field (a choice of the linked
+**                                   occurrence, shown in the `champ` of le_y and stored with C)
 **     modifier C op                 the operation that stores C's screen
 ** Labels: only the `list N { "..." ... }` blocks of a resource source are
 ** read (entries in order, an explicit `K:` index skipping to K).
