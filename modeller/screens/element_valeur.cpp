@@ -20,6 +20,7 @@
 #include "platform/base/str.h"
 #include "platform/base/val_types.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -73,7 +74,14 @@ bd_valeur valeur_nulle(const meta_type* type)
 void valeur_copier(bd_valeur* dest, const bd_valeur* source)
 {
     const meta_type* type = dest->type;
-    *dest = *source;
+    /* An occurrence identifier passes for a value of its type and is only as
+    ** long as that type's two halves: nothing past them is read. */
+    const size_t n = source->type ? std::min(sizeof source->octets, size_t(2) * source->type->longueur)
+                                  : sizeof source->octets;
+    dest->flags = source->flags;
+    dest->type = source->type;
+    std::memset(dest->octets, 0, sizeof dest->octets);
+    std::memcpy(dest->octets, source->octets, n);
     if (type) dest->type = type;
     if (!(dest->flags & BD_VAL_NUL) && est_handle(dest->type)) bd_mem_incr_decr(ecr_ctx(), dest, 1);
 }

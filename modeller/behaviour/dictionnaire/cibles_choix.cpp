@@ -26,6 +26,8 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/mm.h"
 
+#include <cstring>
+
 using dz::A;
 
 namespace {
@@ -92,8 +94,10 @@ int sgbd_choisir(bd_base* base, const ii* projet, ii* sortie, int sans_tout_gard
     o.annuler = I_TOUT_GARDER;
     if (sans_tout_garder) o.proc = &garder_un_proc;
     ii choisi{};
-    const bd_valeur* arg = reinterpret_cast<const bd_valeur*>(projet);
-    if (!selection_dlg(&choisi, &o, &d, {arg}) || ii_est_nul(&choisi)) return 0;
+    /* The project as a whole value record: the list copies its arguments whole. */
+    bd_valeur arg{};
+    std::memcpy(&arg, projet, sizeof *projet);
+    if (!selection_dlg(&choisi, &o, &d, {&arg}) || ii_est_nul(&choisi)) return 0;
     *sortie = choisi;
     return 1;
 }

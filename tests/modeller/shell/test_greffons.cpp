@@ -24,6 +24,7 @@ TEST(Greffons, TheSaveServiceAsksTheSaveDialogForTheWindowsModel)
         EXPECT_EQ(sauver(f, 1, 0), 2) << "not saved: the dialog was cancelled";
         EXPECT_EQ(questions, 1);
         fic_set_selecteur(nullptr);
+        fen_repres_relacher(f);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_TRUE(r.corps_execute);
