@@ -14,6 +14,32 @@
 #include <functional>
 #include <unistd.h>
 
+/* A statement on a connection of its own to the private server, outside any
+** repository (on database `sur` when given), committed. */
+inline void pg_admin(const pg_serveur& pg, const std::string& pilote, const std::string& texte,
+                     const std::string& sur = "")
+{
+    sql_env* env = nullptr;
+    sql_connexion* c = nullptr;
+    sql_stmt* st = nullptr;
+    ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS);
+    ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
+    pg_serveur p = pg;
+    if (!sur.empty()) p.base = sur;
+    std::string cs = p.chaine(pilote);
+    char sortie[512];
+    int16_t n = 0;
+    ASSERT_GE(sql_driver_connect(c, 0, cs.c_str(), SQL_NTS, sortie, sizeof sortie, &n, SQL_DRIVER_NOPROMPT), 0)
+        << tout_texte(env, c);
+    ASSERT_EQ(sql_alloc_stmt(c, &st), SQL_SUCCESS);
+    EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, c, st);
+    sql_free_stmt(st, SQL_DROP);
+    sql_transact(nullptr, c, SQL_COMMIT);
+    sql_disconnect(c);
+    sql_free_connect(c);
+    sql_free_env(env);
+}
+
 /* What the opener's procedures saw. */
 struct Rappels {
     int version_refusee = 0;
@@ -81,26 +107,7 @@ struct Multi : CoucheSql {
         rappels_vus = nullptr;
         CoucheSql::TearDown();
     }
-    void executer_admin(const std::string& texte)
-    {
-        sql_env* env = nullptr;
-        sql_connexion* c = nullptr;
-        sql_stmt* st = nullptr;
-        ASSERT_EQ(sql_alloc_env(ctx(), &env), SQL_SUCCESS);
-        ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
-        std::string cs = pg.chaine(pilote);
-        char sortie[512];
-        int16_t n = 0;
-        ASSERT_GE(sql_driver_connect(c, 0, cs.c_str(), SQL_NTS, sortie, sizeof sortie, &n, SQL_DRIVER_NOPROMPT), 0)
-            << tout_texte(env, c);
-        ASSERT_EQ(sql_alloc_stmt(c, &st), SQL_SUCCESS);
-        EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, c, st);
-        sql_free_stmt(st, SQL_DROP);
-        sql_transact(nullptr, c, SQL_COMMIT);
-        sql_disconnect(c);
-        sql_free_connect(c);
-        sql_free_env(env);
-    }
+    void executer_admin(const std::string& texte) { pg_admin(pg, pilote, texte); }
 
     xvq_requete requete(uint16_t creation, int16_t version = 370, int16_t second = 0)
     {
