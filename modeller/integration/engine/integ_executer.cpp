@@ -361,18 +361,11 @@ void deplacer()
     for (const ii& t : membres(e.base_s, e.schema_s, m().s_tables)) bdut_detruire(e.base_s, &t);
 }
 
-std::string majuscules(std::string t)
-{
-    for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return t;
-}
-
 /* Steps after a successful walk: the end of the report, the evaluation's
 ** question, then the commit or the rollback of both databases. */
 void conclure()
 {
     etat& e = E();
-    integ_requete* r = e.r;
     bool automatique = f(INTEG_O_AUTO);
     bool evaluation = f(INTEG_O_EVALUER);
     progression_fermer(true);
