@@ -212,7 +212,7 @@ int sql7_file_desc_exec(fenetre page, fen_evt* e)
 {
     int r = ecran_page_exec(page, e);
     if (item_change(e, {15})) activer(page, {11, 12}, !coche(page, 15));
-    if (evt(e) == EV_ACTIVER || evt(e) == EV_RAFRAICHIR) {
+    if (montree(e)) {
         ii f{};
         bd_base* b = ecran_db_get(page);
         const meta_attr* cat = attr_si("file", "categorie");

@@ -5,10 +5,9 @@
 ** SQL Server file page whose fields follow the file's category and the
 ** "Unlimited" check box, headless and on Qt.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
 #include "../../../platform/base/gui/png_lu.h"
-#include "modeller/behaviour/comportement.h"
 #include "modeller/screens/physique/physique.h"
 
 #include <algorithm>
@@ -17,23 +16,7 @@
 
 namespace {
 
-using namespace et;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void poser(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
+using namespace phy_essai;
 
 ii creer(const modele& m, const char* c)
 {
@@ -45,17 +28,6 @@ ii creer(const modele& m, const char* c)
         ecrire_texte(o, attr(c, "nom"), ("N" + std::to_string(++numero)).c_str());
     });
     return o;
-}
-
-void cible(const modele& m, uint32_t id)
-{
-    transaction([&] {
-        ii s{};
-        bdut_add(base(), &s, comp("sgbd"));
-        lier(s, attr("sgbd", "le_projet"), m.projet);
-        poser(s, "sgbd", "id", id);
-        lier(m.schema, attr("repres_velq", "le_sgbd"), s);
-    });
 }
 
 int demander(comp_dispatch f, const ii* occ, intptr_t code, uint32_t page)
@@ -207,6 +179,48 @@ TEST(PhysiqueObjets, TheSqlServerFilePageFollowsCategoryAndUnlimited)
         fm_send(journal.f, &e);
         EXPECT_FALSE(dlg_est_actif_item(journal.f, 6)) << "a log file takes no filegroup";
         EXPECT_FALSE(dlg_est_actif_item(journal.f, 7));
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(PhysiqueObjets, TheSqlServerFilePageShowsAndStoresTheMaximumSize)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        cible(m, 54);
+        ii f = creer(m, "file");
+        transaction([&] {
+            poser(f, "file", "maxsize", 100);
+            poser(f, "file", "maxsize_unit", 1);
+        });
+        {
+            page_ouverte p(f, "file", 11664);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_EQ(dlg_libelle(p.f, 11), "100");
+            EXPECT_EQ(dlg_libelle(p.f, 12), "1");
+            EXPECT_FALSE(dlg_get_porte(p.f, 15)) << "a new file's growth is limited";
+            simul_saisir(p.f, 11, "250");
+            simul_saisir(p.f, 12, "0");
+            p.ok();
+        }
+        EXPECT_EQ(lire_texte(f, attr("file", "maxsize")), "250");
+        EXPECT_EQ(lire_texte(f, attr("file", "maxsize_unit")), "0");
+        {
+            page_ouverte p(f, "file", 11664);
+            ASSERT_NE(p.f, 0u);
+            simul_cocher(p.f, 15, 1);
+            p.ok();
+        }
+        bool nul = true;
+        EXPECT_EQ(cpt::lire_entier(base(), &f, attr("file", "growth_unlimited"), &nul), 1u);
+        EXPECT_FALSE(nul);
+        page_ouverte p(f, "file", 11664);
+        ASSERT_NE(p.f, 0u);
+        EXPECT_TRUE(dlg_get_porte(p.f, 15));
+        EXPECT_FALSE(dlg_est_actif_item(p.f, 11)) << "an unlimited file opens without its maximum size";
+        EXPECT_FALSE(dlg_est_actif_item(p.f, 12));
+        EXPECT_EQ(dlg_libelle(p.f, 11), "250") << "the size is kept, only disabled";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
