@@ -26,22 +26,6 @@ uint32_t lire(const ii& o, const char* c, const char* a)
     return r;
 }
 
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
 }  // namespace
 
 TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
@@ -61,8 +45,8 @@ TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
         transaction([&] {
             bdut_add(base(), &donnee, comp("table"));
             lier(donnee, attr("table", "le_repres_velq"), m.schema);
-            ecrire(donnee, "table", "date_creation", jour - 40);
-            ecrire(donnee, "table", "date_modif", jour - 30);
+            poser(donnee, "table", "date_creation", jour - 40);
+            poser(donnee, "table", "date_modif", jour - 30);
         });
         EXPECT_EQ(lire(donnee, "table", "date_creation"), jour - 40) << "a given creation date keeps both dates";
         EXPECT_EQ(lire(donnee, "table", "date_modif"), jour - 30);
@@ -71,7 +55,7 @@ TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
         EXPECT_EQ(lire(donnee, "table", "date_modif"), jour) << "a change stamps the modification date";
         transaction([&] {
             ecrire_texte(donnee, attr("table", "nom"), "AGAIN");
-            ecrire(donnee, "table", "date_modif", jour - 5);
+            poser(donnee, "table", "date_modif", jour - 5);
         });
         EXPECT_EQ(lire(donnee, "table", "date_modif"), jour - 5) << "a date the transaction wrote wins";
 
@@ -143,7 +127,7 @@ TEST(GuardedWrites, AWriteAfterAReadComparesWithTheValueRead)
                     bd_valeur v = cpt::nul(a);
                     bdut_modifier(base(), &c, a, &v);
                 } else {
-                    ecrire(c, "colonne", k.attribut, k.avant);
+                    poser(c, "colonne", k.attribut, k.avant);
                 }
             });
             bool ecrit = false;
@@ -207,7 +191,7 @@ TEST(GuardedWrites, ANumberWrittenByATriggerOrByTheUserGivesTheSameAnswer)
                         bd_valeur v = cpt::nul(a);
                         bdut_modifier(base(), &c, a, &v);
                     } else {
-                        ecrire(c, "colonne", k.attribut, k.avant);
+                        poser(c, "colonne", k.attribut, k.avant);
                     }
                 });
                 g_demande = {a, k.apres, false, false};

@@ -24,22 +24,6 @@ namespace {
 
 using namespace et;
 
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
 ii suivre(const ii& o, const char* c, const char* a)
 {
     ii x{};
@@ -203,9 +187,9 @@ TEST(Presentation, DefaultPresentationMatchesTheGridAndCompiles)
         ii b = colonne(m, t, "B"), a = colonne(m, t, "A");
         ii boite{};
         transaction([&] {
-            ecrire(b, "colonne", "sequence", 20);
-            ecrire(a, "colonne", "sequence", 10);
-            ecrire(a, "colonne", "longueur", 10);
+            poser(b, "colonne", "sequence", 20);
+            poser(a, "colonne", "sequence", 10);
+            poser(a, "colonne", "longueur", 10);
             boite = boite_creer(m, d, t);
         });
         std::vector<zone_ligne> lignes;
@@ -299,7 +283,7 @@ TEST(Presentation, DisplayOptionsSwitchZonesSeparatorsAndCells)
             if (ii_est_nul(&x)) {
                 x = ajouter(m, "fonte");
                 lier(x, attr("fonte", "le_diagramme"), d);
-                ecrire(x, "fonte", "numero", 10160);
+                poser(x, "fonte", "numero", 10160);
             }
             ecrire_texte(x, attr("fonte", "prefix"), "X");
         });
@@ -351,33 +335,33 @@ TEST(Presentation, WhatNamesNothingGivesEmptyZonesAndCells)
         transaction([&] {
             contenu = ajouter(m, "contenu");
             ecrire_texte(contenu, attr("contenu", "nom"), "Broken");
-            ecrire(contenu, "contenu", "forme", 40);
+            poser(contenu, "contenu", "forme", 40);
             boite = boite_creer(m, d, t);
             uint32_t sequence = 0;
             for (const cas_zone& x : cas) {
                 ii z = ajouter(m, "zone");
                 lier(z, attr("zone", "le_contenu"), contenu);
-                ecrire(z, "zone", "sequence", ++sequence);
-                ecrire(z, "zone", "gap", 101);
-                if (x.acces_by_vec) ecrire(z, "zone", "acces_by_vec", 1);
+                poser(z, "zone", "sequence", ++sequence);
+                poser(z, "zone", "gap", 101);
+                if (x.acces_by_vec) poser(z, "zone", "acces_by_vec", 1);
                 uint32_t n = 0;
                 for (const pas& p : x.acces) {
                     ii a = ajouter(m, "acces_zone");
                     lier(a, attr("acces_zone", "le_zone"), z);
-                    ecrire(a, "acces_zone", "sequence", ++n);
-                    ecrire(a, "acces_zone", "commande", p.commande);
-                    ecrire(a, "acces_zone", "argument", p.argument);
+                    poser(a, "acces_zone", "sequence", ++n);
+                    poser(a, "acces_zone", "commande", p.commande);
+                    poser(a, "acces_zone", "argument", p.argument);
                 }
                 ii s = ajouter(m, "sous_zone");
                 lier(s, attr("sous_zone", "le_zone"), z);
-                ecrire(s, "sous_zone", "sequence", 0);
+                poser(s, "sous_zone", "sequence", 0);
                 n = 0;
                 for (const pas& p : x.cellule) {
                     ii a = ajouter(m, "acces_sz");
                     lier(a, attr("acces_sz", "le_sous_zone"), s);
-                    ecrire(a, "acces_sz", "sequence", ++n);
-                    ecrire(a, "acces_sz", "commande", p.commande);
-                    ecrire(a, "acces_sz", "argument", p.argument);
+                    poser(a, "acces_sz", "sequence", ++n);
+                    poser(a, "acces_sz", "commande", p.commande);
+                    poser(a, "acces_sz", "argument", p.argument);
                 }
             }
         });
@@ -490,9 +474,9 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
         ii a = colonne(m, t, "A"), b = colonne(m, t, "B"), c = colonne(m, t, "C"), d = colonne(m, t, "D");
         ii action{};
         transaction([&] {
-            for (const ii& x : {a, b, c, d}) ecrire(x, "colonne", "null_poss", 0);
-            ecrire(a, "colonne", "longueur", 10);
-            ecrire(b, "colonne", "null_poss", 1);
+            for (const ii& x : {a, b, c, d}) poser(x, "colonne", "null_poss", 0);
+            poser(a, "colonne", "longueur", 10);
+            poser(b, "colonne", "null_poss", 1);
             ii parent = ajouter(m, "table"), connecteur = ajouter(m, "connecteur");
             ecrire_texte(parent, attr("table", "nom"), "PARENT");
             ii direction = ajouter(m, "direction"), retour = ajouter(m, "direction");
@@ -503,20 +487,20 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
             }
             lier(direction, attr("direction", "le_direction_src"), retour);
             lier(retour, attr("direction", "le_direction_src"), direction);
-            ecrire(direction, "direction", "numero", 2);
+            poser(direction, "direction", "numero", 2);
             auto cle = [&](uint32_t categorie, uint32_t no, std::vector<std::pair<ii, uint32_t>> membres) {
                 ii k = ajouter(m, "combinaison");
                 lier(k, attr("combinaison", "le_table"), t);
-                ecrire(k, "combinaison", "categorie", categorie);
-                ecrire(k, "combinaison", "no_cle", no);
+                poser(k, "combinaison", "categorie", categorie);
+                poser(k, "combinaison", "no_cle", no);
                 if (categorie == CLE_ETRANGERE) lier(k, attr("combinaison", "le_direction"), direction);
                 uint32_t sequence = 0;
                 for (auto& [col, asc] : membres) {
                     ii x = ajouter(m, "comb_coln");
                     lier(x, attr("comb_coln", "le_combinaison"), k);
                     lier(x, attr("comb_coln", "le_colonne"), col);
-                    ecrire(x, "comb_coln", "sequence", sequence += 10);
-                    ecrire(x, "comb_coln", "tri_ascendant", asc);
+                    poser(x, "comb_coln", "sequence", sequence += 10);
+                    poser(x, "comb_coln", "tri_ascendant", asc);
                 }
             };
             cle(CLE_IDENTIFIANTE, 0, {{a, 1}});
@@ -624,11 +608,11 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         ii t = table(m, "WIDE");
         ii c1 = colonne(m, t, "C1"), c2 = colonne(m, t, "C2"), c3 = colonne(m, t, "C3");
         transaction([&] {
-            ecrire(c1, "colonne", "longueur", 40000);
-            ecrire(c2, "colonne", "longueur", 30000);
+            poser(c1, "colonne", "longueur", 40000);
+            poser(c2, "colonne", "longueur", 30000);
         });
         EXPECT_EQ(lire_texte(t, attr("table", "longueur")), "65535");
-        transaction([&] { ecrire(c2, "colonne", "longueur", 1000); });
+        transaction([&] { poser(c2, "colonne", "longueur", 1000); });
         EXPECT_EQ(lire_texte(t, attr("table", "longueur")), "41000");
         transaction([&] { bdut_detruire(base(), &c1); });
         EXPECT_EQ(lire_texte(t, attr("table", "longueur")), "1000") << "a deleted column counts no more";
@@ -638,7 +622,7 @@ TEST(Table, NewNamesRowLengthAndViewPages)
         intptr_t message[4] = {82, reinterpret_cast<intptr_t>(&page), 0, 0};
         page.no_ressource = 11007;
         EXPECT_EQ(zoq_obj_table(&t, message), 0) << "not a view";
-        transaction([&] { ecrire(t, "table", "est_vue", 1); });
+        transaction([&] { poser(t, "table", "est_vue", 1); });
         EXPECT_EQ(zoq_obj_table(&t, message), 1);
         page.no_ressource = 11001;
         EXPECT_EQ(zoq_obj_table(&t, message), 0);
@@ -688,7 +672,7 @@ TEST(Table, LinkChoicesOfferNoViews)
     qor_run r = qor_lancer({}, [] {
         modele m = nouveau();
         ii t = table(m, "V"), autre = table(m, "T");
-        transaction([&] { ecrire(t, "table", "est_vue", 1); });
+        transaction([&] { poser(t, "table", "est_vue", 1); });
         /* A link choice among tables: views are no candidates. */
         meta_table candidats{};
         static char nom_candidats[] = "t18table";

@@ -55,20 +55,6 @@ uint32_t lire(const ii& o, const char* c, const char* a, bool* nul = nullptr)
     return r;
 }
 
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v = entier(c, a, n);
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
 ii cle(const modele& m, const ii& table, uint32_t genre, const uint32_t* numero, const char* nom = nullptr)
 {
     ii k{};
@@ -147,8 +133,8 @@ TEST(Colonnes, EachRuleComesToRestInAFewPasses)
             std::function<void()> changer;
         } const table_cas[] = {
             {"naming flags", [&] { ecrire_texte(c, attr("colonne", "nom"), "D"); }},
-            {"identity and nullability", [&] { ecrire(c, "colonne", "identite", 1); ecrire(c, "colonne", "null_poss", 1); }},
-            {"null rule against identity", [&] { ecrire(c, "colonne", "null_poss", 1); }},
+            {"identity and nullability", [&] { poser(c, "colonne", "identite", 1); poser(c, "colonne", "null_poss", 1); }},
+            {"null rule against identity", [&] { poser(c, "colonne", "null_poss", 1); }},
             {"order", [&] { ecrire_texte(c, attr("colonne", "sequence"), "15"); }},
             {"a new key and its member", [&] {
                  ii k{}, x{};
@@ -198,8 +184,8 @@ TEST(Colonnes, NewColumnDefaultsFlagsAndNullability)
 
         /* An identity column cannot be null, both set in one edit. */
         transaction([&] {
-            ecrire(c3, "colonne", "identite", 1);
-            ecrire(c3, "colonne", "null_poss", 1);
+            poser(c3, "colonne", "identite", 1);
+            poser(c3, "colonne", "null_poss", 1);
         });
         EXPECT_EQ(lire(c3, "colonne", "null_poss"), 0u);
 
@@ -246,8 +232,8 @@ TEST(Colonnes, KeyBecomingPrimaryClearsEveryMembersNullability)
             }
             for (const ii& c : colonnes) EXPECT_EQ(lire(c, "colonne", "null_poss"), 1u);
             transaction([&] {
-                ecrire(k, "combinaison", "categorie", CLE_IDENTIFIANTE);
-                ecrire(k, "combinaison", "no_cle", 0);
+                poser(k, "combinaison", "categorie", CLE_IDENTIFIANTE);
+                poser(k, "combinaison", "no_cle", 0);
             });
             ASSERT_EQ(lire(k, "combinaison", "no_cle"), 0u);
             for (const ii& c : colonnes) EXPECT_EQ(lire(c, "colonne", "null_poss"), 0u);
@@ -295,7 +281,7 @@ TEST(Cles, NumbersNamesAndRefusedCombinations)
 
         /* A view takes no combination. */
         ii v = table(m, "V_CUSTOMER");
-        transaction([&] { ecrire(v, "table", "est_vue", 1); });
+        transaction([&] { poser(v, "table", "est_vue", 1); });
         uint32_t beeps = sys_beep_compte();
         ii kv = cle(m, v, CLE_IDENTIFIANTE, nullptr);
         EXPECT_FALSE(existe(kv));
@@ -343,7 +329,7 @@ TEST(Cles, ColumnCategoryFromItsMemberships)
             bdut_add(base(), &choix, comp("choix"));
             lier(choix, attr("choix", "le_repres_velq"), m.schema);
             lier(choix, attr("choix", "le_table"), t);
-            ecrire(choix, "choix", "est_spec", 1);
+            poser(choix, "choix", "est_spec", 1);
             lier(sp, attr("combinaison", "le_choix"), choix);
         });
         struct cas {
@@ -376,7 +362,7 @@ TEST(Positions, KeyOrderByCommandAndAfterEachTransaction)
                 bdut_add(base(), &diagramme, comp("diagramme"));
                 lier(diagramme, attr("diagramme", "le_repres_velq"), m.schema);
             });
-        transaction([&] { ecrire(diagramme, "diagramme", "s_repl_colonne", 0); });
+        transaction([&] { poser(diagramme, "diagramme", "s_repl_colonne", 0); });
         /* A connector from T to a parent table, its direction on T numbered 5. */
         ii parent = table(m, "PARENT");
         ii direction{}, retour{}, connecteur{};
@@ -393,7 +379,7 @@ TEST(Positions, KeyOrderByCommandAndAfterEachTransaction)
             }
             lier(direction, attr("direction", "le_direction_src"), retour);
             lier(retour, attr("direction", "le_direction_src"), direction);
-            ecrire(direction, "direction", "numero", 5);
+            poser(direction, "direction", "numero", 5);
         });
         ii fk = cle(m, t, CLE_ETRANGERE, nullptr);
         transaction([&] { lier(fk, attr("combinaison", "le_direction"), direction); });
@@ -408,7 +394,7 @@ TEST(Positions, KeyOrderByCommandAndAfterEachTransaction)
         EXPECT_EQ(lire(d, "colonne", "sequence"), 30u);
         EXPECT_EQ(lire(b, "colonne", "sequence"), 40u) << "foreign-key columns come last";
 
-        transaction([&] { ecrire(diagramme, "diagramme", "s_repl_colonne", 1); });
+        transaction([&] { poser(diagramme, "diagramme", "s_repl_colonne", 1); });
         membre(m, pk, d);
         EXPECT_EQ(lire(c, "colonne", "sequence"), 10u);
         EXPECT_EQ(lire(d, "colonne", "sequence"), 20u) << "the new member moves to its key position";
@@ -511,8 +497,8 @@ TEST(Calculs, IndexNumbersAndShownNotifications)
             bdut_add(base(), &d, comp("diagramme"));
             lier(d, attr("diagramme", "le_repres_velq"), m.schema);
         });
-        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 1); });
-        transaction([&] { ecrire(d, "diagramme", "s_ajouter_rg", 0); });
+        transaction([&] { poser(d, "diagramme", "s_ajouter_rg", 1); });
+        transaction([&] { poser(d, "diagramme", "s_ajouter_rg", 0); });
         EXPECT_TRUE(g_notes.empty());
         calc_notification_poser(nullptr);
     });
@@ -527,11 +513,11 @@ TEST(Colonnes, RenamingRelinksToACopyOfTheCommonItem)
         ii col = colonne(m, t, "AMOUNT");
         ii item{}, caracter{}, valeur{};
         transaction([&] {
-            ecrire(m.schema, "repres_velq", "s_opt_itc_col", 1);
+            poser(m.schema, "repres_velq", "s_opt_itc_col", 1);
             bdut_add(base(), &item, comp("item_commun"));
             lier(item, attr("item_commun", "le_projet"), m.projet);
             ecrire_texte(item, attr("item_commun", "nom"), "AMOUNT");
-            ecrire(item, "item_commun", "longueur", 12);
+            poser(item, "item_commun", "longueur", 12);
             bdut_add(base(), &caracter, comp("caracter_cplt"));
             lier(caracter, attr("caracter_cplt", "le_projet"), m.projet);
             ecrire_texte(caracter, attr("caracter_cplt", "nom"), "Owner");
@@ -554,7 +540,7 @@ TEST(Colonnes, RenamingRelinksToACopyOfTheCommonItem)
         EXPECT_EQ(lire_texte(v, attr("val_car_cplt", "valeur")), "finance");
 
         /* With the option clear the link stays. */
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_opt_itc_col", 0); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_opt_itc_col", 0); });
         transaction([&] { ecrire_texte(col, attr("colonne", "nom"), "COST"); });
         ii encore{};
         bdut_join(base(), &col, attr("colonne", "le_item_commun"), &encore);
@@ -650,7 +636,7 @@ ii sgbd(const modele& m, uint32_t id)
     transaction([&] {
         bdut_add(base(), &g, comp("sgbd"));
         lier(g, attr("sgbd", "le_projet"), m.projet);
-        ecrire(g, "sgbd", "id", id);
+        poser(g, "sgbd", "id", id);
     });
     return g;
 }
@@ -704,7 +690,7 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
             bdut_add(base(), &c2, comp("colonne"));
             lier(c2, attr("colonne", "le_table"), t);
             lier(c2, attr("colonne", "le_repres_velq"), m.schema);
-            ecrire(c2, "colonne", "case_senstv", 1);
+            poser(c2, "colonne", "case_senstv", 1);
         });
         EXPECT_EQ(lire(c2, "colonne", "case_senstv"), 1u);
 
@@ -725,10 +711,10 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
             {"a derived copy", &p2, &p2,
              [&] {
                  derivation_maintenance(0);
-                 transaction([&] { ecrire(c, "colonne", "est_deriv_cpy", 1); });
+                 transaction([&] { poser(c, "colonne", "est_deriv_cpy", 1); });
              },
              [&] {
-                 transaction([&] { ecrire(c, "colonne", "est_deriv_cpy", 0); });
+                 transaction([&] { poser(c, "colonne", "est_deriv_cpy", 0); });
                  derivation_maintenance(1);
              }},
             {"during a transfer import", &money, &money, [] { transfert_import_en_cours = 1; },
@@ -750,10 +736,10 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
         /* A domain that imposes its values keeps its columns in step. */
         ii unif = domaine(m, s1, "CODE");
         transaction([&] {
-            ecrire(unif, "domaine", "valeur_unif", 1);
-            ecrire(unif, "domaine", "longueur", 20);
-            ecrire(unif, "domaine", "nb_decimale", 2);
-            ecrire(unif, "domaine", "s_case_senstv", 1);
+            poser(unif, "domaine", "valeur_unif", 1);
+            poser(unif, "domaine", "longueur", 20);
+            poser(unif, "domaine", "nb_decimale", 2);
+            poser(unif, "domaine", "s_case_senstv", 1);
             ecrire_texte(unif, attr("domaine", "gabarit"), "999");
             ecrire_texte(unif, attr("domaine", "s_val_defaut"), "0");
         });
@@ -764,17 +750,17 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
         EXPECT_EQ(lire(u, "colonne", "case_senstv"), 1u);
         EXPECT_EQ(lire_texte(u, attr("colonne", "gabarit")), "999");
         EXPECT_EQ(lire_texte(u, attr("colonne", "val_defaut")), "0");
-        transaction([&] { ecrire(u, "colonne", "longueur", 5); });
+        transaction([&] { poser(u, "colonne", "longueur", 5); });
         EXPECT_EQ(lire(u, "colonne", "longueur"), 20u) << "the domain's length comes back";
-        transaction([&] { ecrire(unif, "domaine", "valeur_unif", 0); });
-        transaction([&] { ecrire(u, "colonne", "longueur", 5); });
+        transaction([&] { poser(unif, "domaine", "valeur_unif", 0); });
+        transaction([&] { poser(u, "colonne", "longueur", 5); });
         EXPECT_EQ(lire(u, "colonne", "longueur"), 5u) << "a domain that imposes nothing";
         transaction([&] {
-            ecrire(unif, "domaine", "valeur_unif", 1);
-            ecrire(u, "colonne", "est_deriv_cpy", 1);
+            poser(unif, "domaine", "valeur_unif", 1);
+            poser(u, "colonne", "est_deriv_cpy", 1);
         });
         derivation_maintenance(0);
-        transaction([&] { ecrire(u, "colonne", "longueur", 7); });
+        transaction([&] { poser(u, "colonne", "longueur", 7); });
         derivation_maintenance(1);
         EXPECT_EQ(lire(u, "colonne", "longueur"), 7u) << "a derived copy keeps its own";
     });
@@ -809,20 +795,20 @@ TEST(Colonnes, DomainFactsReadOncePassAreNeverStale)
 
         ii unif = domaine(m, s2, "CODE");
         transaction([&] {
-            ecrire(unif, "domaine", "valeur_unif", 0);
-            ecrire(unif, "domaine", "longueur", 20);
+            poser(unif, "domaine", "valeur_unif", 0);
+            poser(unif, "domaine", "longueur", 20);
         });
         lier_les_deux(unif);
         transaction([&] {
-            ecrire(a, "colonne", "longueur", 5);
-            ecrire(b, "colonne", "longueur", 6);
+            poser(a, "colonne", "longueur", 5);
+            poser(b, "colonne", "longueur", 6);
         });
         EXPECT_EQ(lire(a, "colonne", "longueur"), 5u) << "a domain that imposes nothing";
         EXPECT_EQ(lire(b, "colonne", "longueur"), 6u);
         transaction([&] {
-            ecrire(unif, "domaine", "valeur_unif", 1);
-            ecrire(a, "colonne", "longueur", 7);
-            ecrire(b, "colonne", "longueur", 8);
+            poser(unif, "domaine", "valeur_unif", 1);
+            poser(a, "colonne", "longueur", 7);
+            poser(b, "colonne", "longueur", 8);
         });
         EXPECT_EQ(lire(a, "colonne", "longueur"), 20u) << "the domain imposes from the transaction that says so";
         EXPECT_EQ(lire(b, "colonne", "longueur"), 20u);
@@ -863,7 +849,7 @@ TEST(Colonnes, EachColumnIsCheckedAgainstItsOwnSchema)
         transaction([&] {
             lier(a, attr("colonne", "le_repres_velq"), m2.schema);
             lier(a, attr("colonne", "le_table"), t2);
-            ecrire(a, "colonne", "sequence", 20);
+            poser(a, "colonne", "sequence", 20);
         });
         transaction([&] { lier(a, attr("colonne", "le_domaine"), money); });
         EXPECT_EQ(domaine_de(a), p2.objet) << "moved to the other schema";
@@ -883,15 +869,15 @@ TEST(Colonnes, AColumnRelinkedInAPassTakesItsNewDomainsValues)
         ii p1 = domaine(m, s1, "MONEY_1001", &money);
         ii p2 = domaine(m, s2, "MONEY_1002", &money);
         transaction([&] {
-            ecrire(p1, "domaine", "valeur_unif", 1);
-            ecrire(p1, "domaine", "longueur", 20);
-            ecrire(p2, "domaine", "valeur_unif", 0);
+            poser(p1, "domaine", "valeur_unif", 1);
+            poser(p1, "domaine", "longueur", 20);
+            poser(p2, "domaine", "valeur_unif", 0);
         });
-        transaction([&] { ecrire(c, "colonne", "longueur", 5); });
+        transaction([&] { poser(c, "colonne", "longueur", 5); });
         /* The case sensitivity's event comes first: the rule meets the other
         ** target system's domain, then the column is relinked to its equivalent. */
         transaction([&] {
-            ecrire(c, "colonne", "case_senstv", 1);
+            poser(c, "colonne", "case_senstv", 1);
             lier(c, attr("colonne", "le_domaine"), p2);
         });
         EXPECT_EQ(domaine_de(c), p1.objet);
@@ -923,11 +909,11 @@ TEST(Colonnes, SchemaCategoryReadOncePassIsNeverStale)
         };
         const meta_attr* alias = attr("colonne", "svw_alias");
         EXPECT_EQ(lire_texte(nouvelles({"A"})[0], alias), "<null>");
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 1); });
         const std::vector<ii> bc = nouvelles({"B", "C"});
         EXPECT_EQ(lire_texte(bc[0], alias), "B");
         EXPECT_EQ(lire_texte(bc[1], alias), "C") << "the second column of the pass";
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 0); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 0); });
         EXPECT_EQ(lire_texte(nouvelles({"D"})[0], alias), "<null>");
     });
     EXPECT_EQ(r.statut, 0);
@@ -945,8 +931,8 @@ TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
             bdut_add(base(), &cache, comp("attribute_set"));
             lier(vide, attr("attribute_set", "le_repres_velq"), m.schema);
             lier(cache, attr("attribute_set", "le_repres_velq"), m.schema);
-            ecrire(cache, "attribute_set", "visible", 0);
-            ecrire(cache, "attribute_set", "required", 1);
+            poser(cache, "attribute_set", "visible", 0);
+            poser(cache, "attribute_set", "required", 1);
         });
         for (const char* a : {"read_only", "required", "transliterate", "currency"})
             EXPECT_EQ(lire(vide, "attribute_set", a), 0u) << a;
@@ -963,7 +949,7 @@ TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
                 bdut_add(base(), &v, comp("valeur_col"));
                 lier(v, attr("valeur_col", "le_repres_velq"), m.schema);
                 lier(v, attr("valeur_col", "le_colonne"), col);
-                if (sequence) ecrire(v, "valeur_col", "sequence", *sequence);
+                if (sequence) poser(v, "valeur_col", "sequence", *sequence);
             });
             return v;
         };
@@ -987,7 +973,7 @@ TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
             return message[1];
         };
         EXPECT_EQ(masque(&liste), OP_MASQUE_AJOUTER | OP_MASQUE_MODIFIER | OP_MASQUE_DETRUIRE) << "another category";
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 1); });
         EXPECT_EQ(masque(&liste), OP_MASQUE_AJOUTER);
         EXPECT_EQ(masque(&autre), OP_MASQUE_AJOUTER | OP_MASQUE_MODIFIER | OP_MASQUE_DETRUIRE) << "another list";
 
@@ -1006,14 +992,14 @@ TEST(ValeursCol, AttributeSetsColumnValuesScreenMaskAndPresentationRepair)
                 bdut_add(base(), &z, comp("zone"));
                 lier(z, attr("zone", "le_repres_velq"), m.schema);
                 lier(z, attr("zone", "le_contenu"), boite);
-                ecrire(z, "zone", "sequence", sequence);
+                poser(z, "zone", "sequence", sequence);
                 for (auto [n, combine] : sous) {
                     ii x{};
                     bdut_add(base(), &x, comp("sous_zone"));
                     lier(x, attr("sous_zone", "le_repres_velq"), m.schema);
                     lier(x, attr("sous_zone", "le_zone"), z);
-                    ecrire(x, "sous_zone", "sequence", n);
-                    if (combine >= 0) ecrire(x, "sous_zone", "combine", uint32_t(combine));
+                    poser(x, "sous_zone", "sequence", n);
+                    if (combine >= 0) poser(x, "sous_zone", "combine", uint32_t(combine));
                     s.push_back(x);
                 }
             });

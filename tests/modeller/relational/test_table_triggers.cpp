@@ -22,22 +22,6 @@ namespace {
 
 using namespace et;
 
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
 ii ajouter(const char* c, const char* lien, const ii& proprietaire, const char* nom)
 {
     ii x{};
@@ -51,7 +35,7 @@ ii colonne_de(const modele& m, const ii& t, const char* nom, uint32_t longueur)
 {
     ii c = ajouter("colonne", "le_repres_velq", m.schema, nom);
     lier(c, attr("colonne", "le_table"), t);
-    ecrire(c, "colonne", "longueur", longueur);
+    poser(c, "colonne", "longueur", longueur);
     return c;
 }
 
@@ -78,8 +62,8 @@ TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
         ii domaine{}, t{}, large{};
         transaction([&] {
             domaine = ajouter("domaine", "le_projet", m.projet, "LARGE");
-            ecrire(domaine, "domaine", "longueur", 50);
-            ecrire(domaine, "domaine", "valeur_unif", 1);
+            poser(domaine, "domaine", "longueur", 50);
+            poser(domaine, "domaine", "valeur_unif", 1);
             t = ajouter("table", "le_repres_velq", m.schema, "T");
             colonne_de(m, t, "A", 7);
             large = colonne_de(m, t, "B", 10);
@@ -89,8 +73,8 @@ TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
         EXPECT_EQ(lire_texte(large, attr("colonne", "longueur")), "50") << "the domain imposes its length";
         EXPECT_EQ(longueur(t), "60") << "7 + 50 + 3, summed after the domain's pass";
 
-        transaction([&] { ecrire(domaine, "domaine", "longueur", 65530); });
-        transaction([&] { ecrire(large, "colonne", "nb_decimale", 0); });
+        transaction([&] { poser(domaine, "domaine", "longueur", 65530); });
+        transaction([&] { poser(large, "colonne", "nb_decimale", 0); });
         EXPECT_EQ(longueur(t), "65535") << "held at the cap";
 
         /* Two tables changed in one transaction, each summed on its own. */
@@ -101,8 +85,8 @@ TEST(TableTriggers, RowLengthFollowsLengthsLaterPassesImpose)
             colonne_de(m, u, "Y", 5);
         });
         transaction([&] {
-            ecrire(x, "colonne", "longueur", 40);
-            ecrire(large, "colonne", "longueur", 1);
+            poser(x, "colonne", "longueur", 40);
+            poser(large, "colonne", "longueur", 1);
         });
         EXPECT_EQ(longueur(u), "45");
         EXPECT_EQ(longueur(t), "65535") << "the uniform domain takes its length back";
@@ -120,12 +104,12 @@ TEST(TableTriggers, AColumnMovedAndChangedSumsIntoItsNewTable)
         ii t{}, u{}, c{};
         deux_tables(m, &t, &u, &c);
         EXPECT_EQ(longueur(u), "3");
-        transaction([&] { ecrire(c, "colonne", "longueur", 8); });
+        transaction([&] { poser(c, "colonne", "longueur", 8); });
         EXPECT_EQ(longueur(t), "8");
         transaction([&] {
             lier(c, attr("colonne", "le_table"), u);
-            ecrire(c, "colonne", "sequence", 20);
-            ecrire(c, "colonne", "longueur", 20);
+            poser(c, "colonne", "sequence", 20);
+            poser(c, "colonne", "longueur", 20);
         });
         EXPECT_EQ(longueur(u), "23");
     });
@@ -168,11 +152,11 @@ TEST(TableTriggers, AColumnsDateDatesItsTable)
             c = colonne_de(m, t, "C", 7);
         });
         const uint32_t jour = today_to_pkdate(ctx());
-        transaction([&] { ecrire(c, "colonne", "date_modif", jour - 7); });
+        transaction([&] { poser(c, "colonne", "date_modif", jour - 7); });
         EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
         transaction([&] {
-            ecrire(c, "colonne", "date_modif", jour - 5);
-            ecrire(c, "colonne", "date_modif", jour - 3);
+            poser(c, "colonne", "date_modif", jour - 5);
+            poser(c, "colonne", "date_modif", jour - 3);
         });
         EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
         EXPECT_NE(lire_texte(t, attr("table", "date_modif")), lire_texte(t, attr("table", "date_creation")));
@@ -191,13 +175,13 @@ TEST(TableTriggers, AColumnMovedAndDatedDatesItsNewTable)
         ii t{}, u{}, c{};
         deux_tables(m, &t, &u, &c);
         const uint32_t jour = today_to_pkdate(ctx());
-        transaction([&] { ecrire(c, "colonne", "date_modif", jour - 7); });
+        transaction([&] { poser(c, "colonne", "date_modif", jour - 7); });
         EXPECT_EQ(lire_texte(t, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
         const std::string avant = lire_texte(u, attr("table", "date_modif"));
         transaction([&] {
             lier(c, attr("colonne", "le_table"), u);
-            ecrire(c, "colonne", "sequence", 20);
-            ecrire(c, "colonne", "date_modif", jour - 9);
+            poser(c, "colonne", "sequence", 20);
+            poser(c, "colonne", "date_modif", jour - 9);
         });
         EXPECT_EQ(lire_texte(u, attr("table", "date_modif")), lire_texte(c, attr("colonne", "date_modif")));
         EXPECT_NE(lire_texte(u, attr("table", "date_modif")), avant);
@@ -218,7 +202,7 @@ TEST(TableTriggers, NewTableFlagsTakeTheirDefaults)
         transaction([&] {
             t = ajouter("table", "le_repres_velq", m.schema, "T");
             donne = ajouter("table", "le_repres_velq", m.schema, "GIVEN");
-            ecrire(donne, "table", "cache", 1);
+            poser(donne, "table", "cache", 1);
             ecrire_texte(donne, attr("table", "filegroup_defaut"), "1");
         });
         for (const char* drapeau : {"journaling", "cache", "data_compress", "parallelisme", "degre_defaut",

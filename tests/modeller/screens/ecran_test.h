@@ -1,6 +1,7 @@
 /*
 ** What the screen tests share: a run of the program with a new model, its
-** schema, occurrences made in it, the screen of a concept and its items.
+** schema, occurrences made in it, values written in a transaction, the
+** screen of a concept and its items.
 */
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -54,6 +56,25 @@ inline void lier(const ii& o, const meta_attr* a, const ii& cible)
     bd_valeur v = bd_valeur_lien(a, &cible);
     bdut_modifier(base(), &o, a, &v);
 }
+
+/* Runs `f` inside a named transaction of the current database. */
+template <class F>
+void transaction(F f)
+{
+    bd_log_debut_nommer(base(), "test");
+    f();
+    bd_log_fin2(base(), 0);
+}
+
+/* A whole number written into an attribute, cut to its type's width, in the caller's transaction. */
+inline void entier_poser(const ii& o, const meta_attr* a, uint32_t n)
+{
+    bd_valeur v{};
+    v.type = a->pmtype;
+    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+    bdut_modifier(base(), &o, a, &v);
+}
+inline void poser(const ii& o, const char* c, const char* a, uint32_t n) { entier_poser(o, attr(c, a), n); }
 
 inline std::string lire_texte(const ii& o, const meta_attr* a)
 {

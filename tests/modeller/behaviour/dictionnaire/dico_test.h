@@ -18,14 +18,6 @@ namespace dt {
 
 using namespace et;
 
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
 inline ii ajouter(const char* c)
 {
     ii o{};
@@ -37,13 +29,7 @@ inline void lier(const ii& o, const char* c, const char* a, const ii& cible) { e
 inline void texte(const ii& o, const char* c, const char* a, const char* t) { ecrire_texte(o, attr(c, a), t); }
 inline std::string texte(const ii& o, const char* c, const char* a) { return lire_texte(o, attr(c, a)); }
 
-inline void entier(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
+inline void entier(const ii& o, const char* c, const char* a, uint32_t n) { poser(o, c, a, n); }
 inline void nul(const ii& o, const char* c, const char* a)
 {
     bd_valeur v{};

@@ -15,22 +15,6 @@ namespace rel_essai {
 
 using namespace et;
 
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-inline void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
 inline void vider(const ii& o, const char* c, const char* a)
 {
     bd_valeur v = cpt::nul(attr(c, a));

@@ -130,8 +130,8 @@ TEST(Actions, ColumnSpecificationsAndFirstActionSymbolsFollowEachOther)
         transaction([&] {
             q1 = action(m, t, &query);
             q2 = action(m, t, &query);
-            ecrire(q1, "action", "sequence", 30);
-            ecrire(q2, "action", "sequence", 40);
+            poser(q1, "action", "sequence", 30);
+            poser(q2, "action", "sequence", 40);
             symbole(m, q1, c, "A");
             symbole(m, q2, c, "B");
             symbole(m, q2, d, "Z");
@@ -140,10 +140,10 @@ TEST(Actions, ColumnSpecificationsAndFirstActionSymbolsFollowEachOther)
         EXPECT_EQ(lire(d, "colonne", "spec_query"), "<null>") << "D has no symbol in the first action";
 
         /* The second moves first: its symbols replace, D's empty one is cleared back. */
-        transaction([&] { ecrire(q2, "action", "sequence", 5); });
+        transaction([&] { poser(q2, "action", "sequence", 5); });
         EXPECT_EQ(lire(c, "colonne", "spec_query"), "B");
         EXPECT_EQ(lire(d, "colonne", "spec_query"), "Z");
-        transaction([&] { ecrire(q2, "action", "sequence", 100); });
+        transaction([&] { poser(q2, "action", "sequence", 100); });
         EXPECT_EQ(lire(c, "colonne", "spec_query"), "A");
         EXPECT_EQ(lire(d, "colonne", "spec_query"), "<null>");
 
@@ -181,7 +181,7 @@ TEST(Indexes, UniqueByKeyAndExcludingBitmap)
                 ii comb = nouvelle("combinaison");
                 lier(comb, attr("combinaison", "le_table"), t);
                 lier(comb, attr("combinaison", "le_repres_velq"), m.schema);
-                ecrire(comb, "combinaison", "categorie", k.categorie);
+                poser(comb, "combinaison", "categorie", k.categorie);
                 if (k.conn_max) {
                     ii conn = nouvelle("connecteur");
                     lier(conn, attr("connecteur", "le_repres_velq"), m.schema);
@@ -206,11 +206,11 @@ TEST(Indexes, UniqueByKeyAndExcludingBitmap)
             index = nouvelle("index");
             lier(index, attr("index", "le_repres_velq"), m.schema);
             ecrire_texte(index, attr("index", "nom"), "B");
-            ecrire(index, "index", "bitmap", 1);
+            poser(index, "index", "bitmap", 1);
         });
         EXPECT_EQ(entier(index, "index", "bitmap"), 1) << "bitmap stays on a non-unique index";
         EXPECT_EQ(entier(index, "index", "unique"), 0);
-        transaction([&] { ecrire(index, "index", "unique", 1); });
+        transaction([&] { poser(index, "index", "unique", 1); });
         EXPECT_EQ(entier(index, "index", "bitmap"), 0) << "unique clears bitmap";
     });
 }
@@ -223,7 +223,7 @@ TEST(Procedures, NewProcedureFlagsAndCategoryDeleteRule)
             p = nouvelle("procedure");
             lier(p, attr("procedure", "le_repres_velq"), m.schema);
             ecrire_texte(p, attr("procedure", "nom"), "P");
-            ecrire(p, "procedure", "dba_privilege", 1);
+            poser(p, "procedure", "dba_privilege", 1);
         });
         EXPECT_EQ(entier(p, "procedure", "est_fonction"), 0);
         EXPECT_EQ(entier(p, "procedure", "avec_recompil"), 0);

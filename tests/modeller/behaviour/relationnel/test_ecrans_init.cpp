@@ -82,11 +82,11 @@ TEST(EcransModeleur, CategoryOfForeignChoiceOrCopyCombinationsIsLocked)
             bdut_add(base(), &comb, comp("combinaison"));
             lier(comb, attr("combinaison", "le_table"), t);
             lier(comb, attr("combinaison", "le_repres_velq"), m.schema);
-            ecrire(comb, "combinaison", "categorie", k.avant);
+            poser(comb, "combinaison", "categorie", k.avant);
             bd_log_fin2(base(), 0);
 
             bd_log_debut_nommer(base(), "test");
-            ecrire(comb, "combinaison", "categorie", k.apres);
+            poser(comb, "combinaison", "categorie", k.apres);
             int32_t code = 0;
             std::string court;
             operation_en_cours = 1;

@@ -45,7 +45,7 @@ TEST(Schema, OperationsPagesAndBrowsing)
             lier(sous, attr("repres_velq", "le_projet"), m.projet);
             lier(sous, attr("repres_velq", "le_repres_velq_su"), m.schema);
             ecrire_texte(sous, attr("repres_velq", "nom"), "Sub");
-            ecrire(sous, "repres_velq", "est_diagramme", 1);
+            poser(sous, "repres_velq", "est_diagramme", 1);
         });
         for (auto [s, attendu] : {std::pair{m.schema, intptr_t(3)}, std::pair{sous, intptr_t(7)}}) {
             intptr_t message[4] = {COMP_OPERATIONS, 7, 0, 0};
@@ -56,7 +56,7 @@ TEST(Schema, OperationsPagesAndBrowsing)
         /* An external schema refuses to be taken, with the message; a diagram schema does not. */
         intptr_t cle[2] = {COMP_CLE_TROUVEE, 0};
         EXPECT_EQ(dez_obj_repres_velq(&m.schema, cle), 0);
-        transaction([&] { ecrire(sous, "repres_velq", "est_diagramme", 0); });
+        transaction([&] { poser(sous, "repres_velq", "est_diagramme", 0); });
         gui_journal_effacer();
         gui_repondre_alerte(REP_OK);
         EXPECT_EQ(dez_obj_repres_velq(&sous, cle), 1);
@@ -88,10 +88,10 @@ TEST(Schema, NewEraCategoryGivesExtensionsAndAliases)
     lancer([](const modele& m) {
         ii t = table(m, "T"), u = table(m, "U");
         ii c = colonne(m, t, "C");
-        transaction([&] { ecrire(t, "table", "est_maitresse", 1); });
+        transaction([&] { poser(t, "table", "est_maitresse", 1); });
 
         /* A SuperView: every column gets an extension, nothing gets an alias. */
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 2); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 2); });
         ii ext = suivre(c, "colonne", "le_svw_colext");
         ASSERT_FALSE(ii_est_nul(&ext));
         EXPECT_EQ(entier(ext, "svw_colext", "is_hidden"), 0);
@@ -107,7 +107,7 @@ TEST(Schema, NewEraCategoryGivesExtensionsAndAliases)
 
         /* A database schema: aliases follow the names, a new column's extension gets input defaults. */
         ii d{};
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 1); });
         EXPECT_EQ(lire(t, "table", "svw_alias"), "T");
         EXPECT_EQ(entier(t, "table", "svw_alias_calcule"), 1);
         EXPECT_EQ(lire(c, "colonne", "svw_alias"), "C");
@@ -144,7 +144,7 @@ TEST(Schema, AConditionalFormatBringsItsUnconditionalOne)
     lancer([](const modele& m) {
         ii t = table(m, "T");
         ii c = colonne(m, t, "C");
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 1); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 1); });
         ii f{};
         transaction([&] {
             bdut_add(base(), &f, comp("svw_format"));
@@ -189,7 +189,7 @@ TEST(Schema, WindowsFollowTheirModelRootUnderANewParent)
             bdut_add(base(), &autre, comp("repres_velq"));
             lier(autre, attr("repres_velq", "le_projet"), m.projet);
             ecrire_texte(autre, attr("repres_velq", "nom"), "Other");
-            ecrire(autre, "repres_velq", "est_diagramme", 1);
+            poser(autre, "repres_velq", "est_diagramme", 1);
         });
         transaction([&] { lier(m.schema, attr("repres_velq", "le_repres_velq_su"), autre); });
         EXPECT_EQ(f->repres_racine.objet, autre.objet);
@@ -197,7 +197,7 @@ TEST(Schema, WindowsFollowTheirModelRootUnderANewParent)
 
         /* In the NewEra work mode a SuperView's diagram gets the NewEra fonts. */
         mode_travail |= MODE_NEWERA_BIT;
-        transaction([&] { ecrire(m.schema, "repres_velq", "s_categorie", 2); });
+        transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 2); });
         mode_travail &= ~MODE_NEWERA_BIT;
         EXPECT_EQ(entier(d, "diagramme", "s_viewpoint"), 0);
         int trouvees = 0;

@@ -79,14 +79,6 @@ inline int nomme(const scope_rec* r, const char* c, const std::string& nom)
     return -1;
 }
 
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
 /* A user field of the project on a concept. */
 inline ii champ(const ii& projet, const char* c, const char* nom)
 {

@@ -16,14 +16,6 @@ namespace {
 
 using namespace et;
 
-void ecrire(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
 }  // namespace
 
 TEST(IndexNumeros, TheIndexZoneGetsItsNumberOnce)
@@ -38,12 +30,12 @@ TEST(IndexNumeros, TheIndexZoneGetsItsNumberOnce)
         bdut_add(base(), &zone, comp("zone"));
         lier(zone, attr("zone", "le_repres_velq"), m.schema);
         lier(zone, attr("zone", "le_contenu"), contenu);
-        ecrire(zone, "zone", "sequence", 3);
+        poser(zone, "zone", "sequence", 3);
         bdut_add(base(), &acces, comp("acces_zone"));
         lier(acces, attr("acces_zone", "le_repres_velq"), m.schema);
         lier(acces, attr("acces_zone", "le_zone"), zone);
-        ecrire(acces, "acces_zone", "sequence", 2);
-        ecrire(acces, "acces_zone", "commande", 1);
+        poser(acces, "acces_zone", "sequence", 2);
+        poser(acces, "acces_zone", "commande", 1);
         bd_log_fin2(base(), 0);
 
         auto numero = [&] {

@@ -25,13 +25,7 @@
 
 namespace {
 
-void entier_poser(const ii& o, const meta_attr* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(et::base(), &o, a, &v);
-}
+using et::entier_poser;
 
 ii creer(const char* c)
 {

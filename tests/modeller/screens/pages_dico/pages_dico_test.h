@@ -14,13 +14,7 @@
 
 namespace pd {
 
-inline void entier_poser(const ii& o, const meta_attr* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = a->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(et::base(), &o, a, &v);
-}
+using et::entier_poser;
 
 /* A new occurrence under the project, in the caller's transaction. */
 inline ii creer(const et::modele& m, const char* c)

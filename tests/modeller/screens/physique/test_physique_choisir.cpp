@@ -5,23 +5,15 @@
 ** chosen name at once and links it when the screen is stored; Cancel, in
 ** the selection or on the page, leaves the link as it was.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-using namespace et;
+using namespace phy_essai;
 constexpr int32_t OK = 1, ANNULER = 2, LISTE = 4;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
 
 /* A named occurrence of the schema, in the caller's transaction. */
 ii creer(const modele& m, const char* c, const char* nom)
@@ -35,53 +27,35 @@ ii creer(const modele& m, const char* c, const char* nom)
 
 using noms = std::vector<std::string>;
 
-/* The concept's screen opened on `occ` at its page of that dialog. */
-struct page_ouverte {
-    hmem h = 0;
-    fenetre f = 0;
-    page_ouverte(const ii& occ, const char* c, int32_t dialogue)
-    {
-        const meta_page* p = page_trouver(ecran_ecran_defaut(comp(c)), dialogue);
-        EXPECT_NE(p, nullptr) << dialogue;
-        if (!p) return;
-        h = ouvrir(occ, c, p);
-        f = h ? ecran_page_fenetre(h, p) : 0;
-        EXPECT_NE(f, 0u) << dialogue;
-    }
-    ~page_ouverte()
-    {
-        if (h && mm_est_valide(h)) ecran_liberer(h);
-    }
-
-    /* Presses the button; the selection answers with the row named `choix` (none cancels).
-    ** Answers the rows offered, sorted. */
-    noms choisir(int32_t bouton, const char* choix)
-    {
-        noms vus;
-        gui_repondre_dialogue([&](fenetre dlg) {
-            int32_t pris = -1;
-            for (int32_t k = 0; k < liste_get_nb(dlg, LISTE); ++k) {
-                /* A row's last column names it (the schema the candidates share comes first). */
-                std::string nom;
-                for (int32_t c = 0; c < 4; ++c) {
-                    char t[128] = "";
-                    liste_get_texte(dlg, LISTE, k, c, t, sizeof t);
-                    if (*t) nom = t;
-                }
-                vus.push_back(nom);
-                if (choix && vus.back() == choix) pris = k;
+/* Presses the page's button; the selection answers with the row named `choix` (none cancels).
+** Answers the rows offered, sorted. */
+noms choisir(const page_ouverte& p, int32_t bouton, const char* choix)
+{
+    noms vus;
+    gui_repondre_dialogue([&](fenetre dlg) {
+        int32_t pris = -1;
+        for (int32_t k = 0; k < liste_get_nb(dlg, LISTE); ++k) {
+            /* A row's last column names it (the schema the candidates share comes first). */
+            std::string nom;
+            for (int32_t c = 0; c < 4; ++c) {
+                char t[128] = "";
+                liste_get_texte(dlg, LISTE, k, c, t, sizeof t);
+                if (*t) nom = t;
             }
-            if (pris >= 0) simul_liste_choisir(dlg, LISTE, pris);
-            simul_presser(dlg, pris >= 0 ? OK : ANNULER);
-        });
-        simul_presser(f, bouton);
-        gui_repondeurs_effacer();
-        std::sort(vus.begin(), vus.end());
-        return vus;
-    }
-};
+            vus.push_back(nom);
+            if (choix && vus.back() == choix) pris = k;
+        }
+        if (pris >= 0) simul_liste_choisir(dlg, LISTE, pris);
+        simul_presser(dlg, pris >= 0 ? OK : ANNULER);
+    });
+    simul_presser(p.f, bouton);
+    gui_repondeurs_effacer();
+    std::sort(vus.begin(), vus.end());
+    return vus;
+}
 
-std::string lie(const ii& o, const char* c, const char* lien)
+/* The name of the filegroup the link leads to. */
+std::string groupe(const ii& o, const char* c, const char* lien)
 {
     ii x{};
     if (!bdut_join(base(), &o, attr(c, lien), &x) || ii_est_nul(&x)) return "<none>";
@@ -125,26 +99,26 @@ TEST(PhysiqueChoisir, FilegroupButtonsChooseAmongTheSchemasFilegroups)
                 ASSERT_NE(p.f, 0u);
                 EXPECT_EQ(dlg_libelle(p.f, k.champ), "FG_A");
                 ASSERT_TRUE(dlg_est_actif_item(p.f, k.bouton));
-                EXPECT_EQ(p.choisir(k.bouton, "FG_B"), (noms{"FG_A", "FG_B"})) << "only the schema's filegroups";
+                EXPECT_EQ(choisir(p, k.bouton, "FG_B"), (noms{"FG_A", "FG_B"})) << "only the schema's filegroups";
                 EXPECT_EQ(dlg_libelle(p.f, k.champ), "FG_B");
-                EXPECT_EQ(lie(occ, k.genre, k.lien), "FG_A") << "written when the screen is stored";
+                EXPECT_EQ(groupe(occ, k.genre, k.lien), "FG_A") << "written when the screen is stored";
                 simul_presser(p.f, OK);
                 EXPECT_FALSE(mm_est_valide(p.h)) << "OK closes the screen";
             }
-            EXPECT_EQ(lie(occ, k.genre, k.lien), "FG_B");
+            EXPECT_EQ(groupe(occ, k.genre, k.lien), "FG_B");
 
             /* A cancelled selection changes nothing; a choice then Cancel on the page neither. */
             {
                 page_ouverte p(occ, k.genre, k.page);
                 ASSERT_NE(p.f, 0u);
-                p.choisir(k.bouton, nullptr);
+                choisir(p, k.bouton, nullptr);
                 EXPECT_EQ(dlg_libelle(p.f, k.champ), "FG_B");
-                p.choisir(k.bouton, "FG_A");
+                choisir(p, k.bouton, "FG_A");
                 EXPECT_EQ(dlg_libelle(p.f, k.champ), "FG_A");
                 simul_presser(p.f, ANNULER);
                 EXPECT_FALSE(mm_est_valide(p.h)) << "Cancel closes the screen";
             }
-            EXPECT_EQ(lie(occ, k.genre, k.lien), "FG_B");
+            EXPECT_EQ(groupe(occ, k.genre, k.lien), "FG_B");
         }
     });
     EXPECT_EQ(r.statut, 0);
@@ -164,13 +138,13 @@ TEST(PhysiqueChoisir, AnOccurrenceWithoutFilegroupTakesOneAndKeepsTheOtherEmpty)
             page_ouverte p(t, "table", 11668);
             ASSERT_NE(p.f, 0u);
             EXPECT_EQ(dlg_libelle(p.f, 7), "");
-            EXPECT_EQ(p.choisir(11, "FG_TEXT"), noms{"FG_TEXT"});
+            EXPECT_EQ(choisir(p, 11, "FG_TEXT"), noms{"FG_TEXT"});
             EXPECT_EQ(dlg_libelle(p.f, 10), "FG_TEXT");
             simul_presser(p.f, OK);
             EXPECT_FALSE(mm_est_valide(p.h)) << "an empty filegroup does not stop the screen being stored";
         }
-        EXPECT_EQ(lie(t, "table", "le_tab_cols_stogrp"), "FG_TEXT");
-        EXPECT_EQ(lie(t, "table", "le_tab_stogroup"), "<none>");
+        EXPECT_EQ(groupe(t, "table", "le_tab_cols_stogrp"), "FG_TEXT");
+        EXPECT_EQ(groupe(t, "table", "le_tab_stogroup"), "<none>");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

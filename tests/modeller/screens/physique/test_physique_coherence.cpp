@@ -4,24 +4,14 @@
 ** table, the kinds of partitions, procedures and files against their
 ** links, the schema's single primary file.
 */
-#include "tests/modeller/screens/ecran_test.h"
-
-#include "modeller/behaviour/comportement.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-using namespace et;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
+using namespace phy_essai;
 
 /* A new occurrence of the schema, named when its concept has names. */
 ii creer(const modele& m, const char* c)
@@ -36,13 +26,6 @@ ii creer(const modele& m, const char* c)
     return o;
 }
 
-void poser(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
 void poser_nul(const ii& o, const char* c, const char* a)
 {
     bd_valeur v = cpt::nul(attr(c, a));
@@ -56,11 +39,6 @@ int64_t lire(const ii& o, const char* c, const char* a)
     bool n = false;
     uint32_t v = cpt::lire_entier(base(), &o, attr(c, a), &n);
     return n ? -1 : int64_t(v);
-}
-bool lie(const ii& o, const char* c, const char* a)
-{
-    ii x{};
-    return cpt::lien(base(), &o, attr(c, a), &x);
 }
 uint32_t nb(const ii& o, const char* c, const char* a)
 {
@@ -84,17 +62,6 @@ ii partition(const modele& m, const char* lien = nullptr, const ii* proprietaire
 }
 
 /* The schema's target system, a new one of that number. */
-void cible(const modele& m, uint32_t id)
-{
-    transaction([&] {
-        ii s{};
-        bdut_add(base(), &s, comp("sgbd"));
-        lier(s, attr("sgbd", "le_projet"), m.projet);
-        poser(s, "sgbd", "id", id);
-        lier(m.schema, attr("repres_velq", "le_sgbd"), s);
-    });
-}
-
 }  // namespace
 
 TEST(Configurations, StorageValuesAreCopiedOnLinkAndImposedWhileUniform)

@@ -4,9 +4,8 @@
 ** side, device-segment associations deleted.  The schema has no target
 ** family of the file rules, so that only the operation speaks.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
-#include "modeller/behaviour/comportement.h"
 #include "modeller/screens/ecran_int.h"
 #include "modeller/screens/physique/physique_int.h"
 
@@ -15,37 +14,8 @@
 
 namespace {
 
-using namespace et;
+using namespace phy_essai;
 using operation = int (*)(ecran_donnees*, fen_evt*, const void*, int);
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void poser(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
-
-int64_t categorie(const ii& f)
-{
-    bool n = false;
-    uint32_t c = cpt::lire_entier(base(), &f, attr("file", "categorie"), &n);
-    return n ? -1 : int64_t(c);
-}
-
-bool lie(const ii& o, const char* c, const char* a)
-{
-    ii x{};
-    return cpt::lien(base(), &o, attr(c, a), &x);
-}
 
 ii creer(const modele& m, const char* c)
 {

@@ -8,7 +8,7 @@
 ** the database comment's label by target; which pages a table, view,
 ** constraint, combination and database open on and are offered, by target.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
 #include "modeller/targethost/cible_hote.h"
 
@@ -18,23 +18,7 @@
 
 namespace {
 
-using namespace et;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-void poser(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    bd_valeur v{};
-    v.type = attr(c, a)->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(base(), &o, attr(c, a), &v);
-}
+using namespace phy_essai;
 
 /* A named occurrence of the schema, under `table` when given, in the caller's transaction. */
 ii creer(const modele& m, const char* c, const char* nom, const ii* table = nullptr)
@@ -46,42 +30,6 @@ ii creer(const modele& m, const char* c, const char* nom, const ii* table = null
     ecrire_texte(o, attr(c, "nom"), nom);
     return o;
 }
-
-void cible(const modele& m, uint32_t id)
-{
-    transaction([&] {
-        ii s{};
-        bdut_add(base(), &s, comp("sgbd"));
-        lier(s, attr("sgbd", "le_projet"), m.projet);
-        ecrire_texte(s, attr("sgbd", "nom"), ("T" + std::to_string(id)).c_str());
-        poser(s, "sgbd", "id", id);
-        lier(m.schema, attr("repres_velq", "le_sgbd"), s);
-    });
-}
-
-/* The concept's screen opened on `occ` at its page of that dialog. */
-struct page_ouverte {
-    hmem h = 0;
-    fenetre f = 0;
-    page_ouverte(const ii& occ, const char* c, int32_t dialogue)
-    {
-        const meta_page* p = page_trouver(ecran_ecran_defaut(comp(c)), dialogue);
-        EXPECT_NE(p, nullptr) << dialogue;
-        if (!p) return;
-        h = ouvrir(occ, c, p);
-        f = h ? ecran_page_fenetre(h, p) : 0;
-        EXPECT_NE(f, 0u) << dialogue;
-    }
-    ~page_ouverte()
-    {
-        if (h && mm_est_valide(h)) ecran_liberer(h);
-    }
-    void ok()
-    {
-        simul_presser(f, 1);
-        EXPECT_FALSE(mm_est_valide(h)) << "OK closes the screen";
-    }
-};
 
 bool actif(fenetre f, int32_t i) { return dlg_est_actif_item(f, i) != 0; }
 bool coche(fenetre f, int32_t i) { return dlg_get_porte(f, i) != 0; }

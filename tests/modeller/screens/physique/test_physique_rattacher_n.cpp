@@ -5,9 +5,8 @@
 ** per chosen file carrying the schema, free files made data files; a
 ** cancelled choice changes nothing.
 */
-#include "tests/modeller/screens/ecran_test.h"
+#include "tests/modeller/screens/physique/physique_test.h"
 
-#include "modeller/behaviour/comportement.h"
 #include "modeller/screens/ecran_int.h"
 #include "repository/api/ii_membres.h"
 
@@ -16,24 +15,9 @@
 
 namespace {
 
-using namespace et;
+using namespace phy_essai;
 using operation = int (*)(ecran_donnees*, fen_evt*, const void*, int);
 constexpr int32_t OK = 1, ANNULER = 2, LISTE = 4;
-
-template <class F>
-void transaction(F f)
-{
-    bd_log_debut_nommer(base(), "test");
-    f();
-    bd_log_fin2(base(), 0);
-}
-
-int64_t categorie(const ii& f)
-{
-    bool n = false;
-    uint32_t c = cpt::lire_entier(base(), &f, attr("file", "categorie"), &n);
-    return n ? -1 : int64_t(c);
-}
 
 ii creer(const modele& m, const char* c, const char* nom, int64_t cat = -1)
 {

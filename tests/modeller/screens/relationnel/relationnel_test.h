@@ -13,14 +13,7 @@
 
 namespace rel {
 
-inline void entier_poser(const ii& o, const char* c, const char* a, uint32_t n)
-{
-    const meta_attr* x = et::attr(c, a);
-    bd_valeur v{};
-    v.type = x->pmtype;
-    std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-    bdut_modifier(et::base(), &o, x, &v);
-}
+inline void entier_poser(const ii& o, const char* c, const char* a, uint32_t n) { et::poser(o, c, a, n); }
 
 inline uint32_t entier_lu(const ii& o, const char* c, const char* a)
 {
