@@ -19,7 +19,7 @@
 **             dlg_creer_modele, dlg_terminer, dlg_terminer_code, dlg_defaut,
 **             dlg_init_casier, dlg_get_casier_rect, dlg_get_casier_cellule,
 **             dlg_*_curseur*, dlg_init_surface, dlg_get_surface,
-**             dlg_set_/dlg_get_ item operations, fen_get_item_data,
+**             dlg_set_/dlg_get_ item operations, dlg_animation_*, fen_get_item_data,
 **             fen_set_item_data, dlg_edit_possible, dlg_edit, es_handle_edit_menu, dlg_alerte2,
 **             dlg_set_notice, dlg_get_notice, dlg_set_notice_fonte, dlg_get_notice_fonte,
 **             onglet_do, onglet_page_fenetre, wizard_enable_buttons,
@@ -53,6 +53,7 @@ enum : int {
     CTL_SURFACE = 13,  /* the page grid: a number of columns and rows between a least and a greatest */
     CTL_CASIER = 14,   /* a grid of cells drawn by the dialog (event 12), clicked as item events */
     CTL_COMBO = 16,    /* drop-down list */
+    CTL_ANIMATION = 17,/* a clip of square frames (a template item of class "ANIMATION") */
 };
 
 /* Control styles. */
@@ -172,6 +173,25 @@ void dlg_set_popup_texte(fenetre dlg, int32_t item, const char* texte);
 
 /* Gauges. */
 void dlg_set_jauge(fenetre dlg, int32_t item, int32_t minimum, int32_t maximum, int32_t position);
+
+/* Animations: an item of class "ANIMATION" plays a clip, a bitmap whose
+** frames are squares side by side, centred in the item, a frame every
+** `periode_ms` while it plays (the window loop moves it on).  Opening shows
+** the item and plays the clip from its first frame; raises ERR_PRECONDITION
+** when the bitmap is missing, or is not a strip of square frames.  Closing
+** stops the clip, lets its frames go and hides the item; closing a closed
+** item does nothing. */
+void dlg_animation_ouvrir(contexte_module* ctx, fenetre dlg, int32_t item, void* module, int32_t id,
+                          uint32_t periode_ms = 125);
+/* Plays (1) or stops (0) an open clip where it stands. */
+void dlg_animation_jouer(fenetre dlg, int32_t item, int jouer);
+/* Moves an open clip on one frame, as the loop does at each period. */
+void dlg_animation_avancer(fenetre dlg, int32_t item);
+void dlg_animation_fermer(fenetre dlg, int32_t item);
+/* The frame shown (from 0), -1 when the item holds no clip; the clip's
+** number of frames, frames moved on since it opened and whether it plays. */
+int32_t dlg_animation_image(fenetre dlg, int32_t item, int32_t* nb_images = nullptr, uint32_t* tours = nullptr,
+                            int* joue = nullptr);
 
 /* Editing the text field that has the focus in the active dialog or in the
 ** window's in-place editor: 1 cut, 2 paste, 3 copy, 4 clear, 5 undo, 6 redo. */

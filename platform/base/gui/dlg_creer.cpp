@@ -64,7 +64,8 @@ std::unique_ptr<controle> controle_de(const dlg_controle_modele& m)
     if (m.genre == CTL_PERSO) {
         if (m.classe == "CASIER") c->genre = CTL_CASIER;
         else if (m.classe == "SURFACE") c->genre = CTL_SURFACE;
-        if (m.classe == "PALETTE" || c->genre != CTL_PERSO) grille_creer(*c);
+        else if (m.classe == "ANIMATION") c->genre = CTL_ANIMATION;
+        if (m.classe == "PALETTE" || (c->genre != CTL_PERSO && c->genre != CTL_ANIMATION)) grille_creer(*c);
     }
     return c;
 }

@@ -135,6 +135,7 @@ bool tour_de_boucle()
     ** some run at every pass by design. */
     if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
     if (minuteries_dues()) fait = true;
+    if (animations_dues()) fait = true;
     if (un_envoi()) return true;
     if (!be().a_ecran() && une_peinture()) return true;
     return fait;
@@ -347,6 +348,8 @@ int fen_boucle_sec(contexte_module*, fenetre)
     size_t attente = n.file.size();
     int fait = 0;
     if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
+    /* A clip's frame that is due is waiting too: a long job that lets its window breathe sees it move. */
+    if (animations_dues()) fait = 1;
     for (size_t i = 0; i < attente && !n.file.empty(); ++i) {
         envoi x = n.file.front();
         n.file.pop_front();

@@ -78,6 +78,18 @@ struct grille_rec {
     point page, minimum, maximum, choix;
 };
 
+/* A clip (the "ANIMATION" item): square frames side by side in one RGBA
+** strip, played a frame every `periode` ms while `joue`. */
+struct animation_rec {
+    int32_t cote = 0, nb = 0;        /* a frame's side in pixels, the number of frames */
+    std::vector<uint8_t> rgba;       /* nb * cote pixels wide, cote high */
+    int32_t courante = 0;
+    uint32_t tours = 0;              /* frames moved on since the clip was opened */
+    uint32_t periode = 125;
+    uint64_t prochaine = 0;
+    bool joue = false;
+};
+
 struct controle {
     int32_t id = 0;
     int genre = 0;                 /* CTL_* */
@@ -99,6 +111,7 @@ struct controle {
     std::unique_ptr<liste_rec> liste;
     std::vector<int32_t> jauge;    /* {min, max, position} of a gauge */
     std::unique_ptr<grille_rec> grille;
+    std::unique_ptr<animation_rec> animation;   /* the clip of an animation item, while one is open */
     void* pair = nullptr;          /* the backend's widget */
 };
 
@@ -359,6 +372,7 @@ struct noyau {
     fenetre bureau = 0;
     std::vector<fenetre> hauts;      /* top-level windows other than the desktop, front first */
     std::deque<envoi> file;
+    std::vector<std::pair<fenetre, int32_t>> animations;   /* items whose clip plays */
     int niveau_boucle = 0;
     bool quitter = false;
     int code_quitter = 0;
@@ -419,6 +433,8 @@ double port_unite_y(const port_rec& p, double py);
 ** Answers true when something was done. */
 bool tour_de_boucle();
 uint64_t maintenant_ms();
+/* Moves on the clips whose period is over (animation.cpp); true when one moved. */
+bool animations_dues();
 
 /* Menu command routing: the active child first, then the desktop. */
 int commande_router(fenetre cible, int32_t id);

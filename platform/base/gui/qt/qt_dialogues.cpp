@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -177,6 +178,30 @@ private:
     int32_t item_;
 };
 
+/* An animation item: paints the frame the core names, centred; the core's
+** loop, run by the backend's timer, moves the frame on and asks a repaint. */
+class lecteur_clip : public QWidget {
+public:
+    lecteur_clip(fenetre dlg, int32_t item, QWidget* parent) : QWidget(parent), dlg_(dlg), item_(item) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        controle* c = fen_si(dlg_) ? ctl_si(dlg_, item_) : nullptr;
+        const animation_rec* a = c ? c->animation.get() : nullptr;
+        if (!a || a->nb <= 0 || a->cote <= 0) return;
+        const int largeur = a->nb * a->cote;
+        QImage bande(a->rgba.data(), largeur, a->cote, largeur * 4, QImage::Format_RGBA8888);
+        QPainter p(this);
+        const QRect source(a->courante * a->cote, 0, a->cote, a->cote);
+        p.drawImage(QPoint((width() - a->cote) / 2, (height() - a->cote) / 2), bande, source);
+    }
+
+private:
+    fenetre dlg_;
+    int32_t item_;
+};
+
 void envoyer(fenetre dlg, int n, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0)
 {
     garde([&] {
@@ -307,6 +332,8 @@ QWidget* widget_de(fen_rec& f, controle& c, QWidget* parent)
         w->setTextVisible(false);
         return w;
     }
+    case CTL_ANIMATION:
+        return new lecteur_clip(dlg, item, parent);
     case CTL_ONGLETS: {
         auto* w = new QTabBar(parent);
         QObject::connect(w, &QTabBar::currentChanged, [dlg, item](int i) {
@@ -504,6 +531,7 @@ void controle_montrer(fen_rec&, pair_fen& p, controle& c, unsigned quoi)
     }
     if (quoi & MAJ_CTL_ACTIF) w->setEnabled(c.actif);
     if (quoi & MAJ_CTL_VISIBLE) w->setVisible(c.visible);
+    if (c.genre == CTL_ANIMATION && (quoi & MAJ_CTL_ETAT)) w->update();
     if (quoi & (MAJ_CTL_TEXTE | MAJ_CTL_ETAT | MAJ_CTL_CHOIX | MAJ_CTL_SELECTION | MAJ_CTL_LISTE)) {
         QString t = qs(c.texte);
         if (auto* x = qobject_cast<QLabel*>(w)) x->setText(t);
