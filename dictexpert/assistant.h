@@ -24,7 +24,8 @@ enum : int32_t {
     IT_NEXT = 10, IT_PREV = 11, IT_HELP = 12, IT_CANCEL = 13,
     IT_TABLENAME = 33, IT_FILELIST = 34, IT_DIRLABEL = 36, IT_DIRLIST = 37, IT_FILTER = 39, IT_DRIVE = 41,
     IT_DRDEFAULT = 54, IT_DICTLIST = 55, IT_ALIASLIST = 57, IT_RADIO1 = 63, IT_RADIO4 = 66,
-    IT_ACTION = 10, IT_NAME = 11, IT_METER = 12, IT_OK = 1,
+    IT_ACTION = 10, IT_NAME = 11, IT_METER = 12, IT_ANIMATION = 13, IT_OK = 1,
+    ANIMATION_METER = 2000,     /* the progress window's clip (bitmap) */
 };
 
 /* The directory with a slash after it, unless it ends with one already. */
@@ -44,6 +45,9 @@ public:
     void FormClose();
     void OKBtnClick();
     void SetAnimationStopped(bool valeur);
+    /* Opens and plays the clip in the window; closes it (nothing once closed). */
+    void StartAnimation();
+    void StopAnimation();
 
     fenetre dlg = 0;
     bool animation_arretee = false;

@@ -4,14 +4,15 @@
 ** The bar moves one step at the start, one per table and one at the end, so
 ** that it is full exactly when the import completes; attribute sets change
 ** only the labels.  After the last step the button ends the program: each
-** run of the wizard performs one import.  The window keeps the run's
-** animation-stopped flag; the GUI layer has no animation control, so the
-** window plays no clip.
+** run of the wizard performs one import.  The clip (bitmap 2000) plays from
+** the window's creation until the import ends either way; stopping it also
+** closes it, so a second stop at destruction finds nothing to do.
 **
 ** Interface (assistant.h):  TFrmMeter
 */
 #include "dictexpert/assistant.h"
 
+#include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 
@@ -84,13 +85,33 @@ TFrmMeter::~TFrmMeter()
     if (dlg && fen_existe(dlg)) fen_detruire(dlg);
 }
 
-void TFrmMeter::FormCreate() { animation_arretee = false; }
+void TFrmMeter::FormCreate()
+{
+    animation_arretee = false;
+    StartAnimation();
+}
 
-void TFrmMeter::FormDestroy() { SetAnimationStopped(true); }
+void TFrmMeter::FormDestroy() { StopAnimation(); }
 
 void TFrmMeter::SetAnimationStopped(bool valeur)
 {
-    if (valeur != animation_arretee) animation_arretee = valeur;
+    if (valeur == animation_arretee) return;
+    animation_arretee = valeur;
+    StopAnimation();
+}
+
+void TFrmMeter::StartAnimation()
+{
+    try {
+        dlg_animation_ouvrir(ctx_, dlg, IT_ANIMATION, nullptr, ANIMATION_METER);
+    } catch (const erreur_qor&) {
+        /* A window without its clip still reports the import. */
+    }
+}
+
+void TFrmMeter::StopAnimation()
+{
+    if (dlg && fen_existe(dlg) && dlg_item_existe(dlg, IT_ANIMATION)) dlg_animation_fermer(dlg, IT_ANIMATION);
 }
 
 void TFrmMeter::FormClose()

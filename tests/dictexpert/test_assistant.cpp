@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const std::vector<std::string> MODELE = {
@@ -136,6 +138,37 @@ TEST_F(Assistant, AFailedImportShowsErrorAndCancelAndAnEmptyBar)
         simul_presser(m.dlg, IT_OK);
     });
     forme.executer();
+}
+
+/* The clip plays from the window's creation, through the table and attribute steps, until the
+** import ends either way; a second stop and the window's destruction then find nothing to do. */
+TEST_F(Assistant, TheProgressClipPlaysUntilTheImportEnds)
+{
+    for (int fin : {4, 5}) {
+        int32_t compte = 0, tables = 1;
+        auto m = std::make_unique<TFrmMeter>(essai::ctx(), 0, &compte, &tables);
+        int32_t nb = 0;
+        int joue = 0;
+        EXPECT_EQ(dlg_animation_image(m->dlg, IT_ANIMATION, &nb, nullptr, &joue), 0) << fin;
+        EXPECT_EQ(nb, 8);
+        EXPECT_EQ(joue, 1);
+        EXPECT_TRUE(montre(m->dlg, IT_ANIMATION));
+        m->ShowProgress(1, "");
+        m->ShowProgress(3, "A1");
+        m->ShowProgress(2, "T1");
+        dlg_animation_avancer(m->dlg, IT_ANIMATION);
+        EXPECT_GE(dlg_animation_image(m->dlg, IT_ANIMATION, nullptr, nullptr, &joue), 0);
+        EXPECT_EQ(joue, 1) << "the steps of the import keep it playing";
+        EXPECT_FALSE(m->animation_arretee);
+
+        m->ShowProgress(fin, "Invalid File Format");
+        EXPECT_TRUE(m->animation_arretee);
+        EXPECT_EQ(dlg_animation_image(m->dlg, IT_ANIMATION), -1) << "stopped and closed at step " << fin;
+        EXPECT_FALSE(montre(m->dlg, IT_ANIMATION));
+        m->SetAnimationStopped(true);
+        EXPECT_EQ(dlg_animation_image(m->dlg, IT_ANIMATION), -1);
+        m.reset();
+    }
 }
 
 TEST_F(Assistant, CancelAsksFirstAndFoldersEndInOneSlash)

@@ -5,11 +5,15 @@
 
 #include "dictexpert/assistant.h"
 #include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "tests/platform/base/gui/png_lu.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -66,6 +70,42 @@ TEST(QtAssistant, TheAliasPageAndTheProgressWindowDrawTheirItems)
     const rect& barre = r_meter[1];
     EXPECT_FALSE(meter.blanc((barre.x1 + barre.x2) / 2, (barre.y1 + barre.y2) / 2));
     EXPECT_FALSE(meter.blanc(barre.x2 - 8, (barre.y1 + barre.y2) / 2));
+}
+
+/* On Qt the clip is drawn where the window's template puts it: two grabs a frame apart differ
+** there, and once the import is over the place is empty. */
+TEST(QtAssistant, TheProgressClipMovesBetweenTwoFrames)
+{
+    essai::moteur();
+    gui_init(essai::ctx(), "qt");
+    ASSERT_STREQ(gui_backend(), "qt");
+    int32_t compte = 0, tables = 1;
+    png_lu a, b, fin;
+    rect r{};
+    {
+        TFrmMeter m(essai::ctx(), 0, &compte, &tables);
+        fen_montrer(m.dlg, 1);
+        dlg_get_item_rect(m.dlg, IT_ANIMATION, &r);
+        /* A long period: only the explicit step moves the clip between the grabs. */
+        dlg_animation_ouvrir(essai::ctx(), m.dlg, IT_ANIMATION, nullptr, ANIMATION_METER, 600000);
+        EXPECT_EQ(gui_capturer(m.dlg, "clip_a.png"), 1);
+        dlg_animation_avancer(m.dlg, IT_ANIMATION);
+        EXPECT_EQ(gui_capturer(m.dlg, "clip_b.png"), 1);
+        m.ShowProgress(4, "");
+        EXPECT_EQ(gui_capturer(m.dlg, "clip_fin.png"), 1);
+    }
+    gui_fin();
+    ASSERT_TRUE(png_lire("clip_a.png", a));
+    ASSERT_TRUE(png_lire("clip_b.png", b));
+    ASSERT_TRUE(png_lire("clip_fin.png", fin));
+    ASSERT_GT(r.x2 - r.x1, 40);
+    EXPECT_GT(sombres(a, r), 20u) << "the frame's outline is drawn";
+    size_t differents = 0;
+    for (int y = std::max(0, r.y1); y < std::min({a.h, b.h, r.y2}); ++y)
+        for (int x = std::max(0, r.x1); x < std::min({a.l, b.l, r.x2}); ++x)
+            if (std::memcmp(a.px(x, y), b.px(x, y), 3) != 0) ++differents;
+    EXPECT_GT(differents, 10u) << "the next frame shows other pixels";
+    EXPECT_EQ(sombres(fin, r), 0u) << "the clip is gone once the import is over";
 }
 
 } // namespace
