@@ -169,7 +169,13 @@ int souris(fen_repres* f, const fen_evt* e)
     /* A press on a name armed for editing opens the editor before any tool sees it. */
     if (clic_traiter(f, pt, int(e->w[3]))) return 1;
     const int32_t clic = ((e->w[4] & (MOD_MAJ | MOD_CTRL)) ? 1 : 0) | int32_t(e->w[3] & 0xF0);
-    return schema_outil_executer(f, pt, clic, f->outil_b1);
+    /* Press kinds 2 (the middle button) and 3 run the fixed Quick Edit and
+    ** Comment tools, whatever tool the left button holds. */
+    switch (e->w[3] & 0x0F) {
+    case 2: return schema_outil_executer(f, pt, clic, outil_bouton{outil_valeur(0, 3), 2000});
+    case 3: return schema_outil_executer(f, pt, clic, outil_bouton{outil_valeur(0, 4), 2001});
+    default: return schema_outil_executer(f, pt, clic, f->outil_b1);
+    }
 }
 
 /* Moves the selected graphic objects by (dx, dy) in the current transaction, as a drag moves
@@ -309,8 +315,9 @@ int schema_fen_defaut(fen_repres* f, fen_evt* e)
     case EV_SOURIS:
         return souris(f, e);
     case EV_DOUBLE_CLIC:
-        /* A double-click asks the symbol under the mouse for its Quick Edit form; empty space beeps. */
-        objet_message_point(f, point{int32_t(e->w[1]), int32_t(e->w[2])}, MSG_POINT_1);
+        /* A double-click asks the symbol under the mouse for its Quick Edit form, by the tool's own
+        ** path; empty space beeps. */
+        edition_rapide_au_point(f, point{int32_t(e->w[1]), int32_t(e->w[2])});
         return 1;
     case EV_POPUP_DEMANDE:
     case EV_POPUP_COMMANDE:

@@ -11,7 +11,7 @@
 ** Interface (formes_rapides.h):  fen_mode_nommage, table_edition_rapide,
 **     action_edition_rapide, index_edition_rapide, colonne_edition_rapide,
 **     connecteur_edition_rapide, connectivite_choisir_dlg, direction_edition_rapide,
-**     choix_edition_rapide
+**     choix_edition_rapide, commentaire_edition_rapide
 */
 #include "modeller/diagram/forms/formes_int.h"
 
@@ -193,4 +193,15 @@ int choix_edition_rapide(fen_repres* f, const point* position, const ii* choix)
     blocs[1].ajouter(6, fqr::nom_fenetre(f, "table"));
     const ii t = suivre(f->base, *choix, "choix", "le_table");
     return ouvrir(f, position, DLG_CHOIX_RAPIDE, blocs, {*choix, t}, nullptr);
+}
+
+int commentaire_edition_rapide(fen_repres* f, const point* position, const ii* occ)
+{
+    const meta_comp* c = occ && !ii_est_nul(occ) ? ii_to_pmcomp(f->base, occ->objet) : nullptr;
+    const meta_attr* notice = c && c->nom ? attribut(c->nom, "notice") : nullptr;
+    if (!notice) return 2818;
+    std::vector<bloc> blocs(1);
+    blocs[0].ajouter(3, fqr::nom_fenetre(f, c->nom));
+    blocs[0].ajouter(4, notice);
+    return ouvrir(f, position, DLG_COMMENTAIRE_RAPIDE, blocs, {*occ}, nullptr);
 }

@@ -10,7 +10,7 @@
 ** Interface:  table_edition_rapide, action_edition_rapide, index_edition_rapide,
 **             colonne_edition_rapide, connecteur_edition_rapide, connectivite_choisir_dlg,
 **             direction_edition_rapide, choix_edition_rapide, fen_mode_nommage,
-**             direction_radio_choisir, connectivite_cellule_initiale
+**             commentaire_edition_rapide, direction_radio_choisir, connectivite_cellule_initiale
 */
 #pragma once
 
@@ -20,6 +20,7 @@
 enum : int32_t {
     DLG_CONNECTEUR_RAPIDE = 21040,  /* + naming mode: 21040 name, 21041 coded name, 21042 alias */
     DLG_CONNECTIVITE = 21043,
+    DLG_COMMENTAIRE_RAPIDE = 21044,
     DLG_DIRECTION_RAPIDE = 21050,
     DLG_CHOIX_RAPIDE = 21060,
     DLG_TABLE_RAPIDE = 21070,
@@ -41,6 +42,9 @@ int connecteur_edition_rapide(fen_repres* f, const point* position, const ii* co
 int connectivite_choisir_dlg(fen_repres* f, const point* position, const ii* direction);
 int direction_edition_rapide(fen_repres* f, const point* position, const ii* direction);
 int choix_edition_rapide(fen_repres* f, const point* position, const ii* choix);
+/* The Comment tool's form: the occurrence's comment (`notice`) under the name the window shows
+** for it.  2818 without opening anything when its concept keeps no comment. */
+int commentaire_edition_rapide(fen_repres* f, const point* position, const ii* occ);
 
 /* The Direction form's radio (14 "0, 1" .. 17 "1, N") for Min and Max texts, 0 for none. */
 int32_t direction_radio_choisir(const char* min, const char* max);

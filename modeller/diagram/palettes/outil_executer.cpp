@@ -6,12 +6,15 @@
 ** kind of a new connector, of a non-key relationship).  A tool whose work is
 ** not in this program yet answers 0 and beeps, never a silent success.
 ** The superview's Master Table and Column Not Used tools turn a flag of the
-** table or column clicked.
+** table or column clicked.  Quick Edit asks the symbol under the point for
+** its form, as a double-click does; Comment edits the comment of the object
+** that Quick Edit would edit, in a small form of its own.
 **
 ** Interface (palettes.h):  outil_generique, schema_outil_executer, occ_booleen_tous_cmd,
-**                          occ_lien_booleen_cmd
+**                          occ_lien_booleen_cmd, edition_rapide_au_point, commentaire_au_point
 */
 #include "modeller/diagram/palettes/palettes_int.h"
+#include "modeller/diagram/forms/formes_rapides.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/selection.h"
 #include "modeller/relational/boite.h"
@@ -20,6 +23,8 @@
 #include "modeller/behaviour/comportement.h"
 
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/port.h"
 #include "platform/base/sys_temps.h"
 
 namespace {
@@ -31,6 +36,49 @@ bool boite_au_point(fen_repres* f, const point& pt, ii* boite, ii* table)
     if (!fen_objet_au_point(f, pt, &g) || !dg::lire_lien(f->base, &g, dg::attr("rep_graphique", "le_role"), boite))
         return false;
     return dg::a_niveau(f->base, boite, "rg_table") && dg::lire_lien(f->base, boite, dg::attr("rg_table", "le_table"), table);
+}
+
+const meta_comp* concept_de(bd_base* base, const ii* occ)
+{
+    return ii_est_nul(occ) || !bd_pii_existe(base, occ) ? nullptr : ii_to_pmcomp(base, occ->objet);
+}
+
+bool a_commentaire(bd_base* base, const ii* occ)
+{
+    const meta_comp* c = concept_de(base, occ);
+    return c && c->nom && dg::attr_si(c->nom, "notice");
+}
+
+/* The object a click designates, as the symbols hand a Quick Edit down: a
+** row of a table box (at full scale) before its table, an end of a connector
+** before the connector, the choice of a choice's symbol, box or label. */
+bool objet_designe(fen_repres* f, const point& pt, ii* occ)
+{
+    bd_base* base = f->base;
+    ii g{}, role{};
+    if (!fen_objet_au_point(f, pt, &g)) return false;
+    if (!dg::lire_lien(base, &g, dg::attr("rep_graphique", "le_role"), &role)) return false;
+    const meta_comp* c = concept_de(base, &role);
+    const std::string nom = c && c->nom ? c->nom : "";
+    if (nom == "rg_table") {
+        boite_item item;
+        point p = pt;
+        if (f->zoom.x == 1 && boite_contenu_dessiner(f, &role, BOITE_TOUCHER, &p, nullptr, &item) && item.trouve &&
+            a_commentaire(base, &item.occurrence)) {
+            *occ = item.occurrence;
+            return true;
+        }
+        return dg::lire_lien(base, &role, dg::attr("rg_table", "le_table"), occ);
+    }
+    if (nom == "rg_connecteur") {
+        ii connecteur{};
+        if (!dg::lire_lien(base, &role, dg::attr("rg_connecteur", "le_connecteur"), &connecteur)) return false;
+        if (!connecteur_clic_direction(f, pt, &connecteur, occ)) *occ = connecteur;
+        return true;
+    }
+    if (nom == "rg_choix" || nom == "rg_conn" || nom == "rg_libelle")
+        return dg::lire_lien(base, &role, dg::attr(nom.c_str(), "le_choix"), occ);
+    return false;
 }
 
 struct attente_garde {
@@ -85,6 +133,26 @@ int occ_lien_booleen_cmd(fen_repres* f, const point& pt)
     }) ? 1 : 0;
 }
 
+int edition_rapide_au_point(fen_repres* f, const point& pt)
+{
+    return objet_message_point(f, pt, MSG_POINT_1);
+}
+
+int commentaire_au_point(fen_repres* f, const point& pt)
+{
+    bd_base* base = f->base;
+    data_base_switch(base);
+    ii occ{};
+    if (!objet_designe(f, pt, &occ) || !a_commentaire(base, &occ)) {
+        sys_beep();
+        return 0;
+    }
+    point ecran = pt;
+    if (port_h p = fen_get_port(f->fenetre)) g_cvt_pt_2global(p, &ecran);
+    commentaire_edition_rapide(f, &ecran, &occ);
+    return 1;
+}
+
 int outil_generique(fen_repres* f, const point& pt, int32_t clic, uint32_t palette, int32_t id)
 {
     const uint32_t genre = outil_genre(palette, id);
@@ -95,9 +163,10 @@ int outil_generique(fen_repres* f, const point& pt, int32_t clic, uint32_t palet
     case 2:
         return 1;
     case 3:
+        edition_rapide_au_point(f, pt);
+        return 1;
     case 4:
-        /* Quick Edit and Comment open their forms from the object under the point. */
-        sys_beep();
+        commentaire_au_point(f, pt);
         return 1;
     case 13:
         coloriage_outil(f, pt, clic);
