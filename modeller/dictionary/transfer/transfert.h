@@ -18,7 +18,8 @@
 **             transfert_params_lire, transfert_texte_developper, transfert_texte_ecrire,
 **             transfert_texte_lire, transfert_nombre_formater, transfert_jetons,
 **             position_convertir, transfert_champ_ecrire, transfert_valeur_ecrire,
-**             transfert_concepts_ecrire, transfert_exporter, transfert_importer_fichier,
+**             transfert_concepts_ecrire, transfert_sgbd_requis, transfert_sgbd_choisi,
+**             transfert_exporter, transfert_importer_fichier,
 **             transfert_importer, transfert_import_reparer, liens_combinaison_reparer,
 **             concept_attr_lien_get, transfert_abandon, transfert_annule
 ** Raises:     the file layer's codes; 6144 for a parameters file that names what no
@@ -177,11 +178,19 @@ int transfert_valeur_ecrire(fichier* f, transfert_params* p, const transfert_des
 
 extern uint32_t transfert_abandon;   /* stops the record and concept loops */
 extern uint32_t transfert_annule;    /* the user pressed Cancel */
+/* The target system whose data types and domains alone are written, or null
+** for all of them; chosen by each Export and kept until the next. */
+extern ii transfert_sgbd_choisi;
 
 /* Writes the data file(s) of `p` for its schema and project (filled by the
-** caller) under `nom`; the file layer's errors travel on. */
+** caller) under `nom`, data types and domains restricted to
+** transfert_sgbd_choisi when it is set; the file layer's errors travel on. */
 void transfert_concepts_ecrire(transfert_params* p, const char* nom);
-/* Import-Export > Export: asks for the file and writes it. */
+/* 1 when a transferred data-type or domain entry leaves out its target
+** system's key: the export then asks which target system to write. */
+int transfert_sgbd_requis(const transfert_params* p);
+/* Import-Export > Export: asks for the file, then the target system when
+** transfert_sgbd_requis says so, and writes the file. */
 void transfert_exporter(fenetre f, transfert_params* p);
 /* The attribute of `c` whose link leads to `cible`, or none. */
 const meta_attr* concept_attr_lien_get(const meta_comp* c, const meta_comp* cible);

@@ -11,14 +11,21 @@
 ** the user does not transfer is left out whole.  Typical load: some
 ** thousand records of a few dozen fields.
 **
-** Interface (transfert.h):  transfert_abandon, transfert_annule, transfert_concepts_ecrire,
+** Data types and domains belong to a target system.  When their records do
+** not carry its key, a file holding those of several target systems could
+** not be told apart on reading, so the user chooses one first and only its
+** data types and domains are written; "Keep All" writes them all.
+**
+** Interface (transfert.h):  transfert_abandon, transfert_annule, transfert_sgbd_choisi,
+**                           transfert_concepts_ecrire, transfert_sgbd_requis,
 **                           transfert_exporter, concept_attr_lien_get
 ** Calls:  repository (enumerations, reads), modeller/diagram (current schema, window record),
-**         platform/base (files, file chooser)
+**         modeller/behaviour/dictionnaire (sgbd_choisir), platform/base (files, file chooser)
 */
 #include "modeller/dictionary/transfer/transfert.h"
 #include "modeller/dictionary/transfer/transfert_int.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/shell/messages.h"
 #include "modeller/shell/shell.h"
@@ -31,6 +38,7 @@
 
 uint32_t transfert_abandon = 0;
 uint32_t transfert_annule = 0;
+ii transfert_sgbd_choisi{II_NUL, nullptr, 0, 0};
 
 using namespace trf;
 
@@ -126,10 +134,19 @@ ii lien_lire(bd_base* base, const ii& occ, const meta_comp* c, const char* nom)
 
 bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
 
+/* Data types and domains: the two concepts that belong to a target system. */
+bool depend_cible(const meta_comp* c)
+{
+    return c && (c == bd_pmcomp_from_nom_tf(ctx(), "type_base", BD_FILTRE_TOUS) ||
+                 c == bd_pmcomp_from_nom_tf(ctx(), "domaine", BD_FILTRE_TOUS));
+}
+
 /* The filters of the concept itself. */
 bool concept_passe(const transfert_params* p, bd_base* base, const transfert_concept& tc, const ii& occ)
 {
     const uint32_t n = tc.comp->numero;
+    if (!ii_est_nul(&transfert_sgbd_choisi) && depend_cible(tc.comp))
+        return meme(lien_lire(base, occ, tc.comp, "le_sgbd"), transfert_sgbd_choisi);
     if (n == C_REPRESENT) return meme(lien_lire(base, occ, tc.comp, "le_role"), p->schema);
     if (n == C_VAL_CAR_CPLT) {
         ii choix = lien_lire(base, occ, tc.comp, "le_choix");
@@ -295,6 +312,19 @@ const meta_attr* concept_attr_lien_get(const meta_comp* c, const meta_comp* cibl
     return nullptr;
 }
 
+int transfert_sgbd_requis(const transfert_params* p)
+{
+    const meta_attr_uniq* cle = bd_find_pmattr_uniq_tf(ctx(), "cle_sgbd", bd_tool_filter(ctx()));
+    if (!cle) return 0;
+    for (const transfert_concept& tc : p->concepts) {
+        if (!tc.transfere || !depend_cible(tc.comp)) continue;
+        const meta_attr* a = bd_find_pmattr_tf(ctx(), tc.comp, cle, BD_FILTRE_TOUS);
+        for (const transfert_descripteur& d : tc.descripteurs)
+            if (a && d.attr == a && !d.transfere) return 1;
+    }
+    return 0;
+}
+
 void transfert_exporter(fenetre fen, transfert_params* p)
 {
     transfert_annule = 0;
@@ -328,6 +358,10 @@ void transfert_exporter(fenetre fen, transfert_params* p)
     const std::string nom = fic_nom(ctx(), ref);
     mm_decr_refc(ctx(), ref);
     (void)fen;
+    /* Without their target system's key, data types and domains of one target system only. */
+    ii cible{II_NUL, nullptr, 0, 0};
+    if (transfert_sgbd_requis(p) && !ii_est_nul(&p->projet)) sgbd_choisir(base, &p->projet, &cible, 0);
+    transfert_sgbd_choisi = cible;
     transfert_abandon = 0;
     progres_ouvrir(p, 0);
     try {

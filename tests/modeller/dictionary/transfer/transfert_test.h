@@ -63,7 +63,7 @@ inline transfert_descripteur* descripteur(transfert_params& p, const char* comp,
     return nullptr;
 }
 
-/* Writes the model's data file under `nom`. */
+/* Writes the model's data file under `nom`, every target system's data types and domains. */
 inline void exporter(transfert_params& p, const modele& m, const char* nom)
 {
     p.schema = p.schema_fenetre = m.schema;
@@ -71,6 +71,7 @@ inline void exporter(transfert_params& p, const modele& m, const char* nom)
     p.diagramme = ii{};
     transfert_abandon = 0;
     transfert_annule = 0;
+    transfert_sgbd_choisi = ii{II_NUL, nullptr, 0, 0};
     data_base_switch(m.base);
     transfert_concepts_ecrire(&p, nom);
 }
