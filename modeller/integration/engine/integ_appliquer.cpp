@@ -13,7 +13,7 @@
 ** Interface (integ_int.h):  paire_appliquer, occ_appliquer, valeurs_copier, composants_integrer,
 **                           concept_lier, integ_lier, integ_delier, difference_noter,
 **                           occ_supprimer, sequences_renumeroter, valeurs_different, liste_membres,
-**                           liens_differes
+**                           comb_etrangere, rel_coln_differes
 ** Interface (integ.h):      integ_differences
 ** Calls:  repository/api (occurrences and values), modeller/behaviour (guarded writes)
 */
@@ -203,6 +203,15 @@ void collection_integrer(uint32_t l, const meta_attr* coll, const ii& source, co
                 cpt::ecrire(e.base_d, &x, a, &w);
             }
         if (seq) cpt::ecrire_entier(e.base_d, &x, seq, s += 10);
+        if (n == "les_comb_coln") {
+            /* The entry is a counterpart now; what it references waits for every key's. */
+            info_set(e.base_s, ms[i].objet, x.objet);
+            if (const meta_attr* cv = attr_si(mc, "le_comb_coln_cv")) {
+                ii ref = suivre(e.base_s, ms[i], cv);
+                if (!ii_est_nul(&ref))
+                    e.liens_differes.push_back({cv, ms[i].objet, x.objet, entier(e.base_d, destination, m().k_categorie)});
+            }
+        }
     }
     (void)l;
 }
@@ -281,7 +290,8 @@ void valeurs_copier(uint32_t l, uint16_t masque, const ii& source, const ii& des
         std::string n = a->nom;
         if (n == "le_combinaison_cv") {
             ii cv = suivre(e.base_s, source, a);
-            if (!ii_est_nul(&cv)) e.cv_differes.emplace_back(destination.objet, cv.objet);
+            if (!ii_est_nul(&cv))
+                e.liens_differes.push_back({a, source.objet, destination.objet, entier(e.base_s, source, m().k_categorie)});
             continue;
         }
         if (n == "no_cle") {
@@ -437,6 +447,7 @@ void occ_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d, const ii& pr
     } else if ((lg.flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER) {
         valeurs_copier(l, op == INTEG_MODIFIER ? MASQUE_CHOIX : MASQUE_MAJ, src, dst, false);
     }
+    champs_integrer(l, src, dst, op, creation);
     uint32_t muet = e.rapport_opts & INTEG_R_MUET;
     if (creation) {
         rapport_chemin(l, e.base_d, dst, INTEG_AJOUTER);
@@ -478,6 +489,8 @@ int paire_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d)
             e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
             if (r) return 1;
         }
+        /* A connector's symbols wait for the final pass: its ends' symbols must exist. */
+        if (l == INTEG_TABLE || l == 28) symboles_copier(l, p.source, p.destination);
         break;
     }
     case INTEG_SUPPRIMER: occ_supprimer(l, p.destination); break;
@@ -507,17 +520,19 @@ uint32_t no_cle_suivant(const ii& table, uint32_t categorie)
     return vu ? n + 1 : (categorie == 0 ? 0 : 1);
 }
 
-/* A key that a direction (or a choice) carries: the destination's key of the
-** same category on the counterpart of what the source key is attached to,
-** created when missing, updated otherwise. */
-void comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_attr* lien, int32_t op)
+}  // namespace
+
+/* A key that a direction (or a choice, or a column) carries: the destination's
+** key of the same category on the counterpart of what the source key is
+** attached to, created when missing, updated otherwise. */
+ii comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_attr* lien, int32_t op)
 {
     etat& e = E();
     int lc = ligne_de_lien(lien);
     ii attache = suivre(e.base_s, ks, lien);
-    if (lc < 0 || ii_est_nul(&attache)) return;
+    if (lc < 0 || ii_est_nul(&attache)) return ii{};
     db_objet ad = correspondant_get(uint32_t(lc), attache.objet);
-    if (!ad || !lien->pmdir || !lien->pmdir->pmdir_dest) return;
+    if (!ad || !lien->pmdir || !lien->pmdir->pmdir_dest) return ii{};
     ii kd{};
     for (const ii& k : membres(e.base_d, occ(ad), lien->pmdir->pmdir_dest->pmattr))
         if (entier(e.base_d, k, m().k_categorie) == categorie) kd = k;
@@ -538,38 +553,73 @@ void comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_a
         valeurs_copier(INTEG_COMBINAISON, MASQUE_MAJ, ks, kd, false);
     }
     e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
-    if (ii_est_nul(&kd)) return;
+    if (ii_est_nul(&kd)) return ii{};
     info_set(e.base_s, ks.objet, kd.objet);
     integ_lier(INTEG_COMBINAISON, ks.objet, kd.objet);
+    return kd;
 }
 
-/* The keys of a table that are not its own: foreign keys through their directions. */
+namespace {
+
+/* The keys of a table: its own keys' entries recorded, the foreign ones
+** through their directions, choices or columns (those of columns once every
+** column has its counterpart). */
 void cles_etrangeres(const ii& ts, const ii& td, int32_t op)
 {
     etat& e = E();
+    const meta_attr* dir = attr_si(m().combinaison, "le_direction");
+    bool etrangeres = f(INTEG_O_CLES_ETRANGERES);
     for (const ii& k : membres(e.base_s, ts, attr_si(m().table, "les_combinaison"))) {
         uint32_t c = entier(e.base_s, k, m().k_categorie);
-        if (c == 1 || c == 6 || c == 7) comb_etrangere(c, k, td, attr_si(m().combinaison, "le_direction"), op);
-        else if (c == 4) comb_etrangere(c, k, td, attr_si(m().combinaison, "le_choix"), op);
+        switch (c) {
+        case 0: case 3:
+            if (db_objet kd = correspondant_get(INTEG_COMBINAISON, k.objet)) entrees_noter(k, occ(kd));
+            break;
+        case 1: if (etrangeres) comb_etrangere(c, k, td, dir, op); break;
+        case 4: if (etrangeres) comb_etrangere(c, k, td, attr_si(m().combinaison, "le_choix"), op); break;
+        case 5: if (op < INTEG_DIFF_INTERACTIF) e.etrangeres_differees.emplace_back(k.objet, td.objet); break;
+        case 6: {
+            ii kd = comb_etrangere(c, k, td, dir, op);
+            if (!ii_est_nul(&kd)) {
+                entrees_noter(k, kd);
+                e.a_verifier.push_back(kd.objet);
+            }
+            break;
+        }
+        case 7: comb_etrangere(c, k, td, dir, op); break;
+        default: break;
+        }
     }
 }
 
 }  // namespace
 
-void liens_differes()
+void rel_coln_differes(bool tout)
 {
     etat& e = E();
-    const meta_attr* cv = attr_si(m().combinaison, "le_combinaison_cv");
-    for (auto [kd, cs] : e.cv_differes) {
-        ii d = occ(kd);
-        if (!bd_pii_existe(e.base_d, &d)) continue;
-        db_objet cible = correspondant_get(INTEG_COMBINAISON, cs);
-        if (cible) {
-            ii c = occ(cible);
-            cpt::ecrire_lien(e.base_d, &d, cv, &c);
-        }
+    const meta_attr* coll = attr_si(m().connecteur, "les_rel_coln");
+    if (!coll) {
+        e.rel_differes.clear();
+        return;
     }
-    e.cv_differes.clear();
+    for (auto it = e.rel_differes.begin(); it != e.rel_differes.end();) {
+        bool pret = true;
+        for (const ii& rc : membres(e.base_s, occ(it->first), coll))
+            for (const char* n : {"le_colonne1", "le_colonne2"})
+                if (!correspondant_get(INTEG_COLONNE, suivre(e.base_s, rc, attr_si(coll->pmdir->pmcomp_dest, n)).objet))
+                    pret = false;
+        ii cd = occ(it->second);
+        if (!bd_pii_existe(e.base_d, &cd)) {
+            it = e.rel_differes.erase(it);
+            continue;
+        }
+        if (!pret && !tout) {
+            ++it;
+            continue;
+        }
+        collection_integrer(INTEG_CONNECTEUR, coll, occ(it->first), cd, false);
+        it = e.rel_differes.erase(it);
+    }
 }
 
 int composants_integrer(uint32_t l, integ_paire& p, int32_t op)
@@ -613,23 +663,10 @@ int composants_integrer(uint32_t l, integ_paire& p, int32_t op)
         if (op < INTEG_DIFF_INTERACTIF && c != INTEG_COMBINAISON && attr_si(L(c).comp, "sequence"))
             sequences_renumeroter(c, dst);
     }
-    if (l == INTEG_TABLE && f(INTEG_O_CLES_ETRANGERES)) cles_etrangeres(occ(p.source), occ(p.destination), op);
     if (l == INTEG_TABLE) {
+        cles_etrangeres(occ(p.source), occ(p.destination), op);
         /* Relationship columns of connectors created before these columns existed. */
-        for (auto it = e.rel_differes.begin(); it != e.rel_differes.end();) {
-            const meta_attr* coll = attr_si(m().connecteur, "les_rel_coln");
-            bool pret = true;
-            for (const ii& rc : membres(e.base_s, occ(it->first), coll))
-                for (const char* n : {"le_colonne1", "le_colonne2"})
-                    if (!correspondant_get(INTEG_COLONNE, suivre(e.base_s, rc, attr_si(coll->pmdir->pmcomp_dest, n)).objet))
-                        pret = false;
-            if (!pret) {
-                ++it;
-                continue;
-            }
-            collection_integrer(INTEG_CONNECTEUR, coll, occ(it->first), occ(it->second), false);
-            it = e.rel_differes.erase(it);
-        }
+        rel_coln_differes(false);
         progression_avancer(1);
     }
     return echec() ? 1 : 0;

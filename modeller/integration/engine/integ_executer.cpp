@@ -65,6 +65,18 @@ ii racine_de(bd_base* base, const ii& schema)
     return s;
 }
 
+/* The destination's first diagram, unless its "add symbols" option is switched off. */
+ii premier_diagramme(bd_base* base, const ii& schema)
+{
+    const meta_attr* diagrammes = attr_si(m().schema, "les_diagramme");
+    std::vector<ii> v = membres(base, schema, diagrammes);
+    if (v.empty() || !diagrammes->pmdir) return ii{};
+    const meta_attr* ajouter = attr_si(diagrammes->pmdir->pmcomp_dest, "s_ajouter_rg");
+    bool nul = false;
+    if (ajouter && entier(base, v.front(), ajouter, &nul) == 0 && !nul) return ii{};
+    return v.front();
+}
+
 uint32_t compter(uint32_t l, int n)
 {
     uint32_t c = 0;
@@ -344,7 +356,7 @@ void run()
     if (paires_appliquer(INTEG_TABLE, t[V_PAIRES], e.schema_d)) return;
     if (paires_appliquer(INTEG_CONNECTEUR, c[V_PAIRES], e.schema_d)) return;
     e.drapeaux |= INTEG_F_FINALE;
-    liens_differes();
+    passe_finale();
     progression_avancer(-1);
     if (echec()) return;
     if (r->fin) r->fin(r->fin_argument);
@@ -506,6 +518,7 @@ void integ_installer(integ_requete* r)
     e.db_d = dd.empty() ? ii{} : dd.front();
     ii sgbd = suivre(e.base_s, e.schema_s, x.s_sgbd);
     e.cible = ii_est_nul(&sgbd) ? 18 : int32_t(entier(e.base_s, sgbd, x.sg_id));
+    e.diagramme_d = premier_diagramme(e.base_d, e.schema_d);
     if (e.base_s != e.base_d || e.racine_s.objet != e.racine_d.objet) e.drapeaux |= INTEG_F_ARBRES;
     if (e.base_s != e.base_d || e.projet_s.objet != e.projet_d.objet) e.drapeaux |= INTEG_F_PROJETS;
     for (uint32_t i = 0; i < INTEG_NB_DESCR; ++i) {

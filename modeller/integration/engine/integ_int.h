@@ -67,6 +67,16 @@ const meta_attr* attr_si(const meta_comp* c, const char* nom);
 using vecteurs = std::array<std::vector<integ_paire>, 3>;
 enum { V_SOURCE = 0, V_DESTINATION = 1, V_PAIRES = 2 };
 
+/* A reference that can only be written once every key has its counterpart:
+** the link, the source occurrence holding it, its destination copy and the
+** category of the combination it belongs to. */
+constexpr uint32_t SANS_CLE = 0xFFFFFFFFu;     /* a reference held by no combination */
+struct lien_differe {
+    const meta_attr* a = nullptr;
+    db_objet source = 0, destination = 0;
+    uint32_t categorie = 0;
+};
+
 struct etat {
     integ_requete* r = nullptr;
     bd_base *base_s = nullptr, *base_d = nullptr, *base_a = nullptr, *base_b = nullptr;
@@ -81,7 +91,10 @@ struct etat {
     std::array<vecteurs, INTEG_NB_DESCR> v;
     std::vector<std::pair<db_objet, db_objet>> rel_differes;   /* {source, created connector} */
     std::vector<integ_difference> differences;
-    std::vector<std::pair<db_objet, db_objet>> cv_differes;    /* {destination key, source referenced key} */
+    std::vector<lien_differe> liens_differes;                  /* references resolved in the final pass */
+    std::vector<std::pair<db_objet, db_objet>> etrangeres_differees; /* {source combination, destination table} */
+    std::vector<db_objet> a_verifier;                          /* destination combinations to check */
+    ii diagramme_d{};               /* the destination's first diagram when symbols are copied there */
     db_objet chemin[4] = {};
     int profondeur = -1;
     bool entete_colonnes = false;
@@ -181,8 +194,32 @@ void integ_delier(uint32_t ligne, db_objet a);
 void difference_noter(uint32_t ligne, db_objet source, db_objet destination, int32_t op, const meta_attr* a);
 void occ_supprimer(uint32_t ligne, db_objet destination);
 void sequences_renumeroter(uint32_t ligne, const ii& proprio_d);
-/* The final pass: the referenced keys of the foreign keys, once every key has its counterpart. */
-void liens_differes();
+/* A key that a direction, a choice or a column carries, made or updated on
+** the destination table; its destination, or null. */
+ii comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_attr* lien, int32_t op);
+/* The relationship columns of created connectors whose columns all have counterparts now
+** (`tout`: whatever is left, the members without counterparts skipped). */
+void rel_coln_differes(bool tout);
+
+/* ---- the final pass (integ_differes.cpp) ------------------------------------------ */
+
+/* The key entries of two paired combinations recorded as counterparts by their columns. */
+void entrees_noter(const ii& ks, const ii& kd);
+/* The last pass of a run, once every pair is applied: the deferred references, the
+** combinations to check, the deferred foreign combinations, the relationship columns and
+** symbols of created connectors. */
+void passe_finale();
+
+/* ---- graphic symbols (integ_symboles.cpp) ------------------------------------------ */
+
+/* The symbols of an occurrence created from the source, placed on that diagram (a table's box;
+** connectors and choices keep the diagram's own placement). */
+void symboles_copier(uint32_t ligne, db_objet source, db_objet destination);
+
+/* ---- user-defined fields (integ_champs.cpp) ---------------------------------------- */
+
+/* The user-defined field values of a source occurrence integrated onto its destination. */
+void champs_integrer(uint32_t ligne, const ii& source, const ii& destination, int32_t op, bool creation);
 /* A collection's members as text: designations joined by ";" (key entries with their order). */
 std::string liste_membres(bd_base* base, const ii& o, const meta_attr* coll);
 /* 1 when a descriptor's source and destination values differ (links through their counterparts). */
@@ -192,6 +229,8 @@ bool valeurs_different(uint32_t ligne, const meta_attr* a, const ii& source, con
 
 void rapport_chemin(uint32_t ligne, bd_base* base, const ii& o, int32_t op);
 void rapport_valeur(uint32_t ligne, const meta_attr* a, const ii& source, const ii& destination);
+/* One user-defined field line: its name, the new and the old value ("" writes nothing). */
+void rapport_nombres(const std::string& nom, const std::string& nouveau, const std::string& ancien);
 void rapport_fin();
 /* A descriptor value as the report and the descriptor dialog show it ("" for null). */
 std::string valeur_montree(uint32_t ligne, const meta_attr* a, bd_base* base, const ii& o, bool complete = false);

@@ -8,7 +8,7 @@
 ** written twice when several of its components change.
 **
 ** Interface (integ_int.h):  rapport_chemin, rapport_valeur, rapport_fin, valeur_montree,
-**                           nom_concept, nom_attr
+**                           nom_concept, nom_attr, rapport_nombres
 ** Interface (integ.h):      integ_rapport_reprendre, integ_rapport_changements, integ_difference_rapporter
 ** Calls:  repository/api (display names), platform/base (streams)
 */
@@ -83,7 +83,7 @@ void entete_colonnes()
 std::string nom_concept(const meta_comp* c, bool pluriel)
 {
     char t[256] = "";
-    if (c) bon_pmobject_to_str(qor_ctx(), t, sizeof t, BD_NOM_COMP | (pluriel ? BD_NOM_PLURIEL : 0), c, nullptr);
+    if (c) bon_pmobject_to_str(qor_ctx(), t, sizeof t, BD_NOM_COMP | (pluriel ? uint32_t(BD_NOM_PLURIEL) : 0u), c, nullptr);
     return t;
 }
 
@@ -170,6 +170,13 @@ void rapport_valeur(uint32_t l, const meta_attr* a, const ii& source, const ii& 
                     valeur_montree(l, a, e.base_d, destination);
     ecrire(t);
     es_ecrire_fmt(qor_ctx(), e.rapport, "$n");
+}
+
+void rapport_nombres(const std::string& nom, const std::string& nouveau, const std::string& ancien)
+{
+    if (!actif(true)) return;
+    ecrire("\t" + nom + "\t" + nouveau + "\t" + ancien);
+    es_ecrire_fmt(qor_ctx(), E().rapport, "$n");
 }
 
 void rapport_fin()
