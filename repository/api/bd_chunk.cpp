@@ -68,6 +68,34 @@ void reset(bd_base* base, db_objet chunk)
     vq_chunk_set_trans(base->racine, chunk, base->trans_compteur, 1);
 }
 
+/* The entries a load just added leave the table again: the model's, then
+** the project's when it came with it; their data stays in memory. */
+void retirer(bd_base* base, db_objet chunk, db_objet projet, const db_objet* ajoutes, uint32_t nb)
+{
+    if (chunk != projet && vq_chunk_index(base->racine, chunk) != DB_FIN)
+        vq_modele_enlever(base->racine, projet, chunk, VQ_ENLEVER_GARDER);
+    for (uint32_t i = 0; i < nb; ++i)
+        if (ajoutes[i] == projet && vq_chunk_index(base->racine, projet) != DB_FIN)
+            vq_projet_enlever(base->racine, projet, VQ_ENLEVER_GARDER);
+}
+
+/* A shared database's chunk, now used by this connection, brought up to
+** what the others committed on it; false when that destroyed it (another
+** connection deleted it meanwhile), its entries then gone. */
+bool charger_partage(bd_base* base, db_objet chunk, db_objet projet, const db_objet* ajoutes, uint32_t nb)
+{
+    try {
+        erreur_cadre cadre(base->ctx);
+        bd_log_refresh_partage(base);
+    } catch (const erreur_qor&) {
+        retirer(base, chunk, projet, ajoutes, nb);
+        throw;
+    }
+    if (bd_obj_vivant(base->racine, chunk)) return true;
+    retirer(base, chunk, projet, ajoutes, nb);
+    return false;
+}
+
 } // namespace
 
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk)
@@ -127,15 +155,18 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
     exiger_chunk(base, chunk);
     bd_progress_garde progress(base->ctx, BD_TXT_CHUNK_OUVRIR, 0, 5000);
     bd_log_reset(base);
+    /* What this connection had open must not see the chunk's data arrive. */
+    if (base->partage) bd_log_rollback(base);
     db_objet c = chunk->objet;
     if (!bd_obj_vivant(base->bd, c)) return 0;
     db_objet ajoutes[2];
     uint32_t nb = 0;
+    db_objet projet = c;
     if (bd_chunk_est_projet(base, c)) {
         vq_projet_ajouter(base->racine, c);
         ajoutes[nb++] = c;
     } else {
-        db_objet projet = projet_de(base, c);
+        projet = projet_de(base, c);
         if (!bd_obj_vivant(base->bd, projet)) return 0;
         if (vq_chunk_index(base->racine, projet) == DB_FIN) {
             vq_projet_ajouter(base->racine, projet);
@@ -144,6 +175,7 @@ uint32_t bd_add_ii_chunk2(bd_base* base, const ii* chunk, uint32_t lancer)
         vq_modele_ajouter(base->racine, projet, c);
         ajoutes[nb++] = c;
     }
+    if (base->partage && !charger_partage(base, c, projet, ajoutes, nb)) return 0;
     if (lancer && nb) bd_chunk_notifier(base, BD_TRAP_CHUNK_AJOUTER, ajoutes, nb, true);
     reset(base, c);
     return 1;

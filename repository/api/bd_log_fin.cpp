@@ -20,6 +20,7 @@
 #include "repository/api/bd.h"
 #include "repository/api/bd_avertir.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/sql/multiuser/xvq.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
 #include "repository/store/vq.h"
@@ -165,6 +166,13 @@ void valider(bd_base* base)
         /* A sibling that committed first answers with its context, a data
         ** conflict; the check answers with its own code. */
         bool conflit = base->bd->conflit && refus == db_arg(base->bd->conflit);
+        /* A shared storage that refuses answers with its own context and keeps the code and
+        ** the chunk it found locked or used (the opener's error words). */
+        xvq_contexte* s = xvq_de(base->bd);
+        if (!conflit && s && refus == db_arg(s) && s->etat) {
+            if (s->chunk_verrouille) vq_chunk_refuse_poser(base->racine, s->chunk_verrouille);
+            raise_erreur_avec_msg(ctx, s->etat->code_refus ? s->etat->code_refus : int32_t(BD_ERR_CONFLIT));
+        }
         raise_erreur_avec_msg(ctx, conflit ? int32_t(BD_ERR_CONFLIT) : int32_t(refus));
     }
 

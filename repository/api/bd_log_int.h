@@ -19,6 +19,15 @@ void bd_log_init(contexte_module* ctx);
 /* Hooks the validation on trap 32, keeping the handler before it. */
 void bd_valider_init(contexte_module* ctx);
 
+/* ---- a shared database's refresh (bd_log_rollback.cpp) ---- */
+
+/* What other connections committed, applied in an engine transaction of
+** state 6 (retried after a rollback while the storage answers a
+** serialization failure, other errors raised), then rolled back; the
+** projects others made join the root's lists.  1 when a transaction was
+** applied; 0, doing nothing, for a database in memory. */
+uint32_t bd_log_refresh_partage(bd_base* base);
+
 /* ---- engine levels ---- */
 
 /* The context that sees the state before the named transaction: the

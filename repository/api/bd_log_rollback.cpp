@@ -7,13 +7,14 @@
 **
 ** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
 **                    bd_set_consult_erreur, bd_log_undo_pii
-** Interface (bd_log_int.h):  bd_log_annuler_niveaux
-** Calls:  repository/store (db_trans_annuler), occurrence access, dirty sets, progress
+** Interface (bd_log_int.h):  bd_log_annuler_niveaux, bd_log_refresh_partage
+** Calls:  repository/store (db_trans_annuler), the multi-user storage (its refresh), occurrence access, dirty sets, progress
 **         (busy cursor), traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bd_occ_int.h"
+#include "repository/sql/multiuser/xvq.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
@@ -54,10 +55,41 @@ void ph_bd_log_rollback(bd_base* base)
     if (curseur) bd_curseur_attente_fin(ctx);
 }
 
+uint32_t bd_log_refresh_partage(bd_base* base)
+{
+    xvq_contexte* s = base && base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+    if (!s) return 0;
+    uint32_t applique = 0;
+    for (;;) {
+        try {
+            erreur_cadre cadre(base->ctx);
+            bd_trans_ouvrir(base);
+            base->trans_etat = BD_ETAT_COMMIT;
+            applique = uint32_t(db_xvq_refresh(s, 0));
+            break;
+        } catch (const erreur_qor& e) {
+            ph_bd_log_rollback(base);
+            if (!xvq_est_erreur(s, e, RDBMS_ERR_SERIALISATION)) throw;
+        }
+    }
+    ph_bd_log_rollback(base);
+    /* Written in the database's own level, with no transaction of this layer open. */
+    db_xvq_racine_lire(s);
+    return applique;
+}
+
 void bd_log_rollback_refresh(bd_base* base)
 {
-    /* A database in memory has no other connection whose changes it would read. */
     bd_log_rollback(base);
+    /* A database in memory has no other connection whose changes it would read. */
+    if (!base || !base->partage) return;
+    bd_progress_garde progress(base->ctx, BD_TXT_REFRESH, 0, 0);
+    bd_log_refresh_partage(base);
+    bd_contexte* bd = bd_contexte_de(base->ctx);
+    if (base->refresh_attente) {
+        base->refresh_attente = 0;
+        if (bd->nb_refresh) --bd->nb_refresh;
+    }
 }
 
 uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles)

@@ -26,6 +26,7 @@
 #include "repository/sql/storage/stockage.h"
 #include "repository/store/data_base_stockage.h"
 #include "repository/store/data_base.h"
+#include "repository/store/vq.h"
 
 #include "platform/base/env_reglages.h"
 #include "platform/base/erreur.h"
@@ -126,10 +127,78 @@ void intervalle_ecrire(fenetre d, refresh_bloc* b)
 
 rdbms_contexte* rdbms(db_contexte* bd) { return rdbms_de(bd); }
 
+/* ---- the chunk table of a shared repository and the other sessions ---- */
+
+/* The storage key of a chunk; 0 for an object the storage has not keyed yet
+** (made in this session and never committed: nobody else can know it). */
+uint32_t cle_chunk(xvq_contexte* s, db_objet chunk)
+{
+    if (!s || !s->etat || !s->etat->base) return 0;
+    return chunk && chunk != s->racine_chunk ? db_x_cle_objet(s, chunk) : 1;
+}
+
+void nom_copier(char* nom, const std::string& texte)
+{
+    if (nom) std::snprintf(nom, 241, "%s", texte.c_str());
+}
+
+uint32_t chunk_verrouiller(db_contexte* bd, db_objet chunk, int prendre, void*)
+{
+    xvq_contexte* s = xvq_de(bd);
+    uint32_t k = cle_chunk(s, chunk);
+    return k ? db_xvq_chunk_verrouiller(s, k, prendre) : (prendre ? s->etat->base->uid : 0);
+}
+
+uint32_t chunk_detenteur(db_contexte* bd, db_objet chunk, char* nom, void*)
+{
+    nom_copier(nom, "");
+    xvq_contexte* s = xvq_de(bd);
+    uint32_t k = cle_chunk(s, chunk);
+    if (!k || k == 1) return 0;
+    /* Read from the server: another session may have taken it since the table last looked. */
+    uint32_t uid = db_xvq_chunk_locker_uid(s, k);
+    if (uid && nom) nom_copier(nom, db_xvq_get_locker(s, uid));
+    return uid;
+}
+
+uint32_t chunk_utilise_par(db_contexte* bd, db_objet chunk, char* nom, void*)
+{
+    nom_copier(nom, "");
+    xvq_contexte* s = xvq_de(bd);
+    uint32_t k = cle_chunk(s, chunk);
+    if (!k || k == 1) return 0;
+    std::string qui;
+    if (!db_xvq_chunk_used_by(s, k, &qui)) return 0;
+    nom_copier(nom, qui);
+    return 1;
+}
+
+void chunk_utiliser(db_contexte* bd, db_objet chunk, void*)
+{
+    xvq_contexte* s = xvq_de(bd);
+    if (uint32_t k = cle_chunk(s, chunk)) db_xvq_chunk_utiliser(s, k);
+}
+
+void chunk_liberer(db_contexte* bd, db_objet chunk, int garder, void*)
+{
+    xvq_contexte* s = xvq_de(bd);
+    if (uint32_t k = cle_chunk(s, chunk)) db_xvq_chunk_liberer(s, k, garder);
+}
+
+/* A shared repository's chunk table talks to zChkUsed and zConnect through these. */
+void chunks_attacher(xvq_contexte* s)
+{
+    vq_connexions c{chunk_verrouiller, chunk_detenteur, chunk_utilise_par, nullptr,
+                    s->etat && s->etat->base ? s->etat->base->uid : 0, chunk_utiliser, chunk_liberer};
+    vq_etat_attacher(s, &c, {s->classes[XVQC_VOB], s->classes[XVQC_VVEC], s->classes[XVQC_VSVEC]});
+}
+
 db_contexte* depot_ouvrir(db_module* xvq, bd_creation* c)
 {
-    return db_xvq_depot_ouvrir(xvq, c->source, static_cast<const xvq_rappels*>(c->rappels),
-                               c->base ? c->base->meta : nullptr, c->base);
+    db_contexte* bd = db_xvq_depot_ouvrir(xvq, c->source, static_cast<const xvq_rappels*>(c->rappels),
+                                          c->base ? c->base->meta : nullptr, c->base);
+    if (xvq_contexte* s = bd ? xvq_de(bd) : nullptr) chunks_attacher(s);
+    return bd;
 }
 
 uint32_t session_ouvrir(db_contexte* bd)
@@ -213,10 +282,17 @@ void index(db_contexte* bd, xvq_xclass* xc, const char* nom, uint16_t dup, const
     db_xvq_xindex_creer(rdbms(bd), xc, nom, dup, cols);
 }
 
+void caracteres(db_contexte* bd, int* mode_large, bool* courtes)
+{
+    rdbms_contexte* s = rdbms(bd);
+    *mode_large = s ? s->mode_large : 0;
+    *courtes = s && s->chaines_courtes;
+}
+
 const bd_stockage stockage = {
     {db_module_rdbms, db_module_x, db_module_xvq},
     depot_ouvrir, session_ouvrir, maj_permise, creer_fin, maj_installee, maj,
-    type, table, colonne, cle, fkey, class_id, fkey_any, groupe, item, delta, index,
+    type, table, colonne, cle, fkey, class_id, fkey_any, groupe, item, delta, index, caracteres,
 };
 
 /* What the storage reports through, for the connection of the program: the
@@ -235,6 +311,11 @@ const xvq_rappels rappels_connexion = {
 };
 
 } // namespace
+
+const xvq_rappels* bdvq_rappels()
+{
+    return &rappels_connexion;
+}
 
 void bdvq_stockage_poser(contexte_module* ctx)
 {

@@ -33,6 +33,10 @@ struct bdvq_etat {
 bdvq_etat* bdvq_etat_de(contexte_module* ctx);
 /* Frees the state (bd_exit). */
 void bdvq_exit(contexte_module* ctx);
+/* The record through which the storage reports to the program's connections
+** (its error codes, progress, wait, transactions applied, locks changed). */
+struct xvq_rappels;
+const xvq_rappels* bdvq_rappels();
 /* Hands the database layer the relational storage (bd_init, before the modules are declared). */
 void bdvq_stockage_poser(contexte_module* ctx);
 

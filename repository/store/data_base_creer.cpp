@@ -17,6 +17,7 @@
 #include "repository/store/data_base_int.h"
 #include "repository/store/data_base_stockage.h"
 #include "repository/store/db_trans.h"
+#include "repository/store/vq.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -159,7 +160,10 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
             vec_inserer(ctx, bd->bases, -1, &b);
         }
     } catch (const erreur_qor&) {
-        if (racine) db_module_fermer(racine);
+        if (racine) {
+            vq_etat_detacher(racine);
+            db_module_fermer(racine);
+        }
         data_base_detacher(ctx, b);
         if (bascule) basculer(ctx, avant);
         throw;

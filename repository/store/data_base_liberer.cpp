@@ -14,6 +14,7 @@
 #include "repository/api/bd_log_int.h"
 #include "repository/store/data_base_int.h"
 #include "repository/store/meta_lier.h"
+#include "repository/store/vq.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
@@ -65,6 +66,8 @@ bd_base* dbase_liberer(bd_base* base)
         bd_log_reset(base);
         if (base->nom_attente) db_obj_release(base->racine, base->nom_attente);
         base->nom_attente = 0;
+        /* A shared database's chunk table is kept beside it, by its heap, which goes with it. */
+        vq_etat_detacher(base->racine);
         db_module_fermer(base->racine);
         base->racine = base->bd = nullptr;
         if (base->tache_refresh) task_stop(ctx, base->tache_refresh);

@@ -70,6 +70,9 @@ struct bd_stockage {
     void (*delta)(db_contexte* bd, xvq_xclass* xc, db_objet slot, xvq_xslot* k, xvq_xslot* transno,
                   xvq_xslot* statut);
     void (*index)(db_contexte* bd, xvq_xclass* xc, const char* nom, uint16_t duplicate, const bd_stockage_cols& cols);
+    /* What the data source asks of the binding before it numbers: the wide-character mode
+    ** (0, 1 or 2) and whether strings are short. */
+    void (*caracteres)(db_contexte* bd, int* mode_large, bool* courtes);
 };
 
 /* The context's storage table, or null. */

@@ -13,6 +13,7 @@
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base.h"
 #include "repository/store/data_base_int.h"
+#include "repository/store/data_base_stockage.h"
 #include "repository/store/store_int.h"
 
 #include "platform/base/erreur.h"
@@ -78,7 +79,13 @@ meta_lien* meta_lien_creer(db_contexte* bd)
     lien->h_propre = h;
     lien->mm = mm;
     base->lien = lien;
-    meta_lier_numeroter(mm, lien, 0, false);
+    /* A database kept in a relational storage numbers as its data source's text types ask. */
+    int mode_large = 0;
+    bool courtes = false;
+    const bd_stockage* st = bd_stockage_de(ctx);
+    if (st && st->caracteres && bd->racine && !db_brut<db_corps_database>(bd, bd->racine)->is_ram)
+        st->caracteres(bd, &mode_large, &courtes);
+    meta_lier_numeroter(mm, lien, mode_large, courtes);
     lien->classes = tableau(ctx, &lien->h_classes, lien->nb_classes);
     lien->slots = tableau(ctx, &lien->h_slots, lien->nb_slots);
     lien->les_projet = tableau(ctx, &lien->h_les_projet, lien->nb_classes);

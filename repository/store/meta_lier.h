@@ -18,7 +18,7 @@
 **             meta_lier_atomes, meta_lier_pfns, meta_lier_type_de, meta_lier_type_indice, meta_lier_ordre, meta_comparer_octets,
 **             meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
-**             meta_lier_connus, meta_stockage_ouvrir, meta_stockage_fermer, meta_stocker_*,
+**             meta_lier_connus, meta_stockage_ouvrir, meta_stockage_fermer, meta_stocker_* (and meta_stocker_jeu),
 **             bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
 */
@@ -164,6 +164,10 @@ void meta_stocker_colonne(db_contexte* bd, meta_lien* lien, const meta_attr& a, 
 void meta_stocker_reference(db_contexte* bd, meta_lien* lien, const meta_attr& a, db_objet classe, db_objet slot,
                             db_objet vers);
 void meta_stocker_long(db_contexte* bd, meta_lien* lien, uint32_t i, const std::string& nom);
+/* The characters 128 to 255 as the storage's connection carries them (its probe, once the
+** session is registered): `table` gives, by code - 128, the code stored for it; `restreint`
+** when some differ, which value checks then refuse.  Nothing for a database without binding. */
+void meta_stocker_jeu(db_contexte* bd, const uint8_t* table, bool restreint);
 
 /* The INFO classes that hold the values of dynamic attributes, and the link
 ** from every concept to them (before the concepts' classes are made). */

@@ -58,7 +58,9 @@ db_objet bout(db_contexte* bd, meta_lien* lien, db_objet rel, db_objet classe, b
     db_objet b = db_link_creer(bd, rel, classe, enfant ? 1 : 0, min, max);
     db_objet s = db_slot_link_creer(bd, classe, nom, DB_FIN, b);
     if (a) {
-        if (a->flags & ATTR_OPTIONNEL) db_lien_marquer(bd, b, 0x80);
+        /* In a relational storage the mark 0x100 comes with it: the link may reach another
+        ** chunk, which the chunk code, the unload and the commit find through it. */
+        if (a->flags & ATTR_OPTIONNEL) db_lien_marquer(bd, b, lien->stockage ? 0x180 : 0x80);
         if (a->idb_slot < lien->nb_slots) slot_de(lien, a) = s;
     }
     return s;
@@ -110,9 +112,16 @@ void lier_lien(db_contexte* bd, meta_lien* lien, const meta_attr* a)
     meta_stocker_reference(bd, lien, *enfant, ce, s, classe_de(lien, d_enfant->pmcomp_dest));
     if (parent) {
         db_objet cp = classe_de(lien, parent->pmcomp);
+        db_objet s_enfant = s;
         s = bout(bd, lien, rel, cp, false, uint32_t(d_parent->card_min > 0 ? d_parent->card_min : 0),
                  maximum(d_parent->card_max), parent->nom, parent);
         meta_stocker_reference(bd, lien, *parent, cp, s, classe_de(lien, d_parent->pmcomp_dest));
+        /* Stored, a flagged link is marked from its child end once both ends exist: the
+        ** child's class then reaches other chunks (the commit lists its objects under the
+        ** chunks they point to) and the other class keeps collections of members from other
+        ** chunks (loaded on demand, dropped when the chunk goes). */
+        if (lien->stockage && ((enfant->flags | parent->flags) & ATTR_OPTIONNEL))
+            db_lien_marquer(bd, db_rec<db_corps_slot_link_1>(bd, s_enfant)->hlink, 0x180);
     }
 }
 

@@ -17,13 +17,15 @@
 ** (data_base_stockage.h): the records they make are the storage's.
 **
 ** Interface (meta_lier.h):  meta_stockage_ouvrir, meta_stockage_fermer, meta_stocker_type,
-**                           meta_stocker_table, meta_stocker_colonne, meta_stocker_reference
+**                           meta_stocker_table, meta_stocker_colonne, meta_stocker_reference,
+**                           meta_stocker_long, meta_stocker_jeu
 */
 #include "repository/store/data_base_stockage.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/store_int.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -161,4 +163,12 @@ void meta_stocker_long(db_contexte* bd, meta_lien* lien, uint32_t i, const std::
     st->colonne(bd, xc, lien->longval_valeur[i], 4, "longval", lien->atomes[i]);
     xvq_xslot* id = st->class_id(bd, xc, 5, "tSpecConc", udint);
     st->fkey_any(bd, xc, lien->longval_le_role[i], 6, "tSpecK", udint, id);
+}
+
+void meta_stocker_jeu(db_contexte* bd, const uint8_t* table, bool restreint)
+{
+    meta_lien* lien = meta_lien_de(bd);
+    if (!lien || !table) return;
+    std::memcpy(lien->jeu, table, sizeof lien->jeu);
+    lien->jeu_restreint = restreint ? 1 : 0;
 }

@@ -6,7 +6,8 @@
 **
 ** Interface:  db_module_vq, VQC_* class numbers, vq_classes_creer, vq_pfns,
 **             vq_contexte, vq_etat_de, vq_chunk_* and vq_projet_* / vq_modele_*
-**             (the chunk table), vq_chunk_decharger, vq_proprietaire, vq_connexions
+**             (the chunk table), vq_chunk_decharger, vq_proprietaire, vq_chunk_calculer, vq_connexions,
+**             vq_etat_attacher, vq_etat_detacher, vq_classes_de
 */
 #pragma once
 
@@ -34,6 +35,10 @@ db_pfns* vq_pfns(db_contexte* bd, uint32_t tag, db_pfns* base);
 ** an occurrence is found through); 0 for a project and for what is no
 ** occurrence. */
 db_objet vq_proprietaire(db_contexte* ctx, db_objet obj);
+/* The chunk (the project) an occurrence belongs to, found up its owners and
+** kept on the object; the root for what is no occurrence.  What VQ's
+** objects answer, for a storage whose objects share their layout. */
+db_objet vq_chunk_calculer(db_contexte* ctx, db_objet obj);
 
 /* ---- VQ's part of the engine context ---- */
 
@@ -85,6 +90,11 @@ struct vq_connexions {
     uint32_t (*utilise_par)(db_contexte* ctx, db_objet chunk, char* nom, void* arg);
     void* arg;
     uint32_t cle;           /* this connection's key */
+    /* A chunk enters this connection's table (its use registered with the
+    ** storage) or leaves it (`garder`: its data stays, a temporary use);
+    ** null when nobody else needs to know. */
+    void (*utiliser)(db_contexte* ctx, db_objet chunk, void* arg) = nullptr;
+    void (*liberer)(db_contexte* ctx, db_objet chunk, int garder, void* arg) = nullptr;
 };
 
 /* VQ's state of the database of a context (any transaction level); null
@@ -131,13 +141,25 @@ uint32_t vq_chunk_est_charge(db_contexte* ctx, db_objet chunk);
 uint32_t vq_chunk_vec_purger(db_contexte* ctx);
 
 /* This connection's key, and the services of the other connections; the
-** record (kept, not copied) gives both, null puts back the database's own. */
+** record (copied) gives both, null puts back the database's own. */
 uint32_t vq_connexion(db_contexte* ctx);
 const vq_connexions* vq_connexions_de(db_contexte* ctx);
 void vq_connexions_poser(db_contexte* ctx, const vq_connexions* c);
 /* The chunk named by the last refused commit, lock or write (0 none). */
 db_objet vq_chunk_refuse(db_contexte* ctx);
 void vq_chunk_refuse_poser(db_contexte* ctx, db_objet chunk);
+/* A database that a shared storage opened (not through VQ) keeps its chunk
+** table beside it: attached once the open made it, with the storage's
+** services (the record is copied) and the storage's classes of occurrences
+** and of their collections, detached before it closes. */
+struct vq_classes {
+    db_objet vob, vvec, vsvec;
+};
+void vq_etat_attacher(db_contexte* bd, const vq_connexions* c, const vq_classes& classes);
+void vq_etat_detacher(db_contexte* bd);
+/* The classes of the database's occurrences and collections (VQ's own, or
+** those given at attachment). */
+vq_classes vq_classes_de(db_contexte* ctx);
 /* Made when VQ opens a database, freed when it closes it. */
 void vq_etat_creer(vq_contexte* ctx);
 void vq_etat_liberer(vq_contexte* ctx);

@@ -6,7 +6,7 @@
 ** saving ask it for every occurrence they touch, so the answer is kept on
 ** the occurrence's versioned object once found.
 **
-** Interface (vq.h):  vq_pfns, vq_proprietaire
+** Interface (vq.h):  vq_pfns, vq_proprietaire, vq_chunk_calculer
 ** Calls:  meta_lier (the binding record), repository/api (the classes met), db (slots, records)
 */
 #include "repository/store/vq.h"
@@ -110,6 +110,11 @@ db_arg chunk_h(db_contexte* ctx, db_objet obj, db_args*)
 }
 
 } // namespace
+
+db_objet vq_chunk_calculer(db_contexte* ctx, db_objet obj)
+{
+    return chunk_de(ctx, obj, 0);
+}
 
 db_objet vq_proprietaire(db_contexte* ctx, db_objet obj)
 {

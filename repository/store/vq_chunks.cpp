@@ -5,7 +5,10 @@
 ** open), read at every commit for the chunks it changed: short vectors
 ** searched linearly.  A project, model or chunk that is not in the table
 ** raises the module's errors 1, 2 and 3.  The table lives in VQ's state, which the engine
-** context of every transaction level reaches through its copy of VQ's word.
+** context of every transaction level reaches through its copy of VQ's word; a
+** database a shared storage opened has no VQ word, and its state is found by
+** its heap.  Entering and leaving the table is told to the storage, which
+** registers the use with the other sessions.
 **
 ** Interface (vq.h):  vq_etat_de, vq_etat_creer, vq_etat_liberer, vq_nb_projet,
 **     vq_ii_projet, vq_nb_modele, vq_ii_modele, vq_chunk_index,
@@ -13,7 +16,8 @@
 **     vq_chunk_has_changed, vq_projet_ajouter, vq_modele_ajouter,
 **     vq_projet_enlever, vq_modele_enlever, vq_modele_projet, vq_chunk_est_charge,
 **     vq_chunk_vec_purger, vq_connexion, vq_connexions_de,
-**     vq_connexions_poser, vq_chunk_refuse, vq_chunk_refuse_poser
+**     vq_connexions_poser, vq_chunk_refuse, vq_chunk_refuse_poser, vq_etat_attacher,
+**     vq_etat_detacher, vq_classes_de
 ** Calls:  db (objects, versions), platform/base (erreur)
 */
 #include "repository/store/vq.h"
@@ -39,6 +43,11 @@ struct vq_etat {
     std::vector<db_objet> vecteur;      /* every chunk the storage knows, temporary ones too */
     db_objet refuse = 0;
     const vq_connexions* connexions = nullptr;
+    /* A database a shared storage opened: its services, and its classes. */
+    vq_connexions propres{};
+    vq_connexions pose{};           /* a record a caller put in place, copied */
+    vq_classes classes{};
+    bool attache = false;
 };
 
 namespace {
@@ -130,12 +139,59 @@ bool detruit(db_contexte* ctx, db_objet o)
     return !v || db_dob(ctx, v)->status == DB_DOB_DETRUIT;
 }
 
+/* The chunk tables of the databases opened by a shared storage, by their
+** heap, which every transaction level of a database shares: one or two
+** sessions a process, so a short list. */
+std::vector<std::pair<const mo_tas*, vq_etat*>> attaches;
+
+void utiliser(vq_etat& e, db_contexte* ctx, db_objet chunk)
+{
+    if (e.connexions->utiliser) e.connexions->utiliser(ctx, chunk, e.connexions->arg);
+}
+
+void liberer(vq_etat& e, db_contexte* ctx, db_objet chunk, uint32_t mode)
+{
+    if (e.connexions->liberer) e.connexions->liberer(ctx, chunk, mode == VQ_ENLEVER_GARDER ? 1 : 0, e.connexions->arg);
+}
+
 } // namespace
 
 vq_etat* vq_etat_de(db_contexte* ctx)
 {
-    if (!ctx || !ctx->module || ctx->module->fn != db_module_vq || ctx->taille < sizeof(vq_contexte)) return nullptr;
-    return static_cast<vq_contexte*>(ctx)->etat;
+    if (!ctx || !ctx->module) return nullptr;
+    if (ctx->module->fn == db_module_vq) return ctx->taille >= sizeof(vq_contexte) ? static_cast<vq_contexte*>(ctx)->etat : nullptr;
+    for (const auto& [tas, e] : attaches)
+        if (tas == ctx->tas) return e;
+    return nullptr;
+}
+
+void vq_etat_attacher(db_contexte* bd, const vq_connexions* c, const vq_classes& classes)
+{
+    if (!bd || vq_etat_de(bd)) return;
+    auto* e = new vq_etat();
+    e->propres = *c;
+    e->connexions = &e->propres;
+    e->classes = classes;
+    e->attache = true;
+    attaches.push_back({bd->tas, e});
+}
+
+void vq_etat_detacher(db_contexte* bd)
+{
+    if (!bd) return;
+    for (auto it = attaches.begin(); it != attaches.end(); ++it)
+        if (it->first == bd->tas) {
+            delete it->second;
+            attaches.erase(it);
+            return;
+        }
+}
+
+vq_classes vq_classes_de(db_contexte* ctx)
+{
+    vq_etat* e = vq_etat_de(ctx);
+    if (e && e->attache) return e->classes;
+    return {ctx->classes[VQC_VOB], ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC]};
 }
 
 void vq_etat_creer(vq_contexte* ctx)
@@ -230,6 +286,7 @@ void vq_projet_ajouter(db_contexte* ctx, db_objet projet)
     vq_etat& e = etat(ctx);
     if (trouver(e.projets, projet)) return;
     vq_entree c{projet, 0, 0, numero_libre(e.projets, [](const vq_entree&) { return true; }), VQ_MODE_ECRITURE, 0, 0};
+    utiliser(e, ctx, projet);
     c.detenteur = e.connexions->detenteur(ctx, projet, nullptr, e.connexions->arg);
     e.projets.push_back(c);
     connaitre(e, projet);
@@ -242,6 +299,7 @@ void vq_modele_ajouter(db_contexte* ctx, db_objet projet, db_objet modele)
     if (trouver(e.modeles, modele)) return;
     uint32_t n = numero_libre(e.modeles, [projet](const vq_entree& m) { return m.projet == projet; });
     vq_entree c{modele, projet, 0, n, VQ_MODE_ECRITURE, 0, 0};
+    utiliser(e, ctx, modele);
     c.detenteur = e.connexions->detenteur(ctx, modele, nullptr, e.connexions->arg);
     e.modeles.push_back(c);
     connaitre(e, modele);
@@ -253,6 +311,7 @@ void vq_projet_enlever(db_contexte* ctx, db_objet projet, uint32_t mode)
     auto i = std::find_if(e.projets.begin(), e.projets.end(), [projet](const vq_entree& c) { return c.objet == projet; });
     if (i == e.projets.end()) db_erreur(ctx, db_module_vq, VQ_ERR_PROJET);
     e.projets.erase(i);
+    liberer(e, ctx, projet, mode);
     if (mode == VQ_ENLEVER_DECHARGER) {
         oublier(e, projet);
         if (!detruit(ctx, projet)) vq_chunk_decharger(ctx, projet);
@@ -267,6 +326,7 @@ void vq_modele_enlever(db_contexte* ctx, db_objet projet, db_objet modele, uint3
                           [&](const vq_entree& c) { return c.objet == modele && c.projet == projet; });
     if (i == e.modeles.end()) db_erreur(ctx, db_module_vq, VQ_ERR_MODELE);
     e.modeles.erase(i);
+    liberer(e, ctx, modele, mode);
     if (mode == VQ_ENLEVER_DECHARGER) {
         oublier(e, modele);
         if (!detruit(ctx, modele)) vq_chunk_decharger(ctx, modele);
@@ -311,7 +371,10 @@ const vq_connexions* vq_connexions_de(db_contexte* ctx)
 
 void vq_connexions_poser(db_contexte* ctx, const vq_connexions* c)
 {
-    etat(ctx).connexions = c ? c : &connexions_seules;
+    vq_etat& e = etat(ctx);
+    /* Copied: a caller's record may not outlive the database. */
+    if (c) e.pose = *c;
+    e.connexions = c ? &e.pose : e.attache ? &e.propres : &connexions_seules;
 }
 
 db_objet vq_chunk_refuse(db_contexte* ctx)

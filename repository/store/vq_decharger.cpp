@@ -516,8 +516,10 @@ void restes(marche& w, db_objet classe)
 void vq_chunk_decharger(db_contexte* ctx, db_objet chunk)
 {
     auto* db = db_brut<db_corps_database>(ctx, ctx->racine);
-    marche w{ctx, chunk, db->is_ram != 0, (db->trace & TRACE_DECHARGER) != 0, ctx->classes[VQC_VOB],
-             ctx->classes[VQC_VVEC], ctx->classes[VQC_VSVEC], meta_lien_de(ctx), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    /* VQ's classes, or the shared storage's that the chunk table was given. */
+    const vq_classes classes = vq_classes_de(ctx);
+    marche w{ctx, chunk, db->is_ram != 0, (db->trace & TRACE_DECHARGER) != 0, classes.vob,
+             classes.vvec, classes.vsvec, meta_lien_de(ctx), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     contexte_module* b = ctx->ctx;
     mo_set_compactage(ctx->tas, 0);
     if (w.trace) err_print(b, "VQ_Unload Begin\n");

@@ -94,6 +94,11 @@ struct xvq_ctrl_classes {
     db_objet htrans_detail;         /* the value type of zDetail */
 };
 
+/* A collection to drop: its owner, its link slot, the class of its members. */
+struct xvq_vecteur_perime {
+    db_objet owner, slot, membres;
+};
+
 /* The session record ("DBXI"): what the control transaction and the
 ** sessions need beyond module X's xvq_session (which it points to). */
 struct xvq_etat {
@@ -122,6 +127,9 @@ struct xvq_etat {
     /* How this connection carries the characters 128 to 255 (the probe at registration). */
     bool cvt_besoin, cvt_sonde;
     uint8_t cvt_table[129];
+    /* Collections a refresh found changed by others: dropped once the refresh's engine
+    ** transaction is validated (db_xvq_vecteurs_perimer). */
+    std::vector<xvq_vecteur_perime> vecteurs_perimes;
 };
 
 constexpr uint32_t XVQ_MARQUE = 0x58565153;   /* 'XVQS' */
@@ -172,6 +180,11 @@ void db_xvq_ddl_executer(xvq_contexte* s, const std::string& texte);
 struct meta_modele;
 db_contexte* db_xvq_depot_ouvrir(db_module* xvq, const char* source, const xvq_rappels* rappels,
                                  const meta_modele* mm, void* proprietaire);
+/* The root's lists of the projects (and of every concept without an owner) made
+** to hold every such occurrence the session's baseline sees in their tables: a
+** session comes to know the projects others committed at its open and at each
+** refresh.  Those it already lists stay. */
+void db_xvq_racine_lire(xvq_contexte* s);
 /* The names of the data source's tables, in lower case (identifiers fold to it on most servers). */
 std::vector<std::string> db_xvq_tables_lire(xvq_contexte* s);
 /* Whether the data source has no repository yet (no zModule). */
@@ -358,13 +371,22 @@ int db_xvq_refresh(xvq_contexte* s, int commit);
 
 /* Handler 20 of XTRANS: the end of a transaction of the repository layer. */
 db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a);
+/* A vector entry of a detail (flags 0x4000: the number of the key column that keeps a
+** collection's membership, the key of the collection's owner), applied in `t`: the owner's
+** collections through that link, when the session holds the owner loaded, are dropped and read
+** again from the storage when next used.  The commit writes these entries; the refresh applies them. */
+void db_xvq_detail_vecteur(xvq_contexte* s, rdbms_contexte* t, const xvq_detail_entree& e);
+/* The collections the applied vector entries named, dropped in the database itself after the
+** refresh's engine transaction is validated (`appliquer`), or forgotten when it is cancelled. */
+void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer);
 
 /* ---- handlers of the module's proxies (xvq_objets.cpp) ------------------ */
 
 db_arg db_xvq_vob_creer(db_contexte* ctx, db_objet obj, db_args* a);
 db_arg db_xvq_vob_acceder(db_contexte* ctx, db_objet obj, db_args* a);
 db_arg db_xvq_vob_liberer(db_contexte* ctx, db_objet obj, db_args* a);
-/* The chunk an object belongs to: the one it was given, else the database's root. */
+/* The chunk an object belongs to: the one it was given, else for a repository's occurrence the
+** project its owners lead to, else the database's root. */
 db_arg db_xvq_vob_chunk(db_contexte* ctx, db_objet obj, db_args* a);
 db_arg db_xvq_vec_charger(db_contexte* ctx, db_objet obj, db_args* a);
 /* Module X's hook: the chunk of an object it loaded made used by the session. */

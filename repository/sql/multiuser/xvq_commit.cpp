@@ -10,36 +10,110 @@
 ** listed in zChkTran for the other users, who are told through zNeedUpd.
 ** Everything, the control tables included, is one database transaction.
 **
-** Interface (xvq.h):  db_xvq_trans_fin (handler 20 of XTRANS)
+** The list tells the others more than which rows changed: an object whose
+** class reaches other chunks is listed under the chunks of its link targets
+** too (0x2000), a changed link to an object this transaction left alone
+** makes its readers load the row even when they hold no copy (0x8002), and
+** every collection that gained or lost a member is named by the key column
+** that keeps the membership and its owner's key (0x4000), so that a session
+** holding that collection drops it and reads it again when next used.
+**
+** Interface (xvq.h):  db_xvq_trans_fin (handler 20 of XTRANS), db_xvq_detail_vecteur, db_xvq_vecteurs_perimer
 ** Calls:  xvq_refresh.cpp, xvq_chunks.cpp, xvq_session.cpp, repository/sql/storage (module X's statements),
-**         repository/store (the transaction's versions, FID index)
+**         repository/store (the transaction's versions, FID index, link ends)
 */
 #include "repository/sql/multiuser/xvq.h"
 
 #include "repository/store/db_corps.h"
+#include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
+
+/* Detail flags beyond an object's state. */
+enum : uint32_t { D_LIEN_NOUVEAU = 0x8000, D_AUTRE_CHUNK = 0x2000, D_VECTEUR = 0x4000 };
+/* Class status set by the binding on a class with a link end marked 0x100: it reaches other chunks;
+** its link slots that do are those one ends with that mark. */
+constexpr uint16_t CS_AUTRES_CHUNKS = 0x40;
+constexpr uint16_t LIEN_AUTRES_CHUNKS = DB_LS_MARQUE_100 | DB_LS_UN;
 
 struct changement {
     db_objet obj, classe;
     uint32_t numero;        /* of the storage class */
     uint16_t etat;          /* 1 created, 2 modified, 4 deleted */
+    bool ailleurs;          /* listed only because a link of it reaches this chunk */
+    bool lien_nouveau;      /* a changed link of it reaches an object the transaction left alone */
 };
 
 struct entree_chunk {
     uint32_t cle;
     std::vector<changement> objets;
     db_objet chunk;         /* the chunk occurrence, which a refusal names to the user */
+    bool propre;            /* the chunk has changed objects of its own (not only reached ones) */
+    std::vector<xvq_detail_entree> vecteurs;    /* collections of the chunk that gained or lost a member */
 };
 
-/* The changed stored objects of the ending transaction, by chunk. */
+/* The handles a vector holds. */
+std::vector<db_objet> elements(db_contexte* ctx, db_objet vec)
+{
+    std::vector<db_objet> r(vec && db_est_objet(ctx, vec) ? db_vec_get_nb(ctx, vec) : 0);
+    if (!r.empty()) db_vec_lire(ctx, vec, 0, uint32_t(r.size()), r.data());
+    return r;
+}
+
+entree_chunk& entree_de(std::vector<entree_chunk>& listes, xvq_contexte* s, db_objet chunk)
+{
+    uint32_t cle = xvq_chunk_cle(s, chunk);
+    auto it = std::find_if(listes.begin(), listes.end(), [&](const entree_chunk& e) { return e.cle == cle; });
+    if (it == listes.end()) it = listes.insert(listes.end(), entree_chunk{cle, {}, chunk, false, {}});
+    return *it;
+}
+
+/* The object a link slot of `obj` holds in `ctx`, as its own handle, or 0. */
+db_objet cible(db_contexte* ctx, db_objet slot, db_objet obj)
+{
+    db_objet v = 0;
+    if (!db_slot_get(ctx, slot, obj, &v) || !v || !db_est_objet(ctx, v)) return 0;
+    return db_obj_identite(ctx, v);
+}
+
+/* What a link slot of a changed object held before the transaction and holds now (0 for none). */
+std::pair<db_objet, db_objet> avant_apres(db_contexte* ctx, db_objet slot, const changement& c)
+{
+    db_objet avant = c.etat != DB_DOB_CREE && ctx->parent ? cible(ctx->parent, slot, c.obj) : 0;
+    db_objet apres = c.etat != DB_DOB_DETRUIT ? cible(ctx, slot, c.obj) : 0;
+    return {avant, apres};
+}
+
+/* The chunk a link target belongs to, without bringing in one that is not loaded. */
+db_objet chunk_de(db_contexte* ctx, db_objet o)
+{
+    if (db_vob_non_charge(ctx, o)) return db_brut<db_corps_fvob>(ctx, o)->hchunk;
+    return db_obj_get_chunk(ctx, o);
+}
+
+/* The link slots of a class that have a key column: single-valued ends whose partner keeps the collection. */
+std::vector<xvq_xslot*> colonnes_lien(xvq_xclass* xc)
+{
+    std::vector<xvq_xslot*> r;
+    for (xvq_xslot* x : xc->hvec_xslot)
+        if ((x->genre == XS_FKEY || x->genre == XS_FKEY_ANY) && x->hmap_slot) r.push_back(x);
+    return r;
+}
+
+/* The changed stored objects of the ending transaction, by chunk; an object of a class that
+** reaches other chunks is listed also under the chunks its links reach, before and after. */
 std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet trans)
 {
     std::vector<entree_chunk> listes;
+    std::set<db_objet> changes;
+    std::vector<changement> tous;
     for (db_objet d = db_brut<db_corps_trans>(ctx, trans)->hnext_dob_in_trans; d;
          d = db_brut<db_corps_dob>(ctx, d)->hnext_in_trans) {
         const auto* dob = db_brut<db_corps_dob>(ctx, d);
@@ -49,13 +123,74 @@ std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet 
         db_objet classe = db_obj_classe(ctx, tete);
         xvq_xclass* xc = classe ? db_xvq_get_xclass(s, classe) : nullptr;
         if (!xc || !xc->delta) continue;
-        db_objet chunk = db_obj_get_chunk(ctx, tete);
-        uint32_t cle = xvq_chunk_cle(s, chunk);
-        auto it = std::find_if(listes.begin(), listes.end(), [&](const entree_chunk& e) { return e.cle == cle; });
-        if (it == listes.end()) it = listes.insert(listes.end(), entree_chunk{cle, {}, chunk});
-        it->objets.push_back({tete, classe, xc->number, etat});
+        changes.insert(tete);
+        tous.push_back({tete, classe, xc->number, etat, false, false});
+    }
+    for (changement& c : tous) {
+        db_objet chunk = db_obj_get_chunk(ctx, c.obj);
+        xvq_xclass* xc = db_xvq_get_xclass(s, c.classe);
+        /* A changed link to an object nobody else changed here: readers must read the row to
+        ** learn that object's collection changed, even when they hold no copy of this one. */
+        if (c.etat == DB_DOB_CHANGE)
+            for (xvq_xslot* x : colonnes_lien(xc)) {
+                auto [avant, apres] = avant_apres(ctx, x->hmap_slot, c);
+                if (avant != apres && apres && !changes.count(apres)) c.lien_nouveau = true;
+            }
+        entree_chunk& e = entree_de(listes, s, chunk);
+        e.propre = true;
+        e.objets.push_back(c);
+        if (!(db_classe_corps(ctx, c.classe)->status & CS_AUTRES_CHUNKS)) continue;
+        db_selection sel{};
+        db_obj_select_vec(ctx, &sel, c.classe, LIEN_AUTRES_CHUNKS, LIEN_AUTRES_CHUNKS);
+        std::vector<db_objet> slots = elements(ctx, sel.vec);
+        db_obj_release(ctx, sel.vec);
+        std::set<uint32_t> deja{e.cle};
+        for (db_objet slot : slots) {
+            if (!slot) continue;
+            auto [avant, apres] = avant_apres(ctx, slot, c);
+            for (db_objet o : {apres, avant}) {
+                if (!o) continue;
+                db_objet autre = chunk_de(ctx, o);
+                if (!autre || !deja.insert(xvq_chunk_cle(s, autre)).second) continue;
+                changement ici = c;
+                ici.ailleurs = true;
+                entree_de(listes, s, autre).objets.push_back(ici);
+            }
+        }
     }
     return listes;
+}
+
+/* The collections that gained or lost a member, each under its owner's chunk: the key column
+** that keeps the membership and the owner's key (keys of new objects are handed out by now). */
+void vecteurs_collecter(xvq_contexte* s, db_contexte* ctx, std::vector<entree_chunk>& listes)
+{
+    /* A retry hands out other keys: what an earlier attempt found goes. */
+    listes.erase(std::remove_if(listes.begin(), listes.end(), [](const entree_chunk& e) { return e.objets.empty(); }),
+                 listes.end());
+    for (entree_chunk& e : listes) e.vecteurs.clear();
+    std::vector<std::pair<db_objet, xvq_detail_entree>> trouves;
+    for (const entree_chunk& e : listes)
+        for (const changement& c : e.objets) {
+            if (c.ailleurs) continue;
+            for (xvq_xslot* x : colonnes_lien(db_xvq_get_xclass(s, c.classe))) {
+                auto [avant, apres] = avant_apres(ctx, x->hmap_slot, c);
+                if (avant == apres) continue;
+                for (db_objet o : {avant, apres}) {
+                    if (!o) continue;
+                    /* An owner whose chunk this session does not know is looked for with its member's users. */
+                    db_objet chunk = chunk_de(ctx, o);
+                    trouves.push_back({chunk ? chunk : e.chunk, {x->number, db_x_cle_objet(s, o), D_VECTEUR}});
+                }
+            }
+        }
+    for (auto& [chunk, v] : trouves) {
+        entree_chunk& e = entree_de(listes, s, chunk);
+        bool vu = std::any_of(e.vecteurs.begin(), e.vecteurs.end(), [&](const xvq_detail_entree& w) {
+            return w.numero == v.numero && w.cle == v.cle;
+        });
+        if (!vu) e.vecteurs.push_back(v);
+    }
 }
 
 /* A changed chunk whose lock another session holds, or null. */
@@ -63,7 +198,7 @@ const entree_chunk* conflit(xvq_contexte* s, const std::vector<entree_chunk>& li
 {
     uint32_t own = s->etat->base->uid;
     for (const entree_chunk& e : listes) {
-        if (e.cle == 1) continue;
+        if (e.cle == 1 || !e.propre) continue;
         uint32_t detenteur = db_xvq_chunk_locker_uid(s, e.cle);
         if (detenteur && detenteur != own) return &e;
     }
@@ -119,14 +254,14 @@ void detail_ecrire(xvq_contexte* s, uint32_t cle_chunk, uint16_t nb_update, cons
     }
 }
 
-void ecrire(xvq_contexte* s, xvq_contexte* t, std::vector<entree_chunk>& listes, std::vector<changement>& nouveaux,
-            const std::string& nom_trans)
+void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entree_chunk>& listes,
+            std::vector<changement>& nouveaux, const std::string& nom_trans)
 {
     xvq_session* b = s->etat->base;
     size_t total = 0;
     for (entree_chunk& e : listes) {
         for (const changement& c : e.objets) {
-            if (c.etat != DB_DOB_CREE) continue;
+            if (c.etat != DB_DOB_CREE || c.ailleurs) continue;
             /* New objects get their keys from the shared generator, under the claim. */
             uint32_t cle = ++b->z_last_uid, index = 0;
             db_brut<db_corps_fvob>(t, c.obj)->fid = cle;
@@ -134,12 +269,17 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, std::vector<entree_chunk>& listes,
             db_fid_inserer(t, c.classe, cle, c.obj, index);
             nouveaux.push_back(c);
         }
+    }
+    for (entree_chunk& e : listes) {
+        /* By class and key; what is only told to this chunk's users after what is written. */
         std::sort(e.objets.begin(), e.objets.end(), [&](const changement& x, const changement& y) {
+            if (x.ailleurs != y.ailleurs) return y.ailleurs;
             if (x.numero != y.numero) return x.numero < y.numero;
             return db_x_cle_objet(t, x.obj) < db_x_cle_objet(t, y.obj);
         });
         total += e.objets.size();
     }
+    vecteurs_collecter(s, ctx, listes);
     if (s->rappels && s->rappels->commit_debut) s->rappels->commit_debut(s->ctx, uint32_t(total));
     a_la_sortie fin([&] { appeler(s->rappels ? s->rappels->commit_fin : nullptr, s->ctx); });
     size_t compte = 0;
@@ -171,15 +311,25 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, std::vector<entree_chunk>& listes,
         for (const changement& c : e.objets) {
             appeler(s->rappels ? s->rappels->objet_ecrit : nullptr, s->ctx);
             if (++compte % 10 == 0) xvq_attendre(s);
+            uint32_t cle = db_x_cle_objet(t, c.obj);
+            /* Written with its own chunk; here only told to those who use this one. */
+            if (c.ailleurs) {
+                detail.push_back({c.numero, cle, uint32_t(c.etat) | D_AUTRE_CHUNK});
+                continue;
+            }
             std::vector<db_objet>& liste = (autres || c.etat == DB_DOB_CREE) ? insertions
                                            : c.etat == DB_DOB_CHANGE         ? modifications
                                                                              : suppressions;
             if (c.classe != classe_lot || liste.size() == 10) vider();
             classe_lot = c.classe;
             liste.push_back(c.obj);
-            detail.push_back({c.numero, db_x_cle_objet(t, c.obj), c.etat});
+            uint32_t flags = c.etat;
+            if (c.etat == DB_DOB_CHANGE && c.lien_nouveau) flags |= D_LIEN_NOUVEAU;
+            detail.push_back({c.numero, cle, flags});
         }
         vider();
+        /* Collections after the objects: a reader applies the rows first, then drops the lists. */
+        detail.insert(detail.end(), e.vecteurs.begin(), e.vecteurs.end());
         if (autres) detail_ecrire(s, e.cle, uint16_t(autres), detail, nom_trans);
     }
 }
@@ -233,7 +383,7 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
             }
             ecrit = true;
             db_objet h = tb->hname;
-            ecrire(s, s, listes, nouveaux, h && db_est_objet(ctx, h) ? db_hstring_texte(ctx, h) : "");
+            ecrire(s, s, ctx, listes, nouveaux, h && db_est_objet(ctx, h) ? db_hstring_texte(ctx, h) : "");
             db_xvq_ctrl_fin(s, 1);
             return 0;
         } catch (const erreur_qor& err) {
@@ -247,5 +397,50 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
             if (!xvq_est_erreur(s, err, RDBMS_ERR_SERIALISATION) || !e->chunks.empty() || !reessai) throw;
             b->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
         }
+    }
+}
+
+void db_xvq_detail_vecteur(xvq_contexte* s, rdbms_contexte* t, const xvq_detail_entree& e)
+{
+    for (const auto& x : s->schema->xslots) {
+        if (x->number != e.numero || (x->genre != XS_FKEY && x->genre != XS_FKEY_ANY) || !x->hmap_slot) continue;
+        /* The ends across the link from the member's: the one it points back to, or for a
+        ** link to any of several classes, every end on the owners' side. */
+        db_objet bout = db_rec<db_corps_slot_link_1>(t, x->hmap_slot)->hlink;
+        if (!bout) continue;
+        const auto* b = db_rec<db_corps_link>(t, bout);
+        std::vector<db_objet> bouts;
+        if (b->hlink_dest) bouts.push_back(b->hlink_dest);
+        else if (b->hrel_child) bouts = elements(t, db_rec<db_corps_rel>(t, b->hrel_child)->hvec_link_parent);
+        for (db_objet d : bouts) {
+            const auto* l = db_rec<db_corps_link>(t, d);
+            if (!(l->status & DB_LS_N) || !l->hclass) continue;
+            db_objet owner = db_fid_trouver(t, l->hclass, e.cle, nullptr);
+            if (!owner || db_vob_non_charge(t, owner) || db_obj_statut(t, owner) == DB_DOB_DETRUIT) continue;
+            /* Dropped once the rows are applied: a collection emptied inside the refresh's own
+            ** transaction would be folded back with what it had. */
+            for (db_objet slot : elements(t, db_rec<db_corps_link_n>(t, d)->hvec_slot))
+                s->etat->vecteurs_perimes.push_back({owner, slot, b->hclass});
+        }
+    }
+}
+
+void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
+{
+    std::vector<xvq_vecteur_perime> v;
+    v.swap(s->etat->vecteurs_perimes);
+    if (!appliquer || v.empty()) return;
+    /* As a load does: in place, no version made. */
+    uint16_t avant = db_trans_get_flag_40(s);
+    db_trans_set_flags(s, 64, 1);
+    a_la_sortie remettre([&] { db_trans_set_flags(s, 64, avant ? 1 : 0); });
+    for (const xvq_vecteur_perime& p : v) {
+        if (!db_est_objet(s, p.owner) || db_vob_non_charge(s, p.owner) || db_obj_statut(s, p.owner) == DB_DOB_DETRUIT)
+            continue;
+        db_objet vec = db_slot_effacer_val(s, p.slot, p.owner);
+        /* Unloading leaves the value's own class where a collection read from the tables
+        ** finds the class of its members, as a collection never loaded has it. */
+        if (vec && db_est_objet(s, vec) && db_pf_delta(db_obj_pfns(s, vec)) && db_vob_non_charge(s, vec))
+            db_brut<db_corps_dob>(s, vec)->hlob = p.membres;
     }
 }

@@ -12,13 +12,15 @@
 ** failing later on the first statement that names a missing table.
 **
 ** Interface (xvq.h):  db_xvq_depot_ouvrir, db_xvq_tables_lire, db_xvq_depot_neuf, db_xvq_tables_creer,
-**                     db_xvq_tables_manquantes
+**                     db_xvq_tables_manquantes, db_xvq_racine_lire
 ** Calls:  repository/sql/storage (schema, texts, the checker), the sql_ layer's catalogue, xvq_module.cpp
 */
 #include "repository/sql/multiuser/xvq.h"
 
 #include "platform/base/erreur.h"
+#include "repository/store/db_modele.h"
 #include "repository/store/meta_image.h"
+#include "repository/store/meta_lier.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,7 +78,38 @@ db_contexte* db_xvq_depot_ouvrir(db_module* xvq, const char* source, const xvq_r
     rdbms_requete rq{source ? source : "", invite, nullptr, &x};
     db_requete r{};
     r.suite = &rq;
-    return db_module_ouvrir(xvq, &r);
+    db_contexte* bd = db_module_ouvrir(xvq, &r);
+    if (xvq_contexte* s = bd && proprietaire ? xvq_de(bd) : nullptr) {
+        try {
+            erreur_cadre cadre(s->ctx);
+            db_xvq_racine_lire(s);
+        } catch (const erreur_qor&) {
+            db_module_fermer(bd);
+            throw;
+        }
+    }
+    return bd;
+}
+
+void db_xvq_racine_lire(xvq_contexte* s)
+{
+    meta_lien* lien = meta_lien_de(s);
+    if (!lien || !lien->les_projet) return;
+    for (uint32_t i = 0; i < lien->nb_classes; ++i) {
+        db_objet slot = lien->les_projet[i], classe = lien->classes[i];
+        if (!slot || !classe || !db_xvq_get_xclass(s, classe)) continue;
+        std::vector<db_objet> lus = db_x_table_lire(s, classe);
+        if (lus.empty()) continue;
+        std::vector<db_objet> tenus;
+        db_objet v = 0;
+        if (db_slot_get(s, slot, s->racine, &v) && v && db_est_objet(s, v)) {
+            tenus.resize(db_vec_get_nb(s, v));
+            if (!tenus.empty()) tenus.resize(db_vec_lire(s, v, 0, uint32_t(tenus.size()), tenus.data()));
+            for (db_objet& o : tenus) o = o && db_est_objet(s, o) ? db_obj_identite(s, o) : 0;
+        }
+        for (db_objet o : lus)
+            if (std::find(tenus.begin(), tenus.end(), o) == tenus.end()) db_slot_vadd(s, slot, s->racine, &o);
+    }
 }
 
 std::vector<std::string> db_xvq_tables_lire(xvq_contexte* s)

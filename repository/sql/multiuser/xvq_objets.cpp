@@ -17,6 +17,8 @@
 
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/vq.h"
 
 db_objet db_xvq_chunk_assurer_objet(rdbms_contexte* r, db_objet chunk, db_objet)
 {
@@ -54,6 +56,9 @@ db_arg db_xvq_vob_liberer(db_contexte* ctx, db_objet obj, db_args* a)
 db_arg db_xvq_vob_chunk(db_contexte* ctx, db_objet obj, db_args* a)
 {
     if (db_objet chunk = db_brut<db_corps_fvob>(ctx, obj)->hchunk) return db_arg(chunk);
+    /* A repository's occurrence belongs to the project its owners lead to, as in memory:
+    ** locks, uses and commits are by that chunk. */
+    if (meta_lien_de(ctx)) return db_arg(vq_chunk_calculer(ctx, obj));
     return db_pfn_appeler_herite(ctx, obj, DB_PFN_CHUNK, db_xvq_vob_chunk, a->v, a->n);
 }
 

@@ -165,9 +165,9 @@ void db_xvq_detail_appliquer(xvq_contexte* s, db_contexte* trans, const xvq_chkt
     const std::vector<xvq_detail_entree>& d = ligne.detail;
     for (size_t i = 0; i < d.size();) {
         xvq_attendre(s);
-        /* A changed collection is read again when its owner's rows are. */
+        /* A collection that gained or lost a member is read again when next used. */
         if (d[i].flags & 0x4000) {
-            ++i;
+            db_xvq_detail_vecteur(s, t, d[i++]);
             continue;
         }
         auto it = s->schema->par_numero.find(d[i].numero);
@@ -317,6 +317,7 @@ int db_xvq_refresh(xvq_contexte* s, int commit)
             b->flags &= uint16_t(~XSF_REFRESH);
         } catch (const erreur_qor&) {
             b->flags &= uint16_t(~XSF_REFRESH);
+            db_xvq_vecteurs_perimer(s, false);
             if (trans) db_trans_annuler(trans);
             db_xvq_ctrl_fin(s, 0);
             throw;
@@ -334,6 +335,7 @@ int db_xvq_refresh(xvq_contexte* s, int commit)
                 erreur = std::current_exception();
             }
             db_trans_valider(trans);
+            db_xvq_vecteurs_perimer(s, true);
             if (erreur) std::rethrow_exception(erreur);
             if (b->flags & XSF_CTRL_ROLLBACK) serialisation(s);
         }

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <thread>
 
 namespace {
@@ -301,6 +302,8 @@ void db_xvq_session_enregistrer(xvq_contexte* s, const char* chaine)
             break;
         }
     }
+    /* Value checks of the repository refuse what this connection cannot carry. */
+    meta_stocker_jeu(s, s->etat->cvt_table, s->etat->cvt_besoin);
     for (;;) {
         try {
             erreur_cadre cadre(s->ctx);
@@ -325,9 +328,38 @@ void db_xvq_session_enregistrer(xvq_contexte* s, const char* chaine)
     }
 }
 
+namespace {
+
+/* A PostgreSQL connection whose client encoding is UTF-8 refuses the bytes 128 to 255 as they
+** stand: the probe would only draw the server's refusal, so its answer is known beforehand. */
+bool client_utf8(xvq_contexte* s)
+{
+    char nom[64] = {};
+    int16_t n = 0;
+    sql_retour r = sql_get_info(s->connexion, 17, nom, sizeof nom, &n);
+    if ((r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO) || strncasecmp(nom, "PostgreSQL", 10) != 0) return false;
+    sql_stmt* st = nullptr;
+    if (sql_alloc_stmt(s->connexion, &st) != SQL_SUCCESS) return false;
+    a_la_sortie liberer([&] { sql_free_stmt(st, SQL_DROP); });
+    char codage[64] = {};
+    sql_len ind = 0;
+    if (sql_exec_direct(st, "SHOW client_encoding", SQL_NTS) < 0) return false;
+    if (sql_bind_col(st, 1, SQL_C_CHAR, codage, sizeof codage, &ind) < 0 || sql_fetch(st) != SQL_SUCCESS) return false;
+    return strcasecmp(codage, "UTF8") == 0 || strcasecmp(codage, "UNICODE") == 0;
+}
+
+} // namespace
+
 void db_xvq_charset_verifier(xvq_contexte* s)
 {
     xvq_etat* e = s->etat;
+    if (client_utf8(s)) {
+        /* As a refused probe answers: none of them travels. */
+        std::memset(e->cvt_table, '?', 128);
+        e->cvt_table[128] = 0;
+        e->cvt_besoin = e->cvt_sonde = true;
+        return;
+    }
     uint8_t ecrit[129];
     bd_cvt_table_init(ecrit);
     uint8_t obtenu[129];

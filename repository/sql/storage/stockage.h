@@ -36,6 +36,7 @@ enum : int16_t {
     XVQ_SQL_BIT = -7, XVQ_SQL_TINYINT = -6, XVQ_SQL_BIGINT = -5, XVQ_SQL_LONGVARBINARY = -4,
     XVQ_SQL_VARBINARY = -3, XVQ_SQL_BINARY = -2, XVQ_SQL_DATE = 9, XVQ_SQL_TIME = 10, XVQ_SQL_TIMESTAMP = 11,
     XVQ_C_BINARY = -2, XVQ_C_FLOAT = 7, XVQ_C_DATE = 9, XVQ_C_TIME = 10, XVQ_C_TIMESTAMP = 11,
+    XVQ_SQL_WCHAR = -8, XVQ_SQL_WVARCHAR = -9, XVQ_SQL_WLONGVARCHAR = -10,
 };
 enum : uint16_t {
     XVQ_INFO_DRIVER_NAME = 6, XVQ_INFO_ODBC_API_CONFORMANCE = 9, XVQ_INFO_TXN_CAPABLE = 46,
@@ -296,6 +297,11 @@ struct rdbms_contexte : db_contexte {
     void (*session_alive_ecrire)(rdbms_contexte* s);
     /* Ends the control transaction (0: without commit). */
     void (*session_ctrl_fin)(rdbms_contexte* s, int valider);
+    /* What the data source's text types ask of the binding (db_xvq_odbc_types_lire): the
+    ** wide-character mode (0 none, 1 its strings are wide, 2 its long texts too) and short strings
+    ** (its strings hold fewer characters than the repository's 240). */
+    uint16_t mode_large;
+    uint16_t chaines_courtes;
 };
 
 /* The storage context of a database opened through RDBMS, or null. */
@@ -329,6 +335,12 @@ uint16_t db_xvq_dialecte_de_nom(const char* nom);
 void db_xvq_schema_creer(rdbms_contexte* s);
 void db_xvq_types_creer(rdbms_contexte* s);
 void db_xvq_odbc_types_lire(rdbms_contexte* s);
+/* The wide-character mode and the short strings that the data source's types ask for. */
+struct xvq_caracteres {
+    uint16_t mode_large;
+    bool courtes;
+};
+xvq_caracteres xvq_caracteres_de(const std::map<int16_t, std::unique_ptr<xvq_odbc_type>>& types);
 xvq_xclass* db_xvq_xclass_creer(rdbms_contexte* s, db_objet classe, uint32_t numero, const char* nom);
 xvq_xslot* db_xvq_xslot_base_creer(rdbms_contexte* s, xvq_xclass* xc, db_objet slot, uint32_t numero,
                                    const char* nom, db_objet type);
@@ -490,5 +502,7 @@ int db_x_ligne_references(rdbms_contexte* s, db_x_requete* r);
 db_objet db_x_objet_charger(rdbms_contexte* s, db_objet classe, uint32_t k, int rafraichir);
 /* The members of a collection proxy loaded (handler 16 of XVVEC and XVSVEC). */
 db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy);
+/* Every object of a class's table that the session's baseline sees, not deleted, brought in, in key order. */
+std::vector<db_objet> db_x_table_lire(rdbms_contexte* s, db_objet classe);
 /* The key K of a stored object (0 when it has none). */
 uint32_t db_x_cle_objet(rdbms_contexte* s, db_objet obj);

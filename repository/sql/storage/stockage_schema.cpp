@@ -10,7 +10,7 @@
 ** Tens of tables and a few hundred columns a repository: plain records.
 **
 ** Interface (stockage.h):  db_xvq_schema_creer, db_xvq_types_creer, db_xvq_odbc_types_lire,
-**                          db_xvq_x*_creer, db_xvq_get_x*, db_xvq_type_lier
+**                          xvq_caracteres_de, db_xvq_x*_creer, db_xvq_get_x*, db_xvq_type_lier
 ** Calls:  repository/sql (sql_get_type_info ...), the checker, the codecs
 */
 #include "repository/sql/storage/stockage.h"
@@ -271,6 +271,25 @@ void db_xvq_odbc_types_lire(rdbms_contexte* s)
     sql_free_stmt(st, SQL_UNBIND);
     if (!schema(s).odbc_types.count(XVQ_SQL_VARBINARY)) s->capacites |= CAP_SANS_VARBINARY;
     if (!schema(s).odbc_types.count(XVQ_SQL_LONGVARBINARY)) s->capacites |= CAP_SANS_LONGVARBINARY;
+    xvq_caracteres c = xvq_caracteres_de(schema(s).odbc_types);
+    s->mode_large = c.mode_large;
+    s->chaines_courtes = c.courtes ? 1 : 0;
+}
+
+xvq_caracteres xvq_caracteres_de(const std::map<int16_t, std::unique_ptr<xvq_odbc_type>>& types)
+{
+    auto a = [&](int16_t t) { return types.count(t) != 0; };
+    /* A data source that keeps text only in its wide types gets our texts as wide columns,
+    ** read back into byte buffers as long as the column: a character beyond ASCII takes
+    ** more than one byte there, so the binding lets fewer characters into the values it
+    ** keeps as text handles (and, when long texts are wide too, into those). */
+    bool chaines = !a(SQL_VARCHAR) && a(XVQ_SQL_WVARCHAR);
+    bool longs = !a(SQL_LONGVARCHAR) && a(XVQ_SQL_WLONGVARCHAR);
+    xvq_caracteres c{uint16_t(longs ? 2 : chaines ? 1 : 0), false};
+    /* Strings of 240 characters need a string type that holds them; a shorter one asks for short strings. */
+    auto it = types.find(chaines ? int16_t(XVQ_SQL_WVARCHAR) : int16_t(SQL_VARCHAR));
+    if (it != types.end() && it->second->precision_connue && it->second->max_precision < 240) c.courtes = true;
+    return c;
 }
 
 const xvq_xtype* db_xvq_xtype_creer(rdbms_contexte* s, uint32_t numero, const char* nom, int16_t t0, int32_t p0,
@@ -362,6 +381,12 @@ const xvq_xtype* db_xvq_xtype_creer(rdbms_contexte* s, uint32_t numero, const ch
         case XVQ_SQL_LONGVARBINARY: suivant = SQL_LONGVARCHAR; if (p > 0) p *= 2; break;
         case XVQ_SQL_VARBINARY: suivant = SQL_VARCHAR; if (p > 0) p *= 2; break;
         case XVQ_SQL_BINARY: suivant = SQL_CHAR; if (p > 0) p *= 2; break;
+        /* A data source that has text only in its wide types (the binding's wide-character mode). */
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: {
+            int16_t large = t == SQL_CHAR ? XVQ_SQL_WCHAR : t == SQL_VARCHAR ? XVQ_SQL_WVARCHAR : XVQ_SQL_WLONGVARCHAR;
+            if (existe(large) && !dans(essayes, large)) suivant = large;
+            break;
+        }
         default: break;
         }
         if (!suivant || tour > 40) db_rdbms_erreur(s, RDBMS_ERR_TYPES);

@@ -8,7 +8,7 @@
 ** an IN list there).  A serialization failure (error 10) runs the query
 ** again: rows already reflected are skipped, so a retry costs only the rows.
 **
-** Interface (stockage.h):  db_x_objet_charger, db_x_vecteur_charger
+** Interface (stockage.h):  db_x_objet_charger, db_x_vecteur_charger, db_x_table_lire
 ** Calls:  stockage_x_requete.cpp, repository/store (FID tables, vectors, versions), platform/base
 */
 #include "repository/sql/storage/stockage.h"
@@ -274,4 +274,13 @@ db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
     if (s->session && s->session_alive_ecrire && (s->session->flags & XSF_ALIVE_DU) && !s->session->ctrl_tenu)
         s->session_alive_ecrire(s);
     return proxy;
+}
+
+std::vector<db_objet> db_x_table_lire(rdbms_contexte* s, db_objet classe)
+{
+    chargement_vecteur c{};
+    c.classe_membre = classe;
+    std::vector<db_objet> r;
+    for (auto& [where, borne] : textes_where(s, c)) membres_lire(s, c, where, borne, r);
+    return r;
 }

@@ -24,9 +24,20 @@ namespace {
 /* The object whose value is being let go (single thread). */
 db_objet en_dechargement = 0;
 
+/* What a row brings in is the database's, not the asking transaction's: it
+** is loaded in the database's own level, so that a rollback of the reader
+** does not take the object's value with it and leave its proxy empty. */
+rdbms_contexte* niveau_base(db_contexte* ctx)
+{
+    db_contexte* c = ctx;
+    while (c && c->parent) c = c->parent;
+    rdbms_contexte* s = c ? rdbms_de(c) : nullptr;
+    return s ? s : rdbms_de(ctx);
+}
+
 db_arg xvob_charger(db_contexte* ctx, db_objet obj, db_args*)
 {
-    rdbms_contexte* s = rdbms_de(ctx);
+    rdbms_contexte* s = niveau_base(ctx);
     if (!s || !db_vob_non_charge(ctx, obj) || obj == en_dechargement) return 0;
     db_objet classe = db_brut<db_corps_dob>(ctx, obj)->hlob;
     uint32_t k = db_brut<db_corps_fvob>(ctx, obj)->fid;

@@ -11,9 +11,12 @@
 #include "repository/api/bd.h"
 #include "repository/api/bdvq_int.h"
 #include "repository/store/data_base.h"
+#include "repository/store/data_base_stockage.h"
+#include "repository/store/db_modele.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/meta_module.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -232,6 +235,104 @@ TEST_F(Depot, VersionOuTableManquanteRefusees)
     ASSERT_EQ(vus.manquantes.size(), 1u);
     EXPECT_EQ(vus.manquantes[0], table->oracle);
     EXPECT_EQ(vus.versions, 1);
+}
+
+/* The link ends of a stored repository carry the marks through which the chunk code, the
+** unload and the commit find the links that may reach other chunks and the collections
+** they keep; the binding's character table is the one the connection's probe found. */
+TEST_F(Depot, MarquesDesLiensEtJeuDeCaracteres)
+{
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    xvq_contexte* s = xvq_de(b->racine);
+    ASSERT_NE(s, nullptr);
+    meta_lien* lien = b->lien;
+    auto selection = [&](db_objet classe, uint16_t masque) {
+        db_selection sel{};
+        db_obj_select_vec(s, &sel, classe, masque, masque);
+        std::vector<db_objet> r(db_vec_get_nb(s, sel.vec));
+        if (!r.empty()) db_vec_lire(s, sel.vec, 0, uint32_t(r.size()), r.data());
+        db_obj_release(s, sel.vec);
+        return r;
+    };
+    auto contient = [](const std::vector<db_objet>& v, db_objet o) { return std::find(v.begin(), v.end(), o) != v.end(); };
+    /* The meta-model flags the links whose two ends may lie in different chunks (a user of
+    ** the project and the tables of its models); the other links carry no mark. */
+    size_t marques = 0;
+    for (const meta_attr& a : meta_records<meta_attr>(mm)) {
+        if (!a.tool_filter || !(a.sequence & 2) || a.idb_slot >= lien->nb_slots || !lien->slots[a.idb_slot]) continue;
+        db_objet slot = lien->slots[a.idb_slot];
+        db_objet bout = db_rec<db_corps_slot_link_1>(s, slot)->hlink;
+        const auto* l = db_rec<db_corps_link>(s, bout);
+        if (!(a.flags & 0x10)) {
+            if (!l->hlink_dest || !(db_rec<db_corps_link>(s, l->hlink_dest)->status & 0x0100))
+                EXPECT_FALSE(l->status & 0x0100) << a.nom;
+            continue;
+        }
+        ASSERT_TRUE(l->status & DB_LS_N) << a.nom << ": the flagged side keeps the collection";
+        ASSERT_NE(l->hlink_dest, 0u) << a.nom;
+        const auto* e = db_rec<db_corps_link>(s, l->hlink_dest);
+        ASSERT_TRUE(e->status & DB_LS_UN) << a.nom;
+        ++marques;
+        EXPECT_EQ(l->status & 0x180, 0x180) << a.nom;
+        EXPECT_EQ(e->status & 0x180, 0x180) << a.nom;
+        EXPECT_EQ(db_classe_corps(s, e->hclass)->status & 0xC0, 0xC0) << a.nom << ": the member's class reaches other chunks";
+        EXPECT_TRUE(db_classe_corps(s, l->hclass)->status & 0x100) << a.nom << ": the owner's class keeps such collections";
+        EXPECT_TRUE(contient(selection(e->hclass, 0x104), db_rec<db_corps_link_1>(s, l->hlink_dest)->hslot))
+            << a.nom << ": a link slot to another chunk";
+        EXPECT_TRUE(contient(selection(l->hclass, 0x88), slot)) << a.nom << ": a vector slot";
+    }
+    EXPECT_GT(marques, 3u);
+
+    /* The probe's answer is what value checks go by. */
+    EXPECT_EQ(lien->jeu_restreint != 0, s->etat->cvt_besoin);
+    EXPECT_EQ(std::memcmp(lien->jeu, s->etat->cvt_table, 128), 0);
+    data_base_liberer(b);
+}
+
+/* A data source that keeps text in wide types makes the binding let in fewer characters in
+** the values held as text handles, and the columns it declares for them are as long as that. */
+TEST_F(Depot, ModeLargeReduitLesLimites)
+{
+    const meta_type* code = bd_pmtype_from_nom(ctx(), "CODE");
+    const meta_type* hpoint = bd_pmtype_from_nom(ctx(), "HPOINT");
+    const meta_type* chaine = bd_pmtype_from_nom(ctx(), "CHAINE");
+    const meta_type* texte = bd_pmtype_from_nom(ctx(), "TEXTE");
+    ASSERT_TRUE(code && hpoint && chaine && texte);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(meta_lien_limite(b->lien, code->define, false).maximum, 240u) << "PostgreSQL's text types are plain";
+    data_base_liberer(b);
+
+    bd_contexte* bc = bd_contexte_ou_nul(ctx());
+    const bd_stockage* vrai = bc->stockage;
+    bd_stockage large = *vrai;
+    static int mode;
+    large.caracteres = [](db_contexte*, int* m, bool* courtes) {
+        *m = mode;
+        *courtes = false;
+    };
+    struct cas {
+        int mode;
+        uint32_t code, hpoint, chaine, texte;
+    };
+    for (cas c : {cas{1, 177, 176, 240, 32767}, cas{2, 177, 176, 240, 24572}}) {
+        mode = c.mode;
+        bc->stockage = &large;
+        b = connecter();
+        bc->stockage = vrai;
+        ASSERT_NE(b, nullptr);
+        meta_lien* l = b->lien;
+        EXPECT_EQ(meta_lien_limite(l, code->define, false).maximum, c.code) << "three quarters of 240 - 4";
+        EXPECT_EQ(meta_lien_limite(l, hpoint->define, false).maximum, c.hpoint) << "whole points of 4 bytes";
+        EXPECT_EQ(meta_lien_limite(l, chaine->define, false).maximum, c.chaine) << "plain strings keep theirs";
+        EXPECT_EQ(meta_lien_limite(l, texte->define, false).maximum, c.texte) << "long texts in the second mode";
+        /* The columns of those values are declared that long. */
+        const xvq_xtype* xt = db_xvq_get_xtype(xvq_de(b->racine), l->atomes[code->define - 1]);
+        ASSERT_NE(xt, nullptr);
+        EXPECT_EQ(xt->precision, 177u);
+        data_base_liberer(b);
+    }
 }
 
 /* What the data-upgrade check was asked. */

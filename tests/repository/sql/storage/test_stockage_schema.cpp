@@ -80,6 +80,45 @@ TEST_F(Schema, PrecisionsEtAbsences)
     EXPECT_EQ(code_leve([&] { choisir(SQL_LONGVARCHAR, 10); }), DB_BASE_ERREUR + RDBMS_ERR_TYPES);
 }
 
+/* A data source whose texts live only in its wide types: our texts go there, and the binding is
+** told to let in fewer characters (its wide-character mode) or shorter strings. */
+TEST_F(Schema, TypesLargesEtChainesCourtes)
+{
+    struct cas {
+        std::vector<std::pair<int16_t, int64_t>> types;     /* {type, largest precision or -1} */
+        uint16_t mode;
+        bool courtes;
+    };
+    const cas table[] = {
+        {{{SQL_VARCHAR, 255}, {SQL_LONGVARCHAR, -1}}, 0, false},
+        {{{SQL_VARCHAR, 255}, {XVQ_SQL_WVARCHAR, 4000}, {SQL_LONGVARCHAR, -1}}, 0, false},
+        {{{XVQ_SQL_WVARCHAR, 4000}, {SQL_LONGVARCHAR, -1}}, 1, false},
+        {{{XVQ_SQL_WVARCHAR, 4000}, {XVQ_SQL_WLONGVARCHAR, -1}}, 2, false},
+        {{{SQL_VARCHAR, 200}, {SQL_LONGVARCHAR, -1}}, 0, true},
+        {{{XVQ_SQL_WVARCHAR, 120}, {XVQ_SQL_WLONGVARCHAR, -1}}, 2, true},
+        {{{SQL_VARCHAR, -1}}, 0, false},
+    };
+    for (const cas& c : table) {
+        s.schema->odbc_types.clear();
+        for (auto [t, p] : c.types) offrir(t, "T", p);
+        xvq_caracteres r = xvq_caracteres_de(s.schema->odbc_types);
+        EXPECT_EQ(r.mode_large, c.mode) << c.types.size() << " types, first " << c.types[0].first;
+        EXPECT_EQ(r.courtes, c.courtes) << c.types.size() << " types, first " << c.types[0].first;
+    }
+
+    s.schema->odbc_types.clear();
+    offrir(XVQ_SQL_WVARCHAR, "NVARCHAR", 4000, 0x01);
+    offrir(XVQ_SQL_WLONGVARCHAR, "NTEXT");
+    const xvq_xtype* t = choisir(SQL_VARCHAR, 240);
+    EXPECT_EQ(t->hxodbc_type->hname, "NVARCHAR");
+    EXPECT_EQ(t->precision, 240u);
+    EXPECT_EQ(t->c_type, SQL_C_CHAR) << "read back as bytes, as the type asked for";
+    EXPECT_EQ(t->c_prec, 241u);
+    EXPECT_EQ(choisir(SQL_LONGVARCHAR, 0)->hxodbc_type->hname, "NTEXT");
+    EXPECT_EQ(code_leve([&] { choisir(SQL_VARCHAR, 5000); }), DB_BASE_ERREUR + RDBMS_ERR_TYPES)
+        << "longer than the wide type too";
+}
+
 TEST_F(Schema, TextesDeTable)
 {
     offrir(SQL_INTEGER, "INTEGER", 10);

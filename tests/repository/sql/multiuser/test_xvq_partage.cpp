@@ -1,0 +1,250 @@
+/*
+** Two sessions of one shared repository opened as Connect opens them, each
+** working through the repository layer: what one commits the other lists,
+** loads and reads; a rename seen after a rollback with refresh; a chunk
+** locked by one refused to the other, its holder named; a chunk used by
+** another session shown so until it is unloaded; a change to a chunk
+** another session locked refused at the end of its transaction.
+*/
+#include "xvq_test.h"
+
+#include "repository/api/bd.h"
+#include "repository/api/bdvq_int.h"
+#include "repository/store/data_base.h"
+#include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
+#include "repository/store/meta_module.h"
+
+#include "platform/base/mm.h"
+#include "platform/base/str.h"
+#include "platform/base/vec.h"
+
+#include <cstring>
+
+namespace {
+
+struct Partage : CoucheSql {
+    pg_serveur pg;
+    std::string pilote, base, chaine;
+    meta_modele* mm = nullptr;
+    bool initialise = false;
+
+    void SetUp() override
+    {
+        pg = pg_lire();
+        pilote = pilote_odbc("psqlodbca.so");
+        if (!pg.present() || pilote.empty()) GTEST_SKIP() << "no private PostgreSQL (scripts/pg) or no psqlODBC driver";
+        demarrer();
+        static int n = 0;
+        base = "partage_" + std::to_string(getpid()) + "_" + std::to_string(++n);
+        pg_admin(pg, pilote, "CREATE DATABASE " + base);
+        pg_serveur p = pg;
+        p.base = base;
+        chaine = p.chaine(pilote);
+        bd_init(ctx(), nullptr);
+        initialise = true;
+        bd_tool_filter_set(ctx(), 3);
+        mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+        ASSERT_NE(mm, nullptr);
+    }
+    void TearDown() override
+    {
+        if (initialise) bd_exit(ctx());
+        if (!base.empty()) pg_admin(pg, pilote, "DROP DATABASE " + base);
+        CoucheSql::TearDown();
+    }
+    bd_base* connecter()
+    {
+        bd_creation creation{};
+        creation.source = chaine.c_str();
+        creation.rappels = const_cast<xvq_rappels*>(bdvq_rappels());
+        return data_base_creer(ctx(), nullptr, 1, &creation);
+    }
+    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx(), c, 3); }
+    meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
+    ii creer(bd_base* b, const char* c, const ii* parent)
+    {
+        ii o{};
+        if (parent) bdut_add_hier(b, &o, comp(c), parent);
+        else bdut_add(b, &o, comp(c));
+        return o;
+    }
+    void poser(bd_base* b, const ii& o, const char* c, const char* a, const char* texte)
+    {
+        bd_valeur v{};
+        v.type = attr(c, a)->pmtype;
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, texte);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(b, &o, attr(c, a), &v);
+    }
+    void lier(bd_base* b, const ii& o, const char* c, const char* a, const ii& cible)
+    {
+        bd_valeur v = bd_valeur_lien(attr(c, a), &cible);
+        bdut_modifier(b, &o, attr(c, a), &v);
+    }
+    std::string nom(bd_base* b, const ii& o, const char* c) { return texte(b, o, c, "nom"); }
+    std::string texte(bd_base* b, const ii& o, const char* c, const char* a)
+    {
+        bd_valeur v{};
+        if (bdut_consulter(b, &o, attr(c, a), &v) & BD_VAL_NUL) return "<null>";
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        std::string s = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return s;
+    }
+    static ii occ(db_objet o)
+    {
+        ii r{};
+        ii_poser(&r, o);
+        return r;
+    }
+    /* Ends a named transaction, naming what the validation refused. */
+    void fin(bd_base* b)
+    {
+        try {
+            erreur_cadre cadre(ctx());
+            bd_log_fin2(b, 0);
+        } catch (const erreur_qor& e) {
+            hmem l = bd_log_erreurs(b, 0);
+            for (uint32_t i = 0, n = l ? vec_get_nb(ctx(), l) : 0; i < n; ++i) {
+                auto* x = static_cast<bd_erreur*>(vec_get_ptr(ctx(), l, i));
+                ADD_FAILURE() << x->code << " " << (x->feuille ? x->feuille->nom : "?") << " "
+                              << (x->attribut ? x->attribut->nom : "-");
+            }
+            ADD_FAILURE() << "end of transaction: " << e.code;
+            bd_log_rollback(b);
+        }
+    }
+    /* The occurrence of session `de` as session `vers` reaches it: by its key in the storage. */
+    ii chez(bd_base* vers, bd_base* de, const ii& o, const char* c)
+    {
+        uint32_t k = db_x_cle_objet(xvq_de(de->racine), o.objet);
+        EXPECT_NE(k, 0u) << c;
+        db_objet classe = vers->lien->classes[comp(c)->idb_class];
+        return occ(db_fid_trouver_ou_creer(vers->racine, classe, k, nullptr));
+    }
+    std::string table_de(const char* c) { return comp(c)->oracle; }
+    static long valeur(xvq_contexte* s, const std::string& texte) { return Multi::valeur(s, texte); }
+    static uint32_t uid(xvq_contexte* s) { return s->etat->base->uid; }
+    /* The projects the browser lists, by name. */
+    std::vector<std::pair<std::string, db_objet>> projets(bd_base* b)
+    {
+        std::vector<std::pair<std::string, db_objet>> r;
+        ii p{};
+        ii_enum en;
+        ii_enum_debut(b, &en, II_ENUM_COMP, nullptr, b->pm.projet, &p);
+        while (ii_enum_suivant(&en))
+            if (!ii_est_nul(&p)) r.push_back({nom(b, p, "projet"), p.objet});
+        ii_enum_fin(&en);
+        return r;
+    }
+};
+
+TEST_F(Partage, CeQueLUnValideLAutreLeVoitVerrouilleEtRefuse)
+{
+    std::vector<std::pair<int32_t, std::string>> rapports;
+    erreur_set_rapporteur([&](contexte_module*, int32_t code, const char* a, const char* b) {
+        rapports.push_back({code, std::string(a ? a : "") + "/" + (b ? b : "")});
+    });
+    a_la_sortie rapporteur([] { erreur_set_rapporteur(nullptr); });
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    xvq_contexte* sa = xvq_de(a->racine);
+    xvq_contexte* sb = xvq_de(b->racine);
+    ASSERT_TRUE(sa && sb);
+
+    /* A makes a project, a model, a user, a table with a column. */
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = creer(a, "repres_velq", &p);
+    poser(a, m, "repres_velq", "nom", "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii c = creer(a, "colonne", &m);
+    lier(a, c, "colonne", "le_table", t);
+    poser(a, c, "colonne", "nom", "id");
+    fin(a);
+
+    /* B, open since before, learns of the project at its refresh. */
+    EXPECT_TRUE(projets(b).empty());
+    bd_log_rollback_refresh(b);
+    auto lus = projets(b);
+    ASSERT_EQ(lus.size(), 1u);
+    EXPECT_EQ(lus[0].first, "ventes");
+    ii pb = occ(lus[0].second);
+
+    /* B loads the model and reads what it holds. */
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table"), cb = chez(b, a, c, "colonne");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_get_nb_projet(b), 1u);
+    EXPECT_EQ(bd_get_nb_modele(b, &pb), 1u);
+    EXPECT_EQ(valeur(sb, "SELECT COUNT(*) FROM zChkUsed WHERE zTmp = '0' AND zChunkK IN (" +
+                             std::to_string(db_x_cle_objet(sb, pb.objet)) + ", " +
+                             std::to_string(db_x_cle_objet(sb, mb.objet)) + ") AND zConnectK = " + std::to_string(uid(sb))),
+              2)
+        << "the project and the model are B's to be told of";
+    EXPECT_EQ(nom(b, mb, "repres_velq"), "logique");
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    EXPECT_EQ(nom(b, cb, "colonne"), "id");
+    ii lie{};
+    EXPECT_EQ(bdut_join(b, &cb, attr("colonne", "le_table"), &lie), 1u);
+    EXPECT_EQ(lie.objet, tb.objet) << "the column's table is the one B read";
+
+    /* A renames the table; B's rollback with refresh shows it. */
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    fin(a);
+    EXPECT_EQ(nom(b, tb, "table"), "client") << "B reads at its baseline";
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(nom(b, tb, "table"), "clients");
+
+    /* A locks the project: B is refused and told who holds it. */
+    EXPECT_EQ(bd_add_ii_chunk2(a, &p, 0), 1u);
+    EXPECT_EQ(bd_lock_ii_chunk(a, &p, BD_CHUNK_VERROU), 1u);
+    EXPECT_EQ(bd_get_chunk_locker(a, &p, nullptr), 1u);
+    EXPECT_EQ(bd_lock_ii_chunk(b, &pb, BD_CHUNK_VERROU), 0u);
+    ASSERT_FALSE(rapports.empty());
+    EXPECT_EQ(rapports.back().first, BD_ERR_VERROUILLE);
+    char qui[241] = "";
+    EXPECT_EQ(bd_get_chunk_locker(b, &pb, qui), 2u);
+    EXPECT_EQ(std::string(qui), xvq_user_de_chaine(chaine.c_str()));
+    EXPECT_EQ(bd_get_ii_chunk_lock_mode(b, &pb), uint32_t(BD_CHUNK_ECRITURE));
+
+    /* B sees A use the model while A has it loaded, and not once A unloaded it. */
+    char autre[241] = "";
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 0u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 1u);
+    EXPECT_EQ(std::string(autre), xvq_user_de_chaine(chaine.c_str()));
+    bd_remove_ii_chunk2(a, &m, 0);
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 0u);
+
+    /* B changes the project A locked: the end of its transaction is refused, nothing written. */
+    long avant = valeur(sb, "SELECT COUNT(*) FROM " + table_de("projet"));
+    bd_log_debut_nommer(b, "alias");
+    poser(b, pb, "projet", "alias", "v2");
+    int32_t code = 0;
+    try {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(b, 0);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, BD_ERR_VERROUILLE);
+    bd_log_rollback(b);
+    EXPECT_EQ(valeur(sb, "SELECT COUNT(*) FROM " + table_de("projet")), avant) << "no row written";
+    EXPECT_EQ(texte(b, pb, "projet", "alias"), "<null>");
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+} // namespace
