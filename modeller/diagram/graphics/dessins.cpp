@@ -121,13 +121,6 @@ void trig_numeroter(trig_appel* t)
     graphique_defaut(t->base, *t->occurrence, c);
 }
 
-bool droite(const std::vector<point>& v)
-{
-    for (size_t i = 1; i < v.size(); ++i)
-        if (v[i].x != v[i - 1].x && v[i].y != v[i - 1].y) return false;
-    return true;
-}
-
 /* A right-angled line stays right-angled, and its rectangle follows its points. */
 void trig_points(trig_appel* t)
 {
@@ -135,23 +128,7 @@ void trig_points(trig_appel* t)
     const ii* rg = t->occurrence;
     if (!bd_pii_existe(base, rg)) return;
     const meta_attr* a = dg::attr("rg_ligne", "les_points");
-    if (categorie(base, rg, "rg_ligne", "le_ligne", "ligne") == 1) {
-        int32_t nb = 0;
-        if (hmem h = points_lire(base, rg, a, &nb)) {
-            std::vector<point> v(static_cast<const point*>(mm_ptr(dg::ctx(), h)),
-                                 static_cast<const point*>(mm_ptr(dg::ctx(), h)) + nb);
-            mm_decr_refc(dg::ctx(), h);
-            if (!droite(v) && nb + 1 <= POINTS_MAX) {
-                v.resize(size_t(nb) + 1);
-                const int32_t n = points_inserer(v.data(), nb, nullptr, LIGNE_DROITE);
-                bd_valeur x{};
-                x.type = a->pmtype;
-                hmem bloc = points_creer(v.data(), n);
-                std::memcpy(bd_val(&x), &bloc, sizeof bloc);
-                bdut_modifier(base, rg, a, &x);
-            }
-        }
-    }
+    ligne_points_translater_cb(t, a, genre_ligne(categorie(base, rg, "rg_ligne", "le_ligne", "ligne")));
     ligne_rect_maj(base, rg, a, dg::attr("rg_ligne", "le_rep_graphique"), gr::a("surf"));
 }
 

@@ -24,7 +24,8 @@
 **     unite_vers_dessin, unite_depuis_dessin, rect_intersecte, rect_contient
 **   lines (ligne.cpp, ligne_geometrie.cpp):  points_lire, points_ecrire, points_copier,
 **     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser,
-**     ligne_ajuster, points_inserer, point_aligner, ligne_rect_maj, ligne_milieu_trouver
+**     ligne_ajuster, points_inserer, point_aligner, ligne_rect_maj, ligne_milieu_trouver,
+**     ligne_extremite_recoller, ligne_point_situer, ligne_points_translater, ligne_points_translater_cb
 **   free drawings (dessins.cpp, cartouche.cpp):  dessin_outil, ligne_graphique_creer,
 **     figure_graphique_creer, cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc,
 **     rg_figure_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
@@ -268,6 +269,29 @@ int32_t points_inserer(point* pts, int32_t nb, const point* marge, int32_t genre
 void point_aligner(const point& reference, point* pt, int32_t drapeaux);
 void ligne_rect_maj(bd_base* base, const ii* objet, const meta_attr* a_points, const meta_attr* lien,
                     const meta_attr* a_rect);
+/* Re-attaches the first end (the last when `depuis_fin`) of a right-angled line to its symbol,
+** whose rectangle went from `avant` to `maintenant`: the leg into the symbol keeps its
+** orientation and goes with the symbol, unless its bend lies in the other end's symbol
+** (`autre`, its rectangle now, or null); the end becomes the symbol's centre and the points the
+** symbol now covers before the leg go.  An end already at the centre on an axis-parallel leg
+** out of the symbol is left as it is, so that the rule holds again on its own result.  Answers
+** the new count. */
+int32_t ligne_extremite_recoller(point* pts, int32_t nb, const rect& maintenant, const rect& avant, const rect* autre,
+                                 int depuis_fin);
+/* 1 when `pt` lies on the line within `tolerance`, with the length along the line to it and the
+** whole length: a right-angled line (genre 1) measured leg by leg (|dx| + |dy|), a curved one
+** along its smooth curve, any other segment by segment. */
+int ligne_point_situer(const point* pts, int32_t nb, int32_t genre, const point& pt, int32_t tolerance, double* jusque,
+                       double* total);
+/* The trigger of a line's point attribute: with `verifier`, when both ends moved together
+** (within 10 units) and the second point stayed, the inner points follow the first end (kept in
+** the window's drawing) and the answer is 1.  Otherwise a right-angled or horizontal line is
+** re-attached to each end symbol that moved (`bout_a` at the first point, `bout_b` at the last,
+** either null) and squared again.  The answer is then 0. */
+int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t genre, int verifier, const ii* bout_a,
+                            const ii* bout_b);
+/* The same without the check and without end symbols (free lines). */
+int ligne_points_translater_cb(trig_appel* t, const meta_attr* a_points, int32_t genre);
 /* Centres a label {0, 0, W, H} on the middle of the line; answers the far point's index. */
 int32_t ligne_milieu_trouver(const point* pts, int32_t nb, rect* etiquette);
 /* The bounding rectangle of points. */

@@ -12,7 +12,8 @@
 ** in exclusive-or: nothing is repainted until they end.
 **
 ** Interface (graphique.h):  points_lire, points_ecrire, points_copier, points_creer,
-**     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser, ligne_rect_maj
+**     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser, ligne_rect_maj,
+**     ligne_point_situer, ligne_points_translater, ligne_points_translater_cb
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -21,6 +22,7 @@
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -460,4 +462,180 @@ int ligne_msg_proc(const ii* objet, const meta_attr* a_points, int32_t genre, in
     default:
         return 0;
     }
+}
+
+/* ---- position along a line ---------------------------------------------------------- */
+
+namespace {
+
+double longueur(const point& a, const point& b, bool droite)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    return droite ? std::fabs(dx) + std::fabs(dy) : std::hypot(dx, dy);
+}
+
+/* The point of segment a-b nearest to pt. */
+point projeter(const point& a, const point& b, const point& pt)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, l2 = dx * dx + dy * dy;
+    if (l2 <= 0) return a;
+    const double u = std::clamp(((double(pt.x) - a.x) * dx + (double(pt.y) - a.y) * dy) / l2, 0.0, 1.0);
+    return point{int32_t(std::lround(a.x + u * dx)), int32_t(std::lround(a.y + u * dy))};
+}
+
+}  // namespace
+
+int ligne_point_situer(const point* pts, int32_t nb, int32_t genre, const point& pt, int32_t tolerance, double* jusque,
+                       double* total)
+{
+    *jusque = 0;
+    *total = 0;
+    if (!pts || nb < 2) return 0;
+    std::vector<point> v(pts, pts + nb);
+    const bool courbe = (genre & LIGNE_COURBE) != 0;
+    const bool droite = !courbe && (genre & LIGNE_DROITE) != 0;
+    if (courbe && nb >= 3) {
+        /* Measured along the smooth curve that is drawn and hit, not its control polygon. */
+        int n = 0;
+        if (hmem h = graf_spline(dg::ctx(), pts, int(nb), 100, &n)) {
+            const auto* p = static_cast<const point*>(mm_ptr(dg::ctx(), h));
+            if (n >= 2) v.assign(p, p + n);
+            mm_decr_refc(dg::ctx(), h);
+        }
+    }
+    bool trouve = false;
+    for (size_t i = 1; i < v.size(); ++i) {
+        const double l = longueur(v[i - 1], v[i], droite);
+        if (!trouve) {
+            int32_t t = tolerance;
+            if (line_pt_in(&v[i - 1], &v[i], &pt, &t)) {
+                trouve = true;
+                *jusque += longueur(v[i - 1], projeter(v[i - 1], v[i], pt), droite);
+            } else {
+                *jusque += l;
+            }
+        }
+        *total += l;
+    }
+    if (!trouve) *jusque = 0;
+    return trouve ? 1 : 0;
+}
+
+/* ---- lines that follow their ends ------------------------------------------------------ */
+
+namespace {
+
+/* The points of the value's current half, or of its half before the transaction. */
+std::vector<point> points_de_valeur(const bd_valeur& v, bool ancien)
+{
+    if (v.flags & (ancien ? BD_VAL_ANCIEN_NUL : BD_VAL_NUL)) return {};
+    hmem h = 0;
+    std::memcpy(&h, ancien ? bd_val_ancien(&v) : bd_val(&v), sizeof h);
+    if (!h || !mm_est_valide(h)) return {};
+    const size_t n = mm_get_size(dg::ctx(), h) / sizeof(point);
+    const auto* p = static_cast<const point*>(mm_ptr(dg::ctx(), h));
+    return std::vector<point>(p, p + n);
+}
+
+/* An occurrence's link to its graphic occurrence, named alike on every concept that has one. */
+bool graphique_de(bd_base* base, const ii* occ, ii* g)
+{
+    if (!occ || ii_est_nul(occ) || !bd_pii_existe(base, occ)) return false;
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
+    const meta_attr* lien = c ? dg::attr_si(c->nom, "le_rep_graphique") : nullptr;
+    return lien && dg::lire_lien(base, occ, lien, g);
+}
+
+/* A symbol's rectangle now and before the transaction; false when it has no graphic or no rectangle. */
+bool rect_paire(bd_base* base, const ii* symbole, rect* maintenant, rect* avant, bool* change)
+{
+    ii g{};
+    if (!graphique_de(base, symbole, &g)) return false;
+    bd_valeur v{};
+    bd_log_consulter_pii(base, &g, gr::a("surf"), &v);
+    const bool ok = !(v.flags & BD_VAL_NUL);
+    if (ok) {
+        *maintenant = dg::rect_de(v);
+        bd_valeur ancien{};
+        ancien.type = v.type;
+        if (!(v.flags & BD_VAL_ANCIEN_NUL)) std::memcpy(bd_val(&ancien), bd_val_ancien(&v), v.type->longueur);
+        *avant = (v.flags & BD_VAL_ANCIEN_NUL) ? *maintenant : dg::rect_de(ancien);
+        *change = !(*avant == *maintenant);
+    }
+    bd_log_liberer(dg::ctx(), &v);
+    return ok;
+}
+
+void points_stocker(bd_base* base, const ii* objet, const meta_attr* a, const std::vector<point>& pts)
+{
+    bd_valeur x{};
+    x.type = a->pmtype;
+    hmem bloc = points_creer(pts.data(), int32_t(pts.size()));
+    std::memcpy(bd_val(&x), &bloc, sizeof bloc);
+    bdut_modifier(base, objet, a, &x);
+}
+
+}  // namespace
+
+int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t genre, int verifier, const ii* bout_a,
+                            const ii* bout_b)
+{
+    bd_base* base = t->base;
+    const ii* ligne = t->occurrence;
+    if (!ligne || !bd_pii_existe(base, ligne)) return 0;
+    bd_valeur v{};
+    bd_log_consulter_pii(base, ligne, a_points, &v);
+    const std::vector<point> maintenant = points_de_valeur(v, false), avant = points_de_valeur(v, true);
+    bd_log_liberer(dg::ctx(), &v);
+    if (maintenant.size() < 2) return 0;
+    ii g{};
+    fen_repres* f = graphique_de(base, ligne, &g) ? gr::fen_de(base, &g) : nullptr;
+    const size_t n = maintenant.size();
+
+    if (verifier && avant.size() == n) {
+        const int64_t dx0 = int64_t(maintenant[0].x) - avant[0].x, dy0 = int64_t(maintenant[0].y) - avant[0].y;
+        const int64_t dx1 = int64_t(maintenant[n - 1].x) - avant[n - 1].x, dy1 = int64_t(maintenant[n - 1].y) - avant[n - 1].y;
+        if (std::llabs(dx0 - dx1) < 10 && std::llabs(dy0 - dy1) < 10) {
+            auto suivre = [&](const point& p) {
+                point q{borne32(p.x + dx0), borne32(p.y + dy0)};
+                if (f && f->dessin.x1 < f->dessin.x2 && f->dessin.y1 < f->dessin.y2) pt_fit(&q, &f->dessin);
+                return q;
+            };
+            if (n > 2 && maintenant[1] == avant[1]) {
+                std::vector<point> pts = maintenant;
+                for (size_t i = 1; i + 1 < n; ++i) pts[i] = suivre(avant[i]);
+                if (pts != maintenant) points_stocker(base, ligne, a_points, pts);
+                return 1;
+            }
+            /* Every inner point already went with the ends (the line moved whole, or this rule
+            ** wrote them in an earlier pass): there is nothing left to follow. */
+            bool entiere = true;
+            for (size_t i = 1; i + 1 < n && entiere; ++i) entiere = maintenant[i] == suivre(avant[i]);
+            if (entiere) return 1;
+        }
+    }
+    if (!(genre & (LIGNE_DROITE | LIGNE_HORIZONTALE))) return 0;
+    std::vector<point> pts = maintenant;
+    rect r[2]{}, r0[2]{};
+    bool a_rect[2] = {false, false}, change[2] = {false, false};
+    const ii* bouts[2] = {bout_a, bout_b};
+    for (int i = 0; i < 2; ++i) a_rect[i] = bouts[i] && rect_paire(base, bouts[i], &r[i], &r0[i], &change[i]);
+    for (int i = 0; i < 2; ++i) {
+        if (!a_rect[i] || !change[i]) continue;
+        const rect* autre = a_rect[1 - i] ? &r[1 - i] : nullptr;
+        const int32_t nb = ligne_extremite_recoller(pts.data(), int32_t(pts.size()), r[i], r0[i], autre, i);
+        pts.resize(size_t(nb));
+    }
+    /* Without a window the refit takes no tolerance: it only drops the doubled last point. */
+    const point marge = f ? f->marge : point{0, 0};
+    pts.push_back(pts.back());
+    const int32_t nb = points_inserer(pts.data(), int32_t(pts.size()) - 1, &marge, genre & (LIGNE_DROITE | LIGNE_HORIZONTALE));
+    pts.resize(size_t(std::max<int32_t>(2, nb)));
+    if (int32_t(pts.size()) <= POINTS_MAX && pts != maintenant) points_stocker(base, ligne, a_points, pts);
+    return 0;
+}
+
+int ligne_points_translater_cb(trig_appel* t, const meta_attr* a_points, int32_t genre)
+{
+    return ligne_points_translater(t, a_points, genre, 0, nullptr, nullptr);
 }

@@ -7,13 +7,14 @@
 ** the 32-bit range in 0.01 mm.
 **
 ** Interface (graphique.h):  ligne_ajuster, points_inserer, point_aligner, points_rect,
-**                           ligne_milieu_trouver
+**                           ligne_milieu_trouver, ligne_extremite_recoller
 */
 #include "modeller/diagram/graphics/graphique.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -149,4 +150,65 @@ int32_t ligne_milieu_trouver(const point* pts, int32_t nb, rect* etiquette)
         *etiquette = rect{borne32(m.x - w / 2), borne32(m.y - h / 2), borne32(m.x + w - w / 2), borne32(m.y + h - h / 2)};
     }
     return indice;
+}
+
+namespace {
+
+bool dans(const rect& r, const point& p)
+{
+    return p.x >= std::min(r.x1, r.x2) && p.x <= std::max(r.x1, r.x2) && p.y >= std::min(r.y1, r.y2) &&
+           p.y <= std::max(r.y1, r.y2);
+}
+
+point centre_de(const rect& r)
+{
+    return point{int32_t((int64_t(r.x1) + r.x2) / 2), int32_t((int64_t(r.y1) + r.y2) / 2)};
+}
+
+}  // namespace
+
+int32_t ligne_extremite_recoller(point* pts, int32_t nb, const rect& maintenant, const rect& avant, const rect* autre,
+                                 int depuis_fin)
+{
+    if (nb < 2) return nb;
+    /* Walked from the moved end: the line is turned round for the last end. */
+    std::vector<point> v(pts, pts + nb);
+    if (depuis_fin) std::reverse(v.begin(), v.end());
+    const point a = centre_de(maintenant), b = centre_de(avant);
+    /* Already attached: the end on the centre and an axis-parallel leg out of the symbol.  The rule
+    ** ran on this line in an earlier trigger pass of the transaction, whose rectangle pair is still
+    ** the same: doing it again would shift the leg a second time. */
+    if (nb < 3 || (v[0] == a && (v[1].x == a.x || v[1].y == a.y) && !dans(maintenant, v[1]))) {
+        v[0] = a;
+    } else {
+        const int32_t n = nb;
+        int32_t ip = 1;
+        while (ip < n - 2 && dans(maintenant, v[size_t(ip)])) ++ip;
+        const int32_t ie = ip - 1;
+        point& p = v[size_t(ip)];
+        point& e = v[size_t(ie)];
+        if (ie == 0) e = b;
+        const bool horizontal = std::llabs(int64_t(e.y) - p.y) < 27;
+        if (horizontal) e.x = a.x;
+        else e.y = a.y;
+        if (!autre || !dans(*autre, p)) {
+            if (horizontal) {
+                e.y = borne32(int64_t(e.y) + a.y - b.y);
+                p.y = e.y;
+            } else {
+                e.x = borne32(int64_t(e.x) + a.x - b.x);
+                p.x = e.x;
+            }
+        }
+        /* The end and the covered points before E become the one centre. */
+        if (ie == 0) {
+            v[0] = a;
+        } else {
+            v.erase(v.begin() + 1, v.begin() + ie);
+            v[0] = a;
+        }
+    }
+    if (depuis_fin) std::reverse(v.begin(), v.end());
+    std::copy(v.begin(), v.end(), pts);
+    return int32_t(v.size());
 }

@@ -182,14 +182,6 @@ point dans_le_plan(const point& p)
                  std::clamp(p.y, INT32_MIN + MARGE_BORD, INT32_MAX - MARGE_BORD)};
 }
 
-int forme_du_symbole(bd_base* base, const ii* symbole)
-{
-    if (cn::numero_concept(base, symbole) != TYPE_RG_CHOIX) return 1;
-    ii choix{};
-    cn::lien(base, symbole, cn::a("rg_choix", "le_choix"), &choix);
-    return cn::vrai(base, &choix, cn::a("choix", "est_spec")) ? 5 : 4;
-}
-
 /* Where the line leaves the end's symbol and the angle toward it; false when it never does. */
 bool bout_point(bd_base* base, const ii* symbole, const std::vector<point>& pts, int fin, uint32_t style, point* p,
                 int32_t* rotation)
@@ -197,7 +189,7 @@ bool bout_point(bd_base* base, const ii* symbole, const std::vector<point>& pts,
     rect r{};
     if (!boite_rectangle_lire(base, symbole, &r)) return false;
     int indice = 0;
-    if (!symbole_intersection(forme_du_symbole(base, symbole), &r, pts.data(), int(pts.size()), fin ? 0 : 1, p, &indice))
+    if (!symbole_intersection(cn::forme_du_symbole(base, symbole), &r, pts.data(), int(pts.size()), fin ? 0 : 1, p, &indice))
         return false;
     point voisin = pts[size_t(indice)];
     if (style == 2) {
@@ -214,6 +206,14 @@ bool bout_point(bd_base* base, const ii* symbole, const std::vector<point>& pts,
 }
 
 }  // namespace
+
+int cn::forme_du_symbole(bd_base* base, const ii* symbole)
+{
+    if (cn::numero_concept(base, symbole) != TYPE_RG_CHOIX) return 1;
+    ii choix{};
+    cn::lien(base, symbole, cn::a("rg_choix", "le_choix"), &choix);
+    return cn::vrai(base, &choix, cn::a("choix", "est_spec")) ? 5 : 4;
+}
 
 void branche_bouts_dessiner(const ii* branche, const void* requete)
 {

@@ -139,6 +139,13 @@ void trig_points(trig_appel* t)
         }
         return;
     }
+    if (t->statut == BD_STATUT_MODIFIE) {
+        /* Bends follow two symbols moved together; a right-angled line keeps its legs on a moved end. */
+        ii s1{}, s2{};
+        const bool a1 = cn::lien(base, b, ab("le_choix_b1"), &s1), a2 = cn::lien(base, b, ab("le_choix_b2"), &s2);
+        ligne_points_translater(t, ab("les_points"), genre_ligne(cn::entier(base, b, ab("categorie"))), 1, a1 ? &s1 : nullptr,
+                                a2 ? &s2 : nullptr);
+    }
     ligne_rect_maj(base, b, ab("les_points"), ab("le_rep_graphique"), ag("surf"));
     if (t->statut == BD_STATUT_MODIFIE) branche_connecteur_dessiner(b, nullptr, 31);
 }

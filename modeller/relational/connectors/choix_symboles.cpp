@@ -170,6 +170,11 @@ void trig_points(trig_appel* t)
 {
     bd_base* base = t->base;
     if (!cn::existe(base, t->occurrence)) return;
+    /* The bends follow a symbol and a box moved together; the ends stay on the vertex and the box they follow. */
+    if (t->statut == BD_STATUT_MODIFIE && t->attribut == al("les_points")) {
+        const uint32_t style = cn::entier(base, t->occurrence, al("categorie"));
+        ligne_points_translater(t, al("les_points"), style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0, 1, nullptr, nullptr);
+    }
     ligne_rect_maj(base, t->occurrence, al("les_points"), al("le_rep_graphique"), ag("surf"));
     if (t->statut == BD_STATUT_MODIFIE) ligne_choix_dessiner(t->occurrence, nullptr);
 }

@@ -6,13 +6,14 @@
 ** tool that made it drew the lines itself (it marks the connector).
 **
 ** Interface (connecteurs.h):  zoq_obj_connecteur, connecteur_defauts, connecteur_clic_direction,
-**     connecteur_clic_pourcent, connecteur_branche_existe, connecteurs_edition_rapide_installer,
+**     connecteur_clic_pourcent, branche_point_situer, connecteur_branche_existe, connecteurs_edition_rapide_installer,
 **     edition_rapide_ouvrir
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/forms/formes_rapides.h"
+#include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/screens/ecran.h"
@@ -154,33 +155,52 @@ int connecteur_branche_existe(ii* branche, const ii* connecteur, const ii* diagr
     return 0;
 }
 
+int branche_point_situer(fen_repres* f, const ii* branche, const point& pt, double* jusque, double* total)
+{
+    bd_base* base = cn::base();
+    const meta_attr* al = cn::a("rg_connecteur", "les_points");
+    const uint32_t style = cn::entier(base, branche, cn::a("rg_connecteur", "categorie"));
+    std::vector<point> pts = cn::points_traces(cn::points(base, branche, al), style);
+    if (pts.size() < 2) return 0;
+    /* Only what shows counts: the line is cut where it leaves each end's symbol, as its marks are
+    ** placed, so that the ends' thirds are thirds of the visible line whatever the boxes' sizes. */
+    point debut = pts.front(), fin = pts.back();
+    int i1 = 0, i2 = int(pts.size()) - 1;
+    for (int bout = 0; bout < 2; ++bout) {
+        ii symbole{};
+        rect r{};
+        int indice = 0;
+        point croise{};
+        if (!cn::lien(base, branche, cn::a("rg_connecteur", bout ? "le_choix_b2" : "le_choix_b1"), &symbole) ||
+            !boite_rectangle_lire(base, &symbole, &r))
+            continue;
+        if (!symbole_intersection(cn::forme_du_symbole(base, &symbole), &r, pts.data(), int(pts.size()), bout ? 0 : 1, &croise,
+                                  &indice))
+            continue;
+        if (bout) fin = croise, i2 = indice;
+        else debut = croise, i1 = indice;
+    }
+    std::vector<point> vue;
+    if (i1 <= i2 + 1) {
+        vue.push_back(debut);
+        for (int i = std::max(i1, 1); i <= std::min(i2, int(pts.size()) - 2); ++i) vue.push_back(pts[size_t(i)]);
+        vue.push_back(fin);
+    } else {
+        vue = pts;      /* overlapping symbols: nothing sensible to cut */
+    }
+    const point tol = f ? f->marge : point{100, 100};
+    /* A curved line is already its curve here. */
+    return ligne_point_situer(vue.data(), int32_t(vue.size()), style == 1 ? LIGNE_DROITE : 0, pt, std::max(tol.x, tol.y), jusque,
+                              total);
+}
+
 int connecteur_clic_pourcent(fen_repres* f, const point& pt, const ii* connecteur)
 {
     bd_base* base = cn::base();
     const std::vector<ii> branches = cn::membres(base, connecteur, ak("les_rg_connecteur"));
     if (branches.empty()) return -1;
-    const ii& b = branches[0];
-    const uint32_t style = cn::entier(base, &b, cn::a("rg_connecteur", "categorie"));
-    const std::vector<point> pts = cn::points_traces(cn::points(base, &b, cn::a("rg_connecteur", "les_points")), style);
-    if (pts.size() < 2) return -1;
-    /* The length along the line to the nearest point on it, within the window's tolerance. */
-    const point tol = f ? f->marge : point{100, 100};
-    int32_t marge = std::max(tol.x, tol.y);
-    double total = 0, jusque = -1;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const double dx = double(pts[i].x) - pts[i - 1].x, dy = double(pts[i].y) - pts[i - 1].y;
-        const double l = std::sqrt(dx * dx + dy * dy);
-        if (jusque < 0) {
-            int32_t t = marge;
-            if (line_pt_in(&pts[i - 1], &pts[i], &pt, &t)) {
-                double u = l > 0 ? ((double(pt.x) - pts[i - 1].x) * dx + (double(pt.y) - pts[i - 1].y) * dy) / (l * l) : 0;
-                u = std::min(1.0, std::max(0.0, u));
-                jusque = total + u * l;
-            }
-        }
-        total += l;
-    }
-    if (jusque < 0) return -1;
+    double jusque = 0, total = 0;
+    if (!branche_point_situer(f, &branches[0], pt, &jusque, &total)) return -1;
     return total > 0 ? int(jusque / total * 100.0) : 50;
 }
 

@@ -12,7 +12,7 @@
 **   concepts (connecteur.cpp, direction.cpp, direction_noms.cpp):
 **     zoq_obj_connecteur, zoq_obj_direction, connecteur_defauts, direction_defauts,
 **     direction_numero_defaut, directions_nommer, direction_nom_former,
-**     direction_attr_vide, connecteur_clic_direction,
+**     direction_attr_vide, connecteur_clic_direction, connecteur_clic_pourcent, branche_point_situer,
 **     connecteur_branche_existe, connecteurs_edition_rapide_installer, edition_rapide_ouvrir
 **   notations and marks (notation.cpp, bouts.cpp, bouts_dessin.cpp):
 **     notation, notation_charger, notation_trouver, notation_defaut, notation_get, notation_nb,
@@ -76,6 +76,9 @@ int connecteur_clic_direction(fen_repres* f, const point& pt, const ii* connecte
 /* The position in percent (0-100) of the click along the connector's first
 ** branch line, -1 when it is not on the line. */
 int connecteur_clic_pourcent(fen_repres* f, const point& pt, const ii* connecteur);
+/* 1 when the point lies on the visible part of the branch line (cut at its two end symbols'
+** outlines), with the length along it to the point and its whole length. */
+int branche_point_situer(fen_repres* f, const ii* branche, const point& pt, double* jusque, double* total);
 int connecteur_branche_existe(ii* branche, const ii* connecteur, const ii* representation);
 
 /* The forms a Quick Edit opens at a point of a diagram: the Connector Quick

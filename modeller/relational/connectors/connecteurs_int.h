@@ -100,6 +100,8 @@ std::vector<point> points(bd_base* base, const ii* occ, const meta_attr* a);
 void points_poser(bd_base* base, const ii* occ, const meta_attr* a, const std::vector<point>& pts);
 /* The polyline as drawn: the spline of a curved line (style 2). */
 std::vector<point> points_traces(const std::vector<point>& pts, uint32_t style);
+/* The outline a line stops at on a symbol: 1 a table box, 4 a choice's diamond, 5 a specialization's triangle. */
+int forme_du_symbole(bd_base* base, const ii* symbole);
 
 /* A line drawn with the mouse from `depart`, one click at a time: `suivre`
 ** answers each click (index 0 the start) with 2 (abandon), 3 (a bend, or

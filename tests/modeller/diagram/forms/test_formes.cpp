@@ -341,7 +341,8 @@ TEST(FormesRapides, ConnectorClicksChooseTheFormAndTheChooserWrites)
         ASSERT_FALSE(lignes.empty());
         const std::vector<point> pts = points_branche(s.b, lignes[0]);
         ASSERT_GE(pts.size(), 2u);
-        const point a = pts.front(), z = pts.back();
+        /* Along the line's visible part, from box to box. */
+        const point a{surf(s.b, s.boites[0]).x2, pts.front().y}, z{surf(s.b, s.boites[1]).x1, pts.back().y};
         auto le_long = [&](int pourcent) {
             return point{a.x + int32_t((int64_t(z.x) - a.x) * pourcent / 100), a.y + int32_t((int64_t(z.y) - a.y) * pourcent / 100)};
         };

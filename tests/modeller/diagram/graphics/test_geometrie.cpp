@@ -146,3 +146,62 @@ TEST(Geometrie, SquaringMiddleAndBounds)
     }
     EXPECT_EQ(points_rect(l, 3), (rect{0, -1000, 1000, 0}));
 }
+
+/* A right-angled line's end re-attached to its symbol that moved: the leg into the symbol keeps its
+** orientation and goes with it; the rule gives its own result back when it runs again. */
+TEST(Geometrie, AMovedSymbolTakesItsLegAlong)
+{
+    const auto carre = [](point c) { return rect{c.x - 500, c.y - 500, c.x + 500, c.y + 500}; };
+    const rect b_rect = carre({6000, -2000});
+    struct cas {
+        const char* nom;
+        std::vector<point> avant;
+        point de, vers;     /* the symbol's centre before and now (the end is already at the new centre) */
+        int depuis_fin;
+        std::vector<point> apres;
+    } const table[] = {
+        {"a level leg rises with its symbol", {{0, 700}, {3000, 0}, {3000, -2000}, {6000, -2000}}, {0, 0}, {0, 700}, 0,
+         {{0, 700}, {3000, 700}, {3000, -2000}, {6000, -2000}}},
+        {"an upright leg moves sideways with its symbol", {{900, 0}, {0, -3000}, {6000, -3000}, {6000, -2000}}, {0, 0}, {900, 0}, 0,
+         {{900, 0}, {900, -3000}, {6000, -3000}, {6000, -2000}}},
+        {"the last end, walked from the end", {{0, 0}, {3000, 0}, {3000, -2000}, {6000, -2400}}, {6000, -2000}, {6000, -2400}, 1,
+         {{0, 0}, {3000, 0}, {3000, -2400}, {6000, -2400}}},
+        {"bends the symbol now covers go", {{1000, -500}, {1000, 0}, {1000, -3000}, {5000, -3000}}, {0, 0}, {1000, -500}, 0,
+         {{1000, -500}, {2000, -500}, {2000, -3000}, {5000, -3000}}},
+    };
+    for (const cas& c : table) {
+        std::vector<point> v = c.avant;
+        const rect autre = c.depuis_fin ? carre({0, 0}) : b_rect;
+        v.resize(size_t(ligne_extremite_recoller(v.data(), int32_t(v.size()), carre(c.vers), carre(c.de), &autre, c.depuis_fin)));
+        EXPECT_EQ(texte(v), texte(c.apres)) << c.nom;
+        std::vector<point> encore = v;
+        encore.resize(size_t(ligne_extremite_recoller(encore.data(), int32_t(encore.size()), carre(c.vers), carre(c.de), &autre,
+                                                      c.depuis_fin)));
+        EXPECT_EQ(texte(encore), texte(v)) << c.nom << ": again";
+    }
+}
+
+/* The position of a point along a line, by the line's own measure. */
+TEST(Geometrie, APointsPlaceAlongALine)
+{
+    struct cas {
+        const char* nom;
+        std::vector<point> pts;
+        int32_t genre;
+        point pt;
+        int trouve;
+        double jusque, total;
+    } const table[] = {
+        {"a right-angled line counts its legs", {{0, 0}, {1000, 0}, {1000, -1000}}, LIGNE_DROITE, {1000, -500}, 1, 1500, 2000},
+        {"a slanted leg of a right-angled line counts both ways", {{0, 0}, {3000, 4000}}, LIGNE_DROITE, {600, 800}, 1, 1400, 7000},
+        {"a straight line by its length", {{0, 0}, {3000, 4000}}, 0, {600, 800}, 1, 1000, 5000},
+        {"a point beside the line within the tolerance counts where it faces", {{0, 0}, {2000, 0}}, 0, {500, 40}, 1, 500, 2000},
+        {"off the line", {{0, 0}, {2000, 0}}, 0, {500, 400}, 0, 0, 2000},
+    };
+    for (const cas& c : table) {
+        double jusque = -1, total = -1;
+        EXPECT_EQ(ligne_point_situer(c.pts.data(), int32_t(c.pts.size()), c.genre, c.pt, 100, &jusque, &total), c.trouve) << c.nom;
+        EXPECT_NEAR(jusque, c.jusque, 1) << c.nom;
+        EXPECT_NEAR(total, c.total, 1) << c.nom;
+    }
+}

@@ -354,6 +354,26 @@ TEST(Graphiques, LinesDrawnAndDraggedWithTheScriptedMouse)
         EXPECT_TRUE(coin);
         EXPECT_EQ(surf(b, ligne), (rect{1000, -4000, 6000, -500}));
 
+        /* Its last end put elsewhere alone, as a program may: the line squares itself up to both ends. */
+        {
+            std::vector<point> v = points(b, ligne);
+            v.back() = point{8000, -5500};
+            bd_log_garde t(b, "end");
+            const ii rg = suivre(b, ligne, "rep_graphique", "le_role");
+            const meta_attr* a = attr("rg_ligne", "les_points");
+            bd_valeur x{};
+            x.type = a->pmtype;
+            const hmem h = points_creer(v.data(), int32_t(v.size()));
+            std::memcpy(bd_val(&x), &h, sizeof h);
+            bdut_modifier(b, &rg, a, &x);
+            t.fin();
+        }
+        p = points(b, ligne);
+        EXPECT_EQ(p.front(), (point{1000, -1000}));
+        EXPECT_EQ(p.back(), (point{8000, -5500}));
+        for (size_t i = 1; i < p.size(); ++i) EXPECT_TRUE(p[i].x == p[i - 1].x || p[i].y == p[i - 1].y) << "leg " << i;
+        EXPECT_EQ(surf(b, ligne), points_rect(p.data(), int32_t(p.size())));
+
         /* Drawing stops at the 30th point: a longer line never fails at commit. */
         for (int i = 1; i <= 40; ++i) gui_repondre_souris({{1000 + i * 300, -6000 - (i % 2) * 1000}});
         dessin_outil(s.f, point{1000, -6000}, 0, 6);

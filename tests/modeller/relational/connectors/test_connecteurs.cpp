@@ -404,7 +404,8 @@ TEST(Connecteurs, AClickAlongTheLineChoosesADirectionOrTheConnector)
         scene_conn s(2);
         ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
         auto [d1, d2] = directions(s.b, c);
-        const point a = s.centre(0), bb = s.centre(1);
+        /* Positions count along the line's visible part: from A's right side to B's left side. */
+        const point a{surf(s.b, s.boites[0]).x2, s.centre(0).y}, bb{surf(s.b, s.boites[1]).x1, s.centre(1).y};
         auto a_pourcent = [&](double p) { return point{a.x + int32_t((bb.x - a.x) * p), a.y}; };
         struct cas {
             double p;
@@ -427,6 +428,7 @@ TEST(Connecteurs, AClickAlongTheLineChoosesADirectionOrTheConnector)
             }
         }
         EXPECT_EQ(connecteur_clic_pourcent(s.f, point{a.x, a.y + 3000}, &c), -1) << "off the line";
+        EXPECT_EQ(connecteur_clic_pourcent(s.f, point{a.x - 500, a.y}, &c), -1) << "under A's box the line does not show";
         /* A Quick Edit on the line is the connector's: the chooser of a direction near an end, else the connector's form. */
         static std::vector<std::pair<int, ii>> ouverts;
         ouverts.clear();
@@ -442,6 +444,69 @@ TEST(Connecteurs, AClickAlongTheLineChoosesADirectionOrTheConnector)
         EXPECT_TRUE(dg::meme(ouverts[0].second, d2)) << "far away, the first end's click is the other direction's";
         EXPECT_EQ(ouverts[1].first, EDITION_CONNECTEUR);
         EXPECT_TRUE(dg::meme(ouverts[1].second, c));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A right-angled connector down from A, across below both boxes and up into B: moved together,
+** the boxes carry its bends; A moved alone, its leg goes with it and stays upright. */
+TEST(Connecteurs, ARightAngledConnectorFollowsTheBoxesItJoins)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        const int32_t fond = std::min(surf(s.b, s.boites[0]).y1, surf(s.b, s.boites[1]).y1) - 300;
+        const point a = s.centre(0), z = s.centre(1);
+        const std::vector<point> u{a, {a.x, fond}, {z.x, fond}, z};
+        {
+            bd_log_garde t(s.b, "bends");
+            entier_poser(s.b, l, "rg_connecteur", "categorie", 1);
+            cn::points_poser(s.b, &l, cn::a("rg_connecteur", "les_points"), u);
+            t.fin();
+        }
+        ASSERT_EQ(points_branche(s.b, l), u);
+        auto bouger = [&](std::vector<size_t> boites, int32_t dx, int32_t dy) {
+            {
+                bd_log_garde t(s.b, "select");
+                for (const ii& g : membres(s.b, s.d, "diagramme", "les_rep_graphique")) entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+                for (size_t i : boites) entier_poser(s.b, s.boites[i], "rep_graphique", "est_select", 1);
+                t.fin();
+            }
+            selection_bouger(s.f, s.boites[boites[0]], surf(s.b, s.boites[boites[0]]), dx, dy, uint32_t(boites.size()));
+        };
+        auto droite = [](const std::vector<point>& v) {
+            for (size_t i = 1; i < v.size(); ++i)
+                if (v[i].x != v[i - 1].x && v[i].y != v[i - 1].y) return false;
+            return true;
+        };
+
+        bouger({0, 1}, 2000, -1000);
+        const point d{s.centre(0).x - a.x, s.centre(0).y - a.y};
+        ASSERT_NE(d, (point{0, 0}));
+        ASSERT_EQ(s.centre(1), (point{z.x + d.x, z.y + d.y}));
+        std::vector<point> attendu = u;
+        for (point& p : attendu) p = point{p.x + d.x, p.y + d.y};
+        EXPECT_EQ(points_branche(s.b, l), attendu) << "both boxes moved: every bend went with them";
+
+        /* Sideways farther than the leg is long: squaring alone would turn the leg level. */
+        const int32_t demi = s.centre(0).y - surf(s.b, s.boites[0]).y1;
+        bouger({0}, demi + 400, -200);
+        const rect ra = surf(s.b, s.boites[0]);
+        const point a2 = s.centre(0);
+        const std::vector<point> pts = points_branche(s.b, l);
+        EXPECT_TRUE(droite(pts)) << "no slanted leg into the moved box";
+        EXPECT_EQ(pts, (std::vector<point>{a2, {a2.x, fond + d.y}, {z.x + d.x, fond + d.y}, s.centre(1)}));
+        /* The visible line starts on the box's bottom side, straight below its centre. */
+        point croise{};
+        int indice = 0;
+        ASSERT_EQ(symbole_intersection(1, &ra, pts.data(), int(pts.size()), 1, &croise, &indice), 1);
+        EXPECT_EQ(croise, (point{a2.x, ra.y1}));
+        /* The same move undone and redone gives the same lines back. */
+        bd_log_undo(s.b);
+        EXPECT_EQ(points_branche(s.b, l), attendu);
+        bd_log_redo(s.b);
+        EXPECT_EQ(points_branche(s.b, l), pts);
     });
     EXPECT_TRUE(r.corps_execute);
 }
@@ -1154,3 +1219,4 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
 }
+

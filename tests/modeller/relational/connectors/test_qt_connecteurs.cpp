@@ -4,10 +4,13 @@
 ** circle where the geometry puts them, the circle hiding the line under
 ** it; the same connector divided shows its dot on the line's middle; in
 ** "Logical Data Structure" only the crow's foot stays; a specialization
-** shows its triangle below its table, joined to the box.
+** shows its triangle below its table, joined to the box.  A right-angled
+** connector whose first box moved alone keeps an upright last leg into it.
 */
 #include "connecteurs_test.h"
 #include "../../diagram/qt_prise.h"
+
+#include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "../../../platform/base/gui/png_lu.h"
 
@@ -106,4 +109,57 @@ TEST(QtConnecteurs, EndMarksAndTheDotStandWhereTheGeometryPutsThem)
     EXPECT_FALSE(sombre(ie.px(xc, yc - 100))) << "inside the triangle";
     EXPECT_TRUE(sombre_autour(ie, xc, (rc.y1 + yc + 250) / 2.0)) << "the choice line";
     EXPECT_FALSE(sombre(ie.px(xc - 800, yc - 100))) << "left of the triangle";
+}
+
+TEST(QtConnecteurs, ARightAngledConnectorKeepsItsLegUprightWhenItsBoxMoves)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise apres;
+    rect ra{};
+    point a{}, a2{};
+    int32_t fond = 0, zx = 0;
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        scene_conn s(2, 7500);
+        ASSERT_NE(s.f, nullptr);
+        ASSERT_NE(s.f->fenetre, 0u);
+        rect place{10, 10, 710, 460};
+        fen_set_pos(s.f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        zoom_commande(s.f, 30);
+        rect coin{0, -1, 1, 0};
+        port_visible_placer(s.f, &coin, 0);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        fond = std::min(surf(s.b, s.boites[0]).y1, surf(s.b, s.boites[1]).y1) - 1500;
+        a = s.centre(0);
+        zx = s.centre(1).x;
+        {
+            /* Down from A, across below both boxes, up into B. */
+            bd_log_garde t(s.b, "bends");
+            entier_poser(s.b, l, "rg_connecteur", "categorie", 1);
+            cn::points_poser(s.b, &l, cn::a("rg_connecteur", "les_points"), {a, {a.x, fond}, {zx, fond}, s.centre(1)});
+            for (const ii& g : membres(s.b, s.d, "diagramme", "les_rep_graphique")) entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+            t.fin();
+        }
+        /* A alone moved right and up, as the Select tool moves one box. */
+        selection_bouger(s.f, s.boites[0], surf(s.b, s.boites[0]), 1200, 600, 1);
+        ra = surf(s.b, s.boites[0]);
+        a2 = s.centre(0);
+        apres = capturer(s.f, "apres.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(apres.im.l, 0);
+    ASSERT_NE(a2.x, a.x) << "the box moved";
+    /* The last leg runs straight down from the box's bottom side to the level leg, which stayed. */
+    for (double k : {0.25, 0.5, 0.75})
+        EXPECT_TRUE(sombre_autour(apres, a2.x, ra.y1 + (fond - ra.y1) * k)) << "upright leg at " << k;
+    EXPECT_TRUE(sombre_autour(apres, (a2.x + zx) / 2.0, fond)) << "the level leg";
+    /* Where a leg slanting from the new centre to the old bend would pass, the sheet is blank. */
+    const double sx = a2.x + (a.x - a2.x) * 0.75, sy = a2.y + (fond - a2.y) * 0.75;
+    ASSERT_LT(sy, ra.y1) << "below the box";
+    EXPECT_TRUE(blanc(apres.px(sx, sy))) << "no slanted leg";
 }
