@@ -458,14 +458,32 @@ void casier_trig_fin()
         /* The repository went first: its traps went with it. */
     }
     g_base_creee = g_chunk_ajoute = g_chunk_enleve = nullptr;
+    /* Without the chunk traps nothing tells this module that the shown project goes. */
+    g_projet_montre = ii{};
+    g_base_montree = nullptr;
 }
 
 casier_projet* casier_projet_bloc(bd_base* base, const ii* projet) { return bloc_ptr(bloc_lire(base, projet)); }
+
+/* The database of the project last shown may have been released while no trap of this run was
+** installed (after the desktop loop ended): it is read only while it is still open. */
+namespace {
+bool base_ouverte(contexte_module* c, const bd_base* base)
+{
+    for (uint32_t i = 0, n = data_base_nb(c); i < n; ++i)
+        if (data_base_de(c, i) == base) return true;
+    return false;
+}
+}  // namespace
 
 void casiers_projet_montrer(const ii* projet)
 {
     if (!projet || ii_est_nul(projet)) return;
     bd_base* base = data_base_courante(dg::ctx());
+    if (g_base_montree && !base_ouverte(dg::ctx(), g_base_montree)) {
+        g_projet_montre = ii{};
+        g_base_montree = nullptr;
+    }
     casier_projet* nouveau = casier_projet_bloc(base, projet);
     const bool autre = !(g_base_montree == base && dg::meme(g_projet_montre, *projet));
     if (!ii_est_nul(&g_projet_montre) && g_base_montree) {
