@@ -120,7 +120,10 @@ void classes_creer(xvq_contexte* s)
     }
 }
 
-const db_module_pfns_fn modules_xvq[] = {db_xvq_pfns_creer, nullptr};
+/* The bound meta-model's value types take their handlers here as well: a shared database does not
+** stand on VQ, and a text type without its take and release handlers would own nothing, so every
+** text an object held (and every one a write replaced) stayed allocated after the close. */
+const db_module_pfns_fn modules_xvq[] = {db_xvq_pfns_creer, meta_lier_pfns, nullptr};
 
 /* A new repository: its control tables, and the version of each component in the state "being created". */
 void creer(xvq_contexte* s, const xvq_requete* xr)

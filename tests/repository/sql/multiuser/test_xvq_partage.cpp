@@ -28,6 +28,11 @@ struct Partage : CoucheSql {
     std::string pilote, base, chaine;
     meta_modele* mm = nullptr;
     bool initialise = false;
+    /* Blocks live before the open, compared at the close when `compter` is set: a loaded
+    ** object read again from its row still leaves its former texts behind, so only the
+    ** test that reads no row twice counts. */
+    size_t blocs = 0;
+    bool compter = false;
 
     void SetUp() override
     {
@@ -41,6 +46,7 @@ struct Partage : CoucheSql {
         pg_serveur p = pg;
         p.base = base;
         chaine = p.chaine(pilote);
+        blocs = mm_nb_blocs();
         bd_init(ctx(), nullptr);
         initialise = true;
         bd_tool_filter_set(ctx(), 3);
@@ -49,7 +55,10 @@ struct Partage : CoucheSql {
     }
     void TearDown() override
     {
-        if (initialise) bd_exit(ctx());
+        if (initialise) {
+            bd_exit(ctx());
+            if (compter) EXPECT_EQ(mm_nb_blocs(), blocs) << "the texts the objects held are given back at the close";
+        }
         if (!base.empty()) pg_admin(pg, pilote, "DROP DATABASE " + base);
         CoucheSql::TearDown();
     }
@@ -141,6 +150,34 @@ struct Partage : CoucheSql {
         return r;
     }
 };
+
+TEST_F(Partage, LesTextesDesObjetsRendusALaFermeture)
+{
+    compter = true;
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    /* Texts written by A and kept through its commit; the same read by B after its refresh. */
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = creer(a, "repres_velq", &p);
+    poser(a, m, "repres_velq", "nom", "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    poser(a, t, "table", "nom", "clients");
+    lier(a, t, "table", "le_user", u);
+    fin(a);
+    bd_log_rollback_refresh(b);
+    auto lus = projets(b);
+    ASSERT_EQ(lus.size(), 1u);
+    EXPECT_EQ(lus[0].first, "ventes");
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
 
 TEST_F(Partage, CeQueLUnValideLAutreLeVoitVerrouilleEtRefuse)
 {
