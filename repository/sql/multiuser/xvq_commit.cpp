@@ -184,8 +184,9 @@ void vecteurs_collecter(xvq_contexte* s, db_contexte* ctx, std::vector<entree_ch
                 }
             }
         }
-    for (auto& [chunk, v] : trouves) {
-        entree_chunk& e = entree_de(listes, s, chunk);
+    for (auto& t : trouves) {
+        entree_chunk& e = entree_de(listes, s, t.first);
+        const xvq_detail_entree& v = t.second;
         bool vu = std::any_of(e.vecteurs.begin(), e.vecteurs.end(), [&](const xvq_detail_entree& w) {
             return w.numero == v.numero && w.cle == v.cle;
         });
