@@ -95,6 +95,19 @@ struct chargement {
 };
 
 /* Puts the current row's values into the object's slots. */
+/* A row read but not applied gives back the texts its columns were decoded into: only a row
+** written into an object hands them over. */
+void valeurs_rendre(rdbms_contexte* s, db_x_requete* r)
+{
+    for (const db_x_entree& e : r->entrees) {
+        if (e.genre != XK_B || !e.nb || !r->nuls[e.premiere]) continue;
+        db_objet type = db_rec<db_corps_slot_base>(s, e.slot)->htype;
+        uint8_t valeur[16] = {};
+        std::memcpy(valeur, r->valeurs[e.premiere].data(), 16);
+        db_type_val_liberer(s, type, valeur);
+    }
+}
+
 void valeurs_poser(rdbms_contexte* s, db_x_requete* r, db_objet obj)
 {
     for (const db_x_entree& e : r->entrees) {
@@ -428,7 +441,10 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
     db_objet obj = db_fid_trouver(s, r->classe, k, &index);
     if (obj && !db_vob_non_charge(s, obj) && r->slot_transno) {
         uint32_t deja = 0;
-        if (db_slot_get(s, r->slot_transno, obj, &deja) && deja >= transno) return obj;
+        if (db_slot_get(s, r->slot_transno, obj, &deja) && deja >= transno) {
+            valeurs_rendre(s, r);
+            return obj;
+        }
     }
     chargement c(s);
     switch (statut) {
@@ -467,8 +483,10 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
     }
     case DB_DOB_CHANGE:
         if (obj) valeurs_poser(s, r, obj);
+        else valeurs_rendre(s, r);
         break;
     case DB_DOB_DETRUIT:
+        valeurs_rendre(s, r);
         if (obj) {
             std::erase(r->charges, obj);
             db_fid_enlever(s, r->classe, k);
@@ -477,6 +495,7 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
         }
         break;
     default:
+        valeurs_rendre(s, r);
         break;
     }
     return obj;

@@ -28,11 +28,8 @@ struct Partage : CoucheSql {
     std::string pilote, base, chaine;
     meta_modele* mm = nullptr;
     bool initialise = false;
-    /* Blocks live before the open, compared at the close when `compter` is set: a loaded
-    ** object read again from its row still leaves its former texts behind, so only the
-    ** test that reads no row twice counts. */
+    /* Blocks live before the open, compared at the close. */
     size_t blocs = 0;
-    bool compter = false;
 
     void SetUp() override
     {
@@ -57,7 +54,7 @@ struct Partage : CoucheSql {
     {
         if (initialise) {
             bd_exit(ctx());
-            if (compter) EXPECT_EQ(mm_nb_blocs(), blocs) << "the texts the objects held are given back at the close";
+            EXPECT_EQ(mm_nb_blocs(), blocs) << "the texts the objects held are given back at the close";
         }
         if (!base.empty()) pg_admin(pg, pilote, "DROP DATABASE " + base);
         CoucheSql::TearDown();
@@ -153,7 +150,6 @@ struct Partage : CoucheSql {
 
 TEST_F(Partage, LesTextesDesObjetsRendusALaFermeture)
 {
-    compter = true;
     bd_base* a = connecter();
     ASSERT_NE(a, nullptr);
     bd_base* b = connecter();
