@@ -198,5 +198,6 @@ void rapport_portee_traiter(rapport_params* p, int operation, uint32_t portee, r
 void rapport_portees_appeler(rapport_params* p, uint32_t portee, int operation);
 void rapport_portees_toutes(rapport_params* p, int operation);
 /* Every occurrence of a concept under the record's schema (its project for
-** the concepts a project owns). */
+** the concepts a project owns), found down the chain of owners its key
+** collections name; the application's callback may move the start. */
 std::vector<ii> rapport_occ_requete(const rapport_params* p, const meta_comp* c);

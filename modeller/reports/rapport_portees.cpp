@@ -7,9 +7,16 @@
 ** switching scopes back and forth gives each its remembered order again.
 ** Occurrence lists exist only while a report is produced.
 **
+** A concept's occurrences are found from the schema (or its project) down
+** the chain of owners that the concepts' keys name: the columns of the
+** schema's tables, the members of those tables' keys, and so on.  The
+** application may start a concept elsewhere (action categories live with
+** the root schema) and may leave occurrences of scope 0 out.
+**
 ** Interface (rapport.h):  rapport_portee_libelle, rapport_portees_init, rapport_portee_traiter,
 **                         rapport_portees_appeler, rapport_portees_toutes, rapport_occ_requete
-** Calls:  repository/api (enumerations, joins), modeller/shell (the active screen's selection)
+** Calls:  repository/api (enumerations, joins), modeller/shell (the active screen's selection, the
+**         application's report callback)
 */
 #include "modeller/reports/rapport_int.h"
 
@@ -32,6 +39,43 @@ const meta_attr* liste_du_proprietaire(const meta_comp* c)
     const meta_attr* etoile = c ? c->pmetoile : nullptr;
     if (!etoile || !etoile->pmdir || !etoile->pmdir->pmdir_dest) return nullptr;
     return etoile->pmdir->pmdir_dest->pmattr;
+}
+
+bool est_racine(const meta_comp* c, const char* nom) { return c && c->nom && std::strcmp(c->nom, nom) == 0; }
+
+/* The owner chain of a concept, from the project or the schema down to it:
+** each concept's key collection (type 1, order 2) names its owner by its
+** sorting link, and the owner's list of it leads one level down.  The
+** concept at the top, or none when the chain breaks off, loops, or passes
+** an optional owner link (occurrences without that owner would be lost). */
+const meta_comp* chemin_proprietaires(const meta_comp* c, std::vector<const meta_attr*>* chemin)
+{
+    chemin->clear();
+    const meta_comp* x = c;
+    for (int garde = 0; garde < 16; ++garde) {
+        if (est_racine(x, "projet") || est_racine(x, "repres_velq")) return x;
+        const meta_coll* k = bd_find_pmcoll_type_ordre(ctx(), x, 1, 2);
+        const meta_dir* d = k ? k->pmdir_tri : nullptr;
+        if (!d || !d->pmcomp_dest || d->card_min <= 0 || !d->pmdir_dest || !d->pmdir_dest->pmattr) return nullptr;
+        chemin->insert(chemin->begin(), d->pmdir_dest->pmattr);
+        x = d->pmcomp_dest;
+    }
+    return nullptr;
+}
+
+/* Appends the occurrences an owner holds through `liste` (a list or a single link). */
+void membres(bd_base* base, const ii& proprietaire, const meta_attr* liste, std::vector<ii>* sortie)
+{
+    if (type_de(liste) != T_CONN_N) {
+        ii x{};
+        if (bdut_join(base, &proprietaire, liste, &x) && !ii_est_nul(&x)) sortie->push_back(x);
+        return;
+    }
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, &proprietaire, liste, &x);
+    while (ii_enum_suivant(&e)) sortie->push_back(x);
+    ii_enum_fin(&e);
 }
 
 /* The graphic-representation concepts: those a representation's role leads to. */
@@ -112,6 +156,17 @@ bool contient(const std::vector<ii>& v, const ii& o)
     return std::any_of(v.begin(), v.end(), [&](const ii& x) { return x.objet == o.objet; });
 }
 
+/* The application may leave an occurrence of scope 0 out. */
+bool candidat_exclu(const rapport_params* p, const ii& o)
+{
+    rapport_requete r{};
+    r.operation = RAPPORT_CB_CANDIDAT;
+    r.base = p->base;
+    r.schema = &p->schema_reel;
+    r.occ = &o;
+    return appli_rapport_cb(&r) != 0;
+}
+
 void collecter(rapport_params* p, uint32_t portee, rapport_concept* rc, const std::vector<ii>& selection)
 {
     rc->occurrences.clear();
@@ -120,6 +175,7 @@ void collecter(rapport_params* p, uint32_t portee, rapport_concept* rc, const st
     std::vector<const meta_attr*> chemins;
     if (portee == 1) chemins = chemins_graphiques(rc->pmcomp);
     for (const ii& o : toutes) {
+        if (portee == 0 && candidat_exclu(p, o)) continue;
         if (portee == 1 && !dessinee(p, o, chemins)) continue;
         if (portee == 2 && !contient(selection, o)) continue;
         rc->occurrences.push_back(o);
@@ -134,27 +190,42 @@ std::vector<ii> rapport_occ_requete(const rapport_params* p, const meta_comp* c)
     if (!p->base || !c) return v;
     ii projet{};
     bd_get_ii_projet_from_ii(p->base, &projet, &p->schema_reel);
-    if (std::strcmp(c->nom, "projet") == 0) {
+    if (est_racine(c, "projet")) {
         if (!ii_est_nul(&projet)) v.push_back(projet);
         return v;
     }
-    if (std::strcmp(c->nom, "repres_velq") == 0) {
+    if (est_racine(c, "repres_velq")) {
         v.push_back(p->schema_reel);
         return v;
     }
-    const meta_attr* liste = liste_du_proprietaire(c);
-    if (!liste || !c->pmetoile->pmdir) return v;
-    const meta_comp* proprietaire = c->pmetoile->pmdir->pmcomp_dest;
-    const ii* depart = nullptr;
-    if (proprietaire && std::strcmp(proprietaire->nom, "projet") == 0) depart = &projet;
-    else if (proprietaire && std::strcmp(proprietaire->nom, "repres_velq") == 0) depart = &p->schema_reel;
-    if (!depart || ii_est_nul(depart)) return v;
-    ii occ{};
-    ii_enum e;
-    ii_enum_debut(p->base, &e, 0, depart, liste, &occ);
-    while (ii_enum_suivant(&e))
-        if (ii_to_pmcomp(p->base, occ.objet) == c) v.push_back(occ);
-    ii_enum_fin(&e);
+    std::vector<const meta_attr*> chemin;
+    const meta_comp* depart_c = chemin_proprietaires(c, &chemin);
+    if (!depart_c) {
+        /* No owner chain the whole way: every occurrence the project or the
+        ** schema lists of the concept itself. */
+        const meta_attr* liste = liste_du_proprietaire(c);
+        if (!liste || !c->pmetoile->pmdir) return v;
+        chemin.assign(1, liste);
+        depart_c = c->pmetoile->pmdir->pmcomp_dest;
+        if (!depart_c || (!est_racine(depart_c, "projet") && !est_racine(depart_c, "repres_velq"))) return v;
+    }
+    ii depart = est_racine(depart_c, "projet") ? projet : p->schema_reel;
+    if (ii_est_nul(&depart)) return v;
+    rapport_requete r{};
+    r.operation = RAPPORT_CB_DEPART;
+    r.base = p->base;
+    r.schema = &p->schema_reel;
+    r.comp = c;
+    r.depart = &depart;
+    appli_rapport_cb(&r);
+    std::vector<ii> niveau{depart};
+    for (const meta_attr* liste : chemin) {
+        std::vector<ii> suivant;
+        for (const ii& o : niveau) membres(p->base, o, liste, &suivant);
+        niveau.swap(suivant);
+    }
+    for (const ii& o : niveau)
+        if (ii_to_pmcomp(p->base, o.objet) == c) v.push_back(o);
     return v;
 }
 

@@ -10,7 +10,8 @@
 ** hundred occurrences of a handful of concepts.
 **
 ** Interface (rapport_production.h):  rapport_produire, rapport_valeur_texte, rapport_texte_couper
-** Calls:  repository/api (joins, user-defined values), modeller/shell (value formatter),
+** Calls:  repository/api (joins, user-defined values), modeller/shell (value formatter, the
+**         application's report callback), modeller/tools/structures (compositions),
 **         modeller/modelfile (the model's file), platform/base
 */
 #include "modeller/reports/rapport_production.h"
@@ -21,6 +22,7 @@
 #include "modeller/shell/shell.h"
 #include "modeller/shell/textes_meta.h"
 #include "modeller/shell/valeur_afficher.h"
+#include "modeller/tools/structures/structures.h"
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
@@ -45,9 +47,34 @@ namespace {
 
 constexpr uint32_t VALEUR_MAX = 240;
 constexpr int32_t ECART_COLONNES = 500;
+/* The heading of a structure's right-hand column: "Common Item / Structure". */
+constexpr uint32_t LISTE_STRUCTURE_TITRE = 1008;
+/* The composition page's text for a set identifier flag ("Yes"). */
+constexpr uint32_t CHAINE_OUI = 8287;
+constexpr int32_t RETRAIT_NIVEAU = 500;
 
 bool fichier_sortie() { return (prod().mode & (MODE_TEXTE | MODE_RTF)) != 0; }
 bool arrete() { return (prod().mode & MODE_ARRET) != 0; }
+
+/* Asks the application's report callback; nonzero when it handled the request. */
+int rappel(uint32_t operation, const meta_attr* a, const ii* occ, char* texte = nullptr, size_t taille = 0)
+{
+    rapport_requete r{};
+    r.operation = operation;
+    r.base = prod().p->base;
+    r.schema = &prod().schema;
+    r.attribut = a;
+    r.occ = occ;
+    r.texte = texte;
+    r.taille = taille;
+    return appli_rapport_cb(&r);
+}
+
+/* A piece of text with its indent on the printer (0.01 mm). */
+struct cellule {
+    std::string texte;
+    int32_t retrait = 0;
+};
 
 std::string texte_lire(bd_base* base, const ii* occ, const meta_attr* a)
 {
@@ -123,6 +150,7 @@ std::string formater(const ii& occ, const meta_attr* a, uint32_t mode)
     if (mode == 0 && type_de(a) == T_TEXTE) return texte_long_lire(occ, a);
     char t[VALEUR_MAX + 16] = "";
     occ_valeur_formater(prod().p->base, t, sizeof t, &occ, a, VALEUR_MAX, mode);
+    rappel(RAPPORT_CB_VALEUR, a, &occ, t, VALEUR_MAX + 1);
     unite_temps_suffixe(a, t);
     return t;
 }
@@ -176,23 +204,124 @@ std::vector<ii> elements(const rapport_descripteur& d, const ii& occ)
     return v;
 }
 
-std::vector<std::string> cellules(const rapport_descripteur& d, const ii& element)
+/* The cells of an element's line under a list heading; the application
+** may leave a cell out (it stays empty and takes no separator). */
+std::vector<std::pair<bool, std::string>> cellules(const rapport_descripteur& d, const ii& element)
 {
-    std::vector<std::string> v;
-    for (const rapport_colonne& c : d.sous_colonnes) v.push_back(formater(element, c.attr, 0));
+    std::vector<std::pair<bool, std::string>> v;
+    for (const rapport_colonne& c : d.sous_colonnes) {
+        if (rappel(RAPPORT_CB_ELEMENT, d.attr, &element)) v.emplace_back(false, "");
+        else v.emplace_back(true, formater(element, c.attr, 0));
+    }
     return v;
 }
 
-/* Each element of a list as one line of text (rows of a table). */
+/* Each element of a list as one line of text (rows of a table), less those
+** the application leaves out. */
 std::vector<std::string> lignes_liste(const rapport_descripteur& d, const ii& occ)
 {
     std::vector<std::string> v;
+    ii cible{};
+    occ_cible(d, occ, &cible);
     for (const ii& e : elements(d, occ)) {
+        if (rappel(RAPPORT_CB_ELEMENT, d.attr, &e)) continue;
         char t[VALEUR_MAX + 16] = "";
         occ_valeur_texte(prod().p->base, t, sizeof t, &e, &occ, VALEUR_MAX, 0);
+        rappel(RAPPORT_CB_VALEUR, d.attr, &cible, t, VALEUR_MAX + 1);
         v.emplace_back(t);
     }
     return v;
+}
+
+/* ---- data structures ------------------------------------------------------- */
+
+struct ligne_structure {
+    std::string texte;          /* indented by blanks in files */
+    int32_t retrait = 0;        /* the indent on the printer */
+    std::string reference;      /* the common item or data structure */
+};
+
+std::string nom_lire(const ii& occ)
+{
+    const meta_comp* c = ii_est_nul(&occ) ? nullptr : ii_to_pmcomp(prod().p->base, occ.objet);
+    return c ? texte_lire(prod().p->base, &occ, bd_pmattr_from_nom_tf(ctx(), c, "nom", bd_tool_filter(ctx()))) : "";
+}
+
+/* A component's line: its name, or with the additional information of the
+** composition page its cardinalities, identifier flags, prefix and suffix
+** around it, ", " between the parts. */
+std::string composant_texte(const ii& e)
+{
+    bd_base* base = prod().p->base;
+    auto lire = [&](const char* nom) { return texte_lire(base, &e, shell::attr_si("sous_struct", nom)); };
+    auto drapeau = [&](const char* nom) {
+        const meta_attr* a = shell::attr_si("sous_struct", nom);
+        return a && entier_lire(e, a) != 0 ? shell::chaine(CHAINE_OUI) : std::string();
+    };
+    if (!composition_info_additionnelle()) return lire("nom");
+    std::string t;
+    for (const std::string& partie :
+         {lire("prefix_min"), lire("prefix_max"), drapeau("prefix_ident"), lire("prefixe"), lire("nom"), lire("suffixe"),
+          lire("suffix_min"), lire("suffix_max"), drapeau("suffix_dep")})
+        if (!partie.empty()) t += partie + ", ";
+    if (!t.empty()) t.resize(t.size() - 2);
+    return t;
+}
+
+/* The composition of the data structure a descriptor reaches, depth first,
+** the structures its components reference listed under them one level
+** deeper.  In columns the printer indents one level less. */
+std::vector<ligne_structure> lignes_structure(const rapport_descripteur& d, const ii& occ, bool colonnes)
+{
+    std::vector<ligne_structure> v;
+    bd_base* base = prod().p->base;
+    ii cible{}, noeud{};
+    if (!d.attr || !occ_cible(d, occ, &cible)) return v;
+    if (!bdut_join(base, &cible, d.attr, &noeud) || ii_est_nul(&noeud)) return v;
+    std::vector<composition_ligne> lignes;
+    composition_lignes_construire(base, &lignes, &noeud, 0, 1, 0, nullptr);
+    for (const composition_ligne& l : lignes) {
+        ligne_structure ls;
+        const int32_t niveaux = int32_t(l.profondeur) - (colonnes ? 1 : 0);
+        if (fichier_sortie()) ls.texte.assign(size_t(l.profondeur - 1) * 4, ' ');
+        else ls.retrait = std::max(niveaux, 0) * RETRAIT_NIVEAU;
+        ls.texte += composant_texte(l.composant);
+        ls.reference = nom_lire(l.reference);
+        v.push_back(std::move(ls));
+    }
+    return v;
+}
+
+/* A structure in a block: a heading line with the right-hand column's
+** title, then one line per component with its common item or structure. */
+void occ_bloc_structure(const rapport_concept& rc, const rapport_descripteur& d, const ii& occ)
+{
+    production& pr = prod();
+    const std::string titre = shell::liste(LISTE_STRUCTURE_TITRE, 0);
+    const int32_t x = pr.gauche + rc.largeur_libelles + rc.largeur_deux_points + 400;
+    const int32_t l_ref = std::max(pr.largeur_texte * 35 / 100, largeur_texte_mesurer(&d.fonte_libelle, titre.c_str()));
+    const int32_t x_ref = pr.droite - l_ref;
+    const int32_t largeur = std::max(x_ref - 400 - x, 0);
+    if (pr.mode & MODE_RTF) rtf_paragraphe(2);
+    fonte_poser(&d.fonte_libelle);
+    lignes_avancer(1, 2);
+    texte_placer(d.libelle, pr.gauche, rc.largeur_libelles);
+    if (fichier_sortie()) texte_ecrire("\t");
+    texte_placer(":", pr.gauche + rc.largeur_libelles + 200, rc.largeur_deux_points);
+    if (fichier_sortie()) texte_ecrire("\t\t");
+    texte_placer(titre.c_str(), x_ref, l_ref);
+    if (pr.mode & MODE_RTF) rtf_paragraphe_fin();
+    for (const ligne_structure& l : lignes_structure(d, occ, false)) {
+        if (arrete()) break;
+        if (pr.mode & MODE_RTF) rtf_paragraphe(2);
+        fonte_poser(&d.fonte_valeur);
+        lignes_avancer(1, 1);
+        if (fichier_sortie()) texte_ecrire("\t\t");
+        texte_placer(l.texte.c_str(), x + l.retrait, std::max(largeur - l.retrait, 0));
+        if (fichier_sortie()) texte_ecrire("\t");
+        texte_placer(l.reference.c_str(), x_ref, l_ref);
+        if (pr.mode & MODE_RTF) rtf_paragraphe_fin();
+    }
 }
 
 bool est_texte_long(const rapport_descripteur& d) { return d.attr && type_de(d.attr) == T_TEXTE; }
@@ -256,13 +385,18 @@ void occ_bloc_liste(const rapport_descripteur& d, const ii& occ)
     liste_entete_ecrire(&d);
     for (const ii& e : elements(d, occ)) {
         if (arrete()) break;
+        std::vector<std::pair<bool, std::string>> cel = cellules(d, e);
+        /* An element whose every cell is left out takes no line. */
+        if (std::none_of(cel.begin(), cel.end(), [](const auto& c) { return c.first; })) continue;
         if (pr.mode & MODE_RTF) rtf_paragraphe(5);
         fonte_poser(&d.fonte_valeur);
         lignes_avancer(1, 1);
-        std::vector<std::string> cel = cellules(d, e);
+        bool premiere = true;
         for (size_t i = 0; i < cel.size(); ++i) {
-            if (i > 0 && fichier_sortie()) texte_ecrire("\t");
-            texte_placer(cel[i].c_str(), d.sous_colonnes[i].x, d.sous_colonnes[i].largeur);
+            if (!cel[i].first) continue;
+            if (!premiere && fichier_sortie()) texte_ecrire("\t");
+            premiere = false;
+            texte_placer(cel[i].second.c_str(), d.sous_colonnes[i].x, d.sous_colonnes[i].largeur);
         }
         if (pr.mode & MODE_RTF) rtf_paragraphe_fin();
     }
@@ -288,19 +422,35 @@ void rapport_occ_bloc(const ii& occ)
             occ_bloc_liste(d, occ);
             continue;
         }
+        if (d.genre == RDESC_COMPOSITION) {
+            occ_bloc_structure(rc, d, occ);
+            continue;
+        }
         occ_bloc_ligne(rc, d, rapport_valeur_texte(d, occ, 0));
     }
 }
 
-/* Every cell of an occurrence's row: one line per element of its lists. */
-std::vector<std::vector<std::string>> colonnes_cellules(const rapport_concept& rc, const ii& occ)
+/* One column's lines for an occurrence: an element of a list or a
+** structure's component a line, else the value alone. */
+std::vector<cellule> colonne_lignes(const rapport_descripteur& d, const ii& occ)
 {
-    std::vector<std::vector<std::string>> v;
-    for (const rapport_descripteur& d : rc.descripteurs) {
-        if (!(d.options & RDESC_IMPRIME)) continue;
-        if (d.genre == RDESC_MULTI) v.push_back(lignes_liste(d, occ));
-        else v.push_back({rapport_valeur_texte(d, occ, 2)});
+    std::vector<cellule> v;
+    if (d.genre == RDESC_MULTI) {
+        for (std::string& t : lignes_liste(d, occ)) v.push_back({std::move(t), 0});
+    } else if (d.genre == RDESC_COMPOSITION) {
+        for (ligne_structure& l : lignes_structure(d, occ, true)) v.push_back({std::move(l.texte), l.retrait});
+    } else {
+        v.push_back({rapport_valeur_texte(d, occ, 2), 0});
     }
+    return v;
+}
+
+/* Every cell of an occurrence's row: one line per element of its lists. */
+std::vector<std::vector<cellule>> colonnes_cellules(const rapport_concept& rc, const ii& occ)
+{
+    std::vector<std::vector<cellule>> v;
+    for (const rapport_descripteur& d : rc.descripteurs)
+        if (d.options & RDESC_IMPRIME) v.push_back(colonne_lignes(d, occ));
     return v;
 }
 
@@ -308,7 +458,7 @@ void rapport_occ_colonnes(const ii& occ)
 {
     production& pr = prod();
     rapport_concept& rc = *pr.courant;
-    std::vector<std::vector<std::string>> cel = colonnes_cellules(rc, occ);
+    std::vector<std::vector<cellule>> cel = colonnes_cellules(rc, occ);
     size_t nb_lignes = 1;
     for (const auto& c : cel) nb_lignes = std::max(nb_lignes, c.size());
     std::vector<const rapport_descripteur*> imprimes;
@@ -322,8 +472,8 @@ void rapport_occ_colonnes(const ii& occ)
         lignes_avancer(1, 1);
         for (size_t i = 0; i < cel.size() && i < imprimes.size(); ++i) {
             if (i > 0 && fichier_sortie()) texte_ecrire("\t");
-            const std::string& t = k < cel[i].size() ? cel[i][k] : std::string();
-            texte_placer(t.c_str(), imprimes[i]->x, imprimes[i]->largeur);
+            const cellule c = k < cel[i].size() ? cel[i][k] : cellule{};
+            texte_placer(c.texte.c_str(), imprimes[i]->x + c.retrait, std::max(imprimes[i]->largeur - c.retrait, 0));
         }
         if (pr.mode & MODE_RTF) rtf_paragraphe_fin();
     }
@@ -387,11 +537,9 @@ bool rapport_concept_mesurer()
     for (rapport_descripteur& d : rc.descripteurs) {
         if (!(d.options & RDESC_IMPRIME)) continue;
         int32_t w = largeur_texte_mesurer(&d.fonte_libelle, casse_titre(libelle_court(d.attr)).c_str());
-        for (const ii& o : rc.occurrences) {
-            std::vector<std::string> lignes =
-                d.genre == RDESC_MULTI ? lignes_liste(d, o) : std::vector<std::string>{rapport_valeur_texte(d, o, 2)};
-            for (const std::string& l : lignes) w = std::max(w, largeur_texte_mesurer(&d.fonte_valeur, l.c_str()));
-        }
+        for (const ii& o : rc.occurrences)
+            for (const cellule& l : colonne_lignes(d, o))
+                w = std::max(w, l.retrait + largeur_texte_mesurer(&d.fonte_valeur, l.texte.c_str()));
         naturelles.push_back(w);
     }
     colonnes_partager(rc, naturelles);
@@ -437,6 +585,12 @@ std::string rapport_valeur_texte(const rapport_descripteur& d, const ii& occ, ui
     case RDESC_MULTI: {
         std::string t;
         for (const std::string& l : lignes_liste(d, occ)) t += (t.empty() ? "" : ", ") + l;
+        return t;
+    }
+    case RDESC_COMPOSITION: {
+        std::string t;
+        for (const ligne_structure& l : lignes_structure(d, occ, true))
+            t += (t.empty() ? "" : ", ") + l.texte.substr(std::min(l.texte.find_first_not_of(' '), l.texte.size()));
         return t;
     }
     default: return formater(cible, d.attr, mode);

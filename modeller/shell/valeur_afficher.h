@@ -11,7 +11,7 @@
 ** Interface:  VAL_AFF_*, valeur_afficher_formater, valeur_liberer,
 **             occ_valeur_formater, occ_valeur_texte, ecran_actif_trouver,
 **             ecran_occurrence_courante, ecran_selection_collecter,
-**             unite_temps_suffixe, ecran_actif_poser
+**             unite_temps_suffixe, ecran_actif_poser, rapport_requete, RAPPORT_CB_*, appli_rapport_cb
 */
 #pragma once
 
@@ -55,3 +55,26 @@ void ecran_actif_poser(fenetre f, uint32_t numero);
 
 /* Replaces a time-unit code by its suffix ("1" -> "Sec."); at most 241 bytes. */
 void unite_temps_suffixe(const meta_attr* a, char* texte);
+
+/* ---- the application's report callback (rapport_rappel.cpp) --------------- */
+
+/* Operations of a report request. */
+enum : uint32_t {
+    RAPPORT_CB_DEPART = 1,      /* the occurrence a concept's occurrences are enumerated from */
+    RAPPORT_CB_VALEUR = 2,      /* a value's text */
+    RAPPORT_CB_ELEMENT = 3,     /* a list element: nonzero leaves it out */
+    RAPPORT_CB_CANDIDAT = 4,    /* a candidate occurrence of scope 0: nonzero leaves it out */
+};
+struct rapport_requete {
+    uint32_t operation;
+    bd_base* base;
+    const ii* schema;           /* the schema reported */
+    const meta_comp* comp;      /* 1: the concept enumerated */
+    const meta_attr* attribut;  /* 2: the value's attribute; 3: the list attribute */
+    const ii* occ;              /* 2: the value's occurrence; 3: the element; 4: the candidate */
+    ii* depart;                 /* 1: the start occurrence, replaced when handled */
+    char* texte;                /* 2: the value text so far, replaced when handled */
+    size_t taille;
+};
+/* Nonzero when the request was handled (see each operation above). */
+int appli_rapport_cb(rapport_requete* r);

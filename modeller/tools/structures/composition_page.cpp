@@ -15,7 +15,8 @@
 ** slots 0 and 1).  Automatic creation and additional information are settings
 ** of the run: they carry over from one page to the next.
 **
-** Interface (structures.h):  structure_composition_dlg, composition_pages_ouvertes
+** Interface (structures.h):  structure_composition_dlg, composition_pages_ouvertes,
+**                            composition_info_additionnelle
 ** Calls:      modeller/screens (default page procedure, pickers, screens), modeller/behaviour
 **             (triggers), repository/api
 */
@@ -925,3 +926,5 @@ uint32_t composition_pages_ouvertes() { return uint32_t(g_pages.size()); }
 
 /* Test and refresh hook: the triggers' work, for one page. */
 void composition_page_rafraichir(fenetre f) { rafraichir(f); }
+
+bool& composition_info_additionnelle() { return g_info; }

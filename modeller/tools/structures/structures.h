@@ -19,7 +19,7 @@
 **             changement_nettoyer, composition_perte_confirmer, composition_copier,
 **             composition_deplacer, composition_detruire,
 **             structure_composition_dlg, structure_desc_page, sous_struct_desc_page,
-**             composition_pages_ouvertes, composition_page_rafraichir,
+**             composition_pages_ouvertes, composition_page_rafraichir, composition_info_additionnelle,
 **             structures_import_convertir
 */
 #pragma once
@@ -145,6 +145,9 @@ void composition_detruire(bd_base* base, const ii* ss);
 int structure_composition_dlg(fenetre page, fen_evt* e);
 int structure_desc_page(fenetre page, fen_evt* e);
 int sous_struct_desc_page(fenetre page, fen_evt* e);
+/* The page's "Additional Data Elem./Substruct. Info." setting of this run:
+** reports of data structures write their lines the same way. */
+bool& composition_info_additionnelle();
 /* How many composition pages are open; their refresh, as the triggers run it. */
 uint32_t composition_pages_ouvertes();
 void composition_page_rafraichir(fenetre page);
