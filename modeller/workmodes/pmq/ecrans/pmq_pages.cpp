@@ -43,7 +43,8 @@ cpt::ref_attr X_COLONNE{"pmq_col_ext", "le_colonne"}, C_TABLE{"colonne", "le_tab
     D_ONLY{"pmq_dir_ext", "only"}, D_DIRECTION{"pmq_dir_ext", "le_direction"},
     DIR_CONNECTEUR{"direction", "le_connecteur"}, DIR_ETRANGERE{"direction", "le_table_etran"},
     K_COLONNES{"connecteur", "les_rel_coln"}, CL_MFD{"pmq_table_ext", "le_pmq_mfd"},
-    CL_TABLE{"pmq_table_ext", "le_table"}, DIM_COLONNE{"dimension", "le_colonne"};
+    CL_TABLE{"pmq_table_ext", "le_table"}, DIM_COLONNE{"dimension", "le_colonne"},
+    C_CHAMP{"colonne", "le_pmq_col_ext"};
 
 /* The separator of pasted names, shared with the relational pages' pasting. */
 constexpr uint32_t LISTE_SEPARATEUR = 21700, INDEX_SEPARATEUR = 6;
@@ -92,13 +93,16 @@ bool primaire(fenetre f, ii* occ)
     return ecran_table_principale(f, occ) && !ii_est_nul(occ);
 }
 
+/* A page's dialog need not have every item the rules name: those it lacks are passed over. */
 void montrer(fenetre f, std::initializer_list<int32_t> items, bool oui)
 {
-    for (int32_t i : items) dlg_montrer_item(f, i, oui ? 1 : 0);
+    for (int32_t i : items)
+        if (dlg_item_existe(f, i)) dlg_montrer_item(f, i, oui ? 1 : 0);
 }
 void activer(fenetre f, std::initializer_list<int32_t> items, bool oui)
 {
-    for (int32_t i : items) dlg_enable_item(f, i, oui ? 1 : 0);
+    for (int32_t i : items)
+        if (dlg_item_existe(f, i)) dlg_enable_item(f, i, oui ? 1 : 0);
 }
 
 /* The field's column and the class of the column's table. */
@@ -111,12 +115,22 @@ void champ_colonne_classe(bd_base* b, const ii& champ, ii* col, ii* classe)
     if (cpt::lien(b, col, C_TABLE(), &table)) cpt::lien(b, &table, T_CLASSE(), classe);
 }
 
-/* Opens the field screen on the single current field of the list's table. */
-int champ_ouvrir(fenetre f, const char* table_liste)
+/* Opens the field screen on the single current field of the list's table (the first of the
+** names the page's screen has).  A list of columns stands for their fields: a column leads to
+** its own, and one without a field opens the screen without an occurrence. */
+int champ_ouvrir(fenetre f, std::initializer_list<const char*> tables_liste)
 {
     ii champ{};
     champ.flags = II_NUL;
-    if (const meta_table* t = table_nommee(f, table_liste)) page_table_occ_get(f, t, &champ);
+    for (const char* nom : tables_liste)
+        if (const meta_table* t = table_nommee(f, nom)) {
+            page_table_occ_get(f, t, &champ);
+            break;
+        }
+    if (!ii_est_nul(&champ) && ii_to_pmcomp(base_de(f), champ.objet) == COLONNE()) {
+        const ii col = champ;
+        if (!cpt::lien(base_de(f), &col, C_CHAMP(), &champ)) champ.flags = II_NUL;
+    }
     ecran_cible c{};
     if (!ecran_cible_trouver("e162pmq_field", "t162pmq_col_ext", 0, COL_EXT(), nullptr, &c) || !c.ecran) return 1;
     hmem h = 0;
@@ -192,7 +206,8 @@ void accept_groupe(fenetre f, int32_t choisi)
     activer(f, {22, 24, 6, 7}, choisi == I_ACCEPT_FIND);
     activer(f, {23, 9, 8, 10}, choisi == I_ACCEPT_RANGE);
     activer(f, {15, 11}, choisi == I_ACCEPT_VALUES);
-    for (int32_t i : {12, 14}) dlg_enable_item(f, i, choisi == I_ACCEPT_VALUES && dlg_est_actif_item(f, i) ? 1 : 0);
+    for (int32_t i : {12, 14})
+        if (dlg_item_existe(f, i)) dlg_enable_item(f, i, choisi == I_ACCEPT_VALUES && dlg_est_actif_item(f, i) ? 1 : 0);
     if (choisi == I_ACCEPT_VALUES) return;
     /* The value list belongs to "VALUES" only: another method leaves none behind. */
     page_item_table_occ_set(f, 15, 0, nullptr, 0);
@@ -225,7 +240,8 @@ int pmq_page_exec(fenetre f, fen_evt* e)
     const bool double_clic = e->w[0] == EV_LISTE_DOUBLE_CLIC;
     /* These pages open the field screen themselves: the default would open the list row's own. */
     if (double_clic && (page == PAGE_CLASSE_CHAMPS || page == PAGE_CHAMPS))
-        return champ_ouvrir(f, page == PAGE_CHAMPS ? "t185pmq_col_ext" : "t157pmq_col_ext");
+        return page == PAGE_CHAMPS ? champ_ouvrir(f, {"t185pmq_col_ext", "tg_pmq_section__les_pmq_col_ext"})
+                                   : champ_ouvrir(f, {"t157pmq_col_ext", "tg_pmq_table_ext__le_table__les_colonne"});
     if (double_clic && page == PAGE_LOCATIONS) return 1;
 
     const int r = ecran_page_exec(f, e);
