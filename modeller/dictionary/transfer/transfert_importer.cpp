@@ -251,6 +251,11 @@ bd_valeur valeur_convertir(transfert_params* p, const transfert_descripteur& d, 
         v.flags = 0;
         break;
     }
+    case K_ID_NS:
+        /* A hierarchical name may come in its older one-line form: converted
+        ** as a model file's is, whatever procedure the type names. */
+        if (str_to_id_ns(ctx(), bd_val(&v), texte.c_str()) == 0) v.flags = 0;
+        break;
     default:
         /* A type with no conversion from text (a print format's handle) cannot be
         ** read back: the value stays null instead of an empty handle the

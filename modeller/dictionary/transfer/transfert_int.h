@@ -28,7 +28,7 @@ enum : uint32_t {
 };
 /* Value kinds: the `define` of the attribute's value type. */
 enum : uint32_t {
-    K_CHAINE = 8, K_IDENT = 9, K_TEXTE = 10, K_COORD_X = 14, K_COORD_Y = 15, K_FONTE = 18,
+    K_CHAINE = 8, K_IDENT = 9, K_TEXTE = 10, K_COORD_X = 14, K_COORD_Y = 15, K_FONTE = 18, K_ROLE = 20,
     K_HM_HIERAR = 24, K_TS = 25, K_HPOINT = 29, K_ID_NS = 31,
 };
 /* Concepts the transfer treats by number. */

@@ -10,8 +10,12 @@
 ** occurrence of the file, else to one of the model with that key.  What
 ** cannot be placed is listed in the Transfer Log and deleted; the import
 ** goes on.  Identification repeats while a pass places something more,
-** since an owner may come later in the file than what it owns.
-** Typical load: a few thousand entries; look-ups by file key are linear.
+** since an owner may come later in the file than what it owns.  A record
+** whose written values would repeat another occurrence's unique key is
+** listed and changed until it no longer does: the repository would refuse
+** the whole import at its end for that one record.
+** Typical load: a few thousand entries; look-ups by file key are linear,
+** unique keys are looked up in their indexes.
 **
 ** Interface (transfert_int.h):  cle_enregistrer, resolution_executer
 ** Calls:  repository (indexes, links, reads and writes of occurrences)
@@ -20,6 +24,7 @@
 
 #include "modeller/shell/messages.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace trf {
@@ -43,6 +48,16 @@ bool est_sous(const meta_comp* c, const meta_comp* ancetre)
 }
 
 const meta_comp* concept_de(bd_base* base, const ii& o) { return ii_est_nul(&o) ? nullptr : bd_get_ii_leaf(base, &o, nullptr); }
+
+/* Both null, or the same occurrence whatever level each names. */
+bool meme_occurrence(bd_base* base, const ii& a, const ii& b)
+{
+    if (ii_est_nul(&a) || ii_est_nul(&b)) return ii_est_nul(&a) && ii_est_nul(&b);
+    ii fa{}, fb{};
+    bd_get_ii_leaf(base, &a, &fa);
+    bd_get_ii_leaf(base, &b, &fb);
+    return fa.objet == fb.objet;
+}
 
 /* Looks `cle` up in the key index of `c` under `proprietaire`. */
 bool chercher_par_cle(bd_base* base, const meta_comp* c, const ii& proprietaire, const val_ts& cle, ii* sortie)
@@ -187,6 +202,19 @@ void identifier(import_etat& e, entree_resolution& x)
     }
     ii trouvee{};
     if (bdut_find_in_index_indirect(e.base, &proprietaire, k, &trouvee, cles.data()) && trouvee.objet != x.nouvelle.objet) {
+        /* Same name, other role: the record is something else than the
+        ** occurrence it would merge into, and merging would move that one. */
+        for (const meta_attr* a : c->ppmattr) {
+            if (!a || genre(a) != K_ROLE || !cle_du_lien(x, a)) continue;
+            ii cible{}, actuelle{};
+            const int r = lien_resoudre(e, x, a, &cible);
+            if (r == -1) return;
+            bdut_join(e.base, &trouvee, a, &actuelle);
+            if (!meme_occurrence(e.base, r == 1 ? cible : ii{}, actuelle)) {
+                x.etat = E_REJETEE;
+                return;
+            }
+        }
         x.etat = E_EXISTANTE;
         x.resolue = trouvee;
         const uint64_t ts = bd_get_ts(e.base, &trouvee);
@@ -205,8 +233,28 @@ bool garde_identite(const meta_attr* a)
     return bd_is_pmattr_semantique(ctx(), a) != 0;
 }
 
-/* Pass 2 for a new occurrence: its links.  false when a link it must have is missing. */
-bool liens_ecrire(import_etat& e, entree_resolution& x)
+bool calcule(const meta_attr* a) { return a->pmcoll_dir_type || (a->sequence & 0x4); }
+bool obligatoire(const meta_attr* a) { return (a->flags & ATTR_OBLIGATOIRE) || (a->pmdir && a->pmdir->card_min >= 1); }
+
+bool parmi(const std::vector<const meta_attr*>& v, const meta_attr* a) { return std::find(v.begin(), v.end(), a) != v.end(); }
+
+/* The transferred descriptor of an attribute, or of a link through its key descriptor. */
+const transfert_descripteur* descripteur_de(const transfert_concept* tc, const meta_attr* a)
+{
+    for (const transfert_descripteur& d : tc->descripteurs)
+        if (d.transfere && (d.attr == a || lien_de_cle(d.attr) == a)) return &d;
+    return nullptr;
+}
+
+/* Whether the record's value of a descriptor goes into the occurrence it stands for. */
+bool copiee(const entree_resolution& x, const transfert_descripteur& d)
+{
+    return d.transfere && d.attr != x.tc->comp->pmcle && (x.trouvee || !garde_identite(d.attr));
+}
+
+/* Pass 2 for a new occurrence: its links (those in `nuls` written null).
+** false when a link it must have is missing. */
+bool liens_ecrire(import_etat& e, entree_resolution& x, const std::vector<const meta_attr*>& nuls)
 {
     bool complet = true;
     for (const transfert_descripteur& d : x.tc->descripteurs) {
@@ -216,33 +264,224 @@ bool liens_ecrire(import_etat& e, entree_resolution& x)
         const bool fixe = cible && (cible->numero == C_PROJET || cible->numero == C_SCHEMA);
         if (!fixe && !d.transfere) continue;
         ii t{};
-        const bool trouve = lien_resoudre(e, x, lien, &t) == 1;
+        const bool trouve = !parmi(nuls, lien) && lien_resoudre(e, x, lien, &t) == 1;
         bd_valeur v = bd_valeur_lien(lien, trouve ? &t : nullptr);
         bdut_modifier(e.base, &x.nouvelle, lien, &v);
-        const bool obligatoire = (lien->flags & ATTR_OBLIGATOIRE) || (lien->pmdir && lien->pmdir->card_min >= 1);
-        if (!trouve && obligatoire) complet = false;
+        if (!trouve && obligatoire(lien)) complet = false;
     }
     return complet;
 }
 
-/* Pass 2 for a record that stands for an existing occurrence: its values go there. */
-void valeurs_copier(import_etat& e, entree_resolution& x)
+/* The record's values written into `cible`, an occurrence it stands for;
+** the attributes in `gardes` keep what `cible` holds. */
+void valeurs_copier(import_etat& e, entree_resolution& x, const ii& cible, const std::vector<const meta_attr*>& gardes)
 {
     for (const transfert_descripteur& d : x.tc->descripteurs) {
-        if (!d.transfere || d.attr == x.tc->comp->pmcle) continue;
-        if (!x.trouvee && garde_identite(d.attr)) continue;
+        if (!copiee(x, d)) continue;
         if (const meta_attr* lien = lien_de_cle(d.attr)) {
+            if (parmi(gardes, lien)) continue;
             ii t{};
             const bool trouve = lien_resoudre(e, x, lien, &t) == 1;
             bd_valeur v = bd_valeur_lien(lien, trouve ? &t : nullptr);
-            bdut_modifier(e.base, &x.resolue, lien, &v);
+            bdut_modifier(e.base, &cible, lien, &v);
             continue;
         }
-        if (d.attr->pmcoll_dir_type || (d.attr->sequence & 0x4)) continue;
+        if (calcule(d.attr) || parmi(gardes, d.attr)) continue;
         bd_valeur v{};
         bdut_consulter(e.base, &x.nouvelle, d.attr, &v);
         if (!v.type) v.type = d.attr->pmtype;
-        bdut_modifier(e.base, &x.resolue, d.attr, &v);
+        bdut_modifier(e.base, &cible, d.attr, &v);
+    }
+}
+
+/* ---- unique keys ---------------------------------------------------------- */
+
+/* Fills a line of the Transfer Log's list: %0 and %1 in turn.  What a value
+** brings is never read as a placeholder: values come from the file. */
+std::string ligne(uint32_t index, const std::string& a, const std::string& b)
+{
+    std::string l = liste_texte(LISTE_JOURNAL, index);
+    size_t debut = 0;
+    for (auto [motif, v] : {std::pair<const char*, const std::string&>{"%0", a}, {"%1", b}}) {
+        const size_t p = l.find(motif, debut);
+        if (p == std::string::npos) continue;
+        l.replace(p, 2, v);
+        debut = p + v.size();
+    }
+    return l;
+}
+
+/* One key attribute as the occurrence will hold it once the record is written. */
+struct valeur_cle {
+    const meta_attr* attr = nullptr;
+    bool lien = false;
+    ii cible{};
+    bd_valeur v{};
+    bool nulle() const { return lien ? ii_est_nul(&cible) : (v.flags & BD_VAL_NUL) != 0; }
+};
+
+struct valeurs_cle {
+    std::vector<valeur_cle> v;
+    valeurs_cle() = default;
+    valeurs_cle(const valeurs_cle&) = delete;
+    valeurs_cle& operator=(const valeurs_cle&) = delete;
+    ~valeurs_cle()
+    {
+        for (valeur_cle& c : v)
+            if (!c.lien) bd_mem_incr_decr(ctx(), &c.v, 0);
+    }
+};
+
+/* What the written occurrence will hold for `a`: the record's value, or,
+** for a record that stands for `existante`, that occurrence's own where
+** the record does not write (or `retenus` keeps it); for a new occurrence
+** an attribute in `retenus` is null. */
+void valeur_predire(import_etat& e, const entree_resolution& x, const meta_attr* a, const ii* existante,
+                    const std::vector<const meta_attr*>& retenus, valeur_cle* sortie)
+{
+    sortie->attr = a;
+    sortie->lien = est_lien(a);
+    const transfert_descripteur* d = descripteur_de(x.tc, a);
+    if (sortie->lien) {
+        const meta_comp* cible = cible_lien(a);
+        const bool fixe = cible && (cible->numero == C_PROJET || cible->numero == C_SCHEMA);
+        const bool ecrit = !parmi(retenus, a) && (existante ? d && copiee(x, *d) : fixe || d);
+        if (ecrit) {
+            if (lien_resoudre(e, x, a, &sortie->cible) != 1) sortie->cible = ii{};
+        } else if (existante) {
+            bdut_join(e.base, existante, a, &sortie->cible);
+        }
+        return;
+    }
+    const bool ecrit = !existante || (d && copiee(x, *d) && !calcule(a) && !parmi(retenus, a));
+    bdut_consulter(e.base, ecrit ? &x.nouvelle : existante, a, &sortie->v);
+    if (!sortie->v.type) sortie->v.type = a->pmtype;
+}
+
+std::string valeur_texte(bd_base* base, const valeur_cle& c)
+{
+    if (c.nulle()) return "";
+    if (c.lien) {
+        const uint64_t ts = bd_get_ts(base, &c.cible);
+        val_ts cle{};
+        std::memcpy(&cle, &ts, sizeof cle);
+        return cle_texte(cle);
+    }
+    char t[STR_TAILLE_VALEUR + 16] = "";
+    to_str(ctx(), t, c.v.type, bd_val(&c.v));
+    return t;
+}
+
+/* The unique collections a written occurrence must not repeat: every index
+** but the time-stamp one (the key registration keeps that) whose entries
+** are unique, at least when none of their keys is null.  The semantic key
+** is checked for new occurrences too: two records of the same file that
+** name the same thing are not seen by the identification, which looks at
+** the model only. */
+bool controle(const meta_coll* k)
+{
+    return k && k->type == 1 && k->ordre >= 2 && k->duplicate != 1 && k->pmdir_tri && k->pmdir_tri->pmattr;
+}
+
+/* Whether the record, written into `existante` (or its new occurrence),
+** would repeat another occurrence's key on `k`; its key values then go to `cles`. */
+bool doublon(import_etat& e, const entree_resolution& x, const meta_coll* k, const ii* existante,
+             const std::vector<const meta_attr*>& retenus, valeurs_cle* cles)
+{
+    if (!est_lien(k->pmdir_tri->pmattr)) return false;
+    valeur_cle proprietaire;
+    valeur_predire(e, x, k->pmdir_tri->pmattr, existante, retenus, &proprietaire);
+    if (proprietaire.nulle()) return false;
+    for (const meta_attr_coll* ac : k->ppmattr_coll)
+        if (ac && ac->ordre_tri && ac->pmattr) valeur_predire(e, x, ac->pmattr, existante, retenus, &cles->v.emplace_back());
+    if (cles->v.empty()) return false;
+    std::vector<const void*> p;
+    bool une_nulle = false;
+    for (valeur_cle& c : cles->v) {
+        une_nulle = une_nulle || c.nulle();
+        p.push_back(c.nulle() ? nullptr : c.lien ? static_cast<const void*>(&c.cible) : bd_val(&c.v));
+    }
+    /* A key with a null part never clashes where the index allows that. */
+    if (une_nulle && k->duplicate == 2) return false;
+    ii autre{};
+    if (!bdut_find_in_index_indirect(e.base, &proprietaire.cible, k, &autre, p.data())) return false;
+    return !meme_occurrence(e.base, autre, x.nouvelle) && !(existante && meme_occurrence(e.base, autre, *existante));
+}
+
+void doublon_noter(import_etat& e, const entree_resolution& x, const valeurs_cle& cles)
+{
+    std::string noms, contenus;
+    for (const valeur_cle& c : cles.v) {
+        noms += (noms.empty() ? "" : ", ") + nom_attr(c.attr);
+        contenus += (&c == &cles.v.front() ? "" : ", ") + valeur_texte(e.base, c);
+    }
+    journal_ligne(e, ligne(5, x.tc->nom, cle_texte(x.cle_fichier)));
+    journal_ligne(e, ligne(6, noms.substr(0, TRANSFERT_TEXTE_MAX), contenus.substr(0, TRANSFERT_TEXTE_MAX)));
+}
+
+/* The unique checks of a record about to be written, each clash listed and
+** removed: a record that stands for an existing occurrence leaves that
+** one's key as it is (`retenus` gets the attributes not to write); a new
+** occurrence has its key emptied where the index then lets it be, and
+** `retenus` gets the links to write null.  false when a new occurrence
+** cannot be made unique: it is not imported. */
+bool doublons_traiter(import_etat& e, entree_resolution& x, const ii* existante, std::vector<const meta_attr*>* retenus)
+{
+    for (const meta_coll* k : x.tc->comp->ppmcoll) {
+        if (!controle(k)) continue;
+        valeurs_cle cles;
+        if (!doublon(e, x, k, existante, *retenus, &cles)) continue;
+        doublon_noter(e, x, cles);
+        bool videe = false;
+        for (const valeur_cle& c : cles.v) {
+            const meta_attr* a = c.attr;
+            if (calcule(a)) continue;
+            if (existante) {
+                retenus->push_back(a);
+                continue;
+            }
+            /* These two name their occurrence for the user, who could not tell it from the other. */
+            if (a->numero == 3003 || a->numero == 2103 || obligatoire(a)) continue;
+            if (c.lien) {
+                retenus->push_back(a);
+            } else {
+                bd_valeur v{};
+                v.type = a->pmtype;
+                v.flags = BD_VAL_NUL;
+                bdut_modifier(e.base, &x.nouvelle, a, &v);
+            }
+            videe = true;
+        }
+        if (!existante && !(videe && k->duplicate == 2)) return false;
+    }
+    return true;
+}
+
+/* ---- graphic records -------------------------------------------------------- */
+
+/* A graphic record that stands for an existing one: the graphic
+** representation record it names by `cle_rep_graphique` goes into that
+** occurrence's representation instead of making a second one. */
+void graphique_reporter(import_etat& e, entree_resolution& x)
+{
+    const meta_comp* c = x.tc->comp;
+    if (!c->nom || std::strncmp(c->nom, "rg_", 3) != 0) return;
+    const meta_attr* lien = bd_pmattr_from_nom_tf(ctx(), c, "le_rep_graphique", BD_FILTRE_TOUS);
+    const val_ts* cle = lien ? cle_du_lien(x, lien) : nullptr;
+    if (!cle || (cle->date == 0 && cle->nombre == 0)) return;
+    for (entree_resolution& r : e.table) {
+        if (!cles_egales(r.cle_fichier, *cle)) continue;
+        const char* nom = r.tc ? r.tc->comp->nom : nullptr;
+        if (r.particuliere || !nom || std::strcmp(nom, "rep_graphique") != 0) return;
+        if (r.etat != E_LU && r.etat != E_NOUVELLE && r.etat != E_EXISTANTE) return;
+        ii g{};
+        if (!bdut_join(e.base, &x.resolue, lien, &g)) return;
+        valeurs_copier(e, r, g, {});
+        r.resolue = g;
+        const uint64_t ts = bd_get_ts(e.base, &g);
+        std::memcpy(&r.cle_resolue, &ts, sizeof r.cle_resolue);
+        r.etat = E_FUSIONNEE;
+        return;
     }
 }
 
@@ -253,15 +492,7 @@ void rejet_noter(import_etat& e, const entree_resolution& x)
         journal_ligne(e, liste_texte(LISTE_JOURNAL, 7));
         message(MSG_NON_RESOLUES);
     }
-    std::string l = liste_texte(LISTE_JOURNAL, 5);
-    size_t debut = 0;
-    for (auto [motif, v] : {std::pair<const char*, std::string>{"%0", x.tc->nom}, {"%1", cle_texte(x.cle_fichier)}}) {
-        const size_t p = l.find(motif, debut);
-        if (p == std::string::npos) continue;
-        l.replace(p, 2, v);
-        debut = p + v.size();
-    }
-    journal_ligne(e, l);
+    journal_ligne(e, ligne(5, x.tc->nom, cle_texte(x.cle_fichier)));
 }
 
 void pomper(import_etat& e, size_t i)
@@ -311,15 +542,24 @@ void resolution_executer(import_etat& e)
             change = change || x.etat != E_LU;
         }
     }
-    /* Pass 2: links of the new occurrences, values of the merged ones. */
+    /* Pass 2: links of the new occurrences, values of the merged ones.  The
+    ** graphic representations of merged graphic records first: whichever
+    ** comes first in the file, theirs must not be made anew. */
+    for (size_t i = 0; i < e.table.size() && !transfert_abandon; ++i) {
+        pomper(e, i);
+        if (!e.table[i].particuliere && e.table[i].etat == E_EXISTANTE) graphique_reporter(e, e.table[i]);
+    }
     for (size_t i = 0; i < e.table.size() && !transfert_abandon; ++i) {
         entree_resolution& x = e.table[i];
         pomper(e, i);
         if (x.particuliere) continue;
+        std::vector<const meta_attr*> retenus;
         if (x.etat == E_NOUVELLE) {
-            x.etat = liens_ecrire(e, x) ? E_COMPLETE : E_REJETEE;
+            if (!doublons_traiter(e, x, nullptr, &retenus)) x.etat = E_REJETEE;
+            else x.etat = liens_ecrire(e, x, retenus) ? E_COMPLETE : E_REJETEE;
         } else if (x.etat == E_EXISTANTE) {
-            valeurs_copier(e, x);
+            doublons_traiter(e, x, &x.resolue, &retenus);
+            valeurs_copier(e, x, x.resolue, retenus);
             x.etat = E_FUSIONNEE;
         }
     }
