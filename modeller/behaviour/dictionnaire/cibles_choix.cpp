@@ -80,6 +80,9 @@ int sgbd_choisir(bd_base* base, const ii* projet, ii* sortie, int sans_tout_gard
     d.comp_entree = "projet";
     d.lien = "les_sgbd";
     d.lignes = "sgbd";
+    /* Each row by its target system's name: the concept's own ordered columns begin with
+    ** its project, the same on every row. */
+    d.prog_colonnes = dz::nom_programme();
     ii logique{};
     if (dz::cible_trouver(base, projet, SGBD_LOGIQUE, &logique, false)) {
         d.flags |= OCC_LISTE_PRESELECT;

@@ -184,15 +184,7 @@ int popup_objet_commande(fen_repres* f, const fen_evt* e, const point& pt, const
     case 21: zoom_commande(f, 31); return 1;
     case 22: zoom_commande(f, 32); return 1;
     case 23:
-        if (a_objet) {
-            msg_point m{};
-            m.message = MSG_POINT_1;
-            m.fenetre = f->fenetre;
-            m.pt = m.pt_ecran = pt;
-            if (port_h p = fen_get_port(f->fenetre)) g_cvt_pt_2global(p, &m.pt_ecran);
-            m.fen = f;
-            graphique_message(base, objet, reinterpret_cast<intptr_t*>(&m));
-        }
+        if (a_objet) edition_rapide_objet(f, objet, pt);
         return 1;
     case 24:
         if (a_objet) objet_couleur_editer(f, objet, ag("coul_bgd_acti"));

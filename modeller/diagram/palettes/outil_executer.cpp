@@ -11,7 +11,7 @@
 ** that Quick Edit would edit, in a small form of its own.
 **
 ** Interface (palettes.h):  outil_generique, schema_outil_executer, occ_booleen_tous_cmd,
-**                          occ_lien_booleen_cmd, edition_rapide_au_point, commentaire_au_point
+**                          occ_lien_booleen_cmd, edition_rapide_au_point, edition_rapide_objet, commentaire_au_point
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 #include "modeller/diagram/forms/formes_rapides.h"
@@ -136,6 +136,11 @@ int occ_lien_booleen_cmd(fen_repres* f, const point& pt)
 int edition_rapide_au_point(fen_repres* f, const point& pt)
 {
     return objet_message_point(f, pt, MSG_POINT_1);
+}
+
+int edition_rapide_objet(fen_repres* f, const ii* objet, const point& pt)
+{
+    return objet_message_envoyer(f, objet, pt, MSG_POINT_1);
 }
 
 int commentaire_au_point(fen_repres* f, const point& pt)

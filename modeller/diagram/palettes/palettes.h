@@ -18,7 +18,7 @@
 **     outil_genre, outils_du_genre, outil_genre_montre, fen_outil_lire, outil_poser,
 **     fen_outil_changer, fen_outil_set, outil_curseur_appliquer, outil_curseur_generique,
 **     outil_clic, outil_immediat, outil_generique, schema_outil_executer,
-**     occ_booleen_tous_cmd, occ_lien_booleen_cmd, edition_rapide_au_point, commentaire_au_point,
+**     occ_booleen_tous_cmd, occ_lien_booleen_cmd, edition_rapide_au_point, edition_rapide_objet, commentaire_au_point,
 **     palette_outils_proc, palette_outils_fen_proc, palette_principale_fen_proc,
 **     palette_outils_fk_maj, palette_outils_variantes_appliquer, variante_ligne,
 **     variante_tri, bulle_texte, cle_texte_trouver, schema_curseurs_init
@@ -158,6 +158,8 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
 ** Both beep and answer 0 on empty paper (or, for Comment, on an object that
 ** keeps no comment). */
 int edition_rapide_au_point(fen_repres* f, const point& pt);
+/* Quick Edit on a given graphic object (the object menu's item), the same message as the tool's. */
+int edition_rapide_objet(fen_repres* f, const ii* objet, const point& pt);
 int commentaire_au_point(fen_repres* f, const point& pt);
 /* Master Table: the table under the point becomes its schema's only master
 ** table.  Column Not Used: the column under the point turns its superview

@@ -272,3 +272,33 @@ TEST(CiblesDictionnaire, TheTargetSystemKeptIsTheOnlyOneWithDomainsWithoutAsking
     });
     EXPECT_EQ(r.statut, 0);
 }
+
+/* The rows of the choice show each target system by its own name, not the project's. */
+TEST(CiblesDictionnaire, TheTargetSystemChoiceListsEachTargetByItsName)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii a = cible(m, CIBLE_A), b = cible(m, CIBLE_B);
+        transaction([&] {
+            texte(m.projet, "projet", "nom", "THE PROJECT");
+            texte(a, "sgbd", "nom", "ALPHA");
+            texte(b, "sgbd", "nom", "BETA");
+        });
+        domaine(m, a, "ONE");
+        domaine(m, b, "TWO");
+        std::vector<std::string> lignes;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            for (int32_t i = 0; i < liste_get_nb(dlg, 4); ++i) {
+                char t[128] = "";
+                liste_get_texte(dlg, 4, i, 0, t, sizeof t);
+                lignes.push_back(t);
+            }
+            simul_presser(dlg, 2);
+        });
+        ii choisi{};
+        EXPECT_EQ(sgbd_choisir(base(), &m.projet, &choisi, 0), 0);
+        std::sort(lignes.begin(), lignes.end());
+        EXPECT_EQ(lignes, (std::vector<std::string>{"<Logical>", "ALPHA", "BETA"}));
+    });
+    EXPECT_EQ(r.statut, 0);
+}
