@@ -18,14 +18,16 @@
 **   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
 **     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
 **     objets_deplacer, objet_deplacer, schema_deplacer_liens, selection_bouger, type_exclu, repres_cacher,
-**     repres_tout_montrer, fen_trace_dessiner, objet_message_point, objets_dessiner, selection_memoire
+**     repres_tout_montrer, fen_trace_dessiner, objet_message_envoyer, objet_message_point, objets_dessiner,
+**     selection_memoire
 **   shapes and units (forme.cpp, unites.cpp):  forme_msg_proc, forme_dessiner, forme_surligner,
 **     forme_poignee_toucher, rect_redim_souris, rect_deplacer_souris, grille_aligner,
 **     unite_vers_dessin, unite_depuis_dessin, rect_intersecte, rect_contient
 **   lines (ligne.cpp, ligne_geometrie.cpp):  points_lire, points_ecrire, points_copier,
 **     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser,
 **     ligne_ajuster, points_inserer, point_aligner, ligne_rect_maj, ligne_milieu_trouver,
-**     ligne_extremite_recoller, ligne_point_situer, ligne_points_translater, ligne_points_translater_cb
+**     ligne_extremite_recoller, ligne_point_situer, ligne_points_translater, ligne_points_translater_cb,
+**     ligne_points_borner
 **   free drawings (dessins.cpp, cartouche.cpp):  dessin_outil, ligne_graphique_creer,
 **     figure_graphique_creer, cartouche_graphique_creer, ligne_categorie_changer, rg_ligne_proc,
 **     rg_figure_proc, rg_texte_proc, rg_cartouche_proc, cartouche_disposer,
@@ -194,6 +196,9 @@ void fen_trace_dessiner(fen_repres* f);
 int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet);
 int objet_est_affiche(bd_base* base, const ii* objet, fen_repres* f);
 int objet_selectionnable(bd_base* base, const ii* objet, msg_test_point* test);
+/* Sends a graphic object a point message (Quick Edit, 9): the point in drawing units and on the
+** screen.  The object under the point gets it from objet_message_point, which beeps on empty paper. */
+int objet_message_envoyer(fen_repres* f, const ii* objet, const point& pt, int message);
 int objet_message_point(fen_repres* f, const point& pt, int message);
 /* Draws every shown object meeting `zone` in drawing order on `port` (a
 ** printed page): with the objects' colours, or the default pens without
@@ -287,11 +292,15 @@ int ligne_point_situer(const point* pts, int32_t nb, int32_t genre, const point&
 ** (within 10 units) and the second point stayed, the inner points follow the first end (kept in
 ** the window's drawing) and the answer is 1.  Otherwise a right-angled or horizontal line is
 ** re-attached to each end symbol that moved (`bout_a` at the first point, `bout_b` at the last,
-** either null) and squared again.  The answer is then 0. */
+** either null) and squared again.  The answer is then 0.  With `borner`, the inner points are
+** first brought inside the window's drawing.  The points are written once, when they changed. */
 int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t genre, int verifier, const ii* bout_a,
-                            const ii* bout_b);
+                            const ii* bout_b, int borner = 0);
 /* The same without the check and without end symbols (free lines). */
 int ligne_points_translater_cb(trig_appel* t, const meta_attr* a_points, int32_t genre);
+/* Brings every inner point of a line (not the first, not the last) inside the drawing rectangle
+** of its diagram's window; the ends stay on their symbols.  1 when points were written. */
+int ligne_points_borner(bd_base* base, const ii* ligne, const meta_attr* a_points);
 /* Centres a label {0, 0, W, H} on the middle of the line; answers the far point's index. */
 int32_t ligne_milieu_trouver(const point* pts, int32_t nb, rect* etiquette);
 /* The bounding rectangle of points. */

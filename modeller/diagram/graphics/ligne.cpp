@@ -13,7 +13,7 @@
 **
 ** Interface (graphique.h):  points_lire, points_ecrire, points_copier, points_creer,
 **     ligne_msg_proc, ligne_tracer_souris, ligne_poignee_glisser, ligne_segment_glisser, ligne_rect_maj,
-**     ligne_point_situer, ligne_points_translater, ligne_points_translater_cb
+**     ligne_point_situer, ligne_points_translater, ligne_points_translater_cb, ligne_points_borner
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -578,18 +578,29 @@ void points_stocker(bd_base* base, const ii* objet, const meta_attr* a, const st
 }  // namespace
 
 int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t genre, int verifier, const ii* bout_a,
-                            const ii* bout_b)
+                            const ii* bout_b, int borner)
 {
     bd_base* base = t->base;
     const ii* ligne = t->occurrence;
     if (!ligne || !bd_pii_existe(base, ligne)) return 0;
     bd_valeur v{};
     bd_log_consulter_pii(base, ligne, a_points, &v);
-    const std::vector<point> maintenant = points_de_valeur(v, false), avant = points_de_valeur(v, true);
+    const std::vector<point> lus = points_de_valeur(v, false), avant = points_de_valeur(v, true);
     bd_log_liberer(dg::ctx(), &v);
-    if (maintenant.size() < 2) return 0;
+    if (lus.size() < 2) return 0;
     ii g{};
     fen_repres* f = graphique_de(base, ligne, &g) ? gr::fen_de(base, &g) : nullptr;
+    const bool dessin = f && f->dessin.x1 < f->dessin.x2 && f->dessin.y1 < f->dessin.y2;
+    /* The bends brought inside the drawing first; whatever the rule then makes of them is written
+    ** once, and only when it differs from what is stored.  So a rule that moves a bend back out (a
+    ** right-angled leg into an end lying off the drawing) meets the same points in the next pass
+    ** and leaves them: the passes end. */
+    std::vector<point> maintenant = lus;
+    if (borner && dessin)
+        for (size_t i = 1; i + 1 < maintenant.size(); ++i) pt_fit(&maintenant[i], &f->dessin);
+    auto finir = [&](const std::vector<point>& pts) {
+        if (int32_t(pts.size()) <= POINTS_MAX && pts != lus) points_stocker(base, ligne, a_points, pts);
+    };
     const size_t n = maintenant.size();
 
     if (verifier && avant.size() == n) {
@@ -598,23 +609,29 @@ int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t ge
         if (std::llabs(dx0 - dx1) < 10 && std::llabs(dy0 - dy1) < 10) {
             auto suivre = [&](const point& p) {
                 point q{borne32(p.x + dx0), borne32(p.y + dy0)};
-                if (f && f->dessin.x1 < f->dessin.x2 && f->dessin.y1 < f->dessin.y2) pt_fit(&q, &f->dessin);
+                if (dessin) pt_fit(&q, &f->dessin);
                 return q;
             };
-            if (n > 2 && maintenant[1] == avant[1]) {
+            if (n > 2 && lus[1] == avant[1]) {
                 std::vector<point> pts = maintenant;
                 for (size_t i = 1; i + 1 < n; ++i) pts[i] = suivre(avant[i]);
-                if (pts != maintenant) points_stocker(base, ligne, a_points, pts);
+                finir(pts);
                 return 1;
             }
             /* Every inner point already went with the ends (the line moved whole, or this rule
             ** wrote them in an earlier pass): there is nothing left to follow. */
             bool entiere = true;
             for (size_t i = 1; i + 1 < n && entiere; ++i) entiere = maintenant[i] == suivre(avant[i]);
-            if (entiere) return 1;
+            if (entiere) {
+                finir(maintenant);
+                return 1;
+            }
         }
     }
-    if (!(genre & (LIGNE_DROITE | LIGNE_HORIZONTALE))) return 0;
+    if (!(genre & (LIGNE_DROITE | LIGNE_HORIZONTALE))) {
+        finir(maintenant);
+        return 0;
+    }
     std::vector<point> pts = maintenant;
     rect r[2]{}, r0[2]{};
     bool a_rect[2] = {false, false}, change[2] = {false, false};
@@ -631,11 +648,33 @@ int ligne_points_translater(trig_appel* t, const meta_attr* a_points, int32_t ge
     pts.push_back(pts.back());
     const int32_t nb = points_inserer(pts.data(), int32_t(pts.size()) - 1, &marge, genre & (LIGNE_DROITE | LIGNE_HORIZONTALE));
     pts.resize(size_t(std::max<int32_t>(2, nb)));
-    if (int32_t(pts.size()) <= POINTS_MAX && pts != maintenant) points_stocker(base, ligne, a_points, pts);
+    finir(pts);
     return 0;
 }
 
 int ligne_points_translater_cb(trig_appel* t, const meta_attr* a_points, int32_t genre)
 {
     return ligne_points_translater(t, a_points, genre, 0, nullptr, nullptr);
+}
+
+int ligne_points_borner(bd_base* base, const ii* ligne, const meta_attr* a_points)
+{
+    ii g{};
+    fen_repres* f = graphique_de(base, ligne, &g) ? gr::fen_de(base, &g) : nullptr;
+    /* A drawing not measured yet bounds nothing. */
+    if (!f || !(f->dessin.x1 < f->dessin.x2 && f->dessin.y1 < f->dessin.y2)) return 0;
+    bd_valeur v{};
+    bd_log_consulter_pii(base, ligne, a_points, &v);
+    std::vector<point> pts = points_de_valeur(v, false);
+    bd_log_liberer(dg::ctx(), &v);
+    if (pts.size() < 3) return 0;
+    bool change = false;
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        const point avant = pts[i];
+        pt_fit(&pts[i], &f->dessin);
+        change = change || !(pts[i] == avant);
+    }
+    if (!change) return 0;
+    points_stocker(base, ligne, a_points, pts);
+    return 1;
 }

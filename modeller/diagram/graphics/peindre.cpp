@@ -11,7 +11,7 @@
 ** under a stream of input still makes progress.
 **
 ** Interface (graphique.h):  fen_peindre, fen_trace_dessiner, fen_objet_au_point,
-**     objet_est_affiche, objet_selectionnable, objet_message_point, objets_dessiner
+**     objet_est_affiche, objet_selectionnable, objet_message_envoyer, objet_message_point, objets_dessiner
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -290,6 +290,14 @@ int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet)
     return trouve;
 }
 
+int objet_message_envoyer(fen_repres* f, const ii* objet, const point& pt, int message)
+{
+    point ecran = pt;
+    if (port_h p = fen_get_port(f->fenetre)) g_cvt_pt_2global(p, &ecran);
+    msg_point m{message, f->fenetre, pt, ecran, f};
+    return graphique_message(f->base, objet, reinterpret_cast<intptr_t*>(&m));
+}
+
 int objet_message_point(fen_repres* f, const point& pt, int message)
 {
     ii o{};
@@ -297,8 +305,5 @@ int objet_message_point(fen_repres* f, const point& pt, int message)
         sys_beep();
         return 0;
     }
-    point ecran = pt;
-    g_cvt_pt_2global(fen_get_port(f->fenetre), &ecran);
-    msg_point m{message, f->fenetre, pt, ecran, f};
-    return graphique_message(f->base, &o, reinterpret_cast<intptr_t*>(&m));
+    return objet_message_envoyer(f, &o, pt, message);
 }

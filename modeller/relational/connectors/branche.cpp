@@ -139,12 +139,16 @@ void trig_points(trig_appel* t)
         }
         return;
     }
+    /* Whoever wrote the points, no bend stands outside the drawing (the ends stay on their
+    ** symbols); then, for a change, bends follow two symbols moved together and a right-angled
+    ** line keeps its legs on a moved end. */
     if (t->statut == BD_STATUT_MODIFIE) {
-        /* Bends follow two symbols moved together; a right-angled line keeps its legs on a moved end. */
         ii s1{}, s2{};
         const bool a1 = cn::lien(base, b, ab("le_choix_b1"), &s1), a2 = cn::lien(base, b, ab("le_choix_b2"), &s2);
         ligne_points_translater(t, ab("les_points"), genre_ligne(cn::entier(base, b, ab("categorie"))), 1, a1 ? &s1 : nullptr,
-                                a2 ? &s2 : nullptr);
+                                a2 ? &s2 : nullptr, 1);
+    } else {
+        ligne_points_borner(base, b, ab("les_points"));
     }
     ligne_rect_maj(base, b, ab("les_points"), ab("le_rep_graphique"), ag("surf"));
     if (t->statut == BD_STATUT_MODIFIE) branche_connecteur_dessiner(b, nullptr, 31);

@@ -13,6 +13,11 @@
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
 
+#include "platform/base/gui/port.h"
+#include "platform/base/mm.h"
+
+#include <cstring>
+
 namespace {
 
 const meta_attr* as(const char* nom) { return cn::a("rg_choix", nom); }
@@ -95,6 +100,68 @@ void trig_ligne_ajoutee(trig_appel* t)
     if (!cn::lien(base, l, al("le_rg_conn"), &boite)) conn_boite_creer(&boite, spec ? 4 : 3, &choix, l);
 }
 
+/* A graphic occurrence's rectangle now and before the transaction (the same when it did not change). */
+bool surf_paire(bd_base* base, const ii* g, rect* maintenant, rect* avant)
+{
+    bd_valeur v{};
+    bd_log_consulter_pii(base, g, ag("surf"), &v);
+    const bool ok = !(v.flags & BD_VAL_NUL);
+    if (ok) {
+        *maintenant = dg::rect_de(v);
+        *avant = *maintenant;
+        if ((v.flags & BD_VAL_CHANGE) && !(v.flags & BD_VAL_ANCIEN_NUL)) {
+            bd_valeur ancien{};
+            ancien.type = v.type;
+            std::memcpy(bd_val(&ancien), bd_val_ancien(&v), v.type->longueur);
+            *avant = dg::rect_de(ancien);
+        }
+    }
+    bd_log_liberer(base->ctx, &v);
+    return ok;
+}
+
+/* The last point of a line as it was before the transaction (the one now when it had none).
+** Mapped from the box's rectangle before the transaction, it gives the same answer however
+** often the box's rectangle changes in one transaction. */
+point dernier_point_avant(bd_base* base, const ii* l, const point& maintenant)
+{
+    bd_valeur v{};
+    bd_log_consulter_pii(base, l, al("les_points"), &v);
+    point p = maintenant;
+    if ((v.flags & BD_VAL_CHANGE) && !(v.flags & BD_VAL_ANCIEN_NUL)) {
+        hmem h = 0;
+        std::memcpy(&h, bd_val_ancien(&v), sizeof h);
+        const size_t n = h && mm_est_valide(h) ? mm_get_size(base->ctx, h) / sizeof(point) : 0;
+        if (n) p = static_cast<const point*>(mm_ptr(base->ctx, h))[n - 1];
+    }
+    bd_log_liberer(base->ctx, &v);
+    return p;
+}
+
+/* A choice line's end follows what it is on, whose rectangle went from `avant` to `maintenant`:
+** the first point takes the symbol's vertex nearest to the line's second point; the last point
+** keeps its place in the box, mapped from the old rectangle to the new and kept inside it.
+** (The windows keep no setting that would tie line ends to box centres.) */
+void ligne_choix_extremite_suivre(bd_base* base, const ii* l, int fin, const rect& avant, const rect& maintenant)
+{
+    std::vector<point> pts = cn::points(base, l, al("les_points"));
+    if (pts.size() < 2) return;
+    const std::vector<point> lus = pts;
+    if (fin == 0) {
+        ii s{};
+        cn::lien(base, l, al("le_rg_choix"), &s);
+        point c[5];
+        const int nb = contour(maintenant, symbole_spec(base, &s), c);
+        pts.front() = sommet_le_plus_proche(pts[1], c, nb);
+    } else {
+        point p = dernier_point_avant(base, l, pts.back());
+        point_changer_repere(&p, &avant, &maintenant);
+        pt_fit(&p, &maintenant);
+        pts.back() = p;
+    }
+    if (pts != lus) cn::points_poser(base, l, al("les_points"), pts);
+}
+
 /* A symbol or a box moved: the choice lines' ends follow it. */
 void trig_surf(trig_appel* t)
 {
@@ -103,26 +170,16 @@ void trig_surf(trig_appel* t)
     ii role{};
     if (!cn::existe(base, g) || !cn::lien(base, g, ag("le_role"), &role)) return;
     const uint32_t n = cn::numero_concept(base, &role);
-    rect r{};
-    if ((n != TYPE_RG_CHOIX && n != TYPE_RG_TABLE) || !cn::surf_lire(base, g, &r)) return;
+    rect r{}, r0{};
+    if ((n != TYPE_RG_CHOIX && n != TYPE_RG_TABLE) || !surf_paire(base, g, &r, &r0)) return;
     if (n == TYPE_RG_CHOIX) {
         symbole_choix_libelle_placer(&role, nullptr, 31);
         ii l{};
-        if (!cn::lien(base, &role, as("le_rg_lign_choix"), &l)) return;
-        std::vector<point> pts = cn::points(base, &l, al("les_points"));
-        if (pts.size() < 2) return;
-        point c[5];
-        const int nb = contour(r, symbole_spec(base, &role), c);
-        pts.front() = sommet_le_plus_proche(pts[1], c, nb);
-        cn::points_poser(base, &l, al("les_points"), pts);
+        if (cn::lien(base, &role, as("le_rg_lign_choix"), &l)) ligne_choix_extremite_suivre(base, &l, 0, r0, r);
         return;
     }
-    for (const ii& l : cn::membres(base, &role, cn::a("rg_table", "les_rg_lign_choix"))) {
-        std::vector<point> pts = cn::points(base, &l, al("les_points"));
-        if (pts.size() < 2) continue;
-        pts.back() = cn::centre(r);
-        cn::points_poser(base, &l, al("les_points"), pts);
-    }
+    for (const ii& l : cn::membres(base, &role, cn::a("rg_table", "les_rg_lign_choix")))
+        ligne_choix_extremite_suivre(base, &l, 1, r0, r);
 }
 
 /* A choice line given another style: a right-angled one gets its corners. */
@@ -146,16 +203,23 @@ void trig_style(trig_appel* t)
     cn::points_poser(base, l, al("les_points"), pts);
 }
 
-/* The line moved to another box of its table: its last point follows. */
+/* The line moved to another box of its table: its last point goes from the old box onto the new,
+** at the same place in it (the new box's centre when the old one is gone). */
 void trig_boite(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* l = t->occurrence;
-    ii b{};
+    ii b{}, ancienne{}, g{};
     rect r{};
     if (!cn::existe(base, l) || !cn::lien(base, l, al("le_rg_table"), &b) || !boite_rectangle_lire(base, &b, &r)) return;
+    rect avant{}, inutile{};
+    if (cpt::lien_ancien(base, l, al("le_rg_table"), &ancienne) && cn::existe(base, &ancienne) &&
+        cn::graphique(base, &ancienne, &g) && surf_paire(base, &g, &inutile, &avant)) {
+        ligne_choix_extremite_suivre(base, l, 1, avant, r);
+        return;
+    }
     std::vector<point> pts = cn::points(base, l, al("les_points"));
-    if (pts.size() < 2) return;
+    if (pts.size() < 2 || pts.back() == cn::centre(r)) return;
     pts.back() = cn::centre(r);
     cn::points_poser(base, l, al("les_points"), pts);
 }

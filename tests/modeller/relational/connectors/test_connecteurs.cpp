@@ -923,6 +923,147 @@ TEST(Connecteurs, AConnectorFromATableToItselfLoopsOutOfItsRightSide)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* Whatever writes a branch line's points, its bends stay inside the drawing and its ends stay on
+** their symbols: written points from a table of cases, and a loop made on a box at the right edge.
+** The drawing's right and top sides are outside it, as for every rectangle. */
+TEST(Connecteurs, ABranchsBendsStayInsideTheDrawing)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const rect d = s.f->dessin;
+        ASSERT_LT(d.x1, d.x2);
+        ASSERT_LT(d.y1, d.y2);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        const point a = s.centre(0), z = s.centre(1);
+        const int32_t mx = (a.x + z.x) / 2;
+        const struct {
+            std::vector<point> bends, attendus;
+        } cas[] = {
+            {{{mx, d.y2 + 3000}}, {{mx, d.y2 - 1}}},                              /* above the sheet */
+            {{{d.x1 - 2000, a.y}, {d.x1 - 2000, z.y - 500}}, {{d.x1, a.y}, {d.x1, z.y - 500}}},  /* left of it */
+            {{{d.x2 + 500, d.y1 - 500}}, {{d.x2 - 1, d.y1}}},                     /* past a corner */
+            {{{mx, a.y - 1500}}, {{mx, a.y - 1500}}},                             /* inside: kept */
+        };
+        for (const auto& k : cas) {
+            std::vector<point> pts{a};
+            pts.insert(pts.end(), k.bends.begin(), k.bends.end());
+            pts.push_back(z);
+            {
+                bd_log_garde t(s.b, "bends");
+                cn::points_poser(s.b, &l, cn::a("rg_connecteur", "les_points"), pts);
+                t.fin();
+            }
+            std::vector<point> attendu{a};
+            attendu.insert(attendu.end(), k.attendus.begin(), k.attendus.end());
+            attendu.push_back(z);
+            EXPECT_EQ(points_branche(s.b, l), attendu) << "bend " << k.bends[0].x << ", " << k.bends[0].y;
+        }
+
+        /* A loop out of a box at the sheet's right edge: made with the line, bounded at once. */
+        const rect r1 = surf(s.b, s.boites[1]);
+        const int32_t w = r1.x2 - r1.x1;
+        {
+            bd_log_garde t(s.b, "move");
+            dg::ecrire_rect(s.b, &s.boites[1], ag("surf"), rect{d.x2 - 500 - w, r1.y1, d.x2 - 500, r1.y2});
+            t.fin();
+        }
+        const rect rb = surf(s.b, s.boites[1]);
+        ASSERT_GT(int64_t(rb.x2) + 1000, d.x2) << "the loop would leave the sheet";
+        const ii boucle = connecteur_poser(s.b, s.m.schema, s.tables[1], s.tables[1]);
+        const ii lb = membres(s.b, boucle, "connecteur", "les_rg_connecteur")[0];
+        const point m = s.centre(1);
+        EXPECT_EQ(points_branche(s.b, lb), (std::vector<point>{m, {d.x2 - 1, rb.y2}, {d.x2 - 1, rb.y1}, m}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* The box end of a choice line keeps its place in the box: moved, grown or shrunk, the box takes
+** the end along (offsets scaled by whole ratios, kept inside), and so does another box of the table
+** the line is moved onto; an undo gives the end back. */
+TEST(Connecteurs, AChoiceLinesBoxEndKeepsItsPlaceInTheBox)
+{
+    qor_run r = lancer([] {
+        scene_conn s(1);
+        const ii choix = s.choix(0);
+        const ii sym = membres(s.b, choix, "choix", "les_rg_choix")[0];
+        const ii l = suivre(s.b, sym, "rg_choix", "le_rg_lign_choix");
+        const meta_attr* a_pts = cn::a("rg_lign_choix", "les_points");
+        /* The box as measured, in the middle of the sheet: three times its width still fits. */
+        const rect mesure = surf(s.b, s.boites[0]);
+        /* Even sizes: a box grown by half its size on each side is then exactly twice as large. */
+        const int32_t w = (mesure.x2 - mesure.x1) / 2 * 2, h = (mesure.y2 - mesure.y1) / 2 * 2;
+        ASSERT_GE(w, 2000);
+        ASSERT_GE(h, 1000);
+        const rect r0{8000, -10000 - h, 8000 + w, -10000};
+        ASSERT_LT(int64_t(r0.x2) + w, s.f->dessin.x2);
+        auto centre = [](const rect& x) { return point{(x.x1 + x.x2) / 2, (x.y1 + x.y2) / 2}; };
+        auto poser = [&](const rect& boite) {
+            bd_log_garde t(s.b, "box");
+            dg::ecrire_rect(s.b, &s.boites[0], ag("surf"), boite);
+            t.fin();
+        };
+        auto bout = [&] { return cn::points(s.b, &l, a_pts).back(); };
+        const struct {
+            const char* quoi;
+            rect boite;
+            point decalage;   /* the end's expected offset from the new centre */
+        } cas[] = {
+            {"moved", {r0.x1 + 1500, r0.y1 - 700, r0.x2 + 1500, r0.y2 - 700}, {400, 300}},
+            {"twice as large", {r0.x1 - w / 2, r0.y1 - h / 2, r0.x2 + w / 2, r0.y2 + h / 2}, {800, 600}},
+            {"three times as wide", {r0.x1 - w, r0.y1, r0.x2 + w, r0.y2}, {1200, 300}},
+            {"smaller", {r0.x1 + w / 4, r0.y1 + h / 4, r0.x2 - w / 4, r0.y2 - h / 4}, {0, 0}},
+        };
+        for (const auto& k : cas) {
+            poser(r0);
+            {
+                /* The end off the box's centre, right and up. */
+                bd_log_garde t(s.b, "end");
+                std::vector<point> pts = cn::points(s.b, &l, a_pts);
+                pts.back() = point{centre(r0).x + 400, centre(r0).y + 300};
+                cn::points_poser(s.b, &l, a_pts, pts);
+                t.fin();
+            }
+            poser(k.boite);
+            ASSERT_EQ(surf(s.b, s.boites[0]), k.boite) << k.quoi;
+            const point c = centre(k.boite);
+            EXPECT_EQ(bout(), (point{c.x + k.decalage.x, c.y + k.decalage.y})) << k.quoi;
+        }
+        /* An end standing out of its box is brought inside the box that moved. */
+        poser(r0);
+        {
+            bd_log_garde t(s.b, "end");
+            std::vector<point> pts = cn::points(s.b, &l, a_pts);
+            pts.back() = point{r0.x2 + 500, r0.y2 - 100};
+            cn::points_poser(s.b, &l, a_pts, pts);
+            t.fin();
+        }
+        poser(rect{r0.x1 + 1000, r0.y1, r0.x2 + 1000, r0.y2});
+        EXPECT_EQ(bout(), (point{r0.x2 + 1000 - 1, r0.y2 - 100})) << "inside: short of the right side";
+        bd_log_undo(s.b);
+        EXPECT_EQ(bout(), (point{r0.x2 + 500, r0.y2 - 100})) << "undone with the move";
+
+        /* Onto another box of the table: the same place in that box. */
+        poser(r0);
+        {
+            bd_log_garde t(s.b, "end");
+            std::vector<point> pts = cn::points(s.b, &l, a_pts);
+            pts.back() = point{centre(r0).x - 500, centre(r0).y - 200};
+            cn::points_poser(s.b, &l, a_pts, pts);
+            t.fin();
+        }
+        const ii autre = boite_ajouter(s.f, s.tables[0], rect{r0.x1, r0.y1 - 6000, r0.x2, r0.y2 - 6000});
+        {
+            bd_log_garde t(s.b, "other box");
+            lier(s.b, l, "rg_lign_choix", "le_rg_table", suivre(s.b, autre, "rep_graphique", "le_role"));
+            t.fin();
+        }
+        const point ca = centre(surf(s.b, autre));
+        EXPECT_EQ(bout(), (point{ca.x - 500, ca.y - 200}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Connecteurs, TheChoiceToolsDrawASymbolToItsTableOrChangeItsKind)
 {
     qor_run r = lancer([] {

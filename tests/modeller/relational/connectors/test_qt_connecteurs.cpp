@@ -163,3 +163,95 @@ TEST(QtConnecteurs, ARightAngledConnectorKeepsItsLegUprightWhenItsBoxMoves)
     ASSERT_LT(sy, ra.y1) << "below the box";
     EXPECT_TRUE(blanc(apres.px(sx, sy))) << "no slanted leg";
 }
+
+/* A bend written above the sheet is drawn on the sheet's top edge: the line climbs to the edge and
+** comes down again, and nothing is drawn where the line to the bend beyond the edge would pass. */
+TEST(QtConnecteurs, ABendAboveTheSheetIsDrawnOnItsEdge)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise p;
+    point a{}, z{};
+    rect d{};
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        scene_conn s(2, 7500);
+        ASSERT_NE(s.f, nullptr);
+        ASSERT_NE(s.f->fenetre, 0u);
+        essai_qt::fenetre_placer(s.f, 30);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        const ii l = membres(s.b, c, "connecteur", "les_rg_connecteur")[0];
+        a = s.centre(0);
+        z = s.centre(1);
+        d = s.f->dessin;
+        {
+            bd_log_garde t(s.b, "bend");
+            cn::points_poser(s.b, &l, cn::a("rg_connecteur", "les_points"), {a, {(a.x + z.x) / 2, d.y2 + 3000}, z});
+            for (const ii& g : membres(s.b, s.d, "diagramme", "les_rep_graphique")) entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+            t.fin();
+        }
+        p = capturer(s.f, "coude.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(p.im.l, 0);
+    const double mx = (a.x + z.x) / 2.0, haut = d.y2;
+    /* Three quarters of the way from A's centre up to the bend on the edge. */
+    const double y = a.y + (haut - a.y) * 0.75;
+    EXPECT_TRUE(sombre_autour(p, a.x + (mx - a.x) * 0.75, y)) << "the leg up to the edge";
+    /* The leg to a bend 3000 above the edge would cross that height much nearer to A. */
+    const double x_dehors = a.x + (mx - a.x) * (y - a.y) / (haut + 3000 - a.y);
+    EXPECT_TRUE(blanc(p.px(x_dehors, y))) << "no leg toward a bend off the sheet";
+}
+
+/* A choice line whose end stands in the left part of its box: the box moved alone to the right,
+** the line still reaches it left of its centre, not its centre. */
+TEST(QtConnecteurs, AChoiceLineKeepsItsPlaceInAMovedBox)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise p;
+    point sommet{}, fin_ligne{}, centre{};
+    rect rb{};
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        scene_conn s(1, 7500);
+        ASSERT_NE(s.f, nullptr);
+        ASSERT_NE(s.f->fenetre, 0u);
+        essai_qt::fenetre_placer(s.f, 30);
+        const ii choix = s.choix(0, true);
+        const ii sym = membres(s.b, choix, "choix", "les_rg_choix")[0];
+        const ii l = suivre(s.b, sym, "rg_choix", "le_rg_lign_choix");
+        const meta_attr* a_pts = cn::a("rg_lign_choix", "les_points");
+        const point c0 = s.centre(0);
+        {
+            bd_log_garde t(s.b, "end");
+            std::vector<point> pts = cn::points(s.b, &l, a_pts);
+            pts.back() = point{c0.x - 1000, c0.y - 600};
+            cn::points_poser(s.b, &l, a_pts, pts);
+            for (const ii& g : membres(s.b, s.d, "diagramme", "les_rep_graphique")) entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+            t.fin();
+        }
+        selection_bouger(s.f, s.boites[0], surf(s.b, s.boites[0]), 1500, 0, 1);
+        rb = surf(s.b, s.boites[0]);
+        centre = s.centre(0);
+        const std::vector<point> pts = cn::points(s.b, &l, a_pts);
+        sommet = pts.front();
+        fin_ligne = pts.back();
+        p = capturer(s.f, "choix.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(p.im.l, 0);
+    ASSERT_NE(centre.x, sommet.x) << "the box moved";
+    EXPECT_EQ(fin_ligne, (point{centre.x - 1000, centre.y - 600}));
+    /* Halfway between the symbol's apex and the box's bottom side. */
+    const double y = (sommet.y + rb.y1) / 2.0, t = (y - sommet.y) / double(fin_ligne.y - sommet.y);
+    EXPECT_TRUE(sombre_autour(p, sommet.x + (fin_ligne.x - sommet.x) * t, y)) << "the line toward its place in the box";
+    const double tc = (y - sommet.y) / double(centre.y - sommet.y);
+    EXPECT_TRUE(blanc(p.px(sommet.x + (centre.x - sommet.x) * tc, y))) << "no line toward the box's centre";
+}
