@@ -236,27 +236,81 @@ void trig_boite_ajoutee(trig_appel* t)
     else if (!branche_nouvelle(base, &ligne)) branche_connecteur_dessiner(&ligne, nullptr, cat == 0 ? 2 : cat == 1 ? 8 : 0);
 }
 
-/* The direction a change is about: itself, or a key link's (from the log when the link is gone). */
+bool est_concept(bd_base* base, const ii* occ, const char* nom)
+{
+    const meta_comp* c = ii_to_pmcomp(base, occ->objet);
+    return c && std::strcmp(c->nom, nom) == 0;
+}
+
+/* A link of `occ`, or the one it had before the transaction when it is gone. */
+bool lien_ou_ancien(bd_base* base, const ii* occ, const char* comp, const char* nom, ii* sortie)
+{
+    return cn::lien(base, occ, cn::a(comp, nom), sortie) || cpt::lien_ancien(base, occ, cn::a(comp, nom), sortie);
+}
+
+/* The direction a change is about: itself, or the one a key link, a key or
+** an extension names (from the log when the link is gone); none when that
+** direction no longer exists. */
 bool direction_de(trig_appel* t, ii* d)
 {
     bd_base* base = t->base;
-    const uint32_t n = cn::numero_concept(base, t->occurrence);
-    if (n == TYPE_DIRECTION) {
-        *d = *t->occurrence;
+    const ii* o = t->occurrence;
+    *d = ii{};
+    if (cn::numero_concept(base, o) == TYPE_DIRECTION) {
+        *d = *o;
         return cn::existe(base, d);
     }
-    const meta_comp* c = ii_to_pmcomp(base, t->occurrence->objet);
-    if (!c || std::strcmp(c->nom, "comb_dir") != 0) return false;
-    if (!cn::lien(base, t->occurrence, cn::a("comb_dir", "le_direction"), d) &&
-        !cpt::lien_ancien(base, t->occurrence, cn::a("comb_dir", "le_direction"), d))
-        return false;
+    const char* comp = est_concept(base, o, "comb_dir")      ? "comb_dir"
+                       : est_concept(base, o, "combinaison") ? "combinaison"
+                       : est_concept(base, o, "pmq_dir_ext") ? "pmq_dir_ext"
+                                                             : nullptr;
+    if (!comp || !lien_ou_ancien(base, o, comp, "le_direction", d)) return false;
     return cn::existe(base, d);
+}
+
+void direction_ajouter(bd_base* base, std::vector<ii>* v, const ii& d)
+{
+    if (ii_est_nul(&d) || !cn::existe(base, &d)) return;
+    for (const ii& x : *v)
+        if (x.objet == d.objet) return;
+    v->push_back(d);
+}
+
+/* Every direction whose texts or marks a change may alter.  A key moved to
+** another direction leaves the one it left stale too, and a key's number
+** shows on the directions its key links reach. */
+std::vector<ii> directions_touchees(trig_appel* t)
+{
+    bd_base* base = t->base;
+    std::vector<ii> v;
+    ii d{};
+    if (direction_de(t, &d)) direction_ajouter(base, &v, d);
+    if (!est_concept(base, t->occurrence, "combinaison")) return v;
+    ii ancienne{};
+    if (cpt::lien_ancien(base, t->occurrence, cn::a("combinaison", "le_direction"), &ancienne))
+        direction_ajouter(base, &v, ancienne);
+    if (!cn::existe(base, t->occurrence)) return v;
+    for (const ii& lien : cn::membres(base, t->occurrence, cn::a("combinaison", "les_comb_dir"))) {
+        ii x{};
+        if (cn::lien(base, &lien, cn::a("comb_dir", "le_direction"), &x)) direction_ajouter(base, &v, x);
+    }
+    return v;
+}
+
+/* Lays out again the end of `d` on every branch line of its connector;
+** branch lines made in this transaction are laid out by their creation. */
+void bouts_disposer(bd_base* base, const ii& d, bool sauf_nouvelles)
+{
+    ii connecteur{};
+    if (!cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
+    const int masque = cn::entier(base, &d, cn::a("direction", "extremite")) == 1 ? 8 : 2;
+    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur")))
+        if (!sauf_nouvelles || !branche_nouvelle(base, &b)) branche_connecteur_dessiner(&b, nullptr, masque);
 }
 
 void trig_texte(trig_appel* t)
 {
     bd_base* base = t->base;
-    ii d{}, connecteur{};
     if (cn::numero_concept(base, t->occurrence) == TYPE_CHOIX) {
         for (const ii& s : cn::membres(base, t->occurrence, cn::a("choix", "les_rg_choix"))) {
             ii l{};
@@ -264,25 +318,24 @@ void trig_texte(trig_appel* t)
         }
         return;
     }
-    if (!direction_de(t, &d) || !cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
-    const int masque = cn::entier(base, &d, cn::a("direction", "extremite")) == 1 ? 8 : 2;
-    for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur")))
-        branche_connecteur_dessiner(&b, nullptr, masque);
+    for (const ii& d : directions_touchees(t)) bouts_disposer(base, d, false);
 }
 
-void trig_repeindre(trig_appel* t)
+/* A key given to another direction. */
+void trig_cle_deplacee(trig_appel* t)
 {
-    bd_base* base = t->base;
-    ii d{}, connecteur{};
-    std::vector<ii> boites;
-    if (cn::numero_concept(base, t->occurrence) == TYPE_CHOIX) boites = cn::membres(base, t->occurrence, cn::a("choix", "les_rg_conn"));
-    else if (direction_de(t, &d)) boites = cn::membres(base, &d, cn::a("direction", "les_rg_conn"));
-    for (const ii& b : boites) {
+    for (const ii& d : directions_touchees(t)) bouts_disposer(t->base, d, true);
+}
+
+/* The boxes of a direction, and the lines where its end marks are drawn. */
+void direction_repeindre(bd_base* base, const ii& d)
+{
+    for (const ii& b : cn::membres(base, &d, cn::a("direction", "les_rg_conn"))) {
         ii g{};
         if (cn::graphique(base, &b, &g)) cn::repeindre(base, &g);
     }
-    /* The marks follow the same attributes: repaint the lines where marks are drawn. */
-    if (ii_est_nul(&d) || !cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
+    ii connecteur{};
+    if (!cn::lien(base, &d, cn::a("direction", "le_connecteur"), &connecteur)) return;
     for (const ii& b : cn::membres(base, &connecteur, cn::a("connecteur", "les_rg_connecteur"))) {
         ii g{}, diagramme{};
         if (!cn::graphique(base, &b, &g) || !cn::diagramme_de(base, &b, &diagramme)) continue;
@@ -291,16 +344,43 @@ void trig_repeindre(trig_appel* t)
     }
 }
 
+void trig_repeindre(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (cn::numero_concept(base, t->occurrence) == TYPE_CHOIX) {
+        for (const ii& b : cn::membres(base, t->occurrence, cn::a("choix", "les_rg_conn"))) {
+            ii g{};
+            if (cn::graphique(base, &b, &g)) cn::repeindre(base, &g);
+        }
+        return;
+    }
+    for (const ii& d : directions_touchees(t)) direction_repeindre(base, d);
+}
+
+const meta_attr* attribut_si(const char* comp, const char* nom)
+{
+    contexte_module* ctx = qor_ctx();
+    const meta_comp* c = bd_pmcomp_from_nom_tf(ctx, comp, bd_tool_filter(ctx));
+    return c ? bd_pmattr_from_nom_tf(ctx, c, nom, bd_tool_filter(ctx)) : nullptr;
+}
+
 }  // namespace
 
 void connecteurs_triggers_boites()
 {
     static const std::initializer_list<const char*> ATTRS = {
         "direction.conn_min", "direction.conn_max", "direction.est_enfant", "direction.numero",
-        "direction.derive_tout", "direction.copie_est_temp", "choix.conn_min", "choix.conn_max", "choix.est_spec"};
+        "direction.derive_tout", "direction.copie_est_temp", "combinaison.no_cle", "choix.conn_min", "choix.conn_max", "choix.est_spec"};
     cpt::trig_enregistrer(0xA081, &trig_boite_ajoutee, {"rg_conn"});
     cpt::trig_enregistrer(0xF08B, &trig_texte, {"comb_dir"}, ATTRS);
     cpt::trig_enregistrer(0xF00B, &trig_repeindre, {"comb_dir"}, ATTRS);
+    cpt::trig_enregistrer(0x5688, &trig_cle_deplacee, {}, {"combinaison.le_direction"});
+    cpt::trig_enregistrer(0x5608, &trig_repeindre, {}, {"combinaison.le_direction"});
+    /* The extensions' relation kind exists only where their tool is loaded. */
+    if (attribut_si("pmq_dir_ext", "reltype")) {
+        cpt::trig_enregistrer(0xF08B, &trig_texte, {}, {"pmq_dir_ext.reltype"});
+        cpt::trig_enregistrer(0xF00B, &trig_repeindre, {}, {"pmq_dir_ext.reltype"});
+    }
 }
 
 int zoq_obj_rg_conn(const ii* occ, intptr_t* message)

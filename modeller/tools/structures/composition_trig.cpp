@@ -16,6 +16,8 @@
 #include "modeller/tools/structures/structures_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
 
 #include "repository/api/ii_membres.h"
@@ -153,9 +155,23 @@ int trig_structures_init(intptr_t evenement)
     return 1;
 }
 
-int dez_obj_structure(const ii*, intptr_t* message)
+int dez_obj_structure(const ii* occ, intptr_t* message)
 {
-    return trig_structures_init(message ? message[0] : 0);
+    const intptr_t code = message ? message[0] : 0;
+    trig_structures_init(code);
+    switch (code) {
+    case COMP_DEBUT:
+    case COMP_FIN:
+        return 1;
+    case 13:
+        if (occ && !ii_est_nul(occ) && appli())
+            ecran_description_ouvrir(appli()->bureau, "eepi_structure", "tepist_structure", occ);
+        return 1;
+    default:
+        /* The engine reads 1 as a refusal or a choice made (pages, popups,
+        ** pickers); a structure has none of its own. */
+        return 0;
+    }
 }
 
 void structures_procedures_enregistrer()

@@ -794,6 +794,64 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A key's number shows in the connectivity text of the directions it holds: renumbering the key lays
+** their ends out again, so the box takes the new text's width. */
+TEST(Connecteurs, AKeysNewNumberResizesTheConnectivityTextsShowingIt)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        auto [d1, d2] = directions(s.b, c);
+        prefixe_poser(s.f, 33, "A^0");
+        ii k{};
+        {
+            bd_log_garde g(s.b, "key");
+            bd_valeur genre{}, numero{};
+            genre.type = attr("combinaison", "categorie")->pmtype;
+            numero.type = attr("combinaison", "no_cle")->pmtype;
+            const uint32_t un = 1;
+            std::memcpy(bd_val(&numero), &un, std::min<size_t>(4, numero.type->longueur));
+            ii lien{};
+            cle_creer(&k, &s.m.schema, &s.tables[1], nullptr, &genre, &numero, nullptr, nullptr);
+            cle_connecteur_creer(&lien, &s.m.schema, &k, &d2, nullptr);
+            g.fin();
+        }
+        const std::vector<ii> boites = membres(s.b, d2, "direction", "les_rg_conn");
+        ASSERT_FALSE(boites.empty());
+        auto largeur = [&] {
+            const rect x = surf(s.b, suivre(s.b, boites[0], "rg_conn", "le_rep_graphique"));
+            return int64_t(x.x2) - x.x1;
+        };
+        conn_texte t;
+        conn_texte_former(&t, s.f, 1, &d2);
+        ASSERT_NE(t.texte.find("A1"), std::string::npos) << t.texte;
+        const int64_t avant = largeur();
+        {
+            bd_log_garde g(s.b, "renumber");
+            entier_poser(s.b, k, "combinaison", "no_cle", 123);
+            g.fin();
+        }
+        conn_texte_former(&t, s.f, 1, &d2);
+        ASSERT_NE(t.texte.find("A123"), std::string::npos) << t.texte;
+        EXPECT_GT(largeur(), avant) << "the box was not laid out for its new text";
+        /* Given to the other direction, then taken away: no stale reference, both ends laid out. */
+        {
+            bd_log_garde g(s.b, "moved");
+            lier(s.b, k, "combinaison", "le_direction", d1);
+            g.fin();
+        }
+        {
+            bd_log_garde g(s.b, "dropped");
+            bdut_detruire(s.b, &k);
+            g.fin();
+        }
+        conn_texte_former(&t, s.f, 1, &d2);
+        EXPECT_EQ(t.texte.find("A123"), std::string::npos) << t.texte;
+        EXPECT_LT(largeur(), avant) << "the box kept the text of a key that is gone";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Connecteurs, ChoicesStandBelowTheirTableAndGoWithTheirLastSymbol)
 {
     EXPECT_EQ(choix_symbole_rect(point{0, 0}, 1), (rect{-500, -250, 500, 250}));

@@ -8,6 +8,8 @@
 */
 #include "structures_test.h"
 
+#include "modeller/screens/ecran.h"
+
 using namespace essai;
 
 TEST(Composition, NamesSequencesAndHierarchicalNames)
@@ -126,4 +128,35 @@ TEST(Composition, TriggersGiveRootNodesAndDropOrphanNodes)
         EXPECT_EQ(bd_pii_existe(b, &orphelin), 0u);
         EXPECT_EQ(voisins(b, m.projet, "projet", "les_noeud_struct").size(), 1u);
     });
+}
+
+/* The concept's dispatch opens a structure's description on it, and answers
+** 0 to the engine's questions it has no say in: 1 would forbid every page
+** and hide the popups' pages. */
+TEST(Composition, OpeningAStructureShowsItsScreenOnIt)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii s{};
+        {
+            bd_log_garde g(b, "structure");
+            s = structure(b, m, "ORDER");
+            finir(b, g);
+        }
+        const meta_ecran* e = ecran_ecran_defaut(bd_pmcomp_from_nom_tf(qor_ctx(), "structure", bd_tool_filter(qor_ctx())));
+        ASSERT_NE(e, nullptr);
+        const uint32_t avant = ecrans_ouverts_nb();
+        intptr_t ouvrir[8] = {13};
+        EXPECT_EQ(dez_obj_structure(&s, ouvrir), 1);
+        EXPECT_EQ(ecrans_ouverts_nb(), avant + 1);
+        EXPECT_EQ(ecran_chercher(nullptr, e, nullptr, {{ecran_table_primaire(e), 1, &s}}), 1);
+        EXPECT_EQ(dez_obj_structure(&s, ouvrir), 1);
+        EXPECT_EQ(ecrans_ouverts_nb(), avant + 1) << "the open screen comes forward";
+        for (intptr_t code : {intptr_t(COMP_PAGE), intptr_t(COMP_PAGE_MENU), intptr_t(COMP_CLE_TROUVEE)}) {
+            intptr_t question[4] = {code, 0};
+            EXPECT_EQ(dez_obj_structure(&s, question), 0) << code;
+        }
+    });
+    EXPECT_EQ(run.statut, 0);
 }
