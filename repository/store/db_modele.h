@@ -137,8 +137,11 @@ db_objet db_slot_vec_creer(db_contexte* ctx, db_objet obj, const db_vec_genre& g
 db_objet db_slot_effacer_val(db_contexte* ctx, db_objet slot, db_objet obj);
 void db_slot_detruire(db_contexte* ctx, db_objet slot);
 /* A link collection that storage has not read yet: a not-loaded versioned
-** vector recording its target class, reference object and slot. */
-db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference);
+** vector recording its target class, reference object and slot.  A storage
+** whose collections read themselves gives its own proxy classes (plain and
+** sorted), which then stand in for the vector class's versioned companion. */
+db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference,
+                       db_objet proxy_vvec = 0, db_objet proxy_vsvec = 0);
 /* Writes "(class.slot, K=key)" for such a vector (999999 for an object of no storage key). */
 void db_trace_cle(db_contexte* ctx, db_objet fvob);
 

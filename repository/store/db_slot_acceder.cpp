@@ -1091,7 +1091,8 @@ void db_schema_verifier(db_contexte* ctx)
 
 /* ---- vectors not yet read from storage ---- */
 
-db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference)
+db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, db_objet reference, db_objet proxy_vvec,
+                       db_objet proxy_vsvec)
 {
     db_objet bout = db_rec<db_corps_slot_link_1>(ctx, slot)->hlink;
     if (!classe_cible) {
@@ -1104,6 +1105,9 @@ db_objet db_fvob_creer(db_contexte* ctx, db_objet slot, db_objet classe_cible, d
     if (indexe && db_classe_corps(ctx, vc)->hc_vec) vc = db_classe_corps(ctx, vc)->hc_vec;
     db_objet vob = db_classe_corps(ctx, vc)->hc_vob;
     if (!vob) db_erreur_ram(ctx, DB_ERR_CLASSE, "a vector class without versioned counterpart", db_classe_nom(ctx, vc));
+    /* The companion of a sorted vector is a sorted versioned vector: the proxy keeps that shape. */
+    db_objet proxy = db_class_is_a(ctx, vob, ctx->classes[DBC_VSVEC]) ? proxy_vsvec : proxy_vvec;
+    if (proxy) vob = proxy;
     db_objet o = db_new(ctx, vob, 0, 0);
     auto* d = db_dob(ctx, o);
     d->hlob = classe_cible;

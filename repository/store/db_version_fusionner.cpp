@@ -244,6 +244,8 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
     auto* d = db_dob(ctx, tete);
     db_objet valeur = d->hlob;
     bool charge = db_dob_charge(d);
+    /* The class the object stands for, while its value tells it (for the key index, below). */
+    db_objet classe_valeur = charge ? (valeur && db_est_objet(ctx, valeur) ? db_obj_pfns(ctx, valeur)->classe : 0) : valeur;
     d->hlob = 0; ++db_generation;
     if (valeur && charge && db_est_objet(ctx, valeur)) {
         if (db_obj_pfns(ctx, valeur)->taille_elem) db_obj_release(ctx, valeur);
@@ -254,7 +256,14 @@ void db_version_eteindre(db_contexte* ctx, db_objet tete, bool garder)
     d = db_dob(ctx, tete);
     d->status = DB_DOB_DETRUIT;
     d->nb_lock = 0; ++db_generation;
-    if (!garder && d->hnext_in_vob == tete) mo_free(ctx->tas, tete);
+    if (!garder && d->hnext_in_vob == tete) {
+        /* An object read from storage is found by its key: the key must not lead to the freed block. */
+        if (classe_valeur && db_class_is_a(ctx, db_obj_pfns(ctx, tete)->classe, ctx->classes[DBC_FVOB])) {
+            uint32_t fid = db_brut<db_corps_fvob>(ctx, tete)->fid;
+            if (fid && db_fid_trouver(ctx, classe_valeur, fid, nullptr) == tete) db_fid_enlever(ctx, classe_valeur, fid);
+        }
+        mo_free(ctx->tas, tete);
+    }
 }
 
 void db_version_fusionner(db_contexte* ctx, db_objet a, db_objet b)
@@ -319,7 +328,24 @@ DB_HANDLER(db_dob_passer)
             db_obj_to_str(ctx, tete, txt, sizeof txt, nullptr);
             err_print(ctx->ctx, "Bypassed loading of %s\n", txt);
         }
-        db_obj_release(ctx, obj);
+        /* A version never loaded carries no change (a collection a member joined before it was read
+        ** reads the member from storage): it goes as a version.  Its class may be a stored object's
+        ** proxy class, whose release would destroy the object itself. */
+        db_objet membres = db_dob(ctx, obj)->hlob;
+        /* A collection read meanwhile (before the member's row was written) lacks the member: it is
+        ** dropped, to be read again, with the member, when next used. */
+        db_objet classe_tete = db_obj_pfns(ctx, tete)->classe;
+        bool relire = !slot && obj != tete && db_dob_charge(db_dob(ctx, cible)) &&
+                      (db_class_is_a(ctx, classe_tete, ctx->classes[DBC_FVVEC]) ||
+                       db_class_is_a(ctx, classe_tete, ctx->classes[DBC_FVSVEC]));
+        db_args rien{nullptr, 0, 0};
+        db_dob_release(ctx, obj, &rien);
+        if (relire) {
+            db_objet p = db_brut<db_corps_vvec>(ctx, tete)->hparent, sl = db_brut<db_corps_vvec>(ctx, tete)->hslot;
+            db_objet v = p && sl ? db_slot_effacer_val(ctx, sl, p) : 0;
+            if (v && db_est_objet(ctx, v) && !db_dob_charge(db_dob(ctx, v)) && db_est_objet(ctx, membres))
+                db_dob(ctx, v)->hlob = membres;
+        }
     } else if (cible) {
         db_version_fusionner(ctx, cible, obj);
     } else {

@@ -257,7 +257,9 @@ db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
     std::vector<db_objet> resultat;
     try {
         erreur_cadre cadre(s->ctx);
-        for (auto& [where, borne] : textes_where(s, c)) membres_lire(s, c, where, borne, resultat);
+        /* Members of a class the storage keeps no table for were never written: the collection is empty. */
+        if (db_xvq_get_xclass(s, c.classe_membre))
+            for (auto& [where, borne] : textes_where(s, c)) membres_lire(s, c, where, borne, resultat);
     } catch (const erreur_qor&) {
         db_brut<db_corps_dob>(s, proxy)->nb_lock &= uint16_t(~DB_LOCK_NON_CHARGE);
         if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);

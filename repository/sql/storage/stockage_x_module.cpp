@@ -75,7 +75,7 @@ db_arg xvob_decharger(db_contexte* ctx, db_objet obj, db_args* a)
 
 db_arg xvec_charger(db_contexte* ctx, db_objet obj, db_args*)
 {
-    rdbms_contexte* s = rdbms_de(ctx);
+    rdbms_contexte* s = niveau_base(ctx);
     if (!s || !db_vob_non_charge(ctx, obj)) return 0;
     try {
         erreur_cadre cadre(ctx->ctx);

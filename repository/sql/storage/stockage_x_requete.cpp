@@ -75,6 +75,17 @@ db_objet objet_de_cle(rdbms_contexte* s, xvq_xclass* xc, uint32_t k)
     return db_fid_trouver_ou_creer(s, xc->hclass, k, nullptr);
 }
 
+/* The proxy class of a collection: X's own, or the class a module stacked on X derived from it
+** (its load wraps X's).  The few classes past X's are looked through. */
+db_objet classe_proxy(rdbms_contexte* s, uint16_t no)
+{
+    db_objet x = no < s->nb_classes ? s->classes[no] : 0;
+    if (!x) return 0;
+    for (uint32_t i = XVC_NB; i < s->nb_classes; ++i)
+        if (db_objet c = s->classes[i]; c && db_classe_corps(s, c)->hancestor == x) return c;
+    return x;
+}
+
 /* Writes from the loader are the storage's, not the user's: they take no log. */
 struct chargement {
     rdbms_contexte* s;
@@ -464,7 +475,7 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
         /* Collections come in on first use: each gets a not-loaded proxy. */
         for (const db_x_entree& e : r->entrees) {
             if (e.genre != XK_L) continue;
-            db_objet proxy = db_fvob_creer(s, e.slot, 0, obj);
+            db_objet proxy = db_fvob_creer(s, e.slot, 0, obj, classe_proxy(s, XVC_VVEC), classe_proxy(s, XVC_VSVEC));
             db_slot_put(s, e.slot, obj, &proxy);
         }
         valeurs_poser(s, r, obj);

@@ -36,41 +36,17 @@ const xvq_rappels rappels_depot = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-struct Depot : CoucheSql {
-    pg_serveur pg;
-    std::string pilote, base, chaine;
+struct Depot : DepotMeta {
     Vus vus;
-    meta_modele* mm = nullptr;
-    bool initialise = false;
-    size_t blocs = 0;
 
     void SetUp() override
     {
-        pg = pg_lire();
-        pilote = pilote_odbc("psqlodbca.so");
-        if (!pg.present() || pilote.empty()) GTEST_SKIP() << "no private PostgreSQL (scripts/pg) or no psqlODBC driver";
         vus_depot = &vus;
-        demarrer();
-        static int n = 0;
-        base = "depot_" + std::to_string(getpid()) + "_" + std::to_string(++n);
-        admin("CREATE DATABASE " + base);
-        pg_serveur p = pg;
-        p.base = base;
-        chaine = p.chaine(pilote);
-        blocs = mm_nb_blocs();
-        bd_init(ctx(), nullptr);
-        initialise = true;
-        bd_tool_filter_set(ctx(), 3);
-        mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
-        ASSERT_NE(mm, nullptr);
+        depot_preparer("depot");
     }
     void TearDown() override
     {
-        if (initialise) {
-            bd_exit(ctx());
-            EXPECT_EQ(mm_nb_blocs(), blocs) << "what the opens and the refusals took is given back";
-        }
-        if (!base.empty()) admin("DROP DATABASE " + base);
+        depot_finir();
         vus_depot = nullptr;
         CoucheSql::TearDown();
     }

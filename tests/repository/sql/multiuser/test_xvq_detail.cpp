@@ -114,8 +114,9 @@ struct Detail : Multi {
 
 using entree = std::array<uint32_t, 3>;
 
-/* A column added to a table: the other session's list of the table's columns, loaded before,
-** is read again after its refresh and shows the new member. */
+/* A column added to a table: the session that adds it had not read the table's list (its commit
+** goes through, and the list then reads both); the other session's list, loaded before, is read
+** again after its refresh and shows the new member. */
 TEST_F(Detail, ColonneAjouteeRelueParLAutreSession)
 {
     xvq_contexte* a = session();
@@ -129,7 +130,6 @@ TEST_F(Detail, ColonneAjouteeRelueParLAutreSession)
     db_xvq_chunk_utiliser(b, 90);
     db_objet ta = tenir(a, ma, ma.table, 50, 90), tb = tenir(b, mb, mb.table, 50, 90);
     ASSERT_EQ(colonnes(b, mb, tb), (std::vector<uint32_t>{60}));
-    ASSERT_EQ(colonnes(a, ma, ta), (std::vector<uint32_t>{60}));
 
     db_objet neuve = 0;
     transaction(a, [&](db_contexte* t) {
@@ -141,6 +141,7 @@ TEST_F(Detail, ColonneAjouteeRelueParLAutreSession)
     });
     uint32_t k = db_x_cle_objet(a, neuve);
     ASSERT_GT(k, 1000u);
+    EXPECT_EQ(colonnes(a, ma, ta), (std::vector<uint32_t>{60, k}));
     std::vector<entree> d = detail(a, 90);
     EXPECT_EQ(d, (std::vector<entree>{{N_COLONNE, k, 1}, {N_LE_TABLE, 50, 0x4000}}))
         << "the new object, then the collection it joined: its key column and its owner";

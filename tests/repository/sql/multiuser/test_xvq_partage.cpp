@@ -19,44 +19,16 @@
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-struct Partage : CoucheSql {
-    pg_serveur pg;
-    std::string pilote, base, chaine;
-    meta_modele* mm = nullptr;
-    bool initialise = false;
-    /* Blocks live before the open, compared at the close. */
-    size_t blocs = 0;
-
-    void SetUp() override
-    {
-        pg = pg_lire();
-        pilote = pilote_odbc("psqlodbca.so");
-        if (!pg.present() || pilote.empty()) GTEST_SKIP() << "no private PostgreSQL (scripts/pg) or no psqlODBC driver";
-        demarrer();
-        static int n = 0;
-        base = "partage_" + std::to_string(getpid()) + "_" + std::to_string(++n);
-        pg_admin(pg, pilote, "CREATE DATABASE " + base);
-        pg_serveur p = pg;
-        p.base = base;
-        chaine = p.chaine(pilote);
-        blocs = mm_nb_blocs();
-        bd_init(ctx(), nullptr);
-        initialise = true;
-        bd_tool_filter_set(ctx(), 3);
-        mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
-        ASSERT_NE(mm, nullptr);
-    }
+struct Partage : DepotMeta {
+    void SetUp() override { depot_preparer("partage"); }
     void TearDown() override
     {
-        if (initialise) {
-            bd_exit(ctx());
-            EXPECT_EQ(mm_nb_blocs(), blocs) << "the texts the objects held are given back at the close";
-        }
-        if (!base.empty()) pg_admin(pg, pilote, "DROP DATABASE " + base);
+        depot_finir();
         CoucheSql::TearDown();
     }
     bd_base* connecter()
@@ -143,6 +115,48 @@ struct Partage : CoucheSql {
         ii_enum_debut(b, &en, II_ENUM_COMP, nullptr, b->pm.projet, &p);
         while (ii_enum_suivant(&en))
             if (!ii_est_nul(&p)) r.push_back({nom(b, p, "projet"), p.objet});
+        ii_enum_fin(&en);
+        return r;
+    }
+    /* A model as the program makes one: its membership in the project, and its root schema. */
+    ii modele(bd_base* b, const ii& p, const char* n)
+    {
+        ii r{}, m{};
+        bdut_add(b, &r, comp("represent"));
+        lier(b, r, "represent", "le_projet", p);
+        poser(b, r, "represent", "nom", n);
+        bdut_add(b, &m, comp("repres_velq"));
+        lier(b, m, "repres_velq", "le_projet", p);
+        lier(b, m, "repres_velq", "le_represent", r);
+        poser(b, m, "repres_velq", "nom", n);
+        bd_valeur v{};
+        v.type = attr("repres_velq", "est_diagramme")->pmtype;
+        uint32_t un = 1;
+        std::memcpy(bd_val(&v), &un, std::min<size_t>(sizeof un, v.type->longueur));
+        bdut_modifier(b, &m, attr("repres_velq", "est_diagramme"), &v);
+        return m;
+    }
+    /* The names of what an occurrence's collection holds, read through the collection. */
+    std::vector<std::string> membres(bd_base* b, const ii& o, const char* c, const char* a, const char* cm)
+    {
+        std::vector<std::string> r;
+        ii m{};
+        ii_enum en;
+        ii_enum_debut(b, &en, 0, &o, attr(c, a), &m);
+        while (ii_enum_suivant(&en))
+            if (!ii_est_nul(&m)) r.push_back(nom(b, m, cm));
+        ii_enum_fin(&en);
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+    /* The first member of a collection whose name is `n`. */
+    ii membre(bd_base* b, const ii& o, const char* c, const char* a, const char* cm, const std::string& n)
+    {
+        ii m{}, r{};
+        ii_enum en;
+        ii_enum_debut(b, &en, 0, &o, attr(c, a), &m);
+        while (ii_enum_suivant(&en))
+            if (!ii_est_nul(&m) && ii_est_nul(&r) && nom(b, m, cm) == n) r = m;
         ii_enum_fin(&en);
         return r;
     }
@@ -275,6 +289,86 @@ TEST_F(Partage, CeQueLUnValideLAutreLeVoitVerrouilleEtRefuse)
     bd_log_rollback(b);
     EXPECT_EQ(valeur(sb, "SELECT COUNT(*) FROM " + table_de("projet")), avant) << "no row written";
     EXPECT_EQ(texte(b, pb, "projet", "alias"), "<null>");
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* B reaches A's project's models through the project's collections, read from the server when first
+** used; A's deletion of a model reaches B at its refresh; B adds to a collection it never read. */
+TEST_F(Partage, LesModelesDuProjetDeLAutreLusParSesCollections)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m1 = modele(a, p, "logique");
+    ii m2 = modele(a, p, "physique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m1);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii c = creer(a, "colonne", &m1);
+    lier(a, c, "colonne", "le_table", t);
+    poser(a, c, "colonne", "nom", "id");
+    fin(a);
+
+    bd_log_rollback_refresh(b);
+    auto lus = projets(b);
+    ASSERT_EQ(lus.size(), 1u);
+    ii pb = occ(lus[0].second);
+    EXPECT_EQ(membres(b, pb, "projet", "les_repres_velq", "repres_velq"),
+              (std::vector<std::string>{"logique", "physique"}));
+    ii mb = membre(b, pb, "projet", "les_repres_velq", "repres_velq", "logique");
+    ASSERT_FALSE(ii_est_nul(&mb));
+    EXPECT_EQ(membres(b, mb, "repres_velq", "les_table", "table"), std::vector<std::string>{"client"});
+    ii tb = membre(b, mb, "repres_velq", "les_table", "table", "client");
+    ASSERT_FALSE(ii_est_nul(&tb));
+    EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+
+    /* The browser's level of models, as it lists them for the project. */
+    auto listes = [&] {
+        std::vector<db_objet> modeles;
+        bdvq_modeles_lister(b, &pb, &modeles);
+        std::vector<std::string> r;
+        for (db_objet o : modeles) r.push_back(nom(b, occ(o), "repres_velq"));
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    EXPECT_EQ(listes(), (std::vector<std::string>{"logique", "physique"}));
+
+    /* A deletes a model; B's refresh applies it and B's lists lose it. */
+    xvq_contexte* sa = xvq_de(a->racine);
+    uint32_t k2 = db_x_cle_objet(sa, m2.objet);
+    db_objet classe_modele = b->lien->classes[comp("repres_velq")->idb_class];
+    bd_log_debut_nommer(a, "del");
+    bdut_detruire(a, &m2);
+    fin(a);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(membres(b, pb, "projet", "les_repres_velq", "repres_velq"), std::vector<std::string>{"logique"});
+    EXPECT_EQ(listes(), std::vector<std::string>{"logique"});
+
+    /* The model, known to B by its key only, was destroyed meanwhile: it loads as nothing, and the
+    ** chunk table gains nothing. */
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_get_nb_modele(b, &pb), 1u);
+    ii m2b = occ(db_fid_trouver_ou_creer(b->racine, classe_modele, k2, nullptr));
+    EXPECT_EQ(bd_add_ii_chunk2(b, &m2b, 0), 0u);
+    EXPECT_EQ(bd_get_nb_modele(b, &pb), 1u);
+
+    /* B adds a user to the project's users, a collection it has not read: its commit goes through. */
+    bd_log_debut_nommer(b, "user");
+    ii ub = creer(b, "user", &pb);
+    poser(b, ub, "user", "nom", "dba");
+    fin(b);
+    EXPECT_EQ(membres(b, pb, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(membres(a, p, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
 
     data_base_liberer(b);
     data_base_liberer(a);

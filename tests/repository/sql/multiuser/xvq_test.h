@@ -9,7 +9,10 @@
 
 #include "../storage/stockage_test.h"
 
+#include "repository/api/bd.h"
 #include "repository/sql/multiuser/xvq.h"
+#include "repository/store/meta_module.h"
+#include "platform/base/mm.h"
 
 #include <functional>
 #include <unistd.h>
@@ -166,4 +169,46 @@ struct Multi : CoucheSql {
         return v;
     }
     static uint32_t uid(xvq_contexte* s) { return s->etat->base->uid; }
+};
+
+/* A repository database of the test's own on the private PostgreSQL, opened as Connect opens it with
+** the program's meta-model; the memory blocks live before are compared at the end, so that what the
+** opens took is seen given back.  The fixture's SetUp calls depot_preparer (last: it may skip the
+** test), its TearDown depot_finir. */
+struct DepotMeta : CoucheSql {
+    pg_serveur pg;
+    std::string pilote, base, chaine;
+    meta_modele* mm = nullptr;
+    bool initialise = false;
+    size_t blocs = 0;
+
+    void depot_preparer(const std::string& prefixe)
+    {
+        pg = pg_lire();
+        pilote = pilote_odbc("psqlodbca.so");
+        if (!pg.present() || pilote.empty()) GTEST_SKIP() << "no private PostgreSQL (scripts/pg) or no psqlODBC driver";
+        demarrer();
+        static int n = 0;
+        base = prefixe + "_" + std::to_string(getpid()) + "_" + std::to_string(++n);
+        pg_admin(pg, pilote, "CREATE DATABASE " + base);
+        pg_serveur p = pg;
+        p.base = base;
+        chaine = p.chaine(pilote);
+        blocs = mm_nb_blocs();
+        bd_init(ctx(), nullptr);
+        initialise = true;
+        bd_tool_filter_set(ctx(), 3);
+        mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+        ASSERT_NE(mm, nullptr);
+    }
+    void depot_finir()
+    {
+        if (initialise) {
+            bd_exit(ctx());
+            EXPECT_EQ(mm_nb_blocs(), blocs) << "what the opens took, the texts the objects held among it, is given back";
+        }
+        initialise = false;
+        if (!base.empty()) pg_admin(pg, pilote, "DROP DATABASE " + base);
+        base.clear();
+    }
 };
