@@ -749,6 +749,26 @@ struct bd_attente_sql {
     uint32_t curseur_sauve;
 };
 uint32_t bd_wait_sql(bd_attente_sql* attente, int32_t evenement);
+/* The wait procedure (db_attente_fn) of a shared database's statements: hands
+** the start (8) and the end (10) of a statement's wait to bd_wait_sql; between
+** them the wait record's argument keeps what bd_wait_sql saved.  A wait object
+** released while its wait runs (2) ends it too. */
+int bd_wait_sql_moteur(contexte_module* ctx, db_attente* w, int commande, db_arg valeur);
+
+/* What the storage of a shared database calls back (its callback record):
+** the transaction-end notifier, after a refresh applied other connections'
+** transactions in `trans` (ended, not yet validated): `trans` is made the
+** database's current level while the dirty sets are pulled and trap 35 fires,
+** then the level before is put back and an error of either raised again; the
+** chunk-lock notifier, when the storage learned that the lock of the loaded
+** chunk of storage key `cle` changed: trap 42 fires with the chunk and mode 3
+** in a transaction of its own whose errors are absorbed. */
+struct rdbms_contexte;
+void bd_log_fin_notifier(rdbms_contexte* s, db_contexte* trans);
+void bd_chunk_lock_notifier(rdbms_contexte* s, uint32_t cle);
+/* A shared database just opened: its statements' waits reach bd_wait_sql and
+** its storage reports through the two notifiers (where its opener gave none). */
+void bd_partage_rappels_poser(bd_base* base);
 
 /* ======================================================================= */
 /* Named transactions, undo and redo                                       */

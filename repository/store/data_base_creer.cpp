@@ -176,6 +176,9 @@ bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, 
     }
     data_base_switch(b);
     if (partage) {
+        /* The storage's long waits show the SQL wait cursor; what its refreshes
+        ** apply and the locks they learn of reach the traps. */
+        bd_partage_rappels_poser(b);
         /* What other sessions commit is looked for every few seconds. */
         bd->delai_refresh = 5;
         b->tache_refresh = task_start(ctx, &bd_timer_refresh, intptr_t(b));

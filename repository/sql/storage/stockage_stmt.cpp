@@ -124,8 +124,25 @@ void lier_pilote(rdbms_contexte* s, xvq_stmt* st)
     st->flags |= XST_LIE;
 }
 
+/* The procedure a wait object was made with (the engine's default for none). */
+db_attente_fn procedure_de(rdbms_contexte* s, db_objet w)
+{
+    db_attente r;
+    std::memcpy(&r, db_corps(s, w), sizeof r);
+    return r.exec;
+}
+
+/* The repository gives the context its wait procedure once the database is
+** open, after the session's own statements were prepared: a wait object made
+** with another procedure is made again, so that every statement's next
+** execution reaches the one the context holds now. */
 void attente_assurer(rdbms_contexte* s, xvq_stmt* st)
 {
+    db_attente_fn voulue = s->attente ? s->attente : db_wait_exec_dummy;
+    if (st->hwait && (!mo_est_vivant(s->tas, st->hwait) || procedure_de(s, st->hwait) != voulue)) {
+        if (mo_est_vivant(s->tas, st->hwait)) db_obj_release(s, st->hwait);
+        st->hwait = 0;
+    }
     if (!st->hwait) st->hwait = db_wait_creer(s, s->attente, s->attente_arg);
 }
 

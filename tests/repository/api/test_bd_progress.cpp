@@ -294,4 +294,29 @@ TEST_F(Progress, CursorsOfShortAndSqlWaits)
     EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE));
 }
 
+/* The engine's wait objects hand their record to the procedure on a copy,
+** so what bd_wait_sql saved must live in the record itself. */
+TEST_F(Progress, StatementWaitsShowTheSqlCursorFromStartToEndOrRelease)
+{
+    bd_curseur_charger(ctx());
+    uint32_t sql = bd_contexte_de(ctx())->progress.curseur_sql;
+    db_attente requete{&bd_wait_sql_moteur, 0, 0}, ecriture{&bd_wait_sql_moteur, 0, 0};
+    EXPECT_EQ(bd_wait_sql_moteur(ctx(), &requete, 8, 0), 1);
+    EXPECT_EQ(ecran().curseur(), sql);
+    EXPECT_EQ(bd_wait_sql_moteur(ctx(), &requete, 8, 0), 1) << "the query run again before its end";
+    EXPECT_EQ(bd_wait_sql_moteur(ctx(), &requete, 9, 0), 1) << "a poll goes on waiting";
+    EXPECT_EQ(requete.annule, 0u);
+    bd_wait_sql_moteur(ctx(), &ecriture, 8, 0);
+    bd_wait_sql_moteur(ctx(), &ecriture, 10, 0);
+    EXPECT_EQ(ecran().curseur(), sql) << "a statement run while the query's rows are read leaves the cursor";
+    bd_wait_sql_moteur(ctx(), &requete, 10, 0);
+    EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE)) << "the cursor saved at the first start";
+
+    bd_wait_sql_moteur(ctx(), &requete, 8, 0);
+    bd_wait_sql_moteur(ctx(), &requete, 2, 0);
+    EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE)) << "a wait object released before its end";
+    bd_wait_sql_moteur(ctx(), &requete, 10, 0);
+    EXPECT_EQ(ecran().curseur(), uint32_t(CURSEUR_FLECHE));
+}
+
 } // namespace
