@@ -117,7 +117,9 @@ void task_stop(contexte_module*, uint32_t id)
     t->rec->proc(t->rec, TASK_ARRETER, nullptr);
 }
 
-int task_next(contexte_module*)
+namespace {
+
+int passe(bool repos)
 {
     ordonnanceur& s = o();
     ++s.passes;
@@ -131,6 +133,7 @@ int task_next(contexte_module*)
     for (size_t i = 0; i < nb; ++i) {
         tache* t = s.taches[i];
         if (t->arretee || t->en_cours) continue;
+        if ((t->rec->mode & TASK_MODE_REPOS) && !repos) continue;
         uint32_t maintenant = sys_get_milliseconds();
         if (!due(t, maintenant)) continue;
         t->dernier = maintenant;
@@ -142,9 +145,18 @@ int task_next(contexte_module*)
     return n;
 }
 
-int task_executer_dues(contexte_module* ctx)
+} // namespace
+
+int task_next(contexte_module*)
 {
-    return task_next(ctx);
+    return passe(false);
+}
+
+int task_executer_dues(contexte_module*)
+{
+    /* A pass under way means a task's run pumps the loop: working code is
+    ** still below it, so the loop is not idle. */
+    return passe(o().passes == 0);
 }
 
 uint32_t task_delai_prochaine(contexte_module*)
@@ -153,7 +165,10 @@ uint32_t task_delai_prochaine(contexte_module*)
     uint32_t delai = UINT32_MAX;
     for (const tache* t : o().taches) {
         if (t->arretee) continue;
-        if (!(t->rec->mode & TASK_MODE_PERIODIQUE)) return 0;
+        if (!(t->rec->mode & TASK_MODE_PERIODIQUE)) {
+            if (t->rec->mode & TASK_MODE_REPOS) continue;
+            return 0;
+        }
         uint32_t ecoule = maintenant - t->dernier;
         uint32_t reste = ecoule >= t->rec->periode ? 0 : t->rec->periode - ecoule;
         if (reste < delai) delai = reste;

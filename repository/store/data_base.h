@@ -17,7 +17,7 @@
 **             dbase_liberer, data_base_liberer, data_base_switch, data_base_switch_meta,
 **             data_base_cellule, data_base_abort,
 **             data_base_courante, data_base_meta_load, data_base_meta_unload,
-**             data_base_meta_switch, ts_generer, db_creer_alloc_init,
+**             data_base_meta_switch, data_base_close_all_trans, ts_generer, db_creer_alloc_init,
 **             db_creer_alloc_begin, db_creer_alloc_end, ph_bd_init, ph_bd_exit,
 **             BD_TAILLES_TYPES
 */
@@ -135,6 +135,13 @@ bd_base* data_base_de(contexte_module* ctx, uint32_t i);
 
 using bd_trap_creer = bd_base* (*)(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation);
 using bd_trap_liberer = bd_base* (*)(bd_base* base);
+
+/* The task that closes what transactions are left open (started at bd_init,
+** stopped at bd_exit): idle only; each run rolls back the open transactions
+** of every database, from the last to the first, carries out the pending
+** refreshes, and goes over them again while a pass met a pending refresh. */
+struct task_rec;
+intptr_t data_base_close_all_trans(task_rec* tache, int32_t commande, const intptr_t* args);
 
 /* ---- the meta-model hooks ---- */
 

@@ -8,13 +8,14 @@
 ** every registration of the program chains to.
 **
 ** Interface (data_base.h):  ph_bd_init, ph_bd_exit
-** Calls:  repository/api (context, traps), meta_module, db (kernel), platform/base (vec)
+** Calls:  repository/api (context, traps), meta_module, db (kernel), platform/base (vec, task)
 */
 #include "repository/store/data_base.h"
 #include "repository/api/bd.h"
 #include "repository/store/data_base_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/task.h"
 #include "platform/base/vec.h"
 
 #include <ctime>
@@ -58,6 +59,8 @@ void ph_bd_init(contexte_module* ctx)
     ph_bd_occ_poser(ctx);
     for (int32_t code : codes_neutres) bd_trap_poser(ctx, code, bd_trap_fn(&ph_bd_dummy));
     bd_trap_poser(ctx, BD_TRAP_CHUNK_VERROU, bd_trap_fn(&ph_bd_dummy_verrou));
+    /* What stays open after an event is rolled back, and pending refreshes carried out, when the loop is idle. */
+    bd->tache_fermeture = task_start(ctx, &data_base_close_all_trans);
     /* A fatal end leaves no shared transaction open. */
     err_register_abort(ctx, &data_base_abort);
 }
@@ -67,6 +70,8 @@ void ph_bd_exit(contexte_module* ctx)
     bd_contexte* bd = bd_contexte_de(ctx);
     err_unregister_abort(ctx, &data_base_abort);
     data_base_abort(ctx);
+    task_stop(ctx, bd->tache_fermeture);
+    bd->tache_fermeture = 0;
     /* Databases the program left open go first: nothing reaches them once the context is gone. */
     while (data_base_nb(ctx)) dbase_liberer(data_base_de(ctx, data_base_nb(ctx) - 1));
     /* The engine's room on the meta-models goes with this layer. */

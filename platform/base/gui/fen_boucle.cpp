@@ -127,13 +127,24 @@ int livrer_dialogue(fenetre f, fen_evt& e)
     return rep;
 }
 
+namespace {
+/* Dry loops under way: working code lets the windows breathe, so the loop is not idle. */
+int g_boucles_seches = 0;
+
+void taches(contexte_module* ctx)
+{
+    if (g_boucles_seches) task_next(ctx);
+    else task_executer_dues(ctx);
+}
+} // namespace
+
 bool tour_de_boucle()
 {
     noyau& n = k();
     bool fait = false;
     /* Tasks run at every round but never keep a display-less loop alive:
     ** some run at every pass by design. */
-    if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
+    if (n.bureau && fen_si(n.bureau)) taches(fen(n.bureau).ctx);
     if (minuteries_dues()) fait = true;
     if (animations_dues()) fait = true;
     if (un_envoi()) return true;
@@ -340,6 +351,8 @@ int fen_boucle(contexte_module*)
 int fen_boucle_sec(contexte_module*, fenetre)
 {
     noyau& n = k();
+    ++g_boucles_seches;
+    a_la_sortie fin([] { --g_boucles_seches; });
     if (be().a_ecran()) {
         be().boucle_sec();
         return 1;
@@ -347,7 +360,7 @@ int fen_boucle_sec(contexte_module*, fenetre)
     /* What is waiting now, not what this round's events bring. */
     size_t attente = n.file.size();
     int fait = 0;
-    if (n.bureau && fen_si(n.bureau)) task_executer_dues(fen(n.bureau).ctx);
+    if (n.bureau && fen_si(n.bureau)) task_next(fen(n.bureau).ctx);
     /* A clip's frame that is due is waiting too: a long job that lets its window breathe sees it move. */
     if (animations_dues()) fait = 1;
     for (size_t i = 0; i < attente && !n.file.empty(); ++i) {

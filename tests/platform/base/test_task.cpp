@@ -136,6 +136,65 @@ TEST_F(horloge_factice, EveryPassTasksRunOncePerPassAndMayStopThemselves)
     task_stop(ctx(), c);
 }
 
+/* Idle-only: declares the mode word the transaction-closing task uses; a
+** period in its data word makes it periodic too. */
+intptr_t repos(task_rec* t, int32_t ev, const intptr_t* args)
+{
+    switch (ev) {
+    case TASK_DECLARER: t->mode = TASK_MODE_PROPRE | TASK_MODE_REPOS; break;
+    case TASK_DEMARRER:
+        if (args[0]) {
+            t->mode |= TASK_MODE_PERIODIQUE;
+            t->periode = uint32_t(args[0]);
+        }
+        break;
+    case TASK_EXECUTER: g_journal.push_back("idle"); break;
+    default: break;
+    }
+    return 0;
+}
+
+/* Working code below a task that pumps the message loop (a progress window). */
+intptr_t pompe(task_rec*, int32_t ev, const intptr_t*)
+{
+    if (ev == TASK_EXECUTER) {
+        g_journal.push_back("pump");
+        task_executer_dues(ctx());
+    }
+    return 0;
+}
+
+TEST_F(horloge_factice, IdleOnlyTasksRunFromTheLoopsOwnPassOnly)
+{
+    EXPECT_EQ(0x80000001u, uint32_t(TASK_MODE_PROPRE | TASK_MODE_REPOS));
+    uint32_t r = task_start(ctx(), repos, 0);
+    EXPECT_EQ(task_delai_prochaine(ctx()), UINT32_MAX) << "an idle task does not keep the loop awake";
+    EXPECT_EQ(task_next(ctx()), 0) << "working code's pass never runs it";
+    EXPECT_EQ(task_executer_dues(ctx()), 1);
+    EXPECT_EQ(task_executer_dues(ctx()), 1) << "and again at every idle pass";
+
+    /* A pass that a task's run makes is nested in working code: not idle. */
+    uint32_t p = task_start(ctx(), pompe);
+    g_journal.clear();
+    task_next(ctx());
+    EXPECT_EQ(g_journal, std::vector<std::string>{"pump"});
+    g_journal.clear();
+    task_executer_dues(ctx());
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"idle", "pump"}));
+    task_stop(ctx(), p);
+    task_stop(ctx(), r);
+
+    /* Idle and periodic: at the first idle pass once the period has passed. */
+    r = task_start(ctx(), repos, 500);
+    EXPECT_EQ(task_delai_prochaine(ctx()), 500u);
+    g_journal.clear();
+    g_maintenant += 600;
+    EXPECT_EQ(task_next(ctx()), 0);
+    EXPECT_EQ(task_executer_dues(ctx()), 1);
+    EXPECT_EQ(task_executer_dues(ctx()), 0);
+    task_stop(ctx(), r);
+}
+
 intptr_t fautive(task_rec* t, int32_t ev, const intptr_t*)
 {
     if (ev == TASK_EXECUTER && t->donnee++ == 0) raise_erreur_avec_msg(t->ctx, 2818);

@@ -312,6 +312,25 @@ TEST_F(Fenetres, LoopRunsTheCooperativeTasksAndStillEndsWhenIdle)
     task_stop(ctx(), t);
 }
 
+int executions_repos = 0;
+intptr_t tache_repos(task_rec* t, int32_t evenement, const intptr_t*)
+{
+    if (evenement == TASK_DECLARER) t->mode = TASK_MODE_PROPRE | TASK_MODE_REPOS;
+    if (evenement == TASK_EXECUTER) ++executions_repos;
+    return 0;
+}
+
+TEST_F(Fenetres, IdleOnlyTasksRunFromTheLoopButNotFromADryLoopOfWorkingCode)
+{
+    executions_repos = 0;
+    uint32_t t = task_start(ctx(), tache_repos);
+    fen_boucle_sec(ctx());
+    EXPECT_EQ(executions_repos, 0) << "working code letting the windows breathe is not idle";
+    fen_boucle(ctx());
+    EXPECT_GE(executions_repos, 1);
+    task_stop(ctx(), t);
+}
+
 TEST_F(Fenetres, ReportStreamsShowInATextWindow)
 {
     es_flux flux{};
