@@ -6,7 +6,8 @@
 ** direction.  Before the import's transaction ends, each rule is checked
 ** over the schema that received the occurrences and what breaks it is
 ** unlinked or deleted, under a heading of the Transfer Log that says why;
-** then the derivations are repaired and the transaction ends.  Each check
+** then the derivations are repaired, copied columns take their source's
+** definition again and the transaction ends.  Each check
 ** walks the schema's tables once: a schema of a few hundred tables takes a
 ** few thousand reads.
 **
@@ -23,6 +24,7 @@
 #include "platform/base/es.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace trf;
 
@@ -34,7 +36,8 @@ bool nul(const ii& o) { return ii_est_nul(&o) != 0; }
 enum : uint32_t {
     R_LIGNE = 0, R_CC_TABLE = 1, R_CC_DIRECTION = 2, R_CC_REDIRECTION = 3, R_CD_TABLE = 4, R_ACTION = 5,
     R_DIR_CHOIX = 6, R_COMB_DIR = 7, R_COMB_CHOIX = 8, R_COMB_FN = 9, R_COMB_CATEGORIE = 10,
-    R_CONN_SANS_DIR = 11, R_CONN_TROP = 12, R_CONN_EXTREMITES = 13, R_FUSION = 15, R_FUSION_LIGNE = 16,
+    R_CONN_SANS_DIR = 11, R_CONN_TROP = 12, R_CONN_EXTREMITES = 13, R_CONN_SYMBOLES = 14, R_FUSION = 15,
+    R_FUSION_LIGNE = 16,
 };
 
 struct reparation {
@@ -91,6 +94,16 @@ struct reparation {
     }
     static bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
     static bool differe(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet != b.objet; }
+    /* Both absent, or the same occurrence. */
+    static bool pareil(const ii& a, const ii& b)
+    {
+        return ii_est_nul(&a) || ii_est_nul(&b) ? ii_est_nul(&a) == ii_est_nul(&b) : a.objet == b.objet;
+    }
+    uint32_t numero_comp(const char* nom) const
+    {
+        const meta_comp* c = bd_pmcomp_from_nom_tf(ctx(), nom, BD_FILTRE_TOUS);
+        return c ? c->numero : 0;
+    }
 
     std::string nom(const ii& o, size_t max = TRANSFERT_TEXTE_MAX) const
     {
@@ -274,6 +287,85 @@ void connecteurs_verifier(reparation& r, const ii& schema)
     }
 }
 
+/* The table and the choice an end symbol of a line stands for: a table box its table and no
+** choice, a choice symbol its choice and that choice's table. */
+std::pair<ii, ii> symbole_designe(const reparation& r, const ii& symbole, uint32_t boite)
+{
+    if (nul(symbole)) return {};
+    const meta_comp* c = ii_to_pmcomp(r.base, symbole.objet);
+    if (c && c->numero == boite) return {r.suivre(symbole, "rg_table", "le_table"), ii{}};
+    const ii choix = r.suivre(symbole, "rg_choix", "le_choix");
+    return {r.suivre(choix, "choix", "le_table"), choix};
+}
+
+/* A line of a diagram must join the symbols of its connector's two directions; one that does not
+** is dropped, and drawn again from the connector when the diagram is next arranged. */
+void lignes_verifier(reparation& r, const ii& schema)
+{
+    bool titre = false;
+    const uint32_t ligne = r.numero_comp("rg_connecteur"), boite = r.numero_comp("rg_table");
+    if (!ligne) return;
+    for (const ii& diagramme : r.membres(schema, "repres_velq", "les_diagramme"))
+        for (const ii& g : r.membres(diagramme, "diagramme", "les_rep_graphique")) {
+            if (!bd_pii_existe(r.base, &g) || r.entier(g, "rep_graphique", "type_role") != int64_t(ligne)) continue;
+            const ii l = r.suivre(g, "rep_graphique", "le_role");
+            if (nul(l)) continue;
+            const ii c = r.suivre(l, "rg_connecteur", "le_connecteur");
+            const std::vector<ii> dirs = r.membres(c, "connecteur", "les_direction");
+            bool faux = dirs.size() != 2;
+            if (!faux) {
+                /* The first direction goes with the first end, unless the second direction says it is end 0. */
+                const int64_t e2 = r.entier(dirs[1], "direction", "extremite");
+                const bool croise = e2 >= 0 && e2 != 1;
+                for (int bout = 0; bout < 2 && !faux; ++bout) {
+                    const ii& d = dirs[size_t(croise ? 1 - bout : bout)];
+                    const auto [table, choix] =
+                        symbole_designe(r, r.suivre(l, "rg_connecteur", bout ? "le_choix_b2" : "le_choix_b1"), boite);
+                    faux = !reparation::pareil(r.suivre(d, "direction", "le_table"), table) ||
+                           !reparation::pareil(r.suivre(d, "direction", "le_choix"), choix);
+                }
+            }
+            if (!faux) continue;
+            r.noter(&titre, R_CONN_SYMBOLES, nul(c) ? l : c);
+            occurrence_detruire(r.base, &l);
+            if (bd_pii_existe(r.base, &g)) occurrence_detruire(r.base, &g);
+        }
+}
+
+/* Columns reached from a copy source's members take their source column's definition: a file may
+** carry them with a domain or a length their source no longer has. */
+void definitions_propager(reparation& r, const std::vector<ii>& tables)
+{
+    const meta_attr* liens[] = {r.attr("colonne", "le_item_commun"), r.attr("colonne", "le_domaine")};
+    const meta_attr* valeurs[] = {r.attr("colonne", "longueur"), r.attr("colonne", "nb_decimale")};
+    for (const ii& t : tables)
+        for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            if (r.entier(b, "combinaison", "categorie") != 6) continue;
+            for (const ii& l : r.membres(b, "combinaison", "les_comb_coln")) {
+                const ii source = r.suivre(l, "comb_coln", "le_colonne");
+                if (nul(source)) continue;
+                for (const ii& l2 : r.membres(l, "comb_coln", "les_comb_coln_cv")) {
+                    const ii cible = r.suivre(l2, "comb_coln", "le_colonne");
+                    if (nul(cible) || cible.objet == source.objet) continue;
+                    for (const meta_attr* a : liens) {
+                        if (!a) continue;
+                        ii x{};
+                        bdut_join(r.base, &source, a, &x);
+                        bd_valeur v = bd_valeur_lien(a, nul(x) ? nullptr : &x);
+                        bdut_modifier(r.base, &cible, a, &v);
+                    }
+                    for (const meta_attr* a : valeurs) {
+                        if (!a) continue;
+                        bd_valeur v{};
+                        bdut_consulter(r.base, &source, a, &v);
+                        bdut_modifier(r.base, &cible, a, &v);
+                        bd_mem_incr_decr(ctx(), &v, 0);
+                    }
+                }
+            }
+        }
+}
+
 }  // namespace
 
 int liens_combinaison_reparer(bd_base* base, es_flux* journal, const ii* schema_racine)
@@ -328,12 +420,14 @@ int transfert_import_reparer(bd_base* base, const ii* projet, const ii* schema, 
     combinaisons_categories(r, tables);
     tables_verifier(r, tables);
     connecteurs_verifier(r, *schema);
+    lignes_verifier(r, *schema);
     ii racine = *schema;
     for (ii su = r.suivre(racine, "repres_velq", "le_repres_velq_su"); !ii_est_nul(&su);
          su = r.suivre(racine, "repres_velq", "le_repres_velq_su"))
         racine = su;
     if (liens_combinaison_reparer(base, journal, &racine)) r.rapporte = true;
     derivation_import_reparer(schema);
+    definitions_propager(r, tables);
     derivation_propagation_set(0);
     /* Compositions of data structures that older files keep as flat rows. */
     uint32_t statut[2] = {0, 0};
