@@ -26,40 +26,6 @@ struct Fermeture : DepotMeta {
         depot_finir();
         CoucheSql::TearDown();
     }
-    bd_base* connecter()
-    {
-        bd_creation creation{};
-        creation.source = chaine.c_str();
-        creation.rappels = const_cast<xvq_rappels*>(bdvq_rappels());
-        return data_base_creer(ctx(), nullptr, 1, &creation);
-    }
-    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx(), c, 3); }
-    meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
-    void nommer(bd_base* b, const ii& o, const char* c, const char* texte)
-    {
-        bd_valeur v{};
-        v.type = attr(c, "nom")->pmtype;
-        hmem h = 0;
-        str_to_chaine(ctx(), &h, texte);
-        std::memcpy(bd_val(&v), &h, sizeof h);
-        bdut_modifier(b, &o, attr(c, "nom"), &v);
-    }
-    std::string nom(bd_base* b, const ii& o, const char* c)
-    {
-        bd_valeur v{};
-        if (bdut_consulter(b, &o, attr(c, "nom"), &v) & BD_VAL_NUL) return "<null>";
-        hmem h;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        std::string s = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
-        bd_mem_incr_decr(ctx(), &v, 0);
-        return s;
-    }
-    void renommer(bd_base* b, const ii& o, const char* c, const char* texte)
-    {
-        bd_log_debut_nommer(b, "ren");
-        nommer(b, o, c, texte);
-        bd_log_fin2(b, 0);
-    }
     /* B's refresh task comes due. */
     static void rafraichissement_du(bd_base* b)
     {

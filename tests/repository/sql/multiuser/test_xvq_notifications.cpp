@@ -98,58 +98,6 @@ struct Notifications : DepotMeta {
         bd_progress_set_ihm(nullptr);
         CoucheSql::TearDown();
     }
-    bd_base* connecter()
-    {
-        bd_creation creation{};
-        creation.source = chaine.c_str();
-        creation.rappels = const_cast<xvq_rappels*>(bdvq_rappels());
-        return data_base_creer(ctx(), nullptr, 1, &creation);
-    }
-    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx(), c, 3); }
-    meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
-    ii creer(bd_base* b, const char* c, const ii* parent)
-    {
-        ii o{};
-        if (parent) bdut_add_hier(b, &o, comp(c), parent);
-        else bdut_add(b, &o, comp(c));
-        return o;
-    }
-    void nommer(bd_base* b, const ii& o, const char* c, const char* texte)
-    {
-        bd_valeur v{};
-        v.type = attr(c, "nom")->pmtype;
-        hmem h = 0;
-        str_to_chaine(ctx(), &h, texte);
-        std::memcpy(bd_val(&v), &h, sizeof h);
-        bdut_modifier(b, &o, attr(c, "nom"), &v);
-    }
-    std::string nom(bd_base* b, const ii& o, const char* c)
-    {
-        bd_valeur v{};
-        if (bdut_consulter(b, &o, attr(c, "nom"), &v) & BD_VAL_NUL) return "<null>";
-        hmem h;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        std::string s = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
-        bd_mem_incr_decr(ctx(), &v, 0);
-        return s;
-    }
-    /* Renames in a transaction of its own, committed. */
-    void renommer(bd_base* b, const ii& o, const char* c, const char* texte)
-    {
-        bd_log_debut_nommer(b, "ren");
-        nommer(b, o, c, texte);
-        bd_log_fin2(b, 0);
-    }
-    /* The occurrence of session `de` as session `vers` reaches it: by its key in the storage. */
-    ii chez(bd_base* vers, bd_base* de, const ii& o, const char* c)
-    {
-        uint32_t k = db_x_cle_objet(xvq_de(de->racine), o.objet);
-        EXPECT_NE(k, 0u) << c;
-        db_objet classe = vers->lien->classes[comp(c)->idb_class];
-        ii r{};
-        ii_poser(&r, db_fid_trouver_ou_creer(vers->racine, classe, k, nullptr));
-        return r;
-    }
     /* A project with a model holding a table, made and committed by `a`. */
     void peupler(bd_base* a, ii* p, ii* m, ii* t)
     {

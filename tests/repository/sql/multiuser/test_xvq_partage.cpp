@@ -31,52 +31,10 @@ struct Partage : DepotMeta {
         depot_finir();
         CoucheSql::TearDown();
     }
-    bd_base* connecter()
-    {
-        bd_creation creation{};
-        creation.source = chaine.c_str();
-        creation.rappels = const_cast<xvq_rappels*>(bdvq_rappels());
-        return data_base_creer(ctx(), nullptr, 1, &creation);
-    }
-    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx(), c, 3); }
-    meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
-    ii creer(bd_base* b, const char* c, const ii* parent)
-    {
-        ii o{};
-        if (parent) bdut_add_hier(b, &o, comp(c), parent);
-        else bdut_add(b, &o, comp(c));
-        return o;
-    }
-    void poser(bd_base* b, const ii& o, const char* c, const char* a, const char* texte)
-    {
-        bd_valeur v{};
-        v.type = attr(c, a)->pmtype;
-        hmem h = 0;
-        str_to_chaine(ctx(), &h, texte);
-        std::memcpy(bd_val(&v), &h, sizeof h);
-        bdut_modifier(b, &o, attr(c, a), &v);
-    }
     void lier(bd_base* b, const ii& o, const char* c, const char* a, const ii& cible)
     {
         bd_valeur v = bd_valeur_lien(attr(c, a), &cible);
         bdut_modifier(b, &o, attr(c, a), &v);
-    }
-    std::string nom(bd_base* b, const ii& o, const char* c) { return texte(b, o, c, "nom"); }
-    std::string texte(bd_base* b, const ii& o, const char* c, const char* a)
-    {
-        bd_valeur v{};
-        if (bdut_consulter(b, &o, attr(c, a), &v) & BD_VAL_NUL) return "<null>";
-        hmem h;
-        std::memcpy(&h, bd_val(&v), sizeof h);
-        std::string s = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
-        bd_mem_incr_decr(ctx(), &v, 0);
-        return s;
-    }
-    static ii occ(db_objet o)
-    {
-        ii r{};
-        ii_poser(&r, o);
-        return r;
     }
     /* Ends a named transaction, naming what the validation refused. */
     void fin(bd_base* b)
@@ -94,14 +52,6 @@ struct Partage : DepotMeta {
             ADD_FAILURE() << "end of transaction: " << e.code;
             bd_log_rollback(b);
         }
-    }
-    /* The occurrence of session `de` as session `vers` reaches it: by its key in the storage. */
-    ii chez(bd_base* vers, bd_base* de, const ii& o, const char* c)
-    {
-        uint32_t k = db_x_cle_objet(xvq_de(de->racine), o.objet);
-        EXPECT_NE(k, 0u) << c;
-        db_objet classe = vers->lien->classes[comp(c)->idb_class];
-        return occ(db_fid_trouver_ou_creer(vers->racine, classe, k, nullptr));
     }
     std::string table_de(const char* c) { return comp(c)->oracle; }
     static long valeur(xvq_contexte* s, const std::string& texte) { return Multi::valeur(s, texte); }

@@ -10,11 +10,18 @@
 #include "../storage/stockage_test.h"
 
 #include "repository/api/bd.h"
+#include "repository/api/bdvq_int.h"
 #include "repository/sql/multiuser/xvq.h"
+#include "repository/store/data_base.h"
+#include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
 #include "repository/store/meta_module.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <unistd.h>
 
 /* A statement on a connection of its own to the private server, outside any
@@ -200,6 +207,65 @@ struct DepotMeta : CoucheSql {
         bd_tool_filter_set(ctx(), 3);
         mm = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
         ASSERT_NE(mm, nullptr);
+    }
+    /* A session opened as Connect opens it, on this test's database. */
+    bd_base* connecter()
+    {
+        bd_creation creation{};
+        creation.source = chaine.c_str();
+        creation.rappels = const_cast<xvq_rappels*>(bdvq_rappels());
+        return data_base_creer(ctx(), nullptr, 1, &creation);
+    }
+    const meta_comp* comp(const char* c) const { return bd_pmcomp_from_nom_tf(ctx(), c, 3); }
+    meta_attr* attr(const char* c, const char* a) const { return bd_pmattr_from_nom_tf(ctx(), comp(c), a, 3); }
+    ii creer(bd_base* b, const char* c, const ii* parent)
+    {
+        ii o{};
+        if (parent) bdut_add_hier(b, &o, comp(c), parent);
+        else bdut_add(b, &o, comp(c));
+        return o;
+    }
+    void poser(bd_base* b, const ii& o, const char* c, const char* a, const char* texte)
+    {
+        bd_valeur v{};
+        v.type = attr(c, a)->pmtype;
+        hmem h = 0;
+        str_to_chaine(ctx(), &h, texte);
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(b, &o, attr(c, a), &v);
+    }
+    void nommer(bd_base* b, const ii& o, const char* c, const char* texte) { poser(b, o, c, "nom", texte); }
+    std::string texte(bd_base* b, const ii& o, const char* c, const char* a)
+    {
+        bd_valeur v{};
+        if (bdut_consulter(b, &o, attr(c, a), &v) & BD_VAL_NUL) return "<null>";
+        hmem h;
+        std::memcpy(&h, bd_val(&v), sizeof h);
+        std::string s = h ? static_cast<const char*>(mm_ptr(ctx(), h)) : "";
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return s;
+    }
+    std::string nom(bd_base* b, const ii& o, const char* c) { return texte(b, o, c, "nom"); }
+    /* Renames in a transaction of its own, committed. */
+    void renommer(bd_base* b, const ii& o, const char* c, const char* texte)
+    {
+        bd_log_debut_nommer(b, "ren");
+        nommer(b, o, c, texte);
+        bd_log_fin2(b, 0);
+    }
+    static ii occ(db_objet o)
+    {
+        ii r{};
+        ii_poser(&r, o);
+        return r;
+    }
+    /* The occurrence of session `de` as session `vers` reaches it: by its key in the storage. */
+    ii chez(bd_base* vers, bd_base* de, const ii& o, const char* c)
+    {
+        uint32_t k = db_x_cle_objet(xvq_de(de->racine), o.objet);
+        EXPECT_NE(k, 0u) << c;
+        db_objet classe = vers->lien->classes[comp(c)->idb_class];
+        return occ(db_fid_trouver_ou_creer(vers->racine, classe, k, nullptr));
     }
     void depot_finir()
     {
