@@ -10,35 +10,16 @@
 
 #include "modeller/reports/rapport.h"
 #include "modeller/reports/rapport_production.h"
+#include "rapport_choix_test.h"
 #include "modeller/tools/structures/structures.h"
 
 #include <filesystem>
 #include <map>
 
 using namespace essai;
+using namespace rapport_essai;
 
 namespace {
-
-std::string chemin(const char* nom) { return (std::filesystem::current_path() / nom).string(); }
-
-rapport_concept& entree(rapport_params* p, const char* nom)
-{
-    int32_t i = rapport_concept_trouver(p, mf::comp(nom));
-    EXPECT_GE(i, 0) << nom;
-    return p->concepts[size_t(i)];
-}
-
-/* Only the named descriptors of a concept print, in that order. */
-void seulement(rapport_concept& rc, std::initializer_list<const char*> noms)
-{
-    std::vector<rapport_descripteur> garde;
-    for (const char* n : noms)
-        for (rapport_descripteur& d : rc.descripteurs)
-            if (d.attr && !d.lien && std::string(d.attr->nom) == n) garde.push_back(d);
-    ASSERT_EQ(garde.size(), noms.size());
-    rc.descripteurs = garde;
-    rc.options = (rc.options | RC_IMPRIME) & ~uint32_t(RC_NOUVELLE_PAGE);
-}
 
 /* The report of `schema` to a text file, with what `preparer` prints. */
 template <class F>
@@ -88,7 +69,7 @@ TEST(RapportOccurrences, AStructurePrintsItsCompositionAsAnIndentedTreeWithItsIt
         auto preparer = [](bool en_colonnes) {
             return [en_colonnes](rapport_params* p) {
                 rapport_concept& rc = entree(p, "structure");
-                seulement(rc, {"nom", "le_noeud_struct"});
+                seulement(rc, {"nom", "le_noeud_struct"}, true);
                 ASSERT_EQ(rc.descripteurs[1].genre, RDESC_COMPOSITION);
                 if (en_colonnes) rc.options |= RC_EN_COLONNES;
             };
@@ -176,12 +157,12 @@ TEST(RapportOccurrences, TheModellersCallbackStartsCategoriesAtTheRootNamesKeyKi
             }
             finir(b, t);
         }
-        sous_schema = rapport_texte(b, sous, [](rapport_params* p) { seulement(entree(p, "categ_action"), {"nom"}); });
+        sous_schema = rapport_texte(b, sous, [](rapport_params* p) { seulement(entree(p, "categ_action"), {"nom"}, true); });
         texte = rapport_texte(b, m.schema, [](rapport_params* p) {
-            seulement(entree(p, "combinaison"), {"nom", "categorie"});
+            seulement(entree(p, "combinaison"), {"nom", "categorie"}, true);
             /* The presences as a list of the structure, each by its model's name. */
             rapport_concept& rc = entree(p, "structure");
-            seulement(rc, {"nom"});
+            seulement(rc, {"nom"}, true);
             rapport_descripteur d = rc.descripteurs[0];
             std::snprintf(d.libelle, sizeof d.libelle, "presences");
             d.genre = RDESC_MULTI;
@@ -233,7 +214,7 @@ TEST(RapportOccurrences, AConceptTwoOwnersBelowTheSchemaIsFoundThroughItsOwners)
             }
             finir(b, t);
         }
-        texte = rapport_texte(b, m.schema, [](rapport_params* p) { seulement(entree(p, "comb_coln"), {"sequence"}); });
+        texte = rapport_texte(b, m.schema, [](rapport_params* p) { seulement(entree(p, "comb_coln"), {"sequence"}, true); });
     });
     ASSERT_TRUE(r.corps_execute);
     /* Found table by table, key by key: the first table's first. */

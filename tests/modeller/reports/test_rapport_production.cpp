@@ -9,33 +9,15 @@
 
 #include "modeller/reports/rapport.h"
 #include "modeller/reports/rapport_production.h"
+#include "rapport_choix_test.h"
 #include "platform/base/fic.h"
 
 #include <filesystem>
 
 using namespace essai;
+using namespace rapport_essai;
 
 namespace {
-
-std::string chemin(const char* nom) { return (std::filesystem::current_path() / nom).string(); }
-
-rapport_concept& entree(rapport_params* p, const char* nom)
-{
-    int32_t i = rapport_concept_trouver(p, mf::comp(nom));
-    EXPECT_GE(i, 0) << nom;
-    return p->concepts[size_t(i)];
-}
-
-/* Only the named descriptors of a concept print, in that order. */
-void seulement(rapport_concept& rc, std::initializer_list<const char*> noms)
-{
-    std::vector<rapport_descripteur> garde;
-    for (const char* n : noms)
-        for (rapport_descripteur& d : rc.descripteurs)
-            if (d.attr && !d.lien && std::string(d.attr->nom) == n) garde.push_back(d);
-    rc.descripteurs = garde;
-    rc.options |= RC_IMPRIME;
-}
 
 /* Two tables of two columns, the first with a comment; the record in inches,
 ** scope 0 entered, nothing printed yet. */
