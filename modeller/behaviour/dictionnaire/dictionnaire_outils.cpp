@@ -28,6 +28,10 @@ void oublier()
 {
     for (bool* g : g_gardes) *g = false;
     g_gardes.clear();
+    /* The run's end: its context still lives, so the program goes back to it
+    ** rather than being dropped (a later run would lose it). */
+    if (g_nom && g_nom_generation == comportement_generation() && !bd_prog_invalide(qor_ctx(), g_nom))
+        bd_libere(qor_ctx(), g_nom);
     g_nom = nullptr;
 }
 
