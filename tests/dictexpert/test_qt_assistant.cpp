@@ -17,14 +17,7 @@
 
 namespace {
 
-size_t sombres(const png_lu& im, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x)
-            if (im.px(x, y)[0] < 110 && im.px(x, y)[1] < 110 && im.px(x, y)[2] < 110) ++n;
-    return n;
-}
+size_t sombres(const png_lu& im, const rect& r) { return size_t(png_compter(im, r, png_sombre)); }
 
 TEST(QtAssistant, TheAliasPageAndTheProgressWindowDrawTheirItems)
 {

@@ -59,18 +59,11 @@ inline void fenetre_placer(fen_repres* f, int zoom, bool au_coin = true)
 }
 
 /* A pixel of a frame or of text, and one of the blank sheet. */
-inline bool sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+inline bool sombre(const uint8_t* p) { return png_sombre(p); }
 inline bool blanc(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 
 /* The dark pixels of a grab inside a rectangle (an item drawn with its text or frame has some). */
-inline size_t sombres_dans(const prise& p, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(p.im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(p.im.l, r.x2); ++x)
-            if (sombre(p.im.px(x, y))) ++n;
-    return n;
-}
+inline size_t sombres_dans(const prise& p, const rect& r) { return size_t(png_compter(p.im, r, png_sombre)); }
 
 /* Whether some pixel within one of the point (drawing units) is dark: a
 ** one-pixel line falls on either side of a rounded place. */

@@ -18,19 +18,10 @@ namespace {
 using essai_qt::qt_actif;
 using bureau_fermer = essai_qt::bureau_fermer_a_la_fin;
 
-bool sombre(const png_lu& im, int x, int y)
-{
-    const uint8_t* p = im.px(x, y);
-    return p[0] + p[1] + p[2] < 3 * 110;
-}
-
 /* Pixels inside a rectangle, `marge` pixels in from its edges, that are not white: text, or its highlight. */
 int remplis(const png_lu& im, const rect& r, int marge)
 {
-    int n = 0;
-    for (int y = std::max(0, r.y1 + marge); y < std::min(im.h, r.y2 - marge); ++y)
-        for (int x = std::max(0, r.x1 + marge); x < std::min(im.l, r.x2 - marge); ++x) n += !im.blanc(x, y);
-    return n;
+    return png_compter(im, r, [](const uint8_t* p) { return !(p[0] > 200 && p[1] > 200 && p[2] > 200); }, marge);
 }
 
 /* Pixels inside a rectangle darker than a button's face: its label, even greyed. */
@@ -46,13 +37,7 @@ int traces(const png_lu& im, const rect& r, int marge)
 }
 
 /* Dark pixels inside a rectangle, `marge` pixels in from its edges. */
-int sombres(const png_lu& im, const rect& r, int marge = 0)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1 + marge); y < std::min(im.h, r.y2 - marge); ++y)
-        for (int x = std::max(0, r.x1 + marge); x < std::min(im.l, r.x2 - marge); ++x) n += sombre(im, x, y);
-    return n;
-}
+int sombres(const png_lu& im, const rect& r, int marge = 0) { return png_compter(im, r, png_sombre_moyen, marge); }
 
 /* Pixels of a rectangle that differ from the page's background colour. */
 int dessines(const png_lu& im, const rect& r, const uint8_t* fond)

@@ -32,13 +32,7 @@ struct ExplorerQt : ModeleTest {
     }
 };
 
-int sombres(const png_lu& im, const rect& r)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x) n += im.noir(x, y);
-    return n;
-}
+int sombres(const png_lu& im, const rect& r) { return png_compter(im, r, png_noir); }
 
 TEST_F(ExplorerQt, TheTreeAndTheContentAreDrawnSideBySide)
 {

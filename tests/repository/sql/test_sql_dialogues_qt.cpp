@@ -26,13 +26,7 @@ struct Qt : CoucheSql {
 };
 
 /* Dark pixels in a rectangle of the image (the text drawn in a field). */
-int sombres(const png_lu& im, const rect& r)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x) n += im.noir(x, y);
-    return n;
-}
+int sombres(const png_lu& im, const rect& r) { return png_compter(im, r, png_noir); }
 
 /* The same pixels in a rectangle of two images. */
 bool pareils(const png_lu& a, const png_lu& b, const rect& r)

@@ -18,14 +18,7 @@ namespace {
 
 using namespace syb_essai;
 
-size_t compter_sombres(const png_lu& im, const rect& r)
-{
-    size_t n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x)
-            if (essai_qt::sombre(im.px(x, y))) ++n;
-    return n;
-}
+size_t compter_sombres(const png_lu& im, const rect& r) { return size_t(png_compter(im, r, png_sombre)); }
 
 TEST(SybPages, TheForwardOptionsPageIsDrawnAndKeepsItsOptions)
 {

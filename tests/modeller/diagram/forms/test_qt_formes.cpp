@@ -22,15 +22,7 @@ namespace {
 /* Dark pixels inside an item's rectangle of the grab (client pixels; the grab may carry a frame). */
 int sombres(const png_lu& im, const rect& r, int dx, int dy)
 {
-    int n = 0;
-    for (int y = r.y1; y < r.y2; ++y)
-        for (int x = r.x1; x < r.x2; ++x) {
-            const int gx = x + dx, gy = y + dy;
-            if (gx < 0 || gy < 0 || gx >= im.l || gy >= im.h) continue;
-            const uint8_t* p = im.px(gx, gy);
-            n += p[0] < 110 && p[1] < 110 && p[2] < 110;
-        }
-    return n;
+    return png_compter(im, rect{r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy}, png_sombre);
 }
 
 }  // namespace

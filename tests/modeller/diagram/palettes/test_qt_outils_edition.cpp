@@ -18,16 +18,7 @@ using namespace essai;
 
 namespace {
 
-int sombres(const png_lu& im, const rect& r)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1); y < std::min(im.h, r.y2); ++y)
-        for (int x = std::max(0, r.x1); x < std::min(im.l, r.x2); ++x) {
-            const uint8_t* p = im.px(x, y);
-            n += p[0] < 110 && p[1] < 110 && p[2] < 110;
-        }
-    return n;
-}
+int sombres(const png_lu& im, const rect& r) { return png_compter(im, r, png_sombre); }
 
 }  // namespace
 

@@ -19,16 +19,7 @@ using namespace essai_integ;
 
 namespace {
 
-int sombres(const png_lu& im, const rect& r, int marge = 0)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1 + marge); y < std::min(im.h, r.y2 - marge); ++y)
-        for (int x = std::max(0, r.x1 + marge); x < std::min(im.l, r.x2 - marge); ++x) {
-            const uint8_t* p = im.px(x, y);
-            n += p[0] + p[1] + p[2] < 3 * 110;
-        }
-    return n;
-}
+int sombres(const png_lu& im, const rect& r, int marge = 0) { return png_compter(im, r, png_sombre_moyen, marge); }
 
 }  // namespace
 

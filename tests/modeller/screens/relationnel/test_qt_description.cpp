@@ -20,16 +20,7 @@ namespace {
 using essai_qt::qt_actif;
 using bureau_fermer = essai_qt::bureau_fermer_a_la_fin;
 
-int sombres(const png_lu& im, const rect& r)
-{
-    int n = 0;
-    for (int y = std::max(0, r.y1 + 2); y < std::min(im.h, r.y2 - 2); ++y)
-        for (int x = std::max(0, r.x1 + 2); x < std::min(im.l, r.x2 - 2); ++x) {
-            const uint8_t* p = im.px(x, y);
-            n += p[0] + p[1] + p[2] < 3 * 110;
-        }
-    return n;
-}
+int sombres(const png_lu& im, const rect& r) { return png_compter(im, r, png_sombre_moyen, 2); }
 
 /* Pixels of a rectangle that differ between two images of the same window. */
 int differents(const png_lu& a, const png_lu& b, const rect& r)

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,23 @@ struct png_lu {
     bool noir(int x, int y) const { return px(x, y)[0] < 64 && px(x, y)[1] < 64 && px(x, y)[2] < 64; }
     bool blanc(int x, int y) const { return px(x, y)[0] > 200 && px(x, y)[1] > 200 && px(x, y)[2] > 200; }
 };
+
+/* Every channel under 110: text, frames and lines on a light background. */
+inline bool png_sombre(const uint8_t* p) { return p[0] < 110 && p[1] < 110 && p[2] < 110; }
+/* Darker than mid-grey on average: also counts coloured strokes. */
+inline bool png_sombre_moyen(const uint8_t* p) { return p[0] + p[1] + p[2] < 3 * 110; }
+inline bool png_noir(const uint8_t* p) { return p[0] < 64 && p[1] < 64 && p[2] < 64; }
+
+/* The pixels of a rectangle (x1..x2, y1..y2 exclusive), shrunk by `marge`
+** on every side and clipped to the image, that `est` accepts. */
+template <class Rect, class Pred>
+int png_compter(const png_lu& im, const Rect& r, Pred est, int marge = 0)
+{
+    int n = 0;
+    for (int y = std::max(0, r.y1 + marge); y < std::min(im.h, r.y2 - marge); ++y)
+        for (int x = std::max(0, r.x1 + marge); x < std::min(im.l, r.x2 - marge); ++x) n += est(im.px(x, y)) ? 1 : 0;
+    return n;
+}
 
 inline bool png_lire(const std::string& chemin, png_lu& out)
 {
