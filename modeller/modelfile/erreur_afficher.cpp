@@ -7,7 +7,8 @@
 ** support reference made of the code's two bytes.  2818 (cancelled) is never
 ** shown.  The conversion messages of a load are shown in a window that a
 ** cooperative task watches until the user closes it; without a window to
-** show them in, the user may send them to a file.
+** show them in, the user may send them to a file.  They are not shown while
+** the program-wide switch validation_erreurs_traiter is off.
 **
 ** Interface (voisins.h):     erreur_afficher
 ** Interface (modele_fic.h):  msg_liste_alerte, texte_rapport_proposer, conversions_montrer,
@@ -15,6 +16,7 @@
 ** Calls:  repository (error display), platform/base (streams, dialogs, tasks, str_fmt)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/shell/erreurs.h"
 #include "modeller/shell/voisins.h"
 
 #include "repository/api/bd_avertir.h"
@@ -206,7 +208,8 @@ int conversions_montrer()
 {
     contexte_module* ctx = mf::ctx();
     bd_base* base = data_base_courante(ctx);
-    if (!base) return 1;
+    /* An operation that reports what its commits repaired keeps them to itself. */
+    if (!base || !validation_erreurs_traiter) return 1;
     uint32_t id = task_start(ctx, &conversions_proc);
     auto* t = reinterpret_cast<tache_conversions*>(task_get(id));
     es_flux flux{};

@@ -717,6 +717,11 @@ int schema_detacher_executer(schema_op_rec* r)
     r->echec = 0;
     bool copie_ouverte = false, projet_ajoute = false, racine_ajoutee = false;
     const std::string titre = shell::liste(SCHEMA_OP_LISTE, uint32_t(r->mode)).substr(0, 60);
+    /* What the commits leave pending goes to the operation's own report, not
+    ** to windows opening halfway through; the switch comes back on every path. */
+    const uint32_t traiter = validation_erreurs_traiter;
+    validation_erreurs_traiter = 0;
+    a_la_sortie remettre_traiter([traiter] { validation_erreurs_traiter = traiter; });
     bd_curseur_attente_debut(c);
     a_la_sortie fin([&] {
         if (copie_ouverte) copie_occ_liberer(&copie);

@@ -23,7 +23,10 @@
 #include "modeller/shell/textes_meta.h"
 #include "modeller/shell/voisins.h"
 
+#include "repository/api/bdvq.h"
+
 #include "platform/base/erreur.h"
+#include "platform/base/es.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -490,8 +493,19 @@ int schema_op_erreur(schema_op_rec* r, int32_t code)
         bd_log_rollback_refresh(data_base_courante(ctx()));
         return 1;
     }
-    if (code != ERR_CONFLIT) r->rapport_offert = 0;
-    return process_db_error(code, nullptr);
+    if (code != ERR_CONFLIT) {
+        r->rapport_offert = 0;
+        return process_db_error(code, nullptr);
+    }
+    /* The validation hook wrote what it could not repair into the report,
+    ** offered at the end: the log goes to a stream nobody sees, not to a
+    ** window of its own as well. */
+    es_flux temporaire{};
+    if (es_ouvrir2(ctx(), nullptr, &temporaire, ES_MEMOIRE, 0, nullptr, nullptr) != 0) return process_db_error(code, nullptr);
+    bdvq_err_handlers gestion{&temporaire, nullptr, nullptr, nullptr};
+    const int gere = process_db_error(code, &gestion);
+    es_abandonner(ctx(), &temporaire);
+    return gere;
 }
 
 void couleurs_corriger(schema_op_rec* r)

@@ -16,7 +16,7 @@
 ** the schema it started from hide those of the schemas it propagated to.
 **
 ** Interface:  process_db_error, erreur_ignorer, erreur_montrer_et_continuer, erreur_vers_depot, transaction_depot,
-**             erreurs_par_schema, schema_reference, erreur_classer,
+**             validation_erreurs_traiter, erreurs_par_schema, schema_reference, erreur_classer,
 **             erreurs_comparer, erreurs_preparer, erreurs_montrer,
 **             erreurs_trier, erreurs_ecrire
 */
@@ -30,6 +30,12 @@
 ** refresh.  Nonzero when handled.  `gestion` is the handler record (0: the
 ** built-in handlers). */
 int process_db_error(int32_t code, void* gestion);
+
+/* 1 (the default): the messages a transaction's end leaves pending in a
+** database are shown as they come.  An operation that repairs and reports
+** them itself (the schema detach, attach and copies) clears it while it
+** runs, so that nothing pops up halfway through its work. */
+extern uint32_t validation_erreurs_traiter;
 
 /* Drop and go on: `f` runs in a frame of its own, and an error it raises
 ** is dropped, the frame's saved word put back: for a step whose failure (a

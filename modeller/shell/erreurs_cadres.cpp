@@ -1,13 +1,16 @@
 /*
 ** modeller/shell/erreurs_cadres.cpp  --  the policies an owner applies to a caught code
 **
-** Interface (erreurs.h):  process_db_error, erreur_montrer_et_continuer, erreur_vers_depot
+** Interface (erreurs.h):  process_db_error, erreur_montrer_et_continuer, erreur_vers_depot,
+**                         validation_erreurs_traiter
 */
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
 #include "repository/api/bdvq.h"
+
+uint32_t validation_erreurs_traiter = 1;
 
 int process_db_error(int32_t code, void* gestion)
 {

@@ -3,17 +3,21 @@
 ** sub-schema detached into a new file and attached back gives the same
 ** hierarchy; a hierarchy attached into another database keeps its links;
 ** the checks that keep the dialog open; the chooser's entries, titles and
-** answers; the colour repair.
+** answers; the colour repair; what the commits leave pending is the
+** operation's to report, not shown halfway.
 */
 #include "../integration/schemas/schemas_test.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/shell/erreurs.h"
 
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/sys_temps.h"
+#include "platform/base/task.h"
 
 #include <array>
 #include <filesystem>
@@ -610,6 +614,99 @@ TEST(SchemaOp, ACancelledDetachLeavesTheModelAsItWas)
         EXPECT_EQ(d.message, uint32_t(SOP_MSG_ANNULE));
         EXPECT_EQ(arbre(b, h.m.schema), avant);
         EXPECT_EQ(bd_get_nb_projet(b), projets);
+    });
+    EXPECT_EQ(run.statut, 0);
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+namespace {
+
+/* What the test plants in the target while the copy commits: nothing, a
+** comment over its length (repaired, with a conversion message) or a table
+** without a schema (a fault no repair fixes). */
+enum class plante { rien, commentaire_long, table_orpheline };
+plante g_plante = plante::rien;
+uint32_t g_traiter_pendant = 99;
+ii g_commentee{};
+
+void trig_schema_copie(trig_appel* t)
+{
+    if (g_plante == plante::rien || !cpt::existe(t->base, t->occurrence)) return;
+    g_traiter_pendant = validation_erreurs_traiter;
+    if (g_plante == plante::commentaire_long) {
+        g_commentee = suivre(t->base, *t->occurrence, "repres_velq", "les_table");
+        if (!ii_est_nul(&g_commentee)) texte_poser(t->base, g_commentee, "table", "notice", std::string(40000, 'x'));
+    } else {
+        ii orpheline{};
+        bdut_add(t->base, &orpheline, mf::comp("table"));
+        texte_poser(t->base, orpheline, "table", "nom", "ORPHAN");
+    }
+    g_plante = plante::rien;
+}
+
+/* The text window on top when it bears that title, else 0. */
+fenetre fenetre_texte(const char* titre)
+{
+    fenetre f = fen_get_top(qor_ctx(), FEN_TEXTE);
+    char t[128] = {};
+    if (f) fen_get_titre(f, t, sizeof t);
+    return f && std::string(t) == titre ? f : 0;
+}
+
+}  // namespace
+
+/* While a detach runs, what its commits leave pending is its own to report:
+** a repaired value opens no "Conversions" window, a fault no "Error Log"
+** window (it goes to the operation's report); afterwards, whether the
+** operation succeeded or failed, commits show their messages again. */
+TEST(SchemaOp, WhatTheCommitsLeavePendingIsReportedByTheOperationNotShownHalfway)
+{
+    qor_run run = lancer([&] {
+        /* A database made now goes through the trap that installs the conversion messages. */
+        bd_base* autre = data_base_creer(qor_ctx(), modeleur_meta(), 0, nullptr);
+        ASSERT_NE(autre, nullptr);
+        data_base_liberer(autre);
+        hierarchie h;
+        bd_base* b = h.b;
+        cpt::trig_enregistrer(0xA081, &trig_schema_copie, {"repres_velq"});
+        EXPECT_EQ(validation_erreurs_traiter, 1u) << "on by default";
+
+        g_plante = plante::commentaire_long;
+        schema_op_rec d = operation(SOP_DETACHER, b, h.m.projet, h.sub);
+        d.nouveau_fichier = 1;
+        ASSERT_EQ(schema_detacher_executer(&d), 1) << d.rapport;
+        EXPECT_EQ(g_traiter_pendant, 0u);
+        ASSERT_FALSE(ii_est_nul(&g_commentee));
+        EXPECT_EQ(texte(b, g_commentee, "table", "notice").size(), 32767u) << "repaired all the same";
+        EXPECT_EQ(fenetre_texte("Conversions"), 0u);
+        EXPECT_EQ(validation_erreurs_traiter, 1u);
+
+        g_plante = plante::table_orpheline;
+        g_traiter_pendant = 99;
+        const std::string avant = arbre(b, h.m.schema);
+        schema_op_rec e = operation(SOP_DETACHER, b, h.m.projet, h.sub2);
+        e.nouveau_fichier = 1;
+        EXPECT_EQ(schema_detacher_executer(&e), 0);
+        EXPECT_EQ(g_traiter_pendant, 0u);
+        EXPECT_EQ(e.message, uint32_t(SOP_MSG_IRRECUPERABLES));
+        EXPECT_NE(e.rapport.find("ORPHAN"), std::string::npos) << e.rapport;
+        EXPECT_EQ(e.rapport_offert, 1u) << "the report is offered at the end";
+        EXPECT_EQ(fen_get_top(qor_ctx(), FEN_TEXTE), 0u) << "no window of its own";
+        EXPECT_EQ(arbre(b, h.m.schema), avant);
+        EXPECT_EQ(validation_erreurs_traiter, 1u) << "back after a failure too";
+
+        /* Outside the operation a repaired value shows as ever. */
+        ii t = suivre(b, h.m.schema, "repres_velq", "les_table");
+        {
+            bd_log_garde g(b, "comment");
+            texte_poser(b, t, "table", "notice", std::string(40000, 'y'));
+            g.fin();
+        }
+        fenetre f = fenetre_texte("Conversions");
+        EXPECT_NE(f, 0u);
+        if (f) fen_detruire(f);
+        task_next(qor_ctx());
     });
     EXPECT_EQ(run.statut, 0);
     EXPECT_TRUE(run.corps_execute);
