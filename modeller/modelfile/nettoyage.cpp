@@ -8,7 +8,8 @@
 ** objects that nothing uses, ...).  Typical load: a few thousand
 ** occurrences per schema, each rule one walk over its concept.
 **
-** Interface (nettoyage.h):  nettoyage_regles_construire, nettoyage_collecter, nettoyage_detruire
+** Interface (nettoyage.h):  nettoyage_regles_construire, nettoyage_collecter, nettoyage_detruire,
+**                           nettoyage_suivre, nettoyage_suivre_fin
 ** Calls:  modeller/shell (meta-model names, errors), modelfile/coll.h (the occurrences' texts),
 **         repository/ (vqdb40)
 */
@@ -443,6 +444,9 @@ int32_t nettoyage_detruire(nettoyage_rec* r, const std::vector<size_t>& lignes)
 {
     bd_base* base = r->base;
     int32_t n = 0;
+    /* A transaction that fails leaves the rows as they were before it. */
+    std::vector<int> partis(r->libelles.size());
+    for (size_t i = 0; i < partis.size(); ++i) partis[i] = r->libelles[i].parti;
     erreur_cadre cadre(ctx());
     try {
         bd_log_debut_nommer(base, nullptr);
@@ -457,7 +461,8 @@ int32_t nettoyage_detruire(nettoyage_rec* r, const std::vector<size_t>& lignes)
         bd_log_fin2(base, 0);
     } catch (const erreur_qor& e) {
         if (base->trans_etat >= BD_ETAT_MOTEUR) bd_log_rollback(base);
-        for (size_t i = 0; i < r->candidats.size(); ++i) r->libelles[i].parti = bd_pii_existe(base, &r->candidats[i]) != 1;
+        for (size_t i = 0; i < r->candidats.size(); ++i)
+            r->libelles[i].parti = (i < partis.size() && partis[i]) || bd_pii_existe(base, &r->candidats[i]) != 1;
         if (!process_db_error(e.code, nullptr)) throw;
         return -1;
     }
@@ -465,4 +470,40 @@ int32_t nettoyage_detruire(nettoyage_rec* r, const std::vector<size_t>& lignes)
     for (size_t i = 0; i < r->candidats.size(); ++i)
         if (bd_pii_existe(base, &r->candidats[i]) != 1) r->libelles[i].parti = 1;
     return n;
+}
+
+namespace {
+
+/* A committed change of a watched concept: the candidate it touched is gone. */
+void nettoyage_trig(trig_appel* t)
+{
+    nettoyage_rec* r = t->donnees ? *static_cast<nettoyage_rec**>(t->donnees) : nullptr;
+    if (!r || t->base != r->base || !t->occurrence) return;
+    if (t->statut != BD_STATUT_DETRUIT && t->statut != BD_STATUT_MODIFIE) return;
+    const auto x = r->rangs.find(t->occurrence->objet);
+    if (x != r->rangs.end() && x->second < r->libelles.size()) r->libelles[x->second].parti = 1;
+}
+
+}  // namespace
+
+void nettoyage_suivre(nettoyage_rec* r, const std::vector<size_t>& regles)
+{
+    nettoyage_suivre_fin(r);
+    for (size_t i = 0; i < r->candidats.size(); ++i) r->rangs.emplace(r->candidats[i].objet, i);
+    std::set<const meta_comp*> concepts;
+    for (size_t i : regles)
+        if (i < r->regles.size() && r->regles[i].comp) concepts.insert(r->regles[i].comp);
+    nettoyage_rec* adresse = r;
+    /* After the commit: a Delete that fails marks nothing. */
+    constexpr uint32_t MASQUE =
+        BD_TRIG_LISTE_COMPS | BD_TRIG_COMP | BD_TRIG_DONNEES | BD_TRIG_CREE | BD_TRIG_DETRUIT | BD_TRIG_MODIFIE;
+    for (const meta_comp* c : concepts)
+        r->triggers.push_back(bd_trig_add(ctx(), MASQUE, &nettoyage_trig, 1, c, uint32_t(sizeof adresse), &adresse));
+}
+
+void nettoyage_suivre_fin(nettoyage_rec* r)
+{
+    for (hmem h : r->triggers) bd_trig_del(ctx(), h);
+    r->triggers.clear();
+    r->rangs.clear();
 }

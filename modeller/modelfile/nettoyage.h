@@ -9,7 +9,8 @@
 ** "Propagate Cleanup" box decides whether deletions propagate.
 **
 ** Interface:  nettoyage_regle, nettoyage_candidat, nettoyage_rec, nettoyage_regles_construire,
-**             nettoyage_collecter, nettoyage_detruire, nettoyage_dlg, nettoyage_selectif_dlg
+**             nettoyage_collecter, nettoyage_detruire, nettoyage_suivre, nettoyage_suivre_fin,
+**             nettoyage_dlg, nettoyage_selectif_dlg
 */
 #pragma once
 
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct nettoyage_rec;
@@ -34,7 +36,7 @@ struct nettoyage_regle {
 struct nettoyage_candidat {
     std::string libelle;
     const meta_comp* comp = nullptr;
-    int parti = 0;                      /* deleted since it was listed */
+    int parti = 0;                      /* deleted or modified since it was listed */
 };
 
 struct nettoyage_rec {
@@ -45,6 +47,8 @@ struct nettoyage_rec {
     std::vector<ii> candidats;
     std::vector<nettoyage_candidat> libelles;   /* parallel to candidats */
     int propager = 0;                   /* "Propagate Cleanup" */
+    std::vector<hmem> triggers;         /* installed for a review (nettoyage_suivre) */
+    std::unordered_map<db_objet, size_t> rangs;  /* a candidate's row, while they are installed */
 };
 
 /* The rule list: meta-model rules, then the schema's and the project's fixed rules. */
@@ -56,6 +60,12 @@ void nettoyage_collecter(nettoyage_rec* r, const std::vector<size_t>& regles);
 ** exists; the number deleted, or -1 when the transaction failed and
 ** process_db_error handled the error (an unhandled one is raised again). */
 int32_t nettoyage_detruire(nettoyage_rec* r, const std::vector<size_t>& lignes);
+/* For a review: from now on, a candidate that a committed transaction deletes
+** or modifies is gone (it may no longer be what its rule found); the
+** triggers watch the concepts of the given rules.  nettoyage_suivre_fin
+** removes them; the record's owner calls it before the record goes. */
+void nettoyage_suivre(nettoyage_rec* r, const std::vector<size_t>& regles);
+void nettoyage_suivre_fin(nettoyage_rec* r);
 
 /* Dialog 4501 "Cleanup" over a schema (a project or null: project rules only) and its project. */
 void nettoyage_dlg(fenetre parent, bd_base* base, const ii* schema, const ii* projet);

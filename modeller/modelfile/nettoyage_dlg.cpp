@@ -2,7 +2,8 @@
 ** modeller/modelfile/nettoyage_dlg.cpp  --  the "Cleanup" and "Selective Cleanup" dialogs
 **
 ** Cleanup lists the rules; Clean deletes at once what the chosen ones find,
-** Selective Cleanup lists the candidates for review.  The automatic
+** Selective Cleanup lists the candidates for review, greying those that a
+** change deleted or modified meanwhile.  The automatic
 ** propagation stays off while the dialog is open; each Clean or Delete sets
 ** it from "Propagate Cleanup", and the value in force before comes back
 ** when the dialog closes.
@@ -104,17 +105,23 @@ int nettoyage_proc(fenetre dlg, fen_evt* e)
     case EV_ITEM:
         switch (e->w[1]) {
         case I_EXECUTER: nettoyer(dlg, r); return 1;
-        case I_SELECTIF:
+        case I_SELECTIF: {
             r->propager = dlg_get_porte(dlg, I_PROPAGER);
+            a_la_sortie oublier([r] {
+                nettoyage_suivre_fin(r);
+                r->candidats.clear();
+                r->libelles.clear();
+            });
             {
                 attente_garde attente;
-                nettoyage_collecter(r, choisies(dlg));
+                const std::vector<size_t> regles = choisies(dlg);
+                nettoyage_collecter(r, regles);
+                nettoyage_suivre(r, regles);
             }
             nettoyage_selectif_dlg(dlg, r);
-            r->candidats.clear();
-            r->libelles.clear();
             boutons_maj(dlg);
             return 1;
+        }
         case I_FERMER: dlg_terminer(dlg); return 1;
         default: return 0;
         }

@@ -2,16 +2,19 @@
 ** Model cleanup, headless: the rules offered for a root schema and its
 ** project; what the view-aware, key and derived-column rules find; a
 ** deletion that takes other candidates with it marks them gone and the
-** next Delete skips them; Clean from Tools > Cleanup deletes what the chosen
+** next Delete skips them, as does a change that modified a candidate under
+** review; Clean from Tools > Cleanup deletes what the chosen
 ** rule finds, and the propagation switch comes back when the dialog closes.
 */
 #include "../integration/schemas/schemas_test.h"
 #include "../relational/boite_test.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/integration/integration.h"
 #include "modeller/modelfile/nettoyage.h"
 #include "modeller/shell/textes_meta.h"
 
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
 
@@ -161,6 +164,84 @@ TEST(Nettoyage, ADeletionMarksWhatItTookAlongGoneAndTheNextSkipsIt)
         EXPECT_EQ(bd_pii_existe(s.b, &s.t_vide), 1u);
     });
     EXPECT_TRUE(r.corps_execute);
+}
+
+namespace {
+
+/* Armed, the deletion of a table leaves a table without a schema behind: the Delete is refused. */
+bool g_refuser = false;
+void trig_refuser(trig_appel* t)
+{
+    if (!g_refuser) return;
+    g_refuser = false;
+    ii orpheline{};
+    bdut_add(t->base, &orpheline, mf::comp("table"));
+}
+
+}  // namespace
+
+/* Under review, a candidate that a committed change modified is gone too: it
+** may no longer be what its rule found.  Deleting the empty key FN derives
+** from takes FN's source link away: FN stays, greyed, and Delete skips it.
+** A refused Delete leaves every row as it was; once the review ends,
+** changes mark nothing. */
+TEST(Nettoyage, UnderReviewACandidateAChangeModifiedIsGoneAndDeleteSkipsIt)
+{
+    qor_run r = lancer([] {
+        scene_nettoyage s;
+        {
+            bd_log_garde g(s.b, "source");
+            lier(s.b, s.fn, "colonne", "le_combinaison", s.vide);
+            g.fin();
+        }
+        cpt::trig_enregistrer(0xA082, &trig_refuser, {"table"});
+        nettoyage_rec n = rec(s);
+        const std::vector<size_t> regles = {regle(n, 21020), regle(n, 21021), regle(n, 10006)};
+        nettoyage_collecter(&n, regles);
+        nettoyage_suivre(&n, regles);
+        auto rang = [&](const ii& o) {
+            for (size_t i = 0; i < n.candidats.size(); ++i)
+                if (n.candidats[i].objet == o.objet) return i;
+            ADD_FAILURE() << "not a candidate";
+            return n.candidats.size();
+        };
+        const size_t cle = rang(s.vide), fn = rang(s.fn), t_vide = rang(s.t_vide), t2 = rang(s.t2);
+        ASSERT_LT(std::max({cle, fn, t_vide, t2}), n.candidats.size());
+        EXPECT_EQ(nettoyage_detruire(&n, {cle}), 1);
+        EXPECT_EQ(bd_pii_existe(s.b, &s.fn), 1u);
+        EXPECT_EQ(n.libelles[fn].parti, 1) << "its source went";
+        EXPECT_EQ(n.libelles[t_vide].parti, 0);
+
+        /* A name given meanwhile greys T_VIDE. */
+        {
+            bd_log_garde g(s.b, "rename");
+            texte_poser(s.b, s.t_vide, "table", "nom", "T_KEPT");
+            g.fin();
+        }
+        EXPECT_EQ(n.libelles[t_vide].parti, 1);
+
+        g_refuser = true;
+        EXPECT_EQ(nettoyage_detruire(&n, {t2}), -1);
+        if (fenetre f = fen_get_top(qor_ctx(), FEN_TEXTE)) fen_detruire(f);
+        EXPECT_EQ(bd_pii_existe(s.b, &s.t2), 1u);
+        EXPECT_EQ(n.libelles[t2].parti, 0) << "back with the rollback";
+        EXPECT_EQ(n.libelles[t_vide].parti, 1) << "a refused Delete keeps what was greyed";
+        EXPECT_EQ(n.libelles[fn].parti, 1);
+
+        EXPECT_EQ(nettoyage_detruire(&n, {cle, fn, t_vide}), 0) << "nothing left to delete among them";
+        EXPECT_EQ(bd_pii_existe(s.b, &s.t_vide), 1u);
+
+        nettoyage_suivre_fin(&n);
+        EXPECT_TRUE(n.triggers.empty());
+        {
+            bd_log_garde g(s.b, "after");
+            texte_poser(s.b, s.t2, "table", "nom", "T_LATER");
+            g.fin();
+        }
+        EXPECT_EQ(n.libelles[t2].parti, 0) << "the review is over";
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
 }
 
 TEST(Nettoyage, CleanDeletesWhatTheChosenRuleFindsAndThePropagationSwitchComesBack)
