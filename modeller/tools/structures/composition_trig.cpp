@@ -8,7 +8,8 @@
 ** down the whole tree.  Maintenance stays still while the dictionary
 ** synchronisation runs, as the stamps do: what it loads is already whole.
 ** The triggers are registered once, when the concept `structure` receives
-** event 1, and live until the run ends.
+** event 1, and live until the run ends; the dispatch then registers the
+** date stamps of structures and components too (structures_dates.cpp).
 **
 ** Interface (structures.h):  dez_obj_structure, trig_structures_init, structures_procedures_enregistrer
 ** Calls:      modeller/behaviour (registration, suspension), repository/api
@@ -159,6 +160,7 @@ int dez_obj_structure(const ii* occ, intptr_t* message)
 {
     const intptr_t code = message ? message[0] : 0;
     trig_structures_init(code);
+    if (code == COMP_DEBUT) structures_dates_enregistrer();
     switch (code) {
     case COMP_DEBUT:
     case COMP_FIN:

@@ -31,11 +31,14 @@ uint32_t lire(const ii& o, const char* c, const char* a)
 TEST(Dates, StampedOnCreationAndChangeUnlessGiven)
 {
     /* 2024-03-05 at noon, UTC. */
-    sys_set_maintenant([] { return int64_t(1709640000) * 1000; });
+    sys_set_maintenant([] { return int64_t(1709640000); });
     qor_run r = qor_lancer({}, [] {
         cpt::trig_enregistrer(0xA081, &dates_estampiller, {"table"});
         cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"table"});
         uint32_t jour = today_to_pkdate(ctx());
+        date_rec d{};
+        pkdate_to_date(ctx(), jour, &d);
+        ASSERT_EQ(d.annee, 2024u) << "the test's own day";
         modele m = nouveau();
         ii t = table(m, "T");
         EXPECT_EQ(lire(t, "table", "date_creation"), jour);

@@ -4,11 +4,17 @@
 ** exact equal; hierarchical names are built and follow renames down the
 ** tree; sequences are appended and placed between siblings; a structure can
 ** never contain itself; new components get their connectivity defaults; the
-** rows of a composition mark what a referenced structure brings.
+** rows of a composition mark what a referenced structure brings; a change
+** inside a structure dates the structure.
 */
 #include "structures_test.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/screens/ecran.h"
+
+#include "platform/base/sys_temps.h"
+
+#include <functional>
 
 using namespace essai;
 
@@ -158,5 +164,96 @@ TEST(Composition, OpeningAStructureShowsItsScreenOnIt)
             EXPECT_EQ(dez_obj_structure(&s, question), 0) << code;
         }
     });
+    EXPECT_EQ(run.statut, 0);
+}
+
+namespace {
+
+uint32_t date(bd_base* b, const ii& o, const char* c, const char* a)
+{
+    bd_valeur v{};
+    bdut_consulter(b, &o, attr(c, a), &v);
+    uint32_t r = 0;
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&r, bd_val(&v), std::min<size_t>(sizeof r, v.type->longueur));
+    return r;
+}
+
+}  // namespace
+
+/* Structures and their components are stamped when made and when changed;
+** a change deep inside a structure dates the structure at the top of the
+** chain (not the substructures between); a date the transaction wrote
+** wins; nothing is stamped while the dictionary synchronisation runs. */
+TEST(Composition, AChangeInsideAStructureDatesTheStructureAtTheTop)
+{
+    /* Day 0 is 2024-03-05 at noon, UTC; each test step moves a day on. */
+    int64_t jour = 0;
+    sys_set_maintenant([&] { return int64_t(1709640000) + jour * 86400; });
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        const uint32_t j0 = today_to_pkdate(b->ctx);
+        date_rec d0{};
+        pkdate_to_date(b->ctx, j0, &d0);
+        ASSERT_EQ(d0.annee, 2024u) << "the test's own day";
+        ii order{}, ligne{}, amount{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            ligne = composant(b, m, racine(b, order), "LINE", SS_SOUS_STRUCTURE);
+            amount = composant(b, m, noeud_de(b, ligne), "AMOUNT", SS_ELEMENT);
+            finir(b, g);
+        }
+        for (const ii& o : {order, ligne, amount}) {
+            const char* c = o.objet == order.objet ? "structure" : "sous_struct";
+            EXPECT_EQ(date(b, o, c, "date_creation"), j0);
+            EXPECT_EQ(date(b, o, c, "date_modif"), j0);
+        }
+        struct cas {
+            const char* quoi;
+            std::function<void()> changer;
+            bool ordre_date, ligne_date, amount_date;
+        } const cas_[] = {
+            {"a nested element renamed", [&] { texte_poser(b, amount, "sous_struct", "nom", "TOTAL"); }, true, false, true},
+            {"a nested element's length", [&] { entier_poser(b, amount, "sous_struct", "longueur", 12); }, true, false, true},
+            {"the structure's comment", [&] { texte_poser(b, order, "structure", "notice", "Orders"); }, true, false, false},
+            {"an element added", [&] { composant(b, m, noeud_de(b, ligne), "TAX", SS_ELEMENT); }, true, false, false},
+        };
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.quoi);
+            ++jour;
+            const uint32_t aujourdhui = today_to_pkdate(b->ctx);
+            const uint32_t avant[] = {date(b, order, "structure", "date_modif"), date(b, ligne, "sous_struct", "date_modif"),
+                                      date(b, amount, "sous_struct", "date_modif")};
+            {
+                bd_log_garde g(b, c.quoi);
+                c.changer();
+                finir(b, g);
+            }
+            EXPECT_EQ(date(b, order, "structure", "date_modif"), c.ordre_date ? aujourdhui : avant[0]);
+            EXPECT_EQ(date(b, ligne, "sous_struct", "date_modif"), c.ligne_date ? aujourdhui : avant[1]);
+            EXPECT_EQ(date(b, amount, "sous_struct", "date_modif"), c.amount_date ? aujourdhui : avant[2]);
+        }
+        ++jour;
+        {
+            bd_log_garde g(b, "given");
+            texte_poser(b, amount, "sous_struct", "nom", "NET");
+            entier_poser(b, amount, "sous_struct", "date_modif", j0);
+            finir(b, g);
+        }
+        EXPECT_EQ(date(b, amount, "sous_struct", "date_modif"), j0) << "a date the transaction wrote wins";
+        ++jour;
+        dico_synchro_en_cours = 1;
+        {
+            bd_log_garde g(b, "synchronised");
+            texte_poser(b, amount, "sous_struct", "nom", "GROSS");
+            texte_poser(b, order, "structure", "notice", "Synchronised");
+            finir(b, g);
+        }
+        dico_synchro_en_cours = 0;
+        EXPECT_EQ(date(b, amount, "sous_struct", "date_modif"), j0);
+        EXPECT_NE(date(b, order, "structure", "date_modif"), today_to_pkdate(b->ctx));
+    });
+    sys_set_maintenant({});
     EXPECT_EQ(run.statut, 0);
 }
