@@ -289,10 +289,29 @@ void caracteres(db_contexte* bd, int* mode_large, bool* courtes)
     *courtes = s && s->chaines_courtes;
 }
 
+int connexion_active(db_contexte* bd)
+{
+    rdbms_contexte* s = rdbms(bd);
+    return s && s->connexion && !s->connexion_perdue ? 1 : 0;
+}
+
+void annuler(db_contexte* bd)
+{
+    rdbms_contexte* s = rdbms(bd);
+    if (s && s->connexion) sql_transact(nullptr, s->connexion, SQL_ROLLBACK);
+}
+
+void perdue_liberer(bd_base* base)
+{
+    if (base == bdvq_connexion_get(base->ctx)) bdvq_connexion_active_liberer(base->ctx);
+    else data_base_liberer(base);
+}
+
 const bd_stockage stockage = {
     {db_module_rdbms, db_module_x, db_module_xvq},
     depot_ouvrir, session_ouvrir, maj_permise, creer_fin, maj_installee, maj,
     type, table, colonne, cle, fkey, class_id, fkey_any, groupe, item, delta, index, caracteres,
+    connexion_active, annuler, perdue_liberer,
 };
 
 /* What the storage reports through, for the connection of the program: the

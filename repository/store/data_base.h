@@ -98,7 +98,8 @@ void bd_occ_liberer(bd_base* base);
 bd_base* data_base_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation);
 /* The default trap 38 and 39 handlers. */
 bd_base* dbase_creer(contexte_module* ctx, meta_modele* meta, uint32_t partage, bd_creation* creation);
-/* Answers the database current afterwards (null when none is left). */
+/* Answers the database current afterwards (null when none is left).  A failure of
+** the engine close is raised once the handle is gone; a lost connection's is not. */
 bd_base* dbase_liberer(bd_base* base);
 /* Releases through the trap 39 handler, as callers do. */
 bd_base* data_base_liberer(bd_base* base);
@@ -139,7 +140,8 @@ using bd_trap_liberer = bd_base* (*)(bd_base* base);
 /* The task that closes what transactions are left open (started at bd_init,
 ** stopped at bd_exit): idle only; each run rolls back the open transactions
 ** of every database, from the last to the first, carries out the pending
-** refreshes, and goes over them again while a pass met a pending refresh. */
+** refreshes, and goes over them again while a pass met a pending refresh; a
+** refresh that finds its connection lost releases that database first. */
 struct task_rec;
 intptr_t data_base_close_all_trans(task_rec* tache, int32_t commande, const intptr_t* args);
 

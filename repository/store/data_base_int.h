@@ -20,3 +20,5 @@ void data_base_pm_chercher(contexte_module* ctx, bd_base_pm* pm);
 
 /* Frees what a database handle holds besides its engine database, and the handle. */
 void data_base_detacher(contexte_module* ctx, bd_base* base);
+/* Whether a shared database's connection is lost (the storage table's word). */
+bool data_base_connexion_perdue(bd_base* base);

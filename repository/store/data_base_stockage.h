@@ -6,7 +6,8 @@
 ** the object store, which may not call it.  The layer that may (the shared
 ** repository's connection, repository/api/bdvq_*) hands the context this
 ** table at bd_init; the database layer declares the modules and opens shared
-** databases through it, and the binding declares its tables through it.
+** databases through it, the binding declares its tables through it, and the
+** abort and the closing task reach the connections through it.
 ** Without the table a repository opens in memory only.
 **
 ** Interface:  bd_stockage, bd_stockage_cols, bd_stockage_de
@@ -73,6 +74,15 @@ struct bd_stockage {
     /* What the data source asks of the binding before it numbers: the wide-character mode
     ** (0, 1 or 2) and whether strings are short. */
     void (*caracteres)(db_contexte* bd, int* mode_large, bool* courtes);
+
+    /* The connection of a shared database: 0 once the storage found it lost
+    ** (the server out of reach, or the session swept by the others). */
+    int (*connexion_active)(db_contexte* bd);
+    /* Rolls back what the connection has open on the server (a fatal abort: only the call returning counts). */
+    void (*annuler)(db_contexte* bd);
+    /* Releases a shared database whose connection is lost (the closing task's answer): the
+    ** program's active connection through its own release, which forgets it; any other alone. */
+    void (*connexion_liberer)(bd_base* base);
 };
 
 /* The context's storage table, or null. */

@@ -296,7 +296,7 @@ void db_xvq_sessions_mortes(xvq_contexte* s);
 int db_xvq_session_ouvrir(xvq_contexte* s, xvq_version* version);
 /* Calls the idle procedure when there is one. */
 void xvq_attendre(xvq_contexte* s);
-/* Raises the opener's error word 3 (the session is gone). */
+/* Raises the opener's error word 3 (the session is gone); the connection counts as lost from then on. */
 [[noreturn]] void xvq_session_perdue(xvq_contexte* s);
 
 /* ---- chunk use and chunk locks (xvq_chunks.cpp) ------------------------- */

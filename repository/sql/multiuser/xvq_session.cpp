@@ -137,6 +137,8 @@ void xvq_attendre(xvq_contexte* s)
 
 void xvq_session_perdue(xvq_contexte* s)
 {
+    /* Swept by the others: whatever this connection still writes belongs to no session. */
+    s->connexion_perdue = 1;
     int32_t code = s->rappels ? s->rappels->err_session_perdue : 0;
     raise_erreur_avec_msg(s->ctx, code ? code : s->module_rdbms->base_erreur + RDBMS_ERR_GENERALE);
 }

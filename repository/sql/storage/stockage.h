@@ -302,6 +302,10 @@ struct rdbms_contexte : db_contexte {
     ** (its strings hold fewer characters than the repository's 240). */
     uint16_t mode_large;
     uint16_t chaines_courtes;
+    /* Set once a call on the connection failed for want of the server (the link
+    ** broke, or the multi-user module found this session swept as dead): nothing
+    ** this connection does can reach the repository any more. */
+    uint16_t connexion_perdue;
 };
 
 /* The storage context of a database opened through RDBMS, or null. */

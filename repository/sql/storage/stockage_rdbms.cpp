@@ -236,6 +236,7 @@ void db_rdbms_sql_verifier(contexte_module* ctx, db_module* m, sql_env* env, sql
     case SQL_ERROR: {
         std::string texte;
         int32_t n = db_rdbms_code_erreur(ctx, env, c, stmt, s ? s->dialecte : 0, &texte);
+        if (s && n == RDBMS_ERR_LIEN) s->connexion_perdue = 1;
         char titre[50] = {};
         sys_get_str2(ctx, nullptr, titre, sizeof titre, TEXTE_TITRE_ERREUR);
         erreur(ctx, m, n, titre, texte.c_str());

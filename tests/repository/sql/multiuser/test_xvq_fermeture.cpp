@@ -1,7 +1,9 @@
 /*
 ** Two sessions of one shared repository: the refresh that B's refresh task
 ** marks due is carried out by the message loop's idle pass (the task that
-** closes what transactions are left open), never by working code's pass.
+** closes what transactions are left open), never by working code's pass; a
+** session whose connection the server cut is released by that pass; a fatal
+** abort leaves nothing half-written on the server.
 */
 #include "xvq_test.h"
 
@@ -11,6 +13,7 @@
 #include "repository/store/meta_lier.h"
 #include "repository/store/meta_module.h"
 
+#include "platform/base/erreur.h"
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/base/task.h"
@@ -33,6 +36,28 @@ struct Fermeture : DepotMeta {
         ASSERT_NE(r, nullptr);
         r->proc(r, TASK_EXECUTER, nullptr);
         ASSERT_EQ(b->refresh_attente, 1u);
+    }
+    /* One integer read on a session's own connection (its transaction ended after). */
+    static long valeur(bd_base* b, const std::string& texte)
+    {
+        sql_connexion* c = xvq_de(b->racine)->connexion;
+        sql_stmt* st = nullptr;
+        EXPECT_EQ(sql_alloc_stmt(c, &st), SQL_SUCCESS);
+        int32_t v = -1;
+        sql_len ind = 0;
+        EXPECT_GE(sql_exec_direct(st, texte.c_str(), SQL_NTS), 0) << texte << ": " << tout_texte(nullptr, c, st);
+        sql_bind_col(st, 1, SQL_C_LONG, &v, sizeof v, &ind);
+        if (sql_fetch(st) != SQL_SUCCESS) v = -1;
+        sql_free_stmt(st, SQL_DROP);
+        sql_transact(nullptr, c, SQL_COMMIT);
+        return v;
+    }
+    /* The server ends the process that serves a session, as an administrator or a lost network does. */
+    void couper(bd_base* b)
+    {
+        long pid = valeur(b, "SELECT pg_backend_pid()");
+        ASSERT_GT(pid, 0);
+        pg_admin(pg, pilote, "SELECT pg_terminate_backend(" + std::to_string(pid) + ", 10000)");
     }
 };
 
@@ -96,6 +121,77 @@ TEST_F(Fermeture, LaBoucleAuReposFaitLeRafraichissementEnAttenteEtLeTravailEnCou
     data_base_liberer(a);
     depot_finir();
     EXPECT_EQ(task_get(fermeture), nullptr) << "stopped at bd_exit";
+}
+
+TEST_F(Fermeture, UneConnexionQueLeServeurACoupeeEstLibereeAuReposEtLesAutresContinuent)
+{
+    bd_contexte* bd = bd_contexte_de(ctx());
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    bd_log_debut_nommer(a, "data");
+    ii p{};
+    bdut_add(a, &p, comp("projet"));
+    nommer(a, p, "projet", "ventes");
+    bd_log_fin2(a, 0);
+    bd_log_rollback_refresh(b);
+    ii pb = chez(b, a, p, "projet");
+    ASSERT_EQ(bd_add_ii_chunk2(b, &pb, 0), 1u);
+    ASSERT_EQ(nom(b, pb, "projet"), "ventes");
+    ASSERT_NE(b->trans_etat, uint32_t(BD_ETAT_AUCUNE));
+    bdvq_connexion_active_poser(ctx(), b);
+
+    /* B's connection is cut while B is current, with a project loaded and a transaction open. */
+    couper(b);
+    rafraichissement_du(b);
+    data_base_switch(b);
+    EXPECT_NO_THROW(task_executer_dues(ctx()));
+    EXPECT_EQ(bdvq_connexion_get(ctx()), nullptr) << "the program's connection is released";
+    ASSERT_EQ(data_base_nb(ctx()), 1u);
+    EXPECT_EQ(data_base_de(ctx(), 0), a);
+    EXPECT_EQ(data_base_courante(ctx()), a) << "the database left is current, never the released one";
+    EXPECT_EQ(bd->nb_refresh, 0u);
+    EXPECT_EQ(bd->nb_trans_ouvertes, 0u);
+    renommer(a, p, "projet", "achats");
+    EXPECT_EQ(nom(a, p, "projet"), "achats") << "the other session still reaches the server";
+
+    /* A shared database other than the program's connection goes alone: that connection and
+    ** the current database stay. */
+    bdvq_connexion_active_poser(ctx(), a);
+    bd_base* c = connecter();
+    ASSERT_NE(c, nullptr);
+    couper(c);
+    rafraichissement_du(c);
+    data_base_switch(a);
+    EXPECT_NO_THROW(task_executer_dues(ctx()));
+    ASSERT_EQ(data_base_nb(ctx()), 1u);
+    EXPECT_EQ(data_base_de(ctx(), 0), a);
+    EXPECT_EQ(bdvq_connexion_get(ctx()), a);
+    EXPECT_EQ(data_base_courante(ctx()), a);
+    bdvq_connexion_active_liberer(ctx());
+}
+
+TEST_F(Fermeture, UnAbandonFatalNeLaissePasSurLeServeurLaMoitieDUneValidation)
+{
+    pg_admin(pg, pilote, "CREATE TABLE essai_abandon (n integer)", base);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    /* What a commit writes before it commits, on the session's own connection. */
+    EXPECT_EQ(valeur(b, "SELECT count(*) FROM essai_abandon"), 0);
+    sql_stmt* st = nullptr;
+    ASSERT_EQ(sql_alloc_stmt(xvq_de(b->racine)->connexion, &st), SQL_SUCCESS);
+    ASSERT_GE(sql_exec_direct(st, "INSERT INTO essai_abandon VALUES (1)", SQL_NTS), 0);
+    sql_free_stmt(st, SQL_DROP);
+
+    err_exec_abort(ctx());
+    EXPECT_EQ(data_base_courante(ctx()), nullptr);
+    /* The release ends the session with a commit of its own: the half-written row is not in it. */
+    data_base_liberer(b);
+    bd_base* c = connecter();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(valeur(c, "SELECT count(*) FROM essai_abandon"), 0);
+    data_base_liberer(c);
 }
 
 } // namespace
