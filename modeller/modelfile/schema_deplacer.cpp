@@ -9,7 +9,8 @@
 ** then finished in the target: super links recorded or resolved, owners,
 ** passwords, names, diagram display; both databases commit, or both roll
 ** back.  A validation hook repairs what a copy into a populated project
-** duplicates (names, keys) and reports the rest.
+** duplicates (names, keys) and reports the rest.  Automatic propagation is
+** off for the whole run.
 **
 ** Interface (schema_op.h):  schema_detacher_executer, schema_copie_valider, schema_liens_super,
 **                           projet_noms_filtre
@@ -24,6 +25,7 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/dictionary/transfer/transfert.h"
 #include "modeller/integration/engine/integ.h"
+#include "modeller/integration/integration.h"
 #include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/textes_meta.h"
@@ -722,6 +724,13 @@ int schema_detacher_executer(schema_op_rec* r)
     const uint32_t traiter = validation_erreurs_traiter;
     validation_erreurs_traiter = 0;
     a_la_sortie remettre_traiter([traiter] { validation_erreurs_traiter = traiter; });
+    /* The copy, and the source it may delete, are what the user asked for:
+    ** none of it goes on to the schemas around the source or the target.
+    ** The previous value comes back, so a bulk operation around this one
+    ** keeps propagation off. */
+    const int propager = propagation_auto_active;
+    propagation_auto_active = 0;
+    a_la_sortie remettre_propager([propager] { propagation_auto_active = propager; });
     bd_curseur_attente_debut(c);
     a_la_sortie fin([&] {
         if (copie_ouverte) copie_occ_liberer(&copie);

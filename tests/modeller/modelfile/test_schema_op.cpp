@@ -4,11 +4,13 @@
 ** hierarchy; a hierarchy attached into another database keeps its links;
 ** the checks that keep the dialog open; the chooser's entries, titles and
 ** answers; the colour repair; what the commits leave pending is the
-** operation's to report, not shown halfway.
+** operation's to report, not shown halfway; nothing they commit propagates.
 */
 #include "../integration/schemas/schemas_test.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/integration/integration.h"
+#include "modeller/integration/scopes/portees.h"
 #include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/erreurs.h"
@@ -586,6 +588,75 @@ TEST(SchemaOp, AUserFieldValueTravelsWithItsTableUnderANewKey)
         EXPECT_EQ(texte(b, champ2, "caracter_cplt", "nom"), "FILE TYPE");
         EXPECT_EQ(suivre(b, champ2, "caracter_cplt", "le_projet").objet, d.projet_cible.objet);
         EXPECT_NE(ts_de(b, copie, "val_car_cplt", "cle"), ts_de(b, source, "val_car_cplt", "cle"));
+    });
+    EXPECT_EQ(run.statut, 0);
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* An attach copies a schema under another on purpose: what it commits does
+** not propagate to its new super-schema, though that schema accepts what
+** the copy passes up (as a later change shows).  The switch is as before once the operation ends,
+** whether it succeeded or was cancelled, and stays off when a bulk operation
+** around it had turned it off. */
+TEST(SchemaOp, NothingADetachOrAttachCommitsPropagatesAndTheSwitchComesBack)
+{
+    qor_run run = lancer([&] {
+        hierarchie h;
+        bd_base* b = h.b;
+        schema_op_rec d = operation(SOP_DETACHER, b, h.m.projet, h.sub2);
+        d.nouveau_fichier = 1;
+        d.supprimer_apres = 1;
+        ASSERT_EQ(schema_detacher_executer(&d), 1) << d.rapport;
+        EXPECT_EQ(propagation_auto_active, 1);
+        const ii detache = d.nouveau_schema;
+        const ii projet_detache = suivre(b, detache, "repres_velq", "le_projet");
+        /* The detached schema passes everything up; SUB accepts it. */
+        {
+            bd_log_garde g(b, "options");
+            entier_poser(b, detache, "repres_velq", "s_propage_super", 1);
+            bd_valeur v{};
+            scope_predefini_valeur(b, &projet_detache, SCOPE_REMPLACER, &v);
+            bdut_modifier(b, &detache, attr("repres_velq", "s_params_super"), &v);
+            entier_poser(b, h.sub, "repres_velq", "s_integ_permis", 1);
+            g.fin();
+            bd_log_reset(b);
+        }
+        auto attacher = [&] {
+            schema_op_rec a = operation(SOP_ATTACHER, b, projet_detache, detache);
+            schema_op_cible_defaut(&a);
+            EXPECT_EQ(a.schema_cible.objet, h.sub.objet) << "the recorded super-schema";
+            EXPECT_EQ(schema_op_verifier(&a), 1);
+            return std::pair{schema_detacher_executer(&a), a};
+        };
+        auto [fait, a] = attacher();
+        ASSERT_EQ(fait, 1) << a.rapport;
+        EXPECT_EQ(tables(b, a.nouveau_schema), (std::vector<std::string>{"U(X)"}));
+        EXPECT_EQ(tables(b, h.sub), (std::vector<std::string>{"T(C1,C2)"})) << "the attached table did not go up";
+        EXPECT_EQ(propagation_auto_active, 1);
+        /* Afterwards the attached schema's own changes go up as it asks. */
+        table_ajouter(b, a.nouveau_schema, "W", {"Z"});
+        EXPECT_EQ(tables(b, h.sub), (std::vector<std::string>{"T(C1,C2)", "W(Z)"}));
+
+        /* Cancelled as soon as its progress shows. */
+        uint32_t maintenant = 0;
+        sys_set_horloge([&] {
+            if (progress_cmd(qor_ctx(), PROGRESS_OUVERT)) simul_progression_annuler(qor_ctx());
+            return maintenant += 2000;
+        });
+        auto [annule, c] = attacher();
+        sys_set_horloge(nullptr);
+        EXPECT_EQ(annule, 0);
+        EXPECT_EQ(c.message, uint32_t(SOP_MSG_ANNULE));
+        EXPECT_EQ(propagation_auto_active, 1) << "back after a failure too";
+
+        /* Inside a bulk operation that turned it off. */
+        propagation_auto_active = 0;
+        a_la_sortie remettre([] { propagation_auto_active = 1; });
+        schema_op_rec e = operation(SOP_DETACHER, b, h.m.projet, h.sub);
+        e.nouveau_fichier = 1;
+        EXPECT_EQ(schema_detacher_executer(&e), 1) << e.rapport;
+        EXPECT_EQ(propagation_auto_active, 0) << "the previous value, not 1";
     });
     EXPECT_EQ(run.statut, 0);
     EXPECT_TRUE(run.corps_execute);
