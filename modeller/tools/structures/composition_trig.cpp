@@ -9,7 +9,9 @@
 ** synchronisation runs, as the stamps do: what it loads is already whole.
 ** The triggers are registered once, when the concept `structure` receives
 ** event 1, and live until the run ends; the dispatch then registers the
-** date stamps of structures and components too (structures_dates.cpp).
+** date stamps of structures and components too (structures_dates.cpp), and
+** the rule by which a component typed by a domain that imposes its values
+** takes the domain's length and decimals back (the target-system host's).
 **
 ** Interface (structures.h):  dez_obj_structure, trig_structures_init, structures_procedures_enregistrer
 ** Calls:      modeller/behaviour (registration, suspension), repository/api
@@ -20,6 +22,7 @@
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "repository/api/ii_membres.h"
 
@@ -126,9 +129,20 @@ void trig_sous_struct_place(trig_appel* t)
     hierar_suivre(t->base, t->occurrence);
 }
 
-bool g_inscrits = false;
+bool g_inscrits = false, g_unif = false;
 
-void oublier() { g_inscrits = false; }
+void oublier() { g_inscrits = g_unif = false; }
+
+/* A component's length and decimals are the domain's while the domain
+** imposes them: a change of either, or of the domain link, takes them back.
+** The other way (the domain changed) is the domain's own trigger. */
+void unif_enregistrer()
+{
+    if (g_unif) return;
+    g_unif = true;
+    cpt::trig_enregistrer(0xF089 | BD_TRIG_SANS_VALEUR, &domaine_unif_trig, {"sous_struct"},
+                          {"sous_struct.longueur", "sous_struct.nb_decimale", "sous_struct.le_domaine"});
+}
 
 }  // namespace
 
@@ -160,7 +174,10 @@ int dez_obj_structure(const ii* occ, intptr_t* message)
 {
     const intptr_t code = message ? message[0] : 0;
     trig_structures_init(code);
-    if (code == COMP_DEBUT) structures_dates_enregistrer();
+    if (code == COMP_DEBUT) {
+        structures_dates_enregistrer();
+        unif_enregistrer();
+    }
     switch (code) {
     case COMP_DEBUT:
     case COMP_FIN:

@@ -5,7 +5,8 @@
 ** tree; sequences are appended and placed between siblings; a structure can
 ** never contain itself; new components get their connectivity defaults; the
 ** rows of a composition mark what a referenced structure brings; a change
-** inside a structure dates the structure.
+** inside a structure dates the structure; a component keeps the length of a
+** domain that imposes it.
 */
 #include "structures_test.h"
 
@@ -15,6 +16,7 @@
 #include "platform/base/sys_temps.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace essai;
 
@@ -255,5 +257,74 @@ TEST(Composition, AChangeInsideAStructureDatesTheStructureAtTheTop)
         EXPECT_NE(date(b, order, "structure", "date_modif"), today_to_pkdate(b->ctx));
     });
     sys_set_maintenant({});
+    EXPECT_EQ(run.statut, 0);
+}
+
+/* A component typed by a domain that imposes its values keeps the domain's
+** length and decimals: linking it to the domain, or changing either on the
+** component, takes them back; a domain that imposes nothing leaves the
+** component its own; a change of the domain reaches its components. */
+TEST(Composition, AComponentTakesTheLengthOfADomainThatImposesIt)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        auto transaction = [&](const char* quoi, const std::function<void()>& f) {
+            bd_log_garde g(b, quoi);
+            f();
+            finir(b, g);
+        };
+        ii unif{}, libre{}, amount{}, tax{};
+        transaction("setup", [&] {
+            for (auto [d, nom, oui] : {std::tuple{&unif, "MONEY", 1u}, std::tuple{&libre, "FREE", 0u}}) {
+                bdut_add(b, d, mf::comp("domaine"));
+                lier(b, *d, "domaine", "le_projet", m.projet);
+                texte_poser(b, *d, "domaine", "nom", nom);
+                entier_poser(b, *d, "domaine", "valeur_unif", oui);
+                entier_poser(b, *d, "domaine", "longueur", 20);
+                entier_poser(b, *d, "domaine", "nb_decimale", 2);
+            }
+            ii order = structure(b, m, "ORDER");
+            amount = composant(b, m, racine(b, order), "AMOUNT", SS_ELEMENT);
+            tax = composant(b, m, racine(b, order), "TAX", SS_ELEMENT);
+            for (const ii& e : {amount, tax}) {
+                entier_poser(b, e, "sous_struct", "longueur", 7);
+                entier_poser(b, e, "sous_struct", "nb_decimale", 0);
+            }
+        });
+        auto mesure = [&](const ii& e) {
+            return valeur_texte(e, "sous_struct", "longueur") + "," + valeur_texte(e, "sous_struct", "nb_decimale");
+        };
+        auto les_deux = [&](const char* a, uint32_t n) {
+            for (const ii& e : {amount, tax}) entier_poser(b, e, "sous_struct", a, n);
+        };
+        struct cas {
+            const char* quoi;
+            std::function<void()> changer;
+            const char *amount, *tax;   /* "length,decimals" after the change */
+        } const cas_[] = {
+            {"each linked to its domain",
+             [&] {
+                 lier(b, amount, "sous_struct", "le_domaine", unif);
+                 lier(b, tax, "sous_struct", "le_domaine", libre);
+             },
+             "20,2", "7,0"},
+            {"lengths changed", [&] { les_deux("longueur", 9); }, "20,2", "9,0"},
+            {"decimals changed", [&] { les_deux("nb_decimale", 4); }, "20,2", "9,4"},
+            {"the imposing domain's length changed", [&] { entier_poser(b, unif, "domaine", "longueur", 30); }, "30,2", "9,4"},
+            {"the domain no longer imposes",
+             [&] {
+                 entier_poser(b, unif, "domaine", "valeur_unif", 0);
+                 entier_poser(b, amount, "sous_struct", "longueur", 11);
+             },
+             "11,2", "9,4"},
+        };
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.quoi);
+            transaction(c.quoi, c.changer);
+            EXPECT_EQ(mesure(amount), c.amount);
+            EXPECT_EQ(mesure(tax), c.tax);
+        }
+    });
     EXPECT_EQ(run.statut, 0);
 }
