@@ -35,6 +35,7 @@ struct eg_reglages {
         uint32_t dialogue = 0;
         std::string proc;
         uint32_t popup = 22;
+        bool apres = false;             /* after the generated pages: the screen opens on those first */
     };
     std::map<std::string, std::vector<page_propre>> pages_propres;
     /* Fields of the generated screen also shown on a hand page, in a control of the page's own
@@ -59,6 +60,12 @@ struct eg_reglages {
     /* Display conversions of list columns: member concept -> attribute -> procedure (a link column
        so converted shows the procedure's text instead of the linked name). */
     std::map<std::string, std::map<std::string, std::string>> conversions;
+    /* Character validators of generated text fields: concept -> attribute -> procedure (it takes
+       precedence over the value type's). */
+    std::map<std::string, std::map<std::string, std::string>> validations;
+    /* Attributes with possible values shown as radio buttons, one per value, instead of a combo
+       box: concept -> attributes. */
+    std::map<std::string, std::vector<std::string>> choix;
 };
 
 /* Reads the settings; `dossier` resolves the labels' path.  An empty text, or the fault. */

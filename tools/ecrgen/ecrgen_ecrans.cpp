@@ -17,11 +17,16 @@
 ** hand-written screen and gets none.  The settings may put pages written by
 ** hand (each its own dialog and procedure) before the generated ones, show generated
 ** fields there (and fields of a list's selected row, made on the list's table), give
-** their buttons an operation on the primary table or a list's table, and name the
+** their buttons an operation on the primary table or a list's table (or, for an
+** operation on a field, on the list rows' link to C), put a hand page after the
+** generated ones, give a text field its character validator, and name the
 ** operation that stores the screen instead of the generic modify.  A hand page may
 ** also list a collection whose members live without C, or one of the occurrence a
 ** link of C leads to (through a table that follows the link), which no generated page
-** shows; list columns may take a display conversion.  Output depends on the sources only.
+** shows; list columns may take a display conversion, and members with no name of their own
+** are listed by their calculated attributes.  A hand page may show a value of the occurrence
+** C's links lead to, and the settings may make a field with possible values a group of radio
+** buttons.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
 */
@@ -44,8 +49,8 @@ enum : int { ID_OK = 1, ID_ANNULER = 2, ID_AJOUTER = 3, ID_MODIFIER = 4, ID_SUPP
              ID_PAGES = 10, ID_PREMIER_CHAMP = 100 };
 
 /* Field kinds (the meta table of the control record). */
-enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26, K_PORTE = 28,
-             K_VOISIN = 37, K_VOISIN_INTRA = 38, K_VP = 39 };
+enum : int { K_ACTION = 0, K_COLONNE = 4, K_TEXTE = 6, K_CHOIX = 7, K_LISTE = 20, K_NOTICE = 23, K_POPUP = 26,
+             K_PORTE = 28, K_VOISIN = 37, K_VOISIN_INTRA = 38, K_VP = 39 };
 
 struct lecteur {
     const mc_modele& m;
@@ -160,6 +165,7 @@ struct liste_info {
     int32_t membre, retour;
     std::vector<std::string> elements, sous_actions;
     bool proprio;
+    std::vector<std::string> sous_actions_proprio;     /* operations on the rows' link to C */
 };
 
 /* The generation of one concept's screen. */
@@ -184,6 +190,8 @@ public:
         if (!nom_element_.empty()) titre_ = true;
         page_propre();
         decouper();
+        validations_verifier();
+        choix_verifier();
     }
 
     void ecrire(std::string& meta, std::string& dialogues)
@@ -191,8 +199,11 @@ public:
         std::ostringstream o;
         o << "\n# " << n_ << "\n";
         std::vector<std::string> pages, tables = {t0_};
-        for (size_t k = 0; k < propres_.size(); ++k) pages.push_back(propre_label(k));
+        for (size_t k = 0; k < propres_.size(); ++k)
+            if (!propres_[k].apres) pages.push_back(propre_label(k));
         for (size_t k = 0; k < pages_.size(); ++k) pages.push_back(page_label(k));
+        for (size_t k = 0; k < propres_.size(); ++k)
+            if (propres_[k].apres) pages.push_back(propre_label(k));
         if (!proprio_.empty()) tables.push_back(proprio_);
         for (const std::string& t : tables_listes_) tables.push_back(t);
         o << record("ecran", e_)
@@ -391,6 +402,7 @@ private:
         if (d == 7) return lien_un(a);
         if (d == 11) return lien_n(a);
         if (!simple(a)) return;
+        if (en_choix(l_.nom(MC_attr, a)) && !l_.liste(MC_attr, a, "ppmval_possible").empty()) return champ_choix(a);
         std::vector<int32_t> cles = attributs_cle(c_);
         bool est_cle = std::find(cles.begin(), cles.end(), a) != cles.end();
         int flags = 1 | 4 | (est_cle ? 2 : 0);
@@ -405,13 +417,17 @@ private:
         std::string ctl = prefixe + base;
         elements_t0_.push_back(el);
         if (a == nommant(c_)) nom_element_ = el, nom_attr_ = attr_label(a);
-        records_.push_back(record("element", el)
-                               .champ("pmtable", t0_)
-                               .champ("pmattr", attr_label(a))
-                               .nombre("type", genre)
-                               .champ("pmrubrique", std::string(table_ctl) + ":" + ctl)
-                               .nombre("flags", flags)
-                               .ecrire());
+        record r("element", el);
+        r.champ("pmtable", t0_)
+            .champ("pmattr", attr_label(a))
+            .nombre("type", genre)
+            .champ("pmrubrique", std::string(table_ctl) + ":" + ctl)
+            .nombre("flags", flags);
+        if (const std::string* v = validation(l_.nom(MC_attr, a)); v && genre == K_TEXTE) {
+            r.champ("pmvalid_car", *v);
+            valides_.insert(l_.nom(MC_attr, a));
+        }
+        records_.push_back(r.ecrire());
         bloc b;
         b.hauteur = genre == K_NOTICE ? H_NOTICE + 4 : LIGNE;
         std::string lib = libelle_attr(a);
@@ -472,6 +488,167 @@ private:
         return false;
     }
 
+    /* The character validator the settings give a text field of C; null when none. */
+    const std::string* validation(const std::string& attr) const
+    {
+        auto it = r_.validations.find(n_);
+        if (it == r_.validations.end()) return nullptr;
+        auto v = it->second.find(attr);
+        return v == it->second.end() ? nullptr : &v->second;
+    }
+
+    /* Every validator of C's settings found its text field. */
+    void validations_verifier()
+    {
+        auto it = r_.validations.find(n_);
+        if (it == r_.validations.end()) return;
+        for (const auto& [attr, proc] : it->second)
+            if (!valides_.count(attr) && erreur_.empty())
+                erreur_ = "validation of " + n_ + "." + attr + ": " + n_ + " has no text field for it";
+    }
+
+    /* Whether the settings show C's attribute as radio buttons (`choix`). */
+    bool en_choix(const std::string& attr) const
+    {
+        auto it = r_.choix.find(n_);
+        return it != r_.choix.end() && std::find(it->second.begin(), it->second.end(), attr) != it->second.end();
+    }
+
+    /* A radio button per possible value, in the values' order and with consecutive ids: the
+    ** choice's item is the first button, and a hand page binds it to its own first of as many. */
+    void champ_choix(int32_t a)
+    {
+        const std::string base = n_ + "__" + l_.nom(MC_attr, a), el = "el_" + base, ctl = "choix:cx_" + base;
+        std::vector<int32_t> cles = attributs_cle(c_);
+        const bool est_cle = std::find(cles.begin(), cles.end(), a) != cles.end();
+        elements_t0_.push_back(el);
+        choisis_.insert(l_.nom(MC_attr, a));
+        records_.push_back(record("element", el)
+                               .champ("pmtable", t0_)
+                               .champ("pmattr", attr_label(a))
+                               .nombre("type", K_CHOIX)
+                               .champ("pmrubrique", ctl)
+                               .nombre("flags", 1 | 4 | (est_cle ? 2 : 0))
+                               .ecrire());
+        bloc b;
+        b.controles.push_back({"text", -1, libelle_attr(a) + ":", X_LIBELLE, 2, L_LIBELLE, 10, ""});
+        int y = 0;
+        for (int32_t v : l_.liste(MC_attr, a, "ppmval_possible")) {
+            std::string t = libelle(uint32_t(l_.n(MC_domaine, v, "no_ress_trans")));
+            if (t.empty()) t = std::to_string(l_.n(MC_domaine, v, "valeur"));
+            b.controles.push_back({"radio", 0, t, X_CHAMP, y, L_CHAMP, 12, ""});
+            y += 14;
+        }
+        controles_a_lier(b, K_CHOIX, ctl, 1, el);
+        b.hauteur = std::max(LIGNE, y + 2);
+        champs_attr_[l_.nom(MC_attr, a)] = {K_CHOIX, ctl, {}};
+        blocs_.push_back(std::move(b));
+    }
+
+    /* Every radio group of C's settings found its attribute with possible values. */
+    void choix_verifier()
+    {
+        auto it = r_.choix.find(n_);
+        if (it == r_.choix.end()) return;
+        for (const std::string& attr : it->second)
+            if (!choisis_.count(attr) && erreur_.empty())
+                erreur_ = "choix of " + n_ + "." + attr + ": " + n_ + " has no field with possible values for it";
+    }
+
+    /* Calculated attributes the settings' `colonnes` give a member's lists, in the settings' order. */
+    std::vector<int32_t> colonnes_calculees(int32_t membre) const
+    {
+        std::vector<int32_t> r;
+        auto extra = r_.colonnes.find(l_.nom(MC_comp, membre));
+        if (extra == r_.colonnes.end()) return r;
+        for (const std::string& nom : extra->second)
+            for (int32_t x : l_.liste(MC_comp, membre, "ppmattr_calc"))
+                if (l_.nom(MC_attr_calc, x) == nom && std::find(r.begin(), r.end(), x) == r.end()) r.push_back(x);
+        return r;
+    }
+
+    /* A list column of a calculated attribute, read-only: the engine computes it from the row. */
+    int colonne_calculee(bloc& b, const std::string& base, const std::string& tl, const std::string& li, int32_t col,
+                         int x, int y, int largeur, std::vector<std::string>& elements, std::vector<std::string>& colonnes_al)
+    {
+        const std::string bc = base + "__" + l_.nom(MC_attr_calc, col), ec = "el_" + bc, al = "al_" + bc;
+        elements.push_back(ec);
+        colonnes_al.push_back(al);
+        records_.push_back(record("element", ec)
+                               .champ("pmtable", tl)
+                               .champ("pmattr_calc", l_.label(MC_attr_calc, col))
+                               .nombre("type", K_COLONNE)
+                               .champ("pmrubrique", "attr_liste:" + al)
+                               .nombre("flags", 256)
+                               .ecrire());
+        std::string t = libelle(uint32_t(l_.n(MC_attr_calc, col, "no_ressource")));
+        b.controles.push_back({"text", 0, majuscule(t.empty() ? l_.nom(MC_attr_calc, col) : t), x, y, largeur, 10, "hidden"});
+        controles_a_lier(b, K_COLONNE, "attr_liste:" + al, b.controles.size() - 1, "", li);
+        return x + largeur;
+    }
+
+    /* `le_y.a` or `le_y.le_z.a`: attribute a of the occurrence C's links to one lead to, a field
+    ** of C's table read along the links.  Through one link a plain value is also stored along it
+    ** (the linked occurrence's comment, say); through more, or for a link (the name of the
+    ** occurrence it leads to), the field is read-only: a hand page shows where a value comes
+    ** from, it does not reach into shared occurrences.  Null without fault when the path leaves
+    ** the links to one (a row of a list reached through one, `le_y.les_x.a`). */
+    const champ_attr* champ_par_lien(const std::string& chemin, std::string& pourquoi)
+    {
+        if (const champ_attr* f = trouve(champs_attr_, chemin)) return f;
+        std::vector<std::string> pas;
+        for (size_t d = 0, p; d <= chemin.size(); d = p + 1) {
+            p = chemin.find('.', d);
+            if (p == std::string::npos) p = chemin.size();
+            pas.push_back(chemin.substr(d, p - d));
+        }
+        int32_t comp = c_;
+        std::vector<int32_t> liens;
+        for (size_t k = 0; k + 1 < pas.size(); ++k) {
+            int32_t x = attribut_de(comp, pas[k]);
+            if (x < 0 || define_de(x) != 7 || !produit(cible(x))) {
+                if (k > 0 && x >= 0 && define_de(x) == 11) return nullptr;
+                if (k == 0) return nullptr;
+                pourquoi = l_.nom(MC_comp, comp) + "." + pas[k] + " is no link to one on " + n_ + "'s path " + chemin;
+                return nullptr;
+            }
+            liens.push_back(x);
+            comp = cible(x);
+        }
+        int32_t a = attribut_de(comp, pas.back());
+        const bool nom = a >= 0 && nom_lie(a) >= 0;
+        if (a < 0 || (!simple(a) && !nom)) {
+            pourquoi = l_.nom(MC_comp, comp) + "." + pas.back() + " has no field to show on " + n_ + "'s page";
+            return nullptr;
+        }
+        /* Writing along a link that may be empty would make the occurrence it leads to. */
+        const int32_t dir = l_.ref(MC_attr, liens[0], "pmdir");
+        const bool obligatoire = (l_.n(MC_attr, liens[0], "flags") & 1) || l_.n(MC_dir, dir, "card_min") >= 1;
+        const bool stocke = liens.size() == 1 && !nom && obligatoire;
+        if (nom) liens.push_back(a);
+        std::string base = n_;
+        for (const std::string& x : pas) base += "__" + x;
+        const std::string el = "el_" + base + "__lien";
+        int genre = K_TEXTE;
+        std::string ctl = "boite:bo_" + base + "__lien";
+        if (!nom && define_de(a) == 10) genre = K_NOTICE, ctl = "notice:no_" + base + "__lien";
+        else if (!nom && !l_.liste(MC_attr, a, "ppmval_possible").empty()) genre = K_VP, ctl = "vp:vp_" + base + "__lien";
+        else if (!nom && define_de(a) == 5) genre = K_PORTE, ctl = "porte:po_" + base + "__lien";
+        std::vector<std::string> cis;
+        for (size_t k = 0; k < liens.size(); ++k) {
+            cis.push_back("ci_" + base + "__lien" + std::to_string(k + 1));
+            records_.push_back(record("ch_int_tab", cis.back()).champ("pmattr", attr_label(liens[k])).champ("pmelement", el).ecrire());
+        }
+        record r("element", el);
+        r.champ("pmtable", t0_).liste("ppmch_int_tab", cis).champ("pmattr", attr_label(nom ? nom_lie(a) : a));
+        r.nombre("type", genre).champ("pmrubrique", ctl);
+        if (stocke) r.nombre("flags", 1 | 4);
+        records_.push_back(r.ecrire());
+        elements_t0_.push_back(el);
+        element_de_controle_[ctl] = el;
+        return &(champs_attr_[chemin] = {genre, ctl, {}});
+    }
+
     /* The display conversion the settings give a member's attribute in lists; null when none. */
     const std::string* conversion(int32_t comp, int32_t x) const
     {
@@ -517,7 +694,9 @@ private:
                         /* Rows shown on a hand page alone are not edited beside it. */
                         if (define_de(x) == 5 && !hors_pages) coches.push_back(x);
                     }
-        if (colonnes.empty()) return false;
+        /* Members with no name of their own may still be listed by what is calculated of them. */
+        const std::vector<int32_t> calculees = colonnes_calculees(membre);
+        if (colonnes.empty() && calculees.empty()) return false;
 
         std::string tl = "tg_" + base, el = "el_" + base, li = "li_" + base;
         tables_listes_.push_back(tl);
@@ -543,7 +722,7 @@ private:
         /* Column headers side by side over the list, hidden: they give the columns their
         ** titles, and the list control draws its own header row. */
         int x = X_LIBELLE;
-        int nb_larges = int(colonnes.size() - coches.size());
+        int nb_larges = int(colonnes.size() + calculees.size() - coches.size());
         int l_large = nb_larges ? (largeur - 24 * int(coches.size())) / nb_larges : 0;
         for (int32_t col : colonnes) {
             bool coche = std::find(coches.begin(), coches.end(), col) != coches.end();
@@ -572,6 +751,7 @@ private:
             controles_a_lier(b, K_COLONNE, "attr_liste:" + al, b.controles.size() - 1, "", li);
             x += w;
         }
+        for (int32_t col : calculees) x = colonne_calculee(b, base, tl, li, col, x, y, l_large, elements, colonnes_al);
         b.controles.push_back({"list", 0, "", X_LIBELLE, y, largeur, H_LISTE, ""});
         controles_a_lier(b, K_LISTE, "liste:" + li, b.controles.size() - 1, el);
         y += H_LISTE + 2;
@@ -605,7 +785,7 @@ private:
         }
         b.hauteur = y + 4;
         /* The list's table is written last: hand pages may still give it fields and buttons. */
-        listes_info_[cle] = {tl, base, membre, retour, elements, sous_actions, false};
+        listes_info_[cle] = {tl, base, membre, retour, elements, sous_actions, false, {}};
         records_.push_back(record("element", el)
                                .champ("pmtable", tl)
                                .champ("pmattr", attr_label(retour))
@@ -648,8 +828,9 @@ private:
         int32_t x = attribut_de(c_, lien);
         if (x < 0 || define_de(x) != 7 || !produit(cible(x))) return nullptr;
         int32_t o = cible(x), y = attribut_de(o, coll);
-        if (y < 0 || define_de(y) != 11 ||
-            !liste_faire(y, chemin, voisin(x).table, n_ + "__" + lien + "__" + coll, voisin(x).listes, true)) {
+        /* A field through the link, or of a row of a list reached through it: not a list. */
+        if (coll.find('.') != std::string::npos || y < 0 || define_de(y) != 11) return nullptr;
+        if (!liste_faire(y, chemin, voisin(x).table, n_ + "__" + lien + "__" + coll, voisin(x).listes, true)) {
             pourquoi = l_.nom(MC_comp, o) + "." + coll + " has no list to show on " + n_ + "'s page";
             return nullptr;
         }
@@ -726,7 +907,9 @@ private:
             const champ_attr* f = nullptr;
             if (c.attribut.find('.') == std::string::npos)
                 f = choisi(c.attribut) ? lien_choisi(c.attribut, pourquoi) : trouve(champs_attr_, c.attribut);
-            else if (!(f = liste_par_lien(c.attribut, pourquoi)) && pourquoi.empty()) f = champ_de_ligne(c.attribut, pourquoi);
+            else if (!(f = liste_par_lien(c.attribut, pourquoi)) && pourquoi.empty() &&
+                     !(f = champ_par_lien(c.attribut, pourquoi)) && pourquoi.empty())
+                f = champ_de_ligne(c.attribut, pourquoi);
             if (!f) {
                 faute(pourquoi.empty() ? n_ + "." + c.attribut + " has no field on the generated screen" : pourquoi);
                 continue;
@@ -768,12 +951,16 @@ private:
                       " is already its OK, Cancel, pages popup or a field");
                 continue;
             }
-            bool connue = false;
-            for (const mc_record& o : l_.m.tables[MC_operation]) connue = connue || o.label == a.operation;
-            if (!connue) {
+            int32_t op = -1;
+            for (size_t o = 0; o < l_.m.tables[MC_operation].size() && op < 0; ++o)
+                if (l_.m.tables[MC_operation][o].label == a.operation) op = int32_t(o);
+            if (op < 0) {
                 faute("there is no operation '" + a.operation + "'");
                 continue;
             }
+            /* Attaching and detaching several (types 9 and 7) act on a field: a link to many. */
+            const int64_t type_op = l_.n(MC_operation, op, "type");
+            const bool sur_champ = type_op == 7 || type_op == 9;
             std::string table = t0_;
             liste_info* li = nullptr;
             choix_info* ch = nullptr;
@@ -785,15 +972,17 @@ private:
                 }
                 ch = &choix_[a.collection];
             } else if (!a.collection.empty()) {
-                /* A list reached through a link is not the screen occurrence's: no row joins it from here. */
-                auto x = a.collection.find('.') == std::string::npos ? listes_info_.find(a.collection) : listes_info_.end();
+                /* A list reached through a link is not the screen occurrence's: no row joins it from
+                ** here, its rows are only modified or deleted. */
+                const bool par_lien = a.collection.find('.') != std::string::npos;
+                auto x = !par_lien || type_op == 3 || type_op == 4 ? listes_info_.find(a.collection) : listes_info_.end();
                 if (x == listes_info_.end()) {
                     faute(n_ + "." + a.collection + " has no list on the generated screen");
                     continue;
                 }
                 li = &x->second;
                 table = li->tl;
-                proprio_de_liste(*li);
+                if (!par_lien) proprio_de_liste(*li);
             }
             std::string base = "_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(a.item);
             std::string ac = "ac" + base, sa = "sa" + base;
@@ -802,6 +991,18 @@ private:
                 ch->sous_actions.push_back(sa);
                 records_.push_back(record("sous_action", sa)
                                        .champ("pmelement", ch->element)
+                                       .champ("pmoperation", a.operation)
+                                       .champ("pmaction", ac)
+                                       .ecrire());
+                actions_liste_.push_back(ac);
+                item_propre(k, K_ACTION, "action:" + ac, a.item);
+                continue;
+            }
+            if (li && sur_champ) {
+                /* The list's rows are linked to C's occurrence, or no more, through their link back. */
+                li->sous_actions_proprio.push_back(sa);
+                records_.push_back(record("sous_action", sa)
+                                       .champ("pmelement", "el_" + li->base + "__proprio")
                                        .champ("pmoperation", a.operation)
                                        .champ("pmaction", ac)
                                        .ecrire());
@@ -935,7 +1136,8 @@ private:
     const champ_attr* champ_de_ligne(const std::string& chemin, std::string& pourquoi)
     {
         if (const champ_attr* f = trouve(champs_ligne_, chemin)) return f;
-        size_t p = chemin.find('.');
+        /* The list is all but the last step: `les_x`, or `le_y.les_x` reached through a link. */
+        size_t p = chemin.rfind('.');
         std::string coll = chemin.substr(0, p), nom = chemin.substr(p + 1);
         auto li = listes_info_.find(coll);
         if (li == listes_info_.end()) {
@@ -979,16 +1181,10 @@ private:
     {
         if (l.proprio) return;
         l.proprio = true;
+        /* Its element is written with the list's table: buttons may still run operations on it. */
         std::string el = "el_" + l.base + "__proprio", vi = "vi_" + l.base;
         l.elements.push_back(el);
         vinters_t0_.push_back(vi);
-        records_.push_back(record("element", el)
-                               .champ("pmtable", l.tl)
-                               .champ("pmattr", attr_label(l.retour))
-                               .nombre("type", K_VOISIN)
-                               .champ("pmrubrique", "voisin_inter:" + vi)
-                               .nombre("flags", 1)
-                               .ecrire());
         records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", t0_).ecrire());
         /* Its star link (the schema a row belongs to) too, when the screen's concept has a link of
         ** that name to the same concept: the new row takes the screen occurrence's. */
@@ -1102,6 +1298,17 @@ private:
                                    .nombre("flags", 1 | 4 | 0x20)
                                    .liste("ppmsaction", c.sous_actions)
                                    .ecrire());
+        for (const auto& [nom, li] : listes_info_) {
+            if (!li.proprio) continue;
+            record r("element", "el_" + li.base + "__proprio");
+            r.champ("pmtable", li.tl)
+                .champ("pmattr", attr_label(li.retour))
+                .nombre("type", K_VOISIN)
+                .champ("pmrubrique", "voisin_inter:vi_" + li.base)
+                .nombre("flags", 1);
+            if (!li.sous_actions_proprio.empty()) r.liste("ppmsaction", li.sous_actions_proprio);
+            records_.push_back(r.ecrire());
+        }
         for (const auto& [nom, li] : listes_info_)
             records_.push_back(record("table", li.tl)
                                    .champ("pmcomp", l_.label(MC_comp, li.membre))
@@ -1207,6 +1414,8 @@ private:
     std::map<std::string, liste_info> listes_info_;
     std::vector<std::set<uint32_t>> pris_;      /* items of each hand page already OK, Cancel, popup or bound */
     std::vector<std::string> vinters_t0_, sous_actions_propres_;
+    std::set<std::string> valides_;             /* attributes whose field took its validator */
+    std::set<std::string> choisis_;             /* attributes shown as radio buttons */
     std::string erreur_;
 };
 
@@ -1220,6 +1429,12 @@ std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libell
             bool connue = false;
             for (const mc_record& p : m.tables[MC_proc]) connue = connue || p.label == proc;
             if (!connue) return "conversion of " + comp + "." + attr + ": there is no procedure '" + proc + "'";
+        }
+    for (const auto& [comp, attrs] : r.validations)
+        for (const auto& [attr, proc] : attrs) {
+            bool connue = false;
+            for (const mc_record& p : m.tables[MC_proc]) connue = connue || p.label == proc;
+            if (!connue) return "validation of " + comp + "." + attr + ": there is no procedure '" + proc + "'";
         }
     std::set<int32_t> ecrits;
     for (size_t i = 0; i < m.tables[MC_table].size(); ++i)
@@ -1240,6 +1455,20 @@ std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libell
         page += g.pages();
         s.nb_pages += g.pages();
         ++s.nb_ecrans;
+    }
+    for (const auto& [nom, attrs] : r.validations) {
+        bool genere = false;
+        for (size_t c = 0; c < m.tables[MC_comp].size() && !genere; ++c)
+            genere = l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+                     !ecrits.count(int32_t(c));
+        if (!genere) return "validation of " + nom + "." + attrs.begin()->first + ": " + nom + " has no generated screen";
+    }
+    for (const auto& [nom, attrs] : r.choix) {
+        bool genere = false;
+        for (size_t c = 0; c < m.tables[MC_comp].size() && !genere; ++c)
+            genere = l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+                     !ecrits.count(int32_t(c));
+        if (!genere) return "choix of " + nom + "." + attrs.front() + ": " + nom + " has no generated screen";
     }
     for (const auto& [nom, champs] : r.champs_propres) {
         bool genere = false;

@@ -8,16 +8,24 @@
 **     libelles ../libelles_meta.qrs the display labels, relative to the settings
 **     colonnes colonne nom null_poss   lists of `colonne` show these columns (a link to one:
 **                                   the linked occurrence's name)
-**     page C N proc [popup]         hand page N (its procedure proc) first on C's screen; its
-**                                   pages popup is item 22 unless given
+**     page C N proc [popup] [apres] hand page N (its procedure proc) first on C's screen, or
+**                                   after the generated pages with `apres`; its pages popup is
+**                                   item 22 unless given
 **     champ C N item attr [h ...]   hand page N of C shows attr's field in its control `item`
 **                                   (a list's column titles in the hidden texts h ...); attr may
 **                                   be `les_x.a`: attribute a of the row selected in C's list les_x
+**                                   (also of a list reached through a link, `le_y.les_x.a`), or
+**                                   `le_y.a`, `le_y.le_z.a`: a of the occurrence C's links lead to
 **     action C N item op [les_x]    hand page N's button `item` runs operation op on C's primary
-**                                   table, or on the table of C's list les_x; on a link to one
+**                                   table, or on the table of C's list les_x (an operation on a
+**                                   field, of type 7 or 9, on the rows' link to C); on a link to one
 **                                   (`le_y`), op acts on that link's field (a choice of the linked
 **                                   occurrence, shown in the `champ` of le_y and stored with C)
 **     modifier C op                 the operation that stores C's screen
+**     validation C attr proc        the generated text field of C's attr accepts the characters
+**                                   that proc accepts
+**     choix C attr ...              C's attr (with possible values) is a group of radio buttons,
+**                                   one per value with consecutive ids, instead of a combo box
 ** Labels: only the `list N { "..." ... }` blocks of a resource source are
 ** read (entries in order, an explicit `K:` index skipping to K).
 **
@@ -111,6 +119,10 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
         }
         if (cle == "page") {
             eg_reglages::page_propre p;
+            if (!v.empty() && v.back() == "apres") {
+                p.apres = true;
+                v.pop_back();
+            }
             if ((v.size() != 3 && v.size() != 4) || !nombre(v[1], p.dialogue) ||
                 (v.size() == 4 && (!nombre(v[3], p.popup) || p.popup > 0xFFFF)))
                 return faute("page names a concept, a dialog, a page procedure and maybe its pages popup's item");
@@ -156,6 +168,16 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
         if (cle == "conversion") {
             if (v.size() != 3) return faute("conversion names a concept, an attribute and a procedure");
             r.conversions[v[0]][v[1]] = v[2];
+            continue;
+        }
+        if (cle == "choix") {
+            if (v.size() < 2) return faute("choix names a concept and at least one attribute");
+            r.choix[v[0]].insert(r.choix[v[0]].end(), v.begin() + 1, v.end());
+            continue;
+        }
+        if (cle == "validation") {
+            if (v.size() != 3) return faute("validation names a concept, an attribute and a procedure");
+            r.validations[v[0]][v[1]] = v[2];
             continue;
         }
         if (cle == "modifier") {

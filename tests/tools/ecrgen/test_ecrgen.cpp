@@ -1,6 +1,7 @@
 /* The screens generator's hand-page fields: a field of the generated screen
 ** also shown in a control of a hand page's own dialog, lists only a hand page
-** shows, and the settings it refuses, each with its line. */
+** shows, hand pages after the generated ones, buttons acting on a list's link,
+** character validators, and the settings it refuses, each with its line. */
 #include "tools/ecrgen/ecrgen.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 namespace {
 
 /* A concept with a text, a flag, a value list, a long text and owned rows (no naming attribute of
-** their own, a link to a named concept, a text, a star link like their owner's), of the product's
-** tools; the screen operations. */
+** their own, a link to a named concept, a text, a star link like their owner's, a calculated
+** value), of the product's tools; the screen operations. */
 const char* const SOURCE = R"(image { outil=DEZ version_outil=370 }
 type UINT { define=1 type_oracle=9501 longueur=2 }
 type BOOL { define=5 type_oracle=9505 longueur=2 }
@@ -26,6 +27,9 @@ proc ecran_modifier
 proc ecran_detruire
 proc ecran_fermer
 proc ecran_annuler
+proc ecran_detacher_n
+proc chiffres
+operation op_detacher_n { nom="_detacher_n" pmproc=ecran_detacher_n card_max=-1 card_min=1 type=7 }
 operation op_ajouter { nom="_ajouter" pmproc=ecran_ajouter card_max=-1 card_min=0 type=2 }
 operation op_ajouter_modifier { nom="_ajouter_modifier" pmproc=ecran_ajouter_modifier type=11 }
 operation op_modifier { nom="_modifier" pmproc=ecran_modifier card_max=-1 card_min=1 type=3 }
@@ -46,7 +50,8 @@ attr fiche.les_ligne { pmtype=CONN_N numero=12 tool_filter=0x2 pmcomp=fiche pmdi
 dir fiche.les_ligne { pmattr=fiche.les_ligne pmcomp_dest=ligne pmcomp_orig=fiche pmdir_dest=ligne.la_fiche
     tool_filter=0x2 card_max=-1 card_min=0 }
 comp ligne { numero=8 tool_filter=0x2 ppmattr=[ligne.la_cible ligne.la_fiche ligne.le_lot ligne.symbole]
-    pmetoile=ligne.le_lot }
+    ppmattr_calc=[ligne.fpoids] pmetoile=ligne.le_lot }
+attr_calc ligne.fpoids { pmtype=UINT numero=30 pmcomp=ligne pmproc=p }
 attr ligne.le_lot { pmtype=CONN_1 numero=19 tool_filter=0x2 pmcomp=ligne pmdir=ligne.le_lot }
 dir ligne.le_lot { pmattr=ligne.le_lot pmcomp_dest=lot pmcomp_orig=ligne pmdir_dest=lot.les_ligne
     tool_filter=0x2 card_max=1 card_min=0 }
@@ -67,8 +72,9 @@ dir lot.les_ligne { pmattr=lot.les_ligne pmcomp_dest=ligne pmcomp_orig=lot pmdir
     tool_filter=0x2 card_max=-1 card_min=0 }
 attr fiche.nom { pmtype=CHAINE numero=8 tool_filter=0x2 pmcomp=fiche }
 attr fiche.actif { pmtype=BOOL numero=9 tool_filter=0x2 pmcomp=fiche }
-attr fiche.genre { pmtype=UINT numero=10 tool_filter=0x2 pmcomp=fiche ppmval_possible=[fiche.genre.1] }
+attr fiche.genre { pmtype=UINT numero=10 tool_filter=0x2 pmcomp=fiche ppmval_possible=[fiche.genre.1 fiche.genre.2] }
 domaine fiche.genre.1 { valeur=1 }
+domaine fiche.genre.2 { valeur=2 }
 attr fiche.notice { pmtype=TEXTE numero=11 tool_filter=0x2 pmcomp=fiche }
 )";
 
@@ -236,6 +242,119 @@ TEST(Ecrgen, HandPageListsOfCollectionsNoGeneratedPageShows)
     EXPECT_EQ(conv.find("ppmch_int_tab"), nulle_part) << conv;
 }
 
+TEST(Ecrgen, HandPagesAfterTheGeneratedOnesFieldOperationsOfAListAndValidators)
+{
+    constexpr auto nulle_part = std::string::npos;
+    eg_sortie s;
+    ASSERT_EQ(generer("colonnes ligne symbole\n"
+                      "page fiche 9000 p9000 apres\n"
+                      "page fiche 9001 p9000 40\n"
+                      "champ fiche 9000 10 les_ligne 11\n"
+                      "action fiche 9000 12 op_detacher_n les_ligne\n"
+                      "action fiche 9000 13 op_supprimer les_ligne\n"
+                      "validation fiche nom chiffres\n",
+                      s),
+              "");
+    /* A page marked `apres` follows the generated ones: the screen opens on those first. */
+    EXPECT_NE(record(s.meta, "ecran eg_fiche").find("ppmpage=[pg_fiche_propre2 pg_fiche_1 pg_fiche_propre]"), nulle_part)
+        << record(s.meta, "ecran eg_fiche");
+
+    /* Detaching several acts on a field: the rows' link back to the screen's occurrence, whose
+       element names the sub-action so that the button follows its availability; a delete stays on
+       the list's table. */
+    std::string sa = record(s.meta, "sous_action sa_fiche_propre_12");
+    EXPECT_NE(sa.find("pmelement=el_fiche__les_ligne__proprio"), nulle_part) << sa;
+    EXPECT_EQ(sa.find("pmtable="), nulle_part) << sa;
+    std::string proprio = record(s.meta, "element el_fiche__les_ligne__proprio");
+    EXPECT_NE(proprio.find("pmattr=ligne.la_fiche"), nulle_part) << proprio;
+    EXPECT_NE(proprio.find("ppmsaction=[sa_fiche_propre_12]"), nulle_part) << proprio;
+    EXPECT_NE(record(s.meta, "sous_action sa_fiche_propre_13").find("pmtable=tg_fiche__les_ligne"), nulle_part);
+    std::string tl = record(s.meta, "table tg_fiche__les_ligne");
+    EXPECT_NE(tl.find("ppmsous_action=[sa_fiche_propre_13]"), nulle_part) << tl;
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_12").find("pm=action:ac_fiche_propre_12"), nulle_part);
+
+    /* The validator goes to the generated text field alone. */
+    EXPECT_NE(record(s.meta, "element el_fiche__nom").find("pmvalid_car=chiffres"), nulle_part);
+    EXPECT_EQ(record(s.meta, "element el_fiche__actif").find("pmvalid_car"), nulle_part);
+}
+
+/* The master-file pages' needs: a value list shown as radio buttons, rows with no name listed by
+** a calculated value, the rows of a list reached through a link modified and deleted from the
+** page, and values of the occurrences the screen's links lead to. */
+TEST(Ecrgen, RadioButtonsCalculatedColumnsAndValuesThroughLinks)
+{
+    constexpr auto nulle_part = std::string::npos;
+    eg_sortie s;
+    ASSERT_EQ(generer("choix fiche genre\n"
+                      "colonnes ligne fpoids\n"
+                      "page fiche 9000 p9000\n"
+                      "champ fiche 9000 3 genre\n"
+                      "champ fiche 9000 10 le_lot.les_ligne 11\n"
+                      "champ fiche 9000 5 le_lot.les_ligne.symbole\n"
+                      "action fiche 9000 12 op_modifier le_lot.les_ligne\n"
+                      "action fiche 9000 14 op_supprimer le_lot.les_ligne\n"
+                      "champ fiche 9000 6 le_lot.nom\n"
+                      "page ligne 9001 p9000\n"
+                      "champ ligne 9001 5 la_fiche.notice\n"
+                      "champ ligne 9001 6 la_fiche.le_lot\n",
+                      s),
+              "");
+    /* One choice field: its radio buttons on the generated page follow each other from the item's
+       id, one per possible value, and the hand page's item shares the control. */
+    std::string el = record(s.meta, "element el_fiche__genre");
+    EXPECT_NE(el.find("type=7 pmrubrique=choix:cx_fiche__genre"), nulle_part) << el;
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_3").find("type=7 pm=choix:cx_fiche__genre"), nulle_part);
+    std::string choix = record(s.meta, "choix cx_fiche__genre");
+    EXPECT_NE(choix.find("it_fiche_propre_3"), nulle_part) << choix;
+    size_t i = choix.find("it_fiche_1_");
+    ASSERT_NE(i, nulle_part) << choix;
+    const std::string premier = choix.substr(i + 11, choix.find_first_of(" ]", i) - i - 11);
+    const int n = std::stoi(premier);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NE(s.dialogues.find("radio " + std::to_string(n + k) + " "), nulle_part) << n + k;
+    EXPECT_EQ(s.dialogues.find("radio " + std::to_string(n + 2) + " "), nulle_part);
+    EXPECT_EQ(s.meta.find("vp_fiche__genre"), nulle_part) << "no combo box beside the buttons";
+
+    /* Rows without a name are listed by their calculated value, read by the engine from the row. */
+    std::string colonne = record(s.meta, "element el_fiche__le_lot__les_ligne__fpoids");
+    EXPECT_NE(colonne.find("pmattr_calc=ligne.fpoids"), nulle_part) << colonne;
+    EXPECT_NE(colonne.find("type=4 "), nulle_part) << colonne;
+    EXPECT_NE(record(s.meta, "liste li_fiche__le_lot__les_ligne").find("ppmattr_liste=[al_fiche__le_lot__les_ligne__fpoids]"),
+              nulle_part);
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_11").find("attr_liste:al_fiche__le_lot__les_ligne__fpoids"), nulle_part);
+
+    /* The selected row's field, and Modify and Delete on the list's own table; no row joins the
+       screen's occurrence from there. */
+    std::string ligne = record(s.meta, "element el_fiche__le_lot__les_ligne__symbole__ligne");
+    EXPECT_NE(ligne.find("pmtable=tg_fiche__le_lot__les_ligne "), nulle_part) << ligne;
+    EXPECT_NE(ligne.find("flags=5"), nulle_part) << ligne;
+    for (const char* sa : {"sous_action sa_fiche_propre_12", "sous_action sa_fiche_propre_14"})
+        EXPECT_NE(record(s.meta, sa).find("pmtable=tg_fiche__le_lot__les_ligne "), nulle_part) << sa;
+    EXPECT_NE(record(s.meta, "table tg_fiche__le_lot__les_ligne").find("sa_fiche_propre_12 sa_fiche_propre_14"), nulle_part);
+    EXPECT_EQ(s.meta.find("el_fiche__le_lot__les_ligne__proprio"), nulle_part);
+
+    /* Values through links: stored along a link that is never empty, read-only along one that may
+       be, or through two, or as a linked name. */
+    struct cas {
+        const char* element;
+        const char* attr;
+        const char* liens;
+        bool stocke;
+    } const table_cas[] = {
+        {"element el_fiche__le_lot__nom__lien", "pmattr=lot.nom", "[ci_fiche__le_lot__nom__lien1]", false},
+        {"element el_ligne__la_fiche__notice__lien", "pmattr=fiche.notice type=23", "[ci_ligne__la_fiche__notice__lien1]", true},
+        {"element el_ligne__la_fiche__le_lot__lien", "pmattr=lot.nom type=6",
+         "[ci_ligne__la_fiche__le_lot__lien1 ci_ligne__la_fiche__le_lot__lien2]", false},
+    };
+    for (const cas& c : table_cas) {
+        std::string e = record(s.meta, c.element);
+        EXPECT_NE(e.find(c.attr), nulle_part) << e;
+        EXPECT_NE(e.find(std::string("ppmch_int_tab=") + c.liens), nulle_part) << e;
+        EXPECT_EQ(e.find("flags=5") != nulle_part, c.stocke) << e;
+    }
+    EXPECT_NE(record(s.meta, "ch_int_tab ci_ligne__la_fiche__le_lot__lien2").find("pmattr=fiche.le_lot"), nulle_part);
+}
+
 TEST(Ecrgen, RefusesFieldsItCannotPlace)
 {
     struct cas {
@@ -269,7 +388,16 @@ TEST(Ecrgen, RefusesFieldsItCannotPlace)
         {"page fiche 9000 p\naction fiche 9000 9 op_ajouter les_rien\n", "action of line 2: fiche.les_rien has no list"},
         {"conversion ligne la_cible\n", "line 1: conversion names a concept"},
         {"conversion ligne la_cible absente\n", "conversion of ligne.la_cible: there is no procedure 'absente'"},
-        {"page fiche 9000 p\nchamp fiche 9000 5 le_lot.nom\n", "champ of line 2: lot.nom has no list to show"},
+        {"validation fiche nom\n", "line 1: validation names a concept"},
+        {"validation fiche nom absente\n", "validation of fiche.nom: there is no procedure 'absente'"},
+        {"validation fiche actif chiffres\n", "validation of fiche.actif: fiche has no text field for it"},
+        {"validation autre nom chiffres\n", "validation of autre.nom: autre has no generated screen"},
+        {"page fiche 9000 p apres x\n", "line 1: page names a concept"},
+        {"page fiche 9000 p\nchamp fiche 9000 5 le_lot.absent\n", "champ of line 2: lot.absent has no field to show"},
+        {"page fiche 9000 p\nchamp fiche 9000 5 le_lot.nom.x\n", "champ of line 2: lot.nom is no link to one"},
+        {"choix fiche\n", "line 1: choix names a concept and at least one attribute"},
+        {"choix fiche nom\n", "choix of fiche.nom: fiche has no field with possible values"},
+        {"choix autre genre\n", "choix of autre.genre: autre has no generated screen"},
         {"colonnes ligne symbole\npage fiche 9000 p\nchamp fiche 9000 5 le_lot.les_ligne\naction fiche 9000 9 op_ajouter le_lot.les_ligne\n",
          "action of line 4: fiche.le_lot.les_ligne has no list"},
     };
