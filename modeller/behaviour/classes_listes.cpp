@@ -21,6 +21,13 @@ uint32_t g_generation = 0;
 
 uintptr_t op(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+/* At the run's end, while its repository context lives: the program is the run's. */
+void colonnes_oublier()
+{
+    if (g_colonnes && g_generation == comportement_generation()) bd_libere(qor_ctx(), g_colonnes);
+    g_colonnes = nullptr;
+}
+
 /* arg 0 the row; arg 1 its name, arg 2 its user's name. */
 bd_programme* colonnes_programme()
 {
@@ -32,6 +39,7 @@ bd_programme* colonnes_programme()
     }
     if (g_colonnes && !bd_prog_invalide(ctx, g_colonnes)) return g_colonnes;
     g_colonnes = nullptr;
+    comportement_oubli_ajouter(&colonnes_oublier);
     bd_ouvrir(ctx, &g_colonnes);
     bd_global(ctx, BD_OP_JOIN, bd_arg(0), op("le_user"), bd_tmp(0));
     bd_global(ctx, BD_OP_OUTER);

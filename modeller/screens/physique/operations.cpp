@@ -7,7 +7,8 @@
 ** only the candidates its target system allows (a log file is no data
 ** file, a file of a filegroup serves no database) and keeps the file's
 ** category in line with what it now serves; the generic operations of the
-** screen engine do the rest of each phase.
+** screen engine do the rest of each phase.  A rule's or a default's
+** candidate columns are those of the schemas of its project.
 **
 ** Interface (physique_int.h):  physique_operations_enregistrer (the operations, by their
 **                               meta-model names)
@@ -165,6 +166,26 @@ namespace {
 ** keeps, chosen into the element's state. */
 bool a_son_etat(const meta_element* e) { return e->offset != offsetof(ecran_donnees, partage); }
 
+/* The columns of the schemas of the project that a rule or a default value
+** (argument 0) belongs to, as argument 1.  The column list of a rule's page
+** holds no field that a column's key links reach (its table, its schema),
+** so the generic lookup of the candidates would start from nothing. */
+bd_programme* colonnes_du_projet(const meta_comp* c)
+{
+    const meta_attr* projet = attr_si(c, "le_projet");
+    const meta_attr* schemas = attr_si("projet", "les_repres_velq");
+    const meta_attr* colonnes = attr_si("repres_velq", "les_colonne");
+    if (!projet || !schemas || !colonnes) return nullptr;
+    auto op = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    bd_programme* p = nullptr;
+    bd_ouvrir(ctx(), &p);
+    bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(projet), bd_tmp(0));
+    bd_global(ctx(), BD_OP_JOIN, bd_tmp(0), op(schemas), bd_tmp(1));
+    bd_global(ctx(), BD_OP_JOIN, bd_tmp(1), op(colonnes), bd_arg(1));
+    bd_fermer(ctx());
+    return p;
+}
+
 void choisir(ecran_donnees* s, const meta_element* e, int mode)
 {
     if (!a_son_etat(e)) return;
@@ -172,6 +193,17 @@ void choisir(ecran_donnees* s, const meta_element* e, int mode)
     occ_liste_descripteur d{};
     ii depart = ii_de_objet(0);
     rattacher_liste_preparer(s, e->pmtable, &d, &depart, nullptr, nullptr);
+    bd_programme* propre = nullptr;
+    a_la_sortie liberer([&] {
+        if (propre) bd_libere(ctx(), propre);
+    });
+    ii montre{};
+    const meta_table* voisine = table_voisine(e);
+    if (mode == COLONNES && voisine && table_occ_unique(s, voisine, &montre) &&
+        (propre = colonnes_du_projet(voisine->pmcomp))) {
+        d.prog = propre;
+        depart = montre;
+    }
     regle r{mode, e->pmattr};
     d.filtre = &candidat;
     d.donnees_filtre = &r;
