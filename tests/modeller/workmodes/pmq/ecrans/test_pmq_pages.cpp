@@ -1,8 +1,10 @@
 /*
 ** The master-file screens' own pages, opened on their concepts in a real run
-** of qor: a schema's master files, a class's description and fields, a
-** section's and a location's fields, a join relationship's description; what
-** each shows, what a value typed there stores, and what a double click opens.
+** of qor: a schema's master files, classes and locations, a class's
+** description, fields and sections, a section's and a location's fields, a
+** field's accepted values, a relationship's description as a join or a
+** hierarchy and its comment; what each shows, what a value typed there
+** stores, and what a double click opens.
 */
 #include "tests/modeller/workmodes/pmq/ecrans/pmq_test.h"
 
@@ -13,6 +15,7 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -268,6 +271,232 @@ TEST(PmqPages, AJoinsOneWayBoxSwapsTheTypeForTheNoteAndBothAreStored)
         EXPECT_EQ(montres(p.f, regles), (std::vector<int32_t>{32, 38})) << "made from the stored value";
         simul_cocher(p.f, 18, 0);
         EXPECT_EQ(montres(p.f, regles), (std::vector<int32_t>{3, 4}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+namespace {
+
+std::vector<int32_t> actifs(fenetre f, std::initializer_list<int32_t> items)
+{
+    std::vector<int32_t> r;
+    for (int32_t i : items)
+        if (dlg_est_actif_item(f, i)) r.push_back(i);
+    return r;
+}
+
+/* A field of column AMOUNT of table T, whose domain ranges from 10 to 99 and which keeps the
+** values A and B; the field's method is stored when given. */
+struct champ_accept {
+    modele m = nouveau();
+    ii t = table(m, "T");
+    ii col = colonne(m, t, "AMOUNT");
+    ii champ{}, b{};
+    explicit champ_accept(int methode)
+    {
+        transaction([&] {
+            ii dom{};
+            bdut_add(base(), &dom, comp("domaine"));
+            lier(dom, attr("domaine", "le_projet"), m.projet);
+            ecrire_texte(dom, attr("domaine", "nom"), "MONEY");
+            ecrire_texte(dom, attr("domaine", "valeur_min"), "10");
+            ecrire_texte(dom, attr("domaine", "valeur_max"), "99");
+            lier(col, attr("colonne", "le_domaine"), dom);
+            uint32_t n = 0;
+            for (const char* v : {"A", "B"}) {
+                ii x{};
+                bdut_add(base(), &x, comp("valeur_col"));
+                lier(x, attr("valeur_col", "le_repres_velq"), m.schema);
+                lier(x, attr("valeur_col", "le_colonne"), col);
+                poser(x, "valeur_col", "sequence", ++n);
+                ecrire_texte(x, attr("valeur_col", "valeur"), v);
+                b = x;
+            }
+            champ = ajouter(m, "pmq_col_ext");
+            lier(champ, attr("pmq_col_ext", "le_colonne"), col);
+            if (methode >= 0) poser(champ, "pmq_col_ext", "accept_method", uint32_t(methode));
+        });
+    }
+};
+
+const auto ITEMS_METHODES = {22, 24, 6, 7, 23, 9, 8, 10, 15, 11, 12, 14};
+
+std::vector<int32_t> coches(fenetre f, std::initializer_list<int32_t> items)
+{
+    std::vector<int32_t> r;
+    for (int32_t i : items)
+        if (dlg_get_porte(f, i)) r.push_back(i);
+    return r;
+}
+
+uint32_t entier(const ii& o, const char* c, const char* a)
+{
+    bd_valeur v{};
+    bdut_consulter(base(), &o, attr(c, a), &v);
+    uint32_t n = 0;
+    if (!(v.flags & BD_VAL_NUL) && v.type) std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
+    return n;
+}
+
+}  // namespace
+
+/* The page opens on the stored method (none counts as FIND), shows where each method takes its
+** values from, and enables the chosen method's items only. */
+TEST(PmqPages, AcceptValuesOpensOnTheStoredMethodWithItsItemsAlone)
+{
+    qor_run r = qor_lancer({}, [] {
+        struct cas {
+            int stockee;
+            int32_t bouton;
+            std::vector<int32_t> actifs;
+        } const table_cas[] = {
+            {-1, 3, {22, 24, 6, 7}},
+            {0, 3, {22, 24, 6, 7}},
+            {1, 4, {23, 9, 8, 10}},
+            {2, 5, {15, 11}},
+        };
+        for (const cas& c : table_cas) {
+            champ_accept k(c.stockee);
+            page_pmq p(k.champ, "pmq_col_ext", 22574);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_EQ(coches(p.f, {3, 4, 5}), std::vector<int32_t>{c.bouton}) << c.stockee;
+            EXPECT_EQ(actifs(p.f, ITEMS_METHODES), c.actifs) << c.stockee;
+            EXPECT_EQ(dlg_libelle(p.f, 6), "AMOUNT");
+            EXPECT_EQ(dlg_libelle(p.f, 7), "T");
+            EXPECT_EQ(dlg_libelle(p.f, 9), "10");
+            EXPECT_EQ(dlg_libelle(p.f, 8), "99");
+            EXPECT_EQ(lignes(p.f, 15, 1), (std::vector<std::string>{"A", "B"}));
+            ecrans_liberer_tous();
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* Choosing RANGE greys FIND's and VALUES' items, lets the selected value go and clears its text;
+** Modify and Delete come back with a value chosen under VALUES only; the method is stored with OK. */
+TEST(PmqPages, ChoosingRangeGreysTheOthersAndLetsTheSelectedValueGo)
+{
+    qor_run r = qor_lancer({}, [] {
+        champ_accept k(2);
+        {
+            page_pmq p(k.champ, "pmq_col_ext", 22574);
+            ASSERT_NE(p.f, 0u);
+            simul_liste_choisir(p.f, 15, ligne_de(p.f, 15, "2"));
+            ASSERT_EQ(dlg_libelle(p.f, 11), "B");
+            EXPECT_EQ(actifs(p.f, ITEMS_METHODES), (std::vector<int32_t>{15, 11, 14})) << "Delete, once a value is chosen";
+
+            simul_presser(p.f, 4);
+            EXPECT_EQ(coches(p.f, {3, 4, 5}), (std::vector<int32_t>{4})) << "one method at a time";
+            EXPECT_EQ(actifs(p.f, ITEMS_METHODES), (std::vector<int32_t>{23, 9, 8, 10}));
+            EXPECT_EQ(liste_get_suivant(p.f, 15, -1), -1) << "the list keeps no selected value";
+            EXPECT_EQ(dlg_libelle(p.f, 11), "");
+            EXPECT_EQ(lire_texte(k.b, attr("valeur_col", "valeur")), "B") << "the value itself stays";
+
+            simul_presser(p.f, 5);
+            EXPECT_EQ(actifs(p.f, ITEMS_METHODES), (std::vector<int32_t>{15, 11})) << "Modify and Delete wait for a value";
+            simul_liste_choisir(p.f, 15, ligne_de(p.f, 15, "2"));
+            simul_saisir(p.f, 11, "C");
+            EXPECT_EQ(actifs(p.f, {12, 14}), (std::vector<int32_t>{12, 14})) << "Modify, once the value is changed";
+            simul_presser(p.f, 12);
+            EXPECT_EQ(lire_texte(k.b, attr("valeur_col", "valeur")), "C") << "Modify stores the chosen value";
+            simul_liste_choisir(p.f, 15, ligne_de(p.f, 15, "1"));
+            simul_presser(p.f, 14);
+            EXPECT_EQ(lignes(p.f, 15, 1), (std::vector<std::string>{"C"})) << "Delete takes the chosen value away";
+
+            simul_presser(p.f, 4);
+            EXPECT_EQ(entier(k.champ, "pmq_col_ext", "accept_method"), 2u) << "nothing stored before OK";
+            simul_presser(p.f, 1);
+        }
+        EXPECT_EQ(entier(k.champ, "pmq_col_ext", "accept_method"), 1u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A schema lists its classes by table and its locations by what uses them; a class lists the
+** sections at its location, ticked when they hold fields; a location's row opens nothing. */
+TEST(PmqPages, ClassesLocationsAndSectionsAreListedByWhatIsKnownOfThem)
+{
+    qor_run r = qor_lancer({}, [] {
+        classe_de_t k;
+        ii aux_champs{}, vide{}, aux_classes{}, pleine{}, creuse{};
+        transaction([&] {
+            aux_champs = ajouter(k.m, "pmq_location");
+            vide = ajouter(k.m, "pmq_location");
+            aux_classes = ajouter(k.m, "pmq_location");
+            lier(k.classe, attr("pmq_table_ext", "le_pmq_location"), aux_champs);
+            lier(k.champ, attr("pmq_col_ext", "le_pmq_location"), aux_champs);
+            pleine = ajouter(k.m, "pmq_section");
+            creuse = ajouter(k.m, "pmq_section");
+            for (const ii* s : {&pleine, &creuse}) lier(*s, attr("pmq_section", "le_pmq_location"), aux_champs);
+            lier(k.champ, attr("pmq_col_ext", "le_pmq_section"), pleine);
+            ii autre = ajouter(k.m, "pmq_table_ext");
+            lier(autre, attr("pmq_table_ext", "le_table"), table(k.m, "U"));
+            lier(autre, attr("pmq_table_ext", "le_pmq_location"), aux_classes);
+        });
+        {
+            page_pmq p(k.m.schema, "repres_velq", 22562);
+            ASSERT_NE(p.f, 0u);
+            const std::vector<std::string> l = lignes(p.f, 10);
+            EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()), (std::multiset<std::string>{"T", "U"}));
+        }
+        {
+            page_pmq p(k.m.schema, "repres_velq", 22554);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_FALSE(dlg_est_montre_item(p.f, 10));
+            const std::vector<std::string> l = lignes(p.f, 12);
+            EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()),
+                      (std::multiset<std::string>{"Indexed Fields", "None", "Classes"}));
+            const uint32_t avant = ecrans_ouverts_nb();
+            const int bips = gui_nb_bips();
+            simul_liste_double_clic(p.f, 12, 0);
+            EXPECT_EQ(ecrans_ouverts_nb(), avant) << "a location's row opens nothing";
+            EXPECT_EQ(gui_nb_bips(), bips) << "and is no mistake to beep at";
+        }
+        page_pmq p(k.classe, "pmq_table_ext", 22563);
+        ASSERT_NE(p.f, 0u);
+        EXPECT_TRUE(dlg_est_montre_item(p.f, 14));
+        EXPECT_FALSE(dlg_est_montre_item(p.f, 10));
+        const std::vector<std::string> l = lignes(p.f, 14);
+        EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()), (std::multiset<std::string>{"1", "0"}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A relationship seen as a hierarchy shows its direction and the table it leads to and stores its
+** type; its Comment is its direction's, stored with OK. */
+TEST(PmqPages, AHierarchyRelationshipAndItsDirectionsComment)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        const ii jointure = pmq_essai::jointure_creer(m);
+        ii direction{};
+        ASSERT_TRUE(bdut_join(base(), &jointure, attr("pmq_dir_ext", "le_direction"), &direction));
+        transaction([&] { ecrire_texte(direction, attr("direction", "notice"), "one order, one customer"); });
+        {
+            page_pmq p(jointure, "pmq_dir_ext", 22569);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_EQ(dlg_libelle(p.f, 41), "is placed by");
+            EXPECT_EQ(dlg_libelle(p.f, 43), "CUSTOMER");
+            simul_saisir(p.f, 4, "3");
+            simul_presser(p.f, 1);
+        }
+        EXPECT_EQ(lire_texte(jointure, attr("pmq_dir_ext", "reltype")), "3");
+        {
+            page_pmq p(jointure, "pmq_dir_ext", 6003);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_EQ(dlg_libelle(p.f, 10), "one order, one customer");
+            simul_saisir(p.f, 10, "checked nightly");
+            simul_presser(p.f, 1);
+        }
+        EXPECT_EQ(lire_texte(direction, attr("direction", "notice")), "checked nightly");
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
