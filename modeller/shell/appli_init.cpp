@@ -19,6 +19,7 @@
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/shell_int.h"
+#include "modeller/shell/valeur_afficher.h"
 #include "modeller/shell/voisins.h"
 #include "modeller/tools/structures/structures.h"
 #include "modeller/workmodes/newera/newera.h"
@@ -192,26 +193,16 @@ int appli_texte_hook(int requete, void* donnees)
         if (!bdut_join(r->base, r->occ, c->pmetoile, &schema)) return 0;
         return schema_racine_get(r->base, &racine, &schema) == 0 ? 1 : 0;
     }
-    if (requete != 2 || !r->attribut || !r->texte) return 0;
-    if (r->attribut == shell::attr_si("combinaison", "categorie")) {
-        bd_valeur v{};
-        bdut_consulter(r->base, r->occ, r->attribut, &v);
-        combinaison_categorie_ecrire(r->base, r->occ, &v, r->texte, r->taille);
-        return 1;
-    }
-    std::string nom = r->attribut->nom ? r->attribut->nom : "";
-    bool so = nom.size() > 3 && nom.compare(nom.size() - 3, 3, "_so") == 0;
-    const meta_comp* repres = shell::comp_si("repres_velq");
-    if (!so || (c != shell::comp_si("table") && c != repres)) return 0;
-    ii schema = *r->occ;
-    if (c != repres) bdut_join(r->base, r->occ, c->pmetoile, &schema);
-    std::string local = shell::lire_texte(r->base, &schema, shell::attr("repres_velq", "s_nom_local"));
-    std::string version = shell::lire_texte(r->base, &schema, shell::attr("repres_velq", "s_vers_local"));
-    std::string avant = c == repres ? "" : r->texte;
-    std::string t = str_fmt_texte(qor_ctx(), c == repres ? "%0, %1" : "%0, %1; %2", local.c_str(), version.c_str(),
-                                  avant.c_str());
-    str_ncpy(qor_ctx(), r->texte, t.c_str(), r->taille);
-    return 1;
+    if (requete != 2) return 0;
+    /* A value's text is the same in a report as in a screen's list. */
+    rapport_requete q{};
+    q.operation = RAPPORT_CB_VALEUR;
+    q.base = r->base;
+    q.occ = r->occ;
+    q.attribut = r->attribut;
+    q.texte = r->texte;
+    q.taille = r->taille;
+    return appli_rapport_cb(&q);
 }
 
 void shell_procedures_enregistrer()
