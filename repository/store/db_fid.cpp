@@ -14,6 +14,7 @@
 **                    db_vob_version_ecriture, db_pending_ajouter,
 **                    db_zombies_liberer, db_vob_non_charge;
 **                    db_module_etrangers (FVOB, FVVEC, FVSVEC)
+** Interface (db_trans.h):  db_vob_version_remplir
 */
 #include "repository/store/store_int.h"
 
@@ -347,6 +348,28 @@ db_objet db_vob_version_ecriture(db_contexte* ctx, db_objet obj)
     n->status = DB_DOB_CHANGE;
     n->nb_lock |= DB_LOCK_NON_CHARGE; ++db_generation;
     db_version_chainer(ctx, v, ctx->trans_courante);
+    return v;
+}
+
+db_objet db_vob_version_remplir(db_contexte* ctx, db_objet version, db_objet valeur)
+{
+    auto* d = db_dob(ctx, version);
+    const db_objet tete = d->hvob, trans = d->htrans;
+    if (tete == version || db_dob_charge(d)) return version;
+    db_objet classe = db_classe_corps(ctx, db_obj_pfns(ctx, tete)->classe)->hc_vob;
+    if (!classe) db_erreur_ram(ctx, DB_ERR_CLASSE, "a versioned class without delta class");
+    /* The stand-in holds no value and nothing else names it: out of the ring and its list, freed. */
+    db_objet p = tete;
+    for (uint32_t n = 0; db_dob(ctx, p)->hnext_in_vob != version && n < (1u << 16); ++n)
+        p = db_dob(ctx, p)->hnext_in_vob;
+    if (db_dob(ctx, p)->hnext_in_vob != version) db_erreur_ram(ctx, DB_ERR_NON_OBJET, "a version out of its ring");
+    db_dob(ctx, p)->hnext_in_vob = db_dob(ctx, version)->hnext_in_vob; ++db_generation;
+    db_version_dechainer(ctx, version);
+    mo_free(ctx->tas, version);
+    /* Made as db_version_ecriture makes a version, in the stand-in's transaction. */
+    db_objet v = db_new(ctx, classe, tete, db_objet(0));
+    db_dob(ctx, v)->hlob = valeur; ++db_generation;
+    db_version_chainer(ctx, v, trans);
     return v;
 }
 

@@ -15,7 +15,7 @@
 **             db_trans_get_flag_40, db_trans_set_flag_800,
 **             db_trans_marquer, db_trans_dump, db_trans_compter_revert,
 **             db_trans_max_log, db_trans_dernier_log,
-**             db_trans_liberer_logs, db_vob_bit_lire, db_vob_bit_ecrire,
+**             db_trans_liberer_logs, db_vob_version_remplir, db_vob_bit_lire, db_vob_bit_ecrire,
 **             db_vob_plan_change, db_slot_rang_bit,
 **             db_obj_rlock_cible, db_rlock_prendre, db_rlock_rendre,
 **             db_rlock_tient, db_versions_devancer_pas
@@ -82,6 +82,13 @@ uint32_t db_trans_compter_revert(db_contexte* ctx, uint32_t* normaux, uint32_t* 
 void db_trans_max_log(db_contexte* ctx, uint32_t n);
 db_objet db_trans_dernier_log(db_contexte* ctx);
 void db_trans_liberer_logs(db_contexte* ctx);
+
+/* A version db_vob_version_ecriture made (a change deferred until storage has
+** read the object: no value) given its value once storage has: replaced by a
+** version of the object's delta class holding `valeur`, in the same
+** transaction, as db_version_ecriture makes one.  Answers the new version (the
+** one given when it held a value already). */
+db_objet db_vob_version_remplir(db_contexte* ctx, db_objet version, db_objet valeur);
 
 /* Per-slot bits of the current transaction's version: plane 1 (presence)
 ** when `plan1` is nonzero, else plane 2 (changed). */

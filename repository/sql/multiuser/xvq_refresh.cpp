@@ -37,13 +37,6 @@ std::string liste_cles(const std::vector<uint32_t>& cles)
 
 [[noreturn]] void serialisation(xvq_contexte* s) { db_rdbms_erreur(s, RDBMS_ERR_SERIALISATION); }
 
-/* The engine class whose table a storage class number names, or 0. */
-db_objet classe_de(xvq_contexte* s, uint32_t numero)
-{
-    auto it = s->schema->par_numero.find(numero);
-    return it == s->schema->par_numero.end() ? 0 : it->second->hclass;
-}
-
 } // namespace
 
 /* ---- zChkTran ------------------------------------------------------------ */

@@ -477,8 +477,10 @@ intptr_t db_xvq_keep_alive_task(task_rec* tache, int32_t evenement, const intptr
         if (!s || !s->etat || !s->etat->base) break;
         xvq_session* b = base(s);
         b->flags |= XSF_ALIVE_DU;
-        /* Inside a control transaction or a vector load the write waits for their end. */
-        if (!b->ctrl_tenu && !(b->flags & XSF_VECTEUR)) db_xvq_alive_ecrire(s);
+        /* Inside a control transaction or a vector load the write waits for their end.  A
+        ** connection found lost reaches no server: the idle pass that closes transactions
+        ** releases it at its next refresh, and a write would only fail again. */
+        if (!b->ctrl_tenu && !(b->flags & XSF_VECTEUR) && !s->connexion_perdue) db_xvq_alive_ecrire(s);
         break;
     }
     default:

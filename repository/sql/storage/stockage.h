@@ -42,7 +42,7 @@ enum : uint16_t {
     XVQ_INFO_DRIVER_NAME = 6, XVQ_INFO_ODBC_API_CONFORMANCE = 9, XVQ_INFO_TXN_CAPABLE = 46,
     XVQ_INFO_TIMEDATE_FUNCTIONS = 52, XVQ_INFO_MAX_ROW_SIZE = 104,
     XVQ_API_SQLPARAMOPTIONS = 64, XVQ_API_SQLSETSCROLLOPTIONS = 69,
-    XVQ_OPT_QUERY_TIMEOUT = 0, XVQ_OPT_MAX_ROWS = 1,
+    XVQ_OPT_QUERY_TIMEOUT = 0, XVQ_OPT_MAX_ROWS = 1, XVQ_ATTR_CONNECTION_DEAD = 1209,
     XVQ_ROW_DELETED = 1,
 };
 
@@ -506,6 +506,10 @@ int db_x_ligne_references(rdbms_contexte* s, db_x_requete* r);
 db_objet db_x_objet_charger(rdbms_contexte* s, db_objet classe, uint32_t k, int rafraichir);
 /* The members of a collection proxy loaded (handler 16 of XVVEC and XVSVEC). */
 db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy);
+/* The versions of a just loaded collection proxy that running transactions made before it was
+** read (no value yet): each rebuilt from the version before it, with its transaction's own
+** changes of the members' reverse slot (`slot_inverse`, 0: none) made again on it. */
+void db_x_vecteur_versions_rejouer(rdbms_contexte* s, db_objet proxy, db_objet slot_inverse, db_objet classe_membre);
 /* Every object of a class's table that the session's baseline sees, not deleted, brought in, in key order. */
 std::vector<db_objet> db_x_table_lire(rdbms_contexte* s, db_objet classe);
 /* The key K of a stored object (0 when it has none). */

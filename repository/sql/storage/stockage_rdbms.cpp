@@ -33,6 +33,15 @@ rdbms_partage* partage_de(db_module* m) { return reinterpret_cast<rdbms_partage*
     raise_erreur_avec_msg(ctx, (m ? m->base_erreur : DB_BASE_ERREUR) + code, titre, texte);
 }
 
+/* Whether the driver holds the connection for dead.  A server that ended the session's process is
+** told at the next call, and not always as a broken link: psqlODBC's first answer is a general
+** error ("The connection has been lost"); the driver knows the connection dead from then on. */
+bool connexion_morte(sql_connexion* c)
+{
+    uint32_t morte = 0;
+    return c && sql_get_connect_option(c, XVQ_ATTR_CONNECTION_DEAD, &morte) == SQL_SUCCESS && morte == 1;
+}
+
 std::string texte_liste(contexte_module* ctx, uint32_t index)
 {
     char t[512] = {};
@@ -64,7 +73,7 @@ sql_stmt* connecter(db_commande* cmd, const rdbms_requete* rq)
         char sortie[241] = {};
         int16_t l = 0;
         sql_retour r = sql_driver_connect(c, 0, chaine, SQL_NTS, sortie, sizeof sortie, &l, mode);
-        db_rdbms_sql_verifier(ctx, m, p->env, c, nullptr, r == SQL_NO_DATA_FOUND ? RDBMS_ERR_OUVERTURE : r, nullptr);
+        db_rdbms_sql_verifier(ctx, m, p->env, c, nullptr, r == SQL_NO_DATA_FOUND ? sql_retour(RDBMS_ERR_OUVERTURE) : r, nullptr);
         connecte = true;
         uint16_t v = 0;
         db_rdbms_sql_verifier(ctx, m, p->env, c, nullptr, sql_get_info(c, XVQ_INFO_ODBC_API_CONFORMANCE, &v, 2, &l),
@@ -236,7 +245,7 @@ void db_rdbms_sql_verifier(contexte_module* ctx, db_module* m, sql_env* env, sql
     case SQL_ERROR: {
         std::string texte;
         int32_t n = db_rdbms_code_erreur(ctx, env, c, stmt, s ? s->dialecte : 0, &texte);
-        if (s && n == RDBMS_ERR_LIEN) s->connexion_perdue = 1;
+        if (s && (n == RDBMS_ERR_LIEN || connexion_morte(c ? c : s->connexion))) s->connexion_perdue = 1;
         char titre[50] = {};
         sys_get_str2(ctx, nullptr, titre, sizeof titre, TEXTE_TITRE_ERREUR);
         erreur(ctx, m, n, titre, texte.c_str());

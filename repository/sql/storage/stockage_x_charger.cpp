@@ -9,7 +9,8 @@
 ** again: rows already reflected are skipped, so a retry costs only the rows.
 **
 ** Interface (stockage.h):  db_x_objet_charger, db_x_vecteur_charger, db_x_table_lire
-** Calls:  stockage_x_requete.cpp, repository/store (FID tables, vectors, versions), platform/base
+** Calls:  stockage_x_requete.cpp, stockage_x_versions.cpp, repository/store (FID tables, vectors,
+**         versions), platform/base
 */
 #include "repository/sql/storage/stockage.h"
 
@@ -252,7 +253,13 @@ db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
     db_objet valeur = db_slot_vec_creer(s, c.proprietaire, db_slot_vec_genre(s, c.classe_membre, c.slot, drapeaux),
                                         c.slot, drapeaux);
     db_vob_attacher_val(s, proxy, valeur, nullptr);
-    db_brut<db_corps_dob>(s, proxy)->nb_lock |= DB_LOCK_NON_CHARGE;
+    auto marquer = [&](bool en_chargement) {
+        auto* d = db_brut<db_corps_dob>(s, proxy);
+        d->nb_lock = en_chargement ? uint16_t(d->nb_lock | DB_LOCK_NON_CHARGE)
+                                   : uint16_t(d->nb_lock & ~DB_LOCK_NON_CHARGE);
+        ++db_generation;
+    };
+    marquer(true);
     if (s->session) s->session->flags |= XSF_VECTEUR;
     std::vector<db_objet> resultat;
     try {
@@ -261,17 +268,26 @@ db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
         if (db_xvq_get_xclass(s, c.classe_membre))
             for (auto& [where, borne] : textes_where(s, c)) membres_lire(s, c, where, borne, resultat);
     } catch (const erreur_qor&) {
-        db_brut<db_corps_dob>(s, proxy)->nb_lock &= uint16_t(~DB_LOCK_NON_CHARGE);
+        marquer(false);
         if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
         throw;
     }
-    db_brut<db_corps_dob>(s, proxy)->nb_lock &= uint16_t(~DB_LOCK_NON_CHARGE);
+    marquer(false);
     if (trace_chargement(s)) {
         uint32_t ms = sys_get_milliseconds() - debut;
         err_print(s->ctx, "Loaded %ld records in %ld.%03ld seconds\n", long(resultat.size()), long(ms / 1000),
                   long(ms % 1000));
     }
-    if (!resultat.empty()) db_vec_splice(s, valeur, DB_FIN, 0, resultat.data(), uint32_t(resultat.size()));
+    try {
+        erreur_cadre cadre(s->ctx);
+        if (!resultat.empty()) db_vec_splice(s, valeur, DB_FIN, 0, resultat.data(), uint32_t(resultat.size()));
+        /* A transaction that changed the collection before it was read holds a version of it
+        ** with no value: it now reads these members and its own changes. */
+        db_x_vecteur_versions_rejouer(s, proxy, c.slot_inverse, c.classe_membre);
+    } catch (const erreur_qor&) {
+        if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
+        throw;
+    }
     if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
     if (s->session && s->session_alive_ecrire && (s->session->flags & XSF_ALIVE_DU) && !s->session->ctrl_tenu)
         s->session_alive_ecrire(s);

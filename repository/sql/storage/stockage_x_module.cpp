@@ -17,7 +17,7 @@
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
 
-static_assert(XVC_VOB == DBC_NB, "X's classes follow the built-in ones");
+static_assert(uint16_t(XVC_VOB) == uint16_t(DBC_NB), "X's classes follow the built-in ones");
 
 namespace {
 

@@ -241,8 +241,9 @@ TEST_F(Depot, MarquesDesLiensEtJeuDeCaracteres)
         db_objet bout = db_rec<db_corps_slot_link_1>(s, slot)->hlink;
         const auto* l = db_rec<db_corps_link>(s, bout);
         if (!(a.flags & 0x10)) {
-            if (!l->hlink_dest || !(db_rec<db_corps_link>(s, l->hlink_dest)->status & 0x0100))
+            if (!l->hlink_dest || !(db_rec<db_corps_link>(s, l->hlink_dest)->status & 0x0100)) {
                 EXPECT_FALSE(l->status & 0x0100) << a.nom;
+            }
             continue;
         }
         ASSERT_TRUE(l->status & DB_LS_N) << a.nom << ": the flagged side keeps the collection";

@@ -7,85 +7,11 @@
 */
 #include "xvq_test.h"
 
-#include "repository/store/db_modele.h"
-#include "repository/store/db_trans.h"
-
 #include "platform/base/erreur.h"
-
-#include <algorithm>
 
 namespace {
 
-struct Detail : Multi {
-    /* Numbers of the storage classes and of the key column that keeps a table's columns. */
-    enum : uint32_t { N_TABLE = 1, N_COLONNE = 2, N_LE_TABLE = 5 };
-    struct modele {
-        db_objet table = 0, colonne = 0, t_nom = 0, c_nom = 0, le_table = 0, les_colonne = 0;
-    };
-    /* Tables and their columns as every session's binding declares them, the link marked as one
-    ** whose ends may lie in different chunks; the first session makes the tables. */
-    modele declarer(xvq_contexte* s, bool ddl)
-    {
-        modele m;
-        db_objet udint = s->classes[DBC_UDINT], usint = s->classes[DBC_USINT], texte = s->classes[DBC_HSTRING];
-        m.table = db_class_creer(s, 0, tag4("TABL"), "tabl", s->classes[DBC_LOB], 0, 0, 1);
-        m.colonne = db_class_creer(s, 0, tag4("COLO"), "colonne", s->classes[DBC_LOB], 0, 0, 1);
-        for (db_objet c : {m.table, m.colonne}) {
-            db_classe_corps(s, c)->hc_vob = s->classes[XVQC_VOB];
-            if (db_objet vc = db_classe_corps(s, c)->hc_vec) db_classe_corps(s, vc)->hc_vob = s->classes[XVC_VVEC];
-        }
-        db_objet tt = db_slot_base_creer(s, m.table, "transno", DB_FIN, 0, udint);
-        db_objet tc = db_slot_base_creer(s, m.colonne, "transno", DB_FIN, 0, udint);
-        m.t_nom = db_slot_base_creer(s, m.table, "nom", DB_FIN, 0, texte);
-        m.c_nom = db_slot_base_creer(s, m.colonne, "nom", DB_FIN, 0, texte);
-        db_objet rel = db_obj_nomme_creer(s, "tabl-colonne");
-        db_objet bp = db_link_creer(s, rel, m.table, 0, 0, 0xFFFFFFFF);
-        db_objet be = db_link_creer(s, rel, m.colonne, 1, 0, 1);
-        m.les_colonne = db_slot_link_creer(s, m.table, "les_colonne", DB_FIN, bp);
-        m.le_table = db_slot_link_creer(s, m.colonne, "le_table", DB_FIN, be);
-        db_lien_marquer(s, be, 0x180);
-        auto table = [&](db_objet classe, db_objet transno, uint32_t n, const char* nom) {
-            xvq_xclass* xc = db_xvq_xclass_creer(s, classe, n, nom);
-            xvq_xslot* k = db_xvq_xslot_key_creer(s, xc, 0, 1, "K", udint, XS_PKEY);
-            xvq_xslot* tn = db_xvq_xslot_base_creer(s, xc, 0, 2, "zTransNo", udint);
-            xvq_xslot* st = db_xvq_xslot_base_creer(s, xc, 0, 3, "zStatus", usint);
-            db_xvq_xslot_delta_creer(s, xc, transno, k, tn, st);
-            return xc;
-        };
-        xvq_xclass* xt = table(m.table, tt, N_TABLE, "zTabl");
-        db_xvq_xslot_base_creer(s, xt, m.t_nom, 4, "nom", texte);
-        xvq_xclass* xc = table(m.colonne, tc, N_COLONNE, "zColonne");
-        db_xvq_xslot_base_creer(s, xc, m.c_nom, 4, "nom", texte);
-        db_xvq_xslot_fkey_creer(s, xc, m.le_table, N_LE_TABLE, "le_table", udint, xt);
-        if (ddl)
-            for (xvq_xclass* x : {xt, xc}) {
-                s->flux->vider();
-                db_xvq_texte_ddl(s, x, s->flux);
-                sql(s, s->flux->texte);
-            }
-        return m;
-    }
-    /* An object of `classe` held loaded by a session, in the chunk of key `chunk`. */
-    db_objet tenir(xvq_contexte* s, const modele& m, db_objet classe, uint32_t cle, uint32_t chunk)
-    {
-        db_objet c = db_fid_trouver_ou_creer(s, m.table, chunk, nullptr);
-        db_objet o = db_fid_trouver_ou_creer(s, classe, cle, nullptr);
-        db_brut<db_corps_fvob>(s, o)->hchunk = c;
-        db_objet h = 0;
-        db_slot_get(s, classe == m.table ? m.t_nom : m.c_nom, o, &h);
-        return o;
-    }
-    /* The keys of a table's columns, as the session reads them (loading them when it must). */
-    static std::vector<uint32_t> colonnes(xvq_contexte* s, const modele& m, db_objet table)
-    {
-        std::vector<uint32_t> r;
-        db_objet c = 0;
-        db_objet e = db_slot_venum_debut(s, m.les_colonne, table, &c);
-        while (db_enum_suivant(s, e)) r.push_back(db_x_cle_objet(s, c));
-        db_enum_fin(s, e);
-        std::sort(r.begin(), r.end());
-        return r;
-    }
+struct Detail : TablesColonnes {
     /* The detail entries of the zChkTran rows of a chunk. */
     static std::vector<std::array<uint32_t, 3>> detail(xvq_contexte* s, uint32_t chunk)
     {
@@ -98,17 +24,6 @@ struct Detail : Multi {
         db_xvq_chktran_fin(s, &c);
         xvq_commit(s);
         return r;
-    }
-    /* A top-level transaction of the repository layer; fails the test when the commit refuses. */
-    template <class F>
-    void transaction(xvq_contexte* s, F f)
-    {
-        db_contexte* t = db_trans_debut(s, DB_TF_TOP);
-        f(t);
-        db_arg r = db_trans_fin(t, nullptr, nullptr);
-        EXPECT_EQ(r, 0u);
-        if (r) db_trans_annuler(t);
-        else db_trans_valider(t);
     }
 };
 

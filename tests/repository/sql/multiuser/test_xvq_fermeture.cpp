@@ -172,6 +172,39 @@ TEST_F(Fermeture, UneConnexionQueLeServeurACoupeeEstLibereeAuReposEtLesAutresCon
     bdvq_connexion_active_liberer(ctx());
 }
 
+/* B's keep-alive is the first to meet its cut connection: the task runs through, the connection is
+** marked lost, the next runs leave it alone, and the loop's idle pass releases B at its refresh. */
+TEST_F(Fermeture, LeKeepAliveQuiRencontreLaConnexionCoupeeLaMarquePerdueEtLaBoucleLaLibere)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    xvq_contexte* sb = xvq_de(b->racine);
+    task_rec* alive = task_get(sb->tache);
+    ASSERT_NE(alive, nullptr);
+    couper(b);
+    EXPECT_NO_THROW(alive->proc(alive, TASK_EXECUTER, nullptr));
+    EXPECT_EQ(sb->connexion_perdue, 1u) << "the driver holds the connection for dead after the failed write";
+    std::string trace;
+    err_set_sortie([&](const char* t) { trace += t; });
+    EXPECT_NO_THROW(alive->proc(alive, TASK_EXECUTER, nullptr));
+    err_set_sortie(nullptr);
+    EXPECT_EQ(trace, "") << "nothing is sent on a connection known lost";
+
+    rafraichissement_du(b);
+    data_base_switch(a);
+    EXPECT_NO_THROW(task_executer_dues(ctx()));
+    ASSERT_EQ(data_base_nb(ctx()), 1u);
+    EXPECT_EQ(data_base_de(ctx(), 0), a);
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    nommer(a, p, "projet", "ventes");
+    bd_log_fin2(a, 0);
+    EXPECT_EQ(nom(a, p, "projet"), "ventes") << "the other session still reaches the server";
+    data_base_liberer(a);
+}
+
 TEST_F(Fermeture, UnAbandonFatalNeLaissePasSurLeServeurLaMoitieDUneValidation)
 {
     pg_admin(pg, pilote, "CREATE TABLE essai_abandon (n integer)", base);
