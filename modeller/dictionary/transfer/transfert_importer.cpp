@@ -200,9 +200,10 @@ val_ts cle_lire(const std::string& t)
     return c;
 }
 
-/* The value read as a value record of the attribute's type (null when it
-** does not convert).  Handles made here are the record's. */
-bd_valeur valeur_convertir(transfert_params* p, const transfert_descripteur& d, const std::string& texte)
+}  // namespace
+
+/* Handles made here are the record's. */
+bd_valeur trf::valeur_convertir(transfert_params* p, const transfert_descripteur& d, const std::string& texte)
 {
     bd_valeur v{};
     v.type = d.attr->pmtype;
@@ -265,6 +266,8 @@ bd_valeur valeur_convertir(transfert_params* p, const transfert_descripteur& d, 
     return v;
 }
 
+namespace {
+
 /* ---- records -------------------------------------------------------------- */
 
 struct lecture {
@@ -277,17 +280,17 @@ struct lecture {
 
 bool particulier(uint32_t n) { return n == C_PROJET || n == C_SCHEMA || n == C_REPRESENT; }
 
-/* The record's values copied onto the current project, schema or component set. */
-void particulier_copier(import_etat& e, const transfert_concept& tc, const std::vector<const std::string*>& valeurs,
-                        const ii& cible)
+/* The values a project, schema or component-set record gives the current
+** one: kept until the resolution has checked them against the unique keys
+** of the others (links are the current ones' already, derived values are
+** not written). */
+void particulier_garder(entree_resolution* x, const transfert_concept& tc, const std::vector<const std::string*>& valeurs)
 {
+    x->lues.clear();
     for (size_t i = 0; i < tc.descripteurs.size(); ++i) {
         const transfert_descripteur& d = tc.descripteurs[i];
         if (!d.transfere || d.attr == tc.comp->pmcle || lien_de_cle(d.attr) || d.attr->pmcoll_dir_type) continue;
-        if (ii_est_nul(&cible)) continue;
-        bd_valeur v = valeurs[i] ? valeur_convertir(e.p, d, *valeurs[i]) : bd_valeur{0, d.attr->pmtype, {}};
-        if (!valeurs[i]) v.flags = BD_VAL_NUL;
-        bdut_modifier(e.base, &cible, d.attr, &v);
+        x->lues.emplace_back(&d, valeurs[i] ? std::optional<std::string>(*valeurs[i]) : std::nullopt);
     }
 }
 
@@ -301,12 +304,11 @@ void occurrence_creer(lecture& lc, const transfert_concept& tc, const std::vecto
     for (size_t i = 0; i < tc.descripteurs.size(); ++i)
         if (valeurs[i] && tc.descripteurs[i].attr == tc.comp->pmcle) x.cle_fichier = cle_lire(*valeurs[i]);
     if (particulier(n)) {
-        const ii cible = n == C_PROJET ? e.projet : n == C_SCHEMA ? e.schema : e.represent;
-        particulier_copier(e, tc, valeurs, cible);
         entree_resolution& y = n == C_PROJET ? e.table[0] : n == C_SCHEMA ? e.table[1] : x;
         y.cle_fichier = x.cle_fichier;
         y.tc = &tc;
         y.particuliere = true;
+        particulier_garder(&y, tc, valeurs);
         if (n == C_REPRESENT) {
             y.resolue = e.represent;
             y.etat = ii_est_nul(&e.represent) ? E_REJETEE : E_COMPLETE;
@@ -524,6 +526,8 @@ int transfert_importer_fichier(transfert_params* p, bd_base* base, const ii* sch
     e.table[1].resolue = e.table[1].nouvelle = e.schema;
     e.table[0].etat = e.table[1].etat = E_COMPLETE;
     e.table[0].particuliere = e.table[1].particuliere = true;
+
+    transfert_idents_preparer(p, &e.idents);
 
     transfert_abandon = 0;
     transfert_annule = 0;

@@ -12,6 +12,7 @@
 #include "platform/base/str.h"
 #include "platform/base/val_types.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,8 @@ enum : uint32_t {
 };
 /* Value kinds: the `define` of the attribute's value type. */
 enum : uint32_t {
-    K_CHAINE = 8, K_IDENT = 9, K_TEXTE = 10, K_COORD_X = 14, K_COORD_Y = 15, K_FONTE = 18, K_ROLE = 20,
-    K_HM_HIERAR = 24, K_TS = 25, K_HPOINT = 29, K_ID_NS = 31,
+    K_CONN_1 = 7, K_CHAINE = 8, K_IDENT = 9, K_TEXTE = 10, K_CONN_N = 11, K_COORD_X = 14, K_COORD_Y = 15,
+    K_FONTE = 18, K_ROLE = 20, K_CHOIX = 23, K_HM_HIERAR = 24, K_TS = 25, K_HPOINT = 29, K_ID_NS = 31,
 };
 /* Concepts the transfer treats by number. */
 enum : uint32_t { C_SCHEMA = 1100, C_PROJET = 1200, C_REPRESENT = 2100, C_VAL_CAR_CPLT = 3100, C_STRUCT_EXT = 3400 };
@@ -86,6 +87,26 @@ bd_base* base_de(const ii* occ);
 
 namespace trf {
 
+/* How the occurrences of one concept are recognised among the model's
+** other than by their key (transfert_idents.cpp): under the owner the link
+** leads to, through the owner's collection, those whose identifying values
+** equal the record's. */
+struct transfert_ident {
+    const meta_comp* pmcomp = nullptr;
+    uint32_t genre = 0;                          /* 1: the collection is the owner's own, found when used */
+    const meta_attr* lien_proprietaire = nullptr;
+    const meta_attr* coll_proprietaire = nullptr;
+    std::vector<const meta_attr*> attrs;         /* identifying: values, or links resolved as the owner */
+    const meta_coll* index = nullptr;            /* the unique index they come from: looked up, not walked */
+};
+
+/* One entry per concept of the parameters that can be recognised, in their order. */
+void transfert_idents_preparer(const transfert_params* p, std::vector<transfert_ident>* sortie);
+/* The owner link, the owner's collection and the identifying attributes taken from an index. */
+void transfert_ident_attrs(transfert_ident* x, const meta_coll* k);
+/* The first collection of `c` (of the current tool) whose elements are of `cible`, or none. */
+const meta_attr* ident_coll_trouver(const meta_comp* c, const meta_comp* cible);
+
 /* States of a resolution entry. */
 enum : uint8_t { E_LU = 0, E_EXISTANTE = 2, E_NOUVELLE = 3, E_FUSIONNEE = 4, E_COMPLETE = 5, E_REJETEE = 6 };
 
@@ -98,6 +119,9 @@ struct entree_resolution {
     bool trouvee = false;               /* an occurrence of the model had the file's key */
     bool particuliere = false;          /* a project, schema or component-set record: no new occurrence */
     const transfert_concept* tc = nullptr;
+    /* Of a project, schema or component-set record: the values read, by
+    ** descriptor (none: null), written into the current one once checked. */
+    std::vector<std::pair<const transfert_descripteur*, std::optional<std::string>>> lues;
     /* The keys of the links as read, by key descriptor. */
     std::vector<std::pair<const meta_attr*, val_ts>> liens;
 };
@@ -108,6 +132,7 @@ struct import_etat {
     ii projet{}, schema{}, diagramme{}, represent{};
     es_flux* journal = nullptr;
     std::vector<entree_resolution> table;
+    std::vector<transfert_ident> idents;
     bool erreur = false;
     bool rejets_annonces = false;
 };
@@ -115,6 +140,8 @@ struct import_etat {
 void journal_ligne(import_etat& e, const std::string& ligne);
 std::string cle_texte(const val_ts& cle);
 inline bool cles_egales(const val_ts& a, const val_ts& b) { return a.date == b.date && a.nombre == b.nombre; }
+/* A value read as a value record of the descriptor's type (null when it does not convert). */
+bd_valeur valeur_convertir(transfert_params* p, const transfert_descripteur& d, const std::string& texte);
 /* Destroys an occurrence with all its levels. */
 void occurrence_detruire(bd_base* base, const ii* occ);
 

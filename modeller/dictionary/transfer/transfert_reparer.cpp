@@ -7,9 +7,12 @@
 ** over the schema that received the occurrences and what breaks it is
 ** unlinked or deleted, under a heading of the Transfer Log that says why;
 ** then the derivations are repaired, copied columns take their source's
-** definition again and the transaction ends.  Each check
-** walks the schema's tables once: a schema of a few hundred tables takes a
-** few thousand reads.
+** definition again and the transaction ends.  A direction taken out of its
+** connector is left so that its own defaults, as the transaction ends, make
+** it whole again (an opposite that names it back, a connector): one left
+** naming another pair's direction would have the transaction refused, and
+** the whole file with it.  Each check walks the schema's tables once: a
+** schema of a few hundred tables takes a few thousand reads.
 **
 ** Interface (transfert.h):  transfert_import_reparer, liens_combinaison_reparer
 ** Calls:  repository (enumerations, reads, writes, transactions), modeller/tools/derivation,
@@ -85,13 +88,14 @@ struct reparation {
         bd_mem_incr_decr(ctx(), &v, 0);
         return n;
     }
-    void delier(const ii& o, const char* comp, const char* lien) const
+    void lier(const ii& o, const char* comp, const char* lien, const ii& cible) const
     {
         const meta_attr* a = attr(comp, lien);
         if (!a) return;
-        bd_valeur v = bd_valeur_lien(a, nullptr);
+        bd_valeur v = bd_valeur_lien(a, ii_est_nul(&cible) ? nullptr : &cible);
         bdut_modifier(base, &o, a, &v);
     }
+    void delier(const ii& o, const char* comp, const char* lien) const { lier(o, comp, lien, ii{}); }
     static bool meme(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet == b.objet; }
     static bool differe(const ii& a, const ii& b) { return !ii_est_nul(&a) && !ii_est_nul(&b) && a.objet != b.objet; }
     /* Both absent, or the same occurrence. */
@@ -237,6 +241,50 @@ void tables_verifier(reparation& r, const std::vector<ii>& tables)
     }
 }
 
+/* A direction and its source name each other.  One whose source does not
+** name it back (or is in `prises`, kept by another pair) takes instead the
+** direction that names it, of which the engine allows one, or none: the
+** direction's defaults then give it an opposite and a connector of its own
+** as the transaction ends.  Left with a source that leads elsewhere, it
+** would break that pair and the whole import with it.  true when changed. */
+bool source_reprendre(reparation& r, const ii& d, std::initializer_list<ii> prises)
+{
+    auto prise = [&](const ii& x) {
+        for (const ii& p : prises)
+            if (reparation::meme(p, x)) return true;
+        return reparation::meme(x, d);
+    };
+    const ii source = r.suivre(d, "direction", "le_direction_src");
+    if (!nul(source) && !prise(source) && reparation::meme(r.suivre(source, "direction", "le_direction_src"), d))
+        return false;
+    ii autre = r.suivre(d, "direction", "le_direction_dst");
+    if (prise(autre)) autre = ii{};
+    if (reparation::pareil(source, autre)) return false;
+    r.lier(d, "direction", "le_direction_src", autre);
+    return true;
+}
+
+void extremite_effacer(const reparation& r, const ii& d)
+{
+    if (const meta_attr* a = r.attr("direction", "extremite")) {
+        bd_valeur v{BD_VAL_NUL, a->pmtype, {}};
+        bdut_modifier(r.base, &d, a, &v);
+    }
+}
+
+/* A direction of a connector whose source is not the connector's other
+** direction: it takes the direction that names it, or none, and then its
+** extremity is cleared so that its defaults, as the transaction ends, give
+** it an opposite.  false when its source was the other already. */
+bool apparier(reparation& r, const ii& d, const ii& autre)
+{
+    if (reparation::meme(r.suivre(d, "direction", "le_direction_src"), autre)) return false;
+    r.delier(d, "direction", "le_direction_src");
+    source_reprendre(r, d, {});
+    if (nul(r.suivre(d, "direction", "le_direction_src"))) extremite_effacer(r, d);
+    return true;
+}
+
 void connecteurs_verifier(reparation& r, const ii& schema)
 {
     bool t11 = false, t12 = false, t13 = false;
@@ -248,13 +296,13 @@ void connecteurs_verifier(reparation& r, const ii& schema)
             continue;
         }
         if (dirs.size() > 2) {
+            /* The directions past the first two leave the connector: each pair of
+            ** them gets a connector of its own, one whose pair is elsewhere joins it. */
             r.noter(&t12, R_CONN_TROP, c);
             for (size_t i = 2; i < dirs.size(); ++i) {
                 r.delier(dirs[i], "direction", "le_connecteur");
-                if (const meta_attr* a = r.attr("direction", "extremite")) {
-                    bd_valeur v{BD_VAL_NUL, a->pmtype, {}};
-                    bdut_modifier(r.base, &dirs[i], a, &v);
-                }
+                extremite_effacer(r, dirs[i]);
+                source_reprendre(r, dirs[i], {dirs[0], dirs[1]});
             }
         }
         const ii d1 = dirs[0];
@@ -263,23 +311,16 @@ void connecteurs_verifier(reparation& r, const ii& schema)
         const int64_t e1 = r.entier(d1, "direction", "extremite");
         const int64_t e2 = ii_est_nul(&d2) ? -1 : r.entier(d2, "direction", "extremite");
         if (e1 >= 0 && e1 == e2) {
-            for (const ii* d : {&d1, &d2})
-                if (const meta_attr* a = r.attr("direction", "extremite")) {
-                    bd_valeur v{BD_VAL_NUL, a->pmtype, {}};
-                    bdut_modifier(r.base, d, a, &v);
-                }
+            extremite_effacer(r, d1);
+            extremite_effacer(r, d2);
             change = true;
         }
         bool d1_delie = false;
-        if (!reparation::meme(r.suivre(d1, "direction", "le_direction_src"), d2) &&
-            !nul(r.suivre(d1, "direction", "le_direction_src"))) {
-            r.delier(d1, "direction", "le_direction_src");
+        if (apparier(r, d1, d2)) {
             if (!ii_est_nul(&d2)) r.delier(d1, "direction", "le_connecteur"), d1_delie = true;
             change = true;
         }
-        if (!ii_est_nul(&d2) && !reparation::meme(r.suivre(d2, "direction", "le_direction_src"), d1) &&
-            !nul(r.suivre(d2, "direction", "le_direction_src"))) {
-            r.delier(d2, "direction", "le_direction_src");
+        if (!ii_est_nul(&d2) && apparier(r, d2, d1)) {
             if (!d1_delie) r.delier(d2, "direction", "le_connecteur");
             change = true;
         }
@@ -332,12 +373,41 @@ void lignes_verifier(reparation& r, const ii& schema)
         }
 }
 
+/* Gives `cible` the value of `a` that `source` has; true when it changed. */
+bool valeur_reporter(const reparation& r, const ii& source, const ii& cible, const meta_attr* a)
+{
+    if (genre(a) == K_CONN_1) {
+        const ii x = r.suivre(source, "colonne", a->nom), y = r.suivre(cible, "colonne", a->nom);
+        if (reparation::pareil(x, y)) return false;
+        bd_valeur v = bd_valeur_lien(a, nul(x) ? nullptr : &x);
+        bdut_modifier(r.base, &cible, a, &v);
+        return true;
+    }
+    bd_valeur v{}, w{};
+    bdut_consulter(r.base, &source, a, &v);
+    bdut_consulter(r.base, &cible, a, &w);
+    if (!v.type) v.type = a->pmtype;
+    if (!w.type) w.type = a->pmtype;
+    const bool egal = bd_compare(ctx(), &v, &w) == 0;
+    bd_mem_incr_decr(ctx(), &w, 0);
+    if (egal) {
+        bd_mem_incr_decr(ctx(), &v, 0);
+        return false;
+    }
+    bdut_modifier(r.base, &cible, a, &v);
+    return true;
+}
+
 /* Columns reached from a copy source's members take their source column's definition: a file may
-** carry them with a domain or a length their source no longer has. */
+** carry them with a domain or a length their source no longer has.  A copy of a copy follows the
+** copy once that one is right, and the schema may keep the copy's table after its own copy's:
+** the walk goes again while it changes something (at most once per copy, as no chain of copies is
+** longer than that, a cycle included). */
 void definitions_propager(reparation& r, const std::vector<ii>& tables)
 {
-    const meta_attr* liens[] = {r.attr("colonne", "le_item_commun"), r.attr("colonne", "le_domaine")};
-    const meta_attr* valeurs[] = {r.attr("colonne", "longueur"), r.attr("colonne", "nb_decimale")};
+    const meta_attr* attrs[] = {r.attr("colonne", "le_item_commun"), r.attr("colonne", "le_domaine"),
+                                r.attr("colonne", "longueur"), r.attr("colonne", "nb_decimale")};
+    std::vector<std::pair<ii, ii>> copies;   /* source column, copy */
     for (const ii& t : tables)
         for (const ii& b : r.membres(t, "table", "les_combinaison")) {
             if (r.entier(b, "combinaison", "categorie") != 6) continue;
@@ -346,24 +416,16 @@ void definitions_propager(reparation& r, const std::vector<ii>& tables)
                 if (nul(source)) continue;
                 for (const ii& l2 : r.membres(l, "comb_coln", "les_comb_coln_cv")) {
                     const ii cible = r.suivre(l2, "comb_coln", "le_colonne");
-                    if (nul(cible) || cible.objet == source.objet) continue;
-                    for (const meta_attr* a : liens) {
-                        if (!a) continue;
-                        ii x{};
-                        bdut_join(r.base, &source, a, &x);
-                        bd_valeur v = bd_valeur_lien(a, nul(x) ? nullptr : &x);
-                        bdut_modifier(r.base, &cible, a, &v);
-                    }
-                    for (const meta_attr* a : valeurs) {
-                        if (!a) continue;
-                        bd_valeur v{};
-                        bdut_consulter(r.base, &source, a, &v);
-                        bdut_modifier(r.base, &cible, a, &v);
-                        bd_mem_incr_decr(ctx(), &v, 0);
-                    }
+                    if (!nul(cible) && cible.objet != source.objet) copies.emplace_back(source, cible);
                 }
             }
         }
+    for (size_t passe = 0, change = 1; change && passe <= copies.size(); ++passe) {
+        change = 0;
+        for (const auto& [source, cible] : copies)
+            for (const meta_attr* a : attrs)
+                if (a && valeur_reporter(r, source, cible, a)) change = 1;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 **
 ** After the reading, every record is a new occurrence with the keys it had
 ** in the file.  An occurrence of the model with the same key, or with the
-** same semantic key under the same owner, is what the record stands for:
-** the record's values go into it and the new occurrence is dropped.  The
+** same identifying values under the same owner (transfert_idents.cpp), is
+** what the record stands for: the record's values go into it and the new
+** occurrence is dropped.  The
 ** others stay, keeping their exported keys, so that a second import of the
 ** same file finds them.  Links are then set from the keys read: to an
 ** occurrence of the file, else to one of the model with that key.  What
@@ -13,7 +14,10 @@
 ** since an owner may come later in the file than what it owns.  A record
 ** whose written values would repeat another occurrence's unique key is
 ** listed and changed until it no longer does: the repository would refuse
-** the whole import at its end for that one record.
+** the whole import at its end for that one record.  The same holds for the
+** project, schema and component-set records, which write into the current
+** ones.  A graphic object is made with its representation, into which its
+** representation record goes.
 ** Typical load: a few thousand entries; look-ups by file key are linear,
 ** unique keys are looked up in their indexes.
 **
@@ -140,88 +144,7 @@ int lien_resoudre(import_etat& e, const entree_resolution& x, const meta_attr* l
 bool est_lien(const meta_attr* a)
 {
     const uint32_t g = genre(a);
-    return g == 7 || g == 20;   /* CONN_1, ROLE */
-}
-
-/* Pass 1 for one ordinary entry: identified by its semantic key under its owner. */
-void identifier(import_etat& e, entree_resolution& x)
-{
-    const meta_comp* c = x.tc->comp;
-    if (c->nom && std::strcmp(c->nom, "diagramme") == 0) {
-        /* A schema has its diagram: the record stands for it rather than adding a second one. */
-        const meta_attr* lien = bd_pmattr_from_nom_tf(ctx(), c, "le_repres_velq", BD_FILTRE_TOUS);
-        const meta_attr* coll = collection_proprietaire(c);
-        ii proprietaire{}, d{};
-        if (!lien || !coll || lien_resoudre(e, x, lien, &proprietaire) != 1) {
-            x.etat = E_NOUVELLE;
-            return;
-        }
-        ii_enum en;
-        ii_enum_debut(e.base, &en, 0, &proprietaire, coll, &d);
-        bool trouve = false;
-        while (!trouve && ii_enum_suivant(&en)) trouve = d.objet != x.nouvelle.objet;
-        ii_enum_fin(&en);
-        x.etat = trouve ? E_EXISTANTE : E_NOUVELLE;
-        if (trouve) {
-            x.resolue = d;
-            const uint64_t ts = bd_get_ts(e.base, &d);
-            std::memcpy(&x.cle_resolue, &ts, sizeof x.cle_resolue);
-        }
-        return;
-    }
-    const meta_coll* k = collection(c, 2);
-    if (!k || !k->pmdir_tri || (c->nom && std::strncmp(c->nom, "rg_", 3) == 0) ||
-        (c->nom && std::strcmp(c->nom, "rep_graphique") == 0)) {
-        x.etat = E_NOUVELLE;
-        return;
-    }
-    ii proprietaire{};
-    if (lien_resoudre(e, x, k->pmdir_tri->pmattr, &proprietaire) != 1) return;   /* not yet, or never */
-    std::vector<ii> liens;
-    std::vector<bd_valeur> valeurs;
-    liens.reserve(k->ppmattr_coll.nb());
-    valeurs.reserve(k->ppmattr_coll.nb());
-    std::vector<const void*> cles;
-    struct liberer {
-        std::vector<bd_valeur>& v;
-        ~liberer() { for (bd_valeur& b : v) bd_mem_incr_decr(ctx(), &b, 0); }
-    } garde{valeurs};
-    for (const meta_attr_coll* ac : k->ppmattr_coll) {
-        if (!ac || !ac->ordre_tri) continue;
-        const meta_attr* a = ac->pmattr;
-        if (est_lien(a)) {
-            ii cible{};
-            if (lien_resoudre(e, x, a, &cible) == -1) return;
-            liens.push_back(cible);
-            cles.push_back(ii_est_nul(&liens.back()) ? nullptr : &liens.back());
-        } else {
-            valeurs.push_back(bd_valeur{});
-            bdut_consulter(e.base, &x.nouvelle, a, &valeurs.back());
-            cles.push_back((valeurs.back().flags & BD_VAL_NUL) ? nullptr : bd_val(&valeurs.back()));
-        }
-    }
-    ii trouvee{};
-    if (bdut_find_in_index_indirect(e.base, &proprietaire, k, &trouvee, cles.data()) && trouvee.objet != x.nouvelle.objet) {
-        /* Same name, other role: the record is something else than the
-        ** occurrence it would merge into, and merging would move that one. */
-        for (const meta_attr* a : c->ppmattr) {
-            if (!a || genre(a) != K_ROLE || !cle_du_lien(x, a)) continue;
-            ii cible{}, actuelle{};
-            const int r = lien_resoudre(e, x, a, &cible);
-            if (r == -1) return;
-            bdut_join(e.base, &trouvee, a, &actuelle);
-            if (!meme_occurrence(e.base, r == 1 ? cible : ii{}, actuelle)) {
-                x.etat = E_REJETEE;
-                return;
-            }
-        }
-        x.etat = E_EXISTANTE;
-        x.resolue = trouvee;
-        const uint64_t ts = bd_get_ts(e.base, &trouvee);
-        std::memcpy(&x.cle_resolue, &ts, sizeof x.cle_resolue);
-    } else {
-        x.etat = E_NOUVELLE;
-    }
+    return g == K_CONN_1 || g == K_ROLE || g == K_CHOIX;
 }
 
 /* Attributes an identified record never overwrites in the occurrence it merges into. */
@@ -332,6 +255,144 @@ struct valeurs_cle {
     }
 };
 
+/* ---- identification ------------------------------------------------------- */
+
+const transfert_ident* ident_de(const import_etat& e, const meta_comp* c)
+{
+    for (const transfert_ident& x : e.idents)
+        if (x.pmcomp == c) return &x;
+    return nullptr;
+}
+
+/* The record's identifying values: a link as its target through the
+** resolution table.  false while a target is not placed yet. */
+bool valeurs_identifiantes(import_etat& e, const entree_resolution& x, const transfert_ident& id, valeurs_cle* sortie)
+{
+    for (const meta_attr* a : id.attrs) {
+        valeur_cle& c = sortie->v.emplace_back();
+        c.attr = a;
+        c.lien = est_lien(a);
+        if (c.lien) {
+            const int r = lien_resoudre(e, x, a, &c.cible);
+            if (r == -1) return false;
+            if (r == 0) c.cible = ii{};
+        } else {
+            bdut_consulter(e.base, &x.nouvelle, a, &c.v);
+            if (!c.v.type) c.v.type = a->pmtype;
+        }
+    }
+    return true;
+}
+
+bool memes_valeurs(bd_base* base, const ii& o, const valeurs_cle& cles)
+{
+    for (const valeur_cle& c : cles.v) {
+        if (c.lien) {
+            ii t{};
+            bdut_join(base, &o, c.attr, &t);
+            if (!meme_occurrence(base, t, c.cible)) return false;
+            continue;
+        }
+        bd_valeur v{};
+        bdut_consulter(base, &o, c.attr, &v);
+        if (!v.type) v.type = c.attr->pmtype;
+        const bool egal = bd_compare(ctx(), &c.v, &v) == 0;
+        bd_mem_incr_decr(ctx(), &v, 0);
+        if (!egal) return false;
+    }
+    return true;
+}
+
+/* The link by which an occurrence of `c` belongs to a schema (or the
+** window's diagram), when that is not its owner. */
+const meta_attr* lien_schema(const meta_comp* c, const meta_attr* proprietaire)
+{
+    for (const meta_attr* a : c->ppmattr) {
+        const meta_comp* cible = a && a != proprietaire && genre(a) == K_CONN_1 ? cible_lien(a) : nullptr;
+        if (cible && cible->numero == C_SCHEMA) return a;
+    }
+    return nullptr;
+}
+
+/* The first occurrence under `proprietaire`, other than the record's own,
+** whose identifying values are the record's.  A graphic object drawn in
+** another schema is not one of this schema's: merging the record into it
+** would carry it over here.  1 found, 0 none, -1 not known yet. */
+int candidat_chercher(import_etat& e, const entree_resolution& x, const transfert_ident& id, const ii& proprietaire,
+                      ii* sortie)
+{
+    const meta_comp* c = x.tc->comp;
+    valeurs_cle cles;
+    if (!valeurs_identifiantes(e, x, id, &cles)) return -1;
+    if (id.index) {
+        std::vector<const void*> p;
+        for (valeur_cle& k : cles.v)
+            p.push_back(k.nulle() ? nullptr : k.lien ? static_cast<const void*>(&k.cible) : bd_val(&k.v));
+        return bdut_find_in_index_indirect(e.base, &proprietaire, id.index, sortie, p.data()) &&
+               !meme_occurrence(e.base, *sortie, x.nouvelle);
+    }
+    const meta_attr* coll = id.genre == 1 || !id.coll_proprietaire
+                                ? ident_coll_trouver(concept_de(e.base, proprietaire), c)
+                                : id.coll_proprietaire;
+    if (!coll) return 0;
+    const meta_attr* schema = lien_schema(c, id.lien_proprietaire);
+    ii ici{};
+    if (schema) lien_resoudre(e, x, schema, &ici);
+    ii y{};
+    ii_enum en;
+    ii_enum_debut(e.base, &en, 0, &proprietaire, coll, &y);
+    bool trouve = false;
+    while (!trouve && ii_enum_suivant(&en)) {
+        if (meme_occurrence(e.base, y, x.nouvelle) || !est_sous(concept_de(e.base, y), c)) continue;
+        if (schema) {
+            ii la{};
+            bdut_join(e.base, &y, schema, &la);
+            if (!meme_occurrence(e.base, la, ici)) continue;
+        }
+        trouve = memes_valeurs(e.base, y, cles);
+    }
+    ii_enum_fin(&en);
+    if (trouve) *sortie = y;
+    return trouve ? 1 : 0;
+}
+
+/* Pass 1 for one ordinary entry: recognised under its owner by the
+** identification table, or new. */
+void identifier(import_etat& e, entree_resolution& x)
+{
+    const meta_comp* c = x.tc->comp;
+    const transfert_ident* id = ident_de(e, c);
+    if (!id) {
+        x.etat = E_NOUVELLE;
+        return;
+    }
+    ii proprietaire{}, trouvee{};
+    if (lien_resoudre(e, x, id->lien_proprietaire, &proprietaire) != 1) return;   /* not yet, or never */
+    const int r = candidat_chercher(e, x, *id, proprietaire, &trouvee);
+    if (r == -1) return;
+    if (r == 0) {
+        x.etat = E_NOUVELLE;
+        return;
+    }
+    /* Same name, other role: the record is something else than the
+    ** occurrence it would merge into, and merging would move that one. */
+    for (const meta_attr* a : c->ppmattr) {
+        if (!a || genre(a) != K_ROLE || !cle_du_lien(x, a)) continue;
+        ii cible{}, actuelle{};
+        const int rr = lien_resoudre(e, x, a, &cible);
+        if (rr == -1) return;
+        bdut_join(e.base, &trouvee, a, &actuelle);
+        if (!meme_occurrence(e.base, rr == 1 ? cible : ii{}, actuelle)) {
+            x.etat = E_REJETEE;
+            return;
+        }
+    }
+    x.etat = E_EXISTANTE;
+    x.resolue = trouvee;
+    const uint64_t ts = bd_get_ts(e.base, &trouvee);
+    std::memcpy(&x.cle_resolue, &ts, sizeof x.cle_resolue);
+}
+
 /* What the written occurrence will hold for `a`: the record's value, or,
 ** for a record that stands for `existante`, that occurrence's own where
 ** the record does not write (or `retenus` keeps it); for a new occurrence
@@ -419,6 +480,83 @@ void doublon_noter(import_etat& e, const entree_resolution& x, const valeurs_cle
     journal_ligne(e, ligne(6, noms.substr(0, TRANSFERT_TEXTE_MAX), contenus.substr(0, TRANSFERT_TEXTE_MAX)));
 }
 
+/* ---- project, schema and component-set records ----------------------------- */
+
+bd_valeur lue_convertir(import_etat& e, const std::pair<const transfert_descripteur*, std::optional<std::string>>& l)
+{
+    if (l.second) return valeur_convertir(e.p, *l.first, *l.second);
+    bd_valeur v{};
+    v.type = l.first->attr->pmtype;
+    v.flags = BD_VAL_NUL;
+    return v;
+}
+
+/* Whether a unique index of these records' concepts is one to keep: the
+** project's own index has no owner, the whole database holds it. */
+bool controle_particulier(const meta_comp* c, const meta_coll* k)
+{
+    return k && k->type == 1 && k->ordre >= 2 && k->duplicate != 1 &&
+           ((k->pmdir_tri && k->pmdir_tri->pmattr) || !c->pmetoile);
+}
+
+/* A project, schema or component-set record writes into the current one.
+** Where the values read would give it another one's unique key, the clash
+** is listed and the current one keeps its own key values; the rest is
+** written.  Its links are the current ones' already and stay as they are. */
+void particulier_ecrire(import_etat& e, entree_resolution& x)
+{
+    const ii cible = x.resolue;
+    if (x.lues.empty() || ii_est_nul(&cible) || !bd_pii_existe(e.base, &cible)) return;
+    const meta_comp* c = x.tc->comp;
+    auto lue_de = [&](const meta_attr* a) {
+        for (const auto& l : x.lues)
+            if (l.first->attr == a) return &l;
+        return static_cast<const std::pair<const transfert_descripteur*, std::optional<std::string>>*>(nullptr);
+    };
+    std::vector<const meta_attr*> retenus;
+    for (const meta_coll* k : c->ppmcoll) {
+        if (!controle_particulier(c, k)) continue;
+        ii proprietaire = cible;
+        if (k->pmdir_tri && k->pmdir_tri->pmattr && !bdut_join(e.base, &cible, k->pmdir_tri->pmattr, &proprietaire))
+            continue;
+        valeurs_cle cles;
+        bool lue = false;
+        for (const meta_attr_coll* ac : k->ppmattr_coll) {
+            if (!ac || !ac->ordre_tri || !ac->pmattr) continue;
+            valeur_cle& v = cles.v.emplace_back();
+            v.attr = ac->pmattr;
+            v.lien = est_lien(v.attr);
+            const auto* l = v.lien ? nullptr : lue_de(v.attr);
+            lue = lue || l;
+            if (v.lien) bdut_join(e.base, &cible, v.attr, &v.cible);
+            else if (l) v.v = lue_convertir(e, *l);
+            else bdut_consulter(e.base, &cible, v.attr, &v.v);
+            if (!v.lien && !v.v.type) v.v.type = v.attr->pmtype;
+        }
+        if (!lue || cles.v.empty()) continue;
+        std::vector<const void*> p;
+        bool une_nulle = false;
+        for (valeur_cle& v : cles.v) {
+            une_nulle = une_nulle || v.nulle();
+            p.push_back(v.nulle() ? nullptr : v.lien ? static_cast<const void*>(&v.cible) : bd_val(&v.v));
+        }
+        if (une_nulle && k->duplicate == 2) continue;
+        ii autre{};
+        if (!bdut_find_in_index_indirect(e.base, &proprietaire, k, &autre, p.data()) ||
+            meme_occurrence(e.base, autre, cible))
+            continue;
+        doublon_noter(e, x, cles);
+        for (const valeur_cle& v : cles.v)
+            if (!calcule(v.attr)) retenus.push_back(v.attr);
+    }
+    for (const auto& l : x.lues) {
+        if (parmi(retenus, l.first->attr)) continue;
+        bd_valeur v = lue_convertir(e, l);
+        bdut_modifier(e.base, &cible, l.first->attr, &v);
+    }
+    x.lues.clear();
+}
+
 /* The unique checks of a record about to be written, each clash listed and
 ** removed: a record that stands for an existing occurrence leaves that
 ** one's key as it is (`retenus` gets the attributes not to write); a new
@@ -459,30 +597,86 @@ bool doublons_traiter(import_etat& e, entree_resolution& x, const ii* existante,
 
 /* ---- graphic records -------------------------------------------------------- */
 
+bool graphique(const meta_comp* c) { return c->nom && std::strncmp(c->nom, "rg_", 3) == 0; }
+
+/* The graphic representation record a graphic record names by
+** `cle_rep_graphique`, while nothing else has taken it; its link in `lien`. */
+entree_resolution* representation_de(import_etat& e, const entree_resolution& x, const meta_attr** lien)
+{
+    const meta_comp* c = x.tc->comp;
+    *lien = graphique(c) ? bd_pmattr_from_nom_tf(ctx(), c, "le_rep_graphique", BD_FILTRE_TOUS) : nullptr;
+    const val_ts* cle = *lien ? cle_du_lien(x, *lien) : nullptr;
+    if (!cle || (cle->date == 0 && cle->nombre == 0)) return nullptr;
+    for (entree_resolution& r : e.table) {
+        if (!cles_egales(r.cle_fichier, *cle)) continue;
+        const char* nom = r.tc ? r.tc->comp->nom : nullptr;
+        if (r.particuliere || !nom || std::strcmp(nom, "rep_graphique") != 0) return nullptr;
+        if (r.etat != E_LU && r.etat != E_NOUVELLE && r.etat != E_EXISTANTE) return nullptr;
+        return &r;
+    }
+    return nullptr;
+}
+
+void representation_prendre(import_etat& e, entree_resolution& r, const ii& g)
+{
+    r.resolue = g;
+    const uint64_t ts = bd_get_ts(e.base, &g);
+    std::memcpy(&r.cle_resolue, &ts, sizeof r.cle_resolue);
+    r.etat = E_FUSIONNEE;
+}
+
 /* A graphic record that stands for an existing one: the graphic
 ** representation record it names by `cle_rep_graphique` goes into that
 ** occurrence's representation instead of making a second one. */
 void graphique_reporter(import_etat& e, entree_resolution& x)
 {
-    const meta_comp* c = x.tc->comp;
-    if (!c->nom || std::strncmp(c->nom, "rg_", 3) != 0) return;
-    const meta_attr* lien = bd_pmattr_from_nom_tf(ctx(), c, "le_rep_graphique", BD_FILTRE_TOUS);
-    const val_ts* cle = lien ? cle_du_lien(x, lien) : nullptr;
-    if (!cle || (cle->date == 0 && cle->nombre == 0)) return;
-    for (entree_resolution& r : e.table) {
-        if (!cles_egales(r.cle_fichier, *cle)) continue;
-        const char* nom = r.tc ? r.tc->comp->nom : nullptr;
-        if (r.particuliere || !nom || std::strcmp(nom, "rep_graphique") != 0) return;
-        if (r.etat != E_LU && r.etat != E_NOUVELLE && r.etat != E_EXISTANTE) return;
-        ii g{};
-        if (!bdut_join(e.base, &x.resolue, lien, &g)) return;
-        valeurs_copier(e, r, g, {});
-        r.resolue = g;
-        const uint64_t ts = bd_get_ts(e.base, &g);
-        std::memcpy(&r.cle_resolue, &ts, sizeof r.cle_resolue);
-        r.etat = E_FUSIONNEE;
-        return;
+    const meta_attr* lien = nullptr;
+    entree_resolution* r = representation_de(e, x, &lien);
+    ii g{};
+    if (!r || !bdut_join(e.base, &x.resolue, lien, &g)) return;
+    valeurs_copier(e, *r, g, {});
+    representation_prendre(e, *r, g);
+}
+
+/* A new graphic object is made with its representation: the record of that
+** representation gives it its values, its links and its key, and is not
+** made a second time, since the engine lets a graphic object have one
+** representation only.  false when a link the representation must have
+** (its diagram) finds nothing: the graphic object cannot be drawn. */
+bool graphique_nouveau(import_etat& e, entree_resolution& x)
+{
+    const meta_attr* lien = nullptr;
+    entree_resolution* r = representation_de(e, x, &lien);
+    ii g{};
+    if (!r || !bdut_join(e.base, &x.nouvelle, lien, &g)) return true;
+    bool complet = true;
+    for (const transfert_descripteur& d : r->tc->descripteurs) {
+        if (!d.transfere || d.attr == r->tc->comp->pmcle) continue;
+        if (const meta_attr* l = lien_de_cle(d.attr)) {
+            if (genre(l) == K_ROLE) continue;   /* the graphic object itself */
+            ii t{};
+            const bool trouve = lien_resoudre(e, *r, l, &t) == 1;
+            bd_valeur v = bd_valeur_lien(l, trouve ? &t : nullptr);
+            bdut_modifier(e.base, &g, l, &v);
+            if (!trouve && obligatoire(l)) complet = false;
+            continue;
+        }
+        if (calcule(d.attr)) continue;
+        bd_valeur v{};
+        bdut_consulter(e.base, &r->nouvelle, d.attr, &v);
+        if (!v.type) v.type = d.attr->pmtype;
+        bdut_modifier(e.base, &g, d.attr, &v);
     }
+    const meta_comp* rc = r->tc->comp;
+    if (rc->pmcle && r->cle_fichier.date != 0) {
+        bd_valeur v{};
+        v.type = rc->pmcle->pmtype;
+        std::memcpy(bd_val(&v), &r->cle_fichier, std::min<size_t>(sizeof r->cle_fichier, v.type ? v.type->longueur : 0));
+        bdut_modifier(e.base, &g, rc->pmcle, &v);
+    }
+    representation_prendre(e, *r, g);
+    if (!complet) r->etat = E_REJETEE;
+    return complet;
 }
 
 void rejet_noter(import_etat& e, const entree_resolution& x)
@@ -546,13 +740,19 @@ void resolution_executer(import_etat& e)
     ** graphic representations of merged graphic records first: whichever
     ** comes first in the file, theirs must not be made anew. */
     for (size_t i = 0; i < e.table.size() && !transfert_abandon; ++i) {
+        entree_resolution& x = e.table[i];
         pomper(e, i);
-        if (!e.table[i].particuliere && e.table[i].etat == E_EXISTANTE) graphique_reporter(e, e.table[i]);
+        if (x.particuliere) continue;
+        if (x.etat == E_EXISTANTE) graphique_reporter(e, x);
+        else if (x.etat == E_NOUVELLE && graphique(x.tc->comp) && !graphique_nouveau(e, x)) x.etat = E_REJETEE;
     }
     for (size_t i = 0; i < e.table.size() && !transfert_abandon; ++i) {
         entree_resolution& x = e.table[i];
         pomper(e, i);
-        if (x.particuliere) continue;
+        if (x.particuliere) {
+            particulier_ecrire(e, x);
+            continue;
+        }
         std::vector<const meta_attr*> retenus;
         if (x.etat == E_NOUVELLE) {
             if (!doublons_traiter(e, x, nullptr, &retenus)) x.etat = E_REJETEE;

@@ -2,7 +2,9 @@
 ** The repair after an import, run as the import runs it: inside the
 ** import's open transaction, over a model that an import has just made
 ** inconsistent.  A line of a diagram that no longer joins the symbols of
-** its connector's directions is listed and dropped.
+** its connector's directions is listed and dropped.  Directions that a file
+** gave a connector too many, or a source of another pair, end up as whole
+** connectors (two directions naming each other) and the import commits.
 */
 #include "../../relational/connectors/connecteurs_test.h"
 
@@ -29,6 +31,19 @@ std::pair<int, std::string> reparer(const modele& m)
 
 bool contient(const std::string& t, const std::string& m) { return t.find(m) != std::string::npos; }
 
+/* The lines a heading of the log lists, up to the next empty line. */
+std::string sous(const std::string& journal, const std::string& entete)
+{
+    const size_t p = journal.find(entete);
+    if (p == std::string::npos) return "";
+    const size_t debut = p + entete.size(), fin = journal.find("\n\n", debut);
+    return journal.substr(debut, fin == std::string::npos ? std::string::npos : fin + 1 - debut);
+}
+
+const char* const ENTETE_TROP =
+    "\nThe following connectors have been duplicated because they have too many directions:\n";
+const char* const ENTETE_EXTREMITES =
+    "\nThe following connectors have been duplicated because\nthe two extremities are not linked to each other:\n";
 const char* const ENTETE_LIGNES =
     "\nThe following connectors have been re-created because\n"
     "the extremities are not linked to the appropriate table or choice:\n";
@@ -72,6 +87,63 @@ TEST(TransfertReparation, ALineThatDoesNotJoinItsConnectorsSymbolsIsListedAndDro
                 EXPECT_TRUE(contient(journal, " " + texte(s.b, c, "connecteur", "nom") + "\n")) << k.quoi << journal;
                 EXPECT_EQ(membres(s.b, c, "connecteur", "les_rg_connecteur").size(), 0u) << k.quoi;
             }
+        }
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertReparation, DirectionsOutOfTheirPairEndInWholeConnectorsAndTheImportCommits)
+{
+    qor_run run = lancer([] {
+        scene_conn s(3);
+        struct cas {
+            const char* quoi;
+            bool b1_vers_c1, b2_vers_c1;    /* the directions of the second connector the file put on the first */
+            bool b1_nomme_a1, a1_nomme_b1;  /* sources the file gave across the two pairs */
+            const char* entete;
+        };
+        for (const cas& k : {cas{"both directions of another connector", true, true, false, false, ENTETE_TROP},
+                             cas{"one direction of another connector", true, false, false, false, ENTETE_TROP},
+                             cas{"a third direction naming one of the pair", true, false, true, false, ENTETE_TROP},
+                             cas{"a fourth and a third naming one of the pair", true, true, true, false, ENTETE_TROP},
+                             cas{"a direction naming another connector's", false, false, false, true, ENTETE_EXTREMITES}}) {
+            const ii c1 = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+            const ii c2 = connecteur_poser(s.b, s.m.schema, s.tables[1], s.tables[2]);
+            auto [a1, a2] = directions(s.b, c1);
+            auto [b1, b2] = directions(s.b, c2);
+            size_t nb_directions = 0;
+            for (const ii& c : connecteurs(s.b, s.m)) nb_directions += membres(s.b, c, "connecteur", "les_direction").size();
+
+            bd_log_debut_nommer(s.b, "import");
+            if (k.b1_vers_c1) lier(s.b, b1, "direction", "le_connecteur", c1);
+            if (k.b2_vers_c1) lier(s.b, b2, "direction", "le_connecteur", c1);
+            if (k.b1_nomme_a1) lier(s.b, b1, "direction", "le_direction_src", a1);
+            if (k.a1_nomme_b1) lier(s.b, a1, "direction", "le_direction_src", b1);
+            int r = 0;
+            std::string journal;
+            try {
+                std::tie(r, journal) = reparer(s.m);
+            } catch (const erreur_qor& e) {
+                bd_log_rollback(s.b);
+                ADD_FAILURE() << k.quoi << ": the transaction was refused with " << e.code;
+                continue;
+            }
+            EXPECT_EQ(r, 2) << k.quoi;
+            EXPECT_TRUE(contient(sous(journal, k.entete), " " + texte(s.b, c1, "connecteur", "nom") + "\n"))
+                << k.quoi << journal;
+            /* Nothing lost, nothing made up: every direction is in a connector of two that name each other. */
+            size_t apres = 0;
+            for (const ii& c : connecteurs(s.b, s.m)) {
+                const std::vector<ii> dirs = membres(s.b, c, "connecteur", "les_direction");
+                apres += dirs.size();
+                ASSERT_EQ(dirs.size(), 2u) << k.quoi << " " << texte(s.b, c, "connecteur", "nom");
+                EXPECT_TRUE(dg::meme(suivre(s.b, dirs[0], "direction", "le_direction_src"), dirs[1])) << k.quoi;
+                EXPECT_TRUE(dg::meme(suivre(s.b, dirs[1], "direction", "le_direction_src"), dirs[0])) << k.quoi;
+                EXPECT_NE(entier(s.b, dirs[0], "direction", "extremite"), entier(s.b, dirs[1], "direction", "extremite"))
+                    << k.quoi;
+            }
+            EXPECT_EQ(apres, nb_directions) << k.quoi;
+            for (const ii& d : {a1, a2, b1, b2}) EXPECT_TRUE(existe(s.b, d)) << k.quoi;
         }
     });
     EXPECT_TRUE(run.corps_execute);

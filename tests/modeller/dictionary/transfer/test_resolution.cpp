@@ -2,10 +2,12 @@
 ** What the import decides for each record beyond its key: records that
 ** would repeat a unique key are listed and changed while the rest of the
 ** file goes in (a new one loses the clashing value, one that stands for an
-** existing occurrence leaves that occurrence's key as it was); a record
-** that names an existing occurrence but plays another role is not merged
-** into it; a table box that stands for an existing one carries its graphic
-** representation's values into that box's own.  The files are written
+** existing occurrence leaves that occurrence's key as it was, and so do the
+** current project, schema and component set); a record that names an
+** existing occurrence but plays another role is not merged into it; a table
+** box that stands for an existing one, by its key or by its table, carries
+** its graphic representation's values into that box's own, and a new one
+** gets them in its own representation.  The files are written
 ** here field by field, in the parameters' layout, so that each case holds
 ** exactly the records it needs.
 */
@@ -219,6 +221,169 @@ TEST(TransfertResolution, AMergedTableBoxCarriesItsGraphicRepresentationsValues)
         EXPECT_EQ(valeur_texte(g, "rep_graphique", "est_pointille"), pointille);
         EXPECT_EQ(nb_occurrences(b, m.schema, "repres_velq", "les_rep_graphique"), graphiques) << "no second representation";
         EXPECT_EQ(suivre(b, rg, "rg_table", "le_rep_graphique").objet, g.objet);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertResolution, AProjectSchemaOrComponentSetRecordKeepsTheCurrentOnesKeyWhenItWouldRepeatAnothers)
+{
+    qor_run run = lancer([] {
+        /* Another project in the database, and a sub-schema (with its component set) in this one's project. */
+        modele autre = modele_creer(0, 0);
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ASSERT_EQ(autre.base, b);
+        ii sous{};
+        {
+            bd_log_garde t(b, "sub-schema");
+            bdut_add(b, &sous, mf::comp("repres_velq"));
+            lier(b, sous, "repres_velq", "le_projet", m.projet);
+            lier(b, sous, "repres_velq", "le_repres_velq_su", m.schema);
+            texte_poser(b, sous, "repres_velq", "nom", "S2");
+            t.fin();
+        }
+        const ii ensemble = suivre(b, sous, "repres_velq", "le_represent");
+        ASSERT_FALSE(ii_est_nul(&ensemble));
+        struct cas {
+            const char* comp;
+            ii courant;
+            std::string nom;            /* the name the record gives */
+            bool doublon;
+            const char* autre_attr;     /* written whatever the name */
+            const char* version;        /* the component set's */
+        };
+        const std::string projet_autre = texte(b, autre.projet, "projet", "nom");
+        const std::string ensemble_sous = texte(b, ensemble, "represent", "nom");
+        const std::string version_sous = texte(b, ensemble, "represent", "version");
+        for (const cas& c : {cas{"projet", m.projet, projet_autre, true, "organisation", nullptr},
+                             cas{"projet", m.projet, "NEUF", false, "organisation", nullptr},
+                             cas{"repres_velq", m.schema, "S2", true, "nom_code", nullptr},
+                             cas{"represent", m.represent, ensemble_sous, true, "createur", version_sous.c_str()}}) {
+            const std::string avant = texte(b, c.courant, c.comp, "nom");
+            std::vector<const char*> champs{"cle", "nom", c.autre_attr};
+            enregistrement e{{"cle", "5"}, {"nom", c.nom}, {c.autre_attr, "X9"}};
+            if (c.version) champs.push_back("version"), e["version"] = c.version;
+            transfert_params p = params_pour({{c.comp, champs}});
+            ecrire_fichier("courant.txt", donnees(p, {{c.comp, {e}}}));
+            gui_journal_effacer();
+            auto [r, journal] = importer(p, m, "courant.txt");
+            ASSERT_EQ(r, 1) << c.comp << journal << ::testing::PrintToString(alertes());
+            EXPECT_EQ(texte(b, c.courant, c.comp, "nom"), c.doublon ? avant : c.nom) << c.comp;
+            EXPECT_EQ(texte(b, c.courant, c.comp, c.autre_attr), "X9") << c.comp;
+            const std::string entete = "    Concept: \"" + std::string(entree(p, c.comp)->nom) + "\", key:  5\n"
+                                       "        Duplicates on descriptor: \"";
+            const size_t ligne = journal.find(entete);
+            EXPECT_EQ(ligne != std::string::npos, c.doublon) << c.comp << journal;
+            if (ligne != std::string::npos) {
+                EXPECT_TRUE(contient(journal.substr(ligne, journal.find('\n', ligne + entete.size()) - ligne), c.nom))
+                    << c.comp << journal;
+            }
+        }
+        EXPECT_EQ(texte(b, autre.projet, "projet", "nom"), projet_autre);
+        EXPECT_EQ(texte(b, sous, "repres_velq", "nom"), "S2");
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+namespace {
+
+/* A box of `table` drawn in `diagramme` of `schema`, dotted or not, made by hand. */
+ii boite_poser(bd_base* b, const ii& schema, const ii& diagramme, const ii& table, uint32_t pointille)
+{
+    bd_log_garde t(b, "box");
+    ii rg{}, g{};
+    bdut_add(b, &rg, mf::comp("rg_table"));
+    lier(b, rg, "rg_table", "le_repres_velq", schema);
+    lier(b, rg, "rg_table", "le_table", table);
+    bdut_add(b, &g, mf::comp("rep_graphique"));
+    lier(b, g, "rep_graphique", "le_diagramme", diagramme);
+    lier(b, g, "rep_graphique", "le_repres_velq", schema);
+    lier(b, g, "rep_graphique", "le_role", rg);
+    entier_poser(b, g, "rep_graphique", "type_role", 22200);
+    entier_poser(b, g, "rep_graphique", "est_pointille", pointille);
+    t.fin();
+    return rg;
+}
+
+/* The schema's diagram, made when it has none. */
+ii diagramme_de(bd_base* b, const ii& schema)
+{
+    ii d{};
+    ii_enum e;
+    ii_enum_debut(b, &e, 0, &schema, attr("repres_velq", "les_diagramme"), &d);
+    if (!ii_enum_suivant(&e)) d = ii{};
+    ii_enum_fin(&e);
+    if (!ii_est_nul(&d)) return d;
+    bd_log_garde t(b, "diagram");
+    bdut_add(b, &d, mf::comp("diagramme"));
+    lier(b, d, "diagramme", "le_repres_velq", schema);
+    t.fin();
+    return d;
+}
+
+}  // namespace
+
+TEST(TransfertResolution, AGraphicRecordOfAnotherModelStandsForTheBoxOfItsTableInThisSchema)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(1, 0);
+        const ii t_source = nomme(source.base, source.schema, "repres_velq", "les_table", "table", "T1");
+        const ii rg_source = boite_poser(source.base, source.schema, diagramme_de(source.base, source.schema), t_source, 1);
+        const std::string pointille =
+            valeur_texte(suivre(source.base, rg_source, "rg_table", "le_rep_graphique"), "rep_graphique", "est_pointille");
+        transfert_params p = params_pour({{"user", {"cle", "nom", "cle_projet"}},
+                                          {"table", {"cle", "nom", "cle_repres_velq", "cle_user"}},
+                                          {"diagramme", {"cle", "cle_repres_velq"}},
+                                          {"rg_table", {"cle", "cle_repres_velq", "cle_table", "cle_rep_graphique", "no_duplicata"}},
+                                          {"rep_graphique", {"cle", "cle_repres_velq", "cle_diagramme", "cle_role", "est_pointille"}}});
+        exporter(p, source, "boites.txt");
+
+        enum { AUCUNE, ICI, AILLEURS };
+        for (const auto& [quoi, boite] : {std::pair{"no box of the table", AUCUNE}, std::pair{"a box of the table here", ICI},
+                                          std::pair{"a box of the table in a sub-schema only", AILLEURS}}) {
+            modele m = modele_creer(1, 0);
+            bd_base* b = m.base;
+            const ii t1 = nomme(b, m.schema, "repres_velq", "les_table", "table", "T1");
+            ii ou = m.schema, existante{};
+            if (boite == AILLEURS) {
+                bd_log_garde t(b, "sub-schema");
+                bdut_add(b, &ou, mf::comp("repres_velq"));
+                lier(b, ou, "repres_velq", "le_projet", m.projet);
+                lier(b, ou, "repres_velq", "le_repres_velq_su", m.schema);
+                texte_poser(b, ou, "repres_velq", "nom", "S2");
+                t.fin();
+            }
+            if (boite != AUCUNE) existante = boite_poser(b, ou, diagramme_de(b, ou), t1, 0);
+            const ii g_existante = boite == AUCUNE ? ii{} : suivre(b, existante, "rg_table", "le_rep_graphique");
+            const std::string pointille_existante =
+                boite == AUCUNE ? "" : valeur_texte(g_existante, "rep_graphique", "est_pointille");
+            const size_t graphiques = nb_occurrences(b, m.schema, "repres_velq", "les_rep_graphique");
+
+            auto [r, journal] = importer(p, m, "boites.txt");
+            ASSERT_EQ(r, 1) << quoi << journal << ::testing::PrintToString(alertes());
+            EXPECT_FALSE(contient(journal, "could not be resolved")) << quoi << journal;
+            EXPECT_EQ(tables(b, m.schema), (std::vector<std::string>{"T1()"})) << quoi;
+            /* One box of T1 here, with the file's representation values. */
+            ASSERT_EQ(nb_occurrences(b, m.schema, "repres_velq", "les_rg_table"), 1u) << quoi;
+            ii ici{};
+            ii_enum e;
+            ii_enum_debut(b, &e, 0, &m.schema, attr("repres_velq", "les_rg_table"), &ici);
+            ii_enum_suivant(&e);
+            ii_enum_fin(&e);
+            EXPECT_EQ(suivre(b, ici, "rg_table", "le_table").objet, t1.objet) << quoi;
+            EXPECT_EQ(valeur_texte(suivre(b, ici, "rg_table", "le_rep_graphique"), "rep_graphique", "est_pointille"), pointille)
+                << quoi;
+            EXPECT_EQ(nb_occurrences(b, m.schema, "repres_velq", "les_rep_graphique"), graphiques + (boite == ICI ? 0 : 1))
+                << quoi;
+            if (boite == ICI) {
+                EXPECT_EQ(ici.objet, existante.objet) << quoi << ": the record merged into the box";
+            }
+            if (boite == AILLEURS) {
+                EXPECT_NE(ici.objet, existante.objet) << quoi;
+                EXPECT_EQ(suivre(b, existante, "rg_table", "le_repres_velq").objet, ou.objet) << "the sub-schema keeps its box";
+                EXPECT_EQ(valeur_texte(g_existante, "rep_graphique", "est_pointille"), pointille_existante);
+            }
+        }
     });
     EXPECT_TRUE(run.corps_execute);
 }
