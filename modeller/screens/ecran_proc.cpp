@@ -51,6 +51,8 @@ int evenement_item(ecran_donnees* s, fenetre page, fen_evt* e)
     }
     switch (genre_evenement(page, item, id)) {
     case GENRE_ACTION:
+        /* A button that is a part of a multi-valued field (a chooser's "...") is its procedure's. */
+        if (item->type == GENRE_MULTI_VAL) return multi_evenement(s, page, item, e);
         if (item->pm && item->type == GENRE_ACTION) action_executer(s, e, static_cast<const meta_action*>(item->pm));
         return 1;
     case GENRE_TEXTE: texte_item_evenement(s, page, item); return 0;

@@ -220,9 +220,13 @@ void element_ecrire(ecran_donnees* s, const meta_element* e, bd_valeur* v)
         }
         courant = nouveau;
     }
-    if (e->pmattr) bdut_modifier(base, &courant, e->pmattr, v);
-    else if (e->pmattr_calc) calc_modifier(base, &courant, e->pmattr_calc, v);
-    else valeur_vider(v);
+    if (e->pmattr) {
+        bdut_modifier(base, &courant, e->pmattr, v);
+    } else {
+        /* A calculated attribute's procedure only reads the value it is given: ours to release. */
+        if (e->pmattr_calc) calc_modifier(base, &courant, e->pmattr_calc, v);
+        valeur_vider(v);
+    }
 }
 
 void partage_ecrire(ecran_donnees* s, const meta_element* e, element_etat* ee, uint32_t flags)

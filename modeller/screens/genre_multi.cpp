@@ -65,7 +65,12 @@ void requete(ecran_donnees* s, const meta_element* e, multi_requete& r, bool pre
             if (genre_element(ve) != GENRE_VOISIN_INTER || !(ve->flags & EF_AJOUT) || !ve->pmattr || !ve->pmattr->pm_cle)
                 continue;
             element_etat* vee = eetat(s, ve);
-            if (!(vee->courante.flags & BD_VAL_NUL)) std::memcpy(&r.lien_cle.objet, bd_val(&vee->courante), sizeof r.lien_cle.objet);
+            /* Set through ii_poser: the identifier starts null, and its flag must follow the object. */
+            if (!(vee->courante.flags & BD_VAL_NUL)) {
+                db_objet o{};
+                std::memcpy(&o, bd_val(&vee->courante), sizeof o);
+                ii_poser(&r.lien_cle, o);
+            }
             break;
         }
     } else {

@@ -66,6 +66,42 @@ struct eg_reglages {
     /* Attributes with possible values shown as radio buttons, one per value, instead of a combo
        box: concept -> attributes. */
     std::map<std::string, std::vector<std::string>> choix;
+    /* Links to one that every occurrence a concept's screen opens on holds, though the meta-model
+       lets them be empty: concept -> links.  A hand page's field through one (`le_y.a`) is stored
+       with the screen. */
+    std::map<std::string, std::vector<std::string>> liens_tenus;
+    /* Screen tables named for the procedures that look them up: concept -> {name, concept shown,
+       operation OK runs on it (empty: none), link of the shown concept to the source's concept and
+       the source table (empty: the primary), whose occurrence it follows; without a link, a page
+       procedure points it}. */
+    struct table_nommee {
+        std::string nom, comp, operation, lien, source;
+        int ligne = 0;
+    };
+    std::map<std::string, std::vector<table_nommee>> tables_nommees;
+    /* Multi-valued fields of hand pages: concept -> {dialog, field (`a`, `le_y.a` or `table.a`),
+       procedure, parts in order {kind, item, named possible values}}.  A field on several pages
+       lists the same parts on each. */
+    struct multi_propre {
+        struct part {
+            int genre = 0;
+            uint32_t item = 0;
+            std::string valeurs;
+        };
+        uint32_t dialogue = 0;
+        std::string champ, proc;
+        std::vector<part> parts;
+        int ligne = 0;
+    };
+    std::map<std::string, std::vector<multi_propre>> multis;
+    /* Possible values of multi-value parts: name -> the string list labelling each value 0, 1 ... */
+    std::map<std::string, std::vector<uint32_t>> valeurs;
+    /* Lists that keep only the rows whose attribute equals the value a page procedure puts in the
+       list's selection field: concept -> collection -> the members' attribute. */
+    std::map<std::string, std::map<std::string, std::string>> filtres;
+    /* Validators of the whole text of generated text fields, tested after the value type's:
+       concept -> attribute -> procedure. */
+    std::map<std::string, std::map<std::string, std::string>> validations_texte;
 };
 
 /* Reads the settings; `dossier` resolves the labels' path.  An empty text, or the fault. */

@@ -26,7 +26,10 @@
 ** shows; list columns may take a display conversion, and members with no name of their own
 ** are listed by their calculated attributes.  A hand page may show a value of the occurrence
 ** C's links lead to, and the settings may make a field with possible values a group of radio
-** buttons.  Output depends on the sources only.
+** buttons.  A hand page may also show one value through several of its controls (a multi-valued
+** field), on tables the settings name for the procedures that look them up.  A hand page's list
+** may keep only the rows whose attribute equals the value its page procedure sets, and a text
+** field may take a whole-text validator.  Output depends on the sources only.
 **
 ** Interface (ecrgen.h):  eg_generer
 */
@@ -191,6 +194,7 @@ public:
         page_propre();
         decouper();
         validations_verifier();
+        validations_texte_verifier();
         choix_verifier();
     }
 
@@ -427,6 +431,7 @@ private:
             r.champ("pmvalid_car", *v);
             valides_.insert(l_.nom(MC_attr, a));
         }
+        validation_texte_poser(r, l_.nom(MC_attr, a), genre);
         records_.push_back(r.ecrire());
         bloc b;
         b.hauteur = genre == K_NOTICE ? H_NOTICE + 4 : LIGNE;
@@ -475,6 +480,7 @@ private:
     void lien_n(int32_t a)
     {
         const std::string nom = l_.nom(MC_attr, a);
+        if (selectionnee(nom)) return liste_selection_faire(a, nom);
         liste_faire(a, nom, t0_, n_ + "__" + nom, listes_, demandee(nom));
     }
 
@@ -623,7 +629,8 @@ private:
         }
         /* Writing along a link that may be empty would make the occurrence it leads to. */
         const int32_t dir = l_.ref(MC_attr, liens[0], "pmdir");
-        const bool obligatoire = (l_.n(MC_attr, liens[0], "flags") & 1) || l_.n(MC_dir, dir, "card_min") >= 1;
+        const bool obligatoire =
+            (l_.n(MC_attr, liens[0], "flags") & 1) || l_.n(MC_dir, dir, "card_min") >= 1 || lien_tenu(liens[0]);
         const bool stocke = liens.size() == 1 && !nom && obligatoire;
         if (nom) liens.push_back(a);
         std::string base = n_;
@@ -649,6 +656,14 @@ private:
         return &(champs_attr_[chemin] = {genre, ctl, {}});
     }
 
+    /* Whether the settings say every occurrence C's screen opens on holds C's link `x`. */
+    bool lien_tenu(int32_t x) const
+    {
+        auto it = r_.liens_tenus.find(n_);
+        return it != r_.liens_tenus.end() &&
+               std::find(it->second.begin(), it->second.end(), l_.nom(MC_attr, x)) != it->second.end();
+    }
+
     /* The display conversion the settings give a member's attribute in lists; null when none. */
     const std::string* conversion(int32_t comp, int32_t x) const
     {
@@ -670,7 +685,7 @@ private:
     ** cannot live without the source's occurrence and the source is the primary table; otherwise it is
     ** made only when a hand page asks for it (`demandee`) and shows there alone.  False: no list. */
     bool liste_faire(int32_t a, const std::string& cle, const std::string& source, const std::string& base,
-                     std::vector<std::string>& dependantes, bool demandee)
+                     std::vector<std::string>& dependantes, bool demandee, bool propres_seulement = false)
     {
         int32_t dir = l_.ref(MC_attr, a, "pmdir");
         int32_t retour = l_.ref(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "pmattr");
@@ -678,7 +693,7 @@ private:
         if (retour < 0 || !produit(membre) || define_de(retour) != 7) return false;
         bool obligatoire = (l_.n(MC_attr, retour, "flags") & 1) ||
                            l_.n(MC_dir, l_.ref(MC_dir, dir, "pmdir_dest"), "card_min") >= 1;
-        const bool hors_pages = !obligatoire || source != t0_;
+        const bool hors_pages = propres_seulement || !obligatoire || source != t0_;
         if (hors_pages && !demandee) return false;
         std::vector<int32_t> colonnes = attributs_cle(membre);
         if (colonnes.empty() && nommant(membre) >= 0) colonnes.push_back(nommant(membre));
@@ -739,9 +754,10 @@ private:
             if (lien) r.liste("ppmch_int_tab", {"ci_" + bc});
             r.champ("pmattr", attr_label(lien ? nom_lie(col) : col));
             if (conv) r.champ("pmtostr", *conv);
+            /* A flag with a conversion shows the conversion's text, not a check box. */
             records_.push_back(r.nombre("type", K_COLONNE)
                                    .champ("pmrubrique", "attr_liste:" + al)
-                                   .nombre("flags", 256)
+                                   .nombre("flags", conv && define_de(col) == 5 ? 256 | 0x80 : 256)
                                    .ecrire());
             if (lien)
                 records_.push_back(
@@ -792,7 +808,7 @@ private:
                                .nombre("type", K_LISTE)
                                .champ("pmrubrique", "liste:" + li)
                                .ecrire());
-        listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string(), source});
+        listes_gen_.push_back({li, el, colonnes_al, tri >= 0 ? l_.label(MC_coll, tri) : std::string(), source, {}});
         champs_attr_[cle] = {K_LISTE, "liste:" + li, colonnes_al};
         if (!hors_pages) blocs_.push_back(std::move(b));
         return true;
@@ -882,6 +898,8 @@ private:
         for (size_t k = 0; k < pages_.size(); ++k) boutons(k);
         champs_propres();
         actions_propres();
+        multis_propres();
+        filtres_faire();
         ecrire_controles();
     }
 
@@ -1348,6 +1366,7 @@ private:
             r.champ("pmelement", lg.element).champ("pmtable_src", lg.source).liste("ppmattr_liste", lg.colonnes);
             r.liste("ppmitem", items_de_controle_["liste:" + lg.li]);
             if (!lg.tri.empty()) r.champ("pmcoll_tri", lg.tri);
+            if (!lg.filtre.empty()) r.liste("ppmsel_liste", {lg.filtre});
             records_.push_back(r.ecrire());
         }
         for (auto& [ac, op] : actions_t0_) {
@@ -1380,6 +1399,351 @@ private:
         }
     }
 
+    /* ---- multi-valued fields of hand pages, and the tables they live on (`multi`, `table`) ----
+    ** A multi-valued field is one element of kind 21 whose `multi` record names the procedure that
+    ** splits the value into its parts and composes it back; each part (`multi_val`) has an item of
+    ** kind 22 on every hand page that shows the field.  Fields of an occurrence the screen does not
+    ** open on live on tables the settings name (a column's default format, the format a list
+    ** selects): the procedures tell them apart by those names. */
+
+    struct nommee_info {
+        std::string nom;
+        int32_t comp = -1;
+        std::string op;
+        std::vector<std::string> elements, vinters;    /* its fields; neighbour fields following it */
+    };
+    std::map<std::string, nommee_info> nommees_;         /* by the table's name */
+    struct multi_info {
+        std::string element, multi, proc, base;
+        std::vector<int> genres;
+        std::vector<std::string> types, valeurs;          /* each part's value type and values' labels */
+        std::vector<std::vector<std::string>> items;      /* each part's items */
+    };
+    std::map<std::string, multi_info> multis_;           /* by table and field path */
+    std::vector<std::string> multis_ordre_;
+    std::set<std::string> domaines_ecrits_;
+
+    void multi_faute(int ligne, const std::string& t)
+    {
+        if (erreur_.empty()) erreur_ = "line " + std::to_string(ligne) + ": " + t;
+    }
+
+    int32_t comp_nomme(const std::string& nom) const
+    {
+        for (size_t c = 0; c < l_.m.tables[MC_comp].size(); ++c)
+            if (l_.nom(MC_comp, int32_t(c)) == nom) return int32_t(c);
+        return -1;
+    }
+    bool label_existe(int table, const std::string& label) const
+    {
+        for (const mc_record& x : l_.m.tables[table])
+            if (x.label == label) return true;
+        return false;
+    }
+    int32_t calc_de(int32_t comp, const std::string& nom) const
+    {
+        for (int32_t x : l_.liste(MC_comp, comp, "ppmattr_calc"))
+            if (l_.nom(MC_attr_calc, x) == nom) return x;
+        return -1;
+    }
+    std::string type_bool() const
+    {
+        for (size_t t = 0; t < l_.m.tables[MC_type].size(); ++t)
+            if (l_.n(MC_type, int32_t(t), "define") == 5) return l_.label(MC_type, int32_t(t));
+        return {};
+    }
+
+    /* The tables of C's `table` lines, each with the neighbour fields that make it follow its source:
+    ** the link to the source's occurrence (the candidates a filter of the set-up keeps) and, when the
+    ** concept's owner link has a namesake on the source's concept, the owner an added occurrence takes. */
+    void tables_nommees()
+    {
+        auto it = r_.tables_nommees.find(n_);
+        if (it == r_.tables_nommees.end()) return;
+        for (const eg_reglages::table_nommee& t : it->second) {
+            nommee_info x;
+            x.nom = t.nom;
+            x.comp = comp_nomme(t.comp);
+            if (!produit(x.comp)) return multi_faute(t.ligne, t.comp + " is no concept of the product");
+            if (!t.operation.empty() && !label_existe(MC_operation, t.operation))
+                return multi_faute(t.ligne, "there is no operation '" + t.operation + "'");
+            x.op = t.operation;
+            std::vector<std::string>* suiveurs = &vinters_t0_;
+            std::string source = t0_;
+            int32_t comp_source = c_;
+            if (!t.source.empty()) {
+                auto s = nommees_.find(t.source);
+                if (s == nommees_.end()) return multi_faute(t.ligne, "table " + t.source + " is not named before it");
+                suiveurs = &s->second.vinters;
+                source = t.source;
+                comp_source = s->second.comp;
+            }
+            if (!t.lien.empty()) {
+                const int32_t a = attribut_de(x.comp, t.lien);
+                if (a < 0 || define_de(a) != 7 || cible(a) != comp_source)
+                    return multi_faute(t.ligne, t.comp + "." + t.lien + " is no link to the occurrence of " + source);
+                const std::string b = n_ + "__" + t.nom, el = "el_" + b + "__lien", vi = "vi_" + b;
+                x.elements.push_back(el);
+                suiveurs->push_back(vi);
+                records_.push_back(record("element", el)
+                                       .champ("pmtable", t.nom)
+                                       .champ("pmattr", attr_label(a))
+                                       .nombre("type", K_VOISIN)
+                                       .champ("pmrubrique", "voisin_inter:" + vi)
+                                       .nombre("flags", 1)
+                                       .ecrire());
+                records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", source).ecrire());
+                const int32_t etoile = l_.ref(MC_comp, x.comp, "pmetoile");
+                int32_t meme = -1;
+                if (etoile >= 0 && etoile != a)
+                    for (int32_t y : l_.liste(MC_comp, comp_source, "ppmattr"))
+                        if (l_.nom(MC_attr, y) == l_.nom(MC_attr, etoile) && define_de(y) == 7 && cible(y) == cible(etoile))
+                            meme = y;
+                if (meme >= 0) {
+                    const std::string ee = "el_" + b + "__etoile", ve = "vi_" + b + "__etoile", ch = "ch_" + b + "__etoile";
+                    x.elements.push_back(ee);
+                    suiveurs->push_back(ve);
+                    records_.push_back(record("element", ee)
+                                           .champ("pmtable", t.nom)
+                                           .champ("pmattr", attr_label(etoile))
+                                           .nombre("type", K_VOISIN)
+                                           .champ("pmrubrique", "voisin_inter:" + ve)
+                                           .nombre("flags", 1)
+                                           .ecrire());
+                    records_.push_back(
+                        record("voisin_inter", ve).champ("pmelement", ee).champ("pmtable", source).liste("ppmch_inter", {ch}).ecrire());
+                    records_.push_back(record("ch_inter", ch).champ("pmattr", attr_label(meme)).champ("pmvoisin_inter", ve).ecrire());
+                }
+            }
+            tables_listes_.push_back(t.nom);
+            nommees_[t.nom] = std::move(x);
+        }
+    }
+
+    /* The element a `multi` line's field path names, made at its first line: `a` of C, `le_y.a`
+    ** through C's link to one (stored along it, making the occurrence it leads to), `T.a` of a named
+    ** table; `a` may be a calculated attribute.  Null with the fault. */
+    multi_info* multi_element(const eg_reglages::multi_propre& m)
+    {
+        if (auto it = multis_.find(m.champ); it != multis_.end()) return &it->second;
+        const size_t p = m.champ.find('.');
+        std::string table = t0_, lien;
+        int32_t comp = c_;
+        std::vector<std::string>* elements = &elements_t0_;
+        if (p != std::string::npos) {
+            const std::string tete = m.champ.substr(0, p);
+            if (auto t = nommees_.find(tete); t != nommees_.end()) {
+                table = tete;
+                comp = t->second.comp;
+                elements = &t->second.elements;
+            } else {
+                const int32_t x = attribut_de(c_, tete);
+                if (x < 0 || define_de(x) != 7 || !produit(cible(x))) {
+                    multi_faute(m.ligne, tete + " is neither a named table nor a link to one of " + n_);
+                    return nullptr;
+                }
+                lien = attr_label(x);
+                comp = cible(x);
+            }
+        }
+        const std::string nom = m.champ.substr(p == std::string::npos ? 0 : p + 1);
+        const int32_t a = attribut_de(comp, nom), calc = a < 0 ? calc_de(comp, nom) : -1;
+        if ((a < 0 || !simple(a)) && calc < 0) {
+            multi_faute(m.ligne, l_.nom(MC_comp, comp) + "." + nom + " has no value a field can show");
+            return nullptr;
+        }
+        std::string base = n_;
+        for (size_t d = 0, f; d <= m.champ.size(); d = f + 1) {
+            f = std::min(m.champ.find('.', d), m.champ.size());
+            base += "__" + m.champ.substr(d, f - d);
+        }
+        multi_info& mi = multis_[m.champ];
+        mi.element = "el_" + base + "__multi";
+        mi.multi = "mu_" + base;
+        mi.proc = m.proc;
+        mi.base = base;
+        record r("element", mi.element);
+        r.champ("pmtable", table);
+        if (!lien.empty()) {
+            const std::string ci = "ci_" + base + "__multi";
+            r.liste("ppmch_int_tab", {ci});
+            records_.push_back(record("ch_int_tab", ci).champ("pmattr", lien).champ("pmelement", mi.element).ecrire());
+        }
+        if (a >= 0) r.champ("pmattr", attr_label(a));
+        else r.champ("pmattr_calc", l_.label(MC_attr_calc, calc));
+        records_.push_back(r.nombre("type", 21).champ("pmrubrique", "multi:" + mi.multi).nombre("flags", 1 | 4).ecrire());
+        elements->push_back(mi.element);
+        multis_ordre_.push_back(m.champ);
+        /* Each part's value type: a check box holds a flag, the other parts the field's value. */
+        const int32_t type = a >= 0 ? type_de(a) : l_.ref(MC_attr_calc, calc, "pmtype");
+        const std::string type_champ = type < 0 ? std::string() : l_.label(MC_type, type);
+        const std::vector<int32_t> possibles = a >= 0 ? l_.liste(MC_attr, a, "ppmval_possible") : std::vector<int32_t>{};
+        for (const eg_reglages::multi_propre::part& x : m.parts) {
+            mi.genres.push_back(x.genre);
+            mi.types.push_back(x.genre == K_PORTE ? type_bool() : type_champ);
+            std::string valeurs;
+            if (!x.valeurs.empty()) {
+                auto v = r_.valeurs.find(x.valeurs);
+                if (v == r_.valeurs.end()) {
+                    multi_faute(m.ligne, "there are no values '" + x.valeurs + "'");
+                    return nullptr;
+                }
+                for (size_t k = 0; k < v->second.size(); ++k) {
+                    const std::string d = "dv_" + x.valeurs + "_" + std::to_string(k);
+                    valeurs += (valeurs.empty() ? "" : " ") + d;
+                    if (domaines_ecrits_.insert(d).second)
+                        records_.push_back(record("domaine", d).nombre("valeur", int64_t(k)).nombre("no_ress_trans", v->second[k]).ecrire());
+                }
+            } else if (x.genre == K_CHOIX || x.genre == K_VP || x.genre == 40) {
+                for (int32_t d : possibles) valeurs += (valeurs.empty() ? "" : " ") + l_.label(MC_domaine, d);
+                if (valeurs.empty()) {
+                    multi_faute(m.ligne, "part " + std::to_string(x.item) + " lists values, and " + m.champ + " has none");
+                    return nullptr;
+                }
+            }
+            mi.valeurs.push_back(valeurs);
+        }
+        mi.items.resize(m.parts.size());
+        return &mi;
+    }
+
+    /* The `multi` lines of C: every part an item of kind 22 on its hand page. */
+    void multis_propres()
+    {
+        tables_nommees();
+        auto it = r_.multis.find(n_);
+        if (it != r_.multis.end())
+            for (const eg_reglages::multi_propre& m : it->second) {
+                if (!erreur_.empty()) return;
+                const size_t k = page_propre_de(m.dialogue);
+                if (k == propres_.size())
+                    return multi_faute(m.ligne, "page " + std::to_string(m.dialogue) + " is not a hand page of " + n_);
+                if (!label_existe(MC_proc, m.proc)) return multi_faute(m.ligne, "there is no procedure '" + m.proc + "'");
+                multi_info* mi = multi_element(m);
+                if (!mi) return;
+                bool memes = mi->proc == m.proc && mi->genres.size() == m.parts.size();
+                for (size_t p = 0; memes && p < m.parts.size(); ++p) memes = mi->genres[p] == m.parts[p].genre;
+                if (!memes)
+                    return multi_faute(m.ligne, m.champ + " is shown elsewhere with another procedure or other parts");
+                for (size_t p = 0; p < m.parts.size(); ++p) {
+                    const uint32_t no = m.parts[p].item;
+                    if (pris_[k].count(no))
+                        return multi_faute(m.ligne, "item " + std::to_string(no) + " of page " + std::to_string(m.dialogue) +
+                                                        " is already its OK, Cancel, pages popup, a field or a button");
+                    const std::string label = "it_" + n_ + "_propre" + (k ? std::to_string(k + 1) : "") + "_" + std::to_string(no);
+                    pris_[k].insert(no);
+                    items_propres_[k].push_back(label);
+                    mi->items[p].push_back(label);
+                    records_items_.push_back(record("item", label)
+                                                 .champ("pmpage", propre_label(k))
+                                                 .nombre("type", 22)
+                                                 .champ("pm", "multi_val:mv_" + mi->base + "_" + std::to_string(p))
+                                                 .nombre("no_item", no)
+                                                 .ecrire());
+                }
+            }
+        for (const std::string& champ : multis_ordre_) {
+            const multi_info& mi = multis_[champ];
+            std::vector<std::string> parts;
+            for (size_t p = 0; p < mi.genres.size(); ++p) {
+                const std::string mv = "mv_" + mi.base + "_" + std::to_string(p);
+                parts.push_back(mv);
+                record r("multi_val", mv);
+                r.champ("pmmulti", mi.multi);
+                if (!mi.types[p].empty()) r.champ("pmtype", mi.types[p]);
+                r.liste("ppmitem", mi.items[p]);
+                if (!mi.valeurs[p].empty()) r.champ("ppmval_possible", "[" + mi.valeurs[p] + "]");
+                records_.push_back(r.nombre("type", mi.genres[p]).ecrire());
+            }
+            records_.push_back(
+                record("multi", mi.multi).champ("pmelement", mi.element).champ("pmproc", mi.proc).liste("ppmmulti_val", parts).ecrire());
+        }
+        for (const auto& [nom, x] : nommees_) {
+            record t("table", nom);
+            t.champ("pmcomp", l_.label(MC_comp, x.comp)).champ("pmecran", e_).liste("ppmelement", x.elements);
+            if (!x.vinters.empty()) t.liste("ppmvoisin_inter", x.vinters);
+            if (!x.op.empty()) t.champ("pmop_defaut", x.op);
+            records_.push_back(t.nombre("card_max", 1).ecrire());
+        }
+    }
+
+    /* ---- lists a page filters, and whole-text validators (`selection`, `validation_texte`) ----
+    ** A filtered list keeps the rows whose attribute equals the value of a selection field (kind 31)
+    ** of the list's table: the page procedure puts the value there, which builds the list again.
+    ** Until it does, the field is null and the list keeps the rows whose attribute is null. */
+
+    void filtre_faute(const std::string& t)
+    {
+        if (erreur_.empty()) erreur_ = t;
+    }
+
+    bool selectionnee(const std::string& coll) const
+    {
+        auto it = r_.filtres.find(n_);
+        return it != r_.filtres.end() && it->second.count(coll);
+    }
+
+    /* A list a page filters is a list of its own, on the hand pages that name it: the generated
+    ** pages keep every row of the collection in theirs (under a key no `champ` line names). */
+    void liste_selection_faire(int32_t a, const std::string& nom)
+    {
+        const bool generee = liste_faire(a, "#" + nom, t0_, n_ + "__" + nom, listes_, false);
+        liste_faire(a, nom, t0_, n_ + "__" + nom + (generee ? "__selection" : ""), listes_, demandee(nom), true);
+    }
+
+    void filtres_faire()
+    {
+        constexpr int K_SEL_LISTE = 31;
+        auto it = r_.filtres.find(n_);
+        if (it == r_.filtres.end()) return;
+        for (const auto& [coll, nom] : it->second) {
+            auto li = listes_info_.find(coll);
+            liste_gen* lg = nullptr;
+            if (li != listes_info_.end())
+                for (liste_gen& x : listes_gen_)
+                    if (x.li == "li_" + li->second.base) lg = &x;
+            if (!lg)
+                return filtre_faute("selection of " + n_ + "." + coll + ": " + n_ + " has no list of it on its pages");
+            const int32_t x = attribut_de(li->second.membre, nom);
+            if (x < 0 || (!simple(x) && define_de(x) != 7))
+                return filtre_faute("selection of " + n_ + "." + coll + ": " + l_.nom(MC_comp, li->second.membre) + "." +
+                                    nom + " has no value to compare");
+            const std::string el = "el_" + li->second.base + "__filtre", sl = "sl_" + li->second.base;
+            li->second.elements.push_back(el);
+            lg->filtre = sl;
+            records_.push_back(record("element", el)
+                                   .champ("pmtable", li->second.tl)
+                                   .champ("pmattr", attr_label(x))
+                                   .nombre("type", K_SEL_LISTE)
+                                   .champ("pmrubrique", "sel_liste:" + sl)
+                                   .ecrire());
+            records_.push_back(
+                record("sel_liste", sl).champ("pmliste", lg->li).champ("pmelement", el).nombre("condition", 0).ecrire());
+        }
+    }
+
+    /* The whole-text validator the settings give C's text field for `attr`, on its element record. */
+    void validation_texte_poser(record& r, const std::string& attr, int genre)
+    {
+        auto it = r_.validations_texte.find(n_);
+        if (it == r_.validations_texte.end() || genre != K_TEXTE) return;
+        auto v = it->second.find(attr);
+        if (v == it->second.end()) return;
+        r.champ("pmvalid_str", v->second);
+        valides_texte_.insert(attr);
+    }
+
+    void validations_texte_verifier()
+    {
+        auto it = r_.validations_texte.find(n_);
+        if (it == r_.validations_texte.end()) return;
+        for (const auto& [attr, proc] : it->second)
+            if (!valides_texte_.count(attr))
+                filtre_faute("validation_texte of " + n_ + "." + attr + ": " + n_ + " has no text field for it");
+    }
+
+    std::set<std::string> valides_texte_;       /* attributes whose field took its whole-text validator */
+
     const lecteur& l_;
     const eg_reglages& r_;
     const eg_libelles& lib_;
@@ -1400,7 +1764,7 @@ private:
     struct liste_gen {
         std::string li, element;
         std::vector<std::string> colonnes;
-        std::string tri, source;
+        std::string tri, source, filtre;
     };
     std::map<std::string, voisin_info> voisins_;     /* by the link's name */
     struct choix_info {
@@ -1418,6 +1782,50 @@ private:
     std::set<std::string> choisis_;             /* attributes shown as radio buttons */
     std::string erreur_;
 };
+
+/* Every concept of a `multi` or `table` line has a generated screen to put them on. */
+std::string multis_verifier(const mc_modele& m, const eg_reglages& r, const std::set<int32_t>& ecrits)
+{
+    lecteur l{m};
+    auto genere = [&](const std::string& nom) {
+        for (size_t c = 0; c < m.tables[MC_comp].size(); ++c)
+            if (l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+                !ecrits.count(int32_t(c)))
+                return true;
+        return false;
+    };
+    for (const auto& [nom, multis] : r.multis)
+        if (!genere(nom)) return "line " + std::to_string(multis.front().ligne) + ": " + nom + " has no generated screen";
+    for (const auto& [nom, tables] : r.tables_nommees)
+        if (!genere(nom)) return "line " + std::to_string(tables.front().ligne) + ": " + nom + " has no generated screen";
+    return {};
+}
+
+/* Every concept of a `selection` or `validation_texte` line has a generated screen, and every
+** validator names a procedure of the table. */
+std::string filtres_verifier(const mc_modele& m, const eg_reglages& r, const std::set<int32_t>& ecrits)
+{
+    lecteur l{m};
+    auto genere = [&](const std::string& nom) {
+        for (size_t c = 0; c < m.tables[MC_comp].size(); ++c)
+            if (l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+                !ecrits.count(int32_t(c)))
+                return true;
+        return false;
+    };
+    for (const auto& [nom, colls] : r.filtres)
+        if (!genere(nom)) return "selection of " + nom + "." + colls.begin()->first + ": " + nom + " has no generated screen";
+    for (const auto& [nom, attrs] : r.validations_texte) {
+        if (!genere(nom))
+            return "validation_texte of " + nom + "." + attrs.begin()->first + ": " + nom + " has no generated screen";
+        for (const auto& [attr, proc] : attrs) {
+            bool connue = false;
+            for (const mc_record& p : m.tables[MC_proc]) connue = connue || p.label == proc;
+            if (!connue) return "validation_texte of " + nom + "." + attr + ": there is no procedure '" + proc + "'";
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -1478,5 +1886,7 @@ std::string eg_generer(const mc_modele& m, const eg_reglages& r, const eg_libell
         if (!genere)
             return "champ of line " + std::to_string(champs.front().ligne) + ": " + nom + " has no generated screen";
     }
+    if (std::string f = multis_verifier(m, r, ecrits); !f.empty()) return f;
+    if (std::string f = filtres_verifier(m, r, ecrits); !f.empty()) return f;
     return {};
 }

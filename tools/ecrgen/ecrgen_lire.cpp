@@ -26,6 +26,21 @@
 **                                   that proc accepts
 **     choix C attr ...              C's attr (with possible values) is a group of radio buttons,
 **                                   one per value with consecutive ids, instead of a combo box
+**     tenu C le_y ...               every occurrence C's screen opens on holds its link le_y: a
+**                                   hand page's field `le_y.a` is stored with the screen
+**     table C T comp op [lien [src]]  C's screen has table T of comp (its OK runs op, `-` none); it
+**                                   follows the occurrence of src (C's primary when not given)
+**                                   through comp's link `lien`, else a page procedure points it
+**     multi C N champ proc k:i ...  hand page N shows field `champ` (`a`, `le_y.a`, `T.a`) as one
+**                                   multi-valued field run by proc, its parts the controls i of
+**                                   kinds k (boite, choix, libelle, porte, user_item, vp, combo,
+**                                   aucun), `k:i:set` offering the possible values `set`
+**     valeurs set L0 L1 ...         possible values 0, 1 ... of multi-value parts, labelled by
+**                                   entry 0 of string lists L0, L1 ...
+**     selection C les_x attr        C's list les_x keeps the rows whose attr is the value a page
+**                                   procedure puts in the list's selection field (kind 31)
+**     validation_texte C attr proc  the generated text field of C's attr takes a text only when
+**                                   proc accepts it too
 ** Labels: only the `list N { "..." ... }` blocks of a resource source are
 ** read (entries in order, an explicit `K:` index skipping to K).
 **
@@ -33,6 +48,7 @@
 */
 #include "tools/ecrgen/ecrgen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -98,7 +114,96 @@ struct jetons {
     }
 };
 
+/* ---- multi-valued fields: `table`, `multi` and `valeurs` lines ---- */
+
+/* The kind of a multi-value part, by its control's table; -1 when unknown. */
+int genre_part(const std::string& t)
+{
+    static const std::pair<const char*, int> genres[] = {{"boite", 6},     {"choix", 7}, {"libelle", 19},
+                                                         {"porte", 28},    {"user_item", 36}, {"vp", 39},
+                                                         {"combo", 40},    {"aucun", 0xFFFF}};
+    for (const auto& [nom, g] : genres)
+        if (t == nom) return g;
+    return -1;
+}
+
+std::string multi_reglage_lire(const std::string& cle, const std::vector<std::string>& v, int no, eg_reglages& r)
+{
+    if (cle == "valeurs") {
+        if (v.size() < 2) return "valeurs names a set and the string list of each value's label";
+        std::vector<uint32_t>& l = r.valeurs[v[0]];
+        if (!l.empty()) return "values '" + v[0] + "' are already named";
+        for (size_t k = 1; k < v.size(); ++k) {
+            uint32_t n = 0;
+            if (!nombre(v[k], n) || n > 0xFFFF) return "'" + v[k] + "' is not a string list number";
+            l.push_back(n);
+        }
+        return {};
+    }
+    if (cle == "table") {
+        eg_reglages::table_nommee t;
+        t.ligne = no;
+        if (v.size() < 4 || v.size() > 6)
+            return "table names a concept, the table, the concept it shows, the operation OK runs on it (or -) and "
+                   "maybe a link and its source table";
+        t.nom = v[1];
+        t.comp = v[2];
+        if (v[3] != "-") t.operation = v[3];
+        if (v.size() >= 5) t.lien = v[4];
+        if (v.size() == 6) t.source = v[5];
+        for (const auto& [c, tables] : r.tables_nommees)
+            for (const auto& autre : tables)
+                if (autre.nom == t.nom) return "table " + t.nom + " is already named";
+        r.tables_nommees[v[0]].push_back(std::move(t));
+        return {};
+    }
+    eg_reglages::multi_propre m;
+    m.ligne = no;
+    if (v.size() < 6 || !nombre(v[1], m.dialogue))
+        return "multi names a concept, a hand page's dialog, a field, its procedure and at least two parts";
+    m.champ = v[2];
+    m.proc = v[3];
+    for (size_t k = 4; k < v.size(); ++k) {
+        eg_reglages::multi_propre::part p;
+        const size_t a = v[k].find(':'), b = a == std::string::npos ? a : v[k].find(':', a + 1);
+        if (a == std::string::npos) return "part '" + v[k] + "' is not kind:item";
+        p.genre = genre_part(v[k].substr(0, a));
+        if (p.genre < 0) return "part '" + v[k] + "' has no kind the multi-valued fields know";
+        if (!nombre(v[k].substr(a + 1, b == std::string::npos ? b : b - a - 1), p.item) || p.item > 0xFFFF)
+            return "part '" + v[k] + "' has no item number";
+        if (b != std::string::npos) p.valeurs = v[k].substr(b + 1);
+        for (const auto& autre : m.parts)
+            if (autre.item == p.item) return "item " + std::to_string(p.item) + " is two parts of one field";
+        m.parts.push_back(std::move(p));
+    }
+    r.multis[v[0]].push_back(std::move(m));
+    return {};
+}
+
+/* ---- lists filtered by a page and whole-text validators: `selection` and `validation_texte` lines ---- */
+
+std::string filtre_reglage_lire(const std::string& cle, const std::vector<std::string>& v, eg_reglages& r)
+{
+    if (v.size() != 3)
+        return cle == "selection" ? "selection names a concept, one of its collections and an attribute of the members"
+                               : "validation_texte names a concept, an attribute and a procedure";
+    auto& m = cle == "selection" ? r.filtres[v[0]] : r.validations_texte[v[0]];
+    if (m.count(v[1])) return v[0] + "." + v[1] + " has a " + cle + " already";
+    m[v[1]] = v[2];
+    return {};
+}
+
 } // namespace
+
+/* `tenu C le_y ...`: links of C that every occurrence its screen opens on holds. */
+std::string tenu_reglage_lire(const std::vector<std::string>& v, eg_reglages& r)
+{
+    if (v.size() < 2) return "tenu names a concept and at least one of its links";
+    std::vector<std::string>& l = r.liens_tenus[v[0]];
+    for (size_t k = 1; k < v.size(); ++k)
+        if (std::find(l.begin(), l.end(), v[k]) == l.end()) l.push_back(v[k]);
+    return {};
+}
 
 std::string eg_reglages_lire(const std::string& texte, const std::string& dossier, eg_reglages& r)
 {
@@ -114,7 +219,10 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
         auto faute = [&](const std::string& t) { return "line " + std::to_string(no) + ": " + t; };
         if (cle == "colonnes") {
             if (v.size() < 2) return faute("colonnes names a concept and at least one attribute");
-            r.colonnes[v[0]].assign(v.begin() + 1, v.end());
+            /* Several lines of one concept add up, so that a block of settings may add a column. */
+            std::vector<std::string>& c = r.colonnes[v[0]];
+            for (size_t k = 1; k < v.size(); ++k)
+                if (std::find(c.begin(), c.end(), v[k]) == c.end()) c.push_back(v[k]);
             continue;
         }
         if (cle == "page") {
@@ -165,9 +273,24 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
             r.actions_propres[v[0]].push_back(std::move(a));
             continue;
         }
+        if (cle == "selection" || cle == "validation_texte") {
+            const std::string f = filtre_reglage_lire(cle, v, r);
+            if (!f.empty()) return faute(f);
+            continue;
+        }
+        if (cle == "table" || cle == "multi" || cle == "valeurs") {
+            const std::string f = multi_reglage_lire(cle, v, no, r);
+            if (!f.empty()) return faute(f);
+            continue;
+        }
         if (cle == "conversion") {
             if (v.size() != 3) return faute("conversion names a concept, an attribute and a procedure");
             r.conversions[v[0]][v[1]] = v[2];
+            continue;
+        }
+        if (cle == "tenu") {
+            const std::string f = tenu_reglage_lire(v, r);
+            if (!f.empty()) return faute(f);
             continue;
         }
         if (cle == "choix") {

@@ -1,7 +1,8 @@
 /* The screens generator's hand-page fields: a field of the generated screen
 ** also shown in a control of a hand page's own dialog, lists only a hand page
 ** shows, hand pages after the generated ones, buttons acting on a list's link,
-** character validators, and the settings it refuses, each with its line. */
+** character validators, multi-valued fields and the tables named for them,
+** and the settings it refuses, each with its line. */
 #include "tools/ecrgen/ecrgen.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,196 @@ TEST(Ecrgen, RefusesFieldsItCannotPlace)
         {"choix autre genre\n", "choix of autre.genre: autre has no generated screen"},
         {"colonnes ligne symbole\npage fiche 9000 p\nchamp fiche 9000 5 le_lot.les_ligne\naction fiche 9000 9 op_ajouter le_lot.les_ligne\n",
          "action of line 4: fiche.le_lot.les_ligne has no list"},
+    };
+    for (const cas& c : cas_) {
+        eg_sortie s;
+        std::string faute = generer(c.reglages, s);
+        EXPECT_EQ(faute.rfind(c.faute, 0), 0u) << c.reglages << " -> " << faute;
+    }
+}
+
+/* A list a page filters keeps its rows by a selection field the page sets; a flag shown through a
+** conversion is text; a whole-text validator; lines of columns that add up, and what is refused. */
+TEST(Ecrgen, FilteredListsConvertedFlagsAndWholeTextValidators)
+{
+    constexpr auto nulle_part = std::string::npos;
+    eg_sortie s;
+    ASSERT_EQ(generer("colonnes ligne symbole\n"
+                      "colonnes ligne la_fiche symbole\n"
+                      "page cible 9000 p9000\n"
+                      "champ cible 9000 10 les_ligne 11\n"
+                      "selection cible les_ligne symbole\n"
+                      "colonnes fiche actif\n"
+                      "conversion fiche actif p\n"
+                      "page lot 9001 p9000\n"
+                      "champ lot 9001 10 les_fiche 11 12\n"
+                      "validation_texte fiche nom chiffres\n",
+                      s),
+              "");
+    /* The selection field lives on the list's table, bound to the members' attribute, and the list
+       names its criterion: equal to the field's value. */
+    std::string el = record(s.meta, "element el_cible__les_ligne__filtre");
+    for (const char* x : {"pmtable=tg_cible__les_ligne ", "pmattr=ligne.symbole ", "type=31", "pmrubrique=sel_liste:sl_cible__les_ligne"})
+        EXPECT_NE(el.find(x), nulle_part) << x << " in " << el;
+    std::string sl = record(s.meta, "sel_liste sl_cible__les_ligne");
+    for (const char* x : {"pmliste=li_cible__les_ligne ", "pmelement=el_cible__les_ligne__filtre ", "condition=0"})
+        EXPECT_NE(sl.find(x), nulle_part) << x << " in " << sl;
+    EXPECT_NE(record(s.meta, "liste li_cible__les_ligne").find("ppmsel_liste=[sl_cible__les_ligne]"), nulle_part);
+    EXPECT_NE(record(s.meta, "table tg_cible__les_ligne").find("el_cible__les_ligne__filtre"), nulle_part);
+    /* The second line of columns added to the first instead of replacing it. */
+    EXPECT_NE(record(s.meta, "liste li_cible__les_ligne").find("al_cible__les_ligne__symbole al_cible__les_ligne__la_fiche"),
+              nulle_part)
+        << record(s.meta, "liste li_cible__les_ligne");
+
+    /* A converted flag is a text column; a flag without conversion stays a check box. */
+    std::string actif = record(s.meta, "element el_lot__les_fiche__actif");
+    EXPECT_NE(actif.find("pmtostr=p "), nulle_part) << actif;
+    EXPECT_NE(actif.find("flags=384"), nulle_part) << actif;
+    EXPECT_NE(record(s.meta, "element el_fiche__nom").find("pmvalid_str=chiffres"), nulle_part);
+    EXPECT_EQ(record(s.meta, "element el_fiche__notice").find("pmvalid_str"), nulle_part);
+
+    /* A collection the generated pages list keeps its list there, every row; the hand page that
+       filters it has a list of its own. */
+    ASSERT_EQ(generer("colonnes ligne symbole\n"
+                      "page fiche 9000 p9000 apres\n"
+                      "champ fiche 9000 10 les_ligne\n"
+                      "champ fiche 9000 5 les_ligne.symbole\n"
+                      "selection fiche les_ligne symbole\n",
+                      s),
+              "");
+    EXPECT_EQ(record(s.meta, "liste li_fiche__les_ligne").find("ppmsel_liste"), nulle_part);
+    EXPECT_NE(record(s.meta, "liste li_fiche__les_ligne__selection").find("ppmsel_liste=[sl_fiche__les_ligne__selection]"),
+              nulle_part);
+    EXPECT_NE(record(s.meta, "item it_fiche_propre_10").find("pm=liste:li_fiche__les_ligne__selection"), nulle_part);
+    EXPECT_NE(record(s.meta, "element el_fiche__les_ligne__selection__symbole__ligne").find("pmtable=tg_fiche__les_ligne__selection"),
+              nulle_part);
+    EXPECT_NE(record(s.meta, "page pg_fiche_1").find("it_fiche_1_"), nulle_part);
+    EXPECT_EQ(record(s.meta, "page pg_fiche_1").find("selection"), nulle_part) << "the generated page lists every row";
+
+
+    struct cas {
+        const char* reglages;
+        const char* faute;
+    } const refus[] = {
+        {"selection cible les_ligne\n", "line 1: selection names a concept, one of its collections"},
+        {"selection cible les_ligne symbole\nselection cible les_ligne la_fiche\n", "line 2: cible.les_ligne has a selection already"},
+        {"selection cible les_ligne symbole\n", "selection of cible.les_ligne: cible has no list of it on its pages"},
+        {"colonnes ligne symbole\npage cible 9000 p\nchamp cible 9000 10 les_ligne\nselection cible les_ligne absent\n",
+         "selection of cible.les_ligne: ligne.absent has no value to compare"},
+        {"selection autre les_x y\n", "selection of autre.les_x: autre has no generated screen"},
+        {"validation_texte fiche nom absente\n", "validation_texte of fiche.nom: there is no procedure 'absente'"},
+        {"validation_texte fiche actif chiffres\n", "validation_texte of fiche.actif: fiche has no text field for it"},
+    };
+    for (const cas& c : refus) {
+        std::string faute = generer(c.reglages, s);
+        EXPECT_EQ(faute.rfind(c.faute, 0), 0u) << c.reglages << " -> " << faute;
+    }
+}
+
+TEST(Ecrgen, AFieldThroughALinkEveryShownOccurrenceHoldsIsStored)
+{
+    /* `le_lot` may be empty for the meta-model; `tenu` says the screen only shows occurrences
+       that have it. */
+    for (bool tenu : {false, true}) {
+        eg_sortie s;
+        ASSERT_EQ(generer(std::string(tenu ? "tenu fiche le_lot\n" : "") + "page fiche 9000 p9000\nchamp fiche 9000 6 le_lot.nom\n", s),
+                  "");
+        std::string e = record(s.meta, "element el_fiche__le_lot__nom__lien");
+        EXPECT_EQ(e.find("flags=5") != std::string::npos, tenu) << e;
+    }
+    eg_reglages r;
+    EXPECT_EQ(eg_reglages_lire("tenu fiche\n", ".", r), "line 1: tenu names a concept and at least one of its links");
+}
+
+/* A multi-valued field on hand pages: one element of kind 21 whose `multi` names the procedure, one
+** part per control (a check box holds a flag, the other parts the field's value) with an item of
+** kind 22 on every page that shows the field; a field through a link to one, and one of a named
+** table that follows the primary occurrence through its link (and takes its owner on an add). */
+TEST(Ecrgen, MultiValuedFieldsAndTheNamedTablesTheyLiveOn)
+{
+    eg_sortie s;
+    ASSERT_EQ(generer("page fiche 9000 p9000\npage fiche 9001 p\n"
+                      "valeurs poids 100 101\n"
+                      "table fiche t_lignes ligne op_ajouter_modifier la_fiche\n"
+                      "table fiche t_vue ligne -\n"
+                      "multi fiche 9000 nom p porte:5 boite:6\n"
+                      "multi fiche 9001 nom p porte:15 boite:16\n"
+                      "multi fiche 9000 le_lot.nom p porte:7 libelle:8 aucun:9\n"
+                      "multi fiche 9000 t_lignes.fpoids p porte:11 combo:12:poids\n",
+                      s),
+              "");
+    const std::string el = record(s.meta, "element el_fiche__nom__multi");
+    for (const char* x : {"pmtable=tg_fiche", "pmattr=fiche.nom", "type=21", "pmrubrique=multi:mu_fiche__nom", "flags=5"})
+        EXPECT_NE(el.find(x), std::string::npos) << x << " in " << el;
+    EXPECT_NE(record(s.meta, "table tg_fiche").find("el_fiche__nom__multi"), std::string::npos) << "a field of the primary table";
+    const std::string mu = record(s.meta, "multi mu_fiche__nom");
+    EXPECT_NE(mu.find("pmproc=p "), std::string::npos) << mu;
+    EXPECT_NE(mu.find("ppmmulti_val=[mv_fiche__nom_0 mv_fiche__nom_1]"), std::string::npos) << mu;
+    /* Shown on both pages: each part has its item on each. */
+    const std::string mv0 = record(s.meta, "multi_val mv_fiche__nom_0"), mv1 = record(s.meta, "multi_val mv_fiche__nom_1");
+    EXPECT_NE(mv0.find("pmtype=BOOL"), std::string::npos) << mv0;
+    EXPECT_NE(mv0.find("type=28"), std::string::npos) << mv0;
+    EXPECT_NE(mv0.find("ppmitem=[it_fiche_propre_5 it_fiche_propre2_15]"), std::string::npos) << mv0;
+    EXPECT_NE(mv1.find("pmtype=CHAINE"), std::string::npos) << mv1;
+    EXPECT_NE(mv1.find("type=6"), std::string::npos) << mv1;
+    const std::string it = record(s.meta, "item it_fiche_propre2_16");
+    for (const char* x : {"pmpage=pg_fiche_propre2", "type=22", "pm=multi_val:mv_fiche__nom_1", "no_item=16"})
+        EXPECT_NE(it.find(x), std::string::npos) << x << " in " << it;
+    EXPECT_NE(record(s.meta, "page pg_fiche_propre2").find("it_fiche_propre2_16"), std::string::npos);
+    /* Through a link: the path to the linked occurrence; a label part and a part without kind. */
+    EXPECT_NE(record(s.meta, "element el_fiche__le_lot__nom__multi").find("ppmch_int_tab=[ci_fiche__le_lot__nom__multi]"),
+              std::string::npos);
+    EXPECT_NE(record(s.meta, "ch_int_tab ci_fiche__le_lot__nom__multi").find("pmattr=fiche.le_lot"), std::string::npos);
+    EXPECT_NE(record(s.meta, "multi_val mv_fiche__le_lot__nom_1").find("type=19"), std::string::npos);
+    EXPECT_NE(record(s.meta, "multi_val mv_fiche__le_lot__nom_2").find("type=65535"), std::string::npos);
+    /* The named table: its link follows the primary occurrence, its owner link the primary's own. */
+    const std::string t = record(s.meta, "table t_lignes");
+    for (const char* x : {"pmcomp=ligne", "pmecran=eg_fiche", "el_fiche__t_lignes__lien", "el_fiche__t_lignes__etoile",
+                          "el_fiche__t_lignes__fpoids__multi", "pmop_defaut=op_ajouter_modifier", "card_max=1"})
+        EXPECT_NE(t.find(x), std::string::npos) << x << " in " << t;
+    EXPECT_EQ(record(s.meta, "table t_vue").find("pmop_defaut"), std::string::npos) << "OK runs nothing on it";
+    EXPECT_NE(record(s.meta, "voisin_inter vi_fiche__t_lignes").find("pmtable=tg_fiche"), std::string::npos);
+    EXPECT_NE(record(s.meta, "ch_inter ch_fiche__t_lignes__etoile").find("pmattr=fiche.le_lot"), std::string::npos);
+    EXPECT_NE(record(s.meta, "table tg_fiche").find("vi_fiche__t_lignes"), std::string::npos) << "loaded with the primary";
+    EXPECT_NE(record(s.meta, "ecran eg_fiche").find("t_lignes"), std::string::npos);
+    /* A calculated attribute, and values of the settings' own. */
+    EXPECT_NE(record(s.meta, "element el_fiche__t_lignes__fpoids__multi").find("pmattr_calc=ligne.fpoids"), std::string::npos);
+    const std::string mvc = record(s.meta, "multi_val mv_fiche__t_lignes__fpoids_1");
+    EXPECT_NE(mvc.find("ppmval_possible=[dv_poids_0 dv_poids_1]"), std::string::npos) << mvc;
+    EXPECT_NE(mvc.find("pmtype=UINT"), std::string::npos) << mvc;
+    EXPECT_NE(record(s.meta, "domaine dv_poids_1").find("no_ress_trans=101"), std::string::npos);
+}
+
+TEST(Ecrgen, RefusesMultiValuedFieldsItCannotPlace)
+{
+    const std::string p = "page fiche 9000 p\n";
+    struct cas {
+        std::string reglages;
+        const char* faute;
+    } const cas_[] = {
+        {"multi fiche 9000 nom p porte:5\n", "line 1: multi names a concept"},
+        {"multi fiche 9000 nom p porte:5 bouton:6\n", "line 1: part 'bouton:6' has no kind"},
+        {"multi fiche 9000 nom p porte:5 boite:x\n", "line 1: part 'boite:x' has no item number"},
+        {"multi fiche 9000 nom p porte:5 boite:5\n", "line 1: item 5 is two parts of one field"},
+        {"valeurs v\n", "line 1: valeurs names a set"},
+        {"valeurs v 1\nvaleurs v 2\n", "line 2: values 'v' are already named"},
+        {"table fiche t ligne\n", "line 1: table names a concept"},
+        {"table fiche t ligne -\ntable cible t ligne -\n", "line 2: table t is already named"},
+        {"multi fiche 9001 nom p porte:5 boite:6\n" + p, "line 1: page 9001 is not a hand page of fiche"},
+        {p + "multi fiche 9000 nom absente porte:5 boite:6\n", "line 2: there is no procedure 'absente'"},
+        {p + "multi fiche 9000 rien p porte:5 boite:6\n", "line 2: fiche.rien has no value a field can show"},
+        {p + "multi fiche 9000 x.nom p porte:5 boite:6\n", "line 2: x is neither a named table nor a link to one"},
+        {p + "multi fiche 9000 nom p porte:1 boite:6\n", "line 2: item 1 of page 9000 is already"},
+        {p + "champ fiche 9000 6 genre\nmulti fiche 9000 nom p porte:5 boite:6\n", "line 3: item 6 of page 9000 is already"},
+        {p + "multi fiche 9000 nom p porte:5 combo:6\n", "line 2: part 6 lists values, and nom has none"},
+        {p + "multi fiche 9000 nom p porte:5 combo:6:rien\n", "line 2: there are no values 'rien'"},
+        {p + "page fiche 9001 p\nmulti fiche 9000 nom p porte:5 boite:6\nmulti fiche 9001 nom p boite:6 porte:5\n",
+         "line 4: nom is shown elsewhere with another procedure or other parts"},
+        {"table fiche t ligne - la_fiche t0\n", "line 1: table t0 is not named before it"},
+        {"table fiche t ligne - la_cible\n", "line 1: ligne.la_cible is no link to the occurrence of tg_fiche"},
+        {"table fiche t ligne op_rien\n", "line 1: there is no operation 'op_rien'"},
+        {"table fiche t rien -\n", "line 1: rien is no concept of the product"},
+        {"multi autre 9000 nom p porte:5 boite:6\n", "line 1: autre has no generated screen"},
     };
     for (const cas& c : cas_) {
         eg_sortie s;

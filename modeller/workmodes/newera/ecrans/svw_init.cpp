@@ -256,8 +256,10 @@ void elements_poser()
             e->flags |= 0x40;
             e->val_def = "0";
         }
+    /* A column's own case field (the SuperView column's, whatever its screen table is called)
+    ** shows a null case as inherited, not as the "mixed" that a default would store. */
     for (meta_element* e : el("svw_colext", "charcase")) {
-        if (sur(e, "t93colonne")) e->flags |= 0x20;
+        if (sur(e, "t93colonne") || (e->pmtable && e->pmtable->pmcomp == C_TABLE()->pmcomp)) e->flags |= 0x20;
         else e->val_def = "0";
         e->flags |= 0x40;
     }

@@ -69,7 +69,7 @@ struct champ {
     }
     int32_t id(uint32_t k) const { return item(k) ? int32_t(item(k)->no_item) : 0; }
     bool sur_page(uint32_t k) const { return r->page && id(k) && dlg_item_existe(r->page, id(k)); }
-    uint32_t genre(uint32_t k) const { return mv(k) ? mv(k)->type : GENRE_AUCUN; }
+    uint32_t genre(uint32_t k) const { return mv(k) ? uint32_t(mv(k)->type) : uint32_t(GENRE_AUCUN); }
     const meta_attr* attribut() const { return r->multi && r->multi->pmelement ? r->multi->pmelement->pmattr : nullptr; }
     const meta_element* element() const { return r->multi ? r->multi->pmelement : nullptr; }
     uintptr_t* etat() const { return r->zone_champ ? static_cast<zone_multi*>(r->zone_champ)->mots : nullptr; }
@@ -130,6 +130,7 @@ struct champ {
         case GENRE_COMBO:
             if (auto* v = static_cast<zone_vp*>(zone(k)); v && mv(k)) {
                 v->indice = -1;
+                v->choisi = nullptr;
                 for (uint32_t i = 0; i < mv(k)->ppmval_possible.nb(); ++i)
                     if (!x.nul() && mv(k)->ppmval_possible[i]->valeur == uint32_t(entier(x))) {
                         v->indice = int32_t(i);
@@ -454,7 +455,8 @@ struct format_champ {
                 k = couleur_valeur(index);
             } else if (index == COULEUR_AUTRE) {
                 couleur choisie{k & 0xFF, (k >> 8) & 0xFF, (k >> 16) & 0xFF};
-                if (couleur_select(qor_ctx(), r->page, &choisie) != 0) return;
+                /* The chooser answers nonzero when a colour was chosen; cancelled, nothing changes. */
+                if (!couleur_select(qor_ctx(), r->page, &choisie)) return;
                 k = (choisie.r & 0xFF) | ((choisie.g & 0xFF) << 8) | ((choisie.b & 0xFF) << 16);
             } else {
                 return;
@@ -465,8 +467,9 @@ struct format_champ {
             port_h p = port_h(r->evt->w[2]);
             rect z{int32_t(r->evt->w[3]), int32_t(r->evt->w[4]), int32_t(r->evt->w[5]), int32_t(r->evt->w[6])};
             g_push(p);
+            /* Fills take the background colour, frames the foreground one. */
             const couleur fond{k & 0xFF, (k >> 8) & 0xFF, (k >> 16) & 0xFF}, cadre{};
-            g_set_fgnd_couleur(p, &fond);
+            g_set_bgnd_couleur(p, &fond);
             rect_fill(p, &z);
             g_set_fgnd_couleur(p, &cadre);
             rect_frame(p, &z);
@@ -475,7 +478,7 @@ struct format_champ {
             fonte f{};
             str_ncpy(qor_ctx(), f.nom, c.texte_cellule(v0).c_str(), sizeof f.nom);
             f.taille = 9;
-            if (fonte_select(qor_ctx(), r->page, &f) == 0) c.poser_texte(v0, f.nom);
+            if (fonte_select(qor_ctx(), r->page, &f)) c.poser_texte(v0, f.nom);
         } else if (g == genre_format::masque && r->part == v0 + 1 && c.evenement(EV_POPUP_COMMANDE)) {
             const int32_t index = int32_t(r->evt->w[2]) - 1;
             if (index < 0 || index >= nb_liste(a)) return;
@@ -484,6 +487,21 @@ struct format_champ {
         }
     }
 };
+
+/* The field state's second word: the value last split was null.  Null is "default" already, so a
+** field left at "default" composes null back instead of -1 or "*": a screen that opens on no
+** format, or on one whose value is null, changes nothing until the user does.  A field with a
+** default text of its own composes -1 or "*", which the screen takes for that default. */
+void split_noter(const champ& c, const valeur& s)
+{
+    if (uintptr_t* etat = c.etat()) etat[1] = s.nul() ? 1 : 0;
+}
+valeur defaut_compose(const champ& c, const meta_attr* a)
+{
+    const uintptr_t* etat = c.etat();
+    const meta_element* e = c.element();
+    return etat && etat[1] && !(e && e->val_def) ? nulle(a) : defaut_de(a);
+}
 
 int defaut_champ(multi_requete* r, bool affichage_seul)
 {
@@ -495,14 +513,17 @@ int defaut_champ(multi_requete* r, bool affichage_seul)
     switch (r->code) {
     case 5: {
         const valeur s = stockee(r, f.a);
+        split_noter(c, s);
         if (boite) c.poser_nombre(0, est_defaut(s) ? 1 : 0);
         f.montrer(s);
         return 0;
     }
-    case 4:
+    case 4: {
         if (affichage_seul) return 0;
-        composer(r, boite && c.coche(0) ? defaut_de(f.a) : f.lire_valeurs());
+        const valeur x = boite && c.coche(0) ? defaut_de(f.a) : f.lire_valeurs();
+        composer(r, est_defaut(x) ? defaut_compose(c, f.a) : x);
         return 0;
+    }
     case 2:
     case 6:
     case 8:
@@ -513,7 +534,9 @@ int defaut_champ(multi_requete* r, bool affichage_seul)
             for (uint32_t k = 0; k < c.nb; ++k) {
                 if (r->code == 2) c.activer(k, false);
             }
-            if (c.sur_page(f.v0) && c.genre(f.v0) != GENRE_USER_ITEM) dlg_set_libelle(r->page, c.id(f.v0), t.c_str());
+            /* Style boxes show the bits themselves: their own labels ("B", "I" ...) stay. */
+            if (f.g == genre_format::style) f.montrer(s);
+            else if (c.sur_page(f.v0) && c.genre(f.v0) != GENRE_USER_ITEM) dlg_set_libelle(r->page, c.id(f.v0), t.c_str());
             else if (c.sur_page(f.v0 + 1)) dlg_set_popup_texte(r->page, c.id(f.v0 + 1), t.c_str());
             return 0;
         }
@@ -524,7 +547,11 @@ int defaut_champ(multi_requete* r, bool affichage_seul)
             dlg_set_popup_texte(r->page, c.id(f.v0 + 1), couleur_nom(c.nombre(f.v0)).c_str());
         return 0;
     case 7:
-        if (affichage_seul) return 0;
+        /* Shown only, the field still draws its swatch. */
+        if (affichage_seul) {
+            if (c.evenement(EV_ITEM_DESSINER)) f.evenement_valeur();
+            return 0;
+        }
         if (boite && r->part == 0) {
             const bool oui = c.coche_dlg(0);
             f.activer_valeurs(!oui);
@@ -591,6 +618,7 @@ int niveaux_champ(multi_requete* r)
     switch (r->code) {
     case 5: {
         const valeur s = stockee(r, f.a);
+        split_noter(c, s);
         const bool h = herite_de(s);
         const valeur x = h ? effective(r->base, n, f.a) : s;
         c.poser_nombre(0, h ? 1 : 0);
@@ -598,11 +626,15 @@ int niveaux_champ(multi_requete* r)
         f.montrer(x);
         return 0;
     }
-    case 4:
-        if (c.coche(0)) composer(r, n.format_defaut ? nulle(f.a) : defaut_de(f.a));
-        else if (boite && c.coche(1)) composer(r, defaut_de(f.a));
-        else composer(r, f.lire_valeurs());
+    case 4: {
+        if (c.coche(0) && n.format_defaut) {
+            composer(r, nulle(f.a));
+            return 0;
+        }
+        const valeur x = c.coche(0) || (boite && c.coche(1)) ? defaut_de(f.a) : f.lire_valeurs();
+        composer(r, est_defaut(x) ? defaut_compose(c, f.a) : x);
         return 0;
+    }
     case 2:
     case 6:
     case 8:

@@ -12,6 +12,7 @@
 */
 #include "modeller/workmodes/newera/pages/svw_pages_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/shell.h"
@@ -46,6 +47,14 @@ std::map<int32_t, image_chargee>& images()
 {
     static std::map<int32_t, image_chargee> m;
     return m;
+}
+
+/* A picture belongs to the run's window system: a later run in the same process loads its own. */
+void images_oublier()
+{
+    for (auto& [no, im] : images())
+        if (im.pix) pixmap_detruire(im.pix);
+    images().clear();
 }
 
 template <size_t N>
@@ -88,6 +97,7 @@ int image_dessiner(const image_page* table, size_t nb, const fen_evt* e)
     if (!im.chargee) {
         im.chargee = true;
         pixmap_load(qor_ctx(), &im.pix, nullptr, p->bitmap);
+        comportement_oubli_ajouter(&images_oublier);
     }
     if (!im.pix) return 1;
     const port_h port = port_h(e->w[2]);

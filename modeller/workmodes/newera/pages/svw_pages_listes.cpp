@@ -7,6 +7,9 @@
 ** from the SuperView alone; a drop renumbers the own rows' sequence in one
 ** transaction.
 **
+** The row selected, when it is the column's own, is the occurrence of the
+** page's table whose fields edit it (`t93svw_format_cond`, `t93valeur_col`).
+**
 ** Interface (svw_pages.h):  p93condition_exec, p93valeurs_exec
 ** Calls:      modeller/screens (default page procedure, page services), platform/base/gui (lists)
 */
@@ -48,6 +51,15 @@ std::vector<ii> rangees(bd_base* b, const ii& colonne, bool formats)
     if (formats && format_defaut_get(b, &colonne, &defaut))
         r.erase(std::remove_if(r.begin(), r.end(), [&](const ii& x) { return meme(x, defaut); }), r.end());
     return r;
+}
+
+/* The row the list selects becomes the occurrence of the page's table of the selected row, whose
+** fields edit it; an inherited row is the DB schema's, edited on its own column's pages. */
+void selection_pointer(fenetre page, lignes_page* z)
+{
+    const int32_t choisie = liste_get_suivant(page, I_LISTE, -1);
+    const bool propre = choisie >= 0 && size_t(choisie) < z->propres;
+    table_pointer(page, z->formats ? "t93svw_format_cond" : "t93valeur_col", propre ? &z->lignes[size_t(choisie)] : nullptr);
 }
 
 void lignes_lire(fenetre page, lignes_page* z)
@@ -109,6 +121,7 @@ int liste_exec(fenetre page, fen_evt* e, bool formats)
             fen_set_data(page, SLOT_PAGE, reinterpret_cast<intptr_t>(z));
         }
         lignes_lire(page, z);
+        selection_pointer(page, z);
         return r;
     }
     if (code == EV_DETRUIRE) {
@@ -125,6 +138,7 @@ int liste_exec(fenetre page, fen_evt* e, bool formats)
         for (int32_t i : {I_TETE1, I_TETE2, I_TETE3}) liste_add_column_from_static2(page, I_LISTE, i, 80);
         return 1;
     case EV_LISTE_TEXTES: textes(page, z, int32_t(e->w[2])); return 1;
+    case EV_LISTE_SELECTION: selection_pointer(page, z); return 1;
     case EV_LISTE_PEUT_DEPLACER: {
         /* The row dragged is the one selected. */
         const int32_t choisie = liste_get_suivant(page, I_LISTE, -1);
@@ -135,6 +149,7 @@ int liste_exec(fenetre page, fen_evt* e, bool formats)
     case EV_LISTE_DEPLACEE:
         deplacer(page, z, e);
         lignes_lire(page, z);
+        selection_pointer(page, z);
         return 1;
     default: return ecran_page_exec(page, e);
     }

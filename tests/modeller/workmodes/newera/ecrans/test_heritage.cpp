@@ -233,10 +233,28 @@ TEST(SvwHeritage, TheSetUpGivesTheExtensionsBooleansTheirDefaultsAndCanRunTwice)
                 ASSERT_NE(e->val_def, nullptr) << a;
                 EXPECT_STREQ(e->val_def, "0") << a;
             }
+        /* By the screen table: a SuperView column's own default format may stay empty (inherited), a
+        ** conditional format defaults to "default", any other table to the first alignment. */
         for (const meta_element* e : mf::attr("svw_format", "align")->ppmelement) {
-            ASSERT_NE(e->val_def, nullptr);
-            EXPECT_STREQ(e->val_def, "0") << "a generated screen table is none of the SuperView tables";
+            const std::string t = e->pmtable && e->pmtable->nom ? e->pmtable->nom : "";
+            EXPECT_TRUE(e->flags & 0x40) << t;
+            if (t == "t93svw_format_def") {
+                EXPECT_TRUE(e->flags & 0x20);
+                EXPECT_EQ(e->val_def, nullptr);
+                continue;
+            }
+            ASSERT_NE(e->val_def, nullptr) << t;
+            EXPECT_STREQ(e->val_def, t == "t93svw_format_cond" || t == "t94svw_format_cond" ? "-1" : "0") << t;
         }
+        /* The case of a column's own input attributes is inherited when null, never "mixed". */
+        uint32_t sur_colonne = 0;
+        for (const meta_element* e : mf::attr("svw_colext", "charcase")->ppmelement)
+            if (e->pmtable && e->pmtable->pmcomp == mf::comp("colonne")) {
+                ++sur_colonne;
+                EXPECT_TRUE(e->flags & 0x20);
+                EXPECT_EQ(e->val_def, nullptr);
+            }
+        EXPECT_EQ(sur_colonne, 1u) << "the column's Input Attributes page shows it";
     });
     EXPECT_TRUE(r.corps_execute);
 }

@@ -502,3 +502,29 @@ TEST(PmqPages, AHierarchyRelationshipAndItsDirectionsComment)
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
+
+/* The Description's "Calculated" box shows and sets whether the field's column is derived by a
+** function, stored with OK only; the group flag is left as it was, and the pages popup stays. */
+TEST(PmqPages, TheCalculatedBoxOfAFieldSetsItsColumnsDerivationOnOk)
+{
+    qor_run r = qor_lancer({}, [] {
+        champ_accept k(-1);
+        transaction([&] { poser(k.champ, "pmq_col_ext", "is_group", 1); });
+        for (const uint32_t voulu : {1u, 0u}) {
+            page_pmq p(k.champ, "pmq_col_ext", 22571);
+            ASSERT_NE(p.f, 0u);
+            EXPECT_EQ(dlg_get_porte(p.f, 6), voulu ? 0 : 1) << voulu;
+            EXPECT_FALSE(dlg_est_montre_item(p.f, 55)) << "the group part is the page's own";
+            EXPECT_TRUE(dlg_est_montre_item(p.f, 90));
+            simul_cocher(p.f, 6, int(voulu));
+            EXPECT_TRUE(dlg_est_montre_item(p.f, 90)) << "showing by the box leaves the pages popup";
+            EXPECT_EQ(entier(k.col, "colonne", "est_deriv_fn"), 1u - voulu) << "nothing stored before OK";
+            simul_presser(p.f, 1);
+            EXPECT_EQ(entier(k.col, "colonne", "est_deriv_fn"), voulu);
+            EXPECT_EQ(entier(k.champ, "pmq_col_ext", "is_group"), 1u);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
