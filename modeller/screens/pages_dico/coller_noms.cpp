@@ -38,20 +38,15 @@ std::string separateur()
 /* The columns of the candidate list: table name, column category, column name. */
 bd_programme* colonnes_programme()
 {
-    static bd_programme* p = nullptr;
-    static const meta_modele* mm = nullptr;
-    if (p && mm == meta_courant(ctx()) && !bd_prog_invalide(ctx(), p)) return p;
-    p = nullptr;
-    mm = meta_courant(ctx());
-    auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
-    bd_ouvrir(ctx(), &p);
-    bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("colonne", "le_table")), bd_tmp(0));
-    bd_global(ctx(), BD_OP_OUTER);
-    bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("table", "nom")), bd_arg(1));
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "categorie")), bd_arg(2));
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "nom")), bd_arg(3));
-    bd_fermer(ctx());
-    return p;
+    static programme_garde g;
+    return programme_du_run(g, [] {
+        auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
+        bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("colonne", "le_table")), bd_tmp(0));
+        bd_global(ctx(), BD_OP_OUTER);
+        bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("table", "nom")), bd_arg(1));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "categorie")), bd_arg(2));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "nom")), bd_arg(3));
+    });
 }
 
 /* The source columns the user chose; empty when none. */

@@ -124,22 +124,17 @@ struct attacher_def {
 /* The directions program's columns: name, connectivities, child flag, foreign table. */
 bd_programme* colonnes_directions()
 {
-    static bd_programme* p = nullptr;
-    static const meta_modele* mm = nullptr;
-    if (p && mm == meta_courant(ctx()) && !bd_prog_invalide(ctx(), p)) return p;
-    p = nullptr;
-    mm = meta_courant(ctx());
-    auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
-    bd_ouvrir(ctx(), &p);
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "nom")), bd_arg(1));
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "conn_min")), bd_arg(2));
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "conn_max")), bd_arg(3));
-    bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "est_enfant")), bd_arg(4));
-    bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("direction", "le_table_etran")), bd_tmp(0));
-    bd_global(ctx(), BD_OP_OUTER);
-    bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("table", "nom")), bd_arg(5));
-    bd_fermer(ctx());
-    return p;
+    static programme_garde g;
+    return programme_du_run(g, [] {
+        auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "nom")), bd_arg(1));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "conn_min")), bd_arg(2));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "conn_max")), bd_arg(3));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("direction", "est_enfant")), bd_arg(4));
+        bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("direction", "le_table_etran")), bd_tmp(0));
+        bd_global(ctx(), BD_OP_OUTER);
+        bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("table", "nom")), bd_arg(5));
+    });
 }
 
 int attacher(ecran_donnees* s, const meta_table* t, int phase, const attacher_def& def)

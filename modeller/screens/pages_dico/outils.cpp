@@ -2,10 +2,11 @@
 ** modeller/screens/pages_dico/outils.cpp  --  the small look-ups the folder's procedures share
 **
 ** Interface (pages_dico_int.h):  pdico::ctx, texte_valeur, texte, entier, vrai, suivre, comp_de,
-**                                meme, ii_du_vecteur, envoyer
+**                                meme, ii_du_vecteur, envoyer, programme_du_run
 */
 #include "modeller/screens/pages_dico/pages_dico_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/gui/fen.h"
@@ -96,6 +97,37 @@ int envoyer(fenetre f, int code, int32_t item)
     e.w[0] = code;
     e.w[1] = item;
     return fm_send(f, &e);
+}
+
+namespace {
+
+std::vector<programme_garde*> g_gardes;
+
+/* At the run's end: the programs are the run's, and so is the context they are given back to. */
+void gardes_liberer()
+{
+    for (programme_garde* g : g_gardes) {
+        if (g->p && g->generation == comportement_generation()) bd_libere(ctx(), g->p);
+        g->p = nullptr;
+    }
+    g_gardes.clear();
+}
+
+}  // namespace
+
+bd_programme* programme_du_run(programme_garde& g, void (*compiler)())
+{
+    const uint32_t run = comportement_generation();
+    if (g.p && g.generation == run && !bd_prog_invalide(ctx(), g.p)) return g.p;
+    /* An invalid program, or one of an earlier run, went with what made it so. */
+    g.p = nullptr;
+    g.generation = run;
+    comportement_oubli_ajouter(&gardes_liberer);
+    if (std::find(g_gardes.begin(), g_gardes.end(), &g) == g_gardes.end()) g_gardes.push_back(&g);
+    bd_ouvrir(ctx(), &g.p);
+    compiler();
+    bd_fermer(ctx());
+    return g.p;
 }
 
 }  // namespace pdico

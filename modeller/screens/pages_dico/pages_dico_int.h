@@ -37,4 +37,13 @@ std::vector<ii> ii_du_vecteur(hmem v);
 /* Sends a page event {code, item} to the window. */
 int envoyer(fenetre f, int code, int32_t item);
 
+/* A query program kept for the run: compiled on first use, compiled again when a new meta-model
+** made it invalid, given back at the run's end while the repository context it belongs to lives. */
+struct programme_garde {
+    bd_programme* p = nullptr;
+    uint32_t generation = 0;
+};
+/* The kept program, `compiler` filling it between bd_ouvrir and bd_fermer when there is none. */
+bd_programme* programme_du_run(programme_garde& g, void (*compiler)());
+
 }  // namespace pdico

@@ -6,16 +6,19 @@
 ** the "other" kind, diagrams of the current model, component categories and
 ** components outside the product's own family (and of the kind the screen
 ** is about), sub-structures of the operation's category.  Unless schemas
-** are attached, only candidates not attached yet are offered.  Phase 0
-** chooses; the later phases are the generic attach-many operation's.
+** are attached, only candidates not attached yet are offered.  A
+** sub-structure that a data structure already contains is never offered to
+** reference it: the structure would contain itself.  Phase 0 chooses; the
+** later phases are the generic attach-many operation's.
 **
 ** Interface (pages_dico.h):  ratt1_avec_filtre, rattn_avec_filtre, rattacher_n_don, rattacher_n_ss,
 **                            rattn_schemas
-** Calls:  modeller/diagram (the current schema)
+** Calls:  modeller/diagram (the current schema), modeller/tools/structures (compositions)
 */
 #include "modeller/screens/pages_dico/pages_dico_int.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/tools/structures/structures.h"
 
 #include "platform/base/val_types.h"
 #include "platform/base/vec.h"
@@ -37,6 +40,7 @@ struct filtre_ratt {
     bool structure;                 /* the operation's table belongs to the data structure screen */
     const meta_attr* lien;          /* only rows where it is null; none for schemas */
     ii modele;                      /* schemas: the current diagram's model */
+    ii racine;                      /* sub-structures: the root of the structure they would reference */
 };
 
 bool famille_propre(bd_base* b, const ii& categorie) { return vrai(b, categorie, A(comp_de(b, categorie)->nom, "est_velquor")); }
@@ -74,7 +78,8 @@ int ligne_gardee(const ii* ligne, const void* donnees)
         return !f->structure || entier(b, o, A("categ_comp", "struct_itc")) == 0;
     }
     if (n == "categ_corresp") return !vrai(b, o, A("categ_corresp", "est_velquor"));
-    if (n == "sous_struct") return entier(b, o, A("sous_struct", "categorie")) == f->mode;
+    if (n == "sous_struct")
+        return entier(b, o, A("sous_struct", "categorie")) == f->mode && !composition_contient(b, &f->racine, &o);
     return 1;
 }
 
@@ -94,8 +99,12 @@ bool table_de_structure(const meta_table* t)
 
 filtre_ratt filtre_preparer(ecran_donnees* s, const meta_table* t, const meta_element* e, uint32_t mode, bool lien)
 {
-    filtre_ratt f{s->base, t ? t->pmcomp : nullptr, mode, table_de_structure(e ? e->pmtable : t), nullptr, ii_de_objet(0)};
+    filtre_ratt f{s->base, t ? t->pmcomp : nullptr, mode, table_de_structure(e ? e->pmtable : t), nullptr, ii_de_objet(0),
+                  ii_de_objet(0)};
     if (lien && mode != MODE_SCHEMAS && e) f.lien = e->pmattr;
+    ii structure{};
+    const meta_table* v = f.lien && f.lien == A("sous_struct", "le_structure") ? table_voisine(e) : nullptr;
+    if (v && table_occ_unique(s, v, &structure)) suivre(s->base, structure, A("structure", "le_noeud_struct"), &f.racine);
     ii schema{};
     if (f.lignes == C("repres_velq") && schema_courant_get(&schema)) bd_modele_from_repvlq(s->base, &f.modele, &schema);
     return f;
@@ -104,18 +113,34 @@ filtre_ratt filtre_preparer(ecran_donnees* s, const meta_table* t, const meta_el
 /* The hierarchical name of a component's node, the one column of modes 1 and 2. */
 bd_programme* colonne_hierar()
 {
-    static bd_programme* p = nullptr;
-    static const meta_modele* mm = nullptr;
-    if (p && mm == meta_courant(ctx()) && !bd_prog_invalide(ctx(), p)) return p;
-    p = nullptr;
-    mm = meta_courant(ctx());
-    auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
-    bd_ouvrir(ctx(), &p);
-    bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("sous_struct", "le_noeud_struct")), bd_tmp(0));
-    bd_global(ctx(), BD_OP_OUTER);
-    bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("noeud_struct", "nom_hierar")), bd_arg(1));
-    bd_fermer(ctx());
-    return p;
+    static programme_garde g;
+    return programme_du_run(g, [] {
+        auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
+        bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("sous_struct", "le_noeud_struct")), bd_tmp(0));
+        bd_global(ctx(), BD_OP_OUTER);
+        bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("noeud_struct", "nom_hierar")), bd_arg(1));
+    });
+}
+
+/* The candidates of an attach through a list's link back to the occurrence shown: the rows
+** concept's occurrences under that occurrence's owner (its project or schema).  The list's only
+** neighbour is that link, so the generic lookup would reach the candidates through the very link
+** being attached, and offer only the rows attached already. */
+void candidats_du_proprietaire(ecran_donnees* s, const meta_element* e, occ_liste_descripteur* d, ii* depart)
+{
+    const meta_table* v = table_voisine(e);
+    ii montre{}, proprio{};
+    if (!v || !e->pmtable || !table_occ_unique(s, v, &montre)) return;
+    const meta_comp* c = comp_de(s->base, montre);
+    const meta_attr* etoile = c ? c->pmetoile : nullptr;
+    const meta_attr* etoile_lignes = e->pmtable->pmcomp ? e->pmtable->pmcomp->pmetoile : nullptr;
+    if (!etoile || !etoile_lignes || !etoile->pmdir || !etoile_lignes->pmdir ||
+        etoile->pmdir->pmcomp_dest != etoile_lignes->pmdir->pmcomp_dest || !suivre(s->base, montre, etoile, &proprio))
+        return;
+    if (bd_programme* p = prog_chemin(false, {etoile_lignes})) {
+        d->prog = p;
+        *depart = proprio;
+    }
 }
 
 using generique = int (*)(ecran_donnees*, fen_evt*, const void*, int);
@@ -132,6 +157,7 @@ int rattacher_n(ecran_donnees* s, fen_evt* ev, const void* cible, int phase, uin
     occ_liste_descripteur d{};
     ii depart = ii_de_objet(0);
     rattacher_liste_preparer(s, t, &d, &depart, nullptr, nullptr);
+    candidats_du_proprietaire(s, e, &d, &depart);
     filtre_ratt f = filtre_preparer(s, t, e, mode, true);
     d.filtre = &ligne_gardee;
     d.donnees_filtre = &f;

@@ -173,7 +173,7 @@ TEST(OperationsDescripteurs, AColumnTakesItsDomainsDescriptorsAndLocatingLeavesN
             bd_log_fin2(et::base(), 0);
             ecran_rechercher(s.get(), nullptr, pt, 3);
         }
-        EXPECT_EQ(bd_log_revert_possible(et::base(), 0), 0u) << "nothing to undo";
+        EXPECT_EQ(bd_log_revert_possible(et::base(), 1), 0u) << "nothing to undo";
         ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);
