@@ -207,7 +207,6 @@ int appli_texte_hook(int requete, void* donnees)
 
 void shell_procedures_enregistrer()
 {
-    meta_callbacks_enregistrer("cc_no_comp_to_str", reinterpret_cast<meta_procedure>(&cc_no_comp_to_str));
     meta_callbacks_enregistrer("ecran_page_exec", reinterpret_cast<meta_procedure>(&ecran_page_exec));
     meta_callbacks_enregistrer("zoq_obj_diagramme", reinterpret_cast<meta_procedure>(&zoq_obj_diagramme));
     relationnel_procedures_enregistrer();

@@ -91,9 +91,15 @@ const meta_table* table_gardee(fenetre f)
 const meta_table* table_non_primaire(const meta_ecran* e, const meta_comp* c)
 {
     if (!e || !c) return nullptr;
-    for (const meta_table* t : e->ppmtable)
-        if (!t->primaire && t->pmcomp == c) return t;
-    return nullptr;
+    /* A table no link field fills is one the pages point themselves; the owner's table, under
+    ** which a new occurrence is written, serves only on a screen that has no such table. */
+    const meta_table* proprietaire = nullptr;
+    for (const meta_table* t : e->ppmtable) {
+        if (t->primaire || t->pmcomp != c) continue;
+        if (!t->ppmvoisin_inter.nb()) return t;
+        if (!proprietaire) proprietaire = t;
+    }
+    return proprietaire;
 }
 
 }  // namespace psch

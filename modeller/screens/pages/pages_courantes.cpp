@@ -34,17 +34,38 @@ bool dans(int32_t no, std::initializer_list<int32_t> liste)
     return false;
 }
 
+/* Builds the page's first list again: its rows follow what the page's tables show now. */
+void premiere_liste_construire(ecran_donnees* s, const meta_page* page)
+{
+    if (!page) return;
+    for (const meta_item* i : page->ppmitem) {
+        if (genre_item_brut(i) != GENRE_LISTE) continue;
+        if (const meta_element* e = static_cast<const meta_liste*>(i->pm)->pmelement) {
+            liste_lignes_construire(s, e);
+            return;
+        }
+    }
+}
+
 /* Shows `occ` in the page's table and rebuilds the page's first list. */
 void montrer(const page_vue& p, const meta_table* t, const ii& occ)
 {
     ecran_table_set_occ(p.s, t, 1, &occ, 0, 1);
-    for (const meta_item* i : p.page->ppmitem) {
-        if (genre_item_brut(i) != GENRE_LISTE) continue;
-        if (const meta_element* e = static_cast<const meta_liste*>(i->pm)->pmelement) {
-            liste_lignes_construire(p.s, e);
-            break;
+    premiere_liste_construire(p.s, p.page);
+}
+
+/* The domain list of a rule's or a default's page keeps the domains of `sgbd`: the value of its
+** selection field, which builds it again. */
+void domaines_de_la_cible(fenetre f, ecran_donnees* s, const ii& sgbd)
+{
+    const meta_attr* a = A("domaine", "le_sgbd");
+    if (!a) return;
+    for (const meta_table* t : s->ecran->ppmtable)
+        if (const meta_element* e = element_trouver(t, GENRE_SEL_LISTE, a)) {
+            bd_valeur v = bd_valeur_lien(a, &sgbd);
+            page_element_valeur_set(f, e, &v);
+            return;
         }
-    }
 }
 
 void garder(fenetre f, const meta_table* t) { fen_set_data(f, SLOT_TABLE_SCHEMA, reinterpret_cast<intptr_t>(t)); }
@@ -70,7 +91,12 @@ int page_schema_exec(fenetre f, fen_evt* e, const meta_table* table)
             t = table_non_primaire(s->ecran, C("repres_velq"));
         }
         ii schema{};
-        if (t && courant(&schema)) page_table_occ_set(f, t, 1, &schema, 0);
+        if (t && courant(&schema)) {
+            page_table_occ_set(f, t, 1, &schema, 0);
+            /* The list was built with the page, before it knew the schema its rows are ordered by. */
+            ecran_tenu s(h);
+            premiere_liste_construire(s.get(), page_fen_page_get(f));
+        }
         garder(f, t);
     }
     return r;
@@ -95,7 +121,10 @@ int p114_domaine_exec(fenetre f, fen_evt* e)
         if (!tp || (tp->pmcomp != C("defaut") && tp->pmcomp != C("rule"))) return r;
         cible = table_non_primaire(s->ecran, C("sgbd"));
     }
-    if (cible) page_table_occ_set(f, cible, 1, &sgbd, 0);
+    if (!cible) return r;
+    page_table_occ_set(f, cible, 1, &sgbd, 0);
+    ecran_tenu s(h);
+    domaines_de_la_cible(f, s.get(), sgbd);
     return r;
 }
 

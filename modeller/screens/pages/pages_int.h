@@ -45,7 +45,8 @@ struct page_vue {
 std::vector<page_vue> pages_ouvertes();
 /* The screen table kept by a current-schema page, null when none. */
 const meta_table* table_gardee(fenetre f);
-/* The screen's non-primary table of a concept, null when none. */
+/* The screen's non-primary table of a concept, one that no link field fills first (the pages
+** point it), else the owner's; null when none. */
 const meta_table* table_non_primaire(const meta_ecran* e, const meta_comp* c);
 
 }  // namespace psch

@@ -39,4 +39,6 @@ void pages_schema_procedures_enregistrer()
     lier("sgbd_copier_vers", &sgbd_copier_vers);
     lier("boulet_to_str", &boulet_to_str);
     lier("texte_to_boulet", &texte_to_boulet);
+    /* The list column of a field definition's concept: the shell's naming, called as lists call. */
+    lier("cc_no_comp_to_str", &cc_no_comp_texte);
 }

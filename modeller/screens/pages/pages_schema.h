@@ -14,7 +14,7 @@
 **             titre_occ_get, titre_formater, pages_actions_maj, pages_schema_suivre,
 **             ecrans_recibler, schema_nouveau_verifier, sous_schemas_demander,
 **             page procedures (p70schemas_exec ... p114_domaine_exec), sgbd_copier_vers,
-**             boulet_to_str, texte_to_boulet, liste_lignes_schema, listes_schema_lier,
+**             boulet_to_str, texte_to_boulet, cc_no_comp_texte, liste_lignes_schema, listes_schema_lier,
 **             rattn_requete, rattn_prog_creer, rattn_selection_exec
 ** Raises:     repository codes from the copies of "Copy to" (inside its operation).
 */
@@ -128,3 +128,5 @@ int sgbd_copier_vers(ecran_donnees* s, fen_evt* e, const void* table, int phase)
 /* Display conversions: (text out, row, field, value). */
 void boulet_to_str(char* texte, const ii* occ, const void* element, const bd_valeur* v);
 void texte_to_boulet(char* texte, const ii* occ, const void* element, const bd_valeur* v);
+/* The name of the concept whose number a user-defined field stores; nothing for a null value. */
+void cc_no_comp_texte(char* texte, const ii* occ, const void* element, const bd_valeur* v);

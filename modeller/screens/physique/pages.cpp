@@ -178,6 +178,19 @@ void parallelisme_regle(fenetre f, int32_t d)
     dlg_enable_item(f, 7 - d, !coche(f, 8 - d));
 }
 
+/* The table of databases the Database page selects in: the one named for it, else the table of
+** the schema's list of databases that the page shows. */
+const meta_table* table_bases(fenetre page)
+{
+    if (const meta_table* t = table_nommee(page, "t90database")) return t;
+    const meta_page* p = page_fen_page_get(page);
+    const meta_comp* c = comp_si("database");
+    if (!p || !p->pmecran || !c) return nullptr;
+    for (const meta_table* t : p->pmecran->ppmtable)
+        if (!t->primaire && t->pmcomp == c) return t;
+    return nullptr;
+}
+
 }  // namespace
 
 int databases_exec(fenetre page, fen_evt* e)
@@ -188,7 +201,7 @@ int databases_exec(fenetre page, fen_evt* e)
     ii schema{}, db{};
     const meta_attr* bases = attr_si("repres_velq", "les_database");
     if (!b || !schema_de(page, &schema)) return r;
-    if (const meta_table* t = table_nommee(page, "t90database"))
+    if (const meta_table* t = table_bases(page))
         if (bases && cpt::lien(b, &schema, bases, &db)) page_table_occ_set(page, t, 1, &db, 0);
     int32_t n = 0;
     schema_cible_get(b, &schema, &n, 0);

@@ -104,7 +104,8 @@ TEST(EcranListes, TheColumnListFollowsItsSourceInSequenceOrder)
         page_colonnes x = ouvrir_colonnes(m.t);
         ASSERT_NE(x.f, 0u);
         EXPECT_EQ(noms(x), (std::vector<std::string>{"ID", "CUSTOMER", "AMOUNT"}));
-        EXPECT_EQ(liste_nb_colonnes(x.f, x.id_liste), 2);
+        /* The name, the null flag and the key marker of the column's category. */
+        EXPECT_EQ(liste_nb_colonnes(x.f, x.id_liste), 3);
         uint32_t lignes = 0, constructions = 0;
         ASSERT_TRUE(ecran_liste_lire(x.h, x.liste, &lignes, &constructions));
         EXPECT_EQ(lignes, 3u);
@@ -188,7 +189,7 @@ TEST(EcranListes, ABooleanColumnMarkedAsTextShowsOneAndZero)
         modele_colonnes m = trois_colonnes();
         const meta_attr* null_poss = et::attr("colonne", "null_poss");
         page_colonnes x = ouvrir_colonnes(m.t);
-        EXPECT_EQ(liste_nb_colonnes(x.f, x.id_liste), 2);
+        EXPECT_EQ(liste_nb_colonnes(x.f, x.id_liste), 3);
         ecran_liberer(x.h);
         elements_attr_marquer(null_poss);
         x = ouvrir_colonnes(m.t);

@@ -154,7 +154,7 @@ TEST(EcranOuvrir, EveryConceptOfTheProductOpensOnAnOccurrenceWithItsFieldsLoaded
             ecran_liberer(h);
         }
         bd_log_rollback(b);
-        EXPECT_EQ(pages, 337u);
+        EXPECT_EQ(pages, 354u);
         EXPECT_EQ(ouverts, 100u);
         EXPECT_GT(champs, 100u);
         EXPECT_EQ(ecrans_ouverts_nb(), 0u);
