@@ -519,26 +519,41 @@ struct copie_cles {
 
 copie_cles copies[NB_COPIES];
 
-/* Whether an index's key can be copied, and how it is coded. */
+/* Whether an index's key can be copied, and how it is coded; `generation`,
+** `nb` and `type` say from what it was worked out. */
 struct codage {
     const mo_tas* tas;
     db_objet index;
     bool codable, a2z, texte;
     uint32_t longueur;
+    uint32_t generation;
+    uint32_t nb;
+    db_objet type;
 };
 
-/* What the last search of an index found, kept so that a removal from a
-** collection whose index is known not to be copied skips the copy's
-** bookkeeping: a hint, since the handle may name another index later. */
-codage codages[64];
+/* What the last search of an index found.  A removal from a collection
+** whose index is known not to be copied skips the copy's bookkeeping on
+** it, as a hint; a search takes it as its own while the key parts it was
+** worked out from are those of the key at hand. */
+codage codages[256];
 
-/* Worked out from the key as it is read now, for every search that uses a
-** copy: a copy's proofs compare codes, and an index's handle, or its key
-** type's, may name another since an earlier search (a slot destroyed,
-** another database on the same heap). */
+/* For every search that uses a copy: a copy's proofs compare codes, so the
+** coding must be the key's as it is read now.  It is worked out again once
+** the key parts kept may have changed (an index made, a slot destroyed, a
+** database bound or released: another database on the same heap may give
+** the same handles to other indexes and types), or when the key names
+** another type or direction; otherwise the index's last one holds.  A key
+** rewrite in a large collection asks twice, and working it out goes
+** through the type's handlers and the binding. */
 codage codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
 {
-    codage c{ctx->tas, index, false, true, false, 0};
+    codage& e = codages[index % 256];
+    const uint32_t generation = db_index_cle_generation();
+    const db_objet type = k.nb == 1 ? k.p[0].type : 0;
+    if (e.tas == ctx->tas && e.index == index && e.generation == generation && e.nb == k.nb && e.type == type &&
+        (k.nb != 1 || e.a2z == (k.p[0].a2z != 0)))
+        return e;
+    codage c{ctx->tas, index, false, true, false, 0, generation, k.nb, type};
     if (k.nb == 1) {
         db_pfns* t = db_classe_pfns(ctx, k.p[0].type);
         db_pfn fn = !t ? nullptr : DB_PFN_COMPARE_ORDRE < t->nb_pfn ? t->pfn[DB_PFN_COMPARE_ORDRE] : db_pfn_defaut;
@@ -549,7 +564,7 @@ codage codage_de(db_contexte* ctx, db_objet index, const db_cle& k)
         c.longueur = o.longueur;
         c.a2z = k.p[0].a2z != 0;
     }
-    codages[index % 64] = c;
+    e = c;
     return c;
 }
 
@@ -937,7 +952,7 @@ uint32_t db_index_chercher(db_contexte* ctx, db_objet index, db_objet vec, uint3
 db_objet db_index_copie_avant(db_contexte* ctx, db_objet index, db_objet vec)
 {
     /* An index known not to be copied has no copy to follow. */
-    const codage& c = codages[index % 64];
+    const codage& c = codages[index % 256];
     if (c.tas == ctx->tas && c.index == index && !c.codable) return 0;
     return record_de(ctx, vec);
 }

@@ -11,10 +11,13 @@
 ** an undo of a large rename prepares a key for every removal and
 ** insertion, and reading the parts through the index's vector each time
 ** cost as much as the key read itself.  Key parts come only with a new
-** index and go only with a destroyed slot: both clear what is kept.
+** index and go only with a destroyed slot: both clear what is kept, and so
+** does a database's binding, whose types say how keys are coded for the
+** copies of large collections (db_index_cle_generation).
 **
 ** Interface (db_modele.h, store_int.h):  db_index_creer,
-**     db_index_noyau_creer, db_index_cle_parties, db_index_cle_parties_oublier
+**     db_index_noyau_creer, db_index_cle_parties, db_index_cle_parties_oublier,
+**     db_index_cle_generation
 */
 #include "repository/store/store_int.h"
 
@@ -114,6 +117,8 @@ void db_index_cle_parties_oublier()
 {
     ++generation;
 }
+
+uint32_t db_index_cle_generation() { return generation; }
 
 db_objet db_index_creer(db_contexte* ctx, db_objet slot_link_n, uint16_t duplicate, ...)
 {

@@ -7,7 +7,8 @@
 ** checks find the meta type and the limits of the database they work on.
 **
 ** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_creer, meta_lien_liberer, meta_lien_de, meta_base_de
-** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm)
+** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm),
+**         db_index_cle_parties_oublier
 */
 #include "repository/store/meta_lier.h"
 #include "repository/api/bd_contexte.h"
@@ -92,6 +93,8 @@ meta_lien* meta_lien_creer(db_contexte* bd)
     for (int c = 128; c < 256; ++c) lien->jeu[c - 128] = uint8_t(c);
     data_base_pm_chercher(ctx, &base->pm);
     meta_lier_types(lien);
+    /* How keys order follows from the types bound here: what was worked out from another binding goes. */
+    db_index_cle_parties_oublier();
     return lien;
 }
 

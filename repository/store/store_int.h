@@ -704,6 +704,9 @@ struct db_index_cle_partie {
 uint32_t db_index_cle_parties(db_contexte* ctx, db_objet index, const db_index_cle_partie** r);
 /* An index made or a slot destroyed: the key parts read so far are dropped. */
 void db_index_cle_parties_oublier();
+/* Moves at each db_index_cle_parties_oublier: what is worked out from key
+** parts (and from the types a binding gave them) holds while it stays. */
+uint32_t db_index_cle_generation();
 /* A member's key read once, for sorts that compare each member many times:
 ** per part a presence byte and DB_CLE_TAILLE_MAX bytes of value, read as a
 ** comparison reads them; compared as db_find_in_index_cmp compares. */
