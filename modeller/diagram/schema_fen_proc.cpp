@@ -17,6 +17,7 @@
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/palettes/palettes.h"
 #include "modeller/diagram/menus/popup_schema.h"
+#include "modeller/screens/pages/pages_schema.h"
 #include "modeller/shell/chemin_objet.h"
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/voisins.h"
@@ -42,6 +43,9 @@ enum : uint32_t {
     CMD_ARRIERE = 3586, CMD_AVANT = 3585,
 };
 constexpr int32_t GROUPE_DEPOT = 0xF00;
+/* The notice that the schema in front has changed; word 1 tells which change, 2 for another schema. */
+constexpr intptr_t EV_SCHEMA_CHANGE = 33;
+constexpr intptr_t SCHEMA_CHANGE_AUTRE = 2;
 
 menu_h barre(const fen_repres* f) { return f->appli ? f->appli->menu_schema : 0; }
 
@@ -156,6 +160,13 @@ void activation(fen_repres* f)
     menu_fenetres_maj(0);
     palettes_fenetre_activee(f);
     palettes_selon_mode(f);
+}
+
+/* The list pages opened on another schema of the project turn to the one this window shows. */
+void pages_suivre(fen_repres* f)
+{
+    if (fen_base_inutilisable(f) || !f->fenetre || !fen_existe(f->fenetre)) return;
+    pages_schema_suivre(f->base, &f->repres, f->fenetre);
 }
 
 int souris(fen_repres* f, const fen_evt* e)
@@ -399,6 +410,22 @@ int schema_fen_proc(::fenetre w, fen_evt* e)
         }
         case EV_BARRE_ETAT:
             reponse = barre_outils_etat(f);
+            break;
+        case EV_ACTIVER:
+            reponse = schema_fen_defaut(f, e);
+            if (garde.get() && !f->libere) pages_suivre(f);
+            break;
+        case EV_SCHEMA_CHANGE:
+            if (e->w[1] != SCHEMA_CHANGE_AUTRE) {
+                reponse = schema_fen_defaut(f, e);
+                break;
+            }
+            {
+                ii repres{};
+                if (schema_courant_get(&repres))
+                    if (fen_repres* devant = fen_repres_de_repres(data_base_courante(c), &repres)) pages_suivre(devant);
+            }
+            reponse = 1;
             break;
         case EV_CREER:
         case EV_MENU_BARRE:

@@ -220,7 +220,9 @@ TEST(PagesSuivies, WhatUsesASharedOccurrenceListsTheFrontSchemasRowsFirstAndFoll
             ** and a default's after their project. */
             const bool nomme_par_schema = c.page != 11402 && c.page != 11452;
             EXPECT_EQ(titre_occ_get(p.f, &titre), nomme_par_schema);
-            if (nomme_par_schema) EXPECT_TRUE(ii_egaux(&titre, &w.m.schema));
+            if (nomme_par_schema) {
+                EXPECT_TRUE(ii_egaux(&titre, &w.m.schema));
+            }
             std::vector<std::string> lignes = colonne0(p.f, 10);
             ASSERT_EQ(lignes.size(), 2u);
             if (c.ordonnee) {
@@ -240,6 +242,55 @@ TEST(PagesSuivies, WhatUsesASharedOccurrenceListsTheFrontSchemasRowsFirstAndFoll
                 EXPECT_EQ(lignes[1].rfind(zed + " (", 0), 0u) << lignes[1];
             }
         }
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The pages follow the diagram window the user brings forward, and the notice that the schema in
+** front changed turns them to the front window's schema. */
+TEST(PagesSuivies, AListPageFollowsTheDiagramWindowBroughtForward)
+{
+    qor_run r = qor_lancer({}, [] {
+        monde w = faire();
+        fenetre de_a = fen_repres_trouver(&w.m.schema), de_b = fen_repres_trouver(&w.autre);
+        ASSERT_NE(de_a, 0u);
+        ASSERT_NE(de_b, 0u);
+        ASSERT_NE(de_a, de_b);
+        ii partage{};
+        et::transaction([&] {
+            partage = nomme("item_commun", w.m.projet, "le_projet", "IC");
+            colonne_liee(w.autre, "DE_B", "le_item_commun", partage);
+            colonne_liee(w.m.schema, "DE_A", "le_item_commun", partage);
+        });
+        simul_activer(de_a);
+        page_essai p;
+        ouvrir(p, partage, "item_commun", 11501);
+        ii montre = schema_de_la_page(p.f);
+        ASSERT_TRUE(ii_egaux(&montre, &w.m.schema));
+
+        simul_activer(de_b);
+        montre = schema_de_la_page(p.f);
+        EXPECT_TRUE(ii_egaux(&montre, &w.autre)) << "the page turned to the schema of the window brought forward";
+        std::vector<std::string> lignes = colonne0(p.f, 10);
+        ASSERT_EQ(lignes.size(), 2u);
+        EXPECT_EQ(lignes[0], "DE_B");
+        ii titre{};
+        EXPECT_TRUE(titre_occ_get(p.f, &titre) && ii_egaux(&titre, &w.autre));
+
+        /* Turned back by hand, the page follows the front window again on the notice, and only on
+        ** the notice of another schema. */
+        pages_schema_suivre(et::base(), &w.m.schema, de_a);
+        fen_evt avis;
+        avis.w[0] = 33;
+        avis.w[1] = 1;
+        fm_send(de_a, &avis);
+        montre = schema_de_la_page(p.f);
+        EXPECT_TRUE(ii_egaux(&montre, &w.m.schema));
+        avis.w[1] = 2;
+        fm_send(de_a, &avis);
+        montre = schema_de_la_page(p.f);
+        EXPECT_TRUE(ii_egaux(&montre, &w.autre)) << "the front window is B's";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
