@@ -1783,17 +1783,21 @@ private:
     std::string erreur_;
 };
 
+/* The concept has a generated screen: the product's filter keeps it and no hand-written screen replaces it. */
+bool ecran_genere(const mc_modele& m, const eg_reglages& r, const std::set<int32_t>& ecrits, const std::string& nom)
+{
+    lecteur l{m};
+    for (size_t c = 0; c < m.tables[MC_comp].size(); ++c)
+        if (l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
+            !ecrits.count(int32_t(c)))
+            return true;
+    return false;
+}
+
 /* Every concept of a `multi` or `table` line has a generated screen to put them on. */
 std::string multis_verifier(const mc_modele& m, const eg_reglages& r, const std::set<int32_t>& ecrits)
 {
-    lecteur l{m};
-    auto genere = [&](const std::string& nom) {
-        for (size_t c = 0; c < m.tables[MC_comp].size(); ++c)
-            if (l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
-                !ecrits.count(int32_t(c)))
-                return true;
-        return false;
-    };
+    auto genere = [&](const std::string& nom) { return ecran_genere(m, r, ecrits, nom); };
     for (const auto& [nom, multis] : r.multis)
         if (!genere(nom)) return "line " + std::to_string(multis.front().ligne) + ": " + nom + " has no generated screen";
     for (const auto& [nom, tables] : r.tables_nommees)
@@ -1805,14 +1809,7 @@ std::string multis_verifier(const mc_modele& m, const eg_reglages& r, const std:
 ** validator names a procedure of the table. */
 std::string filtres_verifier(const mc_modele& m, const eg_reglages& r, const std::set<int32_t>& ecrits)
 {
-    lecteur l{m};
-    auto genere = [&](const std::string& nom) {
-        for (size_t c = 0; c < m.tables[MC_comp].size(); ++c)
-            if (l.nom(MC_comp, int32_t(c)) == nom && (uint32_t(l.n(MC_comp, int32_t(c), "tool_filter")) & r.filtre) &&
-                !ecrits.count(int32_t(c)))
-                return true;
-        return false;
-    };
+    auto genere = [&](const std::string& nom) { return ecran_genere(m, r, ecrits, nom); };
     for (const auto& [nom, colls] : r.filtres)
         if (!genere(nom)) return "selection of " + nom + "." + colls.begin()->first + ": " + nom + " has no generated screen";
     for (const auto& [nom, attrs] : r.validations_texte) {

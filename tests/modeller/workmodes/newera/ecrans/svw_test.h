@@ -61,10 +61,9 @@ inline void nul_poser(bd_base* b, const ii& o, const char* c, const char* a)
 }
 
 /* A calculated attribute's value as text ("<null>" when null). */
-inline std::string calcule(bd_base* b, const ii& o, const char* c, const char* nom)
+/* A value as text ("<null>" when null), the value given back. */
+inline std::string texte_et_liberer(bd_valeur& v)
 {
-    bd_valeur v{};
-    calc_consulter(b, &o, ne::calc(c, nom), &v);
     std::string t = "<null>";
     if (!(v.flags & BD_VAL_NUL) && v.type) {
         char x[STR_TAILLE_VALEUR + 16] = "";
@@ -73,6 +72,13 @@ inline std::string calcule(bd_base* b, const ii& o, const char* c, const char* n
     }
     bd_mem_incr_decr(qor_ctx(), &v, 0);
     return t;
+}
+
+inline std::string calcule(bd_base* b, const ii& o, const char* c, const char* nom)
+{
+    bd_valeur v{};
+    calc_consulter(b, &o, ne::calc(c, nom), &v);
+    return texte_et_liberer(v);
 }
 
 /* Registers the calculated attribute's triggers, as a screen showing it would. */

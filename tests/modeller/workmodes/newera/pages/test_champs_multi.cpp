@@ -26,14 +26,7 @@ std::string valeur_de(bd_base* b, const ii& o, const char* c, const char* a)
 {
     bd_valeur v{};
     bdut_consulter(b, &o, mf::attr(c, a), &v);
-    std::string t = "<null>";
-    if (!(v.flags & BD_VAL_NUL) && v.type) {
-        char x[STR_TAILLE_VALEUR + 16] = "";
-        to_str(qor_ctx(), x, v.type, bd_val(&v));
-        t = x;
-    }
-    bd_mem_incr_decr(qor_ctx(), &v, 0);
-    return t;
+    return texte_et_liberer(v);
 }
 
 /* The column's formats without a condition, or with one. */
