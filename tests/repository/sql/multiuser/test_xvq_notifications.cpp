@@ -180,13 +180,10 @@ TEST_F(Notifications, UnVerrouPrisParLAutreSessionParvientAuTrapDuRafraichisseme
     ASSERT_EQ(bd_lock_ii_chunk(a, &p, BD_CHUNK_ECRITURE), 1u);
     g_verrous.clear();
     g_verrou_echoue = true;
-    int32_t code = 0;
-    try {
+    const int32_t code = code_leve([&] {
         erreur_cadre cadre(ctx());
         bd_log_rollback_refresh(b);
-    } catch (const erreur_qor& e) {
-        code = e.code;
-    }
+    });
     g_verrou_echoue = false;
     EXPECT_EQ(code, 0) << "the refresh went through";
     EXPECT_EQ(b->trans_etat, uint32_t(BD_ETAT_AUCUNE));
@@ -229,13 +226,10 @@ TEST_F(Notifications, UneTransactionAppliqueeParLeRafraichissementParvientAuTrap
     renommer(a, t, "table", "acheteurs");
     g_majs.clear();
     g_maj_echoue = true;
-    int32_t code = 0;
-    try {
+    const int32_t code = code_leve([&] {
         erreur_cadre cadre(ctx());
         bd_log_rollback_refresh(b);
-    } catch (const erreur_qor& e) {
-        code = e.code;
-    }
+    });
     g_maj_echoue = false;
     EXPECT_EQ(code, ERR_ECOUTEUR);
     EXPECT_EQ(majs_de(b).size(), 1u);

@@ -228,13 +228,10 @@ TEST_F(Partage, CeQueLUnValideLAutreLeVoitVerrouilleEtRefuse)
     long avant = valeur(sb, "SELECT COUNT(*) FROM " + table_de("projet"));
     bd_log_debut_nommer(b, "alias");
     poser(b, pb, "projet", "alias", "v2");
-    int32_t code = 0;
-    try {
+    const int32_t code = code_leve([&] {
         erreur_cadre cadre(ctx());
         bd_log_fin2(b, 0);
-    } catch (const erreur_qor& e) {
-        code = e.code;
-    }
+    });
     EXPECT_EQ(code, BD_ERR_VERROUILLE);
     bd_log_rollback(b);
     EXPECT_EQ(valeur(sb, "SELECT COUNT(*) FROM " + table_de("projet")), avant) << "no row written";
