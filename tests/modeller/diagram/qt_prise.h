@@ -14,8 +14,11 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace essai_qt {
 
@@ -25,10 +28,27 @@ struct qt_actif {
     ~qt_actif() { unsetenv("QOR_GUI"); }
 };
 
+/* A close stopped on a box no script answers would wait for ever on Qt:
+** after a minute the run ends, failing, and names the boxes answered before
+** it (the one that took the close's answer among them). */
+inline void fermeture_surveiller()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        for (const gui_trace& t : gui_journal())
+            std::fprintf(stderr, "%s \"%s\" \"%s\" -> %d\n", t.genre.c_str(), t.titre.c_str(), t.texte.c_str(),
+                         t.reponse);
+        std::fprintf(stderr, "the desktop's close waits on a box no script answers\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }).detach();
+}
+
 /* Declared first in a test body: answers No to the save question and closes the desktop, saving nothing. */
 struct bureau_fermer_a_la_fin {
     ~bureau_fermer_a_la_fin()
     {
+        fermeture_surveiller();
         gui_repondre_alerte(REP_NON);
         fen_evt fermer;
         fermer.w[0] = EV_FERMER;
