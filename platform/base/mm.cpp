@@ -9,14 +9,34 @@
 ** allocations).  Only when all 16 million slots are taken do retired slots
 ** come back.  Typical load: tens of thousands of live handles (one per text
 ** value of a large model); lookups are one index and one compare.
+**
+** A large model's index searches read texts and their slots all over the
+** heap, and with small pages nearly every such read also misses the address
+** translation.  So the table lies in one reserved range that never moves and
+** that the kernel may back with huge pages, and blocks of up to 256 bytes
+** (names, nearly all) are cut from 2 MB regions of their own by size, freed
+** blocks kept by size for the next.  Under the address sanitizer every block
+** comes from the C heap, where its bounds are checked.
 */
 #include "platform/base/mm.h"
 #include "platform/base/erreur.h"
+
+#include <sys/mman.h>
+
+#include <new>
 
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_MM_TAS_C 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_MM_TAS_C 1
+#endif
+#endif
 
 namespace {
 
@@ -26,11 +46,66 @@ constexpr uint32_t MASQUE_SLOT = (1u << BITS_SLOT) - 1;
 using bloc = mm_entree;
 static_assert(MASQUE_SLOT == 0xFFFFFFu, "mm_ptr's inline read splits handles the same way");
 
+constexpr size_t HUGE = size_t(2) << 20;
+
+/* `taille` bytes on a 2 MB boundary, which the kernel may back with huge
+** pages; pages never touched cost nothing.  Null when the mapping fails. */
+char* plage_reserver(size_t taille)
+{
+    const size_t large = taille + HUGE;
+    void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t debut = reinterpret_cast<uintptr_t>(m);
+    const uintptr_t aligne = (debut + HUGE - 1) & ~uintptr_t(HUGE - 1);
+    if (aligne > debut) munmap(m, aligne - debut);
+    if (aligne + taille < debut + large) munmap(reinterpret_cast<void*>(aligne + taille), debut + large - aligne - taille);
+    char* p = reinterpret_cast<char*>(aligne);
+    madvise(p, taille, MADV_HUGEPAGE);
+    return p;
+}
+
+/* The slots.  They lie in a range reserved for all 16 million of them, so
+** that growing never copies the table nor moves what mm_ptr reads; where the
+** range cannot be reserved, in a vector that grows as before. */
+struct slots {
+    bloc* plage = nullptr;
+    size_t nb = 0;
+    std::vector<bloc> repli;
+    bool reserve_essayee = false;
+
+    size_t size() const { return plage ? nb : repli.size(); }
+    bloc* data() { return plage ? plage : repli.data(); }
+    bloc& operator[](size_t i) { return data()[i]; }
+    void emplace_back()
+    {
+        if (!reserve_essayee) {
+            reserve_essayee = true;
+            plage = reinterpret_cast<bloc*>(plage_reserver(size_t(MASQUE_SLOT + 1) * sizeof(bloc)));
+        }
+        if (plage) new (&plage[nb++]) bloc();
+        else repli.emplace_back();
+    }
+};
+
+/* Blocks of up to 256 bytes by 16-byte size: cut from 2 MB regions, a freed
+** one kept (its first word linking it) for the next block of its size. */
+constexpr size_t PETIT_MAX = 256;
+constexpr size_t PAS = 16;
+struct petits {
+    void* libres[PETIT_MAX / PAS] = {};
+    char* cur = nullptr;
+    char* fin = nullptr;
+};
+
+size_t classe_de(size_t taille) { return taille ? (taille - 1) / PAS : 0; }
+
 struct table {
-    std::vector<bloc> blocs{1};  /* slot 0 is never handed out */
+    slots blocs;
     uint32_t libre = 0;
     uint32_t retires = 0;        /* slots whose generations are used up, linked as the free list is */
     size_t nb = 0;
+    petits p;
+    table() { blocs.emplace_back(); }  /* slot 0 is never handed out */
 };
 
 table& t()
@@ -63,11 +138,55 @@ bloc& trouver(contexte_module* ctx, hmem h)
     return const_cast<bloc&>(*b);  /* the table is this file's to write */
 }
 
+#ifdef QOR_MM_TAS_C
+bool petit(size_t) { return false; }
+#else
+bool petit(size_t taille) { return taille <= PETIT_MAX; }
+#endif
+
+void* petit_allouer(petits& p, size_t taille)
+{
+    const size_t c = classe_de(taille);
+    if (void* b = p.libres[c]) {
+        std::memcpy(&p.libres[c], b, sizeof(void*));
+        return b;
+    }
+    const size_t n = (c + 1) * PAS;
+    if (size_t(p.fin - p.cur) < n) {
+        char* r = plage_reserver(HUGE);
+        if (!r) return nullptr;
+        p.cur = r;
+        p.fin = r + HUGE;
+    }
+    void* b = p.cur;
+    p.cur += n;
+    return b;
+}
+
+void petit_liberer(petits& p, void* b, size_t taille)
+{
+    const size_t c = classe_de(taille);
+    std::memcpy(b, &p.libres[c], sizeof(void*));
+    p.libres[c] = b;
+}
+
 void* allouer(contexte_module* ctx, size_t taille, int zero)
 {
-    void* p = zero ? std::calloc(taille ? taille : 1, 1) : std::malloc(taille ? taille : 1);
+    void* p = nullptr;
+    if (petit(taille)) {
+        p = petit_allouer(t().p, taille);
+        if (p && zero) std::memset(p, 0, (classe_de(taille) + 1) * PAS);
+    } else {
+        p = zero ? std::calloc(taille ? taille : 1, 1) : std::malloc(taille ? taille : 1);
+    }
     if (!p) raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
     return p;
+}
+
+void liberer(void* p, size_t taille)
+{
+    if (petit(taille)) petit_liberer(t().p, p, taille);
+    else std::free(p);
 }
 
 } // namespace
@@ -92,7 +211,7 @@ hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero)
         tab.retires = tab.blocs[slot].suivant_libre;
         tab.blocs[slot].generation = 1;
     } else {
-        std::free(p);
+        liberer(p, taille);
         raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
     }
     bloc& b = tab.blocs[slot];
@@ -128,8 +247,17 @@ void mm_resize(contexte_module* ctx, hmem h, size_t taille)
 {
     bloc& b = trouver(ctx, h);
     if (taille == b.taille) return;
-    void* p = std::realloc(b.data, taille ? taille : 1);
-    if (!p) raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
+    void* p = nullptr;
+    if (!petit(b.taille) && !petit(taille)) {
+        p = std::realloc(b.data, taille ? taille : 1);
+        if (!p) raise_erreur_avec_msg(ctx, ERR_MEMOIRE);
+    } else if (petit(b.taille) && petit(taille) && classe_de(b.taille) == classe_de(taille)) {
+        p = b.data;
+    } else {
+        p = allouer(ctx, taille, 0);
+        std::memcpy(p, b.data, taille < b.taille ? taille : b.taille);
+        liberer(b.data, b.taille);
+    }
     if (taille > b.taille) std::memset(static_cast<char*>(p) + b.taille, 0, taille - b.taille);
     b.data = p;
     b.taille = taille;
@@ -165,7 +293,7 @@ void mm_decr_refc(contexte_module* ctx, hmem h)
     if (h == 0) return;
     bloc& b = trouver(ctx, h);
     if (--b.refc) return;
-    std::free(b.data);
+    liberer(b.data, b.taille);
     b.data = nullptr;
     b.taille = 0;
     table& tab = t();
