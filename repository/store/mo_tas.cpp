@@ -85,8 +85,9 @@ constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
 constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
 constexpr size_t REGION_GRANDE = size_t(2) << 20;
-/* A small repository keeps to the C heap's regions. */
-constexpr size_t REGIONS_PETITES = 8;
+/* A small repository keeps to the C heap's regions; past 2 MB a model is
+** large enough for its walks to miss address translations on small pages. */
+constexpr size_t REGIONS_PETITES = 2;
 
 /* May throw std::bad_alloc. */
 [[gnu::noinline]] mo_places::taille& taille_nouvelle(mo_places* pl, uint32_t thresh_len, uint32_t r)
