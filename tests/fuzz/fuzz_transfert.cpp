@@ -2,11 +2,13 @@
 ** libFuzzer target: the readers of the text transfer, inside the program.
 ** Each input is imported as a data file into one model (tables, columns and
 ** their owner, keys and links, default separators), then again with fixed
-** lengths, prefixes and footers; an import that commits is undone so that
-** every input meets the same model.  The same bytes are then read as a
-** transfer parameters file behind a valid version section; a record that
-** reads is written and read again, and must write the same bytes.  Any input
-** must be imported or refused, never crash, loop or leave a transaction open.
+** lengths, prefixes and footers, then as project, schema and graphic records
+** (a table's box, a line and its points, their representations); an import
+** that commits is undone so that every input meets the same model.  The
+** same bytes are then read as a transfer parameters file behind a valid
+** version section; a record that reads is written and read again, and must
+** write the same bytes.  Any input must be imported or refused, never crash,
+** loop or leave a transaction open.
 */
 #include "modeller/dictionary/transfer/transfert.h"
 #include "modeller/modelfile/fichier_modele.h"
@@ -23,6 +25,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,20 +57,18 @@ void ecrire_tout(const std::string& nom, const std::string& o)
 struct etat {
     bd_base* base = nullptr;
     ii projet{}, schema{};
-    transfert_params delimite, fixe;
+    transfert_params delimite, fixe, dessin;
     std::string donnees, params, params_bis, entete;
 };
 
-transfert_params params()
+using contenu_t = std::vector<std::pair<const char*, std::vector<const char*>>>;
+
+/* The default separators, with only the concepts and descriptors given transferred. */
+transfert_params params(const contenu_t& contenu)
 {
     transfert_params p;
     transfert_params_defauts(&p);
     transfert_concepts_defauts(&p);
-    const std::pair<const char*, std::vector<const char*>> contenu[] = {
-        {"user", {"cle", "nom", "cle_projet"}},
-        {"table", {"cle", "nom", "cle_repres_velq", "cle_user", "notice"}},
-        {"colonne", {"cle", "nom", "cle_table", "cle_repres_velq", "sequence"}},
-    };
     for (transfert_concept& c : p.concepts) {
         c.transfere = 0;
         for (const auto& [nom, attrs] : contenu) {
@@ -79,6 +81,35 @@ transfert_params params()
         }
     }
     return p;
+}
+
+/* Tables, columns and their owner. */
+transfert_params params_tables()
+{
+    return params({
+        {"user", {"cle", "nom", "cle_projet"}},
+        {"table", {"cle", "nom", "cle_repres_velq", "cle_user", "notice"}},
+        {"colonne", {"cle", "nom", "cle_table", "cle_repres_velq", "sequence"}},
+    });
+}
+
+/* The project and schema records, which write into the current ones, and
+** graphic records: a table's box and a line with their representations in
+** a diagram, a point list, a rectangle, a domain-valued role and the links
+** between them. */
+transfert_params params_dessin()
+{
+    return params({
+        {"projet", {"cle", "nom", "notice"}},
+        {"repres_velq", {"cle", "nom", "cle_projet"}},
+        {"user", {"cle", "nom", "cle_projet"}},
+        {"table", {"cle", "nom", "cle_repres_velq", "cle_user"}},
+        {"diagramme", {"cle", "cle_repres_velq"}},
+        {"rg_table", {"cle", "cle_repres_velq", "cle_table", "cle_rep_graphique", "no_duplicata"}},
+        {"rep_graphique", {"cle", "cle_repres_velq", "cle_diagramme", "cle_role", "type_role", "est_pointille", "surf"}},
+        {"ligne", {"cle", "cle_repres_velq", "numero"}},
+        {"rg_ligne", {"cle", "cle_repres_velq", "cle_rep_graphique", "cle_ligne", "les_points"}},
+    });
 }
 
 void importer(etat& e, transfert_params& p)
@@ -144,8 +175,9 @@ fuzz_programme::essai preparer()
     e->base = data_base_courante(ctx());
     bd_get_ii_projet(e->base, bd_get_nb_projet(e->base) - 1, &e->projet);
     bd_get_ii_modele(e->base, &e->projet, 0, &e->schema);
-    e->delimite = params();
-    e->fixe = params();
+    e->delimite = params_tables();
+    e->fixe = params_tables();
+    e->dessin = params_dessin();
     e->fixe.longueur_fixe = 1;
     e->fixe.textes[TT_PIED_FICHIER] = "END<Number of Occurrences>";
     for (transfert_concept& c : e->fixe.concepts) {
@@ -177,6 +209,7 @@ fuzz_programme::essai preparer()
         ecrire_tout(e->donnees, o);
         importer(*e, e->delimite);
         importer(*e, e->fixe);
+        importer(*e, e->dessin);
         params_essayer(*e, e->entete + o);
     };
 }

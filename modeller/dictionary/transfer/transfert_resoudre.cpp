@@ -22,11 +22,13 @@
 ** unique keys are looked up in their indexes.
 **
 ** Interface (transfert_int.h):  cle_enregistrer, resolution_executer
-** Calls:  repository (indexes, links, reads and writes of occurrences)
+** Calls:  repository (indexes, links, reads and writes of occurrences),
+**         modeller/targethost (the project's logical target system)
 */
 #include "modeller/dictionary/transfer/transfert_int.h"
 
 #include "modeller/shell/messages.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include <algorithm>
 #include <cstring>
@@ -264,6 +266,32 @@ const transfert_ident* ident_de(const import_etat& e, const meta_comp* c)
     return nullptr;
 }
 
+/* Data types and domains belong to a target system, and every project has
+** its logical one, which takes those that nothing else places.  A record
+** that names no target system (no key read, or a key of 0, which names
+** nothing) is therefore looked for among the logical one's. */
+constexpr int32_t CIBLE_LOGIQUE = 18;
+
+bool sans_cible(const entree_resolution& x, const meta_attr* lien)
+{
+    const meta_comp* c = x.tc->comp;
+    if (!c->nom || (std::strcmp(c->nom, "type_base") != 0 && std::strcmp(c->nom, "domaine") != 0)) return false;
+    const meta_attr* cle = bd_pmattr_from_nom_tf(ctx(), c, "cle_sgbd", BD_FILTRE_TOUS);
+    if (!cle || !lien || lien_de_cle(cle) != lien) return false;
+    const val_ts* lue = cle_du_lien(x, lien);
+    return !lue || (lue->date == 0 && lue->nombre == 0);
+}
+
+/* An owner or an identifying link of a record, as lien_resoudre gives it,
+** but for the target system a data type or a domain does not name: the
+** project's logical one, where the record is looked for (and nothing when
+** the project has none). */
+int argument_resoudre(import_etat& e, const entree_resolution& x, const meta_attr* lien, ii* sortie)
+{
+    if (!sans_cible(x, lien)) return lien_resoudre(e, x, lien, sortie);
+    return cible_occ_trouver(CIBLE_LOGIQUE, &e.projet, sortie) ? 1 : 0;
+}
+
 /* The record's identifying values: a link as its target through the
 ** resolution table.  false while a target is not placed yet. */
 bool valeurs_identifiantes(import_etat& e, const entree_resolution& x, const transfert_ident& id, valeurs_cle* sortie)
@@ -273,7 +301,7 @@ bool valeurs_identifiantes(import_etat& e, const entree_resolution& x, const tra
         c.attr = a;
         c.lien = est_lien(a);
         if (c.lien) {
-            const int r = lien_resoudre(e, x, a, &c.cible);
+            const int r = argument_resoudre(e, x, a, &c.cible);
             if (r == -1) return false;
             if (r == 0) c.cible = ii{};
         } else {
@@ -367,7 +395,7 @@ void identifier(import_etat& e, entree_resolution& x)
         return;
     }
     ii proprietaire{}, trouvee{};
-    if (lien_resoudre(e, x, id->lien_proprietaire, &proprietaire) != 1) return;   /* not yet, or never */
+    if (argument_resoudre(e, x, id->lien_proprietaire, &proprietaire) != 1) return;   /* not yet, or never */
     const int r = candidat_chercher(e, x, *id, proprietaire, &trouvee);
     if (r == -1) return;
     if (r == 0) {

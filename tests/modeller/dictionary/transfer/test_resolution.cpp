@@ -7,11 +7,14 @@
 ** existing occurrence but plays another role is not merged into it; a table
 ** box that stands for an existing one, by its key or by its table, carries
 ** its graphic representation's values into that box's own, and a new one
-** gets them in its own representation.  The files are written
-** here field by field, in the parameters' layout, so that each case holds
-** exactly the records it needs.
+** gets them in its own representation.  A data type or a domain that names
+** no target system is looked for in the project's logical one.  The files
+** are written here field by field, in the parameters' layout, so that each
+** case holds exactly the records it needs.
 */
 #include "transfert_test.h"
+
+#include "modeller/targethost/cible_hote.h"
 
 #include <algorithm>
 #include <map>
@@ -384,6 +387,62 @@ TEST(TransfertResolution, AGraphicRecordOfAnotherModelStandsForTheBoxOfItsTableI
                 EXPECT_EQ(valeur_texte(g_existante, "rep_graphique", "est_pointille"), pointille_existante);
             }
         }
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+TEST(TransfertResolution, ADataTypeOrDomainNamingNoTargetSystemIsTheLogicalOnesOfThatName)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        /* "CHAR_X" in the logical target system and in another one; "DOM_X" in the logical one. */
+        std::map<int32_t, ii> sgbd, types;
+        ii domaine{};
+        {
+            bd_log_garde t(b, "types");
+            for (int32_t id : {18, 900}) {
+                if (!cible_occ_trouver(id, &m.projet, &sgbd[id])) cible_occ_creer(id, &m.projet, &sgbd[id]);
+                bdut_add(b, &types[id], comp_de("type_base"));
+                lier(b, types[id], "type_base", "le_projet", m.projet);
+                lier(b, types[id], "type_base", "le_sgbd", sgbd[id]);
+                texte_poser(b, types[id], "type_base", "nom", "CHAR_X");
+            }
+            bdut_add(b, &domaine, comp_de("domaine"));
+            lier(b, domaine, "domaine", "le_projet", m.projet);
+            lier(b, domaine, "domaine", "le_sgbd", sgbd[18]);
+            texte_poser(b, domaine, "domaine", "nom", "DOM_X");
+            t.fin();
+        }
+        const size_t nb_types = nb_occurrences(b, m.projet, "projet", "les_type_base");
+        const size_t nb_domaines = nb_occurrences(b, m.projet, "projet", "les_domaine");
+        transfert_params p = params_pour({{"type_base", {"cle", "nom", "cle_projet", "cle_sgbd", "gabarit"}},
+                                          {"domaine", {"cle", "nom", "cle_projet", "cle_sgbd", "gabarit"}}});
+        /* A data type's key of target system must hold a value: 0 is the one that names none. */
+        struct cas {
+            std::string type_sgbd, domaine_sgbd;    /* the keys of target system the records give */
+            int32_t attendue;                       /* the target system whose type the record goes into */
+        };
+        for (const cas& c : {cas{"0", "", 18}, cas{cle_de(sgbd[900], "sgbd"), "0", 900}}) {
+            /* Keys the model does not know: only the name and the target system can place the records. */
+            const std::string valeur = "lu " + c.type_sgbd;
+            ecrire_fichier("cibles.txt",
+                           donnees(p, {{"type_base", {{{"cle", "1"}, {"nom", "CHAR_X"}, {"cle_projet", "0"},
+                                                       {"cle_sgbd", c.type_sgbd}, {"gabarit", valeur}}}},
+                                       {"domaine", {{{"cle", "2"}, {"nom", "DOM_X"}, {"cle_projet", "0"},
+                                                     {"cle_sgbd", c.domaine_sgbd}, {"gabarit", valeur}}}}}));
+            gui_journal_effacer();
+            auto [r, journal] = importer(p, m, "cibles.txt");
+            ASSERT_EQ(r, 1) << c.type_sgbd << journal << ::testing::PrintToString(alertes());
+            EXPECT_FALSE(contient(journal, "could not be resolved")) << c.type_sgbd << journal;
+            EXPECT_EQ(nb_occurrences(b, m.projet, "projet", "les_type_base"), nb_types) << c.type_sgbd;
+            EXPECT_EQ(nb_occurrences(b, m.projet, "projet", "les_domaine"), nb_domaines) << c.type_sgbd;
+            EXPECT_EQ(texte(b, types[c.attendue], "type_base", "gabarit"), valeur) << c.type_sgbd;
+            EXPECT_EQ(suivre(b, types[c.attendue], "type_base", "le_sgbd").objet, sgbd[c.attendue].objet) << c.type_sgbd;
+            EXPECT_EQ(texte(b, domaine, "domaine", "gabarit"), valeur) << c.type_sgbd;
+        }
+        /* Each data type took the record that was its own only. */
+        EXPECT_EQ(texte(b, types[18], "type_base", "gabarit"), "lu 0");
     });
     EXPECT_TRUE(run.corps_execute);
 }
