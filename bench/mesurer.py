@@ -132,6 +132,15 @@ def main():
     print("growth from one size to the next (x10 is linear for tenfold sizes):")
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-20s %s" % (e, croissance(valeurs, e)))
+    # A process lands on the fast or the slow speed for its whole life, and
+    # the medians of one size can take more slow processes than another's:
+    # the lowest run of every size is the machine at its fastest for all.
+    basses = {n: {e: min(r[e] for r in runs[n]) for e in runs[n][0]} for n in TAILLES}
+    for n in TAILLES:
+        basses[n].update({e: min(r[e] for r in ouverts[n]) for e in ("open", "ddl", "total")})
+    print("growth of the lowest runs:")
+    for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
+        print("  %-20s %s" % (e, croissance(basses, e)))
     print("per table (us), by size:" + "".join("%10d" % n for n in TAILLES))
     for e in ["open", "ddl", "total"] + [e for e, _ in ETAPES]:
         print("  %-22s" % e + "".join("%10.2f" % (valeurs[n][e] * 1000.0 / n) for n in TAILLES))
