@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -37,6 +38,26 @@ bool contient(const meta_vec<T>& v, const T* x)
 std::string nom(const meta_attr* a) { return std::string(a->pmcomp->nom) + "." + a->nom; }
 
 bool est_lien(const meta_type* t) { return t->flags & 0x02; }
+
+/* Entry n of a string list of the program; null when the list or the entry is missing. */
+const char* entree(uint32_t liste, uint32_t n)
+{
+    const res_entree* e = res_trouver(ctx(), nullptr, RES_LISTE, liste);
+    return e ? res_liste_entree(e->octets, e->taille, n) : nullptr;
+}
+
+std::string libelle(uint32_t liste)
+{
+    const char* t = entree(liste, 0);
+    return t ? t : "";
+}
+
+const meta_attr* attribut(meta_modele* mm, const char* comp, const char* nom)
+{
+    for (meta_attr& a : meta_records<meta_attr>(mm))
+        if (std::strcmp(a.pmcomp->nom, comp) == 0 && std::strcmp(a.nom, nom) == 0) return &a;
+    return nullptr;
+}
 
 TEST(MetamodeleCoherence, AttributesAndTheirConcepts)
 {
@@ -175,22 +196,58 @@ TEST(MetamodeleCoherence, EveryConceptHasItsKeyOwnerAndCollections)
 TEST(MetamodeleCoherence, EveryLabelExists)
 {
     image im;
-    auto libelle = [](uint32_t liste) -> std::string {
-        const res_entree* e = res_trouver(ctx(), nullptr, RES_LISTE, liste);
-        if (!e) return {};
-        const char* t = res_liste_entree(e->octets, e->taille, 0);
-        return t ? t : "";
-    };
     for (meta_comp& c : meta_records<meta_comp>(im.mm)) EXPECT_NE(libelle(c.no_ressource), "") << c.nom;
     for (meta_attr& a : meta_records<meta_attr>(im.mm)) EXPECT_NE(libelle(a.no_ressource), "") << nom(&a);
-    for (meta_attr_calc& f : meta_records<meta_attr_calc>(im.mm)) EXPECT_NE(libelle(f.no_ressource), "") << f.nom;
-    for (meta_domaine& v : meta_records<meta_domaine>(im.mm)) EXPECT_NE(libelle(v.no_ress_trans), "") << v.valeur;
+    /* A master-file section in use shows a blank, the one possible value without a label. */
+    const meta_domaine* blanc = nullptr;
+    for (meta_attr_calc& f : meta_records<meta_attr_calc>(im.mm)) {
+        EXPECT_NE(libelle(f.no_ressource), "") << f.nom;
+        if (std::strcmp(f.pmcomp->nom, "pmq_section") == 0 && std::strcmp(f.nom, "funused") == 0)
+            for (meta_domaine* v : f.ppmval_possible)
+                if (v->valeur == 1) blanc = v;
+    }
+    ASSERT_NE(blanc, nullptr);
+    EXPECT_NE(entree(blanc->no_ress_trans, 0), nullptr);
+    for (meta_domaine& v : meta_records<meta_domaine>(im.mm))
+        if (&v != blanc) EXPECT_NE(libelle(v.no_ress_trans), "") << v.valeur;
     /* The transfer names each concept's file by entry 4 of its list. */
     for (meta_comp& c : meta_records<meta_comp>(im.mm)) {
         if (!(c.flags & 0x04)) continue;
         const res_entree* e = res_trouver(ctx(), nullptr, RES_LISTE, c.no_ressource);
         const char* ext = e ? res_liste_entree(e->octets, e->taille, 4) : nullptr;
         EXPECT_TRUE(ext && *ext) << c.nom;
+    }
+}
+
+/* The categories the program writes read as texts, never as bare numbers: the key rule gives a
+** column 0 to 3 (3 under a specialization), a combination is of kind 0 to 7, a label of 0 to 4.
+** Within an attribute each value has a code of its own, the one a transfer writes. */
+TEST(MetamodeleCoherence, EveryCategoryWrittenHasItsLabelAndCode)
+{
+    image im;
+    const struct {
+        const char* comp;
+        const char* attr;
+        std::set<uint32_t> valeurs;
+    } cas[] = {
+        {"colonne", "categorie", {0, 1, 2, 3}},
+        {"combinaison", "categorie", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"rg_libelle", "categorie", {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.comp) + "." + c.attr);
+        const meta_attr* a = attribut(im.mm, c.comp, c.attr);
+        ASSERT_NE(a, nullptr);
+        std::set<uint32_t> valeurs;
+        std::set<std::string> codes;
+        for (const meta_domaine* d : a->ppmval_possible) {
+            valeurs.insert(d->valeur);
+            EXPECT_NE(libelle(d->no_ress_trans), "") << d->valeur;
+            const char* code = entree(d->no_ress_trans, 1);
+            ASSERT_TRUE(code && *code) << d->valeur;
+            EXPECT_TRUE(codes.insert(code).second) << code;
+        }
+        EXPECT_EQ(valeurs, c.valeurs);
     }
 }
 

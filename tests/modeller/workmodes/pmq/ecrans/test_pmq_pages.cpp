@@ -419,7 +419,7 @@ TEST(PmqPages, ChoosingRangeGreysTheOthersAndLetsTheSelectedValueGo)
 }
 
 /* A schema lists its classes by table and its locations by what uses them; a class lists the
-** sections at its location, ticked when they hold fields; a location's row opens nothing. */
+** sections at its location, "Unused" when they hold no field; a location's row opens nothing. */
 TEST(PmqPages, ClassesLocationsAndSectionsAreListedByWhatIsKnownOfThem)
 {
     qor_run r = qor_lancer({}, [] {
@@ -463,7 +463,7 @@ TEST(PmqPages, ClassesLocationsAndSectionsAreListedByWhatIsKnownOfThem)
         EXPECT_TRUE(dlg_est_montre_item(p.f, 14));
         EXPECT_FALSE(dlg_est_montre_item(p.f, 10));
         const std::vector<std::string> l = lignes(p.f, 14);
-        EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()), (std::multiset<std::string>{"1", "0"}));
+        EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()), (std::multiset<std::string>{"", "Unused"}));
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
