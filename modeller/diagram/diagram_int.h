@@ -19,6 +19,7 @@
 enum : uint32_t {
     LISTE_FEUILLE_MAX = 9005,       /* 0 maximal sheet width, 1 height */
     LISTE_ERREURS_FEN = 9010,       /* 0 "There are too many opened windows." */
+    LISTE_ERREURS_SUPERVIEW = 20104, /* 0 an anchor table is no source of derivation */
     LISTE_TITRES = 9300,            /* title formats */
     LISTE_ELEMENTS_1 = 21008,       /* group-one display elements: name, number */
     LISTE_ELEMENTS_2 = 21009,       /* group-two display elements: six strings each */

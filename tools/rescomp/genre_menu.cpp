@@ -12,13 +12,17 @@
 **     }
 **
 ** Item ids appear once per menu (separators have none).  Flags after an
-** item or a popup's text: disabled, checked.
+** item or a popup's text: disabled, checked.  A context menu may carry a
+** title after its number (`menu 9984 "Graphics Objects" { ... }`): the
+** menu's own name, which the records of the menus shown give.
 **
 ** Emits one resource of type RES_MENU (4), id = the menu number, in the
 ** layout that platform/base/gui/dlg_modele.cpp reads ("MNU1", big-endian):
 **   "MNU1" i32 id, u16 count, then per item: u8 kind (1 item, 2 separator),
 **   u8 flags (1 disabled, 2 checked), i32 id, str text, u16 count, children;
 **   str = u16 length + UTF-8 bytes.
+** A titled menu is "MNU2" i32 id, str title, then as "MNU1" from the count,
+** so that untitled menus keep their bytes.
 */
 #include "tools/rescomp/rescomp.h"
 #include "platform/base/res.h"
@@ -109,11 +113,22 @@ void lire_menu(lecteur& l, compilation& c, const jeton& mot_cle)
 {
     contexte_menu m;
     m.no = l.lire_nombre("the menu number");
+    std::string titre;
+    const bool titre_donne = l.regarder().s == sorte::chaine;
+    if (titre_donne) {
+        position ou = l.regarder().pos;
+        titre = l.lire_chaine("the menu's title");
+        if (titre.size() > 0xFFFF) l.erreur(ou, "title too long");
+    }
     l.attendre('{');
     std::vector<uint8_t> items;
     uint32_t nb = lire_items(l, m, items, 0);
-    std::vector<uint8_t> octets = {'M', 'N', 'U', '1'};
+    std::vector<uint8_t> octets = {'M', 'N', 'U', uint8_t(titre_donne ? '2' : '1')};
     be32(octets, m.no);
+    if (titre_donne) {
+        be16(octets, uint32_t(titre.size()));
+        octets.insert(octets.end(), titre.begin(), titre.end());
+    }
     be16(octets, nb);
     octets.insert(octets.end(), items.begin(), items.end());
     c.ajouter(mot_cle.texte, RES_MENU, m.no, std::move(octets), mot_cle.pos);

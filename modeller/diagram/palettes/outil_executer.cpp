@@ -6,9 +6,11 @@
 ** kind of a new connector, of a non-key relationship).  A tool whose work is
 ** not in this program yet answers 0 and beeps, never a silent success.
 ** The superview's Master Table and Column Not Used tools turn a flag of the
-** table or column clicked.  Quick Edit asks the symbol under the point for
-** its form, as a double-click does; Comment edits the comment of the object
-** that Quick Edit would edit, in a small form of its own.
+** table or column clicked; its Derive a Column by Copy takes its source among
+** the neighbours only, never from a table of the SuperView's own chain.
+** Quick Edit asks the symbol under the point for its form, as a double-click
+** does; Comment edits the comment of the object that Quick Edit would edit,
+** in a small form of its own.
 **
 ** Interface (palettes.h):  outil_generique, schema_outil_executer, occ_booleen_tous_cmd,
 **                          occ_lien_booleen_cmd, edition_rapide_au_point, edition_rapide_objet, commentaire_au_point
@@ -18,11 +20,13 @@
 #include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/selection.h"
 #include "modeller/relational/boite.h"
+#include "modeller/relational/presentation/presentation.h"
 #include "modeller/relational/connectors/connecteurs.h"
 #include "modeller/relational/tools/outils_relationnels.h"
 #include "modeller/behaviour/comportement.h"
 
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/port.h"
 #include "platform/base/sys_temps.h"
@@ -133,6 +137,32 @@ int occ_lien_booleen_cmd(fen_repres* f, const point& pt)
     }) ? 1 : 0;
 }
 
+namespace {
+
+/* Derive a Column by Copy in a SuperView: columns are copied from the
+** neighbours into the SuperView's chain, so a table of the chain (an anchor,
+** flagged in the window's table list) is refused as a source, with the
+** reason.  Anywhere else it is the plain copy tool; a schema that is no
+** SuperView has no list and refuses nothing. */
+int derivation_superview_outil(fen_repres* f, const point& pt, int32_t clic)
+{
+    bd_base* base = f->base;
+    data_base_switch(base);
+    ii boite{}, table{};
+    if (boite_au_point(f, pt, &boite, &table))
+        if (const auto sv = superview_tables_get(base, &f->repres)) {
+            const superview_ligne* l = superview_ligne_trouver(sv->data(), uint32_t(sv->size()), table.objet);
+            if (l && l->appartenance) {
+                dlg_alerte2(dg::ctx(), nullptr, dg::liste(LISTE_ERREURS_SUPERVIEW, 0).c_str(), ALERTE_ATTENTION,
+                            BOUTONS_OK, REP_OK);
+                return 1;
+            }
+        }
+    return outil_relationnel_executer(f, pt, clic, 2017);
+}
+
+}  // namespace
+
 int edition_rapide_au_point(fen_repres* f, const point& pt)
 {
     return objet_message_point(f, pt, MSG_POINT_1);
@@ -205,6 +235,8 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
         return occ_booleen_tous_cmd(f, pt);
     case 2203:
         return occ_lien_booleen_cmd(f, pt);
+    case 2212:
+        return derivation_superview_outil(f, pt, clic);
     case 2012:
     case 2209:
     case 2407:

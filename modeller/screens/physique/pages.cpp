@@ -50,8 +50,8 @@ bool item_change(const fen_evt* e, std::initializer_list<int32_t> items)
 ** since a page opened behind another is not activated and must still show right. */
 bool montree(const fen_evt* e) { return e->w[0] == EV_CREER || e->w[0] == EV_ACTIVER || e->w[0] == EV_RAFRAICHIR; }
 bool coche(fenetre f, int32_t item) { return dlg_get_porte(f, item) != 0; }
-/* A page leaves out an item whose value the model does not keep (a Sybase index's consumers,
-** the combination's item 21): the rules pass over what the dialog lacks. */
+/* A page leaves out an item whose value the model does not keep (the combination's item 21):
+** the rules pass over what the dialog lacks. */
 void activer(fenetre f, std::initializer_list<int32_t> items, bool oui)
 {
     for (int32_t i : items)

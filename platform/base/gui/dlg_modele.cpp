@@ -8,6 +8,7 @@
 ** Compiled menu ("MNU1"):
 **   "MNU1" i32 id, u16 count, then per item: u8 kind (1 item, 2 separator),
 **   u8 flags (1 disabled, 2 checked), i32 id, str text, u16 count, children.
+** A titled menu ("MNU2") has its str title after the id.
 ** Readers check every length against the block, so a damaged resource is
 ** refused, never read past.
 **
@@ -174,10 +175,13 @@ void menu_modele_enregistrer(void* module, int32_t id, const menu_modele& m)
 
 int menu_modele_decoder(const uint8_t* octets, size_t taille, menu_modele* m)
 {
-    if (!octets || taille < 4 || std::memcmp(octets, "MNU1", 4) != 0) return 0;
+    if (!octets || taille < 4) return 0;
+    const bool titre = std::memcmp(octets, "MNU2", 4) == 0;
+    if (!titre && std::memcmp(octets, "MNU1", 4) != 0) return 0;
     lecteur l{octets + 4, taille - 4};
     menu_modele racine;
     racine.id = l.i32();
+    if (titre) racine.texte = l.str();
     if (!lire_items(l, racine.enfants, 0)) return 0;
     *m = std::move(racine);
     return 1;

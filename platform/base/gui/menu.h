@@ -45,7 +45,8 @@ struct menu_modele {
 };
 
 /* Registers a template for (module, id) and loads menus from bytes
-** compiled by the resource compiler ("MNU1"). */
+** compiled by the resource compiler ("MNU1", or "MNU2" for a titled menu,
+** whose title becomes the root's `texte`). */
 void menu_modele_enregistrer(void* module, int32_t id, const menu_modele& m);
 int menu_modele_decoder(const uint8_t* octets, size_t taille, menu_modele* m);
 

@@ -92,6 +92,18 @@ TEST(RescompGui, MenuReadsBackAsWritten)
     EXPECT_TRUE(fichier.enfants[2].inactif);
     EXPECT_TRUE(fichier.enfants[2].coche);
     EXPECT_EQ(m.enfants[1].texte, "&About");
+    EXPECT_EQ(m.texte, "");
+
+    /* A context menu's title, after its number; the items are read as without one. */
+    compilation ct = compiler("menu 9984 \"Graphics Objects\" {\n item 9985 \"Copy\"\n separator\n item 9987 \"Hide\" }");
+    const auto& t = octets(ct, RES_MENU, 9984);
+    ASSERT_EQ(menu_modele_decoder(t.data(), t.size(), &m), 1);
+    EXPECT_EQ(m.id, 9984);
+    EXPECT_EQ(m.texte, "Graphics Objects");
+    ASSERT_EQ(m.enfants.size(), 3u);
+    EXPECT_EQ(m.enfants[2].texte, "Hide");
+    /* A block cut inside the title is refused. */
+    EXPECT_EQ(menu_modele_decoder(t.data(), 10, &m), 0);
 }
 
 TEST(RescompGui, FaultyBlocksNameThePlace)

@@ -2,7 +2,8 @@
 ** The right-click menus of a diagram on the display-less backend: the table
 ** menu trimmed by the zone under the mouse, the empty sheet's menu following
 ** the zoom and the hidden objects, the connector menu's shape mark, labels
-** and missing Type, and the commands Add Table and Add Column each one undo step.
+** and missing Type, the commands Add Table and Add Column each one undo step,
+** and the title each menu is shown under.
 */
 #include "../../relational/connectors/connecteurs_test.h"
 #include "../../relational/boite_test.h"
@@ -371,6 +372,57 @@ TEST(PopupsSchema, EveryItemOfTheObjectsMenusRunsAndLeavesNothingOpen)
             }
         }
         EXPECT_GT(lances, 10u);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Each menu is shown under its own title; a free drawing and a line share
+** "Graphics Objects", the line without a background colour, neither with a
+** text colour. */
+TEST(PopupsSchema, EachMenuShowsUnderItsTitle)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        const connecteur_pose pose = connecteur_au_milieu(s);
+        ASSERT_TRUE(pose.au_milieu);
+        figure_ajouter(s.f, rect{1000, -9000, 4000, -7000});
+        ligne_ajouter(s.f, {point{6000, -8000}, point{9000, -8000}});
+        {
+            /* No label over the connector's middle. */
+            bd_log_garde t(s.b, "no labels");
+            for (const char* a : {"s_ldirc_montre", "s_ldirp_montre", "s_lconn_montre", "s_cdirc_montre", "s_cdirp_montre"})
+                entier_poser(s.b, s.d, "diagramme", a, 0);
+            t.fin();
+        }
+        struct cas {
+            point pt;
+            const char* titre;
+            bool fond;
+        };
+        const cas liste[] = {
+            {s.centre(0), "Table", true},        {pose.milieu, "Connecteur", false},
+            {point{2500, -8000}, "Graphics Objects", true}, {point{7500, -8000}, "Graphics Objects", false},
+            {point{30000, -9000}, "Schema", false},
+        };
+        for (const cas& c : liste) {
+            SCOPED_TRACE(c.titre);
+            gui_journal_effacer();
+            fen_evt e = evenement(EV_POPUP_DEMANDE, c.pt.x, c.pt.y);
+            fm_send(s.f->fenetre, &e);
+            std::vector<std::string> menus;
+            for (const gui_trace& t : gui_journal())
+                if (t.genre == "menu") menus.push_back(t.titre);
+            EXPECT_EQ(menus, std::vector<std::string>{c.titre});
+            if (std::string(c.titre) != "Graphics Objects") continue;
+            offre o{schema_popup_construire(s.f, c.pt)};
+            ASSERT_NE(o.m, 0u);
+            EXPECT_EQ(popup_listes_get().menu, 9984);
+            EXPECT_EQ(o.a(8193), c.fond);
+            EXPECT_TRUE(o.a(8194));
+            EXPECT_FALSE(o.a(8195));
+            for (int32_t id : {9985, 9987, 9990, 9992}) EXPECT_TRUE(o.a(id)) << id;
+            menu_detruire(o.m);
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }

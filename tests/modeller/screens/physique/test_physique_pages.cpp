@@ -76,6 +76,7 @@ TEST(PhysiquePages, EachPageAppliesToItsFamilyShowsItsOccurrenceAndStoresAnEdit)
             {"table", 11707, 23, 54, 5, "degre", "4", "8", paralleles},
             {"index", 11670, 54, 11, 3, "nom", "I1", "I1B", nullptr},
             {"index", 11655, 11, 54, 10, "maxextents", "20", "30", nullptr},
+            {"index", 11655, 11, 54, 9, "degre", "2", "4", nullptr},
             {"index", 11710, 23, 54, 4, "degre", "2", "6", paralleles},
             {"index", 11730, 23, 2, 3, "nom", "I2", "I2B", nullptr},
             {"database", 11656, 11, 2, 7, "highwatermark", "90", "95", nullptr},
@@ -233,8 +234,8 @@ TEST(PhysiquePages, FieldsAndLabelsFollowTheTarget)
         const cas liste[] = {
             {"database", 11656, 11, {7, 8, 9, 16, 17, 18}, true},
             {"database", 11656, 10, {7, 8, 9, 16, 17, 18}, false},
-            {"index", 11655, 11, {10, 19}, true},
-            {"index", 11655, 10, {10, 19}, false},
+            {"index", 11655, 11, {9, 10, 18, 19}, true},
+            {"index", 11655, 10, {9, 10, 18, 19}, false},
         };
         for (const cas& c : liste) {
             SCOPED_TRACE(std::to_string(c.page) + " target " + std::to_string(c.cible));

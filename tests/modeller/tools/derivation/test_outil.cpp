@@ -4,9 +4,11 @@
 ** a function dropped on the middle or the upper band of a column of the
 ** same table; no connector between the tables; the Direction Selection
 ** dialog when there are two directions, and its Cancel; a drop off every
-** box.
+** box; the SuperView's copy tool refusing a table of the SuperView's chain.
 */
 #include "derivation_test.h"
+
+#include "modeller/diagram/palettes/palettes.h"
 
 using namespace essai;
 
@@ -160,6 +162,47 @@ TEST(DerivationOutil, TwoDirectionsAskTheUserWhichOne)
         EXPECT_EQ(s.copier(centre(s.rp(0)), dans_bande(s.rc(s.c[0]), 1, 2)), 1);
         EXPECT_TRUE(alertes().empty());
         EXPECT_FALSE(existe(s.b, s.colonne(s.tc, "ID")));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The SuperView's copy tool: pressed on a table of the SuperView's chain it
+** says why it refuses and changes nothing; pressed on a neighbour it copies
+** as the plain copy tool does. */
+TEST(DerivationOutil, TheSuperViewCopyTakesNoSourceInTheChain)
+{
+    qor_run r = lancer([] {
+        scene_outil s;
+        auto maitresse = [&](const ii& t) {
+            bd_log_garde tr(s.b, "master");
+            entier_poser(s.b, s.f->repres, "repres_velq", "s_categorie", 2);
+            entier_poser(s.b, s.tp, "table", "est_maitresse", t.objet == s.tp.objet ? 1 : 0);
+            entier_poser(s.b, s.tc, "table", "est_maitresse", t.objet == s.tc.objet ? 1 : 0);
+            tr.fin();
+        };
+        auto copier_sv = [&](const point& de, const point& a) {
+            gui_repondre_souris(chemin(de, a));
+            return schema_outil_executer(s.f, de, 0, outil_bouton{0, 2212});
+        };
+        /* P heads the chain and C is a level below it (one to many): neither is a source. */
+        maitresse(s.tp);
+        for (const point& pt : {centre(s.rp(1)), centre(s.rc(s.c[0]))}) {
+            gui_journal_effacer();
+            EXPECT_EQ(schema_outil_executer(s.f, pt, 0, outil_bouton{0, 2212}), 1);
+            EXPECT_EQ(alertes(), std::vector<std::string>{"An anchor table cannot be source of derivation."});
+        }
+        EXPECT_EQ(s.noms(s.tc), std::vector<std::string>{"CID"});
+        EXPECT_EQ(s.noms(s.tp), (std::vector<std::string>{"ID", "NOM"}));
+
+        /* C heads it: P, met one to one, is a neighbour and gives its column. */
+        maitresse(s.tc);
+        ASSERT_FALSE(rect_est_vide(&static_cast<const rect&>(s.rp(1))));
+        gui_journal_effacer();
+        EXPECT_EQ(copier_sv(centre(s.rp(1)), dans_bande(s.rc(s.c[0]), 1, 2)), 1);
+        EXPECT_TRUE(alertes().empty());
+        EXPECT_EQ(s.noms(s.tc), (std::vector<std::string>{"CID", "NOM"}));
+        EXPECT_TRUE(s.vrai(s.colonne(s.tc, "NOM"), "est_deriv_cpy"));
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.blocs_restants, 0u);

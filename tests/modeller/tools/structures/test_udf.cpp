@@ -3,7 +3,7 @@
 ** its descriptor and the definition goes; a storage group named by a field
 ** is linked when the schema has it (by name or coded name) and created
 ** otherwise; saving back writes Y/N texts and creates the definition; the
-** target dialog answers 1000 when cancelled; a target system without a number answers DB2, unsupported.
+** target dialog says which way the fields go and answers 1000 when cancelled; a target system without a number answers DB2, unsupported.
 */
 #include "structures_test.h"
 
@@ -122,12 +122,31 @@ TEST(Udf, TargetDialogAndSupportedTargets)
             EXPECT_EQ(cible, 1000u);
             EXPECT_EQ(r.vus(), (std::vector<std::string>{"This project doesn't contain any user defined fields"}));
         }
+        std::string phrase;
         for (int bouton : {1, 2}) {
             cible = 10;
-            gui_repondre_dialogue([bouton](fenetre dlg) { simul_presser(dlg, bouton); });
+            gui_repondre_dialogue([&phrase, bouton](fenetre dlg) {
+                phrase = dlg_libelle(dlg, 5);
+                simul_presser(dlg, bouton);
+            });
             EXPECT_EQ(udf_cible_dlg(1, b, &m.projet, &cible), bouton == 1 ? 1 : 0);
             EXPECT_EQ(cible, bouton == 1 ? 10u : 1000u);
         }
+        EXPECT_EQ(phrase, "Concepts and physical descriptors will be migrated to target system's specific user defined fields");
+        /* With a field to migrate, the forward dialog says the other way round. */
+        {
+            bd_log_garde g(b, "field");
+            definition(b, m, "domaine", "DEFAULT VALUE");
+            finir(b, g);
+        }
+        cible = 23;
+        gui_repondre_dialogue([&phrase](fenetre dlg) {
+            phrase = dlg_libelle(dlg, 5);
+            simul_presser(dlg, 2);
+        });
+        EXPECT_EQ(udf_cible_dlg(0, b, &m.projet, &cible), 0);
+        EXPECT_EQ(cible, 1000u);
+        EXPECT_EQ(phrase, "User defined fields will be migrated in new concepts and physical descriptors of the following target system");
         ii sgbd{};
         {
             bd_log_garde g(b, "sgbd");
