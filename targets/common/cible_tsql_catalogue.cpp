@@ -20,6 +20,7 @@
 */
 #include "targets/common/cible_tsql.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
 #include "platform/base/fic.h"
@@ -38,8 +39,9 @@
 
 namespace {
 
-/* The library's strings of the script's header: its interface and its version. */
-constexpr uint32_t CHAINE_INTERFACE = 21690, CHAINE_VERSION = 21691;
+/* The library's strings of the script's header: its interface and its version, or the OEM
+** edition's pair in that edition, which reads back only the files that carry its own. */
+constexpr uint32_t CHAINE_INTERFACE = 21690, CHAINE_VERSION = 21691, CHAINE_INTERFACE_OEM = 21692, CHAINE_VERSION_OEM = 21693;
 
 /* A list in the records' terms: the rows rev_exec runs, with what they point at. */
 struct liste_construite {
@@ -140,8 +142,9 @@ int cible_tsql_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_i
 {
     contexte_module* ctx = d->ctx;
     char interface[241] = "", version[64] = "";
-    sys_get_str2(ctx, d->lib_handle, interface, sizeof interface, CHAINE_INTERFACE);
-    sys_get_str2(ctx, d->lib_handle, version, sizeof version, CHAINE_VERSION);
+    const bool oem = env_edition_oem(ctx) != 0;
+    sys_get_str2(ctx, d->lib_handle, interface, sizeof interface, oem ? CHAINE_INTERFACE_OEM : CHAINE_INTERFACE);
+    sys_get_str2(ctx, d->lib_handle, version, sizeof version, oem ? CHAINE_VERSION_OEM : CHAINE_VERSION);
     std::string fin = "\n";
     /* The query tool prints the rows only: no column titles, no row counts. */
     std::string entete = "-- " + std::string(interface) + " " + version + ": catalogue extraction for " + serveur + ".\n"

@@ -40,7 +40,8 @@
 
 namespace {
 
-/* A base-library error: an object listed twice by one catalogue. */
+/* A base-library error: an object listed twice by one catalogue.  Raised with the object's
+** kind word and name, which the host's message shows. */
 constexpr int32_t ERR_EN_DOUBLE = 4097;
 constexpr uint16_t INFO_NOM_UTILISATEUR = 47, INFO_ECHAPPEMENT = 14;
 constexpr int32_t VALEUR_MAX = 65535;
@@ -116,7 +117,7 @@ int32_t nosql_rev_comp_table(bd_base* db, ii* occ, int32_t phase, uint32_t, void
     const nosql_meta& m = M(d);
     ii u = proprietaire(d, val(d, 0)), existante{};
     if (trouver(d, &u, m.table, val(d, 1), &existante))
-        raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, "a table listed twice", val(d, 1));
+        raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, cible_mot(D(d), CIBLE_TABLE).c_str(), val(d, 1));
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.table, schema);
     cible_lier(db, *occ, m.table_le_repres_velq, schema);

@@ -10,6 +10,7 @@
 */
 #include "targets/syb/syb_int.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/sys_str.h"
 
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr uint32_t CHAINE_VERSION = 21691, LISTE_MESSAGES = 21691;
+/* The interface version of each edition: the OEM one carries its own. */
+constexpr uint32_t CHAINE_VERSION = 21691, CHAINE_VERSION_OEM = 21693, LISTE_MESSAGES = 21691;
 enum : uint32_t { MSG_VERSION = 1, MSG_INCOMPATIBLE = 2 };
 
 void alerter(cible_descripteur* d, uint32_t entree)
@@ -32,7 +34,8 @@ void alerter(cible_descripteur* d, uint32_t entree)
 int32_t syb_extract_vers(cible_descripteur* d)
 {
     char version[64] = "";
-    sys_get_str2(d->ctx, d->lib_handle, version, sizeof version, CHAINE_VERSION);
+    sys_get_str2(d->ctx, d->lib_handle, version, sizeof version,
+                 env_edition_oem(d->ctx) ? CHAINE_VERSION_OEM : CHAINE_VERSION);
     int32_t r = 1;
     /* Compared whole: a trailing blank in the header is another version. */
     if (std::strcmp(version, d->rev_version) != 0) {

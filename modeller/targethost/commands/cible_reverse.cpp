@@ -15,11 +15,12 @@
 **
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
 ** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
-**         cles_renumeroter, repres_creer, arrangement_exec, colonnes_repositionnement_suspendre,
+**         cles_renumeroter, repres_creer, arrangement_exec, colonnes_repositionnement_suspendre, cible_mot_objet,
 **         the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/ddl_rappels.h"
 #include "modeller/targethost/hote_int.h"
 
 #include "modeller/commands/voisins_commandes.h"
@@ -45,9 +46,51 @@
 namespace {
 
 constexpr int32_t CODE_ANNULE = 2818;
+/* An object the catalogue lists that the model holds already (the reverse engine's refusal of a
+** record that must be new, or a library's own): its kind word and name are the code's two texts. */
+constexpr int32_t CODE_EXISTE = 4097;
 constexpr int PAS_ENREG = 9;        /* the reverse engine's step, once per record read */
 
 const meta_attr* A(const char* c, const char* a) { return hote::attr(c, a); }
+
+/* The kind of the libraries' numbering an occurrence is, by its concept; -1 when none says it. */
+int32_t genre_de(bd_base* db, const ii& o)
+{
+    static const std::pair<const char*, int32_t> GENRES[] = {
+        {"user", CIBLE_USER},         {"database", CIBLE_DATABASE},   {"file", CIBLE_FILE},
+        {"stogroup", CIBLE_STOGROUP}, {"tablespace", CIBLE_TABLESPACE}, {"type_base", CIBLE_TYPE_BASE},
+        {"domaine", CIBLE_DOMAINE},   {"colonne", CIBLE_COLONNE},     {"index", CIBLE_INDEX},
+        {"contrainte", CIBLE_CHECK},  {"sequence", CIBLE_SEQUENCE},   {"procedure", CIBLE_PROCEDURE},
+        {"action", CIBLE_TRIGGER},    {"part", CIBLE_PARTITION},      {"rule", CIBLE_RULE},
+        {"defaut", CIBLE_DEFAUT},     {"msg_erreur", CIBLE_MESSAGE},
+    };
+    const std::string c = hote::concept_de(db, &o);
+    if (c == "table") return hote::vrai(db, &o, hote::m().table_est_vue) ? CIBLE_VUE : CIBLE_TABLE;
+    for (const auto& [nom, genre] : GENRES)
+        if (c == nom) return genre;
+    return -1;
+}
+
+/* The message of an object found already there: the occurrence the reverse engine refused,
+** named by the library's word for its kind (the concept's own name when no kind fits), or the
+** kind word and name that the library raised with. */
+std::string existe_texte(cible_descripteur* d, const rev_bloc& b, const erreur_qor& e)
+{
+    ii o{};
+    std::memcpy(&o, b.occ_rejetee, sizeof o);
+    std::string mot = e.a, nom = e.b;
+    if (!ii_est_nul(&o)) {
+        char lu[241] = "";
+        if (int32_t genre = genre_de(d->phys_db, o); genre >= 0)
+            cible_mot_objet(d, lu, sizeof lu, genre, 0);
+        else if (const meta_comp* c = ii_to_pmcomp(d->phys_db, o.objet))
+            bon_pmobject_to_str(hote::ctx(), lu, sizeof lu, BD_NOM_COMP, c, nullptr);
+        mot = lu;
+        nom = ddl_objet_nom(d->phys_db, &o);
+        if (nom.empty()) nom = hote::texte(d->phys_db, &o, hote::attr_de(d->phys_db, &o, "nom"));
+    }
+    return hote::liste_fmt(LISTE_DDL, DDL_REV_EXISTE, mot.c_str(), nom.c_str());
+}
 
 /* Member columns of a key in member order, with their sort directions (null reads as ascending). */
 std::vector<std::pair<db_objet, bool>> membres(bd_base* db, const ii& cle)
@@ -477,9 +520,23 @@ int cible_reverse_executer(cible_descripteur* d)
             attente.fini = true;
         }
     } catch (const erreur_qor& e) {
+        /* Named while the transaction still holds what the run did. */
+        std::string existe;
+        if (e.code == CODE_EXISTE) {
+            try {
+                erreur_cadre cadre(ctx);
+                existe = existe_texte(d, b, e);
+            } catch (const erreur_qor&) {
+                existe = hote::liste_fmt(LISTE_DDL, DDL_REV_EXISTE, e.a.c_str(), e.b.c_str());
+            }
+        }
         bd_log_rollback(db);
         if (nouveau) bd_remove_ii_chunk2(db, &d->phys_project_ii, 1);
         if (e.code == CODE_ANNULE) return 0;
+        if (e.code == CODE_EXISTE) {
+            hote::message(existe, 3);
+            return 0;
+        }
         throw;
     }
     if (!ok) {

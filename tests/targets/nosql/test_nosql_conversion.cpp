@@ -10,6 +10,7 @@
 #include "targets/nosql/nosql_conversion.h"
 
 #include "platform/base/fic.h"
+#include "platform/base/gui/gui_script.h"
 
 #include <fstream>
 #include <sstream>
@@ -212,6 +213,26 @@ TEST(NosqlConversion, RecordEdgesFromAnExtractionFile)
         EXPECT_EQ(m.size(), 2u) << "a column of a table not reversed is dropped, and nothing else";
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* A table listed twice under one owner: the reverse stops on it and names it by its kind and name. */
+TEST(NosqlConversion, ATableListedTwiceCancelsTheReverseWithItsName)
+{
+    std::string f = "vq_rem  --DBMSID: 128\n";
+    for (int i = 0; i < 2; ++i) f += "\noccurrence table\nowner         o\nname          p\n";
+    std::vector<std::string> alertes;
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(0);
+        std::ofstream("double.txt", std::ios::binary) << f;
+        gui_journal_effacer();
+        ii schema{};
+        EXPECT_EQ(nosql_essai::reverse_fichier(128, "double.txt", &schema), 0);
+        for (const gui_trace& t : gui_journal())
+            if (t.genre == "alerte") alertes.push_back(t.texte);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(alertes, (std::vector<std::string>{"Table \"p\" already exists.\nReverse cancelled."}));
 }
 
 /* Nothing is written when the keyspace is not described, nor when the columns file is missing. */

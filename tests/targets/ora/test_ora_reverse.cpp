@@ -12,7 +12,8 @@
 ** reversed into a new schema, for the USER, ALL and DBA families and the
 ** three query versions.  The connection check runs over a stand-in of the
 ** SQL layer's statement table, and so does a live reverse of the DBA views with its owner
-** names written as quoted literals.
+** names written as quoted literals.  A file reversed again into its own schema stops on the
+** table the schema holds already and names it.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -260,6 +261,10 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
             EXPECT_EQ(script.find("= SCOTT"), std::string::npos);
             if (usr) {
                 EXPECT_NE(script.find("||'owner '||USER||CHR(10)"), std::string::npos) << "USER is every object's owner";
+            }
+            if (std::string(c.fichier).find("_all") != std::string::npos) {
+                EXPECT_NE(script.find("FROM ALL_USERS WHERE (USERNAME = 'SCOTT') ORDER BY USERNAME"), std::string::npos)
+                    << "the users the ALL views show are read within the scope's owners";
             }
             std::vector<std::string> lus;
             std::string extraction = executer(script, c.id, lus);
@@ -725,6 +730,38 @@ TEST(OraReverse, AnIndexKeyLeftAloneIsNamedAfterItsIndex)
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* A file reversed again into the schema it made: its table is one the run did not create, so the
+** run stops on it, names it by its kind and name, and leaves the schema as it was. */
+TEST(OraReverse, ATableTheSchemaHoldsAlreadyCancelsTheReverseWithItsName)
+{
+    std::vector<std::string> alertes;
+    qor_run r = qor_lancer({}, [&] {
+        dossier_oracle();
+        cible_mode_lot(1);
+        std::ofstream("deux_fois.txt", std::ios::binary)
+            << "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Oracle interface\n--Version:  2.9.2.0\n"
+               "--Database: VENTES\n--DBMSID:   88\n--DBMS:     Oracle Database 11g\n--******** END OF HEADER *********\n"
+               "vq_occurrence_type user\nname SCOTT\nvq_occurrence_type table\nowner SCOTT\nname CLIENT\n"
+               "vq_occurrence_type column\nowner SCOTT\ntable_name CLIENT\nname ID\ncolumn_id 10\ndata_type NUMBER\n"
+               "col_len 22\ncol_null N\n";
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("deux_fois.txt", 0, nullptr, &schema), 1);
+        cible_mode_lot(0);
+        gui_journal_effacer();
+        ii encore{};
+        EXPECT_EQ(cible_reverse_fichier("deux_fois.txt", 0, &schema, &encore), 0);
+        for (const gui_trace& t : gui_journal())
+            if (t.genre == "alerte") alertes.push_back(t.texte);
+        bd_base* b = base_courante();
+        EXPECT_EQ(noms(b, schema, "repres_velq", "les_table", "table"), (std::vector<std::string>{"CLIENT"}));
+        ii client = trouver(b, schema, "repres_velq", "les_table", "table", "CLIENT");
+        EXPECT_EQ(noms(b, client, "table", "les_colonne", "colonne"), (std::vector<std::string>{"ID"}));
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(alertes, (std::vector<std::string>{"Table \"CLIENT\" already exists.\nReverse cancelled."}));
 }
 
 }  // namespace

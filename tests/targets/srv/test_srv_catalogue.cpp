@@ -4,13 +4,14 @@
 ** run through the SQL layer's statement table, every record kind of an
 ** extraction file, and the extraction scripts' own output, produced by
 ** evaluating the written script over a small catalogue, read back by the
-** reverse.
+** reverse; the OEM edition's interface version in its scripts and files.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/env_reglages.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/vec.h"
@@ -653,6 +654,48 @@ TEST(SrvCatalogue, EveryRecordKindOfAnExtractionFileReachesTheModel)
         ASSERT_TRUE(bdut_join(b, &ck, essai::attr("contrainte", "le_msg_erreur"), &msg));
         EXPECT_EQ(L(msg, "msg_erreur", "numero") + " " + L(msg, "msg_erreur", "severity") + " " + L(msg, "msg_erreur", "texte"),
                   "50001 16 The price cannot be negative");
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The OEM edition has an interface name and version of its own: its scripts write them into the
+** header they select, and a file is read by the edition whose version it carries. */
+TEST(SrvCatalogue, TheEditionDecidesTheInterfaceVersionOfScriptsAndFiles)
+{
+    qor_run r = qor_lancer({}, [&] {
+        std::string typ = essai::lire_fichier((fs::path(QOR_BIN_DIR) / "target_s" / "srv2008.typ").string());
+        typ.replace(typ.find("TARGET ID = 91"), 14, "TARGET ID = 46");
+        essai::dossier_cibles({{"srv65.typ", typ}});
+        cible_mode_lot(1);
+        env_edition_oem_poser(qor_ctx(), 1);
+        essai::modele m = essai::modele_creer(115);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        fs::create_directories("oem");
+        fic_script_ajouter((fs::current_path() / "oem" / "Xtr60a.sql").c_str());
+        d->gen_extract_script(d);
+        cible_pilote_fermer(d);
+        std::string script = essai::lire_fichier("oem/Xtr65a.sql");
+        EXPECT_NE(script.find("--Interface: ' + 'QTB-SQL-Server interface'"), std::string::npos) << script.substr(0, 800);
+        EXPECT_NE(script.find("--Version:  ' + '9.0'"), std::string::npos);
+
+        const std::string fichier = essai::lire_fichier(fixture("srv_ventes.txt"));
+        struct cas {
+            uint32_t oem;
+            const char* version;
+            int accepte;
+        } CAS[] = {{0, "2.9.2.0", 1}, {0, "9.0", 0}, {1, "9.0", 1}, {1, "2.9.2.0", 0}};
+        for (const cas& c : CAS) {
+            SCOPED_TRACE(std::string(c.oem ? "OEM edition, " : "standard edition, ") + c.version);
+            env_edition_oem_poser(qor_ctx(), c.oem);
+            std::string t = fichier;
+            t.replace(t.find("2.9.2.0"), 7, c.version);
+            std::ofstream("edition.txt", std::ios::binary) << t;
+            EXPECT_EQ(cible_reverse_fichier("edition.txt", 0), c.accepte);
+        }
+        env_edition_oem_poser(qor_ctx(), 0);
         cible_mode_lot(0);
         cibles_oublier();
     });

@@ -7,12 +7,13 @@
 ** inline one stored on its column and not kept as an object), index
 ** options, keys and foreign keys found by "table.index" names, a trigger's
 ** events between FOR and AS, a user message bound to its constraint; then
-** the version check of a file's header.
+** the version check of a file's header, in each edition.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/syb/syb_essai.h"
 
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/env_reglages.h"
 #include "platform/base/gui/gui_script.h"
 
 #include <algorithm>
@@ -159,6 +160,29 @@ TEST(SybReverse, AFileOfAnotherInterfaceVersionIsRefused)
         bool alerte = false;
         for (const gui_trace& g : gui_journal()) alerte = alerte || g.texte == "Interface version does not match the extracted file version.";
         EXPECT_TRUE(alerte);
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The OEM edition reads the files that carry its own interface version, and only those. */
+TEST(SybReverse, TheOemEditionReadsFilesOfItsOwnVersion)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_sybase();
+        cible_mode_lot(1);
+        const std::string fichier = essai::lire_fichier(fixture("extraction.txt"));
+        env_edition_oem_poser(qor_ctx(), 1);
+        for (const auto& [version, accepte] : {std::pair<const char*, int>{"4.2", 1}, {"2.9.2.0", 0}}) {
+            SCOPED_TRACE(version);
+            std::string t = fichier;
+            t.replace(t.find("2.9.2.0"), 7, version);
+            std::ofstream("oem.txt", std::ios::binary) << t;
+            ii schema{};
+            EXPECT_EQ(cible_reverse_fichier("oem.txt", 0, nullptr, &schema), accepte);
+        }
+        env_edition_oem_poser(qor_ctx(), 0);
         cible_mode_lot(0);
         cibles_oublier();
     });
