@@ -9,6 +9,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/db2m/db2_essai.h"
+#include "tests/targets/common/cible_portees_essai.h"
 
 #include "modeller/targethost/cible_synchro.h"
 #include "platform/base/es.h"
@@ -220,6 +221,25 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
               std::string::npos) << rapport;
     /* Made with no container, a partition is of neither a tablespace nor an index: read as an index's. */
     EXPECT_NE(rapport.find("Partition \"ORPHELINE\" can not be synchronized because it is not linked to an index."), std::string::npos) << rapport;
+}
+
+/* Storage groups, databases, tablespaces and partitions, and the data sets and buffer pools of
+** indexes, are compared only with the physical storage. */
+TEST(Db2Synchro, ItsScopesWithAndWithoutThePhysicalStorage)
+{
+    qor_run r = qor_lancer({}, [] {
+        db2::dossier();
+        essai::modele m = essai::modele_creer(DB2_ID_V5);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        cible_portees_essai::verifier(m, d, {{21670, "Oracle synchro with phys", true}, {21671, "Oracle synchro without phys", false}},
+                                      {"stogroup", "database", "tablespace", "part", "tab_tabspace"},
+                                      {{"index", "le_stogroup"}, {"index", "bufferpool"}, {"index", "vcat"}, {"index", "pctfree"},
+                                       {"index", "piecesize"}, {"table", "le_tab_stogroup"}});
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 }  // namespace

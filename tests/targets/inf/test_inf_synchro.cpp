@@ -9,6 +9,7 @@
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/inf/inf_essai.h"
 #include "tests/targets/common/cible_ti_synchro.h"
+#include "tests/targets/common/cible_portees_essai.h"
 
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -79,6 +80,25 @@ TEST(InfSynchro, TheKindRowsTemplatesWriteTheAlterStatements)
         dossier_informix();
         std::string script = alter(ID_95, "IX_CLIENT");
         EXPECT_EQ(script, ATTENDU_ALTER);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Dbspaces, databases and the dbspaces of tables and indexes, and the extents, lock mode,
+** fragmentation and path of tables, are compared only with the physical storage. */
+TEST(InfSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_informix();
+        essai::modele m = essai::modele_creer(ID_95);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        cible_portees_essai::verifier(m, d, {{21670, "Informix synchro with phys", true}, {21671, "Informix synchro without phys", false}},
+                                      {"tablespace", "database", "tab_tabspace", "indx_tabspace"},
+                                      {{"table", "lock_mode"}, {"table", "initial_extnt"}, {"table", "next_extnt"}, {"table", "pathname"},
+                                       {"table", "type_fragment"}});
+        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -10,6 +10,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
+#include "tests/targets/common/cible_portees_essai.h"
 
 #include "modeller/targethost/cible_reverse.h"
 #include "modeller/targethost/cible_synchro.h"
@@ -228,6 +229,30 @@ TEST(OraSynchro, TheEntrysObjectIsNamedByTheHostAndADomainCheckIsDroppedUnderIts
         auto [script, rapport] = b.fermer();
         EXPECT_NE(script.find("ALTER TABLE CLIENT DROP CONSTRAINT CK_CODE_DOM;"), std::string::npos) << script;
         EXPECT_EQ(script.find("DROP CONSTRAINT ;"), std::string::npos) << "a column without a kept name drops nothing\n" << script;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Both pairs of scopes, under the same names: tablespaces, rollback segments, partitions and
+** files, the extents, transactions and parallelism of tables and indexes, and the partition
+** columns are compared only with the physical storage. */
+TEST(OraSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        essai::modele m = essai::modele_creer(88);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        cible_portees_essai::verifier(m, d,
+                                      {{21670, "Oracle synchro with phys", true},
+                                       {21671, "Oracle synchro without phys", false},
+                                       {21690, "Oracle synchro with phys", true},
+                                       {21691, "Oracle synchro without phys", false}},
+                                      {"tablespace", "rollback_seg", "part", "file", "tab_tabspace"},
+                                      {{"table", "pctfree"}, {"table", "initial_extnt"}, {"table", "parallelisme"}, {"index", "initrans"},
+                                       {"index", "maxextents"}, {"colonne", "le_tab_part"}, {"colonne", "sequence_part"}});
+        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -9,6 +9,7 @@
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/ter/ter_essai.h"
 #include "tests/targets/common/cible_ti_synchro.h"
+#include "tests/targets/common/cible_portees_essai.h"
 
 #include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -74,6 +75,23 @@ TEST(TerSynchro, TheKindRowsTemplatesWriteTheAlterStatements)
                   "ALTER TABLE CLIENT ADD CONSTRAINT PK_CLIENT PRIMARY KEY (ID);\n"
                   "ALTER TABLE \"ORDER\" ADD CONSTRAINT CK_QTE CHECK (QTE < 5);\n"
                   "DROP INDEX IX_CLIENT ON \"ORDER\";\n");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Databases and the storage concepts, and the journaling of tables, are compared only with the
+** physical storage. */
+TEST(TerSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_teradata();
+        essai::modele m = essai::modele_creer(ID_13);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        cible_portees_essai::verifier(m, d, {{21670, "Teradata synchro with phys", true}, {21671, "Teradata synchro without phys", false}},
+                                      {"database", "tablespace", "file"}, {{"table", "journaling"}, {"table", "le_tab_stogroup"}});
+        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
