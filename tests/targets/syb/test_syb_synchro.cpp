@@ -10,6 +10,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/syb/syb_essai.h"
+#include "tests/targets/common/cible_portees_essai.h"
 
 #include "modeller/integration/scopes/portees.h"
 #include "modeller/targethost/cible_hote.h"
@@ -223,34 +224,13 @@ TEST(SybSynchro, EachLibrarysScopesWithAndWithoutThePhysicalStorage)
 {
     qor_run r = qor_lancer({}, [] {
         dossier_sybase();
-        struct cas {
-            uint32_t ressource;
-            const char* nom;
-            uint32_t fichier, groupe;
-        } CAS[] = {{21670, "Sybase synchro with phys", 7, 3}, {21671, "Sybase synchro with no phys", 0, 0}};
         for (int32_t id : {115, ID_125}) {
+            SCOPED_TRACE(id);
             essai::modele m = essai::modele_creer(id);
             cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
             ASSERT_NE(d, nullptr);
-            for (const cas& c : CAS) {
-                SCOPED_TRACE(std::to_string(id) + " " + c.nom);
-                hmem texte = sys_get_texte2(qor_ctx(), d->lib_handle, c.ressource);
-                ASSERT_NE(texte, 0u);
-                scope_rec* lu = scope_texte_lire(nullptr, texte);
-                ASSERT_NE(lu, nullptr);
-                EXPECT_EQ(lu->nom, c.nom);
-                EXPECT_EQ(lu->concepts.size(), 34u);
-                scope_liberer(lu);
-                scope_texte_maj(nullptr, &texte, m.b, &m.projet);
-                scope_etat e;
-                scope_etat_texte(&e, m.b, &m.projet, texte, SCOPE_SEL_SUPER);
-                EXPECT_EQ(scope_concept_get(&e, essai::comp("table")), 7u);
-                EXPECT_EQ(scope_attr_get(&e, essai::attr("colonne", "le_domaine")), 3u);
-                EXPECT_EQ(scope_concept_get(&e, essai::comp("file")), c.fichier);
-                EXPECT_EQ(scope_attr_get(&e, essai::attr("table", "filegroup_defaut")), c.groupe);
-                scope_etat_liberer(&e);
-                mm_decr_refc(qor_ctx(), texte);
-            }
+            cible_portees_essai::verifier(m, d, {{21670, "Sybase synchro with phys", true}, {21671, "Sybase synchro with no phys", false}},
+                                          {"file"}, {{"table", "filegroup_defaut"}});
             cible_pilote_fermer(d);
         }
         cibles_oublier();
