@@ -1204,26 +1204,34 @@ private:
         l.elements.push_back(el);
         vinters_t0_.push_back(vi);
         records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", t0_).ecrire());
-        /* Its star link (the schema a row belongs to) too, when the screen's concept has a link of
-        ** that name to the same concept: the new row takes the screen occurrence's. */
-        int32_t etoile = l_.ref(MC_comp, l.membre, "pmetoile");
-        if (etoile < 0 || etoile == l.retour) return;
+        etoile_suivre(l.base, l.membre, l.retour, c_, l.tl, t0_, l.elements, vinters_t0_);
+    }
+
+    /* A new row's star link (the schema a row belongs to) follows the occurrence it joins, when
+    ** that occurrence's concept has a link of the same name to the same concept: a neighbour field
+    ** of `table` read through the occurrence's table `source`.  `membre` is the row's concept,
+    ** `retour` the link back to the occurrence (nothing to follow when it is the star link). */
+    void etoile_suivre(const std::string& b, int32_t membre, int32_t retour, int32_t comp_source, const std::string& table,
+                       const std::string& source, std::vector<std::string>& elements, std::vector<std::string>& suiveurs)
+    {
+        const int32_t etoile = l_.ref(MC_comp, membre, "pmetoile");
+        if (etoile < 0 || etoile == retour) return;
         int32_t meme = -1;
-        for (int32_t x : l_.liste(MC_comp, c_, "ppmattr"))
-            if (l_.nom(MC_attr, x) == l_.nom(MC_attr, etoile) && define_de(x) == 7 && cible(x) == cible(etoile)) meme = x;
+        for (int32_t y : l_.liste(MC_comp, comp_source, "ppmattr"))
+            if (l_.nom(MC_attr, y) == l_.nom(MC_attr, etoile) && define_de(y) == 7 && cible(y) == cible(etoile)) meme = y;
         if (meme < 0) return;
-        std::string ee = "el_" + l.base + "__etoile", ve = "vi_" + l.base + "__etoile", ch = "ch_" + l.base + "__etoile";
-        l.elements.push_back(ee);
-        vinters_t0_.push_back(ve);
+        const std::string ee = "el_" + b + "__etoile", ve = "vi_" + b + "__etoile", ch = "ch_" + b + "__etoile";
+        elements.push_back(ee);
+        suiveurs.push_back(ve);
         records_.push_back(record("element", ee)
-                               .champ("pmtable", l.tl)
+                               .champ("pmtable", table)
                                .champ("pmattr", attr_label(etoile))
                                .nombre("type", K_VOISIN)
                                .champ("pmrubrique", "voisin_inter:" + ve)
                                .nombre("flags", 1)
                                .ecrire());
         records_.push_back(
-            record("voisin_inter", ve).champ("pmelement", ee).champ("pmtable", t0_).liste("ppmch_inter", {ch}).ecrire());
+            record("voisin_inter", ve).champ("pmelement", ee).champ("pmtable", source).liste("ppmch_inter", {ch}).ecrire());
         records_.push_back(record("ch_inter", ch).champ("pmattr", attr_label(meme)).champ("pmvoisin_inter", ve).ecrire());
     }
 
@@ -1493,27 +1501,7 @@ private:
                                        .nombre("flags", 1)
                                        .ecrire());
                 records_.push_back(record("voisin_inter", vi).champ("pmelement", el).champ("pmtable", source).ecrire());
-                const int32_t etoile = l_.ref(MC_comp, x.comp, "pmetoile");
-                int32_t meme = -1;
-                if (etoile >= 0 && etoile != a)
-                    for (int32_t y : l_.liste(MC_comp, comp_source, "ppmattr"))
-                        if (l_.nom(MC_attr, y) == l_.nom(MC_attr, etoile) && define_de(y) == 7 && cible(y) == cible(etoile))
-                            meme = y;
-                if (meme >= 0) {
-                    const std::string ee = "el_" + b + "__etoile", ve = "vi_" + b + "__etoile", ch = "ch_" + b + "__etoile";
-                    x.elements.push_back(ee);
-                    suiveurs->push_back(ve);
-                    records_.push_back(record("element", ee)
-                                           .champ("pmtable", t.nom)
-                                           .champ("pmattr", attr_label(etoile))
-                                           .nombre("type", K_VOISIN)
-                                           .champ("pmrubrique", "voisin_inter:" + ve)
-                                           .nombre("flags", 1)
-                                           .ecrire());
-                    records_.push_back(
-                        record("voisin_inter", ve).champ("pmelement", ee).champ("pmtable", source).liste("ppmch_inter", {ch}).ecrire());
-                    records_.push_back(record("ch_inter", ch).champ("pmattr", attr_label(meme)).champ("pmvoisin_inter", ve).ecrire());
-                }
+                etoile_suivre(b, x.comp, a, comp_source, t.nom, source, x.elements, *suiveurs);
             }
             tables_listes_.push_back(t.nom);
             nommees_[t.nom] = std::move(x);
