@@ -166,6 +166,29 @@ inline hmem ouvrir(const ii& occ, const char* c, const meta_page* page = nullptr
     return h;
 }
 
+/* The screen of the concept opened on `occ` at its page of that dialog, and the page's window;
+** the screen is freed at the end of the scope unless the test closed it. */
+struct page_test {
+    hmem h = 0;
+    fenetre f = 0;
+    ~page_test()
+    {
+        if (h && mm_est_valide(h)) ecran_liberer(h);
+    }
+};
+inline void ouvrir(page_test& p, const ii& occ, const char* c, int32_t dialogue)
+{
+    const meta_ecran* e = ecran_ecran_defaut(comp(c));
+    ASSERT_NE(e, nullptr);
+    const meta_page* page = page_trouver(e, dialogue);
+    ASSERT_NE(page, nullptr) << dialogue;
+    p.h = ouvrir(occ, c, page);
+    ASSERT_NE(p.h, 0u);
+    p.f = ecran_page_fenetre(p.h, page);
+    ASSERT_NE(p.f, 0u) << dialogue;
+    ASSERT_EQ(page_no_ress_get(p.f), dialogue);
+}
+
 /* A concept's behaviour, replaced for the time of a test. */
 struct comportement {
     meta_proc* proc;

@@ -93,26 +93,8 @@ ii composante(const monde& w, const char* nom)
     return c;
 }
 
-/* A page of a concept_'s screen opened on `occ`. */
-struct page_essai {
-    hmem h = 0;
-    fenetre f = 0;
-    ~page_essai()
-    {
-        if (h && mm_est_valide(h)) ecran_liberer(h);
-    }
-};
-void ouvrir(page_essai& p, const ii& occ, const char* c, int32_t dialogue)
-{
-    const meta_ecran* e = ecran_ecran_defaut(comp(c));
-    ASSERT_NE(e, nullptr);
-    const meta_page* page = page_trouver(e, dialogue);
-    ASSERT_NE(page, nullptr) << dialogue;
-    p.h = et::ouvrir(occ, c, page);
-    ASSERT_NE(p.h, 0u);
-    p.f = ecran_page_fenetre(p.h, page);
-    ASSERT_NE(p.f, 0u);
-}
+using page_essai = et::page_test;
+using et::ouvrir;
 
 std::vector<std::string> colonne0(fenetre f, int32_t item)
 {

@@ -47,27 +47,8 @@ inline void cible_poser(const et::modele& m, uint32_t id)
     et::lier(m.schema, et::attr("repres_velq", "le_sgbd"), s);
 }
 
-/* The screen of the concept opened on `occ` at its page of that dialog, and the page's window. */
-struct page_test {
-    hmem h = 0;
-    fenetre f = 0;
-    ~page_test()
-    {
-        if (h && mm_est_valide(h)) ecran_liberer(h);
-    }
-};
-inline void ouvrir(page_test& p, const ii& occ, const char* c, int32_t dialogue)
-{
-    const meta_ecran* e = ecran_ecran_defaut(et::comp(c));
-    ASSERT_NE(e, nullptr);
-    const meta_page* page = page_trouver(e, dialogue);
-    ASSERT_NE(page, nullptr) << dialogue;
-    p.h = et::ouvrir(occ, c, page);
-    ASSERT_NE(p.h, 0u);
-    p.f = ecran_page_fenetre(p.h, page);
-    ASSERT_NE(p.f, 0u) << dialogue;
-    ASSERT_EQ(page_no_ress_get(p.f), dialogue);
-}
+using et::page_test;
+using et::ouvrir;
 
 inline int item_droite(fenetre f, int32_t item)
 {
