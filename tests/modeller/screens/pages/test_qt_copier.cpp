@@ -6,6 +6,7 @@
 ** process once started.
 */
 #include "../ecran_test.h"
+#include "../../diagram/qt_prise.h"
 
 #include "../../../platform/base/gui/png_lu.h"
 #include "platform/base/gui/gui.h"
@@ -14,17 +15,8 @@
 
 namespace {
 
-/* Pixels of a rectangle darker than mid-grey. */
-int sombres(const png_lu& im, const rect& r)
-{
-    int n = 0;
-    for (int y = r.y1 + 2; y < r.y2 - 2; ++y)
-        for (int x = r.x1 + 2; x < r.x2 - 2; ++x) {
-            const uint8_t* px = im.px(x, y);
-            n += px[0] + px[1] + px[2] < 3 * 110;
-        }
-    return n;
-}
+/* Pixels of a rectangle, inside its frame, darker than mid-grey. */
+int sombres(const png_lu& im, const rect& r) { return png_compter(im, r, png_sombre_moyen, 2); }
 
 }  // namespace
 
@@ -33,15 +25,7 @@ TEST(CopierVersQt, TheListsRowsAndTheCopyButtonsAreDrawnOffscreen)
     setenv("QOR_GUI", "qt", 1);
     qor_run r = qor_lancer({}, [] {
         /* The model changed: No to the save question, then the desktop closes. */
-        struct fin {
-            ~fin()
-            {
-                gui_repondre_alerte(REP_NON);
-                fen_evt e;
-                e.w[0] = EV_FERMER;
-                fm_poster(appli()->bureau, e);
-            }
-        } fermer;
+        essai_qt::bureau_fermer_a_la_fin fermer;
         ASSERT_STREQ(gui_backend(), "qt");
         et::modele m = et::nouveau();
         ii sgbd{};
