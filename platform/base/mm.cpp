@@ -46,24 +46,6 @@ constexpr uint32_t MASQUE_SLOT = (1u << BITS_SLOT) - 1;
 using bloc = mm_entree;
 static_assert(MASQUE_SLOT == 0xFFFFFFu, "mm_ptr's inline read splits handles the same way");
 
-constexpr size_t HUGE = size_t(2) << 20;
-
-/* `taille` bytes on a 2 MB boundary, which the kernel may back with huge
-** pages; pages never touched cost nothing.  Null when the mapping fails. */
-char* plage_reserver(size_t taille)
-{
-    const size_t large = taille + HUGE;
-    void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    const uintptr_t debut = reinterpret_cast<uintptr_t>(m);
-    const uintptr_t aligne = (debut + HUGE - 1) & ~uintptr_t(HUGE - 1);
-    if (aligne > debut) munmap(m, aligne - debut);
-    if (aligne + taille < debut + large) munmap(reinterpret_cast<void*>(aligne + taille), debut + large - aligne - taille);
-    char* p = reinterpret_cast<char*>(aligne);
-    madvise(p, taille, MADV_HUGEPAGE);
-    return p;
-}
-
 /* The slots.  They lie in a range reserved for all 16 million of them, so
 ** that growing never copies the table nor moves what mm_ptr reads; where the
 ** range cannot be reserved, in a vector that grows as before. */
@@ -80,7 +62,7 @@ struct slots {
     {
         if (!reserve_essayee) {
             reserve_essayee = true;
-            plage = reinterpret_cast<bloc*>(plage_reserver(size_t(MASQUE_SLOT + 1) * sizeof(bloc)));
+            plage = static_cast<bloc*>(mm_plage_huge(size_t(MASQUE_SLOT + 1) * sizeof(bloc), 1));
         }
         if (plage) new (&plage[nb++]) bloc();
         else repli.emplace_back();
@@ -153,10 +135,10 @@ void* petit_allouer(petits& p, size_t taille)
     }
     const size_t n = (c + 1) * PAS;
     if (size_t(p.fin - p.cur) < n) {
-        char* r = plage_reserver(HUGE);
+        char* r = static_cast<char*>(mm_plage_huge(MM_PLAGE_HUGE, 0));
         if (!r) return nullptr;
         p.cur = r;
-        p.fin = r + HUGE;
+        p.fin = r + MM_PLAGE_HUGE;
     }
     void* b = p.cur;
     p.cur += n;
@@ -190,6 +172,22 @@ void liberer(void* p, size_t taille)
 }
 
 } // namespace
+
+/* Mapped one huge page longer than asked and trimmed to the boundary. */
+void* mm_plage_huge(size_t taille, int reserve_seule)
+{
+    const size_t large = taille + MM_PLAGE_HUGE;
+    const int drapeaux = MAP_PRIVATE | MAP_ANONYMOUS | (reserve_seule ? MAP_NORESERVE : 0);
+    void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, drapeaux, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t debut = reinterpret_cast<uintptr_t>(m);
+    const uintptr_t aligne = (debut + MM_PLAGE_HUGE - 1) & ~uintptr_t(MM_PLAGE_HUGE - 1);
+    if (aligne > debut) munmap(m, aligne - debut);
+    if (aligne + taille < debut + large) munmap(reinterpret_cast<void*>(aligne + taille), debut + large - aligne - taille);
+    void* p = reinterpret_cast<void*>(aligne);
+    madvise(p, taille, MADV_HUGEPAGE);
+    return p;
+}
 
 mm_entree* mm_entrees = nullptr;
 uint32_t mm_nb_entrees = 0;

@@ -9,12 +9,21 @@
 **
 ** Interface:  mm_alloc, mm_lock, mm_unlock, mm_resize, mm_get_size, mm_get_tag,
 **             mm_copy, mm_incr_refc, mm_decr_refc, mm_get_refc, mm_est_valide,
-**             mm_nb_blocs, mm_ptr (inline), mm_entree_vivante (inline), mm_ptr_invalide
+**             mm_nb_blocs, mm_ptr (inline), mm_entree_vivante (inline), mm_ptr_invalide,
+**             mm_plage_huge
 ** Raises:     ERR_HANDLE for a handle that is not live, ERR_MEMOIRE.
 */
 #pragma once
 
 #include "platform/base/vqbs.h"
+
+/* `taille` bytes of fresh zeroed memory on a 2 MB boundary, which the
+** kernel may back with huge pages (pages never touched cost nothing);
+** released with munmap.  `reserve_seule`: a range reserved far beyond what
+** will be used, not counted against the commit limit.  Null when the
+** mapping fails. */
+constexpr size_t MM_PLAGE_HUGE = size_t(2) << 20;
+void* mm_plage_huge(size_t taille, int reserve_seule);
 
 /* A new block of `taille` bytes, cleared when `zero` is nonzero. */
 hmem mm_alloc(contexte_module* ctx, uint32_t tag, size_t taille, int zero);

@@ -84,7 +84,7 @@ namespace {
 constexpr uint32_t TAILLE_MAX = 1u << 24;   /* the size word keeps 24 bits */
 constexpr uint32_t SEGMENT = 16384;
 constexpr size_t REGION = size_t(1) << 20;
-constexpr size_t REGION_GRANDE = size_t(2) << 20;
+constexpr size_t REGION_GRANDE = MM_PLAGE_HUGE;
 /* A small repository keeps to the C heap's regions; past 2 MB a model is
 ** large enough for its walks to miss address translations on small pages. */
 constexpr size_t REGIONS_PETITES = 2;
@@ -113,20 +113,7 @@ mo_places::taille& taille_de(mo_tas* t, uint32_t r) { return taille_de(t->places
 ** small pages nearly every touch costs an address translation's miss; a
 ** first touch also faults once for the region instead of 512 times.  Null
 ** when the mapping fails. */
-char* region_grande()
-{
-    size_t large = 2 * REGION_GRANDE;
-    void* m = mmap(nullptr, large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    uintptr_t debut = reinterpret_cast<uintptr_t>(m);
-    uintptr_t aligne = (debut + REGION_GRANDE - 1) & ~uintptr_t(REGION_GRANDE - 1);
-    if (aligne > debut) munmap(m, aligne - debut);
-    if (aligne + REGION_GRANDE < debut + large)
-        munmap(reinterpret_cast<void*>(aligne + REGION_GRANDE), debut + large - aligne - REGION_GRANDE);
-    char* region = reinterpret_cast<char*>(aligne);
-    madvise(region, REGION_GRANDE, MADV_HUGEPAGE);
-    return region;
-}
+char* region_grande() { return static_cast<char*>(mm_plage_huge(REGION_GRANDE, 0)); }
 
 /* A new segment for `c`, from which a block of rounded size r is cut. */
 [[gnu::noinline]] void segment_couper(mo_tas* t, mo_places* pl, mo_places::curseur& c, uint32_t r)
