@@ -388,7 +388,14 @@ db_arg db_xvq_vob_liberer(db_contexte* ctx, db_objet obj, db_args* a);
 /* The chunk an object belongs to: the one it was given, else for a repository's occurrence the
 ** project its owners lead to, else the database's root. */
 db_arg db_xvq_vob_chunk(db_contexte* ctx, db_objet obj, db_args* a);
+/* Handler 16 of the collection proxies: module X's load in its steps, with the chunk the read must
+** hear of made sure of first, and a collection that memory already holds filled from it. */
 db_arg db_xvq_vec_charger(db_contexte* ctx, db_objet obj, db_args* a);
+/* A collection being loaded filled from the collection of the same members that its owner's
+** enclosing container keeps, when that one is loaded: kind 1 when the container's is empty, kind 2
+** with those members whose link back leads to the owner.  1 when filled (`resultat` then holds
+** the members), 0 when the tables must be read. */
+int db_xvq_vec_depuis_cache(xvq_contexte* s, db_x_chargement_vec* c, int genre);
 /* Module X's hook: the chunk of an object it loaded made used by the session. */
 db_objet db_xvq_chunk_assurer_objet(rdbms_contexte* s, db_objet chunk, db_objet obj);
 

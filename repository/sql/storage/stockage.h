@@ -504,8 +504,31 @@ void db_x_statut_ecrire(rdbms_contexte* s, db_x_requete* r, uint16_t v);
 db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* trans);
 int db_x_ligne_references(rdbms_contexte* s, db_x_requete* r);
 db_objet db_x_objet_charger(rdbms_contexte* s, db_objet classe, uint32_t k, int rafraichir);
-/* The members of a collection proxy loaded (handler 16 of XVVEC and XVSVEC). */
+/* The members of a collection proxy loaded (handler 16 of XVVEC and XVSVEC): the three steps
+** below in a row. */
 db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy);
+/* One load of a collection proxy, step by step, for a module that fills some collections another
+** way (the multi-user module, from what memory already holds): the preparation finds the link's
+** two sides, prints the load trace, attaches a fresh value marked as being loaded and sets the
+** session flag 0x04; the query appends the members storage holds to `resultat`; the application
+** adds `resultat` to the value, whoever filled it, rebuilds the versions running transactions made
+** before the read, and clears the marks.  After a failure between the preparation and the
+** application, the abandonment clears the marks instead. */
+struct db_x_chargement_vec {
+    db_objet proxy, proprietaire, slot, classe_membre;
+    db_objet slot_inverse;              /* the member's slot that leads back to the owner, or 0 */
+    uint32_t cle_proprietaire;
+    xvq_xslot* colonne_inverse;         /* its key column in the member table, or null */
+    db_objet valeur;
+    uint32_t debut;                     /* milliseconds, for the trace */
+    std::vector<db_objet> resultat;
+};
+void db_x_vecteur_preparer(rdbms_contexte* s, db_objet proxy, db_x_chargement_vec* c);
+void db_x_vecteur_interroger(rdbms_contexte* s, db_x_chargement_vec* c);
+db_objet db_x_vecteur_appliquer(rdbms_contexte* s, db_x_chargement_vec* c);
+void db_x_vecteur_abandonner(rdbms_contexte* s, db_x_chargement_vec* c);
+/* Whether the database's load trace (trace flag 0x20) is on. */
+bool db_x_trace_chargement(rdbms_contexte* s);
 /* The versions of a just loaded collection proxy that running transactions made before it was
 ** read (no value yet): each rebuilt from the version before it, with its transaction's own
 ** changes of the members' reverse slot (`slot_inverse`, 0: none) made again on it. */

@@ -8,7 +8,9 @@
 ** an IN list there).  A serialization failure (error 10) runs the query
 ** again: rows already reflected are skipped, so a retry costs only the rows.
 **
-** Interface (stockage.h):  db_x_objet_charger, db_x_vecteur_charger, db_x_table_lire
+** Interface (stockage.h):  db_x_objet_charger, db_x_vecteur_charger, db_x_vecteur_preparer,
+**                          db_x_vecteur_interroger, db_x_vecteur_appliquer, db_x_vecteur_abandonner,
+**                          db_x_table_lire, db_x_trace_chargement
 ** Calls:  stockage_x_requete.cpp, stockage_x_versions.cpp, repository/store (FID tables, vectors,
 **         versions), platform/base
 */
@@ -23,11 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-bool trace_chargement(rdbms_contexte* s)
-{
-    return s->racine && (db_brut<db_corps_database>(s, s->racine)->trace & 0x20);
-}
 
 uint32_t baseline(rdbms_contexte* s) { return s->session ? s->session->z_trans_upd : 0x7FFFFFFFu; }
 
@@ -47,9 +44,14 @@ void lier_cle(rdbms_contexte* s, db_x_requete* r, uint32_t k, uint32_t t)
 
 } // namespace
 
+bool db_x_trace_chargement(rdbms_contexte* s)
+{
+    return s->racine && (db_brut<db_corps_database>(s, s->racine)->trace & 0x20);
+}
+
 db_objet db_x_objet_charger(rdbms_contexte* s, db_objet classe, uint32_t k, int rafraichir)
 {
-    if (trace_chargement(s))
+    if (db_x_trace_chargement(s))
         err_print(s->ctx, "%s FID  (%s, K=%ld)\n", rafraichir ? "Refreshing" : "Loading", db_classe_nom(s, classe), long(k));
     xvq_xclass* xc = db_xvq_get_xclass(s, classe);
     if (!xc) db_rdbms_erreur(s, RDBMS_ERR_GENERALE);
@@ -91,11 +93,7 @@ db_objet db_x_objet_charger(rdbms_contexte* s, db_objet classe, uint32_t k, int 
 
 namespace {
 
-struct chargement_vecteur {
-    db_objet proxy, proprietaire, slot, classe_membre, slot_inverse;
-    uint32_t cle_proprietaire;
-    xvq_xslot* colonne_inverse;
-};
+using chargement_vecteur = db_x_chargement_vec;
 
 /* The member keys of an owner, read first on the SQL Server family. */
 std::vector<uint32_t> cles_membres(rdbms_contexte* s, const chargement_vecteur& c)
@@ -225,73 +223,105 @@ void membres_lire(rdbms_contexte* s, const chargement_vecteur& c, const std::str
 
 } // namespace
 
-db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
+namespace {
+
+/* While the mark is on, the members arriving leave the value alone (their reverse links skip
+** a collection not loaded), and it is filled once, in key order. */
+void marquer(rdbms_contexte* s, db_objet proxy, bool en_chargement)
+{
+    auto* d = db_brut<db_corps_dob>(s, proxy);
+    d->nb_lock = en_chargement ? uint16_t(d->nb_lock | DB_LOCK_NON_CHARGE) : uint16_t(d->nb_lock & ~DB_LOCK_NON_CHARGE);
+    ++db_generation;
+}
+
+void vecteur_fini(rdbms_contexte* s)
+{
+    if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
+}
+
+} // namespace
+
+void db_x_vecteur_preparer(rdbms_contexte* s, db_objet proxy, db_x_chargement_vec* c)
 {
     auto* vv = db_brut<db_corps_vvec>(s, proxy);
-    chargement_vecteur c{};
-    c.proxy = proxy;
-    c.proprietaire = vv->hparent;
-    c.slot = vv->hslot;
-    c.classe_membre = db_brut<db_corps_dob>(s, proxy)->hlob;
+    *c = db_x_chargement_vec{};
+    c->proxy = proxy;
+    c->proprietaire = vv->hparent;
+    c->slot = vv->hslot;
+    c->classe_membre = db_brut<db_corps_dob>(s, proxy)->hlob;
     /* The member side of the link: the slot of the member class that leads back to the owner. */
-    db_objet bout = db_rec<db_corps_slot_link_1>(s, c.slot)->hlink;
+    db_objet bout = db_rec<db_corps_slot_link_1>(s, c->slot)->hlink;
     db_objet dest = bout ? db_rec<db_corps_link>(s, bout)->hlink_dest : 0;
-    c.slot_inverse = dest ? db_rec<db_corps_link_1>(s, dest)->hslot : 0;
-    xvq_xslot* xinv = c.slot_inverse ? db_xvq_get_xslot(s, c.slot_inverse) : nullptr;
-    c.colonne_inverse = (xinv && xinv->genre == XS_FKEY) ? xinv : nullptr;
-    c.cle_proprietaire = c.colonne_inverse ? db_x_cle_objet(s, c.proprietaire) : 999999;
+    c->slot_inverse = dest ? db_rec<db_corps_link_1>(s, dest)->hslot : 0;
+    xvq_xslot* xinv = c->slot_inverse ? db_xvq_get_xslot(s, c->slot_inverse) : nullptr;
+    c->colonne_inverse = (xinv && xinv->genre == XS_FKEY) ? xinv : nullptr;
+    c->cle_proprietaire = c->colonne_inverse ? db_x_cle_objet(s, c->proprietaire) : 999999;
 
-    if (trace_chargement(s)) {
+    if (db_x_trace_chargement(s)) {
         err_print(s->ctx, "Loading %sVVEC ", db_brut<db_corps_dob>(s, proxy)->hvob != proxy ? "Dirty " : "");
         db_trace_cle(s, proxy);
         err_print(s->ctx, "\n");
     }
-    uint32_t debut = sys_get_milliseconds();
-    /* A fresh value, kept marked as not loaded while members arrive: their
-    ** reverse links then leave it alone, and it is filled once, in key order. */
+    c->debut = sys_get_milliseconds();
     const uint32_t drapeaux = DB_VEC_NON_STOCKE | DB_VEC_NON_VERSIONNE;
-    db_objet valeur = db_slot_vec_creer(s, c.proprietaire, db_slot_vec_genre(s, c.classe_membre, c.slot, drapeaux),
-                                        c.slot, drapeaux);
-    db_vob_attacher_val(s, proxy, valeur, nullptr);
-    auto marquer = [&](bool en_chargement) {
-        auto* d = db_brut<db_corps_dob>(s, proxy);
-        d->nb_lock = en_chargement ? uint16_t(d->nb_lock | DB_LOCK_NON_CHARGE)
-                                   : uint16_t(d->nb_lock & ~DB_LOCK_NON_CHARGE);
-        ++db_generation;
-    };
-    marquer(true);
+    c->valeur = db_slot_vec_creer(s, c->proprietaire, db_slot_vec_genre(s, c->classe_membre, c->slot, drapeaux),
+                                  c->slot, drapeaux);
+    db_vob_attacher_val(s, proxy, c->valeur, nullptr);
+    marquer(s, proxy, true);
     if (s->session) s->session->flags |= XSF_VECTEUR;
-    std::vector<db_objet> resultat;
-    try {
-        erreur_cadre cadre(s->ctx);
-        /* Members of a class the storage keeps no table for were never written: the collection is empty. */
-        if (db_xvq_get_xclass(s, c.classe_membre))
-            for (auto& [where, borne] : textes_where(s, c)) membres_lire(s, c, where, borne, resultat);
-    } catch (const erreur_qor&) {
-        marquer(false);
-        if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
-        throw;
-    }
-    marquer(false);
-    if (trace_chargement(s)) {
-        uint32_t ms = sys_get_milliseconds() - debut;
-        err_print(s->ctx, "Loaded %ld records in %ld.%03ld seconds\n", long(resultat.size()), long(ms / 1000),
+}
+
+void db_x_vecteur_interroger(rdbms_contexte* s, db_x_chargement_vec* c)
+{
+    /* Members of a class the storage keeps no table for were never written: the collection is empty. */
+    if (db_xvq_get_xclass(s, c->classe_membre))
+        for (auto& [where, borne] : textes_where(s, *c)) membres_lire(s, *c, where, borne, c->resultat);
+    if (db_x_trace_chargement(s)) {
+        uint32_t ms = sys_get_milliseconds() - c->debut;
+        err_print(s->ctx, "Loaded %ld records in %ld.%03ld seconds\n", long(c->resultat.size()), long(ms / 1000),
                   long(ms % 1000));
     }
+}
+
+void db_x_vecteur_abandonner(rdbms_contexte* s, db_x_chargement_vec* c)
+{
+    marquer(s, c->proxy, false);
+    vecteur_fini(s);
+}
+
+db_objet db_x_vecteur_appliquer(rdbms_contexte* s, db_x_chargement_vec* c)
+{
+    marquer(s, c->proxy, false);
     try {
         erreur_cadre cadre(s->ctx);
-        if (!resultat.empty()) db_vec_splice(s, valeur, DB_FIN, 0, resultat.data(), uint32_t(resultat.size()));
+        if (!c->resultat.empty())
+            db_vec_splice(s, c->valeur, DB_FIN, 0, c->resultat.data(), uint32_t(c->resultat.size()));
         /* A transaction that changed the collection before it was read holds a version of it
         ** with no value: it now reads these members and its own changes. */
-        db_x_vecteur_versions_rejouer(s, proxy, c.slot_inverse, c.classe_membre);
+        db_x_vecteur_versions_rejouer(s, c->proxy, c->slot_inverse, c->classe_membre);
     } catch (const erreur_qor&) {
-        if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
+        vecteur_fini(s);
         throw;
     }
-    if (s->session) s->session->flags &= uint16_t(~XSF_VECTEUR);
+    vecteur_fini(s);
+    c->resultat.clear();
     if (s->session && s->session_alive_ecrire && (s->session->flags & XSF_ALIVE_DU) && !s->session->ctrl_tenu)
         s->session_alive_ecrire(s);
-    return proxy;
+    return c->proxy;
+}
+
+db_objet db_x_vecteur_charger(rdbms_contexte* s, db_objet proxy)
+{
+    db_x_chargement_vec c;
+    db_x_vecteur_preparer(s, proxy, &c);
+    try {
+        erreur_cadre cadre(s->ctx);
+        db_x_vecteur_interroger(s, &c);
+    } catch (const erreur_qor&) {
+        db_x_vecteur_abandonner(s, &c);
+        throw;
+    }
+    return db_x_vecteur_appliquer(s, &c);
 }
 
 std::vector<db_objet> db_x_table_lire(rdbms_contexte* s, db_objet classe)

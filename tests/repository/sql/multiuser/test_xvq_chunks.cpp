@@ -2,7 +2,8 @@
 ** Chunk use and chunk locks between two sessions on PostgreSQL: a lock
 ** refused to the second session, the holders told and read again, the
 ** pending transactions counted for a session that starts using a chunk,
-** temporary uses.
+** temporary uses; what reading a list whose members may lie in other chunks
+** registers, the control transaction around it, and a failed read.
 */
 #include "xvq_test.h"
 
@@ -157,6 +158,92 @@ TEST_F(Chunks, ObjetChargeEnregistreSonChunk)
     EXPECT_EQ(valeur(a, "SELECT zTmp FROM zChkUsed WHERE zChunkK = 90"), 1) << "used temporarily, reached by a load";
     EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = 90"), 1);
     EXPECT_EQ(db_xvq_chunk_est_charge(a, 90), 2u);
+}
+
+/* Tables whose lists of columns are reached through a link marked as crossing chunks. */
+struct ListesEntreChunks : TablesColonnes {
+    /* Tables 50 and 51 (column 60 in 50), held by the session as part of chunk 90, then reached in `chunk`. */
+    std::array<db_objet, 2> tables(xvq_contexte* s, const modele& m, uint32_t chunk)
+    {
+        db_xvq_chunk_utiliser(s, 90);
+        std::array<db_objet, 2> t{tenir(s, m, m.table, 50, 90), tenir(s, m, m.table, 51, 90)};
+        db_objet c = db_fid_trouver_ou_creer(s, m.table, chunk, nullptr);
+        for (db_objet o : t) db_brut<db_corps_fvob>(s, o)->hchunk = c;
+        return t;
+    }
+    void ecrire(xvq_contexte* s)
+    {
+        sql(s, "INSERT INTO zTabl (K, zTransNo, zStatus, nom) VALUES (50, 0, 1, 'client')");
+        sql(s, "INSERT INTO zTabl (K, zTransNo, zStatus, nom) VALUES (51, 0, 1, 'commande')");
+        sql(s, "INSERT INTO zColonne (K, zTransNo, zStatus, nom, le_table) VALUES (60, 0, 1, 'id', 50)");
+    }
+};
+
+/* The owner's chunk of such a list is made used by the session when the list is read: a temporary
+** use when the session did not use it, once. */
+TEST_F(ListesEntreChunks, LaListeEnregistreLeChunkDeSonProprietaireUneFois)
+{
+    xvq_contexte* a = session();
+    ASSERT_NE(a, nullptr);
+    modele m = declarer(a, true);
+    ecrire(a);
+    auto [t50, t51] = tables(a, m, 95);
+    std::string lignes = "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = 95";
+    ASSERT_EQ(valeur(a, lignes), 0);
+    EXPECT_EQ(colonnes(a, m, t50), std::vector<uint32_t>{60});
+    EXPECT_EQ(valeur(a, "SELECT zTmp FROM zChkUsed WHERE zChunkK = 95"), 1) << "reached by a list: a temporary use";
+    EXPECT_EQ(db_xvq_chunk_est_charge(a, 95), 2u);
+    EXPECT_EQ(colonnes(a, m, t51), std::vector<uint32_t>{});
+    EXPECT_EQ(valeur(a, lignes), 1) << "reached again: nothing more registered";
+    EXPECT_EQ(a->etat->base->ctrl_tenu, 0);
+}
+
+/* A link marked as crossing chunks without the storage's mark: the read and what it registers run
+** as one control transaction, taken inside the load and released at its end. */
+TEST_F(ListesEntreChunks, SansLaMarqueDuStockageLaLectureEstUneTransactionDeControle)
+{
+    xvq_contexte* a = session();
+    ASSERT_NE(a, nullptr);
+    modele m = declarer(a, true, 0x80);
+    ecrire(a);
+    auto [t50, t51] = tables(a, m, 95);
+    int pendant = 0, hors = 0;
+    vus.pendant_attente = [&] {
+        xvq_session* b = a->etat->base;
+        ++((b->ctrl_tenu && (b->flags & XSF_VECTEUR)) ? pendant : hors);
+    };
+    EXPECT_EQ(colonnes(a, m, t50), std::vector<uint32_t>{60});
+    vus.pendant_attente = nullptr;
+    EXPECT_EQ(pendant, 1) << "zControl claimed once, while the list loads";
+    EXPECT_EQ(hors, 0);
+    EXPECT_EQ(a->etat->base->ctrl_tenu, 0);
+    EXPECT_EQ(valeur(a, "SELECT zConnectK FROM zControl"), 0) << "and released with the commit";
+    EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = 95"), 0) << "the owner's chunk is not registered";
+}
+
+/* A read that fails leaves the session counted as lost, and never leaves zControl claimed (a
+** session that watches reads the control tables on its own connection). */
+TEST_F(ListesEntreChunks, UneLectureQuiEchoueFaitPerdreLaSession)
+{
+    xvq_contexte* temoin = session();
+    ASSERT_NE(temoin, nullptr);
+    bool premiere = true;
+    for (uint16_t marque : {uint16_t(0x180), uint16_t(0x80), uint16_t(0)}) {
+        SCOPED_TRACE(marque);
+        xvq_contexte* a = session();
+        ASSERT_NE(a, nullptr);
+        modele m = declarer(a, premiere, marque);
+        if (premiere) ecrire(a);
+        premiere = false;
+        auto [t50, t51] = tables(a, m, 95);
+        pg_admin(pg, pilote, "ALTER TABLE zColonne RENAME TO zColonneAilleurs", base);
+        EXPECT_NE(code_leve([&] { colonnes(a, m, t50); }), 0);
+        pg_admin(pg, pilote, "ALTER TABLE zColonneAilleurs RENAME TO zColonne", base);
+        EXPECT_EQ(uid(a), 0u) << "the session no longer trusts what it holds";
+        EXPECT_EQ(a->etat->base->ctrl_tenu, 0);
+        EXPECT_FALSE(a->etat->base->flags & XSF_VECTEUR);
+        EXPECT_EQ(valeur(temoin, "SELECT zConnectK FROM zControl"), 0) << "zControl is free for the others";
+    }
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 ** loads and reads; a rename seen after a rollback with refresh; a chunk
 ** locked by one refused to the other, its holder named; a chunk used by
 ** another session shown so until it is unloaded; a change to a chunk
-** another session locked refused at the end of its transaction.
+** another session locked refused at the end of its transaction; a table's
+** columns taken from its model's list of columns when that one is loaded.
 */
 #include "xvq_test.h"
 
@@ -316,6 +317,103 @@ TEST_F(Partage, LesModelesDuProjetDeLAutreLusParSesCollections)
     EXPECT_EQ(membres(b, pb, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
     bd_log_rollback_refresh(a);
     EXPECT_EQ(membres(a, p, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* B reads a model's list of columns, then its tables' lists: they come from the model's list in
+** memory, without a query (a model without columns gives its tables none); a table of a model whose
+** list B never read is read from the server.  What A commits later, and what B changes in a
+** transaction of its own, show in the lists as they would read from the server. */
+TEST_F(Partage, LesColonnesDUneTablePriseDansLaListeDeSonModele)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m[3] = {modele(a, p, "logique"), modele(a, p, "physique"), modele(a, p, "autre")};
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    struct def {
+        int modele;
+        const char* nom;
+        std::vector<const char*> colonnes;
+    };
+    const def defs[] = {{0, "client", {"id", "nom"}}, {0, "commande", {"numero"}}, {0, "vide", {}},
+                        {0, "ligne", {}},             {1, "stock", {}},             {2, "produit", {"code"}}};
+    ii t[6];
+    for (size_t i = 0; i < 6; ++i) {
+        t[i] = creer(a, "table", &m[defs[i].modele]);
+        poser(a, t[i], "table", "nom", defs[i].nom);
+        lier(a, t[i], "table", "le_user", u);
+        for (const char* n : defs[i].colonnes) {
+            ii c = creer(a, "colonne", &m[defs[i].modele]);
+            lier(a, c, "colonne", "le_table", t[i]);
+            poser(a, c, "colonne", "nom", n);
+        }
+    }
+    fin(a);
+
+    bd_log_rollback_refresh(b);
+    ASSERT_EQ(projets(b).size(), 1u);
+    ii mb[3], tb[6];
+    for (int i = 0; i < 3; ++i) mb[i] = chez(b, a, m[i], "repres_velq");
+    for (int i = 0; i < 6; ++i) tb[i] = chez(b, a, t[i], "table");
+    /* Brought in by their keys, as the browser reaches them. */
+    for (int i = 0; i < 3; ++i) ASSERT_NE(nom(b, mb[i], "repres_velq"), "<null>");
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(nom(b, tb[i], "table"), defs[i].nom);
+    EXPECT_EQ(membres(b, mb[0], "repres_velq", "les_colonne", "colonne"),
+              (std::vector<std::string>{"id", "nom", "numero"}));
+    EXPECT_EQ(membres(b, mb[1], "repres_velq", "les_colonne", "colonne"), std::vector<std::string>{});
+
+    xvq_contexte* sb = xvq_de(b->racine);
+    db_brut<db_corps_database>(sb, sb->racine)->trace |= 0x20;
+    std::string trace;
+    err_set_sortie([&](const char* x) { trace += x; });
+    auto colonnes = [&](int i) { return membres(b, tb[i], "table", "les_colonne", "colonne"); };
+    EXPECT_EQ(colonnes(0), (std::vector<std::string>{"id", "nom"}));
+    EXPECT_EQ(colonnes(1), std::vector<std::string>{"numero"});
+    EXPECT_EQ(colonnes(2), std::vector<std::string>{});
+    EXPECT_EQ(colonnes(4), std::vector<std::string>{}) << "its model has no column";
+    EXPECT_EQ(colonnes(5), std::vector<std::string>{"code"}) << "its model's list was never read";
+    err_set_sortie(nullptr);
+    auto compter = [&](const std::string& x) {
+        size_t n = 0;
+        for (size_t i = trace.find(x); i != std::string::npos; i = trace.find(x, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(compter("Loading VVEC (table.les_colonne"), 5u) << trace;
+    EXPECT_EQ(compter("Loaded 2 out of 3 records for table.les_colonne from the cache\n"), 1u) << trace;
+    EXPECT_EQ(compter("Loaded 1 out of 3 records for table.les_colonne from the cache\n"), 1u) << trace;
+    EXPECT_EQ(compter("Loaded 0 out of 3 records for table.les_colonne from the cache\n"), 1u) << trace;
+    EXPECT_EQ(compter("from the cache"), 3u) << "a model without columns gives none without a word";
+    EXPECT_EQ(compter(" records in "), 1u) << "only the list of the model never read is queried: " << trace;
+    db_brut<db_corps_database>(sb, sb->racine)->trace &= ~0x20u;
+
+    /* B's own transaction adds a column to a table whose list it never read: the list taken from
+    ** memory holds it, the rollback takes it away. */
+    bd_log_debut_nommer(b, "ajout");
+    ii z = creer(b, "colonne", &mb[0]);
+    lier(b, z, "colonne", "le_table", tb[3]);
+    poser(b, z, "colonne", "nom", "z");
+    EXPECT_EQ(colonnes(3), std::vector<std::string>{"z"});
+    bd_log_rollback(b);
+    EXPECT_EQ(colonnes(3), std::vector<std::string>{});
+
+    /* A adds a column to a table B read from memory: after its refresh B reads it. */
+    bd_log_debut_nommer(a, "ajout");
+    ii c = creer(a, "colonne", &m[0]);
+    lier(a, c, "colonne", "le_table", t[0]);
+    poser(a, c, "colonne", "nom", "adresse");
+    fin(a);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(colonnes(0), (std::vector<std::string>{"adresse", "id", "nom"}));
+    EXPECT_EQ(colonnes(1), std::vector<std::string>{"numero"});
 
     data_base_liberer(b);
     data_base_liberer(a);

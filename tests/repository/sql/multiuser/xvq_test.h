@@ -189,8 +189,9 @@ struct TablesColonnes : Multi {
         db_objet table = 0, colonne = 0, t_nom = 0, c_nom = 0, le_table = 0, les_colonne = 0;
     };
     /* Tables and their columns as every session's binding declares them, the link marked as one
-    ** whose ends may lie in different chunks; the first session makes the tables. */
-    modele declarer(xvq_contexte* s, bool ddl)
+    ** whose ends may lie in different chunks (`marque`: its link options, 0x180 as a stored
+    ** binding marks such a link); the first session makes the tables. */
+    modele declarer(xvq_contexte* s, bool ddl, uint16_t marque = 0x180)
     {
         modele m;
         db_objet udint = s->classes[DBC_UDINT], usint = s->classes[DBC_USINT], texte = s->classes[DBC_HSTRING];
@@ -209,7 +210,7 @@ struct TablesColonnes : Multi {
         db_objet be = db_link_creer(s, rel, m.colonne, 1, 0, 1);
         m.les_colonne = db_slot_link_creer(s, m.table, "les_colonne", DB_FIN, bp);
         m.le_table = db_slot_link_creer(s, m.colonne, "le_table", DB_FIN, be);
-        db_lien_marquer(s, be, 0x180);
+        if (marque) db_lien_marquer(s, be, marque);
         auto table = [&](db_objet classe, db_objet transno, uint32_t n, const char* nom) {
             xvq_xclass* xc = db_xvq_xclass_creer(s, classe, n, nom);
             xvq_xslot* k = db_xvq_xslot_key_creer(s, xc, 0, 1, "K", udint, XS_PKEY);
