@@ -3,6 +3,10 @@
 */
 #include "platform/base/edc.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 int g_argc = 0;
 char** g_argv = nullptr;
@@ -15,8 +19,26 @@ vqbs_env* vqbs_env_global()
     return &env;
 }
 
+namespace {
+
+/* The C heap's own thresholds move with what it last freed: after a large
+** model is closed it hands its blocks back to the kernel, and the next open
+** pays again for every page cleared, twice for the vectors that grow by
+** doubling.  Fixed thresholds keep up to 128 MB of what a closed model freed
+** for the next one; only blocks of 32 MB and more are mapped apart. */
+void tas_c_regler()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+} // namespace
+
 contexte_module* edc_init(int argc, char** argv)
 {
+    tas_c_regler();
     g_argc = argc;
     g_argv = argv;
     g_principal.env = vqbs_env_global();
