@@ -332,8 +332,17 @@ void db_xvq_chunk_utiliser(xvq_contexte* s, uint32_t cle);
 void db_xvq_chunk_liberer(xvq_contexte* s, uint32_t cle, int garder);
 /* 1 root chunk or in the chunk table, 2 used temporarily, 0 not used. */
 uint32_t db_xvq_chunk_est_charge(xvq_contexte* s, uint32_t cle);
-/* Makes sure a chunk reached by an access is used by this session. */
-uint32_t db_xvq_chunk_assurer(xvq_contexte* s, uint32_t cle);
+/* Makes sure a chunk reached by an access (of `obj` when given) is used by this session; `cle` 0:
+** no chunk.  An object of a class that links into other chunks registers nothing: the answer is
+** then where its last such link leads (db_xvq_chunk_est_charge of that object's chunk). */
+uint32_t db_xvq_chunk_assurer(xvq_contexte* s, uint32_t cle, db_objet obj);
+
+/* Class status the binding leaves (db_lien_marquer): a class whose objects link into other
+** chunks (a child end marked 0x100), and one at the many side of an end marked 0x80, whose new
+** objects get their collections made empty. */
+enum : uint16_t { XVQ_CLASSE_AUTRES_CHUNKS = 0x40, XVQ_CLASSE_VECTEURS_VIDES = 0x100 };
+/* The link slots of a class whose end carries every bit of `marques` (db_obj_select_vec). */
+std::vector<db_objet> db_xvq_slots_marques(db_contexte* ctx, db_objet classe, uint16_t marques);
 /* Ends the temporary uses (`supprimes_seuls`: only those of the keys given); answers whether there were any. */
 int db_xvq_chunk_vec_purger(xvq_contexte* s, const std::vector<uint32_t>* supprimes_seuls);
 /* The lock holders of the chunk table read again; procedure 7 for each that changed. */

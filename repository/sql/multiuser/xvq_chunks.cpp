@@ -10,13 +10,15 @@
 ** baseline, which it must now apply as well.
 **
 ** Interface (xvq.h):  db_xvq_chkused_*, db_xvq_chunk_*, db_xvq_needlupd_signaler, db_xvq_needupd_lire,
-**                     db_xvq_cmp_vec_lock, db_xvq_verrous_rafraichir, xvq_chunk_cle
-** Calls:  xvq_session.cpp (the control transaction), xvq_lignes.cpp, repository/sql/storage (statements)
+**                     db_xvq_cmp_vec_lock, db_xvq_verrous_rafraichir, xvq_chunk_cle, db_xvq_slots_marques
+** Calls:  xvq_session.cpp (the control transaction), xvq_lignes.cpp, repository/sql/storage (statements),
+**         repository/store (link marks, slots, the chunk of an object)
 */
 #include "repository/sql/multiuser/xvq.h"
 
 #include "platform/base/erreur.h"
 #include "repository/store/db_corps.h"
+#include "repository/store/db_modele.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -384,9 +386,45 @@ uint32_t db_xvq_chunk_est_charge(xvq_contexte* s, uint32_t cle)
     return contient(s->etat->chunks, cle) ? 2 : 0;
 }
 
-uint32_t db_xvq_chunk_assurer(xvq_contexte* s, uint32_t cle)
+std::vector<db_objet> db_xvq_slots_marques(db_contexte* ctx, db_objet classe, uint16_t marques)
+{
+    db_selection sel{};
+    db_obj_select_vec(ctx, &sel, classe, marques, marques);
+    std::vector<db_objet> r(sel.nb);
+    if (sel.nb) db_vec_lire(ctx, sel.vec, 0, sel.nb, r.data());
+    db_obj_release(ctx, sel.vec);
+    std::erase(r, db_objet(0));
+    return r;
+}
+
+namespace {
+
+/* The chunk of the object a link leads to, without bringing in one that is not loaded (0 when
+** only a load would tell). */
+db_objet chunk_cible(xvq_contexte* s, db_objet cible)
+{
+    if (!db_vob_non_charge(s, cible)) return db_obj_get_chunk(s, cible);
+    return db_obj_pfns(s, cible)->longueur >= sizeof(db_corps_fvob) ? db_brut<db_corps_fvob>(s, cible)->hchunk : 0;
+}
+
+} // namespace
+
+uint32_t db_xvq_chunk_assurer(xvq_contexte* s, uint32_t cle, db_objet obj)
 {
     if (!cle) return 0;
+    /* An object that links into other chunks: its changes reach the users of those chunks (the
+    ** commit lists it under them), so reaching it registers nothing; where it leads is only looked up. */
+    db_objet classe = obj && db_est_objet(s, obj) && !db_vob_non_charge(s, obj) ? db_obj_classe(s, obj) : 0;
+    if (classe && (db_classe_corps(s, classe)->status & XVQ_CLASSE_AUTRES_CHUNKS)) {
+        uint32_t r = 0;
+        for (db_objet slot : db_xvq_slots_marques(s, classe, DB_LS_MARQUE_100 | DB_LS_UN)) {
+            db_objet cible = 0;
+            if (!db_slot_get(s, slot, obj, &cible) || !cible || !db_est_objet(s, cible)) continue;
+            if (db_objet chunk = chunk_cible(s, db_obj_identite(s, cible)))
+                r = db_xvq_chunk_est_charge(s, xvq_chunk_cle(s, chunk));
+        }
+        return r;
+    }
     uint32_t r = db_xvq_chunk_est_charge(s, cle);
     if (r) return r;
     xvq_session* b = base(s);

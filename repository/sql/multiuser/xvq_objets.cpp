@@ -15,33 +15,51 @@
 ** the other reads their columns from memory.  Reading a collection also makes
 ** sure of the chunk whose changes it must hear of: the owner's chunk for a
 ** link that crosses chunks, the project or top model for their own lists.
+** An object made in this session has nothing stored to read: its collections
+** that may hold members of other chunks are made empty with it.
 **
 ** Interface (xvq.h):  db_xvq_vob_creer, db_xvq_vob_acceder, db_xvq_vob_liberer, db_xvq_vob_chunk,
 **                     db_xvq_vec_charger, db_xvq_vec_depuis_cache,
 **                     db_xvq_chunk_assurer_objet
 ** Calls:  xvq_chunks.cpp, xvq_session.cpp (the control transaction), module X's collection load
-**         (repository/sql/storage), repository/store (inherited handlers, FID index, the binding)
+**         (repository/sql/storage), repository/store (inherited handlers, FID index, the binding,
+**         the collections of a new object)
 */
 #include "repository/sql/multiuser/xvq.h"
 
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/db_trans.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/meta_image.h"
 #include "repository/store/vq.h"
 
 #include <algorithm>
 
-db_objet db_xvq_chunk_assurer_objet(rdbms_contexte* r, db_objet chunk, db_objet)
+db_objet db_xvq_chunk_assurer_objet(rdbms_contexte* r, db_objet chunk, db_objet obj)
 {
     xvq_contexte* s = xvq_de(r);
     if (!s || !s->etat || !s->etat->base || !s->etat->base->uid) return 0;
-    return db_objet(db_xvq_chunk_assurer(s, xvq_chunk_cle(s, chunk)));
+    return db_objet(db_xvq_chunk_assurer(s, chunk ? xvq_chunk_cle(s, chunk) : 0, obj));
 }
 
 db_arg db_xvq_vob_creer(db_contexte* ctx, db_objet obj, db_args* a)
 {
-    return db_pfn_appeler_herite(ctx, obj, DB_PFN_INIT, db_xvq_vob_creer, a->v, a->n);
+    db_arg r = db_pfn_appeler_herite(ctx, obj, DB_PFN_INIT, db_xvq_vob_creer, a->v, a->n);
+    /* A new object's collections hold what this session gives them: made empty now, they are
+    ** never read from the tables.  What a load or a refresh makes (their transactions in load
+    ** mode) is stored already, and a proxy (no value yet) is not one to fill. */
+    if (db_trans_get_flag_40(ctx)) return r;
+    db_objet classe = db_obj_classe(ctx, obj);
+    if (!classe || !(db_classe_corps(ctx, classe)->status & XVQ_CLASSE_VECTEURS_VIDES)) return r;
+    for (db_objet slot : db_xvq_slots_marques(ctx, classe, DB_LS_MARQUE_80 | DB_LS_N)) {
+        /* The members' class decides the collection's kind, as a first member would make it. */
+        db_objet bout = db_rec<db_corps_slot_link_n>(ctx, slot)->hlink;
+        db_objet dest = bout ? db_rec<db_corps_link>(ctx, bout)->hlink_dest : 0;
+        db_objet membres = dest ? db_rec<db_corps_link>(ctx, dest)->hclass : db_rec<db_corps_slot>(ctx, slot)->hclass;
+        if (membres && db_classe_corps(ctx, membres)->hc_vec) db_slot_vec_get_ou_creer(ctx, obj, membres, slot, 0);
+    }
+    return r;
 }
 
 db_arg db_xvq_vob_acceder(db_contexte* ctx, db_objet obj, db_args* a)
@@ -89,7 +107,7 @@ xvq_contexte* niveau_base(db_contexte* ctx)
 ** register with, and the load itself says so. */
 void assurer(xvq_contexte* s, db_objet chunk)
 {
-    if (s->etat->base->uid && chunk) db_xvq_chunk_assurer(s, xvq_chunk_cle(s, chunk));
+    if (s->etat->base->uid && chunk) db_xvq_chunk_assurer(s, xvq_chunk_cle(s, chunk), 0);
 }
 
 db_objet slot_de(const meta_lien* l, const meta_attr* a)

@@ -3,7 +3,8 @@
 ** refused to the second session, the holders told and read again, the
 ** pending transactions counted for a session that starts using a chunk,
 ** temporary uses; what reading a list whose members may lie in other chunks
-** registers, the control transaction around it, and a failed read.
+** registers, the control transaction around it, and a failed read; an object
+** whose links lead into other chunks, and the lists of a new object.
 */
 #include "xvq_test.h"
 
@@ -101,10 +102,10 @@ TEST_F(Chunks, UsagesTemporaires)
     std::string tmp = "SELECT zTmp FROM zChkUsed WHERE zChunkK = 70 AND zConnectK = " + std::to_string(uid(a));
 
     EXPECT_EQ(db_xvq_chunk_est_charge(a, 1), 1u) << "the root chunk is always there";
-    EXPECT_EQ(db_xvq_chunk_assurer(a, 70), 0u) << "reached through a link: not loaded";
+    EXPECT_EQ(db_xvq_chunk_assurer(a, 70, 0), 0u) << "reached through a link: not loaded";
     EXPECT_EQ(valeur(a, tmp), 1);
     EXPECT_EQ(db_xvq_chunk_est_charge(a, 70), 2u);
-    EXPECT_EQ(db_xvq_chunk_assurer(a, 70), 2u);
+    EXPECT_EQ(db_xvq_chunk_assurer(a, 70, 0), 2u);
     EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = 70"), 1) << "reaching it again adds nothing";
 
     db_xvq_chunk_utiliser(a, 70);
@@ -113,7 +114,7 @@ TEST_F(Chunks, UsagesTemporaires)
     db_xvq_chunk_liberer(a, 70, 1);
     EXPECT_EQ(valeur(a, tmp), 1) << "left as a temporary chunk";
 
-    db_xvq_chunk_assurer(a, 71);
+    db_xvq_chunk_assurer(a, 71, 0);
     std::vector<uint32_t> supprimes{71};
     EXPECT_EQ(db_xvq_chunk_vec_purger(a, &supprimes), 1);
     EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = 71"), 0);
@@ -243,6 +244,148 @@ TEST_F(ListesEntreChunks, UneLectureQuiEchoueFaitPerdreLaSession)
         EXPECT_EQ(a->etat->base->ctrl_tenu, 0);
         EXPECT_FALSE(a->etat->base->flags & XSF_VECTEUR);
         EXPECT_EQ(valeur(temoin, "SELECT zConnectK FROM zControl"), 0) << "zControl is free for the others";
+    }
+}
+
+/* Columns with a second link to a table (the table they take their type from), both marked as
+** crossing chunks: the column's class links into other chunks. */
+struct LiensVersDAutresChunks : ListesEntreChunks {
+    db_objet le_type = 0;
+    void lier_type(xvq_contexte* s, const modele& m)
+    {
+        db_objet rel = db_obj_nomme_creer(s, "tabl-type");
+        db_objet bp = db_link_creer(s, rel, m.table, 0, 0, 0xFFFFFFFF);
+        db_objet be = db_link_creer(s, rel, m.colonne, 1, 0, 1);
+        db_slot_link_creer(s, m.table, "les_type", DB_FIN, bp);
+        le_type = db_slot_link_creer(s, m.colonne, "le_type", DB_FIN, be);
+        db_lien_marquer(s, be, 0x180);
+    }
+};
+
+/* Reaching such a column registers nothing, not even its own chunk: the answer is where its last
+** link leads (1 a chunk of the table, 2 one used temporarily, 0 one not used); a link not set
+** is not looked at. */
+TEST_F(LiensVersDAutresChunks, UnObjetQuiMeneAilleursNEnregistreRien)
+{
+    xvq_contexte* a = session();
+    ASSERT_NE(a, nullptr);
+    modele m = declarer(a, true);
+    lier_type(a, m);
+    ASSERT_TRUE(db_classe_corps(a, m.colonne)->status & XVQ_CLASSE_AUTRES_CHUNKS);
+    db_xvq_chunk_utiliser(a, 90);
+    db_xvq_chunk_assurer(a, 91, 0);
+    /* Tables held loaded as part of chunk 90, then found in `chunk`. */
+    auto table_dans = [&](uint32_t k, uint32_t chunk) {
+        sql(a, "INSERT INTO zTabl (K, zTransNo, zStatus, nom) VALUES (" + std::to_string(k) + ", 0, 1, 't')");
+        db_objet t = tenir(a, m, m.table, k, 90);
+        db_brut<db_corps_fvob>(a, t)->hchunk = db_fid_trouver_ou_creer(a, m.table, chunk, nullptr);
+        return t;
+    };
+    struct cas {
+        uint32_t table, type;   /* chunks of the tables linked to (0: not linked) */
+        uint32_t attendu;
+    };
+    const cas les_cas[] = {{90, 95, 0}, {95, 90, 1}, {95, 91, 2}, {91, 0, 2}, {0, 0, 0}};
+    uint32_t k = 200;
+    for (const cas& c : les_cas) {
+        SCOPED_TRACE(std::to_string(c.table) + " " + std::to_string(c.type));
+        db_objet cibles[2] = {c.table ? table_dans(k++, c.table) : 0, c.type ? table_dans(k++, c.type) : 0};
+        db_objet chunk97 = db_fid_trouver_ou_creer(a, m.table, 97, nullptr);
+        db_contexte* t = db_trans_debut(a, DB_TF_TOP);
+        db_objet col = db_new(t, m.colonne);
+        db_brut<db_corps_fvob>(t, col)->hchunk = chunk97;
+        if (cibles[0]) db_slot_put(t, m.le_table, col, &cibles[0]);
+        if (cibles[1]) db_slot_put(t, le_type, col, &cibles[1]);
+        EXPECT_EQ(db_xvq_chunk_assurer(xvq_de(t), 97, col), c.attendu);
+        db_trans_annuler(t);
+    }
+    EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK NOT IN (1, 90, 91)"), 0);
+    EXPECT_EQ(db_xvq_chunk_est_charge(a, 97), 0u);
+    EXPECT_EQ(db_xvq_chunk_assurer(a, 0, 0), 0u) << "no chunk";
+
+    /* Loaded from the tables, as a first touch brings it: its chunk stays unregistered. */
+    ecrire(a);
+    db_xvq_chunk_utiliser(a, 97);
+    db_objet t50 = tenir(a, m, m.table, 50, 97);
+    db_xvq_chunk_liberer(a, 97, 0);
+    db_objet c60 = tenir(a, m, m.colonne, 60, 98);
+    ASSERT_FALSE(db_vob_non_charge(a, c60));
+    db_objet lu = 0;
+    ASSERT_TRUE(db_slot_get(a, m.le_table, c60, &lu));
+    EXPECT_EQ(db_obj_identite(a, lu), t50);
+    EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK IN (97, 98)"), 0);
+    EXPECT_EQ(db_xvq_chunk_est_charge(a, 98), 0u);
+}
+
+/* A new table's lists that may hold members of other chunks are made empty and loaded with it:
+** read, they ask nothing of the tables, and they take the columns given them through the commit.
+** Not in a transaction in load mode (a refresh's), nor for a class without such lists; a stored
+** table's lists still come from the tables. */
+TEST_F(ListesEntreChunks, LesListesDUnNouvelObjetSontVidesEtChargees)
+{
+    struct cas {
+        uint16_t marque;
+        uint32_t drapeaux;
+        bool vides;
+    };
+    const cas les_cas[] = {
+        {0x180, DB_TF_TOP, true}, {0x180, DB_TF_TOP | DB_TF_CHARGEMENT, false}, {0, DB_TF_TOP, false}};
+    bool premiere = true;
+    for (const cas& c : les_cas) {
+        SCOPED_TRACE(std::to_string(c.marque) + " " + std::to_string(c.drapeaux));
+        xvq_contexte* a = session();
+        ASSERT_NE(a, nullptr);
+        modele m = declarer(a, premiere, c.marque);
+        if (premiere) {
+            ecrire(a);
+            sql(a, "UPDATE zControl SET zLastUid = 1000");
+        }
+        premiere = false;
+        db_xvq_chunk_utiliser(a, 90);
+        db_objet stockee = tenir(a, m, m.table, 50, 90);
+        db_brut<db_corps_database>(a, a->racine)->trace |= 0x20;
+        std::string trace;
+        err_set_sortie([&](const char* x) { trace += x; });
+        db_contexte* t = db_trans_debut(a, c.drapeaux);
+        db_objet n = db_new(t, m.table);
+        db_brut<db_corps_fvob>(t, n)->hchunk = db_fid_trouver(t, m.table, 90, nullptr);
+        db_objet v = 0;
+        db_slot_get(t, m.les_colonne, n, &v);
+        EXPECT_EQ(v != 0, c.vides);
+        if (v) {
+            EXPECT_FALSE(db_vob_non_charge(t, v));
+            EXPECT_EQ(db_vec_get_nb(t, v), 0u);
+        }
+        EXPECT_EQ(membres(t, m, n), std::vector<db_objet>{});
+        db_objet stockees = 0;
+        db_slot_get(a, m.les_colonne, stockee, &stockees);
+        EXPECT_TRUE(stockees && db_vob_non_charge(a, stockees)) << "a stored table's list is read when used";
+        err_set_sortie(nullptr);
+        EXPECT_EQ(trace.find("VVEC"), std::string::npos) << trace;
+        db_trans_annuler(t);
+        db_brut<db_corps_database>(a, a->racine)->trace &= ~0x20u;
+        if (!c.vides) continue;
+
+        /* Given a column, committed, read again: from memory still. */
+        db_objet table = 0, col = 0;
+        transaction(a, [&](db_contexte* t2) {
+            table = db_new(t2, m.table);
+            col = db_new(t2, m.colonne);
+            for (db_objet o : {table, col})
+                db_brut<db_corps_fvob>(t2, o)->hchunk = db_fid_trouver(t2, m.table, 90, nullptr);
+            db_slot_put(t2, m.le_table, col, &table);
+            EXPECT_EQ(membres(t2, m, table), std::vector<db_objet>{col});
+        });
+        trace.clear();
+        db_brut<db_corps_database>(a, a->racine)->trace |= 0x20;
+        err_set_sortie([&](const char* x) { trace += x; });
+        uint32_t kc = db_x_cle_objet(a, col);
+        EXPECT_EQ(colonnes(a, m, table), std::vector<uint32_t>{kc});
+        err_set_sortie(nullptr);
+        db_brut<db_corps_database>(a, a->racine)->trace &= ~0x20u;
+        EXPECT_EQ(trace.find("VVEC"), std::string::npos) << trace;
+        EXPECT_EQ(valeur(a, "SELECT le_table FROM zColonne WHERE K = " + std::to_string(kc)),
+                  long(db_x_cle_objet(a, table)));
     }
 }
 
