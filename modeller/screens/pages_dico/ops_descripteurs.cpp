@@ -86,7 +86,6 @@ struct filtre_donnees {
     const meta_attr* copie;
     bool tout;                      /* columns of a combination of category 3: all of them */
 };
-thread_local const filtre_donnees* g_filtre = nullptr;
 
 int candidat_libre(const ii* ligne, const void* donnees)
 {
