@@ -4,6 +4,7 @@
 ** sequences; adapted to a model's project, it gives tables and columns every
 ** right, and the library's storage concepts and the storage options of its
 ** tables, columns and indexes only in the scope with the physical storage.
+** `verifier_cible` runs it on the library a target system loads.
 */
 #pragma once
 
@@ -52,6 +53,17 @@ inline void verifier(essai::modele& m, cible_descripteur* d, std::initializer_li
         scope_etat_liberer(&e);
         mm_decr_refc(qor_ctx(), texte);
     }
+}
+
+/* The same check on the scopes of the library that target system `cible` loads, in a model of its own. */
+inline void verifier_cible(int32_t cible, std::initializer_list<portee> portees, std::initializer_list<const char*> stockage,
+                           std::initializer_list<std::pair<const char*, const char*>> options)
+{
+    essai::modele m = essai::modele_creer(cible);
+    cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+    ASSERT_NE(d, nullptr);
+    verifier(m, d, portees, stockage, options);
+    cible_pilote_fermer(d);
 }
 
 }  // namespace cible_portees_essai

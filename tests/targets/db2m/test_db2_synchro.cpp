@@ -229,14 +229,10 @@ TEST(Db2Synchro, ItsScopesWithAndWithoutThePhysicalStorage)
 {
     qor_run r = qor_lancer({}, [] {
         db2::dossier();
-        essai::modele m = essai::modele_creer(DB2_ID_V5);
-        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-        ASSERT_NE(d, nullptr);
-        cible_portees_essai::verifier(m, d, {{21670, "Oracle synchro with phys", true}, {21671, "Oracle synchro without phys", false}},
+        cible_portees_essai::verifier_cible(DB2_ID_V5, {{21670, "Oracle synchro with phys", true}, {21671, "Oracle synchro without phys", false}},
                                       {"stogroup", "database", "tablespace", "part", "tab_tabspace"},
                                       {{"index", "le_stogroup"}, {"index", "bufferpool"}, {"index", "vcat"}, {"index", "pctfree"},
                                        {"index", "piecesize"}, {"table", "le_tab_stogroup"}});
-        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -91,14 +91,10 @@ TEST(InfSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
 {
     qor_run r = qor_lancer({}, [] {
         dossier_informix();
-        essai::modele m = essai::modele_creer(ID_95);
-        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-        ASSERT_NE(d, nullptr);
-        cible_portees_essai::verifier(m, d, {{21670, "Informix synchro with phys", true}, {21671, "Informix synchro without phys", false}},
+        cible_portees_essai::verifier_cible(ID_95, {{21670, "Informix synchro with phys", true}, {21671, "Informix synchro without phys", false}},
                                       {"tablespace", "database", "tab_tabspace", "indx_tabspace"},
                                       {{"table", "lock_mode"}, {"table", "initial_extnt"}, {"table", "next_extnt"}, {"table", "pathname"},
                                        {"table", "type_fragment"}});
-        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -241,10 +241,7 @@ TEST(OraSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
 {
     qor_run r = qor_lancer({}, [] {
         dossier_oracle();
-        essai::modele m = essai::modele_creer(88);
-        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-        ASSERT_NE(d, nullptr);
-        cible_portees_essai::verifier(m, d,
+        cible_portees_essai::verifier_cible(88,
                                       {{21670, "Oracle synchro with phys", true},
                                        {21671, "Oracle synchro without phys", false},
                                        {21690, "Oracle synchro with phys", true},
@@ -252,7 +249,6 @@ TEST(OraSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
                                       {"tablespace", "rollback_seg", "part", "file", "tab_tabspace"},
                                       {{"table", "pctfree"}, {"table", "initial_extnt"}, {"table", "parallelisme"}, {"index", "initrans"},
                                        {"index", "maxextents"}, {"colonne", "le_tab_part"}, {"colonne", "sequence_part"}});
-        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

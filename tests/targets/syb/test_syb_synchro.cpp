@@ -12,11 +12,6 @@
 #include "tests/targets/syb/syb_essai.h"
 #include "tests/targets/common/cible_portees_essai.h"
 
-#include "modeller/integration/scopes/portees.h"
-#include "modeller/targethost/cible_hote.h"
-#include "platform/base/mm.h"
-#include "platform/base/sys_str.h"
-
 #include <algorithm>
 
 namespace {
@@ -226,12 +221,8 @@ TEST(SybSynchro, EachLibrarysScopesWithAndWithoutThePhysicalStorage)
         dossier_sybase();
         for (int32_t id : {115, ID_125}) {
             SCOPED_TRACE(id);
-            essai::modele m = essai::modele_creer(id);
-            cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-            ASSERT_NE(d, nullptr);
-            cible_portees_essai::verifier(m, d, {{21670, "Sybase synchro with phys", true}, {21671, "Sybase synchro with no phys", false}},
-                                          {"file"}, {{"table", "filegroup_defaut"}});
-            cible_pilote_fermer(d);
+            cible_portees_essai::verifier_cible(id, {{21670, "Sybase synchro with phys", true}, {21671, "Sybase synchro with no phys", false}},
+                                                {"file"}, {{"table", "filegroup_defaut"}});
         }
         cibles_oublier();
     });

@@ -86,12 +86,8 @@ TEST(TerSynchro, ItsScopesWithAndWithoutThePhysicalStorage)
 {
     qor_run r = qor_lancer({}, [] {
         dossier_teradata();
-        essai::modele m = essai::modele_creer(ID_13);
-        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
-        ASSERT_NE(d, nullptr);
-        cible_portees_essai::verifier(m, d, {{21670, "Teradata synchro with phys", true}, {21671, "Teradata synchro without phys", false}},
+        cible_portees_essai::verifier_cible(ID_13, {{21670, "Teradata synchro with phys", true}, {21671, "Teradata synchro without phys", false}},
                                       {"database", "tablespace", "file"}, {{"table", "journaling"}, {"table", "le_tab_stogroup"}});
-        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
