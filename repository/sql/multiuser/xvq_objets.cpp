@@ -94,15 +94,6 @@ db_arg db_xvq_vob_chunk(db_contexte* ctx, db_objet obj, db_args* a)
 
 namespace {
 
-/* A load brings rows into the database itself, not into the transaction that asked: as module X does. */
-xvq_contexte* niveau_base(db_contexte* ctx)
-{
-    db_contexte* c = ctx;
-    while (c && c->parent) c = c->parent;
-    xvq_contexte* s = c ? xvq_de(c) : nullptr;
-    return s ? s : xvq_de(ctx);
-}
-
 /* A chunk made used by the session, unless the session is lost already: it has no row to
 ** register with, and the load itself says so. */
 void assurer(xvq_contexte* s, db_objet chunk)
@@ -261,7 +252,8 @@ int db_xvq_vec_depuis_cache(xvq_contexte* s, db_x_chargement_vec* c, int genre)
 
 db_arg db_xvq_vec_charger(db_contexte* ctx, db_objet obj, db_args* a)
 {
-    xvq_contexte* s = niveau_base(ctx);
+    /* A load brings rows into the database itself, not into the transaction that asked. */
+    xvq_contexte* s = xvq_de(rdbms_niveau_base(ctx));
     if (!s || !s->etat || !s->etat->base)
         return db_pfn_appeler_herite(ctx, obj, DB_PFN_CHARGER, db_xvq_vec_charger, a->v, a->n);
     if (!db_vob_non_charge(ctx, obj)) return 0;

@@ -310,6 +310,8 @@ struct rdbms_contexte : db_contexte {
 
 /* The storage context of a database opened through RDBMS, or null. */
 rdbms_contexte* rdbms_de(db_contexte* ctx);
+/* The storage of the database's own level (the root of ctx's transaction levels), where loads land. */
+rdbms_contexte* rdbms_niveau_base(db_contexte* ctx);
 
 /* ---- module RDBMS and its services -------------------------------------- */
 

@@ -7,7 +7,7 @@
 ** their baseline from (the multi-user module fills it; alone, X reads every
 ** committed row).  Runs once per open; the handlers run once per proxy.
 **
-** Interface (stockage.h):  db_module_x
+** Interface (stockage.h):  db_module_x, rdbms_niveau_base
 ** Calls:  repository/store (modules, classes, handler tables), stockage_x_charger.cpp
 */
 #include "repository/sql/storage/stockage.h"
@@ -19,15 +19,10 @@
 
 static_assert(uint16_t(XVC_VOB) == uint16_t(DBC_NB), "X's classes follow the built-in ones");
 
-namespace {
-
-/* The object whose value is being let go (single thread). */
-db_objet en_dechargement = 0;
-
 /* What a row brings in is the database's, not the asking transaction's: it
 ** is loaded in the database's own level, so that a rollback of the reader
 ** does not take the object's value with it and leave its proxy empty. */
-rdbms_contexte* niveau_base(db_contexte* ctx)
+rdbms_contexte* rdbms_niveau_base(db_contexte* ctx)
 {
     db_contexte* c = ctx;
     while (c && c->parent) c = c->parent;
@@ -35,9 +30,14 @@ rdbms_contexte* niveau_base(db_contexte* ctx)
     return s ? s : rdbms_de(ctx);
 }
 
+namespace {
+
+/* The object whose value is being let go (single thread). */
+db_objet en_dechargement = 0;
+
 db_arg xvob_charger(db_contexte* ctx, db_objet obj, db_args*)
 {
-    rdbms_contexte* s = niveau_base(ctx);
+    rdbms_contexte* s = rdbms_niveau_base(ctx);
     if (!s || !db_vob_non_charge(ctx, obj) || obj == en_dechargement) return 0;
     db_objet classe = db_brut<db_corps_dob>(ctx, obj)->hlob;
     uint32_t k = db_brut<db_corps_fvob>(ctx, obj)->fid;
@@ -75,7 +75,7 @@ db_arg xvob_decharger(db_contexte* ctx, db_objet obj, db_args* a)
 
 db_arg xvec_charger(db_contexte* ctx, db_objet obj, db_args*)
 {
-    rdbms_contexte* s = niveau_base(ctx);
+    rdbms_contexte* s = rdbms_niveau_base(ctx);
     if (!s || !db_vob_non_charge(ctx, obj)) return 0;
     try {
         erreur_cadre cadre(ctx->ctx);
