@@ -38,9 +38,8 @@ namespace {
 
 /* Detail flags beyond an object's state. */
 enum : uint32_t { D_LIEN_NOUVEAU = 0x8000, D_AUTRE_CHUNK = 0x2000, D_VECTEUR = 0x4000 };
-/* Class status set by the binding on a class with a link end marked 0x100: it reaches other chunks;
-** its link slots that do are those one ends with that mark. */
-constexpr uint16_t CS_AUTRES_CHUNKS = 0x40;
+/* The link slots of a class that reaches other chunks (XVQ_CLASSE_AUTRES_CHUNKS): the ends
+** marked 0x100 of its single-valued links. */
 constexpr uint16_t LIEN_AUTRES_CHUNKS = DB_LS_MARQUE_100 | DB_LS_UN;
 
 struct changement {
@@ -139,14 +138,9 @@ std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet 
         entree_chunk& e = entree_de(listes, s, chunk);
         e.propre = true;
         e.objets.push_back(c);
-        if (!(db_classe_corps(ctx, c.classe)->status & CS_AUTRES_CHUNKS)) continue;
-        db_selection sel{};
-        db_obj_select_vec(ctx, &sel, c.classe, LIEN_AUTRES_CHUNKS, LIEN_AUTRES_CHUNKS);
-        std::vector<db_objet> slots = elements(ctx, sel.vec);
-        db_obj_release(ctx, sel.vec);
+        if (!(db_classe_corps(ctx, c.classe)->status & XVQ_CLASSE_AUTRES_CHUNKS)) continue;
         std::set<uint32_t> deja{e.cle};
-        for (db_objet slot : slots) {
-            if (!slot) continue;
+        for (db_objet slot : db_xvq_slots_marques(ctx, c.classe, LIEN_AUTRES_CHUNKS)) {
             auto [avant, apres] = avant_apres(ctx, slot, c);
             for (db_objet o : {apres, avant}) {
                 if (!o) continue;
