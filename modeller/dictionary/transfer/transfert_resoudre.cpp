@@ -55,6 +55,21 @@ bool est_sous(const meta_comp* c, const meta_comp* ancetre)
 
 const meta_comp* concept_de(bd_base* base, const ii& o) { return ii_est_nul(&o) ? nullptr : bd_get_ii_leaf(base, &o, nullptr); }
 
+/* Whether an occurrence of `c` may be what `lien` leads to: a link of one
+** destination leads to that concept and those under it, a role to those its
+** directions name (a concept's role directions carry no attribute of their
+** own).  Anything else would hold a reference that no other side knows of,
+** which nothing would clear when that occurrence goes. */
+bool cible_admise(const meta_attr* lien, const meta_comp* c)
+{
+    if (const meta_comp* cible = cible_lien(lien)) return est_sous(c, cible);
+    if (!c || !lien || !lien->pmcomp) return false;
+    const bool role = genre(lien) == K_ROLE;
+    for (const meta_dir* d : lien->pmcomp->ppmdir_orig)
+        if (d && (d->pmattr == lien || (role && !d->pmattr)) && est_sous(c, d->pmcomp_dest)) return true;
+    return false;
+}
+
 /* Both null, or the same occurrence whatever level each names. */
 bool meme_occurrence(bd_base* base, const ii& a, const ii& b)
 {
@@ -104,7 +119,7 @@ int cible_trouver(import_etat& e, const meta_attr* lien, const val_ts& cle, ii* 
         const ii* o = occurrence_de(x);
         if (x.etat == E_LU) return -1;
         if (!o) return 0;
-        if (cible && !est_sous(concept_de(e.base, *o), cible)) return 0;
+        if (!cible_admise(lien, concept_de(e.base, *o))) return 0;
         *sortie = *o;
         return 1;
     }

@@ -317,3 +317,39 @@ TEST(TransfertImport, ADiagramRecordStandsForTheSchemasDiagram)
     });
     EXPECT_TRUE(run.corps_execute);
 }
+
+TEST(TransfertImport, ARoleKeyNamingAnotherGraphicRepresentationIsNotFollowedAndTheImportUndoes)
+{
+    qor_run run = lancer([] {
+        modele cible = modele_creer(0, 0);
+        transfert_params p = params_pour({
+            {"projet", {"cle", "nom", "notice"}},
+            {"repres_velq", {"cle", "nom", "cle_projet"}},
+            {"user", {"cle", "nom", "cle_projet"}},
+            {"table", {"cle", "nom", "cle_repres_velq", "cle_user"}},
+            {"diagramme", {"cle", "cle_repres_velq"}},
+            {"rg_table", {"cle", "cle_repres_velq", "cle_table", "cle_rep_graphique", "no_duplicata"}},
+            {"rep_graphique", {"cle", "cle_repres_velq", "cle_diagramme", "cle_role", "type_role", "est_pointille", "surf"}},
+            {"ligne", {"cle", "cle_repres_velq", "numero"}},
+            {"rg_ligne", {"cle", "cle_repres_velq", "cle_rep_graphique", "cle_ligne", "les_points"}},
+        });
+        /* Graphic records whose role keys name other graphic representations
+        ** (a role leads to a graphic object only): followed, one of them would
+        ** keep naming a representation the import drops, and the undo, which
+        ** takes the rest away, would fail on it. */
+        ecrire_fichier("dessin.txt", "1\t2\x1c""1\t3\t2\t5\t1\t\tGTB\r\n1\t5\t2\t6\t0\t\tGLN\x1c""1\t7\t1\x1c""1\t6\t5\t72\x1c"
+                                     "1\t3\t2\t5\t1\t\tGTB\r\n1\t5\t2\t6\t0\t\tGLN\x1c""1\t7\t1\x1c""1\t6\t5\t7\tB`\r\n1\t5WNER");
+        const std::vector<std::string> avant = tables(cible.base, cible.schema);
+        gui_repondeurs_effacer();
+        auto [r, journal] = importer(p, cible, "dessin.txt");
+        ASSERT_EQ(r, 1) << journal;
+        try {
+            erreur_cadre cadre(qor_ctx());
+            bd_log_undo(cible.base);
+        } catch (const erreur_qor& e) {
+            ADD_FAILURE() << "the undo failed: " << e.code;
+        }
+        EXPECT_EQ(tables(cible.base, cible.schema), avant);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
