@@ -9,6 +9,7 @@
 */
 #include "modeller/dictionary/hvk/dico.h"
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/shell/depot_aides.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "tests/fuzz/fuzz_programme.h"
@@ -62,6 +63,17 @@ fuzz_programme::essai preparer()
     /* A dictionary made from a new model, saved, so that the first load
     ** takes what the program keeps for the later ones. */
     modele_nouveau(nullptr, 1);
+    /* The program keeps, as its dialog font, the notice font of the last
+    ** schema loaded.  Until a file gives it one, it holds the face that its
+    ** new models share, which outlives the replacement: the first file with
+    ** a notice font would count one block more.  The program is given a face
+    ** of its own here, as such a file gives it, before anything is counted. */
+    {
+        val_fonte& f = env().fonte_dialogue;
+        const hmem partagee = f.nom;
+        str_to_ident(qor_ctx(), &f.nom, "Sans");
+        if (partagee) mm_decr_refc(qor_ctx(), partagee);
+    }
     dico_nouveau();
     fenetre w = 0;
     dico_fen_trouver(&w);

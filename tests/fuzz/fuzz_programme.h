@@ -50,7 +50,15 @@ inline void boucle(const std::function<essai()>& preparer)
         std::unique_lock<std::mutex> l(verrou);
         signal.wait(l, [] { return a_faire; });
         a_faire = false;
-        e(donnees, taille);
+        /* An error that escapes the input's handling is a broken promise
+        ** like any other: left to the program's own frames, it would end
+        ** this loop and leave libFuzzer waiting for an answer, a hang with
+        ** no input kept. */
+        try {
+            e(donnees, taille);
+        } catch (...) {
+            __builtin_trap();
+        }
         fait = true;
         signal.notify_all();
     }

@@ -2,7 +2,8 @@
 ** libFuzzer target: SDF files of the Synon/2E work mode.  Any bytes are
 ** read to their end or refused with the reader's syntax code, never crash
 ** nor leave a block; actions come in record order (a property only inside
-** an open record of its kind) and every text handed over is a whole copy.
+** an open record of its kind) and every text handed over is a whole copy
+** (a note's with the line breaks the reader cuts it with).
 */
 #include "modeller/workmodes/synon/sdf_lecteur.h"
 
@@ -10,6 +11,7 @@
 #include "platform/base/mm.h"
 #include "tests/fuzz/fuzz_verifier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille)
         int32_t dedans = 0;     /* 300, 400, 500 inside a file record */
         sdf_rappels r;
         r.action = [&](int32_t code, const std::string& texte) {
-            verifier(texte.size() <= taille);
+            /* A note comes cut into pieces, a line break after each: the
+            ** breaks are the reader's, not the file's. */
+            const size_t coupures = code == 1000 ? size_t(std::count(texte.begin(), texte.end(), '\n')) : 0;
+            verifier(texte.size() - coupures <= taille);
             if (code == 1000) return;
             if (code == 100 || code == 200) {
                 verifier(ouvert == 0);
