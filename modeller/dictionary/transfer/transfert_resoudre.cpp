@@ -59,15 +59,21 @@ const meta_comp* concept_de(bd_base* base, const ii& o) { return ii_est_nul(&o) 
 ** destination leads to that concept and those under it, a role to those its
 ** directions name (a concept's role directions carry no attribute of their
 ** own).  Anything else would hold a reference that no other side knows of,
-** which nothing would clear when that occurrence goes. */
+** which nothing would clear when that occurrence goes.  A link whose
+** destinations the meta-model does not list is taken at its word. */
 bool cible_admise(const meta_attr* lien, const meta_comp* c)
 {
     if (const meta_comp* cible = cible_lien(lien)) return est_sous(c, cible);
-    if (!c || !lien || !lien->pmcomp) return false;
+    if (!c) return false;
+    if (!lien || !lien->pmcomp) return true;
     const bool role = genre(lien) == K_ROLE;
-    for (const meta_dir* d : lien->pmcomp->ppmdir_orig)
-        if (d && (d->pmattr == lien || (role && !d->pmattr)) && est_sous(c, d->pmcomp_dest)) return true;
-    return false;
+    bool dirige = false;
+    for (const meta_dir* d : lien->pmcomp->ppmdir_orig) {
+        if (!d || !(d->pmattr == lien || (role && !d->pmattr))) continue;
+        dirige = true;
+        if (est_sous(c, d->pmcomp_dest)) return true;
+    }
+    return !dirige;
 }
 
 /* Both null, or the same occurrence whatever level each names. */
