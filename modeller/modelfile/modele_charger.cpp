@@ -129,7 +129,17 @@ void modele_charger_erreur(bd_base** cellule, int mode, const erreur_qor& e, boo
 {
     contexte_module* ctx = mf::ctx();
     int32_t code = e.code;
-    if (!process_db_error(code, nullptr)) {
+    /* The repository's processing of a code rolls back what the current
+    ** database has open: that must be the load's own database.  A file
+    ** refused before the load made one (its header) has nothing of the
+    ** repository's to tell, and the model the user had current keeps the
+    ** transaction it has open. */
+    bool traite = false;
+    if (*cellule) {
+        data_base_switch(*cellule);
+        traite = process_db_error(code, nullptr) != 0;
+    }
+    if (!traite) {
         switch (code) {
         case ERR_MEMOIRE:
             erreur_afficher(ERR_MEMOIRE);

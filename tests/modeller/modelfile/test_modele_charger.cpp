@@ -38,6 +38,10 @@ TEST(ModeleCharger, AFileCutAtAnyLengthIsRefusedAndNothingIsLoaded)
         /* A first refusal takes what the error display keeps for later ones. */
         ecrire_fichier("coupe.qor", octets.substr(0, 20));
         ASSERT_EQ(charger("coupe.qor"), nullptr);
+        /* What the reads above left open closes as the idle task closes it:
+        ** a refusal leaves the model's transaction alone. */
+        EXPECT_EQ(m.base->trans_etat, uint32_t(BD_ETAT_MOTEUR));
+        bd_log_rollback(m.base);
         size_t blocs = mm_nb_blocs();
         ecrire_fichier("coupe.qor", octets);
         for (size_t n = octets.size(); n-- > 0;) {
@@ -211,6 +215,45 @@ TEST(ModeleCharger, TheFramingAroundTheImageIsCheckedBeforeAnythingIsLoaded)
         EXPECT_EQ(texte(b, n.projet, "projet", "delim"), "#~");
         EXPECT_EQ(voisin::get_userwordbreaks(), "#~");
         EXPECT_EQ(bd_chunk_has_changed(b, &n.projet), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A file refused by its header, before the load has a database of its own:
+** the model the user had current keeps the transaction it has open, and a
+** change made in it lands when that transaction ends. */
+TEST(ModeleCharger, AFileRefusedByItsHeaderLeavesTheCurrentModelsOpenTransactionAlone)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        ASSERT_EQ(sauver(m, "m.qor"), 1);
+        std::string f = lire_fichier("m.qor");
+        std::vector<section> s = sections(f);
+        ASSERT_EQ(s.size(), 4u);
+        std::vector<std::pair<std::string, std::string>> v;
+        for (const section& x : s)
+            v.push_back({x.tag, x.tag == "APPL" ? std::string("\xFF\x05" "ab", 4) : payload(f, x)});
+        ecrire_fichier("entete.qor", encadrer(v));
+        ii table{};
+        ii_enum e;
+        ii_enum_debut(m.base, &e, 0, &m.schema, attr("repres_velq", "les_table"), &table);
+        ASSERT_TRUE(ii_enum_suivant(&e));
+        ii_enum_fin(&e);
+        int n = 0;
+        for (int mode : {BASE_NOUVELLE, BASE_TRAVAIL}) {
+            data_base_switch(m.base);
+            const std::string nom = "R" + std::to_string(++n);
+            bd_log_garde t(m.base, "rename");
+            texte_poser(m.base, table, "table", "nom", nom);
+            gui_journal_effacer();
+            EXPECT_EQ(charger("entete.qor", nullptr, mode), nullptr) << mode;
+            EXPECT_EQ(alertes(), std::vector<std::string>{CORROMPU}) << mode;
+            EXPECT_EQ(base_courante(), m.base) << mode;
+            EXPECT_NE(m.base->trans_etat, uint32_t(BD_ETAT_AUCUNE)) << mode;
+            t.fin();
+            EXPECT_EQ(tables(m.base, m.schema), std::vector<std::string>{nom + "(C1)"}) << mode;
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
