@@ -235,11 +235,8 @@ TEST(ModeleCharger, AFileRefusedByItsHeaderLeavesTheCurrentModelsOpenTransaction
         for (const section& x : s)
             v.push_back({x.tag, x.tag == "APPL" ? std::string("\xFF\x05" "ab", 4) : payload(f, x)});
         ecrire_fichier("entete.qor", encadrer(v));
-        ii table{};
-        ii_enum e;
-        ii_enum_debut(m.base, &e, 0, &m.schema, attr("repres_velq", "les_table"), &table);
-        ASSERT_TRUE(ii_enum_suivant(&e));
-        ii_enum_fin(&e);
+        const ii table = suivre(m.base, m.schema, "repres_velq", "les_table");
+        ASSERT_FALSE(ii_est_nul(&table));
         int n = 0;
         for (int mode : {BASE_NOUVELLE, BASE_TRAVAIL}) {
             data_base_switch(m.base);
