@@ -378,10 +378,15 @@ int jqm_importer(const char* fichier, int* importe)
         if (s.erreur.e) std::rethrow_exception(s.erreur.e);
         if (r == JD_OK) t.fin();
     } catch (const erreur_qor& e) {
+        /* The repository's processing of a code rolls back what the current
+        ** database has open: the import's database, before its model goes
+        ** (the work database may go with it), and not the one current before. */
+        data_base_switch(base);
+        const bool traite = process_db_error(e.code, nullptr) != 0;
         data_base_switch(base);
         modele_fermer_base(&schema);
         base_remettre(avant, base);
-        if (!process_db_error(e.code, nullptr)) throw;
+        if (!traite) throw;
         return 1;
     }
     if (r != JD_OK) {

@@ -2,8 +2,9 @@
 ** Design extracts through the program: a schema written by Save As and read
 ** back by File > Open into a new model, the type offered only while the
 ** exchange library loads (and not for a shared repository), an extract shown
-** as text without the library, an extract refused leaving no model, and one
-** named on the command line or in the recent list imported as an open.
+** as text without the library, an extract refused leaving no model (nor
+** touching another database's open transaction), and one named on the
+** command line or in the recent list imported as an open.
 */
 #include "../diagram/diagramme_test.h"
 
@@ -253,4 +254,36 @@ TEST(Extraits, AnExtractNamedOnTheCommandLineOrInTheRecentListIsImportedAsAnOpen
         EXPECT_EQ(tables(m.base, dernier(m.base).schema), tables(m.base, m.schema));
     });
     EXPECT_TRUE(r.corps_execute);
+}
+
+/* A model in a database of its own, current, has a change pending in its
+** open transaction; an extract refused by the imported model's check is
+** rolled back and told in the work database it went to, and the change of
+** the other model lands when its transaction ends. */
+TEST(Extraits, AnExtractRefusedLeavesTheOpenTransactionOfAModelInAnotherDatabaseAlone)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        ASSERT_EQ(sauver(m, "m.qor"), 1);
+        bd_base* propre = charger("m.qor", nullptr, BASE_NOUVELLE);
+        ASSERT_NE(propre, nullptr);
+        ASSERT_NE(propre, m.base);
+        modele n = dernier(propre);
+        ii table = suivre(propre, n.schema, "repres_velq", "les_table");
+        ecrire_fichier("faute.vqx", "QOR-JD\t1\t18\nT\tA\t\nT\tA\t\n");
+        const uint32_t nb_projets = bd_get_nb_projet(m.base);
+        data_base_switch(propre);
+        bd_log_garde t(propre, "rename");
+        texte_poser(propre, table, "table", "nom", "RENAMED");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(modele_ouvrir_fichier("faute.vqx", 0), nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets) << "nothing of the extract stays";
+        EXPECT_GE(propre->trans_etat, uint32_t(BD_ETAT_NOMMEE)) << "its transaction is still open";
+        t.fin();
+        EXPECT_EQ(tables(propre, n.schema), std::vector<std::string>{"RENAMED(C1)"});
+        data_base_liberer(propre);
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
 }
