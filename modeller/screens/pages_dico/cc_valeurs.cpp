@@ -270,15 +270,19 @@ void modifier(fenetre f, page_valeurs* p)
     const std::vector<int32_t> choisies = p->choisies;
     std::vector<ligne> cibles;
     for (int32_t r : choisies) cibles.push_back(p->lignes[size_t(r)]);
-    try {
+    {
+        /* The repository's processing of a refusal rolls back the current
+        ** database: the page's own must still be current when it runs. */
         base_courante_garde g(b);
-        bd_log_garde tr(b, "User Defined Fields Values");
-        for (const ligne& l : cibles) ecrire(b, p, l, nul, t, seule);
-        tr.fin();
-    } catch (const erreur_qor& e) {
-        wait_exec(&w, 2);
-        if (!process_db_error(e.code, nullptr)) throw;
-        return;
+        try {
+            bd_log_garde tr(b, "User Defined Fields Values");
+            for (const ligne& l : cibles) ecrire(b, p, l, nul, t, seule);
+            tr.fin();
+        } catch (const erreur_qor& e) {
+            wait_exec(&w, 2);
+            if (!process_db_error(e.code, nullptr)) throw;
+            return;
+        }
     }
     wait_exec(&w, 2);
     p = rec(f);

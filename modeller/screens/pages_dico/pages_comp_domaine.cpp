@@ -93,19 +93,23 @@ void caracteristiques_renumeroter(fenetre f, caracteristiques* c, const fen_evt*
     c->lignes.insert(c->lignes.begin() + cible, bloc.begin(), bloc.end());
     bd_base* b = ecran_db_get(f);
     const meta_attr* seq = A("caract", "sequence");
-    try {
+    {
+        /* The repository's processing of a refusal rolls back the current
+        ** database: the page's own must still be current when it runs. */
         base_courante_garde g(b);
-        bd_log_garde tr(b, "Component Characteristics");
-        for (size_t k = 0; k < c->lignes.size(); ++k) {
-            bd_valeur v{};
-            v.type = seq->pmtype;
-            const uint32_t n = uint32_t(10 * (k + 1));
-            std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
-            if (bd_pii_existe(b, &c->lignes[k])) bdut_modifier(b, &c->lignes[k], seq, &v);
+        try {
+            bd_log_garde tr(b, "Component Characteristics");
+            for (size_t k = 0; k < c->lignes.size(); ++k) {
+                bd_valeur v{};
+                v.type = seq->pmtype;
+                const uint32_t n = uint32_t(10 * (k + 1));
+                std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+                if (bd_pii_existe(b, &c->lignes[k])) bdut_modifier(b, &c->lignes[k], seq, &v);
+            }
+            tr.fin();
+        } catch (const erreur_qor& x) {
+            if (!process_db_error(x.code, nullptr)) throw;
         }
-        tr.fin();
-    } catch (const erreur_qor& x) {
-        if (!process_db_error(x.code, nullptr)) throw;
     }
     if (fen_existe(f) && caracteristiques_de(f)) caracteristiques_lire(f);
 }

@@ -4,7 +4,8 @@
 ** changing and (with a blank text) deleting values, moving to the next row
 ** and wrapping; several rows written at once; an unchanged value written
 ** nowhere; no definitions or a concept that refuses changes leaving Modify
-** disabled; a definition added elsewhere appearing in the open page.
+** disabled; a definition added elsewhere appearing in the open page; a
+** refused Modify leaving another current database's transaction alone.
 */
 #include "pages_dico_test.h"
 
@@ -135,6 +136,34 @@ TEST(ValeursCc, ADefinitionAddedOrRenamedElsewhereShowsInTheOpenPage)
 
         bd_log_undo(et::base());
         EXPECT_EQ(rangees(p.f, I_LISTE, 2), (std::vector<std::string>{"OWNER|ME"}));
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The page writes in its screen's database while another one is current: a
+** refused write is rolled back and told in the page's database, and the
+** current one keeps what its open transaction holds. */
+TEST(ValeursCc, ARefusedModifyLeavesTheOpenTransactionOfTheCurrentDatabaseAlone)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_base* b = et::base();
+        bd_log_debut_nommer(b, "definitions");
+        definir(m, "OWNER", et::comp("projet"), 10);
+        bd_log_fin2(b, 0);
+        page_test p;
+        ouvrir(p, m.projet, "projet", 4010);
+        autre_base_en_cours autre;
+        {
+            validation_refusee refus(b);
+            testing::internal::CaptureStderr();
+            modifier(p.f, "ME");
+            testing::internal::GetCapturedStderr();
+        }
+        autre.verifier();
+        EXPECT_LT(b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+        EXPECT_TRUE(ii_membres(b, &m.projet, et::attr("projet", "les_val_car_cplt_cc")).empty());
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);

@@ -4,7 +4,8 @@
 ** shown once the user confirms in one that loads on demand, the changes of
 ** its schemas summed; the data-structure field of a component offered only
 ** when its category describes data structures, its characteristics
-** renumbered after a drag; "User Defined
+** renumbered after a drag (a refused renumbering leaving another current
+** database's transaction alone); "User Defined
 ** Data Type" only for the families that know them; the default-value and
 ** rule fields of a domain that is not such a type disabled, and their
 ** "Futureonly" boxes enabled only with something to apply to; the
@@ -21,6 +22,41 @@ using namespace pd;
 namespace {
 
 enum : int32_t { I_LISTE = 10, I_COMPTER = 23, I_MODIFS = 26 };
+
+/* A component ADDRESS of the model with its characteristics STREET, CITY and ZIP, in that order. */
+ii composante_adresse(const et::modele& m, std::vector<ii>* caract)
+{
+    bd_base* b = et::base();
+    ii modele{};
+    bdut_join(b, &m.schema, et::attr("repres_velq", "le_represent"), &modele);
+    bd_log_debut_nommer(b, "component");
+    ii comp = creer(m, "composante");
+    et::lier(comp, et::attr("composante", "le_represent"), modele);
+    et::ecrire_texte(comp, et::attr("composante", "nom"), "ADDRESS");
+    uint32_t seq = 10;
+    for (const char* n : {"STREET", "CITY", "ZIP"}) {
+        ii c = creer(m, "caract");
+        et::lier(c, et::attr("caract", "le_composante"), comp);
+        et::ecrire_texte(c, et::attr("caract", "nom"), n);
+        entier_poser(c, et::attr("caract", "sequence"), seq);
+        seq += 10;
+        caract->push_back(c);
+    }
+    bd_log_fin2(b, 0);
+    return comp;
+}
+
+/* ZIP, the last characteristic, dragged to the top of the page's list. */
+void zip_en_tete(fenetre f)
+{
+    fen_evt e;
+    e.w[0] = EV_LISTE_DEPLACEE;
+    e.w[1] = 10;
+    e.w[2] = 2;
+    e.w[3] = 1;
+    e.w[4] = 0;
+    fm_send(f, &e);
+}
 
 }  // namespace
 
@@ -248,24 +284,8 @@ TEST(PageComposante, DraggingACharacteristicRenumbersThemInTheNewOrder)
 {
     qor_run r = qor_lancer({}, [] {
         et::modele m = et::nouveau();
-        bd_base* b = et::base();
-        ii modele{};
-        bdut_join(b, &m.schema, et::attr("repres_velq", "le_represent"), &modele);
-        bd_log_debut_nommer(b, "component");
-        ii comp = creer(m, "composante");
-        et::lier(comp, et::attr("composante", "le_represent"), modele);
-        et::ecrire_texte(comp, et::attr("composante", "nom"), "ADDRESS");
         std::vector<ii> caract;
-        uint32_t seq = 10;
-        for (const char* n : {"STREET", "CITY", "ZIP"}) {
-            ii c = creer(m, "caract");
-            et::lier(c, et::attr("caract", "le_composante"), comp);
-            et::ecrire_texte(c, et::attr("caract", "nom"), n);
-            entier_poser(c, et::attr("caract", "sequence"), seq);
-            seq += 10;
-            caract.push_back(c);
-        }
-        bd_log_fin2(b, 0);
+        ii comp = composante_adresse(m, &caract);
         page_test p;
         ouvrir(p, comp, "composante", 8335);
         EXPECT_EQ(rangees(p.f, 10, 1), (std::vector<std::string>{"STREET", "CITY", "ZIP"}));
@@ -273,15 +293,39 @@ TEST(PageComposante, DraggingACharacteristicRenumbersThemInTheNewOrder)
         e.w[0] = EV_LISTE_PEUT_DEPLACER;
         e.w[1] = 10;
         EXPECT_EQ(fm_send(p.f, &e), 1);
-        e.w[0] = EV_LISTE_DEPLACEE;
-        e.w[2] = 2;     /* ZIP */
-        e.w[3] = 1;
-        e.w[4] = 0;     /* to the top */
-        fm_send(p.f, &e);
+        zip_en_tete(p.f);
         EXPECT_EQ(rangees(p.f, 10, 1), (std::vector<std::string>{"ZIP", "STREET", "CITY"}));
         EXPECT_EQ(et::lire_texte(caract[2], et::attr("caract", "sequence")), "10");
         EXPECT_EQ(et::lire_texte(caract[0], et::attr("caract", "sequence")), "20");
         EXPECT_EQ(et::lire_texte(caract[1], et::attr("caract", "sequence")), "30");
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The renumbering writes in the screen's database while another one is
+** current: refused, it is rolled back and told there, and the current one
+** keeps what its open transaction holds. */
+TEST(PageComposante, ARefusedRenumberingLeavesTheOpenTransactionOfTheCurrentDatabaseAlone)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        bd_base* b = et::base();
+        std::vector<ii> caract;
+        ii comp = composante_adresse(m, &caract);
+        page_test p;
+        ouvrir(p, comp, "composante", 8335);
+        autre_base_en_cours autre;
+        {
+            validation_refusee refus(b);
+            testing::internal::CaptureStderr();
+            zip_en_tete(p.f);
+            testing::internal::GetCapturedStderr();
+        }
+        autre.verifier();
+        EXPECT_LT(b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+        data_base_switch(b);
+        EXPECT_EQ(et::lire_texte(caract[2], et::attr("caract", "sequence")), "30");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
