@@ -96,9 +96,10 @@ void poser_drapeau(int f, uint32_t v)
     std::memcpy(g_champs[f].valeur, &v, sizeof v);
 }
 
+/* The names are set once per run (lancer): a template looks a field up at
+** every reference, inside loops nested over every class. */
 int champ_chercher(const std::string& nom)
 {
-    noms_initialiser();
     for (int i = 1; i < F_NB_CHAMPS; ++i)
         if (nom == g_champs[i].nom) return i;
     return F_INCONNU;
