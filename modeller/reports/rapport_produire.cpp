@@ -686,7 +686,7 @@ int rapport_produire(rapport_params* p, uint32_t mode, const char* chemin)
         sortie_fermer();
         throw;
     }
-    const bool complet = !(pr.mode & MODE_ARRET);
+    /* A file's text reaches the disk only as it closes: a failure there is a report not written. */
     sortie_fermer();
-    return complet ? 1 : 0;
+    return (pr.mode & MODE_ARRET) ? 0 : 1;
 }

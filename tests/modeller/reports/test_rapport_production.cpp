@@ -2,8 +2,9 @@
 ** Reports produced headless from a small model: to a text file, tab
 ** separated, and to an RTF file written through the RTF writer; blocks and
 ** columns, the messages that end a run before any output, a cancelled save
-** that leaves no file, long comments cut at the line width, and the page
-** range of a printed report.
+** that leaves no file, a file that fails as it closes (no report, the old
+** one kept), long comments cut at the line width, and the page range of a
+** printed report.
 */
 #include "tests/modeller/modelfile/modelfile_test.h"
 
@@ -201,4 +202,27 @@ TEST(RapportProduction, APrintedReportLaysOutEveryPageButPrintsOnlyTheRange)
     EXPECT_NE(textes[0].find("T3|"), std::string::npos) << textes[0];
     EXPECT_NE(textes[1].find("T4|"), std::string::npos) << textes[1];
     EXPECT_EQ(textes[1].find("T5|"), std::string::npos) << "printing stops after the range";
+}
+
+/* The text of a small report reaches the disk only when its file closes: a
+** full disk found then, or a replace that fails, is a report not written. */
+TEST(RapportProduction, AFileThatFailsWhenItClosesIsNoReportAndKeepsTheOldOne)
+{
+    const std::string nom = chemin("echec.txt");
+    for (uint32_t mode : {RAPPORT_TEXTE, RAPPORT_RTF}) {
+        for (fic_op echec : {FIC_OP_ECRIRE, FIC_OP_SYNC, FIC_OP_RENOMMER}) {
+            ecrire_fichier(nom, "old report");
+            testing::internal::CaptureStderr();
+            qor_run r = lancer([&] {
+                fixture x;
+                seulement(entree(x.p, "table"), {"nom"});
+                fic_set_injecteur([&](fic_op op, size_t*) { return op == echec ? ENOSPC : 0; });
+                EXPECT_EQ(rapport_produire(x.p, mode, nom.c_str()), 0) << mode << " " << echec;
+                fic_set_injecteur({});
+            });
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(r.corps_execute);
+            EXPECT_EQ(lire_fichier(nom), "old report") << mode << " " << echec;
+        }
+    }
 }
