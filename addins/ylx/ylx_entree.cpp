@@ -83,9 +83,12 @@ __attribute__((visibility("default"))) void exp_ylx_main(fen_repres* fenetre)
         curseur_set(ctx, avant);
         throw;
     }
-    es_fermer2(ctx, &x->flux);
+    /* Most of a file reaches the disk as it closes; a failure there was
+    ** shown by the close and leaves the older file, so nothing was completed. */
+    const bool ecrit = es_fermer2(ctx, &x->flux) != ES_ECHEC;
     run_vider(x);
     curseur_set(ctx, avant);
+    if (!ecrit) return;
     dlg_alerte2(ctx, chaine(CH_TITRE).c_str(), chaine(CH_FINI).c_str(), 3, 1, 1, 0, 0);
 }
 

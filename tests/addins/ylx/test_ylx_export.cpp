@@ -3,7 +3,8 @@
 ** program's File menu entry: two tables shown in one diagram and the
 ** connector between them give the file's exact records and ids; a schema
 ** without tables still gives every section; a cancelled file prompt writes
-** nothing; two runs give the same ids.
+** nothing; two runs give the same ids; a file the disk refuses keeps the
+** older one and is no completed transformation.
 */
 #include "tests/modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -277,6 +279,33 @@ TEST(YlxExport, AnEmptySchemaGivesEverySectionAndACancelWritesNothing)
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A small file reaches the disk only as it closes: a full disk found then
+** leaves the older file and is no completed transformation. */
+TEST(YlxExport, AFileThatCannotBeWrittenKeepsTheOldOneAndIsNotCompleted)
+{
+    sans_diagramme_neuf sans;
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles({{"ylt.typ", TYP}}, false);
+        essai::modele m = essai::modele_creer(601);
+        ii d = diagramme(m);
+        {
+            std::ofstream("export.txt") << "older export";
+        }
+        fen_repres_garde garde(fen_repres_get(&d));
+        fic_script_ajouter("export.txt");
+        gui_journal_effacer();
+        testing::internal::CaptureStderr();
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+        export_addin_executer(garde.get());
+        fic_set_injecteur({});
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("No space left"), std::string::npos) << "the failure is said";
+        EXPECT_EQ(essai::lire_fichier("export.txt"), "older export");
+        for (const auto& e : gui_journal()) EXPECT_NE(e.texte, "Transformation completed");
+        cibles_oublier();
+    });
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
