@@ -108,7 +108,9 @@ void gen_from_nosql_extract_file(cible_descripteur* d)
         bd_curseur_attente_debut(ctx);
         a_la_sortie attente([&] { bd_curseur_attente_fin(ctx); });
         es_ecrire(ctx, &flux, c.texte().data(), c.texte().size());
-        es_fermer2(ctx, &flux);
+        /* The text reaches the disk as the file closes; a failure there was
+        ** shown by the close and left the older file: nothing was converted. */
+        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
     }
     alerte(d, texte(d, T_REUSSI), ALERTE_ATTENTION);
 }

@@ -3,7 +3,8 @@
 ** of the validator classes, tables of another keyspace ignored, lines of one
 ** table apart numbered again, an over-long line refused with its number;
 ** then, inside a running qor, the command with its choosers and the file it
-** saves read back by the reverse: the schema the description gives.
+** saves read back by the reverse: the schema the description gives; a
+** file the disk refuses keeps the older one and is no success.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/nosql/nosql_essai.h"
@@ -253,6 +254,36 @@ TEST(NosqlConversion, NoFileWithoutTheKeyspaceOrTheColumnsFile)
             EXPECT_FALSE(fs::exists("jamais.txt")) << keyspace;
             EXPECT_EQ(fic_script_restant(), 1u) << "the save chooser is never asked";
         }
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The converted text reaches the disk as its file closes: a full disk then
+** leaves the older file and is no conversion performed. */
+TEST(NosqlConversion, AFileThatCannotBeWrittenKeepsTheOldOneAndReportsNoSuccess)
+{
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        std::ofstream("boutique.v1.ccf", std::ios::binary) << FAMILLES;
+        std::ofstream("boutique.ccl", std::ios::binary) << COLONNES;
+        std::ofstream("converti.txt", std::ios::binary) << "older extraction";
+        cible_descripteur* d = nosql_essai::descripteur(116, "boutique");
+        ASSERT_NE(d, nullptr);
+        fic_script_vider();
+        fic_script_ajouter((fs::current_path() / "boutique.v1.ccf").c_str());
+        fic_script_ajouter((fs::current_path() / "converti.txt").c_str());
+        gui_journal_effacer();
+        testing::internal::CaptureStderr();
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+        d->gen_extract_script(d);
+        fic_set_injecteur({});
+        std::string dit = testing::internal::GetCapturedStderr();
+        cible_pilote_fermer(d);
+        EXPECT_NE(dit.find("No space left"), std::string::npos) << dit;
+        for (const gui_trace& t : gui_journal()) EXPECT_EQ(t.texte.find("successfully"), std::string::npos) << t.texte;
+        std::ifstream f("converti.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "older extraction");
     });
     EXPECT_EQ(r.statut, 0);
 }
