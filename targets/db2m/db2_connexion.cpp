@@ -317,7 +317,9 @@ void db2_rev_gen_extract_script(cible_descripteur* d)
     {
         std::ofstream f(chemin, std::ios::binary);
         f << script;
-        /* A script that could not be written says so no more than a cancelled one. */
+        /* A script held in the buffer meets a full disk only as it closes.  A
+        ** script that could not be written says so no more than a cancelled one. */
+        f.close();
         if (!f) return;
     }
     alerter(d, MSG_SCRIPT_FINI, ALERTE_INFO);

@@ -7,7 +7,8 @@
 ** covers: the connection's version check and database choice, a live
 ** reverse of the catalogue through the library's queries, the extraction
 ** script written offline and its statements run as SPUFI would, whose
-** output is reversed again; not covered: whether a real DB2 accepts each
+** output is reversed again, and no completion said for a script the
+** disk refuses; not covered: whether a real DB2 accepts each
 ** query.
 */
 #include "../../modeller/shell/qor_test.h"
@@ -462,6 +463,24 @@ TEST(Db2Catalogue, TheExtractionScriptRunOnTheCatalogueReversesAgain)
             << (alertes().empty() ? "" : alertes().back()) << "\n" << essai::lire_fichier("extraction.txt");
         verifier(data_base_courante(qor_ctx()), schema);
         fermer_catalogue();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A full disk is found as the script's file closes: no completion is said then. */
+TEST(Db2Catalogue, AnExtractionScriptThatCannotBeWrittenIsNotCompleted)
+{
+    qor_run r = qor_lancer({}, [] {
+        db2::dossier();
+        essai::modele m = essai::modele_creer(DB2_ID_V5);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        gui_journal_effacer();
+        fic_script_ajouter("/dev/full");
+        d->gen_extract_script(d);
+        EXPECT_EQ(alertes(), std::vector<std::string>{});
+        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
