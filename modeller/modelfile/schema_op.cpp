@@ -38,7 +38,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -291,11 +290,18 @@ void rapport_offrir(schema_op_rec* r)
             return;
         const std::string nom = fic_nom(c, ref);
         mm_decr_refc(c, ref);
-        std::ofstream f(nom, std::ios::binary | std::ios::trunc);
-        if (f) {
-            f << r->rapport;
+        es_flux f{};
+        if (es_ouvrir2(c, nullptr, &f, ES_FICHIER, 0, nom.c_str(), nullptr) != 0) continue;
+        /* A write or a close that fails is shown, and leaves the older file. */
+        try {
+            es_ecrire(c, &f, r->rapport.data(), r->rapport.size());
+        } catch (const erreur_qor& e) {
+            es_abandonner(c, &f);
+            fic_afficher_erreur(c, &e);
             return;
         }
+        es_fermer2(c, &f);
+        return;
     }
 }
 

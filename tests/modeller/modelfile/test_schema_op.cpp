@@ -4,7 +4,8 @@
 ** hierarchy; a hierarchy attached into another database keeps its links;
 ** the checks that keep the dialog open; the chooser's entries, titles and
 ** answers; the colour repair; what the commits leave pending is the
-** operation's to report, not shown halfway; nothing they commit propagates.
+** operation's to report, not shown halfway; nothing they commit propagates;
+** the report of a failed detach written whole, or its failure said.
 */
 #include "../integration/schemas/schemas_test.h"
 
@@ -782,4 +783,47 @@ TEST(SchemaOp, WhatTheCommitsLeavePendingIsReportedByTheOperationNotShownHalfway
     EXPECT_EQ(run.statut, 0);
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* A detach that fails offers its report, and the file the user names gets
+** it whole; a disk that refuses the text is told, and the older file stays. */
+TEST(SchemaOp, TheReportOfAFailedDetachIsWrittenWholeOrTheFailureIsShown)
+{
+    avec_diagrammes avec;
+    for (const bool plein : {false, true}) {
+        qor_run run = lancer([&] {
+            hierarchie h;
+            cpt::trig_enregistrer(0xA081, &trig_schema_copie, {"repres_velq"});
+            const std::string nom = (std::filesystem::current_path() / "erreurs.txt").string();
+            ecrire_fichier(nom, "older report");
+            fen_repres f{};
+            f.base = h.b;
+            f.projet = h.m.projet;
+            f.repres = h.sub2;
+            f.repres_racine = h.m.schema;
+            gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+            gui_repondre_alerte(REP_OUI);
+            fic_script_ajouter(nom.c_str());
+            if (plein) fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+            g_plante = plante::table_orpheline;
+            gui_journal_effacer();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(schema_operation(&f, nullptr, SOP_DETACHER), 0);
+            const std::string dit = testing::internal::GetCapturedStderr();
+            fic_set_injecteur({});
+            EXPECT_EQ(fic_script_restant(), 0u) << "the report was offered and a file asked for";
+            const std::string ecrit = lire_fichier(nom);
+            size_t alertes = 0;
+            for (const gui_trace& x : gui_journal()) alertes += x.genre == "alerte";
+            EXPECT_EQ(alertes, 1u) << "the question of the report";
+            if (plein) {
+                EXPECT_EQ(ecrit, "older report");
+                EXPECT_NE(dit.find("No space left"), std::string::npos) << "the failure is said: " << dit;
+            } else {
+                EXPECT_NE(ecrit.find("ORPHAN"), std::string::npos) << ecrit;
+            }
+        });
+        EXPECT_EQ(run.statut, 0) << plein;
+        EXPECT_TRUE(run.corps_execute) << plein;
+    }
 }
