@@ -162,11 +162,15 @@ int transfert_params_sauver(fenetre dlg, int sous)
         if (p->fichier) mm_decr_refc(ctx(), p->fichier);
         p->fichier = ref;
     }
+    /* The writer marks the record saved before it writes; a save that
+    ** failed saved nothing, and closing must still ask. */
+    const uint32_t modifie = p->modifie;
     try {
         erreur_cadre cadre(ctx());
         transfert_parametres_recueillir(dlg, p);
         fic_ecrire_par_echange(ctx(), p->fichier, [p](fichier* f) { transfert_params_ecrire(f, p); });
     } catch (const erreur_qor& e) {
+        p->modifie = modifie;
         p->a_fichier = 0;
         if (erreur_fichier(e.code)) fic_afficher_erreur(ctx(), &e);
         message(MSG_SAUVER_PARAMS);

@@ -3,7 +3,7 @@
 ** one window and brings it back; the Special Characters dialog inserts a
 ** token at the caret and leaves the text alone on Cancel; Save asks for a
 ** name once, proposing "Exp_para", then writes silently; closing with
-** changes asks first; Transfer Contents changes the record at once, its
+** changes asks first, also after a save the disk refused; Transfer Contents changes the record at once, its
 ** Cancel included, and a dragged concept leads the order; Descriptor
 ** Values sets a value's transferred text.
 */
@@ -118,6 +118,38 @@ TEST(TransfertFenetre, SaveAsksForANameOnceAndClosingWithChangesAsksFirst)
         EXPECT_EQ(alertes(), std::vector<std::string>{"Do you wish to save Import/Export parameters?"});
         gui_repondre_alerte(REP_NON);
         simul_fermer(f);
+        EXPECT_EQ(transfert_actif(), 0);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+/* A save the disk refuses keeps the older file, and the changes it did not
+** save are still asked about when the window closes. */
+TEST(TransfertFenetre, AFailedSaveKeepsTheChangesToBeAskedAbout)
+{
+    qor_run run = lancer([] {
+        transfert_parametres_cmd(0, nullptr);
+        const fenetre f = transfert_fenetre();
+        const std::string nom = (std::filesystem::current_path() / "refus.rtp").string();
+        fic_script_ajouter(nom.c_str());
+        ASSERT_EQ(transfert_params_sauver(f, 0), 1);
+        const std::string avant = lire_fichier(nom);
+        record()->ratio_h = 12;
+        dlg_set_libelle(f, 12, "12");
+        record()->modifie = 1;
+        gui_journal_effacer();
+        testing::internal::CaptureStderr();
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+        EXPECT_EQ(transfert_params_sauver(f, 0), 0);
+        fic_set_injecteur({});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lire_fichier(nom), avant);
+        EXPECT_EQ(record()->modifie, 1u);
+
+        gui_journal_effacer();
+        gui_repondre_alerte(REP_NON);
+        simul_fermer(f);
+        EXPECT_EQ(alertes(), std::vector<std::string>{"Do you wish to save Import/Export parameters?"});
         EXPECT_EQ(transfert_actif(), 0);
     });
     EXPECT_TRUE(run.corps_execute);
