@@ -7,7 +7,8 @@
 ** nothing yet when a script is to be written.  The scope is read from the
 ** database on demand: the owners once, each owner's objects of one kind
 ** when the user first looks at them.  Names given to the database go as
-** bound parameters or catalogue-function arguments, never into SQL text.
+** bound parameters or catalogue-function arguments (wildcards escaped where
+** the argument is a pattern), never into SQL text.
 **
 ** Interface (cible_reverse.h):  rev_lib_charger, extraction_script_dlg,
 **     portee_proprietaires_lire, portee_objets_lire, portee_compacter,
@@ -110,6 +111,25 @@ void parametre_texte(sql_stmt* s, uint16_t n, const char* texte, sql_len* longue
     *longueur = SQL_NTS;
     sql_bind_parameter(s, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, NOM_MAX, 0, const_cast<char*>(texte),
                        sql_len(std::strlen(texte) + 1), longueur);
+}
+
+/* A name as a search-pattern argument of the catalogue functions: the driver's escape before "_",
+** "%" and itself, so that "A_B" does not list the objects of "AXB" too.  A driver without an escape
+** gets the name as it is. */
+std::string motif(const std::string& nom)
+{
+    constexpr uint16_t INFO_ECHAPPEMENT = 14;
+    char echappement[8] = {};
+    int16_t l = 0;
+    sql_connexion* c = cible_connexion_get();
+    if (!c || sql_get_info(c, INFO_ECHAPPEMENT, echappement, int16_t(sizeof echappement), &l) < 0 || !echappement[0])
+        return nom;
+    std::string r;
+    for (char x : nom) {
+        if (x == '_' || x == '%' || x == echappement[0]) r += echappement[0];
+        r += x;
+    }
+    return r;
 }
 
 void proprietaire_ajouter(contexte_module* ctx, hmem liste, const std::string& nom, const std::string& affiche,
@@ -248,7 +268,8 @@ hmem portee_objets_lire(cible_descripteur* d, uint32_t indice, int32_t genre)
             lu = lignes_lire(q.s, sql_exec_direct(q.s, requete, SQL_NTS), 1, 0, lignes);
         } else if (genre < 2) {
             const char* type = genre == 0 ? "TABLE" : "VIEW";
-            sql_retour r = sql_tables(q.s, nullptr, 0, sans_proprietaire ? nullptr : proprietaire.c_str(),
+            std::string m = motif(proprietaire);
+            sql_retour r = sql_tables(q.s, nullptr, 0, sans_proprietaire ? nullptr : m.c_str(),
                                       sans_proprietaire ? 0 : int16_t(SQL_NTS), "%", SQL_NTS, type, SQL_NTS);
             lu = lignes_lire(q.s, r, 3, 0, lignes);
         }

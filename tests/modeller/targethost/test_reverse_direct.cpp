@@ -18,6 +18,7 @@
 #include "platform/base/vec.h"
 #include "repository/api/rev.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -232,6 +233,43 @@ TEST(ReverseDirect, PostgreSqlReadsOnlyTheOwnerAndTheTablesKept)
     };
     EXPECT_EQ(lu, attendu) << "rev_s1.b left out, rev_s2 not read";
     EXPECT_TRUE(users.empty()) << "owners are not kept without \"Add object owner\"";
+}
+
+/* A library without owner and object queries lists them through the ODBC catalogue, whose owner
+** argument is a search pattern: an owner whose name holds "_" lists its own objects, not those of
+** an owner the wildcard would match too. */
+TEST(ReverseDirect, AnOwnerReadThroughTheCatalogueIsNotAPattern)
+{
+    std::vector<std::string> tables;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        essai::dossier_cibles({{"pg.typ", TYP_PG}}, false);
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        directe::executer({"DROP SCHEMA IF EXISTS rev_a_b CASCADE", "DROP SCHEMA IF EXISTS rev_axb CASCADE",
+                           "CREATE SCHEMA rev_a_b", "CREATE SCHEMA rev_axb", "CREATE TABLE rev_a_b.t1 (x integer)",
+                           "CREATE TABLE rev_axb.t2 (y integer)"});
+        cible_descripteur* d = rev_lib_charger(521);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        d->owner_list_sql = nullptr;
+        d->object_list_sql = nullptr;
+        portee_proprietaires_lire(d);
+        std::vector<portee_proprietaire*> p = proprietaires(d);
+        auto a_b = std::find_if(p.begin(), p.end(), [](portee_proprietaire* o) { return std::string(o->nom) == "rev_a_b"; });
+        ASSERT_NE(a_b, p.end());
+        tables = garder(portee_objets_lire(d, uint32_t(a_b - p.begin()), 0), {});
+        portee_liberer(d);
+        cible_pilote_fermer(d);
+        directe::executer({"DROP SCHEMA rev_a_b CASCADE", "DROP SCHEMA rev_axb CASCADE"});
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!std::getenv("QOR_PG_SOCKET")) return;
+    EXPECT_EQ(tables, (std::vector<std::string>{"t1"})) << "rev_axb's table is not rev_a_b's";
 }
 
 }  // namespace
