@@ -241,8 +241,9 @@ int propager_items_communs_executer(bd_base* base, const ii* projet, const propa
         if (au_commit && process_db_error(e.code, nullptr)) return 0;
         throw;
     }
-    es_fermer2(ctx(), &p.rapport);
-    message_montrer(liste_texte(LISTE_PROP, 14));
+    /* The changes stay; but a report that failed as it closed was shown by
+    ** the close and is not there to consult. */
+    if (es_fermer2(ctx(), &p.rapport) != ES_ECHEC) message_montrer(liste_texte(LISTE_PROP, 14));
     return 1;
 }
 

@@ -3,9 +3,10 @@
 ** one window and brings it back; the Special Characters dialog inserts a
 ** token at the caret and leaves the text alone on Cancel; Save asks for a
 ** name once, proposing "Exp_para", then writes silently; closing with
-** changes asks first, also after a save the disk refused; Transfer Contents changes the record at once, its
-** Cancel included, and a dragged concept leads the order; Descriptor
-** Values sets a value's transferred text.
+** changes asks first, also after a save the disk refused; Transfer
+** Contents changes the record at once, its Cancel included, and a dragged
+** concept leads the order; Descriptor Values sets a value's transferred
+** text.
 */
 #include "transfert_test.h"
 

@@ -4,8 +4,9 @@
 ** columns unless the schema asks for them, keeps or redoes links by scope,
 ** and undoes in one step; Evaluate Impact commits only what the user
 ** accepts; the propagation copies an item's descriptors to its columns and
-** reports the names a table already holds; Generate Domains gives items and
-** their columns the Synon/2E system's domains.
+** reports the names a table already holds, and a report the disk refuses is
+** not offered to consult; Generate Domains gives items and their columns the
+** Synon/2E system's domains.
 */
 #include "noms_test.h"
 
@@ -14,6 +15,8 @@
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
+
+#include <cerrno>
 
 using namespace essai;
 
@@ -359,6 +362,34 @@ TEST(ItemsCommuns, PropagationCopiesDescriptorsAndReportsTheNamesATableHolds)
         bd_log_undo(b);
         EXPECT_EQ(propager_items_communs_executer(b, &m.projet, o), 0);
         EXPECT_EQ(valeur_texte(n.a, "colonne", "longueur"), "");
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+/* A report that fails as it closes keeps the older file and is no report to
+** consult; the propagation itself stays, to be undone as usual. */
+TEST(ItemsCommuns, APropagationReportTheDiskRefusesIsNotOfferedToConsult)
+{
+    qor_run run = lancer([&] {
+        modele_prop n = modele_prop_creer();
+        bd_base* b = n.m.base;
+        {
+            std::ofstream("prop_old.txt") << "older report";
+        }
+        propagation_ic_options o;
+        o.nom = 1;
+        fic_script_ajouter("prop_old.txt");
+        testing::internal::CaptureStderr();
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_RENOMMER ? EIO : 0; });
+        EXPECT_EQ(propager_items_communs_executer(b, &n.m.projet, o), 1);
+        fic_set_injecteur({});
+        const std::string dit = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dit.find("Propagation completed"), std::string::npos) << dit;
+        EXPECT_NE(dit.find("prop_old.txt"), std::string::npos) << dit;
+        EXPECT_EQ(fichier_lire("prop_old.txt"), "older report");
+        EXPECT_EQ(texte(b, n.a, "colonne", "nom"), "CUSTOMER_ID");
+        bd_log_undo(b);
+        EXPECT_EQ(texte(b, n.a, "colonne", "nom"), "CUST");
     });
     EXPECT_EQ(run.statut, 0);
 }
