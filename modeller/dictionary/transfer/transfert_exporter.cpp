@@ -5,7 +5,8 @@
 ** by concept in the order of the parameters.  Headers carry counts that are
 ** only known at the end, so each is written with 0 and rewritten in place:
 ** "<Number of Occurrences>" always takes 6 characters, so the rewrite has
-** the length of the first writing.  A concept's occurrences are those its
+** the length of the first writing.  Each file is written under a temporary
+** name and put in place when complete.  A concept's occurrences are those its
 ** owner's collection holds (the project's, the schema's or the diagram's),
 ** in that collection's order; an occurrence whose enumerated value is one
 ** the user does not transfer is left out whole.  Typical load: some
@@ -35,6 +36,7 @@
 #include "platform/base/mm.h"
 
 #include <cstring>
+#include <unistd.h>
 
 uint32_t transfert_abandon = 0;
 uint32_t transfert_annule = 0;
@@ -96,6 +98,44 @@ std::string nom_fichier_concept(const std::string& choisi, const std::string& ex
     std::string n = choisi.substr(0, point) + "." + extension;
     return n.size() > TRANSFERT_TEXTE_MAX ? n.substr(0, TRANSFERT_TEXTE_MAX) : n;
 }
+
+/* One data file being written: a temporary file beside the chosen one that
+** takes its place when complete, so an export the disk refuses halfway
+** leaves an older file of that name whole. */
+struct sortie {
+    fichier* f = nullptr;
+    hmem cible = 0, temporaire = 0;
+
+    void ouvrir(const std::string& nom)
+    {
+        cible = fic_ref_creer(ctx(), nom.c_str());
+        temporaire = fic_nom_unique(ctx(), cible);
+        f = fic_ouvrir(ctx(), temporaire, FIC_ECRIRE);
+    }
+    void fermer()
+    {
+        fichier* ferme = f;
+        f = nullptr;
+        fic_fermer(ctx(), ferme);
+        fic_swap(ctx(), temporaire, cible);
+        liberer();
+    }
+    /* Error paths: never raises. */
+    void abandonner()
+    {
+        if (f) fic_abandonner(ctx(), f);
+        f = nullptr;
+        if (temporaire) ::unlink(fic_nom(ctx(), temporaire));
+        liberer();
+    }
+    void liberer()
+    {
+        if (temporaire) mm_decr_refc(ctx(), temporaire);
+        if (cible) mm_decr_refc(ctx(), cible);
+        temporaire = cible = 0;
+    }
+    ~sortie() { abandonner(); }
+};
 
 /* ---- selecting the occurrences ------------------------------------------ */
 
@@ -247,13 +287,13 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
 {
     const std::string& entete = p->textes[TT_ENTETE_FICHIER];
     const std::string& pied = p->textes[TT_PIED_FICHIER];
-    fichier* f = nullptr;
+    sortie s_fichier;
     try {
         erreur_cadre cadre(ctx());
         int64_t pos_entete = 0;
         if (p->fichier_unique) {
-            f = fic_ouvrir_nom(ctx(), nom, FIC_ECRIRE);
-            texte_sortir(f, entete, 0);
+            s_fichier.ouvrir(nom);
+            texte_sortir(s_fichier.f, entete, 0);
         }
         const separateurs s = separateurs_preparer(p);
         uint64_t total = 0;
@@ -262,12 +302,13 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             if (!tc.transfere) continue;
             progres_concept(p, &tc);
             if (!p->fichier_unique) {
-                f = fic_ouvrir_nom(ctx(), nom_fichier_concept(nom, tc.extension).c_str(), FIC_ECRIRE);
-                pos_entete = position(f);
-                texte_sortir(f, entete, 0);
+                s_fichier.ouvrir(nom_fichier_concept(nom, tc.extension));
+                pos_entete = position(s_fichier.f);
+                texte_sortir(s_fichier.f, entete, 0);
             } else if (un_ecrit) {
-                octets_ecrire(f, s.sep_concept);
+                octets_ecrire(s_fichier.f, s.sep_concept);
             }
+            fichier* f = s_fichier.f;
             un_ecrit = true;
             const int64_t pos_concept = position(f);
             texte_sortir(f, tc.entete, 0);
@@ -278,25 +319,19 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             if (!p->fichier_unique) {
                 reecrire(f, pos_entete, entete, nb);
                 texte_sortir(f, pied, nb);
-                fichier* ferme = f;
-                f = nullptr;
-                fic_fermer(ctx(), ferme);
+                s_fichier.fermer();
             }
             total += nb;
             progres_pomper(p);
         }
-        if (p->fichier_unique && f) {
-            reecrire(f, pos_entete, entete, total);
-            texte_sortir(f, pied, total);
+        if (p->fichier_unique && s_fichier.f) {
+            reecrire(s_fichier.f, pos_entete, entete, total);
+            texte_sortir(s_fichier.f, pied, total);
         }
-        if (f) {
-            fichier* ferme = f;
-            f = nullptr;
-            fic_fermer(ctx(), ferme);
-        }
+        if (s_fichier.f) s_fichier.fermer();
     } catch (const erreur_qor& e) {
         transfert_abandon = 1;
-        if (f) fic_abandonner(ctx(), f);
+        s_fichier.abandonner();
         if (erreur_fichier(e.code) && !transfert_annule) fic_afficher_erreur(ctx(), &e);
         throw;
     }

@@ -2,7 +2,8 @@
 ** The export: a small model's data file byte for byte against a reviewed
 ** fixture, one file per concept named after the chosen name, counted
 ** headers rewritten in place, values left out by their domain, a file
-** that cannot be written reported without a crash, and the Export command
+** that cannot be written reported without a crash and without damage to an
+** older file of its name, and the Export command
 ** choosing the target system whose data types and domains are written.
 */
 #include "transfert_test.h"
@@ -11,7 +12,9 @@
 #include "platform/base/gui/liste.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 using namespace essai;
 
@@ -128,6 +131,25 @@ TEST(TransfertExport, ASchemaRecordIsTheCurrentSchemaAndAFileErrorEndsTheExport)
         const int32_t code = code_leve([&] { exporter(p, m, "absent/dossier/x.txt"); });
         EXPECT_EQ(code & 0xFF00, 0x500);
         EXPECT_EQ(transfert_abandon, 1u);
+
+        /* A disk that refuses the file leaves the older one whole, and nothing beside it. */
+        std::filesystem::create_directory("plein");
+        for (int unique : {1, 0}) {
+            p.fichier_unique = uint32_t(unique);
+            entree(p, "repres_velq")->extension = "SCH";
+            const std::string nom = unique ? "plein/schema.txt" : "plein/schema.SCH";
+            {
+                std::ofstream(nom) << "older export";
+            }
+            testing::internal::CaptureStderr();
+            fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+            const int32_t plein = code_leve([&] { exporter(p, m, "plein/schema.txt"); });
+            fic_set_injecteur({});
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("No space left"), std::string::npos) << unique;
+            EXPECT_EQ(plein & 0xFF00, 0x500) << unique;
+            EXPECT_EQ(lire_fichier(nom), "older export") << unique;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator("plein"), {}), 1 + !unique) << unique;
+        }
     });
     EXPECT_TRUE(run.corps_execute);
 }
