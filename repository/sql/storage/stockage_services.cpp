@@ -30,9 +30,14 @@ void imprimer_erreurs(rdbms_contexte* s, sql_stmt* st)
 void db_xvq_exec_direct(rdbms_contexte* s, const char* texte)
 {
     sql_stmt* st = nullptr;
-    if (sql_alloc_stmt(s->connexion, &st) < 0) imprimer_erreurs(s, nullptr);
+    /* A connection that is closed or lost gives no statement: there is nothing to run the text on. */
+    if (sql_alloc_stmt(s->connexion, &st) < 0 || !st) {
+        imprimer_erreurs(s, nullptr);
+        return;
+    }
     if (sql_exec_direct(st, texte, SQL_NTS) < 0) imprimer_erreurs(s, st);
-    if (st && sql_free_stmt(st, SQL_DROP) < 0) imprimer_erreurs(s, st);
+    /* The handle is dropped whatever the driver answers: only the connection still holds errors. */
+    if (sql_free_stmt(st, SQL_DROP) < 0) imprimer_erreurs(s, nullptr);
 }
 
 void db_xvq_valeur_lire(rdbms_contexte* s, sql_stmt* st, const char* texte, int16_t c_type, void* tampon,
