@@ -123,11 +123,24 @@ uint32_t xvq_maintenant_local(xvq_contexte* s)
 std::string xvq_user_de_chaine(const char* chaine)
 {
     if (!chaine) return "";
-    const char* p = std::strstr(chaine, "UID=");
-    if (!p) return "";
-    p += 4;
-    size_t n = std::strcspn(p, ";");
-    return std::string(p, std::min(n, XVQ_USER_MAX));
+    /* The keyword UID, not "UID=" anywhere: inside another attribute's value (a password that
+    ** holds it, or a braced value that holds a ';') it would put part of that value in zUserId,
+    ** which every session reads in the clear. */
+    for (const char* p = chaine; *p;) {
+        const char* egal = std::strchr(p, '=');
+        if (!egal) break;
+        const char* v = egal + 1;
+        const char* fin = v;
+        if (*fin == '{') {
+            const char* ferme = std::strchr(fin, '}');
+            fin = ferme ? ferme + 1 : fin + std::strlen(fin);
+        }
+        fin += std::strcspn(fin, ";");
+        if (egal - p == 3 && std::strncmp(p, "UID", 3) == 0)
+            return std::string(v, std::min(size_t(fin - v), XVQ_USER_MAX));
+        p = *fin ? fin + 1 : fin;
+    }
+    return "";
 }
 
 void xvq_attendre(xvq_contexte* s)

@@ -16,6 +16,12 @@ TEST(XvqUser, NomDeLaChaineDeConnexion)
         {"DSN=x;uid=anna", ""},
         {"UID=bob", "bob"},
         {nullptr, ""},
+        /* A password is never taken for the user name, whatever it holds. */
+        {"DSN=x;PWD=abcUID=secret", ""},
+        {"DSN=x;PWD=abcUID=secret;UID=anna", "anna"},
+        {"DSN=x;PWD={a;UID=secret};UID=anna", "anna"},
+        {"DSN=x;PWD={a;UID=secret}", ""},
+        {"DSN=x;XUID=y;UID=anna", "anna"},
     };
     for (const auto& [chaine, nom] : table) EXPECT_EQ(xvq_user_de_chaine(chaine), nom) << (chaine ? chaine : "null");
     std::string longue = "UID=" + std::string(200, 'n') + ";PWD=x";
