@@ -316,7 +316,15 @@ int db_xvq_refresh(xvq_contexte* s, int commit)
             throw;
         }
         if (commit && !trans && complet) return reponse;
-        db_xvq_ctrl_fin(s, 1);
+        try {
+            erreur_cadre cadre(s->ctx);
+            db_xvq_ctrl_fin(s, 1);
+        } catch (const erreur_qor&) {
+            /* The database kept nothing of it (its commit failed): neither does memory. */
+            db_xvq_vecteurs_perimer(s, false);
+            if (trans) db_trans_annuler(trans);
+            throw;
+        }
         if (trans) {
             reponse = 1;
             db_trans_fin(trans, nullptr, nullptr);

@@ -252,3 +252,34 @@ TEST_F(Commit, VerrouDUnAutreRefuse)
 }
 
 } // namespace
+
+namespace {
+
+/* A refresh whose database commit fails (a deferred check of the server refuses it) leaves no
+** engine transaction of its own open behind it: the error reaches the caller with the database
+** as it was before the refresh. */
+TEST_F(Commit, RafraichissementDontLaValidationEchoue)
+{
+    xvq_contexte* a = session();
+    xvq_contexte* b = session();
+    ASSERT_TRUE(a && b);
+    client ca = declarer(a, true), cb = declarer(b, false);
+    sql(a, "UPDATE zControl SET zLastUid = 1000");
+    sql(a, "INSERT INTO zClient (K, zTransNo, zStatus, nom) VALUES (41, 0, 1, 'Dupont')");
+    db_xvq_chunk_utiliser(a, 90);
+    db_xvq_chunk_utiliser(b, 90);
+    db_objet oa = tenir(a, ca, 41), ob = tenir(b, cb, 41);
+    ASSERT_EQ(renommer(a, ca, oa, "Martin"), 0u);
+    sql(a, "CREATE FUNCTION refus() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''refus''; END'");
+    sql(a, "CREATE CONSTRAINT TRIGGER t_refus AFTER UPDATE ON zChkTran DEFERRABLE INITIALLY DEFERRED "
+           "FOR EACH ROW EXECUTE PROCEDURE refus()");
+    db_objet racine = b->trans_courante;
+    uint16_t ouverts = db_brut<db_corps_trans>(b, racine)->nb_open;
+    EXPECT_NE(code_leve([&] { db_xvq_refresh(b, 0); }), 0) << "the refused commit is an error";
+    EXPECT_EQ(b->trans_courante, racine);
+    EXPECT_EQ(db_brut<db_corps_trans>(b, racine)->nb_open, ouverts) << "the refresh's engine transaction was given up";
+    EXPECT_EQ(nom(b, cb, ob), "Dupont") << "nothing of what the database did not keep";
+    sql(a, "DROP TRIGGER t_refus ON zChkTran");
+}
+
+} // namespace
