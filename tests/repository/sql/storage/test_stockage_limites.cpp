@@ -76,6 +76,18 @@ struct Limites : Stockage {
         inserer(0xFFFFFFFFu, 65535, "b'c");
         EXPECT_EQ(relire(), (std::vector<std::string>{"0|0|", "2147483647|32767|a", "2147483648|32768|240",
                                                       "4294967295|65535|b'c"}));
+        /* An UPDATE that meets no row answers 0 rows, not an error: the callers count on it. */
+        xvq_stmt* st = creer("UPDATE tlim SET n = ? WHERE K = ?");
+        uint16_t n = 1;
+        uint32_t k = 12345;
+        db_stmt_param_lier(s, st, 0, usint, nullptr, &n);
+        db_stmt_param_lier(s, st, 1, udint, nullptr, &k);
+        db_stmt_params_copier(s, st, 0);
+        EXPECT_EQ(db_stmt_executer(s, st, 1), 0);
+        k = 0x80000000u;
+        db_stmt_params_copier(s, st, 0);
+        EXPECT_EQ(db_stmt_executer(s, st, 1), 1);
+        db_stmt_liberer(s, st);
         sql_transact(nullptr, s->connexion, SQL_ROLLBACK);
     }
 };
