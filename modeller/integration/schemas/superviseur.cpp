@@ -27,6 +27,7 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
+#include "platform/base/fic.h"
 #include "platform/base/vec.h"
 
 #include <fstream>
@@ -375,16 +376,23 @@ void tampon_vider()
             avant = s.str();
         }
     }
+    /* The report's lines are lost when the file refuses them: the user is told
+    ** (a failed close is shown by the stream itself), and the older file stays. */
     es_flux f{};
-    if (es_ouvrir2(ctx(), nullptr, &f, ES_FICHIER, 0, g_fichier.c_str(), nullptr) != 0) return;
+    if (es_ouvrir2(ctx(), nullptr, &f, ES_FICHIER, 0, g_fichier.c_str(), nullptr) != 0) {
+        fic_afficher_erreur(ctx());
+        return;
+    }
     try {
         erreur_cadre cadre(ctx());
         es_ecrire(ctx(), &f, avant.data(), avant.size());
         es_ecrire(ctx(), &f, g_tampon.data(), g_tampon.size());
-        es_fermer2(ctx(), &f);
-    } catch (const erreur_qor&) {
+    } catch (const erreur_qor& e) {
         es_abandonner(ctx(), &f);
+        fic_afficher_erreur(ctx(), &e);
+        return;
     }
+    es_fermer2(ctx(), &f);
 }
 
 void trap_maj(bd_base* base)

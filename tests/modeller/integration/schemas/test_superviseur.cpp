@@ -161,6 +161,40 @@ TEST(Superviseur, TheImpactReportAppendsCommittedChangesToItsFile)
     std::remove(fichier.c_str());
 }
 
+/* A report file that refuses the lines (its temporary copy not made, a write, the
+** flush or the replace failing) says so, and the older report stays whole. */
+TEST(Superviseur, AnImpactReportFileThatRefusesTheLinesSaysSoAndKeepsTheOldReport)
+{
+    std::string fichier = std::string(::testing::TempDir()) + "superviseur_echec_" + std::to_string(getpid()) + ".txt";
+    /* Large enough that the stream writes to the disk before it closes. */
+    const std::string ancien = "old report\n" + std::string(1 << 20, 'x') + "\n";
+    for (fic_op echec : {FIC_OP_OUVRIR, FIC_OP_ECRIRE, FIC_OP_SYNC, FIC_OP_RENOMMER}) {
+        SCOPED_TRACE(int(echec));
+        {
+            std::ofstream o(fichier, std::ios::binary);
+            o << ancien;
+        }
+        testing::internal::CaptureStderr();
+        lancer([&] {
+            derivation d;
+            d.etat().rapport = 1;
+            superviseur_fichier_poser(fichier.c_str());
+            superviseur_rapport_activer(1);
+            fic_set_injecteur([&](fic_op op, size_t*) { return op == echec ? ENOSPC : 0; });
+            EXPECT_EQ(d.essayer([&] { texte_poser(d.s.b, d.s.c.at("S.A.C1"), "colonne", "nom", "C9"); }), 0);
+            fic_set_injecteur({});
+            superviseur_pending_liberer();
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contient(err, "No space left on device")) << "the lost lines are not silent:\n" << err;
+        std::ifstream in(fichier, std::ios::binary);
+        std::stringstream t;
+        t << in.rdbuf();
+        EXPECT_TRUE(t.str() == ancien) << "the older report stays whole";
+    }
+    std::remove(fichier.c_str());
+}
+
 TEST(Superviseur, ThePreferencesDialogKeepsOneFlagARowAndCancelRestores)
 {
     lancer([&] {
