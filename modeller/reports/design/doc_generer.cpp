@@ -503,9 +503,7 @@ int doc_conception_generer(doc_params* p)
         throw;
     }
     liberer();
-    if (es_fermer2(c, &flux) == ES_ECHEC) {
-        fic_afficher_erreur(c);
-        return 0;
-    }
+    /* The close has shown its own failure. */
+    if (es_fermer2(c, &flux) == ES_ECHEC) return 0;
     return 1;
 }

@@ -4,14 +4,17 @@
 ** action whose cells carry symbols, a query action hiding a column, a
 ** constraint checked by a precondition, and a user symbol.  The RTF text of
 ** both kinds is read back: section titles, the analysed column symbols,
-** the navigation and the references.
+** the navigation and the references.  A document the disk refuses keeps
+** the older file.
 */
 #include "tests/modeller/reports/design/documents_test.h"
 
 #include "modeller/reports/design/documents.h"
 #include "platform/base/fic.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <strings.h>
 
 using namespace essai;
@@ -169,4 +172,32 @@ TEST(DocGenerer, TheInterfaceSpecificationModelDescribesWindowsAndNavigation)
     EXPECT_NE(rtf.find("Data Block T2 of description type."), std::string::npos);
     EXPECT_NE(rtf.find("3. DATA SPECIFICATIONS"), std::string::npos);
     EXPECT_NE(rtf.find("Interface Composition and Behavior"), std::string::npos) << "the section's footer";
+}
+
+/* A document the disk refuses as it closes is no document: the older file
+** stays, and the failure is said once. */
+TEST(DocGenerer, ADocumentThatFailsAsItClosesKeepsTheOlderFileAndIsSaidOnce)
+{
+    std::string dit;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        {
+            std::ofstream(chemin("refus.rtf")) << "older document";
+        }
+        fenetre f = docs_conception_ouvrir(x.m.base, &x.m.schema, 0, LISTE_DOC_ADM);
+        doc_params* p = doc_params_de(f);
+        doc_inclusions_copier(p);
+        p->chemin_impose = chemin("refus.rtf");
+        testing::internal::CaptureStderr();
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_RENOMMER ? EIO : 0; });
+        EXPECT_EQ(doc_conception_generer(p), 0);
+        fic_set_injecteur({});
+        dit = testing::internal::GetCapturedStderr();
+        simul_fermer(f);
+        EXPECT_EQ(lire_fichier(chemin("refus.rtf")), "older document");
+    });
+    ASSERT_TRUE(r.corps_execute);
+    const size_t premier = dit.find("Input/output error");
+    ASSERT_NE(premier, std::string::npos) << dit;
+    EXPECT_EQ(dit.find("Input/output error", premier + 1), std::string::npos) << dit;
 }
