@@ -262,15 +262,17 @@ void prototype_generer(const ii* schema)
         cles_etrangeres_nommees_lire(racine);
         schema_tables_passe(racine);
         /* 16 */
-        bool sortie_ouverte = false;
+        /* A stream file the folder refused was shown as it opened: the run goes on
+        ** without it, but no success is said of it. */
+        bool sortie_ouverte = false, sortie_refusee = false;
         if (gen_opt_code) {
             application_passe(racine);
-            sortie_ecrire(fichier, "", 8, 4);
+            sortie_refusee = !sortie_ecrire(fichier, "", 8, 4);
             sortie_ouverte = true;
             if (nb_candidats > 0) application_generer(fichier);
         }
         /* 17: the testing data asked for go to the chosen file even when no module was generated */
-        if (gen_opt_test && !sortie_ouverte) sortie_ecrire(fichier, "", 8, 4);
+        if (gen_opt_test && !sortie_ouverte) sortie_refusee = !sortie_ecrire(fichier, "", 8, 4);
         if (gen_opt_test) donnees_test_generer();
         tables_generation_liberer();
         sortie_ecrire("", "", 8, 5);
@@ -285,23 +287,20 @@ void prototype_generer(const ii* schema)
         /* 19 */
         const char* fin_texte = texte_ligne_lire(726);
         std::string texte = fin_texte;
+        bool dire = !sortie_refusee;
         if (nb_candidats > 0 && !choisi) {
             texte = texte_ligne_lire(734);
             gen_opt_code = 1;
+            dire = true;
         }
-        if (gen_opt_code || gen_opt_schema || gen_opt_test) message(texte.c_str());
+        if (dire && (gen_opt_code || gen_opt_schema || gen_opt_test)) message(texte.c_str());
         on_error_pop(ctx, &cadre);
     } catch (const erreur_qor& e) {
         if (crochet) tr_abort(ctx);
         if (progres) progress_cmd(ctx, PROGRESS_ABANDON);
         programmes_liberer();
-        /* What the run left open is closed: nothing more goes to its files.  A file
-        ** whose write failed fails its close too; that is the error already met. */
-        try {
-            sortie_ecrire("", "", 8, 5);
-        } catch (const erreur_qor&) {
-        }
-        script_ecrire(nullptr);
+        /* What the run left open is dropped, so an older file keeps its place. */
+        sortie_abandonner();
         tables_generation_liberer();
         t.rendre();
         if (curseur_pris) curseur_set(ctx, sauve);

@@ -156,8 +156,11 @@ int sortie_ecrire(const char* chemin,           /* library\object or object */
                   const char* texte,            /* body, or the object's comment */
                   int32_t genre,                /* the file's mode (8) */
                   int32_t mode);                /* the request above */
-/* The Watcom SQL script beside the chosen file (printf rules); null closes it. */
+/* The Watcom SQL script beside the chosen file (printf rules); null closes it.
+** A write or close that fails raises the file's error. */
 void script_ecrire(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/* A failed run's stream and script are dropped: no file of theirs replaces an older one. */
+void sortie_abandonner();
 /* Used by the writers; visible for the tests. */
 void texte_crlf_copier(char* destination, const char* source);
 void pb_fonctions_dw_convertir(char* texte);

@@ -8,9 +8,13 @@
 ** goes out with CR LF line ends and, for PowerBuilder 5 and 6, without the
 ** "dw" prefix of three DataWindow functions.  Writes while no file is open
 ** are dropped, as a run whose file could not be created goes on silently.
+** Every file is written under a temporary name beside its own and put in
+** its place as it closes: a write or close that fails raises, and leaves
+** the older file of that name as it was.
 **
 ** Interface (pb_int.h):  sortie_nommer, sortie_ecrire, script_ecrire,
-**     texte_crlf_copier, pb_fonctions_dw_convertir, sortie_dossier, sortie_nom_court
+**     sortie_abandonner, texte_crlf_copier, pb_fonctions_dw_convertir,
+**     sortie_dossier, sortie_nom_court
 */
 #include "addins/pbuilder/pb_int.h"
 
@@ -27,11 +31,65 @@
 
 namespace {
 
+/* A file being written: its temporary beside the target, put in place by remplace_fermer. */
+struct remplace {
+    hmem cible = 0, tmp = 0;
+    fichier* f = nullptr;
+};
+
+/* Drops what was written; the target stays as it was.  Never raises. */
+void remplace_abandonner(remplace* r)
+{
+    if (r->f) fic_abandonner(g_pb.ctx, r->f);
+    if (r->tmp) {
+        try {
+            erreur_cadre cadre(g_pb.ctx);
+            fic_detruire(g_pb.ctx, r->tmp);
+        } catch (const erreur_qor&) {
+        }
+        mm_decr_refc(g_pb.ctx, r->tmp);
+    }
+    if (r->cible) mm_decr_refc(g_pb.ctx, r->cible);
+    *r = {};
+}
+
+/* Raises when the folder refuses the file; nothing is left open then. */
+void remplace_ouvrir(remplace* r, const std::string& chemin)
+{
+    try {
+        erreur_cadre cadre(g_pb.ctx);
+        r->cible = fic_ref_creer(g_pb.ctx, chemin.c_str());
+        r->tmp = fic_nom_unique(g_pb.ctx, r->cible);
+        r->f = fic_ouvrir(g_pb.ctx, r->tmp, FIC_ECRIRE);
+    } catch (const erreur_qor&) {
+        remplace_abandonner(r);
+        throw;
+    }
+}
+
+/* Puts the file in place; raises when that fails, leaving the target as it was. */
+void remplace_fermer(remplace* r)
+{
+    try {
+        erreur_cadre cadre(g_pb.ctx);
+        fichier* f = r->f;
+        r->f = nullptr;
+        fic_fermer(g_pb.ctx, f);
+        fic_swap(g_pb.ctx, r->tmp, r->cible);
+    } catch (const erreur_qor&) {
+        remplace_abandonner(r);
+        throw;
+    }
+    mm_decr_refc(g_pb.ctx, r->tmp);
+    mm_decr_refc(g_pb.ctx, r->cible);
+    *r = {};
+}
+
 /* The chosen file and the open stream (one run at a time). */
 struct sortie_etat {
     char dossier[256] = "";         /* ends with the separator */
     char nom_court[9] = "";
-    fichier* flux = nullptr;
+    remplace flux;
     int flux_ouvert = 0;
 } g_sortie;
 
@@ -39,7 +97,7 @@ constexpr size_t LIMITE_NOM = 50;
 
 /* The SQL script: parts NAME.SQL, NAM2.SQL ... */
 struct script_etat {
-    std::FILE* f = nullptr;
+    remplace fichier;
     int part = 2;
     size_t compte = 0;
     bool abandonne = false;         /* a later part could not be created: drop until closed */
@@ -116,10 +174,9 @@ int ouvrir(const char* base, const char* extension)
     for (char& c : nom)
         if (c == '/' || c == '\\') c = '_';
     try {
-        g_sortie.flux = fic_ouvrir_nom(g_pb.ctx, (std::string(g_sortie.dossier) + nom).c_str(), FIC_CREER);
+        remplace_ouvrir(&g_sortie.flux, std::string(g_sortie.dossier) + nom);
     } catch (const erreur_qor& e) {
         fic_afficher_erreur(g_pb.ctx, &e);
-        g_sortie.flux = nullptr;
         g_sortie.flux_ouvert = 0;
         return 0;
     }
@@ -136,22 +193,20 @@ void ecrire(char* texte)
     for (size_t i = 0; i < n; ++i) lf += texte[i] == '\n';
     if (gen_tampon_mthd && n + lf < GEN_TAMPON_MTHD) {
         texte_crlf_copier(gen_tampon_mthd, texte);
-        fic_ecrire(g_pb.ctx, g_sortie.flux, gen_tampon_mthd, n + lf);
+        fic_ecrire(g_pb.ctx, g_sortie.flux.f, gen_tampon_mthd, n + lf);
         return;
     }
     /* Longer than the conversion buffer: written all the same rather than overrun it. */
     std::string copie(n + lf + 1, '\0');
     texte_crlf_copier(copie.data(), texte);
-    fic_ecrire(g_pb.ctx, g_sortie.flux, copie.data(), n + lf);
+    fic_ecrire(g_pb.ctx, g_sortie.flux.f, copie.data(), n + lf);
 }
 
 void fermer()
 {
     if (!g_sortie.flux_ouvert) return;
-    fichier* f = g_sortie.flux;
-    g_sortie.flux = nullptr;
     g_sortie.flux_ouvert = 0;
-    fic_fermer(g_pb.ctx, f);
+    remplace_fermer(&g_sortie.flux);
 }
 
 std::string objet_nom(const char* chemin)
@@ -262,31 +317,49 @@ int sortie_ecrire(const char* chemin, const char* texte, int32_t genre, int32_t 
 void script_ecrire(const char* format, ...)
 {
     if (!format) {
-        if (g_script.f) std::fclose(g_script.f);
+        remplace r = g_script.fichier;
         g_script = {};
+        if (r.f) remplace_fermer(&r);
         return;
     }
     if (g_script.abandonne) return;
-    if (!g_script.f) {
-        g_script.f = std::fopen(script_chemin(false).c_str(), "wb");
-        if (!g_script.f) return;
+    if (!g_script.fichier.f) {
+        try {
+            remplace_ouvrir(&g_script.fichier, script_chemin(false));
+        } catch (const erreur_qor&) {
+            return;
+        }
         g_script.part = 2;
         g_script.compte = 0;
     }
     size_t l = std::strlen(format);
     g_script.compte += l;
     if (g_script.compte > 30000) {
-        std::fclose(g_script.f);
-        g_script.f = std::fopen(script_chemin(true).c_str(), "wb");
+        remplace_fermer(&g_script.fichier);
+        try {
+            remplace_ouvrir(&g_script.fichier, script_chemin(true));
+        } catch (const erreur_qor&) {
+            g_script.abandonne = true;
+        }
         ++g_script.part;
         g_script.compte = l;
-        if (!g_script.f) {
-            g_script.abandonne = true;
-            return;
-        }
+        if (g_script.abandonne) return;
     }
-    va_list ap;
+    va_list ap, copie;
     va_start(ap, format);
-    std::vfprintf(g_script.f, format, ap);
+    va_copy(copie, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copie);
+    va_end(copie);
+    std::string texte(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(texte.data(), texte.size() + 1, format, ap);
     va_end(ap);
+    fic_ecrire(g_pb.ctx, g_script.fichier.f, texte.data(), texte.size());
+}
+
+void sortie_abandonner()
+{
+    g_sortie.flux_ouvert = 0;
+    remplace_abandonner(&g_sortie.flux);
+    remplace_abandonner(&g_script.fichier);
+    g_script = {};
 }

@@ -1,7 +1,7 @@
 /*
 ** Generate... end to end through the program's loader: the options dialog
 ** and what it lets the user choose, the runs that end before any file is
-** asked for, the module candidates of a model, the user's choice and the
+** asked for, a file its folder refuses, the module candidates of a model, the user's choice and the
 ** selection marks it leaves in the sub-schemas' aliases.
 */
 #include "tests/addins/pbuilder/pb_lancer.h"
@@ -81,6 +81,30 @@ TEST(PbGenerer, TestingDataAloneGoesToTheFileChosenForIt)
         EXPECT_FALSE(texte.empty());
         for (size_t p = texte.find('\n'); p != std::string::npos; p = texte.find('\n', p + 1))
             ASSERT_TRUE(p > 0 && texte[p - 1] == '\r') << "every line ends with CR LF";
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A folder that refuses the stream's file: the refusal is said, and no success after it. */
+TEST(PbGenerer, AFileTheFolderRefusesIsNoSuccessfulGeneration)
+{
+    qor_run r = qor_lancer({}, [] {
+        pb_essai::modele m = pb_essai::modele_creer();
+        ii t = m.table("customer", "CUSTOMER");
+        m.colonne(t, "name", "Text", 20);
+        gui_journal_effacer();
+        fic_script_ajouter((std::filesystem::current_path() / "absent" / "gen.DAT").c_str());
+        testing::internal::CaptureStderr();
+        generer(m, [](fenetre o) {
+            simul_presser(o, IT_TEST);
+            simul_presser(o, 1);
+        });
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("/absent/"), std::string::npos) << "the refusal is said: " << err;
+        EXPECT_EQ(alertes(), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists("absent"));
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

@@ -2,16 +2,20 @@
 ** The output files of a run: the chosen file and the type its proposed
 ** name asks for, the stream of generated sources byte for byte (object
 ** headers, CR LF, the PowerBuilder 5/6 function names), the Watcom SQL
-** script and its parts; and the settings file QORPB.INI.
+** script and its parts; files the disk refuses or a failed run drops,
+** which leave the older ones whole; and the settings file QORPB.INI.
 */
 #include "tests/addins/pbuilder/pb_modele.h"
 
 #include "platform/base/fic.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -113,6 +117,56 @@ TEST(PbSortie, TheSourceStreamByteForByte)
         ecrire("o", "dwModify()\n", 9, 2);
         ecrire("", "", 8, 5);
         EXPECT_EQ(lire(std::string(50, 'n') + ".txt"), "dwModify()\r\n");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+std::vector<std::string> dossier_lister(const std::string& dossier)
+{
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dossier)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+/* A file of the run that the disk refuses raises as it closes, and the older
+** file of that name stays whole; so does one a failed run drops. */
+TEST(PbSortie, AFileTheDiskRefusesOrARunDropsKeepsTheOlderOne)
+{
+    qor_run r = qor_lancer({}, [] {
+        pb_essai::modele m = pb_essai::modele_creer();
+        pb_essai::session s(m.b);
+        auto ecrire = PB(sortie_ecrire);
+        auto script = PB(script_ecrire);
+        std::filesystem::create_directory("refus");
+        std::ofstream("refus/ORDERS.SQL") << "older script";
+        std::ofstream("refus/ORDERS.txt") << "older sources";
+        char t[256] = "app.SQL";
+        fic_script_ajouter((ici() + "refus/ORDERS.SQL").c_str());
+        ASSERT_EQ(PB(sortie_nommer)(t, 5), 1);
+
+        fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+        script("CREATE TABLE %s;\n\n", "orders");
+        EXPECT_THROW(script(nullptr), erreur_qor);
+        EXPECT_EQ(ecrire("ORDERS", "", 8, 4), 1);
+        ecrire("", "Sub Create_Menu()\n", 8, 2);
+        EXPECT_THROW(ecrire("", "", 8, 5), erreur_qor);
+        fic_set_injecteur({});
+        EXPECT_EQ(lire("refus/ORDERS.SQL"), "older script");
+        EXPECT_EQ(lire("refus/ORDERS.txt"), "older sources");
+        ecrire("", "after the failed close\n", 8, 2);
+
+        script("COMMIT;\n\n");
+        EXPECT_EQ(ecrire("ORDERS", "", 8, 4), 1);
+        ecrire("", "half a run\n", 8, 2);
+        PB(sortie_abandonner)();
+        ecrire("", "", 8, 5);
+        script(nullptr);
+        EXPECT_EQ(lire("refus/ORDERS.SQL"), "older script");
+        EXPECT_EQ(lire("refus/ORDERS.txt"), "older sources");
+        EXPECT_EQ(dossier_lister("refus"), (std::vector<std::string>{"ORDERS.SQL", "ORDERS.txt"})) << "no temporary left";
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
