@@ -4,7 +4,8 @@
 ** PostgreSQL, the owners and objects are read for the scope, and the run
 ** reads only the owner and the tables kept: their columns with a domain
 ** per type, the views marked as views.  A name with a quote in it stays a
-** name.
+** name; a scope that keeps no table reads none; an owner's "_" is no
+** wildcard when its objects are listed through the ODBC catalogue.
 */
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/base_directe.h"
