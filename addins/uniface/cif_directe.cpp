@@ -57,7 +57,7 @@ void directe_generer(options_cif* o)
     contexte_module* ctx = g_uni.ctx;
     curseur_h curseur = 0;
     curseur_get(ctx, &curseur);
-    bool progres = false;
+    bool progres = false, fermeture_dite = false;
     try {
         erreur_cadre cadre(ctx);
         progres_debut(uni_liste(UNI_LISTE_ENTETE, 6).c_str(), 0);
@@ -80,15 +80,21 @@ void directe_generer(options_cif* o)
             es_ecrire(ctx, &o->flux_cif, "\r\n", 2);
             schema_enreg_ecrire(&g, "C");
         }
-        if (es_fermer2(ctx, &o->flux_cif) == ES_ECHEC) raise_erreur_avec_msg(ctx, ERR_FICHIER_ECRIRE);
+        if (es_fermer2(ctx, &o->flux_cif) == ES_ECHEC) {
+            fermeture_dite = true;
+            raise_erreur_avec_msg(ctx, ERR_FICHIER_ECRIRE);
+        }
         progress_cmd(ctx, PROGRESS_JAUGE_FIN);
         curseur_set(ctx, curseur);
         progres_fin();
-    } catch (const erreur_qor&) {
+    } catch (const erreur_qor& e) {
         curseur_set(ctx, curseur);
         o->refaire = 1;
         if (es_est_ouvert(&o->flux_cif)) es_abandonner(ctx, &o->flux_cif);
         if (progres) progres_abandon();
+        /* A file the disk refused part-way is said, or the wizard would come back
+        ** with no reason given; a refused close has said so itself. */
+        if ((e.code & 0xFF00) == 0x500 && !fermeture_dite) fic_afficher_erreur(ctx, &e);
     }
 }
 

@@ -1,7 +1,8 @@
 /*
 ** Forward engineering: a small schema written as a CIF file through the
 ** add-in's wizard, its exact records read back; the options that change
-** the file (CIF1, cleanup, no templates), the cut of long records.
+** the file (CIF1, cleanup, no templates), the cut of long records; a file
+** the disk refuses.
 */
 #include "tests/addins/uniface/modele_uniface.h"
 
@@ -9,9 +10,11 @@
 #include "platform/base/sys_temps.h"
 #include "platform/base/val_types.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -265,6 +268,57 @@ TEST(UniDirecte, LongRecordsAreCut)
         EXPECT_EQ(*it, "EX T #C " + x.substr(0, 72));
         EXPECT_EQ(*(it + 1), "-" + x.substr(0, 48) + " #D Y");
         for (const std::string& s : l) EXPECT_LE(s.size(), 80u) << s;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A disk that refuses the file, part-way or as it closes: the failure is said
+** once, the older file stays, and the wizard comes back to its page. */
+TEST(UniDirecte, AFileTheDiskRefusesIsSaidAndTheOlderOneStays)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::modele m = uni_essai::modele();
+        m.table("t", "T");
+        for (int tables : {0, 8}) {
+            SCOPED_TRACE(tables);
+            /* Comments longer than the file's buffer are written before the close. */
+            std::string x(10000, 'x');
+            for (int i = 0; i < tables; ++i) {
+                std::string nom = "t" + std::to_string(i);
+                ii t = m.table(nom.c_str(), nom.c_str());
+                m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", x.c_str()); });
+            }
+            {
+                std::ofstream("out.cif") << "older";
+            }
+            int montre = 0;
+            gui_journal_effacer();
+            testing::internal::CaptureStderr();
+            fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_ECRIRE ? ENOSPC : 0; });
+            dlg_repondeur repondre;
+            repondre = [&](fenetre w) {
+                if (++montre > 1) {
+                    EXPECT_EQ(uni_essai::page_courante(w), 2) << "back on the forward page";
+                    simul_presser(w, 2);
+                    return;
+                }
+                simul_presser(w, BOUTON_SUIVANT);
+                fic_script_ajouter("out.cif");
+                gui_repondre_dialogue(repondre);
+                simul_presser(w, 1);
+            };
+            uni_essai::lancer(&m, repondre);
+            fic_set_injecteur({});
+            std::string err = testing::internal::GetCapturedStderr();
+            size_t dit = err.find("No space left");
+            EXPECT_NE(dit, std::string::npos) << err;
+            EXPECT_EQ(err.find("No space left", dit + 1), std::string::npos) << "said once: " << err;
+            EXPECT_EQ(essai::lire_fichier("out.cif"), "older");
+            EXPECT_EQ(montre, 2);
+            for (const gui_trace& g : gui_journal()) EXPECT_NE(g.genre, "alerte") << g.texte;
+        }
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
