@@ -87,7 +87,7 @@ void remplace_fermer(remplace* r)
 
 /* The chosen file and the open stream (one run at a time). */
 struct sortie_etat {
-    char dossier[256] = "";         /* ends with the separator */
+    std::string dossier;            /* ends with the separator; whole, or files would land beside a cut path */
     char nom_court[9] = "";
     remplace flux;
     int flux_ouvert = 0;
@@ -158,7 +158,7 @@ int choisir(char* texte)
     size_t point = nom.find_last_of('.');
     std::string base = point == std::string::npos ? nom : nom.substr(0, point);
     std::snprintf(g_sortie.nom_court, sizeof g_sortie.nom_court, "%.8s", base.c_str());
-    str_ncpy(g_pb.ctx, g_sortie.dossier, dossier.c_str(), sizeof g_sortie.dossier);
+    g_sortie.dossier = dossier;
     /* The folder and the short name are all the run needs of the chosen file. */
     mm_decr_refc(g_pb.ctx, ref);
     return 1;
@@ -174,7 +174,7 @@ int ouvrir(const char* base, const char* extension)
     for (char& c : nom)
         if (c == '/' || c == '\\') c = '_';
     try {
-        remplace_ouvrir(&g_sortie.flux, std::string(g_sortie.dossier) + nom);
+        remplace_ouvrir(&g_sortie.flux, g_sortie.dossier + nom);
     } catch (const erreur_qor& e) {
         fic_afficher_erreur(g_pb.ctx, &e);
         g_sortie.flux_ouvert = 0;
@@ -226,7 +226,7 @@ std::string script_chemin(bool suite)
 
 }  // namespace
 
-const char* sortie_dossier() { return g_sortie.dossier; }
+const char* sortie_dossier() { return g_sortie.dossier.c_str(); }
 const char* sortie_nom_court() { return g_sortie.nom_court; }
 
 void texte_crlf_copier(char* destination, const char* source)

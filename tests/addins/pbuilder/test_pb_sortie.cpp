@@ -3,7 +3,8 @@
 ** name asks for, the stream of generated sources byte for byte (object
 ** headers, CR LF, the PowerBuilder 5/6 function names), the Watcom SQL
 ** script and its parts; files the disk refuses or a failed run drops,
-** which leave the older ones whole; and the settings file QORPB.INI.
+** which leave the older ones whole; a chosen folder of a long path; and
+** the settings file QORPB.INI.
 */
 #include "tests/addins/pbuilder/pb_modele.h"
 
@@ -167,6 +168,33 @@ TEST(PbSortie, AFileTheDiskRefusesOrARunDropsKeepsTheOlderOne)
         EXPECT_EQ(lire("refus/ORDERS.SQL"), "older script");
         EXPECT_EQ(lire("refus/ORDERS.txt"), "older sources");
         EXPECT_EQ(dossier_lister("refus"), (std::vector<std::string>{"ORDERS.SQL", "ORDERS.txt"})) << "no temporary left";
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* A chosen folder whose path is longer than any fixed buffer: the run's files
+** go to that folder, not beside a path cut short. */
+TEST(PbSortie, TheFilesGoToAChosenFolderOfALongPath)
+{
+    qor_run r = qor_lancer({}, [] {
+        pb_essai::modele m = pb_essai::modele_creer();
+        pb_essai::session s(m.b);
+        std::string dossier = ici();
+        for (int i = 0; i < 6; ++i) dossier += std::string(60, char('a' + i)) + "/";
+        std::filesystem::create_directories(dossier);
+        char t[256] = "app.SQL";
+        fic_script_ajouter((dossier + "DEEP.SQL").c_str());
+        ASSERT_EQ(PB(sortie_nommer)(t, 5), 1);
+        EXPECT_EQ(std::string(PB(sortie_dossier)()), dossier);
+        PB(script_ecrire)("COMMIT;\n\n");
+        PB(script_ecrire)(nullptr);
+        EXPECT_EQ(PB(sortie_ecrire)("DEEP", "", 8, 4), 1);
+        PB(sortie_ecrire)("", "Sub Create_Menu()\n", 8, 2);
+        PB(sortie_ecrire)("", "", 8, 5);
+        EXPECT_EQ(lire(dossier + "DEEP.SQL"), "COMMIT;\n\n");
+        EXPECT_EQ(lire(dossier + "DEEP.txt"), "Sub Create_Menu()\r\n");
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
