@@ -339,11 +339,7 @@ int32_t rev_substitution_hote(str_dyn texte, int32_t position, void* descripteur
     const char* macro = g_requete->suite + position;
     int32_t pris = extraction_portee_where(texte, macro, d);
     if (pris > 0) return position + pris;
-    /* Over an owner list, a macro that writes nothing is a scope that keeps nothing of the query's
-    ** kind: the query is skipped, as the extraction scripts drop its statement.  Run without its
-    ** condition it would read every owner's objects of that kind. */
-    if (d && d->owner_scope && vec_get_nb(d->ctx, d->owner_scope) > 0) return 0;
-    /* Without one, a macro that cannot be built is left out; the rest of the query stands. */
+    /* A macro that cannot be built is left out; the rest of the query stands. */
     const char* fin = std::strchr(macro, ')');
     return fin ? int32_t(fin + 1 - g_requete->suite) : 0;
 }

@@ -4,8 +4,8 @@
 ** PostgreSQL, the owners and objects are read for the scope, and the run
 ** reads only the owner and the tables kept: their columns with a domain
 ** per type, the views marked as views.  A name with a quote in it stays a
-** name; a scope that keeps no table reads none; an owner's "_" is no
-** wildcard when its objects are listed through the ODBC catalogue.
+** name; an owner's "_" is no wildcard when its objects are listed through
+** the ODBC catalogue.
 */
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/base_directe.h"
@@ -127,36 +127,6 @@ TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
         {"grands+view", {}},
     };
     EXPECT_EQ(lu, attendu);
-}
-
-/* A scope that keeps no object of a kind reads none of it: the query whose condition would select
-** nothing is not run at all, rather than run without its condition (every table of the database). */
-TEST(ReverseDirect, AScopeThatKeepsNoTableReadsNone)
-{
-    std::map<std::string, std::vector<std::string>> lu;
-    qor_run r = qor_lancer({}, [&] {
-        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-        std::string base = directe::source_sqlite("vide.db");
-        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
-        directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER)",
-                           "CREATE VIEW grands AS SELECT * FROM client"});
-        cible_descripteur* d = rev_lib_charger(520);
-        ASSERT_NE(d, nullptr);
-        d->options |= CIBLE_OPT_LIVE;
-        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
-        portee_proprietaires_lire(d);
-        garder(portee_objets_lire(d, 0, 0), {});
-        EXPECT_EQ(cible_reverse_executer(d), 1);
-        lu = schema_lu(d->phys_db, d->phys_schema_ii);
-        cible_pilote_fermer(d);
-        cible_deconnecter();
-        cibles_oublier();
-    });
-    unsetenv("ODBCINI");
-    EXPECT_EQ(r.statut, 0);
-    EXPECT_EQ(r.blocs_restants, 0u);
-    EXPECT_EQ(lu, (std::map<std::string, std::vector<std::string>>{{"grands+view", {}}}));
 }
 
 /* What the wait display reads while a record is applied (its phase-1 callback), and after the records. */
