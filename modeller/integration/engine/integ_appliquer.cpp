@@ -13,7 +13,8 @@
 ** Interface (integ_int.h):  paire_appliquer, occ_appliquer, valeurs_copier, composants_integrer,
 **                           concept_lier, integ_lier, integ_delier, difference_noter,
 **                           occ_supprimer, sequences_renumeroter, valeurs_different, liste_membres,
-**                           comb_etrangere, rel_coln_differes
+**                           comb_etrangere, rel_coln_differes, sous_lignes, sous_paires,
+**                           sous_renumeroter, directions_apparier
 ** Interface (integ.h):      integ_differences
 ** Calls:  repository/api (occurrences and values), modeller/behaviour (guarded writes)
 */
@@ -318,18 +319,25 @@ void occ_supprimer(uint32_t l, db_objet destination)
     bdut_detruire(e.base_d, &d);
 }
 
-namespace {
+/* The members of a row under one owner of row `proprio`: parts hang from
+** their table, tablespace or index by a link of their own. */
+const meta_attr* sous_collection(uint32_t l, uint32_t proprio)
+{
+    if (l == INTEG_PART) return attr_si(L(proprio).comp, "les_part");
+    const meta_attr* lien = integ_concept_lien_get(l, nullptr, nullptr);
+    if (!lien || !lien->pmdir || !lien->pmdir->pmdir_dest) return nullptr;
+    return lien->pmdir->pmdir_dest->pmattr;
+}
 
-/* Members of one owner's sub-collection, paired and applied (values, formats, parts ...). */
-void sous_collection_integrer(uint32_t l, const ii& proprio_s, const ii& proprio_d, int32_t op)
+vecteurs sous_paires(uint32_t l, uint32_t proprio, const ii& proprio_s, const ii& proprio_d, int32_t op)
 {
     etat& e = E();
     vecteurs v;
     const ligne& lg = L(l);
-    const meta_attr* lien = integ_concept_lien_get(l, nullptr, nullptr);
-    if (!lien || !lien->pmdir || !lien->pmdir->pmdir_dest) return;
-    const meta_attr* inverse = lien->pmdir->pmdir_dest->pmattr;
-    std::vector<ii> ms = membres(e.base_s, proprio_s, inverse), md = membres(e.base_d, proprio_d, inverse);
+    const meta_attr* inverse = sous_collection(l, proprio);
+    if (!inverse) return v;
+    std::vector<ii> ms = membres(e.base_s, proprio_s, inverse), md;
+    if (!ii_est_nul(&proprio_d)) md = membres(e.base_d, proprio_d, inverse);
     std::vector<bool> pris(md.size(), false);
     for (const ii& x : ms) {
         integ_paire p;
@@ -351,31 +359,76 @@ void sous_collection_integrer(uint32_t l, const ii& proprio_s, const ii& proprio
         p.operation = op;
         v[p.destination ? V_PAIRES : V_SOURCE].push_back(std::move(p));
     }
-    bool tout = op == INTEG_REMPLACER;
     for (size_t j = 0; j < md.size(); ++j)
-        if (!pris[j] && (tout || (lg.flags & SCOPE_C_SUPPR))) occ_supprimer(l, md[j].objet);
+        if (!pris[j]) {
+            integ_paire p;
+            p.destination = md[j].objet;
+            p.nom_destination = designation(l, e.base_d, md[j]);
+            p.operation = op;
+            v[V_DESTINATION].push_back(std::move(p));
+        }
+    return v;
+}
+
+void sous_renumeroter(uint32_t l, vecteurs& v, const ii& proprio_d)
+{
+    etat& e = E();
+    if (!attr_si(L(l).comp, "sequence")) return;
+    std::swap(e.v[l], v);
+    sequences_renumeroter(l, proprio_d);
+    std::swap(e.v[l], v);
+}
+
+namespace {
+
+/* Members of one owner's sub-collection, paired and applied (values, formats, parts ...). */
+void sous_collection_integrer(uint32_t l, uint32_t proprio, const ii& proprio_s, const ii& proprio_d, int32_t op)
+{
+    const ligne& lg = L(l);
+    vecteurs v = sous_paires(l, proprio, proprio_s, proprio_d, op);
+    bool tout = op == INTEG_REMPLACER;
+    for (integ_paire& p : v[V_DESTINATION])
+        if (tout || (lg.flags & SCOPE_C_SUPPR)) occ_supprimer(l, p.destination);
     for (integ_paire& p : v[V_SOURCE])
         if (tout || (lg.flags & SCOPE_C_AJOUT)) occ_appliquer(l, p, proprio_d, ii{}, INTEG_AJOUTER);
     for (integ_paire& p : v[V_PAIRES]) occ_appliquer(l, p, proprio_d, ii{}, op);
-    if (attr_si(lg.comp, "sequence")) {
-        std::swap(e.v[l], v);
-        sequences_renumeroter(l, proprio_d);
-        std::swap(e.v[l], v);
-    }
+    sous_renumeroter(l, v, proprio_d);
 }
 
 /* The sub-collections integrated with an occurrence, by row. */
+}  // namespace
+
+std::vector<std::pair<ii, ii>> directions_apparier(const integ_paire& p)
+{
+    etat& e = E();
+    std::vector<ii> ds = membres(e.base_s, occ(p.source), m().cn_directions),
+                    dd = membres(e.base_d, occ(p.destination), m().cn_directions);
+    if (ds.size() != 2 || dd.size() != 2) return {};
+    auto ext = [](bd_base* b, std::vector<ii>& v) {
+        std::stable_sort(v.begin(), v.end(), [&](const ii& a, const ii& c) {
+            return entier(b, a, m().d_extremite) < entier(b, c, m().d_extremite);
+        });
+    };
+    ext(e.base_s, ds);
+    ext(e.base_d, dd);
+    if (p.flags & INTEG_P_CROISE) std::swap(dd[0], dd[1]);
+    return {{ds[0], dd[0]}, {ds[1], dd[1]}};
+}
+
 std::vector<uint32_t> sous_lignes(uint32_t l)
 {
     switch (l) {
     case INTEG_DOMAINE: return {6};
-    case INTEG_TABLE: return {10};
+    case INTEG_TABLE: return {10, INTEG_PART};
+    case 15: return {INTEG_PART};    /* tablespace */
     case INTEG_COLONNE: return {27, 24, 25, 26};
     case INTEG_COMBINAISON: return {INTEG_INDEX};
-    case INTEG_INDEX: return {31};
+    case INTEG_INDEX: return {31, INTEG_PART};
     default: return {};
     }
 }
+
+namespace {
 
 void directions_creer(const ii& cs, const ii& cd)
 {
@@ -404,21 +457,9 @@ void directions_creer(const ii& cs, const ii& cd)
 
 void directions_maj(const integ_paire& p, int32_t op)
 {
-    etat& e = E();
-    std::vector<ii> ds = membres(e.base_s, occ(p.source), m().cn_directions),
-                    dd = membres(e.base_d, occ(p.destination), m().cn_directions);
-    if (ds.size() != 2 || dd.size() != 2) return;
-    auto ext = [](bd_base* b, std::vector<ii>& v) {
-        std::stable_sort(v.begin(), v.end(), [&](const ii& a, const ii& c) {
-            return entier(b, a, m().d_extremite) < entier(b, c, m().d_extremite);
-        });
-    };
-    ext(e.base_s, ds);
-    ext(e.base_d, dd);
-    if (p.flags & INTEG_P_CROISE) std::swap(dd[0], dd[1]);
-    for (int i = 0; i < 2; ++i)
+    for (auto [s, d] : directions_apparier(p))
         if ((L(INTEG_DIRECTION).flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER)
-            valeurs_copier(INTEG_DIRECTION, MASQUE_MAJ, ds[size_t(i)], dd[size_t(i)], false);
+            valeurs_copier(INTEG_DIRECTION, MASQUE_MAJ, s, d, false);
 }
 
 }  // namespace
@@ -461,7 +502,7 @@ void occ_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d, const ii& pr
     }
     for (uint32_t s : sous_lignes(l)) {
         if (s == INTEG_INDEX && !muet) e.rapport_opts &= ~INTEG_R_MUET;
-        sous_collection_integrer(s, src, dst, creation ? INTEG_AJOUTER : op);
+        sous_collection_integrer(s, l, src, dst, creation ? INTEG_AJOUTER : op);
     }
     e.rapport_opts = (e.rapport_opts & ~INTEG_R_MUET) | muet;
 }

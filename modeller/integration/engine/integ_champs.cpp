@@ -11,7 +11,7 @@
 ** that a value never refers to another project's definition.  A change on
 ** an occurrence that existed before the run is reported with both values.
 **
-** Interface (integ_int.h):  champs_integrer
+** Interface (integ_int.h):  champs_integrer, champs_appliquer, champs_differents
 ** Calls:  repository/api (user-defined field definitions and values)
 */
 #include "modeller/integration/engine/integ_int.h"
@@ -79,7 +79,12 @@ std::string texte_de(bd_base* base, const bd_valeur& v, const meta_attr* a)
 
 }  // namespace
 
-void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool creation)
+namespace {
+
+/* The fields of two occurrences integrated, each with the operation `op_de` gives its
+** definition (the source's, or the destination's for a value only it has). */
+template <class Op>
+void champs_faire(uint32_t l, const ii& src, const ii& dst, bool creation, Op op_de)
 {
     etat& e = E();
     const meta_attr* valeurs = attr_si(L(l).comp, "les_val_car_cplt");
@@ -91,7 +96,7 @@ void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool 
     for (const ii& vs : membres(e.base_s, src, valeurs)) {
         ii def_s = suivre(e.base_s, vs, lien_def);
         if (ii_est_nul(&def_s)) continue;
-        int32_t op_champ = operation_champ(l, def_s, op, creation);
+        int32_t op_champ = op_de(def_s);
         if (op_champ == INTEG_AUCUNE) {
             /* Left alone: its destination value is not the source's to delete. */
             ii d = definition_destination(l, def_s, false);
@@ -126,7 +131,7 @@ void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool 
         ii def_d = suivre(e.base_d, vd, lien_def);
         if (ii_est_nul(&def_d) || std::find(vues.begin(), vues.end(), def_d.objet) != vues.end()) continue;
         /* The field's scope is read on the source side's definition when there is one. */
-        int32_t op_champ = operation_champ(l, def_d, op, false);
+        int32_t op_champ = op_de(def_d);
         if (op_champ == INTEG_AUCUNE) continue;
         if (op_champ == INTEG_DIFF_DESCR) {
             difference_noter(l, src.objet, dst.objet, INTEG_DIFF_DESCR, nullptr);
@@ -138,6 +143,57 @@ void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool 
         rapport_nombres(texte(e.base_d, def_d, nom), "", texte_de(e.base_d, y.v, a_valeur));
         bdut_detruire(e.base_d, &vd);
     }
+}
+
+}  // namespace
+
+void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool creation)
+{
+    champs_faire(l, src, dst, creation, [&](const ii& def) { return operation_champ(l, def, op, creation); });
+}
+
+void champs_appliquer(uint32_t l, const ii& src, const ii& dst, const std::vector<std::pair<db_objet, int32_t>>& choix)
+{
+    champs_faire(l, src, dst, false, [&](const ii& def) {
+        for (const auto& [d, op] : choix)
+            if (d == def.objet) return op;
+        return int32_t(INTEG_AUCUNE);
+    });
+}
+
+std::vector<champ_different> champs_differents(uint32_t l, const ii& src, const ii& dst, int32_t op)
+{
+    etat& e = E();
+    std::vector<champ_different> r;
+    const meta_attr* valeurs = attr_si(L(l).comp, "les_val_car_cplt");
+    if (!valeurs || !valeurs->pmdir || !DEFINITION() || ii_est_nul(&src) || ii_est_nul(&dst)) return r;
+    const meta_attr* lien_def = attr_si(valeurs->pmdir->pmcomp_dest, "le_caracter_cplt");
+    const meta_attr* a_valeur = attr_si(valeurs->pmdir->pmcomp_dest, "valeur");
+    const meta_attr* nom = attr_si(DEFINITION(), "nom");
+    std::vector<db_objet> vues;
+    for (const ii& vs : membres(e.base_s, src, valeurs)) {
+        ii def_s = suivre(e.base_s, vs, lien_def);
+        if (ii_est_nul(&def_s)) continue;
+        ii def_d = definition_destination(l, def_s, false);
+        valeur x, y;
+        bd_cu_get_valeur(e.base_s, &src, &def_s, &x.v);
+        if (!ii_est_nul(&def_d)) {
+            vues.push_back(def_d.objet);
+            bd_cu_get_valeur(e.base_d, &dst, &def_d, &y.v);
+        }
+        std::string nouveau = texte_de(e.base_s, x.v, a_valeur), ancien = texte_de(e.base_d, y.v, a_valeur);
+        if (!y.nul() && nouveau == ancien) continue;
+        r.push_back({def_s.objet, texte(e.base_s, def_s, nom), nouveau, ancien, operation_champ(l, def_s, op, false)});
+    }
+    for (const ii& vd : membres(e.base_d, dst, valeurs)) {
+        ii def_d = suivre(e.base_d, vd, lien_def);
+        if (ii_est_nul(&def_d) || std::find(vues.begin(), vues.end(), def_d.objet) != vues.end()) continue;
+        valeur y;
+        bd_cu_get_valeur(e.base_d, &dst, &def_d, &y.v);
+        r.push_back({def_d.objet, texte(e.base_d, def_d, nom), "", texte_de(e.base_d, y.v, a_valeur),
+                     operation_champ(l, def_d, op, false)});
+    }
+    return r;
 }
 
 }  // namespace itg

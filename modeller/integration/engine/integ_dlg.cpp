@@ -5,9 +5,12 @@
 ** in three lists (paired, only in the source, only in the destination), with
 ** an operation per line chosen from the run's operation menus; the user may
 ** unlink pairs and link unpaired lines, by hand, by name or, for connectors,
-** by their tables.  The descriptor dialog shows the descriptor values that
-** differ within a pair and lets the user pick those that are taken over;
-** the complete-value dialog shows one value whole.  Every text comes from
+** by their tables.  The descriptor dialog shows, occurrence by occurrence
+** (the pair and its sub-occurrences: values, formats, parts, directions, an
+** index ...), the descriptor and user-field values that differ and the
+** sub-occurrences on one side only, lets the user pick what is taken over,
+** and applies it through the same steps as a run without dialog; the
+** complete-value dialog shows one value whole.  Every text comes from
 ** the menus and lists at the run's operation menu base.
 **
 ** Interface (integ_int.h):  decision_dlg, descripteurs_dlg, operation_texte, operation_de_menu,
@@ -36,7 +39,7 @@ namespace itg {
 namespace {
 
 enum : int32_t { DLG_DECISION = 21650, DLG_CONNECTEURS = 21651, DLG_DESCRIPTEURS = 21652, DLG_VALEUR = 21653 };
-enum : uint32_t { LISTE_FIXES = 21662, LISTE_COLONNES = 3, LISTE_VALEURS = 4, MENU_MODIFIER = 5, MENU_SOURCE = 3, MENU_DEST = 4 };
+enum : uint32_t { LISTE_AJOUT = 21660, LISTE_SUPPRESSION = 21661, LISTE_FIXES = 21662, LISTE_COLONNES = 3, LISTE_VALEURS = 4, MENU_MODIFIER = 5, MENU_SOURCE = 3, MENU_DEST = 4 };
 
 /* The items of the two decision dialogs. */
 struct items {
@@ -357,31 +360,222 @@ int decision_proc(fenetre dlg, fen_evt* ev)
 
 /* ---- the descriptor dialog ------------------------------------------------------------ */
 
+/* One occurrence compared: the pair itself or one of its sub-occurrences,
+** on both sides or on one only. */
+enum : uint32_t { E_SANS_DEST = 1u << 0, E_SANS_SOURCE = 1u << 1 };
+struct entree {
+    uint32_t ligne = 0;
+    uint32_t flags = 0;
+    integ_paire p;
+    ii proprio_d{};                 /* where a source-only sub-occurrence is created */
+};
+/* A line of the list: an entry's header, a descriptor, a user-defined field,
+** or the one line of an occurrence on one side. */
 struct ligne_descr {
-    const meta_attr* a;
-    std::string source, destination;
-    int32_t operation;
+    size_t entree = 0;
+    bool occurrence = false;
+    const meta_attr* a = nullptr;
+    db_objet champ = 0;
+    std::string nom, source, destination;
+    int32_t operation = INTEG_AUCUNE;
 };
 struct descripteurs {
     uint32_t ligne;
     integ_paire* p;
+    std::vector<entree> entrees;
     std::vector<ligne_descr> lignes;
     bool annule = false;
 };
 
 descripteurs* de_descr(fenetre dlg) { return reinterpret_cast<descripteurs*>(fen_get_data(dlg, 0)); }
 
+std::string formater(const std::string& format, std::initializer_list<const char*> valeurs)
+{
+    std::string r;
+    std::vector<const void*> args(valeurs.begin(), valeurs.end());
+    str_fmt_ajouter(qor_ctx(), r, format.c_str(), args.data(), int(args.size()));
+    return r;
+}
+
+/* The header of an entry: the concept and the occurrence, a connector with its
+** two tables, a sub-occurrence with the owner it hangs from. */
+std::string entete(const entree& x, uint32_t proprio_ligne, const ii& proprio, bool racine)
+{
+    etat& e = E();
+    bool src = x.p.source != 0;
+    bd_base* base = src ? e.base_s : e.base_d;
+    ii o = occ(src ? x.p.source : x.p.destination);
+    std::string lib = nom_concept(L(x.ligne).comp), nom = designation_user(x.ligne, base, o);
+    if (racine && x.ligne == INTEG_CONNECTEUR && !f(INTEG_O_PHYSIQUE)) {
+        auto [t1, t2] = tables_de(base, o.objet);
+        return formater(cpt::liste_texte(LISTE_ENTREES, 1), {lib.c_str(), nom.c_str(), t1.c_str(), t2.c_str()});
+    }
+    const meta_attr* lien = integ_concept_lien_get(x.ligne, base, &o);
+    const meta_attr* maison = attr_si(L(x.ligne).comp, L(x.ligne).projet ? "le_projet" : "le_repres_velq");
+    if (!racine && lien && lien != maison && !ii_est_nul(&proprio)) {
+        std::string p = designation_user(proprio_ligne, src ? e.base_s : e.base_d, proprio);
+        return formater(cpt::liste_texte(LISTE_ENTREES, 2), {lib.c_str(), nom.c_str(), p.c_str()});
+    }
+    return formater(cpt::liste_texte(LISTE_ENTREES, 0), {lib.c_str(), nom.c_str()});
+}
+
+/* The lines of an occurrence on both sides: the compared descriptors whose
+** values differ, then the user-defined fields whose values differ. */
+std::vector<ligne_descr> lignes_paire(size_t n, uint32_t l, const integ_paire& p, int32_t op_ligne)
+{
+    etat& e = E();
+    std::vector<ligne_descr> r;
+    ii src = occ(p.source), dst = occ(p.destination);
+    for (const descr& x : L(l).compares) {
+        if (!x.a || !(x.flags & D_COMPARER)) continue;
+        if (f(INTEG_O_AUTO) && !(x.flags & D_INTEGRER)) continue;
+        if (!valeurs_different(l, x.a, src, dst)) continue;
+        /* A caller's check judges the difference here as it does when values are copied. */
+        if ((x.flags & D_CONTROLE) && e.r->controles &&
+            !e.r->controles[x.index].proc(e.base_s, &src, e.base_d, &dst, x.a, e.r->controle_contexte))
+            continue;
+        ligne_descr y;
+        y.entree = n, y.a = x.a, y.nom = nom_attr(x.a);
+        y.source = valeur_montree(l, x.a, e.base_s, src), y.destination = valeur_montree(l, x.a, e.base_d, dst);
+        y.operation = op_ligne;
+        r.push_back(std::move(y));
+    }
+    for (champ_different& c : champs_differents(l, src, dst, p.operation)) {
+        if (c.operation == INTEG_AUCUNE && f(INTEG_O_AUTO)) continue;
+        ligne_descr y;
+        y.entree = n, y.champ = c.definition, y.nom = c.nom;
+        y.source = std::move(c.source), y.destination = std::move(c.destination);
+        y.operation = c.operation == INTEG_AUCUNE ? INTEG_AUCUNE : op_ligne;
+        r.push_back(std::move(y));
+    }
+    return r;
+}
+
+/* An entry and its lines; an occurrence on both sides with nothing that differs has none. */
+void entree_ajouter(descripteurs& d, entree x, uint32_t proprio_ligne, const ii& proprio, bool racine, int32_t op_ligne)
+{
+    size_t n = d.entrees.size();
+    std::vector<ligne_descr> lignes;
+    if (!(x.flags & (E_SANS_DEST | E_SANS_SOURCE))) {
+        lignes = lignes_paire(n, x.ligne, x.p, op_ligne);
+    } else {
+        /* Made or removed only when the concept's scope would let the run do it. */
+        bool ajout = (x.flags & E_SANS_DEST) != 0;
+        ligne_descr y;
+        y.entree = n;
+        y.nom = cpt::liste_texte(ajout ? LISTE_AJOUT : LISTE_SUPPRESSION, 0);
+        bool permis = op_ligne == INTEG_DIFF_DESCR || (L(x.ligne).flags & (ajout ? SCOPE_C_AJOUT : SCOPE_C_SUPPR));
+        y.operation = permis ? op_ligne : INTEG_AUCUNE;
+        lignes.push_back(std::move(y));
+    }
+    if (lignes.empty()) return;
+    ligne_descr t;
+    t.entree = n, t.occurrence = true, t.nom = entete(x, proprio_ligne, proprio, racine);
+    d.lignes.push_back(std::move(t));
+    for (ligne_descr& y : lignes) d.lignes.push_back(std::move(y));
+    d.entrees.push_back(std::move(x));
+}
+
+/* The sub-occurrences of a pair, row after row, those on both sides followed
+** by their own (an index's tablespace links and parts). */
+void sous_entrees(descripteurs& d, uint32_t l, const integ_paire& p, int32_t op_ligne)
+{
+    ii src = occ(p.source), dst = occ(p.destination);
+    if (l == INTEG_CONNECTEUR) {
+        for (auto [s, t] : directions_apparier(p)) {
+            entree x;
+            x.ligne = INTEG_DIRECTION, x.p.source = s.objet, x.p.destination = t.objet, x.p.operation = p.operation;
+            x.proprio_d = dst;
+            entree_ajouter(d, std::move(x), l, src, false, op_ligne);
+        }
+        return;
+    }
+    for (uint32_t s : sous_lignes(l)) {
+        vecteurs v = sous_paires(s, l, src, dst, p.operation);
+        std::vector<integ_paire> paires = v[V_PAIRES];
+        for (auto [n, fl] : {std::pair{V_PAIRES, 0u}, {V_SOURCE, uint32_t(E_SANS_DEST)}, {V_DESTINATION, uint32_t(E_SANS_SOURCE)}})
+            for (integ_paire& q : v[n]) {
+                entree x;
+                x.ligne = s, x.flags = fl, x.p = std::move(q), x.proprio_d = dst;
+                entree_ajouter(d, std::move(x), l, fl == E_SANS_SOURCE ? dst : src, false, op_ligne);
+            }
+        for (const integ_paire& q : paires) sous_entrees(d, s, q, op_ligne);
+    }
+}
+
+/* The choices applied entry by entry; the ordered members of the rows whose
+** members were made or removed are numbered again. */
+void descripteurs_appliquer(descripteurs& d)
+{
+    struct renumero {
+        uint32_t ligne;
+        db_objet proprio;
+        vecteurs v;
+        bool change = false;
+    };
+    std::vector<renumero> ordres;
+    auto ordre_de = [&](const entree& x) -> renumero* {
+        if (x.ligne != 6 && x.ligne != 25 && x.ligne != 26) return nullptr;   /* domain and column values, formats */
+        for (renumero& r : ordres)
+            if (r.ligne == x.ligne && r.proprio == x.proprio_d.objet) return &r;
+        ordres.push_back({x.ligne, x.proprio_d.objet, {}, false});
+        return &ordres.back();
+    };
+    for (size_t n = 0; n < d.entrees.size(); ++n) {
+        entree& x = d.entrees[n];
+        renumero* r = ordre_de(x);
+        std::vector<const ligne_descr*> lignes;
+        for (const ligne_descr& y : d.lignes)
+            if (y.entree == n && !y.occurrence) lignes.push_back(&y);
+        if (x.flags & (E_SANS_DEST | E_SANS_SOURCE)) {
+            int32_t op = lignes.empty() ? INTEG_AUCUNE : lignes[0]->operation;
+            if (op == INTEG_DIFF_DESCR) {
+                difference_noter(x.ligne, x.p.source, x.p.destination,
+                                 x.p.source ? INTEG_DIFF_SOURCE : INTEG_DIFF_DEST, nullptr);
+            } else if (op == INTEG_MODIFIER && (x.flags & E_SANS_DEST)) {
+                occ_appliquer(x.ligne, x.p, x.proprio_d, ii{}, INTEG_AJOUTER);
+                x.p.operation = INTEG_AJOUTER;
+                if (r) r->change = true;
+            } else if (op == INTEG_MODIFIER) {
+                occ_supprimer(x.ligne, x.p.destination);
+                if (r) r->change = true;
+                continue;
+            }
+            if (r) r->v[V_SOURCE].push_back(x.p);
+            continue;
+        }
+        for (descr& y : L(x.ligne).compares) y.flags &= uint16_t(~D_CHOISI);
+        std::vector<std::pair<db_objet, int32_t>> champs;
+        for (const ligne_descr* y : lignes) {
+            if (y->champ) {
+                champs.emplace_back(y->champ, y->operation);
+                continue;
+            }
+            if (y->operation == INTEG_DIFF_DESCR) difference_noter(x.ligne, x.p.source, x.p.destination, INTEG_DIFF_DESCR, y->a);
+            if (y->operation != INTEG_MODIFIER) continue;
+            for (descr& z : L(x.ligne).compares)
+                if (z.a == y->a) z.flags |= D_CHOISI;
+        }
+        ii src = occ(x.p.source), dst = occ(x.p.destination);
+        valeurs_copier(x.ligne, MASQUE_CHOIX, src, dst, false);
+        if (!champs.empty()) champs_appliquer(x.ligne, src, dst, champs);
+        if (r) r->v[V_PAIRES].push_back(x.p);
+    }
+    for (renumero& r : ordres)
+        if (r.change) sous_renumeroter(r.ligne, r.v, occ(r.proprio));
+}
+
+/* What the complete-value dialog shows. */
+struct valeur_vue {
+    std::string titre, source, destination;
+};
+
 int valeur_proc(fenetre dlg, fen_evt* ev)
 {
-    auto* x = reinterpret_cast<const ligne_descr*>(fen_get_data(dlg, 0));
+    auto* x = reinterpret_cast<const valeur_vue*>(fen_get_data(dlg, 0));
     if (!x) return 0;
     if (ev->w[0] == EV_CREER) {
-        std::string nom = nom_attr(x->a);
-        std::string t = cpt::liste_texte(LISTE_VALEUR, 0);
-        std::string titre;
-        const void* args[] = {nom.c_str()};
-        str_fmt_ajouter(qor_ctx(), titre, t.c_str(), args, 1);
-        fen_set_titre(dlg, titre.c_str());
+        fen_set_titre(dlg, x->titre.c_str());
         dlg_set_libelle(dlg, 4, cpt::liste_texte(E().menu_base + LISTE_VALEURS, 0).c_str());
         dlg_set_libelle(dlg, 6, cpt::liste_texte(E().menu_base + LISTE_VALEURS, 1).c_str());
         dlg_set_libelle(dlg, 5, x->source.c_str());
@@ -395,17 +589,40 @@ int valeur_proc(fenetre dlg, fen_evt* ev)
     return 0;
 }
 
+/* The one descriptor or user-field line selected, or null. */
+const ligne_descr* ligne_valeur(fenetre dlg, const descripteurs* d)
+{
+    int32_t r = selection_unique(dlg, 4);
+    if (r < 0 || size_t(r) >= d->lignes.size()) return nullptr;
+    const ligne_descr& x = d->lignes[size_t(r)];
+    return (x.a || x.champ) ? &x : nullptr;
+}
+
 void valeur_complete(fenetre dlg, descripteurs* d)
 {
     etat& e = E();
-    int32_t r = selection_unique(dlg, 4);
-    if (r < 0 || size_t(r) >= d->lignes.size()) return;
-    ligne_descr x = d->lignes[size_t(r)];
-    x.source = valeur_montree(d->ligne, x.a, e.base_s, occ(d->p->source), true);
-    x.destination = valeur_montree(d->ligne, x.a, e.base_d, occ(d->p->destination), true);
-    const ligne_descr* adresse = &x;
-    fenetre v = 0;
-    dlg_creer2(qor_ctx(), &v, dlg, nullptr, DLG_VALEUR, DLG_MODAL, &valeur_proc, sizeof adresse, &adresse);
+    const ligne_descr* x = ligne_valeur(dlg, d);
+    if (!x) return;
+    valeur_vue v;
+    if (x->champ) {
+        v.titre = formater(cpt::liste_texte(LISTE_VALEUR, 1), {x->nom.c_str()});
+        v.source = x->source, v.destination = x->destination;
+    } else {
+        const entree& n = d->entrees[x->entree];
+        v.titre = formater(cpt::liste_texte(LISTE_VALEUR, 0), {x->nom.c_str()});
+        v.source = valeur_montree(n.ligne, x->a, e.base_s, occ(n.p.source), true);
+        v.destination = valeur_montree(n.ligne, x->a, e.base_d, occ(n.p.destination), true);
+    }
+    const valeur_vue* adresse = &v;
+    fenetre w = 0;
+    dlg_creer2(qor_ctx(), &w, dlg, nullptr, DLG_VALEUR, DLG_MODAL, &valeur_proc, sizeof adresse, &adresse);
+}
+
+/* A long value shows up to its first line break. */
+std::string premiere_ligne(const std::string& t)
+{
+    size_t n = t.find_first_of("\r\n");
+    return n == std::string::npos ? t : t.substr(0, n);
 }
 
 int descripteurs_proc(fenetre dlg, fen_evt* ev)
@@ -415,11 +632,8 @@ int descripteurs_proc(fenetre dlg, fen_evt* ev)
     etat& e = E();
     switch (ev->w[0]) {
     case EV_CREER: {
-        std::string t = cpt::liste_texte(LISTE_ENTREES, 0), titre;
-        std::string lib = nom_concept(L(d->ligne).comp), nom = d->p->nom_source;
-        const void* args[] = {lib.c_str(), nom.c_str()};
-        str_fmt_ajouter(qor_ctx(), titre, t.c_str(), args, 2);
-        fen_set_titre(dlg, titre.c_str());
+        std::string lib = nom_concept(L(d->ligne).comp);
+        fen_set_titre(dlg, formater(cpt::liste_texte(LISTE_ENTREES, 0), {lib.c_str(), d->p->nom_source.c_str()}).c_str());
         dlg_set_libelle(dlg, 7, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 0).c_str());
         dlg_set_libelle(dlg, 8, cpt::liste_texte(e.menu_base + LISTE_VALEURS, 1).c_str());
         menu_h menu = 0;
@@ -443,21 +657,31 @@ int descripteurs_proc(fenetre dlg, fen_evt* ev)
         int32_t r = int32_t(ev->w[2]);
         if (r < 0 || size_t(r) >= d->lignes.size()) return 1;
         const ligne_descr& x = d->lignes[size_t(r)];
-        liste_add_text_str(dlg, 4, nom_attr(x.a).c_str());
-        liste_add_text_str(dlg, 4, x.source.c_str());
-        liste_add_text_str(dlg, 4, x.destination.c_str());
+        liste_add_text_str(dlg, 4, x.nom.c_str());
+        if (x.occurrence) {
+            liste_add_style(dlg, 4, 2);
+            for (int i = 0; i < 3; ++i) liste_add_text_str(dlg, 4, "");
+            return 1;
+        }
+        liste_add_text_str(dlg, 4, premiere_ligne(x.source).c_str());
+        liste_add_text_str(dlg, 4, premiere_ligne(x.destination).c_str());
         liste_add_text_str(dlg, 4, x.operation == INTEG_AUCUNE ? "" : operation_texte(MENU_MODIFIER, x.operation).c_str());
         return 1;
     }
     case EV_LISTE_SELECTION:
         dlg_enable_item(dlg, 10, liste_get_nb_select(dlg, 4) > 0);
-        dlg_enable_item(dlg, 11, liste_get_nb_select(dlg, 4) == 1);
+        dlg_enable_item(dlg, 11, ligne_valeur(dlg, d) != nullptr);
         return 1;
     case EV_POPUP_COMMANDE:
         if (ev->w[1] == 10) {
+            /* An entry's header line sets every line of the entry. */
             int32_t op = operation_de_menu(MENU_MODIFIER, int32_t(ev->w[2]) - 1);
-            for (int32_t r = liste_get_suivant(dlg, 4, -1); r >= 0; r = liste_get_suivant(dlg, 4, r))
-                if (size_t(r) < d->lignes.size()) d->lignes[size_t(r)].operation = op;
+            for (int32_t r = liste_get_suivant(dlg, 4, -1); r >= 0; r = liste_get_suivant(dlg, 4, r)) {
+                if (size_t(r) >= d->lignes.size()) continue;
+                const ligne_descr& x = d->lignes[size_t(r)];
+                for (ligne_descr& y : d->lignes)
+                    if (!y.occurrence && (&y == &x || (x.occurrence && y.entree == x.entree))) y.operation = op;
+            }
             liste_invalide(dlg, 4);
         }
         return 1;
@@ -672,19 +896,12 @@ int descripteurs_dlg(uint32_t l, integ_paire& p)
 {
     etat& e = E();
     if (!p.source || !p.destination) return 0;
-    ii src = occ(p.source), dst = occ(p.destination);
     int32_t op_ligne = p.operation == INTEG_DIFF_INTERACTIF ? INTEG_DIFF_DESCR : e.defauts[4];
-    descripteurs d{l, &p, {}};
-    for (const descr& x : L(l).compares) {
-        if (!x.a || !(x.flags & D_COMPARER)) continue;
-        if (f(INTEG_O_AUTO) && !(x.flags & D_INTEGRER)) continue;
-        if (!valeurs_different(l, x.a, src, dst)) continue;
-        /* A caller's check judges the difference here as it does when values are copied. */
-        if ((x.flags & D_CONTROLE) && e.r->controles &&
-            !e.r->controles[x.index].proc(e.base_s, &src, e.base_d, &dst, x.a, e.r->controle_contexte))
-            continue;
-        d.lignes.push_back({x.a, valeur_montree(l, x.a, e.base_s, src), valeur_montree(l, x.a, e.base_d, dst), op_ligne});
-    }
+    descripteurs d{l, &p, {}, {}};
+    entree racine;
+    racine.ligne = l, racine.p = p;
+    entree_ajouter(d, std::move(racine), l, ii{}, true, op_ligne);
+    sous_entrees(d, l, p, op_ligne);
     if (!d.lignes.empty() && p.operation != INTEG_DIFF_INTERACTIF) {
         descripteurs* adresse = &d;
         fenetre dlg = 0;
@@ -692,14 +909,7 @@ int descripteurs_dlg(uint32_t l, integ_paire& p)
                    &descripteurs_proc, sizeof adresse, &adresse);
         if (d.annule || echec()) return 1;
     }
-    for (descr& x : L(l).compares) x.flags &= uint16_t(~D_CHOISI);
-    for (const ligne_descr& x : d.lignes) {
-        if (x.operation == INTEG_DIFF_DESCR) difference_noter(l, p.source, p.destination, INTEG_DIFF_DESCR, x.a);
-        if (x.operation != INTEG_MODIFIER) continue;
-        for (descr& y : L(l).compares)
-            if (y.a == x.a) y.flags |= D_CHOISI;
-    }
-    valeurs_copier(l, MASQUE_CHOIX, src, dst, false);
+    descripteurs_appliquer(d);
     return 0;
 }
 

@@ -194,6 +194,17 @@ void integ_delier(uint32_t ligne, db_objet a);
 void difference_noter(uint32_t ligne, db_objet source, db_objet destination, int32_t op, const meta_attr* a);
 void occ_supprimer(uint32_t ligne, db_objet destination);
 void sequences_renumeroter(uint32_t ligne, const ii& proprio_d);
+/* The sub-collections integrated with an occurrence of a row, in their order. */
+std::vector<uint32_t> sous_lignes(uint32_t ligne);
+/* The members of row `ligne` under two owners of row `proprio`, paired (values by
+** their value, formats and parts by derivation link then name, associations by
+** their second owner); those of the destination left over are in V_DESTINATION. */
+vecteurs sous_paires(uint32_t ligne, uint32_t proprio, const ii& proprio_s, const ii& proprio_d, int32_t op);
+/* The `sequence` of the destination owner's members of a row, numbered again after
+** the pairs `v` were applied (created members placed after their source's predecessor). */
+void sous_renumeroter(uint32_t ligne, vecteurs& v, const ii& proprio_d);
+/* The two directions of a connector pair, source with destination (crossed when the pair is). */
+std::vector<std::pair<ii, ii>> directions_apparier(const integ_paire& p);
 /* A key that a direction, a choice or a column carries, made or updated on
 ** the destination table; its destination, or null. */
 ii comb_etrangere(uint32_t categorie, const ii& ks, const ii& td, const meta_attr* lien, int32_t op);
@@ -220,6 +231,18 @@ void symboles_copier(uint32_t ligne, db_objet source, db_objet destination);
 
 /* The user-defined field values of a source occurrence integrated onto its destination. */
 void champs_integrer(uint32_t ligne, const ii& source, const ii& destination, int32_t op, bool creation);
+/* A user-defined field whose values differ on two occurrences: the definition the
+** choice names (the source's, or the destination's when only it has a value). */
+struct champ_different {
+    db_objet definition = 0;
+    std::string nom, source, destination;
+    int32_t operation = INTEG_AUCUNE;   /* what the run would do with it */
+};
+std::vector<champ_different> champs_differents(uint32_t ligne, const ii& source, const ii& destination, int32_t op);
+/* As champs_integrer on an update, each field taking the operation chosen for its
+** definition (none when it is not named). */
+void champs_appliquer(uint32_t ligne, const ii& source, const ii& destination,
+                      const std::vector<std::pair<db_objet, int32_t>>& choix);
 /* A collection's members as text: designations joined by ";" (key entries with their order). */
 std::string liste_membres(bd_base* base, const ii& o, const meta_attr* coll);
 /* 1 when a descriptor's source and destination values differ (links through their counterparts). */
