@@ -13,6 +13,8 @@
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/port.h"
+#include "modeller/diagram/graphics/graphique.h"
 
 using namespace essai_integ;
 
@@ -161,6 +163,39 @@ TEST(SchemaCopie, AddSchemaFromASelectionOfTablesOffersMergeWhenTheScopeAddsNoTa
         EXPECT_EQ(x.tables_de(n).size(), 1u);
         ii t = x.s.essai_sch_membres(n, "repres_velq", "les_table").at(0);
         EXPECT_FALSE(ii_est_nul(&(const ii&)suivre(x.s.b, t, "table", "le_table_su")));
+    });
+}
+
+/* Add Schema on a project: an empty root schema with a representation of its
+** own in the project, which carries the default notation font (the schema's
+** defaults at commit make it, and the representation's creation its font). */
+TEST(SchemaCopie, AnEmptyRootSchemaGetsItsRepresentationWithTheDefaultFont)
+{
+    lancer([&] {
+        deux_schemas s;
+        auto racines = [&] {
+            std::vector<ii> v;
+            for (const ii& x : s.essai_sch_membres(s.m.projet, "projet", "les_repres_velq"))
+                if (ii_est_nul(&(const ii&)suivre(s.b, x, "repres_velq", "le_repres_velq_su"))) v.push_back(x);
+            return v;
+        };
+        std::vector<ii> avant = racines();
+        gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+        ASSERT_EQ(schema_ajouter(s.b, &s.m.projet, 0), 1);
+        std::vector<ii> apres = racines();
+        ASSERT_EQ(apres.size(), avant.size() + 1);
+        ii n = apres.back();
+        for (const ii& x : avant)
+            if (x.objet == n.objet) n = apres.front();
+        ii r = suivre(s.b, n, "repres_velq", "le_represent");
+        ASSERT_FALSE(ii_est_nul(&r)) << "the schema has its representation";
+        EXPECT_NE(r.objet, suivre(s.b, s.super, "repres_velq", "le_represent").objet) << "a new one";
+        EXPECT_EQ(suivre(s.b, r, "represent", "le_projet").objet, s.m.projet.objet);
+        fonte lue{}, attendue{};
+        fonte_defaut(&attendue);
+        ASSERT_TRUE(fonte_attr_lire(s.b, &r, attr("represent", "fonte_not"), &lue));
+        EXPECT_STREQ(lue.nom, attendue.nom);
+        EXPECT_EQ(lue.taille, attendue.taille);
     });
 }
 
