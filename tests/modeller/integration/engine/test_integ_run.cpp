@@ -284,3 +284,65 @@ TEST(IntegrationRun, TheConceptTableFindsItsRowsAndRefusesOthers)
         EXPECT_EQ(integ_operation_defaut(INTEG_DIFF_INTERACTIF, 7, 0), INTEG_DIFF_SOURCE);
     }, {}, true);
 }
+
+/* A connector whose parent end lies on the other table in the destination: the
+** relationship columns the destination ends with state the source's relation,
+** each column on the side its parent end says. */
+TEST(IntegrationRun, AReversedConnectorKeepsTheRelationOfItsColumns)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "P", {"A"});
+        s.table('S', "C", {"B"});
+        s.table('U', "P", {"A"}, true);
+        s.table('U', "C", {"B"}, true);
+        ii cs = s.connecteur('S', "R", "C", "P");          /* the destination's parent end on C */
+        ii cu = s.connecteur('U', "R", "P", "C");
+        auto direction = [&](const ii& cn, const char* table) {
+            for (const ii& d : s.essai_sch_membres(cn, "connecteur", "les_direction"))
+                if (texte(s.b, suivre(s.b, d, "direction", "le_table"), "table", "nom") == table) return d;
+            return ii{};
+        };
+        auto relation = [&](const ii& cn, const ii& c1, const ii& c2, uint32_t op) {
+            ii r{};
+            bdut_add(s.b, &r, mf::comp("rel_coln"));
+            lier(s.b, r, "rel_coln", "le_connecteur", cn);
+            lier(s.b, r, "rel_coln", "le_colonne1", c1);
+            lier(s.b, r, "rel_coln", "le_colonne2", c2);
+            entier_poser(s.b, r, "rel_coln", "op_relation", op);
+        };
+        {
+            bd_log_garde g(s.b, "relations");
+            for (const char* t : {"P", "C"}) {
+                lier(s.b, direction(cu, t), "direction", "le_direction_su", direction(cs, t));
+                for (const ii& cn : {cs, cu}) entier_poser(s.b, direction(cn, t), "direction", "est_non_cle", 1);
+            }
+            /* Each master column first: "P.A < C.B" (2) on both sides, read from C as "C.B > P.A" (4). */
+            relation(cu, s.c.at("U.P.A"), s.c.at("U.C.B"), 2);
+            relation(cs, s.c.at("S.C.B"), s.c.at("S.P.A"), 4);
+            g.fin();
+            bd_log_reset(s.b);
+        }
+        for (const ii& cn : {cs, cu}) ASSERT_EQ(s.essai_sch_membres(cn, "connecteur", "les_rel_coln").size(), 1u);
+        integ_requete r = s.requete();
+        accepter_dialogues(2);
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        /* The relation as "P.A op C.B", whichever column comes first. */
+        auto lue = [&](const ii& rc) {
+            static const uint32_t MIROIR[6] = {0, 1, 4, 5, 2, 3};
+            ii c1 = suivre(s.b, rc, "rel_coln", "le_colonne1"), c2 = suivre(s.b, rc, "rel_coln", "le_colonne2");
+            uint32_t op = essai_sch::entier(s.b, rc, "rel_coln", "op_relation");
+            std::string t1 = texte(s.b, suivre(s.b, c1, "colonne", "le_table"), "table", "nom");
+            return t1 == "P" ? op : MIROIR[op];
+        };
+        std::vector<ii> rs = s.essai_sch_membres(cs, "connecteur", "les_rel_coln");
+        ASSERT_EQ(rs.size(), 1u) << rapport;
+        EXPECT_EQ(lue(rs[0]), 2u) << "P.A < C.B, as in the source";
+        /* The parent end came over with the directions' values: the master column is first again. */
+        ii parent = essai_sch::entier(s.b, direction(cs, "P"), "direction", "est_enfant") ? direction(cs, "C")
+                                                                                          : direction(cs, "P");
+        ii maitre = suivre(s.b, parent, "direction", "le_table");
+        EXPECT_EQ(suivre(s.b, suivre(s.b, rs[0], "rel_coln", "le_colonne1"), "colonne", "le_table").objet, maitre.objet);
+    });
+}
