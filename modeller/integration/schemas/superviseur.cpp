@@ -30,9 +30,9 @@
 #include "platform/base/fic.h"
 #include "platform/base/vec.h"
 
-#include <fstream>
+#include <algorithm>
+#include <filesystem>
 #include <map>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -364,18 +364,33 @@ void trap_debut(bd_base* base)
     g_tampon_ouvert = true;
 }
 
+/* The older report, whole, read through the file layer; false when the file is
+** there but cannot be read whole (said): rewriting it would lose that report. */
+bool rapport_lire(std::string& avant)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(g_fichier, ec) && !ec) return true;
+    fichier* in = nullptr;
+    try {
+        erreur_cadre cadre(ctx());
+        in = fic_ouvrir_nom(ctx(), g_fichier.c_str(), FIC_LIRE);
+        int64_t n = fic_get_taille(ctx(), in);
+        avant.assign(size_t(std::max<int64_t>(n, 0)), '\0');
+        if (!avant.empty()) fic_lire(ctx(), in, avant.data(), avant.size());
+    } catch (const erreur_qor& e) {
+        if (in) fic_abandonner(ctx(), in);
+        fic_afficher_erreur(ctx(), &e);
+        return false;
+    }
+    fic_abandonner(ctx(), in);
+    return true;
+}
+
 void tampon_vider()
 {
     if (g_fichier.empty() || g_tampon.empty()) return;
     std::string avant;
-    {
-        std::ifstream in(g_fichier, std::ios::binary);
-        if (in) {
-            std::ostringstream s;
-            s << in.rdbuf();
-            avant = s.str();
-        }
-    }
+    if (!rapport_lire(avant)) return;
     /* The report's lines are lost when the file refuses them: the user is told
     ** (a failed close is shown by the stream itself), and the older file stays. */
     es_flux f{};

@@ -18,6 +18,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace essai_integ;
 
 namespace {
@@ -191,6 +194,42 @@ TEST(Superviseur, AnImpactReportFileThatRefusesTheLinesSaysSoAndKeepsTheOldRepor
         std::stringstream t;
         t << in.rdbuf();
         EXPECT_TRUE(t.str() == ancien) << "the older report stays whole";
+    }
+    std::remove(fichier.c_str());
+}
+
+/* An older report that is there but cannot be read whole (an I/O error, no read
+** permission) says so and is left as it is: rewriting it would lose it. */
+TEST(Superviseur, AnImpactReportThatCannotBeReadIsSaidAndLeftAsItIs)
+{
+    std::string fichier = std::string(::testing::TempDir()) + "superviseur_illisible_" + std::to_string(getpid()) + ".txt";
+    const std::string ancien = "old report\n";
+    for (bool permission : {false, true}) {
+        SCOPED_TRACE(permission);
+        if (permission && geteuid() == 0) continue;     /* root reads whatever the mode */
+        {
+            std::ofstream o(fichier, std::ios::binary);
+            o << ancien;
+        }
+        if (permission) ::chmod(fichier.c_str(), 0200);
+        testing::internal::CaptureStderr();
+        lancer([&] {
+            derivation d;
+            d.etat().rapport = 1;
+            superviseur_fichier_poser(fichier.c_str());
+            superviseur_rapport_activer(1);
+            if (!permission) fic_set_injecteur([](fic_op op, size_t*) { return op == FIC_OP_LIRE ? EIO : 0; });
+            EXPECT_EQ(d.essayer([&] { texte_poser(d.s.b, d.s.c.at("S.A.C1"), "colonne", "nom", "C9"); }), 0);
+            fic_set_injecteur({});
+            superviseur_pending_liberer();
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contient(err, permission ? "Permission denied" : "Input/output error")) << err;
+        ::chmod(fichier.c_str(), 0600);
+        std::ifstream in(fichier, std::ios::binary);
+        std::stringstream t;
+        t << in.rdbuf();
+        EXPECT_EQ(t.str(), ancien) << "the older report stays, without the lines";
     }
     std::remove(fichier.c_str());
 }
