@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -208,6 +209,33 @@ TEST_F(Import, ReconcileModesDecideWhatHappensToExistingAttributeSets)
     dict_id n = dict_trouver(d3, "EXTFIELD", "NAMESET");
     EXPECT_EQ(proprietes(d3, n)["DispLabel"], dict_valeur::de_texte("Name"));
     EXPECT_TRUE(dict_liens(d3, "PARENTEXTFIELD", n).empty());
+}
+
+/* Sets are found by name: lines named like one above them on the way down would link a set to
+** itself, and walking them again below each other grew with the factorial of their number. */
+TEST_F(Import, SetsOfOneNameAreImportedOncePerParentAndNeverBelowTheirOwnName)
+{
+    auto l = modele();
+    auto debut = std::find(l.begin(), l.end(), "START ATTRIBUTE SET LIST") + 1;
+    l.erase(debut, std::find(l.begin(), l.end(), "END ATTRIBUTE SET LIST"));
+    std::vector<std::string> ensembles = {
+        attributs("R1", "TWIN", "", {{6, "one"}}), attributs("R2", "TWIN", "", {{6, "two"}}),
+        attributs("C1", "CHILD", "R1", {{6, "child"}}),
+    };
+    /* Seven more lines named SAME under the line SAME: each would sit under all the others. */
+    ensembles.push_back(attributs("S0", "SAME", "", {{6, "s"}}));
+    for (int i = 1; i <= 7; ++i) ensembles.push_back(attributs("S" + std::to_string(i), "SAME", "S0", {{6, "s"}}));
+    l.insert(std::find(l.begin(), l.end(), "END ATTRIBUTE SET LIST"), ensembles.begin(), ensembles.end());
+    lancer(l);
+    EXPECT_EQ(vu.pas_.back().step, 4);
+    /* TWIN twice (each its own root), CHILD under each of them, SAME once. */
+    EXPECT_EQ(vu.noms(3), "SAME,TWIN,CHILD,TWIN,CHILD");
+    auto d = dict();
+    dict_id same = dict_trouver(d, "EXTFIELD", "SAME");
+    ASSERT_FALSE(same.nul());
+    EXPECT_TRUE(dict_liens(d, "PARENTEXTFIELD", same).empty());
+    dict_id child = dict_trouver(d, "EXTFIELD", "CHILD");
+    EXPECT_EQ(dict_liens(d, "PARENTEXTFIELD", child), std::vector<dict_id>{dict_trouver(d, "EXTFIELD", "TWIN")});
 }
 
 TEST_F(Import, TheTableExtensionFollowsTheAliasDefaultDriver)
