@@ -35,6 +35,7 @@
 #include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -43,6 +44,19 @@ uint32_t transfert_annule = 0;
 ii transfert_sgbd_choisi{II_NUL, nullptr, 0, 0};
 
 using namespace trf;
+
+/* The whole chosen path is kept (a name cut to some length would land in
+** another folder), and an extension read from a parameters file cannot lead
+** out of the chosen folder: a "/" in it is no folder. */
+std::string trf::fichier_concept_nom(const std::string& choisi, const std::string& extension)
+{
+    const size_t barre = choisi.find_last_of('/');
+    const size_t debut = barre == std::string::npos ? 0 : barre + 1;
+    const size_t point = choisi.find('.', debut);
+    std::string ext = extension;
+    std::replace(ext.begin(), ext.end(), '/', '_');
+    return choisi.substr(0, point) + "." + ext;
+}
 
 namespace {
 
@@ -86,17 +100,6 @@ void reecrire(fichier* f, int64_t pos, const std::string& texte, uint64_t compte
     fic_set_curseur(ctx(), f, pos, FIC_DEBUT);
     texte_sortir(f, texte, compte);
     fic_set_curseur(ctx(), f, fin, FIC_DEBUT);
-}
-
-/* The file of one concept: the chosen name up to the first dot of its last
-** component, a dot and the extension (a dot in a folder's name stays). */
-std::string nom_fichier_concept(const std::string& choisi, const std::string& extension)
-{
-    const size_t barre = choisi.find_last_of('/');
-    const size_t debut = barre == std::string::npos ? 0 : barre + 1;
-    const size_t point = choisi.find('.', debut);
-    std::string n = choisi.substr(0, point) + "." + extension;
-    return n.size() > TRANSFERT_TEXTE_MAX ? n.substr(0, TRANSFERT_TEXTE_MAX) : n;
 }
 
 /* One data file being written: a temporary file beside the chosen one that
@@ -302,7 +305,7 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             if (!tc.transfere) continue;
             progres_concept(p, &tc);
             if (!p->fichier_unique) {
-                s_fichier.ouvrir(nom_fichier_concept(nom, tc.extension));
+                s_fichier.ouvrir(fichier_concept_nom(nom, tc.extension));
                 pos_entete = position(s_fichier.f);
                 texte_sortir(s_fichier.f, entete, 0);
             } else if (un_ecrit) {

@@ -135,13 +135,6 @@ std::string lire_fichier(const std::string& nom)
     return s;
 }
 
-std::string nom_fichier_concept(const std::string& choisi, const std::string& extension)
-{
-    const size_t barre = choisi.find_last_of('/');
-    const size_t point = choisi.find('.', barre == std::string::npos ? 0 : barre + 1);
-    return choisi.substr(0, point) + "." + extension;
-}
-
 /* ---- values --------------------------------------------------------------- */
 
 std::string rogne(const std::string& v)
@@ -474,7 +467,7 @@ int fichier_lire(import_etat& e, const std::string& nom)
     for (const transfert_concept& tc : p->concepts) {
         if (!tc.transfere || transfert_abandon) continue;
         progres_concept(p, &tc);
-        if (!p->fichier_unique) fichier_ouvrir(lc, nom_fichier_concept(nom, tc.extension), entete);
+        if (!p->fichier_unique) fichier_ouvrir(lc, fichier_concept_nom(nom, tc.extension), entete);
         if (!lecteur_sauter(&lc.l, transfert_texte_developper(tc.entete, 1).size())) lc.l.position = lc.l.donnees.size();
         lc.pied_concept = transfert_texte_developper(tc.pied, 1).size();
         r = concept_lire(lc, tc);

@@ -55,6 +55,11 @@ const meta_comp* cible_lien(const meta_attr* lien);
 /* The collection attribute through which the owner of `c` holds it, or none. */
 const meta_attr* collection_proprietaire(const meta_comp* c);
 
+/* The file of one concept when each has its own: the chosen name up to the
+** first dot of its last component, a dot and the concept's extension, in the
+** chosen file's folder.  The export and the import must name it alike. */
+std::string fichier_concept_nom(const std::string& choisi, const std::string& extension);
+
 /* The string-table message `id` shown in a box (the %0 and %1 given). */
 void message(uint32_t id, const std::string& a = "", const std::string& b = "");
 

@@ -17,6 +17,7 @@
 #include "platform/base/task.h"
 
 #include <cerrno>
+#include <filesystem>
 
 using namespace essai;
 
@@ -288,6 +289,37 @@ TEST(TransfertImport, FixedWidthsAndOneFilePerConceptReadBackAsWritten)
         EXPECT_EQ(r, 1) << journal;
         EXPECT_EQ(tables(cible.base, cible.schema), tables(source.base, source.schema));
         EXPECT_TRUE(contient(journal, "Reading file: largeurs.COL")) << journal;
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+/* The files of one concept each stay in the chosen file's folder: a "/" in
+** an extension (a parameters file is outside input) is no folder, and a
+** folder deeper than a record's 240 characters is kept whole on both sides. */
+TEST(TransfertImport, OneFilePerConceptStaysBesideTheChosenFileWhateverItsExtensionOrDepth)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(2, 2);
+        transfert_params p = params_modele();
+        p.fichier_unique = 0;
+        entree(p, "table")->extension = "./../../TAB";
+        std::string profond = "d";
+        while (profond.size() < 260) profond += "/dossier_assez_long";
+        std::filesystem::create_directories(profond);
+        std::filesystem::create_directories("d/export..");
+        struct cas {
+            std::string choisi, table;
+        };
+        for (const cas& c : {cas{"d/export.txt", "d/export.._.._.._TAB"},
+                             cas{profond + "/export.txt", profond + "/export.._.._.._TAB"}}) {
+            exporter(p, source, c.choisi.c_str());
+            EXPECT_TRUE(std::filesystem::exists(c.table)) << c.choisi;
+            EXPECT_FALSE(std::filesystem::exists("TAB"));
+            modele cible = modele_creer(0, 0);
+            auto [r, journal] = importer(p, cible, c.choisi.c_str());
+            EXPECT_EQ(r, 1) << journal;
+            EXPECT_EQ(tables(cible.base, cible.schema), tables(source.base, source.schema)) << c.choisi;
+        }
     });
     EXPECT_TRUE(run.corps_execute);
 }
