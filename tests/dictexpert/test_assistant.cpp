@@ -9,6 +9,7 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+#include "platform/winsvc/processus.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,30 @@ TEST_F(Assistant, TheProgressClipPlaysUntilTheImportEnds)
         EXPECT_EQ(dlg_animation_image(m->dlg, IT_ANIMATION), -1);
         m.reset();
     }
+}
+
+/* Help opens the help file beside the working folder at the context of the page shown. */
+TEST_F(Assistant, HelpOpensTheContextOfThePageShown)
+{
+    essai::ecrire("model.txt", essai::fichier(MODELE));
+    /* The opener makes a file of the name it is given. */
+    shell_set_programme("touch");
+    TMainForm forme(essai::ctx());
+    gui_repondre_dialogue([&](fenetre d) {
+        simul_presser(d, IT_HELP);
+        simul_presser(d, IT_NEXT);
+        simul_liste_choisir(d, IT_FILELIST, 0);
+        simul_presser(d, IT_NEXT);
+        ASSERT_EQ(forme.page, 2);
+        simul_presser(d, IT_HELP);
+        gui_repondre_alerte(REP_OUI);
+        simul_presser(d, IT_CANCEL);
+    });
+    forme.executer();
+    shell_set_programme(nullptr);
+    EXPECT_TRUE(std::filesystem::exists("qor.hlp#795"));
+    EXPECT_TRUE(std::filesystem::exists("qor.hlp#798"));
+    EXPECT_FALSE(std::filesystem::exists("qor.hlp#797"));
 }
 
 TEST_F(Assistant, CancelAsksFirstAndFoldersEndInOneSlash)
