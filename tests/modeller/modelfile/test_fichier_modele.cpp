@@ -7,6 +7,8 @@
 #include "../diagram/qt_prise.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "modeller/shell/depot_aides.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/val_types.h"
 #include "repository/api/ii_membres.h"
@@ -135,6 +137,159 @@ TEST(FichierModele, ASavedModelReadsBackTheSameInANewRunAndInAnotherProcess)
     ASSERT_TRUE(WIFEXITED(etat));
     EXPECT_EQ(WEXITSTATUS(etat), 0);
     EXPECT_EQ(lire_fichier("enfant/bd_dump.txt"), d_apres) << "another process reads the same model";
+}
+
+/* What a user puts into a model beyond names: a text longer than any
+** buffer, a user field's value, a font, a picture, a line's points, and
+** several diagrams over a root and a sub-schema; each comes back as it was. */
+TEST(FichierModele, EveryKindOfValueAUserEntersComesBackFromTheFile)
+{
+    /* Just under the longest text a descriptor holds (32767 bytes). */
+    std::string long_texte;
+    for (int i = 0; long_texte.size() < 32700; ++i) long_texte += "line " + std::to_string(i) + " \xC3\xA9t\xC3\xA9\n";
+    std::vector<uint8_t> image(5000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + 3);
+    const std::vector<point> points{{10, 20}, {300, 20}, {300, 400}};
+    auto hm_octets = [](bd_base* b, const ii& o, const char* c, const char* a) {
+        bd_valeur v{};
+        bdut_consulter(b, &o, attr(c, a), &v);
+        std::vector<uint8_t> r;
+        hmem h = 0;
+        if (!(v.flags & BD_VAL_NUL)) std::memcpy(&h, bd_val(&v), sizeof h);
+        if (h) {
+            const uint8_t* p = static_cast<const uint8_t*>(mm_ptr(b->ctx, h));
+            r.assign(p, p + mm_get_size(b->ctx, h));
+        }
+        bd_mem_incr_decr(b->ctx, &v, 0);
+        return r;
+    };
+    auto fonte = [](bd_base* b, const ii& o) {
+        char t[STR_TAILLE_VALEUR] = {};
+        bd_valeur v{};
+        bdut_consulter(b, &o, attr("texte_libre", "fonte"), &v);
+        fonte_to_str(b->ctx, t, bd_val(&v));
+        bd_mem_incr_decr(b->ctx, &v, 0);
+        return std::string(t);
+    };
+    std::vector<uint8_t> points_avant;
+    qor_run r = lancer([&] {
+        modele m = modele_creer(2, 1);
+        bd_base* b = m.base;
+        bd_log_garde g(b, "contents");
+        ii sub{};
+        bdut_add(b, &sub, mf::comp("repres_velq"));
+        lier(b, sub, "repres_velq", "le_projet", m.projet);
+        lier(b, sub, "repres_velq", "le_repres_velq_su", m.schema);
+        texte_poser(b, sub, "repres_velq", "s_nom_local", "SUB");
+        entier_poser(b, sub, "repres_velq", "est_diagramme", 1);
+        ii ts{};
+        bdut_add(b, &ts, mf::comp("table"));
+        lier(b, ts, "table", "le_repres_velq", sub);
+        texte_poser(b, ts, "table", "nom", "TS");
+        std::vector<ii> diagrammes;
+        for (const ii* s : {&m.schema, &m.schema, &sub}) {
+            ii d{};
+            bdut_add(b, &d, mf::comp("diagramme"));
+            lier(b, d, "diagramme", "le_repres_velq", *s);
+            diagrammes.push_back(d);
+        }
+        ii t1 = suivre(b, m.schema, "repres_velq", "les_table");
+        texte_poser(b, t1, "table", "notice", long_texte);
+        ii tl{};
+        bdut_add(b, &tl, mf::comp("texte_libre"));
+        lier(b, tl, "texte_libre", "le_repres_velq", sub);
+        texte_poser(b, tl, "texte_libre", "texte", "free text");
+        texte_poser(b, tl, "texte_libre", "fonte", "Courier,14,3");
+        ii im{}, rg{}, gr{};
+        bdut_add(b, &im, mf::comp("image"));
+        lier(b, im, "image", "le_repres_velq", sub);
+        bdut_add(b, &rg, mf::comp("rg_image"));
+        lier(b, rg, "rg_image", "le_repres_velq", sub);
+        lier(b, rg, "rg_image", "le_image", im);
+        bdut_add(b, &gr, mf::comp("rep_graphique"));
+        lier(b, gr, "rep_graphique", "le_diagramme", diagrammes[2]);
+        lier(b, gr, "rep_graphique", "le_repres_velq", sub);
+        lier(b, gr, "rep_graphique", "le_role", rg);
+        hmem h = mm_alloc(b->ctx, tag4("PICT"), image.size(), 0);
+        std::memcpy(mm_ptr(b->ctx, h), image.data(), image.size());
+        bd_valeur v{};
+        v.type = attr("rg_image", "image")->pmtype;
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(b, &rg, attr("rg_image", "image"), &v);
+        ii li{}, rl{}, gl{};
+        bdut_add(b, &li, mf::comp("ligne"));
+        lier(b, li, "ligne", "le_repres_velq", m.schema);
+        bdut_add(b, &rl, mf::comp("rg_ligne"));
+        lier(b, rl, "rg_ligne", "le_repres_velq", m.schema);
+        lier(b, rl, "rg_ligne", "le_ligne", li);
+        bdut_add(b, &gl, mf::comp("rep_graphique"));
+        lier(b, gl, "rep_graphique", "le_diagramme", diagrammes[0]);
+        lier(b, gl, "rep_graphique", "le_repres_velq", m.schema);
+        lier(b, gl, "rep_graphique", "le_role", rl);
+        h = points_creer(points.data(), int32_t(points.size()));
+        v = bd_valeur{};
+        v.type = attr("rg_ligne", "les_points")->pmtype;
+        std::memcpy(bd_val(&v), &h, sizeof h);
+        bdut_modifier(b, &rl, attr("rg_ligne", "les_points"), &v);
+        ii champ{};
+        bdut_add(b, &champ, mf::comp("caracter_cplt"));
+        lier(b, champ, "caracter_cplt", "le_projet", m.projet);
+        texte_poser(b, champ, "caracter_cplt", "nom", "OWNER CODE");
+        entier_poser(b, champ, "caracter_cplt", "no_composante", 22500);
+        v = bd_valeur{};
+        v.type = attr("val_car_cplt", "valeur")->pmtype;
+        ASSERT_EQ(from_str(b->ctx, bd_val(&v), v.type, "X42"), 0);
+        occ_index_creer_maj(b, &v, &champ, &ts, &m.projet);
+        g.fin();
+        points_avant = hm_octets(b, rl, "rg_ligne", "les_points");
+        ASSERT_EQ(sauver(m, "tout.qor"), 1);
+        dump_vers(b, "tout_avant.txt");
+    });
+    ASSERT_EQ(r.statut, 0);
+    r = lancer([&] {
+        bd_base* b = charger("tout.qor");
+        ASSERT_NE(b, nullptr);
+        modele m = dernier(b);
+        std::vector<ii> sous;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &m.schema, attr("repres_velq", "les_repres_velq_so"), &x);
+        while (ii_enum_suivant(&e)) sous.push_back(x);
+        ii_enum_fin(&e);
+        ASSERT_EQ(sous.size(), 1u) << "the sub-schema comes back under its root";
+        const ii sub = sous[0];
+        uint32_t n = 0;
+        bdut_nb_voisins(b, &m.schema, attr("repres_velq", "les_diagramme"), &n);
+        EXPECT_EQ(n, 3u) << "File > New's diagram and the two added";
+        bdut_nb_voisins(b, &sub, attr("repres_velq", "les_diagramme"), &n);
+        EXPECT_EQ(n, 1u);
+        EXPECT_EQ(tables(b, sub), (std::vector<std::string>{"TS()"}));
+        ii t1{};
+        ii_enum_debut(b, &e, 0, &m.schema, attr("repres_velq", "les_table"), &x);
+        while (ii_enum_suivant(&e))
+            if (texte(b, x, "table", "nom") == "T1") t1 = x;
+        ii_enum_fin(&e);
+        EXPECT_TRUE(texte(b, t1, "table", "notice") == long_texte) << "the long text comes back whole";
+        ii tl = suivre(b, sub, "repres_velq", "les_texte_libre");
+        EXPECT_EQ(texte(b, tl, "texte_libre", "texte"), "free text");
+        EXPECT_EQ(fonte(b, tl), "Courier,14,3");
+        ii rg = suivre(b, sub, "repres_velq", "les_rg_image");
+        EXPECT_EQ(hm_octets(b, rg, "rg_image", "image"), image);
+        ii gr = suivre(b, rg, "rg_image", "le_rep_graphique");
+        EXPECT_FALSE(ii_est_nul(&gr)) << "the picture keeps its place on its diagram";
+        ii rl = suivre(b, m.schema, "repres_velq", "les_rg_ligne");
+        EXPECT_EQ(hm_octets(b, rl, "rg_ligne", "les_points"), points_avant);
+        ii ts = suivre(b, sub, "repres_velq", "les_table");
+        ii val = suivre(b, ts, "table", "les_val_car_cplt");
+        ASSERT_FALSE(ii_est_nul(&val)) << "the user field's value comes back with its table";
+        EXPECT_EQ(texte(b, val, "val_car_cplt", "valeur"), "X42");
+        ii champ = suivre(b, val, "val_car_cplt", "le_caracter_cplt");
+        EXPECT_EQ(texte(b, champ, "caracter_cplt", "nom"), "OWNER CODE");
+        dump_vers(b, "tout_apres.txt");
+    });
+    ASSERT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(lignes_triees(lire_fichier("tout_apres.txt")), lignes_triees(lire_fichier("tout_avant.txt")));
 }
 
 TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
