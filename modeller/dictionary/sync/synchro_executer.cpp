@@ -3,19 +3,24 @@
 **
 ** A run shows a progress window with five named phases and leaves both
 ** databases and the program's switches (the stamps, the supervisor of
-** derivation sources) as they were whatever happens: a failure after a
-** committed transfer undoes it, the model's current component set is
-** refreshed for the run only, and the undo history of both sides is cleared
-** (a synchronisation cannot be undone from the Edit menu).
+** derivation sources, the automatic propagation) as they were whatever
+** happens; propagation is off for the run, as its transactions would
+** otherwise carry a synchronised model's changes into the schemas derived
+** from it.  A failure after a committed transfer undoes it, the model's
+** current component set is refreshed for the run only, and the undo history
+** of both sides is cleared (a synchronisation cannot be undone from the Edit
+** menu).
 **
 ** Interface (synchro_int.h):  dico_synchro_executer, synchro_erreur_afficher
 ** Calls:  the other files of the folder, modeller/dictionary/hvk (components), modeller/integration
-**         (the supervisor), modeller/behaviour (the stamps), modeller/shell (error display)
+**         (the supervisor, the automatic propagation), modeller/behaviour (the stamps), modeller/shell
+**         (error display)
 */
 #include "modeller/dictionary/sync/synchro_int.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/dictionary/hvk/dico.h"
+#include "modeller/integration/integration.h"
 #include "modeller/integration/schemas/superviseur.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/es.h"
@@ -73,7 +78,9 @@ void dico_synchro_executer(dico_synchro_rec* d, uint8_t mode)
     synchro_options* o = d->options;
     const int stamps = dico_synchro_en_cours;
     bool ensemble_prepare = false;
+    const int propager = propagation_auto_active;
     superviseur_suspendre();
+    propagation_auto_active = 0;
     x->annulation_possible = 0;
     dico_synchro_en_cours = 1;
     today(ctx(), &x->debut);
@@ -122,6 +129,7 @@ void dico_synchro_executer(dico_synchro_rec* d, uint8_t mode)
         bd_log_reset(d->base_cible);
         bd_log_reset(d->base_source);
         x->annulation_possible = 0;
+        propagation_auto_active = propager;
         superviseur_reprendre();
         if (fini) {
             const std::string m = liste(mode == MODE_MAJ ? LISTE_RAPPORT_MAJ : LISTE_RAPPORT_EVAL, 5);
@@ -149,6 +157,7 @@ void dico_synchro_executer(dico_synchro_rec* d, uint8_t mode)
         for (uint32_t i = 0; i < o->nb_lignes; ++i) ligne_programmes_liberer(&o->lignes[i]);
         o->reconstruire = 1;
         bd_log_reset(d->base_cible);
+        propagation_auto_active = propager;
         superviseur_reprendre();
         throw;
     }

@@ -2,14 +2,15 @@
 ** A model and a dictionary synchronised both ways: the dictionary takes the
 ** model's domains, a renamed domain is a modification, a domain the model
 ** lacks is deleted; the model takes the dictionary's new domain back; an
-** evaluation changes nothing and still reports.  The report's lines are
-** checked as written.
+** evaluation changes nothing and still reports; the automatic propagation
+** waits while a run works.  The report's lines are checked as written.
 */
 #include "synchro_test.h"
 
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/sys_temps.h"
+#include "modeller/integration/integration.h"
 #include "modeller/shell/shell.h"
 
 using namespace essai;
@@ -356,6 +357,54 @@ TEST(SynchroRun, ProjectsNotLinkedAreLinkedOnYesAndNotAskedAgain)
                                  "Some columns are not linked to a common item.\r\n\r\nDo you wish to continue?",
                                  "Update completed. Please consult report file."}));
     });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* The automatic propagation is off while a run works, both ways, and comes
+** back as it was after the run, also after a cancelled one. */
+TEST(SynchroRun, AutomaticPropagationIsOffForTheRunAndComesBackAfterIt)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        diagramme_montrer(m);
+        domaine_creer(m.base, m.projet, "Code");
+        dico_utiliser_cmd(0);
+        dico_fen_rec* d = dico_rec();
+        ASSERT_NE(d, nullptr);
+        const ii projet_dico = premier_projet(d->base);
+
+        static std::vector<int> pendant;
+        static bool annuler = false;
+        pendant.clear();
+        sys_set_maintenant([] {
+            if (progress_cmd(qor_ctx(), PROGRESS_OUVERT)) {
+                pendant.push_back(propagation_auto_active);
+                if (annuler) simul_progression_annuler(qor_ctx());
+            }
+            return int64_t(1781000000);
+        });
+        propagation_auto_active = 1;
+        for (int32_t commande : {2315, 2314}) {
+            if (commande == 2314) domaine_creer(d->base, projet_dico, "Pays");
+            gui_repondre_alerte(REP_OUI);
+            synchro_lancer(commande, chemin("propagation.txt"));
+            EXPECT_EQ(propagation_auto_active, 1) << commande;
+        }
+        EXPECT_EQ(domaines(m.base, m.projet), (std::vector<std::string>{"Code", "Pays"}));
+
+        annuler = true;
+        domaine_creer(m.base, m.projet, "Ville");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("annule.txt"));
+        annuler = false;
+        sys_set_maintenant(nullptr);
+        EXPECT_EQ(lignes(fichier_lire(chemin("annule.txt"))).back(), "### Update cancelled.");
+        EXPECT_EQ(propagation_auto_active, 1);
+        ASSERT_GE(pendant.size(), 3u);
+        EXPECT_EQ(std::count(pendant.begin(), pendant.end(), 0), std::ptrdiff_t(pendant.size()));
+    });
+    sys_set_maintenant(nullptr);
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
 }
