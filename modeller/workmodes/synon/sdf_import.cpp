@@ -398,7 +398,24 @@ ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int 
             echec = true;
         }
     }
-    if (!quitter && !echec && x) echec = sdf_ventattr_resoudre(x, &messages) != 0;
+    if (!quitter && !echec && x) {
+        /* The foreign-key generation raises what stops it (a Cancel among
+        ** them) after giving its transaction up: the run must still end here,
+        ** or the import flag, the progress window, the message file and the
+        ** temporary model would outlive it. */
+        try {
+            erreur_cadre cadre(ctx());
+            echec = sdf_ventattr_resoudre(x, &messages) != 0;
+        } catch (const erreur_qor& e) {
+            if (fin_silencieuse(e.code)) {
+                quitter = true;
+                if (e.code == 1027) code_final = e.code;
+            } else {
+                process_db_error(e.code, nullptr);
+                echec = true;
+            }
+        }
+    }
     bool erreurs = x && x->avec_erreurs;
     const bool aucun_fichier = x && x->aucun_fichier, note_lue = x && x->note_lue;
     sdf_import_liberer();

@@ -1,12 +1,16 @@
 /*
 ** Import Specifications into a new schema: fields, files, keys, relations
 ** declared from one or both ends, virtual attributes that rename a
-** foreign-key column or that never resolve.
+** foreign-key column or that never resolve; a Cancel met while the foreign
+** keys are generated.
 */
 #include "synon_test.h"
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/workmodes/synon/sdf_import_int.h"
+
+#include "platform/base/gui/attente.h"
+#include "platform/base/gui/gui_int.h"
 
 using namespace essai;
 
@@ -219,6 +223,52 @@ TEST(SdfImport, FichierRefuseOuAnnuleRienNeReste)
         /* The temporary model went with it. */
         EXPECT_EQ(fen_repres_enumerer(nullptr, 0), avant);
         EXPECT_EQ(sdf_import_en_cours, 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+namespace {
+
+/* Closes the progress window once the reading's transaction is committed
+** (a notification: during the commit the repository's own progress would
+** take the cancel), as a user would: the next step to advance is the
+** foreign-key generation's. */
+bool annulation_faite = false;
+void annuler_a_la_fin_de_la_lecture(trig_appel*)
+{
+    const fenetre p = gui::progression_fenetre(qor_ctx());
+    if (!sdf_import_en_cours || annulation_faite || !p) return;
+    annulation_faite = true;
+    fen_evt e{};
+    e.w[0] = EV_FERMER;
+    fm_send(p, &e);
+}
+
+}  // namespace
+
+/* A Cancel met while the foreign keys are generated ends the command as one
+** met while reading does: quietly, the temporary model gone, the flag down. */
+TEST(SdfImport, AnnulerPendantLesClesEtrangeresRienNeReste)
+{
+    qor_run r = lancer([] {
+        cible_synon_poser();
+        scene_boites s;
+        ecrire("in.sdf", fichier_sdf(RENOMMER));
+        fic_script_ajouter("in.sdf");
+        fic_script_ajouter("in.msg");
+        gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+        const size_t avant = fen_repres_enumerer(nullptr, 0);
+        annulation_faite = false;
+        cpt::trig_enregistrer(0xA001, &annuler_a_la_fin_de_la_lecture, {"item_commun"});
+        gui_journal_effacer();
+        ii schema{};
+        EXPECT_NO_THROW(schema = sdf_importer(s.f, nullptr, nullptr, 1));
+        EXPECT_TRUE(annulation_faite);
+        EXPECT_TRUE(ii_est_nul(&schema));
+        EXPECT_EQ(derniere_alerte(), "");
+        EXPECT_EQ(sdf_import_en_cours, 0);
+        EXPECT_EQ(progress_cmd(qor_ctx(), PROGRESS_OUVERT), 0);
+        EXPECT_EQ(fen_repres_enumerer(nullptr, 0), avant);
     });
     EXPECT_EQ(r.statut, 0);
 }
