@@ -3,8 +3,9 @@
 ** column does not own, on opening and after a refresh; the sub-columns of
 ** the hierarchy page; the nested-table fields following their boxes; the
 ** derivation rule's paste button following the derived flags while the page
-** is open; the copy sources listed, or reported missing; symbol names pasted
-** into a column's and a column-action link's specification.
+** is open; the copy sources listed, or reported missing; the source pages'
+** titles; symbol names pasted into a column's and a column-action link's
+** specification.
 */
 #include "colonnes_test.h"
 
@@ -214,6 +215,29 @@ TEST(PagesColonne, CopySourcesAreListedAndAMissingOneReported)
             }
         EXPECT_EQ(alertes, 1);
         gui_repondeurs_effacer();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The two source pages are named by their kind of derivation, as the menus of pages show them. */
+TEST(PagesColonne, TheSourcePagesAreNamedByTheirKindOfDerivation)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = table_de(m, "T");
+        ii c = et::colonne(m, t, "C");
+        poser(c, "colonne", "est_deriv_fn", 1);
+        poser(c, "colonne", "est_deriv_cpy", 1);
+        const std::pair<int32_t, const char*> pages[] = {{11025, "Source Columns [derived by function]"},
+                                                         {11026, "Source Columns [derived by copy]"}};
+        for (auto [dialogue, titre] : pages) {
+            page_test p;
+            ouvrir(p, c, "colonne", dialogue);
+            char t[256] = "";
+            page_titre_copier(p.f, t, sizeof t);
+            EXPECT_STREQ(t, titre);
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
