@@ -4,12 +4,13 @@
 ** screen is reused for the same primary occurrence and another opens for
 ** another; the default page follows the concept (code 82); deleting the
 ** primary occurrence closes the screen when the transaction ends; releasing
-** the database closes its screens; a field of a kind no descriptor knows
+** the database or closing a model closes its screens; a field of a kind no descriptor knows
 ** refuses its screen with 5632. */
 #include "ecran_test.h"
 
 #include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/modelfile/modele_fic.h"
 
 #include <functional>
 
@@ -261,6 +262,40 @@ TEST(EcranOuvrir, TheColumnCopyAndMoveEntriesDoNothing)
         SCOPED_TRACE(nom);
         EXPECT_EQ(meta_callbacks_chercher(nom), rien);
     }
+}
+
+}  // namespace
+
+namespace {
+
+/* A model closed while one of its occurrences is open on a screen: the
+** screen goes with it, whether the database stays for another model (its
+** chunk is removed) or is released with its last model; a screen of the
+** model that stays is kept. */
+TEST(EcranOuvrir, ClosingAModelClosesTheScreensOfItsOccurrences)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m1 = et::nouveau();
+        bd_base* base = et::base();
+        ii a = et::table(m1, "A");
+        et::modele m2 = et::nouveau();
+        ii b = et::table(m2, "B");
+        ASSERT_EQ(et::base(), base) << "both models in the work database";
+        hmem ha = et::ouvrir(a, "table");
+        hmem hb = et::ouvrir(b, "table");
+        ASSERT_EQ(ecrans_ouverts_nb(), 2u);
+        data_base_switch(base);
+        modele_fermer_base(&m1.schema);
+        EXPECT_FALSE(mm_est_valide(ha));
+        EXPECT_TRUE(mm_est_valide(hb));
+        EXPECT_EQ(ecrans_ouverts_nb(), 1u);
+        /* The last model releases the database. */
+        modele_fermer_base(&m2.schema);
+        EXPECT_FALSE(mm_est_valide(hb));
+        EXPECT_EQ(ecrans_ouverts_nb(), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 }  // namespace
