@@ -5,13 +5,15 @@
 ** that is rolled back once the file is written: every occurrence of the
 ** project's diagram schemas gets a fresh identity stamp and today's
 ** creation and modification dates, the model's representation a new
-** version marked " (CLONE)".  The open model is left exactly as it was.
+** version marked " (CLONE)", which the other schemas' representations name
+** in their paths.  The open model is left exactly as it was.
 **
 ** Interface (modele_fic.h):  clone_sauver, clone_preparer, clone_ecrire
 ** Calls:  modele_sauver.cpp, repository (ts_generer, enumerations, transactions),
-**         modeller/shell (schema_chemin_texte), platform/base (dialogs, sys_temps)
+**         modeller/integration (schema_chemin_maj), platform/base (dialogs, sys_temps)
 */
 #include "modeller/modelfile/modelfile_int.h"
+#include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
 
@@ -20,6 +22,7 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_temps.h"
+#include "platform/base/vec.h"
 
 #include <cstring>
 #include <string>
@@ -28,7 +31,7 @@
 namespace {
 
 enum : uint32_t { CLONE_NOM = 0, CLONE_CREE = 2, CLONE_MARQUE = 3, CLONE_CHEMIN_LONG = 4 };
-constexpr size_t VERSION_BASE_MAX = 231, VERSION_MAX = 240, CHEMIN_MAX = 240;
+constexpr size_t VERSION_BASE_MAX = 231, VERSION_MAX = 240;
 
 /* One row of the stamp table: whose occurrences, through which link, and
 ** the three descriptors to stamp (null when the concept has none). */
@@ -203,14 +206,17 @@ bool preparer(bd_base* base, const ii* modele)
         ecrire_texte(base, &represent, mf::attr("represent", "version"), version);
         ecrire_texte(base, modele, mf::attr("repres_velq", "s_vers_local"), version);
     }
-    bool trop_long = false;
-    for (const schema_repres& s : schemas) {
-        if (s.schema.objet == modele->objet) continue;
-        char chemin[CHEMIN_MAX + 2];
-        schema_chemin_texte(base, &s.schema, chemin, sizeof chemin);
-        if (std::strlen(chemin) > CHEMIN_MAX) trop_long = true;
-    }
-    return trop_long;
+    /* The other schemas' representations are named after their path from the
+    ** root, whose version just changed; a path too long to store is left as a
+    ** warning of the transaction, which refuses the clone. */
+    auto avertissements = [&] {
+        hmem v = bd_log_erreurs(base, 1);
+        return v ? vec_get_nb(ctx, v) : 0u;
+    };
+    const uint32_t avant = avertissements();
+    for (const schema_repres& s : schemas)
+        if (s.schema.objet != modele->objet) schema_chemin_maj(base, &s.schema);
+    return avertissements() > avant;
 }
 
 }  // namespace

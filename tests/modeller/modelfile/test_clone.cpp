@@ -2,11 +2,14 @@
 ** stamps, today's dates, the version marked " (CLONE)", numbered when the
 ** project already has that version), and the open model stays exactly as
 ** it was. */
-#include "modelfile_test.h"
+#include "../integration/schemas/schemas_test.h"
+
+#include <filesystem>
 
 namespace {
 
 using namespace essai;
+using namespace essai_sch;
 
 std::vector<std::string> cles(bd_base* b, const ii& schema)
 {
@@ -94,6 +97,59 @@ TEST(Clone, AVersionTheProjectAlreadyHasIsNumbered)
         EXPECT_EQ(texte(b, c.represent, "represent", "version"), "1.0 (CLONE)1");
         data_base_liberer(b);
     });
+}
+
+/* A sub-schema's representation is named after its path from the root, the
+** root's version in it: the clone's sub-schemas name the clone's version. */
+TEST(Clone, TheSubSchemasOfTheCloneNameItsVersionInTheirPath)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(0, 0);
+        {
+            bd_log_garde g(m.base, "version");
+            texte_poser(m.base, m.represent, "represent", "version", "2.1");
+            texte_poser(m.base, m.schema, "repres_velq", "s_vers_local", "2.1");
+            g.fin();
+        }
+        ii sub = schema_ajouter(m.base, m, m.schema, "SUB");
+        bd_log_reset(m.base);
+        ii rs = suivre(m.base, sub, "repres_velq", "le_represent");
+        ASSERT_FALSE(ii_est_nul(&rs));
+        const std::string avant = texte(m.base, rs, "represent", "nom");
+        ASSERT_NE(avant.find("2.1/"), std::string::npos) << avant;
+        fen_repres f = fenetre_de(m);
+        EXPECT_EQ(clone_sauver(&f, "clone_sub.qor"), 1);
+        EXPECT_EQ(texte(m.base, rs, "represent", "nom"), avant) << "the open model keeps its names";
+
+        bd_base* b = charger("clone_sub.qor", nullptr, BASE_NOUVELLE);
+        ASSERT_NE(b, nullptr);
+        modele c = dernier(b);
+        ii sc = suivre(b, c.schema, "repres_velq", "les_repres_velq_so");
+        ii rc = suivre(b, sc, "repres_velq", "le_represent");
+        std::string attendu = avant;
+        attendu.replace(avant.find("2.1/"), 3, "2.1 (CLONE)");
+        EXPECT_EQ(texte(b, rc, "represent", "nom"), attendu);
+        data_base_liberer(b);
+
+        /* A path that fits now but not with the clone's mark: nothing is written. */
+        const std::string nom_long(230 - avant.size() + 3, 'S');
+        {
+            bd_log_garde g(m.base, "long");
+            texte_poser(m.base, sub, "repres_velq", "s_nom_local", "SUB" + nom_long);
+            g.fin();
+        }
+        bd_log_reset(m.base);
+        ASSERT_LE(texte(m.base, rs, "represent", "nom").size(), 240u);
+        gui_journal_effacer();
+        EXPECT_EQ(clone_sauver(&f, "clone_long.qor"), 1);
+        EXPECT_EQ(alertes(), std::vector<std::string>{"The clone was not created. The name of a schema would have "
+                                                      "exceeded 240 characters. Shorten the name of the schema and retry."});
+        EXPECT_FALSE(std::filesystem::exists("clone_long.qor"));
+        EXPECT_EQ(texte(m.base, m.represent, "represent", "version"), "2.1");
+        EXPECT_EQ(bd_log_revert_possible(m.base, 1), 0u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 }  // namespace
