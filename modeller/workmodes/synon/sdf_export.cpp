@@ -315,7 +315,8 @@ int sdf_export_executer(fen_repres* f)
     if (ouvert != 0) return ouvert;
     x.flux = &flux;
     if (!cible_ouvrir(CIBLE_SYNON, &x.types, SYN_LISTE_TYPES_BASE)) {
-        es_fermer2(ctx(), &flux);
+        /* Nothing was exported: an older file of that name is not emptied. */
+        es_abandonner(ctx(), &flux);
         return 0;
     }
     for (uint32_t i = 0; i < SDF_NB_MOTS; ++i) x.mots.push_back(liste(SYN_LISTE_MOTS, i));

@@ -99,6 +99,23 @@ TEST(SdfExport, FichierDUnPetitModele)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* Without the Synon/2E definition nothing is exported: the command ends,
+** and an older file of the name chosen stays as it was. */
+TEST(SdfExport, SansDefinitionLAncienFichierReste)
+{
+    qor_run r = lancer([] {
+        cible_synon_poser();
+        scene_synon s;
+        {
+            std::ofstream("ancien.sdf") << ":ATTRIB\n:EATTRIB\n";
+        }
+        cibles_dossier_poser("vide");
+        EXPECT_EQ(s.exporter(REP_NON, "ancien.sdf"), 0);
+        EXPECT_EQ(fichier_lire("ancien.sdf"), ":ATTRIB\n:EATTRIB\n");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(SdfExport, LongCommentaireEtNomsEchappes)
 {
     qor_run r = lancer([] {
