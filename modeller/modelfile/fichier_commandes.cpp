@@ -404,9 +404,15 @@ void modele_fichier_noter(const char* nom, modele_fic_contexte* contexte)
     fic_info info{contexte->version_ancienne ? 2u : 0u, ref};
     fic_info_ecrire(base, &contexte->projet, &contexte->modele, &info);
     mm_decr_refc(c, ref);
-    /* A model of an older version stays marked as changed: its file is not yet in the current format. */
-    if (contexte->version_ancienne) bd_log_reset(base);
-    else fen_changements_effacer(base, &contexte->projet, &contexte->modele);
+    /* A model of an older version stays marked as changed: its file is not yet
+    ** in the current format, and closing it asks.  The load has reset its
+    ** markers, and noting the file (a work descriptor) changes nothing saved. */
+    if (contexte->version_ancienne) {
+        bd_log_reset(base);
+        if (bdut_is_chunk(base, &contexte->modele)) bd_chunk_has_changed_simulate(base, &contexte->modele);
+    } else {
+        fen_changements_effacer(base, &contexte->projet, &contexte->modele);
+    }
 }
 
 fenetre modele_ouvrir_dlg()

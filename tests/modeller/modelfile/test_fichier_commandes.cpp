@@ -185,6 +185,44 @@ TEST(FichierCommandes, OpeningByNameKeepsTheFileAndOpenAndTheRecentListAddIt)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A model opened from an older release's file is still to save (its file is
+** not yet in the current format), and Save asks where rather than writing
+** over the older file. */
+TEST(FichierCommandes, SaveOfAModelFromAnOlderFileAsksForAFileAndLeavesTheOlderOne)
+{
+    qor_run r = lancer([] {
+        {
+            modele m = modele_creer(1, 1);
+            ASSERT_EQ(sauver(m, "v35.qor", 21102), 1);
+            modele_fermer_base(&m.schema);
+        }
+        const std::string avant = lire_fichier("v35.qor");
+        gui_repondre_alerte(REP_OUI);
+        ASSERT_NE(modele_ouvrir("v35.qor", nullptr, 0), fenetre(0));
+        modele n = dernier(base_courante());
+        uint32_t flags = 0;
+        EXPECT_EQ(fichier_du_modele(n, &flags), "v35.qor");
+        EXPECT_EQ(flags, 2u);
+        EXPECT_NE(bd_chunk_has_changed(n.base, &n.schema), 0u) << "closing it asks to save";
+        std::vector<ii> ds = diagrammes_collecter(n.base, &n.schema);
+        ASSERT_FALSE(ds.empty());
+        fen_repres* g = fen_repres_chercher(n.base, &ds[0]);
+        ASSERT_NE(g, nullptr);
+        {
+            chooser q("v36.qor", 0);
+            EXPECT_EQ(modele_sauver_dlg(g, 0, 0), 3);
+            EXPECT_EQ(q.questions, 1) << "Save asks for a file";
+        }
+        EXPECT_EQ(lire_fichier("v35.qor"), avant);
+        EXPECT_EQ(fichier_est_du_type("v36.qor", VERSION_COURANTE), 1);
+        EXPECT_EQ(fichier_du_modele(n, &flags), "v36.qor");
+        EXPECT_EQ(flags, 0u);
+        EXPECT_EQ(bd_chunk_has_changed(n.base, &n.schema), 0u);
+        ASSERT_EQ(projet_fermer(g), 1);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 namespace {
 
 /* An add-in's file hook for the scope of one test: notes each call and
