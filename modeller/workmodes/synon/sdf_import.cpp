@@ -330,7 +330,8 @@ ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int 
     std::string remplacement;
     if (!sdf_remplacement_dlg(parent, cible ? remplacement_propose(base_cible, schema_cible) : std::string(),
                               &remplacement)) {
-        es_fermer2(ctx(), &messages);
+        /* Nothing was imported: an older message file of that name stays. */
+        es_abandonner(ctx(), &messages);
         return resultat;
     }
 
@@ -421,7 +422,7 @@ ii sdf_importer(fen_repres* f, bd_base* base_cible, const ii* schema_cible, int 
     sdf_import_liberer();
     if (quitter) {
         progress_cmd(ctx(), PROGRESS_ABANDON);
-        es_fermer2(ctx(), &messages);
+        es_abandonner(ctx(), &messages);
         modele_temporaire_fermer(tf);
         if (code_final) raise_erreur_avec_msg(ctx(), code_final);
         return resultat;

@@ -206,10 +206,14 @@ TEST(SdfImport, FichierRefuseOuAnnuleRienNeReste)
         fic_script_ajouter("in.sdf");
         fic_script_ajouter("in.msg");
         gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 2); });
+        ecrire("in.msg", "older messages");
+        ecrire("faux.msg", "older messages");
         const size_t avant = fen_repres_enumerer(nullptr, 0);
         const ii aucun = sdf_importer(s.f, nullptr, nullptr, 1);
         EXPECT_TRUE(ii_est_nul(&aucun));
         EXPECT_EQ(fen_repres_enumerer(nullptr, 0), avant);
+        /* Nothing was imported: an older message file stays whole. */
+        EXPECT_EQ(fichier_lire("in.msg"), "older messages");
         /* A file the reader refuses: said once, nothing more, the flag down. */
         ecrire("faux.sdf", ":ENTITY\n    NAME = 'X'\n");
         fic_script_ajouter("faux.sdf");
@@ -222,6 +226,7 @@ TEST(SdfImport, FichierRefuseOuAnnuleRienNeReste)
         EXPECT_EQ(derniere_alerte(), "The format of this file is not accepted.");
         /* The temporary model went with it. */
         EXPECT_EQ(fen_repres_enumerer(nullptr, 0), avant);
+        EXPECT_EQ(fichier_lire("faux.msg"), "older messages");
         EXPECT_EQ(sdf_import_en_cours, 0);
     });
     EXPECT_EQ(r.statut, 0);
