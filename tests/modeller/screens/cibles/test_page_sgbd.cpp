@@ -4,10 +4,12 @@
 ** "User Defined" proposes the first free number from 1000 and Add makes
 ** that target system; a catalogue target fills its number, name and version
 ** and Add installs it; Delete asks first; Generate only for one catalogued
-** target system with something to generate.
+** target system with something to generate; a refused Add leaves another
+** current database's open transaction alone.
 */
 #include "../../shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
+#include "../pages_dico/pages_dico_test.h"
 
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/screens/cibles/cibles.h"
@@ -155,6 +157,36 @@ TEST(PageSgbd, TheLogicalTargetStaysAndAddMakesUserDefinedAndCatalogueTargets)
         gui_repondre_alerte(REP_OK);
         simul_presser(f, I_DETRUIRE);
         EXPECT_EQ(numeros(m), (std::vector<std::string>{"18", "500"}));
+        ecrans_liberer_tous();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The page writes in its screen's database while another one is current: a
+** refused Add is rolled back and told in the page's database, and the
+** current one keeps what its open transaction holds. */
+TEST(PageSgbd, ARefusedAddLeavesTheOpenTransactionOfTheCurrentDatabaseAlone)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::modele m = essai::modele_creer(18);
+        fenetre f = ecran_ouvrir_sur(appli()->bureau, "e9sgbds", m.b, &m.projet);
+        ASSERT_NE(f, 0u);
+        popup_choisir(f, "User Defined");
+        simul_saisir(f, I_NOM, "House rules");
+        {
+            pd::autre_base_en_cours autre;
+            {
+                pd::validation_refusee refus(m.b);
+                testing::internal::CaptureStderr();
+                simul_presser(f, I_AJOUTER);
+                testing::internal::GetCapturedStderr();
+            }
+            autre.verifier();
+        }
+        EXPECT_LT(m.b->trans_etat, uint32_t(BD_ETAT_NOMMEE));
+        EXPECT_EQ(numeros(m), std::vector<std::string>{"18"});
         ecrans_liberer_tous();
         cibles_oublier();
     });
