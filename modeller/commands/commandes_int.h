@@ -54,6 +54,10 @@ void commande_absente();
 
 }  // namespace cmd
 
+/* The window's current schema: the root of the schema it shows (its own
+** schema while the record has no root yet). */
+const ii* schema_courant(const fen_repres* f);
+
 /* The dispatchers of the router, by group: (window record or null, id) -> 1 handled. */
 int dispatch_fichier(fen_repres* f, int32_t id);
 int dispatch_edition(fen_repres* f, int32_t id);

@@ -3,8 +3,8 @@
 */
 #include "modeller/commands/commandes_int.h"
 
+#include "modeller/diagram/diagramme.h"
 #include "modeller/shell/shell.h"
-
 
 #include <algorithm>
 #include <cstring>
@@ -37,3 +37,8 @@ int lire_lien(bd_base* base, const ii* occ, const meta_attr* a, ii* cible)
 void commande_absente() { message_montrer(liste_texte(LISTE_CMD_MESSAGES, MSG_PAS_DISPONIBLE)); }
 
 }  // namespace cmd
+
+const ii* schema_courant(const fen_repres* f)
+{
+    return ii_est_nul(&f->repres_racine) ? &f->repres : &f->repres_racine;
+}

@@ -172,7 +172,8 @@ int dispatch_listes(fen_repres* f, int32_t id)
     }
     for (const liste_ecran& l : LISTES) {
         if (l.id != id) continue;
-        const ii* cle = l.cle == liste_ecran::PROJET ? &f->projet : l.cle == liste_ecran::COURANT ? &f->repres : &f->repres;
+        /* Action categories and symbols are kept by the root schema alone. */
+        const ii* cle = l.cle == liste_ecran::PROJET ? &f->projet : l.cle == liste_ecran::COURANT ? schema_courant(f) : &f->repres;
         fenetre liste = ecran_ouvrir_sur(f->fenetre, l.ecran, f->base, cle);
         /* The list of schemas shows where the window stands. */
         if (id == 1296 && liste && fen_existe(liste)) fen_set_data(liste, 0, intptr_t(f->repres.objet));

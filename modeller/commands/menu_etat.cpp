@@ -223,7 +223,7 @@ void menu_etat(fen_repres* f)
             const ii* occ = m.sur == marque_ecran::REPRESENTATION ? &f->repres
                             : m.sur == marque_ecran::SCHEMA       ? &f->repres
                             : m.sur == marque_ecran::PROJET       ? &f->projet
-                                                                  : &f->repres;
+                                                                  : schema_courant(f);
             menu_marquer(schema, m.id, ecran_chercher(m.ecran, f->base, occ));
         }
         if (concepts_menu_etat(schema, f->base, &f->repres, 1292))

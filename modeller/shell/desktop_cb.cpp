@@ -70,8 +70,9 @@ fen_repres* repres_haute()
 void verrouiller(fen_repres* f, bool projet)
 {
     if (!f || !f->base) return;
-    const ii& occ = projet ? f->projet : f->repres;
-    if (ii_est_nul(&occ) || !bd_pii_existe(f->base, &occ)) return;
+    /* A sub-schema is no chunk: the model's chunk is its root schema. */
+    const ii& occ = projet ? f->projet : ii_est_nul(&f->repres_racine) ? f->repres : f->repres_racine;
+    if (ii_est_nul(&occ) || !bdut_is_chunk(f->base, &occ)) return;
     char utilisateur[64] = {};
     uint32_t mode = bd_get_chunk_locker(f->base, &occ, utilisateur) == 1 ? 2 : 3;
     bd_lock_ii_chunk(f->base, &occ, mode);

@@ -219,6 +219,68 @@ TEST(Routeur, TheSchemaListsOpenTheScreenOfTheirKeyAtTheListAndMarkTheirItem)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A sub-schema of the model's schema, with a diagram of its own. */
+std::pair<ii, ii> sous_schema_ajouter(const modele_essai& m)
+{
+    bd_base* b = m.base;
+    ii sous{}, diagramme{};
+    {
+        bd_log_garde t(b, "Sub-schema");
+        sous = ajouter(b, "repres_velq");
+        shell::ecrire_lien(b, &sous, shell::attr("repres_velq", "le_projet"), &m.projet);
+        shell::ecrire_lien(b, &sous, shell::attr("repres_velq", "le_repres_velq_su"), &m.schema);
+        t.fin();
+    }
+    if (!bdut_join(b, &sous, shell::attr("repres_velq", "les_diagramme"), &diagramme)) {
+        bd_log_garde t(b, "Its diagram");
+        diagramme = ajouter(b, "diagramme");
+        shell::ecrire_lien(b, &diagramme, shell::attr("diagramme", "le_repres_velq"), &sous);
+        t.fin();
+    }
+    return {sous, diagramme};
+}
+
+/* The current schema of a sub-schema's window is its root: the action
+** categories and column-action symbols it keeps open and are marked there,
+** and Write-Lock Model locks the model's chunk. */
+TEST(Routeur, ASubSchemaWindowWorksOnTheSchemaAtItsRoot)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        modele_essai m = modele_remplir();
+        bd_base* b = m.base;
+        auto [sous, diagramme] = sous_schema_ajouter(m);
+        modele_essai ms = m;
+        ms.diagramme = diagramme;
+        fenetre_essai f(ms);
+        fen_repres* w = f.get();
+        ASSERT_TRUE(w && w->fenetre);
+        ASSERT_EQ(w->repres.objet, sous.objet);
+        menu_h menu = appli()->menu_schema;
+        fen_evt etat;
+        etat.w[0] = EV_MENU_ETAT;
+        for (auto [id, ecran] : {std::pair{1297, "e65categories_d_action"}, std::pair{1298, "e64symboles"}}) {
+            SCOPED_TRACE(id);
+            fen_evt e = commande(id);
+            EXPECT_EQ(cmd_router(w, &e), 1);
+            EXPECT_EQ(ecran_chercher(ecran, b, &m.schema), 1) << "open on the root schema";
+            EXPECT_EQ(ecran_chercher(ecran, b, &sous), 0);
+            fm_send(w->fenetre, &etat);
+            EXPECT_EQ(menu_est_marque(menu, id), 1);
+            ecrans_liberer_tous();
+        }
+        ASSERT_EQ(bdut_is_chunk(b, &m.schema), 1u);
+        fen_evt e = commande(3845);
+        EXPECT_EQ(desktop_cb(appli()->bureau, &e), 1);
+        EXPECT_EQ(bd_get_ii_chunk_lock_mode(b, &m.schema), uint32_t(BD_CHUNK_VERROU)) << "the model's chunk, locked";
+    });
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages.find("not available"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("chunk"), std::string::npos) << messages;
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(Routeur, ShowAllShowsAndSelectsEveryHiddenSymbolInOneStep)
 {
     testing::internal::CaptureStderr();
