@@ -16,6 +16,10 @@ struct synchro_run {
 };
 synchro_run& synchro_en_cours();
 
+/* The library's predefined scope of the run, with or without physical storage as the option word
+** says (one reference); 0 when the library has none, or one that names no concept. */
+hmem synchro_portee_texte(cible_descripteur* d);
+
 /* A time stamp attribute's value (0 when null), and one written. */
 uint64_t synchro_ts_lire(bd_base* db, const ii& o, const meta_attr* a);
 void synchro_ts_ecrire(bd_base* db, const ii& o, const meta_attr* a, uint64_t ts);

@@ -4,14 +4,14 @@
 ** Four pages on the driver opened for the command: where the database
 ** comes from (the active connection, an extraction file or a schema of an
 ** open model), the default direction and the owner options (the library's
-** own page when it has one), the concepts to synchronise, and, for the
+** own page when it has one), the concepts and descriptors to synchronise, and, for the
 ** active connection only, the owners and objects to read.  Finishing asks
 ** for the report file; "Evaluate Impact" does the same and only evaluates.
 ** The run itself is cible_synchro_comparer, without windows of its own.
 **
 ** Interface (cible_synchro.h):  cible_synchro_assistant, cible_synchro_schema, synchro_assistant_en_cours
 ** Calls:  onglet_do, cible_connexion_dlg_executer, extraction_entete_lire, extraction_script_dlg,
-**         schema_choisir_dlg, portee_*, es_ouvrir_avec_fa2, cible_synchro_comparer
+**         schema_choisir_dlg, portee_*, scope_texte_maj, es_ouvrir_avec_fa2, cible_synchro_comparer
 */
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
@@ -19,6 +19,7 @@
 #include "modeller/targethost/hote_int.h"
 #include "modeller/targethost/synchro_int.h"
 
+#include "modeller/integration/scopes/portees.h"
 #include "modeller/modelfile/schema_op.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/erreur.h"
@@ -29,6 +30,7 @@
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/gui/port.h"
+#include "platform/base/mm.h"
 #include "platform/base/vec.h"
 #include "platform/winsvc/processus.h"
 
@@ -45,8 +47,10 @@ enum : uint32_t { RAPPORT_TITRE = 7, RAPPORT_NOM = 8, LISTE_FICHIERS_TEXTE = 302
 enum : int32_t {
     I_CONNEXION = 5, I_FICHIER = 6, I_SCHEMA = 7, I_CONNECTER = 8, I_OUVRIR = 9, I_ETAT = 11, I_BASE = 12,
     I_CHOISIR = 14,
-    I_VERS_MODELE = 5, I_VERS_BASE = 6, I_AVEC_PROPRIETAIRE = 7, I_PAR_PROPRIETAIRE = 8, I_DEFAUT = 21,
-    I_PHYSIQUE = 5, I_COLONNES_TEMP = 6, I_CONCEPTS = 11, I_COCHER = 12, I_DECOCHER = 13, I_EVALUER = 31,
+    /* page 2: the numbers the libraries' own pages give these items too */
+    I_VERS_MODELE = 6, I_VERS_BASE = 7, I_AVEC_PROPRIETAIRE = 10, I_PAR_PROPRIETAIRE = 13, I_DEFAUT = 19,
+    I_PHYSIQUE = 5, I_COLONNES_TEMP = 6, I_CONCEPTS = 11, I_COCHER = 12, I_DECOCHER = 13, I_DESCRIPTEURS = 14,
+    I_DESCR_COCHER = 15, I_DESCR_DECOCHER = 16, I_EVALUER = 31,
     I_AIDE = 30, I_IMAGE = 40,
     /* page 4 */
     I_PORTEE = 7, I_TITRE_USERS = 17, I_USERS = 5, I_USERS_COCHER = 8, I_USERS_DECOCHER = 9, I_POPUP = 10,
@@ -72,6 +76,9 @@ struct assistant {
     int32_t genre = 0;               /* the object kind page 4 shows */
     std::vector<const meta_comp*> concepts;
     std::vector<bool> coches;
+    /* Per concept row, its descriptors and whether each is checked. */
+    std::vector<std::vector<std::pair<const meta_attr*, bool>>> descripteurs;
+    int32_t concept_courant = -1;    /* the one concept row selected, whose descriptors are listed */
     bool evaluer = false;
 };
 
@@ -100,7 +107,8 @@ bool commun(assistant* a, fenetre dlg, fen_evt* e)
         }
         return true;
     case EV_ACTIVER:
-        dlg_enable_item(dlg, I_AIDE, !aide(a->d).empty());
+        /* A library's own page may have no Help button. */
+        if (dlg_item_existe(dlg, I_AIDE)) dlg_enable_item(dlg, I_AIDE, !aide(a->d).empty());
         return false;
     default:
         return false;
@@ -265,8 +273,8 @@ void page2_defaut(assistant* a, fenetre dlg)
     a->d->options &= ~(uint32_t(SYNCHRO_OPT_VERS_BASE) | uint32_t(CIBLE_OPT_PROPRIETAIRE) | uint32_t(SYNCHRO_OPT_PAR_PROPRIETAIRE));
     if (!dlg) return;
     dlg_set_choix(dlg, I_VERS_MODELE, I_VERS_BASE, I_VERS_MODELE);
-    dlg_set_porte(dlg, I_AVEC_PROPRIETAIRE, 0);
-    dlg_set_porte(dlg, I_PAR_PROPRIETAIRE, 0);
+    for (int32_t i : {I_AVEC_PROPRIETAIRE, I_PAR_PROPRIETAIRE})
+        if (dlg_item_existe(dlg, i)) dlg_set_porte(dlg, i, 0);
 }
 
 int page2(fenetre dlg, fen_evt* e)
@@ -291,9 +299,10 @@ int page2(fenetre dlg, fen_evt* e)
             break;
         case I_AVEC_PROPRIETAIRE:
         case I_PAR_PROPRIETAIRE: {
+            if (!dlg_item_existe(dlg, int32_t(e->w[1]))) break;
             uint32_t bit = e->w[1] == I_AVEC_PROPRIETAIRE ? uint32_t(CIBLE_OPT_PROPRIETAIRE) : uint32_t(SYNCHRO_OPT_PAR_PROPRIETAIRE);
-            bool coche = !dlg_get_porte(dlg, int32_t(e->w[1]));
-            dlg_set_porte(dlg, int32_t(e->w[1]), coche);
+            /* The box has already turned when its event comes. */
+            bool coche = dlg_get_porte(dlg, int32_t(e->w[1])) != 0;
             d->options = (d->options & ~bit) | (coche ? bit : 0);
             r = 1;
             break;
@@ -344,12 +353,78 @@ void cocher(assistant* a, size_t i, bool oui)
     if (nom == "valeur_dom" && oui) poser("domaine", true);
 }
 
+/* The descriptors of a concept row that page 3 offers: those the scope carries over, less the
+** coded name (pairing goes by it), the owner link and the key's directions (they follow its members). */
+std::vector<std::pair<const meta_attr*, bool>> descripteurs_offerts(const scope_concept_ligne& c)
+{
+    std::vector<std::pair<const meta_attr*, bool>> r;
+    const meta_attr* comb_dir = hote::attr("combinaison", "les_comb_dir");
+    for (const scope_descr_ligne& l : c.descripteurs) {
+        if (!l.meta || (l.flags & SCOPE_D_NOMME) || !(l.flags & (SCOPE_D_AJOUT | SCOPE_D_MODIF))) continue;
+        if (!std::strcmp(l.meta->nom, "nom_code") || !std::strcmp(l.meta->nom, "le_user") || l.meta == comb_dir) continue;
+        r.emplace_back(l.meta, true);
+    }
+    return r;
+}
+
+/* The concepts of the run's predefined scope, each with its descriptors (those of `direction`
+** under `connecteur`).  A library without a scope compares everything: its rows are the usual
+** concepts with every descriptor the integration compares. */
 void concepts_remplir(assistant* a)
 {
+    contexte_module* ctx = hote::ctx();
+    cible_descripteur* d = a->d;
     a->concepts.clear();
-    for (const char* n : CONCEPTS)
-        if (const meta_comp* c = hote::comp(n)) a->concepts.push_back(c);
+    a->descripteurs.clear();
+    a->concept_courant = -1;
+    hmem texte = synchro_portee_texte(d);
+    scope_rec* r = nullptr;
+    if (texte) {
+        scope_texte_maj(&r, &texte, d->db, &d->project_ii);
+        mm_decr_refc(ctx, texte);
+    }
+    const bool predefini = r != nullptr;
+    if (!r) {
+        r = new scope_rec;
+        scope_adapter(r, d->db, &d->project_ii);
+    }
+    const meta_comp* direction = hote::comp("direction");
+    const scope_concept_ligne* lignes_direction = nullptr;
+    auto retenu = [&](const scope_concept_ligne& c) {
+        if (predefini) return (c.flags & (SCOPE_C_AJOUT | SCOPE_C_MODIF | SCOPE_C_SUPPR)) != 0;
+        return std::any_of(std::begin(CONCEPTS), std::end(CONCEPTS), [&](const char* n) { return !std::strcmp(c.meta->nom, n); });
+    };
+    for (const scope_concept_ligne& c : r->concepts) {
+        if (!c.meta || !retenu(c)) continue;
+        if (c.meta == direction) {
+            lignes_direction = &c;
+            continue;
+        }
+        a->concepts.push_back(c.meta);
+        a->descripteurs.push_back(descripteurs_offerts(c));
+    }
+    if (lignes_direction)
+        for (size_t i = 0; i < a->concepts.size(); ++i)
+            if (!std::strcmp(a->concepts[i]->nom, "connecteur"))
+                for (const auto& x : descripteurs_offerts(*lignes_direction)) a->descripteurs[i].push_back(x);
+    scope_liberer(r);
     a->coches.assign(a->concepts.size(), true);
+}
+
+/* The descriptors of the one selected concept row, or none. */
+void descripteurs_montrer(assistant* a, fenetre dlg)
+{
+    a->concept_courant = liste_get_nb_select(dlg, I_CONCEPTS) == 1 ? liste_get_suivant(dlg, I_CONCEPTS, -1) : -1;
+    if (a->concept_courant >= int32_t(a->concepts.size())) a->concept_courant = -1;
+    liste_set(dlg, I_DESCRIPTEURS, a->concept_courant < 0 ? 0 : int32_t(a->descripteurs[size_t(a->concept_courant)].size()));
+    liste_invalide(dlg, I_DESCRIPTEURS);
+}
+
+std::pair<const meta_attr*, bool>* descripteur(assistant* a, int32_t ligne)
+{
+    if (a->concept_courant < 0 || ligne < 0) return nullptr;
+    auto& v = a->descripteurs[size_t(a->concept_courant)];
+    return size_t(ligne) < v.size() ? &v[size_t(ligne)] : nullptr;
 }
 
 int page3(fenetre dlg, fen_evt* e)
@@ -366,20 +441,30 @@ int page3(fenetre dlg, fen_evt* e)
         dlg_set_porte(dlg, I_COLONNES_TEMP, 0);
         dlg_set_libelle(dlg, I_EVALUER, hote::liste(LISTE_ASSISTANT, BOUTON_EVALUER).c_str());
         liste_has_check(dlg, I_CONCEPTS, 1);
+        liste_has_check(dlg, I_DESCRIPTEURS, 1);
         liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+        descripteurs_montrer(a, dlg);
         dlg_montrer_item(dlg, I_EVALUER, !connexion(a));
         return 1;
     case EV_ACTIVER:
         dlg_montrer_item(dlg, I_EVALUER, !connexion(a));
         return 0;
     case EV_LISTE_COLONNES:
-        liste_add_column(dlg, I_CONCEPTS, 0, 20, LISTE_COL_COCHE, "");
-        liste_add_column(dlg, I_CONCEPTS, 20, 240, 0, "");
+        liste_add_column(dlg, int32_t(e->w[1]), 0, 20, LISTE_COL_COCHE, "");
+        liste_add_column(dlg, int32_t(e->w[1]), 20, 240, 0, "");
         return 1;
     case EV_LISTE_TEXTES: {
         int32_t l = int32_t(e->w[2]);
-        if (l < 0 || size_t(l) >= a->concepts.size()) return 1;
         char nom[256] = "";
+        if (e->w[1] == I_DESCRIPTEURS) {
+            const auto* x = descripteur(a, l);
+            if (!x) return 1;
+            bon_pmobject_to_str(hote::ctx(), nom, sizeof nom, BD_NOM_ATTR, x->first, nullptr);
+            liste_add_text_bool(dlg, I_DESCRIPTEURS, x->second);
+            liste_add_text_str(dlg, I_DESCRIPTEURS, nom);
+            return 1;
+        }
+        if (l < 0 || size_t(l) >= a->concepts.size()) return 1;
         bon_pmobject_to_str(hote::ctx(), nom, sizeof nom, BD_NOM_COMP | BD_NOM_PLURIEL, a->concepts[size_t(l)], nullptr);
         liste_add_text_bool(dlg, I_CONCEPTS, a->coches[size_t(l)]);
         liste_add_text_str(dlg, I_CONCEPTS, nom);
@@ -387,26 +472,49 @@ int page3(fenetre dlg, fen_evt* e)
     }
     case EV_LISTE_CLIC: {
         int32_t l = int32_t(e->w[2]);
-        if (e->w[1] != I_CONCEPTS || e->w[3] != 0 || l < 0 || size_t(l) >= a->concepts.size()) return 0;
+        if (e->w[3] != 0) return 0;
+        if (e->w[1] == I_DESCRIPTEURS) {
+            auto* x = descripteur(a, l);
+            if (!x) return 0;
+            x->second = !x->second;
+            liste_invalide(dlg, I_DESCRIPTEURS, l);
+            return 1;
+        }
+        if (e->w[1] != I_CONCEPTS || l < 0 || size_t(l) >= a->concepts.size()) return 0;
         cocher(a, size_t(l), !a->coches[size_t(l)]);
-        liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+        liste_invalide(dlg, I_CONCEPTS);
         return 1;
     }
+    case EV_LISTE_SELECTION:
+        if (e->w[1] == I_CONCEPTS) descripteurs_montrer(a, dlg);
+        return 1;
     case EV_ITEM:
         switch (e->w[1]) {
         case I_PHYSIQUE:
         case I_COLONNES_TEMP: {
             uint32_t bit = e->w[1] == I_PHYSIQUE ? uint32_t(CIBLE_OPT_PHYSIQUE) : uint32_t(CIBLE_OPT_COLONNES_TEMP);
-            bool coche = !dlg_get_porte(dlg, int32_t(e->w[1]));
-            dlg_set_porte(dlg, int32_t(e->w[1]), coche);
+            bool coche = dlg_get_porte(dlg, int32_t(e->w[1])) != 0;
             d->options = (d->options & ~bit) | (coche ? bit : 0);
+            /* The other predefined scope: its concepts and descriptors, all checked again. */
+            if (e->w[1] == I_PHYSIQUE) {
+                concepts_remplir(a);
+                liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+                liste_invalide(dlg, I_CONCEPTS);
+                descripteurs_montrer(a, dlg);
+            }
             return 1;
         }
         case I_COCHER:
         case I_DECOCHER:
             for (int32_t l = 0; l < int32_t(a->concepts.size()); ++l)
                 if (liste_est_select(dlg, I_CONCEPTS, l)) cocher(a, size_t(l), e->w[1] == I_COCHER);
-            liste_set(dlg, I_CONCEPTS, int32_t(a->concepts.size()));
+            liste_invalide(dlg, I_CONCEPTS);
+            return 1;
+        case I_DESCR_COCHER:
+        case I_DESCR_DECOCHER:
+            for (int32_t l = liste_get_suivant(dlg, I_DESCRIPTEURS, -1); l >= 0; l = liste_get_suivant(dlg, I_DESCRIPTEURS, l))
+                if (auto* x = descripteur(a, l)) x->second = e->w[1] == I_DESCR_COCHER;
+            liste_invalide(dlg, I_DESCRIPTEURS);
             return 1;
         case I_EVALUER:
             evaluer(a, dlg);
@@ -683,8 +791,14 @@ void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
     g_en_cours = nullptr;
     if (!fini) return;
     synchro_choix choix;
-    for (size_t i = 0; i < a.concepts.size(); ++i)
-        if (!a.coches[i]) choix.concepts_exclus.push_back(a.concepts[i]);
+    for (size_t i = 0; i < a.concepts.size(); ++i) {
+        if (!a.coches[i]) {
+            choix.concepts_exclus.push_back(a.concepts[i]);
+            continue;
+        }
+        for (const auto& [attr, coche] : a.descripteurs[i])
+            if (!coche) choix.descripteurs_exclus.push_back(attr);
+    }
     cible_synchro_comparer(d, &choix);
 }
 

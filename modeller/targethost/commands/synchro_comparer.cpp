@@ -14,7 +14,7 @@
 ** Interface (cible_synchro.h):  cible_synchro_comparer, synchro_cmp_* (slots 14 to 22),
 **                               synchro_types_equivalents, synchro_alias_poser,
 **                               synchro_etendues_normaliser
-** Interface (synchro_int.h):    synchro_en_cours, synchro_ts_lire, synchro_ts_ecrire
+** Interface (synchro_int.h):    synchro_en_cours, synchro_portee_texte, synchro_ts_lire, synchro_ts_ecrire
 ** Calls:  cible_reverse_executer, integ_executer, scope_etat_texte, cible_ouvrir (kind 2)
 */
 #include "modeller/targethost/cible_reverse.h"
@@ -143,18 +143,7 @@ void fin_du_run(uint32_t) { cible_synchro_script(g_run.d); }
 void portee_preparer(cible_descripteur* d, scope_etat* e, const synchro_choix* choix)
 {
     contexte_module* ctx = hote::ctx();
-    uint32_t id = d->synchro_scope_res ? uint32_t(d->synchro_scope_res) : (d->options & CIBLE_OPT_PHYSIQUE) ? 21670 : 21671;
-    hmem texte = d->lib_handle ? sys_get_texte2(ctx, d->lib_handle, id) : 0;
-    /* A scope that names no concept would allow nothing: it is taken as none. */
-    if (texte) {
-        scope_rec* lu = scope_texte_lire(nullptr, texte);
-        bool vide = !lu || lu->concepts.empty();
-        if (lu) scope_liberer(lu);
-        if (vide) {
-            mm_decr_refc(ctx, texte);
-            texte = 0;
-        }
-    }
+    hmem texte = synchro_portee_texte(d);
     if (texte) {
         scope_texte_maj(nullptr, &texte, d->db, &d->project_ii);
         scope_etat_texte(e, d->db, &d->project_ii, texte, SCOPE_SEL_SUPER);
@@ -199,6 +188,24 @@ bool en_transaction(bd_base* db) { return db && db->trans_etat >= BD_ETAT_NOMMEE
 }  // namespace
 
 synchro_run& synchro_en_cours() { return g_run; }
+
+hmem synchro_portee_texte(cible_descripteur* d)
+{
+    contexte_module* ctx = hote::ctx();
+    uint32_t id = d->synchro_scope_res ? uint32_t(d->synchro_scope_res) : (d->options & CIBLE_OPT_PHYSIQUE) ? 21670 : 21671;
+    hmem texte = d->lib_handle ? sys_get_texte2(ctx, d->lib_handle, id) : 0;
+    /* A scope that names no concept would allow nothing: it is taken as none. */
+    if (texte) {
+        scope_rec* lu = scope_texte_lire(nullptr, texte);
+        bool vide = !lu || lu->concepts.empty();
+        if (lu) scope_liberer(lu);
+        if (vide) {
+            mm_decr_refc(ctx, texte);
+            texte = 0;
+        }
+    }
+    return texte;
+}
 
 uint64_t synchro_ts_lire(bd_base* db, const ii& o, const meta_attr* a)
 {

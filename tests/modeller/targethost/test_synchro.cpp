@@ -361,7 +361,7 @@ TEST(Synchro, TheWizardChoosesTheDirectionAndAsksForTheReportThenTheScript)
             simul_presser(w, BOUTON_SUIVANT);
             fenetre p2 = page(1);
             ASSERT_NE(p2, 0u);
-            simul_presser(p2, 6);
+            simul_presser(p2, 7);
             simul_presser(w, BOUTON_SUIVANT);
             fenetre p3 = page(2);
             ASSERT_NE(p3, 0u);
@@ -607,7 +607,11 @@ struct famille {
     std::vector<const char*> fichiers;
 };
 
-resultat synchroniser_schemas(const famille& f, uint32_t options)
+struct deux_modeles {
+    essai::modele p, m;
+};
+
+deux_modeles modeles_famille(const famille& f)
 {
     essai::dossier_cibles();
     essai::fs::path bin = essai::fs::path(QOR_BIN_DIR) / "target_s";
@@ -638,6 +642,12 @@ resultat synchroniser_schemas(const famille& f, uint32_t options)
     m.cle(mc, "PK_CLIENT", 0, 0, {id});
     m.cle(mc, "UK_NOM", 0, 1, {nom});
     m.transaction("description", [&] { essai::texte(m.b, mm, "table", "notice", "Orders"); });
+    return {p, m};
+}
+
+resultat synchroniser_schemas(const famille& f, uint32_t options)
+{
+    auto [p, m] = modeles_famille(f);
     resultat r;
     std::filesystem::remove("synchro.txt");
     std::filesystem::remove("synchro.sql");
@@ -696,6 +706,119 @@ TEST(Synchro, TwoFamiliesWriteTheirOwnAlterScripts)
         EXPECT_EQ(sans_entete(x.rapport), rapport_attendu("None\n", physique, c.messages, "(3.1) Untitled1", "(2.1) Untitled1"))
             << c.f.id;
         EXPECT_EQ(corps(x.script), c.script) << c.f.id;
+    }
+}
+
+/* The texts of a list's rows (column 1: after the check box). */
+std::vector<std::string> lignes(fenetre dlg, int32_t item)
+{
+    std::vector<std::string> v;
+    for (int32_t i = 0; i < liste_get_nb(dlg, item); ++i) {
+        char t[256] = "";
+        liste_get_texte(dlg, item, i, 1, t, sizeof t);
+        v.push_back(t);
+    }
+    return v;
+}
+
+/* The concepts of the library's comparison scope, each with its descriptors; toggling the
+** physical storage takes the other scope.  A concept unchecked there is not synchronised: the new
+** unique key UK_NOM is neither reported nor scripted.  SQL Server's options page
+** is its own and has neither the direction nor the owners nor Help: the wizard goes past it (it
+** raised on the missing items) and the model is updated, as by default. */
+TEST(Synchro, TheConceptsPageListsTheScopesDescriptorsAndAnUncheckedOneIsLeftAlone)
+{
+    struct cas {
+        famille f;
+        int32_t vers_base;   /* the options page's "Update database" radio, 0 when it has none */
+    };
+    const cas cas_[] = {
+        {{88, "NUMBER", "VARCHAR2", {"qor_ora.so", "ora.tpl", "ora11g.typ"}}, 7},
+        {{115, "int", "varchar", {}}, 0},
+    };
+    for (const cas& c : cas_) {
+        std::vector<std::string> concepts, descripteurs, concepts_sans_stockage;
+        bool coche_apres_decoche = true;
+        std::string rapport, script;
+        size_t tables_modele = 0;
+        qor_run r = qor_lancer({}, [&] {
+            auto [p, m] = modeles_famille(c.f);
+            gui_repondre_dialogue([&](fenetre w) {
+                fenetre p1 = page(0);
+                ASSERT_NE(p1, 0u);
+                simul_cocher(p1, 7, 1);
+                gui_repondre_dialogue([&](fenetre choix) {
+                    simul_liste_choisir(choix, 4, 0);
+                    simul_presser(choix, 1);
+                });
+                simul_presser(p1, 14);
+                simul_presser(w, BOUTON_SUIVANT);
+                fenetre p2 = page(1);
+                ASSERT_NE(p2, 0u);
+                if (c.vers_base) simul_presser(p2, c.vers_base);
+                simul_presser(w, BOUTON_SUIVANT);
+                fenetre p3 = page(2);
+                ASSERT_NE(p3, 0u);
+                concepts = lignes(p3, 11);
+                EXPECT_EQ(liste_get_nb(p3, 14), 0) << "no concept selected, no descriptors";
+                auto rang = [](const std::vector<std::string>& v, const char* t) {
+                    auto it = std::find(v.begin(), v.end(), t);
+                    return it == v.end() ? -1 : int32_t(it - v.begin());
+                };
+                const int32_t tables = rang(concepts, "tables");
+                ASSERT_GE(tables, 0) << ::testing::PrintToString(concepts);
+                simul_liste_choisir(p3, 11, tables);
+                descripteurs = lignes(p3, 14);
+                simul_presser(p3, 5);
+                concepts_sans_stockage = lignes(p3, 11);
+                simul_presser(p3, 5);
+                const int32_t colonnes = rang(lignes(p3, 11), "columns");
+                ASSERT_GE(colonnes, 0);
+                simul_liste_choisir(p3, 11, colonnes);
+                const int32_t longueur = rang(lignes(p3, 14), "length");
+                ASSERT_GE(longueur, 0) << ::testing::PrintToString(lignes(p3, 14));
+                simul_liste_choisir(p3, 14, longueur);
+                simul_presser(p3, 16);
+                char coche[4] = "";
+                liste_get_texte(p3, 14, longueur, 0, coche, sizeof coche);
+                coche_apres_decoche = std::string(coche) != "0";
+                /* Unchecking the relationships leaves the new unique key's table alone. */
+                const int32_t cles = rang(lignes(p3, 11), "combinations");
+                ASSERT_GE(cles, 0);
+                simul_liste_clic(p3, 11, cles, 0);
+                for (int i = 0; i < 20; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+                simul_presser(w, 1);
+            });
+            fic_script_ajouter("rapport.txt");
+            fic_script_ajouter("script.sql");
+            cible_synchro_schema(m.b, &m.schema, 0);
+            gui_repondeurs_effacer();
+            fic_script_vider();
+            rapport = essai::lire_fichier("rapport.txt");
+            script = essai::lire_fichier("script.sql");
+            tables_modele = contenu(m.b, m.schema).size();
+            cibles_oublier();
+        });
+        const int32_t id = c.f.id;
+        EXPECT_EQ(r.statut, 0) << id;
+        EXPECT_EQ(r.blocs_restants, 0u) << id;
+        EXPECT_NE(std::find(concepts.begin(), concepts.end(), "columns"), concepts.end()) << id;
+        EXPECT_EQ(std::find(concepts.begin(), concepts.end(), "directions"), concepts.end())
+            << id << ": a direction's descriptors stand under the relationship";
+        EXPECT_NE(std::find(descripteurs.begin(), descripteurs.end(), "name"), descripteurs.end()) << id;
+        EXPECT_EQ(std::find(descripteurs.begin(), descripteurs.end(), "code"), descripteurs.end()) << id;
+        EXPECT_NE(std::find(concepts.begin(), concepts.end(), "tablespaces"), concepts.end()) << id;
+        EXPECT_EQ(std::find(concepts_sans_stockage.begin(), concepts_sans_stockage.end(), "tablespaces"),
+                  concepts_sans_stockage.end()) << id << ": the scope without the physical storage";
+        EXPECT_FALSE(coche_apres_decoche) << id;
+        EXPECT_EQ(rapport.find("UK_NOM"), std::string::npos) << id << rapport;
+        if (c.vers_base) {
+            EXPECT_NE(rapport.find("Table \"NOUVELLE\" added"), std::string::npos) << id << rapport;
+            EXPECT_EQ(rapport.find("not modified/renamed"), std::string::npos) << id << rapport;
+            EXPECT_NE(script.find("CREATE TABLE NOUVELLE"), std::string::npos) << id << script;
+        } else {
+            EXPECT_EQ(tables_modele, 3u) << id << ": NOUVELLE gone, VIEILLE back";
+        }
     }
 }
 
