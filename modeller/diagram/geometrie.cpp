@@ -15,6 +15,7 @@
 **     modele_unite_lire
 */
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/diagram/print/format_imp.h"
 #include "modeller/shell/depot_aides.h"
 
@@ -145,6 +146,8 @@ void repres_geometrie_calculer(fen_repres* f)
     zoom_ajuste_calculer(&f->zoom_ajuste_val, page, pages, taille);
     f->zoom_ajuste = (zoom.x == f->zoom_ajuste_val.x && zoom.y == f->zoom_ajuste_val.y) ? 1 : 0;
     f->zoom_normal = f->pleine_echelle = zoom.x == 1 ? 1 : 0;
+    /* The palettes serve the top diagram window: another one's zoom is not theirs to show. */
+    if (f->fenetre && f->fenetre == fen_get_top(dg::ctx(), FEN_DOCUMENT)) palette_zoom_outils_maj(f);
     int32_t base_marge = f->appli ? int32_t(f->appli->classe.soixante_sept) : 67;
     int32_t m = borne32(int64_t(base_marge) * zoom.x / std::max(1, zoom.y));
     f->marge = point{m, m};

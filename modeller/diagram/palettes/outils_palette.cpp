@@ -12,6 +12,7 @@
 **
 ** Interface (palettes.h):  palette_outils_proc, palette_outils_fen_proc,
 **   palette_principale_fen_proc, outil_clic, outil_immediat, palette_outils_fk_maj,
+**   palette_zoom_outils_maj,
 **   palette_outils_variantes_appliquer, outil_variante_choisie, schema_curseurs_init,
 **   outil_icone
 */
@@ -33,7 +34,9 @@
 #include "platform/base/str_fmt.h"
 #include "platform/base/sys_temps.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -171,6 +174,7 @@ int palette_outils_proc(palette_bloc* b, fen_evt* e)
         if (p->item_outils) {
             icones_poser(b);
             outils_remarquer(b);
+            palette_zoom_outils_maj(record_de(b->cible ? b->cible : fen_get_top(dg::ctx(), FEN_DOCUMENT)));
         }
         variantes_charger(b);
         return r;
@@ -340,6 +344,24 @@ void palette_outils_fk_maj(fen_repres* f)
     }
     dlg_enable_curseur(w, 1, 2007, actif);
     dlg_enable_curseur(w, 1, 2018, actif);
+}
+
+void palette_zoom_outils_maj(fen_repres* f)
+{
+    if (!f) return;
+    /* Every open palette, hidden ones too: a palette the work mode shows
+    ** again must not offer a zoom step the window cannot take. */
+    const std::pair<uint32_t, bool> genres[] = {{1, f->zoom_ajuste == 0}, {2, f->zoom_normal == 0}};
+    for (auto [genre, actif] : genres) {
+        outil_bouton outils[NB_PALETTES];
+        const uint32_t n = std::min<uint32_t>(outils_du_genre(genre, outils, NB_PALETTES), NB_PALETTES);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t index = outil_palette(outils[i]);
+            const palette_description& p = palettes_table()[index];
+            const fenetre w = palette_fenetre(index);
+            if (w && fen_existe(w) && p.item_outils) dlg_enable_curseur(w, p.item_outils, outils[i].id, actif ? 1 : 0);
+        }
+    }
 }
 
 void palette_outils_variantes_appliquer(fen_repres* f, palette_description* p)

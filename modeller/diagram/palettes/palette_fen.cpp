@@ -435,6 +435,7 @@ void palettes_fenetre_activee(fen_repres* f)
     }
     pal::outils_reposer(f, 1, 2);
     if (!f->outil_b1.id && palette_fenetre(PAL_OUTILS)) fen_outil_changer(f, 1, PAL_OUTILS, 2011);
+    palette_zoom_outils_maj(f);
     casiers_projet_montrer(&f->projet);
 }
 

@@ -20,7 +20,7 @@
 **     outil_clic, outil_immediat, outil_generique, schema_outil_executer,
 **     occ_booleen_tous_cmd, occ_lien_booleen_cmd, edition_rapide_au_point, edition_rapide_objet, commentaire_au_point,
 **     palette_outils_proc, palette_outils_fen_proc, palette_principale_fen_proc,
-**     palette_outils_fk_maj, palette_outils_variantes_appliquer, variante_ligne,
+**     palette_outils_fk_maj, palette_zoom_outils_maj, palette_outils_variantes_appliquer, variante_ligne,
 **     variante_tri, bulle_texte, cle_texte_trouver, schema_curseurs_init
 **   component palettes (casiers.cpp, casier_fen.cpp):  casier_trig_init, casier_trig_fin,
 **     casier_projet_bloc, casiers_projet_montrer, casiers_fermer_tous, casiers_liberer, casier_ouvrir, casier_proc,
@@ -171,6 +171,9 @@ int palette_outils_proc(palette_bloc* b, fen_evt* e);
 int palette_outils_fen_proc(::fenetre w, fen_evt* e);
 int palette_principale_fen_proc(::fenetre w, fen_evt* e);
 void palette_outils_fk_maj(fen_repres* f);
+/* Zoom Out tools (kind 1) usable while the window is not at its fit
+** reduction, Zoom In tools (kind 2) while it is not at normal size. */
+void palette_zoom_outils_maj(fen_repres* f);
 void palette_outils_variantes_appliquer(fen_repres* f, palette_description* p);
 int32_t variante_ligne(int32_t i);
 int32_t variante_tri(int32_t i);

@@ -194,6 +194,59 @@ TEST(Palettes, ZoomToolsSendTheirCommandsByButton)
     EXPECT_TRUE(r.corps_execute);
 }
 
+TEST(Palettes, ZoomToolsAreUsableOnlyWhereTheWindowCanZoom)
+{
+    qor_run r = lancer([] {
+        scene s;
+        ASSERT_NE(s.f, nullptr);
+        fenetre outils = palette_fenetre(PAL_OUTILS);
+        ASSERT_NE(outils, 0u);
+        /* The work-mode palette, hidden in the standard mode, follows too. */
+        ouvrir(PAL_DB, s.f);
+        fenetre db = palette_fenetre(PAL_DB);
+        ASSERT_NE(db, 0u);
+        auto etat = [&] {
+            return std::vector<int>{dlg_is_enable_curseur(outils, 1, 2010), dlg_is_enable_curseur(outils, 1, 2021),
+                                    dlg_is_enable_curseur(db, 1, 2405), dlg_is_enable_curseur(db, 1, 2411)};
+        };
+        /* Zoom Out, Zoom In: at normal size only the first, between both, at the fit only the second. */
+        ASSERT_EQ(s.f->zoom_normal, 1);
+        EXPECT_EQ(etat(), (std::vector<int>{1, 0, 1, 0}));
+        zoom_commande(s.f, 32);
+        ASSERT_EQ(s.f->zoom_normal, 0);
+        ASSERT_EQ(s.f->zoom_ajuste, 0);
+        EXPECT_EQ(etat(), (std::vector<int>{1, 1, 1, 1}));
+        /* A disabled tool's click does nothing: Zoom Out at the fit. */
+        zoom_commande(s.f, 33);
+        ASSERT_EQ(s.f->zoom_ajuste, 1);
+        EXPECT_EQ(etat(), (std::vector<int>{0, 1, 0, 1}));
+        const point ajuste = s.f->zoom;
+        simul_outil(outils, 1, 2010, 0, 0);
+        EXPECT_EQ(s.f->zoom, ajuste);
+        /* Undo gives the tools back with the zoom. */
+        bd_log_undo(s.f->base);
+        EXPECT_EQ(etat(), (std::vector<int>{1, 1, 1, 1}));
+        /* A palette opened later starts in the window's state. */
+        fermer(PAL_OUTILS);
+        zoom_commande(s.f, 33);
+        ouvrir(PAL_OUTILS, s.f);
+        outils = palette_fenetre(PAL_OUTILS);
+        ASSERT_NE(outils, 0u);
+        EXPECT_EQ(etat(), (std::vector<int>{0, 1, 0, 1}));
+        /* Another diagram window brought forward shows its own zoom. */
+        ii d2 = diagramme_ajouter(s.b, s.m, 1);
+        fen_repres_garde g2(fen_repres_get(&d2));
+        ASSERT_NE(g2.get(), nullptr);
+        ASSERT_NE(g2.get()->fenetre, 0u);
+        simul_activer(g2.get()->fenetre);
+        ASSERT_EQ(g2.get()->zoom_normal, 1);
+        EXPECT_EQ(etat(), (std::vector<int>{1, 0, 1, 0}));
+        simul_activer(s.f->fenetre);
+        EXPECT_EQ(etat(), (std::vector<int>{0, 1, 0, 1}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Palettes, TheWorkModeAndTheSchemaCategoryChooseTheShownPalettes)
 {
     qor_run r = lancer([] {

@@ -113,3 +113,46 @@ TEST(QtPalettes, MarkedToolAndSwatchColoursShowInTheirPixels)
     EXPECT_TRUE(proche(couleurs.im.px((fond.x1 + fond.x2) / 2, (fond.y1 + fond.y2) / 2), 0, 0, 255));
     EXPECT_TRUE(proche(couleurs.im.px((texte.x1 + texte.x2) / 2, (texte.y1 + texte.y2) / 2), 0, 255, 0));
 }
+
+/* A zoom tool the window cannot use is drawn on white, a usable one on light grey:
+** at normal size Zoom In is the white one, at the fit reduction Zoom Out. */
+TEST(QtPalettes, ZoomToolsTheWindowCannotUseShowOnWhite)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    grab normal, ajuste;
+    rect item{};
+    bool ok = false;
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        modele m = modele_creer(1, 1);
+        ii d = diagramme_ajouter(m.base, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u);
+        simul_activer(f->fenetre);
+        fenetre po = palette_fenetre(PAL_OUTILS);
+        ASSERT_NE(po, 0u);
+        dlg_get_item_rect(po, 1, &item);
+        normal = saisir(po, "normal.png");
+        zoom_commande(f, 33);
+        ASSERT_EQ(f->zoom_ajuste, 1);
+        ajuste = saisir(po, "ajuste.png");
+        ok = true;
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_TRUE(r.corps_execute);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(normal.lu && ajuste.lu);
+
+    /* Zoom Out (2010) is the 11th tool, Zoom In (2021) the 22nd; the cell's fill shows 3 pixels inside its corner. */
+    const int cl = (item.x2 - item.x1) / 2, ch = (item.y2 - item.y1) / 11;
+    auto fond = [&](const png_lu& im, int i) { return im.px(item.x1 + (i % 2) * cl + 3, item.y1 + (i / 2) * ch + 3); };
+    EXPECT_TRUE(proche(fond(normal.im, 10), 224, 224, 224, 16));
+    EXPECT_TRUE(proche(fond(normal.im, 21), 255, 255, 255, 16));
+    EXPECT_TRUE(proche(fond(ajuste.im, 10), 255, 255, 255, 16));
+    EXPECT_TRUE(proche(fond(ajuste.im, 21), 224, 224, 224, 16));
+}
