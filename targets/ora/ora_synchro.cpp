@@ -93,6 +93,19 @@ std::string nom_check(cible_descripteur* d, const ii* colonne)
     return t;
 }
 
+/* The model's table paired with a database table: the comparison leaves the counterpart of every
+** database occurrence in its scratch word; without it, a table entry that holds both. */
+ii table_du_modele(cible_descripteur* d, const ii& table_base)
+{
+    uint32_t info = bd_pii_get_info(d->phys_db, &table_base);
+    if (info && info != table_base.objet && ii_to_pmcomp(d->db, info) == ora_comp(d->ctx, "table")) return occ(info);
+    for (uint32_t j = 0; j < nb(d); ++j) {
+        ora_delta t = entree(d, j);
+        if (t.genre == CIBLE_TABLE && t.base == table_base.objet && t.modele) return occ(t.modele);
+    }
+    return ii{};
+}
+
 }  // namespace
 
 int32_t ora_delta_before_gen(cible_descripteur* d)
@@ -134,12 +147,7 @@ int32_t ora_delta_before_gen_process_dropped_columns(cible_descripteur* d)
         if (e.genre != CIBLE_COLONNE || e.statut != 2) continue;
         ii col_base = occ(e.base), table_base{};
         if (!cible_joindre(d->phys_db, &col_base, A(d, "colonne", "le_table"), &table_base)) continue;
-        /* The model's table is the one whose entry pairs with it. */
-        ii table{};
-        for (uint32_t j = 0; j < nb(d) && ii_est_nul(&table); ++j) {
-            ora_delta t = entree(d, j);
-            if (t.genre == CIBLE_TABLE && t.base == table_base.objet && t.modele) table = occ(t.modele);
-        }
+        ii table = table_du_modele(d, table_base);
         if (ii_est_nul(&table) || contient(ctx, o->recreated_tables, table.objet)) continue;
         ajouter(ctx, o->recreated_tables, table);
         bool long_ = ora_delta_check_long_col(d, d->phys_db, &table_base) != 0;
@@ -165,21 +173,18 @@ int32_t ora_delta_before_gen_process_dropped_columns(cible_descripteur* d)
         std::vector<db_objet> colonnes;
         for (const ii& c : cible_voisins(db, &table, A(d, "table", "les_colonne"))) colonnes.push_back(c.objet);
         auto dans = [](const std::vector<db_objet>& v, db_objet x) { return x && std::find(v.begin(), v.end(), x) != v.end(); };
-        bool avait_entree = false;
         for (int32_t j = int32_t(nb(d)) - 1; j >= 0; --j) {
             ora_delta x = entree(d, uint32_t(j));
             bool enlever = (x.genre == CIBLE_COLONNE && x.statut <= 1 && dans(colonnes, x.modele))
                         || ((x.genre == 9 || (x.genre >= 12 && x.genre <= 15) || x.genre == 18 || x.genre == 20) && dans(dependants, x.modele))
                         || (x.genre == CIBLE_TABLE && x.modele == table.objet);
             if (!enlever) continue;
-            avait_entree = avait_entree || x.genre == CIBLE_TABLE;
             vec_enlever(ctx, d->delta_list, uint32_t(j));
             if (j <= i) --i;
         }
-        if (avait_entree) {
-            ora_delta n{table.objet, 0, 0, CIBLE_TABLE, 0, 0, 1};
-            vec_inserer(ctx, d->delta_list, -1, &n);
-        }
+        /* A table that changed in nothing but its columns has no entry of its own, and is rebuilt all the same. */
+        ora_delta n{table.objet, 0, 0, CIBLE_TABLE, 0, 0, 1};
+        vec_inserer(ctx, d->delta_list, -1, &n);
         ora_delta_recreate_fks(d, &table);
     }
     return 0;
@@ -303,9 +308,15 @@ void ora_delta_recreate_fks(cible_descripteur* d, const ii* table)
                 garder = garder && cible_joindre(db, &m, A(d, "comb_coln", "le_colonne"), &c);
             }
             if (!garder) continue;
+            /* A new or rebuilt table is created with its keys (add_all_fks): queued again, the key would be added twice. */
+            ii enfant{};
+            cible_joindre(db, &fk, A(d, "combinaison", "le_table"), &enfant);
             ora_delta n{fk.objet, 0, 0, CIBLE_CLE_ETRANGERE, 0, 0, 0};
             bool deja = false;
-            for (uint32_t i = 0; i < nb(d); ++i) deja = deja || entree(d, i).modele == fk.objet;
+            for (uint32_t i = 0; i < nb(d); ++i) {
+                ora_delta x = entree(d, i);
+                deja = deja || x.modele == fk.objet || (enfant.objet && x.modele == enfant.objet && x.statut == 0);
+            }
             if (!deja) vec_inserer(d->ctx, d->delta_list, -1, &n);
         }
     }

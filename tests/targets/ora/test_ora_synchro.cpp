@@ -131,6 +131,49 @@ TEST(OraSynchro, ChecksOfNewColumnsAndTablesThatLoseColumns)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A table that changed only by losing a column has no entry of its own: the comparison's pairing
+** finds it.  The keys that refer to it go again, but not those of a table created in this run. */
+TEST(OraSynchro, ATableWithoutAnEntryOfItsOwnIsRebuiltAndReferringKeysAreQueuedOnce)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        banc b(88);
+        essai::modele& m = b.m;
+        ii t = m.table("CLIENT");
+        ii id = m.colonne(t, "ID", "NUMBER", 10, false);
+        ii pk = m.cle(t, "PK_CLIENT", 0, 0, {id});
+        ii tb = m.table("CLIENT_BASE");
+        m.colonne(tb, "ID", "NUMBER", 10, false);
+        ii perdue = m.colonne(tb, "PERDUE", "NUMBER", 10, true);
+        bd_pii_set_info(m.b, &tb, t.objet);
+        ii vieille = m.table("COMMANDE");
+        ii ref = m.colonne(vieille, "CLIENT_ID", "NUMBER", 10, false);
+        ii fk = m.fk(vieille, t, pk, "FK_COMMANDE", {ref});
+        ii neuve = m.table("FACTURE");
+        ii ref_neuve = m.colonne(neuve, "CLIENT_ID", "NUMBER", 10, false);
+        ii fk_neuve = m.fk(neuve, t, pk, "FK_FACTURE", {ref_neuve});
+        ora_de(b.d)->recreate_tables = 1;
+        b.ajouter({neuve.objet, 0, CIBLE_DELTA_CREER, CIBLE_TABLE, 0, 0, 0});
+        b.ajouter({0, perdue.objet, CIBLE_DELTA_DETRUIRE, CIBLE_COLONNE, 0, 0, 0});
+        b.d->delta_before_gen(b.d);
+        std::vector<delta> l = b.liste();
+        int refaite = 0, cles = 0;
+        for (const delta& e : l) {
+            if (e.genre == CIBLE_TABLE && e.modele == t.objet && e.statut == CIBLE_DELTA_CREER && e.flags == 1) ++refaite;
+            if (e.genre == CIBLE_CLE_ETRANGERE) {
+                ++cles;
+                EXPECT_EQ(e.modele, fk.objet) << "the new table's key comes with it";
+            }
+        }
+        EXPECT_EQ(refaite, 1) << "rebuilt, so the dropped column goes";
+        EXPECT_EQ(cles, 1);
+        (void)fk_neuve;
+        b.fermer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(OraSynchro, ColumnsOracleCannotAlter)
 {
     qor_run r = qor_lancer({}, [] {
