@@ -3,8 +3,9 @@
 ** script over a live SQLite database: the target picked in the first part,
 ** the kinds, the options, the scope page's tables (one left out), and the
 ** reverse it runs into a new schema; "Back" returns to the first part with
-** its choices; a file that is not an extraction file is refused.  On Qt
-** (offscreen) the scope page is shown for real and checked in its pixels.
+** its choices; the kinds and options pages follow their buttons; a file
+** that is not an extraction file is refused.  On Qt (offscreen) the scope
+** page is shown for real and checked in its pixels.
 */
 #include "../shell/qor_test.h"
 #include "../../platform/base/gui/png_lu.h"
@@ -329,6 +330,72 @@ TEST(RevAssistant, AnExtractionFileReversesThroughTheWizard)
     EXPECT_EQ(messages, (std::vector<std::string>{"The target system of the QOR schema is not compatible with the active connection.",
                                                   "Reverse completed."}));
     EXPECT_TRUE(tables.count("client")) << ::testing::PrintToString(tables);
+}
+
+}  // namespace
+
+namespace {
+
+/* The kinds page's Check and Uncheck act on the rows selected and "Next" follows them; the options
+** page keeps each box as clicked, "Default" puts the defaults back, and "Name also in alias" reaches
+** the run: the tables' aliases carry their names. */
+TEST(RevAssistant, KindsAndOptionsPagesFollowTheirButtonsAndTheAliasReachesTheRun)
+{
+    std::vector<int> suivant;
+    std::vector<int> cases;
+    std::string alias;
+    qor_run r = qor_lancer({}, [&] {
+        base_preparer("options.db");
+        gui_repondre_dialogue([&](fenetre w) {
+            cible_choisir(page(0), 520);
+            simul_presser(w, 1);
+        });
+        gui_repondre_dialogue([&](fenetre w) {
+            fenetre p1 = page(0);
+            ASSERT_NE(p1, 0u);
+            simul_liste_choisir(p1, 11, 0);
+            simul_liste_choisir(p1, 11, 1, 1);
+            simul_presser(p1, 13);
+            suivant.push_back(dlg_est_actif_item(w, BOUTON_SUIVANT));
+            simul_liste_choisir(p1, 11, 0);
+            simul_presser(p1, 12);
+            suivant.push_back(dlg_est_actif_item(w, BOUTON_SUIVANT));
+            simul_presser(w, BOUTON_SUIVANT);
+            fenetre p2 = page(1);
+            ASSERT_NE(p2, 0u);
+            simul_presser(p2, 7);
+            cases.push_back(dlg_get_porte(p2, 7));
+            simul_presser(p2, 5);
+            cases.push_back(dlg_get_porte(p2, 5));
+            simul_presser(p2, 21);
+            for (int32_t i : {5, 6, 7}) cases.push_back(dlg_get_porte(p2, i));
+            simul_presser(p2, 6);
+            cases.push_back(dlg_get_porte(p2, 6));
+            simul_presser(w, BOUTON_SUIVANT);
+            ASSERT_NE(page(2), 0u);
+            simul_presser(w, 1);
+        });
+        cible_reverse_assistant(base_courante(), nullptr, nullptr);
+        bd_base* b = base_courante();
+        ii projet{}, schema{}, t{};
+        bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
+        bdut_join(b, &projet, essai::attr("projet", "les_repres_velq"), &schema);
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &schema, essai::attr("repres_velq", "les_table"), &t);
+        while (ii_enum_suivant(&e))
+            if (essai::lire(b, t, "table", "nom") == "client") alias = essai::lire(b, t, "table", "alias");
+        ii_enum_fin(&e);
+        gui_repondeurs_effacer();
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(suivant, (std::vector<int>{0, 1})) << "nothing checked, then tables checked again";
+    /* graphics off, owner on, then Default: owner off, alias off, graphics on; alias on */
+    EXPECT_EQ(cases, (std::vector<int>{0, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(alias, "client");
 }
 
 }  // namespace
