@@ -207,6 +207,10 @@ void ora_delta_temp_table(cible_descripteur* d, ii*, ii* modele)
 {
     ora_descripteur* o = ora_de(d);
     if (!modele || !contient(d->ctx, o->recreated_tables, modele->objet)) return;
+    /* A table kept for its LONG or nested-table column is listed too, but only the rebuild's own entry
+    ** renames it aside: renamed by another entry, it would never be created again. */
+    auto e = static_cast<const ora_delta*>(d->delta_current);
+    if (!e || !(e->flags & 0x1)) return;
     exec(d, "create_temp_table", d->db, modele);
     char texte[8] = "";
     int32_t migrer = ora_delta_check_not_null_col(d, modele) ? 0 : 1;

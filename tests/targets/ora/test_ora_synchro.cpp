@@ -118,12 +118,17 @@ TEST(OraSynchro, ChecksOfNewColumnsAndTablesThatLoseColumns)
         b.d->delta_table[CIBLE_TABLE].rappel(b.d, nullptr, &t);
         courant.modele = t2.objet;
         b.d->delta_table[CIBLE_TABLE].rappel(b.d, nullptr, &t2);
+        /* The table kept for its LONG column is only altered: never renamed aside. */
+        delta journal{l.objet, l.objet, 1, CIBLE_TABLE, 0x20000000, 0, 0};
+        b.d->delta_current = &journal;
+        b.d->delta_table[CIBLE_TABLE].rappel(b.d, &l, &l);
         b.d->delta_current = nullptr;
         auto [script, rapport] = b.fermer();
         EXPECT_NE(rapport.find("Column not dropped: table \"JOURNAL\" contains at least one 'LONG' or 'LONG RAW' column."),
                   std::string::npos) << rapport;
         EXPECT_EQ(rapport.find("CLIENT"), std::string::npos) << rapport;
         EXPECT_NE(script.find("ALTER TABLE CLIENT RENAME TO TMP_CLIENT;"), std::string::npos) << script;
+        EXPECT_EQ(script.find("TMP_JOURNAL"), std::string::npos) << script;
         EXPECT_EQ(script.find("INSERT INTO CLIENT"), std::string::npos) << "no migration with a new NOT NULL column\n" << script;
         EXPECT_NE(script.find("INSERT INTO T2 (A, B)\nSELECT A, B FROM TMP_T2;\nDROP TABLE TMP_T2;"), std::string::npos) << script;
         cibles_oublier();
