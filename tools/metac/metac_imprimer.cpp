@@ -4,8 +4,9 @@
 ** Prints what the compiler reads back into the same model: the header, then
 ** the tables in image order, one declaration per record.  A field at its
 ** default (zero, no reference, the empty list, the `nom` its label implies)
-** is left out.  A declaration that fits on a line takes one; a longer one
-** has its fields on indented lines between its braces.  Tool filters and flags are shown in hexadecimal.
+** is left out, and so is an attribute's display mark that its screens imply.
+** A declaration that fits on a line takes one; a longer one has its fields on
+** indented lines between its braces.  Tool filters and flags are shown in hexadecimal.
 **
 ** Interface (metac_modele.h):  mc_imprimer
 */
@@ -53,6 +54,13 @@ std::string nombre(const meta_schema_champ& c, int64_t v)
     return buf;
 }
 
+/* The index of `affiche` among an attribute record's fields. */
+int champ_affiche()
+{
+    static const int i = meta_schema_champ_de_nom(MC_attr, "affiche") - meta_schema_classes()[MC_attr].premier_champ;
+    return i;
+}
+
 /* `nom=value` for a field away from its default, else empty. */
 std::string champ(const mc_modele& m, const mc_record& r, const meta_schema_champ& c, const mc_valeur& v)
 {
@@ -77,6 +85,12 @@ std::string champ(const mc_modele& m, const mc_record& r, const meta_schema_cham
         for (size_t i = 0; i < v.liste.size(); ++i) l += (i ? " " : "") + m.tables[c.cible][v.liste[i]].label;
         return l + "]";
     }
+    case meta_tc::MBOOL:
+        /* Left out, an attribute's display mark follows its screens: a mark
+        ** that differs from them is written, even when it is zero. */
+        if (&c == &meta_schema_champ_de(MC_attr, champ_affiche()))
+            return v.entier == int64_t(mc_attr_affiche_derive(r)) ? std::string() : n + nombre(c, v.entier);
+        return v.entier ? n + nombre(c, v.entier) : std::string();
     case meta_tc::HM:
     case meta_tc::vqPROC:
     case meta_tc::vqPCHAR:

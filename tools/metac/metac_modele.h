@@ -8,7 +8,7 @@
 **
 ** Interface:  mc_valeur, mc_record, mc_modele, mc_erreurs, mc_image,
 **             mc_lire_sources, mc_ecrire_image, mc_decoder_image, mc_imprimer,
-**             mc_nom_par_defaut, mc_est_mot, mc_lire_repertoire,
+**             mc_nom_par_defaut, mc_attr_affiche_derive, mc_est_mot, mc_lire_repertoire,
 **             mc_ecrire_repertoire, mc_nom_fichier
 */
 #pragma once
@@ -52,6 +52,10 @@ struct mc_modele {
 mc_valeur mc_valeur_par_defaut(meta_tc type);
 /* The `nom` of a record whose declaration gives none: its label after the last dot. */
 std::string mc_nom_par_defaut(const std::string& label);
+/* The display mark (`affiche`) an attribute record takes when its declaration
+** leaves it out: 1 when a screen shows it (an element bound to it, or a field
+** reached through it as a link). */
+bool mc_attr_affiche_derive(const mc_record& attr);
 /* 1 when `t` can stand in the text as a bare word (a label or a text without quotes). */
 bool mc_est_mot(const std::string& t);
 

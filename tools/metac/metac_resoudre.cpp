@@ -23,7 +23,7 @@
 ** written out is kept as it stands.
 **
 ** Interface (metac_modele.h):  mc_lire_sources, mc_valeur_par_defaut,
-**     mc_nom_par_defaut, mc_est_mot, mc_erreurs
+**     mc_nom_par_defaut, mc_attr_affiche_derive, mc_est_mot, mc_erreurs
 */
 #include "tools/metac/metac_int.h"
 
@@ -45,6 +45,16 @@ std::string mc_nom_par_defaut(const std::string& label)
 {
     size_t p = label.rfind('.');
     return p == std::string::npos ? label : label.substr(p + 1);
+}
+
+bool mc_attr_affiche_derive(const mc_record& attr)
+{
+    const int premier = meta_schema_classes()[MC_attr].premier_champ;
+    for (const char* liste : {"ppmelement", "ppmch_int_tab"}) {
+        const mc_valeur& v = attr.champs[size_t(meta_schema_champ_de_nom(MC_attr, liste) - premier)];
+        if (!v.liste.empty()) return true;
+    }
+    return false;
 }
 
 bool mc_est_mot(const std::string& t)
@@ -170,6 +180,7 @@ public:
         numeros_uniques();
         ordres_par_nom();
         listes_inverses();
+        affiches();
         genres_controles();
     }
 
@@ -417,6 +428,20 @@ private:
                 if (cible < 0 || vus_[inv.table][size_t(cible)][size_t(l)]) continue;
                 m_.tables[inv.table][size_t(cible)].champs[size_t(l)].liste.push_back(int32_t(i));
             }
+        }
+    }
+
+    /* An attribute is displayed when a screen shows it; integration leaves a
+    ** descriptor that is not displayed out of the scopes, so this mark decides
+    ** whether unchecking a descriptor in a scope has any effect.  The screens
+    ** are read once the inverse lists are gathered; a declaration that sets
+    ** `affiche` keeps its value. */
+    void affiches()
+    {
+        int a = champ_index(MC_attr, "affiche");
+        for (size_t i = 0; i < m_.tables[MC_attr].size(); ++i) {
+            mc_record& r = m_.tables[MC_attr][i];
+            if (!vus_[MC_attr][i][size_t(a)]) r.champs[size_t(a)].entier = mc_attr_affiche_derive(r) ? 1 : 0;
         }
     }
 

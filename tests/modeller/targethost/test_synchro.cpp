@@ -812,6 +812,8 @@ TEST(Synchro, TheConceptsPageListsTheScopesDescriptorsAndAnUncheckedOneIsLeftAlo
                   concepts_sans_stockage.end()) << id << ": the scope without the physical storage";
         EXPECT_FALSE(coche_apres_decoche) << id;
         EXPECT_EQ(rapport.find("UK_NOM"), std::string::npos) << id << rapport;
+        EXPECT_NE(rapport.find("- Column \"CLIENT\" modified\n\tdomain\t"), std::string::npos) << id << rapport;
+        EXPECT_EQ(rapport.find("\tlength\t"), std::string::npos) << id << ": the length is unchecked\n" << rapport;
         if (c.vers_base) {
             EXPECT_NE(rapport.find("Table \"NOUVELLE\" added"), std::string::npos) << id << rapport;
             EXPECT_EQ(rapport.find("not modified/renamed"), std::string::npos) << id << rapport;

@@ -212,6 +212,36 @@ TEST(Metac, InverseListsLeftOutAreGatheredFromThePointers)
     EXPECT_EQ(liste(MC_attr, 0, "ppmelement"), (std::vector<int32_t>{0, 1}));
 }
 
+/* Left out, an attribute's display mark says whether a screen shows it, by a field bound to it or
+** one reached through it; a mark written out is kept, and the dump writes only a mark that differs
+** from its screens, so that it compiles back to the same value. */
+TEST(Metac, AnAttributesDisplayMarkFollowsItsScreensUnlessWritten)
+{
+    const std::string source = "comp c\nattr vu\nattr lien\nattr cache\nattr force_non { affiche=0 }\n"
+                               "attr force_oui { affiche=1 }\n"
+                               "element e1 { pmattr=vu type=6 }\nelement e2 { pmattr=force_non type=6 }\n"
+                               "ch_int_tab p1 { pmattr=lien pmelement=e1 }\n";
+    mc_modele m;
+    mc_erreurs err;
+    ASSERT_TRUE(mc_lire_sources({{"s.meta", source}}, m, err)) << (err.vide() ? "" : err.messages[0]);
+    auto marques = [](const mc_modele& x) {
+        std::vector<int64_t> v;
+        int i = meta_schema_champ_de_nom(MC_attr, "affiche") - meta_schema_classes()[MC_attr].premier_champ;
+        for (const mc_record& r : x.tables[MC_attr]) v.push_back(r.champs[size_t(i)].entier);
+        return v;
+    };
+    EXPECT_EQ(marques(m), (std::vector<int64_t>{1, 1, 0, 0, 1}));
+    std::string texte = mc_imprimer(m);
+    EXPECT_NE(texte.find("attr force_non { ppmelement=[e2] affiche=0 }"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("attr force_oui { affiche=1 }"), std::string::npos) << texte;
+    size_t marques_ecrites = 0;
+    for (size_t p = texte.find("affiche="); p != std::string::npos; p = texte.find("affiche=", p + 1)) ++marques_ecrites;
+    EXPECT_EQ(marques_ecrites, 2u) << "the marks the screens imply are left out:\n" << texte;
+    mc_modele relu;
+    ASSERT_TRUE(mc_lire_sources({{"dump.meta", texte}}, relu, err)) << (err.vide() ? "" : err.messages[0]);
+    EXPECT_EQ(marques(relu), marques(m));
+}
+
 TEST(Metac, RefusesWhatTheImageCannotReference)
 {
     std::string s;

@@ -3,11 +3,13 @@
 ** and columns matched by their derivation links to its super-schema's,
 ** added, deleted and modified there, with the report of what changed; an
 ** evaluation that leaves the model as it was unless accepted; the cancel
-** path; and the concept table's lookups.
+** path; what a scope's descriptors let a paired occurrence take; and the
+** concept table's lookups.
 */
 #include "integ_test.h"
 
 #include "modeller/integration/integration.h"
+#include "modeller/integration/scopes/portees.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/fen.h"
@@ -267,6 +269,76 @@ TEST(IntegrationRun, ACollidingNameGetsTheNextNumberAtCommit)
         EXPECT_TRUE(contient(rapport, "\"T1\" changed to \"T1_1\"\n")) << rapport;
         EXPECT_TRUE(contient(rapport, "\"A_1\" changed to \"A_2\"\n")) << rapport;
     });
+}
+
+/* The scope's descriptors decide what a paired occurrence takes: "Merge (skeleton)" renames the
+** destination's table but leaves its alias and coded name, "Replace" and "Merge" take the source's. */
+TEST(IntegrationRun, APairedTableTakesTheDescriptorsItsScopeModifies)
+{
+    const std::pair<uint32_t, bool> cas_[] = {
+        {SCOPE_FUSION_SQUELETTE, false}, {SCOPE_REMPLACER, true}, {SCOPE_FUSION, true}};
+    for (const auto& [portee, pris] : cas_) {
+        SCOPED_TRACE(portee);
+        qor_run run = lancer([&] {
+            deux_schemas s;
+            s.table('S', "T1", {"C1:10"});
+            s.table('U', "T1", {"C1:10"}, true);
+            bd_log_garde g(s.b, "names");
+            for (auto [cote, suffixe] : {std::pair{"S.T1", "_D"}, {"U.T1", "_S"}}) {
+                texte_poser(s.b, s.t.at(cote), "table", "alias", std::string("ALIAS") + suffixe);
+                texte_poser(s.b, s.t.at(cote), "table", "nom_code", std::string("CODE") + suffixe);
+            }
+            texte_poser(s.b, s.t.at("U.T1"), "table", "nom", "T1_S");
+            g.fin();
+            bd_log_reset(s.b);
+            integ_requete r = s.requete();
+            scope_etat_predefini(&r.portee, s.b, &s.m.projet, portee);
+            accepter_dialogues(3);
+            auto [res, rapport] = integrer(r);
+            gui_repondeurs_effacer();
+            EXPECT_EQ(res, 1);
+            const ii t = s.t.at("S.T1");
+            EXPECT_EQ(texte(s.b, t, "table", "nom"), "T1_S");
+            EXPECT_EQ(texte(s.b, t, "table", "alias"), pris ? "ALIAS_S" : "ALIAS_D") << rapport;
+            EXPECT_EQ(texte(s.b, t, "table", "nom_code"), pris ? "CODE_S" : "CODE_D") << rapport;
+        });
+        EXPECT_TRUE(run.corps_execute);
+    }
+}
+
+/* A scope whose column length is unchecked for modified occurrences: the paired C2 keeps its
+** length while the added C3 takes the source's. */
+TEST(IntegrationRun, ADescriptorUncheckedForModificationLeavesAPairedColumnAlone)
+{
+    qor_run run = lancer([&] {
+        deux_schemas s;
+        preparer(s);
+        integ_requete r = s.requete();
+        scope_etat_predefini(&r.portee, s.b, &s.m.projet, SCOPE_REMPLACER);
+        scope_attr_set(&r.portee, attr("colonne", "longueur"), SCOPE_D_AJOUT);
+        accepter_dialogues(1);
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"NEW(X1)", "T1(C1,C3,C2)"}));
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C2"), "colonne", "longueur"), 10u) << rapport;
+        EXPECT_EQ(essai_sch::entier(s.b, s.colonne('S', "T1", "C3"), "colonne", "longueur"), 4u) << rapport;
+        EXPECT_FALSE(contient(rapport, "\t20\t10\n")) << rapport;
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+/* Every descriptor a scope names is displayed in the meta-model: one that is not would be
+** integrated whatever its scope says. */
+TEST(IntegrationRun, EveryDescriptorAScopeNamesIsDisplayed)
+{
+    lancer([&] {
+        for (const integ_ligne_nom& l : integ_descripteurs_noms())
+            for (const integ_descr_nom& d : l.compares) {
+                const meta_attr* a = attr(l.comp, d.nom);
+                ASSERT_NE(a, nullptr) << l.comp << "." << d.nom;
+                EXPECT_TRUE(a->affiche) << l.comp << "." << d.nom;
+            }
+    }, {}, true);
 }
 
 TEST(IntegrationRun, TheConceptTableFindsItsRowsAndRefusesOthers)

@@ -176,8 +176,9 @@ ii domaine_poser(scene_boites& s)
 
 }  // namespace
 
-/* Between two projects, with a scope that leaves target systems as they are,
-** a column created in the destination still finds its domain there. */
+/* Between two projects, with a scope that leaves target systems as they are
+** but sets a column's domain, a column created in the destination still finds
+** its domain there. */
 TEST(SchemasApparier, DomaineDUnSystemeLaisseTelQuelTrouveALaDemande)
 {
     qor_run r = lancer([] {
@@ -203,6 +204,8 @@ TEST(SchemasApparier, DomaineDUnSystemeLaisseTelQuelTrouveALaDemande)
         q.schema_destination = b.m.schema;
         q.options = INTEG_O_SOURCE_DERIVEE | INTEG_O_APPELANT | INTEG_O_AUTO;
         scope_etat_predefini(&q.portee, b.b, &b.m.projet, SCOPE_FUSION_MINIMALE);
+        /* "Merge (minimal)" leaves a column's domain out: this scope takes it. */
+        scope_attr_set(&q.portee, attr("colonne", "le_domaine"), SCOPE_D_AJOUT | SCOPE_D_MODIF);
         if (a.b != b.b) bd_log_debut_nommer(a.b, nullptr);
         bd_log_debut_nommer(b.b, nullptr);
         ASSERT_EQ(integ_executer(&q), 1);
