@@ -305,6 +305,12 @@ void edition_oublier(fen_repres* f)
 int clic_traiter(fen_repres* f, const point& pt, int genre)
 {
     if (!g_etat.arme || (genre & 0x100) || g_etat.fenetre != f->fenetre || !rect_pt_in(&g_etat.r, &pt)) return 0;
+    /* The trigger watches only an open edit: a name armed on hover may have
+    ** been deleted since (a key, another window), and the press is then the tool's. */
+    if (ii_est_nul(&g_etat.occurrence) || !bd_pii_existe(f->base, &g_etat.occurrence)) {
+        g_etat.arme = false;
+        return 0;
+    }
     bd_base* avant = data_base_switch(f->base);
     edition_demarrer(f, pt, genre);
     if (avant) data_base_switch(avant);

@@ -229,3 +229,57 @@ TEST(EditionTexte, ReducedDiagramShowsTheTableNameAsTooltip)
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
 }
+
+/* The renamed occurrence goes while its field is open: by a command, or by
+** an undo of the Return that added it.  The edit ends with the field closed,
+** and what ends it afterwards writes nothing and deletes nothing. */
+TEST(EditionTexte, DeletingTheEditedOccurrenceEndsTheEdit)
+{
+    qor_run r = lancer([] {
+        scene_edition s;
+        s.editer(s.cols[1], 0);
+        simul_texte_saisir(s.f->fenetre, "NAME");
+        {
+            bd_log_garde t(s.b, "Delete");
+            bdut_detruire(s.b, &s.cols[1]);
+            t.fin();
+        }
+        EXPECT_FALSE(edition_texte_etat().active) << "a command deleting the column ends its edit";
+        EXPECT_FALSE(fen_texte_actif(s.f->fenetre)) << "and closes the field";
+        simul_texte_quitter(s.f->fenetre);
+        simul_touche(s.f->fenetre, VK_TAB);
+        EXPECT_FALSE(edition_texte_etat().active);
+        EXPECT_EQ(texte(s.b, s.cols[0], "colonne", "nom"), "ID");
+        EXPECT_EQ(texte(s.b, s.cols[2], "colonne", "nom"), "VILLE");
+        EXPECT_FALSE(contient(s.textes(), "NAME"));
+
+        /* Return adds a column and opens it; undoing the addition ends that edit,
+        ** and Escape then deletes nothing Return did not add. */
+        s.editer(s.cols[0], 0);
+        simul_touche(s.f->fenetre, VK_ENTREE);
+        ASSERT_TRUE(edition_texte_etat().active);
+        ASSERT_EQ(s.colonnes().size(), 3u);
+        const ii nouvelle = edition_texte_etat().occurrence;
+        bd_log_undo(s.b);
+        EXPECT_FALSE(bd_pii_existe(s.b, &nouvelle));
+        EXPECT_FALSE(edition_texte_etat().active) << "the undo ends the edit of the column it took back";
+        simul_touche(s.f->fenetre, VK_ECHAP);
+        EXPECT_EQ(s.colonnes().size(), 2u);
+        EXPECT_TRUE(bd_pii_existe(s.b, &s.cols[0]));
+        EXPECT_TRUE(bd_pii_existe(s.b, &s.cols[2]));
+
+        /* Armed over a name that a command then deletes: a press there opens nothing. */
+        const point pt = centre(s.texte_de(s.cols[2], 0));
+        ASSERT_EQ(s.survoler(pt), 1);
+        {
+            bd_log_garde t(s.b, "Delete");
+            bdut_detruire(s.b, &s.cols[2]);
+            t.fin();
+        }
+        simul_clic(s.f->fenetre, pt.x, pt.y);
+        EXPECT_FALSE(edition_texte_etat().active) << "no field opens over a deleted column";
+        EXPECT_FALSE(fen_texte_actif(s.f->fenetre));
+    });
+    EXPECT_TRUE(r.corps_execute);
+    EXPECT_EQ(r.statut, 0);
+}
