@@ -1419,3 +1419,61 @@ TEST(Connecteurs, ShowingAConnectorDirectionOrChoiceSelectsUnhidesAndScrolls)
     EXPECT_EQ(r.statut, 0);
 }
 
+
+/* Column relations and constraints added without an order take the last
+** one's plus 10 (10 for the first), an order given stays; a relation's
+** operator defaults to "=", a constraint is not local.  A relation on a key
+** relationship and a constraint on a view do not survive their transaction. */
+TEST(Connecteurs, ColumnRelationsAndConstraintsTakeTheNextOrder)
+{
+    qor_run r = lancer([] {
+        scene_conn s(3);
+        const ii cle = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[2]);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        auto [d1, d2] = directions(s.b, c);
+        {
+            bd_log_garde t(s.b, "non-key");
+            entier_poser(s.b, d2, "direction", "est_non_cle", 1);
+            entier_poser(s.b, s.tables[2], "table", "est_vue", 1);
+            t.fin();
+        }
+        int nb = 0;
+        auto ajouter = [&](const char* nom_c, const char* lien, const ii& cible, int sequence) {
+            ii x{};
+            bdut_add(s.b, &x, mf::comp(nom_c));
+            lier(s.b, x, nom_c, lien, cible);
+            if (sequence >= 0) entier_poser(s.b, x, nom_c, "sequence", uint32_t(sequence));
+            if (std::string(nom_c) == "contrainte") {
+                lier(s.b, x, nom_c, "le_repres_velq", s.m.schema);
+                texte_poser(s.b, x, nom_c, "nom", "K" + std::to_string(++nb));
+            } else {
+                lier(s.b, x, nom_c, "le_colonne1", membres(s.b, s.tables[0], "table", "les_colonne")[0]);
+                lier(s.b, x, nom_c, "le_colonne2", membres(s.b, s.tables[1], "table", "les_colonne")[0]);
+            }
+            return x;
+        };
+        std::vector<ii> rel, ctr;
+        ii perdue{}, sur_vue{};
+        {
+            bd_log_garde t(s.b, "add");
+            for (int seq : {-1, -1, -1}) rel.push_back(ajouter("rel_coln", "le_connecteur", c, seq));
+            for (int seq : {-1, 35, -1}) ctr.push_back(ajouter("contrainte", "le_table", s.tables[1], seq));
+            perdue = ajouter("rel_coln", "le_connecteur", cle, -1);
+            sur_vue = ajouter("contrainte", "le_table", s.tables[2], -1);
+            t.fin();
+        }
+        auto ordres = [&](const std::vector<ii>& v, const char* nom_c) {
+            std::vector<uint32_t> o;
+            for (const ii& x : v) o.push_back(entier(s.b, x, nom_c, "sequence"));
+            std::sort(o.begin(), o.end());
+            return o;
+        };
+        EXPECT_EQ(ordres(rel, "rel_coln"), (std::vector<uint32_t>{10, 20, 30}));
+        EXPECT_EQ(ordres(ctr, "contrainte"), (std::vector<uint32_t>{35, 45, 55})) << "an order given stays";
+        for (const ii& x : rel) EXPECT_EQ(entier(s.b, x, "rel_coln", "op_relation"), 0u);
+        for (const ii& x : ctr) EXPECT_EQ(entier(s.b, x, "contrainte", "local"), 0u);
+        EXPECT_FALSE(existe(s.b, perdue)) << "a relation on a key relationship goes";
+        EXPECT_FALSE(existe(s.b, sur_vue)) << "a constraint on a view goes";
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
