@@ -31,65 +31,11 @@
 
 namespace {
 
-/* A file being written: its temporary beside the target, put in place by remplace_fermer. */
-struct remplace {
-    hmem cible = 0, tmp = 0;
-    fichier* f = nullptr;
-};
-
-/* Drops what was written; the target stays as it was.  Never raises. */
-void remplace_abandonner(remplace* r)
-{
-    if (r->f) fic_abandonner(g_pb.ctx, r->f);
-    if (r->tmp) {
-        try {
-            erreur_cadre cadre(g_pb.ctx);
-            fic_detruire(g_pb.ctx, r->tmp);
-        } catch (const erreur_qor&) {
-        }
-        mm_decr_refc(g_pb.ctx, r->tmp);
-    }
-    if (r->cible) mm_decr_refc(g_pb.ctx, r->cible);
-    *r = {};
-}
-
-/* Raises when the folder refuses the file; nothing is left open then. */
-void remplace_ouvrir(remplace* r, const std::string& chemin)
-{
-    try {
-        erreur_cadre cadre(g_pb.ctx);
-        r->cible = fic_ref_creer(g_pb.ctx, chemin.c_str());
-        r->tmp = fic_nom_unique(g_pb.ctx, r->cible);
-        r->f = fic_ouvrir(g_pb.ctx, r->tmp, FIC_ECRIRE);
-    } catch (const erreur_qor&) {
-        remplace_abandonner(r);
-        throw;
-    }
-}
-
-/* Puts the file in place; raises when that fails, leaving the target as it was. */
-void remplace_fermer(remplace* r)
-{
-    try {
-        erreur_cadre cadre(g_pb.ctx);
-        fichier* f = r->f;
-        r->f = nullptr;
-        fic_fermer(g_pb.ctx, f);
-        fic_swap(g_pb.ctx, r->tmp, r->cible);
-    } catch (const erreur_qor&) {
-        remplace_abandonner(r);
-        throw;
-    }
-    mm_decr_refc(g_pb.ctx, r->tmp);
-    mm_decr_refc(g_pb.ctx, r->cible);
-    *r = {};
-}
-
 /* The chosen file and the open stream (one run at a time). */
 struct sortie_etat {
     std::string dossier;            /* ends with the separator; whole, or files would land beside a cut path */
     char nom_court[9] = "";
-    remplace flux;
+    fic_remplacement flux;
     int flux_ouvert = 0;
 } g_sortie;
 
@@ -97,7 +43,7 @@ constexpr size_t LIMITE_NOM = 50;
 
 /* The SQL script: parts NAME.SQL, NAM2.SQL ... */
 struct script_etat {
-    remplace fichier;
+    fic_remplacement fichier;
     int part = 2;
     size_t compte = 0;
     bool abandonne = false;         /* a later part could not be created: drop until closed */
@@ -174,7 +120,7 @@ int ouvrir(const char* base, const char* extension)
     for (char& c : nom)
         if (c == '/' || c == '\\') c = '_';
     try {
-        remplace_ouvrir(&g_sortie.flux, g_sortie.dossier + nom);
+        fic_remplacement_ouvrir(g_pb.ctx, &g_sortie.flux, (g_sortie.dossier + nom).c_str());
     } catch (const erreur_qor& e) {
         fic_afficher_erreur(g_pb.ctx, &e);
         g_sortie.flux_ouvert = 0;
@@ -206,7 +152,7 @@ void fermer()
 {
     if (!g_sortie.flux_ouvert) return;
     g_sortie.flux_ouvert = 0;
-    remplace_fermer(&g_sortie.flux);
+    fic_remplacement_fermer(g_pb.ctx, &g_sortie.flux);
 }
 
 std::string objet_nom(const char* chemin)
@@ -317,15 +263,15 @@ int sortie_ecrire(const char* chemin, const char* texte, int32_t genre, int32_t 
 void script_ecrire(const char* format, ...)
 {
     if (!format) {
-        remplace r = g_script.fichier;
+        fic_remplacement r = g_script.fichier;
         g_script = {};
-        if (r.f) remplace_fermer(&r);
+        if (r.f) fic_remplacement_fermer(g_pb.ctx, &r);
         return;
     }
     if (g_script.abandonne) return;
     if (!g_script.fichier.f) {
         try {
-            remplace_ouvrir(&g_script.fichier, script_chemin(false));
+            fic_remplacement_ouvrir(g_pb.ctx, &g_script.fichier, script_chemin(false).c_str());
         } catch (const erreur_qor&) {
             return;
         }
@@ -335,9 +281,9 @@ void script_ecrire(const char* format, ...)
     size_t l = std::strlen(format);
     g_script.compte += l;
     if (g_script.compte > 30000) {
-        remplace_fermer(&g_script.fichier);
+        fic_remplacement_fermer(g_pb.ctx, &g_script.fichier);
         try {
-            remplace_ouvrir(&g_script.fichier, script_chemin(true));
+            fic_remplacement_ouvrir(g_pb.ctx, &g_script.fichier, script_chemin(true).c_str());
         } catch (const erreur_qor&) {
             g_script.abandonne = true;
         }
@@ -359,7 +305,7 @@ void script_ecrire(const char* format, ...)
 void sortie_abandonner()
 {
     g_sortie.flux_ouvert = 0;
-    remplace_abandonner(&g_sortie.flux);
-    remplace_abandonner(&g_script.fichier);
+    fic_remplacement_abandonner(g_pb.ctx, &g_sortie.flux);
+    fic_remplacement_abandonner(g_pb.ctx, &g_script.fichier);
     g_script = {};
 }

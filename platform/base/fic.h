@@ -27,7 +27,8 @@
 **             open files: fic_ouvrir, fic_ouvrir_nom, fic_fermer, fic_abandonner,
 **               fic_lire, fic_ecrire, fic_lire_str, fic_ecrire_str,
 **               fic_set_curseur, fic_get_taille, fic_get_ref, fic_vider
-**             replace: fic_nom_unique, fic_swap, fic_ecrire_par_echange
+**             replace: fic_nom_unique, fic_swap, fic_ecrire_par_echange,
+**               fic_remplacement_ouvrir/_fermer/_abandonner
 **             errors: fic_afficher_erreur, fic_set_injecteur (fault injection)
 **             choosers: fic_dlg_ouvrir2, fic_dlg_sauver2, fic_dlg_select_dir,
 **               fic_charger_attr2, file_allouer_fic_attr, file_append_fic_attr,
@@ -180,6 +181,21 @@ void fic_swap(contexte_module* ctx, hmem temporaire, hmem cible);
 ** raises, the temporary file is deleted, `cible` is untouched and the code
 ** travels on. */
 void fic_ecrire_par_echange(contexte_module* ctx, hmem cible, const std::function<void(fichier*)>& ecrivain);
+
+/* The same protocol for a writer that keeps its file open across calls.
+** fic_remplacement_ouvrir makes the temporary file beside `chemin` and opens
+** it for writing in `r->f` (when it raises, nothing is left open);
+** fic_remplacement_fermer closes it and puts it in place (when it raises,
+** the temporary file is gone and the target is as it was);
+** fic_remplacement_abandonner drops what was written and never raises.
+** Each leaves the record empty, so abandoning a closed one does nothing. */
+struct fic_remplacement {
+    hmem cible = 0, tmp = 0;
+    fichier* f = nullptr;
+};
+void fic_remplacement_ouvrir(contexte_module* ctx, fic_remplacement* r, const char* chemin);
+void fic_remplacement_fermer(contexte_module* ctx, fic_remplacement* r);
+void fic_remplacement_abandonner(contexte_module* ctx, fic_remplacement* r);
 
 /* ---- errors ----------------------------------------------------------- */
 

@@ -108,21 +108,54 @@ void fic_swap(contexte_module* ctx, hmem temporaire, hmem cible)
     if (synchroniser_dossier(fic_dossier_de(nom)) != 0) fic_raise(ctx, ERR_FICHIER_ECRIRE, nom.c_str(), errno);
 }
 
-void fic_ecrire_par_echange(contexte_module* ctx, hmem cible, const std::function<void(fichier*)>& ecrivain)
+void fic_remplacement_abandonner(contexte_module* ctx, fic_remplacement* r)
 {
-    hmem tmp = fic_nom_unique(ctx, cible);
-    a_la_sortie liberer_nom([&] { mm_decr_refc(ctx, tmp); });
-    fichier* f = nullptr;
+    if (r->f) fic_abandonner(ctx, r->f);
+    if (r->tmp) {
+        ::unlink(fic_nom(ctx, r->tmp));
+        mm_decr_refc(ctx, r->tmp);
+    }
+    if (r->cible) mm_decr_refc(ctx, r->cible);
+    *r = {};
+}
+
+void fic_remplacement_ouvrir(contexte_module* ctx, fic_remplacement* r, const char* chemin)
+{
     try {
-        f = fic_ouvrir(ctx, tmp, FIC_CREER);
-        ecrivain(f);
-        fichier* g = f;
-        f = nullptr;
-        fic_fermer(ctx, g);
-        fic_swap(ctx, tmp, cible);
+        r->cible = fic_ref_creer(ctx, chemin);
+        r->tmp = fic_nom_unique(ctx, r->cible);
+        r->f = fic_ouvrir(ctx, r->tmp, FIC_ECRIRE);
     } catch (...) {
-        if (f) fic_abandonner(ctx, f);
-        ::unlink(fic_nom(ctx, tmp));
+        fic_remplacement_abandonner(ctx, r);
         throw;
     }
+}
+
+void fic_remplacement_fermer(contexte_module* ctx, fic_remplacement* r)
+{
+    try {
+        fichier* f = r->f;
+        r->f = nullptr;
+        fic_fermer(ctx, f);
+        fic_swap(ctx, r->tmp, r->cible);
+    } catch (...) {
+        fic_remplacement_abandonner(ctx, r);
+        throw;
+    }
+    mm_decr_refc(ctx, r->tmp);
+    mm_decr_refc(ctx, r->cible);
+    *r = {};
+}
+
+void fic_ecrire_par_echange(contexte_module* ctx, hmem cible, const std::function<void(fichier*)>& ecrivain)
+{
+    fic_remplacement r;
+    fic_remplacement_ouvrir(ctx, &r, std::string(fic_nom(ctx, cible)).c_str());
+    try {
+        ecrivain(r.f);
+    } catch (...) {
+        fic_remplacement_abandonner(ctx, &r);
+        throw;
+    }
+    fic_remplacement_fermer(ctx, &r);
 }

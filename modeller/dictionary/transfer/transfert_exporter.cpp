@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 uint32_t transfert_abandon = 0;
 uint32_t transfert_annule = 0;
@@ -101,44 +100,6 @@ void reecrire(fichier* f, int64_t pos, const std::string& texte, uint64_t compte
     texte_sortir(f, texte, compte);
     fic_set_curseur(ctx(), f, fin, FIC_DEBUT);
 }
-
-/* One data file being written: a temporary file beside the chosen one that
-** takes its place when complete, so an export the disk refuses halfway
-** leaves an older file of that name whole. */
-struct sortie {
-    fichier* f = nullptr;
-    hmem cible = 0, temporaire = 0;
-
-    void ouvrir(const std::string& nom)
-    {
-        cible = fic_ref_creer(ctx(), nom.c_str());
-        temporaire = fic_nom_unique(ctx(), cible);
-        f = fic_ouvrir(ctx(), temporaire, FIC_ECRIRE);
-    }
-    void fermer()
-    {
-        fichier* ferme = f;
-        f = nullptr;
-        fic_fermer(ctx(), ferme);
-        fic_swap(ctx(), temporaire, cible);
-        liberer();
-    }
-    /* Error paths: never raises. */
-    void abandonner()
-    {
-        if (f) fic_abandonner(ctx(), f);
-        f = nullptr;
-        if (temporaire) ::unlink(fic_nom(ctx(), temporaire));
-        liberer();
-    }
-    void liberer()
-    {
-        if (temporaire) mm_decr_refc(ctx(), temporaire);
-        if (cible) mm_decr_refc(ctx(), cible);
-        temporaire = cible = 0;
-    }
-    ~sortie() { abandonner(); }
-};
 
 /* ---- selecting the occurrences ------------------------------------------ */
 
@@ -290,12 +251,16 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
 {
     const std::string& entete = p->textes[TT_ENTETE_FICHIER];
     const std::string& pied = p->textes[TT_PIED_FICHIER];
-    sortie s_fichier;
+    /* Each data file goes to a temporary file beside its name and takes its
+    ** place when complete: an export the disk refuses halfway leaves an older
+    ** file of that name whole. */
+    fic_remplacement s_fichier;
+    a_la_sortie jeter([&] { fic_remplacement_abandonner(ctx(), &s_fichier); });
     try {
         erreur_cadre cadre(ctx());
         int64_t pos_entete = 0;
         if (p->fichier_unique) {
-            s_fichier.ouvrir(nom);
+            fic_remplacement_ouvrir(ctx(), &s_fichier, nom);
             texte_sortir(s_fichier.f, entete, 0);
         }
         const separateurs s = separateurs_preparer(p);
@@ -305,7 +270,7 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             if (!tc.transfere) continue;
             progres_concept(p, &tc);
             if (!p->fichier_unique) {
-                s_fichier.ouvrir(fichier_concept_nom(nom, tc.extension));
+                fic_remplacement_ouvrir(ctx(), &s_fichier, fichier_concept_nom(nom, tc.extension).c_str());
                 pos_entete = position(s_fichier.f);
                 texte_sortir(s_fichier.f, entete, 0);
             } else if (un_ecrit) {
@@ -322,7 +287,7 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             if (!p->fichier_unique) {
                 reecrire(f, pos_entete, entete, nb);
                 texte_sortir(f, pied, nb);
-                s_fichier.fermer();
+                fic_remplacement_fermer(ctx(), &s_fichier);
             }
             total += nb;
             progres_pomper(p);
@@ -331,10 +296,9 @@ void transfert_concepts_ecrire(transfert_params* p, const char* nom)
             reecrire(s_fichier.f, pos_entete, entete, total);
             texte_sortir(s_fichier.f, pied, total);
         }
-        if (s_fichier.f) s_fichier.fermer();
+        if (s_fichier.f) fic_remplacement_fermer(ctx(), &s_fichier);
     } catch (const erreur_qor& e) {
         transfert_abandon = 1;
-        s_fichier.abandonner();
         if (erreur_fichier(e.code) && !transfert_annule) fic_afficher_erreur(ctx(), &e);
         throw;
     }
