@@ -29,6 +29,7 @@
 #include "platform/base/vqbs.h"
 
 #include <cstdint>
+#include <string>
 
 using sql_retour = int16_t;   /* an ODBC code */
 using sql_len = int64_t;      /* SQLLEN of the 64-bit driver manager */
@@ -269,6 +270,11 @@ enum : int32_t { DC_ERR_SQL = 0x1100, DC_ERR_SGBD = 0x1101 };
 /* The trimmed value of `cle` into `tampon`: 0, 1 when cut, -1 when the string
 ** is empty, malformed or has no such key with a value. */
 int sql_get_connect_key(contexte_module* ctx, const char* chaine, char* tampon, int16_t taille, const char* cle);
+
+/* A name as a search-pattern argument of the catalogue functions: the
+** driver's escape (SQLGetInfo 14) before "_", "%" and itself, so that "A_B"
+** does not match "AXB" too.  Without a connection or an escape, the name as it is. */
+std::string sql_motif(sql_connexion* hdbc, const std::string& nom);
 
 /* ---- answers of SQLGetInfo, for drivers ------------------------------------ */
 

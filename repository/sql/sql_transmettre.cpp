@@ -8,7 +8,7 @@
 ** call, nothing allocated.
 **
 ** Interface (dc.h):  sql_bind_col ... sql_table_privileges (the forwarding family),
-**                    sql_info_entier16, sql_info_entier32, sql_info_chaine
+**                    sql_info_entier16, sql_info_entier32, sql_info_chaine, sql_motif
 */
 #include "repository/sql/dc_int.h"
 
@@ -376,4 +376,19 @@ sql_retour sql_info_chaine(sql_connexion*, uint16_t, void* tampon, int16_t max, 
     if (pris) std::memcpy(sortie, texte, pris);
     sortie[pris] = 0;
     return pris < n ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+std::string sql_motif(sql_connexion* hdbc, const std::string& nom)
+{
+    constexpr uint16_t INFO_ECHAPPEMENT = 14;
+    char echappement[8] = {};
+    int16_t l = 0;
+    if (!hdbc || sql_get_info(hdbc, INFO_ECHAPPEMENT, echappement, int16_t(sizeof echappement), &l) < 0 || !echappement[0])
+        return nom;
+    std::string r;
+    for (char x : nom) {
+        if (x == '_' || x == '%' || x == echappement[0]) r += echappement[0];
+        r += x;
+    }
+    return r;
 }

@@ -43,7 +43,7 @@ namespace {
 /* A base-library error: an object listed twice by one catalogue.  Raised with the object's
 ** kind word and name, which the host's message shows. */
 constexpr int32_t ERR_EN_DOUBLE = 4097;
-constexpr uint16_t INFO_NOM_UTILISATEUR = 47, INFO_ECHAPPEMENT = 14;
+constexpr uint16_t INFO_NOM_UTILISATEUR = 47;
 constexpr int32_t VALEUR_MAX = 65535;
 
 cible_descripteur* D(void* d) { return static_cast<cible_descripteur*>(d); }
@@ -446,19 +446,10 @@ sql_stmt* instruction(cible_descripteur* d)
 
 bool sans_proprietaires(const cible_descripteur* d) { return (d->options2 & CIBLE_OPT2_SANS_PROPRIETAIRES) != 0; }
 
-/* A name as a search-pattern argument: the driver's escape before "_", "%" and itself. */
+/* A name as a search-pattern argument, on the reverse's connection. */
 std::string motif(cible_descripteur* d, const std::string& nom)
 {
-    char echappement[8] = {};
-    int16_t l = 0;
-    auto c = static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion);
-    if (!c || sql_get_info(c, INFO_ECHAPPEMENT, echappement, sizeof echappement, &l) < 0 || !echappement[0]) return nom;
-    std::string r;
-    for (char x : nom) {
-        if (x == '_' || x == '%' || x == echappement[0]) r += echappement[0];
-        r += x;
-    }
-    return r;
+    return sql_motif(static_cast<sql_connexion*>(d->connection ? d->connection : d->rev.connexion), nom);
 }
 
 /* The owner pattern of a whole-owner listing: the connected user's name, or none. */

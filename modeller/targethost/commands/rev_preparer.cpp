@@ -113,25 +113,6 @@ void parametre_texte(sql_stmt* s, uint16_t n, const char* texte, sql_len* longue
                        sql_len(std::strlen(texte) + 1), longueur);
 }
 
-/* A name as a search-pattern argument of the catalogue functions: the driver's escape before "_",
-** "%" and itself, so that "A_B" does not list the objects of "AXB" too.  A driver without an escape
-** gets the name as it is. */
-std::string motif(const std::string& nom)
-{
-    constexpr uint16_t INFO_ECHAPPEMENT = 14;
-    char echappement[8] = {};
-    int16_t l = 0;
-    sql_connexion* c = cible_connexion_get();
-    if (!c || sql_get_info(c, INFO_ECHAPPEMENT, echappement, int16_t(sizeof echappement), &l) < 0 || !echappement[0])
-        return nom;
-    std::string r;
-    for (char x : nom) {
-        if (x == '_' || x == '%' || x == echappement[0]) r += echappement[0];
-        r += x;
-    }
-    return r;
-}
-
 void proprietaire_ajouter(contexte_module* ctx, hmem liste, const std::string& nom, const std::string& affiche,
                           int32_t choisi)
 {
@@ -268,7 +249,7 @@ hmem portee_objets_lire(cible_descripteur* d, uint32_t indice, int32_t genre)
             lu = lignes_lire(q.s, sql_exec_direct(q.s, requete, SQL_NTS), 1, 0, lignes);
         } else if (genre < 2) {
             const char* type = genre == 0 ? "TABLE" : "VIEW";
-            std::string m = motif(proprietaire);
+            std::string m = sql_motif(cible_connexion_get(), proprietaire);
             sql_retour r = sql_tables(q.s, nullptr, 0, sans_proprietaire ? nullptr : m.c_str(),
                                       sans_proprietaire ? 0 : int16_t(SQL_NTS), "%", SQL_NTS, type, SQL_NTS);
             lu = lignes_lire(q.s, r, 3, 0, lignes);
