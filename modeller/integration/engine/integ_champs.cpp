@@ -82,7 +82,8 @@ std::string texte_de(bd_base* base, const bd_valeur& v, const meta_attr* a)
 namespace {
 
 /* The fields of two occurrences integrated, each with the operation `op_de` gives its
-** definition (the source's, or the destination's for a value only it has). */
+** definition (the source's, or the destination's for a value only it has) and whether
+** the value goes onto an occurrence the run creates (never for a destination's own). */
 template <class Op>
 void champs_faire(uint32_t l, const ii& src, const ii& dst, bool creation, Op op_de)
 {
@@ -96,7 +97,7 @@ void champs_faire(uint32_t l, const ii& src, const ii& dst, bool creation, Op op
     for (const ii& vs : membres(e.base_s, src, valeurs)) {
         ii def_s = suivre(e.base_s, vs, lien_def);
         if (ii_est_nul(&def_s)) continue;
-        int32_t op_champ = op_de(def_s);
+        int32_t op_champ = op_de(def_s, creation);
         if (op_champ == INTEG_AUCUNE) {
             /* Left alone: its destination value is not the source's to delete. */
             ii d = definition_destination(l, def_s, false);
@@ -131,7 +132,7 @@ void champs_faire(uint32_t l, const ii& src, const ii& dst, bool creation, Op op
         ii def_d = suivre(e.base_d, vd, lien_def);
         if (ii_est_nul(&def_d) || std::find(vues.begin(), vues.end(), def_d.objet) != vues.end()) continue;
         /* The field's scope is read on the source side's definition when there is one. */
-        int32_t op_champ = op_de(def_d);
+        int32_t op_champ = op_de(def_d, false);
         if (op_champ == INTEG_AUCUNE) continue;
         if (op_champ == INTEG_DIFF_DESCR) {
             difference_noter(l, src.objet, dst.objet, INTEG_DIFF_DESCR, nullptr);
@@ -149,12 +150,12 @@ void champs_faire(uint32_t l, const ii& src, const ii& dst, bool creation, Op op
 
 void champs_integrer(uint32_t l, const ii& src, const ii& dst, int32_t op, bool creation)
 {
-    champs_faire(l, src, dst, creation, [&](const ii& def) { return operation_champ(l, def, op, creation); });
+    champs_faire(l, src, dst, creation, [&](const ii& def, bool cree) { return operation_champ(l, def, op, cree); });
 }
 
 void champs_appliquer(uint32_t l, const ii& src, const ii& dst, const std::vector<std::pair<db_objet, int32_t>>& choix)
 {
-    champs_faire(l, src, dst, false, [&](const ii& def) {
+    champs_faire(l, src, dst, false, [&](const ii& def, bool) {
         for (const auto& [d, op] : choix)
             if (d == def.objet) return op;
         return int32_t(INTEG_AUCUNE);
