@@ -244,7 +244,7 @@ int clone_ecrire(fen_repres* f, const char* nom)
     return modele_sauver_fic(nom, versions_modele[0], &appl_ecrire, (mot.flags & BD_VAL_NUL) ? nullptr : &mot, c);
 }
 
-int clone_sauver(fen_repres* f, const char* nom)
+int clone_sauver(fen_repres* f, const char* nom, bool* ecrit)
 {
     contexte_module* ctx = mf::ctx();
     bd_base* base = f->base;
@@ -265,5 +265,6 @@ int clone_sauver(fen_repres* f, const char* nom)
         mf::alerte(mf::liste(LISTE_CLONE, CLONE_CHEMIN_LONG), ALERTE_ERREUR, BOUTONS_OK, REP_OK);
     else if (message == CLONE_CREE)
         mf::alerte(mf::liste(LISTE_CLONE, CLONE_CREE), ALERTE_INFO, BOUTONS_OK, REP_OK);
+    if (ecrit) *ecrit = message == CLONE_CREE;
     return 1;
 }

@@ -322,8 +322,12 @@ int modele_sauver_dlg(fen_repres* f, int save_as, int32_t version_liste)
             liste = VERSION_2_3;
         }
         type = save_as && index >= 0 && size_t(index) < listes.size() ? int32_t(listes[size_t(index)]) : TYPE_MODELE;
+        /* A clone that was not written (its message was shown) would leave the
+        ** recent files a name that opens nothing, or an older file of that name. */
         if (type == TYPE_CLONE) {
-            clone_sauver(f, chemin.c_str());
+            bool ecrit = false;
+            clone_sauver(f, chemin.c_str(), &ecrit);
+            if (!ecrit) return 2;
             fichiers_recents_ajouter(chemin.c_str());
             return 3;
         }

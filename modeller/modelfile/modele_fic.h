@@ -197,8 +197,9 @@ inline void* const CONVERSIONS_MOT = reinterpret_cast<void*>(uintptr_t(1));
 /* ---- clones ----------------------------------------------------------------- */
 
 /* Writes a clone of the window's model (new identities, " (CLONE)") to `nom`;
-** the open model stays as it was.  Always 1 (the outcome is shown). */
-int clone_sauver(fen_repres* f, const char* nom);
+** the open model stays as it was.  Always 1 (the outcome is shown); `ecrit`,
+** when given, says whether the file was written. */
+int clone_sauver(fen_repres* f, const char* nom, bool* ecrit = nullptr);
 /* Prepares the clone inside the current transaction of the model's database. */
 void clone_preparer(bd_base* base, const ii* modele);
 int clone_ecrire(fen_repres* f, const char* nom);

@@ -2,7 +2,8 @@
 ** File > Save As and File > Open beyond the round trip: the type Save As
 ** proposes, a chooser that cannot name the type saving in the 2.3 format,
 ** a 2.3 copy that leaves the model's file and change markers alone, the
-** recent files gaining what was saved or opened (a dictionary excepted),
+** recent files gaining what was saved or opened (a dictionary and a clone
+** that was not written excepted),
 ** a model opened by name (command line, recent list) keeping its file, an
 ** add-in's file hook that may stop a save under a name or an open, and what
 ** is no model shown as text (a break on the way going on to the command).
@@ -135,6 +136,31 @@ TEST(FichierCommandes, ACopyIn23AlwaysAsksAndLeavesTheModelsFileAndMarkers)
             EXPECT_EQ(lire_fichier("modele.qor"), avant);
         }
         EXPECT_EQ(recents(), (std::vector<std::string>{"modele.qor", "copie0.qor", "copie1.qor"}));
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* Save As a clone (the third type): a clone written enters the recent files;
+** one that could not be written is no save and leaves them alone. */
+TEST(FichierCommandes, OnlyACloneWrittenEntersTheRecentFiles)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        fen_repres* f = record(diagramme_ajouter(m.base, m, 1));
+        ASSERT_NE(f, nullptr);
+        {
+            chooser q("absent/clone.qor", 2);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 2);
+        }
+        EXPECT_FALSE(fs::exists("absent/clone.qor"));
+        EXPECT_TRUE(recents().empty()) << "a name that opens nothing";
+        {
+            chooser q("clone.qor", 2);
+            EXPECT_EQ(modele_sauver_dlg(f, 1, 0), 3);
+        }
+        EXPECT_EQ(fichier_est_du_type("clone.qor", VERSION_COURANTE), 1);
+        EXPECT_EQ(recents(), std::vector<std::string>{"clone.qor"});
+        EXPECT_EQ(fichier_du_modele(m), "") << "the model keeps no clone as its file";
     });
     EXPECT_TRUE(r.corps_execute);
 }
