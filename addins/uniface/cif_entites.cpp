@@ -29,26 +29,12 @@ bool est_vrai(const ii& o, const char* comp, const char* attr)
     return depot_entier(g_uni.base, o, uni_attr(comp, attr)) != 0;
 }
 
-std::string texte_declencheur(const std::string& t)
-{
-    std::string r;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '#') r += "##";
-        else if (t.compare(i, 2, "\r\n") == 0) {
-            r += "#\r\n";
-            ++i;
-        } else r += t[i];
-    }
-    if (r.size() >= 3 && r.compare(r.size() - 3, 3, "#\r\n") == 0) r += ' ';
-    return r;
-}
-
 void declencheur_ajouter(const cif_generation* g, const std::vector<declencheur_type>& types, const ii& categorie,
                          const std::string& texte_, std::vector<declencheur>* sortie)
 {
     for (const declencheur_type& t : types) {
         if (t.categorie.objet != categorie.objet) continue;
-        if (cif2(g) || !t.cif2_seulement) sortie->push_back({t.code, texte_declencheur(texte_)});
+        if (cif2(g) || !t.cif2_seulement) sortie->push_back({t.code, texte_cif(texte_)});
         return;
     }
 }

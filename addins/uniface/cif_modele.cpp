@@ -118,24 +118,30 @@ void noms_lire(const ii& o, cif_noms* n, const char* defaut)
     noms_remplir(valeur_lire(o, "nom"), valeur_lire(o, "nom_code"), valeur_lire(o, "alias"), n, defaut);
 }
 
-int commentaire_lire(std::string* sortie, const ii& o)
+std::string texte_cif(const std::string& s)
 {
-    texte t = valeur_lire(o, "notice");
-    if (!t) return 0;
     std::string r;
-    const std::string& s = *t;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '#') {
             r += "##";
-        } else if (s.compare(i, 2, FIN) == 0) {
+        } else if (s[i] == '\r' || s[i] == '\n') {
+            /* Texts typed here end their lines with LF alone, those of older
+            ** models with CR LF: any break left bare would cut the record. */
+            if (s.compare(i, 2, FIN) == 0) ++i;
             r += "#\r\n";
-            ++i;
         } else {
             r += s[i];
         }
     }
     if (r.size() >= 3 && r.compare(r.size() - 3, 3, "#\r\n") == 0) r += ' ';
-    *sortie = r;
+    return r;
+}
+
+int commentaire_lire(std::string* sortie, const ii& o)
+{
+    texte t = valeur_lire(o, "notice");
+    if (!t) return 0;
+    *sortie = texte_cif(*t);
     return 1;
 }
 

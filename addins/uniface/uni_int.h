@@ -326,6 +326,9 @@ void udf_stocker(texte& cible, const texte& valeur, int entree);
 void noms_remplir(const texte& nom, const texte& nom_code, const texte& alias, cif_noms* n, const char* defaut);
 void noms_lire(const ii& o, cif_noms* n, const char* defaut);
 int nom_extension_couper(texte& drapeau, std::string& nom, char separateur);
+/* A comment or trigger text as the file carries it: "#" doubled, each line
+** break (CR LF, LF or CR) "#" and CR LF, a final break followed by a blank. */
+std::string texte_cif(const std::string& s);
 int commentaire_lire(std::string* sortie, const ii& o);
 std::string type_uniface_lire(const ii& domaine, const char* defaut);
 texte code_stockage_calculer(const texte& code, const std::string& longueur, const std::string& decimales);

@@ -247,6 +247,53 @@ TEST(UniDirecte, UserFieldsTemplatesTriggersAndSubtypes)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The schema's category of action named `nom`, made when the model has none (inside a transaction). */
+ii categorie_trouver(essai::modele& m, const char* nom)
+{
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(m.b, &e, 0, &m.schema, essai::attr("repres_velq", "les_categ_action"), &x);
+    while (ii_enum_suivant(&e))
+        if (essai::lire(m.b, x, "categ_action", "nom") == nom) {
+            ii_enum_fin(&e);
+            return x;
+        }
+    ii_enum_fin(&e);
+    x = m.ajouter("categ_action", &m.schema);
+    essai::lien(m.b, x, "categ_action", "le_repres_velq", m.schema);
+    essai::texte(m.b, x, "categ_action", "nom", nom);
+    return x;
+}
+
+/* Texts typed on this system break their lines with LF alone: every kind of
+** line break continues the text on the next line, as CR LF does. */
+TEST(UniDirecte, EveryLineBreakOfATextContinuesIt)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::modele m = uni_essai::modele();
+        ii t = m.table("t", "T");
+        m.transaction("texts", [&] {
+            essai::texte(m.b, t, "table", "notice", "one\ntwo\rthree\r\nfour");
+            ii cat = categorie_trouver(m, "Read");
+            ii act = m.ajouter("action", &m.schema);
+            essai::lien(m.b, act, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, act, "action", "le_table", t);
+            essai::texte(m.b, act, "action", "nom", "act");
+            essai::lien(m.b, act, "action", "le_categ_action", cat);
+            essai::texte(m.b, act, "action", "definition", "a\nb\n");
+        });
+        gui_repondre_alerte(1);
+        std::vector<std::string> l = lignes(generer(m));
+        auto it = std::find(l.begin(), l.end(), "EX T #C one#");
+        ASSERT_NE(it, l.end()) << essai::lire_fichier("out.cif");
+        const std::vector<std::string> suite = {"two#", "three#", "four #D Y #11 a#", "b#", " "};
+        for (size_t i = 0; i < suite.size(); ++i) EXPECT_EQ(*(it + long(i) + 1), suite[i]) << i;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 /* A record longer than the line limit is cut without parting "#" from its code. */
 TEST(UniDirecte, LongRecordsAreCut)
 {
