@@ -30,10 +30,11 @@ xvq_session* base(xvq_contexte* s) { return s->etat->base; }
 
 bool serialisation(xvq_contexte* s, const erreur_qor& e) { return xvq_est_erreur(s, e, RDBMS_ERR_SERIALISATION); }
 
-std::string format(const char* f, unsigned long a, unsigned long b = 0)
+/* Values printed as their INTEGER columns hold them: the texts write them with %ld. */
+std::string format(const char* f, uint32_t a, uint32_t b = 0)
 {
     char t[256];
-    std::snprintf(t, sizeof t, f, a, b);
+    std::snprintf(t, sizeof t, f, db_xvq_sql_udint(a), db_xvq_sql_udint(b));
     return t;
 }
 
@@ -175,7 +176,7 @@ void db_xvq_chkused_ajouter(xvq_contexte* s, uint32_t cle, uint16_t tmp)
                 if (!b->uid) xvq_session_perdue(s);
                 /* What others committed on the chunk after our baseline is now ours to apply too. */
                 sql_len n = db_xvq_texte_executer(
-                    s, format("UPDATE zChkTran SET zNbUpdate = zNbUpdate + 1\nWHERE zChunkK = %lu AND zTransNo > %lu",
+                    s, format("UPDATE zChkTran SET zNbUpdate = zNbUpdate + 1\nWHERE zChunkK = %ld AND zTransNo > %ld",
                               cle, b->z_trans_upd),
                     {});
                 if (n > 0) {
@@ -212,7 +213,7 @@ void db_xvq_chkused_enlever(xvq_contexte* s, uint32_t uid, uint32_t cle, uint32_
                                {{c->u_locked, &verrou}}))
             return;
         db_xvq_texte_executer(
-            s, format("UPDATE zChkTran SET zNbUpdate = zNbUpdate - 1\nWHERE zChunkK = %lu AND zTransNo > %lu", cle,
+            s, format("UPDATE zChkTran SET zNbUpdate = zNbUpdate - 1\nWHERE zChunkK = %ld AND zTransNo > %ld", cle,
                       baseline),
             {});
         if (verrou) db_xvq_needlupd_signaler(s, cle, 1);
@@ -289,7 +290,7 @@ uint32_t db_xvq_chunk_verrouiller(xvq_contexte* s, uint32_t cle, int verrouiller
 int db_xvq_chunk_used_by(xvq_contexte* s, uint32_t cle, std::string* user)
 {
     xvq_chkused_curseur cu;
-    db_xvq_chkused_lire(s, &cu, format("\nWHERE zChunkK = %lu AND zConnectK <> %lu", cle, base(s)->uid).c_str());
+    db_xvq_chkused_lire(s, &cu, format("\nWHERE zChunkK = %ld AND zConnectK <> %ld", cle, base(s)->uid).c_str());
     xvq_chkused_ligne l{};
     int r = db_xvq_chkused_suivant(s, &cu, &l);
     db_xvq_chkused_fin(s, &cu);
@@ -301,9 +302,9 @@ void db_xvq_needlupd_signaler(xvq_contexte* s, uint32_t cle, int tous)
 {
     if (cle == 1) return;
     std::string t = format("UPDATE zConnect SET zNeedLUpd = ?\nWHERE zUid IN (SELECT zConnectK FROM zChkUsed WHERE "
-                           "zChunkK = %lu",
+                           "zChunkK = %ld",
                            cle);
-    t += tous ? std::string(")") : format(" AND zConnectK <> %lu)", base(s)->uid);
+    t += tous ? std::string(")") : format(" AND zConnectK <> %ld)", base(s)->uid);
     db_xvq_texte_drapeau(s, t, 1);
 }
 
@@ -318,7 +319,7 @@ void db_xvq_verrous_rafraichir(xvq_contexte* s)
     xvq_etat* e = s->etat;
     if (e->table.empty()) return;
     std::string t = "SELECT\n\tzConnectK, zChunkK\nFROM zChkUsed\nWHERE zChunkK IN (";
-    for (size_t i = 0; i < e->table.size(); ++i) t += (i ? ", " : "") + std::to_string(e->table[i]);
+    for (size_t i = 0; i < e->table.size(); ++i) t += (i ? ", " : "") + std::to_string(db_xvq_sql_udint(e->table[i]));
     t += ") AND zLocked = ?";
     xvq_flux f;
     f.texte = t;

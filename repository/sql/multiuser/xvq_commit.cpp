@@ -282,8 +282,8 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entr
         char texte[200];
         std::snprintf(texte, sizeof texte,
                       "UPDATE zConnect SET zNeedUpd = ?\nWHERE zUid IN (SELECT zConnectK FROM zChkUsed WHERE "
-                      "zChunkK = %lu AND zConnectK <> %lu)",
-                      (unsigned long)e.cle, (unsigned long)b->uid);
+                      "zChunkK = %ld AND zConnectK <> %ld)",
+                      db_xvq_sql_udint(e.cle), db_xvq_sql_udint(b->uid));
         sql_len autres = db_xvq_texte_drapeau(s, texte, 1);
         uint32_t transno = s->etat->z_last_trans;
         std::vector<xvq_detail_entree> detail;
@@ -295,7 +295,8 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entr
             executer_lot(t, classe_lot, modifications, XR_UPDATE, 0);
             if (!suppressions.empty()) {
                 std::string cles;
-                for (db_objet o : suppressions) cles += (cles.empty() ? "" : ", ") + std::to_string(db_x_cle_objet(t, o));
+                for (db_objet o : suppressions)
+                    cles += (cles.empty() ? "" : ", ") + std::to_string(db_xvq_sql_udint(db_x_cle_objet(t, o)));
                 db_xvq_texte_executer(s, "DELETE FROM " + db_xvq_get_xclass(t, classe_lot)->hname + "\nWHERE K IN (" +
                                              cles + ")", {});
             }

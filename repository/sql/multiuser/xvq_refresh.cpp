@@ -31,7 +31,7 @@ xvq_session* base(xvq_contexte* s) { return s->etat->base; }
 std::string liste_cles(const std::vector<uint32_t>& cles)
 {
     std::string t;
-    for (size_t i = 0; i < cles.size(); ++i) t += (i ? ", " : "") + std::to_string(cles[i]);
+    for (size_t i = 0; i < cles.size(); ++i) t += (i ? ", " : "") + std::to_string(db_xvq_sql_udint(cles[i]));
     return t;
 }
 
@@ -51,12 +51,12 @@ void db_xvq_chktran_lire(xvq_contexte* s, xvq_chktran_curseur* c, uint32_t cle_c
         t += condition;
     } else {
         if (cle_chunk)
-            std::snprintf(cond, sizeof cond, "\nWHERE zChunkK = %lu", (unsigned long)cle_chunk);
+            std::snprintf(cond, sizeof cond, "\nWHERE zChunkK = %ld", db_xvq_sql_udint(cle_chunk));
         else
-            std::snprintf(cond, sizeof cond, "\nWHERE zChunkK IN (SELECT zChunkK FROM zChkUsed WHERE zConnectK = %lu)",
-                          (unsigned long)base(s)->uid);
+            std::snprintf(cond, sizeof cond, "\nWHERE zChunkK IN (SELECT zChunkK FROM zChkUsed WHERE zConnectK = %ld)",
+                          db_xvq_sql_udint(base(s)->uid));
         t += cond;
-        std::snprintf(cond, sizeof cond, " AND zTransNo > %lu\nORDER BY zTransNo, zUid", (unsigned long)trans_no);
+        std::snprintf(cond, sizeof cond, " AND zTransNo > %ld\nORDER BY zTransNo, zUid", db_xvq_sql_udint(trans_no));
         t += cond;
     }
     xvq_flux f;
@@ -118,7 +118,7 @@ namespace {
 void appliquer_lot(rdbms_contexte* t, db_objet classe, const std::vector<uint32_t>& cles, uint32_t trans_no)
 {
     char fin[48];
-    std::snprintf(fin, sizeof fin, ") AND zTransNo = %lu", (unsigned long)trans_no);
+    std::snprintf(fin, sizeof fin, ") AND zTransNo = %ld", db_xvq_sql_udint(trans_no));
     std::string where = "K IN (" + liste_cles(cles) + fin;
     db_x_requete* r = db_x_requete_creer(t, classe, XR_SELECT, 1, where.c_str(),
                                          uint16_t(cles.size() | XST_LIGNES_LIMITE));
@@ -229,7 +229,7 @@ void db_xvq_transaction_consolider(xvq_contexte* s, const xvq_chktran_ligne& lig
                 db_xvq_texte_executer(s, "DELETE FROM " + table + "\nWHERE K IN (" + liste_cles(modifies) +
                                              ") AND zTransNo = 0", {});
             if (!nouveaux.empty()) {
-                std::snprintf(t, sizeof t, ") AND zTransNo = %lu", (unsigned long)ligne.trans_no);
+                std::snprintf(t, sizeof t, ") AND zTransNo = %ld", db_xvq_sql_udint(ligne.trans_no));
                 db_xvq_texte_executer(s, "UPDATE " + table + " SET zTransNo = 0, zStatus = 1\nWHERE K IN (" +
                                              liste_cles(nouveaux) + t, {});
             }

@@ -420,7 +420,7 @@ void db_xvq_session_supprimer(xvq_contexte* s, uint32_t uid)
             uint32_t k = uid, trans_upd = 0;
             if (db_xvq_ligne_lire(s, nullptr, c->connect, {{c->n_uid, &k}}, {{c->n_transupd, &trans_upd}})) {
                 char condition[64];
-                std::snprintf(condition, sizeof condition, "\nWHERE zConnectK = %lu", (unsigned long)uid);
+                std::snprintf(condition, sizeof condition, "\nWHERE zConnectK = %ld", db_xvq_sql_udint(uid));
                 xvq_chkused_curseur cu;
                 db_xvq_chkused_lire(s, &cu, condition);
                 xvq_chkused_ligne l{};
@@ -464,7 +464,7 @@ void db_xvq_connect_fin(xvq_contexte*, xvq_connect_curseur* c)
 std::string db_xvq_get_locker(xvq_contexte* s, uint32_t uid)
 {
     char condition[48];
-    std::snprintf(condition, sizeof condition, "\nWHERE zUid = %lu", (unsigned long)uid);
+    std::snprintf(condition, sizeof condition, "\nWHERE zUid = %ld", db_xvq_sql_udint(uid));
     xvq_connect_curseur c;
     db_xvq_connect_lire(s, &c, condition);
     xvq_connect_ligne l{};
@@ -533,10 +533,16 @@ void db_xvq_sessions_mortes(xvq_contexte* s)
     if (!b->ctrl_tenu) return;
     uint32_t maintenant = xvq_maintenant_local(s);
     if (maintenant - e->z_time_clean < XVQ_SWEEP_INTERVALLE_S) return;
-    uint32_t bas = maintenant >= XVQ_VIVANT_S ? maintenant - XVQ_VIVANT_S : 0;
+    uint32_t bas = maintenant >= XVQ_VIVANT_S ? maintenant - XVQ_VIVANT_S : 0, haut = maintenant + XVQ_VIVANT_S;
     char condition[128];
-    std::snprintf(condition, sizeof condition, "\nWHERE zUid <> %lu AND NOT (zDateAlive BETWEEN %lu AND %lu)",
-                  (unsigned long)b->uid, (unsigned long)bas, (unsigned long)(maintenant + XVQ_VIVANT_S));
+    /* The window as the signed column orders the times: one that straddles 2^31 is its two ends there. */
+    if (db_xvq_sql_udint(bas) <= db_xvq_sql_udint(haut))
+        std::snprintf(condition, sizeof condition, "\nWHERE zUid <> %ld AND NOT (zDateAlive BETWEEN %ld AND %ld)",
+                      db_xvq_sql_udint(b->uid), db_xvq_sql_udint(bas), db_xvq_sql_udint(haut));
+    else
+        std::snprintf(condition, sizeof condition,
+                      "\nWHERE zUid <> %ld AND NOT (zDateAlive >= %ld OR zDateAlive <= %ld)", db_xvq_sql_udint(b->uid),
+                      db_xvq_sql_udint(bas), db_xvq_sql_udint(haut));
     xvq_connect_curseur cu;
     db_xvq_connect_lire(s, &cu, condition);
     xvq_connect_ligne l{};
@@ -553,7 +559,7 @@ int db_xvq_session_ouvrir(xvq_contexte* s, xvq_version* version)
 {
     if (db_xvq_version_ecrire(s, 1) == 0) return 0;
     char texte[64];
-    std::snprintf(texte, sizeof texte, "UPDATE zConnect SET zDateAlive = 0 WHERE zUid <> %ld", long(base(s)->uid));
+    std::snprintf(texte, sizeof texte, "UPDATE zConnect SET zDateAlive = 0 WHERE zUid <> %ld", db_xvq_sql_udint(base(s)->uid));
     db_xvq_texte_executer(s, texte, {});
     xvq_commit(s);
     db_xvq_ctrl_debut(s);

@@ -335,6 +335,10 @@ void db_xvq_valeur_lire(rdbms_contexte* s, sql_stmt* stmt, const char* texte, in
 void db_xvq_dialecte_detecter(rdbms_contexte* s);
 /* The server family of a driver or DBMS name (DIALECTE_*, 0 for none). */
 uint16_t db_xvq_dialecte_de_nom(const char* nom);
+/* A UDINT as its INTEGER column holds it, for a value written into an SQL text: the
+** column is signed and the value travels as SQL_C_LONG, so from 2^31 on it is stored
+** negative, and a literal printed unsigned would never equal it (a time past 2038, a key). */
+inline long db_xvq_sql_udint(uint32_t v) { return long(int32_t(v)); }
 
 /* ---- storage schema: declarations (stockage_schema.cpp) ---------------- */
 

@@ -100,9 +100,9 @@ std::vector<uint32_t> cles_membres(rdbms_contexte* s, const chargement_vecteur& 
 {
     std::vector<uint32_t> cles;
     char texte[700];
-    std::snprintf(texte, sizeof texte, "SELECT DISTINCT K FROM %s WHERE %s = %lu ORDER BY K",
+    std::snprintf(texte, sizeof texte, "SELECT DISTINCT K FROM %s WHERE %s = %ld ORDER BY K",
                   c.colonne_inverse->hxclass->hname.c_str(), c.colonne_inverse->hname.c_str(),
-                  (unsigned long)c.cle_proprietaire);
+                  db_xvq_sql_udint(c.cle_proprietaire));
     s->flux->vider();
     s->flux->ajouter(texte);
     xvq_stmt* st = db_xvq_stmt_creer(s, s->flux, 0, s->stmt_defaut, 1, 50);
@@ -124,18 +124,18 @@ std::vector<uint32_t> cles_membres(rdbms_contexte* s, const chargement_vecteur& 
 /* The WHERE texts of the load, each with its lower key bound. */
 std::vector<std::pair<std::string, uint32_t>> textes_where(rdbms_contexte* s, const chargement_vecteur& c)
 {
-    unsigned long t = baseline(s);
+    long t = db_xvq_sql_udint(baseline(s));
     char b[1000];
     if (!c.colonne_inverse) {
-        std::snprintf(b, sizeof b, "K >= ? AND zTransNo <= %lu\nORDER BY K, zTransNo", t);
+        std::snprintf(b, sizeof b, "K >= ? AND zTransNo <= %ld\nORDER BY K, zTransNo", t);
         return {{b, 0}};
     }
     const char* table = c.colonne_inverse->hxclass->hname.c_str();
     const char* col = c.colonne_inverse->hname.c_str();
     if (!(s->dialecte & DIALECTE_SQLSERVER)) {
         std::snprintf(b, sizeof b,
-                      "K IN (SELECT DISTINCT K FROM %s WHERE %s = %lu AND K >= ?) AND zTransNo <= %lu\nORDER BY K, zTransNo",
-                      table, col, (unsigned long)c.cle_proprietaire, t);
+                      "K IN (SELECT DISTINCT K FROM %s WHERE %s = %ld AND K >= ?) AND zTransNo <= %ld\nORDER BY K, zTransNo",
+                      table, col, db_xvq_sql_udint(c.cle_proprietaire), t);
         return {{b, 0}};
     }
     /* No sub-query there: the keys go in IN lists of at most some 700 characters. */
@@ -143,9 +143,9 @@ std::vector<std::pair<std::string, uint32_t>> textes_where(rdbms_contexte* s, co
     std::vector<uint32_t> cles = cles_membres(s, c);
     for (size_t i = 0; i < cles.size();) {
         uint32_t premier = cles[i];
-        std::string w = "K IN (" + std::to_string(cles[i++]);
-        while (i < cles.size() && w.size() <= 700) w += ", " + std::to_string(cles[i++]);
-        std::snprintf(b, sizeof b, ") AND K >= ? AND zTransNo <= %lu\nORDER BY K, zTransNo", t);
+        std::string w = "K IN (" + std::to_string(db_xvq_sql_udint(cles[i++]));
+        while (i < cles.size() && w.size() <= 700) w += ", " + std::to_string(db_xvq_sql_udint(cles[i++]));
+        std::snprintf(b, sizeof b, ") AND K >= ? AND zTransNo <= %ld\nORDER BY K, zTransNo", t);
         r.push_back({w + b, premier});
     }
     return r;

@@ -6,6 +6,8 @@
 */
 #include "xvq_test.h"
 
+#include "platform/base/sys_temps.h"
+
 namespace {
 
 TEST(XvqUser, NomDeLaChaineDeConnexion)
@@ -105,6 +107,65 @@ TEST_F(Session, SessionMorteBalayee)
     db_xvq_ctrl_fin(a, 1);
     EXPECT_EQ(vus.mortes.size(), 1u);
     EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zConnect"), 2);
+}
+
+/* Times and keys are UDINTs in signed INTEGER columns: from 2^31 seconds (2038) on they are stored
+** negative, and the texts that compare with them must print them so. */
+TEST_F(Session, TempsEtClesAuDelaDe2038)
+{
+    xvq_contexte* a = session();
+    xvq_contexte* b = session();
+    ASSERT_TRUE(a && b);
+    auto regler = [](xvq_contexte* s, uint32_t maintenant) {
+        s->etat->decalage = int64_t(maintenant) - int64_t(sys_get_milliseconds() / 1000);
+    };
+    auto vivre = [](xvq_contexte* s) {
+        s->etat->base->flags |= XSF_ALIVE_DU;
+        db_xvq_alive_ecrire(s);
+    };
+    const uint32_t deux31 = 0x80000000u;
+    /* The window straddles 2^31 from either side, lies past it, or near the end of the range. */
+    for (uint32_t maintenant : {deux31 - 100, deux31 + 100, deux31 + 1000000, 0xFFFFFFFFu - 1000000}) {
+        SCOPED_TRACE(maintenant);
+        xvq_contexte* c = session();
+        ASSERT_NE(c, nullptr);
+        vus.mortes.clear();
+        for (xvq_contexte* s : {a, b}) regler(s, maintenant);
+        regler(c, maintenant - 1000);   /* C stopped living 1000 s ago */
+        for (xvq_contexte* s : {a, b, c}) vivre(s);
+        EXPECT_EQ(uint32_t(valeur(a, "SELECT zDateAlive FROM zConnect WHERE zUid = " + std::to_string(uid(b)))),
+                  maintenant)
+            << "read back as written";
+        sql(a, "UPDATE zControl SET zTimeClean = 0");
+        db_xvq_ctrl_debut(a);
+        db_xvq_ctrl_fin(a, 1);
+        ASSERT_EQ(vus.mortes.size(), 1u) << "B lives, C is dead";
+        EXPECT_EQ(vus.mortes[0][0], uid(c));
+        EXPECT_EQ(vus.mortes[0][2], 1000u);
+        EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zConnect WHERE zUid = " + std::to_string(uid(b))), 1);
+        EXPECT_EQ(uint32_t(valeur(a, "SELECT zTimeClean FROM zControl")), maintenant);
+    }
+    /* The interval is measured from a zTimeClean read back past 2^31. */
+    xvq_contexte* d = session();
+    ASSERT_NE(d, nullptr);
+    sql(a, "UPDATE zConnect SET zDateAlive = 0 WHERE zUid = " + std::to_string(uid(d)));
+    vus.mortes.clear();
+    db_xvq_ctrl_debut(a);
+    db_xvq_ctrl_fin(a, 1);
+    EXPECT_TRUE(vus.mortes.empty());
+
+    /* A chunk whose key is past 2^31 is found used and locked by the other session. */
+    const uint32_t cle = 3000000000u;
+    db_xvq_chunk_utiliser(b, cle);
+    db_xvq_chunk_utiliser(a, cle);
+    std::string qui;
+    EXPECT_TRUE(db_xvq_chunk_used_by(a, cle, &qui));
+    sql(a, "UPDATE zConnect SET zNeedLUpd = '0'");
+    ASSERT_EQ(db_xvq_chunk_verrouiller(b, cle, 1), uid(b));
+    EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zConnect WHERE zNeedLUpd = '1' AND zUid = " + std::to_string(uid(a))), 1)
+        << "the other user of the chunk told";
+    EXPECT_EQ(db_xvq_chunk_locker_uid(a, cle), uid(b));
+    EXPECT_EQ(db_xvq_chunk_verrouiller(a, cle, 1), uid(b)) << "refused to the second session";
 }
 
 TEST_F(Session, OuvertureDeCreationCompteLesAutresMortes)
