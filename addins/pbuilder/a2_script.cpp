@@ -4,9 +4,10 @@
 ** One pass over the root schema's tables registers what the later phases
 ** read (tables, columns, properties, rule functions) and composes the
 ** script's statements; they reach the file only when "Generate Database
-** Schema" is chosen, but the pass always runs.  Statements are composed in
-** growing texts, so a table of many columns is never cut, and written
-** with a "%s" format so that a name holding "%" is written as it is.
+** Schema" is chosen, but the pass always runs.  Column lists are composed
+** in growing texts, so a table of many columns is never cut, and every
+** text of the model goes to the script as an argument of its statement's
+** format, so that a name holding "%" is written as it is.
 **
 ** Interface (pb_int.h):  schema_tables_passe
 */
@@ -22,9 +23,12 @@ namespace {
 /* The owner prefix of every table name: the script connects as DBA. */
 const char* const PROPRIETAIRE = "";
 
-void ecrire(const std::string& instruction)
+/* The statements go out through their formats, the model's texts as arguments:
+** the script's parts are cut by the length of the formats written. */
+template <class... T>
+void ecrire(const char* format, const T&... valeurs)
 {
-    if (gen_opt_schema) script_ecrire("%s", instruction.c_str());
+    if (gen_opt_schema) script_ecrire(format, valeurs.c_str()...);
 }
 
 void proprietes_lire(bd_programme* prog, const ii& occurrence, int32_t genre, const std::string& proprietaire)
@@ -162,10 +166,10 @@ void table_passer(const ii& table, const bd_valeur& code_v, const bd_valeur& ali
     l.nb_colonnes = t.nb_colonnes;
     gen_ajouter(gen_table_sql, l);
 
-    ecrire(std::string("DROP TABLE ") + PROPRIETAIRE + t.code + ";\n\n");
-    ecrire(std::string("CREATE TABLE ") + PROPRIETAIRE + t.code + "\n(\n" + t.colonnes + "PRIMARY KEY (" + t.cle +
-           ")\n);\n\n");
-    ecrire("CREATE UNIQUE INDEX " + t.code + "_PRI ON " + PROPRIETAIRE + t.code + " (" + t.index + ");\n\n");
+    const std::string proprietaire = PROPRIETAIRE;
+    ecrire("DROP TABLE %s%s;\n\n", proprietaire, t.code);
+    ecrire("CREATE TABLE %s%s\n(\n%sPRIMARY KEY (%s)\n);\n\n", proprietaire, t.code, t.colonnes, t.cle);
+    ecrire("CREATE UNIQUE INDEX %s ON %s%s (%s);\n\n", t.code + "_PRI", proprietaire, t.code, t.index);
 
     cle_etrangere_tables_lister(t.code.c_str());
     for (int32_t i = 0; i < gen_nb(gen_table_referencee); ++i) {
@@ -191,8 +195,8 @@ void index_passer(const ii& racine)
         ii x = index;
         bd_valeur colonne{};
         a2_parcourir(gen_prog.colonnes_index, {&x, &colonne}, [&] { liste_ajouter(colonnes, a2_texte(colonne)); });
-        ecrire(std::string(a2_entier(unique) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + a2_texte(code, 30) + " ON " +
-               PROPRIETAIRE + a2_texte(table, 30) + " (" + colonnes + ");\n\n");
+        ecrire(a2_entier(unique) ? "CREATE UNIQUE INDEX %s ON %s%s (%s);\n\n" : "CREATE INDEX %s ON %s%s (%s);\n\n",
+               a2_texte(code, 30), std::string(PROPRIETAIRE), a2_texte(table, 30), colonnes);
     });
 }
 
@@ -205,8 +209,10 @@ void schema_tables_passe(const ii& racine)
     a2_parcourir(gen_prog.tables, {&schema, &table, &nom, &code, &alias, &cle},
                  [&] { table_passer(table, code, alias); });
     index_passer(racine);
-    for (int32_t i = 0; i < gen_nb(gen_instruction_differee); ++i)
-        ecrire(gen_lire<gen_instruction_differee_ligne>(gen_instruction_differee, i).texte);
-    ecrire("COMMIT;\n\n");
+    if (gen_opt_schema) {
+        for (int32_t i = 0; i < gen_nb(gen_instruction_differee); ++i)
+            script_texte_ecrire(gen_lire<gen_instruction_differee_ligne>(gen_instruction_differee, i).texte);
+        script_texte_ecrire("COMMIT;\n\n");
+    }
     if (gen_opt_schema) script_ecrire(nullptr);
 }

@@ -159,6 +159,9 @@ int sortie_ecrire(const char* chemin,           /* library\object or object */
 /* The Watcom SQL script beside the chosen file (printf rules); null closes it.
 ** A write or close that fails raises the file's error. */
 void script_ecrire(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/* A finished statement written as it stands; it counts towards the part's
+** size as a format of its own length would. */
+void script_texte_ecrire(const char* texte);
 /* A failed run's stream and script are dropped: no file of theirs replaces an older one. */
 void sortie_abandonner();
 /* Used by the writers; visible for the tests. */

@@ -12,7 +12,7 @@
 ** its place as it closes: a write or close that fails raises, and leaves
 ** the older file of that name as it was.
 **
-** Interface (pb_int.h):  sortie_nommer, sortie_ecrire, script_ecrire,
+** Interface (pb_int.h):  sortie_nommer, sortie_ecrire, script_ecrire, script_texte_ecrire,
 **     sortie_abandonner, texte_crlf_copier, pb_fonctions_dw_convertir,
 **     sortie_dossier, sortie_nom_court
 */
@@ -260,26 +260,24 @@ int sortie_ecrire(const char* chemin, const char* texte, int32_t genre, int32_t 
     }
 }
 
-void script_ecrire(const char* format, ...)
+namespace {
+
+/* Opens the script, or its next part once the formats written pass 30000
+** characters (their placeholders counted, not what fills them); false when
+** the text is to be dropped. */
+bool script_preparer(size_t longueur)
 {
-    if (!format) {
-        fic_remplacement r = g_script.fichier;
-        g_script = {};
-        if (r.f) fic_remplacement_fermer(g_pb.ctx, &r);
-        return;
-    }
-    if (g_script.abandonne) return;
+    if (g_script.abandonne) return false;
     if (!g_script.fichier.f) {
         try {
             fic_remplacement_ouvrir(g_pb.ctx, &g_script.fichier, script_chemin(false).c_str());
         } catch (const erreur_qor&) {
-            return;
+            return false;
         }
         g_script.part = 2;
         g_script.compte = 0;
     }
-    size_t l = std::strlen(format);
-    g_script.compte += l;
+    g_script.compte += longueur;
     if (g_script.compte > 30000) {
         fic_remplacement_fermer(g_pb.ctx, &g_script.fichier);
         try {
@@ -288,9 +286,23 @@ void script_ecrire(const char* format, ...)
             g_script.abandonne = true;
         }
         ++g_script.part;
-        g_script.compte = l;
-        if (g_script.abandonne) return;
+        g_script.compte = longueur;
+        if (g_script.abandonne) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void script_ecrire(const char* format, ...)
+{
+    if (!format) {
+        fic_remplacement r = g_script.fichier;
+        g_script = {};
+        if (r.f) fic_remplacement_fermer(g_pb.ctx, &r);
+        return;
+    }
+    if (!script_preparer(std::strlen(format))) return;
     va_list ap, copie;
     va_start(ap, format);
     va_copy(copie, ap);
@@ -300,6 +312,14 @@ void script_ecrire(const char* format, ...)
     if (n > 0) std::vsnprintf(texte.data(), texte.size() + 1, format, ap);
     va_end(ap);
     fic_ecrire(g_pb.ctx, g_script.fichier.f, texte.data(), texte.size());
+}
+
+void script_texte_ecrire(const char* texte)
+{
+    if (!texte) return;
+    const size_t n = std::strlen(texte);
+    if (!script_preparer(n)) return;
+    fic_ecrire(g_pb.ctx, g_script.fichier.f, texte, n);
 }
 
 void sortie_abandonner()

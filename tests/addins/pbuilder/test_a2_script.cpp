@@ -153,6 +153,43 @@ TEST(A2Script, AGeneratedDirectionNameGivesNoForeignKey)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The script's parts are cut by the length of the statements' formats, not
+** of what fills them: a script already near 30000 format characters passes
+** them with the first CREATE TABLE, which opens the second part. */
+TEST(A2Script, TheScriptsPartsFollowTheStatementsFormats)
+{
+    qor_run r = qor_lancer({}, [] {
+        pb_essai::modele m = pb_essai::modele_creer();
+        ventes_creer(m);
+        a2_essai::session s(m);
+        for (const char* f : {"ventes.SQL", "ventes2.SQL"}) std::filesystem::remove(f);
+        *PB(gen_opt_schema) = 1;
+        *PB(gen_no_instruction_cle) = 1;
+        char nom[260] = "ventes.TXT";
+        fic_script_ajouter("ventes.TXT");
+        EXPECT_NE(PB(sortie_nommer)(nom, 5), 0);
+        PB(listes_generation_creer)();
+        PB(programmes_generation_compiler)();
+        PB(cles_primaires_lister)(m.schema);
+        PB(cles_etrangeres_nommees_lire)(m.schema);
+        /* 29950 + "DROP TABLE %s%s;\n\n" (18) stays within the part; the CREATE TABLE's 43 pass it. */
+        const std::string debut(29950, '-');
+        auto script = PB(script_ecrire);
+        script(debut.c_str());
+        PB(schema_tables_passe)(m.schema);
+        const std::string premier = essai::lire_fichier("ventes.SQL");
+        EXPECT_EQ(premier.size(), debut.size() + 22);
+        EXPECT_EQ(premier.substr(std::min(premier.size(), debut.size())), "DROP TABLE customer;\n\n");
+        const std::string suite = essai::lire_fichier("ventes2.SQL");
+        EXPECT_EQ(suite.rfind("CREATE TABLE customer\n", 0), 0u) << suite.substr(0, 80);
+        EXPECT_EQ(suite.substr(suite.size() - 9), "COMMIT;\n\n");
+        fin_de_passe();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(A2Script, KeysOfEdgeTablesAndColumns)
 {
     qor_run r = qor_lancer({}, [] {
