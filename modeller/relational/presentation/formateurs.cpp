@@ -134,7 +134,9 @@ uint32_t f_table_nom(format_fenetre* fen, format_rec* f, uint32_t)
     if (a_su) marque(44);
     uint32_t nb_so = 0;
     if (fen->elements[45].montre && (bdut_nb_voisins(base, &t, T_SO(), &nb_so), nb_so)) marque(45);
-    if (fen->elements[46].montre && a_su && lire_texte(base, &su, T_NOM()) != lire_texte(base, &t, T_NOM())) marque(46);
+    /* The names the box shows are the ones compared. */
+    const meta_attr* nommage = fen->attribut_nom ? static_cast<const meta_attr*>(fen->attribut_nom) : T_NOM();
+    if (fen->elements[46].montre && a_su && lire_texte(base, &su, nommage) != lire_texte(base, &t, nommage)) marque(46);
     const element_affichage& e0 = fen->elements[0];
     if (marques) run_ajouter(f, e0.police, " ");
     run_ajouter(f, avec_style(e0, style), nom);

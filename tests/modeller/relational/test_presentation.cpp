@@ -581,6 +581,21 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
         char non_unique[64] = "";
         sys_get_str2(ctx(), nullptr, non_unique, sizeof non_unique, 21130);
         EXPECT_STREQ(non_unique, "Not Unique");
+        /* The super-table marker: names compared by the window's naming attribute. */
+        ii super = table(m, "TSUPER");
+        transaction([&] {
+            lier(t, attr("table", "le_table_su"), super);
+            ecrire_texte(t, attr("table", "nom_code"), "SAME");
+            ecrire_texte(super, attr("table", "nom_code"), "SAME");
+        });
+        fen.options = presentation_options{};
+        for (element_affichage& e : elements) e.prefixe.clear();
+        elements[46].montre = 1;
+        elements[46].prefixe = "~";
+        fen.attribut_nom = nullptr;
+        EXPECT_EQ(cellule(&fen, t, 22510, "T").texte(), "~ T") << "names that differ";
+        fen.attribut_nom = attr("table", "nom_code");
+        EXPECT_EQ(cellule(&fen, t, 22511, "SAME").texte(), "SAME") << "the same coded name";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
