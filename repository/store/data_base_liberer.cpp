@@ -26,6 +26,7 @@
 #include "platform/base/vec.h"
 
 #include <exception>
+#include <optional>
 
 void data_base_detacher(contexte_module* ctx, bd_base* base)
 {
@@ -69,6 +70,10 @@ bd_base* dbase_liberer(bd_base* base)
     {
         bd_curseur_attente_debut(ctx);
         a_la_sortie fin_attente([ctx] { bd_curseur_attente_fin(ctx); });
+        /* A server slow to let go keeps the user waiting: past five seconds he is told why,
+        ** until the engine database is closed. */
+        std::optional<bd_progress_garde> fermeture;
+        if (base->partage) fermeture.emplace(ctx, BD_TXT_DECONNEXION, 0, 5000);
         try {
             erreur_cadre cadre(ctx);
             /* What is open goes back, the projects close, and the history with them. */
@@ -96,6 +101,7 @@ bd_base* dbase_liberer(bd_base* base)
             if (!perdue) echec_fermeture = std::current_exception();
         }
         base->racine = base->bd = nullptr;
+        fermeture.reset();
         if (base->tache_refresh) task_stop(ctx, base->tache_refresh);
         if (base->refresh_attente && bd->nb_refresh) --bd->nb_refresh;
         /* A transaction a failed release left open is counted no more. */

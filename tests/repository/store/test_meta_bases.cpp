@@ -1,7 +1,8 @@
 /* Repository databases on the program's meta-model: creation through trap 38,
 ** the current database and the meta-model that follows it, release through
-** trap 39, and time stamps. */
+** trap 39 (a shared one's under its progress text), and time stamps. */
 #include "repository/api/bd.h"
+#include "repository/api/bd_contexte.h"
 #include "repository/store/data_base.h"
 #include "repository/store/meta_module.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -153,6 +155,36 @@ TEST_F(Bases, ReleasingTheCurrentMakesTheFirstLeftCurrent)
     EXPECT_EQ(data_base_liberer(b), nullptr) << "the only database";
     EXPECT_EQ(courante, nullptr);
     EXPECT_EQ(data_base_nb(ctx()), 0u);
+}
+
+/* The progress bracket a release's history reset runs under: {depth, text}. */
+bd_trap_proc g_reset_avant = nullptr;
+std::pair<uint32_t, uint32_t> g_progress_au_reset{};
+void noter_progress(bd_base* b)
+{
+    const bd_progress_etat& p = bd_contexte_de(b->ctx)->progress;
+    g_progress_au_reset = {p.profondeur, p.texte};
+    reinterpret_cast<void (*)(bd_base*)>(g_reset_avant)(b);
+}
+
+TEST_F(Bases, ReleasingASharedDatabaseSaysTheConnectionIsClosing)
+{
+    bd_trap_add(ctx(), BD_TRAP_LOG_RESET, bd_trap_fn(&noter_progress), &g_reset_avant);
+    /* The release knows a shared database by its flag alone; a real connection needs a server. */
+    for (uint32_t partage : {0u, 1u}) {
+        bd_base* b = data_base_creer(ctx(), nullptr, 0, nullptr);
+        ASSERT_NE(b, nullptr);
+        b->partage = partage;
+        g_progress_au_reset = {};
+        data_base_liberer(b);
+        if (partage)
+            EXPECT_EQ(g_progress_au_reset, std::make_pair(1u, uint32_t(BD_TXT_DECONNEXION)))
+                << "\"Closing the connection\" shown should the server be slow";
+        else
+            EXPECT_EQ(g_progress_au_reset.first, 0u) << "a database in memory closes without a word";
+        EXPECT_EQ(bd_progress_get_cnt(ctx()), 0) << "the indicator ends with the release";
+    }
+    bd_trap_del(ctx(), BD_TRAP_LOG_RESET, &g_reset_avant);
 }
 
 TEST_F(Bases, AFatalEndClearsTheCurrentDatabaseAndTheHookGoesWithTheLibrary)
