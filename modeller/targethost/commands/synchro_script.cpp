@@ -98,6 +98,9 @@ struct liste {
     cible_descripteur* d;
     std::vector<cible_delta> entrees;
     std::vector<cible_delta> messages;
+    /* The two sides of each key whose category changed: its entry keeps only one, and the
+    ** key-index option turns it into an entry on the other. */
+    std::vector<std::pair<db_objet, db_objet>> contreparties;   /* physical key, model key */
 
     /* A create keeps only the model side, a drop only the physical side; alters of one object merge. */
     void ajouter(cible_delta e)
@@ -184,6 +187,7 @@ void cle_ajouter(cible_descripteur* d, liste& l, const integ_difference& x, uint
         uint32_t cat_m = hote::entier(d->db, &km, m.combinaison_categorie);
         if (cat_m != cat) {
             e.flags = SYNCHRO_DELTA_CATEGORIE;
+            l.contreparties.emplace_back(x.source, x.destination);
             if (cat_m == 0) {
                 e.statut = CIBLE_DELTA_DETRUIRE;
                 e.genre = hote::entier(d->db, &km, m.combinaison_no_cle) == 0 ? CIBLE_CLE_PRIMAIRE : CIBLE_CLE_UNIQUE;
@@ -308,18 +312,24 @@ void cles_index(cible_descripteur* d, liste& l)
 {
     const auto& m = hote::m();
     std::vector<cible_delta> v;
-    for (cible_delta e : l.entrees) {
-        if (!(e.flags & SYNCHRO_DELTA_CATEGORIE)) continue;
+    for (size_t i = 0; i < l.entrees.size();) {
+        const cible_delta e = l.entrees[i];
+        if (!(e.flags & SYNCHRO_DELTA_CATEGORIE)) {
+            ++i;
+            continue;
+        }
+        /* The key's entry becomes the index's: a drop a creation on the model's key, a creation a
+        ** drop of the database's. */
         cible_delta n{};
         n.genre = CIBLE_INDEX;
-        if (e.statut == CIBLE_DELTA_DETRUIRE) {
-            n.statut = CIBLE_DELTA_CREER;
-            n.modele = e.modele ? e.modele : 0;
-        } else {
-            n.statut = CIBLE_DELTA_DETRUIRE;
-            n.base = e.base;
-        }
-        v.push_back(n);
+        for (const auto& [b, mo] : l.contreparties)
+            if (e.statut == CIBLE_DELTA_DETRUIRE ? b == e.base : mo == e.modele) {
+                n.modele = e.statut == CIBLE_DELTA_DETRUIRE ? mo : 0;
+                n.base = e.statut == CIBLE_DELTA_DETRUIRE ? 0 : b;
+            }
+        n.statut = e.statut == CIBLE_DELTA_DETRUIRE ? CIBLE_DELTA_CREER : CIBLE_DELTA_DETRUIRE;
+        l.entrees.erase(l.entrees.begin() + long(i));
+        if (n.modele || n.base) v.push_back(n);
     }
     for (const cible_delta& n : v) {
         auto it = std::find_if(l.entrees.begin(), l.entrees.end(), [&](const cible_delta& x) {

@@ -709,6 +709,52 @@ TEST(Synchro, TwoFamiliesWriteTheirOwnAlterScripts)
     }
 }
 
+/* The database holds a unique index where the model has a unique key over it (pairing goes through
+** the index, so the two keys differ in category).  With the library's key-index option the key's
+** change becomes the creation of an index on the model's key, and no statement drops the physical
+** key as a unique key. */
+TEST(Synchro, TheKeyIndexOptionTurnsAKeysChangeOfCategoryIntoAnIndexOnItsCounterpart)
+{
+    std::string rapport;
+    int ok = 0;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        essai::modele p = essai::modele_creer(520);
+        ii pt = p.table("T");
+        ii pk = p.cle(pt, "IX", 3, 1, {p.colonne(pt, "A", "INTEGER")});
+        p.index(pk, "IX", true);
+        essai::modele m = essai::modele_creer(520);
+        ii mt = m.table("T");
+        ii mk = m.cle(mt, "IX", 0, 1, {m.colonne(mt, "A", "INTEGER")});
+        m.index(mk, "IX", true);
+        std::filesystem::remove("cle_index.txt");
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+        ASSERT_NE(d, nullptr);
+        d->options |= SYNCHRO_OPT_SCHEMA_CHOISI | SYNCHRO_OPT_VERS_BASE;
+        d->options2 |= SYNCHRO_OPT2_CLE_INDEX;
+        d->phys_db = p.b;
+        d->phys_schema_ii = p.schema;
+        EXPECT_EQ(es_ouvrir2(qor_ctx(), nullptr, &d->synchro_report, ES_FICHIER, 0, "cle_index.txt", nullptr), 0);
+        fic_script_ajouter("cle_index.sql");
+        for (int i = 0; i < 60; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+        ok = cible_synchro_comparer(d);
+        gui_repondeurs_effacer();
+        fic_script_vider();
+        if (es_est_ouvert(&d->synchro_report)) es_abandonner(qor_ctx(), &d->synchro_report);
+        cible_pilote_fermer(d);
+        rapport = essai::lire_fichier("cle_index.txt");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(ok, 1);
+    std::string messages = rapport.substr(std::min(rapport.size(), rapport.find("DDL generation messages")));
+    EXPECT_NE(messages.find("Index \"IX\" not added."), std::string::npos) << "the index goes on the model's key: " << rapport;
+    EXPECT_EQ(messages.find("\"\" not"), std::string::npos) << "an entry without its occurrence: " << rapport;
+    EXPECT_EQ(messages.find("Unique key \"IX\" not dropped."), std::string::npos)
+        << "the key's entry is turned into the index's: " << rapport;
+}
+
 /* The texts of a list's rows (column 1: after the check box). */
 std::vector<std::string> lignes(fenetre dlg, int32_t item)
 {
