@@ -121,6 +121,7 @@ struct fen_repres {
     int32_t defil_saute;
     point taille_fen;
     hmem trace;
+    hmem contour;                   /* the placement outline of a pending insertion ("YLIG" points), or 0 */
     fen_slot fonte_defaut;
     hmem stats;
     uint32_t nb_select, nb_montres, nb_caches;

@@ -69,6 +69,7 @@ void bloc_liberer(fen_repres* f)
     contexte_module* c = ctx();
     if (g_liberation) g_liberation(f);
     if (f->trace) mm_decr_refc(c, f->trace);
+    if (f->contour) mm_decr_refc(c, f->contour);
     if (f->fonte_defaut.prefix) mm_decr_refc(c, f->fonte_defaut.prefix);
     for (fen_slot& s : f->fontes)
         if (s.prefix) mm_decr_refc(c, s.prefix);

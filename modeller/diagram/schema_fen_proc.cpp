@@ -448,4 +448,5 @@ void schema_descripteur_init(appli_descripteur* d)
     d->classe.proc = &schema_fen_proc;
     d->classe.outil_palette = reinterpret_cast<void*>(&schema_outil_executer);
     d->classe.filtre_objets = reinterpret_cast<void*>(&schema_deplacer_liens);
+    d->classe.peinture = reinterpret_cast<void*>(&schema_apres_dessin);
 }

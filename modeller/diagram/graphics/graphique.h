@@ -18,8 +18,8 @@
 **   paint and selection (peindre.cpp, selection.cpp):  fen_peindre, fen_objet_au_point,
 **     objet_est_affiche, objet_selectionnable, selection_outil, selection_rectangle,
 **     objets_deplacer, objet_deplacer, schema_deplacer_liens, selection_bouger, type_exclu, repres_cacher,
-**     repres_tout_montrer, fen_trace_dessiner, objet_message_envoyer, objet_message_point, objets_dessiner,
-**     selection_memoire
+**     repres_tout_montrer, fen_trace_dessiner, schema_apres_dessin, fen_contour_poser, objet_message_envoyer,
+**     objet_message_point, objets_dessiner, selection_memoire
 **   shapes and units (forme.cpp, unites.cpp):  forme_msg_proc, forme_dessiner, forme_surligner,
 **     forme_poignee_toucher, rect_redim_souris, rect_deplacer_souris, grille_aligner,
 **     unite_vers_dessin, unite_depuis_dessin, rect_intersecte, rect_contient
@@ -192,6 +192,11 @@ void forme_symbole_contour_poser(contour_proc proc);
 ** ends the paint after a band and hands the rest back in w6..w10. */
 void fen_peindre(fen_repres* f, fen_evt* e);
 void fen_trace_dessiner(fen_repres* f);
+/* The after-paint hook: the pending placement outline, then the feedback polyline. */
+void schema_apres_dessin(fen_repres* f);
+/* Keeps (a copy of) the outline a placement tool shows until its insertion
+** is done; nb below 2 forgets it.  The caller invalidates what it covers. */
+void fen_contour_poser(fen_repres* f, const point* pts, int32_t nb);
 /* 1 with the object at the point, else 0 (null object). */
 int fen_objet_au_point(fen_repres* f, const point& pt, ii* objet);
 int objet_est_affiche(bd_base* base, const ii* objet, fen_repres* f);

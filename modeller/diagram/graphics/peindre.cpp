@@ -10,8 +10,9 @@
 ** the input is handled.  A paint always draws its first band, so a window
 ** under a stream of input still makes progress.
 **
-** Interface (graphique.h):  fen_peindre, fen_trace_dessiner, fen_objet_au_point,
-**     objet_est_affiche, objet_selectionnable, objet_message_envoyer, objet_message_point, objets_dessiner
+** Interface (graphique.h):  fen_peindre, fen_trace_dessiner, schema_apres_dessin, fen_contour_poser,
+**     fen_objet_au_point, objet_est_affiche, objet_selectionnable, objet_message_envoyer, objet_message_point,
+**     objets_dessiner
 */
 #include "modeller/diagram/graphics/graphique_int.h"
 
@@ -100,6 +101,9 @@ int objet_selectionnable(bd_base* base, const ii* objet, msg_test_point* test)
 
 namespace {
 
+/* The pens an object or an outline without colours of its own takes. */
+const couleur DEFAUT_TRAIT{0, 0, 0}, DEFAUT_FOND{255, 255, 255};
+
 struct candidat {
     ii objet;
     rect r;         /* surf as read when the paint began */
@@ -112,7 +116,8 @@ bool dessiner(fen_repres* f, port_h port, const ii& o, const rect& r, bool coule
 {
     using namespace gr;
     bd_base* base = f->base;
-    couleur defaut_trait{0, 0, 0}, defaut_fond{255, 255, 255};
+    const couleur& defaut_trait = DEFAUT_TRAIT;
+    const couleur& defaut_fond = DEFAUT_FOND;
     bool nul = true;
     couleur c = couleurs ? lire_couleur(base, &o, a("couleur"), &nul) : defaut_trait;
     if (nul) c = defaut_trait;
@@ -226,8 +231,48 @@ void fen_peindre(fen_repres* f, fen_evt* e)
     }
     g_set_clip_rect(port, nullptr);
     g_pop(port);
-    fen_trace_dessiner(f);
+    if (auto apres = reinterpret_cast<void (*)(fen_repres*)>(f->appli ? f->appli->classe.peinture : nullptr))
+        apres(f);
+    else
+        fen_trace_dessiner(f);
     if (avant) data_base_switch(avant);
+}
+
+void fen_contour_poser(fen_repres* f, const point* pts, int32_t nb)
+{
+    if (f->contour) mm_decr_refc(dg::ctx(), f->contour);
+    f->contour = nb >= 2 ? points_creer(pts, nb) : 0;
+}
+
+void schema_apres_dessin(fen_repres* f)
+{
+    contexte_module* c = dg::ctx();
+    if (f->contour && f->fenetre) {
+        const int nb = int(mm_get_size(c, f->contour) / sizeof(point));
+        const auto* pts = static_cast<const point*>(mm_ptr(c, f->contour));
+        port_h p = fen_get_port(f->fenetre);
+        g_push(p);
+        g_set_bgnd_couleur(p, &DEFAUT_FOND);
+        g_set_fgnd_couleur(p, &DEFAUT_TRAIT);
+        poly_fill(p, pts, nb);
+        poly_frame(p, pts, nb);
+        /* Five points: the outline of a box, shown with its middle line. */
+        if (nb == 5) {
+            rect r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+            for (int i = 0; i < nb; ++i) {
+                const point& q = pts[i];
+                r.x1 = std::min(r.x1, q.x);
+                r.x2 = std::max(r.x2, q.x);
+                r.y1 = std::min(r.y1, q.y);
+                r.y2 = std::max(r.y2, q.y);
+            }
+            const int32_t milieu = int32_t((int64_t(r.y1) + r.y2) / 2);
+            move_abs(p, r.x1, milieu);
+            line_abs(p, r.x2, milieu);
+        }
+        g_pop(p);
+    }
+    fen_trace_dessiner(f);
 }
 
 int objets_dessiner(fen_repres* f, port_h port, const rect& zone, bool couleurs, int (*arreter)(void*), void* donnees)

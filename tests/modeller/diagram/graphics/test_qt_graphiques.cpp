@@ -183,3 +183,55 @@ TEST(QtGraphiques, PictureDrawnFromItsBlock)
     EXPECT_TRUE(proche(vue.px(4000, -4000), 255, 255, 0));
     EXPECT_TRUE(proche(vue.px(8000, -3000), 255, 255, 255)) << "the damaged block draws nothing";
 }
+
+/* The outline a placement tool keeps for a pending insertion is drawn after
+** every paint, over the objects: filled white and framed, a five-point one
+** parted by its middle line; forgotten, the objects under it show again. */
+TEST(QtGraphiques, PendingOutlineDrawnAfterThePaint)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    prise avec, sans;
+    const rect boite{1000, -6000, 9000, -1000};
+    qor_run r = lancer([&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        backend = gui_backend();
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u);
+        rect place{10, 10, 610, 460};
+        fen_set_pos(f->fenetre, &place, FEN_POS_PLACER | FEN_POS_TAILLE);
+        zoom_commande(f, 30);
+        rect coin{0, -1, 1, 0};
+        port_visible_placer(f, &coin, 0);
+        ii a = figure_ajouter(f, boite, FORME_RECT);
+        {
+            bd_log_garde t(b, "colour");
+            couleur_poser(b, a, "coul_bgd", couleur{255, 0, 0});
+            entier_poser(b, a, "rep_graphique", "est_select", 0);
+            t.fin();
+        }
+        const point contour[5] = {{2000, -2000}, {6000, -2000}, {6000, -5000}, {2000, -5000}, {2000, -2000}};
+        fen_contour_poser(f, contour, 5);
+        fen_invalide(f->fenetre);
+        avec = capturer(f, "contour.png");
+        fen_contour_poser(f, nullptr, 0);
+        fen_invalide(f->fenetre);
+        sans = capturer(f, "sans.png");
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_GT(avec.im.l, 0);
+    EXPECT_TRUE(proche(avec.px(3000, -2800), 255, 255, 255)) << "the outline's fill over the red box";
+    EXPECT_TRUE(proche(avec.px(7500, -3000), 255, 0, 0)) << "the box beside the outline";
+    EXPECT_TRUE(essai_qt::sombre_autour(avec, 2000, -4000)) << "the outline's left side";
+    EXPECT_TRUE(essai_qt::sombre_autour(avec, 4000, -3500)) << "its middle line";
+    EXPECT_FALSE(essai_qt::sombre_autour(avec, 4000, -4300));
+    EXPECT_TRUE(proche(sans.px(3000, -2800), 255, 0, 0)) << "forgotten, the box shows again";
+    EXPECT_FALSE(essai_qt::sombre_autour(sans, 4000, -3500));
+}
