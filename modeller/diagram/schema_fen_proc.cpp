@@ -40,7 +40,7 @@ enum : uint32_t {
     CMD_IMPRIMER = 530, CMD_ANNULER = 769, CMD_REFAIRE = 770, CMD_COUPER = 772, CMD_COPIER = 773, CMD_COLLER = 774,
     CMD_EFFACER = 775, CMD_SELECTIONNER = 779, CMD_TOUT = 778, CMD_PAGE = 782, CMD_NORMAL = 2561, CMD_AGRANDIR = 2562,
     CMD_REDUIRE = 2563, CMD_AJUSTER = 2564, CMD_TAILLE_DESSIN = 1040, CMD_OPTIONS = 1559, CMD_BARRES = 1025,
-    CMD_ARRIERE = 3586, CMD_AVANT = 3585,
+    CMD_ARRIERE = 3586, CMD_AVANT = 3585, CMD_FONTE_TEXTE = 1037,
 };
 constexpr int32_t GROUPE_DEPOT = 0xF00;
 /* The notice that the schema in front has changed; word 1 tells which change, 2 for another schema. */
@@ -278,6 +278,14 @@ void schema_menu_etat(fen_repres* f)
         }
         activer(m, CMD_PAGE, actif);
         if (actif) {
+            /* The drawing order and the free-text font apply to the free drawings: the first
+            ** five statistics rows (line, frame, stamp, free text, image). */
+            const stats_ligne* stats = fen_stats_get(f);
+            int32_t libres = 0;
+            for (uint32_t i = 0; i < 5; ++i) libres += stats[i].selectionnes;
+            activer(m, CMD_ARRIERE, libres == 1);
+            activer(m, CMD_AVANT, libres == 1);
+            activer(m, CMD_FONTE_TEXTE, stats[3].selectionnes > 0);
             activer(m, CMD_NORMAL, !f->zoom_normal);
             activer(m, CMD_AGRANDIR, !f->zoom_normal);
             activer(m, CMD_REDUIRE, !f->zoom_ajuste);

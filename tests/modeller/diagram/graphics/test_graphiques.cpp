@@ -10,6 +10,7 @@
 
 #include "modeller/relational/relationnel.h"
 
+#include "platform/base/gui/menu.h"
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
@@ -313,6 +314,59 @@ TEST(Graphiques, HideBringToFrontAndTheDrawingsBounds)
             surf_importer(b, c, bord);
             EXPECT_EQ(surf(b, c), bord);
             EXPECT_LT(s.f->dessin.x1, s.f->dessin.x2);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* The menu state of the active window: Send to Back and Bring to Front with exactly one free
+** drawing selected (line, frame, stamp, free text, image), Free Text Font with a free text. */
+TEST(Graphiques, DrawingOrderAndFreeTextFontItemsFollowTheSelection)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        ii figure = figure_ajouter(s.f, rect{1000, -3000, 2000, -2000});
+        ii ligne = ligne_ajouter(s.f, {{3000, -3000}, {5000, -2000}});
+        ii boite = boite_ajouter(s.f, s.table, rect{6000, -4000, 8000, -2000});
+        ii texte{};
+        {
+            bd_log_garde t(b, "text");
+            ii x{}, rg{};
+            bdut_add(b, &x, mf::comp("texte_libre"));
+            lier(b, x, "texte_libre", "le_repres_velq", s.f->repres);
+            texte_poser(b, x, "texte_libre", "texte", "Note");
+            const rect r{1000, -7000, 5000, -5000};
+            texte_graphique_creer(s.f, &x, "Note", &r, &rg);
+            texte = graphique_de(b, rg, "rg_text_libre");
+            t.fin();
+        }
+        menu_h m = appli()->menu_schema;
+        struct cas {
+            std::vector<ii> choisis;
+            bool ordre, fonte;
+        };
+        const cas cases[] = {
+            {{}, false, false},
+            {{figure}, true, false},
+            {{figure, ligne}, false, false},
+            {{boite}, false, false},
+            {{texte}, true, true},
+            {{texte, boite}, true, true},
+            {{texte, ligne}, false, true},
+        };
+        for (const cas& c : cases) {
+            std::vector<ii> autres;
+            for (const ii& o : {figure, ligne, boite, texte})
+                if (std::none_of(c.choisis.begin(), c.choisis.end(), [&](const ii& x) { return x.objet == o.objet; }))
+                    autres.push_back(o);
+            selection_poser(b, c.choisis, autres);
+            schema_menu_etat(s.f);
+            ASSERT_EQ(menu_est_actif(m, 782), 1) << "the window is the active one";
+            const size_t n = c.choisis.size();
+            EXPECT_EQ(menu_est_actif(m, 3586), int(c.ordre)) << n << " selected";
+            EXPECT_EQ(menu_est_actif(m, 3585), int(c.ordre)) << n << " selected";
+            EXPECT_EQ(menu_est_actif(m, 1037), int(c.fonte)) << n << " selected";
         }
     });
     EXPECT_TRUE(r.corps_execute);
