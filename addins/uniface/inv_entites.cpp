@@ -339,7 +339,8 @@ int cif_champ_lire(const char* texte_)
         ++g_inverse.statistiques[STAT_CHAMPS];
     }, {INV_ERR_COLONNE});
     if (code) {
-        cif_avertir(code, v.entite.c_str(), v.nom.c_str());
+        /* The field as the file names it, not its long name (#B). */
+        cif_avertir(code, v.entite.c_str(), v.nom_code.c_str());
         return 1;
     }
     if (declencheurs)

@@ -272,7 +272,7 @@ const char* const FAUTIF =
     "* a comment\r\n"
     "QX FOO\r\n"
     "FU SKIPPED.ORDERS #X 9\r\n"
-    "FX GHOST.NOWHERE #X 1\r\n"
+    "FX GHOST.NOWHERE #B Ghost field #X 1\r\n"
     "EX LONE\r\n"
     "FX A #X 1\r\n"
     "KX 2 #Y C #F A\r\n"
