@@ -104,6 +104,10 @@ struct xvq_vecteur_perime {
 struct xvq_etat {
     xvq_session* base;              /* ctrl_tenu, uid, z_last_uid, z_trans_upd (baseline), flags */
     int64_t decalage;               /* seconds to add to local seconds to get server time */
+    /* Local milliseconds since boot, carried past the 32-bit clock's wrap (every 49.7 days),
+    ** and the clock's last reading they were carried to. */
+    int64_t ms_local;
+    uint32_t ms_lu;
     uint32_t z_last_trans, z_time_clean;     /* as read from zControl, written back at its release */
     uint32_t echappement;           /* the control transaction's escape while it is held */
     /* Keys of the chunks this session has in its chunk table, and of those it

@@ -117,7 +117,14 @@ uint8_t sonder(xvq_contexte* s, uint8_t car)
 
 uint32_t xvq_maintenant_local(xvq_contexte* s)
 {
-    return uint32_t(int64_t(sys_get_milliseconds() / 1000) + s->etat->decalage);
+    /* The clock wraps to 0 every 49.7 days: only its steps are added, so a session open across
+    ** the wrap does not write a time 49 days old and sweep every other session as dead.  The
+    ** keep-alive reads it every two minutes, far more often than it wraps. */
+    xvq_etat* e = s->etat;
+    uint32_t ms = sys_get_milliseconds();
+    e->ms_local += uint32_t(ms - e->ms_lu);
+    e->ms_lu = ms;
+    return uint32_t(e->ms_local / 1000 + e->decalage);
 }
 
 std::string xvq_user_de_chaine(const char* chaine)
@@ -163,7 +170,9 @@ void db_xvq_ctrl_preparer(xvq_contexte* s)
     if (!s->etat) s->etat = new xvq_etat{};
     xvq_etat* e = s->etat;
     e->base = s->session;
-    e->decalage = int64_t(db_xvq_maintenant(s)) - int64_t(sys_get_milliseconds() / 1000);
+    e->ms_lu = sys_get_milliseconds();
+    e->ms_local = e->ms_lu;
+    e->decalage = int64_t(db_xvq_maintenant(s)) - e->ms_local / 1000;
     /* Statements stay prepared until the close; the module's close frees them even half made. */
     e->st_claim = preparer(s, "UPDATE zControl SET\n\tzConnectK = ?\nWHERE zConnectK = 0");
     db_stmt_param_lier(s, e->st_claim, 0, s->classes[DBC_UDINT], nullptr, &e->p_uid);

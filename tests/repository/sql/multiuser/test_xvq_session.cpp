@@ -168,6 +168,29 @@ TEST_F(Session, TempsEtClesAuDelaDe2038)
     EXPECT_EQ(db_xvq_chunk_verrouiller(a, cle, 1), uid(b)) << "refused to the second session";
 }
 
+/* The local clock is a 32-bit count of milliseconds that wraps every 49.7 days: a session open
+** across the wrap still writes the server's time and sweeps no living session. */
+TEST_F(Session, HorlogeLocaleQuiRevientAZero)
+{
+    uint32_t ms = 0xFFFFFFFFu - 10000;
+    sys_set_horloge([&] { return ms; });
+    a_la_sortie rendre([] { sys_set_horloge(nullptr); });
+    xvq_contexte* a = session();
+    xvq_contexte* b = session();
+    ASSERT_TRUE(a && b);
+    ms += 20000;   /* 20 s later, past the wrap */
+    a->etat->base->flags |= XSF_ALIVE_DU;
+    db_xvq_alive_ecrire(a);
+    long ecrit = valeur(b, "SELECT zDateAlive FROM zConnect WHERE zUid = " + std::to_string(uid(a)));
+    long serveur = long(db_xvq_maintenant(b));
+    EXPECT_NEAR(double(ecrit), double(serveur + 20), 5.0) << "server time, 20 s on";
+    sql(a, "UPDATE zControl SET zTimeClean = 0");
+    db_xvq_ctrl_debut(a);
+    db_xvq_ctrl_fin(a, 1);
+    EXPECT_TRUE(vus.mortes.empty()) << "B lives";
+    EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zConnect"), 2);
+}
+
 TEST_F(Session, OuvertureDeCreationCompteLesAutresMortes)
 {
     xvq_contexte* a = session();
