@@ -592,7 +592,8 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         if (svw_page_refusee(base_courante(), occ, "colonne", p)) return 1;
         if (p == 11021) return delphi ? 2 : 0;
         if (p == 11044) return delphi ? 0 : 1;
-        return 0;
+        /* The physical pages of another target family stay out of the popups. */
+        return page ? cmd_cible_valide(base_courante(), p, occ) : 0;
     }
     default:
         return 0;

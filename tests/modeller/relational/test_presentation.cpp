@@ -655,6 +655,12 @@ TEST(Table, NewNamesRowLengthAndViewPages)
             page.no_ressource = uint32_t(id);
             EXPECT_EQ(zoq_obj_table(&t, message), attendu) << id;
         }
+        /* A column's popups: the Delphi pages by the work mode, the other target families' pages left out. */
+        for (auto [id, attendu] : {std::pair{11209, 1}, std::pair{11600, 1}, std::pair{11021, 0}, std::pair{11044, 1},
+                                   std::pair{11001, 0}}) {
+            page.no_ressource = uint32_t(id);
+            EXPECT_EQ(zoq_obj_colonne(&c3, message), attendu) << id;
+        }
 
     });
     EXPECT_EQ(r.statut, 0);
