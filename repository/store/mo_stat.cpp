@@ -5,7 +5,7 @@
 ** (err_print).  An entry's "address" is its handle.
 **
 ** Interface (mo_tas.h):  mo_stat_print
-** Calls:                 platform/base (err_print), mo_tas.cpp (mo_octets_tenus)
+** Calls:                 platform/base (err_print)
 */
 #include "repository/store/mo_tas.h"
 #include "repository/store/store_int.h"
@@ -23,7 +23,6 @@ void mo_stat_print(mo_tas* t, int synopsis, int used, int libre)
         err_print(ctx, "    nb_mm_free\t\t%lu\n", (unsigned long)(t->nb - t->nb_mm_alloc));
         err_print(ctx, "    nb_bytes_free\t%lu\n",
                   (unsigned long)(uint64_t(t->chunk_len) * t->tot_chunk - (t->nb_bytes_alloc - t->nb_bytes_gros)));
-        err_print(ctx, "    nb_bytes_held\t%lu\n", (unsigned long)mo_octets_tenus(t));
         err_print(ctx, "    tot_alloc\t\t%lu\n", (unsigned long)t->tot_alloc);
         err_print(ctx, "    tot_free\t\t%lu\n", (unsigned long)t->tot_free);
         err_print(ctx, "    tot_hit\t\t\t%lu\n", (unsigned long)t->tot_hit);

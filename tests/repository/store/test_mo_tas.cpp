@@ -851,7 +851,11 @@ TEST(MoStat, SynopsisAndBlockListsGoToTheTrace)
     err_set_sortie(nullptr);
     EXPECT_NE(trace.find("Synopsis\n  Statistics\n    nb_mm_alloc\t\t1\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("    tot_chunk\t\t1\n"), std::string::npos);
-    EXPECT_NE(trace.find("    nb_bytes_held\t12\n"), std::string::npos) << "the freed place of 12 bytes";
+    /* The synopsis lines follow one another, nothing between them. */
+    EXPECT_NE(trace.find("    nb_bytes_alloc\t20\n    nb_mm_free\t\t"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\n    tot_alloc\t\t2\n    tot_free\t\t1\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\n    nb_bytes_free\t"), std::string::npos);
+    EXPECT_EQ(trace.find("nb_bytes_held"), std::string::npos);
     EXPECT_NE(trace.find("Used\n     0 : 0x"), std::string::npos);
     EXPECT_NE(trace.find(" 20\nFree\n     0 : 0x"), std::string::npos) << trace;
 }
