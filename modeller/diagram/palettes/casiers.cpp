@@ -25,6 +25,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/base/vec.h"
 
 #include <algorithm>
@@ -411,9 +412,11 @@ std::string casier_titre(const char* nom)
     if (!long_.empty())
         for (size_t p = court.find(long_); p != std::string::npos; p = court.find(long_, p + bref.size()))
             court.replace(p, long_.size(), bref);
-    std::string titre = dg::liste(LISTE_CASIER_TEXTES, 0) + court;
-    if (titre.size() > 240) titre.resize(240);
-    return titre;
+    /* Cut to the title's 241 bytes on a whole character: a long accented name keeps a valid text. */
+    const std::string titre = dg::liste(LISTE_CASIER_TEXTES, 0) + court;
+    char tampon[241];
+    str_ncpy(dg::ctx(), tampon, titre.c_str(), sizeof tampon);
+    return tampon;
 }
 
 void casier_trig_init()

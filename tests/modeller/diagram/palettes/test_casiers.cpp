@@ -212,6 +212,11 @@ TEST(Casiers, CategoryPaletteFollowsItsCategoryAndComponents)
             t.fin();
         }
         EXPECT_EQ(titre(w1), "Component: Parts");
+        /* A title is cut to its 241 bytes on a whole character: "é" across the limit goes whole. */
+        const std::string long_nom = std::string(228, 'a') + "\xC3\xA9z";
+        EXPECT_EQ(casier_titre(long_nom.c_str()), "Component: " + std::string(228, 'a'));
+        EXPECT_EQ(casier_titre((std::string(227, 'a') + "\xC3\xA9z").c_str()),
+                  "Component: " + std::string(227, 'a') + "\xC3\xA9");
         composante_ajouter(s.b, s.m, c1, "Beta");
         EXPECT_EQ(rangees(w1), (std::vector<std::string>{"Alpha", "Beta", "Zeta"}));
         {
