@@ -95,6 +95,8 @@ struct lecture {
     ii sv{};
     std::map<std::string, table_lue> tables;
     std::map<std::string, colonne_lue> colonnes;
+    /* A lookup table's key columns are listed nowhere: only its join rows name them. */
+    std::map<std::string, ii> jointes;
     std::set<std::string> alias_connus;
 
     std::string clause(const char* suite = nullptr) const
@@ -251,7 +253,10 @@ struct lecture {
                 }
                 if (!r.est_nul("flag") && (r.entier("flag") & 1)) cle_membre_ajouter(e->table, col);
             }
-            if (colseq == 0 && !e->tete) continue;
+            if (colseq == 0 && !e->tete) {
+                jointes[alias] = col;
+                continue;
+            }
             /* A lookup table's column is shown by its master, copied from table to table. */
             int garde = 0;
             while (!e->tete && !e->maitre.empty() && garde++ < 64) {
@@ -295,6 +300,13 @@ struct lecture {
         if (it != colonnes.end()) return it->second.colonne;
         if (!alias_connus.count(alias)) corrompue("column alias");
         return aucun();
+    }
+
+    /* The column a join row names: listed, else a lookup table's key column. */
+    ii jointe(const std::string& alias)
+    {
+        auto it = jointes.find(alias);
+        return it != jointes.end() ? it->second : listee(alias);
     }
 
     template <class F>
@@ -446,7 +458,7 @@ struct lecture {
             const std::string op = r.texte("joinoperator");
             const auto p = std::find(std::begin(OPERATEURS), std::end(OPERATEURS), op);
             if (p == std::end(OPERATEURS)) corrompue("join operator");
-            const ii c1 = listee(r.texte("mastercol")), c2 = listee(r.texte("detailcol1"));
+            const ii c1 = jointe(r.texte("mastercol")), c2 = jointe(r.texte("detailcol1"));
             if (nul(c1) || nul(c2)) corrompue("join column");
             const ii connecteur = suivre(b, e->direction, "direction", "le_connecteur");
             ii rel = creer(b, "rel_coln");

@@ -9,6 +9,7 @@
 
 #include "../../relational/tools/outils_test.h"
 
+#include "modeller/tools/derivation/derivation.h"
 #include "modeller/tools/foreignkeys/cles_etrangeres.h"
 #include "modeller/workmodes/newera/newera_dico.h"
 
@@ -109,6 +110,36 @@ struct scene_newera : scene_boites {
         return x;
     }
 };
+
+/* A lookup table CUSTOMER (CUSTNO, CNAME) that ORDERS refers to, and CNAME copied into ORDERS. */
+inline ii client_ajouter(scene_newera& s)
+{
+    std::vector<ii> cu;
+    ii cust{}, vers_client{};
+    {
+        bd_log_garde tr(s.b, "customer");
+        cust = s.table("CUSTOMER", {"CUSTNO", "CNAME"}, &cu);
+        s.nommer(cust, "customer", "Cust");
+        s.nommer(cu[0], "custno", "C_custno");
+        s.nommer(cu[1], "cname", "C_cname");
+        ii ocust = s.ajouter("colonne");
+        lier(s.b, ocust, "colonne", "le_table", s.orders);
+        texte_poser(s.b, ocust, "colonne", "nom", "OCUST");
+        entier_poser(s.b, ocust, "colonne", "sequence", 25);
+        s.nommer(ocust, "ocust", "O_cust");
+        vers_client = s.relier(s.orders, cust, 2);
+        const ii retour = suivre(s.b, vers_client, "direction", "le_direction_src");
+        s.connectivites(vers_client, "1", "1");
+        s.connectivites(retour, "0", "N");
+        entier_poser(s.b, vers_client, "direction", "est_enfant", 1);
+        const ii pk = s.cle(cust, CLE_IDENTIFIANTE, 0, {cu[0]});
+        const ii fk = s.cle(s.orders, CLE_ETRANGERE, 2, {ocust}, &vers_client);
+        lier(s.b, membre_de(s.b, fk, ocust), "comb_coln", "le_comb_coln_cv", membre_de(s.b, pk, cu[0]));
+        tr.fin();
+    }
+    colonne_deriver(DERIVATION_COPIE, &cu[1], &vers_client);
+    return cust;
+}
 
 /* A SQLite database behind a data source of this test alone: the user's
 ** ODBC settings point at a file in the test's folder listing that one source. */

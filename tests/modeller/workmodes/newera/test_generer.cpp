@@ -146,6 +146,61 @@ TEST(NeweraGenerer, ASuperViewReadsBackUnderTheDbSchema)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A lookup table's key column is in the SuperView only to join it: its join row names it. */
+TEST(NeweraGenerer, ASuperViewWithALookupTableReadsBack)
+{
+    source_sqlite source("relire_client");
+    dico_creer(source.fichier);
+    sqlite_lire(source.fichier, "CREATE TABLE customer (custno INT, cname INT);");
+    qor_run r = lancer([&] {
+        scene_newera s;
+        client_ajouter(s);
+        rapports rs;
+        gui_journal_effacer();
+        generer(s);
+        ASSERT_TRUE(alertes_newera().empty()) << ::testing::PrintToString(alertes_newera()) << rs.tout();
+        /* The generated foreign-key column of ORDERS took the key's alias first. */
+        ASSERT_EQ(sqlite_lire(source.fichier, "SELECT mastercol, detailcol1 FROM syssvwjoins WHERE tabalias = 'Cust'"),
+                  "C_custno|C_custno_1");
+        ASSERT_EQ(sqlite_lire(source.fichier, "SELECT colseq, colname FROM syssvwaliases WHERE colalias = 'C_custno_1'"),
+                  "0|custno");
+        {
+            bd_log_garde tr(s.b, "db");
+            entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", NEWERA_SCHEMA_DB);
+            tr.fin();
+        }
+        newera_connexion c;
+        connecter(c, s.b);
+        c.schema_db = s.m.schema;
+        gui_journal_effacer();
+        EXPECT_EQ(superview_lire(&c, 1, "ORDERS_SV"), 1) << ::testing::PrintToString(alertes_newera());
+        newera_deconnecter(&c);
+        EXPECT_TRUE(alertes_newera().empty()) << ::testing::PrintToString(alertes_newera());
+        ii orders{}, cust{};
+        for (const ii& t : voisins(s.b, c.schema, "repres_velq", "les_table")) {
+            if (texte(s.b, t, "table", "nom_code") == "orders") orders = t;
+            if (texte(s.b, t, "table", "nom_code") == "customer") cust = t;
+        }
+        ASSERT_FALSE(ii_est_nul(&orders));
+        ASSERT_FALSE(ii_est_nul(&cust));
+        ii custno{};
+        for (const ii& x : voisins(s.b, cust, "table", "les_colonne"))
+            if (texte(s.b, x, "colonne", "nom_code") == "custno") custno = x;
+        ASSERT_FALSE(ii_est_nul(&custno));
+        /* The lookup hangs from ORDERS by a relation joining a column of ORDERS to CUSTNO. */
+        bool jointure = false;
+        for (const ii& d : voisins(s.b, cust, "table", "les_direction")) {
+            const ii k = suivre(s.b, d, "direction", "le_connecteur");
+            for (const ii& rc : voisins(s.b, k, "connecteur", "les_rel_coln"))
+                jointure = jointure ||
+                           (ne::meme(suivre(s.b, suivre(s.b, rc, "rel_coln", "le_colonne1"), "colonne", "le_table"), orders) &&
+                            ne::meme(suivre(s.b, rc, "rel_coln", "le_colonne2"), custno));
+        }
+        EXPECT_TRUE(jointure);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(NeweraGenerer, ContradictoryRowsAreACorruptedSuperView)
 {
     source_sqlite source("corrompue");

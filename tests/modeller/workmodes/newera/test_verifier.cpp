@@ -5,8 +5,6 @@
 */
 #include "newera_test.h"
 
-#include "modeller/tools/derivation/derivation.h"
-
 using namespace essai;
 
 namespace {
@@ -24,36 +22,6 @@ std::vector<std::string> colonnes(const newera_connexion& c)
     std::vector<std::string> v;
     for (const superview_colonne& x : c.colonnes) v.push_back(x.alias + ":" + std::to_string(x.sequence));
     return v;
-}
-
-/* A lookup table CUSTOMER (CUSTNO, CNAME) that ORDERS refers to, and CNAME copied into ORDERS. */
-ii client_ajouter(scene_newera& s)
-{
-    std::vector<ii> cu;
-    ii cust{}, vers_client{};
-    {
-        bd_log_garde tr(s.b, "customer");
-        cust = s.table("CUSTOMER", {"CUSTNO", "CNAME"}, &cu);
-        s.nommer(cust, "customer", "Cust");
-        s.nommer(cu[0], "custno", "C_custno");
-        s.nommer(cu[1], "cname", "C_cname");
-        ii ocust = s.ajouter("colonne");
-        lier(s.b, ocust, "colonne", "le_table", s.orders);
-        texte_poser(s.b, ocust, "colonne", "nom", "OCUST");
-        entier_poser(s.b, ocust, "colonne", "sequence", 25);
-        s.nommer(ocust, "ocust", "O_cust");
-        vers_client = s.relier(s.orders, cust, 2);
-        const ii retour = suivre(s.b, vers_client, "direction", "le_direction_src");
-        s.connectivites(vers_client, "1", "1");
-        s.connectivites(retour, "0", "N");
-        entier_poser(s.b, vers_client, "direction", "est_enfant", 1);
-        const ii pk = s.cle(cust, CLE_IDENTIFIANTE, 0, {cu[0]});
-        const ii fk = s.cle(s.orders, CLE_ETRANGERE, 2, {ocust}, &vers_client);
-        lier(s.b, membre_de(s.b, fk, ocust), "comb_coln", "le_comb_coln_cv", membre_de(s.b, pk, cu[0]));
-        tr.fin();
-    }
-    colonne_deriver(DERIVATION_COPIE, &cu[1], &vers_client);
-    return cust;
 }
 
 }  // namespace
