@@ -265,6 +265,22 @@ void groupe_ombrer(bd_base* base, const ii* s, bool ombrer)
         }
 }
 
+/* Show Labels: the label or text box is selected and unshaded where the window shows it. */
+void montrer_si_affiche(bd_base* base, const ii* objet, fen_repres* f)
+{
+    ii g{};
+    if (!cn::graphique(base, objet, &g) || (f && !objet_est_affiche(base, &g, f))) return;
+    cpt::ecrire_entier(base, &g, ag("est_select"), 1);
+    cpt::ecrire_entier(base, &g, ag("est_cache"), 0);
+}
+
+fen_repres* fen_de(bd_base* base, const ii* occ, fen_repres* f)
+{
+    if (f) return f;
+    ii d{};
+    return cn::diagramme_de(base, occ, &d) ? cn::fen_de_diagramme(base, &d) : nullptr;
+}
+
 }  // namespace
 
 int triangle_points(const rect& r, point* pts)
@@ -434,7 +450,17 @@ int zoq_obj_rg_choix(const ii* occ, intptr_t* message)
         ii g{};
         rect r{};
         if (occ && cn::graphique(base, occ, &g) && cn::surf_lire(base, &g, &r))
-            dg::transaction(base, nullptr, [&] { cn::surf_ecrire(base, &g, choix_symbole_rect(cn::centre(r), symbole_spec(base, occ))); });
+            dg::transaction(base, nullptr, [&] {
+                cn::surf_ecrire(base, &g, choix_symbole_rect(cn::centre(r), symbole_spec(base, occ)));
+                /* Fit takes the label along; the command that fits symbols only leaves it. */
+                if (message[0] == MSG_AJUSTER) symbole_choix_libelle_placer(occ, nullptr, 63);
+            });
+        return 1;
+    }
+    case 102: {
+        ii l{};
+        if (occ && cn::lien(base, occ, as("le_rg_libelle"), &l))
+            montrer_si_affiche(base, &l, fen_de(base, occ, reinterpret_cast<const msg_ajuster*>(message)->fen));
         return 1;
     }
     case 22:
@@ -496,11 +522,31 @@ int zoq_obj_rg_lign_choix(const ii* occ, intptr_t* message)
     case MSG_DETRUIRE:
         if (!ii_est_nul(&s)) zoq_obj_rg_choix(&s, message);
         return 0;
+    case 102: {
+        ii boite{};
+        if (occ && cn::lien(base, occ, al("le_rg_conn"), &boite))
+            montrer_si_affiche(base, &boite, fen_de(base, occ, reinterpret_cast<const msg_ajuster*>(message)->fen));
+        return 1;
+    }
+    case MSG_POIGNEE: {
+        /* An end is dragged inside what it is on, short of its edges, so that it stays on it. */
+        auto* m = reinterpret_cast<msg_test_poignee*>(message);
+        const int32_t dernier = occ ? int32_t(cn::points(base, occ, al("les_points")).size()) - 1 : 0;
+        ii bout{};
+        rect r{};
+        if (dernier > 0 && (m->poignee <= 0 || m->poignee >= dernier) &&
+            (m->poignee <= 0 ? !ii_est_nul(&s) && boite_rectangle_lire(base, &s, &r)
+                             : cn::lien(base, occ, al("le_rg_table"), &bout) && boite_rectangle_lire(base, &bout, &r))) {
+            rect_inset(&r, 100, 100);
+            m->dessin = r;
+        }
+        [[fallthrough]];
+    }
     default: {
         if (!occ) return 0;
+        /* The windows keep no setting that ties line ends to symbol centres: the ends are handles too. */
         const uint32_t style = cn::entier(base, occ, al("categorie"));
-        return ligne_msg_proc(occ, al("les_points"), (style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0) | LIGNE_BOUTS_FIXES,
-                              message);
+        return ligne_msg_proc(occ, al("les_points"), style == 1 ? LIGNE_DROITE : style == 2 ? LIGNE_COURBE : 0, message);
     }
     }
 }

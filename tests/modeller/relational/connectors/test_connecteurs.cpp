@@ -1217,6 +1217,96 @@ TEST(Connecteurs, TheChoiceToolsDrawASymbolToItsTableOrChangeItsKind)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* Fit takes a choice symbol's label along (fitting symbols alone leaves it); Show Labels brings back the
+** label and the line's text box the window shows; an end of the choice line is dragged inside what it is on. */
+TEST(Connecteurs, AChoiceSymbolsFitShowLabelsAndLineEnds)
+{
+    qor_run r = lancer([] {
+        scene_conn s(1);
+        const ii choix = s.choix(0);
+        const ii sym = membres(s.b, choix, "choix", "les_rg_choix").at(0);
+        const ii gl = suivre(s.b, suivre(s.b, sym, "rg_choix", "le_rg_libelle"), "rg_libelle", "le_rep_graphique");
+        const ii ligne = suivre(s.b, sym, "rg_choix", "le_rg_lign_choix");
+        const ii gt = suivre(s.b, suivre(s.b, ligne, "rg_lign_choix", "le_rg_conn"), "rg_conn", "le_rep_graphique");
+        auto envoyer = [&](int (*proc)(const ii*, intptr_t*), const ii& occ, intptr_t code) {
+            bd_log_garde t(s.b, "action");
+            intptr_t m[4] = {code, 0, 0, 0};
+            proc(&occ, m);
+            t.fin();
+        };
+        for (intptr_t code : {intptr_t(101), intptr_t(MSG_AJUSTER)}) {
+            {
+                bd_log_garde t(s.b, "label");
+                dg::ecrire_rect(s.b, &gl, ag("surf"), rect{0, 0, 10, 10});
+                t.fin();
+            }
+            const rect petit = surf(s.b, gl);
+            ASSERT_EQ(petit.x2 - petit.x1, 10);
+            envoyer(&zoq_obj_rg_choix, sym, code);
+            const rect l = surf(s.b, gl);
+            if (code == 101) {
+                EXPECT_EQ(l, petit) << "fitting symbols leaves the label";
+                continue;
+            }
+            EXPECT_GT(l.x2 - l.x1, 10) << "measured";
+            EXPECT_TRUE(l.x1 <= 5 && l.x2 >= 5) << "where it was";
+        }
+
+        /* Show Labels, with the choice texts shown and hidden in the window. */
+        const uint32_t texte_montre = s.f->vue.valeurs[12];
+        for (uint32_t montre : {1u, 0u}) {
+            s.f->vue.valeurs[12] = montre;
+            {
+                bd_log_garde t(s.b, "hide");
+                for (const ii& g : {gl, gt}) {
+                    entier_poser(s.b, g, "rep_graphique", "est_cache", 1);
+                    entier_poser(s.b, g, "rep_graphique", "est_select", 0);
+                }
+                t.fin();
+            }
+            envoyer(&zoq_obj_rg_choix, sym, 102);
+            envoyer(&zoq_obj_rg_lign_choix, ligne, 102);
+            EXPECT_FALSE(dg::lire_bool(s.b, &gl, ag("est_cache"), true));
+            EXPECT_TRUE(selectionne(s.b, gl));
+            EXPECT_EQ(dg::lire_bool(s.b, &gt, ag("est_cache"), false), !montre) << montre;
+            EXPECT_EQ(selectionne(s.b, gt), montre != 0) << montre;
+        }
+        s.f->vue.valeurs[12] = texte_montre;
+
+        /* Each end is a handle, dragged far out: it stops 100 short of the edge of the box or the symbol. */
+        const meta_attr* a_pts = cn::a("rg_lign_choix", "les_points");
+        for (int fin : {1, 0}) {
+            const std::vector<point> pts = cn::points(s.b, &ligne, a_pts);
+            ASSERT_EQ(pts.size(), 2u);
+            const point p = fin ? pts.back() : pts.front();
+            msg_test_poignee m{};
+            m.message = MSG_TEST_POIGNEE;
+            m.fenetre = s.f->fenetre;
+            m.port = fen_get_port(s.f->fenetre);
+            m.dessin = s.f->dessin;
+            m.demi_l = m.demi_h = 80;
+            m.x = p.x, m.y = p.y;
+            m.fen = s.f;
+            ASSERT_EQ(zoq_obj_rg_lign_choix(&ligne, reinterpret_cast<intptr_t*>(&m)), 1) << fin;
+            EXPECT_EQ(m.poignee, fin ? 1 : 0);
+            const rect sur = surf(s.b, fin ? s.boites[0] : suivre(s.b, sym, "rg_choix", "le_rep_graphique"));
+            const point loin{sur.x2 + 5000, p.y};
+            gui_repondre_souris({point{p.x + 10, p.y}, loin});
+            m.message = MSG_POIGNEE;
+            zoq_obj_rg_lign_choix(&ligne, reinterpret_cast<intptr_t*>(&m));
+            const std::vector<point> apres = cn::points(s.b, &ligne, a_pts);
+            ASSERT_EQ(apres.size(), 2u);
+            rect dedans = sur;
+            rect_inset(&dedans, 100, 100);
+            point attendu = loin;
+            pt_fit(&attendu, &dedans);
+            EXPECT_EQ(fin ? apres.back() : apres.front(), attendu) << fin;
+            EXPECT_EQ(attendu.x, sur.x2 - 100 - 1);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(Connecteurs, AConnectorKeepsItsLineWhenTheChoiceSymbolAtItsEndGoes)
 {
     qor_run r = lancer([] {
