@@ -75,7 +75,9 @@ void terminer_session(kill_bloc* b, int32_t ligne)
         return;
     }
     char texte[96];
-    std::snprintf(texte, sizeof texte, "UPDATE zConnect SET zDateAlive = 0 WHERE zUid = %ld", long(cible.uid));
+    /* The uid column is a signed INTEGER: a uid past 2^31 is named as it is stored there. */
+    std::snprintf(texte, sizeof texte, "UPDATE zConnect SET zDateAlive = 0 WHERE zUid = %ld",
+                  db_xvq_sql_udint(cible.uid));
     db_xvq_exec_direct(s, texte);
     xvq_commit(s);
     db_xvq_ctrl_debut(s);
