@@ -102,27 +102,64 @@ std::string derniere_alerte()
     return {};
 }
 
+/* A schema the validation finds correct: every field the target expects, one table, one column. */
+ii modele_correct(essai::modele& m, champs& c)
+{
+    for (auto [comp, nom] : {std::pair{"table", "IN DATABASE? (Y/N)"}, {"table", "SUBTYPE NAMES"},
+                             {"table", "INTERFACE FORMAT"}, {"table", "MINIMUM OCCURRENCES"},
+                             {"colonne", "IN DATABASE? (Y/N/X/B)"}, {"colonne", "PACKING CODE"},
+                             {"colonne", "WIDGET TYPE"}, {"domaine", "PACKING CODE"},
+                             {"connecteur", "PARENT/CHILD ENTITY NAMES"}})
+        c.definir(comp, nom);
+    ii t = m.table("customer", "CUSTOMER");
+    ii id = m.colonne(t, "id", "Numeric", 8, false);
+    c.poser(id, "colonne", "PACKING CODE", "N8");
+    c.poser(t, "table", "IN DATABASE? (Y/N)", "Y");
+    return t;
+}
+
 TEST(UniValider, ACorrectSchemaGivesTheSuccessMessage)
 {
     qor_run r = qor_lancer({}, [] {
         essai::modele m = modele_creer();
         champs c{m, {}};
-        for (auto [comp, nom] : {std::pair{"table", "IN DATABASE? (Y/N)"}, {"table", "SUBTYPE NAMES"},
-                                 {"table", "INTERFACE FORMAT"}, {"table", "MINIMUM OCCURRENCES"},
-                                 {"colonne", "IN DATABASE? (Y/N/X/B)"}, {"colonne", "PACKING CODE"},
-                                 {"colonne", "WIDGET TYPE"}, {"domaine", "PACKING CODE"},
-                                 {"connecteur", "PARENT/CHILD ENTITY NAMES"}})
-            c.definir(comp, nom);
-        ii t = m.table("customer", "CUSTOMER");
-        ii id = m.colonne(t, "id", "Numeric", 8, false);
-        c.poser(id, "colonne", "PACKING CODE", "N8");
-        c.poser(t, "table", "IN DATABASE? (Y/N)", "Y");
+        modele_correct(m, c);
         cles_generees(m);
         gui_journal_effacer();
         gui_repondre_alerte(1);
         EXPECT_EQ(valider(m, "correct.txt"), 2);
         EXPECT_EQ(derniere_alerte(), "Validation completed. Schema is correct.");
         EXPECT_EQ(essai::lire_fichier("correct.txt"), "");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* Warnings alone: the report opens with the warning header, without the error header, and the
+** schema is not said correct. */
+TEST(UniValider, WarningsAloneHaveNoErrorHeader)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::modele m = modele_creer();
+        champs c{m, {}};
+        ii t = modele_correct(m, c);
+        c.poser(t, "table", "DBMS USED", "ORACLE");
+        cles_generees(m);
+        gui_journal_effacer();
+        gui_repondre_alerte(1);
+        EXPECT_EQ(valider(m, "avertissements.txt"), 2);
+        EXPECT_EQ(derniere_alerte(), "");
+        EXPECT_EQ(essai::lire_fichier("avertissements.txt"),
+                  "------------------------------------------------------------------------\r\n"
+                  "***************  WARNING MESSAGES FOLLOW  ***************\r\n"
+                  "------------------------------------------------------------------------\r\n"
+                  "------------------------------------------------------------------------\r\n"
+                  "The following user defined fields are extraneous: \r\n"
+                  "(They will be ignored during generation):\r\n"
+                  "------------------------------------------------------------------------\r\n"
+                  "Concept: \"table\" User Defined Field:\"DBMS USED\"\r\n"
+                  "\r\n");
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
