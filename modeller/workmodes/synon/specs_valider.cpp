@@ -200,10 +200,31 @@ ii specs_domaine_item(specs_validation_ctx* x, const ii& colonne)
 
 namespace {
 
+/* Bit 1 of the schema's validity word, which the export reads. */
+void validite_ecrire(specs_validation_ctx* x, bool valide)
+{
+    bool au_commit = false;
+    try {
+        erreur_cadre cadre(ctx());
+        bd_log_debut_nommer(x->base, nullptr);
+        bool nul = true;
+        const uint32_t mot = entier(x->base, x->schema, A("repres_velq", "s_est_valide_ga"), &nul);
+        entier_poser(x->base, x->schema, A("repres_velq", "s_est_valide_ga"), valide ? (mot | 2u) : (mot & ~2u));
+        au_commit = true;
+        bd_log_fin2(x->base, 0);
+    } catch (const erreur_qor& e) {
+        if (x->base->trans_etat != BD_ETAT_AUCUNE) bd_log_rollback(x->base);
+        if (au_commit && process_db_error(e.code, nullptr)) return;
+        throw;
+    }
+}
+
 void specs_valider_exec(specs_validation_ctx* x)
 {
     if (!cible_ouvrir(CIBLE_SYNON, &x->types, SYN_LISTE_TYPES_BASE)) {
+        /* Nothing was checked: an earlier "valid" must not let the export through. */
         x->silencieux = true;
+        validite_ecrire(x, false);
         return;
     }
     a_la_sortie fermer([&] { cible_fermer(x->types, SYN_LISTE_TYPES_BASE); });
@@ -232,20 +253,7 @@ void specs_valider_exec(specs_validation_ctx* x)
         specs_avertissements_verifier(x);
         valide = a && b && x->erreurs == 0;
     }
-    bool au_commit = false;
-    try {
-        erreur_cadre cadre(ctx());
-        bd_log_debut_nommer(x->base, nullptr);
-        bool nul = true;
-        const uint32_t mot = entier(x->base, x->schema, A("repres_velq", "s_est_valide_ga"), &nul);
-        entier_poser(x->base, x->schema, A("repres_velq", "s_est_valide_ga"), valide ? (mot | 2u) : (mot & ~2u));
-        au_commit = true;
-        bd_log_fin2(x->base, 0);
-    } catch (const erreur_qor& e) {
-        if (x->base->trans_etat != BD_ETAT_AUCUNE) bd_log_rollback(x->base);
-        if (au_commit && process_db_error(e.code, nullptr)) return;
-        throw;
-    }
+    validite_ecrire(x, valide);
 }
 
 /* Verify Integrity first, when the schema is not marked verified: true when it is afterwards. */

@@ -172,3 +172,23 @@ TEST(SynonValidation, LargeurDesNoms)
     });
     EXPECT_EQ(r.statut, 0);
 }
+
+/* A validation that cannot load the Synon/2E target runs no check and shows nothing,
+** and a schema it found correct before is no longer taken as valid. */
+TEST(SynonValidation, SansCibleLeBitTombe)
+{
+    qor_run r = lancer([] {
+        cible_synon_poser();
+        scene_synon s;
+        corriger(s);
+        verifie_poser(s);
+        ASSERT_EQ(valider(s, "Correct"), "Validation completed. Schema is correct.") << fichier_lire("Correct");
+        ASSERT_EQ(validite(s.b, s.m.schema) & 2, 2);
+
+        std::filesystem::remove("app/target_s/synon.typ");
+        verifie_poser(s);
+        EXPECT_EQ(valider(s, "Sans"), "");
+        EXPECT_EQ(validite(s.b, s.m.schema) & 2, 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
