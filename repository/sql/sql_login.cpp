@@ -12,6 +12,7 @@
 */
 #include "repository/sql/dc_int.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
@@ -28,8 +29,9 @@
 
 namespace {
 
-/* The family name the login title names when the data source has no description. */
-constexpr const char* NOM_FAMILLE = "VELQUOR";
+/* The family name the login title names when the data source has no description: the OEM
+** edition goes by its own. */
+const char* nom_famille(contexte_module* ctx) { return env_edition_oem(ctx) ? "Brastel" : "VELQUOR"; }
 
 struct login_bloc {
     sql_connexion* hdbc;
@@ -111,7 +113,7 @@ void titre_poser(fenetre d, const login_bloc* b)
         sql_erreurs_vider(&env->erreurs);
     }
     char final_[241];
-    str_fmt(ctx, final_, sizeof final_, titre, NOM_FAMILLE);
+    str_fmt(ctx, final_, sizeof final_, titre, nom_famille(ctx));
     fen_set_titre(d, final_);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/env_reglages.h"
 
 #include <fstream>
 
@@ -266,6 +267,23 @@ TEST_F(Profil, ALongSectionListsEachKeyOnceWithTheValueOfItsFirstLine)
     EXPECT_EQ(vus[4999], "k4999=base 4999");
     EXPECT_EQ(vus[5000], "cut=") << "a NUL ends the line";
     EXPECT_EQ(vus[5001], "last=\"x");
+}
+
+/* A data source the environment does not list leaves the title to the product family's name,
+** which the OEM edition gives as its own. */
+TEST_F(Profil, AnUnlistedSourceTitlesTheLoginWithTheFamilyName)
+{
+    for (uint32_t oem : {0u, 1u}) {
+        env_edition_oem_poser(ctx(), oem);
+        std::string vu;
+        gui_repondre_dialogue([&vu](fenetre f) {
+            vu = titre(f);
+            simul_presser(f, 2);
+        });
+        EXPECT_EQ(connecter("DSN=Gamma", SQL_DRIVER_PROMPT), SQL_NO_DATA_FOUND);
+        EXPECT_EQ(vu, oem ? "Connection to \"Brastel\"" : "Connection to \"VELQUOR\"");
+    }
+    env_edition_oem_poser(ctx(), 0);
 }
 
 TEST_F(Profil, CompletionModesDecideWhetherTheLoginDialogOpens)
