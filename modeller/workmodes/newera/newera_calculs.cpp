@@ -93,9 +93,9 @@ uint32_t prefixe_numero(calc_requete* r, std::initializer_list<uint32_t> categor
     }
     const bool voulu = demande(r) != 0;
     for (uint32_t c : categories) {
+        if (!fonte_de(r->base, r->occurrence, c, &f)) continue;
         /* The number of a foreign key is also the direction's number shown. */
         if (c == 31) ecrire_entier(r->base, r->occurrence, attr("diagramme", "s_no_dir_mon"), voulu ? 1 : 0);
-        if (!fonte_de(r->base, r->occurrence, c, &f)) continue;
         const std::string t = lire_texte(r->base, &f, prefix);
         if ((t.find("%0") != std::string::npos) == voulu) continue;
         std::string nouveau;

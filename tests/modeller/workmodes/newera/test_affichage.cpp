@@ -175,6 +175,14 @@ TEST(NeweraAffichage, PrefixOptionsLiveInTheDiagramsFonts)
         }
         calcule_poser(s, "fnotused", 1);
         EXPECT_EQ(calcule(s, "fnotused"), 0u);
+        /* Nor does the direction's number follow a foreign-key number that has no font. */
+        {
+            bd_log_garde tr(s.b, "no fk font");
+            bdut_detruire(s.b, &fk);
+            tr.fin();
+        }
+        calcule_poser(s, "ffknumber", 1);
+        EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_no_dir_mon"), 0u);
 
         calcule_poser(s, "fldir_montre", 1);
         EXPECT_EQ(entier(s.b, s.d, "diagramme", "s_ldirp_montre"), 1u);
