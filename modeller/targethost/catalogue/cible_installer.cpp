@@ -19,6 +19,7 @@
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -83,10 +84,81 @@ uint32_t compter(bd_base* b, const ii* o, const meta_attr* lien)
     return n;
 }
 
+bool est_lien(const meta_attr* a) { return a->pmdir || (a->pmtype && (a->pmtype->flags & 2)); }
+
+/* The first attribute of a collection's key that is not a link. */
+const meta_attr* cle_simple(const meta_coll* c)
+{
+    if (c)
+        for (const meta_attr_coll* k : c->ppmattr_coll)
+            if (k && k->pmattr && !est_lien(k->pmattr)) return k->pmattr;
+    return nullptr;
+}
+
+/* Applying a file ends with what validation refuses taken out of the
+** transaction, so that one row the project cannot hold (a domain name
+** another target's domain has, a field value a table holds already) does
+** not cost the rest of the file.  A duplicate keeps its occurrence with its
+** key's name reset; any other refused occurrence the transaction made is
+** destroyed.  Of a duplicate, the end the transaction brought is the one
+** acted on, whichever end the log names.  What cannot be taken out this way
+** (an occurrence the transaction only changed, a reset name that still
+** collides with one it did not make) leaves the log whole and the
+** transaction refused, as without this repair.  Installed again after each
+** repair, for what a reset breaks next. */
+int refus_retirer(void* arg)
+{
+    bd_base* b = static_cast<bd_base*>(arg);
+    contexte_module* ctx = b->ctx;
+    /* A copy: removing entries changes the log being walked. */
+    std::vector<bd_erreur> entrees;
+    if (hmem log = bd_log_erreurs(b, 0))
+        for (uint32_t i = 0, n = vec_get_nb(ctx, log); i < n; ++i)
+            entrees.push_back(*static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i)));
+    /* The repair runs in a level of its own: the status that counts is the transaction's. */
+    auto statut = [&](const ii& o) { return bd_log_get_statut_avant_trig(b, &o); };
+    struct action {
+        ii occ;
+        const meta_attr* remise;   /* the key attribute reset, or null: destroyed */
+    };
+    std::vector<action> actions;
+    for (const bd_erreur& e : entrees) {
+        ii o = e.occurrence;
+        if (ii_est_nul(&o) || !bd_pii_existe(b, &o)) continue;
+        if (e.code == BD_ERR_DOUBLON && statut(o) == BD_STATUT_INTACT && !ii_est_nul(&e.autre) &&
+            bd_pii_existe(b, &e.autre) && statut(e.autre) != BD_STATUT_INTACT)
+            o = e.autre;
+        const meta_attr* cle = e.code == BD_ERR_DOUBLON ? cle_simple(e.collection) : nullptr;
+        if (cle && hote::nul(b, &o, cle)) cle = nullptr;
+        if (!cle && statut(o) != BD_STATUT_CREE) return 0;
+        actions.push_back({o, cle});
+    }
+    std::vector<db_objet> faits;
+    for (const action& x : actions) {
+        if (std::find(faits.begin(), faits.end(), x.occ.objet) != faits.end()) continue;
+        faits.push_back(x.occ.objet);
+        if (!x.remise) {
+            ii o = x.occ;
+            bdut_detruire(b, &o);
+            continue;
+        }
+        bd_valeur v{};
+        v.type = x.remise->pmtype;
+        v.flags = BD_VAL_NUL;
+        bdut_modifier(b, &x.occ, x.remise, &v);
+    }
+    for (const bd_erreur& e : entrees) bd_log_del_err_warn(b, 0, &e);
+    bd_contexte* bd = bd_contexte_de(ctx);
+    bd->trans.reparer = &refus_retirer;
+    bd->trans.arg_reparer = b;
+    return 1;
+}
+
 /* A named transaction ended inside an error frame: a repository error the
-** shared layer handles gives false, any other travels on. */
+** shared layer handles gives false, any other travels on.  With `reparer`,
+** validation's refusals go to it before they fail the transaction. */
 template <class F>
-bool transaction(bd_base* b, const char* nom, F corps)
+bool transaction(bd_base* b, const char* nom, F corps, int (*reparer)(void*) = nullptr)
 {
     contexte_module* ctx = hote::ctx();
     try {
@@ -98,7 +170,8 @@ bool transaction(bd_base* b, const char* nom, F corps)
             bd_log_rollback(b);
             throw;
         }
-        bd_log_fin2(b, 0);
+        if (reparer) bd_log_fin_avec_recuperation(b, reparer, b);
+        else bd_log_fin2(b, 0);
         return true;
     } catch (const erreur_qor& e) {
         if (process_db_error(e.code, nullptr)) return false;
@@ -327,7 +400,7 @@ void cible_appliquer(typ_etat* t)
         udf_avant = compter(b, &t->projet, les_udf);
         appliquer_types(t, b);
         if (t->ajouter_udf) appliquer_udf(t, b);
-    });
+    }, &refus_retirer);
     if (!fini) return;
     uint32_t types = compter(b, &t->sgbd, m.sgbd_les_type_base) - types_avant;
     uint32_t domaines = compter(b, &t->sgbd, m.sgbd_les_domaine) - domaines_avant;

@@ -12,6 +12,8 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/menu.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const TYP =
@@ -92,6 +94,51 @@ TEST(Installer, DataTypesDomainsAndUserFieldsComeFromTheFileAndASecondRunReusesT
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A second target whose type names a domain of the project already has:
+** the domain's name is unique in the project, so validation refuses it. */
+TEST(Installer, AFileThatBreaksAUniqueKeyStillInstallsTheRestOfItsTypes)
+{
+    qor_run r = qor_lancer({}, [] {
+        const char* autre =
+            "FILE = { TARGET ID = 501, NAME = Autre, VERSION = \"1.0\", DLL E = qor_essai_cible, TEMPLATE = essai.tpl }\n"
+            "FIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505, LENGTH = 508 }\n"
+            "CONCEPTS INTERNAL NUMBER = { TABLE = 22500 }\n"
+            "BASE TYPE LIST = { FILED FIELDS = { NAME, CODE, LENGTH }, stamp, stamp, \"\", CHAR, CHAR, 20 }\n"
+            "ABBREVIATED BASE TYPE LIST = { FILED FIELDS = { NAME }, stamp }\n"
+            "USER FIELD LIST = { }\n";
+        essai::dossier_cibles({{"essai.typ", TYP}, {"autre.typ", autre}});
+        ASSERT_EQ(modele_nouveau(nullptr, 1), 1);
+        bd_base* b = data_base_courante(qor_ctx());
+        ii projet{};
+        bd_get_ii_projet(b, bd_get_nb_projet(b) - 1, &projet);
+        ii essai_occ{}, autre_occ{};
+        ASSERT_EQ(cible_installer(500, &projet, &essai_occ, 1, 1, 0, 0, 0, 0), 1);
+        uint32_t domaines = nb(b, projet, "projet", "les_domaine");
+
+        gui_journal_effacer();
+        EXPECT_EQ(cible_installer(501, &projet, &autre_occ, 1, 1, 0, 0, 0, 0), 1);
+        EXPECT_EQ(nb(b, autre_occ, "sgbd", "les_type_base"), 2u) << "both data types are installed";
+        EXPECT_EQ(nb(b, projet, "projet", "les_domaine"), domaines + 2);
+        std::vector<std::string> noms;
+        ii_enum e;
+        ii d{};
+        ii_enum_debut(b, &e, 0, &autre_occ, essai::attr("sgbd", "les_domaine"), &d);
+        while (ii_enum_suivant(&e)) noms.push_back(essai::lire(b, d, "domaine", "nom"));
+        ii_enum_fin(&e);
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"<null>", "stamp"})) << "the duplicate name is reset";
+        ii_enum_debut(b, &e, 0, &essai_occ, essai::attr("sgbd", "les_domaine"), &d);
+        noms.clear();
+        while (ii_enum_suivant(&e)) noms.push_back(essai::lire(b, d, "domaine", "nom"));
+        ii_enum_fin(&e);
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"CHAR", "int"})) << "the first target's domains keep their names";
+        EXPECT_EQ(dernier_message(), "") << "no error shown";
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(Installer, TheInitialValueOfAUserFieldGoesToEveryTableOfTheModel)
 {
     qor_run r = qor_lancer({}, [] {
@@ -117,6 +164,24 @@ TEST(Installer, TheInitialValueOfAUserFieldGoesToEveryTableOfTheModel)
         while (ii_enum_suivant(&e)) valeurs += nb(m.b, u, "caracter_cplt", "les_val_car_cplt");
         ii_enum_fin(&e);
         EXPECT_EQ(valeurs, 2u) << "\"nobody\" for each of the two tables; no value for an empty initial value";
+
+        /* Applied again: a table holds one value per field, so the second
+        ** value of each is taken out and the rest of the file still goes in. */
+        typ_etat t2;
+        typ_etat_init(&t2, qor_ctx(), &m.projet, &m.schema, &t.sgbd);
+        cible_fichier_get(&t2.fichier, 500);
+        ASSERT_EQ(typ_charger(&t2, 0, 1), 1);
+        t2.ajouter_domaines = 0;
+        t2.ajouter_types = t2.ajouter_udf = 1;
+        t2.montrer_rapport = 0;
+        cible_appliquer(&t2);
+        typ_etat_liberer(&t2);
+        valeurs = 0;
+        ii_enum_debut(m.b, &e, 0, &m.projet, essai::attr("projet", "les_caracter_cplt"), &u);
+        while (ii_enum_suivant(&e)) valeurs += nb(m.b, u, "caracter_cplt", "les_val_car_cplt");
+        ii_enum_fin(&e);
+        EXPECT_EQ(valeurs, 2u);
+        EXPECT_EQ(nb(m.b, t2.sgbd, "sgbd", "les_type_base"), 2u);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
