@@ -56,6 +56,41 @@ void chunks_changes(db_contexte* ctx, std::vector<db_objet>* r)
     }
 }
 
+/* The models of the chunk table opened read-only. */
+std::vector<db_objet> modeles_en_lecture(db_contexte* ctx)
+{
+    std::vector<db_objet> r;
+    for (uint32_t i = 0, n = vq_nb_projet(ctx); i < n; ++i) {
+        db_objet projet = vq_ii_projet(ctx, i);
+        for (uint32_t j = 0, nm = vq_nb_modele(ctx, projet); j < nm; ++j) {
+            db_objet modele = vq_ii_modele(ctx, projet, j);
+            vq_chunk_info info;
+            vq_chunk_info_lire(ctx, vq_chunk_index(ctx, modele), &info);
+            if (info.mode == VQ_MODE_LECTURE) r.push_back(modele);
+        }
+    }
+    return r;
+}
+
+/* A model is a chunk of its own though its occurrences belong to its
+** project: the read-only model a changed object is, or lies under (a
+** diagram under its root schema), before or after the transaction; 0 none.
+** Walked only when such a model is open, so the usual commit pays nothing. */
+db_objet modele_refusant(db_contexte* ctx, const std::vector<db_objet>& modeles)
+{
+    db_contexte* avant = ctx->parent ? ctx->parent : ctx;
+    for (db_objet v = db_brut<db_corps_trans>(ctx, ctx->trans_courante)->hnext_dob_in_trans; v;
+         v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
+        db_objet tete = db_brut<db_corps_dob>(ctx, v)->hvob;
+        for (db_contexte* x : {ctx, avant}) {
+            db_objet o = tete;
+            for (uint32_t n = 0; o && n < 64; ++n, o = vq_proprietaire(x, o))
+                if (std::find(modeles.begin(), modeles.end(), o) != modeles.end()) return o;
+        }
+    }
+    return 0;
+}
+
 /* Run by the engine as the transaction stops, once its log is made and
 ** before the history takes it: a chunk opened read-only refuses the whole
 ** commit. */
@@ -74,6 +109,12 @@ db_arg verifier(db_contexte* ctx, void* arg)
             vq_chunk_refuse_poser(ctx, chunk);
             return BD_ERR_LECTURE_SEULE;
         }
+    }
+    std::vector<db_objet> modeles = modeles_en_lecture(ctx);
+    if (modeles.empty()) return 0;
+    if (db_objet modele = modele_refusant(ctx, modeles)) {
+        vq_chunk_refuse_poser(ctx, modele);
+        return BD_ERR_LECTURE_SEULE;
     }
     return 0;
 }

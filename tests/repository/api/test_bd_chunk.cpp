@@ -282,6 +282,49 @@ TEST_F(Chunk, AChangeInADiagramSchemaIsAChangeOfItsProject)
     EXPECT_EQ(nom(t, "table"), "t1");
 }
 
+/* A model is a chunk of its own, though its occurrences belong to its
+** project: read-only, it refuses a change to itself or to a diagram under
+** it, while the rest of its writable project still commits. */
+TEST_F(Chunk, AReadOnlyModelRefusesTheCommitThatChangesIt)
+{
+    bd_log_debut_nommer(base, "diagram");
+    uint32_t vrai = 1;
+    db_objet sous = modele(p, "sous");
+    db_slot_put(bd(), slot("repres_velq", "est_diagramme"), sous, &vrai);
+    relier(sous, "repres_velq", "le_repres_velq_su", m);
+    bd_log_fin2(base, 0);
+    ii modele = im();
+    ASSERT_EQ(bd_add_ii_chunk2(base, &modele, 0), 1u);
+    ASSERT_EQ(bd_lock_ii_chunk(base, &modele, BD_CHUNK_LECTURE), 1u);
+    auto renommer = [&](db_objet o, const char* nom) {
+        bd_log_debut_nommer(base, "rename");
+        nommer(o, "repres_velq", nom);
+        bd_log_fin2(base, 0);
+    };
+    for (db_objet o : {m, sous}) {
+        EXPECT_EQ(code_leve([&] { renommer(o, "x"); }), BD_ERR_LECTURE_SEULE);
+        EXPECT_EQ(base->trans_etat, BD_ETAT_ECHEC);
+        EXPECT_EQ(vq_chunk_refuse(base->racine), m) << "the model is named, not its project";
+        bd_log_rollback(base);
+    }
+    bd_log_debut_nommer(base, "delete");
+    ii detruit = occ(sous);
+    bdut_detruire(base, &detruit);
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_LECTURE_SEULE) << "a diagram deleted from it";
+    bd_log_rollback(base);
+    EXPECT_EQ(nom(m, "repres_velq", base->racine), "m");
+    EXPECT_EQ(nom(sous, "repres_velq", base->racine), "sous");
+
+    bd_log_debut_nommer(base, "user");
+    nommer(u, "user", "u2");
+    bd_log_fin2(base, 0);
+    EXPECT_EQ(nom(u, "user", base->racine), "u2") << "the project itself stays writable";
+
+    ASSERT_EQ(bd_lock_ii_chunk(base, &modele, BD_CHUNK_ECRITURE), 1u);
+    renommer(m, "m2");
+    EXPECT_EQ(nom(m, "repres_velq", base->racine), "m2");
+}
+
 TEST_F(Chunk, AnOccurrenceMovesToAnotherChunk)
 {
     bd_log_debut_nommer(base, "p2");
