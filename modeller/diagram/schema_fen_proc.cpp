@@ -29,6 +29,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/fen_requetes.h"
 #include "platform/base/gui/menu.h"
+#include "platform/base/mm.h"
 #include "platform/base/sys_temps.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ void activer(menu_h m, uint32_t id, bool oui)
 void creation(fen_repres* f, ::fenetre w)
 {
     f->defil_saute = 0;
+    /* A hidden diagram keeps its record: a line tool's polyline left on the old window is not this one's. */
+    if (f->trace) mm_decr_refc(dg::ctx(), f->trace);
+    f->trace = 0;
     fonte_defaut(&f->fonte_defaut.police);
     f->port = fen_get_port(w);
     data_base_switch(f->base);

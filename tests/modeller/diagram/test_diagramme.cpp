@@ -118,6 +118,35 @@ TEST(Diagrammes, RecordsWindowsFontsAndAFailedTransaction)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A hidden diagram keeps its record; the window made when it is shown again
+** starts without the feedback polyline that a line tool left on the old one,
+** which every paint would otherwise draw over the diagram. */
+TEST(Diagrammes, AWindowMadeAgainOverItsRecordHasNoFeedbackPolyline)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres* f = record(d);
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->fenetre, 0u);
+        const point pts[] = {{1000, -1000}, {5000, -3000}};
+        f->trace = points_creer(pts, 2);
+        auto montrer = [&](uint32_t v) {
+            bd_log_garde t(b, "show");
+            entier_poser(b, d, "diagramme", "est_montre", v);
+            t.fin();
+        };
+        montrer(0);
+        ASSERT_EQ(record(d), f);
+        EXPECT_EQ(f->fenetre, 0u);
+        montrer(1);
+        ASSERT_NE(f->fenetre, 0u);
+        EXPECT_EQ(f->trace, 0u);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 /* The column naming mode takes the same four values as the table naming
 ** mode (name, coded name, alias, SuperView alias), read from text as the
 ** preferences and the options write it, kept and seen by the window. */
