@@ -77,7 +77,7 @@ void non_installe(const cible_catalogue_entree& e)
     hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, e.nom), 3);
 }
 
-/* The library file of a DLL E name: beside the ".typ" file, else in the target systems folder. */
+/* The {key, value} list: a service named by its byte offset becomes the service. */
 void remapper(cible_descripteur* d)
 {
     for (cible_synchro_cmp* l = d->synchro_cmp; l && l->attribut != -1; ++l)
