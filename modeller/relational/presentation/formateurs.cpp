@@ -45,7 +45,7 @@ ii table_de(bd_base* base, const format_rec* f)
     return t;
 }
 
-std::string lire_texte(bd_base* base, const ii* occ, const meta_attr* a, bool* nul = nullptr)
+std::string lire_texte(bd_base* base, const ii* occ, const void* a, bool* nul = nullptr)
 {
     bd_valeur v{};
     bdut_consulter(base, occ, a, &v);
@@ -108,10 +108,14 @@ uint32_t f_table_nom(format_fenetre* fen, format_rec* f, uint32_t)
     std::string nom = f->texte;
     if (o.numeroter_doubles && fen->nb_boites > 1)
         nom += " (" + std::to_string(fen->numero_boite) + "/" + std::to_string(fen->nb_boites) + ")";
+    /* The names the box shows are the ones compared and prefixed. */
+    const meta_attr* nommage = fen->attribut_nom ? static_cast<const meta_attr*>(fen->attribut_nom) : T_NOM();
     ii user{};
     if (o.proprietaire_montre && cpt::lien(base, &t, T_USER(), &user)) {
+        /* The owner is a user, not a table: its name of the same kind is reached through the universal. */
+        const void* nom_user = nommage->pmattr_uniq ? static_cast<const void*>(nommage->pmattr_uniq) : U_NOM();
         bool nul = false;
-        std::string proprio = lire_texte(base, &user, U_NOM(), &nul);
+        std::string proprio = lire_texte(base, &user, nom_user, &nul);
         if (!nul) nom = proprio + "." + nom;
     }
     const meta_attr* second[] = {nullptr, T_NOM(), T_NOM_CODE(), T_ALIAS()};
@@ -134,8 +138,6 @@ uint32_t f_table_nom(format_fenetre* fen, format_rec* f, uint32_t)
     if (a_su) marque(44);
     uint32_t nb_so = 0;
     if (fen->elements[45].montre && (bdut_nb_voisins(base, &t, T_SO(), &nb_so), nb_so)) marque(45);
-    /* The names the box shows are the ones compared. */
-    const meta_attr* nommage = fen->attribut_nom ? static_cast<const meta_attr*>(fen->attribut_nom) : T_NOM();
     if (fen->elements[46].montre && a_su && lire_texte(base, &su, nommage) != lire_texte(base, &t, nommage)) marque(46);
     const element_affichage& e0 = fen->elements[0];
     if (marques) run_ajouter(f, e0.police, " ");

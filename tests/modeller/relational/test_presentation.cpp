@@ -596,6 +596,20 @@ TEST(Formateurs, MarkersAndValueTextsOfTheTableBox)
         EXPECT_EQ(cellule(&fen, t, 22510, "T").texte(), "~ T") << "names that differ";
         fen.attribut_nom = attr("table", "nom_code");
         EXPECT_EQ(cellule(&fen, t, 22511, "SAME").texte(), "SAME") << "the same coded name";
+        /* The owner is named by the window's naming attribute, as the table is. */
+        transaction([&] {
+            ii proprio{};
+            bdut_add(base(), &proprio, comp("user"));
+            lier(proprio, attr("user", "le_projet"), m.projet);
+            ecrire_texte(proprio, attr("user", "nom"), "Owner");
+            ecrire_texte(proprio, attr("user", "nom_code"), "OWN");
+            lier(t, attr("table", "le_user"), proprio);
+        });
+        elements[46].montre = 0;
+        fen.options.proprietaire_montre = 1;
+        EXPECT_EQ(cellule(&fen, t, 22511, "SAME").texte(), "OWN.SAME") << "owner by its coded name";
+        fen.attribut_nom = nullptr;
+        EXPECT_EQ(cellule(&fen, t, 22510, "T").texte(), "Owner.T") << "owner by its name";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
