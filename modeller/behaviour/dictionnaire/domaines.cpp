@@ -90,6 +90,15 @@ void trig_longueur(trig_appel* t)
     if (t->statut == BD_STATUT_CREE || t->attribut == A("domaine", "le_type_base")) longueur_copier(b, &type, occ);
 }
 
+/* The physical flags of a new domain: loads and imports too, like every
+** occurrence's physical defaults. */
+void trig_domaine_defauts(trig_appel* t)
+{
+    if (!vivante(t)) return;
+    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(t->base, t->occurrence->objet);
+    if (c) descripteurs_defaut_completer(t->base, t->occurrence, c->numero, c, true);
+}
+
 /* The user type a domain stands for: its name, empty when it is none. */
 bool type_utilisateur(bd_base* b, const ii* d)
 {
@@ -230,6 +239,7 @@ int dez_obj_domaine(const ii* occ, intptr_t* message)
         if (dz::une_fois(g_domaine)) {
             cpt::trig_enregistrer(0xA081, &trig_domaine_cree, {"domaine"});
             cpt::trig_enregistrer(0xA084, &date_modif_estampiller, {"domaine"});
+            cpt::trig_enregistrer(0xA081, &trig_domaine_defauts, {"domaine"});
             cpt::trig_enregistrer(0x5088 | BD_TRIG_SANS_VALEUR, &trig_type_utilisateur, {}, {"domaine.s_user_type"});
             cpt::trig_enregistrer(0xF089 | BD_TRIG_SANS_VALEUR, &trig_longueur, {"domaine"},
                                   {"domaine.longueur", "domaine.le_type_base"});

@@ -68,6 +68,15 @@ void trig_unique_bitmap(trig_appel* t)
         cpt::ecrire_entier(b, t->occurrence, IX_BITMAP(), 0);
 }
 
+/* The physical flags of a new index, whatever made it. */
+void trig_index_defauts(trig_appel* t)
+{
+    bd_base* b = t->base;
+    if (!cpt::existe(b, t->occurrence)) return;
+    const meta_comp* c = t->comp ? t->comp : ii_to_pmcomp(b, t->occurrence->objet);
+    if (c) descripteurs_defaut_completer(b, t->occurrence, c->numero, c, true);
+}
+
 void trig_procedure_creee(trig_appel* t)
 {
     bd_base* b = t->base;
@@ -110,6 +119,7 @@ int index_comportement(const ii* occ, intptr_t* message)
             comportement_oubli_ajouter([] { g_index_inscrits = false; });
             cpt::trig_enregistrer(0xA081, &trig_index_cree, {"index"});
             cpt::trig_enregistrer(0xF089, &trig_unique_bitmap, {"index"}, {"index.unique", "index.bitmap"});
+            cpt::trig_enregistrer(0xA081, &trig_index_defauts, {"index"});
         }
         return 1;
     case COMP_FIN: return 1;

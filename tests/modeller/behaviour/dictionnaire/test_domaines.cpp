@@ -47,10 +47,16 @@ TEST(DomainesDictionnaire, ANewDomainImposesItsValuesOnlyInTargetSystem16)
                 lier(d, "domaine", "le_projet", m.projet);
                 lier(d, "domaine", "le_sgbd", s);
                 texte(d, "domaine", "nom", c.quoi);
-                if (c.donne >= 0) entier(d, "domaine", "valeur_unif", uint32_t(c.donne));
+                if (c.donne >= 0) {
+                    entier(d, "domaine", "valeur_unif", uint32_t(c.donne));
+                    entier(d, "domaine", "s_null_poss", 1);
+                }
             });
             EXPECT_EQ(entier(d, "domaine", "valeur_unif"), c.attendu);
             EXPECT_EQ(entier(d, "domaine", "est_discret"), 0);
+            /* Its physical flags start false; one given stays. */
+            EXPECT_EQ(entier(d, "domaine", "s_null_poss"), c.donne >= 0 ? 1 : 0);
+            for (const char* a : {"s_identite", "s_case_senstv"}) EXPECT_EQ(entier(d, "domaine", a), 0) << a;
             EXPECT_NE(entier(d, "domaine", "date_creation"), -1);
         }
         ii t{};

@@ -332,9 +332,14 @@ TEST(UdfMigrer, UnsetDescriptorsGoBackAsTheOlderDefaults)
             bd_log_garde g(b, "indexes");
             sans = nouvel("index", "le_repres_velq", m.schema, "I_UNSET");
             avec = nouvel("index", "le_repres_velq", m.schema, "I_SET");
-            for (const char* a : {"erase", "close"}) udfc::nul_ecrire(sans, udfc::A("index", a));
             udfc::entier_ecrire(avec, udfc::A("index", "erase"), 1);
             udfc::entier_ecrire(avec, udfc::A("index", "close"), 0);
+            g.fin();
+        }
+        {
+            /* A new index gets its flags false: unset afterwards, as an older file leaves them. */
+            bd_log_garde g(b, "unset");
+            for (const char* a : {"erase", "close"}) udfc::nul_ecrire(sans, udfc::A("index", a));
             g.fin();
         }
         ASSERT_EQ(lu(sans, "index", "erase"), "<null>");
