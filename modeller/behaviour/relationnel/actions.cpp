@@ -19,6 +19,7 @@
 #include "modeller/behaviour/relationnel/rel_int.h"
 
 #include "modeller/screens/ecran.h"
+#include "modeller/screens/physique/physique.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/voisins.h"
 #include "modeller/targethost/cible_hote.h"
@@ -367,7 +368,8 @@ int action_comportement(const ii* occ, intptr_t* message)
         if (!p || !occ || ii_est_nul(occ)) return 0;
         ii table{};
         bool vue = cpt::lien(base(), occ, AC_TABLE(), &table) && vrai(base(), &table, TA_VUE());
-        return vue && p->no_ressource == PAGE_COLONNES_ACTION ? 1 : 0;
+        /* A view stores nothing: its actions open on no physical page either. */
+        return vue && (p->no_ressource == PAGE_COLONNES_ACTION || ecran_physique_est(int32_t(p->no_ressource))) ? 1 : 0;
     }
     case COMP_PAGE_MENU: return page_cible(occ, message);
     default: return 0;

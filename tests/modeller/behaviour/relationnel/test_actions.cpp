@@ -105,6 +105,25 @@ TEST(Actions, NewActionsAreNamedAndNumberedInTheirTable)
         const std::string n = lire(a1, "action", "sequence");
         EXPECT_TRUE(n == "50" || n == "60") << n << ": after the table's last, 40";
         EXPECT_EQ(lire(nommee, "action", "nom"), "Mine");
+
+        /* An action of a view opens neither on its columns page nor on a physical page. */
+        ii vue = table(m, "V"), sur_vue{};
+        transaction([&] {
+            poser(vue, "table", "est_vue", 1);
+            sur_vue = action(m, vue, nullptr);
+        });
+        struct cas {
+            const ii* action;
+            uint32_t page;
+            int refusee;
+        };
+        for (const cas& k : {cas{&sur_vue, 11093, 1}, cas{&sur_vue, 11700, 1}, cas{&sur_vue, 11208, 1},
+                             cas{&sur_vue, 11092, 0}, cas{&a1, 11093, 0}, cas{&a1, 11700, 0}}) {
+            meta_page page{};
+            page.no_ressource = uint16_t(k.page);
+            intptr_t message[2] = {COMP_PAGE, reinterpret_cast<intptr_t>(&page)};
+            EXPECT_EQ(action_comportement(k.action, message), k.refusee) << k.page << (k.action == &a1 ? " table" : " view");
+        }
     });
 }
 
@@ -210,6 +229,9 @@ TEST(Indexes, UniqueByKeyAndExcludingBitmap)
         });
         EXPECT_EQ(entier(index, "index", "bitmap"), 1) << "bitmap stays on a non-unique index";
         EXPECT_EQ(entier(index, "index", "unique"), 0);
+        /* Its physical flags start false, whatever made it. */
+        for (const char* a : {"abbreviated", "close", "defer", "erase", "sorted_data", "padded", "no_statistics", "word"})
+            EXPECT_EQ(entier(index, "index", a), 0) << a;
         transaction([&] { poser(index, "index", "unique", 1); });
         EXPECT_EQ(entier(index, "index", "bitmap"), 0) << "unique clears bitmap";
     });
