@@ -78,6 +78,8 @@ void creation(fen_repres* f, ::fenetre w)
     /* A hidden diagram keeps its record: a line tool's polyline left on the old window is not this one's. */
     if (f->trace) mm_decr_refc(dg::ctx(), f->trace);
     f->trace = 0;
+    /* A tooltip shown over a box went with the old window: the same box must be able to show it again. */
+    infobulle_oublier();
     fonte_defaut(&f->fonte_defaut.police);
     f->port = fen_get_port(w);
     data_base_switch(f->base);

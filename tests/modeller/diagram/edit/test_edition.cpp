@@ -225,6 +225,23 @@ TEST(EditionTexte, ReducedDiagramShowsTheTableNameAsTooltip)
         EXPECT_EQ(bulle(), "COMMANDE");
         s.survoler(point{100, -100});
         EXPECT_EQ(bulle(), "");
+
+        /* The window goes with its tooltip over a box; the window made again
+        ** when the diagram is shown shows that box's tooltip once more. */
+        s.survoler(centre(s.surf_de(s.boite)));
+        ASSERT_EQ(bulle(), "CLIENT");
+        auto montrer = [&](uint32_t v) {
+            bd_log_garde t(s.b, "show");
+            entier_poser(s.b, s.d, "diagramme", "est_montre", v);
+            t.fin();
+        };
+        montrer(0);
+        ASSERT_EQ(s.f->fenetre, 0u);
+        montrer(1);
+        ASSERT_NE(s.f->fenetre, 0u);
+        if (s.f->zoom_normal) zoom_commande(s.f, 33);
+        s.survoler(centre(s.surf_de(s.boite)));
+        EXPECT_EQ(bulle(), "CLIENT");
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
