@@ -9,10 +9,11 @@
 ** Interface (bd.h):  bd_log_undo, bd_log_redo, ph_bd_log_undo, ph_bd_log_redo,
 **                    bd_log_revert_possible, bd_log_reset, ph_bd_log_reset
 ** Calls:  repository/store (db_trans_revert, db_trans_compter_revert,
-**         db_trans_liberer_logs), progress, traps
+**         db_trans_liberer_logs), progress, traps, bdvq (a refusal told to the user)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bdvq.h"
 #include "repository/store/db_trans.h"
 
 #include "platform/base/erreur.h"
@@ -40,10 +41,11 @@ void rejouer(bd_base* base, uint32_t direction)
         db_trans_revert(base->bd, direction == BD_REJEU_UNDO ? 1 : 0);
         bd_log_fin2(base, 0);
         base->trans_rejeu = 0;
-    } catch (const erreur_qor&) {
+    } catch (const erreur_qor& e) {
         /* Nothing else would take the database out of the failed replay. */
         bd_log_rollback(base);
-        throw;
+        /* A refusal the user is told of (a read-only chunk, a lock) ends here. */
+        if (!bdvq_process_db_error(ctx, e.code, nullptr)) throw;
     }
 }
 

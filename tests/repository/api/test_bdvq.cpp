@@ -82,6 +82,35 @@ TEST_F(Bdvq, AReadOnlyRefusalIsToldWithItsProjectAndRolledBack)
     EXPECT_EQ(nom(t, "table"), "<gone>");
 }
 
+/* Undo and redo tell the user of a refusal themselves and raise nothing;
+** an error the shared repository's messages do not know goes on up. */
+TEST_F(Bdvq, AnUndoRefusedIsToldNotRaised)
+{
+    ii projet = occ(p);
+    bd_add_ii_chunk2(base, &projet, 0);
+    auto renommer = [&](const char* nouveau) {
+        bd_log_debut_nommer(base, "rename");
+        nommer(u, "user", nouveau);
+        bd_log_fin2(base, 0);
+    };
+    renommer("u2");
+    bd_lock_ii_chunk(base, &projet, BD_CHUNK_LECTURE);
+    EXPECT_EQ(code_leve([&] { bd_log_undo(base); }), 0);
+    EXPECT_EQ(derniere_alerte(), "Project \"p\" has been opened in \"Read Only\" mode. Operation refused.");
+    EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
+    EXPECT_EQ(nom(u, "user", base->racine), "u2");
+
+    bd_lock_ii_chunk(base, &projet, BD_CHUNK_ECRITURE);
+    renommer("u3");
+    static bd_trap_proc avant = nullptr;
+    bd_trap_add(ctx(), BD_TRAP_LOG_MAJ, bd_trap_fn(+[](bd_base*) { raise_erreur_avec_msg(ctx(), 4035); }), &avant);
+    size_t alertes = gui_journal().size();
+    EXPECT_EQ(code_leve([&] { bd_log_undo(base); }), 4035);
+    EXPECT_EQ(gui_journal().size(), alertes);
+    EXPECT_EQ(nom(u, "user", base->racine), "u2") << "the undo itself is committed";
+    bd_trap_del(ctx(), BD_TRAP_LOG_MAJ, &avant);
+}
+
 TEST_F(Bdvq, CodesOutsideTheRepositorysAnswerZeroAndStillRollBack)
 {
     for (int32_t code : {285, 288, 7000}) {
