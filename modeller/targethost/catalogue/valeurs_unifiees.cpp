@@ -15,7 +15,9 @@
 **
 ** A change of the domain itself (its values, or its say) goes the other
 ** way: every object it types that has a length takes them at once; such an
-** object (a common item) changed takes its domain's length back.
+** object (a common item) changed takes its domain's length back.  A
+** characteristic does both only when its component is of one of the
+** tool's own categories.
 **
 ** Interface (cible_hote.h):  valeurs_unifiees_propager, domaine_unif_trig, occ_attributs_lire,
 **     occ_attributs_ecrire, occ_attributs_liberer
@@ -154,6 +156,24 @@ bool cle_alternative(bd_base* base, const ii* colonne)
     return false;
 }
 
+/* Whether the characteristic's component is of one of the tool's own
+** categories: only those follow their domain, the user's own keep the
+** length they were given. */
+bool caract_propre(bd_base* base, const ii* caract)
+{
+    contexte_module* ctx = base->ctx;
+    const uint32_t filtre = bd_tool_filter(ctx);
+    const meta_attr* composante = bd_pmattr_from_nom_tf(ctx, CARACT(), "le_composante", filtre);
+    const meta_attr* categorie =
+        bd_pmattr_from_nom_tf(ctx, bd_pmcomp_from_nom_tf(ctx, "composante", filtre), "le_categ_comp", filtre);
+    const meta_attr* propre =
+        bd_pmattr_from_nom_tf(ctx, bd_pmcomp_from_nom_tf(ctx, "categ_comp", filtre), "est_velquor", filtre);
+    if (!composante || !categorie || !propre) return false;
+    ii comp{}, categ{};
+    return bdut_join(base, caract, composante, &comp) && !ii_est_nul(&comp) &&
+           bdut_join(base, &comp, categorie, &categ) && !ii_est_nul(&categ) && vrai(base, &categ, propre);
+}
+
 }  // namespace
 
 void valeurs_unifiees_propager(trig_appel* t)
@@ -191,6 +211,7 @@ void domaine_unif_trig(trig_appel* t)
     contexte_module* ctx = base->ctx;
     const uint32_t filtre = bd_tool_filter(ctx);
     if (c && c != DOMAINE() && c != COLONNE()) {
+        if (c == CARACT() && !caract_propre(base, dom)) return;
         /* Another object with a length, changed: its domain's length and decimals back. */
         const meta_attr* lien = bd_pmattr_from_nom_tf(ctx, c, "le_domaine", filtre);
         const meta_attr* longueur = bd_pmattr_from_nom_tf(ctx, c, "longueur", filtre);
@@ -203,6 +224,24 @@ void domaine_unif_trig(trig_appel* t)
         return;
     }
     if (c != DOMAINE() || !vrai(base, dom, D_UNIFORME())) return;
+    const meta_attr* caracts = bd_pmattr_from_nom_tf(ctx, c, "les_caract", filtre);
+    const meta_attr* c_longueur = bd_pmattr_from_nom_tf(ctx, CARACT(), "longueur", filtre);
+    const meta_attr* c_decimales = bd_pmattr_from_nom_tf(ctx, CARACT(), "nb_decimale", filtre);
+    if (caracts && c_longueur && c_decimales) {
+        std::vector<ii> objets;
+        {
+            ii_enum e;
+            ii x{};
+            ii_enum_debut(base, &e, 0, dom, caracts, &x);
+            while (ii_enum_suivant(&e)) objets.push_back(x);
+            ii_enum_fin(&e);
+        }
+        for (const ii& o : objets) {
+            if (!caract_propre(base, &o)) continue;
+            copier(base, dom, PAIRES[0][0](), &o, c_longueur);
+            copier(base, dom, PAIRES[1][0](), &o, c_decimales);
+        }
+    }
     /* Every object the domain types that has a length: columns take the
     ** column's values too, the others their length and decimals. */
     for (const meta_attr* a : c->ppmattr) {

@@ -3,7 +3,8 @@
 ** target system, data type, values and user-defined field values; a second
 ** copy, or a counterpart the destination already has, creates nothing;
 ** without creation nothing is made; other concepts are refused.  A uniform
-** domain's change reaches its columns and common items at once.
+** domain's change reaches its columns, common items and the characteristics
+** of the tool's own categories at once.
 */
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -249,6 +250,63 @@ TEST(ValeursUnifiees, AUniformDomainsChangeReachesWhatItTypesButADerivedCopy)
         EXPECT_EQ(essai::lire(m.b, c, "colonne", "null_poss"), "0");
         EXPECT_EQ(essai::lire(m.b, k, "colonne", "longueur"), "30");
         EXPECT_EQ(essai::lire(m.b, k, "colonne", "identite"), "<null>") << "a member of an alternate key";
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A characteristic follows its uniform domain only when its component is of
+** one of the tool's own categories, both ways: the domain's change reaches
+** it, and its own change is taken back. */
+TEST(ValeursUnifiees, OnlyCharacteristicsOfTheToolsOwnCategoriesFollowTheirDomain)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles({{"essai.typ", TYP}}, false);
+        essai::modele m = essai::modele_creer(500);
+        ii dom = m.domaine("CHAR");
+        ii propre{}, autre{};
+        m.transaction("setup", [&] {
+            auto caract = [&](uint32_t velquor, const char* nom) {
+                ii categ = m.ajouter("categ_comp", nullptr);
+                essai::lien(m.b, categ, "categ_comp", "le_projet", m.projet);
+                essai::texte(m.b, categ, "categ_comp", "nom", nom);
+                essai::entier(m.b, categ, "categ_comp", "est_velquor", velquor);
+                ii ensemble = m.ajouter("represent", nullptr);
+                essai::lien(m.b, ensemble, "represent", "le_projet", m.projet);
+                essai::texte(m.b, ensemble, "represent", "nom", nom);
+                ii comp = m.ajouter("composante", nullptr);
+                essai::lien(m.b, comp, "composante", "le_represent", ensemble);
+                essai::lien(m.b, comp, "composante", "le_projet", m.projet);
+                essai::lien(m.b, comp, "composante", "le_categ_comp", categ);
+                essai::texte(m.b, comp, "composante", "nom", nom);
+                ii k = m.ajouter("caract", nullptr);
+                essai::lien(m.b, k, "caract", "le_projet", m.projet);
+                essai::lien(m.b, k, "caract", "le_composante", comp);
+                essai::texte(m.b, k, "caract", "nom", nom);
+                essai::entier(m.b, k, "caract", "longueur", 10);
+                essai::entier(m.b, k, "caract", "nb_decimale", 0);
+                essai::lien(m.b, k, "caract", "le_domaine", dom);
+                return k;
+            };
+            propre = caract(1, "OWN");
+            autre = caract(0, "USER");
+        });
+        m.transaction("uniform", [&] {
+            essai::entier(m.b, dom, "domaine", "valeur_unif", 1);
+            essai::entier(m.b, dom, "domaine", "longueur", 20);
+            essai::entier(m.b, dom, "domaine", "nb_decimale", 2);
+        });
+        EXPECT_EQ(essai::lire(m.b, propre, "caract", "longueur"), "20") << "the tool's own category";
+        EXPECT_EQ(essai::lire(m.b, propre, "caract", "nb_decimale"), "2");
+        EXPECT_EQ(essai::lire(m.b, autre, "caract", "longueur"), "10") << "the user's own category";
+        EXPECT_EQ(essai::lire(m.b, autre, "caract", "nb_decimale"), "0");
+
+        m.transaction("back", [&] {
+            essai::entier(m.b, propre, "caract", "longueur", 5);
+            essai::entier(m.b, autre, "caract", "longueur", 5);
+        });
+        EXPECT_EQ(essai::lire(m.b, propre, "caract", "longueur"), "20") << "the domain takes its length back";
+        EXPECT_EQ(essai::lire(m.b, autre, "caract", "longueur"), "5") << "the user's own keeps what it was given";
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
