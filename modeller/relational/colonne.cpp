@@ -595,6 +595,9 @@ int zoq_obj_colonne(const ii* occ, intptr_t* message)
         /* The physical pages of another target family stay out of the popups. */
         return page ? cmd_cible_valide(base_courante(), p, occ) : 0;
     }
+    case 89:
+        colonne_parcours_preparer(reinterpret_cast<const meta_table*>(message[1]), message[2]);
+        return 0;
     default:
         return 0;
     }

@@ -29,6 +29,11 @@ void positions_oublier();
 
 /* Codes 83 and 84 of the table: the shared list preparation and a candidate filter. */
 int table_choix_preparer(intptr_t* message);
+/* Code 89 of the table and of the column: the browse list of a screen whose
+** primary table `t` is, sorted (and filtered on a SuperView screen). */
+struct meta_table;
+void table_parcours_preparer(const meta_table* t, intptr_t descripteur);
+void colonne_parcours_preparer(const meta_table* t, intptr_t descripteur);
 
 inline bd_base* base_courante() { return data_base_courante(qor_ctx()); }
 

@@ -293,6 +293,9 @@ int zoq_obj_table(const ii* occ, intptr_t* message)
         if (p == 11044) return delphi ? 0 : 1;
         return cmd_cible_valide(base_courante(), p, occ);
     }
+    case 89:
+        table_parcours_preparer(reinterpret_cast<const meta_table*>(message[1]), message[2]);
+        return 0;
     case 90: {
         const auto* element = reinterpret_cast<const meta_element*>(message[1]);
         auto* texte = reinterpret_cast<const char**>(message[2]);
