@@ -1,7 +1,8 @@
 /*
 ** repository/sql/oracle/sql_natif.cpp  --  what the two native drivers do alike
 **
-** SQLDriverConnect and its completion modes, SQLGetFunctions from a table,
+** SQLDriverConnect and its completion modes, the taking of a connection
+** another driver held, SQLGetFunctions from a table,
 ** the growth of binding arrays and scratch blocks, the C type of
 ** SQL_C_DEFAULT, the escape clauses and the canned result sets of
 ** SQLGetTypeInfo, served from the driver's table without a server; the
@@ -74,6 +75,14 @@ sql_retour sql_natif_driver_connect(sql_connexion* hdbc, uint32_t fenetre, const
     volatile char* w = attr.chaine;
     for (size_t i = 0; i < sizeof attr.chaine; ++i) w[i] = 0;
     return code;
+}
+
+void sql_natif_prendre(sql_connexion* hdbc, const sql_pilote_table* table)
+{
+    if (!hdbc->table || hdbc->table == table) return;
+    hdbc->table->free_connect(hdbc);
+    hdbc->table = nullptr;
+    hdbc->pilote = 0;
 }
 
 sql_retour sql_natif_get_functions(sql_connexion* hdbc, const char* table, uint16_t fonction, uint16_t* existe)

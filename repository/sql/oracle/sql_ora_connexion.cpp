@@ -52,6 +52,8 @@ sql_retour error(sql_env*, sql_connexion*, sql_stmt*, char*, int32_t*, char*, in
 sql_retour connect(sql_connexion* c, const char* dsn, int16_t dsn_len, const char* uid, int16_t uid_len,
                    const char* pwd, int16_t pwd_len)
 {
+    /* A direct connect may find the data of the driver that held the connection before. */
+    sql_natif_prendre(c, &sql_ora_pilote);
     sql_ora_connexion* d = donnees(c);
     if (!d) return poster(c, "S1001");
     std::string alias;

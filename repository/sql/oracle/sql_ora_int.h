@@ -238,6 +238,9 @@ const char* sql_natif_echappement(const char* nom, const sql_natif_fonction* fon
 sql_retour sql_natif_driver_connect(sql_connexion* hdbc, uint32_t fenetre, const char* conn_in, int16_t len_in,
                                     char* conn_out, int16_t max_out, int16_t* len_out, uint16_t completion,
                                     const sql_pilote_table* table, uint32_t flag, bool mot_de_passe_requis);
+/* A connection another driver held (its first driver word is that driver's data): that driver
+** frees what it keeps there first, as SQLDriverConnect has it do. */
+void sql_natif_prendre(sql_connexion* hdbc, const sql_pilote_table* table);
 /* SQLGetFunctions from a driver's 73-character table. */
 sql_retour sql_natif_get_functions(sql_connexion* hdbc, const char* table, uint16_t fonction, uint16_t* existe);
 /* A statement of the connection named `nom` (case aside), other than `sauf`. */

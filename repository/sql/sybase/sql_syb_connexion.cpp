@@ -152,7 +152,9 @@ bool valeur_de(const std::string& source, const char* cle, size_t max, std::stri
 sql_retour connect(sql_connexion* c, const char* dsn, int16_t dsn_len, const char* uid, int16_t uid_len,
                    const char* pwd, int16_t pwd_len)
 {
-    /* A direct connect finds no client-library connection yet: it makes one as SQLDriverConnect does. */
+    /* A direct connect may find another driver's data, or no client-library connection yet: it
+    ** takes the connection and makes one as SQLDriverConnect does. */
+    sql_natif_prendre(c, &sql_syb_pilote);
     if (!syb_cnx(c) || !syb_cnx(c)->con) {
         sql_connexion* h = c;
         sql_retour code = alloc_connect(c->env, &h);

@@ -567,4 +567,39 @@ TEST_F(Oracle, TypeInfoIsACannedResultSet)
     sql_free_stmt(s, SQL_DROP);
 }
 
+/* A connection handle outlives its data sources: one the pass-through held
+** (its manager's connection still allocated after the disconnect) logs on
+** to the pseudo data source, and then to the ODBC one again. */
+struct OracleApresOdbc : CoucheSql {};
+
+TEST_F(OracleApresOdbc, AConnectionAnotherDriverHeldLogsOnWithItsOwnData)
+{
+    std::string pilote = pilote_odbc("libsqlite3odbc.so");
+    ASSERT_FALSE(pilote.empty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed: run scripts/setup";
+    demarrer(DC_ODBC | DC_ORACLE);
+    sql_env* env = nullptr;
+    sql_connexion* c = nullptr;
+    ASSERT_GE(sql_alloc_env(ctx(), &env), 0) << tout_texte(nullptr);
+    ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
+    std::filesystem::remove("apres_odbc.db");
+    std::string odbc = "DRIVER=" + pilote + ";DATABASE=" + (std::filesystem::current_path() / "odbc.db").string();
+    char sortie[512] = {};
+    int16_t l = 0;
+    for (int tour = 0; tour < 2; ++tour) {
+        ASSERT_GE(sql_driver_connect(c, 0, odbc.c_str(), SQL_NTS, sortie, sizeof sortie, &l, SQL_DRIVER_NOPROMPT), 0)
+            << tout_texte(env, c);
+        ASSERT_EQ(sql_disconnect(c), SQL_SUCCESS) << tout_texte(env, c);
+        ASSERT_EQ(sql_connect(c, "\\VQORACLE7;DBQ=apres_odbc.db", SQL_NTS, "scott", SQL_NTS, "tiger", SQL_NTS),
+                  SQL_SUCCESS)
+            << tout_texte(env, c);
+        sql_stmt* s = nullptr;
+        ASSERT_EQ(sql_alloc_stmt(c, &s), SQL_SUCCESS);
+        EXPECT_EQ(sql_exec_direct(s, "SELECT 1 FROM dual", SQL_NTS), SQL_SUCCESS) << tout_texte(env, c, s);
+        sql_free_stmt(s, SQL_DROP);
+        ASSERT_EQ(sql_disconnect(c), SQL_SUCCESS);
+    }
+    EXPECT_EQ(sql_free_connect(c), SQL_SUCCESS);
+    EXPECT_EQ(sql_free_env(env), SQL_SUCCESS);
+}
+
 } // namespace
