@@ -610,7 +610,10 @@ sql_retour sql_syb_transact(sql_env*, sql_connexion* c, uint16_t type)
     sql_syb_connexion* d = syb_cnx(c);
     if (!d || !d->con) return poster(c, "08003");
     d->sans_transaction = 1;
-    if (sql_syb_commande(c, texte) && type == SYB_BEGIN) d->sans_transaction = 0;
+    bool fait = sql_syb_commande(c, texte);
+    if (fait && type == SYB_BEGIN) d->sans_transaction = 0;
+    /* A command the server failed without a message of its own must not read as done. */
+    if (!fait && resume(c) >= 0) return poster(c, "S1000");
     return resume(c);
 }
 

@@ -279,6 +279,14 @@ TEST_F(Sybase, OpensItsOwnTransactionsBeforeChangingStatements)
     EXPECT_EQ(v[0].etat, "25000");
     EXPECT_EQ(v[0].natif, 3906);
     EXPECT_EQ(textes(), (V{"begin transaction"}));
+
+    /* A commit the server fails without a message of its own is still a failure. */
+    srv.script([](const requete& q, reponse& r) {
+        if (q.texte == "commit transaction") r.fini(0x2);
+    });
+    EXPECT_EQ(sql_exec_direct(s, "update t set a = 5", SQL_NTS), SQL_SUCCESS) << tout_texte(env, c, s);
+    EXPECT_EQ(sql_transact(env, c, SQL_COMMIT), SQL_ERROR);
+    EXPECT_EQ(etats(erreurs(env, c)), "S1000");
     sql_free_stmt(s, SQL_DROP);
 }
 
