@@ -27,6 +27,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/str.h"
+#include "platform/base/sys_temps.h"
 #include "repository/api/ii_membres.h"
 
 #include <algorithm>
@@ -379,7 +380,9 @@ int cc_saisie_exec(fenetre f, fen_evt* e)
     case EV_LISTE_DOUBLE_CLIC: return 1;
     case EV_CARACTERE_ITEM:
         if (id != I_VALEUR) break;
-        return valid_chaine_car(ctx(), utf8_de(uint32_t(e->w[2])).c_str()) ? 0 : 1;
+        if (valid_chaine_car(ctx(), utf8_de(uint32_t(e->w[2])).c_str())) return 0;
+        sys_beep();
+        return 1;
     case EV_ITEM:
         if (id == I_VALEUR) return 1;
         if (id == I_MODIFIER) {

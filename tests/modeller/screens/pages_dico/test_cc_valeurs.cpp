@@ -9,6 +9,8 @@
 */
 #include "pages_dico_test.h"
 
+#include "platform/base/sys_temps.h"
+
 using namespace pd;
 
 namespace {
@@ -111,6 +113,31 @@ TEST(ValeursCc, ModifyStaysDisabledWithoutDefinitionsOrWhenTheConceptRefusesChan
         ouvrir(p, m.projet, "projet", 4010);
         EXPECT_EQ(liste_get_nb(p.f, I_LISTE), 1);
         EXPECT_FALSE(dlg_est_actif_item(p.f, I_MODIFIER));
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(ValeursCc, ARefusedCharacterInTheValueBeeps)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        page_test p;
+        ouvrir(p, m.projet, "projet", 4010);
+        const struct {
+            uint32_t c;
+            int resultat;
+        } cas[] = {{'A', 0}, {0x01, 1}};
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.c);
+            fen_evt e{};
+            e.w[0] = EV_CARACTERE_ITEM;
+            e.w[1] = I_VALEUR;
+            e.w[2] = intptr_t(c.c);
+            const uint32_t bips = sys_beep_compte();
+            EXPECT_EQ(fm_send(p.f, &e), c.resultat);
+            EXPECT_EQ(sys_beep_compte() - bips, uint32_t(c.resultat)) << "a refused character beeps";
+        }
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
