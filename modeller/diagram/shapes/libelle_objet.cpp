@@ -12,6 +12,7 @@
 */
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/diagram_int.h"
+#include "modeller/diagram/graphics/graphique.h"
 #include "modeller/diagram/shapes/formes_int.h"
 
 #include "repository/store/data_base.h"
@@ -94,10 +95,16 @@ int transmettre(bd_base* base, const ii* libelle, intptr_t* message)
     return reinterpret_cast<dispatch_fn>(c->pmdispatch->proc)(&objet, message);
 }
 
-/* The shared answers of a shape in a rectangle for what a label does not
-** handle itself: hit (5), move (12), hide (23) and select (34) are allowed. */
-int forme_rectangle(intptr_t* message)
+/* What a label does not handle itself is a rectangle's: its selection marks
+** and handles, the resize they drag (written to its graphic occurrence's
+** rectangle), hit, move, hide and select.  A label without a graphic
+** occurrence has no rectangle to mark: it still may be hit, moved, hidden
+** and selected. */
+int forme_rectangle(bd_base* base, const ii* libelle, intptr_t* message)
 {
+    ii graphique{};
+    if (dg::lire_lien(base, libelle, a("rg_libelle", "le_rep_graphique"), &graphique) && !ii_est_nul(&graphique))
+        return forme_msg_proc(&graphique, a("rep_graphique", "surf"), FORME_RECT, message);
     switch (message[0]) {
     case 5: case 12: case 23: case 34: return 1;
     default: return 0;
@@ -370,7 +377,7 @@ int zoq_obj_rg_libelle(const ii* libelle, intptr_t* message)
         int categorie = libelle_cible_lire(base, libelle, &objet, nullptr);
         return montre(base, f, categorie, &objet) ? 0 : 1;
     }
-    default: return forme_rectangle(message);
+    default: return forme_rectangle(base, libelle, message);
     }
 }
 

@@ -9,6 +9,9 @@
 #include "../diagramme_test.h"
 
 #include "modeller/diagram/formes.h"
+#include "modeller/diagram/graphics/graphique.h"
+#include "platform/base/gui/fen.h"
+#include "platform/base/gui/gui_script.h"
 #include "platform/base/mm.h"
 #include "platform/base/vec.h"
 
@@ -377,6 +380,62 @@ TEST(Libelles, HandlerAnswersAndCreation)
         libelle_partie_redessiner(&libelle, f);
         libelle_placement_installer(nullptr);
         EXPECT_EQ(parties, std::vector<int>{0x44});
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A label is a shape in a rectangle for what it does not handle itself:
+** selected, it shows the eight handles and is resized by them. */
+TEST(Libelles, ASelectedLabelHasTheHandlesOfARectangle)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde garde(fen_repres_get(&d));
+        fen_repres* f = garde.get();
+        ASSERT_NE(f->fenetre, 0u);
+        ii libelle{}, sa_rg{};
+        const rect depart{4000, -6000, 8000, -5000};
+        /* Left open, as the handler's test does: the choices made here are not whole. */
+        bd_log_garde t(b, "label");
+        {
+            objets o = creer(b, m);
+            ii graphique{}, ligne{};
+            bdut_add(b, &graphique, mf::comp("rep_graphique"));
+            lier(b, graphique, "rep_graphique", "le_diagramme", d);
+            lier(b, graphique, "rep_graphique", "le_repres_velq", m.schema);
+            bdut_add(b, &ligne, mf::comp("rg_connecteur"));
+            lier(b, ligne, "rg_connecteur", "le_repres_velq", m.schema);
+            lier(b, ligne, "rg_connecteur", "le_rep_graphique", graphique);
+            ASSERT_EQ(libelle_creer(&libelle, LIBELLE_CONNECTEUR, &o.connecteur, &ligne), 1);
+            sa_rg = suivre(b, libelle, "rg_libelle", "le_rep_graphique");
+            dg::ecrire_rect(b, &sa_rg, attr("rep_graphique", "surf"), depart);
+        }
+        auto surf = [&] {
+            rect x{};
+            dg::lire_rect(b, &sa_rg, attr("rep_graphique", "surf"), &x);
+            return x;
+        };
+        ASSERT_EQ(surf(), depart);
+        msg_test_poignee m7{};
+        m7.message = MSG_TEST_POIGNEE;
+        m7.r = &depart;
+        m7.fenetre = f->fenetre;
+        m7.port = fen_get_port(f->fenetre);
+        m7.dessin = f->dessin;
+        m7.demi_l = m7.demi_h = 80;
+        m7.x = depart.x2 - 27, m7.y = depart.y2 - 27;
+        m7.fen = f;
+        ASSERT_EQ(zoq_obj_rg_libelle(&libelle, reinterpret_cast<intptr_t*>(&m7)), 1) << "the top-right handle";
+        EXPECT_EQ(m7.poignee, 12);
+        gui_repondre_souris({point{m7.x + 10, m7.y}, point{m7.x + 2000, m7.y + 500}});
+        m7.message = MSG_POIGNEE;
+        zoq_obj_rg_libelle(&libelle, reinterpret_cast<intptr_t*>(&m7));
+        EXPECT_EQ(surf(), (rect{depart.x1, depart.y1, depart.x2 + 2000, depart.y2 + 500}));
+        m7.message = MSG_TEST_POIGNEE;
+        m7.x = (depart.x1 + depart.x2) / 2, m7.y = (depart.y1 + depart.y2) / 2;
+        EXPECT_EQ(zoq_obj_rg_libelle(&libelle, reinterpret_cast<intptr_t*>(&m7)), 0) << "the middle is no handle";
     });
     EXPECT_TRUE(r.corps_execute);
 }
