@@ -466,7 +466,16 @@ int correspondance(fenetre dlg, int32_t item, int32_t ligne, char* tampon, size_
     }
     bd_valeur v{};
     bdut_consulter(s->base, &o, nom->pmelement->pmattr, &v);
-    std::string t = liste_cellule_texte(s, &o, nom->pmelement, &v);
+    /* Typed text is matched against what a check box column shows, not its "1" and "0". */
+    const meta_type* ty = element_type(nom->pmelement);
+    std::string t;
+    if (!proc_de(nom->pmelement->pmtostr) && !(v.flags & BD_VAL_NUL) && ty && ty->define == 5) {
+        char coche[16] = "";
+        coche_to_str(ctx(), coche, bd_val(&v));
+        t = coche;
+    } else {
+        t = liste_cellule_texte(s, &o, nom->pmelement, &v);
+    }
     bd_mem_incr_decr(ctx(), &v, 0);
     str_ncpy(ctx(), tampon, t.c_str(), taille);
     return 1;

@@ -1,7 +1,8 @@
 /* List fields and browsing, on the table screen's page of columns: rows in
 ** the sort collection's order with their cells, no rows once the source is
 ** gone, several selected rows disabling the table's fields, the check-box
-** column saving at once, a row deleted elsewhere dropped; the browse buttons
+** column saving at once, typing that matches the name column (a boolean by its
+** check text), a row deleted elsewhere dropped; the browse buttons
 ** going round the schema's tables and asking about pending changes, passing
 ** over rows the concept refuses and beeping once every row was refused. */
 #include "ecran_test.h"
@@ -198,6 +199,37 @@ TEST(EcranListes, ABooleanColumnMarkedAsTextShowsOneAndZero)
         ecran_liberer(x.h);
         for (const meta_element* e : x.colonnes->ppmelement)
             if (e->type == 4) const_cast<meta_element*>(e)->flags &= uint16_t(~0x80u);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranListes, TypingMatchesTheNameColumnAndABooleanByItsCheckText)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele_colonnes m = trois_colonnes();
+        page_colonnes x = ouvrir_colonnes(m.t);
+        simul_liste_choisir(x.f, x.id_liste, 0);
+        simul_liste_frapper(x.f, x.id_liste, "cu");
+        EXPECT_TRUE(liste_est_select(x.f, x.id_liste, 1));
+        uint32_t nb = 0;
+        ecran_table_etat(x.h, x.colonnes, &nb);
+        EXPECT_EQ(nb, 1u) << "the typed row is the table's occurrence";
+
+        /* The null flag made the name column: its rows match by the check text, never by "1". */
+        auto* nom = const_cast<meta_attr*>(et::attr("colonne", "nom"));
+        auto* null_poss = const_cast<meta_attr*>(et::attr("colonne", "null_poss"));
+        std::swap(nom->pmattr_uniq, null_poss->pmattr_uniq);
+        simul_liste_choisir(x.f, x.id_liste, 0);
+        simul_liste_frapper(x.f, x.id_liste, "1");
+        EXPECT_TRUE(liste_est_select(x.f, x.id_liste, 0));
+        char coche[16] = "";
+        uint32_t vrai = 1;
+        coche_to_str(et::ctx(), coche, &vrai);
+        simul_liste_frapper(x.f, x.id_liste, coche);
+        EXPECT_TRUE(liste_est_select(x.f, x.id_liste, 1)) << "CUSTOMER, the first nullable row";
+        std::swap(nom->pmattr_uniq, null_poss->pmattr_uniq);
+        ecran_liberer(x.h);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
