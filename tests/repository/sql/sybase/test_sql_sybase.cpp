@@ -736,4 +736,41 @@ TEST_F(Sybase, LongValuesGoAfterTheirInsert)
     sql_free_stmt(s, SQL_DROP);
 }
 
+/* A connection the pass-through held before (its manager's connection still
+** allocated after the disconnect) logs on to the pseudo data source directly. */
+struct SybaseApresOdbc : CoucheSql {
+    serveur srv;
+};
+
+TEST_F(SybaseApresOdbc, AConnectionAnotherDriverHeldLogsOnWithItsOwnData)
+{
+    std::string pilote = pilote_odbc("libsqlite3odbc.so");
+    ASSERT_FALSE(pilote.empty()) << "the SQLite ODBC driver (libsqliteodbc) is not installed: run scripts/setup";
+    configurer(srv.port(), std::filesystem::absolute("freetds.conf").string());
+    demarrer(DC_ODBC | DC_SYBASE);
+    sql_env* env = nullptr;
+    sql_connexion* c = nullptr;
+    ASSERT_GE(sql_alloc_env(ctx(), &env), 0) << tout_texte(nullptr);
+    ASSERT_EQ(sql_alloc_connect(env, &c), SQL_SUCCESS);
+    std::string odbc = "DRIVER=" + pilote + ";DATABASE=" + (std::filesystem::current_path() / "odbc.db").string();
+    char sortie[512] = {};
+    int16_t l = 0;
+    ASSERT_GE(sql_driver_connect(c, 0, odbc.c_str(), SQL_NTS, sortie, sizeof sortie, &l, SQL_DRIVER_NOPROMPT), 0)
+        << tout_texte(env, c);
+    ASSERT_EQ(sql_disconnect(c), SQL_SUCCESS) << tout_texte(env, c);
+    ASSERT_EQ(sql_connect(c, "\\VQSYBASE10;SERVER=FAKE", SQL_NTS, "sa", SQL_NTS, "secret", SQL_NTS), SQL_SUCCESS)
+        << tout_texte(env, c);
+    srv.recues();
+    sql_stmt* s = nullptr;
+    ASSERT_EQ(sql_alloc_stmt(c, &s), SQL_SUCCESS) << tout_texte(env, c);
+    EXPECT_EQ(sql_exec_direct(s, "update t set a = 1", SQL_NTS), SQL_SUCCESS) << tout_texte(env, c, s);
+    sql_free_stmt(s, SQL_DROP);
+    std::vector<std::string> v;
+    for (const requete& q : srv.recues()) v.push_back(q.texte);
+    EXPECT_EQ(v, (V{"begin transaction", "update t set a = 1"}));
+    EXPECT_EQ(sql_disconnect(c), SQL_SUCCESS);
+    EXPECT_EQ(sql_free_connect(c), SQL_SUCCESS);
+    EXPECT_EQ(sql_free_env(env), SQL_SUCCESS);
+}
+
 } // namespace
