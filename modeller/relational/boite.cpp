@@ -43,6 +43,7 @@ cpt::ref_attr G_SURF{"rep_graphique", "surf"}, G_SELECT{"rep_graphique", "est_se
     G_DIAGRAMME{"rep_graphique", "le_diagramme"}, G_SCHEMA{"rep_graphique", "le_repres_velq"};
 cpt::ref_attr T_NOM{"table", "nom"}, T_BOITES{"table", "les_rg_table"}, T_SCHEMA{"table", "le_repres_velq"}, T_VUE{"table", "est_vue"};
 cpt::ref_attr D_GRAPHIQUES{"diagramme", "les_rep_graphique"};
+cpt::ref_attr S_CATEGORIE{"repres_velq", "s_categorie"};
 cpt::ref_comp RG_TABLE{"rg_table"}, REP_GRAPHIQUE{"rep_graphique"};
 
 bool diagramme_de(bd_base* base, const ii* boite, ii* diagramme)
@@ -124,6 +125,36 @@ void lignes_ombrer(bd_base* base, const ii* boite, fen_repres* f, bool ombre)
 /* ---- the description screen of an item (code 13) ---- */
 
 
+/* NewEra's screens follow the kind of schema: a SuperView's only for a table
+** its window lists, a class's on the item clicked. */
+void newera_ecran_ouvrir(fen_repres* f, const ii& table, const ii& occ, bool nom_table)
+{
+    bd_base* base = f->base;
+    ii schema{};
+    bool nul = true;
+    const uint32_t categorie = cpt::lien(base, &table, T_SCHEMA(), &schema) ? cpt::lire_entier(base, &schema, S_CATEGORIE(), &nul) : 0;
+    const char* nom = nullptr;
+    const ii* sur = &table;
+    int32_t page = 0;
+    if (!nul && categorie == 1) {
+        nom = "e95db_table";
+    } else if (!nul && categorie == 2) {
+        const std::vector<superview_ligne>* v = fen_superview_tables(f);
+        if (v && superview_ligne_trouver(v->data(), uint32_t(v->size()), table.objet)) nom = "e92sw_table";
+    } else if (!nul && categorie == 3) {
+        nom = "e157pmq_class";
+        sur = &occ;
+        if (nom_table) page = 22560;
+    }
+    ecran_cible cible;
+    if (!nom || ii_est_nul(sur) || !ecran_cible_trouver(nom, nullptr, page, ii_to_pmcomp(base, sur->objet), nullptr, &cible)) {
+        sys_beep();
+        return;
+    }
+    hmem h = 0;
+    ecran_ouvrir(&h, appli()->bureau, cible.ecran, cible.page, {{cible.table, 1, sur}});
+}
+
 void ecran_item_ouvrir(fen_repres* f, const ii* boite, const msg_point* m)
 {
     bd_base* base = f->base;
@@ -137,6 +168,10 @@ void ecran_item_ouvrir(fen_repres* f, const ii* boite, const msg_point* m)
     const bool nom_table = touche && item.sequence_zone == (f && presentation_de(f) && !presentation_de(f)->zones.empty()
                                                                  ? presentation_de(f)->zones.front().sequence
                                                                  : 1);
+    if (mode_travail & MODE_NEWERA) {
+        newera_ecran_ouvrir(f, table, touche ? item.occurrence : table, nom_table);
+        return;
+    }
     /* The screen's own page for the part of the box clicked; the generated
     ** table screen shows the columns or the actions on the page that lists them. */
     const int32_t page = index ? 11111 : nom_table ? 11011 : action ? 11016 : 11012;

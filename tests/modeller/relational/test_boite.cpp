@@ -13,6 +13,7 @@
 
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/sys_temps.h"
 
 #include <algorithm>
 
@@ -601,6 +602,31 @@ TEST(BoiteTable, TheDescriptionOfABoxOpensItsTablesScreen)
         comp_envoyer(s.b, mf::comp("table"), &t, treize);
         EXPECT_EQ(ecrans_ouverts_nb(), 1u);
         ecrans_liberer_tous();
+
+        /* In the NewEra work mode the schema's kind decides: a database schema's
+        ** screen, none for a schema of no NewEra kind, and none on a SuperView
+        ** for a table its window does not list. */
+        mode_travail |= MODE_NEWERA;
+        struct cas {
+            int32_t categorie;
+            size_t ecrans;
+            uint32_t bips;
+        };
+        for (const cas& x : {cas{-1, 0, 1}, cas{4, 0, 1}, cas{1, 1, 0}, cas{2, 0, 1}}) {
+            SCOPED_TRACE(x.categorie);
+            /* A new schema's category is null. */
+            if (x.categorie >= 0) {
+                bd_log_garde tr(s.b, "category");
+                entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", uint32_t(x.categorie));
+                tr.fin();
+            }
+            const uint32_t bips = sys_beep_compte();
+            graphique_message(s.b, &g, reinterpret_cast<intptr_t*>(&m));
+            EXPECT_EQ(ecrans_ouverts_nb(), x.ecrans);
+            EXPECT_EQ(sys_beep_compte(), bips + x.bips);
+            ecrans_liberer_tous();
+        }
+        mode_travail &= ~uint32_t(MODE_NEWERA);
     });
     EXPECT_TRUE(r.corps_execute);
     EXPECT_EQ(r.statut, 0);
