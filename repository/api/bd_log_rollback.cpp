@@ -51,6 +51,9 @@ void ph_bd_log_rollback(bd_base* base)
     bd->chargement = 0;
     bd->trans.premiere_passe = nullptr;
     bd->trans.arg_premiere_passe = nullptr;
+    /* A repair a nested end left for the outermost one goes with the transaction. */
+    bd->trans.reparer = nullptr;
+    bd->trans.arg_reparer = nullptr;
     bd_dirty_exit(base);
     if (curseur) bd_curseur_attente_fin(ctx);
 }

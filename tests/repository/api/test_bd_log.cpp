@@ -440,6 +440,25 @@ TEST_F(Log, ARepairHookGetsOneChance)
     EXPECT_EQ(bd_contexte_de(ctx())->trans.reparer, nullptr) << "one-shot";
     bd_log_rollback(base);
     EXPECT_EQ(committed(t2), "<gone>");
+
+    /* A nested end leaves its repair to the outermost end; a rollback
+    ** instead takes it away with the transaction, or the next one, which
+    ** never asked for it, would have its refusals repaired. */
+    g_erreur_validation = false;
+    g_reparations = 0;
+    bd_log_debut_nommer(base, "outer");
+    bd_log_debut_nommer(base, "inner");
+    table("t3");
+    bd_log_fin_avec_recuperation(base, &reparer, base);
+    bd_log_rollback(base);
+    EXPECT_EQ(bd_contexte_de(ctx())->trans.reparer, nullptr) << "gone with the rollback";
+    g_erreur_validation = true;
+    bd_log_debut_nommer(base, "add");
+    db_objet t4 = table("t4");
+    EXPECT_EQ(code_leve([&] { bd_log_fin2(base, 0); }), BD_ERR_VALIDATION);
+    EXPECT_EQ(g_reparations, 0);
+    bd_log_rollback(base);
+    EXPECT_EQ(committed(t4), "<gone>");
 }
 
 TEST_F(Log, UndoAndRedoReplayOneStepEach)
